@@ -64,3 +64,18 @@ void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept
 {
     FreeLabeled(pointer, label);
 }
+
+void MemoryManager::ThreadInitialize(size_t) {}
+void MemoryManager::ThreadCleanup() {}
+void MemoryManager::InitializeMainThread() {}
+void MemoryManager::FrameMaintenance(bool) {}
+MemLabelId MemoryManager::RemapLabel(MemLabelId label) const
+{
+    return label.identifier == kMemTempAllocId ? kMemTempJobAlloc : label;
+}
+
+MemoryManager& GetMemoryManager()
+{
+    static MemoryManager manager;
+    return manager;
+}

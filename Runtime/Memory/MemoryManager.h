@@ -25,6 +25,22 @@ void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept;
 
 inline constexpr size_t kDefaultMemoryAlignment = 16;
 
+// The process-wide memory manager (constructed on first use).
+class MemoryManager
+{
+public:
+    // Called by every engine thread at its start and end; the size is that of the
+    // thread's temporary stack allocator.
+    void ThreadInitialize(size_t temporaryStackSize);
+    void ThreadCleanup();
+    // Called once on the main thread by the engine's runtime initialisation.
+    void InitializeMainThread();
+    void FrameMaintenance(bool cleanup);
+    MemLabelId RemapLabel(MemLabelId label) const;
+};
+
+MemoryManager& GetMemoryManager();
+
 #define NUVRO_MALLOC(label, size) AllocateLabeled((size), (label), kDefaultMemoryAlignment, "", __LINE__)
 #define NUVRO_MALLOC_ALIGNED(label, size, align) AllocateLabeled((size), (label), (align), "", __LINE__)
 #define NUVRO_MALLOC_NULL(label, size, align) \
