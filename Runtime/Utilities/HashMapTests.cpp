@@ -1,0 +1,207 @@
+#include "Runtime/Utilities/HashMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every key lands in one probe chain, so erased entries sit in front of live ones.
+struct CollidingHash
+{
+    uint32_t operator()(int32_t) const { return 0x1234u << 3; }
+};
+
+// A hash whose low bits are set must still give a live entry, never "empty"/"deleted".
+struct AllOnesHash
+{
+    uint32_t operator()(int32_t) const { return 0xFFFFFFFFu; }
+};
+
+using IntMap = hash_map<int32_t, int32_t>;
+
+TEST(HashMap, FreshTableOwnsNoStorageAndFindsNothing)
+{
+    IntMap map;
+    EXPECT_EQ(map.bucket_count(), 1u);
+    EXPECT_EQ(map.free_slots(), 0u);
+    EXPECT_EQ(map.find(5), map.end());
+    EXPECT_FALSE(map.erase(5));
+    EXPECT_EQ(map.begin(), map.end());
+}
+
+TEST(HashMap, FirstInsertionAllocates64BucketsAndThe43rdKeyDoubles)
+{
+    IntMap map;
+    map.insert(0, 0);
+    EXPECT_EQ(map.bucket_count(), 64u);
+    EXPECT_EQ(map.free_slots(), 41u);
+    for (int32_t key = 1; key < 42; ++key)
+        map.insert(key, key * 10);
+    EXPECT_EQ(map.size(), 42u);
+    EXPECT_EQ(map.bucket_count(), 64u);
+    EXPECT_EQ(map.free_slots(), 0u);
+
+    map.insert(42, 420);
+    EXPECT_EQ(map.bucket_count(), 128u);
+    EXPECT_EQ(map.free_slots(), 128u * 2 / 3 - 43);
+    for (int32_t key = 0; key <= 42; ++key)
+    {
+        auto it = map.find(key);
+        ASSERT_NE(it, map.end()) << key;
+        EXPECT_EQ(it->second, key * 10);
+    }
+}
+
+TEST(HashMap, InsertKeepsTheExistingValue)
+{
+    IntMap map;
+    EXPECT_TRUE(map.insert(7, 1).second);
+    auto [it, inserted] = map.insert(7, 2);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(it->second, 1);
+    map.insert_or_assign(7, 3);
+    EXPECT_EQ(map.find(7)->second, 3);
+    EXPECT_EQ(map.size(), 1u);
+}
+
+TEST(HashMap, ReinsertingAnErasedKeyReusesItsDeletedEntry)
+{
+    IntMap map;
+    map.insert(11, 1);
+    map.insert(12, 2);
+    const uint32_t freeBefore = map.free_slots();
+    EXPECT_TRUE(map.erase(11));
+    EXPECT_EQ(map.free_slots(), freeBefore);
+    map.insert(11, 3);
+    EXPECT_EQ(map.free_slots(), freeBefore);
+    EXPECT_EQ(map.find(11)->second, 3);
+    EXPECT_EQ(map.size(), 2u);
+}
+
+TEST(HashMap, FindStepsOverDeletedEntriesInTheProbeChain)
+{
+    hash_map<int32_t, int32_t, CollidingHash> map;
+    for (int32_t key = 1; key <= 5; ++key)
+        map.insert(key, key);
+    map.erase(1);
+    map.erase(2);
+    map.erase(4);
+    EXPECT_EQ(map.find(1), map.end());
+    ASSERT_NE(map.find(3), map.end());
+    EXPECT_EQ(map.find(5)->second, 5);
+
+    // A new colliding key goes into the first deleted entry of the chain.
+    const uint32_t freeBefore = map.free_slots();
+    map.insert(6, 6);
+    EXPECT_EQ(map.free_slots(), freeBefore);
+    EXPECT_EQ(map.find(6)->second, 6);
+}
+
+TEST(HashMap, TableFullOfDeletedEntriesRehashesAtTheSameCapacity)
+{
+    IntMap map;
+    int32_t next = 0;
+    for (; next < 42; ++next)
+        map.insert(next, next);
+    // Keep a few keys, erase the rest, then use up the remaining never-used slots.
+    for (int32_t key = 5; key < 42; ++key)
+        map.erase(key);
+    EXPECT_EQ(map.size(), 5u);
+    EXPECT_EQ(map.free_slots(), 0u);
+
+    map.insert(1000, 1000);
+    EXPECT_EQ(map.bucket_count(), 64u);
+    EXPECT_EQ(map.free_slots(), 42u - 6u);
+    for (int32_t key = 0; key < 5; ++key)
+        EXPECT_EQ(map.find(key)->second, key);
+    EXPECT_EQ(map.find(1000)->second, 1000);
+}
+
+TEST(HashMap, GrowthWithManyLiveEntriesDoubles)
+{
+    IntMap map;
+    for (int32_t key = 0; key < 42; ++key)
+        map.insert(key, key);
+    map.erase(0);
+    map.erase(1);
+    // 40 live entries: 2 x 40 >= 42, so clearing the deleted ones would not do.
+    map.insert(100, 100);
+    EXPECT_EQ(map.bucket_count(), 128u);
+    EXPECT_EQ(map.size(), 41u);
+    EXPECT_EQ(map.free_slots(), 85u - 41u);
+}
+
+TEST(HashMap, HashWithLowBitsSetStillStoresALiveEntry)
+{
+    hash_map<int32_t, int32_t, AllOnesHash> map;
+    map.insert(1, 10);
+    map.insert(2, 20);
+    EXPECT_EQ(map.find(1)->second, 10);
+    EXPECT_EQ(map.find(2)->second, 20);
+    int visited = 0;
+    for (auto& entry : map)
+    {
+        EXPECT_EQ(entry.storedHash, 0xFFFFFFFCu);
+        ++visited;
+    }
+    EXPECT_EQ(visited, 2);
+}
+
+TEST(HashMap, TextKeysCompareByContent)
+{
+    hash_map<const char*, int32_t> map;
+    map.insert("TagManager", 78);
+    std::string other = "TagManager";
+    ASSERT_NE(map.find(other.c_str()), map.end());
+    EXPECT_EQ(map.find(other.c_str())->second, 78);
+    EXPECT_EQ(map.find("tagmanager"), map.end());
+}
+
+TEST(HashMap, ResizePresizesAndKeepsEntries)
+{
+    IntMap map;
+    for (int32_t key = 0; key < 10; ++key)
+        map.insert(key, -key);
+    map.resize(65536);
+    EXPECT_EQ(map.bucket_count(), 65536u);
+    EXPECT_EQ(map.free_slots(), 65536u * 2 / 3 - 10);
+    for (int32_t key = 0; key < 10; ++key)
+        EXPECT_EQ(map.find(key)->second, -key);
+}
+
+TEST(HashMap, CopiesAreIndependent)
+{
+    IntMap map;
+    map.insert(1, 1);
+    IntMap copy = map;
+    copy.insert(2, 2);
+    map.erase(1);
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy.find(1)->second, 1);
+
+    IntMap moved = std::move(copy);
+    EXPECT_EQ(moved.size(), 2u);
+}
+
+TEST(HashSet, PointerKeysInsertOnceAndIterateLiveOnly)
+{
+    std::vector<int> storage(100);
+    hash_set<int*> set;
+    for (int& value : storage)
+        EXPECT_TRUE(set.insert(&value).second);
+    EXPECT_FALSE(set.insert(&storage[3]).second);
+    for (int i = 0; i < 100; i += 2)
+        EXPECT_TRUE(set.erase(&storage[i]));
+    size_t visited = 0;
+    for (auto& entry : set)
+    {
+        EXPECT_EQ((entry.first - storage.data()) % 2, 1);
+        ++visited;
+    }
+    EXPECT_EQ(visited, 50u);
+    EXPECT_EQ(set.size(), 50u);
+}
+} // namespace
