@@ -1,0 +1,114 @@
+// Find and insert of int32 -> pointer maps: the engine's hash_map beside
+// std::unordered_map and abseil's flat_hash_map, from one run. The keys are the
+// negative even instance IDs the object registry stores.
+
+#include <benchmark/benchmark.h>
+
+#include <absl/container/flat_hash_map.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/Utilities/HashMap.h"
+
+namespace
+{
+std::vector<int32_t> MakeKeys(int64_t count)
+{
+    std::vector<int32_t> keys;
+    keys.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+        keys.push_back(static_cast<int32_t>(-12 - 2 * i));
+    return keys;
+}
+
+struct EngineMap
+{
+    hash_map<int32_t, void*> map;
+    void Insert(int32_t key, void* value) { map.insert(key, value); }
+    void* Find(int32_t key)
+    {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : it->second;
+    }
+};
+
+struct StdMap
+{
+    std::unordered_map<int32_t, void*> map;
+    void Insert(int32_t key, void* value) { map.emplace(key, value); }
+    void* Find(int32_t key)
+    {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : it->second;
+    }
+};
+
+struct AbslMap
+{
+    absl::flat_hash_map<int32_t, void*> map;
+    void Insert(int32_t key, void* value) { map.emplace(key, value); }
+    void* Find(int32_t key)
+    {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : it->second;
+    }
+};
+
+template<typename Map>
+void BM_Insert(benchmark::State& state)
+{
+    const std::vector<int32_t> keys = MakeKeys(state.range(0));
+    for (auto _ : state)
+    {
+        Map map;
+        for (int32_t key : keys)
+            map.Insert(key, &map);
+        benchmark::DoNotOptimize(map.map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template<typename Map>
+void BM_FindHit(benchmark::State& state)
+{
+    const std::vector<int32_t> keys = MakeKeys(state.range(0));
+    Map map;
+    for (int32_t key : keys)
+        map.Insert(key, &map);
+    for (auto _ : state)
+    {
+        for (int32_t key : keys)
+            benchmark::DoNotOptimize(map.Find(key));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template<typename Map>
+void BM_FindMiss(benchmark::State& state)
+{
+    const std::vector<int32_t> keys = MakeKeys(state.range(0));
+    Map map;
+    for (int32_t key : keys)
+        map.Insert(key, &map);
+    for (auto _ : state)
+    {
+        // Positive keys are never present.
+        for (int32_t key : keys)
+            benchmark::DoNotOptimize(map.Find(-key));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+#define NUVRO_HASHMAP_BENCHMARKS(Map)                                   \
+    BENCHMARK_TEMPLATE(BM_Insert, Map)->Arg(1000)->Arg(100000);         \
+    BENCHMARK_TEMPLATE(BM_FindHit, Map)->Arg(1000)->Arg(100000);        \
+    BENCHMARK_TEMPLATE(BM_FindMiss, Map)->Arg(1000)->Arg(100000);
+
+NUVRO_HASHMAP_BENCHMARKS(EngineMap)
+NUVRO_HASHMAP_BENCHMARKS(StdMap)
+NUVRO_HASHMAP_BENCHMARKS(AbslMap)
+} // namespace
+
+BENCHMARK_MAIN();
