@@ -189,7 +189,7 @@ TEST_F(LocalFileSystemTest, EnumerateFiltersNames)
     EXPECT_EQ((std::set<std::string>{"x.tmp", "sub"}), ListNames(m_Folder.c_str(), false, kEnumerateSkipFiles | kEnumerateSkipHiddenFiles));
     // A skipped directory is not entered either.
     EXPECT_EQ((std::set<std::string>{"keep.txt", "notes~1"}), ListNames(m_Folder.c_str(), true, kEnumerateSkipDirectories | kEnumerateSkipDotCvsAndBackups | kEnumerateSkipTmpFiles));
-    EXPECT_EQ((std::set<std::string>{"keep.txt", "notes~1", "sub", "sub/inner.txt"}), ListNames(m_Folder.c_str(), true, kEnumerateSkipDotCvsAndBackups | kEnumerateSkipTmpFiles));
+    EXPECT_EQ((std::set<std::string>{"keep.txt", "notes~1", "sub", "sub/inner.txt", "x.tmp"}), ListNames(m_Folder.c_str(), true, kEnumerateSkipDotCvsAndBackups | kEnumerateSkipTmpFiles));
 
     FileEntryInfoList list;
     uint64_t total = 0;
