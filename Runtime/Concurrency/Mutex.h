@@ -1,9 +1,13 @@
 #pragma once
-// Locks of the engine: a mutex and a spin lock, each with a scoped lock.
+// Locks of the engine: a recursive mutex and a busy-wait spin lock that also admits
+// shared readers, each with a scoped lock.
 
 #include <atomic>
-#include <mutex>
+#include <cstdint>
+#include <pthread.h>
+#include <sched.h>
 
+// Recursive: the thread that holds it may lock it again.
 class Mutex
 {
 public:
@@ -19,17 +23,29 @@ public:
         Mutex& m_Mutex;
     };
 
-    void Lock() { m_Mutex.lock(); }
-    void Unlock() { m_Mutex.unlock(); }
-    bool TryLock() { return m_Mutex.try_lock(); }
+    Mutex();
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void Lock() { pthread_mutex_lock(&m_Mutex); }
+    void Unlock() { pthread_mutex_unlock(&m_Mutex); }
+    // True when the lock was taken.
+    bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
 
 private:
-    std::recursive_mutex m_Mutex;
+    pthread_mutex_t m_Mutex;
 };
 
+// One 64-bit word: 0 free, kExclusive held by one writer, n > 0 held by n readers.
+// Guards short sections only; not re-entrant.
 class SpinLock
 {
 public:
+    static constexpr int64_t kExclusive = -15;
+    // Failed attempts between two yields of the processor.
+    static constexpr int kAttemptsBeforeYield = 100;
+
     class AutoLock
     {
     public:
@@ -42,15 +58,57 @@ public:
         SpinLock& m_Lock;
     };
 
+    class ReadAutoLock
+    {
+    public:
+        explicit ReadAutoLock(SpinLock& lock) : m_Lock(lock) { m_Lock.ReadLock(); }
+        ~ReadAutoLock() { m_Lock.ReadUnlock(); }
+        ReadAutoLock(const ReadAutoLock&) = delete;
+        ReadAutoLock& operator=(const ReadAutoLock&) = delete;
+
+    private:
+        SpinLock& m_Lock;
+    };
+
+    SpinLock() = default;
+    SpinLock(const SpinLock&) = delete;
+    SpinLock& operator=(const SpinLock&) = delete;
+
     void Lock()
     {
-        while (m_Flag.exchange(true, std::memory_order_acquire))
-            while (m_Flag.load(std::memory_order_relaxed))
-                ;
+        int attempts = 0;
+        while (!TryLock())
+        {
+            if (++attempts % kAttemptsBeforeYield == 0)
+                sched_yield();
+        }
     }
-    void Unlock() { m_Flag.store(false, std::memory_order_release); }
-    bool TryLock() { return !m_Flag.exchange(true, std::memory_order_acquire); }
+    bool TryLock()
+    {
+        int64_t expected = 0;
+        return m_State.compare_exchange_strong(expected, kExclusive, std::memory_order_acquire, std::memory_order_relaxed);
+    }
+    void Unlock() { m_State.store(0, std::memory_order_release); }
+
+    void ReadLock()
+    {
+        int attempts = 0;
+        int64_t expected = 0;
+        while (!m_State.compare_exchange_weak(expected, expected + 1, std::memory_order_acquire, std::memory_order_relaxed))
+        {
+            if (expected == kExclusive)
+            {
+                expected = 0;
+                if (++attempts % kAttemptsBeforeYield == 0)
+                    sched_yield();
+            }
+        }
+    }
+    void ReadUnlock() { m_State.fetch_sub(1, std::memory_order_release); }
+
+    // The raw state word, for diagnostics and tests.
+    int64_t GetState() const { return m_State.load(std::memory_order_relaxed); }
 
 private:
-    std::atomic<bool> m_Flag{false};
+    std::atomic<int64_t> m_State{0};
 };

@@ -1,37 +1,131 @@
 #include "Runtime/Logging/LogAssert.h"
 
+#include <atomic>
 #include <csignal>
-#include <cstdio>
+#include <cstring>
+#include <set>
+#include <tuple>
 
-// Minimal log core: prints records and calls the post-log hook.
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogStackTrace.h"
+#include "Runtime/Utilities/CoreString.h"
 
 namespace
 {
-ConsolePrintHook s_PrintHook = nullptr;
-PostLogHook s_PostLogHook = nullptr;
-StackTraceLogType s_StackTraceTypes[kLogTypeCount] = {
+const char kStackTraceNotSupported[] = "Stacktrace is not supported on this platform.";
+// Deeper nesting on one thread (a listener that logs, which logs again...) is dropped.
+constexpr int kMaxLogNestingDepth = 2;
+constexpr int kDefaultLongTextLineLength = 1023;
+
+std::atomic<ConsolePrintHook> s_PrintHook{nullptr};
+std::atomic<PostLogHook> s_PostLogHook{nullptr};
+std::atomic<LogListenersHook> s_ListenersHook{nullptr};
+std::atomic<StackTraceProvider> s_StackTraceProvider{nullptr};
+std::atomic<FILE*> s_ConsoleFile{nullptr};
+
+const int32_t kDefaultStackTraceTypes[kLogTypeCount] = {
     kStackTraceLogScriptOnly, kStackTraceLogScriptOnly, kStackTraceLogScriptOnly,
     kStackTraceLogNone, kStackTraceLogScriptOnly, kStackTraceLogScriptOnly};
-thread_local int t_NestingDepth = 0;
-void RaiseTrap() { std::raise(SIGTRAP); }
-DebugBreakHook s_DebugBreakHook = RaiseTrap;
+int32_t s_StackTraceTypes[kLogTypeCount] = {
+    kStackTraceLogScriptOnly, kStackTraceLogScriptOnly, kStackTraceLogScriptOnly,
+    kStackTraceLogNone, kStackTraceLogScriptOnly, kStackTraceLogScriptOnly};
+int32_t s_StackTraceOverrides[kLogTypeCount] = {-1, -1, -1, -1, -1, -1};
 
-void PrintFormatted(LogType type, const char* format, ...)
+std::atomic<LogEntryHandler> s_Handlers[kMaxLogEntryHandlers];
+
+thread_local int t_NestingDepth = 0;
+
+void RaiseTrap()
+{
+    std::raise(SIGTRAP);
+}
+std::atomic<DebugBreakHook> s_DebugBreakHook{RaiseTrap};
+
+bool IsValidLogType(LogType type)
+{
+    return type >= 0 && type < kLogTypeCount;
+}
+
+void PrintWithType(LogType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void PrintWithType(LogType type, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     PrintConsoleV(type, format, args);
     va_end(args);
 }
+
+void SendToHandlers(LogType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SendToHandlers(LogType type, const char* format, ...)
+{
+    for (std::atomic<LogEntryHandler>& slot : s_Handlers)
+    {
+        LogEntryHandler handler = slot.load(std::memory_order_acquire);
+        if (handler == nullptr)
+            continue;
+        va_list args;
+        va_start(args, format);
+        handler(type, format, args);
+        va_end(args);
+    }
+}
+
+bool AnyHandler()
+{
+    for (std::atomic<LogEntryHandler>& slot : s_Handlers)
+        if (slot.load(std::memory_order_acquire) != nullptr)
+            return true;
+    return false;
+}
+
+LogType ConsolePrinterType(int32_t mode)
+{
+    if (mode & (kLogModeLog | kLogModeScriptingLog))
+        return kLogTypeLog;
+    if (mode & (kLogModeWarning | kLogModeScriptingWarning))
+        return kLogTypeWarning;
+    if (mode & (kLogModeAssert | kLogModeScriptingAssertion))
+        return kLogTypeAssert;
+    return kLogTypeError;
+}
+
+struct LogOnceKey
+{
+    core::string text;
+    int32_t mode;
+    int32_t instanceID;
+
+    bool operator<(const LogOnceKey& other) const
+    {
+        if (instanceID != other.instanceID)
+            return instanceID < other.instanceID;
+        if (mode != other.mode)
+            return mode < other.mode;
+        return std::strcmp(text.c_str(), other.text.c_str()) < 0;
+    }
+};
+
+// Main thread only, like its callers.
+std::set<LogOnceKey>& LogOnceSet()
+{
+    static std::set<LogOnceKey> set;
+    return set;
+}
+
+struct NestingScope
+{
+    NestingScope() { ++t_NestingDepth; }
+    ~NestingScope() { --t_NestingDepth; }
+};
 }
 
 LogType LogTypeFromMode(int32_t mode)
 {
-    if (mode & 0x20000)
+    if (mode & kLogModeScriptingException)
         return kLogTypeException;
     if (mode & 0x2951)
         return kLogTypeError;
-    if (mode & 0x200002)
+    if (mode & (kLogModeAssert | kLogModeScriptingAssertion))
         return kLogTypeAssert;
     if (mode & 0x1280)
         return kLogTypeWarning;
@@ -40,39 +134,129 @@ LogType LogTypeFromMode(int32_t mode)
 
 void LogMessage(const LogRecord& record)
 {
+    const LogType type = LogTypeFromMode(record.mode);
+    const int32_t setting = (record.mode & kLogModeDontExtractStacktrace) ? kStackTraceLogNone : s_StackTraceTypes[type];
+
+    if (setting != kStackTraceLogNone && (record.mode & kLogModeStacktraceIsPostprocessed))
+    {
+        LogMessageFormatted(record);
+        return;
+    }
+
     LogRecord copy = record;
-    if (copy.stackTrace == nullptr)
-        copy.stackTrace = "";
-    if (copy.strippedStackTrace == nullptr)
-        copy.strippedStackTrace = "";
+    LogStackTraceResult traces;
+    copy.strippedStackTrace = "";
+    copy.stackTrace = "";
+    if (setting == kStackTraceLogFull)
+    {
+        copy.strippedStackTrace = kStackTraceNotSupported;
+        copy.stackTrace = kStackTraceNotSupported;
+    }
+    else if (setting == kStackTraceLogScriptOnly)
+    {
+        if (StackTraceProvider provider = s_StackTraceProvider.load(std::memory_order_acquire))
+        {
+            traces.file.assign(record.file != nullptr ? record.file : "");
+            traces.line = record.line;
+            provider(record.message, record.errorNumber, record.mode, record.instanceID, traces);
+            copy.strippedStackTrace = traces.strippedStackTrace.c_str();
+            copy.stackTrace = traces.stackTrace.c_str();
+            copy.file = traces.file.c_str();
+            copy.line = traces.line;
+        }
+    }
     LogMessageFormatted(copy);
 }
 
 void LogMessageFormatted(const LogRecord& record)
 {
-    ++t_NestingDepth;
-    if (t_NestingDepth <= 2)
+    NestingScope nesting;
+    if (t_NestingDepth > kMaxLogNestingDepth)
+        return;
+
+    const char* message = record.message != nullptr ? record.message : "";
+    const char* file = record.file != nullptr ? record.file : "";
+    const LogType type = LogTypeFromMode(record.mode);
+
+    if (record.forwardToListeners)
     {
-        LogType type = LogTypeFromMode(record.mode);
-        PrintFormatted(type, "%s\n", record.message);
-        if (s_PostLogHook != nullptr)
-            s_PostLogHook(record);
+        if (LogListenersHook listeners = s_ListenersHook.load(std::memory_order_acquire))
+            listeners(record, type, CurrentThreadIsMainThread());
     }
-    --t_NestingDepth;
+
+    if (AnyHandler())
+    {
+        if (record.errorNumber != 0)
+        {
+            SendToHandlers(type, "%s (Error: %d)\n\n", message, record.errorNumber);
+        }
+        else if (type == kLogTypeAssert)
+        {
+            core::string text(message, kMemLog);
+            if (record.strippedStackTrace != nullptr)
+            {
+                text += "\n";
+                text += record.strippedStackTrace;
+            }
+            SendToHandlers(type, "Assertion failed: %s\n\n", text.c_str());
+        }
+        else
+        {
+            SendToHandlers(type, "%s\n\n", message);
+        }
+    }
+
+    const LogType printerType = ConsolePrinterType(record.mode);
+    core::string body(message, kMemLog);
+    if (record.stackTrace != nullptr)
+    {
+        body += "\n";
+        body += record.stackTrace;
+    }
+
+    if (s_StackTraceTypes[type] != kStackTraceLogNone || (record.mode & (kLogModeScriptingError | kLogModeScriptingWarning)))
+    {
+        const bool multiline = record.stackTrace != nullptr || body.find('\n') != core::string::npos;
+        char errorText[32] = "";
+        if (record.errorNumber != 0)
+            std::snprintf(errorText, sizeof(errorText), "Error: %i ", record.errorNumber);
+        PrintWithType(printerType, "%s %s(%sFilename: %s Line: %i)%s", body.c_str(), multiline ? "\n" : "",
+            errorText, file, record.line, multiline ? "\n\n" : "\n");
+    }
+    else
+    {
+        PrintWithType(printerType, "%s\n", message);
+    }
+
+    if (PostLogHook postLog = s_PostLogHook.load(std::memory_order_acquire))
+        postLog(record);
+
     if (record.mode & kLogModeFatal)
-        s_DebugBreakHook();
+        s_DebugBreakHook.load(std::memory_order_acquire)();
 }
 
 void LogMessageOnce(const char* text, int32_t mode, int32_t instanceID)
 {
+    if (text == nullptr)
+        text = "";
+    LogOnceKey key{core::string(text, kMemUtility), mode, instanceID};
+    if (!LogOnceSet().insert(std::move(key)).second)
+        return;
+
     LogRecord record;
     record.message = text;
+    record.file = "";
+    record.line = 0;
     record.mode = mode;
     record.instanceID = instanceID;
+    record.forwardToListeners = true;
     LogMessage(record);
 }
 
-void ClearLogMessageOnceSet() {}
+void ClearLogMessageOnceSet()
+{
+    LogOnceSet().clear();
+}
 
 void PrintConsole(const char* format, ...)
 {
@@ -85,42 +269,169 @@ void PrintConsole(const char* format, ...)
 void PrintConsoleV(LogType type, const char* format, va_list args)
 {
     bool toConsole = true;
-    if (s_PrintHook != nullptr)
+    if (ConsolePrintHook hook = s_PrintHook.load(std::memory_order_acquire))
     {
         va_list copy;
         va_copy(copy, args);
-        toConsole = s_PrintHook(type, format, copy);
+        toConsole = hook(type, format, copy);
         va_end(copy);
     }
     if (toConsole)
     {
-        std::vfprintf(stdout, format, args);
-        std::fflush(stdout);
+        FILE* file = GetConsoleFile();
+        std::vfprintf(file, format, args);
+        std::fflush(file);
     }
 }
 
-void SetConsolePrintHook(ConsolePrintHook hook) { s_PrintHook = hook; }
-ConsolePrintHook GetConsolePrintHook() { return s_PrintHook; }
-void SetPostLogHook(PostLogHook hook) { s_PostLogHook = hook; }
-PostLogHook GetPostLogHook() { return s_PostLogHook; }
+void PrintLongText(const char* text, int maximumLineLength)
+{
+    if (text == nullptr)
+        return;
+    // A maximum of 0 or below would print empty lines forever.
+    const size_t maximum = maximumLineLength > 0 ? size_t(maximumLineLength) : size_t(kDefaultLongTextLineLength);
+    auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
 
-void SetStackTraceLogType(LogType type, StackTraceLogType value) { s_StackTraceTypes[type] = value; }
+    const char* position = text;
+    while (isLineBreak(*position))
+        ++position;
+    core::string line(kMemLog);
+    while (*position != '\0')
+    {
+        size_t length = 0;
+        while (length < maximum && position[length] != '\0' && !isLineBreak(position[length]))
+            ++length;
+        line.assign(position, length);
+        PrintConsole("%s\n", line.c_str());
+        position += length;
+        if (isLineBreak(*position))
+        {
+            while (isLineBreak(*position))
+                ++position;
+        }
+    }
+}
+
+void SetConsolePrintHook(ConsolePrintHook hook)
+{
+    s_PrintHook.store(hook, std::memory_order_release);
+}
+
+ConsolePrintHook GetConsolePrintHook()
+{
+    return s_PrintHook.load(std::memory_order_acquire);
+}
+
+void SetConsoleFile(FILE* file)
+{
+    s_ConsoleFile.store(file, std::memory_order_release);
+}
+
+FILE* GetConsoleFile()
+{
+    FILE* file = s_ConsoleFile.load(std::memory_order_acquire);
+    return file != nullptr ? file : stdout;
+}
+
+void SetPostLogHook(PostLogHook hook)
+{
+    s_PostLogHook.store(hook, std::memory_order_release);
+}
+
+PostLogHook GetPostLogHook()
+{
+    return s_PostLogHook.load(std::memory_order_acquire);
+}
+
+void SetLogListenersHook(LogListenersHook hook)
+{
+    s_ListenersHook.store(hook, std::memory_order_release);
+}
+
+LogListenersHook GetLogListenersHook()
+{
+    return s_ListenersHook.load(std::memory_order_acquire);
+}
+
+void SetStackTraceProvider(StackTraceProvider provider)
+{
+    s_StackTraceProvider.store(provider, std::memory_order_release);
+}
+
+bool AddLogEntryHandler(LogEntryHandler handler)
+{
+    if (handler == nullptr)
+        return false;
+    for (std::atomic<LogEntryHandler>& slot : s_Handlers)
+    {
+        LogEntryHandler empty = nullptr;
+        if (slot.compare_exchange_strong(empty, handler, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
+}
+
+void RemoveLogEntryHandler(LogEntryHandler handler)
+{
+    for (std::atomic<LogEntryHandler>& slot : s_Handlers)
+    {
+        LogEntryHandler expected = handler;
+        slot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    }
+}
+
+void SetStackTraceLogType(LogType type, StackTraceLogType value)
+{
+    if (!IsValidLogType(type))
+        return;
+    if (s_StackTraceOverrides[type] == -1)
+        s_StackTraceTypes[type] = value;
+}
+
 void SetStackTraceLogTypeOverride(LogType type, int32_t value)
 {
-    if (value >= 0)
-        s_StackTraceTypes[type] = static_cast<StackTraceLogType>(value);
+    if (!IsValidLogType(type))
+        return;
+    s_StackTraceOverrides[type] = value;
+    if (value != -1)
+        s_StackTraceTypes[type] = value;
 }
+
 void SetAllStackTraceLogTypeOverrides(int32_t value)
 {
     for (int type = 0; type < kLogTypeCount; ++type)
         SetStackTraceLogTypeOverride(static_cast<LogType>(type), value);
 }
-StackTraceLogType GetStackTraceLogType(LogType type) { return s_StackTraceTypes[type]; }
 
-void SetDebugBreakHook(DebugBreakHook hook) { s_DebugBreakHook = hook != nullptr ? hook : RaiseTrap; }
+StackTraceLogType GetStackTraceLogType(LogType type)
+{
+    return IsValidLogType(type) ? static_cast<StackTraceLogType>(s_StackTraceTypes[type]) : kStackTraceLogNone;
+}
 
-void PrintLongText(const char* text, int) { PrintConsole("%s\n", text); }
-void CleanupLogSystem() {}
+int32_t GetStackTraceLogTypeOverride(LogType type)
+{
+    return IsValidLogType(type) ? s_StackTraceOverrides[type] : -1;
+}
+
+void ResetStackTraceLogTypes()
+{
+    for (int type = 0; type < kLogTypeCount; ++type)
+    {
+        s_StackTraceTypes[type] = kDefaultStackTraceTypes[type];
+        s_StackTraceOverrides[type] = -1;
+    }
+}
+
+void SetDebugBreakHook(DebugBreakHook hook)
+{
+    s_DebugBreakHook.store(hook != nullptr ? hook : RaiseTrap, std::memory_order_release);
+}
+
+void CleanupLogSystem()
+{
+    for (std::atomic<LogEntryHandler>& slot : s_Handlers)
+        slot.store(nullptr, std::memory_order_release);
+}
 
 void DebugStringToFile(const char* message, const char* file, int line, int32_t mode, int32_t instanceID)
 {

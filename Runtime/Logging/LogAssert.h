@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 
 enum LogMode : int32_t
 {
@@ -58,36 +59,72 @@ struct LogRecord
 
 LogType LogTypeFromMode(int32_t mode);
 
+// The central call: attaches stack traces by the type's setting, then prints.
 void LogMessage(const LogRecord& record);
+// Prints a record whose stack traces are already set.
 void LogMessageFormatted(const LogRecord& record);
+// Logs at most once per distinct (text, mode, instance ID) until the set is cleared.
 void LogMessageOnce(const char* text, int32_t mode, int32_t instanceID);
 void ClearLogMessageOnceSet();
 
 // printf-style diagnostics, printed as log type Debug.
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The print hook first; when there is none or it returns true, also the console file.
 void PrintConsoleV(LogType type, const char* format, va_list args);
+// Prints a long text line by line, each cut to maximumLineLength characters
+// (-1 meaning 1023); the rest of a longer line continues on the next printed line.
+void PrintLongText(const char* text, int maximumLineLength);
 
 // Returns true when the text should also go to the console file.
 typedef bool (*ConsolePrintHook)(LogType type, const char* format, va_list args);
 void SetConsolePrintHook(ConsolePrintHook hook);
 ConsolePrintHook GetConsolePrintHook();
 
-// Called with every record after it was printed; tests capture messages through it.
+// Where console text goes when no print hook takes it; standard output by default
+// (null restores it).
+void SetConsoleFile(FILE* file);
+FILE* GetConsoleFile();
+
+// Called with every printed record; tests capture messages through it.
 typedef void (*PostLogHook)(const LogRecord& record);
 void SetPostLogHook(PostLogHook hook);
 PostLogHook GetPostLogHook();
 
+// Stand-in for the global log callback list: receives every record that has
+// forwardToListeners set, with its type and whether it came from the main thread.
+typedef void (*LogListenersHook)(const LogRecord& record, LogType type, bool isMainThread);
+void SetLogListenersHook(LogListenersHook hook);
+LogListenersHook GetLogListenersHook();
+
+// Script stack traces for records with setting ScriptOnly. The provider fills the
+// two traces and may replace the file and line (see LogStackTrace.h).
+struct LogStackTraceResult;
+typedef void (*StackTraceProvider)(const char* message, int32_t errorNumber, int32_t mode, int32_t instanceID, LogStackTraceResult& result);
+void SetStackTraceProvider(StackTraceProvider provider);
+
+// Log handlers receive every printed message as a format and its arguments.
+typedef void (*LogEntryHandler)(LogType type, const char* format, va_list args);
+inline constexpr int kMaxLogEntryHandlers = 16;
+// False when the chain is full.
+bool AddLogEntryHandler(LogEntryHandler handler);
+void RemoveLogEntryHandler(LogEntryHandler handler);
+
+// Stack-trace settings per LogType. A type's override (-1 for none) wins over the
+// value set from the player settings.
 void SetStackTraceLogType(LogType type, StackTraceLogType value);
 void SetStackTraceLogTypeOverride(LogType type, int32_t value);
 void SetAllStackTraceLogTypeOverrides(int32_t value);
 StackTraceLogType GetStackTraceLogType(LogType type);
+int32_t GetStackTraceLogTypeOverride(LogType type);
+// Back to the start-up settings: ScriptOnly for every type but Log (None), no overrides.
+void ResetStackTraceLogTypes();
 
 // What a record with mode bit 0x10 does after printing: raise SIGTRAP by default.
 // The test main replaces it so that such records are counted instead.
 typedef void (*DebugBreakHook)();
 void SetDebugBreakHook(DebugBreakHook hook);
 
-void PrintLongText(const char* text, int maximumLineLength);
+// At engine shutdown: drops the log-handler chain.
 void CleanupLogSystem();
 
 // Call-site helpers: the message text is already formatted (see FormatString).

@@ -1,0 +1,74 @@
+#pragma once
+// Lock-free containers of caller-provided nodes. They never allocate per element:
+// callers own the nodes and usually recycle them through a free-list AtomicStack.
+//
+// AtomicStack: last in, first out; any number of pushers and poppers.
+// AtomicQueue: first in, first out, with a dummy node so that head and tail are never
+// null. Dequeue hands back the *former dummy* carrying the dequeued payload, and the
+// dequeued node stays behind as the new dummy: identify entries by payload, never by
+// node address. Nodes given to a queue are exchanged with its own, so they must be
+// allocated under the queue's memory label (see AtomicQueue::AllocateNode).
+
+#include <cstdint>
+
+#include "Runtime/Concurrency/AtomicOps.h"
+#include "Runtime/Memory/MemoryLabels.h"
+
+struct AtomicNode
+{
+    AtomicNode* Next() const { return __atomic_load_n(&m_Next, __ATOMIC_ACQUIRE); }
+    void SetNext(AtomicNode* next) { __atomic_store_n(&m_Next, next, __ATOMIC_RELEASE); }
+    void* GetData(int index) const { return __atomic_load_n(&m_Data[index], __ATOMIC_RELAXED); }
+    void SetData(int index, void* value) { __atomic_store_n(&m_Data[index], value, __ATOMIC_RELAXED); }
+
+    AtomicNode* m_Next;
+    void* m_Data[3];
+};
+static_assert(sizeof(AtomicNode) == 32, "a node is a next pointer and three payload words");
+
+class alignas(64) AtomicStack
+{
+public:
+    static AtomicStack* Create(MemLabelId label = kMemThread);
+    static void Destroy(AtomicStack* stack);
+
+    void Push(AtomicNode* node);
+    // Pushes the chain first..last (linked through Next) in one step.
+    void PushAll(AtomicNode* first, AtomicNode* last);
+    AtomicNode* Pop();
+    // Takes the whole chain; null when empty.
+    AtomicNode* PopAll();
+    bool IsEmpty() const;
+
+private:
+    AtomicStack() = default;
+
+    AtomicTaggedPointer m_Head;
+    MemLabelId m_Label{kMemThreadId};
+};
+static_assert(sizeof(AtomicStack) == 64, "the head has a cache line of its own");
+
+class alignas(64) AtomicQueue
+{
+public:
+    static AtomicQueue* Create(MemLabelId label = kMemThread);
+    // Frees the queue's current dummy node and the queue.
+    static void Destroy(AtomicQueue* queue, MemLabelId label = kMemThread);
+    // A node suitable for this queue (allocated under `label`), and its release.
+    static AtomicNode* AllocateNode(MemLabelId label = kMemThread);
+    static void FreeNode(AtomicNode* node, MemLabelId label = kMemThread);
+
+    void Enqueue(AtomicNode* node);
+    // Enqueues the chain first..last (linked through Next) in one step.
+    void EnqueueAll(AtomicNode* first, AtomicNode* last);
+    AtomicNode* Dequeue();
+    bool IsEmpty() const;
+
+private:
+    AtomicQueue() = default;
+
+    AtomicTaggedPointer m_Head;
+    AtomicNode* m_Tail = nullptr;
+    MemLabelId m_Label{kMemThreadId};
+};
+static_assert(sizeof(AtomicQueue) == 64, "the queue's pointers share one cache line of their own");

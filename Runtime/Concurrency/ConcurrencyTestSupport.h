@@ -1,0 +1,20 @@
+#pragma once
+// Waiting helpers for the concurrency tests: spin with yields until a condition
+// holds, failing instead of hanging when it never does.
+
+#include <chrono>
+
+#include "Runtime/Concurrency/Thread.h"
+
+template<typename Condition>
+bool SpinUntil(Condition condition, std::chrono::seconds budget = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Thread::YieldProcessor();
+    }
+    return true;
+}

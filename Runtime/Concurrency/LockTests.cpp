@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Concurrency/ReadWriteLock.h"
+#include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Concurrency/Thread.h"
+
+namespace
+{
+// Runs a function on an engine thread.
+template<typename Function>
+class TestThread
+{
+public:
+    explicit TestThread(Function function) : m_Function(function) { m_Thread.Run(&TestThread::Main, this); }
+    ~TestThread() { Join(); }
+    void Join() { m_Thread.WaitForExit(false); }
+
+private:
+    static void* Main(void* self)
+    {
+        static_cast<TestThread*>(self)->m_Function();
+        return nullptr;
+    }
+    Function m_Function;
+    Thread m_Thread;
+};
+}
+
+TEST(Mutex, IsRecursiveForItsOwnerAndExclusiveForOthers)
+{
+    Mutex mutex;
+    mutex.Lock();
+    EXPECT_TRUE(mutex.TryLock());
+    bool otherTook = true;
+    {
+        TestThread other([&] { otherTook = mutex.TryLock(); });
+    }
+    EXPECT_FALSE(otherTook);
+    mutex.Unlock();
+    mutex.Unlock();
+    {
+        TestThread other([&] { otherTook = mutex.TryLock(); if (otherTook) mutex.Unlock(); });
+    }
+    EXPECT_TRUE(otherTook);
+}
+
+TEST(SpinLock, StateWordCountsReadersAndMarksWriter)
+{
+    SpinLock lock;
+    EXPECT_EQ(lock.GetState(), 0);
+    lock.Lock();
+    EXPECT_EQ(lock.GetState(), SpinLock::kExclusive);
+    EXPECT_FALSE(lock.TryLock());
+    lock.Unlock();
+    lock.ReadLock();
+    lock.ReadLock();
+    EXPECT_EQ(lock.GetState(), 2);
+    EXPECT_FALSE(lock.TryLock());
+    lock.ReadUnlock();
+    lock.ReadUnlock();
+    EXPECT_TRUE(lock.TryLock());
+    lock.Unlock();
+}
+
+TEST(SpinLock, ReaderWaitsForWriter)
+{
+    SpinLock lock;
+    lock.Lock();
+    std::atomic<bool> readerIn{false};
+    TestThread reader([&] { SpinLock::ReadAutoLock read(lock); readerIn = true; });
+    for (int i = 0; i < 1000; ++i)
+        Thread::YieldProcessor();
+    EXPECT_FALSE(readerIn);
+    lock.Unlock();
+    EXPECT_TRUE(SpinUntil([&] { return readerIn.load(); }));
+}
+
+TEST(SpinLock, ExcludesWritersOnSeveralThreads)
+{
+    SpinLock lock;
+    int counter = 0;
+    auto work = [&] {
+        for (int i = 0; i < 20000; ++i)
+        {
+            SpinLock::AutoLock guard(lock);
+            ++counter;
+        }
+    };
+    {
+        TestThread a(work);
+        TestThread b(work);
+        work();
+    }
+    EXPECT_EQ(counter, 60000);
+}
+
+TEST(Semaphore, SignalsAreCountedAndResetDropsThem)
+{
+    Semaphore semaphore;
+    semaphore.Signal();
+    semaphore.Signal();
+    semaphore.Wait();
+    semaphore.Wait();
+
+    std::atomic<bool> woke{false};
+    TestThread waiter([&] { semaphore.Wait(); woke = true; });
+    semaphore.Signal();
+    EXPECT_TRUE(SpinUntil([&] { return woke.load(); }));
+    waiter.Join();
+
+    semaphore.Signal();
+    semaphore.Reset();
+    woke = false;
+    TestThread secondWaiter([&] { semaphore.Wait(); woke = true; });
+    for (int i = 0; i < 1000; ++i)
+        Thread::YieldProcessor();
+    EXPECT_FALSE(woke) << "the signal before Reset must be gone";
+    semaphore.Signal();
+    EXPECT_TRUE(SpinUntil([&] { return woke.load(); }));
+}
+
+TEST(CountingSemaphore, SignalReleasesOnlyWaitersAndStopsAtMaximum)
+{
+    struct Case { int32_t initial; int32_t maximum; int32_t n; int32_t expectedCount; int expectedReleased; } cases[] = {
+        {0, 4, 1, 1, 0},
+        {3, 4, 5, 4, 0},
+        {4, 4, 1, 4, 0},
+        {0, INT32_MAX, INT32_MAX, INT32_MAX, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CountingSemaphore semaphore(c.initial, c.maximum);
+        EXPECT_EQ(semaphore.Signal(c.n), c.expectedReleased);
+        EXPECT_EQ(semaphore.GetCount(), c.expectedCount);
+    }
+}
+
+TEST(CountingSemaphore, SignalFiveWithTwoWaitersAndMaximumFour)
+{
+    CountingSemaphore semaphore(0, 4);
+    std::atomic<int> finished{0};
+    TestThread first([&] { semaphore.Wait(); ++finished; });
+    TestThread second([&] { semaphore.Wait(); ++finished; });
+    ASSERT_TRUE(SpinUntil([&] { return semaphore.GetCount() == -2; }));
+    EXPECT_EQ(semaphore.Signal(5), 2);
+    EXPECT_EQ(semaphore.GetCount(), 3);
+    EXPECT_TRUE(SpinUntil([&] { return finished.load() == 2; }));
+    // The remaining signals are taken without waiting.
+    semaphore.Wait();
+    semaphore.Wait();
+    semaphore.Wait();
+    EXPECT_EQ(semaphore.GetCount(), 0);
+}
+
+TEST(ReadWriteLock, ReadersShareAndWriterWaitsForLastReader)
+{
+    ReadWriteLock lock;
+    lock.ReadLock();
+    lock.ReadLock();
+    EXPECT_EQ(lock.GetActiveReaders(), 2u);
+
+    std::atomic<bool> writerIn{false};
+    TestThread writer([&] { lock.WriteLock(); writerIn = true; lock.WriteUnlock(); });
+    ASSERT_TRUE(SpinUntil([&] { return lock.GetWriters() == 1; }));
+    lock.ReadUnlock();
+    for (int i = 0; i < 1000; ++i)
+        Thread::YieldProcessor();
+    EXPECT_FALSE(writerIn);
+    lock.ReadUnlock();
+    EXPECT_TRUE(SpinUntil([&] { return writerIn.load(); }));
+    writer.Join();
+    EXPECT_EQ(lock.GetWriters(), 0u);
+}
+
+TEST(ReadWriteLock, WriterUnlockMakesAllWaitingReadersActiveAtOnce)
+{
+    ReadWriteLock lock;
+    lock.WriteLock();
+    std::atomic<int> readersIn{0};
+    std::atomic<bool> release{false};
+    auto reader = [&] {
+        lock.ReadLock();
+        ++readersIn;
+        SpinUntil([&] { return release.load(); });
+        lock.ReadUnlock();
+    };
+    TestThread a(reader);
+    TestThread b(reader);
+    TestThread c(reader);
+    ASSERT_TRUE(SpinUntil([&] { return lock.GetWaitingReaders() == 3; }));
+    EXPECT_EQ(lock.GetActiveReaders(), 0u);
+
+    // A second writer queues behind the first; the readers still go first.
+    std::atomic<bool> secondWriterIn{false};
+    TestThread secondWriter([&] { lock.WriteLock(); secondWriterIn = true; lock.WriteUnlock(); });
+    ASSERT_TRUE(SpinUntil([&] { return lock.GetWriters() == 2; }));
+
+    lock.WriteUnlock();
+    EXPECT_EQ(lock.GetActiveReaders(), 3u);
+    EXPECT_EQ(lock.GetWaitingReaders(), 0u);
+    EXPECT_EQ(lock.GetWriters(), 1u);
+    EXPECT_TRUE(SpinUntil([&] { return readersIn.load() == 3; }));
+    EXPECT_FALSE(secondWriterIn);
+
+    release = true;
+    EXPECT_TRUE(SpinUntil([&] { return secondWriterIn.load(); }));
+}
+
+TEST(ReadWriteLock, GuardsSharedDataUnderContention)
+{
+    ReadWriteLock lock;
+    int64_t a = 0, b = 0;
+    std::atomic<int> torn{0};
+    auto writer = [&] {
+        for (int i = 0; i < 5000; ++i)
+        {
+            ReadWriteLock::WriteAutoLock guard(lock);
+            ++a;
+            ++b;
+        }
+    };
+    auto reader = [&] {
+        for (int i = 0; i < 5000; ++i)
+        {
+            ReadWriteLock::ReadAutoLock guard(lock);
+            if (a != b)
+                ++torn;
+        }
+    };
+    {
+        TestThread w1(writer);
+        TestThread w2(writer);
+        TestThread r1(reader);
+        reader();
+    }
+    EXPECT_EQ(a, 10000);
+    EXPECT_EQ(b, 10000);
+    EXPECT_EQ(torn, 0);
+}

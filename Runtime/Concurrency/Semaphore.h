@@ -1,0 +1,52 @@
+#pragma once
+// Semaphores: a plain one that starts at count 0, and a bounded counting semaphore
+// that only touches the plain one when threads actually wait.
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <semaphore.h>
+
+class Semaphore
+{
+public:
+    Semaphore();
+    ~Semaphore();
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    void Signal();
+    // Waits without a time-out.
+    void Wait();
+    // Drops pending signals: the semaphore is recreated with count 0.
+    void Reset();
+
+private:
+    sem_t m_Semaphore;
+};
+
+typedef Semaphore PlatformSemaphore;
+
+// `count` is the number of signals available; a negative count is the number of
+// threads waiting. Signals beyond `maximum` are dropped.
+class CountingSemaphore
+{
+public:
+    explicit CountingSemaphore(int32_t initialCount = 0, int32_t maximum = INT32_MAX)
+        : m_Count(initialCount), m_Maximum(maximum) {}
+    CountingSemaphore(const CountingSemaphore&) = delete;
+    CountingSemaphore& operator=(const CountingSemaphore&) = delete;
+
+    void Wait();
+    // Adds n signals (up to the maximum) and wakes as many waiters as they release.
+    // Returns the number of waiters woken.
+    int Signal(int32_t n = 1);
+
+    int32_t GetCount() const { return m_Count.load(std::memory_order_acquire); }
+    int32_t GetMaximum() const { return m_Maximum; }
+
+private:
+    std::atomic<int32_t> m_Count;
+    int32_t m_Maximum;
+    Semaphore m_Semaphore;
+};

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+struct NameProbe
+{
+    char systemName[64] = {};
+    bool isMainThread = true;
+};
+
+void* ReadOwnName(void* data)
+{
+    NameProbe* probe = static_cast<NameProbe*>(data);
+    pthread_getname_np(pthread_self(), probe->systemName, sizeof(probe->systemName));
+    probe->isMainThread = CurrentThreadIsMainThread();
+    return nullptr;
+}
+
+void* LoopUntilQuit(void* data)
+{
+    Thread* thread = static_cast<Thread*>(data);
+    while (!thread->IsQuitRequested())
+        Thread::YieldProcessor();
+    return nullptr;
+}
+
+void* JoinSelf(void* data)
+{
+    static_cast<Thread*>(data)->WaitForExit(false);
+    return nullptr;
+}
+
+// Records what the thread start asks of the quality-of-service call.
+std::atomic<int> s_QualityOfServiceCalls{0};
+std::atomic<int> s_LastQualityOfService{-1};
+int RecordQualityOfService(pthread_attr_t*, int qualityOfService, int)
+{
+    ++s_QualityOfServiceCalls;
+    s_LastQualityOfService = qualityOfService;
+    return 0;
+}
+
+class ThreadPlatformCallsScope
+{
+public:
+    ThreadPlatformCallsScope()
+    {
+        s_QualityOfServiceCalls = 0;
+        s_LastQualityOfService = -1;
+        GetThreadPlatformCalls().setQualityOfService = RecordQualityOfService;
+    }
+    ~ThreadPlatformCallsScope() { ResetThreadPlatformCalls(); }
+};
+
+void* ReturnNothing(void*)
+{
+    return nullptr;
+}
+}
+
+TEST(Thread, KeepsWholeNameAndGivesSystemFirst15Bytes)
+{
+    Thread thread;
+    thread.SetName("BatchDeleteObjects");
+    NameProbe probe;
+    thread.Run(ReadOwnName, &probe);
+    thread.WaitForExit(false);
+    EXPECT_STREQ(probe.systemName, "BatchDeleteObje");
+    EXPECT_EQ(thread.GetName(), "BatchDeleteObjects");
+    EXPECT_EQ(thread.GetName().get_memory_label(), kMemThread);
+    EXPECT_FALSE(probe.isMainThread);
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+}
+
+TEST(Thread, WaitForExitRequestsQuitJoinsAndAllowsRunningAgain)
+{
+    Thread thread;
+    thread.SetName("Looper");
+    for (int round = 0; round < 2; ++round)
+    {
+        thread.Run(LoopUntilQuit, &thread);
+        EXPECT_TRUE(thread.IsRunning());
+        EXPECT_FALSE(thread.IsQuitRequested());
+        thread.WaitForExit(true);
+        EXPECT_FALSE(thread.IsRunning());
+        EXPECT_TRUE(thread.IsQuitRequested());
+    }
+}
+
+TEST(Thread, RunningClearsWhenEntryReturnsOnItsOwn)
+{
+    Thread thread;
+    thread.Run(ReturnNothing, nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return !thread.IsRunning(); }));
+    thread.WaitForExit(false);
+}
+
+TEST(Thread, JoiningItselfLogsAndReturns)
+{
+    LogCapture capture;
+    Thread thread;
+    thread.SetName("Selfish");
+    thread.Run(JoinSelf, &thread);
+    thread.WaitForExit(false);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.Records()[0].message, "***Thread 'Selfish' tried to join itself!***");
+    EXPECT_EQ(capture.Records()[0].type, kLogTypeError);
+}
+
+TEST(Thread, WaitForExitWithoutThreadDoesNothing)
+{
+    LogCapture capture;
+    Thread thread;
+    thread.WaitForExit(true);
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_TRUE(capture.Records().empty());
+}
+
+TEST(Thread, QualityOfServiceOnlyForDefaultStackSize)
+{
+    ThreadPlatformCallsScope calls;
+    struct Case { int priority; size_t stackSize; int expectedCalls; int expectedClass; } cases[] = {
+        {kLowestPriority, 0, 1, kQualityOfServiceBackground},
+        {kBelowNormalPriority, 0, 1, kQualityOfServiceUtility},
+        {kNormalPriority, 0, 1, kQualityOfServiceDefault},
+        {3, 0, 1, kQualityOfServiceDefault},
+        {kHighPriority, 0, 1, kQualityOfServiceUserInitiated},
+        {kHighestPriority, 0, 1, kQualityOfServiceUserInteractive},
+        {99, 0, 1, kQualityOfServiceDefault},
+        {kHighestPriority, 256 * 1024, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        s_QualityOfServiceCalls = 0;
+        s_LastQualityOfService = -1;
+        Thread thread;
+        thread.SetPriority(c.priority);
+        thread.Run(ReturnNothing, nullptr, c.stackSize);
+        thread.WaitForExit(false);
+        EXPECT_EQ(s_QualityOfServiceCalls, c.expectedCalls) << "priority " << c.priority << " stack " << c.stackSize;
+        EXPECT_EQ(s_LastQualityOfService, c.expectedClass) << "priority " << c.priority << " stack " << c.stackSize;
+    }
+}
+
+TEST(Thread, MissingSystemCallsAreTolerated)
+{
+    GetThreadPlatformCalls().setQualityOfService = nullptr;
+    GetThreadPlatformCalls().setCurrentThreadName = nullptr;
+    ResetThreadPlatformCalls();
+    ASSERT_NE(GetThreadPlatformCalls().setQualityOfService, nullptr);
+    ASSERT_NE(GetThreadPlatformCalls().setCurrentThreadName, nullptr);
+    // This system has no quality-of-service call; its stand-in accepts and ignores it.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    EXPECT_EQ(GetThreadPlatformCalls().setQualityOfService(&attributes, kQualityOfServiceUtility, 0), 0);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(Thread, PriorityToSchedulingPriority)
+{
+    // minimum 10, maximum 50, initial 31: below normal is 10 + (31 - 10) / 2 = 20.
+    struct Case { int priority; int expected; } cases[] = {
+        {kLowestPriority, 10}, {kBelowNormalPriority, 20}, {kNormalPriority, 31},
+        {3, 10}, {kHighPriority, 50}, {kHighestPriority, 50}, {-1, 10}, {6, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ThreadPriorityToSchedulingPriority(c.priority, 10, 50, 31), c.expected) << "priority " << c.priority;
+    // Division toward zero when the initial priority is below the minimum.
+    EXPECT_EQ(ThreadPriorityToSchedulingPriority(kBelowNormalPriority, 10, 50, 7), 9);
+}
+
+TEST(Thread, ObtainedSchedulingPriorityMapsBackInOrderOfTests)
+{
+    struct Case { int obtained; int minimum; int maximum; int initial; int expected; } cases[] = {
+        {10, 10, 50, 31, kLowestPriority},
+        {20, 10, 50, 31, kBelowNormalPriority},
+        {31, 10, 50, 31, kNormalPriority},
+        {50, 10, 50, 31, kHighPriority},
+        {40, 10, 50, 31, -1},
+        // Everything equal (a policy with one level): the first test wins.
+        {0, 0, 0, 0, kLowestPriority},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SchedulingPriorityToThreadPriority(c.obtained, c.minimum, c.maximum, c.initial), c.expected) << "obtained " << c.obtained;
+}
+
+TEST(Thread, SetPriorityRecordsAndAppliesToRunningThread)
+{
+    Thread thread;
+    thread.SetPriority(kLowestPriority);
+    EXPECT_EQ(thread.GetPriority(), kLowestPriority);
+    thread.Run(LoopUntilQuit, &thread);
+    thread.SetPriority(kBelowNormalPriority);
+    // With a single-level policy the obtained priority equals the target; nothing changes.
+    EXPECT_EQ(thread.GetPriority(), kBelowNormalPriority);
+    thread.WaitForExit(true);
+}
+
+TEST(Thread, SleepDurationIsMicrosecondResolution)
+{
+    struct Case { double seconds; long wholeSeconds; long nanoseconds; } cases[] = {
+        {1.5, 1, 500000000},
+        {0.0, 0, 0},
+        {0.000001, 0, 1000},
+        {0.0000015, 0, 1000},
+        {2.25, 2, 250000000},
+        {-3.0, 0, 0},
+        {__builtin_nan(""), 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        timespec duration = Thread::SleepDuration(c.seconds);
+        EXPECT_EQ(duration.tv_sec, c.wholeSeconds) << c.seconds;
+        EXPECT_EQ(duration.tv_nsec, c.nanoseconds) << c.seconds;
+    }
+    timespec endless = Thread::SleepDuration(__builtin_inf());
+    EXPECT_GT(endless.tv_sec, 0);
+    EXPECT_EQ(endless.tv_nsec, 0);
+}
+
+TEST(Thread, MainThreadIdentityCanBeRecordedAgain)
+{
+    EXPECT_TRUE(Thread::EqualThreadID(Thread::GetMainThreadID(), Thread::GetCurrentThreadID()));
+    Thread::SetCurrentThreadAsMainThread();
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+}
