@@ -7,6 +7,7 @@
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Concurrency/ThreadSpecificValue.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -232,4 +233,26 @@ TEST(Thread, MainThreadIdentityCanBeRecordedAgain)
     EXPECT_TRUE(Thread::EqualThreadID(Thread::GetMainThreadID(), Thread::GetCurrentThreadID()));
     Thread::SetCurrentThreadAsMainThread();
     EXPECT_TRUE(CurrentThreadIsMainThread());
+}
+
+TEST(ThreadSpecificValue, EachThreadSeesItsOwnValueUntilReset)
+{
+    static ThreadSpecificValue value;
+    int mine = 1;
+    value.SetValue(&mine);
+    struct Probe { void* seenAtStart; void* seenAfterSet; int own = 2; } probe{};
+    Thread thread;
+    thread.Run([](void* data) -> void* {
+        Probe* p = static_cast<Probe*>(data);
+        p->seenAtStart = value.GetValue();
+        value.SetValue(&p->own);
+        p->seenAfterSet = value.GetValue();
+        return nullptr;
+    }, &probe);
+    thread.WaitForExit(false);
+    EXPECT_EQ(probe.seenAtStart, nullptr);
+    EXPECT_EQ(probe.seenAfterSet, &probe.own);
+    EXPECT_EQ(value.GetValue(), &mine);
+    value.Reset();
+    EXPECT_EQ(value.GetValue(), nullptr);
 }

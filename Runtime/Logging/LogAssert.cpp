@@ -158,7 +158,7 @@ void LogMessage(const LogRecord& record)
         {
             traces.file.assign(record.file != nullptr ? record.file : "");
             traces.line = record.line;
-            provider(record.message, record.errorNumber, record.mode, record.instanceID, traces);
+            provider(record.message != nullptr ? record.message : "", record.errorNumber, record.mode, record.instanceID, traces);
             copy.strippedStackTrace = traces.strippedStackTrace.c_str();
             copy.stackTrace = traces.stackTrace.c_str();
             copy.file = traces.file.c_str();
