@@ -1,0 +1,409 @@
+#include "Runtime/BaseClasses/BaseObject.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Utilities/HashMap.h"
+#include "Runtime/Utilities/Word.h"
+
+TypeRecord Object::s_Type;
+TypeRecord EditorExtension::s_Type;
+
+namespace
+{
+// The first allocated ID is -12: the counter starts at -10 and every allocation adds -2.
+constexpr int64_t kInstanceIDCounterStart = -10;
+constexpr uint32_t kInstanceIDMapBuckets = 65536;
+
+struct ObjectRegistry
+{
+    Mutex lock;
+    hash_map<int32_t, Object*> objectsByID{kMemBaseObject};
+    hash_set<Object*>* objectsByType = nullptr;
+};
+
+ObjectRegistry* s_Registry = nullptr;
+std::atomic<int64_t> s_InstanceIDCounter{kInstanceIDCounterStart};
+std::atomic<uint32_t> s_ExecutionRestrictions{0};
+
+void ReleaseEventEntry(EventEntry* entry)
+{
+    if (std::atomic_ref<int32_t>(entry->refCount).fetch_sub(1) == 1)
+        NuvroDelete(entry, kMemManager);
+}
+} // namespace
+
+void InitializeObjectModel()
+{
+    if (s_Registry != nullptr)
+        return;
+    s_Registry = NuvroNew<ObjectRegistry>(kMemBaseObject);
+    CreateTypeRegistry();
+    s_Registry->objectsByID.resize(kInstanceIDMapBuckets);
+    s_Registry->objectsByType = static_cast<hash_set<Object*>*>(
+        AllocateLabeled(sizeof(hash_set<Object*>) * kMaxRuntimeTypeCount, kMemBaseObject, alignof(hash_set<Object*>) > 16 ? alignof(hash_set<Object*>) : 16, __FILE__, __LINE__));
+    for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+        new (&s_Registry->objectsByType[i]) hash_set<Object*>(kMemHashMap);
+
+    TypeRegistration registration;
+    registration.record.className = "Object";
+    registration.record.module = "Core";
+    registration.record.persistentTypeID = 0;
+    registration.record.size = sizeof(Object);
+    registration.record.isAbstract = true;
+    registration.destination = &Object::s_Type;
+    RegisterRuntimeType(registration);
+}
+
+void CleanupObjectModel()
+{
+    if (s_Registry == nullptr)
+        return;
+    for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+        s_Registry->objectsByType[i].~hash_set<Object*>();
+    FreeLabeled(s_Registry->objectsByType, kMemBaseObject);
+    NuvroDelete(s_Registry, kMemBaseObject);
+    s_Registry = nullptr;
+    DestroyTypeRegistry();
+    s_ExecutionRestrictions = 0;
+}
+
+bool IsObjectModelInitialized()
+{
+    return s_Registry != nullptr;
+}
+
+void ResetInstanceIDCounterForTests()
+{
+    s_InstanceIDCounter = kInstanceIDCounterStart;
+}
+
+bool IsPlayModeActive()
+{
+    return true;
+}
+
+uint32_t GetExecutionRestrictions()
+{
+    return s_ExecutionRestrictions.load();
+}
+
+uint32_t SetExecutionRestrictions(uint32_t restrictions)
+{
+    return s_ExecutionRestrictions.exchange(restrictions);
+}
+
+void InstanceIDMap::Lock()
+{
+    s_Registry->lock.Lock();
+}
+
+void InstanceIDMap::Unlock()
+{
+    s_Registry->lock.Unlock();
+}
+
+Object::Object(MemLabelId label)
+    : m_InstanceID(0)
+    , m_Header((static_cast<uint32_t>(label.identifier) & ((1u << kLabelBits) - 1)) | (kTypeIndexMask << kTypeIndexShift))
+    , m_EventList(nullptr)
+{
+}
+
+Object::~Object() = default;
+
+void Object::SetHideFlags(uint32_t flags)
+{
+    m_Header = (m_Header & ~(kHideFlagsMask << kHideFlagsShift)) | ((flags & kHideFlagsMask) << kHideFlagsShift);
+}
+
+void Object::SetPersistent(bool persistent)
+{
+    if (persistent)
+        m_Header |= 1u << kPersistentBit;
+    else
+        m_Header &= ~(1u << kPersistentBit);
+}
+
+void Object::SetScriptWrapper(ScriptingObjectPtr wrapper)
+{
+    if (wrapper != nullptr)
+    {
+        ScriptObjectHandle::AcquireStrong(m_ScriptObject, wrapper);
+        return;
+    }
+    if (!m_ScriptObject.HasTarget())
+        return;
+    Scripting::SetCachedPtr(m_ScriptObject.Resolve(), nullptr);
+    ScriptObjectHandle::Release(m_ScriptObject);
+}
+
+void Object::SetTypeIndexBits(uint32_t index)
+{
+    m_Header = (m_Header & ~(kTypeIndexMask << kTypeIndexShift)) | ((index & kTypeIndexMask) << kTypeIndexShift);
+}
+
+void Object::SetTypeIndexFromTypeInfo()
+{
+    SetTypeIndexBits(GetTypeInfo()->runtimeTypeIndex);
+}
+
+int32_t Object::AllocateNextInstanceID()
+{
+    return static_cast<int32_t>(s_InstanceIDCounter.fetch_add(-2) - 2);
+}
+
+void Object::AllocateInstanceIDAndRegister()
+{
+    Mutex::AutoLock lock(s_Registry->lock);
+    AllocateInstanceIDAndRegisterNoLock();
+}
+
+void Object::AllocateInstanceIDAndRegisterNoLock()
+{
+    m_InstanceID = AllocateNextInstanceID();
+    SetTypeIndexFromTypeInfo();
+    InsertIntoRegistry();
+}
+
+void Object::RegisterLocked()
+{
+    Mutex::AutoLock lock(s_Registry->lock);
+    InsertIntoRegistry();
+}
+
+void Object::RegisterWithTypeNoLock()
+{
+    SetTypeIndexFromTypeInfo();
+    InsertIntoRegistry();
+}
+
+void Object::InsertIntoRegistry()
+{
+    // An ID already present keeps its first object.
+    s_Registry->objectsByID.insert(m_InstanceID, this);
+    const uint32_t typeIndex = GetRuntimeTypeIndex();
+    if (typeIndex < kMaxRuntimeTypeCount)
+        s_Registry->objectsByType[typeIndex].insert(this);
+}
+
+void Object::RemoveFromRegistry()
+{
+    if (m_EventList != nullptr)
+    {
+        InvokeEvent(kWillDestroyEvent);
+        for (EventEntry* entry = m_EventList; entry != nullptr;)
+        {
+            EventEntry* next = entry->next;
+            ReleaseEventEntry(entry);
+            entry = next;
+        }
+        m_EventList = nullptr;
+    }
+
+    // A second object registered under a taken ID never entered the map; removing it
+    // must not make the first one unfindable.
+    auto found = s_Registry->objectsByID.find(m_InstanceID);
+    if (found != s_Registry->objectsByID.end() && found->second == this)
+        s_Registry->objectsByID.erase(found);
+    const uint32_t typeIndex = GetRuntimeTypeIndex();
+    if (typeIndex < kMaxRuntimeTypeCount)
+        s_Registry->objectsByType[typeIndex].erase(this);
+
+    CleanupBeforeDestroy();
+    m_InstanceID = 0;
+    if (GetScriptingManager() != nullptr && m_ScriptObject.HasTarget())
+        SetScriptWrapper(nullptr);
+}
+
+Object* Object::Produce(const TypeRecord* baseType, const TypeRecord* type, int32_t instanceID, MemLabelId label, int creationMode)
+{
+    if (type == nullptr || type->factory == nullptr)
+        return nullptr;
+    if (type->runtimeTypeIndex >= kMaxRuntimeTypeCount)
+    {
+        ErrorString(FormatString("Cannot create an object of type %s: the type has no run-time type index.", type->className).c_str());
+        return nullptr;
+    }
+    Object* object = type->factory(label, creationMode);
+    if (object == nullptr)
+        return nullptr;
+
+    if (instanceID != 0)
+    {
+        object->m_InstanceID = instanceID;
+        object->SetTypeIndexFromTypeInfo();
+        if (creationMode == kCreateObjectDefault)
+            object->RegisterLocked();
+        else if (creationMode == kCreateObjectDefaultNoLock)
+            object->InsertIntoRegistry();
+    }
+    else if (creationMode == kCreateObjectDefaultNoLock)
+        object->AllocateInstanceIDAndRegisterNoLock();
+    else
+        object->AllocateInstanceIDAndRegister();
+
+    if (baseType == nullptr || object->IsDerivedFrom(baseType))
+        return object;
+    object->ResetToDefaults();
+    DestroyPersistentAware(object);
+    return nullptr;
+}
+
+Object* Object::IDToPointer(int32_t instanceID)
+{
+    if (instanceID == 0 || s_Registry == nullptr)
+        return nullptr;
+    auto found = s_Registry->objectsByID.find(instanceID);
+    return found != s_Registry->objectsByID.end() ? found->second : nullptr;
+}
+
+Object* Object::LoadByInstanceID(int32_t instanceID)
+{
+    if (instanceID <= 0)
+        return nullptr;
+    return GetPersistentManager().ReadObject(instanceID);
+}
+
+Object* Object::FindOrLoad(int32_t instanceID, bool threadSafe)
+{
+    if (!threadSafe)
+    {
+        if (Object* object = IDToPointer(instanceID))
+            return object;
+        return LoadByInstanceID(instanceID);
+    }
+    if (instanceID == 0 || s_Registry == nullptr)
+        return nullptr;
+    {
+        Mutex::AutoLock lock(s_Registry->lock);
+        if (Object* object = IDToPointer(instanceID))
+            return object;
+    }
+    return GetPersistentManager().FindLoadingObject(instanceID);
+}
+
+bool Object::IsInstanceIDAvailable(int32_t instanceID)
+{
+    if (IDToPointer(instanceID) != nullptr)
+        return true;
+    return GetPersistentManager().IsInstanceIDLoadable(instanceID);
+}
+
+void Object::ClearLoadedIDs(int32_t* instanceIDs, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (IDToPointer(instanceIDs[i]) != nullptr)
+            instanceIDs[i] = 0;
+}
+
+void Object::FindAllDerivedObjects(const TypeRecord* type, dynamic_array<Object*>& output, bool sortByInstanceID)
+{
+    dynamic_array<const TypeRecord*> types(kMemTempAlloc);
+    FindAllDerivedTypes(type, types, false);
+    const size_t first = output.size();
+    for (const TypeRecord* record : types)
+        for (auto& entry : s_Registry->objectsByType[record->runtimeTypeIndex])
+            output.push_back(entry.first);
+    if (sortByInstanceID)
+        std::sort(output.begin() + first, output.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+
+void Object::FindAllDerivedObjectIDs(const TypeRecord* type, dynamic_array<int32_t>& output, bool sortByInstanceID)
+{
+    dynamic_array<const TypeRecord*> types(kMemTempAlloc);
+    FindAllDerivedTypes(type, types, false);
+    const size_t first = output.size();
+    for (const TypeRecord* record : types)
+        for (auto& entry : s_Registry->objectsByType[record->runtimeTypeIndex])
+            output.push_back(entry.first->GetInstanceID());
+    if (sortByInstanceID)
+        std::sort(output.begin() + first, output.end());
+}
+
+void Object::DestroyPersistentAware(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+        GetPersistentManager().MakeObjectUnpersistent(object->GetInstanceID(), 1);
+    DestroyLocked(object);
+}
+
+void Object::DestroyLocked(Object* object)
+{
+    if (object == nullptr)
+        return;
+    Mutex::AutoLock lock(s_Registry->lock);
+    DestroyNoLock(object);
+}
+
+void Object::DestroyNoLock(Object* object)
+{
+    if (object == nullptr)
+        return;
+    object->RemoveFromRegistry();
+    DestroyUnregistered(object);
+}
+
+void Object::DestroyUnregistered(Object* object)
+{
+    if (object == nullptr)
+        return;
+    const MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    FreeLabeled(object, label);
+}
+
+void Object::AddEvent(ObjectEventCallback callback, void* userData)
+{
+    EventEntry* entry = NuvroNew<EventEntry>(kMemManager);
+    entry->userData = userData;
+    entry->callback = callback;
+    entry->refCount = 1;
+    entry->next = m_EventList;
+    m_EventList = entry;
+}
+
+void Object::RemoveEvent(ObjectEventCallback callback, void* userData)
+{
+    for (EventEntry** link = &m_EventList; *link != nullptr; link = &(*link)->next)
+    {
+        EventEntry* entry = *link;
+        if (entry->callback == callback && entry->userData == userData)
+        {
+            *link = entry->next;
+            ReleaseEventEntry(entry);
+            return;
+        }
+    }
+}
+
+bool Object::HasEvent(ObjectEventCallback callback, void* userData) const
+{
+    for (const EventEntry* entry = m_EventList; entry != nullptr; entry = entry->next)
+        if (entry->callback == callback && entry->userData == userData)
+            return true;
+    return false;
+}
+
+void Object::InvokeEvent(int eventCode)
+{
+    // The entries are held for the whole walk, so ones a callback removes stay
+    // allocated; a removed entry has only the walk's reference left and is skipped.
+    dynamic_array<EventEntry*> entries(kMemTempAlloc);
+    for (EventEntry* entry = m_EventList; entry != nullptr; entry = entry->next)
+    {
+        std::atomic_ref<int32_t>(entry->refCount).fetch_add(1);
+        entries.push_back(entry);
+    }
+    for (EventEntry* entry : entries)
+    {
+        if (std::atomic_ref<int32_t>(entry->refCount).load() > 1)
+            entry->callback(entry->userData, this, eventCode);
+        ReleaseEventEntry(entry);
+    }
+}

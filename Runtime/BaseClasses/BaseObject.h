@@ -1,0 +1,200 @@
+#pragma once
+// Object: the root of every engine object. Layout after the dispatch-table pointer:
+//   instanceID (int32, byte offset 8; 0 = none; run-time objects negative and even)
+//   header (uint32): bits 0-11 memory label, 13-19 hide flags, 20 persistent,
+//                    21-31 run-time type index (all ones until registered)
+//   eventList, scriptObject
+// The object registry maps instance IDs to live objects and keeps one set of live
+// objects per run-time type index.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Serialization/TransferFwd.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Object;
+class GenerateIDFunctor;
+
+// Creation modes of factories and Object::Produce.
+enum ObjectCreationMode : int
+{
+    kCreateObjectDefault = 0,         // registered under the registry lock
+    kCreateObjectFromNonMainThread = 1, // left unregistered; registered later with RegisterLocked
+    kCreateObjectDefaultNoLock = 2,   // registered, the caller holds the lock
+};
+
+// Load modes passed to OnLoaded.
+enum AwakeFromLoadMode : int
+{
+    kDefaultAwakeFromLoad = 0,
+    kActivateAwakeFromLoad = 3,
+    kInstantiateOrCreateFromCodeAwakeFromLoad = 4,
+    kDidLoadFromActivation = 8,
+};
+
+enum ObjectEventCode : int
+{
+    kWillDestroyEvent = 2,
+};
+
+// Execution restriction bits.
+enum ExecutionRestrictions : uint32_t
+{
+    kDisableSendMessage = 4,
+};
+
+typedef void (*ObjectEventCallback)(void* userData, Object* object, int eventCode);
+
+struct EventEntry
+{
+    void* userData;
+    EventEntry* next;
+    ObjectEventCallback callback;
+    int32_t refCount;
+};
+
+class Object
+{
+public:
+    static constexpr uint32_t kLabelBits = 12;
+    static constexpr uint32_t kHideFlagsShift = 13;
+    static constexpr uint32_t kHideFlagsMask = 0x7F;
+    static constexpr uint32_t kPersistentBit = 20;
+    static constexpr uint32_t kTypeIndexShift = 21;
+    static constexpr uint32_t kTypeIndexMask = 0x7FF;
+
+    explicit Object(MemLabelId label);
+    Object(MemLabelId label, int creationMode) : Object(label) { (void)creationMode; }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // The 22 operations every engine class inherits, in dispatch-table order.
+    virtual ~Object();
+    virtual void CleanupBeforeDestroy() {}
+    virtual void OnLoaded(int loadMode) { (void)loadMode; }
+    virtual void ApplyQualitySettings() {}
+    virtual void CheckConsistency() {}
+    virtual void ResetToDefaults() {}
+    virtual void Reset() {}
+    virtual bool QueryFlag8() const { return false; }
+    virtual const TypeRecord* GetTypeInfo() const { return GetTypeStatic(); }
+    virtual const char* GetName() const { return ""; }
+    virtual void SetName(const char* name) { (void)name; }
+    virtual bool QueryFlag12() const { return false; }
+    virtual void SetHideFlags(uint32_t flags);
+    virtual size_t GetExtraMemoryBytes() const { return 0; }
+    virtual void SetScriptWrapper(ScriptingObjectPtr wrapper);
+    virtual bool QueryFlag16() const { return false; }
+    virtual void WriteToStream(StreamWriteTransfer& transfer) { (void)transfer; }
+    virtual void ReadFromStream(StreamReadTransfer& transfer) { (void)transfer; }
+    virtual void RemapReferences(RemapTransfer& transfer) { (void)transfer; }
+    virtual void BuildTypeTree(TypeTreeTransfer& transfer) { (void)transfer; }
+    virtual void ReadWithTypeTree(CheckedReadTransfer& transfer) { (void)transfer; }
+
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    int32_t GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }
+    MemLabelId GetMemoryLabel() const { return MemLabelId{static_cast<int32_t>(m_Header & ((1u << kLabelBits) - 1))}; }
+    uint32_t GetHideFlags() const { return (m_Header >> kHideFlagsShift) & kHideFlagsMask; }
+    bool HasHideFlagValue4() const { return (GetHideFlags() & 4) != 0; }
+    bool IsPersistent() const { return (m_Header >> kPersistentBit) & 1u; }
+    void SetPersistent(bool persistent);
+    uint32_t GetRuntimeTypeIndex() const { return m_Header >> kTypeIndexShift; }
+    uint32_t GetHeaderBits() const { return m_Header; }
+    const TypeRecord* GetType() const { return GetTypeByRuntimeIndex(GetRuntimeTypeIndex()); }
+    bool IsDerivedFrom(const TypeRecord* type) const { return TypeRecord::IsDerivedFrom(GetRuntimeTypeIndex(), type); }
+    template<typename T>
+    bool Is() const { return IsDerivedFrom(T::GetTypeStatic()); }
+    const ScriptObjectHandle& GetScriptObjectHandle() const { return m_ScriptObject; }
+
+    // Registration.
+    void AllocateInstanceIDAndRegister();
+    void AllocateInstanceIDAndRegisterNoLock();
+    void RegisterLocked();
+    void RegisterWithTypeNoLock();
+    void SetTypeIndexFromTypeInfo();
+    static int32_t AllocateNextInstanceID();
+
+    static Object* Produce(const TypeRecord* baseType, const TypeRecord* type, int32_t instanceID, MemLabelId label, int creationMode);
+
+    // Lookup and enumeration.
+    static Object* IDToPointer(int32_t instanceID);
+    static Object* FindOrLoad(int32_t instanceID, bool threadSafe);
+    static Object* LoadByInstanceID(int32_t instanceID);
+    static bool IsInstanceIDAvailable(int32_t instanceID);
+    static void ClearLoadedIDs(int32_t* instanceIDs, size_t count);
+    static void FindAllDerivedObjects(const TypeRecord* type, dynamic_array<Object*>& output, bool sortByInstanceID);
+    static void FindAllDerivedObjectIDs(const TypeRecord* type, dynamic_array<int32_t>& output, bool sortByInstanceID);
+
+    // Destruction.
+    static void DestroyPersistentAware(Object* object);
+    static void DestroyLocked(Object* object);
+    static void DestroyNoLock(Object* object);
+    static void DestroyUnregistered(Object* object);
+
+    // Event callbacks.
+    void AddEvent(ObjectEventCallback callback, void* userData);
+    void RemoveEvent(ObjectEventCallback callback, void* userData);
+    bool HasEvent(ObjectEventCallback callback, void* userData) const;
+    void InvokeEvent(int eventCode);
+
+private:
+    void InsertIntoRegistry();
+    void RemoveFromRegistry();
+    void SetTypeIndexBits(uint32_t index);
+
+    int32_t m_InstanceID;
+    uint32_t m_Header;
+    EventEntry* m_EventList;
+    ScriptObjectHandle m_ScriptObject;
+};
+
+// A typed factory for TypeRegistration::record.factory.
+template<typename T>
+Object* ProduceObjectOfType(MemLabelId label, int creationMode)
+{
+    constexpr size_t alignment = alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment;
+    void* memory = AllocateLabeled(sizeof(T), label, alignment, __FILE__, __LINE__);
+    return new (memory) T(label, creationMode);
+}
+
+template<typename T>
+T* NewObject(MemLabelId label = kMemBaseObject)
+{
+    return static_cast<T*>(Object::Produce(T::GetTypeStatic(), T::GetTypeStatic(), 0, label, kCreateObjectDefault));
+}
+
+// Object-model start and stop: the registry lock, the type registry, the instance-ID
+// map and the per-type sets, and the Object type itself.
+void InitializeObjectModel();
+void CleanupObjectModel();
+bool IsObjectModelInitialized();
+// Numbered IDs start again at -12 (tests only).
+void ResetInstanceIDCounterForTests();
+
+bool IsPlayModeActive();
+uint32_t GetExecutionRestrictions();
+uint32_t SetExecutionRestrictions(uint32_t restrictions);
+
+namespace InstanceIDMap
+{
+void Lock();
+void Unlock();
+}
+
+// EditorExtension: the base of game objects, components and named assets.
+class EditorExtension : public Object
+{
+public:
+    EditorExtension(MemLabelId label, int creationMode) : Object(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};

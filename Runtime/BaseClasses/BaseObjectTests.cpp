@@ -1,0 +1,302 @@
+#include "Runtime/BaseClasses/BaseObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TestPersistentManager.h"
+
+namespace
+{
+// What a test object saw of the registry while it was being destroyed.
+struct DestroyObservation
+{
+    bool cleanupCalled = false;
+    bool foundDuringCleanup = true;
+    int32_t idDuringCleanup = -1;
+    bool foundDuringDestructor = true;
+    int32_t idDuringDestructor = -1;
+};
+
+class TestAsset : public NamedObject
+{
+public:
+    TestAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    ~TestAsset() override
+    {
+        if (observation != nullptr)
+        {
+            observation->idDuringDestructor = GetInstanceID();
+            observation->foundDuringDestructor = Object::IDToPointer(observedID) != nullptr;
+        }
+    }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void CleanupBeforeDestroy() override
+    {
+        if (observation == nullptr)
+            return;
+        observation->cleanupCalled = true;
+        observation->idDuringCleanup = GetInstanceID();
+        observation->foundDuringCleanup = Object::IDToPointer(observedID) != nullptr;
+    }
+    void ResetToDefaults() override { ++resetCount; }
+
+    DestroyObservation* observation = nullptr;
+    int32_t observedID = 0;
+    static int resetCount;
+};
+TypeRecord TestAsset::s_Type;
+int TestAsset::resetCount = 0;
+
+// A concrete class outside the abstract TestBehaviourBase branch.
+class TestTransformLike : public EditorExtension
+{
+public:
+    TestTransformLike(MemLabelId label, int creationMode) : EditorExtension(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void ResetToDefaults() override { ++TestAsset::resetCount; }
+};
+TypeRecord TestTransformLike::s_Type;
+TypeRecord s_TestBehaviourBaseType;
+
+class BaseObjectTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterObjectClass({&TestAsset::s_Type, NamedObject::GetTypeStatic(), "TestAsset", "", "Core", 100900, sizeof(TestAsset), &ProduceObjectOfType<TestAsset>});
+        RegisterObjectClass({&TestTransformLike::s_Type, EditorExtension::GetTypeStatic(), "TestTransformLike", "", "Core", 100901, sizeof(TestTransformLike),
+                             &ProduceObjectOfType<TestTransformLike>});
+        RegisterObjectClass({&s_TestBehaviourBaseType, EditorExtension::GetTypeStatic(), "TestBehaviourBase", "", "Core", 100902, 0, nullptr});
+        TestAsset::resetCount = 0;
+    }
+};
+
+TEST_F(BaseObjectTest, RunTimeObjectsGetNegativeEvenIDsAndAHeaderWithLabelAndType)
+{
+    TestAsset* first = NewObject<TestAsset>(kMemTexture);
+    TestAsset* second = NewObject<TestAsset>();
+    TestTransformLike* third = NewObject<TestTransformLike>();
+    EXPECT_EQ(first->GetInstanceID(), -12);
+    EXPECT_EQ(second->GetInstanceID(), -14);
+    EXPECT_EQ(third->GetInstanceID(), -16);
+
+    // The script side reads the ID at byte offset 8.
+    int32_t idAtOffset8 = 0;
+    std::memcpy(&idAtOffset8, reinterpret_cast<const char*>(static_cast<Object*>(first)) + 8, sizeof(idAtOffset8));
+    EXPECT_EQ(idAtOffset8, -12);
+
+    EXPECT_EQ(first->GetMemoryLabel(), kMemTexture);
+    EXPECT_EQ(first->GetRuntimeTypeIndex(), TestAsset::GetTypeStatic()->runtimeTypeIndex);
+    EXPECT_EQ(first->GetHeaderBits() & 0xFFF, uint32_t(kMemTextureId));
+    EXPECT_TRUE(first->Is<NamedObject>());
+    EXPECT_FALSE(third->Is<NamedObject>());
+    EXPECT_EQ(Object::IDToPointer(-14), second);
+    EXPECT_STREQ(first->GetType()->className, "TestAsset");
+
+    Object::DestroyPersistentAware(first);
+    Object::DestroyPersistentAware(second);
+    Object::DestroyPersistentAware(third);
+    EXPECT_EQ(Object::IDToPointer(-14), nullptr);
+}
+
+TEST_F(BaseObjectTest, UnregisteredObjectHasAllOnesTypeBitsAndNoID)
+{
+    TestAsset object(kMemTest, 0);
+    EXPECT_EQ(object.GetInstanceID(), 0);
+    EXPECT_EQ(object.GetRuntimeTypeIndex(), 2047u);
+    EXPECT_EQ(object.GetMemoryLabel(), kMemTest);
+}
+
+TEST_F(BaseObjectTest, ProduceRefusesAbstractTypesAndObjectsOfTheWrongBase)
+{
+    EXPECT_EQ(Object::Produce(Object::GetTypeStatic(), &s_TestBehaviourBaseType, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+    EXPECT_EQ(Object::Produce(Object::GetTypeStatic(), nullptr, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+
+    // Asked for the behaviour branch, the transform-like object is reset, destroyed and
+    // refused; its ID is not handed out again.
+    EXPECT_EQ(Object::Produce(&s_TestBehaviourBaseType, TestTransformLike::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+    EXPECT_EQ(TestAsset::resetCount, 1);
+    EXPECT_EQ(Object::IDToPointer(-12), nullptr);
+    Object* next = NewObject<TestAsset>();
+    EXPECT_EQ(next->GetInstanceID(), -14);
+    Object::DestroyPersistentAware(next);
+}
+
+TEST_F(BaseObjectTest, ProduceWithAGivenIDRegistersByCreationMode)
+{
+    Object* locked = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 40, kMemBaseObject, kCreateObjectDefault);
+    Object* loading = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 42, kMemBaseObject, kCreateObjectFromNonMainThread);
+    EXPECT_EQ(Object::IDToPointer(40), locked);
+    EXPECT_EQ(Object::IDToPointer(42), nullptr);
+    EXPECT_EQ(loading->GetInstanceID(), 42);
+    loading->RegisterLocked();
+    EXPECT_EQ(Object::IDToPointer(42), loading);
+    Object::DestroyPersistentAware(locked);
+    Object::DestroyPersistentAware(loading);
+}
+
+TEST_F(BaseObjectTest, DestroyedObjectIsOutOfTheRegistryBeforeCleanupAndDestructor)
+{
+    DestroyObservation observation;
+    TestAsset* object = NewObject<TestAsset>();
+    object->observation = &observation;
+    object->observedID = object->GetInstanceID();
+    Object::DestroyPersistentAware(object);
+    EXPECT_TRUE(observation.cleanupCalled);
+    EXPECT_FALSE(observation.foundDuringCleanup);
+    EXPECT_FALSE(observation.foundDuringDestructor);
+    EXPECT_EQ(observation.idDuringDestructor, 0);
+    Object::DestroyPersistentAware(nullptr);
+}
+
+TEST_F(BaseObjectTest, DuplicateIDKeepsTheFirstObjectFindableWhenTheSecondIsDestroyed)
+{
+    Object* first = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 100, kMemBaseObject, kCreateObjectDefault);
+    Object* second = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 100, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_EQ(Object::IDToPointer(100), first);
+    Object::DestroyPersistentAware(second);
+    EXPECT_EQ(Object::IDToPointer(100), first);
+    dynamic_array<Object*> found(kMemTest);
+    Object::FindAllDerivedObjects(TestAsset::GetTypeStatic(), found, false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], first);
+    Object::DestroyPersistentAware(first);
+    EXPECT_EQ(Object::IDToPointer(100), nullptr);
+}
+
+TEST_F(BaseObjectTest, HideFlagsKeepTheirSevenBitsAndLeaveTheRestOfTheHeader)
+{
+    TestAsset* object = NewObject<TestAsset>(kMemTexture);
+    const uint32_t before = object->GetHeaderBits();
+    object->SetHideFlags(0xFF);
+    EXPECT_EQ(object->GetHideFlags(), 0x7Fu);
+    EXPECT_EQ(object->GetHeaderBits() & ~(0x7Fu << 13), before);
+    EXPECT_TRUE(object->HasHideFlagValue4());
+    object->SetHideFlags(0);
+    EXPECT_EQ(object->GetHeaderBits(), before);
+    object->SetPersistent(true);
+    EXPECT_EQ(object->GetHeaderBits(), before | (1u << 20));
+    object->SetPersistent(false);
+    Object::DestroyPersistentAware(object);
+}
+
+TEST_F(BaseObjectTest, DestroyingAPersistentObjectFirstMakesThePersistentManagerForgetIt)
+{
+    TestPersistentManager manager;
+    SetPersistentManager(&manager);
+    Object* persistent = Object::Produce(nullptr, TestAsset::GetTypeStatic(), 8, kMemBaseObject, kCreateObjectDefault);
+    persistent->SetPersistent(true);
+    Object* plain = NewObject<TestAsset>();
+    Object::DestroyPersistentAware(persistent);
+    Object::DestroyPersistentAware(plain);
+    ASSERT_EQ(manager.forgotten.size(), 1u);
+    EXPECT_EQ(manager.forgotten[0], (std::pair<int32_t, int>(8, 1)));
+}
+
+TEST_F(BaseObjectTest, FindAllDerivedObjectsCoversSubclassesAndSortsByID)
+{
+    Object* a = NewObject<TestAsset>();          // -12
+    Object* b = NewObject<TestTransformLike>();  // -14
+    Object* c = NewObject<TestAsset>();          // -16
+    dynamic_array<int32_t> ids(kMemTest);
+    Object::FindAllDerivedObjectIDs(EditorExtension::GetTypeStatic(), ids, true);
+    EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), (std::vector<int32_t>{-16, -14, -12}));
+    dynamic_array<Object*> named(kMemTest);
+    Object::FindAllDerivedObjects(NamedObject::GetTypeStatic(), named, true);
+    EXPECT_EQ(std::vector<Object*>(named.begin(), named.end()), (std::vector<Object*>{c, a}));
+
+    int32_t loaded[] = {-12, 5, -14, -99};
+    Object::ClearLoadedIDs(loaded, 4);
+    EXPECT_EQ(std::vector<int32_t>(loaded, loaded + 4), (std::vector<int32_t>{0, 5, 0, -99}));
+    EXPECT_TRUE(Object::IsInstanceIDAvailable(-16));
+    EXPECT_FALSE(Object::IsInstanceIDAvailable(-99));
+    for (Object* object : {a, b, c})
+        Object::DestroyPersistentAware(object);
+}
+
+// Event callbacks: each records its call; some remove entries while the walk runs.
+struct EventLog
+{
+    Object* object = nullptr;
+    std::vector<int> calls;
+};
+EventLog s_EventLog;
+void EventFirst(void* userData, Object*, int code)
+{
+    s_EventLog.calls.push_back(1 * 10 + code);
+    // Removes its own entry and a later one.
+    s_EventLog.object->RemoveEvent(EventFirst, userData);
+}
+void EventSecond(void*, Object*, int code) { s_EventLog.calls.push_back(2 * 10 + code); }
+void EventThird(void* userData, Object*, int code)
+{
+    s_EventLog.calls.push_back(3 * 10 + code);
+    s_EventLog.object->RemoveEvent(EventSecond, userData);
+}
+
+TEST_F(BaseObjectTest, EventsRemovedDuringInvocationAreNotCalledAgain)
+{
+    Object* object = NewObject<TestAsset>();
+    s_EventLog = {object, {}};
+    // Entries are pushed at the front: the walk order is Third, First, Second.
+    object->AddEvent(EventSecond, nullptr);
+    object->AddEvent(EventFirst, nullptr);
+    object->AddEvent(EventThird, nullptr);
+    EXPECT_TRUE(object->HasEvent(EventSecond, nullptr));
+    EXPECT_FALSE(object->HasEvent(EventSecond, object));
+
+    object->InvokeEvent(7);
+    EXPECT_EQ(s_EventLog.calls, (std::vector<int>{37, 17}));
+    EXPECT_FALSE(object->HasEvent(EventFirst, nullptr));
+    EXPECT_FALSE(object->HasEvent(EventSecond, nullptr));
+
+    // Destruction invokes the remaining entry with code 2 and frees it.
+    s_EventLog.calls.clear();
+    Object::DestroyPersistentAware(object);
+    EXPECT_EQ(s_EventLog.calls, (std::vector<int>{32}));
+}
+
+TEST_F(BaseObjectTest, NamedObjectNameRoundTripsThroughTheStreamForm)
+{
+    TestAsset* object = NewObject<TestAsset>();
+    EXPECT_STREQ(object->GetName(), "");
+    object->SetName("Hero");
+    StreamWriteTransfer writer;
+    object->WriteToStream(writer);
+    const std::vector<unsigned char> expected = {4, 0, 0, 0, 'H', 'e', 'r', 'o'};
+    EXPECT_EQ(writer.GetData(), expected);
+
+    TestAsset* copy = NewObject<TestAsset>();
+    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+    copy->ReadFromStream(reader);
+    EXPECT_STREQ(copy->GetName(), "Hero");
+
+    // A length past the end of the data is refused without touching the name.
+    const unsigned char truncated[] = {200, 0, 0, 0, 'x'};
+    StreamReadTransfer bad(truncated, sizeof(truncated));
+    copy->ReadFromStream(bad);
+    EXPECT_TRUE(bad.HasFailed());
+    EXPECT_STREQ(copy->GetName(), "Hero");
+    Object::DestroyPersistentAware(object);
+    Object::DestroyPersistentAware(copy);
+}
+
+TEST_F(BaseObjectTest, ExecutionRestrictionsReturnThePreviousValue)
+{
+    EXPECT_EQ(SetExecutionRestrictions(kDisableSendMessage), 0u);
+    EXPECT_EQ(GetExecutionRestrictions(), uint32_t(kDisableSendMessage));
+    EXPECT_EQ(SetExecutionRestrictions(0), uint32_t(kDisableSendMessage));
+    EXPECT_TRUE(IsPlayModeActive());
+}
+} // namespace

@@ -1,0 +1,129 @@
+#include "Runtime/BaseClasses/GameManager.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Utilities/Word.h"
+
+TypeRecord GameManager::s_Type;
+TypeRecord GlobalGameManager::s_Type;
+TypeRecord LevelGameManager::s_Type;
+
+namespace
+{
+ManagerSlots s_ManagerSlots = {};
+PreloadDataAssetsAccessor s_PreloadDataAssets = nullptr;
+
+const char* const kSlotClassNames[kManagerCount] = {
+    "PlayerSettings", "InputManager", "TagManager", "AudioManager", "ScriptMapper", "NovaManager",
+    "GraphicsSettings", "TimeManager", "DelayedCallManager", "PhysicsManager", "BuildSettings",
+    "QualitySettings", "ResourceManager", "NavMeshProjectSettings", "Physics2DSettings",
+    "ClusterInputManager", "RuntimeInitializeOnLoadManager", "NuvroConnectSettings", "StreamingManager",
+    "VFXManager", "OcclusionCullingSettings", "RenderSettings", "LightmapSettings", "NavMeshSettings",
+};
+
+const char* ClassNameOfOwnType(const Object& object)
+{
+    const TypeRecord* type = object.GetType();
+    return type != nullptr ? type->className : "";
+}
+} // namespace
+
+void GameManager::CleanupBeforeDestroy()
+{
+    for (Object*& manager : s_ManagerSlots.managers)
+        if (manager == this)
+            manager = nullptr;
+}
+
+const char* GlobalGameManager::GetName() const
+{
+    return ClassNameOfOwnType(*this);
+}
+
+const char* LevelGameManager::GetName() const
+{
+    return ClassNameOfOwnType(*this);
+}
+
+void ManagerSlots::Resolve()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        s_ManagerSlots.expectedTypes[slot] = FindTypeByName(kSlotClassNames[slot]);
+}
+
+const char* ManagerSlots::GetSlotClassName(int slot)
+{
+    return slot >= 0 && slot < kManagerCount ? kSlotClassNames[slot] : "";
+}
+
+ManagerSlots& GetManagerContext()
+{
+    return s_ManagerSlots;
+}
+
+Object* GetManagerFromContext(int slot)
+{
+    return s_ManagerSlots.managers[slot];
+}
+
+bool IsManagerPresent(int slot)
+{
+    return s_ManagerSlots.managers[slot] != nullptr;
+}
+
+void SetManagerInContext(int slot, Object* manager)
+{
+    s_ManagerSlots.managers[slot] = manager;
+}
+
+void ClearManagerContext()
+{
+    s_ManagerSlots = ManagerSlots{};
+}
+
+void SetPreloadDataAssetsAccessor(PreloadDataAssetsAccessor accessor)
+{
+    s_PreloadDataAssets = accessor;
+}
+
+core::string LoadGlobalManagersNoGraphics(const char* path)
+{
+    static const int kSlots[] = {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings, kRuntimeInitializeOnLoadManager};
+    for (int slot : kSlots)
+    {
+        const int32_t instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1);
+        Object* manager = PPtr<Object>::Dereference(instanceID);
+        SetManagerInContext(slot, manager);
+        const TypeRecord* expected = s_ManagerSlots.expectedTypes[slot];
+        if (manager == nullptr || expected == nullptr || !manager->IsDerivedFrom(expected))
+        {
+            return FormatString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.",
+                                kSlotClassNames[slot], slot);
+        }
+    }
+    return core::string();
+}
+
+core::string LoadGlobalManagers(const char* path, const char* assetsPath, uint32_t slotMask)
+{
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        if ((slotMask & (1u << slot)) == 0 || s_ManagerSlots.expectedTypes[slot] == nullptr)
+            continue;
+        const int32_t instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1);
+        SetManagerInContext(slot, PPtr<Object>::Dereference(instanceID));
+    }
+
+    Object* preloadData = PPtr<Object>::Dereference(GetPersistentManager().GetInstanceIDFromPathAndFileID(assetsPath, 1));
+    const TypeRecord* preloadType = FindTypeByName("PreloadData");
+    if (preloadData == nullptr || preloadType == nullptr || !preloadData->IsDerivedFrom(preloadType))
+        return core::string("PreloadData is missing. It should always be there.");
+
+    dynamic_array<int32_t> assets(kMemTempAlloc);
+    if (s_PreloadDataAssets != nullptr)
+        s_PreloadDataAssets(preloadData, assets);
+    GetPersistentManager().LoadObjects(assets.data(), static_cast<int>(assets.size()));
+    if (GetPersistentManager().LoadFileCompletely(assetsPath) != 0)
+        return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
+    return core::string();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A persistent manager for tests: objects "in files" are objects the test created and
+// listed here; forgetting and loading are recorded.
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialization/PersistentManager.h"
+
+class TestPersistentManager : public PersistentManager
+{
+public:
+    // The object a (path, local file ID) pair names; null objects model a missing one.
+    void AddFileObject(const std::string& path, int64_t localFileID, int32_t instanceID)
+    {
+        m_FileObjects[{path, localFileID}] = instanceID;
+    }
+    void AddReference(int32_t instanceID, int32_t fileID, int64_t pathID)
+    {
+        m_ByInstanceID[instanceID] = {fileID, pathID};
+        m_ByFileAndPath[{fileID, pathID}] = instanceID;
+    }
+    // An object ReadObject produces for an ID the registry does not hold.
+    void AddLoadable(int32_t instanceID, Object* object) { m_Loadable[instanceID] = object; }
+
+    Object* ReadObject(int32_t instanceID) override
+    {
+        ++readCount;
+        if (Object* object = Object::IDToPointer(instanceID))
+            return object;
+        auto found = m_Loadable.find(instanceID);
+        return found != m_Loadable.end() ? found->second : nullptr;
+    }
+    Object* FindOrLoadObjectThreadSafe(int32_t instanceID, int) override { return ReadObject(instanceID); }
+    Object* FindLoadingObject(int32_t) override { return nullptr; }
+    bool IsInstanceIDLoadable(int32_t instanceID) override { return m_Loadable.count(instanceID) != 0; }
+    void MakeObjectUnpersistent(int32_t instanceID, int mode) override
+    {
+        forgotten.push_back({instanceID, mode});
+        if (Object* object = Object::IDToPointer(instanceID))
+            object->SetPersistent(false);
+    }
+    int32_t FileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) override
+    {
+        if (pathID == 0)
+            return 0;
+        auto found = m_ByFileAndPath.find({fileID, pathID});
+        if (found != m_ByFileAndPath.end())
+            return found->second;
+        const int32_t instanceID = m_NextPositiveID;
+        m_NextPositiveID += 2;
+        AddReference(instanceID, fileID, pathID);
+        return instanceID;
+    }
+    LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(int32_t instanceID) override
+    {
+        auto found = m_ByInstanceID.find(instanceID);
+        if (found == m_ByInstanceID.end())
+            return {};
+        return {found->second.first, found->second.second};
+    }
+    int32_t GetInstanceIDFromPathAndFileID(const char* path, int64_t localFileID) override
+    {
+        auto found = m_FileObjects.find({path, localFileID});
+        return found != m_FileObjects.end() ? found->second : 0;
+    }
+    void LoadObjects(const int32_t* instanceIDs, int count) override { loadedObjects.assign(instanceIDs, instanceIDs + count); }
+    int32_t LoadFileCompletely(const char* path) override
+    {
+        completelyLoaded.push_back(path);
+        return loadFileResult;
+    }
+
+    int readCount = 0;
+    int32_t loadFileResult = 0;
+    std::vector<std::pair<int32_t, int>> forgotten;
+    std::vector<int32_t> loadedObjects;
+    std::vector<std::string> completelyLoaded;
+
+private:
+    std::map<std::pair<std::string, int64_t>, int32_t> m_FileObjects;
+    std::map<int32_t, std::pair<int32_t, int64_t>> m_ByInstanceID;
+    std::map<std::pair<int32_t, int64_t>, int32_t> m_ByFileAndPath;
+    std::map<int32_t, Object*> m_Loadable;
+    int32_t m_NextPositiveID = 2;
+};
