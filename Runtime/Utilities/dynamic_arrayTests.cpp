@@ -1,0 +1,257 @@
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Utilities/CoreString.h"
+
+namespace
+{
+std::vector<int> Contents(const dynamic_array<int>& array)
+{
+    return std::vector<int>(array.begin(), array.end());
+}
+
+TEST(DynamicArrayTests, GrowthOfPushBackAndReserve)
+{
+    dynamic_array<int> array;
+    EXPECT_EQ(array.get_memory_label(), kMemDynamicArray);
+    EXPECT_EQ(array.data(), nullptr);
+    std::vector<size_t> capacities;
+    for (int i = 0; i < 5; ++i)
+    {
+        array.push_back(i);
+        capacities.push_back(array.capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<size_t>{1, 2, 4, 4, 8}));
+    EXPECT_EQ(Contents(array), (std::vector<int>{0, 1, 2, 3, 4}));
+
+    struct Case
+    {
+        size_t requested;
+        bool exact;
+        size_t capacityAfter;
+    };
+    const Case cases[] = {
+        {10, false, 16},
+        {10, true, 10},
+        {20, false, 20},
+        {4, false, 8}, // already enough: nothing changes
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<int> sized;
+        sized.set_capacity(8);
+        sized.push_back(7);
+        sized.reserve(c.requested, c.exact);
+        EXPECT_EQ(sized.capacity(), c.capacityAfter) << c.requested << (c.exact ? " exact" : "");
+        EXPECT_EQ(Contents(sized), std::vector<int>{7});
+    }
+
+    // A value taken from the array itself survives the growth it causes.
+    dynamic_array<int> self{1, 2};
+    self.push_back(self[0]);
+    self.push_back(self[2]);
+    EXPECT_EQ(Contents(self), (std::vector<int>{1, 2, 1, 1}));
+}
+
+TEST(DynamicArrayTests, ExternalStorageIsBorrowed)
+{
+    int external[3] = {1, 2, 3};
+    dynamic_array<int> array(kMemTempAlloc);
+    array.assign_external(external, external + 3);
+    EXPECT_FALSE(array.owns_data());
+    EXPECT_EQ(array.capacity(), 3u);
+    EXPECT_EQ(array.data(), external);
+
+    array[1] = 20; // the storage is written in place while it is big enough
+    EXPECT_EQ(external[1], 20);
+
+    array.push_back(4);
+    EXPECT_TRUE(array.owns_data());
+    EXPECT_EQ(array.capacity(), 6u);
+    EXPECT_NE(array.data(), external);
+    EXPECT_EQ(Contents(array), (std::vector<int>{1, 20, 3, 4}));
+    EXPECT_EQ(external[0], 1);
+    EXPECT_EQ(external[2], 3);
+    array[0] = 100;
+    EXPECT_EQ(external[0], 1);
+
+    // Every operation that needs more room copies out; none frees the borrowed block
+    // (the address sanitizer build would report a free of stack memory).
+    struct Case
+    {
+        const char* name;
+        void (*change)(dynamic_array<int>&);
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"reserve", [](dynamic_array<int>& a) { a.reserve(10); }, {5, 6, 7}},
+        {"insert", [](dynamic_array<int>& a) { a.insert(a.begin(), 4); }, {4, 5, 6, 7}},
+        {"resize", [](dynamic_array<int>& a) { a.resize(4); }, {5, 6, 7, 0}},
+        {"set_capacity", [](dynamic_array<int>& a) { a.set_capacity(2); }, {5, 6}},
+        {"clear_dealloc", [](dynamic_array<int>& a) { a.clear_dealloc(); }, {}},
+    };
+    for (const Case& c : cases)
+    {
+        int borrowed[3] = {5, 6, 7};
+        {
+            dynamic_array<int> wrapped;
+            wrapped.assign_external(borrowed, borrowed + 3);
+            c.change(wrapped);
+            EXPECT_EQ(Contents(wrapped), c.expected) << c.name;
+            EXPECT_NE(wrapped.data(), borrowed) << c.name;
+        }
+        EXPECT_EQ(borrowed[0], 5) << c.name;
+        EXPECT_EQ(borrowed[2], 7) << c.name;
+    }
+}
+
+TEST(DynamicArrayTests, ResizeZeroedAndAssign)
+{
+    dynamic_array<int> array;
+    array.resize_uninitialized(5);
+    for (int& value : array)
+        value = 0x5a5a5a5a;
+    array[0] = 10;
+    array[1] = 11;
+    array.resize_uninitialized(2);
+    array.resize_zeroed(5);
+    EXPECT_EQ(Contents(array), (std::vector<int>{10, 11, 0, 0, 0}));
+
+    const int source[] = {4, 5, 6, 7, 8, 9};
+    dynamic_array<int> assigned;
+    assigned.push_back(1);
+    assigned.push_back(2); // capacity 2
+    assigned.assign(source, source + 6);
+    EXPECT_EQ(Contents(assigned), (std::vector<int>{4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(assigned.capacity(), 6u) << "assign reserves exactly";
+    assigned.assign(assigned.begin() + 2, assigned.end());
+    EXPECT_EQ(Contents(assigned), (std::vector<int>{6, 7, 8, 9}));
+}
+
+TEST(DynamicArrayTests, SwapCopyAndMoveCarryLabels)
+{
+    dynamic_array<int> first{1, 2, 3};
+    dynamic_array<int> second(kMemTempAlloc);
+    second.push_back(9);
+    first.swap(second);
+    EXPECT_EQ(first.get_memory_label(), kMemTempAlloc);
+    EXPECT_EQ(second.get_memory_label(), kMemDynamicArray);
+    EXPECT_EQ(Contents(first), std::vector<int>{9});
+    EXPECT_EQ(Contents(second), (std::vector<int>{1, 2, 3}));
+
+    dynamic_array<int> copy(first);
+    EXPECT_EQ(copy.get_memory_label(), kMemTempAlloc);
+    EXPECT_EQ(copy, first);
+    EXPECT_NE(copy.data(), first.data());
+
+    dynamic_array<int> moved(std::move(second));
+    EXPECT_EQ(Contents(moved), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(second.empty());
+    dynamic_array<int> target(kMemManager);
+    target = std::move(moved);
+    EXPECT_EQ(target.get_memory_label(), kMemDynamicArray) << "the storage keeps the label it was taken under";
+
+    target.set_memory_label(kMemManager);
+    EXPECT_EQ(target.get_memory_label(), kMemManager);
+    EXPECT_EQ(Contents(target), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(DynamicArrayTests, InsertAndErase)
+{
+    struct Case
+    {
+        const char* name;
+        void (*edit)(dynamic_array<int>&);
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"insert front", [](dynamic_array<int>& a) { a.insert(a.begin(), 9); }, {9, 0, 1, 2, 3, 4}},
+        {"insert middle", [](dynamic_array<int>& a) { a.insert(a.begin() + 2, 9); }, {0, 1, 9, 2, 3, 4}},
+        {"insert end", [](dynamic_array<int>& a) { a.insert(a.end(), 9); }, {0, 1, 2, 3, 4, 9}},
+        {"insert count", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, 2, 7); }, {0, 7, 7, 1, 2, 3, 4}},
+        {"insert own range", [](dynamic_array<int>& a) { a.insert(a.begin(), a.begin() + 3, a.end()); }, {3, 4, 0, 1, 2, 3, 4}},
+        {"insert own element", [](dynamic_array<int>& a) { a.insert(a.begin(), a[4]); }, {4, 0, 1, 2, 3, 4}},
+        {"erase one", [](dynamic_array<int>& a) { a.erase(a.begin() + 1); }, {0, 2, 3, 4}},
+        {"erase range", [](dynamic_array<int>& a) { a.erase(a.begin() + 1, a.begin() + 4); }, {0, 4}},
+        {"erase nothing", [](dynamic_array<int>& a) { a.erase(a.begin(), a.begin()); }, {0, 1, 2, 3, 4}},
+        {"erase swap back", [](dynamic_array<int>& a) { a.erase_swap_back(a.begin()); }, {4, 1, 2, 3}},
+        {"pop back", [](dynamic_array<int>& a) { a.pop_back(); }, {0, 1, 2, 3}},
+        {"set capacity below size", [](dynamic_array<int>& a) { a.set_capacity(2); }, {0, 1}},
+        {"clear", [](dynamic_array<int>& a) { a.clear(); }, {}},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<int> array{0, 1, 2, 3, 4};
+        c.edit(array);
+        EXPECT_EQ(Contents(array), c.expected) << c.name;
+    }
+}
+
+struct Counted
+{
+    static int live;
+    int value;
+    explicit Counted(int v = 0) : value(v) { ++live; }
+    Counted(const Counted& other) : value(other.value) { ++live; }
+    Counted(Counted&& other) noexcept : value(other.value) { ++live; }
+    Counted& operator=(const Counted&) = default;
+    Counted& operator=(Counted&&) = default;
+    ~Counted() { --live; }
+    bool operator==(const Counted& other) const { return value == other.value; }
+};
+int Counted::live = 0;
+
+TEST(DynamicArrayTests, ElementsWithConstructorsAreBuiltAndDestroyedOnce)
+{
+    Counted::live = 0;
+    {
+        dynamic_array<Counted> array;
+        for (int i = 0; i < 10; ++i)
+            array.emplace_back(i);
+        EXPECT_EQ(Counted::live, 10);
+        array.insert(array.begin(), Counted(42));
+        array.erase(array.begin() + 3, array.begin() + 5);
+        array.resize(12);
+        array.pop_back();
+        EXPECT_EQ(Counted::live, static_cast<int>(array.size()));
+        dynamic_array<Counted> copy(array);
+        EXPECT_EQ(Counted::live, 2 * static_cast<int>(array.size()));
+        EXPECT_EQ(array[0].value, 42);
+        EXPECT_EQ(array[3].value, 4);
+        array.set_capacity(2);
+        EXPECT_EQ(Counted::live, 2 + static_cast<int>(copy.size()));
+    }
+    EXPECT_EQ(Counted::live, 0);
+
+    // Strings own heap blocks: moving them around must neither leak nor free twice.
+    dynamic_array<core::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back(core::string("a name long enough for the heap"));
+    names.erase(names.begin() + 5);
+    names.insert(names.begin(), core::string("first of the names, on the heap"));
+    dynamic_array<core::string> copied(names);
+    names.clear_dealloc();
+    EXPECT_EQ(copied.size(), 20u);
+    EXPECT_EQ(copied[0], "first of the names, on the heap");
+    EXPECT_EQ(copied[19], "a name long enough for the heap");
+}
+
+TEST(DynamicArrayTests, LabeledPtrFreesItsBlock)
+{
+    LabeledPtr<int> empty;
+    EXPECT_FALSE(empty);
+
+    LabeledPtr<int> owner(static_cast<int*>(NUVRO_MALLOC(kMemTempAlloc, sizeof(int))), kMemTempAlloc);
+    *owner.get() = 5;
+    LabeledPtr<int> moved(std::move(owner));
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(*moved.get(), 5);
+    EXPECT_EQ(moved.label(), kMemTempAlloc);
+    int* released = moved.release();
+    EXPECT_FALSE(moved);
+    NUVRO_FREE(kMemTempAlloc, released);
+}
+}
