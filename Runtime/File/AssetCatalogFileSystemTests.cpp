@@ -8,6 +8,7 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileSystemBootOptions.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/BootConfig.h"
 
 namespace
 {
@@ -134,4 +135,28 @@ TEST(FileSystemBootOptionsTest, DefaultsSettersAndReset)
     EXPECT_FALSE(options.GetHttpFileSystemEnable());
     EXPECT_EQ("", options.GetHttpFileSystemApiKey());
     EXPECT_EQ("", options.GetHttpFileSystemPubKey());
+}
+
+TEST(FileSystemBootOptionsTest, LoadedFromTheBootConfiguration)
+{
+    BootConfigData& config = GetBootConfig();
+    config.Set("HTTP-FileSystem-Enable", nullptr);  // a key without a value reads as true
+    config.Set("http-filesystem-prefix", "http://127.0.0.1:9/");
+    config.Set("http-filesystem-apikey", "boot-api-key");
+    LogCapture capture;
+    LoadFileSystemBootOptions();
+    FileSystemBootOptions& options = GetFileSystemBootOptions();
+    EXPECT_TRUE(options.GetHttpFileSystemEnable());
+    EXPECT_EQ("http://127.0.0.1:9/", options.GetHttpFileSystemPrefix());
+    EXPECT_EQ("boot-api-key", options.GetHttpFileSystemApiKey());
+    EXPECT_EQ("", options.GetHttpFileSystemPubKey());
+    EXPECT_EQ(std::string::npos, capture.ConsoleText().find("boot-api-key"));
+    for (const CapturedLog& record : capture.Records())
+        EXPECT_EQ(std::string::npos, record.message.find("boot-api-key"));
+
+    config.Clear();
+    LoadFileSystemBootOptions();
+    EXPECT_FALSE(options.GetHttpFileSystemEnable());
+    EXPECT_EQ("", options.GetHttpFileSystemApiKey());
+    options.Reset();
 }

@@ -1,7 +1,6 @@
 #include "Runtime/File/FileSystem.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "Runtime/File/IFile.h"
 #include "Runtime/File/LocalFileSystem.h"
@@ -669,7 +668,7 @@ bool FileSystem::Mount(FileSystemHandler* handler)
 {
     if (handler == nullptr)
         return false;
-    std::unique_lock lock(m_Lock);
+    ReadWriteLock::WriteAutoLock lock(m_Lock);
     for (FileSystemHandler* mounted : m_Mounted)
         if (mounted == handler)
             return false;
@@ -679,7 +678,7 @@ bool FileSystem::Mount(FileSystemHandler* handler)
 
 bool FileSystem::Unmount(FileSystemHandler* handler)
 {
-    std::unique_lock lock(m_Lock);
+    ReadWriteLock::WriteAutoLock lock(m_Lock);
     for (FileSystemHandler** it = m_Mounted.begin(); it != m_Mounted.end(); ++it)
     {
         if (*it == handler)
@@ -693,13 +692,13 @@ bool FileSystem::Unmount(FileSystemHandler* handler)
 
 size_t FileSystem::GetMountedCount()
 {
-    std::shared_lock lock(m_Lock);
+    ReadWriteLock::ReadAutoLock lock(m_Lock);
     return m_Mounted.size();
 }
 
 FileSystemHandler* FileSystem::FindHandler(const char* path)
 {
-    std::shared_lock lock(m_Lock);
+    ReadWriteLock::ReadAutoLock lock(m_Lock);
     for (size_t i = m_Mounted.size(); i-- > 0;)
         if (m_Mounted[i]->IsPathHandled(path))
             return m_Mounted[i];
@@ -709,7 +708,7 @@ FileSystemHandler* FileSystem::FindHandler(const char* path)
 core::string FileSystem::ToAbsolutePath(const char* path)
 {
     {
-        std::shared_lock lock(m_Lock);
+        ReadWriteLock::ReadAutoLock lock(m_Lock);
         for (size_t i = m_Mounted.size(); i-- > 0;)
         {
             if (m_Mounted[i]->IsAbsolutePath(path))
@@ -724,7 +723,7 @@ core::string FileSystem::ToAbsolutePath(const char* path)
 bool FileSystem::IsAbsolutePath(const char* path)
 {
     {
-        std::shared_lock lock(m_Lock);
+        ReadWriteLock::ReadAutoLock lock(m_Lock);
         for (size_t i = m_Mounted.size(); i-- > 0;)
             if (m_Mounted[i]->IsAbsolutePath(path))
                 return true;
@@ -775,13 +774,13 @@ core::string FileSystem::GetLastErrorText()
 
 void FileSystem::SetDefaultHandler(FileSystemHandler* handler)
 {
-    std::unique_lock lock(m_Lock);
+    ReadWriteLock::WriteAutoLock lock(m_Lock);
     m_DefaultHandler = handler != nullptr ? handler : m_LocalHandler;
 }
 
 FileSystemHandler* FileSystem::GetDefaultHandler()
 {
-    std::shared_lock lock(m_Lock);
+    ReadWriteLock::ReadAutoLock lock(m_Lock);
     return m_DefaultHandler;
 }
 

@@ -7,8 +7,8 @@
 // handlers once the player data archive is mounted).
 
 #include <cstdint>
-#include <shared_mutex>
 
+#include "Runtime/Concurrency/ReadWriteLock.h"
 #include "Runtime/File/FileEntryInfo.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DateTime.h"
@@ -294,7 +294,7 @@ public:
 
 private:
     dynamic_array<FileSystemHandler*> m_Mounted;
-    std::shared_mutex m_Lock;
+    ReadWriteLock m_Lock;
     class LocalFileSystemPosix* m_LocalHandler;
     FileSystemHandler* m_DefaultHandler;
     class MemoryFileSystem* m_MemoryFileSystem;

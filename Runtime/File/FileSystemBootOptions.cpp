@@ -1,7 +1,14 @@
 #include "Runtime/File/FileSystemBootOptions.h"
 
+#include "Runtime/Misc/BootConfig.h"
+
 namespace
 {
+BootConfig::Parameter<bool> s_HttpFileSystemEnable(kBootOptionHttpFileSystemEnable, false);
+BootConfig::Parameter<const char*> s_HttpFileSystemPrefix(kBootOptionHttpFileSystemPrefix, "");
+BootConfig::Parameter<const char*> s_HttpFileSystemApiKey(kBootOptionHttpFileSystemApiKey, "");
+BootConfig::Parameter<const char*> s_HttpFileSystemPubKey(kBootOptionHttpFileSystemPubKey, "");
+
 void Wipe(core::string& secret)
 {
     // Overwrite before clearing so the key does not linger in freed memory.
@@ -45,4 +52,13 @@ FileSystemBootOptions& GetFileSystemBootOptions()
 {
     static FileSystemBootOptions s_Options;
     return s_Options;
+}
+
+void LoadFileSystemBootOptions()
+{
+    FileSystemBootOptions& options = GetFileSystemBootOptions();
+    options.SetHttpFileSystemEnable(s_HttpFileSystemEnable.Get());
+    options.SetHttpFileSystemPrefix(s_HttpFileSystemPrefix.Get());
+    options.SetHttpFileSystemApiKey(s_HttpFileSystemApiKey.Get());
+    options.SetHttpFileSystemPubKey(s_HttpFileSystemPubKey.Get());
 }

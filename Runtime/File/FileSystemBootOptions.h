@@ -1,7 +1,7 @@
 #pragma once
-// The boot options that the file-system layer declares. The boot configuration reads
-// them at start-up and hands their values over through the setters below; nothing in
-// the engine acts on them yet (no web file system is built).
+// The boot options that the file-system layer declares as boot parameters. Their
+// values reach the options below through LoadFileSystemBootOptions or the setters;
+// nothing in the engine acts on them yet (no web file system is built).
 //
 // The key options are secrets: they are kept in memory only, never logged or printed,
 // and wiped when the options are reset.
@@ -43,3 +43,7 @@ private:
 
 // The process-wide options (defaults until the boot configuration sets them).
 FileSystemBootOptions& GetFileSystemBootOptions();
+
+// Reads the four boot parameters (bound to the global boot configuration) into the
+// process-wide options; the start-up calls it once the boot configuration is loaded.
+void LoadFileSystemBootOptions();
