@@ -1,0 +1,100 @@
+#pragma once
+// GlobalCallbacks: one callback list per engine-wide event, in a fixed order; the
+// 14 lists of the renderer types form one array. ModuleCallbackRegistry holds the
+// lists of module start-up and shut-down and the list of module descriptors.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CallbackList.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Object;
+
+inline constexpr int kRendererTypeCallbackCount = 14;
+
+struct GlobalCallbacks
+{
+    CallbackList<> didLoadScene;                                            // 0
+    CallbackList<> didResetTime;                                            // 1
+    CallbackList<> moduleEvent2;                                            // 2
+    CallbackList<int> didUnloadScene;                                       // 3: scene handle
+    CallbackList<> didUnloadSceneObjects;                                   // 4
+    CallbackList<> loadingThreadStep;                                       // 5
+    CallbackList<Object**, size_t> didLoadSceneObjects;                     // 6: loaded objects
+    CallbackList<Object**, size_t> didLoadSceneObjectsMode6;                // 7
+    CallbackList<Object**, size_t> didIntegrateSceneObjects;                // 8
+    CallbackList<Object*, int> objectSceneChanged;                          // 9: object, new scene
+    CallbackList<Object*, int> objectSceneHandleChanged;                    // 10
+    CallbackList<int> moduleEvent11;                                        // 11: new value
+    CallbackList<void*> collectUnusedAssetRoots;                            // 12: the collector
+    CallbackList<> didBuildScriptCache;                                     // 13
+    CallbackList<> afterSceneLoadCleanup;                                   // 14
+    CallbackList<> moduleEvent15;                                           // 15
+    CallbackList<> moduleEvent16;                                           // 16
+    CallbackList<> didInitialiseEngine;                                     // 17
+    CallbackList<> beforeCreateGraphicsDevice;                              // 18
+    CallbackList<> initialiseEngineGraphics;                                // 19
+    CallbackList<> didInitialiseEngineGraphics;                             // 20
+    CallbackList<> didInitialiseGraphicsCaps;                               // 21
+    CallbackList<> moduleEvent22;                                           // 22
+    CallbackList<> beforeCleanupObjects;                                    // 23
+    CallbackList<> cleanupObjects;                                          // 24
+    CallbackList<> afterCleanupObjects;                                     // 25
+    CallbackList<> beforeDomainUnload;                                      // 26
+    CallbackList<> moduleEvent27;                                           // 27
+    CallbackList<> moduleEvent28;                                           // 28
+    CallbackList<> didLoadScripts;                                          // 29
+    CallbackList<> moduleEvent30;                                           // 30
+    CallbackList<> moduleEvent31;                                           // 31
+    CallbackList<> moduleEvent32;                                           // 32
+    CallbackList<bool> audioConfigurationChanged;                           // 33
+    CallbackList<> analyticsSessionStateChanged;                            // 34
+    CallbackList<bool> playerPauseChanged;                                  // 35: the new state
+    CallbackList<> moduleEvent36;                                           // 36
+    CallbackList<> lowMemory;                                               // 37
+    CallbackList<> playerQuit;                                              // 38
+    CallbackList<> moduleEvent39;                                           // 39
+    CallbackList<> moduleEvent40;                                           // 40
+    CallbackList<> moduleEvent41;                                           // 41
+    CallbackList<> moduleEvent42;                                           // 42
+    CallbackList<> exitPlayMode;                                            // 43
+    CallbackList<> playerStart;                                             // 44
+    CallbackList<void*> cameraWillRender;                                   // 45: the camera
+    CallbackList<void*> cameraRenderStep;                                   // 46
+    CallbackList<void*> cullingStep;                                        // 47
+    CallbackList<void**, size_t, void*> rendererTypeCallbacks[kRendererTypeCallbackCount]; // 48-61: renderers, count, context
+    CallbackList<const LogRecord&, LogType, bool> logMessage;               // 62: record, type, main thread
+    CallbackList<int, int> activeSceneChanged;                              // 63: old, new
+    CallbackList<int, int> didMergeScenes;                                  // 64: source, destination
+    CallbackList<> moduleEvent65;                                           // 65
+    CallbackList<> lightingDataChanged;                                     // 66
+    CallbackList<int> sceneLoadStep;                                        // 67
+    CallbackList<> moduleEvent68;                                           // 68
+    CallbackList<int> graphicsDeviceEvent;                                  // 69: device event type
+};
+
+// Constructed on first use, before any module registers.
+GlobalCallbacks& GetGlobalCallbacks();
+
+struct ModuleDescriptor
+{
+    const char* name;
+    bool initialized;
+};
+
+struct ModuleCallbackRegistry
+{
+    CallbackList<> moduleInitialize;
+    CallbackList<> modulePerModule;
+    CallbackList<> moduleCleanup;
+    CallbackList<> afterClassRegistration;
+    dynamic_array<ModuleDescriptor*> modules{kMemManager};
+};
+
+ModuleCallbackRegistry& GetModuleCallbackRegistry();
+
+// The core module's own entry in the module registry and its start and stop flags.
+void RegisterCoreGlobalCallbacks();
+ModuleDescriptor& GetCoreModuleDescriptor();
