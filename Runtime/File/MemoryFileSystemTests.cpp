@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/File/FileSystem.h"
@@ -345,4 +346,35 @@ TEST(MemoryFileDataTest, ReadAndWriteRespectTheFileMode)
         EXPECT_EQ(c.canWrite, file.Write(0, 1, "x", nullptr)) << c.mode;
         EXPECT_EQ(c.canWrite, file.SetLength(1)) << c.mode;
     }
+}
+
+TEST_F(MemoryFileSystemTest, ReadersOnSeveralThreadsShareOneFile)
+{
+    const std::string content(30000, 'r');
+    ASSERT_TRUE(WriteFile("mem:/shared", content));
+    std::vector<std::thread> threads;
+    std::vector<int> matches(4, 0);
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([this, t, &content, &matches] {
+            for (int round = 0; round < 50; ++round)
+            {
+                FileEntry entry = Entry("mem:/SHARED");
+                if (!m_FileSystem.Open(entry, kFileOpenRead, 0))
+                    continue;
+                std::string read(content.size(), '\0');
+                uint64_t count = 0;
+                if (m_FileSystem.Read(entry, 0, read.size(), read.data(), &count) && read == content)
+                    ++matches[t];
+                m_FileSystem.Close(entry);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::vector<int>(4, 50), matches);
+    FileEntry entry = Entry("mem:/shared");
+    EXPECT_FALSE(m_FileSystem.IsLocked(entry));
+    ASSERT_TRUE(m_FileSystem.Open(entry, kFileOpenWrite, 0));  // every reader has gone
+    m_FileSystem.Close(entry);
 }
