@@ -1,0 +1,122 @@
+#pragma once
+// Slots through which the engine core reaches optional engine modules. A module
+// stores its implementation when it initialises and null when it cleans up; callers
+// test for null, which means the module is absent or not running. The operations of
+// each interface belong to its module.
+
+#include <cstdint>
+
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct TypeRecord;
+
+#define NUVRO_MODULE_INTERFACE(Name) \
+    class Name                       \
+    {                                \
+    public:                          \
+        virtual ~Name() = default;   \
+    }
+
+NUVRO_MODULE_INTERFACE(IPhysics);
+NUVRO_MODULE_INTERFACE(IPhysics2D);
+NUVRO_MODULE_INTERFACE(IVehicles);
+NUVRO_MODULE_INTERFACE(ICloth);
+NUVRO_MODULE_INTERFACE(ITerrainPhysics);
+NUVRO_MODULE_INTERFACE(IAnimation);
+NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
+NUVRO_MODULE_INTERFACE(IParticleSystem);
+NUVRO_MODULE_INTERFACE(ITerrainManager);
+NUVRO_MODULE_INTERFACE(IWind);
+NUVRO_MODULE_INTERFACE(IIMGUI);
+NUVRO_MODULE_INTERFACE(IUmbra);
+NUVRO_MODULE_INTERFACE(ICaptureScreenshot);
+NUVRO_MODULE_INTERFACE(IAudio);
+NUVRO_MODULE_INTERFACE(IInput);
+NUVRO_MODULE_INTERFACE(IEnlighten);
+NUVRO_MODULE_INTERFACE(IVRDevice);
+NUVRO_MODULE_INTERFACE(INetwork);
+NUVRO_MODULE_INTERFACE(IUISystem);
+NUVRO_MODULE_INTERFACE(IVideo);
+namespace TextRendering
+{
+NUVRO_MODULE_INTERFACE(ITextRendering);
+}
+#undef NUVRO_MODULE_INTERFACE
+
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+};
+
+class IAssetBundle
+{
+public:
+    virtual ~IAssetBundle() = default;
+    // True when the module keeps objects of the type out of the unused-asset candidates.
+    virtual bool ClaimsTypeForCollection(const TypeRecord* type) = 0;
+    // The objects the module holds and the unused-asset collection must keep.
+    virtual void CollectRoots(dynamic_array<int32_t>& instanceIDs) = 0;
+};
+
+class IAnalytics
+{
+public:
+    virtual ~IAnalytics() = default;
+    // The operation AnalyticsForward calls.
+    virtual int ForwardEvent(const char* eventName, const void* parameters) = 0;
+};
+
+IPhysics* GetPhysicsModuleInterface();
+void SetIPhysics(IPhysics* module);
+IPhysics2D* GetPhysicsManager2D();
+void SetIPhysics2D(IPhysics2D* module);
+IRaycast* GetRaycastInterface();
+void SetIRaycast(IRaycast* module);
+IVehicles* GetVehiclesManager();
+void SetIVehicles(IVehicles* module);
+ICloth* GetICloth();
+void SetICloth(ICloth* module);
+ITerrainPhysics* GetITerrainPhysics();
+void SetITerrainPhysics(ITerrainPhysics* module);
+IAnimation* GetAnimationInterface();
+void SetIAnimation(IAnimation* module);
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
+IParticleSystem* GetIParticleSystem();
+void SetIParticleSystem(IParticleSystem* module);
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* module);
+IWind* GetWindManager();
+void SetIWind(IWind* module);
+TextRendering::ITextRendering* GetITextRendering();
+void SetITextRendering(TextRendering::ITextRendering* module);
+IIMGUI* GetIIMGUI();
+void SetIIMGUI(IIMGUI* module);
+IUmbra* GetIUmbra();
+void SetIUmbra(IUmbra* module);
+ICaptureScreenshot* GetICaptureScreenshot();
+void SetICaptureScreenshot(ICaptureScreenshot* module);
+IAudio* GetIAudio();
+void SetIAudio(IAudio* module);
+IInput* GetIInput();
+void SetIInput(IInput* module);
+IAssetBundle* GetIAssetBundle();
+void SetIAssetBundle(IAssetBundle* module);
+IEnlighten* GetIEnlighten();
+void SetIEnlighten(IEnlighten* module);
+IVRDevice* GetIVRDevice();
+void SetIVRDevice(IVRDevice* module);
+void SetIAnalytics(IAnalytics* module);
+// The registered analytics implementation's answer, 0 when none is registered.
+int AnalyticsForward(const char* eventName, const void* parameters);
+// Written by their modules, read nowhere in the engine core.
+void SetINetwork(INetwork* module);
+void SetIUISystem(IUISystem* module);
+void SetIVideo(IVideo* module);
+
+// The render manager (cameras and render callbacks): null until the graphics start-up
+// creates it.
+class RenderManager;
+RenderManager* GetRenderManager();
+void SetRenderManager(RenderManager* manager);
