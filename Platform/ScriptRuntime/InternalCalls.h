@@ -1,0 +1,64 @@
+#pragma once
+// Internal calls: native functions registered under the full name of the script
+// method they implement ("NuvroEngine.Transform::get_position_Injected") with their
+// C++ signature. Script code resolves each one once and caches it:
+//
+//   static InternalCall<void(Ref<Transform>, Vector3*)> s_GetPosition("NuvroEngine.Transform::get_position_Injected");
+//   s_GetPosition(self, &result);
+//
+// A name that is not registered, or registered with another signature, raises
+// System.MissingMethodException in the calling script.
+
+#include <atomic>
+#include <cstdint>
+#include <typeinfo>
+
+namespace ScriptRuntime
+{
+// A later registration of the same name replaces the earlier one.
+void AddInternalCall(const char* name, const void* function, const char* signature);
+template<typename F>
+void AddInternalCall(const char* name, F* function)
+{
+    AddInternalCall(name, reinterpret_cast<const void*>(function), typeid(F).name());
+}
+template<typename F>
+const char* InternalCallSignature()
+{
+    return typeid(F).name();
+}
+// The function, or null when the name is missing or its signature differs.
+const void* FindInternalCall(const char* name, const char* signature);
+// As FindInternalCall, but raises System.MissingMethodException on a miss.
+const void* ResolveInternalCall(const char* name, const char* signature);
+uint64_t RuntimeGeneration();
+
+template<typename Signature>
+class InternalCall;
+
+template<typename R, typename... A>
+class InternalCall<R(A...)>
+{
+public:
+    using Function = R (*)(A...);
+    explicit constexpr InternalCall(const char* name) : m_Name(name) {}
+
+    R operator()(A... arguments) { return Resolve()(static_cast<A>(arguments)...); }
+
+    Function Resolve()
+    {
+        uint64_t generation = RuntimeGeneration();
+        if (m_Generation.load(std::memory_order_acquire) != generation)
+        {
+            m_Function = reinterpret_cast<Function>(ResolveInternalCall(m_Name, typeid(R(A...)).name()));
+            m_Generation.store(generation, std::memory_order_release);
+        }
+        return m_Function;
+    }
+
+private:
+    const char* m_Name;
+    Function m_Function = nullptr;
+    std::atomic<uint64_t> m_Generation{0};
+};
+}

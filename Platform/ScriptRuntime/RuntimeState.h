@@ -1,0 +1,93 @@
+#pragma once
+// Private state of the script runtime, shared by its source files only.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+namespace ScriptRuntime
+{
+// Kept in front of every object: its class, the heap's list links and the
+// collector's scratch words.
+struct ObjectPrefix
+{
+    Class* klass;
+    ObjectPrefix* previous;
+    ObjectPrefix* next;
+    int32_t collectorCount;
+    uint32_t collectorMark;
+};
+static_assert(sizeof(ObjectPrefix) == 32, "objects stay 16-byte aligned");
+
+inline ObjectPrefix* PrefixOf(const Object* object)
+{
+    return reinterpret_cast<ObjectPrefix*>(const_cast<char*>(reinterpret_cast<const char*>(object)) - sizeof(ObjectPrefix));
+}
+inline Object* ObjectOf(ObjectPrefix* prefix)
+{
+    return reinterpret_cast<Object*>(reinterpret_cast<char*>(prefix) + sizeof(ObjectPrefix));
+}
+
+struct HeapAccess
+{
+    static std::atomic<uint64_t>& Word(const Object* object) { return object->m_RefCountAndFlags; }
+};
+
+struct HandleEntry
+{
+    Object* object = nullptr;
+    uint8_t kind = 0;  // 0 free, 1 weak, 2 strong
+    uint32_t nextFree = 0;
+};
+
+struct ThreadRecord
+{
+    std::thread::id id;
+    uint64_t generation = 0;
+};
+
+struct Domain
+{
+    std::string name;
+};
+
+struct RuntimeState
+{
+    Domain domain;
+    std::vector<std::unique_ptr<Image>> images;
+    Image* corlib = nullptr;
+
+    std::mutex heapMutex;
+    ObjectPrefix heapList{};  // circular list head
+    size_t liveObjects = 0;
+
+    std::mutex handleMutex;
+    std::vector<HandleEntry> handles;  // handle value = index + 1
+    uint32_t firstFreeHandle = 0;      // index + 1, 0 for none
+    std::unordered_multimap<const Object*, uint32_t> weakHandlesByObject;
+
+    std::mutex threadMutex;
+    std::vector<std::unique_ptr<ThreadRecord>> threads;
+    std::thread::id mainThread;
+
+    std::mutex internalCallMutex;
+};
+
+RuntimeState* GetState();
+RuntimeState& State();  // asserts the runtime is up
+uint64_t RuntimeGeneration();
+
+// Reference slots of an object: registered fields, array elements, extra slots.
+void VisitReferences(Object* object, ReferenceVisitor& visitor);
+// Builds the classes of the core library and of every registered C++ class.
+void BuildRegisteredClasses();
+void ClearRegisteredClassSlots();
+// The core-library classes that have no C++ type of their own.
+void BuildCorlibExtras();
+void RuntimeLog(const char* message);
+}

@@ -1,0 +1,258 @@
+// The core class library ("corlib.dll"): primitive types, strings, exceptions,
+// System.Type, the collection interfaces, and the classes the engine looks up.
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace ScriptRuntime
+{
+Object* AllocateString(int32_t length);
+
+namespace
+{
+// Decodes one UTF-8 sequence; malformed input gives U+FFFD and consumes one byte.
+uint32_t DecodeUtf8(std::string_view text, size_t& index)
+{
+    unsigned char lead = static_cast<unsigned char>(text[index]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || index + length > text.size())
+    {
+        ++index;
+        return 0xFFFD;
+    }
+    uint32_t codePoint = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i)
+    {
+        unsigned char next = static_cast<unsigned char>(text[index + i]);
+        if ((next & 0xC0) != 0x80)
+        {
+            ++index;
+            return 0xFFFD;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < kMinimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    {
+        ++index;
+        return 0xFFFD;
+    }
+    index += length;
+    return codePoint;
+}
+}
+
+size_t EncodeUtf8(const char16_t* chars, size_t length, char* out)
+{
+    char* start = out;
+    auto put = [&out](uint32_t codePoint) {
+        if (codePoint < 0x80)
+            *out++ = static_cast<char>(codePoint);
+        else if (codePoint < 0x800)
+        {
+            *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+        else if (codePoint < 0x10000)
+        {
+            *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+        else
+        {
+            *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < length; ++i)
+    {
+        uint32_t unit = chars[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
+        {
+            put(0x10000 + ((unit - 0xD800) << 10) + (chars[i + 1] - 0xDC00u));
+            ++i;
+        }
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+            put(0xFFFD);
+        else
+            put(unit);
+    }
+    return static_cast<size_t>(out - start);
+}
+
+void ArrayObject::CheckIndex(int32_t index) const
+{
+    if (index < 0 || index >= m_Length)
+        RaiseCorlibException("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
+}
+
+Ref<System::Exception> CreateException(Class* exceptionClass, std::string_view message)
+{
+    if (exceptionClass == nullptr || !IsSubclassOf(exceptionClass, ClassOf<System::Exception>()))
+        exceptionClass = ClassOf<System::Exception>();
+    Ref<System::Exception> exception(static_cast<System::Exception*>(AllocateObject(exceptionClass)));
+    exception->m_Message = System::String::New(message);
+    return exception;
+}
+
+Ref<System::Exception> CreateCorlibException(const char* nameSpace, const char* name, std::string_view message)
+{
+    return CreateException(FindCorlibClass(nameSpace, name), message);
+}
+
+Ref<System::Exception> CreateArgumentNullException(const char* parameterName)
+{
+    std::string name = parameterName != nullptr ? parameterName : "";
+    Ref<System::Exception> exception = CreateCorlibException("System", "ArgumentNullException", "Value cannot be null.\nParameter name: " + name);
+    static_cast<System::ArgumentException*>(exception.Get())->m_ParamName = System::String::New(name);
+    return exception;
+}
+
+void Raise(Object* exception)
+{
+    if (exception == nullptr)
+        exception = CreateCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object").Get();
+    throw ScriptException(exception);
+}
+
+void RaiseCorlibException(const char* nameSpace, const char* name, std::string_view message)
+{
+    Ref<System::Exception> exception = CreateCorlibException(nameSpace, name, message);
+    throw ScriptException(exception.Get());
+}
+
+void BuildCorlibExtras()
+{
+    Class* object = ClassOf<Object>();
+    auto plain = [&](const char* nameSpace, const char* name, Class* parent) {
+        ClassBuilder builder("corlib.dll", nameSpace, name);
+        builder.Parent(parent != nullptr ? parent : object);
+        return builder.Get();
+    };
+    Class* exception = ClassOf<System::Exception>();
+    Class* systemException = plain("System", "SystemException", exception);
+    const char* systemExceptions[] = {"NullReferenceException", "InvalidOperationException", "IndexOutOfRangeException",
+                                      "TypeLoadException", "OverflowException", "OutOfMemoryException",
+                                      "InvalidCastException", "NotSupportedException", "MissingMethodException"};
+    for (const char* name : systemExceptions)
+        plain("System", name, systemException);
+    plain("System.Reflection", "TargetParameterCountException", exception);
+    Class* argument = ClassOf<System::ArgumentException>();
+    plain("System", "ArgumentNullException", argument);
+    plain("System", "ArgumentOutOfRangeException", argument);
+
+    Class* attribute = plain("System", "Attribute", object);
+    attribute->flags |= kClassAbstract;
+    plain("System.Runtime.CompilerServices", "FixedBufferAttribute", attribute);
+    plain("System", "AttributeUsageAttribute", attribute);
+    plain("System", "SerializableAttribute", attribute);
+    plain("System", "NonSerializedAttribute", attribute);
+    Class* delegate = plain("System", "Delegate", object);
+    plain("System", "MulticastDelegate", delegate);
+    plain("System.Collections", "Hashtable", object);
+    plain("System.Collections", "ArrayList", object);
+    ClassBuilder interfaceBuilder("corlib.dll", "System.Collections", "IDictionary");
+    interfaceBuilder.Interface();
+    ClassBuilder listInterface("corlib.dll", "System.Collections", "IList");
+    listInterface.Interface();
+    ClassBuilder dateTime("corlib.dll", "System", "DateTime");
+    dateTime.ValueType(8, 8);
+    dateTime.AddField("_dateData", TypeOf<uint64_t>(), kFieldPrivate);
+    ClassBuilder threadClass("corlib.dll", "System.Threading", "Thread");
+    threadClass.Parent(object);
+}
+}
+
+namespace System
+{
+std::string String::ToUtf8() const
+{
+    std::string result(static_cast<size_t>(m_Length) * 3, '\0');
+    result.resize(ScriptRuntime::EncodeUtf8(m_Chars, static_cast<size_t>(m_Length), result.data()));
+    return result;
+}
+
+Ref<String> String::NewUtf16(std::u16string_view utf16)
+{
+    if (utf16.size() > 0x3FFFFFFF)
+        ScriptRuntime::RaiseCorlibException("System", "OutOfMemoryException", "String too long.");
+    auto* text = static_cast<String*>(ScriptRuntime::AllocateString(static_cast<int32_t>(utf16.size())));
+    if (text == nullptr)
+        return nullptr;
+    if (!utf16.empty())
+        std::memcpy(text->m_Chars, utf16.data(), utf16.size() * sizeof(char16_t));
+    return Ref<String>(text);
+}
+
+Ref<String> String::New(std::string_view utf8)
+{
+    std::u16string units;
+    units.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+    {
+        uint32_t codePoint = ScriptRuntime::DecodeUtf8(utf8, i);
+        if (codePoint >= 0x10000)
+        {
+            codePoint -= 0x10000;
+            units += static_cast<char16_t>(0xD800 + (codePoint >> 10));
+            units += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+        }
+        else
+            units += static_cast<char16_t>(codePoint);
+    }
+    return NewUtf16(units);
+}
+
+Ref<String> String::Empty()
+{
+    return NewUtf16(std::u16string_view());
+}
+}
+
+using namespace ScriptRuntime;
+
+NUVRO_SCRIPT_STRUCT(bool, "corlib.dll", "System", "Boolean") { c.Code(kTypeBoolean); }
+NUVRO_SCRIPT_STRUCT(char16_t, "corlib.dll", "System", "Char") { c.Code(kTypeChar); }
+NUVRO_SCRIPT_STRUCT(int8_t, "corlib.dll", "System", "SByte") { c.Code(kTypeI1); }
+NUVRO_SCRIPT_STRUCT(uint8_t, "corlib.dll", "System", "Byte") { c.Code(kTypeU1); }
+NUVRO_SCRIPT_STRUCT(int16_t, "corlib.dll", "System", "Int16") { c.Code(kTypeI2); }
+NUVRO_SCRIPT_STRUCT(uint16_t, "corlib.dll", "System", "UInt16") { c.Code(kTypeU2); }
+NUVRO_SCRIPT_STRUCT(int32_t, "corlib.dll", "System", "Int32") { c.Code(kTypeI4); }
+NUVRO_SCRIPT_STRUCT(uint32_t, "corlib.dll", "System", "UInt32") { c.Code(kTypeU4); }
+NUVRO_SCRIPT_STRUCT(int64_t, "corlib.dll", "System", "Int64") { c.Code(kTypeI8); }
+NUVRO_SCRIPT_STRUCT(uint64_t, "corlib.dll", "System", "UInt64") { c.Code(kTypeU8); }
+NUVRO_SCRIPT_STRUCT(float, "corlib.dll", "System", "Single") { c.Code(kTypeR4); }
+NUVRO_SCRIPT_STRUCT(double, "corlib.dll", "System", "Double") { c.Code(kTypeR8); }
+NUVRO_SCRIPT_STRUCT(System::IntPtr, "corlib.dll", "System", "IntPtr") { c.Code(kTypeI); }
+
+NUVRO_SCRIPT_CLASS(System::String, Object, "corlib.dll", "System", "String")
+{
+    c.Code(kTypeString);
+    c.Kind(kKindString);
+    c.Flags(kClassSealed);
+    c.Field("m_stringLength", &System::String::m_Length, kFieldPrivate);
+    c.Builder().AddFieldAt("m_firstChar", TypeOf<char16_t>(), 20, kFieldPrivate);
+}
+
+NUVRO_SCRIPT_CLASS(System::Type, Object, "corlib.dll", "System", "Type")
+{
+    c.Builder().AddFieldAt("_impl", TypeOf<System::IntPtr>(), 16, kFieldPrivate);
+}
+
+NUVRO_SCRIPT_CLASS(System::Exception, Object, "corlib.dll", "System", "Exception")
+{
+    c.Field("_message", &System::Exception::m_Message, kFieldPrivate);
+    c.Field("_innerException", &System::Exception::m_InnerException, kFieldPrivate);
+    c.Field("_stackTraceString", &System::Exception::m_StackTrace, kFieldPrivate);
+}
+
+NUVRO_SCRIPT_CLASS(System::ArgumentException, System::Exception, "corlib.dll", "System", "ArgumentException")
+{
+    c.Field("_paramName", &System::ArgumentException::m_ParamName, kFieldPrivate);
+}

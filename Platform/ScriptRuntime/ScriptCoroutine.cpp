@@ -1,0 +1,88 @@
+// Script enumerators over C++20 coroutines, and the IEnumerator and IDisposable
+// interfaces they implement.
+
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace ScriptRuntime
+{
+Ref<Enumerator> Enumerator::promise_type::get_return_object()
+{
+    Ref<Enumerator> enumerator = New<Enumerator>();
+    enumerator->m_Handle = Handle::from_promise(*this);
+    return enumerator;
+}
+
+bool Enumerator::MoveNext()
+{
+    if (!m_Handle || m_Handle.done())
+        return false;
+    m_Handle.resume();
+    promise_type& promise = m_Handle.promise();
+    if (promise.exception)
+    {
+        std::exception_ptr exception = std::exchange(promise.exception, nullptr);
+        promise.current = nullptr;
+        std::rethrow_exception(exception);
+    }
+    if (m_Handle.done())
+    {
+        promise.current = nullptr;
+        return false;
+    }
+    return true;
+}
+
+Ref<Object> Enumerator::get_Current()
+{
+    return m_Handle ? m_Handle.promise().current : Ref<Object>();
+}
+
+void Enumerator::Reset()
+{
+    RaiseCorlibException("System", "NotSupportedException", "Specified method is not supported.");
+}
+
+void Enumerator::Dispose()
+{
+    if (m_Handle)
+    {
+        m_Handle.destroy();
+        m_Handle = nullptr;
+    }
+}
+
+static void TraverseEnumerator(Object* object, ReferenceVisitor& visitor)
+{
+    Enumerator* enumerator = static_cast<Enumerator*>(object);
+    if (enumerator->m_Handle)
+        visitor.Visit(reinterpret_cast<Object**>(&enumerator->m_Handle.promise().current));
+}
+}
+
+using namespace ScriptRuntime;
+
+NUVRO_SCRIPT_INTERFACE(System::Collections::IEnumerator, "corlib.dll", "System.Collections", "IEnumerator")
+{
+    c.AbstractMethod<bool>("MoveNext");
+    c.AbstractMethod<Ref<Object>>("get_Current");
+    c.AbstractMethod<void>("Reset");
+}
+
+NUVRO_SCRIPT_INTERFACE(System::IDisposable, "corlib.dll", "System", "IDisposable")
+{
+    c.AbstractMethod<void>("Dispose");
+}
+
+NUVRO_SCRIPT_CLASS(Enumerator, Object, "corlib.dll", "System.Runtime.CompilerServices", "CoroutineEnumerator")
+{
+    c.Flags(kClassSealed);
+    c.Implements<System::Collections::IEnumerator>();
+    c.Implements<System::IDisposable>();
+    c.Traverse(&TraverseEnumerator);
+    c.Method("MoveNext", &Enumerator::MoveNext).Virtual();
+    c.Method("get_Current", &Enumerator::get_Current).Virtual();
+    c.Method("Reset", &Enumerator::Reset).Virtual();
+    c.Method("Dispose", &Enumerator::Dispose).Virtual();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Coroutines of script code: a C++20 coroutine whose return type is IEnumerator is
+// a script enumerator. Each step runs up to the next co_yield, whose value (null, a
+// wait object, a nested enumerator) becomes Current for the engine to act on.
+//
+//   IEnumerator Blink::Run()
+//   {
+//       co_yield nullptr;                          // next frame
+//       co_yield New<WaitForSeconds>(0.5f);        // a wait object
+//       co_yield FadeOut();                        // a nested coroutine
+//   }
+//
+// A script exception inside a step leaves through MoveNext, at the engine's
+// invocation boundary. References held by locals of the coroutine frame count as
+// outside references for the collector.
+
+#include <coroutine>
+#include <exception>
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace System::Collections
+{
+struct IEnumerator;  // interfaces are metadata; these tags name them in C++
+}
+namespace System
+{
+struct IDisposable;
+}
+
+namespace ScriptRuntime
+{
+class Enumerator final : public Object
+{
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    ~Enumerator() override
+    {
+        if (m_Handle)
+            m_Handle.destroy();
+    }
+
+    bool MoveNext();
+    Ref<Object> get_Current();
+    void Reset();
+    void Dispose();
+
+    // In signatures this type stands for System.Collections.IEnumerator.
+    static Class* SignatureClass() { return ClassOf<System::Collections::IEnumerator>(); }
+
+    Handle m_Handle;
+};
+
+using IEnumerator = Ref<Enumerator>;
+
+struct Enumerator::promise_type
+{
+    Ref<Object> current;
+    std::exception_ptr exception;
+
+    Ref<Enumerator> get_return_object();
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    std::suspend_always yield_value(std::nullptr_t)
+    {
+        current = nullptr;
+        return {};
+    }
+    template<typename U>
+    std::suspend_always yield_value(Ref<U> value)
+    {
+        current = Ref<Object>(value.Get());
+        return {};
+    }
+    void return_void() {}
+    void unhandled_exception() { exception = std::current_exception(); }
+};
+}
+
+// Lets a function returning IEnumerator be a coroutine.
+template<typename... Arguments>
+struct std::coroutine_traits<ScriptRuntime::Ref<ScriptRuntime::Enumerator>, Arguments...>
+{
+    using promise_type = ScriptRuntime::Enumerator::promise_type;
+};

@@ -1,0 +1,608 @@
+// The collected heap: allocation, reference counting, handles, the cycle collector
+// and the liveness walk.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace ScriptRuntime
+{
+namespace
+{
+Hooks s_Hooks;
+
+void* DefaultAllocate(size_t size)
+{
+    return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+}
+
+void DefaultFree(void* block)
+{
+    std::free(block);
+}
+
+void* AllocateBlock(size_t size)
+{
+    return s_Hooks.allocate != nullptr ? s_Hooks.allocate(size) : DefaultAllocate(size);
+}
+
+void FreeBlock(void* block)
+{
+    if (s_Hooks.free != nullptr)
+        s_Hooks.free(block);
+    else
+        DefaultFree(block);
+}
+
+uint32_t CountOf(const Object* object)
+{
+    return static_cast<uint32_t>(HeapAccess::Word(object).load(std::memory_order_acquire) & kRefCountMask);
+}
+
+bool IsReferenceElement(const Class* elementClass)
+{
+    return elementClass != nullptr && !elementClass->IsValueType();
+}
+
+// Releases every reference slot it is shown and clears it.
+class ClearingVisitor final : public ReferenceVisitor
+{
+public:
+    void Visit(Object** slot) override
+    {
+        Object* child = *slot;
+        *slot = nullptr;
+        if (child != nullptr)
+            Release(child);
+    }
+};
+
+void ClearWeakHandles(RuntimeState& state, const Object* object)
+{
+    std::lock_guard<std::mutex> lock(state.handleMutex);
+    auto range = state.weakHandlesByObject.equal_range(object);
+    for (auto it = range.first; it != range.second; ++it)
+        state.handles[it->second - 1].object = nullptr;
+    state.weakHandlesByObject.erase(range.first, range.second);
+}
+
+void DestroyNow(const Object* constObject)
+{
+    Object* object = const_cast<Object*>(constObject);
+    std::atomic<uint64_t>& word = HeapAccess::Word(object);
+    uint64_t previous = word.fetch_or(kObjectFlagDestroying, std::memory_order_acq_rel);
+    if ((previous & kObjectFlagDestroying) != 0)
+        return;
+    RuntimeState& state = State();
+    if ((previous & kObjectFlagHasWeakHandles) != 0)
+        ClearWeakHandles(state, object);
+
+    // Registered slots are released first, so a destructor sees them cleared; the
+    // destructor then releases whatever else it holds.
+    ClearingVisitor clearing;
+    VisitReferences(object, clearing);
+    object->~Object();
+
+    ObjectPrefix* prefix = PrefixOf(object);
+    {
+        std::lock_guard<std::mutex> lock(state.heapMutex);
+        prefix->previous->next = prefix->next;
+        prefix->next->previous = prefix->previous;
+        --state.liveObjects;
+    }
+    FreeBlock(prefix);
+}
+
+// Destruction runs iteratively so that releasing a long chain does not recurse.
+thread_local bool t_Destroying = false;
+thread_local std::vector<const Object*>* t_PendingDestroy = nullptr;
+}
+
+void SetHooks(const Hooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+const Hooks& GetHooks()
+{
+    return s_Hooks;
+}
+
+void RuntimeLog(const char* message)
+{
+    if (s_Hooks.log != nullptr)
+        s_Hooks.log(message);
+    else
+        std::fprintf(stderr, "%s\n", message);
+}
+
+void DestroyObject(const Object* object)
+{
+    if (t_Destroying)
+    {
+        t_PendingDestroy->push_back(object);
+        return;
+    }
+    std::vector<const Object*> pending;
+    t_PendingDestroy = &pending;
+    t_Destroying = true;
+    DestroyNow(object);
+    while (!pending.empty())
+    {
+        const Object* next = pending.back();
+        pending.pop_back();
+        DestroyNow(next);
+    }
+    t_Destroying = false;
+    t_PendingDestroy = nullptr;
+}
+
+static Object* AllocateRaw(Class* klass, size_t size)
+{
+    RuntimeState* state = GetState();
+    if (state == nullptr)
+    {
+        RuntimeLog("Script object allocated while the script runtime is not running.");
+        return nullptr;
+    }
+    void* block = AllocateBlock(sizeof(ObjectPrefix) + size);
+    if (block == nullptr)
+        return nullptr;
+    std::memset(block, 0, sizeof(ObjectPrefix) + size);
+    ObjectPrefix* prefix = static_cast<ObjectPrefix*>(block);
+    prefix->klass = klass;
+    {
+        std::lock_guard<std::mutex> lock(state->heapMutex);
+        prefix->next = state->heapList.next;
+        prefix->previous = &state->heapList;
+        state->heapList.next->previous = prefix;
+        state->heapList.next = prefix;
+        ++state->liveObjects;
+    }
+    return ObjectOf(prefix);
+}
+
+static ConstructFunction ConstructorOf(const Class* klass)
+{
+    for (const Class* c = klass; c != nullptr; c = c->parent)
+        if (c->construct != nullptr)
+            return c->construct;
+    return nullptr;
+}
+
+Object* AllocateObject(Class* klass)
+{
+    if (klass == nullptr)
+    {
+        if (GetState() != nullptr)
+            RaiseCorlibException("System", "TypeLoadException", "The class of this object is not registered with the script runtime.");
+        return nullptr;
+    }
+    void* memory = AllocateRaw(klass, klass->instanceSize);
+    if (memory == nullptr)
+        return nullptr;
+    ConstructFunction construct = ConstructorOf(klass);
+    return construct != nullptr ? construct(memory) : new (memory) Object();
+}
+
+ArrayObject* AllocateArray(Class* elementClass, int64_t length)
+{
+    if (length < 0)
+        RaiseCorlibException("System", "OverflowException", "Arithmetic operation resulted in an overflow.");
+    Class* arrayClass = GetArrayClass(elementClass, 1);
+    uint64_t elementSize = elementClass->ElementSize();
+    if (elementSize != 0 && static_cast<uint64_t>(length) > (uint64_t(1) << 40) / elementSize)
+        RaiseCorlibException("System", "OutOfMemoryException", "Array dimensions exceeded supported range.");
+    void* memory = AllocateRaw(arrayClass, sizeof(ArrayObject) + static_cast<size_t>(length) * elementSize);
+    if (memory == nullptr)
+        RaiseCorlibException("System", "OutOfMemoryException", "Out of memory.");
+    ArrayObject* array = new (memory) ArrayObject();
+    array->m_Length = length;
+    return array;
+}
+
+Object* Box(Class* valueClass, const void* value)
+{
+    Object* boxed = AllocateObject(valueClass);
+    if (boxed == nullptr)
+        return nullptr;
+    if (valueClass->copyValue != nullptr)
+        valueClass->copyValue(Unbox(boxed), value);
+    else
+        std::memcpy(Unbox(boxed), value, valueClass->valueSize);
+    return boxed;
+}
+
+Object* AllocateString(int32_t length)
+{
+    Class* stringClass = ClassOf<System::String>();
+    size_t size = 20 + (static_cast<size_t>(length) + 1) * sizeof(char16_t);
+    void* memory = AllocateRaw(stringClass, size < 24 ? 24 : size);
+    if (memory == nullptr)
+        return nullptr;
+    System::String* text = new (memory) System::String();
+    text->m_Length = length;
+    return text;
+}
+
+Class* GetObjectClass(const Object* object)
+{
+    return object != nullptr ? PrefixOf(object)->klass : nullptr;
+}
+
+bool IsNullOrDestroyed(const Object* object)
+{
+    if (object == nullptr)
+        return true;
+    const Class* klass = PrefixOf(object)->klass;
+    if ((klass->kind & kKindEngineObjectWrapper) == 0)
+        return false;
+    return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(object) + 16) == nullptr;
+}
+
+void ThrowNullReferenceException()
+{
+    RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object");
+}
+
+void VisitReferences(Object* object, ReferenceVisitor& visitor)
+{
+    Class* klass = PrefixOf(object)->klass;
+    char* base = reinterpret_cast<char*>(object);
+    if ((klass->kind & kKindArray) != 0)
+    {
+        ArrayObject* array = static_cast<ArrayObject*>(object);
+        Class* element = klass->elementClass;
+        char* data = static_cast<char*>(array->Data());
+        int64_t length = array->m_Length;
+        if (IsReferenceElement(element))
+        {
+            for (int64_t i = 0; i < length; ++i)
+                visitor.Visit(reinterpret_cast<Object**>(data) + i);
+        }
+        else
+        {
+            const std::vector<uint32_t>& offsets = element->ReferenceOffsets();
+            if (!offsets.empty())
+                for (int64_t i = 0; i < length; ++i)
+                    for (uint32_t offset : offsets)
+                        visitor.Visit(reinterpret_cast<Object**>(data + i * element->valueSize + offset));
+        }
+        return;
+    }
+    const std::vector<uint32_t>& offsets = klass->ReferenceOffsets();
+    uint32_t shift = klass->IsValueType() ? 16 : 0;
+    for (uint32_t offset : offsets)
+        visitor.Visit(reinterpret_cast<Object**>(base + shift + offset));
+    for (Class* c = klass; c != nullptr; c = c->parent)
+        if (c->traverse != nullptr)
+            c->traverse(object, visitor);
+}
+
+void StoreReference(Object** slot, Object* value)
+{
+    if (value != nullptr)
+        Retain(value);
+    Object* old = *slot;
+    *slot = value;
+    if (old != nullptr)
+        Release(old);
+}
+
+// Handles.
+
+static uint32_t NewHandle(Object* object, uint8_t kind)
+{
+    if (object == nullptr)
+        return 0;
+    RuntimeState& state = State();
+    if (kind == 2)
+        Retain(object);
+    else
+        HeapAccess::Word(object).fetch_or(kObjectFlagHasWeakHandles, std::memory_order_acq_rel);
+    std::lock_guard<std::mutex> lock(state.handleMutex);
+    uint32_t handle;
+    if (state.firstFreeHandle != 0)
+    {
+        handle = state.firstFreeHandle;
+        state.firstFreeHandle = state.handles[handle - 1].nextFree;
+    }
+    else
+    {
+        state.handles.emplace_back();
+        handle = static_cast<uint32_t>(state.handles.size());
+    }
+    HandleEntry& entry = state.handles[handle - 1];
+    entry.object = object;
+    entry.kind = kind;
+    entry.nextFree = 0;
+    if (kind == 1)
+        state.weakHandlesByObject.emplace(object, handle);
+    return handle;
+}
+
+uint32_t NewStrongHandle(Object* object)
+{
+    return NewHandle(object, 2);
+}
+
+uint32_t NewWeakHandle(Object* object)
+{
+    return NewHandle(object, 1);
+}
+
+Object* GetHandleTarget(uint32_t handle)
+{
+    RuntimeState* state = GetState();
+    if (state == nullptr || handle == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(state->handleMutex);
+    if (handle > state->handles.size())
+        return nullptr;
+    return state->handles[handle - 1].object;
+}
+
+void FreeHandle(uint32_t handle)
+{
+    RuntimeState* state = GetState();
+    if (state == nullptr || handle == 0)
+        return;
+    Object* strongObject = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state->handleMutex);
+        if (handle > state->handles.size())
+            return;
+        HandleEntry& entry = state->handles[handle - 1];
+        if (entry.kind == 0)
+            return;
+        if (entry.kind == 2)
+            strongObject = entry.object;
+        else if (entry.object != nullptr)
+        {
+            auto range = state->weakHandlesByObject.equal_range(entry.object);
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second == handle)
+                {
+                    state->weakHandlesByObject.erase(it);
+                    break;
+                }
+        }
+        entry = HandleEntry();
+        entry.nextFree = state->firstFreeHandle;
+        state->firstFreeHandle = handle;
+    }
+    if (strongObject != nullptr)
+        Release(strongObject);
+}
+
+// Collection by trial deletion: every object's count less the references held by
+// other objects is the number of references from outside the heap (C++ Refs,
+// strong handles, statics). Objects with outside references and everything they
+// reach survive; the rest is garbage, cycles and floating objects alike.
+
+namespace
+{
+class CountingVisitor final : public ReferenceVisitor
+{
+public:
+    void Visit(Object** slot) override
+    {
+        if (*slot != nullptr)
+            --PrefixOf(*slot)->collectorCount;
+    }
+};
+
+class MarkingVisitor final : public ReferenceVisitor
+{
+public:
+    explicit MarkingVisitor(std::vector<Object*>& stack) : m_Stack(stack) {}
+    void Visit(Object** slot) override
+    {
+        Object* child = *slot;
+        if (child != nullptr && PrefixOf(child)->collectorMark == 0)
+        {
+            PrefixOf(child)->collectorMark = 1;
+            m_Stack.push_back(child);
+        }
+    }
+
+private:
+    std::vector<Object*>& m_Stack;
+};
+}
+
+void CollectGarbage()
+{
+    RuntimeState* state = GetState();
+    if (state == nullptr)
+        return;
+    std::vector<Object*> garbage;
+    {
+        std::lock_guard<std::mutex> lock(state->heapMutex);
+        ObjectPrefix* head = &state->heapList;
+        for (ObjectPrefix* p = head->next; p != head; p = p->next)
+        {
+            p->collectorCount = static_cast<int32_t>(CountOf(ObjectOf(p)));
+            p->collectorMark = 0;
+        }
+        CountingVisitor counting;
+        for (ObjectPrefix* p = head->next; p != head; p = p->next)
+            VisitReferences(ObjectOf(p), counting);
+
+        std::vector<Object*> stack;
+        MarkingVisitor marking(stack);
+        for (ObjectPrefix* p = head->next; p != head; p = p->next)
+            if (p->collectorCount > 0 && p->collectorMark == 0)
+            {
+                p->collectorMark = 1;
+                stack.push_back(ObjectOf(p));
+                while (!stack.empty())
+                {
+                    Object* next = stack.back();
+                    stack.pop_back();
+                    VisitReferences(next, marking);
+                }
+            }
+        for (ObjectPrefix* p = head->next; p != head; p = p->next)
+        {
+            Object* object = ObjectOf(p);
+            if (p->collectorMark == 0 && (HeapAccess::Word(object).load(std::memory_order_relaxed) & kObjectFlagDestroying) == 0)
+            {
+                Retain(object);  // the collector's hold while the group is taken apart
+                garbage.push_back(object);
+            }
+        }
+    }
+    ClearingVisitor clearing;
+    for (Object* object : garbage)
+        VisitReferences(object, clearing);
+    for (Object* object : garbage)
+        Release(object);
+}
+
+size_t GetLiveObjectCount()
+{
+    RuntimeState* state = GetState();
+    if (state == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> lock(state->heapMutex);
+    return state->liveObjects;
+}
+
+// Liveness walk.
+
+struct LivenessState
+{
+    Class* filter = nullptr;
+    int capacity = 0;
+    LivenessReport report = nullptr;
+    void* userData = nullptr;
+    void (*startWorld)() = nullptr;
+    std::unordered_set<const Object*> visited;
+    std::vector<Object*> found;
+};
+
+LivenessState* BeginLiveness(Class* filter, int capacity, LivenessReport report, void* userData, void (*stopWorld)(), void (*startWorld)())
+{
+    LivenessState* state = new LivenessState();
+    state->filter = filter;
+    state->capacity = capacity > 0 ? capacity : 64;
+    state->report = report;
+    state->userData = userData;
+    state->startWorld = startWorld;
+    if (stopWorld != nullptr)
+        stopWorld();
+    return state;
+}
+
+namespace
+{
+class LivenessVisitor final : public ReferenceVisitor
+{
+public:
+    explicit LivenessVisitor(std::vector<Object*>& stack) : m_Stack(stack) {}
+    void Visit(Object** slot) override
+    {
+        if (*slot != nullptr)
+            m_Stack.push_back(*slot);
+    }
+
+private:
+    std::vector<Object*>& m_Stack;
+};
+
+void Flush(LivenessState& state)
+{
+    if (!state.found.empty() && state.report != nullptr)
+        state.report(state.found.data(), static_cast<int>(state.found.size()), state.userData);
+    state.found.clear();
+}
+
+void WalkFrom(Object* root, LivenessState& state)
+{
+    std::vector<Object*> stack;
+    LivenessVisitor visitor(stack);
+    if (root != nullptr)
+        stack.push_back(root);
+    while (!stack.empty())
+    {
+        Object* object = stack.back();
+        stack.pop_back();
+        if (!state.visited.insert(object).second)
+            continue;
+        if (state.filter == nullptr || IsSubclassOf(GetObjectClass(object), state.filter))
+        {
+            state.found.push_back(object);
+            if (static_cast<int>(state.found.size()) >= state.capacity)
+                Flush(state);
+        }
+        VisitReferences(object, visitor);
+    }
+}
+}
+
+void LivenessFromRoot(Object* root, LivenessState* state)
+{
+    WalkFrom(root, *state);
+    Flush(*state);
+}
+
+void LivenessFromStatics(LivenessState* state)
+{
+    for (const std::unique_ptr<Image>& image : State().images)
+        for (const std::unique_ptr<Field>& field : image->fields)
+        {
+            if ((field->flags & kFieldStatic) == 0 || field->staticAddress == nullptr || field->type.klass == nullptr)
+                continue;
+            Class* fieldClass = field->type.klass;
+            if (!fieldClass->IsValueType())
+                WalkFrom(*static_cast<Object**>(field->staticAddress), *state);
+            else
+                for (uint32_t offset : fieldClass->ReferenceOffsets())
+                    WalkFrom(*reinterpret_cast<Object**>(static_cast<char*>(field->staticAddress) + offset), *state);
+        }
+    Flush(*state);
+}
+
+void EndLiveness(LivenessState* state)
+{
+    if (state == nullptr)
+        return;
+    if (state->startWorld != nullptr)
+        state->startWorld();
+    delete state;
+}
+
+// Shutdown helper: frees every object that is still alive. Destructors run with
+// their registered slots cleared; releases between dying objects are ignored.
+void FreeAllObjects()
+{
+    RuntimeState& state = State();
+    std::vector<Object*> remaining;
+    {
+        std::lock_guard<std::mutex> lock(state.heapMutex);
+        for (ObjectPrefix* p = state.heapList.next; p != &state.heapList; p = p->next)
+            remaining.push_back(ObjectOf(p));
+    }
+    for (Object* object : remaining)
+        HeapAccess::Word(object).fetch_or(kObjectFlagDestroying, std::memory_order_relaxed);
+    class DroppingVisitor final : public ReferenceVisitor
+    {
+    public:
+        void Visit(Object** slot) override { *slot = nullptr; }
+    } dropping;
+    for (Object* object : remaining)
+        VisitReferences(object, dropping);
+    for (Object* object : remaining)
+        object->~Object();
+    for (Object* object : remaining)
+        FreeBlock(PrefixOf(object));
+    state.heapList.next = state.heapList.previous = &state.heapList;
+    state.liveObjects = 0;
+}
+}

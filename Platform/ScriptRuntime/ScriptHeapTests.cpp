@@ -1,0 +1,326 @@
+#include <thread>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
+
+using namespace ScriptRuntime;
+using namespace TestScripts;
+
+NUVRO_SCRIPT_CLASS(Node, Object, "Tests.dll", "Tests", "Node")
+{
+    c.Field("m_Next", &Node::m_Next);
+    c.Field("m_Value", &Node::m_Value);
+    c.Field("m_Other", &Node::m_Other);
+}
+
+NUVRO_SCRIPT_CLASS(EngineObject, Object, "Tests.dll", "Tests", "EngineObject")
+{
+    c.Kind(kKindEngineObjectWrapper);
+    c.Field("m_CachedPtr", &EngineObject::m_CachedPtr);
+}
+
+NUVRO_SCRIPT_CLASS(Light, EngineObject, "Tests.dll", "Tests", "Light")
+{
+    c.Field("m_Range", &Light::m_Range);
+}
+
+NUVRO_SCRIPT_STRUCT(Pair, "Tests.dll", "Tests", "Pair")
+{
+    c.Field("node", &Pair::node);
+    c.Field("number", &Pair::number);
+}
+
+NUVRO_SCRIPT_CLASS(Holder, Object, "Tests.dll", "Tests", "Holder")
+{
+    c.Field("m_Pair", &Holder::m_Pair);
+    c.Field("m_Nodes", &Holder::m_Nodes);
+    c.Field("m_Name", &Holder::m_Name);
+    c.StaticField("s_Root", &Holder::s_Root);
+}
+
+namespace
+{
+Ref<Node> MakeNode(int32_t value)
+{
+    Ref<Node> node = New<Node>();
+    node->m_Value = value;
+    return node;
+}
+
+std::string ClassNameOfCaught(const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (ScriptException& exception)
+    {
+        return GetObjectClass(exception.GetException())->FullName();
+    }
+    return "";
+}
+}
+
+TEST_F(ScriptRuntimeTest, ObjectLayoutIsFixed)
+{
+    EXPECT_EQ(16u, sizeof(Object));
+    EXPECT_EQ(16, FindField(ClassOf<EngineObject>(), "m_CachedPtr")->offset);
+    EXPECT_EQ(24, FindField(ClassOf<Light>(), "m_Range")->offset);
+
+    Ref<Array<int32_t>> numbers(static_cast<Array<int32_t>*>(AllocateArray(ClassOf<int32_t>(), 3)));
+    (*numbers)[2] = 7;
+    EXPECT_EQ(7, *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(numbers.Get()) + 32 + 2 * 4));
+    EXPECT_EQ(3, *reinterpret_cast<int64_t*>(reinterpret_cast<char*>(numbers.Get()) + 24));
+
+    Ref<System::String> text = System::String::New("h\xC3\xA9");
+    EXPECT_EQ(2, text->Length());
+    EXPECT_EQ(u'\u00E9', reinterpret_cast<char16_t*>(reinterpret_cast<char*>(text.Get()) + 20)[1]);
+
+    int32_t value = 42;
+    Ref<Object> boxed(Box(ClassOf<int32_t>(), &value));
+    EXPECT_EQ(42, *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(boxed.Get()) + 16));
+    EXPECT_EQ(ClassOf<int32_t>(), GetObjectClass(boxed.Get()));
+}
+
+TEST_F(ScriptRuntimeTest, RefCountsCopiesAndFreesWithTheLastReference)
+{
+    Ref<Node> first = MakeNode(1);
+    EXPECT_EQ(1u, first->RefCount());
+    {
+        Ref<Node> copy = first;
+        Ref<Object> base = copy;
+        EXPECT_EQ(3u, first->RefCount());
+    }
+    EXPECT_EQ(1u, first->RefCount());
+    Ref<Node> moved = std::move(first);
+    EXPECT_EQ(nullptr, first.Get());
+    EXPECT_EQ(1u, moved->RefCount());
+    moved = nullptr;
+    EXPECT_EQ(1, Node::s_Destroyed);
+    EXPECT_EQ(0u, Live());
+}
+
+TEST_F(ScriptRuntimeTest, ArrowOnNullRaisesNullReferenceException)
+{
+    Ref<Node> empty;
+    EXPECT_EQ("System.NullReferenceException", ClassNameOfCaught([&] { empty->m_Value = 1; }));
+}
+
+TEST_F(ScriptRuntimeTest, NullComparisonHonoursDestroyedEngineObjects)
+{
+    Ref<Light> light = New<Light>();
+    EXPECT_TRUE(light == nullptr) << "no native object bound yet";
+    int native = 0;
+    light->m_CachedPtr = &native;
+    EXPECT_FALSE(light == nullptr);
+    EXPECT_TRUE(static_cast<bool>(light));
+    light->m_CachedPtr = nullptr;
+    EXPECT_TRUE(light == nullptr);
+    EXPECT_FALSE(static_cast<bool>(light));
+    EXPECT_NE(nullptr, light.Get()) << "the script object itself is still there";
+
+    Ref<Node> plain = MakeNode(0);
+    EXPECT_FALSE(plain == nullptr) << "only engine object wrappers read null through their first field";
+}
+
+TEST_F(ScriptRuntimeTest, WeakHandleReadsNullOnceTheLastReferenceGoes)
+{
+    Ref<Node> node = MakeNode(5);
+    uint32_t weak = NewWeakHandle(node.Get());
+    EXPECT_EQ(node.Get(), GetHandleTarget(weak));
+    EXPECT_EQ(1u, node->RefCount()) << "a weak handle holds no reference";
+    node = nullptr;
+    EXPECT_EQ(nullptr, GetHandleTarget(weak));
+    FreeHandle(weak);
+    EXPECT_EQ(nullptr, GetHandleTarget(weak));
+}
+
+TEST_F(ScriptRuntimeTest, StrongHandleKeepsItsObjectThroughCollections)
+{
+    Node* raw = MakeNode(9).DetachFloating();  // only the handle will hold it
+    uint32_t strong = NewStrongHandle(raw);
+    CollectGarbage();
+    EXPECT_EQ(raw, GetHandleTarget(strong));
+    EXPECT_EQ(9, static_cast<Node*>(GetHandleTarget(strong))->m_Value);
+    EXPECT_EQ(0, Node::s_Destroyed);
+    FreeHandle(strong);
+    EXPECT_EQ(1, Node::s_Destroyed);
+    EXPECT_EQ(0u, NewStrongHandle(nullptr));
+}
+
+TEST_F(ScriptRuntimeTest, HandlesAreReusedAfterBeingFreed)
+{
+    Ref<Node> node = MakeNode(1);
+    uint32_t first = NewWeakHandle(node.Get());
+    FreeHandle(first);
+    uint32_t second = NewStrongHandle(node.Get());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(2u, node->RefCount());
+    FreeHandle(second);
+    FreeHandle(second);  // a second free of the same handle does nothing
+    EXPECT_EQ(1u, node->RefCount());
+}
+
+TEST_F(ScriptRuntimeTest, CollectionReclaimsGarbageCycles)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> build;
+        size_t survivors;
+    };
+    Ref<Node> keep;
+    const Case cases[] = {
+        {"two nodes", [] { Ref<Node> a = MakeNode(1), b = MakeNode(2); a->m_Next = b; b->m_Next = a; }, 0},
+        {"self reference", [] { Ref<Node> a = MakeNode(1); a->m_Next = a; }, 0},
+        {"through an array", [] {
+             Ref<Holder> holder = New<Holder>();
+             holder->m_Nodes = Ref<Array<Ref<Node>>>(static_cast<Array<Ref<Node>>*>(AllocateArray(ClassOf<Node>(), 2)));
+             Ref<Node> back = MakeNode(1);
+             (*holder->m_Nodes)[1] = back;
+             Holder* raw = holder.Get();
+             back->m_Next = nullptr;
+             // holder -> array -> node, and the node is reachable only from the holder:
+             // a tree, then closed into a cycle through a struct field.
+             raw->m_Pair.node = back;
+             Ref<Node> loop = MakeNode(2);
+             back->m_Next = loop;
+             loop->m_Next = back;
+         }, 0},
+        {"floating objects", [] { AllocateObject(ClassOf<Node>()); AllocateObject(ClassOf<Holder>()); }, 0},
+        {"cycle that also references a kept object", [&] {
+             keep = MakeNode(7);
+             Ref<Node> a = MakeNode(1), b = MakeNode(2);
+             a->m_Next = b;
+             b->m_Next = a;
+             a->m_Other = keep;
+         }, 1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        test.build();
+        CollectGarbage();
+        EXPECT_EQ(test.survivors, Live());
+    }
+    ASSERT_NE(nullptr, keep.Get());
+    EXPECT_EQ(7, keep->m_Value);
+    EXPECT_EQ(1u, keep->RefCount());
+}
+
+TEST_F(ScriptRuntimeTest, CycleHeldFromCppOrStaticsSurvives)
+{
+    Ref<Node> held = MakeNode(1);
+    held->m_Next = MakeNode(2);
+    held->m_Next->m_Next = held;
+    Holder::s_Root = MakeNode(3);
+    Holder::s_Root->m_Next = Holder::s_Root;
+    CollectGarbage();
+    EXPECT_EQ(3u, Live());
+    EXPECT_EQ(2, held->m_Next->m_Value);
+    EXPECT_EQ(3, Holder::s_Root->m_Next->m_Value);
+
+    held = nullptr;
+    Holder::s_Root = nullptr;
+    EXPECT_EQ(3u, Live()) << "counting alone cannot free cycles";
+    CollectGarbage();
+    EXPECT_EQ(0u, Live());
+    EXPECT_EQ(3, Node::s_Destroyed);
+}
+
+TEST_F(ScriptRuntimeTest, LongChainsAreReleasedWithoutDeepRecursion)
+{
+    Ref<Node> head = MakeNode(0);
+    Node* tail = head.Get();
+    for (int i = 1; i < 200000; ++i)
+    {
+        tail->m_Next = MakeNode(i);
+        tail = tail->m_Next.Get();
+    }
+    head = nullptr;
+    EXPECT_EQ(0u, Live());
+}
+
+TEST_F(ScriptRuntimeTest, ArrayElementsAndStructFieldsAreCountedReferences)
+{
+    Ref<Holder> holder = New<Holder>();
+    holder->m_Nodes = Ref<Array<Ref<Node>>>(static_cast<Array<Ref<Node>>*>(AllocateArray(ClassOf<Node>(), 2)));
+    (*holder->m_Nodes)[0] = MakeNode(1);
+    holder->m_Pair.node = MakeNode(2);
+    EXPECT_EQ(1, (*holder->m_Nodes)[0]->m_Value);
+    EXPECT_EQ("System.IndexOutOfRangeException", ClassNameOfCaught([&] { (*holder->m_Nodes)[2] = nullptr; }));
+    EXPECT_EQ("System.IndexOutOfRangeException", ClassNameOfCaught([&] { (*holder->m_Nodes)[-1] = nullptr; }));
+    EXPECT_EQ(4u, Live());
+    holder = nullptr;
+    EXPECT_EQ(0u, Live());
+    EXPECT_EQ(2, Node::s_Destroyed);
+}
+
+TEST_F(ScriptRuntimeTest, BoxedStructsCountTheirReferences)
+{
+    Pair pair{MakeNode(4), 3};
+    Ref<Object> boxed(Box(ClassOf<Pair>(), &pair));
+    EXPECT_EQ(2u, pair.node->RefCount());
+    pair.node = nullptr;
+    EXPECT_EQ(0, Node::s_Destroyed);
+    boxed = nullptr;
+    EXPECT_EQ(1, Node::s_Destroyed);
+}
+
+TEST_F(ScriptRuntimeTest, LivenessReportsReachableObjectsOfTheFilterClass)
+{
+    Ref<Holder> root = New<Holder>();
+    root->m_Pair.node = MakeNode(1);
+    root->m_Pair.node->m_Next = MakeNode(2);
+    root->m_Pair.node->m_Next->m_Next = root->m_Pair.node;  // cycles are walked once
+    Holder::s_Root = MakeNode(3);
+    Ref<Node> unreachable = MakeNode(4);
+
+    std::vector<int32_t> found;
+    auto report = [](Object** objects, int count, void* userData) {
+        for (int i = 0; i < count; ++i)
+            static_cast<std::vector<int32_t>*>(userData)->push_back(static_cast<Node*>(objects[i])->m_Value);
+    };
+    LivenessState* state = BeginLiveness(ClassOf<Node>(), 1, report, &found, nullptr, nullptr);
+    LivenessFromRoot(root.Get(), state);
+    LivenessFromStatics(state);
+    EndLiveness(state);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), found);
+}
+
+TEST_F(ScriptRuntimeTest, ThreadsOtherThanTheMainOneAttachExplicitly)
+{
+    EXPECT_TRUE(IsCurrentThreadAttached());
+    EXPECT_TRUE(IsMainThread());
+    bool attachedBefore = true, attachedAfter = false, main = true, same = false;
+    std::thread worker([&] {
+        attachedBefore = IsCurrentThreadAttached();
+        main = IsMainThread();
+        ThreadRecord* record = AttachCurrentThread();
+        same = record == AttachCurrentThread();
+        attachedAfter = IsCurrentThreadAttached();
+        Ref<Node> node = MakeNode(1);  // attached threads may allocate
+    });
+    worker.join();
+    EXPECT_FALSE(attachedBefore);
+    EXPECT_FALSE(main);
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(attachedAfter);
+}
+
+TEST_F(ScriptRuntimeTest, RestartBuildsFreshClassesAndFreesEverything)
+{
+    Ref<Node> leaked = MakeNode(1);
+    leaked->m_Next = leaked;
+    std::string before = ClassOf<Node>()->FullName();
+    leaked.Detach();  // still alive at shutdown: the shutdown frees it
+    Shutdown();
+    EXPECT_EQ(nullptr, ClassOf<Node>());
+    EXPECT_FALSE(IsInitialized());
+    InitializeDomain("Tests");
+    EXPECT_NE(nullptr, ClassOf<Node>());
+    EXPECT_EQ(0u, Live());
+    EXPECT_EQ(before, ClassOf<Node>()->FullName());
+    EXPECT_TRUE(IsCurrentThreadAttached());
+}

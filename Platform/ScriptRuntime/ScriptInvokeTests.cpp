@@ -1,0 +1,438 @@
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
+
+using namespace ScriptRuntime;
+using namespace TestScripts;
+
+namespace TestScripts
+{
+struct IShape;  // interface tag
+
+class Outer : public Object
+{
+};
+class Middle : public Object
+{
+};
+class Inner : public Object
+{
+};
+
+Ref<System::String> Calculator::Describe(Ref<System::String> prefix) const
+{
+    return System::String::New(prefix->ToUtf8() + std::to_string(m_Base));
+}
+
+void Calculator::Fail(Ref<System::String> message)
+{
+    Raise(CreateCorlibException("System", "InvalidOperationException", message->ToUtf8()).Get());
+}
+
+void Calculator::MakeNode(Ref<Node>* result, int32_t value)
+{
+    *result = New<Node>();
+    (*result)->m_Value = value;
+}
+
+IEnumerator Counter::Count(int32_t limit)
+{
+    for (int32_t i = 0; i < limit; ++i)
+    {
+        int32_t value = i;
+        co_yield Ref<Object>(Box(ClassOf<int32_t>(), &value));
+    }
+}
+
+IEnumerator Counter::Outer()
+{
+    co_yield nullptr;
+    co_yield Count(2);
+    co_yield New<Node>();
+}
+
+IEnumerator Counter::Broken()
+{
+    co_yield nullptr;
+    RaiseCorlibException("System", "InvalidOperationException", "broken step");
+}
+}
+
+NUVRO_SCRIPT_INTERFACE(IShape, "Tests.dll", "Tests", "IShape")
+{
+    c.AbstractMethod<int32_t>("Kind");
+}
+
+NUVRO_SCRIPT_CLASS(Calculator, Object, "Tests.dll", "Tests", "Calculator")
+{
+    c.Implements<IShape>();
+    c.Field("m_Base", &Calculator::m_Base);
+    c.Method("Add", &Calculator::Add);
+    c.Method("Describe", &Calculator::Describe);
+    c.Method("Kind", &Calculator::Kind).Virtual();
+    c.Method("Twice", &Calculator::Twice);
+    c.Method("Fail", &Calculator::Fail);
+    c.Method("MakeNode", &Calculator::MakeNode).ParameterAttributes(0, kParamOut);
+    c.Method("IsPositive", &Calculator::IsPositive);
+}
+
+NUVRO_SCRIPT_CLASS(SubCalculator, Calculator, "Tests.dll", "Tests", "SubCalculator")
+{
+    c.Method("Kind", &SubCalculator::Kind).Virtual();
+}
+
+NUVRO_SCRIPT_CLASS(Counter, Object, "Tests.dll", "Tests", "Counter")
+{
+    c.Method("Count", &Counter::Count);
+    c.Method("Outer", &Counter::Outer);
+    c.Method("Broken", &Counter::Broken);
+}
+
+NUVRO_SCRIPT_CLASS(Outer, Object, "Tests.dll", "Tests", "Outer") {}
+NUVRO_SCRIPT_CLASS(Middle, Object, "Tests.dll", "Tests", "Outer/Middle") {}
+NUVRO_SCRIPT_CLASS(Inner, Object, "Tests.dll", "Tests", "Outer/Middle/Inner") {}
+
+namespace
+{
+Object* Call(const char* name, Object* target, std::vector<void*> arguments, Object** exception = nullptr)
+{
+    const Method* method = FindMethod(GetObjectClass(target), name, static_cast<int>(arguments.size()));
+    EXPECT_NE(nullptr, method) << name;
+    return Invoke(method, target, arguments.data(), exception);
+}
+}
+
+TEST_F(ScriptRuntimeTest, ClassesAreFoundByImageNamespaceAndNestedPath)
+{
+    Image* tests = OpenImage(GetDomain(), "Tests.dll");
+    ASSERT_NE(nullptr, tests);
+    EXPECT_EQ("Tests", tests->assemblyName);
+    EXPECT_EQ(nullptr, OpenImage(GetDomain(), "Missing.dll"));
+    struct Case
+    {
+        const char* nameSpace;
+        const char* path;
+        Class* expected;
+    };
+    const Case cases[] = {
+        {"Tests", "Calculator", ClassOf<Calculator>()},
+        {"Tests", "Outer/Middle", ClassOf<Middle>()},
+        {"Tests", "Outer/Middle/Inner", ClassOf<Inner>()},
+        {"Tests", "Outer/Missing/Inner", nullptr},
+        {"Tests", "Middle", nullptr},  // nested classes are not top level
+        {"Other", "Calculator", nullptr},
+        {"Tests", "calculator", nullptr},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(test.expected, FindClass(tests, test.nameSpace, test.path)) << test.path;
+    EXPECT_EQ(ClassOf<Middle>(), ClassOf<Inner>()->declaringType);
+    EXPECT_EQ("Tests.Outer/Middle/Inner", ClassOf<Inner>()->FullName());
+    EXPECT_EQ(ClassOf<System::String>(), FindCorlibClass("System", "String"));
+    EXPECT_NE(nullptr, FindCorlibClass("System.Collections", "IEnumerator"));
+}
+
+TEST_F(ScriptRuntimeTest, HierarchyQueriesSeparateBasesFromInterfaces)
+{
+    Class* shape = ClassOf<IShape>();
+    Class* calculator = ClassOf<Calculator>();
+    Class* sub = ClassOf<SubCalculator>();
+    EXPECT_TRUE(IsSubclassOf(sub, calculator));
+    EXPECT_TRUE(IsSubclassOf(sub, sub));
+    EXPECT_TRUE(IsSubclassOf(sub, shape));
+    EXPECT_TRUE(IsSubclassOf(sub, ClassOf<Object>()));
+    EXPECT_FALSE(IsSubclassOf(calculator, sub));
+    EXPECT_TRUE(ClassHasParent(sub, calculator));
+    EXPECT_FALSE(ClassHasParent(sub, shape));
+    EXPECT_TRUE(shape->IsInterface());
+    EXPECT_TRUE(IsSubclassOf(ClassOf<Light>(), ClassOf<EngineObject>()));
+    EXPECT_NE(0u, ClassOf<Light>()->kind & kKindEngineObjectWrapper) << "the wrapper kind is inherited";
+    EXPECT_EQ(FindCorlibClass("System", "ValueType"), ClassOf<Pair>()->parent);
+}
+
+TEST_F(ScriptRuntimeTest, FieldsAndMethodsCarryTheirSignatures)
+{
+    Class* holder = ClassOf<Holder>();
+    ASSERT_EQ(4u, holder->fields.size());
+    EXPECT_EQ("m_Pair", holder->fields[0]->name);
+    EXPECT_EQ(kTypeValueType, holder->fields[0]->type.code);
+    EXPECT_EQ(kTypeSzArray, holder->fields[1]->type.code);
+    EXPECT_EQ(ClassOf<Node>(), holder->fields[1]->type.klass->elementClass);
+    EXPECT_EQ(kTypeString, holder->fields[2]->type.code);
+    EXPECT_NE(0u, holder->fields[3]->flags & kFieldStatic);
+    EXPECT_EQ(16, FindField(ClassOf<Pair>(), "node")->offset) << "value-type offsets count the object header";
+
+    const Method* add = FindMethod(ClassOf<Calculator>(), "Add", -1);
+    ASSERT_NE(nullptr, add);
+    ASSERT_EQ(2, add->ParameterCount());
+    EXPECT_EQ(kTypeI4, add->parameters[0].code);
+    EXPECT_EQ(kTypeR4, add->parameters[1].code);
+    EXPECT_EQ(kTypeI4, add->returnType.code);
+    EXPECT_TRUE(add->IsInstance());
+    EXPECT_FALSE(FindMethod(ClassOf<Calculator>(), "Twice", 1)->IsInstance());
+    EXPECT_EQ(nullptr, FindMethod(ClassOf<Calculator>(), "Add", 3));
+    EXPECT_EQ(add, FindMethod(ClassOf<SubCalculator>(), "Add", 2)) << "bases are searched";
+
+    const Method* makeNode = FindMethod(ClassOf<Calculator>(), "MakeNode", 2);
+    EXPECT_TRUE(makeNode->parameters[0].byRef);
+    EXPECT_EQ(kParamOut, makeNode->parameters[0].attributes);
+    EXPECT_EQ(ClassOf<Node>(), makeNode->parameters[0].klass);
+
+    const Method* count = FindMethod(ClassOf<Counter>(), "Count", 1);
+    EXPECT_EQ(FindCorlibClass("System.Collections", "IEnumerator"), count->returnType.klass) << "coroutines return IEnumerator";
+    EXPECT_NE(nullptr, FindMethod(ClassOf<Calculator>(), ".ctor", 0)) << "ctor() registers the parameterless constructor";
+}
+
+TEST_F(ScriptRuntimeTest, NewObjectZeroesFieldsAndRunsNoConstructor)
+{
+    Ref<Calculator> raw(static_cast<Calculator*>(AllocateObject(ClassOf<Calculator>())));
+    EXPECT_EQ(0, raw->m_Base);
+    Object* exception = nullptr;
+    EXPECT_TRUE(RunConstructor(raw.Get(), &exception));
+    EXPECT_EQ(10, raw->m_Base);
+    EXPECT_EQ(10, New<Calculator>()->m_Base) << "New<T> runs the script constructor";
+    EXPECT_EQ(1, New<SubCalculator>()->Kind() - 1) << "C++ virtual dispatch is the script one";
+}
+
+TEST_F(ScriptRuntimeTest, InvokeBoxesValueResultsAndDispatchesVirtually)
+{
+    Ref<Calculator> calculator = New<Calculator>();
+    int32_t a = 5;
+    float b = 2.5f;
+    Object* sum = Call("Add", calculator.Get(), {&a, &b});
+    ASSERT_NE(nullptr, sum);
+    EXPECT_EQ(ClassOf<int32_t>(), GetObjectClass(sum));
+    EXPECT_EQ(17, *static_cast<int32_t*>(Unbox(sum)));
+
+    Ref<System::String> prefix = System::String::New("base=");
+    Object* text = Call("Describe", calculator.Get(), {prefix.Get()});
+    EXPECT_EQ("base=10", static_cast<System::String*>(text)->ToUtf8());
+
+    int32_t value = 21;
+    Object* twice = Invoke(FindMethod(ClassOf<Calculator>(), "Twice", 1), nullptr, std::vector<void*>{&value}.data(), nullptr);
+    EXPECT_EQ(42, *static_cast<int32_t*>(Unbox(twice)));
+
+    Ref<SubCalculator> sub = New<SubCalculator>();
+    const Method* baseKind = FindMethod(ClassOf<Calculator>(), "Kind", 0);
+    const Method* interfaceKind = FindMethod(ClassOf<IShape>(), "Kind", 0);
+    EXPECT_EQ(FindMethod(ClassOf<SubCalculator>(), "Kind", 0), GetVirtualMethod(sub.Get(), baseKind));
+    EXPECT_EQ(baseKind, GetVirtualMethod(calculator.Get(), interfaceKind));
+    EXPECT_EQ(2, *static_cast<int32_t*>(Unbox(Invoke(interfaceKind, sub.Get(), nullptr, nullptr))));
+    EXPECT_EQ(1, *static_cast<int32_t*>(Unbox(Invoke(interfaceKind, calculator.Get(), nullptr, nullptr))));
+}
+
+TEST_F(ScriptRuntimeTest, ExceptionsStopAtTheInvocationBoundary)
+{
+    Ref<Calculator> calculator = New<Calculator>();
+    Ref<System::String> message = System::String::New("no way");
+    Object* exception = nullptr;
+    EXPECT_EQ(nullptr, Call("Fail", calculator.Get(), {message.Get()}, &exception));
+    EXPECT_EQ("System.InvalidOperationException", ExceptionClassName(exception));
+    EXPECT_EQ("no way", ExceptionMessage(exception));
+
+    const Method* add = FindMethod(ClassOf<Calculator>(), "Add", 2);
+    EXPECT_EQ(nullptr, Invoke(add, nullptr, nullptr, &exception));
+    EXPECT_EQ("System.NullReferenceException", ExceptionClassName(exception));
+
+    EXPECT_EQ(nullptr, Invoke(FindMethod(ClassOf<IShape>(), "Kind", 0), New<Node>().Get(), nullptr, &exception));
+    EXPECT_EQ("System.MissingMethodException", ExceptionClassName(exception)) << "a class that does not implement the interface";
+
+    EXPECT_EQ(nullptr, Invoke(nullptr, nullptr, nullptr, &exception));
+    EXPECT_EQ("System.MissingMethodException", ExceptionClassName(exception));
+}
+
+TEST_F(ScriptRuntimeTest, BoxedArgumentsAreConvertedAndCounted)
+{
+    Ref<Calculator> calculator = New<Calculator>();
+    int32_t a = 1;
+    float b = 4.0f;
+    Object* arguments[] = {Box(ClassOf<int32_t>(), &a), Box(ClassOf<float>(), &b)};
+    const Method* add = FindMethod(ClassOf<Calculator>(), "Add", 2);
+    Object* exception = nullptr;
+    EXPECT_EQ(15, *static_cast<int32_t*>(Unbox(InvokeBoxed(add, calculator.Get(), arguments, 2, &exception))));
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(nullptr, InvokeBoxed(add, calculator.Get(), arguments, 1, &exception));
+    EXPECT_EQ("System.Reflection.TargetParameterCountException", ExceptionClassName(exception));
+    Object* missingValues[] = {nullptr, nullptr};
+    EXPECT_EQ(10, *static_cast<int32_t*>(Unbox(InvokeBoxed(add, calculator.Get(), missingValues, 2, &exception)))) << "null reads as zero";
+}
+
+TEST_F(ScriptRuntimeTest, OutParametersFillTheCallersSlot)
+{
+    Ref<Calculator> calculator = New<Calculator>();
+    Object* slot = nullptr;
+    int32_t value = 8;
+    Call("MakeNode", calculator.Get(), {&slot, &value});
+    ASSERT_NE(nullptr, slot);
+    EXPECT_EQ(8, static_cast<Node*>(slot)->m_Value);
+    EXPECT_EQ(0u, slot->RefCount()) << "handed out floating: native code holds it through a handle if it keeps it";
+    CollectGarbage();
+    EXPECT_EQ(1, Node::s_Destroyed);
+}
+
+TEST_F(ScriptRuntimeTest, CoroutinesStepThroughTheirYields)
+{
+    Ref<Counter> counter = New<Counter>();
+    IEnumerator numbers = counter->Count(3);
+    std::vector<int32_t> seen;
+    while (numbers->MoveNext())
+        seen.push_back(*static_cast<int32_t*>(Unbox(numbers->get_Current().Get())));
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), seen);
+    EXPECT_FALSE(numbers->MoveNext());
+    EXPECT_EQ(nullptr, numbers->get_Current().Get());
+
+    IEnumerator outer = counter->Outer();
+    ASSERT_TRUE(outer->MoveNext());
+    EXPECT_EQ(nullptr, outer->get_Current().Get());
+    ASSERT_TRUE(outer->MoveNext());
+    EXPECT_EQ(ClassOf<Enumerator>(), GetObjectClass(outer->get_Current().Get())) << "a nested enumerator is handed to the engine";
+    ASSERT_TRUE(outer->MoveNext());
+    EXPECT_EQ(ClassOf<Node>(), GetObjectClass(outer->get_Current().Get()));
+    EXPECT_FALSE(outer->MoveNext());
+}
+
+TEST_F(ScriptRuntimeTest, CoroutineStepsRunThroughTheEnumeratorInterface)
+{
+    Ref<Counter> counter = New<Counter>();
+    Object* exception = nullptr;
+    int32_t limit = 1;
+    Object* enumerator = Call("Count", counter.Get(), {&limit}, &exception);
+    ASSERT_NE(nullptr, enumerator);
+    Ref<Object> held(enumerator);
+    const Method* moveNext = FindMethod(FindCorlibClass("System.Collections", "IEnumerator"), "MoveNext", 0);
+    const Method* current = FindMethod(FindCorlibClass("System.Collections", "IEnumerator"), "get_Current", 0);
+    EXPECT_TRUE(*static_cast<bool*>(Unbox(Invoke(moveNext, enumerator, nullptr, &exception))));
+    EXPECT_EQ(0, *static_cast<int32_t*>(Unbox(Invoke(current, enumerator, nullptr, &exception))));
+    EXPECT_FALSE(*static_cast<bool*>(Unbox(Invoke(moveNext, enumerator, nullptr, &exception))));
+
+    IEnumerator broken = counter->Broken();
+    EXPECT_TRUE(*static_cast<bool*>(Unbox(Invoke(moveNext, broken.Get(), nullptr, &exception))));
+    EXPECT_EQ(nullptr, Invoke(moveNext, broken.Get(), nullptr, &exception));
+    EXPECT_EQ("broken step", ExceptionMessage(exception));
+    EXPECT_FALSE(broken->MoveNext()) << "a failed coroutine is over";
+}
+
+namespace
+{
+int32_t AddNumbers(int32_t a, int32_t b)
+{
+    return a + b;
+}
+float Half(float value)
+{
+    return value / 2;
+}
+}
+
+TEST_F(ScriptRuntimeTest, InternalCallsResolveByNameAndSignature)
+{
+    AddInternalCall("Tests.Calculator::AddNumbers", &AddNumbers);
+    AddInternalCall("Tests.Calculator::Half", &Half);
+    static InternalCall<int32_t(int32_t, int32_t)> addNumbers("Tests.Calculator::AddNumbers");
+    EXPECT_EQ(7, addNumbers(3, 4));
+    EXPECT_EQ(9, addNumbers(4, 5)) << "cached";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing name", [] { static InternalCall<int32_t(int32_t)> call("Tests.Calculator::Missing"); call(1); },
+         "The internal call 'Tests.Calculator::Missing' is not registered."},
+        {"other signature", [] { static InternalCall<int32_t(float)> call("Tests.Calculator::Half"); call(1.0f); },
+         "The internal call 'Tests.Calculator::Half' is registered with another signature."},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        try
+        {
+            test.call();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (ScriptException& exception)
+        {
+            EXPECT_EQ("System.MissingMethodException", ExceptionClassName(exception.GetException()));
+            EXPECT_EQ(test.message, ExceptionMessage(exception.GetException()));
+        }
+    }
+}
+
+TEST_F(ScriptRuntimeTest, InternalCallCachesDoNotOutliveTheRuntime)
+{
+    static InternalCall<float(float)> half("Tests.Calculator::Half");
+    AddInternalCall("Tests.Calculator::Half", &Half);
+    EXPECT_EQ(2.0f, half(4.0f));
+    Shutdown();
+    InitializeDomain("Tests");
+    EXPECT_EQ(nullptr, FindInternalCall("Tests.Calculator::Half", nullptr)) << "a restart registers its calls again";
+    EXPECT_THROW(half(4.0f), ScriptException);
+}
+
+TEST_F(ScriptRuntimeTest, ClassBuilderMakesOddClassesAtRunTime)
+{
+    ClassBuilder builder("Odd.dll", "", "Sparse");
+    builder.Parent(ClassOf<Object>());
+    Field& small = builder.AddField("small", TypeOf<uint8_t>());
+    Field& wide = builder.AddField("wide", TypeOf<int64_t>());
+    Field& link = builder.AddField("link", TypeOf<Ref<Node>>());
+    Class* sparse = builder.Get();
+    EXPECT_EQ(16, small.offset);
+    EXPECT_EQ(24, wide.offset);
+    EXPECT_EQ(32, link.offset);
+    EXPECT_EQ(40u, sparse->instanceSize);
+    EXPECT_EQ(sparse, FindClass(OpenImage(GetDomain(), "Odd.dll"), "", "Sparse"));
+
+    {
+        Ref<Object> object(AllocateObject(sparse));
+        *reinterpret_cast<Ref<Node>*>(reinterpret_cast<char*>(object.Get()) + 32) = New<Node>();
+    }
+    EXPECT_EQ(1, Node::s_Destroyed) << "a built class releases its reference fields";
+
+    ClassBuilder colour("Odd.dll", "Odd", "Colour");
+    colour.Enum(ClassOf<uint8_t>());
+    EXPECT_TRUE(colour.Get()->IsValueType());
+    EXPECT_EQ(1u, colour.Get()->ElementSize());
+    EXPECT_EQ(ClassOf<uint8_t>(), colour.Get()->elementClass);
+
+    ClassBuilder list("Odd.dll", "Odd", "Box`1");
+    list.GenericDefinition();
+    Class* ofInt = GetInflatedClass(list.Get(), {ClassOf<int32_t>()});
+    EXPECT_EQ(ofInt, GetInflatedClass(list.Get(), {ClassOf<int32_t>()}));
+    EXPECT_NE(ofInt, GetInflatedClass(list.Get(), {ClassOf<float>()}));
+    EXPECT_NE(0u, ofInt->kind & kKindInflated);
+    EXPECT_EQ(nullptr, GetInflatedClass(ofInt, {ClassOf<int32_t>()}));
+
+    Class* grid = GetArrayClass(ClassOf<float>(), 2);
+    EXPECT_EQ("Single[,]", grid->name);
+    EXPECT_EQ(grid, GetArrayClass(ClassOf<float>(), 2));
+    EXPECT_EQ(nullptr, GetArrayClass(ClassOf<float>(), 0));
+}
+
+TEST_F(ScriptRuntimeTest, StringsConvertBetweenUtf8AndUtf16)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::u16string utf16;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"", u"", ""},
+        {"plain", u"plain", "plain"},
+        {"Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DF" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {"a\xFF" "b", u"a\uFFFD" "b", "a\xEF\xBF\xBD" "b"},        // invalid byte
+        {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+        {"\xC3", u"\uFFFD", "\xEF\xBF\xBD"},                          // cut short
+    };
+    for (const Case& test : cases)
+    {
+        Ref<System::String> text = System::String::New(test.utf8);
+        EXPECT_EQ(test.utf16, std::u16string(text->View())) << test.utf8;
+        EXPECT_EQ(test.back, text->ToUtf8()) << test.utf8;
+        EXPECT_EQ(u'\0', text->Chars()[text->Length()]);
+    }
+    EXPECT_EQ("\xEF\xBF\xBD", System::String::NewUtf16(u"\xD800")->ToUtf8()) << "a lone surrogate";
+}

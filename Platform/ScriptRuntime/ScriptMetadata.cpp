@@ -1,0 +1,530 @@
+// Metadata: images, class lookup, hierarchy queries, array and generic classes, the
+// run-time class builder.
+
+#include <cstring>
+
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace ScriptRuntime
+{
+namespace
+{
+std::mutex s_ReferenceOffsetsMutex;
+
+bool IsReferenceType(const Type& type)
+{
+    if (type.byRef || type.klass == nullptr || type.klass->IsValueType())
+        return false;
+    switch (type.code)
+    {
+        case kTypeString:
+        case kTypeClass:
+        case kTypeObject:
+        case kTypeSzArray:
+        case kTypeArray:
+        case kTypeGenericInst:
+            return true;
+        default:
+            return false;
+    }
+}
+
+uint32_t AlignUp(uint32_t value, uint32_t alignment)
+{
+    return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
+}
+
+std::string AssemblyNameOf(const char* fileName)
+{
+    std::string name(fileName);
+    size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+Class* NewClassIn(Image* image)
+{
+    image->classes.push_back(std::make_unique<Class>());
+    Class* klass = image->classes.back().get();
+    klass->image = image;
+    return klass;
+}
+
+Class* FindTopLevel(const Image* image, const char* nameSpace, const char* name)
+{
+    for (const std::unique_ptr<Class>& klass : image->classes)
+        if (klass->declaringType == nullptr && (klass->kind & (kKindArray | kKindInflated)) == 0 && klass->name == name &&
+            klass->nameSpace == nameSpace)
+            return klass.get();
+    return nullptr;
+}
+}
+
+std::string Class::FullName() const
+{
+    std::string result;
+    if (declaringType != nullptr)
+        result = declaringType->FullName() + "/";
+    else if (!nameSpace.empty())
+        result = nameSpace + ".";
+    result += name;
+    return result;
+}
+
+const std::vector<uint32_t>& Class::ReferenceOffsets()
+{
+    std::lock_guard<std::mutex> lock(s_ReferenceOffsetsMutex);
+    if (m_ReferenceOffsetsReady)
+        return m_ReferenceOffsets;
+    std::vector<uint32_t> offsets;
+    std::vector<const Class*> chain;
+    for (const Class* c = this; c != nullptr; c = c->parent)
+        chain.insert(chain.begin(), c);
+    uint32_t fieldBase = IsValueType() ? 16 : 0;
+    for (const Class* c : chain)
+        for (const Field* field : c->fields)
+        {
+            if ((field->flags & kFieldStatic) != 0)
+                continue;
+            uint32_t offset = static_cast<uint32_t>(field->offset) - fieldBase;
+            if (IsReferenceType(field->type))
+                offsets.push_back(offset);
+            else if (!field->type.byRef && field->type.klass != nullptr && field->type.klass->IsValueType() && field->type.klass != this)
+            {
+                Class* inner = field->type.klass;
+                s_ReferenceOffsetsMutex.unlock();
+                const std::vector<uint32_t>& innerOffsets = inner->ReferenceOffsets();
+                s_ReferenceOffsetsMutex.lock();
+                for (uint32_t innerOffset : innerOffsets)
+                    offsets.push_back(offset + innerOffset);
+            }
+        }
+    if (!m_ReferenceOffsetsReady)
+    {
+        m_ReferenceOffsets = std::move(offsets);
+        m_ReferenceOffsetsReady = true;
+    }
+    return m_ReferenceOffsets;
+}
+
+Image* FindImage(const char* fileName)
+{
+    RuntimeState* state = GetState();
+    if (state == nullptr || fileName == nullptr)
+        return nullptr;
+    for (const std::unique_ptr<Image>& image : state->images)
+        if (image->fileName == fileName)
+            return image.get();
+    return nullptr;
+}
+
+Image* GetOrCreateImage(const char* fileName)
+{
+    if (Image* image = FindImage(fileName))
+        return image;
+    RuntimeState& state = State();
+    state.images.push_back(std::make_unique<Image>());
+    Image* image = state.images.back().get();
+    image->fileName = fileName;
+    image->assemblyName = AssemblyNameOf(fileName);
+    return image;
+}
+
+Image* GetCorlibImage()
+{
+    RuntimeState* state = GetState();
+    return state != nullptr ? state->corlib : nullptr;
+}
+
+Class* FindClass(const Image* image, const char* nameSpace, const char* name)
+{
+    if (image == nullptr || name == nullptr)
+        return nullptr;
+    if (nameSpace == nullptr)
+        nameSpace = "";
+    const char* slash = std::strchr(name, '/');
+    if (slash == nullptr)
+        return FindTopLevel(image, nameSpace, name);
+    std::string outer(name, slash);
+    Class* current = FindTopLevel(image, nameSpace, outer.c_str());
+    const char* segment = slash + 1;
+    while (current != nullptr)
+    {
+        const char* next = std::strchr(segment, '/');
+        std::string part = next != nullptr ? std::string(segment, next) : std::string(segment);
+        Class* found = nullptr;
+        for (Class* nested : current->nestedTypes)
+            if (nested->name == part)
+            {
+                found = nested;
+                break;
+            }
+        current = found;
+        if (next == nullptr)
+            break;
+        segment = next + 1;
+    }
+    return current;
+}
+
+Class* FindCorlibClass(const char* nameSpace, const char* name)
+{
+    return FindClass(GetCorlibImage(), nameSpace, name);
+}
+
+bool ClassHasParent(const Class* klass, const Class* other)
+{
+    if (klass == nullptr || other == nullptr)
+        return false;
+    for (const Class* c = klass; c != nullptr; c = c->parent)
+        if (c == other)
+            return true;
+    return false;
+}
+
+static bool ImplementsInterface(const Class* klass, const Class* interfaceClass)
+{
+    for (const Class* c = klass; c != nullptr; c = c->parent)
+        for (const Class* implemented : c->interfaces)
+            if (implemented == interfaceClass || ImplementsInterface(implemented, interfaceClass))
+                return true;
+    return false;
+}
+
+bool IsSubclassOf(const Class* klass, const Class* other)
+{
+    if (klass == nullptr || other == nullptr)
+        return false;
+    if (ClassHasParent(klass, other))
+        return true;
+    return other->IsInterface() && ImplementsInterface(klass, other);
+}
+
+Class* GetArrayClass(Class* elementClass, int32_t rank)
+{
+    if (elementClass == nullptr || rank < 1)
+        return nullptr;
+    for (const std::pair<int32_t, Class*>& entry : elementClass->arrayClasses)
+        if (entry.first == rank)
+            return entry.second;
+    Class* arrayClass = NewClassIn(elementClass->image);
+    arrayClass->name = elementClass->name + (rank == 1 ? "[]" : "[" + std::string(static_cast<size_t>(rank - 1), ',') + "]");
+    arrayClass->nameSpace = elementClass->nameSpace;
+    arrayClass->kind = kKindArray;
+    arrayClass->flags = kClassPublic | kClassSealed | kClassSerializable;
+    arrayClass->parent = FindCorlibClass("System", "Array");
+    arrayClass->elementClass = elementClass;
+    arrayClass->rank = rank;
+    arrayClass->instanceSize = sizeof(ArrayObject);
+    arrayClass->byValue = Type{rank == 1 ? kTypeSzArray : kTypeArray, false, 0, arrayClass};
+    arrayClass->byReference = Type{rank == 1 ? kTypeSzArray : kTypeArray, true, 0, arrayClass};
+    elementClass->arrayClasses.emplace_back(rank, arrayClass);
+    return arrayClass;
+}
+
+Class* GetInflatedClass(Class* genericDefinition, const std::vector<Class*>& arguments)
+{
+    if (genericDefinition == nullptr || (genericDefinition->kind & kKindGenericDefinition) == 0)
+        return nullptr;
+    for (const std::unique_ptr<Class>& inflated : genericDefinition->inflatedClasses)
+        if (inflated->genericArguments == arguments)
+            return inflated.get();
+    genericDefinition->inflatedClasses.push_back(std::make_unique<Class>());
+    Class* klass = genericDefinition->inflatedClasses.back().get();
+    const Class& definition = *genericDefinition;
+    klass->name = definition.name;
+    klass->nameSpace = definition.nameSpace;
+    klass->image = definition.image;
+    klass->parent = definition.parent;
+    klass->declaringType = definition.declaringType;
+    klass->flags = definition.flags;
+    klass->kind = (definition.kind & ~kKindGenericDefinition) | kKindInflated;
+    klass->instanceSize = definition.instanceSize;
+    klass->valueSize = definition.valueSize;
+    klass->valueAlignment = definition.valueAlignment;
+    klass->genericDefinition = genericDefinition;
+    klass->genericArguments = arguments;
+    klass->fields = definition.fields;
+    klass->methods = definition.methods;
+    klass->interfaces = definition.interfaces;
+    klass->attributes = definition.attributes;
+    klass->construct = definition.construct;
+    klass->copyValue = definition.copyValue;
+    klass->traverse = definition.traverse;
+    klass->byValue = Type{kTypeGenericInst, false, 0, klass};
+    klass->byReference = Type{kTypeGenericInst, true, 0, klass};
+    return klass;
+}
+
+Field* FindField(const Class* klass, const char* name)
+{
+    for (const Class* c = klass; c != nullptr; c = c->parent)
+        for (Field* field : c->fields)
+            if (field->name == name)
+                return field;
+    return nullptr;
+}
+
+const Method* FindMethod(const Class* klass, const char* name, int parameterCount)
+{
+    for (const Class* c = klass; c != nullptr; c = c->parent)
+        for (const Method* method : c->methods)
+            if (method->name == name && (parameterCount < 0 || method->ParameterCount() == parameterCount))
+                return method;
+    return nullptr;
+}
+
+static bool Implements(const Method* candidate, const Method* method)
+{
+    for (const Method* m = candidate; m != nullptr; m = m->overridden)
+        if (m == method)
+            return true;
+    return false;
+}
+
+const Method* GetVirtualMethod(const Object* object, const Method* method)
+{
+    if (object == nullptr || method == nullptr)
+        return nullptr;
+    for (const Class* c = GetObjectClass(object); c != nullptr; c = c->parent)
+    {
+        if (c == method->klass)
+            return (method->flags & kMethodAbstract) != 0 ? nullptr : method;
+        for (const Method* candidate : c->methods)
+            if (Implements(candidate, method))
+                return candidate;
+    }
+    return (method->flags & kMethodAbstract) != 0 ? nullptr : method;
+}
+
+bool HasAttribute(const std::vector<Class*>& attributes, const Class* attributeClass)
+{
+    for (const Class* attribute : attributes)
+        if (IsSubclassOf(attribute, attributeClass))
+            return true;
+    return false;
+}
+
+Object* GetTypeObject(Class* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (klass->typeObject == nullptr)
+    {
+        Class* typeClass = ClassOf<System::Type>();
+        if (typeClass == nullptr)
+            return nullptr;
+        Object* object = AllocateObject(typeClass);
+        static_cast<System::Type*>(object)->m_Class = klass;
+        Retain(object);
+        klass->typeObject = object;
+    }
+    return klass->typeObject;
+}
+
+Class* ClassFromTypeObject(const Object* typeObject)
+{
+    if (typeObject == nullptr || !IsSubclassOf(GetObjectClass(typeObject), ClassOf<System::Type>()))
+        return nullptr;
+    return static_cast<const System::Type*>(typeObject)->m_Class;
+}
+
+Type TypeOfClass(Class* klass, bool byRef)
+{
+    if (klass == nullptr)
+        return Type{};
+    return byRef ? klass->byReference : klass->byValue;
+}
+
+// Class builder.
+
+ClassBuilder::ClassBuilder(const char* imageFileName, const char* nameSpace, const char* name)
+{
+    m_Image = GetOrCreateImage(imageFileName);
+    m_Class = NewClassIn(m_Image);
+    m_Class->nameSpace = nameSpace != nullptr ? nameSpace : "";
+    m_Class->name = name;
+    m_Class->byValue = Type{kTypeClass, false, 0, m_Class};
+    m_Class->byReference = Type{kTypeClass, true, 0, m_Class};
+    m_Class->parent = ClassOf<Object>();
+    if (m_Class->parent == m_Class)
+        m_Class->parent = nullptr;
+}
+
+ClassBuilder::ClassBuilder(Class* existing) : m_Class(existing), m_Image(existing->image) {}
+
+ClassBuilder& ClassBuilder::Parent(Class* parent)
+{
+    m_Class->parent = parent;
+    if (parent != nullptr)
+    {
+        m_Class->kind |= parent->kind & kKindEngineObjectWrapper;
+        if (m_Class->instanceSize < parent->instanceSize)
+            m_Class->instanceSize = parent->instanceSize;
+    }
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::DeclaringType(Class* outer)
+{
+    m_Class->declaringType = outer;
+    if (outer != nullptr)
+        outer->nestedTypes.push_back(m_Class);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Flags(uint32_t flags)
+{
+    m_Class->flags = flags;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Kind(uint32_t kindBits)
+{
+    m_Class->kind |= kindBits;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::ValueType(uint32_t size, uint32_t alignment)
+{
+    m_Class->kind |= kKindValueType;
+    m_Class->valueSize = size;
+    m_Class->valueAlignment = alignment;
+    m_Class->instanceSize = 16 + AlignUp(size, 8);
+    m_Class->byValue.code = kTypeValueType;
+    m_Class->byReference.code = kTypeValueType;
+    m_Class->flags |= kClassSealed;
+    m_Class->parent = FindCorlibClass("System", "ValueType");
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Enum(Class* underlying)
+{
+    ValueType(underlying->valueSize, underlying->valueAlignment);
+    m_Class->kind |= kKindEnum;
+    m_Class->elementClass = underlying;
+    m_Class->parent = FindCorlibClass("System", "Enum");
+    AddFieldAt("value__", underlying->byValue, 16, kFieldPublic);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Interface()
+{
+    m_Class->flags |= kClassInterface | kClassAbstract;
+    m_Class->parent = nullptr;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Abstract()
+{
+    m_Class->flags |= kClassAbstract;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::GenericDefinition()
+{
+    m_Class->kind |= kKindGenericDefinition;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Implements(Class* interfaceClass)
+{
+    if (interfaceClass != nullptr)
+        m_Class->interfaces.push_back(interfaceClass);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Attribute(Class* attributeClass)
+{
+    if (attributeClass != nullptr)
+        m_Class->attributes.push_back(attributeClass);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::InstanceSize(uint32_t size)
+{
+    m_Class->instanceSize = size;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Construct(ConstructFunction function)
+{
+    m_Class->construct = function;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::CopyValue(CopyValueFunction function)
+{
+    m_Class->copyValue = function;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Traverse(TraverseFunction function)
+{
+    m_Class->traverse = function;
+    return *this;
+}
+
+Field& ClassBuilder::AddField(const char* name, Type type, uint32_t flags)
+{
+    uint32_t size = type.klass != nullptr ? type.klass->ElementSize() : static_cast<uint32_t>(sizeof(void*));
+    if (type.byRef)
+        size = sizeof(void*);
+    uint32_t alignment = size >= 8 ? 8 : (size >= 4 ? 4 : (size >= 2 ? 2 : 1));
+    uint32_t start = m_Class->IsValueType() ? 16 + m_Class->valueSize : m_Class->instanceSize;
+    uint32_t offset = AlignUp(start, alignment);
+    Field& field = AddFieldAt(name, type, static_cast<int32_t>(offset), flags);
+    if (m_Class->IsValueType())
+    {
+        m_Class->valueSize = offset + size - 16;
+        if (alignment > m_Class->valueAlignment)
+            m_Class->valueAlignment = alignment;
+        m_Class->instanceSize = 16 + AlignUp(m_Class->valueSize, 8);
+    }
+    return field;
+}
+
+Field& ClassBuilder::AddFieldAt(const char* name, Type type, int32_t offset, uint32_t flags)
+{
+    m_Image->fields.push_back(std::make_unique<Field>());
+    Field& field = *m_Image->fields.back();
+    field.name = name;
+    field.type = type;
+    field.parent = m_Class;
+    field.offset = offset;
+    field.flags = flags;
+    m_Class->fields.push_back(&field);
+    if ((flags & kFieldStatic) == 0 && !m_Class->IsValueType())
+    {
+        uint32_t size = type.klass != nullptr && !type.byRef ? type.klass->ElementSize() : static_cast<uint32_t>(sizeof(void*));
+        uint32_t end = AlignUp(static_cast<uint32_t>(offset) + size, 8);
+        if (end > m_Class->instanceSize)
+            m_Class->instanceSize = end;
+    }
+    return field;
+}
+
+Field& ClassBuilder::AddStaticField(const char* name, Type type, void* address, uint32_t flags)
+{
+    Field& field = AddFieldAt(name, type, 0, flags | kFieldStatic);
+    field.staticAddress = address;
+    return field;
+}
+
+Method& ClassBuilder::AddMethod(const char* name, Type returnType, std::vector<Type> parameters, uint32_t flags)
+{
+    m_Image->methods.push_back(std::make_unique<Method>());
+    Method& method = *m_Image->methods.back();
+    method.name = name;
+    method.klass = m_Class;
+    method.returnType = returnType;
+    method.parameters = std::move(parameters);
+    method.flags = flags;
+    m_Class->methods.push_back(&method);
+    return method;
+}
+}

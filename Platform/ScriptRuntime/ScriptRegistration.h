@@ -1,0 +1,451 @@
+#pragma once
+// Registration of C++ script classes with the runtime, written next to each class:
+//
+//   NUVRO_SCRIPT_CLASS(NuvroEngine::Light, NuvroEngine::Behaviour, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Light")
+//   {
+//       c.Field("m_Range", &Light::m_Range);
+//       c.Method("get_range", &Light::range);
+//       c.Method("OnDestroy", &Light::OnDestroy).Virtual();
+//   }
+//
+// Signature types come from the C++ types: arithmetic types and registered structs
+// by value, Ref<T> for objects, T* and Ref<T>* for by-reference parameters.
+// Include this header only in the .cpp files that register classes.
+
+#include <bit>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+
+namespace ScriptRuntime
+{
+template<typename T>
+struct IsRef : std::false_type
+{
+};
+template<typename T>
+struct IsRef<Ref<T>> : std::true_type
+{
+    using element = T;
+};
+
+template<typename T>
+struct IsArrayOf : std::false_type
+{
+};
+template<typename E>
+struct IsArrayOf<Array<E>> : std::true_type
+{
+    using element = E;
+};
+
+template<typename T>
+Type TypeOf();
+
+// The class of a C++ type as an array element or field value.
+template<typename T>
+Class* ClassOfValue()
+{
+    using D = std::remove_cvref_t<T>;
+    if constexpr (IsRef<D>::value)
+        return TypeOf<D>().klass;
+    else
+        return ClassOf<D>();
+}
+
+template<typename T>
+Type TypeOf()
+{
+    using D = std::remove_cvref_t<T>;
+    if constexpr (std::is_void_v<D>)
+        return TypeOfClass(ClassOf<void>());
+    else if constexpr (IsRef<D>::value)
+    {
+        using U = typename IsRef<D>::element;
+        if constexpr (IsArrayOf<U>::value)
+            return TypeOfClass(GetArrayClass(ClassOfValue<typename IsArrayOf<U>::element>(), 1));
+        else if constexpr (requires { U::SignatureClass(); })
+            return TypeOfClass(U::SignatureClass());  // a C++ type that stands for another class
+        else
+            return TypeOfClass(ClassOf<U>());
+    }
+    else if constexpr (std::is_pointer_v<D>)
+    {
+        Type type = TypeOf<std::remove_pointer_t<D>>();
+        type.byRef = true;
+        return type;
+    }
+    else if constexpr (std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>)
+    {
+        Type type = TypeOf<D>();
+        type.byRef = true;
+        return type;
+    }
+    else
+        return TypeOfClass(ClassOf<D>());
+}
+
+// One argument of an invocation, taken from its entry in the pointer array.
+template<typename A>
+struct Argument
+{
+    using D = std::remove_cvref_t<A>;
+    explicit Argument(void* pointer) : m_Pointer(pointer) {}
+    D& Get() { return *static_cast<D*>(m_Pointer); }
+    void* m_Pointer;
+};
+
+template<typename U>
+struct Argument<Ref<U>>
+{
+    explicit Argument(void* pointer) : m_Ref(static_cast<U*>(static_cast<Object*>(pointer))) {}
+    Ref<U>& Get() { return m_Ref; }
+    Ref<U> m_Ref;
+};
+template<typename U>
+struct Argument<const Ref<U>&> : Argument<Ref<U>>
+{
+    using Argument<Ref<U>>::Argument;
+};
+
+// A by-reference object parameter: the callee works on a counted copy, which is
+// written back to the caller's slot afterwards.
+template<typename U>
+struct Argument<Ref<U>*>
+{
+    explicit Argument(void* pointer) : m_Slot(static_cast<Object**>(pointer)), m_Ref(static_cast<U*>(*m_Slot)) {}
+    ~Argument() { *m_Slot = m_Ref.DetachFloating(); }
+    Ref<U>* Get() { return &m_Ref; }
+    Object** m_Slot;
+    Ref<U> m_Ref;
+};
+template<typename U>
+struct Argument<Ref<U>&> : Argument<Ref<U>*>
+{
+    using Argument<Ref<U>*>::Argument;
+    Ref<U>& Get() { return this->m_Ref; }
+};
+
+template<typename U>
+    requires(!IsRef<U>::value)
+struct Argument<U*>
+{
+    explicit Argument(void* pointer) : m_Pointer(static_cast<U*>(pointer)) {}
+    U* Get() { return m_Pointer; }
+    U* m_Pointer;
+};
+
+template<typename R>
+Object* BoxResult(R&& result)
+{
+    using D = std::remove_cvref_t<R>;
+    if constexpr (IsRef<D>::value)
+    {
+        D copy(std::forward<R>(result));
+        return copy.DetachFloating();
+    }
+    else
+        return Box(ClassOf<D>(), &result);
+}
+
+template<typename R, typename... A, typename Call, size_t... I>
+Object* CallWithArguments(Call& call, void** arguments, std::index_sequence<I...>)
+{
+    std::tuple<Argument<A>...> holders{Argument<A>(arguments[I])...};
+    if constexpr (std::is_void_v<R>)
+    {
+        call(std::get<I>(holders).Get()...);
+        return nullptr;
+    }
+    else
+        return BoxResult<R>(call(std::get<I>(holders).Get()...));
+}
+
+template<typename T>
+T* TargetAs(void* target)
+{
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<T*>(static_cast<Object*>(target));
+    else
+        return static_cast<T*>(target);
+}
+
+template<typename Function>
+struct FunctionTraits;
+
+template<typename R, typename... A>
+struct FunctionTraits<R (*)(A...)>
+{
+    static constexpr bool kInstance = false;
+    using Return = R;
+    static std::vector<Type> Parameters() { return {TypeOf<A>()...}; }
+    static Object* Invoke(const Method& method, void*, void** arguments)
+    {
+        R (*function)(A...);
+        std::memcpy(&function, method.function, sizeof(function));
+        return CallWithArguments<R, A...>(function, arguments, std::index_sequence_for<A...>{});
+    }
+};
+
+template<typename T, typename R, typename... A>
+struct MemberTraits
+{
+    static constexpr bool kInstance = true;
+    using Return = R;
+    static std::vector<Type> Parameters() { return {TypeOf<A>()...}; }
+    template<typename Pointer>
+    static Object* InvokeWith(const Method& method, void* target, void** arguments)
+    {
+        Pointer function;
+        std::memcpy(&function, method.function, sizeof(function));
+        T* self = TargetAs<T>(target);
+        auto call = [self, function](auto&&... values) -> decltype(auto) { return (self->*function)(std::forward<decltype(values)>(values)...); };
+        return CallWithArguments<R, A...>(call, arguments, std::index_sequence_for<A...>{});
+    }
+};
+
+template<typename T, typename R, typename... A>
+struct FunctionTraits<R (T::*)(A...)> : MemberTraits<T, R, A...>
+{
+    using Class = T;
+    static Object* Invoke(const Method& method, void* target, void** arguments)
+    {
+        return MemberTraits<T, R, A...>::template InvokeWith<R (T::*)(A...)>(method, target, arguments);
+    }
+};
+
+template<typename T, typename R, typename... A>
+struct FunctionTraits<R (T::*)(A...) const> : MemberTraits<T, R, A...>
+{
+    using Class = T;
+    static Object* Invoke(const Method& method, void* target, void** arguments)
+    {
+        return MemberTraits<T, R, A...>::template InvokeWith<R (T::*)(A...) const>(method, target, arguments);
+    }
+};
+
+// Sets a method up to call a C++ function or member function.
+template<typename Function>
+void BindMethod(Method& method, Function function)
+{
+    static_assert(sizeof(Function) <= sizeof(method.function), "callable too large");
+    std::memcpy(method.function, &function, sizeof(function));
+    method.invoker = &FunctionTraits<Function>::Invoke;
+}
+
+template<typename Function>
+Method& AddBoundMethod(ClassBuilder& builder, const char* name, Function function, uint32_t flags)
+{
+    using Traits = FunctionTraits<Function>;
+    if (!Traits::kInstance)
+        flags |= kMethodStatic;
+    Method& method = builder.AddMethod(name, TypeOf<typename Traits::Return>(), Traits::Parameters(), flags);
+    BindMethod(method, function);
+    return method;
+}
+
+// Chained settings of one registered method.
+class MethodSettings
+{
+public:
+    explicit MethodSettings(Method& method) : m_Method(method) {}
+    // A virtual method: overrides of derived classes are found by name and count.
+    MethodSettings& Virtual()
+    {
+        m_Method.flags |= kMethodVirtual;
+        return *this;
+    }
+    MethodSettings& Attribute(Class* attributeClass)
+    {
+        m_Method.attributes.push_back(attributeClass);
+        return *this;
+    }
+    MethodSettings& ParameterAttributes(int index, uint16_t attributes)
+    {
+        m_Method.parameters.at(static_cast<size_t>(index)).attributes = attributes;
+        return *this;
+    }
+    Method& Get() { return m_Method; }
+
+private:
+    Method& m_Method;
+};
+
+template<typename Owner, typename Member>
+int32_t MemberOffset(Member Owner::*member)
+{
+    static_assert(sizeof(member) == sizeof(ptrdiff_t), "data member pointers are offsets");
+    return static_cast<int32_t>(std::bit_cast<ptrdiff_t>(member));
+}
+
+// What the body of a registration sees as `c`.
+template<typename T>
+class ClassRegistrar
+{
+public:
+    explicit ClassRegistrar(Class* klass) : m_Builder(klass) {}
+
+    template<typename Owner, typename Member>
+    ScriptRuntime::Field& Field(const char* name, Member Owner::*member, uint32_t flags = kFieldPublic)
+    {
+        int32_t offset = MemberOffset(member) + (std::is_base_of_v<Object, T> ? 0 : 16);
+        return m_Builder.AddFieldAt(name, TypeOf<Member>(), offset, flags);
+    }
+    template<typename Member>
+    ScriptRuntime::Field& StaticField(const char* name, Member* address, uint32_t flags = kFieldPublic | kFieldStatic)
+    {
+        return m_Builder.AddStaticField(name, TypeOf<Member>(), address, flags);
+    }
+    template<typename Function>
+    MethodSettings Method(const char* name, Function function, uint32_t flags = kMethodPublic)
+    {
+        return MethodSettings(AddBoundMethod(m_Builder, name, function, flags));
+    }
+    // A method without implementation (interfaces, abstract methods).
+    template<typename R, typename... A>
+    MethodSettings AbstractMethod(const char* name)
+    {
+        return MethodSettings(m_Builder.AddMethod(name, TypeOf<R>(), {TypeOf<A>()...}, kMethodPublic | kMethodVirtual | kMethodAbstract));
+    }
+    template<typename I>
+    ClassRegistrar& Implements()
+    {
+        m_Builder.Implements(ClassOf<I>());
+        return *this;
+    }
+    ClassRegistrar& Attribute(Class* attributeClass)
+    {
+        m_Builder.Attribute(attributeClass);
+        return *this;
+    }
+    ClassRegistrar& Flags(uint32_t flags)
+    {
+        m_Builder.Flags(Get()->flags | flags);
+        return *this;
+    }
+    ClassRegistrar& Kind(uint32_t kind)
+    {
+        m_Builder.Kind(kind);
+        return *this;
+    }
+    ClassRegistrar& Code(TypeCode code)
+    {
+        Get()->byValue.code = code;
+        Get()->byReference.code = code;
+        return *this;
+    }
+    ClassRegistrar& Traverse(TraverseFunction function)
+    {
+        m_Builder.Traverse(function);
+        return *this;
+    }
+    Class* Get() const { return m_Builder.Get(); }
+    ClassBuilder& Builder() { return m_Builder; }
+
+private:
+    ClassBuilder m_Builder;
+};
+
+// One registered C++ class; the runtime builds it at every domain start.
+struct RegistrationNode
+{
+    const char* imageFileName;
+    const char* nameSpace;
+    const char* name;
+    Class** slot;
+    void (*create)(ClassBuilder& builder);
+    void (*define)(const RegistrationNode& node, Class* klass);
+    void* userDefine;
+    RegistrationNode* next;
+};
+void AddRegistrationNode(RegistrationNode* node);
+
+template<typename T>
+Object* ConstructInstance(void* memory)
+{
+    return new (memory) T();
+}
+
+template<typename T>
+void CopyValueOf(void* destination, const void* source)
+{
+    *static_cast<T*>(destination) = *static_cast<const T*>(source);
+}
+
+template<typename T, typename Parent, bool kInterface = false>
+class ClassRegistration
+{
+public:
+    typedef void (*UserDefine)(ClassRegistrar<T>& c);
+
+    ClassRegistration(const char* imageFileName, const char* nameSpace, const char* name, UserDefine define)
+    {
+        m_Node = RegistrationNode{imageFileName, nameSpace, name, &ClassSlot<T>::value, &Create, &Define, reinterpret_cast<void*>(define), nullptr};
+        AddRegistrationNode(&m_Node);
+    }
+
+private:
+    static void Create(ClassBuilder& builder)
+    {
+        if constexpr (kInterface)
+            builder.Interface();
+        else if constexpr (std::is_base_of_v<Object, T>)
+        {
+            builder.InstanceSize(static_cast<uint32_t>(sizeof(T)));
+            if constexpr (std::is_abstract_v<T>)
+                builder.Abstract();
+            else if constexpr (std::is_default_constructible_v<T>)
+                builder.Construct(&ConstructInstance<T>);
+        }
+        else
+        {
+            builder.ValueType(static_cast<uint32_t>(sizeof(T)), static_cast<uint32_t>(alignof(T)));
+            if constexpr (!std::is_trivially_copyable_v<T>)
+                builder.CopyValue(&CopyValueOf<T>);
+        }
+    }
+    static void Define(const RegistrationNode& node, Class* klass)
+    {
+        ClassRegistrar<T> registrar(klass);
+        if constexpr (kInterface)
+        {
+        }
+        else if constexpr (!std::is_void_v<Parent>)
+            registrar.Builder().Parent(ClassOf<Parent>());
+        else if constexpr (std::is_base_of_v<Object, T>)
+            registrar.Builder().Parent(nullptr);
+        if constexpr (!kInterface && requires(T* object) { object->ctor(); })
+            registrar.Method(".ctor", static_cast<void (T::*)()>(&T::ctor));
+        if (node.userDefine != nullptr)
+            reinterpret_cast<UserDefine>(node.userDefine)(registrar);
+    }
+
+    RegistrationNode m_Node;
+};
+
+#define NUVRO_SCRIPT_CONCAT_INNER(a, b) a##b
+#define NUVRO_SCRIPT_CONCAT(a, b) NUVRO_SCRIPT_CONCAT_INNER(a, b)
+
+// Registers a C++ class (deriving from ScriptRuntime::Object) under its script name.
+// The braces that follow are the body, with the registrar as `c`.
+#define NUVRO_SCRIPT_CLASS(Type, ParentType, imageFileName, nameSpace, className)                                           \
+    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)(::ScriptRuntime::ClassRegistrar<Type> & c);                    \
+    static ::ScriptRuntime::ClassRegistration<Type, ParentType> NUVRO_SCRIPT_CONCAT(s_ScriptClass_, __LINE__)(              \
+        imageFileName, nameSpace, className, &NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__));                                \
+    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)([[maybe_unused]] ::ScriptRuntime::ClassRegistrar<Type> & c)
+
+// Registers a script interface; the type is a tag that may stay incomplete.
+#define NUVRO_SCRIPT_INTERFACE(Tag, imageFileName, nameSpace, className)                                                    \
+    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)(::ScriptRuntime::ClassRegistrar<Tag> & c);                     \
+    static ::ScriptRuntime::ClassRegistration<Tag, void, true> NUVRO_SCRIPT_CONCAT(s_ScriptClass_, __LINE__)(               \
+        imageFileName, nameSpace, className, &NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__));                                \
+    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)([[maybe_unused]] ::ScriptRuntime::ClassRegistrar<Tag> & c)
+
+// Registers a C++ struct as a script value type.
+#define NUVRO_SCRIPT_STRUCT(Type, imageFileName, nameSpace, className) \
+    NUVRO_SCRIPT_CLASS(Type, void, imageFileName, nameSpace, className)
+}

@@ -1,0 +1,299 @@
+// Start and stop of the runtime, class building from the registrations, threads.
+
+#include <cstring>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/RuntimeState.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace ScriptRuntime
+{
+void FreeAllObjects();
+void ClearInternalCalls();
+
+namespace
+{
+struct Options
+{
+    int unhandledExceptionPolicy = 0;
+    std::vector<std::string> arguments;
+    std::string configurationFolder;
+    std::string dataFolder;
+    std::string debuggerAgentOptions;
+    std::string configurationName;
+};
+
+Options s_Options;
+RuntimeState* s_State = nullptr;
+std::atomic<uint64_t> s_Generation{0};
+RegistrationNode* s_Registrations = nullptr;
+std::vector<Class**> s_ManualSlots;
+
+thread_local ThreadRecord* t_Thread = nullptr;
+thread_local uint64_t t_ThreadGeneration = 0;
+
+template<typename T>
+Class* MakeCorlibClass(const char* name, Class* parent)
+{
+    ClassBuilder builder("corlib.dll", "System", name);
+    builder.Parent(parent);
+    ClassSlot<T>::value = builder.Get();
+    s_ManualSlots.push_back(&ClassSlot<T>::value);
+    return builder.Get();
+}
+
+void ResolveOverrides(Class* klass)
+{
+    for (Method* method : klass->methods)
+    {
+        if ((method->flags & kMethodVirtual) == 0 || method->overridden != nullptr || klass->IsInterface())
+            continue;
+        for (const Class* base = klass->parent; base != nullptr && method->overridden == nullptr; base = base->parent)
+            for (const Method* candidate : base->methods)
+                if ((candidate->flags & kMethodVirtual) != 0 && candidate->name == method->name &&
+                    candidate->ParameterCount() == method->ParameterCount())
+                {
+                    method->overridden = candidate;
+                    break;
+                }
+        if (method->overridden != nullptr)
+            continue;
+        std::vector<const Class*> pending;
+        for (const Class* c = klass; c != nullptr; c = c->parent)
+            pending.insert(pending.end(), c->interfaces.begin(), c->interfaces.end());
+        while (!pending.empty() && method->overridden == nullptr)
+        {
+            const Class* interfaceClass = pending.back();
+            pending.pop_back();
+            for (const Method* candidate : interfaceClass->methods)
+                if (candidate->name == method->name && candidate->ParameterCount() == method->ParameterCount())
+                {
+                    method->overridden = candidate;
+                    break;
+                }
+            pending.insert(pending.end(), interfaceClass->interfaces.begin(), interfaceClass->interfaces.end());
+        }
+    }
+}
+
+// Signature types are copied while classes are still being defined; their codes
+// are settled once every class has its own.
+void SettleTypeCode(Type& type)
+{
+    if (type.klass != nullptr)
+        type.code = type.klass->byValue.code;
+}
+
+void SettleTypeCodes(Image& image)
+{
+    for (const std::unique_ptr<Field>& field : image.fields)
+        SettleTypeCode(field->type);
+    for (const std::unique_ptr<Method>& method : image.methods)
+    {
+        SettleTypeCode(method->returnType);
+        for (Type& parameter : method->parameters)
+            SettleTypeCode(parameter);
+    }
+}
+
+uint32_t InheritedKind(Class* klass)
+{
+    if (klass->parent != nullptr)
+        klass->kind |= InheritedKind(klass->parent) & kKindEngineObjectWrapper;
+    return klass->kind;
+}
+}
+
+RuntimeState* GetState()
+{
+    return s_State;
+}
+
+RuntimeState& State()
+{
+    if (s_State == nullptr)
+    {
+        RuntimeLog("The script runtime was used before it was initialised.");
+        std::abort();
+    }
+    return *s_State;
+}
+
+uint64_t RuntimeGeneration()
+{
+    return s_Generation.load(std::memory_order_acquire);
+}
+
+void AddRegistrationNode(RegistrationNode* node)
+{
+    node->next = s_Registrations;
+    s_Registrations = node;
+}
+
+void BuildRegisteredClasses()
+{
+    RuntimeState& state = State();
+    state.corlib = GetOrCreateImage("corlib.dll");
+    Class* object = MakeCorlibClass<Object>("Object", nullptr);
+    object->byValue.code = kTypeObject;
+    object->byReference.code = kTypeObject;
+    object->construct = [](void* memory) -> Object* { return new (memory) Object(); };
+    Class* valueType = MakeCorlibClass<struct ValueTypeTag>("ValueType", object);
+    valueType->flags |= kClassAbstract;
+    Class* enumClass = MakeCorlibClass<struct EnumTag>("Enum", valueType);
+    enumClass->flags |= kClassAbstract;
+    Class* voidClass = MakeCorlibClass<void>("Void", valueType);
+    ClassBuilder(voidClass).ValueType(0, 1);
+    voidClass->byValue.code = kTypeVoid;
+    Class* arrayClass = MakeCorlibClass<ArrayObject>("Array", object);
+    arrayClass->flags |= kClassAbstract;
+    arrayClass->instanceSize = sizeof(ArrayObject);
+
+    // Build in registration order (the list is kept newest first).
+    std::vector<RegistrationNode*> nodes;
+    for (RegistrationNode* node = s_Registrations; node != nullptr; node = node->next)
+        nodes.insert(nodes.begin(), node);
+    std::vector<std::string> outerPaths(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        RegistrationNode* node = nodes[i];
+        const char* slash = std::strrchr(node->name, '/');
+        if (slash != nullptr)
+            outerPaths[i].assign(node->name, slash);
+        ClassBuilder builder(node->imageFileName, node->nameSpace, slash != nullptr ? slash + 1 : node->name);
+        node->create(builder);
+        *node->slot = builder.Get();
+    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        Class* klass = *nodes[i]->slot;
+        if (!outerPaths[i].empty())
+            ClassBuilder(klass).DeclaringType(FindClass(klass->image, nodes[i]->nameSpace, outerPaths[i].c_str()));
+        nodes[i]->define(*nodes[i], klass);
+    }
+    BuildCorlibExtras();
+    for (const std::unique_ptr<Image>& image : state.images)
+        for (const std::unique_ptr<Class>& klass : image->classes)
+            klass->byReference.code = klass->byValue.code;
+    for (const std::unique_ptr<Image>& image : state.images)
+        SettleTypeCodes(*image);
+    for (const std::unique_ptr<Image>& image : state.images)
+        for (const std::unique_ptr<Class>& klass : image->classes)
+        {
+            InheritedKind(klass.get());
+            ResolveOverrides(klass.get());
+        }
+}
+
+void ClearRegisteredClassSlots()
+{
+    for (RegistrationNode* node = s_Registrations; node != nullptr; node = node->next)
+        *node->slot = nullptr;
+    for (Class** slot : s_ManualSlots)
+        *slot = nullptr;
+    s_ManualSlots.clear();
+}
+
+void SetUnhandledExceptionPolicy(int policy)
+{
+    s_Options.unhandledExceptionPolicy = policy;
+}
+
+void SetCommandLineArguments(int count, const char* const* arguments)
+{
+    s_Options.arguments.clear();
+    for (int i = 0; i < count && arguments != nullptr; ++i)
+        s_Options.arguments.emplace_back(arguments[i] != nullptr ? arguments[i] : "");
+}
+
+void SetConfigurationFolders(const char* configurationFolder, const char* dataFolder)
+{
+    s_Options.configurationFolder = configurationFolder != nullptr ? configurationFolder : "";
+    s_Options.dataFolder = dataFolder != nullptr ? dataFolder : "";
+}
+
+void SetDebuggerAgentOptions(const char* options)
+{
+    s_Options.debuggerAgentOptions = options != nullptr ? options : "";
+}
+
+void SetConfigurationName(const char* name)
+{
+    s_Options.configurationName = name != nullptr ? name : "";
+}
+
+Domain* InitializeDomain(const char* rootDomainName)
+{
+    if (s_State != nullptr)
+        return &s_State->domain;
+    s_State = new RuntimeState();
+    s_State->domain.name = rootDomainName != nullptr ? rootDomainName : "";
+    s_State->heapList.next = s_State->heapList.previous = &s_State->heapList;
+    s_State->mainThread = std::this_thread::get_id();
+    s_Generation.fetch_add(1, std::memory_order_acq_rel);
+    BuildRegisteredClasses();
+    AttachCurrentThread();
+    return &s_State->domain;
+}
+
+Domain* GetDomain()
+{
+    return s_State != nullptr ? &s_State->domain : nullptr;
+}
+
+bool IsInitialized()
+{
+    return s_State != nullptr;
+}
+
+void Shutdown()
+{
+    if (s_State == nullptr)
+        return;
+    FreeAllObjects();
+    ClearRegisteredClassSlots();
+    ClearInternalCalls();
+    delete s_State;
+    s_State = nullptr;
+    s_Options = Options();
+    s_Generation.fetch_add(1, std::memory_order_acq_rel);
+    t_Thread = nullptr;
+}
+
+Image* OpenImage(Domain* domain, const char* fileName)
+{
+    if (domain == nullptr || fileName == nullptr)
+        return nullptr;
+    Image* image = FindImage(fileName);
+    return image != nullptr && !image->classes.empty() ? image : nullptr;
+}
+
+ThreadRecord* AttachCurrentThread()
+{
+    RuntimeState& state = State();
+    uint64_t generation = RuntimeGeneration();
+    if (t_Thread != nullptr && t_ThreadGeneration == generation)
+        return t_Thread;
+    std::lock_guard<std::mutex> lock(state.threadMutex);
+    state.threads.push_back(std::make_unique<ThreadRecord>());
+    ThreadRecord* record = state.threads.back().get();
+    record->id = std::this_thread::get_id();
+    record->generation = generation;
+    t_Thread = record;
+    t_ThreadGeneration = generation;
+    return record;
+}
+
+bool IsCurrentThreadAttached()
+{
+    return s_State != nullptr && t_Thread != nullptr && t_ThreadGeneration == RuntimeGeneration();
+}
+
+bool IsMainThread()
+{
+    if (GetHooks().isMainThread != nullptr)
+        return GetHooks().isMainThread();
+    return s_State != nullptr && std::this_thread::get_id() == s_State->mainThread;
+}
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The script runtime's process-level interface: start and stop, hooks the host
+// installs, threads, handles, collection and invocation.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+
+namespace ScriptRuntime
+{
+// Hooks of the host (the engine installs its allocator, its log and its notion of
+// the main thread; without them the runtime uses the C library and stderr).
+struct Hooks
+{
+    void* (*allocate)(size_t size) = nullptr;  // 16-byte aligned block, or null
+    void (*free)(void* block) = nullptr;
+    void (*log)(const char* message) = nullptr;
+    bool (*isMainThread)() = nullptr;
+};
+void SetHooks(const Hooks& hooks);
+const Hooks& GetHooks();
+
+// Start: the host sets the options, then initialises the domain. Every registered
+// class is built during InitializeDomain. Shutdown frees every object and class, so
+// the runtime can start again in the same process.
+void SetUnhandledExceptionPolicy(int policy);
+void SetCommandLineArguments(int count, const char* const* arguments);
+void SetConfigurationFolders(const char* configurationFolder, const char* dataFolder);
+void SetDebuggerAgentOptions(const char* options);
+void SetConfigurationName(const char* name);
+struct Domain;
+Domain* InitializeDomain(const char* rootDomainName);
+Domain* GetDomain();
+bool IsInitialized();
+void Shutdown();
+// Opens an image by file name; null when nothing registered that image.
+Image* OpenImage(Domain* domain, const char* fileName);
+
+// Threads. The thread that initialised the domain is attached and is the main
+// thread unless the host's hook says otherwise.
+struct ThreadRecord;
+ThreadRecord* AttachCurrentThread();
+bool IsCurrentThreadAttached();
+bool IsMainThread();
+
+// Handles on objects: strong handles hold a reference, weak ones read null once
+// their object is gone. Handles are never zero.
+uint32_t NewStrongHandle(Object* object);
+uint32_t NewWeakHandle(Object* object);
+Object* GetHandleTarget(uint32_t handle);
+void FreeHandle(uint32_t handle);
+
+// Collection. Reclaims unreachable cycles and floating objects by trial deletion
+// over the registered reference slots. Other threads must not change script
+// references while it runs.
+void CollectGarbage();
+size_t GetLiveObjectCount();
+// Stores a reference into a slot of an object or array with counting.
+void StoreReference(Object** slot, Object* value);
+
+// Liveness walk (reachability of objects of one class from roots or statics).
+typedef void (*LivenessReport)(Object** objects, int count, void* userData);
+struct LivenessState;
+LivenessState* BeginLiveness(Class* filter, int capacity, LivenessReport report, void* userData, void (*stopWorld)(), void (*startWorld)());
+void LivenessFromRoot(Object* root, LivenessState* state);
+void LivenessFromStatics(LivenessState* state);
+void EndLiveness(LivenessState* state);
+
+// Invocation. A thrown script exception lands in *exception (floating) and the
+// result is null. With boxed arguments the value arguments are boxed objects.
+Object* Invoke(const Method* method, void* target, void** arguments, Object** exception);
+Object* InvokeBoxed(const Method* method, void* target, Object** arguments, int count, Object** exception);
+// Runs the parameterless script constructor ".ctor" when the class has one.
+bool RunConstructor(Object* object, Object** exception);
+}
