@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Memory/BaseAllocator.h"
+#include "Runtime/Memory/MemoryManager.h"
+
 #include <map>
 #include <sstream>
 #include <string>
@@ -56,6 +59,34 @@ TEST(CoreStringTests, StorageStateFollowsLength)
         EXPECT_TRUE(Terminated(text));
         EXPECT_EQ(std::string_view(text), source);
     }
+}
+
+TEST(CoreStringTests, ShortTextsNeverAllocateLongerOnesTakeOneLabelledBlock)
+{
+    MemoryManager& manager = GetMemoryManager();
+    manager.InitializeMainThread();
+    BaseAllocator* allocator = manager.GetAllocatorForLabel(kMemString);
+    ASSERT_NE(allocator, nullptr);
+    const int32_t before = allocator->GetNumberOfAllocations();
+    {
+        core::string text("123456789012345");
+        text.assign("short");
+        text.append("1234567890");
+        text.resize(15, '-');
+        core::string copy = text + "";
+        copy.reserve(15);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+    }
+
+    core::string heap("0123456789abcdef");
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1);
+    BaseAllocator* owner = manager.FindAllocatorContaining(heap.c_str());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetPtrSize(heap.c_str()), 17u) << "16 characters and the terminator";
+    heap.deallocate();
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+    EXPECT_TRUE(heap.empty());
+    EXPECT_TRUE(StoredInline(heap));
 }
 
 TEST(CoreStringTests, AppendGrowsGeometricallyAssignExactly)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Utilities/CoreString.h"
 
 namespace
@@ -106,6 +107,26 @@ TEST(DynamicArrayTests, ExternalStorageIsBorrowed)
         EXPECT_EQ(borrowed[0], 5) << c.name;
         EXPECT_EQ(borrowed[2], 7) << c.name;
     }
+}
+
+TEST(DynamicArrayTests, OnlyOwnedBlocksAreAllocatedAndFreed)
+{
+    MemoryManager& manager = GetMemoryManager();
+    manager.InitializeMainThread();
+    BaseAllocator* allocator = manager.GetAllocatorForLabel(kMemManager);
+    ASSERT_NE(allocator, nullptr);
+    const int32_t before = allocator->GetNumberOfAllocations();
+    {
+        dynamic_array<int> unused(kMemManager);
+        int external[3] = {1, 2, 3};
+        dynamic_array<int> wrapped(kMemManager);
+        wrapped.assign_external(external, external + 3);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+        wrapped.push_back(4);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1);
+        EXPECT_EQ(manager.FindAllocatorContaining(wrapped.data())->GetPtrSize(wrapped.data()), 6 * sizeof(int));
+    }
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
 }
 
 TEST(DynamicArrayTests, ResizeZeroedAndAssign)
