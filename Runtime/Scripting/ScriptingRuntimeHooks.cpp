@@ -1,0 +1,61 @@
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+
+namespace Scripting
+{
+namespace
+{
+TempMemoryScopeHooks s_TempMemoryScopeHooks;
+
+void* AllocateScriptHeap(size_t size)
+{
+    return AllocateLabeledWithOptions(size, 16, kMemGarbageCollector, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+
+void FreeScriptHeap(void* block)
+{
+    FreeLabeled(block, kMemGarbageCollector);
+}
+
+void LogRuntimeMessage(const char* message)
+{
+    ErrorString(message);
+}
+}
+
+void InstallRuntimeHooks()
+{
+    ScriptRuntime::Hooks hooks;
+    hooks.allocate = &AllocateScriptHeap;
+    hooks.free = &FreeScriptHeap;
+    hooks.log = &LogRuntimeMessage;
+    hooks.isMainThread = &CurrentThreadIsMainThread;
+    ScriptRuntime::SetHooks(hooks);
+
+    g_ScriptHandleBackend.newStrong = &ScriptRuntime::NewStrongHandle;
+    g_ScriptHandleBackend.newWeak = &ScriptRuntime::NewWeakHandle;
+    g_ScriptHandleBackend.target = &ScriptRuntime::GetHandleTarget;
+    g_ScriptHandleBackend.free = &ScriptRuntime::FreeHandle;
+}
+
+void RemoveRuntimeHooks()
+{
+    ScriptRuntime::SetHooks(ScriptRuntime::Hooks());
+    g_ScriptHandleBackend = ScriptHandleBackend();
+}
+
+void SetTempMemoryScopeHooks(const TempMemoryScopeHooks& hooks)
+{
+    s_TempMemoryScopeHooks = hooks;
+}
+
+const TempMemoryScopeHooks& GetTempMemoryScopeHooks()
+{
+    return s_TempMemoryScopeHooks;
+}
+} // namespace Scripting
