@@ -653,7 +653,7 @@ FileEntry MakeAdaptedFileEntry(MemLabelId label, IFile* file, bool ownsFile)
 
 FileSystem::FileSystem() : m_Mounted(kMemFile)
 {
-    m_LocalHandler = NuvroNew<LocalFileSystemPosix>(kMemFile);
+    m_LocalHandler = NuvroNew<LocalFileSystemiPhone>(kMemFile);
     m_DefaultHandler = m_LocalHandler;
     m_MemoryFileSystem = NuvroNew<MemoryFileSystem>(kMemFile, "mem:/");
 }

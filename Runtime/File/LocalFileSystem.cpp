@@ -727,3 +727,61 @@ bool LocalFileSystemPosix::GetAvailableDiskSpace(const char* path, uint64_t& out
     outBytes = static_cast<uint64_t>(info.f_frsize) * static_cast<uint64_t>(info.f_bavail);
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// LocalFileSystemiPhone
+
+namespace
+{
+LocalFileSystemiPhone::PlatformFolders& PlatformFoldersStorage()
+{
+    static LocalFileSystemiPhone::PlatformFolders s_Folders;
+    return s_Folders;
+}
+}
+
+void LocalFileSystemiPhone::SetPlatformFolders(const PlatformFolders& folders)
+{
+    PlatformFolders& stored = PlatformFoldersStorage();
+    stored.bundlePath.assign(folders.bundlePath);
+    stored.libraryDirectory.assign(folders.libraryDirectory);
+    stored.cachesDirectory.assign(folders.cachesDirectory);
+    stored.excludeFromBackup = folders.excludeFromBackup;
+}
+
+void LocalFileSystemiPhone::ResetPlatformFolders()
+{
+    SetPlatformFolders(PlatformFolders());
+}
+
+bool LocalFileSystemiPhone::SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t value)
+{
+    bool result = LocalFileSystemPosix::SetFileFlags(entry, mask, value);
+    const uint32_t kBackupBits = 1 | 8;
+    if ((mask & kBackupBits) != 0 && ((mask & 8) != 0 || (value & kBackupBits) != 0))
+    {
+        ExcludeFromBackupFunction exclude = PlatformFoldersStorage().excludeFromBackup;
+        return exclude != nullptr && exclude(entry.path, (value & kBackupBits) != 0);
+    }
+    return result;
+}
+
+core::string LocalFileSystemiPhone::GetApplicationContentsPath()
+{
+    return core::string(PlatformFoldersStorage().bundlePath, kMemString);
+}
+
+core::string LocalFileSystemiPhone::GetApplicationFolder()
+{
+    return GetApplicationContentsPath();
+}
+
+core::string LocalFileSystemiPhone::GetUserLibraryFolder()
+{
+    return core::string(PlatformFoldersStorage().libraryDirectory, kMemString);
+}
+
+core::string LocalFileSystemiPhone::GetCachesFolder()
+{
+    return core::string(PlatformFoldersStorage().cachesDirectory, kMemString);
+}

@@ -89,5 +89,35 @@ private:
     core::string m_HomeDirectory;
 };
 
+// The local handler of the device build: the folder queries answer the platform's
+// bundle, library and caches folders (handed in by the launch code, which asks the
+// platform once), and the file flags 1 and 8 control the file's exclusion from device
+// backups through a platform hook.
+class LocalFileSystemiPhone : public LocalFileSystemPosix
+{
+public:
+    // Sets or clears the backup exclusion of a path; true on success.
+    typedef bool (*ExcludeFromBackupFunction)(const char* path, bool exclude);
+
+    struct PlatformFolders
+    {
+        core::string bundlePath{kMemFile};
+        core::string libraryDirectory{kMemFile};
+        core::string cachesDirectory{kMemFile};
+        ExcludeFromBackupFunction excludeFromBackup = nullptr;
+    };
+
+    // The folders are cached for the process; Reset puts the defaults back.
+    static void SetPlatformFolders(const PlatformFolders& folders);
+    static void ResetPlatformFolders();
+
+    bool SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t value) override;
+
+    core::string GetApplicationContentsPath() override;
+    core::string GetApplicationFolder() override;
+    core::string GetUserLibraryFolder() override;
+    core::string GetCachesFolder() override;
+};
+
 // Maps a system error number to the file-system error recorded in entries.
 FileSystemError FileSystemErrorFromErrno(int errorNumber);

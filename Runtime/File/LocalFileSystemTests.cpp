@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <cstring>
 #include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/File/FileSystem.h"
@@ -373,4 +376,68 @@ TEST_F(LocalFileSystemTest, UserConfigFolderIsCreatedPrivateUnderHome)
     LogCapture capture;
     EXPECT_FALSE(Local().GetAvailableDiskSpace(PathOf("none").c_str(), bytes));
     EXPECT_NE(std::string::npos, capture.ConsoleText().find("statvfs failed with errno="));
+}
+
+namespace
+{
+std::vector<std::pair<std::string, bool>> s_BackupCalls;
+
+bool RecordBackupExclusion(const char* path, bool exclude)
+{
+    s_BackupCalls.emplace_back(path, exclude);
+    return true;
+}
+}
+
+TEST(LocalFileSystemiPhoneTest, BackupFlagsAndPlatformFolders)
+{
+    LocalFileSystemiPhone::PlatformFolders folders;
+    folders.bundlePath = "/bundle/App.app";
+    folders.libraryDirectory = "/home/Library";
+    folders.cachesDirectory = "/home/Library/Caches";
+    folders.excludeFromBackup = &RecordBackupExclusion;
+    LocalFileSystemiPhone::SetPlatformFolders(folders);
+
+    LocalFileSystemiPhone handler;
+    EXPECT_EQ("/bundle/App.app", handler.GetApplicationContentsPath());
+    EXPECT_EQ("/bundle/App.app", handler.GetApplicationFolder());
+    EXPECT_EQ("/bundle/App.app/Data", handler.GetDataFolder());
+    EXPECT_EQ("/bundle/App.app/Data/Managed", handler.GetManagedFolder());
+    EXPECT_EQ("/home/Library", handler.GetUserLibraryFolder());
+    EXPECT_EQ("/home/Library/Caches", handler.GetCachesFolder());
+
+    struct FlagCase
+    {
+        uint32_t mask;
+        uint32_t value;
+        int calls;      // how many times the platform is asked
+        bool exclude;   // what it is asked for
+    };
+    const FlagCase cases[] = {
+        {1, 1, 1, true},
+        {8, 0, 1, false},
+        {1, 0, 0, false},  // clearing bit 1 alone leaves the attribute alone
+        {9, 8, 1, true},
+        {2, 2, 0, false},
+        {4, 1, 0, false},
+    };
+    FileEntry entry;
+    std::strcpy(entry.path, "/data/save.bin");
+    for (const FlagCase& c : cases)
+    {
+        s_BackupCalls.clear();
+        EXPECT_TRUE(handler.SetFileFlags(entry, c.mask, c.value)) << c.mask << " " << c.value;
+        ASSERT_EQ(size_t(c.calls), s_BackupCalls.size()) << c.mask << " " << c.value;
+        if (c.calls == 1)
+        {
+            EXPECT_EQ("/data/save.bin", s_BackupCalls[0].first);
+            EXPECT_EQ(c.exclude, s_BackupCalls[0].second) << c.mask << " " << c.value;
+        }
+    }
+
+    // Without the platform hook a backup request cannot succeed.
+    LocalFileSystemiPhone::ResetPlatformFolders();
+    EXPECT_FALSE(handler.SetFileFlags(entry, 1, 1));
+    EXPECT_TRUE(handler.SetFileFlags(entry, 2, 2));
+    EXPECT_EQ("", handler.GetApplicationContentsPath());
 }
