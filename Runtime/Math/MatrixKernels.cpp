@@ -26,16 +26,21 @@ extern "C" NUVRO_FMA_CLONES void MultiplyMatrices4x4_NEON(const Matrix4x4f* lhs,
     const float* a = lhs->m_Data;
     const float* b = rhs->m_Data;
     float* r = out->m_Data;
+    // Row-inner loops over one column of four lets the compiler keep each column in a
+    // vector register; the order of the operations is the same either way.
     for (int column = 0; column < 4; ++column)
     {
         const float* bc = b + column * 4;
+        float acc[4];
         for (int row = 0; row < 4; ++row)
-        {
-            float acc = a[row] * bc[0];
-            acc = std::fmaf(a[4 + row], bc[1], acc);
-            acc = std::fmaf(a[8 + row], bc[2], acc);
-            acc = std::fmaf(a[12 + row], bc[3], acc);
-            r[column * 4 + row] = acc;
-        }
+            acc[row] = a[row] * bc[0];
+        for (int row = 0; row < 4; ++row)
+            acc[row] = std::fmaf(a[4 + row], bc[1], acc[row]);
+        for (int row = 0; row < 4; ++row)
+            acc[row] = std::fmaf(a[8 + row], bc[2], acc[row]);
+        for (int row = 0; row < 4; ++row)
+            acc[row] = std::fmaf(a[12 + row], bc[3], acc[row]);
+        for (int row = 0; row < 4; ++row)
+            r[column * 4 + row] = acc[row];
     }
 }
