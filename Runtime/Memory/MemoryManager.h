@@ -3,6 +3,7 @@
 // an alignment; alignments below 16 are served 16-aligned.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -25,10 +26,38 @@ void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept;
 
 inline constexpr size_t kDefaultMemoryAlignment = 16;
 
-// The process-wide memory manager (constructed on first use).
+class BaseAllocator;
+class Mutex;
+class TLSAllocator;
+
+// The process-wide memory manager. It builds itself in a static arena on the first
+// allocation of the process and serves everything from its bootstrap allocator until
+// InitializeMainThread; ThreadCleanup on the main thread returns it to the bootstrap
+// allocator. Requests are routed by label to the allocator that serves it.
 class MemoryManager
 {
 public:
+    MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(size_t size, size_t alignment, MemLabelId label, int options = kAllocateOptionNone, const char* file = "", int line = 0);
+    void* Reallocate(void* pointer, size_t size, size_t alignment, MemLabelId label, int options = kAllocateOptionNone, const char* file = "", int line = 0);
+    void Deallocate(void* pointer, MemLabelId label);
+    // Frees through whichever allocator owns the block.
+    void DeallocateByAddress(void* pointer);
+    BaseAllocator* FindAllocatorContaining(const void* pointer);
+    BaseAllocator* GetAllocatorForLabel(MemLabelId label);
+    // Below GetAllocatorCount: the listed allocators; above: the custom slots.
+    BaseAllocator* GetAllocator(int index);
+    int GetAllocatorCount() const { return m_AllocatorCount; }
+    int GetCustomAllocatorCount() const { return m_CustomAllocatorCount; }
+    BaseAllocator* GetBootstrapAllocator() const { return m_BootstrapAllocator; }
+    TLSAllocator* GetTemporaryAllocator() const { return m_TemporaryAllocator; }
+    // Data handed to other threads or kept beyond the frame is allocated under the
+    // remapped label ("TempAlloc" becomes "TempJobAlloc" once set up).
+    MemLabelId RemapLabel(MemLabelId label) const;
+
     // Called by every engine thread at its start and end; the size is that of the
     // thread's temporary stack allocator.
     void ThreadInitialize(size_t temporaryStackSize);
@@ -36,7 +65,68 @@ public:
     // Called once on the main thread by the engine's runtime initialisation.
     void InitializeMainThread();
     void FrameMaintenance(bool cleanup);
-    MemLabelId RemapLabel(MemLabelId label) const;
+    // The calling thread's temporary stack only.
+    void ThreadFrameMaintenance();
+    void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, int line, const char* file);
+    void BeginObjectScan() {}
+    void EndObjectScan() {}
+
+    // Set before InitializeMainThread. The "debugallocator" command-line option: its
+    // value's first character picks the guard-page protection ('0' none, '1'
+    // read-only, anything else or no value inaccessible).
+    void SetDebugAllocatorOption(bool enabled, const char* value = nullptr);
+    // Where the physical memory size in MB comes from; the job allocators' block size
+    // depends on it. The default asks the operating system.
+    typedef int (*PhysicalMemoryQuery)();
+    void SetPhysicalMemoryQuery(PhysicalMemoryQuery query);
+
+    bool IsInitialized() const { return m_Initialized; }
+    bool IsActive() const { return m_Active; }
+    bool IsDebugMode() const { return m_DebugMode; }
+    bool IsMainThread() const;
+
+    static constexpr int kMaxAllocators = 16;
+    static constexpr int kMaxCustomAllocators = 512;
+    static constexpr size_t kMainThreadTemporaryStackSize = 1048576;
+    static constexpr size_t kWorkerTemporaryStackSize = 262144;
+    static constexpr size_t kDefaultTemporaryStackSize = 65536;
+
+private:
+    struct LabelEntry
+    {
+        BaseAllocator* allocator;
+        MemLabelId remap;
+    };
+    // An allocator, or (as a value of at most 512) the index of the next free slot.
+    union CustomAllocatorSlot
+    {
+        BaseAllocator* allocator;
+        uintptr_t nextFree;
+    };
+
+    void InitializeDefaultAllocators();
+    void InitializeDebugAllocator();
+    void InitializeRegularAllocators();
+    void AddAllocator(BaseAllocator* allocator);
+    void* MoveToNewBlock(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+    void* ReallocateBuiltIn(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+    void ReportUnownedPointer(const void* pointer);
+
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    int m_AllocatorCount = 0;
+    BaseAllocator* m_BootstrapAllocator = nullptr;
+    TLSAllocator* m_TemporaryAllocator = nullptr;
+    LabelEntry m_Labels[kMemLabelCount] = {};
+    CustomAllocatorSlot m_CustomAllocators[kMaxCustomAllocators] = {};
+    int m_CustomAllocatorCount = 0;
+    Mutex* m_CustomAllocatorMutex = nullptr;
+    bool m_Initialized = false;
+    bool m_Active = false;
+    bool m_DebugMode = false;
+    bool m_DebugAllocatorRequested = false;
+    char m_DebugAllocatorValue = 0;
+    PhysicalMemoryQuery m_PhysicalMemoryQuery = nullptr;
+    unsigned long m_MainThread = 0;
 };
 
 MemoryManager& GetMemoryManager();

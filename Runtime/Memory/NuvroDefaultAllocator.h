@@ -1,0 +1,77 @@
+#pragma once
+// The general allocator behind almost every label: blocks from a low-level system
+// allocator with a small header, and an address bitmap (one bit per 16-byte granule,
+// in up to five 4 GiB windows) that answers whether an address starts one of its blocks.
+//
+// Block layout for a request of size s and alignment a, region R of s + a + 7 bytes:
+//   P = padding that makes R + P + 8 a multiple of a
+//   [R, R + P - 4)  0xAB filler when P > 4
+//   R + P - 4       32-bit P * 2 + 1, present when P != 0
+//   R + P           64-bit s * 2, bit 0 set when P != 0
+//   R + P + 8       the block handed out
+
+#include "Runtime/Memory/BaseAllocator.h"
+#include "Runtime/Memory/PointerSizeTable.h"
+
+// The system allocator as the default allocator uses it.
+struct LowLevelAllocator
+{
+    static void* Malloc(size_t size);
+    // The old size is only a hint.
+    static void* Realloc(void* pointer, size_t newSize, size_t oldSize);
+    static void Free(void* pointer, size_t size);
+};
+
+// Zeroed system memory for allocator bookkeeping; null (and a fatal log) when
+// count * size does not fit in 64 bits.
+void* AllocateSystemZeroed(size_t count, size_t size);
+
+template<typename LLAllocator>
+class NuvroDefaultAllocator : public BaseAllocator
+{
+public:
+    explicit NuvroDefaultAllocator(const char* name);
+    ~NuvroDefaultAllocator() override;
+
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* pointer, size_t size, size_t alignment) override;
+    void Deallocate(void* pointer) override;
+    bool Contains(const void* pointer) const override;
+    size_t GetPtrSize(const void* pointer) const override;
+
+    static constexpr size_t kBookKeepingPerBlock = 23;
+    static constexpr int kWindowCount = 5;
+
+private:
+    struct LeafNode;
+    struct Level3Node;
+    struct Level2Node;
+    struct RootNode;
+    struct Window
+    {
+        uint32_t number;
+        RootNode* root;
+    };
+
+    // Callers hold m_Mutex. Register is false when the block could not be
+    // recorded; `windowsFull` reports a block beyond the five windows.
+    bool Register(void* block, size_t size, bool* windowsFull);
+    bool Unregister(void* block, size_t size);
+    bool IsRegistered(const void* block) const;
+    Window* FindWindow(uintptr_t address) const;
+    Window* TakeWindow(uintptr_t address);
+    bool SetBit(Window& window, uintptr_t address);
+    bool ClearBit(Window& window, uintptr_t address);
+    template<typename Node>
+    Node* NewNode();
+    template<typename Node>
+    void DeleteNode(Node* node);
+
+    mutable Mutex m_Mutex;
+    Window m_Windows[kWindowCount] = {};
+    // Blocks that lie beyond the five windows: still allocatable, freeable and
+    // reallocatable, tracked by address instead of by bit.
+    PointerSizeTable m_OutsideWindows;
+};
+
+extern template class NuvroDefaultAllocator<LowLevelAllocator>;

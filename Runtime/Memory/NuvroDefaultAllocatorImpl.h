@@ -1,0 +1,415 @@
+#pragma once
+// Member definitions of NuvroDefaultAllocator; included by its one instantiation and
+// by tests that instantiate it over a test low-level allocator.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/NuvroDefaultAllocator.h"
+
+template<typename LLAllocator>
+struct NuvroDefaultAllocator<LLAllocator>::LeafNode
+{
+    uint32_t count;
+    uint32_t words[16]; // address bits 9-12 pick the word, bits 4-8 the bit
+};
+
+template<typename LLAllocator>
+struct NuvroDefaultAllocator<LLAllocator>::Level3Node
+{
+    uint64_t count;
+    LeafNode* children[32]; // address bits 13-17
+};
+
+template<typename LLAllocator>
+struct NuvroDefaultAllocator<LLAllocator>::Level2Node
+{
+    uint64_t count;
+    Level3Node* children[128]; // address bits 18-24
+};
+
+template<typename LLAllocator>
+struct NuvroDefaultAllocator<LLAllocator>::RootNode
+{
+    uint64_t count;
+    Level2Node* children[128]; // address bits 25-31
+};
+
+namespace DefaultAllocatorLayout
+{
+inline size_t Padding(uintptr_t regionStart, size_t alignment)
+{
+    return (alignment - 1) & (0 - (regionStart + 8));
+}
+
+inline size_t ReadPadding(const void* block)
+{
+    const char* bytes = static_cast<const char*>(block);
+    uint64_t header;
+    std::memcpy(&header, bytes - 8, sizeof(header));
+    if ((header & 1) == 0)
+        return 0;
+    uint32_t word;
+    std::memcpy(&word, bytes - 12, sizeof(word));
+    return word >> 1;
+}
+
+inline size_t ReadSize(const void* block)
+{
+    uint64_t header;
+    std::memcpy(&header, static_cast<const char*>(block) - 8, sizeof(header));
+    return static_cast<size_t>(header >> 1);
+}
+
+// Writes the header for a block of `size` bytes at region + padding + 8; returns the block.
+inline void* WriteHeader(void* region, size_t padding, size_t size)
+{
+    char* bytes = static_cast<char*>(region);
+    uint64_t header = static_cast<uint64_t>(size) * 2 + (padding != 0 ? 1 : 0);
+    std::memcpy(bytes + padding, &header, sizeof(header));
+    if (padding != 0)
+    {
+        uint32_t word = static_cast<uint32_t>(padding * 2 + 1);
+        std::memcpy(bytes + padding - 4, &word, sizeof(word));
+        if (padding > 4)
+            std::memset(bytes, 0xAB, padding - 4);
+    }
+    return bytes + padding + 8;
+}
+}
+
+template<typename LLAllocator>
+NuvroDefaultAllocator<LLAllocator>::NuvroDefaultAllocator(const char* name)
+    : BaseAllocator(name)
+{
+}
+
+template<typename LLAllocator>
+NuvroDefaultAllocator<LLAllocator>::~NuvroDefaultAllocator()
+{
+    // Blocks still live stay with the system allocator; only the bitmap goes.
+    for (Window& window : m_Windows)
+    {
+        RootNode* root = window.root;
+        if (root == nullptr)
+            continue;
+        for (Level2Node* level2 : root->children)
+        {
+            if (level2 == nullptr)
+                continue;
+            for (Level3Node* level3 : level2->children)
+            {
+                if (level3 == nullptr)
+                    continue;
+                for (LeafNode* leaf : level3->children)
+                    std::free(leaf);
+                std::free(level3);
+            }
+            std::free(level2);
+        }
+        std::free(root);
+        window.root = nullptr;
+    }
+}
+
+template<typename LLAllocator>
+template<typename Node>
+Node* NuvroDefaultAllocator<LLAllocator>::NewNode()
+{
+    Node* node = static_cast<Node*>(AllocateSystemZeroed(1, sizeof(Node)));
+    if (node != nullptr)
+        AddBookKeepingBytes(static_cast<int64_t>(sizeof(Node)));
+    return node;
+}
+
+template<typename LLAllocator>
+template<typename Node>
+void NuvroDefaultAllocator<LLAllocator>::DeleteNode(Node* node)
+{
+    std::free(node);
+    AddBookKeepingBytes(-static_cast<int64_t>(sizeof(Node)));
+}
+
+template<typename LLAllocator>
+typename NuvroDefaultAllocator<LLAllocator>::Window* NuvroDefaultAllocator<LLAllocator>::FindWindow(uintptr_t address) const
+{
+    uint32_t number = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+    if (number == 0)
+        return m_Windows[0].root != nullptr ? const_cast<Window*>(&m_Windows[0]) : nullptr;
+    for (int i = 1; i < kWindowCount; ++i)
+    {
+        if (m_Windows[i].root != nullptr && m_Windows[i].number == number)
+            return const_cast<Window*>(&m_Windows[i]);
+    }
+    return nullptr;
+}
+
+template<typename LLAllocator>
+typename NuvroDefaultAllocator<LLAllocator>::Window* NuvroDefaultAllocator<LLAllocator>::TakeWindow(uintptr_t address)
+{
+    uint32_t number = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+    // Addresses below 4 GiB always use the first window; the others share the rest.
+    int first = number == 0 ? 0 : 1;
+    int last = number == 0 ? 1 : kWindowCount;
+    for (int i = first; i < last; ++i)
+    {
+        if (m_Windows[i].root == nullptr)
+        {
+            RootNode* root = NewNode<RootNode>();
+            if (root == nullptr)
+                return nullptr;
+            m_Windows[i].root = root;
+            m_Windows[i].number = number;
+            return &m_Windows[i];
+        }
+    }
+    return nullptr;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::SetBit(Window& window, uintptr_t address)
+{
+    RootNode* root = window.root;
+    Level2Node*& level2 = root->children[(address >> 25) & 127];
+    if (level2 == nullptr && (level2 = NewNode<Level2Node>()) == nullptr)
+        return false;
+    Level3Node*& level3 = level2->children[(address >> 18) & 127];
+    if (level3 == nullptr && (level3 = NewNode<Level3Node>()) == nullptr)
+        return false;
+    LeafNode*& leaf = level3->children[(address >> 13) & 31];
+    if (leaf == nullptr && (leaf = NewNode<LeafNode>()) == nullptr)
+        return false;
+    uint32_t& word = leaf->words[(address >> 9) & 15];
+    uint32_t bit = 1u << ((address >> 4) & 31);
+    if ((word & bit) == 0)
+    {
+        word |= bit;
+        ++leaf->count;
+        ++level3->count;
+        ++level2->count;
+        ++root->count;
+    }
+    return true;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::ClearBit(Window& window, uintptr_t address)
+{
+    RootNode* root = window.root;
+    Level2Node*& level2 = root->children[(address >> 25) & 127];
+    if (level2 == nullptr)
+        return false;
+    Level3Node*& level3 = level2->children[(address >> 18) & 127];
+    if (level3 == nullptr)
+        return false;
+    LeafNode*& leaf = level3->children[(address >> 13) & 31];
+    if (leaf == nullptr)
+        return false;
+    uint32_t& word = leaf->words[(address >> 9) & 15];
+    uint32_t bit = 1u << ((address >> 4) & 31);
+    if ((word & bit) == 0)
+        return false;
+    word &= ~bit;
+    if (--leaf->count == 0)
+    {
+        DeleteNode(leaf);
+        leaf = nullptr;
+    }
+    if (--level3->count == 0)
+    {
+        DeleteNode(level3);
+        level3 = nullptr;
+    }
+    if (--level2->count == 0)
+    {
+        DeleteNode(level2);
+        level2 = nullptr;
+    }
+    if (--root->count == 0)
+    {
+        DeleteNode(root);
+        window.root = nullptr;
+    }
+    return true;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::IsRegistered(const void* block) const
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (const Window* window = FindWindow(address))
+    {
+        const Level2Node* level2 = window->root->children[(address >> 25) & 127];
+        const Level3Node* level3 = level2 != nullptr ? level2->children[(address >> 18) & 127] : nullptr;
+        const LeafNode* leaf = level3 != nullptr ? level3->children[(address >> 13) & 31] : nullptr;
+        if (leaf != nullptr && (leaf->words[(address >> 9) & 15] & (1u << ((address >> 4) & 31))) != 0)
+            return true;
+    }
+    return m_OutsideWindows.Count() != 0 && m_OutsideWindows.Find(block);
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::Register(void* block, size_t size, bool* windowsFull)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    Window* window = FindWindow(address);
+    if (window == nullptr)
+        window = TakeWindow(address);
+    bool recorded = false;
+    if (window != nullptr)
+        recorded = SetBit(*window, address);
+    if (!recorded)
+    {
+        *windowsFull = window == nullptr;
+        if (!m_OutsideWindows.Insert(block, size))
+            return false;
+    }
+    AddAllocationStatistics(size, kBookKeepingPerBlock);
+    AddReservedBytes(static_cast<int64_t>(size + kBookKeepingPerBlock));
+    return true;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t size)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    Window* window = FindWindow(address);
+    bool found = window != nullptr && ClearBit(*window, address);
+    if (!found)
+        found = m_OutsideWindows.Count() != 0 && m_OutsideWindows.Remove(block);
+    if (!found)
+        return false;
+    RemoveAllocationStatistics(size, kBookKeepingPerBlock);
+    AddReservedBytes(-static_cast<int64_t>(size + kBookKeepingPerBlock));
+    return true;
+}
+
+template<typename LLAllocator>
+void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
+{
+    void* region = LLAllocator::Malloc(size + alignment + 7);
+    if (region == nullptr)
+        return nullptr;
+    size_t padding = DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), alignment);
+    void* block = DefaultAllocatorLayout::WriteHeader(region, padding, size);
+    bool windowsFull = false;
+    bool registered;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        registered = Register(block, size, &windowsFull);
+    }
+    if (windowsFull)
+        ErrorString("Using memoryadresses from more that 16GB of memory");
+    if (!registered)
+    {
+        LLAllocator::Free(region, size + alignment + 7);
+        return nullptr;
+    }
+    return block;
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    bool owned;
+    size_t size = 0;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        owned = IsRegistered(pointer);
+        if (owned)
+        {
+            size = DefaultAllocatorLayout::ReadSize(pointer);
+            Unregister(pointer, size);
+        }
+    }
+    if (!owned)
+    {
+        // The header of a foreign block would be garbage: never free by it.
+        ErrorString("Freeing a pointer that no allocator owns.");
+        return;
+    }
+    size_t padding = DefaultAllocatorLayout::ReadPadding(pointer);
+    LLAllocator::Free(static_cast<char*>(pointer) - 8 - padding, size);
+}
+
+template<typename LLAllocator>
+void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size, size_t alignment)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment);
+
+    size_t oldSize;
+    size_t oldPadding;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (!IsRegistered(pointer))
+        {
+            oldSize = 0;
+            oldPadding = 0;
+            pointer = nullptr;
+        }
+        else
+        {
+            oldSize = DefaultAllocatorLayout::ReadSize(pointer);
+            oldPadding = DefaultAllocatorLayout::ReadPadding(pointer);
+            Unregister(pointer, oldSize);
+        }
+    }
+    if (pointer == nullptr)
+    {
+        ErrorString("Freeing a pointer that no allocator owns.");
+        return nullptr;
+    }
+
+    size_t kept = oldSize < size ? oldSize : size;
+    // The kept bytes still sit at the old offset after realloc, so the new region must
+    // reach past them even when the old padding exceeds the new alignment.
+    size_t regionSize = size + alignment + 7;
+    if (oldPadding + 8 + kept > regionSize)
+        regionSize = oldPadding + 8 + kept;
+    char* oldRegion = static_cast<char*>(pointer) - 8 - oldPadding;
+    char* region = static_cast<char*>(LLAllocator::Realloc(oldRegion, regionSize, oldSize + kBookKeepingPerBlock));
+    if (region == nullptr)
+    {
+        bool windowsFull = false;
+        Mutex::AutoLock lock(m_Mutex);
+        Register(pointer, oldSize, &windowsFull);
+        return nullptr;
+    }
+    size_t padding = DefaultAllocatorLayout::Padding(reinterpret_cast<uintptr_t>(region), alignment);
+    if (padding != oldPadding)
+        std::memmove(region + padding + 8, region + oldPadding + 8, kept);
+    void* block = DefaultAllocatorLayout::WriteHeader(region, padding, size);
+    bool windowsFull = false;
+    bool registered;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        registered = Register(block, size, &windowsFull);
+    }
+    if (windowsFull)
+        ErrorString("Using memoryadresses from more that 16GB of memory");
+    if (!registered)
+    {
+        LLAllocator::Free(region, regionSize);
+        return nullptr;
+    }
+    return block;
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
+{
+    if (pointer == nullptr)
+        return false;
+    Mutex::AutoLock lock(m_Mutex);
+    return IsRegistered(pointer);
+}
+
+template<typename LLAllocator>
+size_t NuvroDefaultAllocator<LLAllocator>::GetPtrSize(const void* pointer) const
+{
+    return DefaultAllocatorLayout::ReadSize(pointer);
+}

@@ -1,0 +1,379 @@
+#include "Runtime/Memory/StackAllocator.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+size_t AlignUp(size_t value, size_t alignment)
+{
+    return (value + alignment - 1) & ~(alignment - 1);
+}
+
+char* AlignUp(char* pointer, size_t alignment)
+{
+    return reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(pointer), alignment));
+}
+
+size_t RoundAlignment(size_t alignment)
+{
+    return ((alignment - 1) | 15) + 1;
+}
+
+char* PreviousOf(const char* block)
+{
+    char* previous;
+    std::memcpy(&previous, block - 16, sizeof(previous));
+    return previous;
+}
+
+uint32_t SizeWordOf(const char* block)
+{
+    uint32_t word;
+    std::memcpy(&word, block - 8, sizeof(word));
+    return word;
+}
+
+void SetSizeWord(char* block, uint32_t word)
+{
+    std::memcpy(block - 8, &word, sizeof(word));
+}
+
+thread_local StackAllocator* t_ThreadStack = nullptr;
+std::atomic<int> s_TLSAllocatorInstances{0};
+}
+
+StackAllocator::StackAllocator(size_t size, MemLabelId fallbackLabel, const char* name)
+    : BaseAllocator(name)
+    , m_Block(static_cast<char*>(std::malloc(size)))
+    , m_Capacity(m_Block != nullptr ? size : 0)
+    , m_ConfiguredSize(size)
+    , m_FallbackLabel(fallbackLabel)
+{
+    AddReservedBytes(static_cast<int64_t>(m_Capacity));
+}
+
+StackAllocator::~StackAllocator()
+{
+    std::free(m_Block);
+}
+
+BaseAllocator* StackAllocator::FallbackAllocator() const
+{
+    return GetMemoryManager().GetAllocatorForLabel(m_FallbackLabel);
+}
+
+bool StackAllocator::IsInBlock(const void* pointer) const
+{
+    const char* address = static_cast<const char*>(pointer);
+    return m_Block != nullptr && address >= m_Block && address < m_Block + m_Capacity;
+}
+
+char* StackAllocator::TopEnd() const
+{
+    if (m_Top == nullptr)
+        return m_Block;
+    return m_Top + (SizeWordOf(m_Top) >> 1);
+}
+
+size_t StackAllocator::GetUsedBytes() const
+{
+    return m_Top == nullptr ? 0 : static_cast<size_t>(TopEnd() - m_Block);
+}
+
+void* StackAllocator::Allocate(size_t size, size_t alignment)
+{
+    char* alignedTop = AlignUp(TopEnd(), alignment);
+    size_t headerSpace = AlignUp(kHeaderSize, alignment);
+    // A 32-bit size word bounds what the stack itself can hold.
+    if (m_Block != nullptr && size < (1u << 31) && alignedTop >= m_Block && alignedTop <= m_Block + m_Capacity)
+    {
+        size_t needed = AlignUp(size + headerSpace, alignment);
+        if (static_cast<size_t>(m_Block + m_Capacity - alignedTop) >= needed)
+        {
+            char* block = alignedTop + headerSpace;
+            std::memcpy(block - 16, &m_Top, sizeof(m_Top));
+            SetSizeWord(block, static_cast<uint32_t>(size * 2));
+            m_Top = block;
+            AddAllocationStatistics(size, kHeaderSize);
+            return block;
+        }
+    }
+    BaseAllocator* fallback = FallbackAllocator();
+    return fallback != nullptr ? fallback->Allocate(size, RoundAlignment(alignment)) : nullptr;
+}
+
+void StackAllocator::Free(char* block)
+{
+    uint32_t word = SizeWordOf(block);
+    RemoveAllocationStatistics(word >> 1, kHeaderSize);
+    SetSizeWord(block, word | 1);
+    if (block != m_Top)
+        return;
+    while (m_Top != nullptr && (SizeWordOf(m_Top) & 1) != 0)
+        m_Top = PreviousOf(m_Top);
+}
+
+bool StackAllocator::TryDeallocate(void* pointer)
+{
+    if (pointer == nullptr)
+        return true;
+    char* block = static_cast<char*>(pointer);
+    if (block == m_Top || IsInBlock(block))
+    {
+        Free(block);
+        return true;
+    }
+    // A block from the fallback label; anything else (another thread's stack, a
+    // foreign pointer) goes to the manager, which finds its owner or reports it.
+    BaseAllocator* fallback = FallbackAllocator();
+    if (fallback != nullptr && fallback->Contains(pointer))
+        fallback->Deallocate(pointer);
+    else
+        GetMemoryManager().DeallocateByAddress(pointer);
+    return true;
+}
+
+void StackAllocator::Deallocate(void* pointer)
+{
+    TryDeallocate(pointer);
+}
+
+bool StackAllocator::Contains(const void* pointer) const
+{
+    if (pointer != nullptr && pointer == m_Top)
+        return true;
+    if (m_Top != nullptr && IsInBlock(pointer))
+        return true;
+    BaseAllocator* fallback = FallbackAllocator();
+    return fallback != nullptr && fallback->Contains(pointer);
+}
+
+size_t StackAllocator::GetPtrSize(const void* pointer) const
+{
+    return SizeWordOf(static_cast<const char*>(pointer)) >> 1;
+}
+
+void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment);
+    char* block = static_cast<char*>(pointer);
+    if (!IsInBlock(block))
+    {
+        BaseAllocator* fallback = FallbackAllocator();
+        if (fallback != nullptr && fallback->Contains(pointer))
+            return fallback->Reallocate(pointer, size, RoundAlignment(alignment));
+        // A block of some other allocator: move it onto the stack.
+        BaseAllocator* owner = GetMemoryManager().FindAllocatorContaining(pointer);
+        if (owner == nullptr)
+            return nullptr;
+        void* moved = Allocate(size, alignment);
+        if (moved == nullptr)
+            return nullptr;
+        size_t oldSize = owner->GetPtrSize(pointer);
+        std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
+        GetMemoryManager().DeallocateByAddress(pointer);
+        return moved;
+    }
+
+    uint32_t word = SizeWordOf(block);
+    size_t oldSize = word >> 1;
+    char* alignedTop = AlignUp(TopEnd(), alignment);
+    char* blockEnd = m_Block + m_Capacity;
+    size_t freeRoom = alignedTop < blockEnd ? static_cast<size_t>(blockEnd - alignedTop) : 0;
+    bool aligned = (reinterpret_cast<uintptr_t>(block) & (alignment - 1)) == 0;
+    if ((oldSize >= size || block == m_Top) && aligned && oldSize + freeRoom > size)
+    {
+        SetSizeWord(block, static_cast<uint32_t>(size * 2) | (word & 1));
+        ReplaceAllocationSize(oldSize, size);
+        return block;
+    }
+
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, block, oldSize < size ? oldSize : size);
+    Deallocate(block);
+    return moved;
+}
+
+void StackAllocator::FrameMaintenance(bool)
+{
+    if (m_Top != nullptr || m_Capacity == m_ConfiguredSize)
+        return;
+    char* resized = static_cast<char*>(std::realloc(m_Block, m_ConfiguredSize));
+    if (resized == nullptr)
+        return;
+    AddReservedBytes(static_cast<int64_t>(m_ConfiguredSize) - static_cast<int64_t>(m_Capacity));
+    m_Block = resized;
+    m_Capacity = m_ConfiguredSize;
+}
+
+void StackAllocator::ReleaseAll()
+{
+    for (char* block = m_Top; block != nullptr; block = PreviousOf(block))
+    {
+        uint32_t word = SizeWordOf(block);
+        if ((word & 1) == 0)
+        {
+            RemoveAllocationStatistics(word >> 1, kHeaderSize);
+            SetSizeWord(block, word | 1);
+        }
+    }
+    m_Top = nullptr;
+}
+
+TLSAllocator::TLSAllocator(const char* name)
+    : BaseAllocator(name)
+{
+    if (s_TLSAllocatorInstances.fetch_add(1) != 0)
+        ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
+}
+
+TLSAllocator::~TLSAllocator()
+{
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        for (std::atomic<StackAllocator*>& entry : m_Stacks)
+        {
+            StackAllocator* stack = entry.exchange(nullptr);
+            if (stack == nullptr)
+                continue;
+            if (t_ThreadStack == stack)
+                t_ThreadStack = nullptr;
+            stack->~StackAllocator();
+            FreeLabeled(stack, kMemManager);
+        }
+    }
+    s_TLSAllocatorInstances.fetch_sub(1);
+}
+
+StackAllocator* TLSAllocator::GetCurrentStack() const
+{
+    return t_ThreadStack;
+}
+
+void* TLSAllocator::Allocate(size_t size, size_t alignment)
+{
+    StackAllocator* stack = t_ThreadStack;
+    return stack != nullptr ? stack->Allocate(size, alignment) : nullptr;
+}
+
+void* TLSAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
+{
+    StackAllocator* stack = t_ThreadStack;
+    return stack != nullptr ? stack->Reallocate(pointer, size, alignment) : nullptr;
+}
+
+void TLSAllocator::Deallocate(void* pointer)
+{
+    if (StackAllocator* stack = t_ThreadStack)
+        stack->TryDeallocate(pointer);
+}
+
+bool TLSAllocator::TryDeallocate(void* pointer)
+{
+    StackAllocator* stack = t_ThreadStack;
+    return stack != nullptr && stack->TryDeallocate(pointer);
+}
+
+bool TLSAllocator::Contains(const void* pointer) const
+{
+    StackAllocator* stack = t_ThreadStack;
+    return stack != nullptr && stack->Contains(pointer);
+}
+
+size_t TLSAllocator::GetPtrSize(const void* pointer) const
+{
+    return SizeWordOf(static_cast<const char*>(pointer)) >> 1;
+}
+
+bool TLSAllocator::IsAvailable() const
+{
+    return t_ThreadStack != nullptr;
+}
+
+size_t TLSAllocator::GetAllocatedMemorySize() const
+{
+    size_t total = 0;
+    for (const std::atomic<StackAllocator*>& entry : m_Stacks)
+        if (StackAllocator* stack = entry.load(std::memory_order_acquire))
+            total += stack->GetAllocatedMemorySize();
+    return total;
+}
+
+size_t TLSAllocator::GetReservedMemorySize() const
+{
+    size_t total = 0;
+    for (const std::atomic<StackAllocator*>& entry : m_Stacks)
+        if (StackAllocator* stack = entry.load(std::memory_order_acquire))
+            total += stack->GetReservedMemorySize();
+    return total;
+}
+
+size_t TLSAllocator::GetBookKeepingMemorySize() const
+{
+    size_t total = 0;
+    for (const std::atomic<StackAllocator*>& entry : m_Stacks)
+        if (StackAllocator* stack = entry.load(std::memory_order_acquire))
+            total += stack->GetBookKeepingMemorySize();
+    return total;
+}
+
+void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
+{
+    StackAllocator* stack = static_cast<StackAllocator*>(allocator);
+    t_ThreadStack = stack;
+    Mutex::AutoLock lock(m_Mutex);
+    for (std::atomic<StackAllocator*>& entry : m_Stacks)
+    {
+        if (entry.load(std::memory_order_relaxed) == nullptr)
+        {
+            entry.store(stack, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+void TLSAllocator::ThreadCleanup()
+{
+    StackAllocator* stack = t_ThreadStack;
+    t_ThreadStack = nullptr;
+    if (stack == nullptr)
+        return;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        for (std::atomic<StackAllocator*>& entry : m_Stacks)
+        {
+            if (entry.load(std::memory_order_relaxed) == stack)
+            {
+                entry.store(nullptr, std::memory_order_release);
+                break;
+            }
+        }
+    }
+    stack->~StackAllocator();
+    FreeLabeled(stack, kMemManager);
+}
+
+void TLSAllocator::FrameMaintenance(bool cleanup)
+{
+    if (StackAllocator* stack = t_ThreadStack)
+        stack->FrameMaintenance(cleanup);
+}
+
+bool TLSAllocator::IsInAnotherThreadsStack(const void* pointer) const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (const std::atomic<StackAllocator*>& entry : m_Stacks)
+    {
+        StackAllocator* stack = entry.load(std::memory_order_relaxed);
+        if (stack != nullptr && stack != t_ThreadStack && stack->IsInBlock(pointer))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
+#include "Runtime/Memory/ThreadsafeLinearAllocator.h"
+
+namespace
+{
+const char kOldAllocationsWarning[] = "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak";
+const char kRemainingAllocationsWarning[] = "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance";
+const char kDebugHint[] = "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.";
+const char kInvalidPointer[] = "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!";
+
+class ThreadsafeLinearAllocatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitializedMemoryManager(); }
+};
+
+// Fills a 4,096-byte block exactly: 4,065 + 16 alignment + 15 slack.
+constexpr size_t kSmallBlock = 4096;
+constexpr size_t kFillsSmallBlock = kSmallBlock - 31;
+
+TEST_F(ThreadsafeLinearAllocatorTest, AllocationsAreAlignedAndLaidOutAfterTheirHeader)
+{
+    ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+    for (size_t alignment : {16, 32, 64, 256})
+    {
+        void* block = allocator.Allocate(100, alignment);
+        EXPECT_TRUE(IsAligned(block, alignment)) << alignment;
+        EXPECT_EQ(100u, allocator.GetPtrSize(block));
+        EXPECT_TRUE(allocator.Contains(block));
+        allocator.Deallocate(block);
+    }
+    EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, OversizedRequestGoesToTheFallbackAndLargeOnesGetABiggerBlock)
+{
+    ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+    void* huge = allocator.Allocate(2097152, 16);
+    ASSERT_NE(nullptr, huge);
+    EXPECT_EQ(1, allocator.GetLiveFallbackCount());
+    EXPECT_EQ(1, allocator.GetBlockCount());
+    EXPECT_TRUE(allocator.Contains(huge));
+    std::memset(huge, 0x5A, 2097152);
+    allocator.Deallocate(huge);
+    EXPECT_EQ(0, allocator.GetLiveFallbackCount());
+    EXPECT_FALSE(allocator.Contains(huge));
+
+    void* large = allocator.Allocate(300000, 16);
+    ASSERT_NE(nullptr, large);
+    EXPECT_EQ(2, allocator.GetBlockCount());
+    EXPECT_EQ(1, allocator.GetCurrentBlockIndex());
+    EXPECT_EQ(524288u, allocator.GetBlockSize(1));
+    EXPECT_EQ(262144u + 524288u, allocator.GetReservedMemorySize());
+    allocator.Deallocate(large);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FreeingTwiceOrAForeignPointerIsReported)
+{
+    ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+    void* block = allocator.Allocate(64, 16);
+    void* fallback = allocator.Allocate(4 * 1048576, 16);
+    int foreign[8] = {};
+    LogCapture capture;
+    allocator.Deallocate(block);
+    allocator.Deallocate(fallback);
+    EXPECT_EQ(0, capture.Count(kInvalidPointer));
+    allocator.Deallocate(block);
+    allocator.Deallocate(fallback);
+    allocator.Deallocate(&foreign[4]);
+    EXPECT_EQ(3, capture.Count(kInvalidPointer));
+    EXPECT_EQ(0, allocator.GetLiveFallbackCount());
+    EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FreeingAfterThePermittedLifetimeWarns)
+{
+    struct Case
+    {
+        int framesLater;
+        bool lifetimeChecks;
+        const char* expected; // null: no warning
+    };
+    const Case cases[] = {
+        {4, true, nullptr},
+        {5, true, "Internal: deleting an allocation that is older than its permitted lifetime of 4 frames (age = 5)"},
+        {7, true, "Internal: deleting an allocation that is older than its permitted lifetime of 4 frames (age = 7)"},
+        {5, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ThreadsafeLinearAllocator allocator(262144, 64, c.lifetimeChecks, "ALLOC_TEMP_JOB");
+        void* block = allocator.Allocate(64, 16);
+        LogCapture capture;
+        for (int frame = 0; frame < c.framesLater; ++frame)
+            allocator.FrameMaintenance(false);
+        capture.Clear();
+        allocator.Deallocate(block);
+        if (c.expected == nullptr)
+        {
+            EXPECT_EQ(0u, capture.Records().size()) << c.framesLater;
+        }
+        else
+            EXPECT_EQ(1, capture.Count(c.expected)) << c.framesLater;
+        EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+    }
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, AllocationLiveAtTheEndOfItsFourthFrameWarnsOnlyWithLifetimeChecks)
+{
+    for (bool lifetimeChecks : {true, false})
+    {
+        ThreadsafeLinearAllocator allocator(262144, 64, lifetimeChecks, lifetimeChecks ? "ALLOC_TEMP_JOB" : "ALLOC_TEMP_BACKGROUND_JOB");
+        void* block = allocator.Allocate(64, 16);
+        LogCapture capture;
+        for (int frame = 0; frame < 4; ++frame)
+            allocator.FrameMaintenance(false);
+        EXPECT_EQ(0, capture.Count(kOldAllocationsWarning));
+        allocator.FrameMaintenance(false);
+        EXPECT_EQ(lifetimeChecks ? 1 : 0, capture.Count(kOldAllocationsWarning));
+        EXPECT_EQ(lifetimeChecks ? 1 : 0, capture.Count(kDebugHint));
+        for (const CapturedLog& record : capture.Records())
+            EXPECT_EQ(0x40200, record.mode);
+        allocator.Deallocate(block);
+    }
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, ShutdownReportsRemainingAllocationsOnBothKinds)
+{
+    for (bool lifetimeChecks : {true, false})
+    {
+        ThreadsafeLinearAllocator allocator(4096, 64, lifetimeChecks, "ALLOC_TEMP_JOB");
+        void* first = allocator.Allocate(kFillsSmallBlock, 16);
+        void* second = allocator.Allocate(kFillsSmallBlock, 16);
+        {
+            LogCapture capture;
+            allocator.FrameMaintenance(true);
+            EXPECT_EQ(1, capture.Count(kRemainingAllocationsWarning)) << "reported once, not per block";
+            EXPECT_EQ(1, capture.Count(kDebugHint));
+        }
+        allocator.Deallocate(first);
+        allocator.Deallocate(second);
+        LogCapture capture;
+        allocator.FrameMaintenance(true);
+        EXPECT_EQ(0, capture.Count(kRemainingAllocationsWarning));
+    }
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FullTableReusesABlockThatWasFreedWhileNotCurrent)
+{
+    ThreadsafeLinearAllocator allocator(kSmallBlock, 64, true, "ALLOC_TEMP_JOB");
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64; ++i)
+        blocks.push_back(allocator.Allocate(kFillsSmallBlock, 16));
+    ASSERT_EQ(64, allocator.GetBlockCount());
+    ASSERT_EQ(63, allocator.GetCurrentBlockIndex());
+
+    allocator.Deallocate(blocks[5]);
+    EXPECT_EQ(63, allocator.GetCurrentBlockIndex());
+    blocks[5] = allocator.Allocate(kFillsSmallBlock, 16);
+    EXPECT_EQ(5, allocator.GetCurrentBlockIndex());
+    EXPECT_EQ(64, allocator.GetBlockCount());
+    EXPECT_EQ(0, allocator.GetLiveFallbackCount());
+
+    // Nothing free: the request falls back and there is no current block; the next
+    // block that empties becomes current again.
+    void* overflow = allocator.Allocate(kFillsSmallBlock, 16);
+    EXPECT_EQ(1, allocator.GetLiveFallbackCount());
+    EXPECT_EQ(-1, allocator.GetCurrentBlockIndex());
+    allocator.Deallocate(blocks[7]);
+    EXPECT_EQ(7, allocator.GetCurrentBlockIndex());
+    EXPECT_EQ(0u, allocator.GetBlockUsedBytes(7));
+    blocks[7] = allocator.Allocate(16, 16);
+    EXPECT_EQ(7u, static_cast<uint32_t>(allocator.GetCurrentBlockIndex()));
+
+    allocator.Deallocate(overflow);
+    for (void* block : blocks)
+        allocator.Deallocate(block);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FullTableReplacesTheSmallestFreeBlockWithALargerOne)
+{
+    ThreadsafeLinearAllocator allocator(kSmallBlock, 2, true, "ALLOC_TEMP_JOB");
+    void* first = allocator.Allocate(kFillsSmallBlock, 16);
+    void* second = allocator.Allocate(kFillsSmallBlock, 16);
+    allocator.Deallocate(first);
+    void* large = allocator.Allocate(3 * kSmallBlock, 16);
+    EXPECT_EQ(0, allocator.GetLiveFallbackCount());
+    EXPECT_EQ(0, allocator.GetCurrentBlockIndex());
+    EXPECT_EQ(4 * kSmallBlock, allocator.GetBlockSize(0));
+    EXPECT_EQ(5 * kSmallBlock, allocator.GetReservedMemorySize());
+    allocator.Deallocate(large);
+    allocator.Deallocate(second);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, ReallocateKeepsAFittingBlockAndMovesOtherwise)
+{
+    ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+    char* block = static_cast<char*>(allocator.Allocate(64, 16));
+    std::memset(block, 'x', 64);
+    EXPECT_EQ(block, allocator.Reallocate(block, 32, 16));
+    char* moved = static_cast<char*>(allocator.Reallocate(block, 256, 16));
+    EXPECT_NE(block, moved);
+    EXPECT_EQ(std::string(64, 'x'), std::string(moved, 64));
+    EXPECT_EQ(1u, allocator.GetBlockLiveCount(0));
+    allocator.Deallocate(moved);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, AllocatedSizeCountsBlocksWithLiveAllocations)
+{
+    ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+    void* a = allocator.Allocate(100, 16);
+    void* b = allocator.Allocate(200, 16);
+    EXPECT_EQ((100u + 31u) + (200u + 31u), allocator.GetAllocatedMemorySize());
+    allocator.Deallocate(a);
+    allocator.Deallocate(b);
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, ThreadsAllocatingAndFreeingAcrossEachOtherKeepTheCountsWhole)
+{
+    ThreadsafeLinearAllocator allocator(kSmallBlock * 4, 8, true, "ALLOC_TEMP_JOB");
+    constexpr int kPerThread = 4000;
+    std::vector<void*> handedOver[2];
+    auto produce = [&](int index) {
+        std::mt19937 random(1234u + index);
+        std::vector<void*> mine;
+        for (int i = 0; i < kPerThread; ++i)
+        {
+            size_t size = 1 + random() % 2048;
+            char* block = static_cast<char*>(allocator.Allocate(size, 16));
+            ASSERT_NE(nullptr, block);
+            block[0] = static_cast<char>(i);
+            block[size - 1] = static_cast<char>(i);
+            if (i % 2 == 0)
+                handedOver[index].push_back(block);
+            else
+                mine.push_back(block);
+            if (mine.size() > 8)
+            {
+                allocator.Deallocate(mine.front());
+                mine.erase(mine.begin());
+            }
+        }
+        for (void* block : mine)
+            allocator.Deallocate(block);
+    };
+    std::thread first(produce, 0);
+    std::thread second(produce, 1);
+    first.join();
+    second.join();
+    // Each thread's hand-overs are freed by the other.
+    std::thread freeFirst([&] { for (void* block : handedOver[1]) allocator.Deallocate(block); });
+    std::thread freeSecond([&] { for (void* block : handedOver[0]) allocator.Deallocate(block); });
+    freeFirst.join();
+    freeSecond.join();
+
+    for (int i = 0; i < allocator.GetBlockCount(); ++i)
+        EXPECT_EQ(0u, allocator.GetBlockLiveCount(i)) << i;
+    EXPECT_EQ(0, allocator.GetLiveFallbackCount());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+}
+}

@@ -1,0 +1,185 @@
+// Allocation and free through the memory manager's allocators beside glibc malloc and
+// mimalloc, on one and two threads. Every iteration allocates 64 blocks of one size and
+// frees them in reverse order. After the run, a table gives each allocator's time per
+// pair relative to glibc and to mimalloc (below 1 is faster).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/StackAllocator.h"
+
+namespace
+{
+constexpr int kBatch = 64;
+
+typedef void* (*MallocFunction)(size_t);
+typedef void (*FreeFunction)(void*);
+MallocFunction s_MimallocMalloc = nullptr;
+FreeFunction s_MimallocFree = nullptr;
+
+bool LoadMimalloc()
+{
+    const char* const names[] = {"libmimalloc.so.2", "libmimalloc.so"};
+    for (const char* name : names)
+    {
+        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            continue;
+        s_MimallocMalloc = reinterpret_cast<MallocFunction>(dlsym(library, "mi_malloc"));
+        s_MimallocFree = reinterpret_cast<FreeFunction>(dlsym(library, "mi_free"));
+        return s_MimallocMalloc != nullptr && s_MimallocFree != nullptr;
+    }
+    return false;
+}
+
+// Engine threads get their temporary stack at start; benchmark threads do the same.
+struct EngineThreadScope
+{
+    EngineThreadScope()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        m_Attached = !manager.IsMainThread();
+        if (m_Attached)
+            manager.ThreadInitialize(MemoryManager::kWorkerTemporaryStackSize);
+    }
+    ~EngineThreadScope()
+    {
+        if (m_Attached)
+            GetMemoryManager().ThreadCleanup();
+    }
+    bool m_Attached;
+};
+
+template<typename Allocate, typename Free>
+void RunBatches(benchmark::State& state, Allocate allocate, Free free)
+{
+    size_t size = static_cast<size_t>(state.range(0));
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = allocate(size);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = kBatch - 1; i >= 0; --i)
+            free(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void Glibc(benchmark::State& state)
+{
+    RunBatches(state, [](size_t size) { return std::malloc(size); }, [](void* pointer) { std::free(pointer); });
+}
+
+void Mimalloc(benchmark::State& state)
+{
+    if (s_MimallocMalloc == nullptr)
+    {
+        state.SkipWithError("mimalloc is not installed");
+        return;
+    }
+    RunBatches(state, [](size_t size) { return s_MimallocMalloc(size); }, [](void* pointer) { s_MimallocFree(pointer); });
+}
+
+template<int LabelId>
+void Labelled(benchmark::State& state)
+{
+    EngineThreadScope scope;
+    const MemLabelId label{LabelId};
+    RunBatches(state, [label](size_t size) { return AllocateLabeled(size, label, 16, "", 0); },
+        [label](void* pointer) { FreeLabeled(pointer, label); });
+}
+
+void ApplySizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (int size : {16, 64, 256, 4096})
+        benchmark->Arg(size);
+    benchmark->Threads(1)->Threads(2)->UseRealTime();
+}
+
+BENCHMARK(Glibc)->Apply(ApplySizes);
+BENCHMARK(Mimalloc)->Apply(ApplySizes);
+BENCHMARK(Labelled<kMemDefaultId>)->Name("ALLOC_DEFAULT")->Apply(ApplySizes);
+BENCHMARK(Labelled<kMemBaseObjectId>)->Name("ALLOC_GAMEOBJECT")->Apply(ApplySizes);
+BENCHMARK(Labelled<kMemNewDeleteId>)->Name("NewDelete")->Apply(ApplySizes);
+BENCHMARK(Labelled<kMemTempAllocId>)->Name("TempAlloc")->Apply(ApplySizes);
+BENCHMARK(Labelled<kMemTempJobAllocId>)->Name("ALLOC_TEMP_JOB")->Apply(ApplySizes);
+BENCHMARK(Labelled<kMemTempBackgroundJobAllocId>)->Name("ALLOC_TEMP_BACKGROUND_JOB")->Apply(ApplySizes);
+
+// Collects the time per pair of every run and prints the ratios after the console output.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            std::string name = run.benchmark_name();
+            size_t slash = name.find('/');
+            std::string allocator = name.substr(0, slash);
+            std::string variant = slash == std::string::npos ? "" : name.substr(slash + 1);
+            double nanosecondsPerPair = run.GetAdjustedRealTime() / kBatch;
+            if (run.time_unit == benchmark::kMicrosecond)
+                nanosecondsPerPair *= 1e3;
+            else if (run.time_unit == benchmark::kMillisecond)
+                nanosecondsPerPair *= 1e6;
+            m_Times[variant][allocator] = nanosecondsPerPair;
+            if (std::find(m_Order.begin(), m_Order.end(), allocator) == m_Order.end())
+                m_Order.push_back(allocator);
+        }
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\n%-28s %-24s %12s %12s %12s\n", "allocator", "size/threads", "ns per pair", "vs glibc", "vs mimalloc");
+        for (const auto& [variant, times] : m_Times)
+        {
+            auto glibc = times.find("Glibc");
+            auto mimalloc = times.find("Mimalloc");
+            for (const std::string& allocator : m_Order)
+            {
+                auto entry = times.find(allocator);
+                if (entry == times.end())
+                    continue;
+                std::printf("%-28s %-24s %12.2f", allocator.c_str(), variant.c_str(), entry->second);
+                if (glibc != times.end())
+                    std::printf(" %12.2f", entry->second / glibc->second);
+                else
+                    std::printf(" %12s", "-");
+                if (mimalloc != times.end())
+                    std::printf(" %12.2f", entry->second / mimalloc->second);
+                else
+                    std::printf(" %12s", "-");
+                std::printf("\n");
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> m_Times;
+    std::vector<std::string> m_Order;
+};
+}
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().InitializeMainThread();
+    if (!LoadMimalloc())
+        std::printf("mimalloc not found: its figures are skipped\n");
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
