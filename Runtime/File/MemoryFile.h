@@ -124,6 +124,7 @@ public:
 
     MemoryFileData* GetData() const { return m_Data; }
     int GetMode() const { return m_Mode; }
+    MemLabelId GetLabel() const { return m_Label; }
 
 private:
     MemoryFileData* m_Data;
