@@ -33,6 +33,23 @@ inline Object* ObjectOf(ObjectPrefix* prefix)
     return reinterpret_cast<Object*>(reinterpret_cast<char*>(prefix) + sizeof(ObjectPrefix));
 }
 
+// The heap list is touched for a few instructions per allocation and release; a
+// spin lock costs less than a mutex there.
+class HeapLock
+{
+public:
+    void lock()
+    {
+        while (m_Flag.exchange(true, std::memory_order_acquire))
+            while (m_Flag.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() { m_Flag.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_Flag{false};
+};
+
 struct HeapAccess
 {
     static std::atomic<uint64_t>& Word(const Object* object) { return object->m_RefCountAndFlags; }
@@ -62,7 +79,7 @@ struct RuntimeState
     std::vector<std::unique_ptr<Image>> images;
     Image* corlib = nullptr;
 
-    std::mutex heapMutex;
+    HeapLock heapMutex;
     ObjectPrefix heapList{};  // circular list head
     size_t liveObjects = 0;
 

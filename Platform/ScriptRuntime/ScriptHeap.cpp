@@ -1,6 +1,7 @@
 // The collected heap: allocation, reference counting, handles, the cycle collector
 // and the liveness walk.
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,19 +17,17 @@ namespace
 {
 Hooks s_Hooks;
 
-void* DefaultAllocate(size_t size)
-{
-    return std::aligned_alloc(16, (size + 15) & ~size_t(15));
-}
+static_assert(alignof(std::max_align_t) >= 16, "the C library's blocks are 16-byte aligned");
 
-void DefaultFree(void* block)
+// Zeroed blocks: the C library's calloc by default, else the host's allocator.
+void* AllocateZeroedBlock(size_t size)
 {
-    std::free(block);
-}
-
-void* AllocateBlock(size_t size)
-{
-    return s_Hooks.allocate != nullptr ? s_Hooks.allocate(size) : DefaultAllocate(size);
+    if (s_Hooks.allocate == nullptr)
+        return std::calloc(1, size);
+    void* block = s_Hooks.allocate(size);
+    if (block != nullptr)
+        std::memset(block, 0, size);
+    return block;
 }
 
 void FreeBlock(void* block)
@@ -36,7 +35,7 @@ void FreeBlock(void* block)
     if (s_Hooks.free != nullptr)
         s_Hooks.free(block);
     else
-        DefaultFree(block);
+        std::free(block);
 }
 
 uint32_t CountOf(const Object* object)
@@ -90,7 +89,7 @@ void DestroyNow(const Object* constObject)
 
     ObjectPrefix* prefix = PrefixOf(object);
     {
-        std::lock_guard<std::mutex> lock(state.heapMutex);
+        std::lock_guard<HeapLock> lock(state.heapMutex);
         prefix->previous->next = prefix->next;
         prefix->next->previous = prefix->previous;
         --state.liveObjects;
@@ -150,14 +149,13 @@ static Object* AllocateRaw(Class* klass, size_t size)
         RuntimeLog("Script object allocated while the script runtime is not running.");
         return nullptr;
     }
-    void* block = AllocateBlock(sizeof(ObjectPrefix) + size);
+    void* block = AllocateZeroedBlock(sizeof(ObjectPrefix) + size);
     if (block == nullptr)
         return nullptr;
-    std::memset(block, 0, sizeof(ObjectPrefix) + size);
     ObjectPrefix* prefix = static_cast<ObjectPrefix*>(block);
     prefix->klass = klass;
     {
-        std::lock_guard<std::mutex> lock(state->heapMutex);
+        std::lock_guard<HeapLock> lock(state->heapMutex);
         prefix->next = state->heapList.next;
         prefix->previous = &state->heapList;
         state->heapList.next->previous = prefix;
@@ -423,7 +421,7 @@ void CollectGarbage()
         return;
     std::vector<Object*> garbage;
     {
-        std::lock_guard<std::mutex> lock(state->heapMutex);
+        std::lock_guard<HeapLock> lock(state->heapMutex);
         ObjectPrefix* head = &state->heapList;
         for (ObjectPrefix* p = head->next; p != head; p = p->next)
         {
@@ -470,7 +468,7 @@ size_t GetLiveObjectCount()
     RuntimeState* state = GetState();
     if (state == nullptr)
         return 0;
-    std::lock_guard<std::mutex> lock(state->heapMutex);
+    std::lock_guard<HeapLock> lock(state->heapMutex);
     return state->liveObjects;
 }
 
@@ -585,7 +583,7 @@ void FreeAllObjects()
     RuntimeState& state = State();
     std::vector<Object*> remaining;
     {
-        std::lock_guard<std::mutex> lock(state.heapMutex);
+        std::lock_guard<HeapLock> lock(state.heapMutex);
         for (ObjectPrefix* p = state.heapList.next; p != &state.heapList; p = p->next)
             remaining.push_back(ObjectOf(p));
     }

@@ -77,8 +77,10 @@ std::string Class::FullName() const
 
 const std::vector<uint32_t>& Class::ReferenceOffsets()
 {
+    if (m_ReferenceOffsetsReady.load(std::memory_order_acquire))
+        return m_ReferenceOffsets;
     std::lock_guard<std::mutex> lock(s_ReferenceOffsetsMutex);
-    if (m_ReferenceOffsetsReady)
+    if (m_ReferenceOffsetsReady.load(std::memory_order_relaxed))
         return m_ReferenceOffsets;
     std::vector<uint32_t> offsets;
     std::vector<const Class*> chain;
@@ -103,10 +105,10 @@ const std::vector<uint32_t>& Class::ReferenceOffsets()
                     offsets.push_back(offset + innerOffset);
             }
         }
-    if (!m_ReferenceOffsetsReady)
+    if (!m_ReferenceOffsetsReady.load(std::memory_order_relaxed))
     {
         m_ReferenceOffsets = std::move(offsets);
-        m_ReferenceOffsetsReady = true;
+        m_ReferenceOffsetsReady.store(true, std::memory_order_release);
     }
     return m_ReferenceOffsets;
 }

@@ -2,6 +2,7 @@
 // Metadata of the script runtime: images (assemblies), classes, fields, methods and
 // signature types. Everything here is owned by the runtime and lives until Shutdown.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -199,7 +200,7 @@ public:
 
 private:
     std::vector<uint32_t> m_ReferenceOffsets;
-    bool m_ReferenceOffsetsReady = false;
+    std::atomic<bool> m_ReferenceOffsetsReady{false};
 };
 
 struct Image
