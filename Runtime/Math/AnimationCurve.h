@@ -12,6 +12,7 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 template<typename T>
@@ -118,6 +119,13 @@ public:
     void AppendKey(const Keyframe& key) { m_Curve.push_back(key); }
     void InsertKeys(int position, int count, const Keyframe& key);
     const KeyframeContainer& GetKeys() const { return m_Curve; }
+
+    // The stream form: int32 key count, the keys as raw blocks, padding to a multiple of
+    // 4, then int32 m_PreInfinity, m_PostInfinity and m_RotationOrder. A read that does
+    // not fit the stream fails and leaves the keys and modes as they were; both caches
+    // are invalid afterwards.
+    void TransferWrite(StreamWriteTransfer& transfer) const;
+    bool TransferFastRead(StreamReadTransfer& transfer);
 
     float WrapTimeIntoRange(float time) const;
     // Segment (lhs, rhs) around time, probing up to three keys from hint before a
