@@ -658,11 +658,11 @@ bool AnimationCurveTpl<T>::BakeWeightedSegments(AnimationCurveTpl& destination, 
         int g = destination.GetKeyCount() - 1;
         float startSample = left.time * sampleRate + 0.5f;
         float endSample = right.time * sampleRate + 0.5f;
-        // Sample counts are bounded by what an int holds; a curve spanning more samples
-        // than that is cut at the limit instead of converting out of range.
+        // Sample indices are bounded by what an int holds; out-of-range and NaN sample
+        // positions are cut at the limits instead of converting unguarded.
         const float kLimit = 2147483520.0f;
-        int firstSample = FloorToInt(std::clamp(startSample, -kLimit, kLimit)) + 1;
-        int endIndex = FloorToInt(std::clamp(endSample, -kLimit, kLimit));
+        int firstSample = FloorToInt(std::fmin(std::fmax(startSample, -kLimit), kLimit)) + 1;
+        int endIndex = FloorToInt(std::fmin(std::fmax(endSample, -kLimit), kLimit));
         for (int i = firstSample; i < endIndex; ++i)
         {
             float time = static_cast<float>(i) / sampleRate;

@@ -154,13 +154,8 @@ Vector3f QuaternionToEuler(const Quaternionf& q, RotationOrder order)
     euler[axes[1]] = ScaledAsin(t.middleSign, t.k);
     if (std::fabs(t.k) >= kSingularBound)
     {
-        // With the first rotation zero, q = qLast * qMiddle: the last axis takes what
-        // remains of q once the middle rotation is taken off.
         euler[axes[0]] = 0.0f;
-        Quaternionf rest = QuaternionMultiply(q, Conjugate(AxisRotation(axes[1], euler[axes[1]])));
-        if (rest.w < 0.0f)
-            rest = -rest;
-        euler[axes[2]] = 2.0f * std::atan2(rest[axes[2]], rest.w);
+        euler[axes[2]] = std::atan2(t.lockY, t.lockX);
     }
     else
     {

@@ -20,7 +20,8 @@ std::vector<Vector3f> SampleAngles()
     return {
         Vector3f(0.3f, 0.4f, 0.5f),  Vector3f(-1.2f, 0.9f, 2.5f), Vector3f(2.9f, -1.4f, -0.2f),
         Vector3f(0.0f, 0.0f, 0.0f),  Vector3f(0.7f, kHalfPi, 0.2f), Vector3f(0.7f, -kHalfPi, 0.2f),
-        Vector3f(kHalfPi, 0.3f, 0.1f), Vector3f(0.2f, 0.1f, -kHalfPi),
+        Vector3f(kHalfPi, 0.3f, 0.1f), Vector3f(-kHalfPi, 0.3f, 0.1f), Vector3f(0.2f, 0.1f, -kHalfPi),
+        Vector3f(0.2f, 0.1f, kHalfPi),
     };
 }
 }
