@@ -1,5 +1,7 @@
 #include "Runtime/Math/Half.h"
 
+#include "Runtime/Utilities/StaticInit.h"
+
 namespace
 {
 constexpr uint32_t TableEntry(int exponentField)
@@ -65,4 +67,9 @@ void InitFloatToHalfTable()
 {
     for (int e = 0; e < 256; ++e)
         g_FloatToHalfTable[e] = TableEntry(e);
+}
+
+namespace
+{
+StaticInitRegistration s_FloatToHalfTableInit([](void*) { InitFloatToHalfTable(); }, nullptr, 0);
 }

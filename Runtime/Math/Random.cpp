@@ -11,6 +11,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/RandomBytes.h"
 #include "Runtime/Utilities/SpookyHash.h"
+#include "Runtime/Utilities/StaticInit.h"
 
 namespace
 {
@@ -170,8 +171,15 @@ void CleanupScriptingRandom()
     s_ScriptingRandom = nullptr;
 }
 
+namespace
+{
+// Created before any script runs and freed at shutdown.
+StaticInitRegistration s_ScriptingRandomInit([](void*) { InitializeScriptingRandom(); }, [](void*) { CleanupScriptingRandom(); }, 0);
+}
+
 RandomGenerator& GetScriptingRandom()
 {
+    // Tools and tests that do not run the static initialisers get the generator on first use.
     if (s_ScriptingRandom == nullptr)
         InitializeScriptingRandom();
     return *s_ScriptingRandom;

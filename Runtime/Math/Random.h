@@ -70,7 +70,8 @@ void SetSeedDeviceIdentifierSource(DeviceIdentifierSource source);
 // A generator set to the state of SetSeed(0) and then to a gathered 128-bit seed.
 void InitializeModuleRandom(RandomGenerator& generator);
 
-// The generator behind the scripting API's random functions (label "Utility").
+// The generator behind the scripting API's random functions (label "Utility"), created
+// and freed by the static initialisation list.
 void InitializeScriptingRandom();
 void CleanupScriptingRandom();
 RandomGenerator& GetScriptingRandom();
