@@ -9,6 +9,7 @@
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogStackTrace.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -105,12 +106,10 @@ struct LogOnceKey
     }
 };
 
-// Main thread only, like its callers.
-std::set<LogOnceKey>& LogOnceSet()
-{
-    static std::set<LogOnceKey> set;
-    return set;
-}
+// Created by the static-initialisation run (or on first use of Get); until then
+// LogMessageOnce logs every time. Main thread only, like its callers.
+typedef std::set<LogOnceKey> LogOnceSet;
+LazyStaticObject<LogOnceSet> s_LogOnceSet(kMemUtility, "Log System", "LogMessages");
 
 struct NestingScope
 {
@@ -239,9 +238,12 @@ void LogMessageOnce(const char* text, int32_t mode, int32_t instanceID)
 {
     if (text == nullptr)
         text = "";
-    LogOnceKey key{core::string(text, kMemUtility), mode, instanceID};
-    if (!LogOnceSet().insert(std::move(key)).second)
-        return;
+    if (s_LogOnceSet.IsCreated())
+    {
+        LogOnceKey key{core::string(text, kMemUtility), mode, instanceID};
+        if (!s_LogOnceSet->insert(std::move(key)).second)
+            return;
+    }
 
     LogRecord record;
     record.message = text;
@@ -255,7 +257,8 @@ void LogMessageOnce(const char* text, int32_t mode, int32_t instanceID)
 
 void ClearLogMessageOnceSet()
 {
-    LogOnceSet().clear();
+    if (s_LogOnceSet.IsCreated())
+        s_LogOnceSet->clear();
 }
 
 void PrintConsole(const char* format, ...)

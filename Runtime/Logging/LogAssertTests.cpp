@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Logging/LogStackTrace.h"
+#include "Runtime/Utilities/StaticInit.h"
 
 namespace
 {
@@ -296,9 +297,15 @@ TEST_F(LogCoreTest, FatalModeBreaksIntoDebuggerHook)
     TestEnvironment::ResetDebugBreakCount();
 }
 
-TEST_F(LogCoreTest, LogOnceIsPerTextModeAndInstance)
+TEST_F(LogCoreTest, LogOnceIsPerTextModeAndInstanceWhileTheSetExists)
 {
     LogCapture capture;
+    // Before the static-initialisation run there is no set: every call logs.
+    LogMessageOnce("Early", kLogModeWarning, 0);
+    LogMessageOnce("Early", kLogModeWarning, 0);
+    EXPECT_EQ(capture.Records().size(), 2u);
+
+    RunStaticInitializers();
     struct Case { const char* text; int32_t mode; int32_t instanceID; bool logs; } cases[] = {
         {"Missing mesh", kLogModeWarning, 10, true},
         {"Missing mesh", kLogModeWarning, 10, false},
@@ -320,6 +327,13 @@ TEST_F(LogCoreTest, LogOnceIsPerTextModeAndInstance)
     EXPECT_EQ(capture.Records()[0].file, "");
     EXPECT_EQ(capture.Records()[0].line, 0);
     EXPECT_EQ(capture.Records()[0].instanceID, 10);
+
+    // The cleanup run destroys the set; logging goes back to every time.
+    RunStaticCleanups();
+    capture.Clear();
+    LogMessageOnce("Missing mesh", kLogModeWarning, 10);
+    LogMessageOnce("Missing mesh", kLogModeWarning, 10);
+    EXPECT_EQ(capture.Records().size(), 2u);
 }
 
 TEST_F(LogCoreTest, StackTraceOverridesWinOverSettings)
