@@ -135,6 +135,18 @@ TEST_F(LocalFileSystemTest, ReadWriteModeDoesNotTruncateAFileItMayNotOpen)
     EXPECT_EQ(4u, FileEntry(PathOf("locked.txt").c_str()).Size());
 }
 
+TEST_F(LocalFileSystemTest, AWriteThatCannotCompleteIsAnError)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full on this machine";
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open("/dev/full", kFileOpenWrite));
+    uint64_t written = 99;
+    EXPECT_FALSE(accessor.Write(4, "data", &written));
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(kFileSystemErrorOther, accessor.GetEntry().lastError);
+}
+
 TEST_F(LocalFileSystemTest, PathTextOperations)
 {
     core::string parent("unchanged");
