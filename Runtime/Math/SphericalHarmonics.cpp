@@ -74,3 +74,28 @@ void SphericalHarmonicsL2::GetShaderConstants(Vector4f out[kSHConstantCount]) co
     }
     out[6] = Vector4f(GetCoefficient(0, 8), GetCoefficient(1, 8), GetCoefficient(2, 8), 1.0f);
 }
+
+void GetSHShaderConstantsFromProperties(const ShaderVectorPropertiesView* properties, int firstBuiltinIndex,
+                                        Vector4f out[kSHConstantCount])
+{
+    for (int i = 0; i < kSHConstantCount; ++i)
+        out[i] = kSHDefaultShaderConstants[i];
+    if (properties == nullptr || properties->nameIds == nullptr || properties->descriptors == nullptr)
+        return;
+    const int32_t kBuiltinBit = 1 << 30;
+    for (int entry = properties->first; entry < properties->end; ++entry)
+    {
+        int32_t nameId = properties->nameIds[entry];
+        if (nameId < 0 || (nameId & kBuiltinBit) == 0)
+            continue;
+        int slot = (nameId & (kBuiltinBit - 1)) - firstBuiltinIndex;
+        if (slot < 0 || slot >= kSHConstantCount)
+            continue;
+        size_t offset = properties->descriptors[entry] & 0xFFFFFu;
+        // A descriptor past the value buffer keeps the default.
+        if (properties->values == nullptr || offset > properties->valueCount || properties->valueCount - offset < 4)
+            continue;
+        const float* v = properties->values + offset;
+        out[slot] = Vector4f(v[0], v[1], v[2], v[3]);
+    }
+}

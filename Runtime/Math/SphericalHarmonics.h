@@ -4,6 +4,9 @@
 // constant, y, z, x, xy, yz, z^2 - 1/3, xz, x^2 - y^2. The factors applied when lights
 // are added are part of the stored coefficients.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -18,6 +21,26 @@ enum
 extern const char* const kSHShaderPropertyNames[kSHConstantCount];
 // Six zero vectors and SHC = (0, 0, 0, 1).
 extern const Vector4f kSHDefaultShaderConstants[kSHConstantCount];
+
+// What the constants need of a shader property sheet: its vector properties as one
+// contiguous range of entries [first, end). An entry's name id with bit 30 set names a
+// built-in property whose built-in index is the low 30 bits; the low 20 bits of its
+// descriptor index its four floats in the value buffer. The sheet fills this view.
+struct ShaderVectorPropertiesView
+{
+    const int32_t* nameIds = nullptr;
+    const uint32_t* descriptors = nullptr;
+    const float* values = nullptr;
+    size_t valueCount = 0; // floats in the value buffer
+    int first = 0;
+    int end = 0;
+};
+
+// The defaults, with every one of the seven built-in SH vectors the sheet holds copied
+// into its place; firstBuiltinIndex is the built-in index of SHAr (the other six follow
+// it). A null sheet gives the defaults.
+void GetSHShaderConstantsFromProperties(const ShaderVectorPropertiesView* properties, int firstBuiltinIndex,
+                                        Vector4f out[kSHConstantCount]);
 
 struct SphericalHarmonicsL2
 {

@@ -54,3 +54,30 @@ TEST(SphericalHarmonics, AccumulationAndShaderConstants)
     EXPECT_EQ(constants[5], Vector4f(23, 24, 75, 26));
     EXPECT_EQ(constants[6], Vector4f(9, 18, 27, 1));
 }
+
+TEST(SphericalHarmonics, ShaderConstantsFromProperties)
+{
+    Vector4f out[kSHConstantCount];
+    GetSHShaderConstantsFromProperties(nullptr, 40, out);
+    for (int i = 0; i < kSHConstantCount; ++i)
+        EXPECT_EQ(out[i], kSHDefaultShaderConstants[i]);
+
+    // Entries: a plain property, SHAg (built-in 41), SHC (46), a built-in outside the SH
+    // range, and SHAr with a descriptor past the value buffer.
+    const int32_t builtin = 1 << 30;
+    const int32_t nameIds[] = {7, builtin | 41, builtin | 46, builtin | 12, builtin | 40};
+    const uint32_t descriptors[] = {0, 4, 8, 0, 0xFFFF0u | 0x100000u};
+    const float values[] = {9, 9, 9, 9, 1, 2, 3, 4, 5, 6, 7, 8};
+    ShaderVectorPropertiesView view;
+    view.nameIds = nameIds;
+    view.descriptors = descriptors;
+    view.values = values;
+    view.valueCount = 12;
+    view.first = 0;
+    view.end = 5;
+    GetSHShaderConstantsFromProperties(&view, 40, out);
+    EXPECT_EQ(out[0], kSHDefaultShaderConstants[0]);
+    EXPECT_EQ(out[1], Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(out[6], Vector4f(5, 6, 7, 8));
+    EXPECT_EQ(out[2], Vector4f(0, 0, 0, 0));
+}
