@@ -18,7 +18,8 @@ public:
     void Signal();
     // Waits without a time-out.
     void Wait();
-    // Drops pending signals: the semaphore is recreated with count 0.
+    // Drops pending signals: the semaphore is recreated with count 0. No thread may be
+    // waiting on it meanwhile.
     void Reset();
 
 private:
