@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -74,8 +73,6 @@ public:
     using const_pointer = const T*;
     using iterator = T*;
     using const_iterator = const T*;
-    using reverse_iterator = std::reverse_iterator<iterator>;
-    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     static constexpr size_t kAlignment = Alignment == 0 ? alignof(T) : Alignment;
 
@@ -160,10 +157,6 @@ public:
     const_iterator end() const { return data() + m_size; }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
-    reverse_iterator rbegin() { return reverse_iterator(end()); }
-    reverse_iterator rend() { return reverse_iterator(begin()); }
-    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
-    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
     // Grows to count (exactly), or to at least double the capacity when exact is false.
     void reserve(size_t count, bool exact = true)
@@ -276,8 +269,8 @@ public:
         else
         {
             clear();
-            if constexpr (std::is_base_of_v<std::forward_iterator_tag, typename std::iterator_traits<It>::iterator_category>)
-                reserve(static_cast<size_t>(std::distance(first, last)));
+            if constexpr (std::is_pointer_v<It>)
+                reserve(static_cast<size_t>(last - first));
             for (; first != last; ++first)
                 emplace_back(*first);
         }
