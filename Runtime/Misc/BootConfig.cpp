@@ -328,8 +328,10 @@ void InitBootConfigFromArguments(const char* const* arguments, int argumentCount
     ApplyArguments(data, arguments, argumentCount);
 }
 
-void InitializeBootConfig(const char* bundlePath, const char* const* arguments, int argumentCount)
+void InitializeBootConfig(const char* bundlePath, int argc, const char* const* argv)
 {
+    const char* const* arguments = argc > 1 && argv != nullptr ? argv + 1 : nullptr;
+    int argumentCount = argc > 1 && argv != nullptr ? argc - 1 : 0;
     if (!LoadBootConfig(arguments, argumentCount, "%s/%s/%s", bundlePath, "Data", "boot.config"))
     {
         DebugStringToFile("no boot config - using default values", __FILE__, __LINE__, 0x200);

@@ -75,10 +75,10 @@ bool LoadBootConfigFile(BootConfigData& data, const char* const* arguments, int 
 bool LoadBootConfig(const char* const* arguments, int argumentCount, const char* pathFormat, ...) __attribute__((format(printf, 3, 4)));
 // Clears the global configuration and applies the arguments only.
 void InitBootConfigFromArguments(const char* const* arguments, int argumentCount);
-// Start-up: loads "<bundlePath>/Data/boot.config" with the arguments after the program
-// path; when it is missing, warns "no boot config - using default values" and applies
-// the arguments alone.
-void InitializeBootConfig(const char* bundlePath, const char* const* arguments, int argumentCount);
+// Start-up, with main's argc and argv: loads "<bundlePath>/Data/boot.config" with the
+// arguments after the program path; when it is missing, warns "no boot config - using
+// default values" and applies those arguments alone.
+void InitializeBootConfig(const char* bundlePath, int argc, const char* const* argv);
 
 namespace BootConfig
 {

@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the boot configuration parser as file text, and the same
-// bytes split at zero bytes as arguments, then reads every key back.
+// bytes split at zero bytes as arguments to it and to the command line, then reads
+// every key and the command-line switches back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
@@ -32,5 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         (void)BootConfig::Parameter<bool>(key, false, &data).Get();
         (void)BootConfig::Parameter<int32_t>(key, 0, &data).Get();
     }
+
+    ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+    (void)IsHeadless();
+    (void)GetValuesForArgument("stackTraceLogType");
+    (void)GetFirstValueForArgument("forceFullStacktrace");
+    ResetCommandLine();
+    ResetStackTraceLogTypes();
     return 0;
 }

@@ -180,9 +180,9 @@ TEST_F(BootConfigTest, LoadsTheFileThenAppliesArguments)
     ASSERT_EQ(0, std::system(command.c_str()));
     WriteFile(data, "boot.config", "gfx-enable-gfx-jobs=1\nmax-num-loops-no-job-before-going-idle=3\n");
 
-    const char* arguments[] = {"-max-num-loops-no-job-before-going-idle", "8"};
+    const char* arguments[] = {"/bundle/player", "-max-num-loops-no-job-before-going-idle", "8"};
     LogCapture capture;
-    InitializeBootConfig(bundle.c_str(), arguments, 2);
+    InitializeBootConfig(bundle.c_str(), 3, arguments);
     EXPECT_TRUE(capture.Records().empty());
     EXPECT_TRUE(BootConfig::Parameter<bool>("gfx-enable-gfx-jobs", false).Get());
     EXPECT_EQ(8, BootConfig::Parameter<int32_t>("max-num-loops-no-job-before-going-idle", 10).Get());
@@ -192,14 +192,20 @@ TEST_F(BootConfigTest, MissingFileWarnsAndAppliesTheArgumentsAlone)
 {
     std::string bundle = TestEnvironment::MakeTempFolder("nobundle");
     GetBootConfig().Append("stale", "1");
-    const char* arguments[] = {"-headless"};
+    const char* arguments[] = {"/bundle/player", "-headless"};
     LogCapture capture;
-    InitializeBootConfig(bundle.c_str(), arguments, 1);
+    InitializeBootConfig(bundle.c_str(), 2, arguments);
     ASSERT_EQ(1u, capture.Records().size());
     EXPECT_EQ("no boot config - using default values", capture.Records()[0].message);
     EXPECT_EQ(0x200, capture.Records()[0].mode);
     EXPECT_FALSE(HasBootConfigKey("stale"));
     EXPECT_TRUE(HasBootConfigKey("headless"));
+    // The program path is not an argument of the configuration.
+    EXPECT_FALSE(HasBootConfigKey(""));
+
+    const char* programOnly[] = {"/bundle/player"};
+    InitializeBootConfig(bundle.c_str(), 1, programOnly);
+    EXPECT_EQ(0u, GetBootConfig().GetKeyCount());
 }
 
 TEST_F(BootConfigTest, LargeFilesAreReadWhole)
@@ -226,7 +232,7 @@ TEST_F(BootConfigTest, ServiceKeysAreNeverLogged)
     ASSERT_EQ(0, std::system(command.c_str()));
     WriteFile(data, "boot.config", "http-filesystem-apikey=SECRET-API\nhttp-filesystem-pubkey=SECRET-PUB\n");
     LogCapture capture;
-    InitializeBootConfig(bundle.c_str(), nullptr, 0);
+    InitializeBootConfig(bundle.c_str(), 0, nullptr);
     EXPECT_STREQ("SECRET-API", BootConfig::Parameter<const char*>("http-filesystem-apikey", "").Get());
     EXPECT_EQ(0, capture.Count("SECRET"));
     EXPECT_EQ(std::string::npos, capture.ConsoleText().find("SECRET"));
