@@ -1,12 +1,9 @@
 #include "Runtime/Utilities/GUID.h"
 
-#include <atomic>
 #include <cstring>
-#include <ctime>
-#include <unistd.h>
 
+#include "Platform/CoreFoundation/CFUUID.h"
 #include "Runtime/Utilities/Hash128.h"
-#include "Runtime/Utilities/RandomBytes.h"
 
 namespace
 {
@@ -21,28 +18,6 @@ uint8_t HexValue(char c)
     if (c >= 'A' && c <= 'F')
         return static_cast<uint8_t>(c - 'A' + 10);
     return 0;
-}
-
-// Without a random device, a GUID still has to differ from every other one made in
-// this process: hash the clock, a counter and the process ID.
-void FillFallbackBytes(uint8_t* bytes)
-{
-    static std::atomic<uint64_t> s_Counter{0};
-    struct
-    {
-        timespec realTime;
-        timespec monotonicTime;
-        uint64_t counter;
-        uint64_t processID;
-    } block;
-    std::memset(&block, 0, sizeof(block));
-    clock_gettime(CLOCK_REALTIME, &block.realTime);
-    clock_gettime(CLOCK_MONOTONIC, &block.monotonicTime);
-    block.counter = ++s_Counter;
-    block.processID = static_cast<uint64_t>(getpid());
-    Hash128 hash;
-    hash.Append(&block, sizeof(block));
-    std::memcpy(bytes, hash.u64, 16);
 }
 }
 
@@ -65,13 +40,11 @@ core::string GUIDToString(const GUID& guid)
 
 GUID CreateGUID()
 {
-    uint8_t bytes[16];
-    if (!ReadSystemRandomBytes(bytes, sizeof(bytes)))
-        FillFallbackBytes(bytes);
-    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    CFUUIDRef uuid = CFUUIDCreate(nullptr);
+    CFUUIDBytes bytes = CFUUIDGetUUIDBytes(uuid);
+    CFRelease(uuid);
     GUID guid;
-    std::memcpy(guid.data, bytes, sizeof(bytes));
+    std::memcpy(guid.data, bytes.bytes, sizeof(bytes.bytes));
     return guid;
 }
 

@@ -28,7 +28,7 @@ struct GUID
 // 32 lower-case hex digits; each word gives eight digits with its lowest nibble first
 // (the word 0x12345678 gives "87654321").
 core::string GUIDToString(const GUID& guid);
-// A new random GUID (a version-4 UUID's 16 bytes).
+// A new GUID: the 16 bytes of a new random UUID from the operating system.
 GUID CreateGUID();
 // The XOR of the four words.
 uint32_t GUIDHash(const GUID& guid);
