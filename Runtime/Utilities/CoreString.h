@@ -20,6 +20,8 @@
 
 #include "Runtime/Memory/MemoryLabels.h"
 
+class StreamReadTransfer;
+
 namespace core
 {
 template<typename CharT>
@@ -272,6 +274,11 @@ public:
     int compare(const CharT* text, int mode = 0) const;
     int compare(const basic_string& other) const { return compare(view(other)); }
     int compare(view text) const;
+
+    // Stream form: a signed 32-bit length and that many bytes, no terminator. A length
+    // that does not fit the bytes left in the stream fails the reader and leaves the
+    // string empty, without allocating what the stream claims.
+    void TransferStreamRead(StreamReadTransfer& transfer);
 
     void swap(basic_string& other) noexcept { this->swap_storage(other); }
     friend void swap(basic_string& a, basic_string& b) noexcept { a.swap(b); }
