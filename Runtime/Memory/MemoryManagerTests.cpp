@@ -429,9 +429,11 @@ TEST_F(FreshProcessTest, SetUpAndShutdownMoveBetweenTheBootstrapAllocatorAndTheL
         LogCapture capture;
         FreeLabeled(late, kMemDefault);
         Check(capture.Records().empty(), "blocks of destroyed allocators are left alone quietly");
+#if NUVRO_TESTS_GLOBAL_NEW_DELETE
         int* number = new int(5);
         Check(manager.FindAllocatorContaining(number) == manager.GetBootstrapAllocator(), "operator new on bootstrap after shutdown");
         delete number;
+#endif
         void* temp = AllocateLabeled(32, kMemTempAlloc, 16, "", 0);
         Check(manager.FindAllocatorContaining(temp) == manager.GetBootstrapAllocator(), "TempAlloc on bootstrap after shutdown");
         FreeLabeled(temp, kMemTempAlloc);
