@@ -3,6 +3,8 @@
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
+#include <cstring>
+
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -166,6 +168,16 @@ void BuildCorlibExtras()
     dateTime.AddField("_dateData", TypeOf<uint64_t>(), kFieldPrivate);
     ClassBuilder threadClass("corlib.dll", "System.Threading", "Thread");
     threadClass.Parent(object);
+    plain("System.Collections.Generic", "KeyNotFoundException", systemException);
+
+    // Generic definitions of the collections; C++ templates make their constructed classes.
+    ClassBuilder list("corlib.dll", "System.Collections.Generic", "List`1");
+    list.Parent(object).GenericDefinition();
+    list.AddFieldAt("_items", TypeOfClass(GetArrayClass(object, 1)), 16, kFieldPrivate);
+    list.AddFieldAt("_size", TypeOfClass(ClassOf<int32_t>()), 24, kFieldPrivate);
+    list.AddFieldAt("_version", TypeOfClass(ClassOf<int32_t>()), 28, kFieldPrivate);
+    ClassBuilder dictionary("corlib.dll", "System.Collections.Generic", "Dictionary`2");
+    dictionary.Parent(object).GenericDefinition();
 }
 }
 
@@ -255,4 +267,37 @@ NUVRO_SCRIPT_CLASS(System::Exception, Object, "corlib.dll", "System", "Exception
 NUVRO_SCRIPT_CLASS(System::ArgumentException, System::Exception, "corlib.dll", "System", "ArgumentException")
 {
     c.Field("_paramName", &System::ArgumentException::m_ParamName, kFieldPrivate);
+}
+
+namespace ScriptRuntime
+{
+Class* InflateCollectionClass(const char* name, std::vector<Class*> arguments, uint32_t instanceSize, ConstructFunction construct,
+                              TraverseFunction traverse)
+{
+    for (Class* argument : arguments)
+        if (argument == nullptr)
+            return nullptr;
+    Class* definition = FindCorlibClass("System.Collections.Generic", name);
+    Class* klass = GetInflatedClass(definition, arguments);
+    if (klass == nullptr)
+        return nullptr;
+    klass->instanceSize = instanceSize;
+    klass->construct = construct;
+    klass->traverse = traverse;
+    klass->flags &= ~kClassAbstract;
+    return klass;
+}
+
+void RaiseArgumentOutOfRange(const char* parameterName)
+{
+    Ref<System::Exception> exception = CreateCorlibException(
+        "System", "ArgumentOutOfRangeException", std::string("Index was out of range. Must be non-negative and less than the size of the collection.\nParameter name: ") + parameterName);
+    static_cast<System::ArgumentException*>(exception.Get())->m_ParamName = System::String::New(parameterName);
+    throw ScriptException(exception.Get());
+}
+
+void RaiseKeyNotFound()
+{
+    RaiseCorlibException("System.Collections.Generic", "KeyNotFoundException", "The given key was not present in the dictionary.");
+}
 }

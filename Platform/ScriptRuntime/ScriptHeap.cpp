@@ -199,7 +199,7 @@ ArrayObject* AllocateArray(Class* elementClass, int64_t length)
     void* memory = AllocateRaw(arrayClass, sizeof(ArrayObject) + static_cast<size_t>(length) * elementSize);
     if (memory == nullptr)
         RaiseCorlibException("System", "OutOfMemoryException", "Out of memory.");
-    ArrayObject* array = new (memory) ArrayObject();
+    ArrayObject* array = arrayClass->construct != nullptr ? static_cast<ArrayObject*>(arrayClass->construct(memory)) : new (memory) ArrayObject();
     array->m_Length = length;
     return array;
 }

@@ -67,7 +67,7 @@ TEST_F(ScriptRuntimeTest, ObjectLayoutIsFixed)
     EXPECT_EQ(16, FindField(ClassOf<EngineObject>(), "m_CachedPtr")->offset);
     EXPECT_EQ(24, FindField(ClassOf<Light>(), "m_Range")->offset);
 
-    Ref<Array<int32_t>> numbers(static_cast<Array<int32_t>*>(AllocateArray(ClassOf<int32_t>(), 3)));
+    Ref<Array<int32_t>> numbers = NewArray<int32_t>(3);
     (*numbers)[2] = 7;
     EXPECT_EQ(7, *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(numbers.Get()) + 32 + 2 * 4));
     EXPECT_EQ(3, *reinterpret_cast<int64_t*>(reinterpret_cast<char*>(numbers.Get()) + 24));
@@ -175,7 +175,7 @@ TEST_F(ScriptRuntimeTest, CollectionReclaimsGarbageCycles)
         {"self reference", [] { Ref<Node> a = MakeNode(1); a->m_Next = a; }, 0},
         {"through an array", [] {
              Ref<Holder> holder = New<Holder>();
-             holder->m_Nodes = Ref<Array<Ref<Node>>>(static_cast<Array<Ref<Node>>*>(AllocateArray(ClassOf<Node>(), 2)));
+             holder->m_Nodes = NewArray<Ref<Node>>(2);
              Ref<Node> back = MakeNode(1);
              (*holder->m_Nodes)[1] = back;
              Holder* raw = holder.Get();
@@ -244,7 +244,7 @@ TEST_F(ScriptRuntimeTest, LongChainsAreReleasedWithoutDeepRecursion)
 TEST_F(ScriptRuntimeTest, ArrayElementsAndStructFieldsAreCountedReferences)
 {
     Ref<Holder> holder = New<Holder>();
-    holder->m_Nodes = Ref<Array<Ref<Node>>>(static_cast<Array<Ref<Node>>*>(AllocateArray(ClassOf<Node>(), 2)));
+    holder->m_Nodes = NewArray<Ref<Node>>(2);
     (*holder->m_Nodes)[0] = MakeNode(1);
     holder->m_Pair.node = MakeNode(2);
     EXPECT_EQ(1, (*holder->m_Nodes)[0]->m_Value);

@@ -77,10 +77,23 @@ struct ClassSlot
     static inline Class* value = nullptr;
 };
 
+// Constructed generic classes (a template with a static InflateScriptClass) are
+// made on first use; the slot is cleared when the runtime stops.
+void RememberClassSlot(Class** slot);
+
 template<typename T>
 Class* ClassOf()
 {
-    return ClassSlot<std::remove_cv_t<T>>::value;
+    using D = std::remove_cv_t<T>;
+    if constexpr (requires { D::InflateScriptClass(); })
+    {
+        Class*& slot = ClassSlot<D>::value;
+        if (slot == nullptr && (slot = D::InflateScriptClass()) != nullptr)
+            RememberClassSlot(&slot);
+        return slot;
+    }
+    else
+        return ClassSlot<D>::value;
 }
 
 // A counted reference to a script object. `->` on null raises

@@ -58,6 +58,30 @@ Class* ClassOfValue()
 }
 
 template<typename T>
+Object* ConstructArrayOf(void* memory)
+{
+    return new (memory) Array<T>();
+}
+
+// The array class of a C++ element type; its instances are built as Array<E>.
+template<typename E>
+Class* ArrayClassOf()
+{
+    Class* arrayClass = GetArrayClass(ClassOfValue<E>(), 1);
+    if (arrayClass != nullptr)
+        arrayClass->construct = &ConstructArrayOf<E>;
+    return arrayClass;
+}
+
+// `new E[length]` of script code.
+template<typename E>
+Ref<Array<E>> NewArray(int32_t length)
+{
+    ArrayClassOf<E>();
+    return Ref<Array<E>>(static_cast<Array<E>*>(AllocateArray(ClassOfValue<E>(), length)));
+}
+
+template<typename T>
 Type TypeOf()
 {
     using D = std::remove_cvref_t<T>;
@@ -67,7 +91,7 @@ Type TypeOf()
     {
         using U = typename IsRef<D>::element;
         if constexpr (IsArrayOf<U>::value)
-            return TypeOfClass(GetArrayClass(ClassOfValue<typename IsArrayOf<U>::element>(), 1));
+            return TypeOfClass(ArrayClassOf<typename IsArrayOf<U>::element>());
         else if constexpr (requires { U::SignatureClass(); })
             return TypeOfClass(U::SignatureClass());  // a C++ type that stands for another class
         else

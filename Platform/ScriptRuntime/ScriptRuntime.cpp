@@ -186,6 +186,11 @@ void BuildRegisteredClasses()
         }
 }
 
+void RememberClassSlot(Class** slot)
+{
+    s_ManualSlots.push_back(slot);
+}
+
 void ClearRegisteredClassSlots()
 {
     for (RegistrationNode* node = s_Registrations; node != nullptr; node = node->next)
