@@ -9,7 +9,10 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Sanitizer runtimes are not up yet when load-time resolvers run, so sanitizer builds
+// take the portable code only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define NUVRO_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #else
 #define NUVRO_FMA_CLONES
