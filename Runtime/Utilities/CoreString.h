@@ -295,7 +295,8 @@ public:
     friend std::strong_ordering operator<=>(const basic_string& a, const CharT* b) { return view(a) <=> view(b); }
     friend std::strong_ordering operator<=>(const basic_string& a, view b) { return view(a) <=> b; }
 
-    // The result takes the label of the string operand (the left one when both are).
+    // The result takes the label of the string operand (the left one when both are) and
+    // reserves the exact total once.
     friend basic_string operator+(const basic_string& a, const basic_string& b) { return concat(a.m_Label, a, b); }
     friend basic_string operator+(const basic_string& a, const CharT* b) { return concat(a.m_Label, a, view(b)); }
     friend basic_string operator+(const CharT* a, const basic_string& b) { return concat(b.m_Label, view(a), b); }
@@ -303,10 +304,6 @@ public:
     friend basic_string operator+(CharT a, const basic_string& b) { return concat(b.m_Label, view(&a, 1), b); }
     friend basic_string operator+(const basic_string& a, view b) { return concat(a.m_Label, a, b); }
     friend basic_string operator+(view a, const basic_string& b) { return concat(b.m_Label, a, b); }
-    friend basic_string operator+(basic_string&& a, const basic_string& b) { return std::move(a.append(b)); }
-    friend basic_string operator+(basic_string&& a, const CharT* b) { return std::move(a.append(b)); }
-    friend basic_string operator+(basic_string&& a, CharT b) { return std::move(a.append(&b, 1)); }
-    friend basic_string operator+(basic_string&& a, view b) { return std::move(a.append(b)); }
 
 private:
     static basic_string concat(MemLabelId label, view a, view b);
