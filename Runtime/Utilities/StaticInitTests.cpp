@@ -79,6 +79,22 @@ TEST(StaticInitTests, RunsSkipWhatRanOrNeverRan)
     EXPECT_EQ(g_Calls, expected);
 }
 
+// Registered by this unit's static constructor, like every engine unit's nodes.
+int g_RegisteredMarker = 0;
+StaticInitRegistration s_Registration(nullptr, nullptr, 424242, &g_RegisteredMarker);
+
+TEST(StaticInitTests, StaticConstructorsOnlyLinkIntoTheEngineList)
+{
+    const StaticInitNode* found = nullptr;
+    for (const StaticInitNode* node = GetStaticInitList().Head(); node != nullptr; node = node->next)
+        if (node == &s_Registration.Node())
+            found = node;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->order, 424242);
+    EXPECT_EQ(found->userData, &g_RegisteredMarker);
+    EXPECT_EQ(found->list, &GetStaticInitList());
+}
+
 TEST(StaticInitTests, NodesLeaveTheirListWhenUnregisteredOrDestroyed)
 {
     g_Calls.clear();
