@@ -114,19 +114,21 @@ void DebugAllocator::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
+    bool owned;
     {
         Mutex::AutoLock lock(m_Mutex);
-        if (!m_Blocks.Remove(pointer))
+        owned = m_Blocks.Remove(pointer);
+        if (owned)
         {
-            ErrorString("Freeing a pointer that no allocator owns.");
-            return;
+            DebugHeader header = ReadHeader(pointer);
+            size_t total = header.size + header.slack;
+            RemoveAllocationStatistics(header.size, total - header.size);
+            AddReservedBytes(-static_cast<int64_t>(total));
+            munmap(static_cast<char*>(pointer) - header.offsetFromMapping, total);
         }
-        DebugHeader header = ReadHeader(pointer);
-        size_t total = header.size + header.slack;
-        RemoveAllocationStatistics(header.size, total - header.size);
-        AddReservedBytes(-static_cast<int64_t>(total));
-        munmap(static_cast<char*>(pointer) - header.offsetFromMapping, total);
     }
+    if (!owned)
+        ErrorString("Freeing a pointer that no allocator owns.");
 }
 
 bool DebugAllocator::Contains(const void* pointer) const

@@ -100,8 +100,15 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
 
 void IphoneNewLabelAllocator::Deallocate(void* pointer)
 {
-    if (pointer != nullptr && Forget(pointer, nullptr))
-        std::free(pointer);
+    TryDeallocate(pointer);
+}
+
+bool IphoneNewLabelAllocator::TryDeallocate(void* pointer)
+{
+    if (pointer == nullptr || !Forget(pointer, nullptr))
+        return false;
+    std::free(pointer);
+    return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* pointer) const

@@ -19,6 +19,7 @@ public:
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* pointer, size_t size, size_t alignment) override;
     void Deallocate(void* pointer) override;
+    bool TryDeallocate(void* pointer) override;
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* pointer) const override;
 

@@ -36,6 +36,7 @@ public:
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* pointer, size_t size, size_t alignment) override;
     void Deallocate(void* pointer) override;
+    bool TryDeallocate(void* pointer) override;
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* pointer) const override;
 
@@ -57,6 +58,8 @@ private:
     // recorded; `windowsFull` reports a block beyond the five windows.
     bool Register(void* block, size_t size, bool* windowsFull);
     bool Unregister(void* block, size_t size);
+    // Takes the block out of the bookkeeping and gives its region back; false when it is not ours.
+    bool Release(void* block);
     bool IsRegistered(const void* block) const;
     Window* FindWindow(uintptr_t address) const;
     Window* TakeWindow(uintptr_t address);

@@ -310,29 +310,33 @@ void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment
 }
 
 template<typename LLAllocator>
-void NuvroDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
+bool NuvroDefaultAllocator<LLAllocator>::Release(void* pointer)
 {
-    if (pointer == nullptr)
-        return;
-    bool owned;
-    size_t size = 0;
+    size_t size;
     {
         Mutex::AutoLock lock(m_Mutex);
-        owned = IsRegistered(pointer);
-        if (owned)
-        {
-            size = DefaultAllocatorLayout::ReadSize(pointer);
-            Unregister(pointer, size);
-        }
-    }
-    if (!owned)
-    {
-        // The header of a foreign block would be garbage: never free by it.
-        ErrorString("Freeing a pointer that no allocator owns.");
-        return;
+        if (!IsRegistered(pointer))
+            return false;
+        size = DefaultAllocatorLayout::ReadSize(pointer);
+        Unregister(pointer, size);
     }
     size_t padding = DefaultAllocatorLayout::ReadPadding(pointer);
     LLAllocator::Free(static_cast<char*>(pointer) - 8 - padding, size);
+    return true;
+}
+
+template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
+{
+    // The header of a foreign block would be garbage: never free by it.
+    if (pointer != nullptr && !Release(pointer))
+        ErrorString("Freeing a pointer that no allocator owns.");
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
+{
+    return pointer != nullptr && Release(pointer);
 }
 
 template<typename LLAllocator>
