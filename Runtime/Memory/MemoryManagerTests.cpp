@@ -271,6 +271,12 @@ TEST_F(MemoryManagerTest, OutOfMemoryWithReturnNullIsSilentAndCustomLabelsPrintA
     LogCapture capture;
     EXPECT_EQ(nullptr, AllocateLabeled(64, MemLabelId{150}, 16, "", 0));
     EXPECT_EQ(1, capture.Count("MemoryLabel: Custom\n"));
+
+    // A job allocation beyond what its fallback can serve is reported once.
+    capture.Clear();
+    EXPECT_EQ(nullptr, AllocateLabeled(kUnservableSize, kMemTempJobAlloc, 16, "", 0));
+    EXPECT_EQ(1, capture.Count("Could not allocate memory: System out of memory!"));
+    EXPECT_EQ(1, capture.Count("MemoryLabel: TempJobAlloc\n"));
 }
 
 TEST_F(MemoryManagerTest, PointersNoAllocatorOwnsAreReportedNotFreed)

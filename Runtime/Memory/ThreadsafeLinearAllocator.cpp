@@ -415,7 +415,8 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
 
 void* ThreadsafeLinearAllocator::AllocateOverflow(size_t size, size_t)
 {
-    return GetMemoryManager().Allocate(size, 16, kMemTempOverflow, 0, "", 0);
+    // Quiet: the memory manager reports the failed request once, under its own label.
+    return GetMemoryManager().Allocate(size, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, "", 0);
 }
 
 void ThreadsafeLinearAllocator::DeallocateOverflow(void* pointer)
