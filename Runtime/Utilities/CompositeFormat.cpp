@@ -254,8 +254,11 @@ core::string FormatComposite(const char* format, const FormatArgumentList& argum
         }
         if (c != '{')
         {
-            output.push_back(c);
-            ++i;
+            size_t runEnd = text.find_first_of("{}", i);
+            if (runEnd == core::string_ref::npos)
+                runEnd = text.size();
+            output.append(text.substr(i, runEnd - i));
+            i = runEnd;
             continue;
         }
         if (i + 1 < text.size() && text[i + 1] == '{')
@@ -272,8 +275,14 @@ core::string FormatComposite(const char* format, const FormatArgumentList& argum
             continue;
         }
 
-        core::string content = ReduceBraces(text.substr(i + 1, close - i - 1));
-        core::string_ref inside(content.data(), content.size());
+        // Doubled braces inside are reduced on a copy; most placeholders have none.
+        core::string_ref inside = text.substr(i + 1, close - i - 1);
+        core::string reduced(kMemTempAlloc);
+        if (inside.find_first_of("{}") != core::string_ref::npos)
+        {
+            reduced = ReduceBraces(inside);
+            inside = core::string_ref(reduced.data(), reduced.size());
+        }
         size_t comma = inside.find(',');
         size_t colon = inside.find(':', comma == core::string_ref::npos ? 0 : comma);
         size_t argumentEnd = comma != core::string_ref::npos ? comma : (colon != core::string_ref::npos ? colon : inside.size());

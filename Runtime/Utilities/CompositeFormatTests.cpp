@@ -46,6 +46,8 @@ TEST(FormatComposite, NamesWorkerThreads)
         {"{0,-6}|", "Job   |"},
         {"{0,2}|", "Job|"},             // narrower than the text: no padding
         {"{0:ignored}", "Job"},
+        {"{0:a}}b}!", "Job!"},          // a doubled brace does not close the placeholder
+        {"{9:a}}b}", "{9:a}}b}"},       // kept exactly as written
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Text(FormatComposite(c.format, FormatArgumentList{&kTable, slots}))) << c.format;
