@@ -434,16 +434,6 @@ basic_string<CharT, Storage>& basic_string<CharT, Storage>::replace(size_t posit
 }
 
 template<typename CharT, typename Storage>
-size_t basic_string<CharT, Storage>::find(const CharT* bytes, size_t position, size_t length) const
-{
-    if (this->m_Size < position || this->m_Size - position < length)
-        return npos;
-    if (length == 0)
-        return position;
-    return view(*this).find(view(bytes, length), position);
-}
-
-template<typename CharT, typename Storage>
 basic_string<CharT, Storage> basic_string<CharT, Storage>::substr(size_t position, size_t count) const
 {
     position = std::min(position, this->m_Size);

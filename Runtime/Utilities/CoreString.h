@@ -119,8 +119,21 @@ public:
 
     basic_string() = default;
     explicit basic_string(MemLabelId label) : Storage(label) {}
-    basic_string(const CharT* text, MemLabelId label = kMemString) : Storage(label) { assign(text); }
-    basic_string(const CharT* bytes, size_t length, MemLabelId label = kMemString) : Storage(label) { assign(bytes, length); }
+    basic_string(const CharT* text, MemLabelId label = kMemString) : Storage(label)
+    {
+        const size_t length = text != nullptr ? view(text).size() : 0;
+        if (length <= Storage::kInlineCapacity)
+            init_inline(text, length);
+        else
+            assign(text, length);
+    }
+    basic_string(const CharT* bytes, size_t length, MemLabelId label = kMemString) : Storage(label)
+    {
+        if (length <= Storage::kInlineCapacity)
+            init_inline(bytes, length);
+        else
+            assign(bytes, length);
+    }
     basic_string(size_t count, CharT c, MemLabelId label = kMemString) : Storage(label) { assign(count, c); }
     explicit basic_string(view text, MemLabelId label = kMemString) : Storage(label) { assign(text.data(), text.size()); }
     // Any other string type that converts to a view (std::string among them).
@@ -207,7 +220,18 @@ public:
     {
         return append(view(text));
     }
-    void push_back(CharT c) { append(&c, 1); }
+    void push_back(CharT c)
+    {
+        // Room left in owned storage: no call into the growth path.
+        if (this->m_Size < (this->m_Data == nullptr ? Storage::kInlineCapacity : this->m_Capacity))
+        {
+            CharT* chars = this->mutable_chars();
+            chars[this->m_Size] = c;
+            this->set_size_terminated(this->m_Size + 1);
+            return;
+        }
+        append(&c, 1);
+    }
     void pop_back()
     {
         if (!this->empty())
@@ -244,7 +268,14 @@ public:
     }
 
     // Index of the first occurrence at or after position, npos when absent.
-    size_t find(const CharT* bytes, size_t position, size_t length) const;
+    size_t find(const CharT* bytes, size_t position, size_t length) const
+    {
+        if (this->m_Size < position || this->m_Size - position < length)
+            return npos;
+        if (length == 0)
+            return position;
+        return view(*this).find(view(bytes, length), position);
+    }
     size_t find(view text, size_t position = 0) const { return find(text.data(), position, text.size()); }
     size_t find(const CharT* text, size_t position = 0) const { return find(view(text), position); }
     size_t find(const basic_string& other, size_t position = 0) const { return find(other.data(), position, other.size()); }
@@ -306,6 +337,14 @@ public:
     friend basic_string operator+(view a, const basic_string& b) { return concat(b.m_Label, a, b); }
 
 private:
+    // Only for a freshly constructed, empty inline string.
+    void init_inline(const CharT* bytes, size_t length)
+    {
+        if (length != 0)
+            std::memcpy(this->m_Inline, bytes, length * sizeof(CharT));
+        this->m_Inline[length] = CharT();
+        this->m_Size = length;
+    }
     static basic_string concat(MemLabelId label, view a, view b);
     void move_from(basic_string& other);
     bool points_inside(const CharT* bytes) const
