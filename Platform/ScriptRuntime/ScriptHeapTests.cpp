@@ -324,3 +324,29 @@ TEST_F(ScriptRuntimeTest, RestartBuildsFreshClassesAndFreesEverything)
     EXPECT_EQ(before, ClassOf<Node>()->FullName());
     EXPECT_TRUE(IsCurrentThreadAttached());
 }
+
+TEST_F(ScriptRuntimeTest, ReferencesAndHandlesAreSharedAcrossAttachedThreads)
+{
+    Ref<Node> shared = MakeNode(1);
+    uint32_t weak = NewWeakHandle(shared.Get());
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&shared, weak] {
+            AttachCurrentThread();
+            for (int i = 0; i < 2000; ++i)
+            {
+                Ref<Node> copy = shared;
+                Ref<Node> own = MakeNode(i);
+                own->m_Other = copy;
+                uint32_t handle = NewStrongHandle(own.Get());
+                EXPECT_EQ(shared.Get(), GetHandleTarget(weak));
+                FreeHandle(handle);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(1u, shared->RefCount());
+    EXPECT_EQ(1u, Live());
+    EXPECT_EQ(8000, Node::s_Destroyed);
+    FreeHandle(weak);
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Small script classes shared by the runtime's tests ("Tests.dll").
 
+#include <mutex>
+
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -12,11 +14,16 @@ using namespace ScriptRuntime;
 class Node : public Object
 {
 public:
-    ~Node() override { ++s_Destroyed; }
+    ~Node() override
+    {
+        std::lock_guard<std::mutex> lock(s_DestroyedMutex);
+        ++s_Destroyed;
+    }
     Ref<Node> m_Next;
     int32_t m_Value;
     Ref<Object> m_Other;
     static inline int s_Destroyed = 0;
+    static inline std::mutex s_DestroyedMutex;
 };
 
 // Stands for a native engine object: its first field is the native pointer.
