@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/Utilities/StaticInit.h"
+
 namespace
 {
 // Generated at compile time from the reflected polynomial.
@@ -65,6 +67,9 @@ const uint32_t* ComputedTable()
     static const ForwardTable s_Table;
     return s_Table.entries;
 }
+
+// Built during the engine's static initialisation, before the lazy statics.
+StaticInitRegistration s_ComputedTableInit([](void*) { ComputedTable(); }, nullptr, -1);
 
 uint32_t Update(uint32_t running, const void* bytes, size_t count)
 {

@@ -26,9 +26,9 @@ uint32_t UpdateUTF16LowBytes(uint32_t running, const uint16_t* begin, const uint
 uint32_t Compute(const void* bytes, size_t count);
 uint32_t ComputeText(const char* text);
 
-// The byte table, 256 entries; the same table is also built from the forward
-// polynomial 0x04C11DB7 at start-up and checked against this one.
+// The byte table, 256 entries, as constant data.
 const uint32_t* Table();
-// The table computed from the forward polynomial with bit reversal (built on first use).
+// The same table computed from the forward polynomial 0x04C11DB7 with bit reversal;
+// built by the engine's static initialisation (order -1) or on first use.
 const uint32_t* ComputedTable();
 }
