@@ -92,7 +92,9 @@ struct RuntimeState
     std::vector<std::unique_ptr<ThreadRecord>> threads;
     std::thread::id mainThread;
 
-    std::mutex internalCallMutex;
+    // Classes made on demand (arrays, constructed generics, type objects) may be
+    // asked for from any attached thread.
+    std::recursive_mutex metadataMutex;
 };
 
 RuntimeState* GetState();

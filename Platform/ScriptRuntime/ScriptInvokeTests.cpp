@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
 
@@ -435,4 +436,73 @@ TEST_F(ScriptRuntimeTest, StringsConvertBetweenUtf8AndUtf16)
         EXPECT_EQ(u'\0', text->Chars()[text->Length()]);
     }
     EXPECT_EQ("\xEF\xBF\xBD", System::String::NewUtf16(u"\xD800")->ToUtf8()) << "a lone surrogate";
+}
+
+namespace TestScripts
+{
+struct Span
+{
+    int32_t Length() const { return end - start; }
+    void Shift(int32_t amount)
+    {
+        start += amount;
+        end += amount;
+    }
+    int32_t start;
+    int32_t end;
+};
+
+class Inventory : public Object
+{
+public:
+    Ref<System::Collections::Generic::List<int32_t>> m_Counts;
+    Ref<Array<Span>> m_Spans;
+};
+}
+
+NUVRO_SCRIPT_STRUCT(Span, "Tests.dll", "Tests", "Span")
+{
+    c.Field("start", &Span::start);
+    c.Field("end", &Span::end);
+    c.Method("get_Length", &Span::Length);
+    c.Method("Shift", &Span::Shift);
+}
+
+NUVRO_SCRIPT_CLASS(Inventory, Object, "Tests.dll", "Tests", "Inventory")
+{
+    c.Field("m_Counts", &Inventory::m_Counts);
+    c.Field("m_Spans", &Inventory::m_Spans);
+}
+
+TEST_F(ScriptRuntimeTest, ValueTypeMethodsRunOnTheValuesAddress)
+{
+    Span span{2, 7};
+    Object* exception = nullptr;
+    EXPECT_EQ(5, *static_cast<int32_t*>(Unbox(Invoke(FindMethod(ClassOf<Span>(), "get_Length", 0), &span, nullptr, &exception))));
+    int32_t amount = 3;
+    void* arguments[] = {&amount};
+    Invoke(FindMethod(ClassOf<Span>(), "Shift", 1), &span, arguments, &exception);
+    EXPECT_EQ(5, span.start) << "the method changed the caller's value";
+    EXPECT_EQ(20, FindField(ClassOf<Span>(), "end")->offset) << "value-type offsets count the object header";
+}
+
+TEST_F(ScriptRuntimeTest, FieldsOfGenericAndArrayTypesNameTheirClasses)
+{
+    Class* inventory = ClassOf<Inventory>();
+    const Field* counts = FindField(inventory, "m_Counts");
+    EXPECT_EQ(kTypeGenericInst, counts->type.code);
+    ASSERT_NE(nullptr, counts->type.klass);
+    EXPECT_EQ(ClassOf<System::Collections::Generic::List<int32_t>>(), counts->type.klass);
+    EXPECT_EQ(ClassOf<int32_t>(), counts->type.klass->genericArguments.at(0));
+    const Field* spans = FindField(inventory, "m_Spans");
+    EXPECT_EQ(kTypeSzArray, spans->type.code);
+    EXPECT_EQ(ClassOf<Span>(), spans->type.klass->elementClass);
+
+    Ref<Inventory> bag = New<Inventory>();
+    bag->m_Counts = New<System::Collections::Generic::List<int32_t>>();
+    bag->m_Counts->Add(4);
+    bag->m_Spans = NewArray<Span>(2);
+    (*bag->m_Spans)[1].end = 9;
+    EXPECT_EQ(9, static_cast<Span*>(bag->m_Spans->Data())[1].end);
+    EXPECT_EQ(8u, ClassOf<Span>()->ElementSize());
 }

@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace ScriptRuntime
 {
@@ -210,6 +211,7 @@ Class* GetArrayClass(Class* elementClass, int32_t rank)
 {
     if (elementClass == nullptr || rank < 1)
         return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);
     for (const std::pair<int32_t, Class*>& entry : elementClass->arrayClasses)
         if (entry.first == rank)
             return entry.second;
@@ -228,10 +230,18 @@ Class* GetArrayClass(Class* elementClass, int32_t rank)
     return arrayClass;
 }
 
+void SetArrayConstruct(Class* arrayClass, ConstructFunction construct)
+{
+    std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);
+    if (arrayClass->construct == nullptr)
+        arrayClass->construct = construct;
+}
+
 Class* GetInflatedClass(Class* genericDefinition, const std::vector<Class*>& arguments)
 {
     if (genericDefinition == nullptr || (genericDefinition->kind & kKindGenericDefinition) == 0)
         return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);
     for (const std::unique_ptr<Class>& inflated : genericDefinition->inflatedClasses)
         if (inflated->genericArguments == arguments)
             return inflated.get();
@@ -315,6 +325,7 @@ Object* GetTypeObject(Class* klass)
 {
     if (klass == nullptr)
         return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);
     if (klass->typeObject == nullptr)
     {
         Class* typeClass = ClassOf<System::Type>();

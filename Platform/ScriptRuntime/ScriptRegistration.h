@@ -57,6 +57,9 @@ Class* ClassOfValue()
         return ClassOf<D>();
 }
 
+// Sets the C++ construction of an array class's instances once.
+void SetArrayConstruct(Class* arrayClass, ConstructFunction construct);
+
 template<typename T>
 Object* ConstructArrayOf(void* memory)
 {
@@ -68,8 +71,8 @@ template<typename E>
 Class* ArrayClassOf()
 {
     Class* arrayClass = GetArrayClass(ClassOfValue<E>(), 1);
-    if (arrayClass != nullptr)
-        arrayClass->construct = &ConstructArrayOf<E>;
+    if (arrayClass != nullptr && arrayClass->construct == nullptr)
+        SetArrayConstruct(arrayClass, &ConstructArrayOf<E>);
     return arrayClass;
 }
 

@@ -165,6 +165,7 @@ void BuildRegisteredClasses()
         node->create(builder);
         *node->slot = builder.Get();
     }
+    BuildCorlibExtras();
     for (size_t i = 0; i < nodes.size(); ++i)
     {
         Class* klass = *nodes[i]->slot;
@@ -172,7 +173,6 @@ void BuildRegisteredClasses()
             ClassBuilder(klass).DeclaringType(FindClass(klass->image, nodes[i]->nameSpace, outerPaths[i].c_str()));
         nodes[i]->define(*nodes[i], klass);
     }
-    BuildCorlibExtras();
     for (const std::unique_ptr<Image>& image : state.images)
         for (const std::unique_ptr<Class>& klass : image->classes)
             klass->byReference.code = klass->byValue.code;
