@@ -228,7 +228,8 @@ basic_string<CharT, Storage>& basic_string<CharT, Storage>::assign(const CharT* 
     this->m_Size = 0;
     if (this->allocate_for(length))
     {
-        std::memcpy(this->mutable_chars(), bytes, length * sizeof(CharT));
+        if (length != 0)
+            std::memcpy(this->mutable_chars(), bytes, length * sizeof(CharT));
         this->set_size_terminated(length);
     }
     if (oldBlock != nullptr)
