@@ -221,6 +221,21 @@ TEST_F(ScriptRuntimeTest, InvokeBoxesValueResultsAndDispatchesVirtually)
     EXPECT_EQ(1, *static_cast<int32_t*>(Unbox(Invoke(interfaceKind, calculator.Get(), nullptr, nullptr))));
 }
 
+TEST_F(ScriptRuntimeTest, FloatingArgumentsAndTargetsOutliveTheCall)
+{
+    Object* calculator = AllocateObject(ClassOf<Calculator>());
+    RunConstructor(calculator, nullptr);
+    Object* prefix = System::String::New("n").DetachFloating();
+    Object* exception = nullptr;
+    Object* text = Call("Describe", calculator, {prefix}, &exception);
+    EXPECT_EQ(3u, Live()) << "target, argument and result stay until the next collection";
+    EXPECT_EQ("n", static_cast<System::String*>(prefix)->ToUtf8());
+    EXPECT_EQ("n10", static_cast<System::String*>(text)->ToUtf8());
+    EXPECT_EQ(0u, prefix->RefCount());
+    CollectGarbage();
+    EXPECT_EQ(0u, Live());
+}
+
 TEST_F(ScriptRuntimeTest, ExceptionsStopAtTheInvocationBoundary)
 {
     Ref<Calculator> calculator = New<Calculator>();

@@ -126,10 +126,13 @@ struct Argument
     void* m_Pointer;
 };
 
+// The callee holds its object arguments; afterwards an argument that nobody else
+// took stays floating for the caller, as it came in.
 template<typename U>
 struct Argument<Ref<U>>
 {
     explicit Argument(void* pointer) : m_Ref(static_cast<U*>(static_cast<Object*>(pointer))) {}
+    ~Argument() { m_Ref.DetachFloating(); }
     Ref<U>& Get() { return m_Ref; }
     Ref<U> m_Ref;
 };
