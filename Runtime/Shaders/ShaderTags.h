@@ -1,0 +1,48 @@
+#pragma once
+// Shader tag words ("LIGHTMODE", "FORWARDBASE", "RenderType" ...) as 32-bit ids. Words
+// compare ASCII case-insensitively and keep the case of their first registration; ids
+// are given in registration order, so the fixed words registered at start-up have fixed
+// ids (the pass-type words among them).
+
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Utilities/CoreString.h"
+
+struct ShaderTagID
+{
+    int32_t id = 0;
+
+    bool operator==(const ShaderTagID& other) const { return id == other.id; }
+    bool operator!=(const ShaderTagID& other) const { return id != other.id; }
+    bool operator<(const ShaderTagID& other) const { return id < other.id; }
+};
+
+enum
+{
+    kShaderTagLightMode = 1,
+    kPassTypeCount = 15,
+    kPassTypeNeverExecuted = 13,
+};
+
+namespace ShaderTag
+{
+void InitializeRegistry();
+void CleanupRegistry();
+// 0 for the empty word (nothing registered); a new word is registered.
+ShaderTagID GetTagID(const char* word);
+// Empty for 0, "<unknown tag>" for an id no word has.
+core::string GetTagName(ShaderTagID id);
+// The tag id of the light-mode value of each pass type.
+ShaderTagID GetPassTypeTag(int passType);
+}
+
+// A pass's or shader's tags: tag-name id to tag-value id.
+struct SerializedTagMap
+{
+    std::map<ShaderTagID, ShaderTagID> m_Tags;
+};
+
+// The pass type of the map's "LIGHTMODE" value; defaultType without one; 13
+// ("NEVEREXECUTED") for a value outside the pass-type words.
+int GetPassTypeFromTags(int defaultType, const SerializedTagMap& tags);
