@@ -134,3 +134,26 @@ TEST(GlobalCallbacks, CoreModuleRegistersItsStartAndStopFlags)
     GetGlobalCallbacks().rendererTypeCallbacks[13].Clear();
 }
 } // namespace
+
+namespace
+{
+int s_ForwardedErrors = 0;
+void CountForwardedError(const LogRecord&, LogType type, bool)
+{
+    if (type == kLogTypeError)
+        ++s_ForwardedErrors;
+}
+}
+
+TEST(GlobalCallbacks, LogRecordsReachTheLogMessageList)
+{
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.logMessage.Register(&CountForwardedError);
+    s_ForwardedErrors = 0;
+    {
+        LogCapture capture;
+        ErrorString("forwarded to listeners");
+    }
+    callbacks.logMessage.Unregister(&CountForwardedError);
+    EXPECT_EQ(s_ForwardedErrors, 1);
+}

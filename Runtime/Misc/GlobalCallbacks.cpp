@@ -17,11 +17,24 @@ void CleanupCoreModule()
 }
 
 void CoreModuleNothing() {}
+
+void ForwardLogToListeners(const LogRecord& record, LogType type, bool isMainThread)
+{
+    GetGlobalCallbacks().logMessage.Invoke(record, type, isMainThread);
+}
+
+GlobalCallbacks& CreateGlobalCallbacks()
+{
+    static GlobalCallbacks s_Callbacks;
+    // Records logged with forwardToListeners reach the log callback list from now on.
+    SetLogListenersHook(&ForwardLogToListeners);
+    return s_Callbacks;
+}
 } // namespace
 
 GlobalCallbacks& GetGlobalCallbacks()
 {
-    static GlobalCallbacks s_Callbacks;
+    static GlobalCallbacks& s_Callbacks = CreateGlobalCallbacks();
     return s_Callbacks;
 }
 
