@@ -475,6 +475,14 @@ public:
 };
 }
 
+enum class Facing : int16_t
+{
+    Left = -1,
+    Right = 1,
+};
+
+NUVRO_SCRIPT_STRUCT(Facing, "Tests.dll", "Tests", "Facing") {}
+
 NUVRO_SCRIPT_STRUCT(Span, "Tests.dll", "Tests", "Span")
 {
     c.Field("start", &Span::start);
@@ -520,4 +528,19 @@ TEST_F(ScriptRuntimeTest, FieldsOfGenericAndArrayTypesNameTheirClasses)
     (*bag->m_Spans)[1].end = 9;
     EXPECT_EQ(9, static_cast<Span*>(bag->m_Spans->Data())[1].end);
     EXPECT_EQ(8u, ClassOf<Span>()->ElementSize());
+}
+
+TEST_F(ScriptRuntimeTest, EnumsAreValueTypesOverTheirUnderlyingInteger)
+{
+    Class* facing = ClassOf<Facing>();
+    EXPECT_NE(0u, facing->kind & kKindEnum);
+    EXPECT_TRUE(facing->IsValueType());
+    EXPECT_EQ(ClassOf<int16_t>(), facing->elementClass);
+    EXPECT_EQ(FindCorlibClass("System", "Enum"), facing->parent);
+    EXPECT_EQ(2u, facing->ElementSize());
+    ASSERT_NE(nullptr, FindField(facing, "value__"));
+    EXPECT_EQ(16, FindField(facing, "value__")->offset);
+    Facing left = Facing::Left;
+    Ref<Object> boxed(Box(facing, &left));
+    EXPECT_EQ(-1, *static_cast<int16_t*>(Unbox(boxed.Get())));
 }

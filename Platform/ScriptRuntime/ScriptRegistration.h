@@ -434,6 +434,8 @@ private:
         else
         {
             builder.ValueType(static_cast<uint32_t>(sizeof(T)), static_cast<uint32_t>(alignof(T)));
+            if constexpr (std::is_enum_v<T>)
+                builder.Kind(kKindEnum);
             if constexpr (!std::is_trivially_copyable_v<T>)
                 builder.CopyValue(&CopyValueOf<T>);
         }
@@ -446,6 +448,8 @@ private:
         }
         else if constexpr (!std::is_void_v<Parent>)
             registrar.Builder().Parent(ClassOf<Parent>());
+        else if constexpr (std::is_enum_v<T>)
+            registrar.Builder().Enum(ClassOf<std::underlying_type_t<T>>());
         else if constexpr (std::is_base_of_v<Object, T>)
             registrar.Builder().Parent(nullptr);
         if constexpr (!kInterface && requires(T* object) { object->ctor(); })
@@ -475,7 +479,8 @@ private:
         imageFileName, nameSpace, className, &NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__));                                \
     static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)([[maybe_unused]] ::ScriptRuntime::ClassRegistrar<Tag> & c)
 
-// Registers a C++ struct as a script value type.
+// Registers a C++ struct as a script value type; a C++ enum becomes a script enum
+// over its underlying integer type.
 #define NUVRO_SCRIPT_STRUCT(Type, imageFileName, nameSpace, className) \
     NUVRO_SCRIPT_CLASS(Type, void, imageFileName, nameSpace, className)
 }
