@@ -173,15 +173,15 @@ void StringStorageDefault<CharT>::assign_external(const CharT* bytes, size_t len
 }
 
 template<typename CharT>
-CharT* StringStorageDefault<CharT>::data_mutable()
+void StringStorageDefault<CharT>::take_own_copy()
 {
-    if (is_external() && !reallocate(m_Size))
+    if (!reallocate(m_Size))
     {
+        // Never hand out the foreign bytes for writing.
         m_Data = nullptr;
         m_Capacity = 0;
         m_Size = 0;
     }
-    return mutable_chars();
 }
 
 template<typename CharT>

@@ -3,7 +3,8 @@
 //   inline:   data null, up to 15 characters and the terminator inside the object;
 //   heap:     data points at a block of capacity + 1 bytes taken under the string's label;
 //   external: data points at bytes the string does not own (capacity word 0); such a
-//             string is a read-only view and takes its own copy before any write.
+//             string is a read-only view and takes its own copy before any write,
+//             including non-const access through data(), begin() or operator[].
 // Layout: data pointer, 16-byte union (inline buffer or capacity), size, label.
 // Bytes are not interpreted; only the case-insensitive comparison folds case.
 //
@@ -67,7 +68,12 @@ public:
     // Refers to bytes owned elsewhere; they must outlive the string.
     void assign_external(const CharT* bytes, size_t length);
     // Pointers to the characters for writing; an external string first takes its own copy.
-    CharT* data_mutable();
+    CharT* data_mutable()
+    {
+        if (is_external())
+            take_own_copy();
+        return mutable_chars();
+    }
     CharT* end_mutable() { return data_mutable() + m_Size; }
 
 protected:
@@ -78,6 +84,7 @@ protected:
     bool owns_heap() const { return m_Data != nullptr && m_Capacity != 0; }
     void free_owned();
     CharT* allocate_block(size_t capacity, MemLabelId label) const;
+    void take_own_copy();
     CharT* mutable_chars() { return m_Data != nullptr ? m_Data : m_Inline; }
     void set_size_terminated(size_t length)
     {
