@@ -491,8 +491,15 @@ NUVRO_SCRIPT_STRUCT(Span, "Tests.dll", "Tests", "Span")
     c.Method("Shift", &Span::Shift);
 }
 
+static double Weigh(int32_t a, int64_t b, float c, double d, bool e, uint8_t f, int16_t g, uint32_t h, uint64_t i, char16_t j,
+                    Ref<System::String> k, Span* l)
+{
+    return a + static_cast<double>(b) + c + d + (e ? 1 : 0) + f + g + h + static_cast<double>(i) + j + k->Length() + l->Length();
+}
+
 NUVRO_SCRIPT_CLASS(Inventory, Object, "Tests.dll", "Tests", "Inventory")
 {
+    c.Method("Weigh", &Weigh);
     c.Field("m_Counts", &Inventory::m_Counts);
     c.Field("m_Spans", &Inventory::m_Spans);
 }
@@ -543,4 +550,30 @@ TEST_F(ScriptRuntimeTest, EnumsAreValueTypesOverTheirUnderlyingInteger)
     Facing left = Facing::Left;
     Ref<Object> boxed(Box(facing, &left));
     EXPECT_EQ(-1, *static_cast<int16_t*>(Unbox(boxed.Get())));
+}
+
+TEST_F(ScriptRuntimeTest, TwelveArgumentsOfEveryKindArriveInOrder)
+{
+    const Method* weigh = FindMethod(ClassOf<Inventory>(), "Weigh", 12);
+    ASSERT_NE(nullptr, weigh);
+    EXPECT_FALSE(weigh->IsInstance());
+    EXPECT_TRUE(weigh->parameters[11].byRef);
+    int32_t a = 1;
+    int64_t b = 2;
+    float c = 3;
+    double d = 4;
+    bool e = true;
+    uint8_t f = 6;
+    int16_t g = 7;
+    uint32_t h = 8;
+    uint64_t i = 9;
+    char16_t j = 10;
+    Ref<System::String> k = System::String::New("eleven-long");
+    Span l{0, 12};
+    void* arguments[] = {&a, &b, &c, &d, &e, &f, &g, &h, &i, &j, k.Get(), &l};
+    Object* exception = nullptr;
+    Object* result = Invoke(weigh, nullptr, arguments, &exception);
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(ClassOf<double>(), GetObjectClass(result));
+    EXPECT_EQ(74.0, *static_cast<double*>(Unbox(result)));  // 1 + 2 + 3 + 4 + true + 6 + 7 + 8 + 9 + 10 + 11 + 12
 }
