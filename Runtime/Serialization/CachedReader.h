@@ -1,0 +1,86 @@
+#pragma once
+// Read cursor over a block provider. Values inside the current block are copied
+// inline; a value that crosses a block boundary or leaves the block takes the slow
+// path. A read outside the readable range logs the corruption message once per
+// failing test, sets the out-of-bounds flag for good and delivers zeros from then on.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Serialization/CacheReaderBase.h"
+
+class ResourceImage;
+
+class BlockCacheReader
+{
+public:
+    BlockCacheReader() = default;
+
+    void Init(CacheReaderBase& provider, uint64_t position, uint64_t size);
+    void SetPosition(uint64_t position);
+    uint64_t GetPosition() const
+    {
+        return static_cast<uint64_t>(m_Current - m_Begin) + static_cast<uint64_t>(m_Block) * m_BlockSize;
+    }
+
+    template<size_t N>
+    void Read(void* destination)
+    {
+        if (m_End - m_Current >= static_cast<ptrdiff_t>(N))
+        {
+            std::memcpy(destination, m_Current, N);
+            m_Current += N;
+        }
+        else
+            ReadAcrossBlocks(destination, N);
+    }
+    template<size_t N>
+    void ReadAt(void* destination, uint64_t position)
+    {
+        const int64_t offset = static_cast<int64_t>(position) - static_cast<int64_t>(static_cast<uint64_t>(m_Block) * m_BlockSize);
+        if (m_Begin == nullptr || offset < 0 || offset + static_cast<int64_t>(N) > m_End - m_Begin)
+        {
+            SetPosition(position);
+            ReadAcrossBlocks(destination, N);
+            return;
+        }
+        m_Current = m_Begin + offset;
+        std::memcpy(destination, m_Current, N);
+        m_Current += N;
+    }
+
+    void ReadAcrossBlocks(void* destination, size_t size);
+    void ReadBulk(void* destination, size_t size);
+    void Skip(uint64_t count);
+    void Align();
+    uint64_t End();
+    void CheckBounds(uint64_t position, uint64_t size);
+
+    bool IsOutOfBounds() const { return m_OutOfBounds; }
+    // Bytes left in the readable range from the current position.
+    uint64_t GetRemaining() const;
+    uint64_t GetRangeEnd() const { return m_RangeEnd; }
+    CacheReaderBase* GetProvider() const { return m_Provider; }
+
+    void SetResourceImages(ResourceImage* const images[3])
+    {
+        for (int i = 0; i < 3; ++i)
+            m_ResourceImages[i] = images[i];
+    }
+    ResourceImage* GetResourceImage(int index) const { return m_ResourceImages[index]; }
+
+private:
+    void LockBlock(int block);
+
+    uint8_t* m_Current = nullptr;
+    uint8_t* m_Begin = nullptr;
+    uint8_t* m_End = nullptr;
+    CacheReaderBase* m_Provider = nullptr;
+    int m_Block = -1;
+    uint64_t m_BlockSize = 0;
+    uint64_t m_RangeStart = 0;
+    uint64_t m_RangeEnd = 0;
+    bool m_OutOfBounds = false;
+    ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};
+};

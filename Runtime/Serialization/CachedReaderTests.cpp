@@ -1,0 +1,261 @@
+#include "Runtime/Serialization/CachedReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CachedWriter.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
+
+namespace
+{
+const char* kCorrupted = "The file 'MemoryStream' is corrupted! Remove it and launch nuvro again!\n[Position out of bounds!]";
+
+dynamic_array<uint8_t> Counting(size_t size)
+{
+    dynamic_array<uint8_t> data;
+    for (size_t i = 0; i < size; ++i)
+        data.push_back(static_cast<uint8_t>(i * 7 + 1));
+    return data;
+}
+
+// Counts direct reads so that a test can see which bytes bypassed the blocks.
+class RecordingReader : public MemoryCacheReader
+{
+public:
+    using MemoryCacheReader::MemoryCacheReader;
+    void DirectRead(void* destination, uint64_t position, uint64_t size) override
+    {
+        directReads.push_back({position, size});
+        MemoryCacheReader::DirectRead(destination, position, size);
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> directReads;
+};
+} // namespace
+
+TEST(BlockCacheReader, ValueStraddlingABlockBoundaryIsReadFromBothBlocks)
+{
+    const dynamic_array<uint8_t> data = Counting(600);
+    MemoryCacheReader provider(data);
+    BlockCacheReader reader;
+    reader.Init(provider, 0, data.size());
+    reader.SetPosition(255);
+    uint32_t value = 0;
+    reader.Read<4>(&value);
+    uint32_t expected;
+    std::memcpy(&expected, data.data() + 255, 4);
+    EXPECT_EQ(expected, value);
+    EXPECT_EQ(259u, reader.GetPosition());
+    uint32_t at = 0;
+    reader.ReadAt<4>(&at, 510);
+    std::memcpy(&expected, data.data() + 510, 4);
+    EXPECT_EQ(expected, at);
+    EXPECT_EQ(514u, reader.End());
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    EXPECT_EQ(0, provider.GetLockCount());
+}
+
+TEST(BlockCacheReader, ReadsOutsideTheRangeLogZerosAndStayFailed)
+{
+    const dynamic_array<uint8_t> data = Counting(600);
+    struct Case { uint64_t start, size, readAt; int messages; };
+    // Reads past the clipped first block, past the file and before the range start.
+    const Case cases[] = {
+        {8, 16, 22, 1},  // past the range end inside the clipped first block
+        {0, 600, 598, 2}, // past the file and past the range end
+        {300, 50, 200, 1}, // before the range start
+    };
+    for (const Case& c : cases)
+    {
+        MemoryCacheReader provider(data);
+        LogCapture capture;
+        BlockCacheReader reader;
+        reader.Init(provider, c.start, c.size);
+        uint32_t value = 0xFFFFFFFF;
+        reader.ReadAt<4>(&value, c.readAt);
+        EXPECT_EQ(0u, value) << c.start;
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        EXPECT_EQ(c.messages, capture.Count(kCorrupted)) << c.start;
+        // Once failed, reads that would fit still deliver zeros.
+        reader.SetPosition(c.start);
+        uint8_t byte = 0xFF;
+        reader.Read<1>(&byte);
+        uint8_t bulk[300];
+        std::memset(bulk, 0xFF, sizeof bulk);
+        reader.ReadBulk(bulk, sizeof bulk);
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        EXPECT_EQ(0u, bulk[0]);
+        EXPECT_EQ(0u, bulk[299]);
+        reader.End();
+    }
+}
+
+TEST(BlockCacheReader, EachFailingTestLogsOnce)
+{
+    // Past the file and past the range end at once: two messages from one call.
+    const dynamic_array<uint8_t> data = Counting(16);
+    MemoryCacheReader provider(data);
+    LogCapture capture;
+    BlockCacheReader reader;
+    reader.Init(provider, 0, 16);
+    reader.SetPosition(14);
+    uint32_t value = 1;
+    reader.Read<4>(&value);
+    EXPECT_EQ(0u, value);
+    EXPECT_EQ(2, capture.Count(kCorrupted));
+}
+
+TEST(BlockCacheReader, ReadPastRangeEndInALaterBlockIsCaughtOnlyWhenItCrossesTheBlock)
+{
+    // Only the first block is clipped: inside a later block the inline path still
+    // reads past the range end, a block crossing catches it.
+    const dynamic_array<uint8_t> data = Counting(1024);
+    MemoryCacheReader provider(data);
+    BlockCacheReader reader;
+    reader.Init(provider, 0, 300);
+    reader.SetPosition(296);
+    uint32_t value = 0;
+    reader.Read<4>(&value);
+    reader.Read<4>(&value);
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    LogCapture capture;
+    reader.SetPosition(510);
+    reader.Read<4>(&value);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(0u, value);
+    reader.End();
+}
+
+TEST(BlockCacheReader, BulkReadCopiesHeadThenWholeBlocksDirectlyThenTail)
+{
+    const dynamic_array<uint8_t> data = Counting(2048);
+    RecordingReader provider(data);
+    BlockCacheReader reader;
+    reader.Init(provider, 0, data.size());
+    reader.SetPosition(256 - 5);
+    std::vector<uint8_t> out(3 * 256 + 10);
+    reader.ReadBulk(out.data(), out.size());
+    ASSERT_EQ(1u, provider.directReads.size());
+    EXPECT_EQ(256u, provider.directReads[0].first);
+    EXPECT_EQ(3u * 256u, provider.directReads[0].second);
+    EXPECT_EQ(0, std::memcmp(out.data(), data.data() + 251, out.size()));
+    EXPECT_EQ(251u + out.size(), reader.GetPosition());
+    uint8_t next = 0;
+    reader.Read<1>(&next);
+    EXPECT_EQ(data[251 + out.size()], next);
+    reader.End();
+    EXPECT_EQ(0, provider.GetLockCount());
+}
+
+TEST(BlockCacheReader, AlignSkipAndBlockBeyondData)
+{
+    const dynamic_array<uint8_t> data = Counting(512);
+    MemoryCacheReader provider(data);
+    BlockCacheReader reader;
+    reader.Init(provider, 0, data.size());
+    reader.Skip(8);
+    reader.Align();
+    EXPECT_EQ(8u, reader.GetPosition());
+    reader.Skip(1);
+    reader.Align();
+    EXPECT_EQ(12u, reader.GetPosition());
+    reader.Skip(243);
+    reader.Align();
+    EXPECT_EQ(256u, reader.GetPosition()); // lands exactly on the block end
+    uint8_t byte = 0;
+    reader.Read<1>(&byte);
+    EXPECT_EQ(data[256], byte);
+    reader.Skip(300);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    reader.End();
+
+    uint8_t* begin = reinterpret_cast<uint8_t*>(1);
+    uint8_t* end = begin;
+    provider.LockCacheBlock(2, &begin, &end);
+    EXPECT_EQ(nullptr, begin);
+    provider.UnlockCacheBlock(2);
+}
+
+TEST(MemoryCacheWriter, ValueFillingTheBlockMovesToTheNextAndCompleteTrims)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter provider(bytes);
+    BlockCacheWriter writer;
+    writer.Init(provider);
+    std::vector<uint8_t> head(252, 0xAB);
+    writer.WriteBulk(head.data(), head.size());
+    const uint32_t filler = 0x04030201;
+    writer.Write<4>(&filler); // exactly fills block 0
+    EXPECT_EQ(512u, bytes.size());
+    const uint8_t one = 9;
+    writer.Write<1>(&one);
+    writer.Align();
+    writer.Align();
+    EXPECT_EQ(260u, writer.GetPosition());
+    std::vector<uint8_t> tail(40, 0xCD);
+    writer.WriteBulk(tail.data(), tail.size());
+    EXPECT_TRUE(writer.Complete());
+    ASSERT_EQ(300u, bytes.size());
+    EXPECT_EQ(0, provider.GetLockCount());
+    EXPECT_EQ(0x01, bytes[252]);
+    EXPECT_EQ(0x04, bytes[255]);
+    EXPECT_EQ(9, bytes[256]);
+    EXPECT_EQ(0, bytes[257]);
+    EXPECT_EQ(0, bytes[259]);
+    EXPECT_EQ(0xCD, bytes[299]);
+}
+
+TEST(BlockMemoryCacheWriter, KeepsBlocksForTheLengthAndReadsBack)
+{
+    struct Case { size_t length; size_t blocks; };
+    const Case cases[] = {{0, 1}, {100, 1}, {256, 2}, {512, 3}, {700, 3}};
+    for (const Case& c : cases)
+    {
+        BlockMemoryCacheWriter provider(kMemTempAlloc);
+        BlockCacheWriter writer;
+        writer.Init(provider);
+        const dynamic_array<uint8_t> data = Counting(c.length);
+        writer.WriteBulk(data.data(), data.size());
+        ASSERT_TRUE(writer.Complete());
+        EXPECT_EQ(c.blocks, provider.GetBlockCount()) << c.length;
+        EXPECT_EQ(c.length, provider.GetSize());
+
+        MemoryCacherReadBlocks blocks(provider.GetBlocks(), static_cast<int64_t>(c.length), 256);
+        BlockCacheReader reader;
+        reader.Init(blocks, 0, c.length);
+        std::vector<uint8_t> out(c.length + 1, 0xEE);
+        reader.ReadBulk(out.data(), c.length);
+        EXPECT_EQ(0, std::memcmp(out.data(), data.data(), c.length));
+        EXPECT_EQ(c.length, reader.End());
+        EXPECT_FALSE(reader.IsOutOfBounds());
+    }
+}
+
+TEST(ReadFileCache, CopiesAcrossBlocksAndZeroFillsPastTheEnd)
+{
+    const dynamic_array<uint8_t> data = Counting(600);
+    MemoryCacheReader provider(data);
+    uint8_t out[400];
+    EXPECT_TRUE(ReadFileCache(provider, out, 100, 400));
+    EXPECT_EQ(0, std::memcmp(out, data.data() + 100, 400));
+    std::memset(out, 0xFF, sizeof out);
+    EXPECT_FALSE(ReadFileCache(provider, out, 500, 200));
+    EXPECT_EQ(0, std::memcmp(out, data.data() + 500, 100));
+    EXPECT_EQ(0, out[150]);
+    EXPECT_EQ(0, provider.GetLockCount());
+}
+
+TEST(CacheProviders, AddressOfMemory)
+{
+    LogCapture capture;
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter writer(bytes);
+    EXPECT_EQ(nullptr, writer.GetAddressOfMemory());
+    EXPECT_TRUE(capture.Contains("GetAddressOfMemory called on CacheWriterBase which does not support it"));
+    const dynamic_array<uint8_t> data = Counting(4);
+    MemoryCacheReader reader(data);
+    EXPECT_EQ(data.data(), reader.GetAddressOfMemory());
+}
