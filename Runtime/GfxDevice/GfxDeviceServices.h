@@ -1,0 +1,94 @@
+#pragma once
+// What the device layer asks of other subsystems (platform shell, player settings,
+// textures, shaders, player loop, VR, backends), as replaceable function pointers.
+// Those subsystems install their functions at start-up; until then each entry keeps a
+// conservative default, and tests replace entries with fakes. ResetGfxDeviceServices
+// restores the defaults.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+struct RenderSurfaceBase;
+struct GpuProgramCreationParams;
+class GpuProgram;
+
+// A callback run once by the end-of-frame trigger; it frees itself when it must.
+class EndOfFrameCallback
+{
+public:
+    virtual ~EndOfFrameCallback() = default;
+    virtual void Run() = 0;
+};
+
+// One entry of the texture subsystem's format tables: linear and sRGB graphics formats.
+struct GraphicsFormatPair
+{
+    GraphicsFormat linear;
+    GraphicsFormat srgb;
+};
+
+struct AsyncReadCallbacks
+{
+    void (*readComplete)(void* context, bool success) = nullptr;
+    void (*upload)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+struct GfxDeviceServices
+{
+    // Platform shell.
+    int (*getProcessorCount)();
+    int (*getPhysicalMemoryMB)();      // 0 when unknown
+    double (*getElapsedSeconds)();
+    int (*getSelectedRenderingAPI)();  // 2 GLES 2, 3 GLES 3, 4 Metal, 0 none
+    void (*sendGfxInitedCallback)();
+    // Player settings: 1 linear, 0 gamma, -1 not loaded.
+    int (*getActiveColorSpace)();
+    int (*getQualityVSyncCount)();
+
+    // Backends: the real device for a renderer id, or null.
+    GfxDevice* (*createGLESDevice)(GfxDeviceRenderer renderer);
+    GfxDevice* (*createMetalDevice)();
+    // The threaded client for a threading mode (1 to 4), or null.
+    GfxDevice* (*createClientDevice)(GfxThreadingMode mode, GfxDeviceRenderer renderer);
+
+    // Textures.
+    GraphicsFormat (*getFallbackFormat)(GraphicsFormat format);
+    RenderTextureFormat (*getRenderTextureFormat)(GraphicsFormat format);
+    // The 66 texture-format and 29 render-texture-format pairs.
+    const GraphicsFormatPair* (*getTextureFormatTable)();
+    const GraphicsFormatPair* (*getRenderTextureFormatTable)();
+    // Three candidate graphics formats for a depth format, and its fixed default.
+    const GraphicsFormat* (*getDepthFormatCandidates)(DepthBufferFormat format);
+    GraphicsFormat (*getDepthFormatDefault)(DepthBufferFormat format);
+    // Bit 7 of the format usage words goes to formats whose descriptor asks for it.
+    bool (*formatWantsUsageBit7)(GraphicsFormat format);
+    size_t (*calculateImageSize)(int width, int height, GraphicsFormat format);
+    size_t (*getFormatExtraBytes)(GraphicsFormat format);
+    size_t (*calculateMipChainSize)(int width, int height, GraphicsFormat format);
+    void (*createRenderSurfaceMap)();
+    void (*destroyRenderSurfaceMap)();
+    // Binds the back buffer (render texture null, mip 0, face -1).
+    void (*activateBackBuffer)();
+    void (*reuploadTextures)(bool upload, bool recreateRenderTextures);
+    void (*queueAsyncRead)(const char* path, uint64_t fileOffset, size_t mainSize, size_t extraSize, const AsyncReadCallbacks& callbacks);
+
+    // Shaders.
+    int (*getPropertyNameID)(const char* name);
+    // Sets a global texture property to the render texture that owns the surface.
+    void (*setGlobalTextureFromSurface)(int nameId, RenderSurfaceBase* surface);
+    GpuProgram* (*createGpuProgramOfType)(int programType, const uint8_t* data, size_t size, GpuProgramCreationParams& params);
+
+    // Player loop and frame end.
+    void (*installPlayerLoopCallback)(const char* systemName, void (*callback)());
+    void (*registerEndOfFrameCallback)(EndOfFrameCallback* callback, bool delayed);
+
+    // VR: forwards a request to the VR device; false when there is none.
+    bool (*notifyVRDevice)(int request, intptr_t argument);
+};
+
+GfxDeviceServices& GetGfxDeviceServices();
+void ResetGfxDeviceServices();

@@ -1,0 +1,56 @@
+#pragma once
+// The device's frame statistics record: draw counters filled by the backends, the
+// client's own counters, fixed display figures and the render-time accounting.
+
+#include <cstdint>
+
+inline constexpr int kGfxDrawCounterCount = 24;
+inline constexpr int kGfxExtraCounterCount = 16;
+inline constexpr int kGfxDisplayFigureCount = 7;
+
+enum GfxDrawCounter : int
+{
+    kGfxStatDrawCalls = 0,
+    kGfxStatBatches = 1,
+    kGfxStatTriangles = 2,
+    kGfxStatVertices = 3,
+    kGfxStatSetPassCalls = 4,
+    kGfxStatRenderTargetChanges = 5,
+};
+
+class GfxFrameStats
+{
+public:
+    GfxFrameStats();
+
+    // Zeroes both counter blocks, the client counters and the timing (not the display figures).
+    void ResetFull();
+    // Zeroes only the client counters and the accumulated render time.
+    void ResetClient();
+    void BeginFrame(double nowSeconds);
+    void EndFrame(double nowSeconds);
+    // Both counter blocks, the draw counters and the timing value.
+    void CopyDrawStats(const GfxFrameStats& from);
+    // The client counters and the accumulated render time.
+    void CopyClientStats(const GfxFrameStats& from);
+
+    void AddSetPassCall() { ++m_DrawCounters[kGfxStatSetPassCalls]; }
+    uint32_t GetDrawCounter(int index) const { return m_DrawCounters[index]; }
+    void SetDrawCounter(int index, uint32_t value) { m_DrawCounters[index] = value; }
+    uint32_t& ExtraCounter(int index) { return m_ExtraCounters[index]; }
+    uint64_t& ClientCounter(int index) { return m_ClientCounters[index]; }
+    uint32_t GetDisplayFigure(int index) const { return m_DisplayFigures[index]; }
+    float GetRenderTime() const { return m_RenderTime; }
+    bool IsTimingActive() const { return m_TimingActive; }
+    uint32_t& TimingValue() { return m_TimingValue; }
+
+private:
+    uint32_t m_DrawCounters[kGfxDrawCounterCount];
+    uint64_t m_ClientCounters[3];
+    uint32_t m_DisplayFigures[kGfxDisplayFigureCount];
+    uint32_t m_ExtraCounters[kGfxExtraCounterCount];
+    double m_StartTime;
+    float m_RenderTime;
+    uint32_t m_TimingValue;
+    bool m_TimingActive;
+};

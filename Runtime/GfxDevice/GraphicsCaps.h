@@ -1,0 +1,106 @@
+#pragma once
+// GraphicsCaps: what the graphics hardware and driver can do. One process-wide record,
+// built with safe defaults, filled by the backend while the real device is created,
+// finished by InitializeGfxDevice and read by every graphics subsystem.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Utilities/CoreString.h"
+
+enum FormatUsage : int
+{
+    kUsageSample = 0,
+    kUsageLinear = 1,
+    kUsageRender = 3,
+    kUsageBlend = 4,
+    kUsageMSAA2x = 9,
+    kUsageMSAA4x = 10,
+    kUsageMSAA8x = 11,
+};
+
+enum ShaderRequirementBits : uint32_t
+{
+    kShaderRequireMRT4 = 1u << 3,
+    kShaderRequireMRT8 = 1u << 4,
+    kShaderRequireInstancing = 1u << 11,
+    kShaderRequireCompute = 1u << 14,
+    kShaderRequireRandomWrite = 1u << 15,
+    kShaderRequireTessellation = 1u << 17,
+};
+
+inline constexpr uint32_t kDefaultFormatUsage = 274;  // usages 1, 4 and 8
+
+struct GraphicsCaps
+{
+    GraphicsCaps();
+
+    core::string rendererString;
+    core::string vendorString;
+    core::string versionString;
+    core::string driverVersionString;
+    core::string apiName;
+    uint32_t vendorID = 0;
+    uint32_t rendererID = 0;
+    uint32_t shaderCaps = 1;
+    int32_t activeTier = 2;
+    float videoMemoryMB = 16.0f;
+    bool usesOpenGLTextureCoords = false;  // clip-space depth runs from -1 to 1
+    bool usesReverseZ = false;
+    int32_t maxAnisoLevel = 1;
+    int32_t maxTextureUnits = 8;
+    int32_t maxConstantBufferSize = 0;
+    int32_t maxTextureSize = 256;
+    int32_t maxCubeMapSize = 64;
+    int32_t maxRenderTextureSize = 128;
+    int32_t maxTextureArraySlices = 1;
+    int32_t maxMRTs = 1;
+    int32_t maxRandomWriteTargets = 0;
+
+    // Feature flags.
+    bool hasAnisoFilter = false;
+    bool has32BitIndexBuffer = true;
+    bool hasMipLevelBias = true;
+    bool hasMultiSample = true;
+    bool hasSRGBReadWrite = true;
+    bool hasBlendMinMax = true;
+    bool hasComputeShaders = false;
+    bool hasBufferCopy = false;
+    bool hasInstancing = false;
+    bool hasRenderTargetArrayIndexFromAnyShader = false;
+
+    uint32_t formatUsage[kGraphicsFormatCount];
+    // Default graphics formats: [1] render texture, [2] HDR render texture.
+    GraphicsFormat defaultFormats[6] = {4, 8, 48, 92, 90, 141};
+    int32_t sentinels[2] = {-1, -1};
+
+    bool hasLinearRendering = true;
+    bool hasZeroStrideVertexStreams = false;
+    bool hasGpuSamples = false;
+    bool hasNativeRenderPass = false;
+    bool hasDeferredFinishFirst = false;   // set by FinishGraphicsCaps
+    bool hasDeferredFinishSecond = false;  // set by FinishGraphicsCaps
+    uint8_t backendFlags = 0;               // bit 3 lets FinishGraphicsCaps set the two flags
+    bool metalSupportsDeferredSecond = false;
+    float cameraFactor = 1.0f;
+
+    // OpenGL ES block.
+    int32_t glesLevel = 0;  // 1 ES 2.0, 2 ES 3.0, 3 or 4 ES 3.1 and later
+    int32_t glMajorVersion = 0;
+    int32_t glMinorVersion = 0;
+
+    bool IsFormatSupported(GraphicsFormat format, int usage, int mode) const;
+    GraphicsFormat FindFallbackFormatWithUsage(GraphicsFormat format, int usage) const;
+    void InitFormatUsageFromTables(uint32_t deviceBits, const uint8_t textureFormatUsage[66], const uint8_t renderTextureFormatSupported[29]);
+    // Empty when the device is good enough, else the reason.
+    core::string CheckMinimumRequirements(GfxDeviceRenderer renderer) const;
+};
+
+GraphicsCaps& GetGraphicsCaps();
+// Back to the constructor's defaults (start-up and tests).
+void ResetGraphicsCaps();
+void ReleaseGraphicsCapsStrings(GraphicsCaps& caps);
+void FinishGraphicsCaps(GraphicsCaps& caps, GfxDeviceRenderer renderer);
+GraphicsFormat GetDepthFormatForRenderSurface(DepthBufferFormat format);
+// One of 20, 25, 30, 35, 40, 45, 46, 50.
+int GetShaderLevel(uint32_t shaderCaps);

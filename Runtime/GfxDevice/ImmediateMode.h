@@ -1,0 +1,86 @@
+#pragma once
+// The immediate-mode vertex state of a device: the current vertex, written field by
+// field, and the open batch in the device's dynamic vertex buffer.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+
+// 88 bytes: position float3 at 0, normal float3 at 12, colour float4 at 24,
+// texture coordinates 0-3 as float3 at 40, 52, 64 and 76.
+struct ImmediateVertex
+{
+    float position[3];
+    float normal[3];
+    float color[4];
+    float texCoords[4][3];
+};
+static_assert(sizeof(ImmediateVertex) == 88, "an immediate vertex is 88 bytes");
+
+class ImmediateModeState
+{
+public:
+    static constexpr uint32_t kMaxVertices = 768;
+
+    explicit ImmediateModeState(GfxDevice& device);
+
+    // Ignored while a batch is open.
+    void Begin(GfxPrimitiveType type, int secondArgument, int thirdValue);
+    // Resets position, normal, colour (white) and texture coordinates.
+    void ResetCurrentVertex();
+    void SetNormal(float x, float y, float z);
+    void SetColor(float r, float g, float b, float a);
+    void SetTexCoordAll(float x, float y, float z);
+    void SetTexCoord(int unit, float x, float y, float z);
+    // Appends the current vertex with the given position to the open batch.
+    void AddVertex(float x, float y, float z);
+    // Releases and draws the open batch.
+    void End();
+
+    bool IsBatchOpen() const { return m_Vertices != nullptr; }
+    GfxPrimitiveType GetPrimitiveType() const { return m_Type; }
+    int GetSecondArgument() const { return m_SecondArgument; }
+    uint32_t GetVertexCount() const { return m_VertexCount; }
+    const ImmediateVertex& GetCurrentVertex() const { return m_Current; }
+    const ImmediateVertex& GetSecondVertex() const { return m_Second; }
+
+private:
+    GfxDevice& m_Device;
+    GfxPrimitiveType m_Type = kPrimitiveTriangles;
+    int m_SecondArgument = 0;
+    int m_ThirdValue = 0;
+    ImmediateVertex* m_Vertices = nullptr;
+    void* m_Indices = nullptr;
+    uint32_t m_VertexCount = 0;
+    ImmediateVertex m_Current;
+    ImmediateVertex m_Second;
+};
+
+// Render surfaces that follow the dynamic resolution scale.
+class RenderSurfaceScaleRegistry
+{
+public:
+    RenderSurfaceScaleRegistry();
+    ~RenderSurfaceScaleRegistry();
+
+    void Register(GfxDevice& device, struct RenderSurfaceBase* surface);
+    void Unregister(GfxDevice& device, struct RenderSurfaceBase* surface, bool restore);
+    bool IsRegistered(const struct RenderSurfaceBase* surface) const;
+    int GetCount() const;
+    float GetWidthScale() const { return m_WidthScale; }
+    float GetHeightScale() const { return m_HeightScale; }
+    // Fills the next frame-parameter record and hands it to the device.
+    void PublishFrameParameters(GfxDevice& device);
+
+private:
+    float m_WidthScale = 1.0f;
+    float m_HeightScale = 1.0f;
+    struct SurfaceSet;
+    SurfaceSet* m_Surfaces;
+    GfxFrameParameters m_FrameParameters[3];
+    int m_NextFrameParameters = 0;
+};
+RenderSurfaceScaleRegistry& GetRenderSurfaceScaleRegistry();
+void DestroyRenderSurfaceScaleRegistry();
