@@ -1,0 +1,789 @@
+#include "Runtime/Concurrency/JobQueue.h"
+
+#include <new>
+
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/CompositeFormat.h"
+#include "Runtime/Utilities/SystemInformation.h"
+
+// A job or a wake-up request. Payload words: function, user data, owning group.
+struct JobNode : AtomicNode
+{
+    // Bit 31: the job's dependency is entry `index` of its group's dependency array;
+    // bit 29: the function takes the index; bits 0-28: the index.
+    uint32_t flags;
+
+    void* Function() const { return GetData(0); }
+    void* UserData() const { return GetData(1); }
+    JobGroup* Group() const { return static_cast<JobGroup*>(GetData(2)); }
+    JobNode* NextJob() const { return static_cast<JobNode*>(Next()); }
+};
+
+struct alignas(16) JobGroup
+{
+    AtomicTaggedPointer state;  // {chain, version}
+    std::atomic<uint32_t> jobCount{0};
+    JobNode* lastJob = nullptr;
+    JobFunc completionFunction = nullptr;
+    void* completionUserData = nullptr;
+    AtomicNode* allocNode = nullptr;
+    JobFence* dependencies = nullptr;
+    uint32_t dependencyCount = 0;
+    JobFence dependency;
+};
+
+namespace
+{
+constexpr uint32_t kFlagIndexedDependency = 1u << 31;
+constexpr uint32_t kFlagWithIndex = 1u << 29;
+constexpr uint32_t kIndexMask = (1u << 29) - 1;
+constexpr uint32_t kCountMask = 0x7fffffffu;
+
+BootConfig::Parameter<int32_t> s_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
+
+// The free lists are shared by every queue of the process and live while a queue does.
+struct FreeLists
+{
+    AtomicStack* jobNodes = nullptr;
+    AtomicStack* groupNodes = nullptr;
+    int users = 0;
+    SpinLock lock;
+};
+FreeLists s_FreeLists;
+
+void AcquireFreeLists()
+{
+    SpinLock::AutoLock guard(s_FreeLists.lock);
+    if (s_FreeLists.users++ == 0)
+    {
+        s_FreeLists.jobNodes = AtomicStack::Create(kMemThread);
+        s_FreeLists.groupNodes = AtomicStack::Create(kMemThread);
+    }
+}
+
+void ReleaseFreeLists()
+{
+    SpinLock::AutoLock guard(s_FreeLists.lock);
+    if (--s_FreeLists.users != 0)
+        return;
+    while (AtomicNode* node = s_FreeLists.jobNodes->Pop())
+        FreeLabeled(node, kMemThread);
+    while (AtomicNode* node = s_FreeLists.groupNodes->Pop())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+        group->~JobGroup();
+        FreeLabeled(group, kMemThread);
+        AtomicQueue::FreeNode(node, kMemThread);
+    }
+    AtomicStack::Destroy(s_FreeLists.jobNodes);
+    AtomicStack::Destroy(s_FreeLists.groupNodes);
+    s_FreeLists.jobNodes = nullptr;
+    s_FreeLists.groupNodes = nullptr;
+}
+
+JobNode* TakeJobNode()
+{
+    AtomicNode* node = s_FreeLists.jobNodes->Pop();
+    if (node == nullptr)
+    {
+        void* memory = AllocateLabeled(sizeof(JobNode), kMemThread, 16, __FILE__, __LINE__);
+        node = new (memory) JobNode();
+    }
+    JobNode* job = static_cast<JobNode*>(node);
+    job->SetNext(nullptr);
+    job->SetData(0, nullptr);
+    job->SetData(1, nullptr);
+    job->SetData(2, nullptr);
+    job->flags = 0;
+    return job;
+}
+
+void RecycleJobNode(JobNode* node)
+{
+    s_FreeLists.jobNodes->Push(node);
+}
+
+// Wake-up nodes carry this marker as their function and the waiting thread's semaphore.
+void WakeUpMarker(void*)
+{
+}
+
+struct ThreadWakeSemaphore
+{
+    Semaphore* semaphore = nullptr;
+    ~ThreadWakeSemaphore() { NuvroDelete(semaphore, kMemThread); }
+};
+thread_local ThreadWakeSemaphore t_WakeSemaphore;
+
+Semaphore& GetThreadWakeSemaphore()
+{
+    if (t_WakeSemaphore.semaphore == nullptr)
+        t_WakeSemaphore.semaphore = NuvroNew<Semaphore>(kMemThread);
+    return *t_WakeSemaphore.semaphore;
+}
+
+uint64_t VersionOf(const JobGroup* group)
+{
+    return group->state.Load().tag;
+}
+
+JobQueue* s_JobQueue = nullptr;
+int s_WorkerCountOverride = -1;
+}
+
+JobQueue::JobQueue(uint32_t workerCount, size_t tempAllocatorSize, int firstProcessor, uint32_t flags, const char* groupName, const char* threadName)
+    : m_WorkerCount(workerCount), m_WakeSemaphore(0, static_cast<int32_t>(workerCount)), m_Flags(flags), m_IdleLoops(s_IdleLoopsOption.Get())
+{
+    AcquireFreeLists();
+    m_ReadyJobs = AtomicStack::Create(kMemThread);
+    m_GroupQueue = AtomicQueue::Create(kMemThread);
+    JobGroup* sentinel = CreateJobGroup(0, JobFence());
+    m_NoDependency = JobFence{sentinel, VersionOf(sentinel) + 2};
+
+    m_Workers = workerCount > 0 ? static_cast<Thread*>(AllocateLabeled(sizeof(Thread) * workerCount, kMemThread, alignof(Thread), __FILE__, __LINE__)) : nullptr;
+    static const FormatArgumentEntry kEntries[] = {kFormatCString, kFormatCString, kFormatInt32};
+    static const FormatArgumentTable kTable = {3, 0, kEntries};
+    for (uint32_t i = 0; i < workerCount; ++i)
+    {
+        Thread* worker = new (&m_Workers[i]) Thread();
+        const uintptr_t slots[] = {FormatSlot(groupName), FormatSlot(threadName), FormatSlot(static_cast<int32_t>(i))};
+        core::string name = FormatComposite("{0}.{1} {2}", FormatArgumentList{&kTable, slots});
+        worker->SetName(name.c_str());
+        worker->SetTempAllocatorSize(tempAllocatorSize);
+        int processorMask = firstProcessor < 0 ? -1 : static_cast<int>(1u << ((i + static_cast<uint32_t>(firstProcessor)) % 32));
+        worker->Run(&JobQueue::WorkerMain, this, 0, processorMask);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(1);
+    ReleaseFreeLists();
+}
+
+const Thread* JobQueue::GetWorker(uint32_t index) const
+{
+    return index < m_WorkerCount && m_Workers != nullptr ? &m_Workers[index] : nullptr;
+}
+
+JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
+{
+    AtomicNode* allocNode = s_FreeLists.groupNodes->Pop();
+    JobGroup* group;
+    if (allocNode == nullptr)
+    {
+        allocNode = AtomicQueue::AllocateNode(kMemThread);
+        void* memory = AllocateLabeled(sizeof(JobGroup), kMemThread, alignof(JobGroup), __FILE__, __LINE__);
+        group = new (memory) JobGroup();
+        group->state.Store(AtomicTaggedPointerValue{nullptr, 0});
+        allocNode->SetData(0, group);
+    }
+    else
+        group = static_cast<JobGroup*>(allocNode->GetData(0));
+    group->allocNode = allocNode;
+    group->completionFunction = nullptr;
+    group->completionUserData = nullptr;
+    group->dependencies = nullptr;
+    group->dependencyCount = 0;
+    group->dependency = dependency;
+
+    JobNode* first = nullptr;
+    JobNode* last = nullptr;
+    for (uint32_t i = 0; i < jobCount; ++i)
+    {
+        JobNode* node = TakeJobNode();
+        node->SetData(2, group);
+        if (last == nullptr)
+            first = node;
+        else
+            last->SetNext(node);
+        last = node;
+    }
+    group->lastJob = last;
+    group->jobCount.store(jobCount, std::memory_order_relaxed);
+    uint64_t version = VersionOf(group);
+    group->state.Store(AtomicTaggedPointerValue{first, version});
+    return group;
+}
+
+namespace
+{
+JobNode* JobAt(JobGroup* group, uint32_t index)
+{
+    JobNode* node = static_cast<JobNode*>(group->state.Load().pointer);
+    for (uint32_t i = 0; i < index && node != nullptr; ++i)
+        node = node->NextJob();
+    return node;
+}
+}
+
+void JobQueue::SetJob(JobGroup* group, uint32_t jobIndex, JobFunc function, void* userData)
+{
+    JobNode* node = JobAt(group, jobIndex);
+    Assert(node != nullptr);
+    node->SetData(0, reinterpret_cast<void*>(function));
+    node->SetData(1, userData);
+    node->flags = (node->flags & kFlagIndexedDependency) | (jobIndex & kIndexMask);
+}
+
+void JobQueue::SetForEachJob(JobGroup* group, uint32_t jobIndex, JobForEachFunc function, void* userData)
+{
+    JobNode* node = JobAt(group, jobIndex);
+    Assert(node != nullptr);
+    node->SetData(0, reinterpret_cast<void*>(function));
+    node->SetData(1, userData);
+    node->flags = (node->flags & kFlagIndexedDependency) | kFlagWithIndex | (jobIndex & kIndexMask);
+}
+
+void JobQueue::SetCompletion(JobGroup* group, JobFunc function, void* userData)
+{
+    // The pending completion counts as one more unfinished job.
+    if (group->completionFunction == nullptr && function != nullptr)
+        group->jobCount.fetch_add(1, std::memory_order_relaxed);
+    group->completionFunction = function;
+    group->completionUserData = userData;
+}
+
+void JobQueue::WakeWorkers(uint32_t jobCount)
+{
+    uint32_t signals = jobCount < m_WorkerCount ? jobCount : m_WorkerCount;
+    if (signals > 0)
+        m_WakeSemaphore.Signal(static_cast<int32_t>(signals));
+}
+
+void JobQueue::PushReady(JobNode* first, JobNode* last, uint32_t count)
+{
+    if (first == nullptr)
+        return;
+    m_ReadyJobs->PushAll(first, last);
+    WakeWorkers(count);
+}
+
+JobFence JobQueue::ScheduleGroup(JobGroup* group, int priority)
+{
+    AtomicTaggedPointerValue state = group->state.Load();
+    uint64_t version = state.tag;
+    JobNode* chain = static_cast<JobNode*>(state.pointer);
+    if (chain == nullptr)
+    {
+        RecycleGroup(group);
+        return JobFence();
+    }
+    uint32_t count = group->jobCount.load(std::memory_order_relaxed) & kCountMask;
+    uint32_t jobs = count - (group->completionFunction != nullptr ? 1 : 0);
+    m_PendingJobCount.fetch_add(static_cast<int32_t>(jobs), std::memory_order_relaxed);
+
+    if (priority == kJobPriorityReady)
+    {
+        if (group->state.CompareExchange(state, AtomicTaggedPointerValue{nullptr, version + 1}))
+            AddGroupJobsAsDependents(group, chain);
+    }
+    else
+    {
+        group->jobCount.fetch_add(kSchedulerReference, std::memory_order_relaxed);
+        m_GroupQueue->Enqueue(group->allocNode);
+        WakeWorkers(jobs);
+    }
+    return JobFence{group, version + 2};
+}
+
+JobFence JobQueue::PrepareBatchedGroup(JobGroup* group)
+{
+    group->jobCount.fetch_add(kSchedulerReference, std::memory_order_relaxed);
+    group->allocNode->SetNext(nullptr);
+    return JobFence{group, VersionOf(group) + 2};
+}
+
+void JobQueue::LinkGroups(JobGroup* previous, JobGroup* next)
+{
+    previous->allocNode->SetNext(next->allocNode);
+}
+
+void JobQueue::ScheduleGroups(JobGroup* firstGroup, JobGroup* lastGroup)
+{
+    if (firstGroup == nullptr)
+        return;
+    uint32_t total = 0;
+    for (AtomicNode* node = firstGroup->allocNode;; node = node->Next())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+        total += (group->jobCount.load(std::memory_order_relaxed) & kCountMask) - (group->completionFunction != nullptr ? 1 : 0);
+        if (group == lastGroup)
+            break;
+    }
+    m_PendingJobCount.fetch_add(static_cast<int32_t>(total), std::memory_order_relaxed);
+    m_GroupQueue->EnqueueAll(firstGroup->allocNode, lastGroup->allocNode);
+    WakeWorkers(total);
+}
+
+JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int priority)
+{
+    JobGroup* group = CreateJobGroup(1, dependency);
+    SetJob(group, 0, function, userData);
+    return ScheduleGroup(group, priority);
+}
+
+JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t iterations, JobFunc completionFunction, JobFence dependency, int priority)
+{
+    JobGroup* group = CreateJobGroup(iterations, dependency);
+    uint32_t index = 0;
+    for (JobNode* node = static_cast<JobNode*>(group->state.Load().pointer); node != nullptr; node = node->NextJob(), ++index)
+    {
+        node->SetData(0, reinterpret_cast<void*>(function));
+        node->SetData(1, userData);
+        node->flags = kFlagWithIndex | (index & kIndexMask);
+    }
+    if (iterations > 0)
+        SetCompletion(group, completionFunction, userData);
+    return ScheduleGroup(group, priority);
+}
+
+JobFence JobQueue::ScheduleDependencyGroup(JobFunc completionFunction, void* userData, const JobFence* fences, uint32_t count)
+{
+    JobGroup* group = CreateJobGroup(count, m_NoDependency);
+    if (count > 0)
+    {
+        group->dependencies = static_cast<JobFence*>(AllocateLabeled(sizeof(JobFence) * count, kMemTempJobAlloc, alignof(JobFence), __FILE__, __LINE__));
+        group->dependencyCount = count;
+        uint32_t index = 0;
+        for (JobNode* node = static_cast<JobNode*>(group->state.Load().pointer); node != nullptr; node = node->NextJob(), ++index)
+        {
+            new (&group->dependencies[index]) JobFence(fences[index]);
+            node->flags = kFlagIndexedDependency | (index & kIndexMask);
+        }
+        SetCompletion(group, completionFunction, userData);
+    }
+    return ScheduleGroup(group, kJobPriorityReady);
+}
+
+bool JobQueue::IsGroupComplete(JobGroup* group, uint64_t version) const
+{
+    if (group == nullptr || group == m_NoDependency.group)
+        return true;
+    uint64_t current = VersionOf(group);
+    return current != version - 2 && current != version - 1;
+}
+
+// Hands the jobs of a group that was just kicked to their dependencies: each job of a
+// combining group waits for its own fence, every other group's jobs for the group's.
+void JobQueue::AddGroupJobsAsDependents(JobGroup* group, JobNode* chain)
+{
+    if (group->dependencies != nullptr)
+    {
+        // Read every field before releasing any job: the group may finish and be
+        // recycled as soon as the last one is released.
+        JobFence* fences = group->dependencies;
+        JobNode* node = chain;
+        while (node != nullptr)
+        {
+            JobNode* next = node->NextJob();
+            node->SetNext(nullptr);
+            AddDependents(node, node, fences[node->flags & kIndexMask]);
+            node = next;
+        }
+        return;
+    }
+    JobNode* last = group->lastJob;
+    JobFence dependency = group->dependency;
+    if (IsRealDependency(dependency))
+        AddDependents(chain, last, dependency);
+    else
+    {
+        uint32_t count = 0;
+        for (JobNode* node = chain; node != nullptr; node = node->NextJob())
+            ++count;
+        PushReady(chain, last, count);
+    }
+}
+
+void JobQueue::AddDependents(JobNode* first, JobNode* last, JobFence fence)
+{
+    JobGroup* group = fence.group;
+    uint64_t f = fence.version;
+    while (group != nullptr && group != m_NoDependency.group)
+    {
+        AtomicTaggedPointerValue state = group->state.Load();
+        if (state.tag == f - 2)
+        {
+            // Not kicked yet: kick it ourselves, our chain becoming its first waiters,
+            // then hand its own jobs to what it depends on.
+            last->SetNext(nullptr);
+            if (!group->state.CompareExchange(state, AtomicTaggedPointerValue{first, f - 1}))
+                continue;
+            JobNode* jobs = static_cast<JobNode*>(state.pointer);
+            if (jobs == nullptr)
+                return;
+            if (group->dependencies != nullptr)
+            {
+                AddGroupJobsAsDependents(group, jobs);
+                return;
+            }
+            first = jobs;
+            last = group->lastJob;
+            fence = group->dependency;
+            group = fence.group;
+            f = fence.version;
+            continue;
+        }
+        if (state.tag == f - 1)
+        {
+            for (;;)
+            {
+                last->SetNext(static_cast<AtomicNode*>(state.pointer));
+                if (group->state.CompareExchange(state, AtomicTaggedPointerValue{first, f - 1}))
+                    return;
+                if (state.tag != f - 1)
+                    break;  // completed meanwhile
+            }
+        }
+        break;
+    }
+    last->SetNext(nullptr);
+    uint32_t count = 0;
+    for (JobNode* node = first; node != nullptr; node = node->NextJob())
+        ++count;
+    PushReady(first, last, count);
+}
+
+void JobQueue::RecycleGroup(JobGroup* group)
+{
+    if (group->dependencies != nullptr)
+    {
+        FreeLabeled(group->dependencies, kMemTempJobAlloc);
+        group->dependencies = nullptr;
+        group->dependencyCount = 0;
+    }
+    group->allocNode->SetNext(nullptr);
+    s_FreeLists.groupNodes->Push(group->allocNode);
+}
+
+void JobQueue::DropSchedulerReference(JobGroup* group)
+{
+    uint32_t remaining = group->jobCount.fetch_add(kSchedulerReference, std::memory_order_acq_rel) + kSchedulerReference;
+    if (remaining != 0)
+        return;
+    // The last job finished; wait until it published the done state.
+    while ((VersionOf(group) & 1) != 0)
+        Thread::YieldProcessor();
+    RecycleGroup(group);
+}
+
+int JobQueue::Kick(JobGroup* group, JobNode* chain, uint64_t version, uint32_t release, bool runInline)
+{
+    AtomicTaggedPointerValue expected{chain, version};
+    if (group->state.CompareExchange(expected, AtomicTaggedPointerValue{nullptr, version + 1}))
+    {
+        if (group->dependencies != nullptr || IsRealDependency(group->dependency))
+            AddGroupJobsAsDependents(group, chain);
+        else if (runInline)
+        {
+            int result = 1;
+            JobNode* rest = chain->NextJob();
+            if (rest != nullptr)
+            {
+                uint32_t count = 0;
+                for (JobNode* node = rest; node != nullptr; node = node->NextJob())
+                    ++count;
+                chain->SetNext(nullptr);
+                PushReady(rest, group->lastJob, count);
+                result = -1;
+            }
+            int finished = ExecuteJob(chain, release);
+            return rest != nullptr ? result : finished;
+        }
+        else
+            AddGroupJobsAsDependents(group, chain);
+    }
+    if ((release & kSchedulerReference) != 0)
+        DropSchedulerReference(group);
+    return 0;
+}
+
+void JobQueue::ReleaseWaiters(JobNode* chain)
+{
+    JobNode* first = nullptr;
+    JobNode* last = nullptr;
+    uint32_t count = 0;
+    while (chain != nullptr)
+    {
+        JobNode* next = chain->NextJob();
+        if (chain->Function() == reinterpret_cast<void*>(&WakeUpMarker))
+        {
+            Semaphore* semaphore = static_cast<Semaphore*>(chain->UserData());
+            RecycleJobNode(chain);
+            semaphore->Signal();
+        }
+        else
+        {
+            chain->SetNext(first);
+            if (first == nullptr)
+                last = chain;
+            first = chain;
+            ++count;
+        }
+        chain = next;
+    }
+    PushReady(first, last, count);
+}
+
+void JobQueue::ResolveDependency(JobFence fence)
+{
+    JobGroup* group = fence.group;
+    AtomicTaggedPointerValue state = group->state.Load();
+    if (state.tag == fence.version - 2)
+    {
+        ErrorString("JobQueue::ResolveDependency should no longer be used. (-2)");
+        Kick(group, static_cast<JobNode*>(state.pointer), state.tag, 1, true);
+    }
+    while (VersionOf(group) == fence.version - 1)
+    {
+        ErrorString("JobQueue::ResolveDependency should no longer be used. (-1)");
+        if (!ExecuteOneJob())
+            Thread::YieldProcessor();
+    }
+}
+
+int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
+{
+    m_PendingJobCount.fetch_sub(1, std::memory_order_relaxed);
+    JobGroup* group = node->Group();
+    uint64_t doneVersion = VersionOf(group) + 1;
+
+    const JobFence& dependency = (node->flags & kFlagIndexedDependency) != 0 ? group->dependencies[node->flags & kIndexMask] : group->dependency;
+    if (IsRealDependency(dependency) && !IsGroupComplete(dependency.group, dependency.version))
+        ResolveDependency(dependency);
+
+    if (void* function = node->Function())
+    {
+        if ((node->flags & kFlagWithIndex) != 0)
+            reinterpret_cast<JobForEachFunc>(function)(node->UserData(), node->flags & kIndexMask);
+        else
+            reinterpret_cast<JobFunc>(function)(node->UserData());
+    }
+
+    uint32_t remaining = group->jobCount.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    if (group->completionFunction != nullptr && (remaining & kCountMask) == 1)
+    {
+        group->completionFunction(group->completionUserData);
+        remaining = group->jobCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    }
+    if ((remaining & kCountMask) != 0)
+    {
+        RecycleJobNode(node);
+        return 0;
+    }
+
+    // Last job of the group. When the scheduler still holds its reference it recycles
+    // the group once it sees the done state; otherwise this thread does.
+    AtomicTaggedPointerValue old = group->state.Load();
+    while (!group->state.CompareExchange(old, AtomicTaggedPointerValue{nullptr, doneVersion}))
+    {
+    }
+    if (remaining == 0)
+        RecycleGroup(group);
+    ReleaseWaiters(static_cast<JobNode*>(old.pointer));
+    RecycleJobNode(node);
+    return 1;
+}
+
+bool JobQueue::ExecuteOneJob()
+{
+    JobNode* node = static_cast<JobNode*>(m_ReadyJobs->Pop());
+    if (node == nullptr)
+        return false;
+    ExecuteJob(node, 1);
+    return true;
+}
+
+bool JobQueue::KickOneQueuedGroup()
+{
+    AtomicNode* node = m_GroupQueue->Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+    group->allocNode = node;
+    AtomicTaggedPointerValue state = group->state.Load();
+    if (state.pointer != nullptr && (state.tag & 1) == 0)
+        Kick(group, static_cast<JobNode*>(state.pointer), state.tag, kSchedulerReference | 1, true);
+    else
+        DropSchedulerReference(group);
+    return true;
+}
+
+void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
+{
+    if (group == nullptr || group == m_NoDependency.group)
+        return;
+    AtomicTaggedPointerValue state = group->state.Load();
+    if (state.tag == version - 2)
+    {
+        if (Kick(group, static_cast<JobNode*>(state.pointer), state.tag, 1, true) == 1)
+            return;
+    }
+    bool mainThread = CurrentThreadIsMainThread();
+    while (VersionOf(group) == version - 1)
+    {
+        if (ExecuteOneJob())
+            continue;
+        if (!mainThread)
+        {
+            Thread::YieldProcessor();
+            continue;
+        }
+        Semaphore& semaphore = GetThreadWakeSemaphore();
+        JobNode* wakeUp = TakeJobNode();
+        wakeUp->SetData(0, reinterpret_cast<void*>(&WakeUpMarker));
+        wakeUp->SetData(1, &semaphore);
+        AtomicTaggedPointerValue current = group->state.Load();
+        bool registered = false;
+        while (current.tag == version - 1)
+        {
+            wakeUp->SetNext(static_cast<AtomicNode*>(current.pointer));
+            if (group->state.CompareExchange(current, AtomicTaggedPointerValue{wakeUp, version - 1}))
+            {
+                registered = true;
+                break;
+            }
+        }
+        if (registered)
+            semaphore.Wait();
+        else
+            RecycleJobNode(wakeUp);
+    }
+}
+
+void* JobQueue::WorkerMain(void* queue)
+{
+    static_cast<JobQueue*>(queue)->WorkerLoop();
+    return nullptr;
+}
+
+void JobQueue::WorkerLoop()
+{
+    const int32_t idleLoops = m_IdleLoops;
+    m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
+    int32_t emptyPasses = 0;
+    while (m_QuitMode.load(std::memory_order_acquire) != 1)
+    {
+        if (ExecuteOneJob() || KickOneQueuedGroup())
+        {
+            emptyPasses = 0;
+            continue;
+        }
+        if (m_QuitMode.load(std::memory_order_acquire) == 2)
+            break;
+        if (emptyPasses < idleLoops && m_PendingJobCount.load(std::memory_order_relaxed) >= m_ActiveWorkerCount.load(std::memory_order_relaxed))
+        {
+            Thread::Sleep(0);
+            ++emptyPasses;
+            continue;
+        }
+        m_ActiveWorkerCount.fetch_sub(1, std::memory_order_acq_rel);
+        m_WakeSemaphore.Wait();
+        m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
+    }
+    m_ActiveWorkerCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void JobQueue::SetWorkerPriority(int priority)
+{
+    for (uint32_t i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].SetPriority(priority);
+}
+
+void JobQueue::Shutdown(int mode)
+{
+    int expected = 0;
+    if (!m_QuitMode.compare_exchange_strong(expected, mode))
+        return;
+    for (uint32_t i = 0; i < m_WorkerCount; ++i)
+        m_WakeSemaphore.Signal(1);
+    for (uint32_t i = 0; i < m_WorkerCount; ++i)
+    {
+        m_Workers[i].WaitForExit(true);
+        m_Workers[i].~Thread();
+    }
+    if (m_Workers != nullptr)
+        FreeLabeled(m_Workers, kMemThread);
+    m_Workers = nullptr;
+    m_WorkerCount = 0;
+    RecycleGroup(m_NoDependency.group);
+    // Work left behind by a stop-now shutdown is given back without running.
+    while (AtomicNode* node = m_GroupQueue->Dequeue())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+        group->allocNode = node;
+        AtomicTaggedPointerValue state = group->state.Load();
+        if (state.pointer != nullptr && (state.tag & 1) == 0)
+        {
+            for (JobNode* job = static_cast<JobNode*>(state.pointer); job != nullptr;)
+            {
+                JobNode* next = job->NextJob();
+                RecycleJobNode(job);
+                job = next;
+            }
+            group->state.Store(AtomicTaggedPointerValue{nullptr, state.tag + 2});
+            RecycleGroup(group);
+        }
+    }
+    while (AtomicNode* node = m_ReadyJobs->Pop())
+        RecycleJobNode(static_cast<JobNode*>(node));
+    AtomicQueue::Destroy(m_GroupQueue, kMemThread);
+    AtomicStack::Destroy(m_ReadyJobs);
+    m_GroupQueue = nullptr;
+    m_ReadyJobs = nullptr;
+}
+
+uint32_t CalculateJobWorkerCount(int requested, int processorCount)
+{
+    int count = requested < 0 ? processorCount - 1 : requested;
+    if (count > static_cast<int>(JobQueue::kMaxWorkers))
+        count = JobQueue::kMaxWorkers;
+    if (count < 1)
+        count = 1;
+    return static_cast<uint32_t>(count);
+}
+
+JobQueue* CreateJobSystem(const char* groupName, const char* threadName, int workerCount)
+{
+    if (s_JobQueue != nullptr)
+        return s_JobQueue;
+    if (workerCount < 0 && s_WorkerCountOverride >= 0)
+        workerCount = s_WorkerCountOverride;
+    uint32_t count = CalculateJobWorkerCount(workerCount, systeminfo::GetProcessorCount());
+    s_JobQueue = NuvroNew<JobQueue>(kMemThread, count, MemoryManager::kWorkerTemporaryStackSize, -1, 3u, groupName, threadName);
+    return s_JobQueue;
+}
+
+void DestroyJobSystem()
+{
+    if (s_JobQueue == nullptr)
+        return;
+    NuvroDelete(s_JobQueue, kMemThread);
+    s_JobQueue = nullptr;
+}
+
+JobQueue& GetJobQueue()
+{
+    Assert(s_JobQueue != nullptr);
+    return *s_JobQueue;
+}
+
+bool JobSystemExists()
+{
+    return s_JobQueue != nullptr;
+}
+
+void SetJobWorkerCountOverride(int workerCount)
+{
+    s_WorkerCountOverride = workerCount;
+}
+
+int GetJobWorkerCountOverride()
+{
+    return s_WorkerCountOverride;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The job queue: small units of work run on a fixed set of worker threads.
+//
+// Jobs are scheduled in groups. A group may wait for one other group (a combining
+// group waits for several, one per job) and is handed to its scheduler as a JobFence.
+// A group's state is one 128-bit pair {chain, version} changed only by compare-and-swap
+// or exchange. A group created at version v moves through
+//   {its own jobs, v}       created, not kicked
+//   {waiter chain, v + 1}   kicked: its jobs are ready or wait for the dependency; the
+//                           chain holds what to release when it completes
+//   {null, v + 2}           done
+// and a recycled group keeps counting upward, so the fence {group, v + 2} is complete
+// exactly when the version is neither v nor v + 1. Fence versions are kept in 64 bits,
+// the width of the group's own counter, so a fence never reads a later use of its
+// group as its own.
+//
+// Waiting always helps by running ready jobs; only the main thread blocks, on a
+// semaphore of its own that the completing job signals.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Concurrency/AtomicContainers.h"
+#include "Runtime/Concurrency/Semaphore.h"
+
+class Thread;
+struct JobGroup;
+struct JobNode;
+
+typedef void (*JobFunc)(void* userData);
+typedef void (*JobForEachFunc)(void* userData, uint32_t index);
+
+struct JobFence
+{
+    JobGroup* group = nullptr;
+    uint64_t version = 0;
+
+    bool IsEmpty() const { return group == nullptr; }
+    bool operator==(const JobFence& other) const = default;
+
+    void Clear()
+    {
+        group = nullptr;
+        version = 0;
+    }
+    // Waits on the worker queue, then clears the fence.
+    void Sync();
+    // Waits on the worker queue without clearing.
+    void Wait() const;
+};
+
+enum JobPriority : int
+{
+    kJobPriorityQueued = 0,  // the group goes to the group queue, kicked by a worker
+    kJobPriorityReady = 1,   // the jobs go straight onto the ready stack
+};
+
+class JobQueue
+{
+public:
+    static constexpr uint32_t kMaxWorkers = 128;
+    static constexpr uint32_t kSchedulerReference = 0x80000000u;
+
+    JobQueue(uint32_t workerCount, size_t tempAllocatorSize, int firstProcessor, uint32_t flags, const char* groupName, const char* threadName);
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // A group of jobCount jobs waiting for `dependency` (empty or the queue's
+    // noDependency fence for none). Fill its jobs with SetJob before scheduling.
+    JobGroup* CreateJobGroup(uint32_t jobCount, JobFence dependency);
+    void SetJob(JobGroup* group, uint32_t jobIndex, JobFunc function, void* userData);
+    void SetForEachJob(JobGroup* group, uint32_t jobIndex, JobForEachFunc function, void* userData);
+    void SetCompletion(JobGroup* group, JobFunc function, void* userData);
+
+    // Empty fence for a group without jobs (the group is recycled).
+    JobFence ScheduleGroup(JobGroup* group, int priority);
+    // Schedules groups linked by LinkGroups(first .. last) in one step; the groups
+    // were created with the scheduler's reference (CreateOwnedJobGroup).
+    void ScheduleGroups(JobGroup* firstGroup, JobGroup* lastGroup);
+    // The fence of a group that ScheduleGroups will schedule later; the group stays
+    // alive until then.
+    JobFence PrepareBatchedGroup(JobGroup* group);
+    static void LinkGroups(JobGroup* previous, JobGroup* next);
+
+    JobFence ScheduleJob(JobFunc function, void* userData, JobFence dependency, int priority);
+    JobFence ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t iterations, JobFunc completionFunction, JobFence dependency, int priority);
+    JobFence ScheduleDependencyGroup(JobFunc completionFunction, void* userData, const JobFence* fences, uint32_t count);
+
+    void WaitForGroup(JobGroup* group, uint64_t version);
+    bool IsGroupComplete(JobGroup* group, uint64_t version) const;
+    bool ExecuteOneJob();
+    bool KickOneQueuedGroup();
+
+    void SetWorkerPriority(int priority);
+    // 1 stops the workers after their current job, 2 lets them drain the queues first.
+    void Shutdown(int mode);
+
+    uint32_t GetWorkerCount() const { return m_WorkerCount; }
+    JobFence GetNoDependency() const { return m_NoDependency; }
+    const Thread* GetWorker(uint32_t index) const;
+    uint32_t GetFlags() const { return m_Flags; }
+    int32_t GetPendingJobCount() const { return m_PendingJobCount.load(std::memory_order_relaxed); }
+    int32_t GetActiveWorkerCount() const { return m_ActiveWorkerCount.load(std::memory_order_acquire); }
+
+private:
+    static void* WorkerMain(void* queue);
+    void WorkerLoop();
+
+    bool IsRealDependency(const JobFence& fence) const { return fence.group != nullptr && fence.group != m_NoDependency.group; }
+    int Kick(JobGroup* group, JobNode* chain, uint64_t version, uint32_t release, bool runInline);
+    void AddGroupJobsAsDependents(JobGroup* group, JobNode* chain);
+    void AddDependents(JobNode* first, JobNode* last, JobFence fence);
+    int ExecuteJob(JobNode* node, uint32_t decrement);
+    void ResolveDependency(JobFence fence);
+    void ReleaseWaiters(JobNode* chain);
+    void PushReady(JobNode* first, JobNode* last, uint32_t count);
+    void DropSchedulerReference(JobGroup* group);
+    void RecycleGroup(JobGroup* group);
+    void WakeWorkers(uint32_t jobCount);
+
+    AtomicStack* m_ReadyJobs;
+    AtomicQueue* m_GroupQueue;
+    JobFence m_NoDependency;
+    uint32_t m_WorkerCount;
+    Thread* m_Workers;
+    CountingSemaphore m_WakeSemaphore;
+    std::atomic<int32_t> m_PendingJobCount{0};
+    std::atomic<int32_t> m_ActiveWorkerCount{0};
+    std::atomic<int> m_QuitMode{0};
+    uint32_t m_Flags;
+    int32_t m_IdleLoops;
+};
+
+// The process's worker queue. workerCount -1 means the processor count minus one; the
+// count is clamped to 1 .. 128.
+JobQueue* CreateJobSystem(const char* groupName, const char* threadName, int workerCount);
+void DestroyJobSystem();
+JobQueue& GetJobQueue();
+bool JobSystemExists();
+uint32_t CalculateJobWorkerCount(int requested, int processorCount);
+
+// Tests set the worker count the engine start uses (-1 restores the processor rule).
+void SetJobWorkerCountOverride(int workerCount);
+int GetJobWorkerCountOverride();

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+TEST(JobWorkerCount, FollowsTheProcessorCountWithinBounds)
+{
+    const struct
+    {
+        int requested;
+        int processors;
+        uint32_t expected;
+    } cases[] = {
+        {-1, 1, 1}, {-1, 2, 1}, {-1, 4, 3}, {-1, 200, 128}, {-1, 0, 1}, {0, 8, 1}, {5, 2, 5}, {500, 2, 128},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CalculateJobWorkerCount(c.requested, c.processors), c.expected) << c.requested << " " << c.processors;
+}
+
+TEST(JobQueue, NamesItsWorkers)
+{
+    JobQueue queue(3, 65536, -1, 3, "Job", "Worker");
+    ASSERT_EQ(queue.GetWorkerCount(), 3u);
+    EXPECT_STREQ(queue.GetWorker(0)->GetName().c_str(), "Job.Worker 0");
+    EXPECT_STREQ(queue.GetWorker(2)->GetName().c_str(), "Job.Worker 2");
+    EXPECT_EQ(queue.GetWorker(0)->GetTempAllocatorSize(), 65536u);
+    EXPECT_EQ(queue.GetWorker(3), nullptr);
+}
+
+// Every test below runs with no worker (waiters do all the work), one worker (a 2-core
+// machine) and several.
+class JobQueueWorkers : public ::testing::TestWithParam<uint32_t>
+{
+protected:
+    JobQueue queue{GetParam(), 65536, -1, 3, "Test", "Worker"};
+};
+
+void Increment(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+}
+
+struct ThreadRecord
+{
+    ThreadId thread{};
+    std::atomic<int> runs{0};
+};
+
+void RecordThread(void* data)
+{
+    ThreadRecord* record = static_cast<ThreadRecord*>(data);
+    record->thread = Thread::GetCurrentThreadID();
+    record->runs.fetch_add(1);
+}
+
+TEST_P(JobQueueWorkers, ScheduledJobsRunOnceAndTheirFencesComplete)
+{
+    for (int priority : {kJobPriorityQueued, kJobPriorityReady})
+    {
+        std::atomic<int> counter{0};
+        std::vector<JobFence> fences;
+        for (int i = 0; i < 200; ++i)
+            fences.push_back(queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), priority));
+        for (const JobFence& fence : fences)
+            queue.WaitForGroup(fence.group, fence.version);
+        for (const JobFence& fence : fences)
+            EXPECT_TRUE(queue.IsGroupComplete(fence.group, fence.version));
+        EXPECT_EQ(counter.load(), 200) << "priority " << priority;
+    }
+}
+
+TEST_P(JobQueueWorkers, WaitingOnAGroupNeverKickedRunsItsJobOnTheWaiter)
+{
+    ThreadRecord record;
+    JobGroup* group = queue.CreateJobGroup(1, queue.GetNoDependency());
+    queue.SetJob(group, 0, &RecordThread, &record);
+    // Prepared as for a batch that is handed over later: nobody else can run it yet.
+    JobFence fence = queue.PrepareBatchedGroup(group);
+    EXPECT_FALSE(queue.IsGroupComplete(fence.group, fence.version));
+    queue.WaitForGroup(fence.group, fence.version);
+    EXPECT_EQ(record.runs.load(), 1);
+    EXPECT_TRUE(Thread::EqualThreadID(record.thread, Thread::GetCurrentThreadID()));
+    // Handing the finished group over later neither runs it again nor loses it.
+    queue.ScheduleGroups(group, group);
+    JobFence next = queue.ScheduleJob(&RecordThread, &record, queue.GetNoDependency(), kJobPriorityQueued);
+    queue.WaitForGroup(next.group, next.version);
+    EXPECT_TRUE(SpinUntil([&] { return queue.GetPendingJobCount() <= 0; }));
+    EXPECT_EQ(record.runs.load(), 2);
+}
+
+TEST_P(JobQueueWorkers, AFenceStaysCompleteAfterItsGroupIsReused)
+{
+    std::atomic<int> counter{0};
+    JobFence first = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityReady);
+    queue.WaitForGroup(first.group, first.version);
+    // Recycled groups are reused last in, first out: schedule until the same group returns.
+    bool reused = false;
+    for (int i = 0; i < 64 && !reused; ++i)
+    {
+        JobGroup* group = queue.CreateJobGroup(1, queue.GetNoDependency());
+        queue.SetJob(group, 0, &Increment, &counter);
+        JobFence pending = queue.PrepareBatchedGroup(group);
+        reused = pending.group == first.group;
+        EXPECT_TRUE(queue.IsGroupComplete(first.group, first.version));
+        EXPECT_FALSE(queue.IsGroupComplete(pending.group, pending.version));
+        if (reused)
+        {
+            EXPECT_GT(pending.version, first.version);
+        }
+        queue.ScheduleGroups(group, group);
+        queue.WaitForGroup(pending.group, pending.version);
+    }
+    EXPECT_TRUE(reused);
+}
+
+struct ForEachRecord
+{
+    std::atomic<int> iterations{0};
+    std::atomic<uint32_t> indexMask{0};
+    std::atomic<int> completions{0};
+    int iterationsAtCompletion = -1;
+};
+
+void ForEachBody(void* data, uint32_t index)
+{
+    ForEachRecord* record = static_cast<ForEachRecord*>(data);
+    record->indexMask.fetch_or(1u << index);
+    record->iterations.fetch_add(1);
+}
+
+void ForEachDone(void* data)
+{
+    ForEachRecord* record = static_cast<ForEachRecord*>(data);
+    record->iterationsAtCompletion = record->iterations.load();
+    record->completions.fetch_add(1);
+}
+
+TEST_P(JobQueueWorkers, ParallelForCallsItsCompletionOnceAfterTheLastIteration)
+{
+    for (int priority : {kJobPriorityQueued, kJobPriorityReady})
+    {
+        ForEachRecord record;
+        JobFence fence = queue.ScheduleJobForEach(&ForEachBody, &record, 8, &ForEachDone, queue.GetNoDependency(), priority);
+        queue.WaitForGroup(fence.group, fence.version);
+        EXPECT_EQ(record.iterations.load(), 8);
+        EXPECT_EQ(record.indexMask.load(), 0xffu);
+        EXPECT_EQ(record.completions.load(), 1);
+        EXPECT_EQ(record.iterationsAtCompletion, 8);
+    }
+}
+
+TEST_P(JobQueueWorkers, ZeroIterationsGiveAnEmptyFence)
+{
+    ForEachRecord record;
+    JobFence fence = queue.ScheduleJobForEach(&ForEachBody, &record, 0, &ForEachDone, queue.GetNoDependency(), kJobPriorityQueued);
+    EXPECT_TRUE(fence.IsEmpty());
+    queue.WaitForGroup(fence.group, fence.version);
+    EXPECT_EQ(record.completions.load(), 0);
+}
+
+struct OrderRecord
+{
+    std::atomic<int> next{0};
+    int order[3] = {-1, -1, -1};
+};
+
+struct OrderedJob
+{
+    OrderRecord* record;
+    int slot;
+};
+
+void RecordOrder(void* data)
+{
+    OrderedJob* job = static_cast<OrderedJob*>(data);
+    job->record->order[job->slot] = job->record->next.fetch_add(1);
+}
+
+TEST_P(JobQueueWorkers, DependentJobsRunAfterWhatTheyDependOn)
+{
+    for (int priority : {kJobPriorityQueued, kJobPriorityReady})
+    {
+        OrderRecord record;
+        OrderedJob jobs[3] = {{&record, 0}, {&record, 1}, {&record, 2}};
+        JobFence a = queue.ScheduleJob(&RecordOrder, &jobs[0], queue.GetNoDependency(), priority);
+        JobFence b = queue.ScheduleJob(&RecordOrder, &jobs[1], a, priority);
+        JobFence c = queue.ScheduleJob(&RecordOrder, &jobs[2], b, priority);
+        queue.WaitForGroup(c.group, c.version);
+        EXPECT_EQ(record.order[0], 0);
+        EXPECT_EQ(record.order[1], 1);
+        EXPECT_EQ(record.order[2], 2);
+        EXPECT_TRUE(queue.IsGroupComplete(a.group, a.version));
+    }
+}
+
+TEST_P(JobQueueWorkers, DependencyGroupCompletesWithTheLastOfItsFences)
+{
+    std::atomic<int> counter{0};
+    JobFence done1 = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityReady);
+    JobFence done2 = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityReady);
+    queue.WaitForGroup(done1.group, done1.version);
+    queue.WaitForGroup(done2.group, done2.version);
+
+    JobGroup* held = queue.CreateJobGroup(1, queue.GetNoDependency());
+    queue.SetJob(held, 0, &Increment, &counter);
+    JobFence third = queue.PrepareBatchedGroup(held);
+
+    ForEachRecord record;
+    JobFence fences[3] = {done1, third, done2};
+    JobFence combined = queue.ScheduleDependencyGroup(&ForEachDone, &record, fences, 3);
+    // Waiting on the combination kicks the group it still waits for.
+    queue.WaitForGroup(combined.group, combined.version);
+    EXPECT_EQ(counter.load(), 3);
+    EXPECT_EQ(record.completions.load(), 1);
+    EXPECT_TRUE(queue.IsGroupComplete(third.group, third.version));
+    queue.ScheduleGroups(held, held);
+    EXPECT_TRUE(SpinUntil([&] { return queue.GetPendingJobCount() <= 0; }));
+}
+
+struct FanOut
+{
+    JobQueue* queue;
+    std::atomic<int>* counter;
+};
+
+void ScheduleAndWaitInsideAJob(void* data)
+{
+    FanOut* fanOut = static_cast<FanOut*>(data);
+    JobFence inner = fanOut->queue->ScheduleJobForEach(
+        [](void* counter, uint32_t) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }, fanOut->counter, 16, nullptr,
+        fanOut->queue->GetNoDependency(), kJobPriorityQueued);
+    fanOut->queue->WaitForGroup(inner.group, inner.version);
+}
+
+TEST_P(JobQueueWorkers, JobsMayScheduleAndWaitForOtherJobs)
+{
+    std::atomic<int> counter{0};
+    FanOut fanOut{&queue, &counter};
+    std::vector<JobFence> fences;
+    for (int i = 0; i < 8; ++i)
+        fences.push_back(queue.ScheduleJob(&ScheduleAndWaitInsideAJob, &fanOut, queue.GetNoDependency(), kJobPriorityQueued));
+    for (const JobFence& fence : fences)
+        queue.WaitForGroup(fence.group, fence.version);
+    EXPECT_EQ(counter.load(), 8 * 16);
+}
+
+void StressProducer(void* data)
+{
+    JobQueue* queue = static_cast<FanOut*>(data)->queue;
+    std::atomic<int>* counter = static_cast<FanOut*>(data)->counter;
+    std::vector<JobFence> fences;
+    JobFence previous = queue->GetNoDependency();
+    for (int i = 0; i < 200; ++i)
+    {
+        previous = queue->ScheduleJob(&Increment, counter, (i % 3) == 0 ? queue->GetNoDependency() : previous, i % 2);
+        fences.push_back(previous);
+    }
+    for (const JobFence& fence : fences)
+        queue->WaitForGroup(fence.group, fence.version);
+}
+
+TEST_P(JobQueueWorkers, SchedulingFromManyThreadsLosesNothing)
+{
+    std::atomic<int> counter{0};
+    FanOut fanOut{&queue, &counter};
+    Thread producers[3];
+    for (Thread& producer : producers)
+        producer.Run([](void* data) -> void* { StressProducer(data); return nullptr; }, &fanOut);
+    StressProducer(&fanOut);
+    for (Thread& producer : producers)
+        producer.WaitForExit(false);
+    EXPECT_EQ(counter.load(), 4 * 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkerCounts, JobQueueWorkers, ::testing::Values(0u, 1u, 4u));
+
+TEST(JobQueue, ShutdownDrainsWhenAskedTo)
+{
+    std::atomic<int> counter{0};
+    {
+        JobQueue queue(1, 65536, -1, 3, "Test", "Worker");
+        for (int i = 0; i < 50; ++i)
+            queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityQueued);
+        queue.Shutdown(2);
+        EXPECT_EQ(counter.load(), 50);
+    }
+}
+
+TEST(JobQueue, AQueuedGroupKicksTheUnkickedGroupItDependsOn)
+{
+    JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
+    OrderRecord record;
+    OrderedJob jobs[2] = {{&record, 0}, {&record, 1}};
+    JobGroup* dependency = queue.CreateJobGroup(1, queue.GetNoDependency());
+    queue.SetJob(dependency, 0, &RecordOrder, &jobs[0]);
+    JobFence dependencyFence = queue.PrepareBatchedGroup(dependency);
+    JobFence dependentFence = queue.ScheduleJob(&RecordOrder, &jobs[1], dependencyFence, kJobPriorityQueued);
+
+    LogCapture capture;
+    EXPECT_TRUE(queue.KickOneQueuedGroup());
+    while (queue.ExecuteOneJob())
+    {
+    }
+    EXPECT_TRUE(queue.IsGroupComplete(dependentFence.group, dependentFence.version));
+    EXPECT_TRUE(queue.IsGroupComplete(dependencyFence.group, dependencyFence.version));
+    EXPECT_EQ(record.order[0], 0);
+    EXPECT_EQ(record.order[1], 1);
+    EXPECT_EQ(capture.Count("ResolveDependency"), 0);
+    queue.ScheduleGroups(dependency, dependency);
+    EXPECT_TRUE(queue.KickOneQueuedGroup());
+    EXPECT_FALSE(queue.KickOneQueuedGroup());
+}
+}
