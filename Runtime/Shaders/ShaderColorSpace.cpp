@@ -1,0 +1,16 @@
+#include "Runtime/Shaders/ShaderColorSpace.h"
+
+namespace
+{
+ActiveColorSpaceQuery s_Query = nullptr;
+}
+
+void SetShaderActiveColorSpaceQuery(ActiveColorSpaceQuery query)
+{
+    s_Query = query;
+}
+
+int GetShaderActiveColorSpace()
+{
+    return s_Query != nullptr ? s_Query() : -1;
+}

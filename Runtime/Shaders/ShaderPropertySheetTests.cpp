@@ -1,0 +1,511 @@
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderColorSpace.h"
+#include "Runtime/Utilities/XXHash.h"
+
+namespace
+{
+int LinearColorSpace() { return 1; }
+int GammaColorSpace() { return 0; }
+
+class FakeTexture : public ShaderTextureSource
+{
+public:
+    bool unavailable = false;
+    ShaderTextureID stored = 7u;
+    ShaderTextureID resolved = 8u;
+    ShaderTextureID secondary = 0u;
+    int dimension = kShaderTexDim2D;
+    bool IsUnavailableForBinding() const override { return unavailable; }
+    ShaderTextureID GetStoredTextureID() const override { return stored; }
+    ShaderTextureID GetTextureID() const override { return resolved; }
+    ShaderTextureID GetSecondaryTextureID() const override { return secondary; }
+    int GetDimension() const override { return dimension; }
+    int GetBindingValue() const override { return 3; }
+    int GetBindingFlag() const override { return 1; }
+    int GetDataWidth() const override { return 64; }
+    int GetDataHeight() const override { return 32; }
+    int GetGLWidth() const override { return 128; }
+    int GetGLHeight() const override { return 64; }
+    float GetTexelSizeX() const override { return 1.0f / 64; }
+    float GetTexelSizeY() const override { return 1.0f / 32; }
+    Vector4f GetHDRDecodeValues(bool linear) const override { return linear ? Vector4f(2, 2, 0, 1) : Vector4f(4, 4, 0, 1); }
+};
+
+Vector4f VectorOf(const ShaderPropertySheet& sheet, const char* name)
+{
+    int index = sheet.FindVectorIndex(GetPropertyNameID(name));
+    EXPECT_GE(index, 0) << name;
+    return index >= 0 ? sheet.GetVector(index) : Vector4f(-99, -99, -99, -99);
+}
+
+void ExpectVector(const Vector4f& actual, const Vector4f& expected)
+{
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.z, expected.z);
+    EXPECT_EQ(actual.w, expected.w);
+}
+
+class ShaderPropertySheetTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SetShaderActiveColorSpaceQuery(nullptr);
+        FastPropertyName::CleanupRegistry();
+    }
+    ShaderPropertySheet sheet{kMemShader};
+};
+
+TEST_F(ShaderPropertySheetTest, PropertiesAreSortedByTypeWhileValuesAppend)
+{
+    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    sheet.SetMatrix(GetPropertyNameID("_M"), matrix);
+    sheet.SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
+    sheet.SetFloat(GetPropertyNameID("_F"), 0.25f);
+    sheet.SetBuffer(GetPropertyNameID("_B"), 0xABCDu);
+    sheet.SetFloat(GetPropertyNameID("_F"), 0.5f); // found, not added
+
+    EXPECT_EQ(sheet.GetPropertyCount(), 4);
+    const int expectedBegin[] = {0, 1, 2, 3, 3, 4};
+    for (int t = 0; t <= kShaderPropTypeCount; ++t)
+        EXPECT_EQ(sheet.GetRangeBegin(t), expectedBegin[t]) << t;
+    EXPECT_EQ(ShaderPropertyDescriptor::Offset(sheet.GetDescriptor(2)), 0u); // the matrix came first
+    EXPECT_EQ(ShaderPropertyDescriptor::Offset(sheet.GetDescriptor(1)), 64u);
+    EXPECT_EQ(ShaderPropertyDescriptor::Offset(sheet.GetDescriptor(0)), 80u);
+    EXPECT_EQ(sheet.GetValueBufferSize(), 88u);
+    EXPECT_EQ(sheet.GetFloat(0), 0.5f);
+    ExpectVector(sheet.GetVector(1), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(sheet.GetValueFloats(2)[12], 5.0f);
+    EXPECT_EQ(sheet.GetBuffer(3), 0xABCDu);
+    EXPECT_EQ(sheet.FindPropertyIndex(GetPropertyNameID("_V"), kShaderPropVector), 1);
+    EXPECT_EQ(sheet.FindPropertyIndex(GetPropertyNameID("_V"), kShaderPropFloat), -1);
+    EXPECT_EQ(sheet.FindBufferValueOffset(GetPropertyNameID("_B")), 84);
+    EXPECT_TRUE(sheet.HasProperty(GetPropertyNameID("_M")));
+    EXPECT_FALSE(sheet.HasProperty(GetPropertyNameID("_Missing")));
+
+    sheet.SetFloat(GetPropertyNameID("_F"), 1.0f, kShaderPropertyAlwaysAdd);
+    EXPECT_EQ(sheet.GetRangeEnd(kShaderPropFloat), 2);
+
+    sheet.Clear(true);
+    EXPECT_TRUE(sheet.IsEmpty());
+    EXPECT_EQ(sheet.FindPropertyIndex(GetPropertyNameID("_F"), kShaderPropFloat), -1);
+}
+
+TEST_F(ShaderPropertySheetTest, GammaColoursInLinearAndGammaProjects)
+{
+    SetShaderActiveColorSpaceQuery(LinearColorSpace);
+    int32_t name = GetPropertyNameID("_Glow");
+    sheet.SetFloat(name, 0.5f, kShaderPropertyGammaColor);
+    EXPECT_NEAR(*sheet.GetValueFloats(0), std::pow(0.555f / 1.055f, 2.4f), 1e-6f);
+    EXPECT_NEAR(*sheet.GetValueFloats(0), 0.214f, 1e-3f);
+    EXPECT_NEAR(sheet.GetFloat(0), 0.5f, 1e-6f);
+    // The gamma bit stays: a later plain set converts too.
+    sheet.SetFloat(name, 1.0f);
+    EXPECT_EQ(*sheet.GetValueFloats(0), 1.0f);
+    sheet.SetFloat(name, 2.0f);
+    EXPECT_EQ(*sheet.GetValueFloats(0), std::pow(2.0f, 2.2f));
+
+    int32_t color = GetPropertyNameID("_Color");
+    sheet.SetVector(color, Vector4f(0.5f, 0.02f, 0.5f, 0.5f), kShaderPropertyGammaColor);
+    const float* stored = sheet.GetValueFloats(sheet.FindVectorIndex(color));
+    EXPECT_NEAR(stored[0], 0.214f, 1e-3f);
+    EXPECT_EQ(stored[1], 0.02f / 12.92f);
+    EXPECT_EQ(stored[3], 0.5f); // w is never converted
+    Vector4f back = sheet.GetVector(sheet.FindVectorIndex(color));
+    EXPECT_NEAR(back.x, 0.5f, 1e-6f);
+    EXPECT_EQ(back.w, 0.5f);
+
+    SetShaderActiveColorSpaceQuery(GammaColorSpace);
+    ShaderPropertySheet gamma(kMemShader);
+    gamma.SetFloat(name, 0.5f, kShaderPropertyGammaColor);
+    EXPECT_EQ(*gamma.GetValueFloats(0), 0.5f);
+    EXPECT_EQ(gamma.GetFloat(0), 0.5f);
+    EXPECT_NE(gamma.GetDescriptor(0) & ShaderPropertyDescriptor::kGammaBit, 0u);
+}
+
+TEST_F(ShaderPropertySheetTest, VectorComponent)
+{
+    SetShaderActiveColorSpaceQuery(LinearColorSpace);
+    int32_t name = GetPropertyNameID("_Tint");
+    sheet.SetVectorComponent(name, 3, Vector4f(0.5f, 0.5f, 0.5f, 0.5f), kShaderPropertyGammaColor, 0.25f);
+    // Component 3 leaves the default unconverted.
+    ExpectVector(Vector4f(sheet.GetValueFloats(0)[0], sheet.GetValueFloats(0)[1], sheet.GetValueFloats(0)[2], sheet.GetValueFloats(0)[3]),
+                 Vector4f(0.5f, 0.5f, 0.5f, 0.25f));
+    sheet.SetVectorComponent(name, 0, Vector4f(0, 0, 0, 0), 0, 0.5f);
+    EXPECT_NEAR(sheet.GetValueFloats(0)[0], 0.214f, 1e-3f); // the gamma bit from the first call
+    EXPECT_EQ(sheet.GetValueFloats(0)[1], 0.5f);
+
+    int32_t fresh = GetPropertyNameID("_Fresh");
+    sheet.SetVectorComponent(fresh, 1, Vector4f(0.5f, 0.5f, 0.5f, 1), kShaderPropertyGammaColor, 1.0f);
+    const float* value = sheet.GetValueFloats(sheet.FindVectorIndex(fresh));
+    EXPECT_NEAR(value[0], 0.214f, 1e-3f);
+    EXPECT_EQ(value[1], 1.0f);
+    EXPECT_EQ(value[3], 1.0f);
+}
+
+TEST_F(ShaderPropertySheetTest, ArraysAreCapped)
+{
+    int32_t name = GetPropertyNameID("_Weights");
+    std::vector<float> source(1500);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = float(i);
+    LogCapture capture;
+    EXPECT_EQ(sheet.SetArray(name, kShaderPropFloat, source.data(), 0), -1);
+    EXPECT_TRUE(sheet.IsEmpty());
+
+    int index = sheet.SetArray(name, kShaderPropFloat, source.data(), 1500);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.Records()[0].message, "Property (_Weights) exceeds maximum allowed array size (1500). Cap to (1023).");
+    EXPECT_EQ(capture.Records()[0].type, kLogTypeWarning);
+    EXPECT_EQ(ShaderPropertyDescriptor::ArraySize(sheet.GetDescriptor(index)), 1023);
+    EXPECT_EQ(sheet.GetValueBufferSize(), 1023u * 4);
+    EXPECT_EQ(sheet.GetValueFloats(index)[1022], 1022.0f);
+
+    int32_t vectors = GetPropertyNameID("_Points");
+    const float first[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    sheet.SetArray(vectors, kShaderPropVector, first, 2);
+    capture.Clear();
+    std::vector<float> more(12, 9.0f);
+    index = sheet.SetArray(vectors, kShaderPropVector, more.data(), 3);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.Records()[0].message, "Property (_Points) exceeds previous array size (3 vs 2). Cap to previous size.");
+    EXPECT_EQ(sheet.GetValueFloats(index)[7], 9.0f);
+    EXPECT_EQ(sheet.GetValueBufferSize(), 1023u * 4 + 32);
+
+    // Fewer elements keep the ones past the count; a null source zeroes.
+    capture.Clear();
+    sheet.SetArray(vectors, kShaderPropVector, nullptr, 1);
+    EXPECT_TRUE(capture.Records().empty());
+    EXPECT_EQ(sheet.GetValueFloats(index)[3], 0.0f);
+    EXPECT_EQ(sheet.GetValueFloats(index)[4], 9.0f);
+}
+
+TEST_F(ShaderPropertySheetTest, NullTextureCreatesDefaultCompanions)
+{
+    TexturePropertyName name(GetPropertyNameID("_MainTex"));
+    sheet.SetTexture(name, nullptr);
+    EXPECT_EQ(sheet.GetPropertyCount(), 4);
+    EXPECT_EQ(sheet.GetRangeEnd(kShaderPropVector) - sheet.GetRangeBegin(kShaderPropVector), 3);
+    for (int index = sheet.GetRangeBegin(kShaderPropVector); index < sheet.GetRangeEnd(kShaderPropVector); ++index)
+        EXPECT_NE(sheet.GetDescriptor(index) & ShaderPropertyDescriptor::kCompanionBit, 0u);
+    ExpectVector(VectorOf(sheet, "_MainTex_ST"), Vector4f(1, 1, 0, 0));
+    ExpectVector(VectorOf(sheet, "_MainTex_TexelSize"), Vector4f(1, 1, 1, 1));
+    ExpectVector(VectorOf(sheet, "_MainTex_HDR"), Vector4f(1, 1, 0, 0));
+    const TexturePropertyValue* record = sheet.GetTextureValue(sheet.GetRangeBegin(kShaderPropTexture));
+    EXPECT_EQ(record->textureID, 0u);
+    EXPECT_EQ(record->dimension, 0);
+    EXPECT_EQ(record->declaredDimension, 1);
+    EXPECT_EQ(record->extra, -1);
+    EXPECT_EQ(record->scaleOffsetIndex, 0);
+    EXPECT_EQ(record->texelSizeIndex, 1);
+    EXPECT_EQ(record->hdrIndex, 2);
+}
+
+TEST_F(ShaderPropertySheetTest, TexturesFromObjects)
+{
+    SetShaderActiveColorSpaceQuery(LinearColorSpace);
+    FakeTexture texture;
+    TexturePropertyName name(GetPropertyNameID("_BumpMap"));
+    sheet.SetTextureWithScaleOffset(name, &texture, Vector2f(2, 3), Vector2f(0.5f, 0));
+    int textureIndex = sheet.GetRangeBegin(kShaderPropTexture);
+    const TexturePropertyValue* record = sheet.GetTextureValue(textureIndex);
+    EXPECT_EQ(record->textureID, 7u);
+    EXPECT_EQ(record->dimension, kShaderTexDim2D);
+    EXPECT_EQ(record->value, 3);
+    EXPECT_EQ(record->flag, 1);
+    ExpectVector(VectorOf(sheet, "_BumpMap_TexelSize"), Vector4f(1.0f / 64, 1.0f / 32, 64, 32));
+    ExpectVector(VectorOf(sheet, "_BumpMap_HDR"), Vector4f(2, 2, 0, 1));
+    ExpectVector(VectorOf(sheet, "_BumpMap_ST"), Vector4f(2, 3, 0.5f, 0));
+
+    sheet.SetTextureResolved(name, &texture);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->textureID, 8u);
+    ExpectVector(VectorOf(sheet, "_BumpMap_TexelSize"), Vector4f(1.0f / 64, 1.0f / 32, 128, 64));
+    ExpectVector(VectorOf(sheet, "_BumpMap_ST"), Vector4f(2, 3, 0.5f, 0)); // untouched
+
+    sheet.SetTextureSecondary(name, &texture); // no secondary id: cleared
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->textureID, 0u);
+    texture.secondary = 12u;
+    sheet.SetTextureSecondary(name, &texture);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->textureID, 12u);
+
+    texture.unavailable = true;
+    sheet.SetTexture(name, &texture);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->textureID, 0u);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->flag, 0);
+    ExpectVector(VectorOf(sheet, "_BumpMap_TexelSize"), Vector4f(1, 1, 1, 1));
+    ExpectVector(VectorOf(sheet, "_BumpMap_HDR"), Vector4f(1, 1, 0, 0));
+    EXPECT_EQ(sheet.GetPropertyCount(), 4);
+}
+
+TEST_F(ShaderPropertySheetTest, DimensionMismatchIsReportedAndStored)
+{
+    int32_t name = GetPropertyNameID("_Cube");
+    TexturePropertyValue declared;
+    declared.declaredDimension = kShaderTexDimCube;
+    sheet.AddTextureProperty(name, &declared);
+    LogCapture capture;
+    TexturePropertyValue* record = sheet.SetTextureWithID(name, 5u, kShaderTexDim2D, 0);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.Records()[0].message, "Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match");
+    EXPECT_EQ(record->textureID, 5u);
+    EXPECT_EQ(record->dimension, kShaderTexDim2D);
+    EXPECT_EQ(sheet.GetPropertyCount(), 1); // no companions from this setter
+}
+
+TEST_F(ShaderPropertySheetTest, CompanionIndexSurvivesAddedFloats)
+{
+    TexturePropertyName name(GetPropertyNameID("_MainTex"));
+    sheet.SetVector(GetPropertyNameID("_Before"), Vector4f(9, 9, 9, 9));
+    sheet.SetTexture(name, nullptr);
+    sheet.SetFloat(GetPropertyNameID("_A"), 1);
+    sheet.SetFloat(GetPropertyNameID("_B"), 2);
+    sheet.SetTextureScaleOffset(name, Vector2f(4, 4), Vector2f(1, 1));
+    ExpectVector(VectorOf(sheet, "_MainTex_ST"), Vector4f(4, 4, 1, 1));
+    ExpectVector(VectorOf(sheet, "_Before"), Vector4f(9, 9, 9, 9));
+    EXPECT_EQ(sheet.GetPropertyCount(), 7);
+}
+
+TEST_F(ShaderPropertySheetTest, ScaleOffsetSnapping)
+{
+    struct Case { Vector2f scale; Vector2f offset; Vector4f stored; };
+    const Case cases[] = {
+        {{1.0000005f, 0.9999995f}, {0.0000005f, -0.0000005f}, {1, 1, 0, 0}},
+        {{1.0000005f, 2}, {0.0000005f, 0.5f}, {1.0000005f, 2, 0.0000005f, 0.5f}},
+        {{1.1f, 1}, {0, 0}, {1.1f, 1, 0, 0}},
+    };
+    TexturePropertyName name(GetPropertyNameID("_Detail"));
+    for (const Case& c : cases)
+    {
+        sheet.SetTextureScaleOffset(name, c.scale, c.offset);
+        ExpectVector(VectorOf(sheet, "_Detail_ST"), c.stored);
+    }
+    sheet.SetTextureScaleOffsetComponent(name, 2, 0.25f);
+    ExpectVector(VectorOf(sheet, "_Detail_ST"), Vector4f(1.1f, 1, 0.25f, 0));
+
+    // Given companion ids are used instead of made-up names.
+    TexturePropertyName explicitName(GetPropertyNameID("_Other"));
+    explicitName.companions[kTextureCompanionScaleOffset] = GetPropertyNameID("_OtherScale");
+    sheet.SetTextureScaleOffsetComponent(explicitName, 0, 3);
+    ExpectVector(VectorOf(sheet, "_OtherScale"), Vector4f(3, 1, 0, 0));
+    EXPECT_EQ(sheet.FindVectorIndex(GetPropertyNameID("_Other_ST")), -1);
+}
+
+TEST_F(ShaderPropertySheetTest, IdWithSizeRecordAndClearing)
+{
+    TexturePropertyName name(GetPropertyNameID("_RT"));
+    sheet.SetTextureIDWithSize(name, 40u, 256, 128, 1.0f / 256, 1.0f / 128);
+    int textureIndex = sheet.GetRangeBegin(kShaderPropTexture);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->dimension, kShaderTexDim2D);
+    ExpectVector(VectorOf(sheet, "_RT_TexelSize"), Vector4f(1.0f / 256, 1.0f / 128, 256, 128));
+
+    ShaderTextureDescription description;
+    description.textureID = 41u;
+    description.dimension = kShaderTexDim3D;
+    description.flag = 1;
+    description.texelSize = Vector4f(0.5f, 0.5f, 2, 2);
+    description.hdrDecode = Vector4f(3, 3, 0, 0);
+    sheet.SetTextureFromRecord(name, &description);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->textureID, 41u);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->flag, 1);
+    ExpectVector(VectorOf(sheet, "_RT_HDR"), Vector4f(3, 3, 0, 0));
+    sheet.SetTextureFromRecord(name, nullptr);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->textureID, 0u);
+    ExpectVector(VectorOf(sheet, "_RT_TexelSize"), Vector4f(1, 1, 1, 1));
+
+    sheet.SetTextureWithID(name.name, 50u, kShaderTexDim2D, 0);
+    TexturePropertyName other(GetPropertyNameID("_Other"));
+    sheet.SetTextureWithID(other.name, 50u, kShaderTexDim2D, 0);
+    sheet.ClearTextureID(50u);
+    EXPECT_EQ(sheet.GetTextureValue(textureIndex)->textureID, 0u);
+    EXPECT_EQ(sheet.GetTextureValue(sheet.FindPropertyIndex(other.name, kShaderPropTexture))->textureID, 0u);
+}
+
+TEST_F(ShaderPropertySheetTest, CopyTextureAndVectorProperties)
+{
+    SetShaderActiveColorSpaceQuery(LinearColorSpace);
+    ShaderPropertySheet source(kMemShader);
+    FakeTexture texture;
+    TexturePropertyName name(GetPropertyNameID("_MainTex"));
+    source.SetTextureWithScaleOffset(name, &texture, Vector2f(2, 2), Vector2f(0, 0));
+    source.SetVector(GetPropertyNameID("_Color"), Vector4f(0.5f, 0.5f, 0.5f, 1), kShaderPropertyGammaColor);
+
+    sheet.SetFloat(GetPropertyNameID("_Shift"), 1);
+    sheet.CopyTextureProperty(source, name);
+    sheet.CopyTextureProperty(source, TexturePropertyName(GetPropertyNameID("_Absent")));
+    EXPECT_EQ(sheet.GetPropertyCount(), 5);
+    const TexturePropertyValue* record = sheet.GetTextureValue(sheet.GetRangeBegin(kShaderPropTexture));
+    EXPECT_EQ(record->textureID, 7u);
+    EXPECT_EQ(record->scaleOffsetIndex, -1);
+    ExpectVector(VectorOf(sheet, "_MainTex_ST"), Vector4f(2, 2, 0, 0));
+    ExpectVector(VectorOf(sheet, "_MainTex_TexelSize"), Vector4f(1.0f / 64, 1.0f / 32, 64, 32));
+
+    int colorIndex = source.FindVectorIndex(GetPropertyNameID("_Color"));
+    sheet.CopyVectorProperty(source, colorIndex);
+    int copied = sheet.FindVectorIndex(GetPropertyNameID("_Color"));
+    EXPECT_EQ(sheet.GetValueFloats(copied)[0], source.GetValueFloats(colorIndex)[0]);
+    EXPECT_NE(sheet.GetDescriptor(copied) & ShaderPropertyDescriptor::kGammaBit, 0u);
+}
+
+TEST_F(ShaderPropertySheetTest, HashesFollowNamesDescriptorsAndValues)
+{
+    sheet.ComputeHash();
+    EXPECT_EQ(sheet.GetHash(), 0u);
+    EXPECT_EQ(sheet.GetLayoutHash(), 0u);
+
+    sheet.SetFloat(GetPropertyNameID("_A"), 1);
+    sheet.SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
+    sheet.ComputeHash();
+    uint32_t names = ComputeXXHash32(sheet.GetNames(), 8, 0x8f37154b);
+    uint32_t layout = ComputeXXHash32(sheet.GetDescriptors(), 8, names);
+    EXPECT_EQ(sheet.GetLayoutHash(), layout);
+    EXPECT_EQ(sheet.GetHash(), ComputeXXHash32(sheet.GetValueBuffer(), 20, layout));
+
+    uint32_t hash = sheet.GetHash();
+    sheet.SetFloat(GetPropertyNameID("_A"), 2);
+    sheet.ComputeHash();
+    EXPECT_EQ(sheet.GetLayoutHash(), layout);
+    EXPECT_NE(sheet.GetHash(), hash);
+}
+
+TEST_F(ShaderPropertySheetTest, FlatCopyRoundTripBorrows)
+{
+    sheet.SetFloat(GetPropertyNameID("_A"), 1);
+    sheet.SetTexture(TexturePropertyName(GetPropertyNameID("_MainTex")), nullptr);
+    const float matrix[16] = {2};
+    sheet.SetMatrix(GetPropertyNameID("_M"), matrix);
+    sheet.SetBuffer(GetPropertyNameID("_B"), 77);
+    sheet.SetFlag(1);
+    sheet.ComputeHash();
+
+    size_t size = sheet.GetFlatSize();
+    EXPECT_EQ(size, sheet.GetValueBufferSize() + 8 * 7 + 32);
+    std::vector<uint32_t> storage((size + 3) / 4);
+    sheet.WriteFlat(storage.data());
+    // The flat form starts with the range begins.
+    const int32_t expectedBegin[] = {0, 1, 4, 5, 6, 7};
+    EXPECT_EQ(std::memcmp(storage.data(), expectedBegin, sizeof(expectedBegin)), 0);
+
+    {
+        ShaderPropertySheet* read = NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader);
+        ASSERT_TRUE(read->ReadFlat(storage.data(), size));
+        EXPECT_FALSE(read->OwnsStorage());
+        EXPECT_EQ(read->GetNames(), reinterpret_cast<const int32_t*>(storage.data()) + 6);
+        for (int t = 0; t <= kShaderPropTypeCount; ++t)
+            EXPECT_EQ(read->GetRangeBegin(t), sheet.GetRangeBegin(t));
+        EXPECT_EQ(std::memcmp(read->GetNames(), sheet.GetNames(), 28), 0);
+        EXPECT_EQ(std::memcmp(read->GetDescriptors(), sheet.GetDescriptors(), 28), 0);
+        ASSERT_EQ(read->GetValueBufferSize(), sheet.GetValueBufferSize());
+        EXPECT_EQ(std::memcmp(read->GetValueBuffer(), sheet.GetValueBuffer(), sheet.GetValueBufferSize()), 0);
+        EXPECT_EQ(read->GetHash(), sheet.GetHash());
+        EXPECT_EQ(read->GetLayoutHash(), sheet.GetLayoutHash());
+
+        std::vector<uint32_t> again((size + 3) / 4);
+        read->WriteFlat(again.data());
+        EXPECT_EQ(std::memcmp(again.data(), storage.data(), size), 0);
+        read->Release(); // frees nothing it borrowed
+    }
+
+    // A copy owns its storage.
+    ShaderPropertySheet copy(kMemShader, sheet);
+    EXPECT_TRUE(copy.OwnsStorage());
+    EXPECT_EQ(copy.GetHash(), sheet.GetHash());
+    EXPECT_EQ(copy.GetFlag(), 1);
+    EXPECT_EQ(copy.GetRefCount(), 1);
+}
+
+TEST_F(ShaderPropertySheetTest, FlatCopyRejectsInconsistentData)
+{
+    sheet.SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
+    size_t size = sheet.GetFlatSize();
+    std::vector<uint32_t> storage((size + 3) / 4);
+    sheet.WriteFlat(storage.data());
+
+    struct Case { const char* what; size_t wordIndex; uint32_t value; size_t length; };
+    const Case cases[] = {
+        {"too short", 0, 0, 31},
+        {"count beyond the data", 5, 100, size},
+        {"decreasing ranges", 1, 2, size},
+        {"value block beyond the buffer", 7, 12u | (1u << 20), size}, // offset 12 + 16 > 16
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint32_t> broken = storage;
+        if (c.length == size)
+            broken[c.wordIndex] = c.value;
+        LogCapture capture;
+        ShaderPropertySheet read(kMemShader);
+        EXPECT_FALSE(read.ReadFlat(broken.data(), c.length)) << c.what;
+        EXPECT_TRUE(read.IsEmpty());
+        EXPECT_EQ(capture.CountOfType(kLogTypeError), 1) << c.what;
+    }
+}
+
+TEST_F(ShaderPropertySheetTest, ReferenceCountDeletesAtZero)
+{
+    ShaderPropertySheet* shared = NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader);
+    shared->SetFloat(GetPropertyNameID("_A"), 1);
+    shared->AddRef();
+    EXPECT_EQ(shared->GetRefCount(), 2);
+    shared->Release();
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release();
+}
+
+TEST_F(ShaderPropertySheetTest, PendingPropertiesMergeInOnePass)
+{
+    DynamicPropertySheet dynamic(kMemShader);
+    dynamic.SetFloat(GetPropertyNameID("_F0"), 1);
+    dynamic.SetVector(GetPropertyNameID("_V0"), Vector4f(1, 1, 1, 1));
+    dynamic.SetTextureWithID(GetPropertyNameID("_T0"), 3u, kShaderTexDim2D, 0);
+    EXPECT_FALSE(dynamic.HasPendingProperties());
+
+    const float matrix[16] = {4};
+    const Vector4f vector(2, 2, 2, 2);
+    const float value = 5;
+    dynamic.AddPendingProperty(GetPropertyNameID("_M1"), kShaderPropMatrix, 1, matrix);
+    dynamic.AddPendingProperty(GetPropertyNameID("_V1"), kShaderPropVector, 1, &vector);
+    dynamic.AddPendingProperty(GetPropertyNameID("_F1"), kShaderPropFloat, 1, &value);
+    dynamic.AddPendingProperty(GetPropertyNameID("_V2"), kShaderPropVector, 1, nullptr);
+    EXPECT_TRUE(dynamic.HasPendingProperties());
+    EXPECT_EQ(dynamic.FindPending(GetPropertyNameID("_V1"), kShaderPropVector), 1);
+    EXPECT_EQ(dynamic.FindPending(GetPropertyNameID("_V1"), kShaderPropFloat), -1);
+
+    dynamic.MergePending();
+    EXPECT_FALSE(dynamic.HasPendingProperties());
+    const char* expectedOrder[] = {"_F0", "_F1", "_V0", "_V1", "_V2", "_M1", "_T0"};
+    ASSERT_EQ(dynamic.GetPropertyCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(dynamic.GetName(i), GetPropertyNameID(expectedOrder[i])) << i;
+    const int expectedBegin[] = {0, 2, 5, 6, 7, 7};
+    for (int t = 0; t <= kShaderPropTypeCount; ++t)
+        EXPECT_EQ(dynamic.GetRangeBegin(t), expectedBegin[t]) << t;
+    EXPECT_EQ(dynamic.GetFloat(1), 5.0f);
+    ExpectVector(dynamic.GetVector(3), vector);
+    ExpectVector(dynamic.GetVector(4), Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(dynamic.GetValueFloats(5)[0], 4.0f);
+    EXPECT_EQ(dynamic.GetTextureValue(6)->textureID, 3u);
+}
+
+TEST_F(ShaderPropertySheetTest, SphericalHarmonicsReadThroughTheVectorView)
+{
+    ShaderVectorPropertiesView view;
+    sheet.SetFloat(GetPropertyNameID("_Shift"), 1);
+    sheet.SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
+    sheet.GetVectorPropertiesView(view);
+    EXPECT_EQ(view.first, 1);
+    EXPECT_EQ(view.end, 2);
+    EXPECT_EQ(view.valueCount, 5u);
+    EXPECT_EQ(view.values[ShaderPropertyDescriptor::Offset(view.descriptors[1]) / 4 + 3], 4.0f);
+    EXPECT_EQ(view.nameIds[1], GetPropertyNameID("_V"));
+}
+}
