@@ -296,7 +296,7 @@ void StoreReference(Object** slot, Object* value)
 
 static uint32_t NewHandle(Object* object, uint8_t kind)
 {
-    if (object == nullptr)
+    if (object == nullptr || GetState() == nullptr)
         return 0;
     RuntimeState& state = State();
     if (kind == 2)

@@ -350,3 +350,25 @@ TEST_F(ScriptRuntimeTest, ReferencesAndHandlesAreSharedAcrossAttachedThreads)
     EXPECT_EQ(8000, Node::s_Destroyed);
     FreeHandle(weak);
 }
+
+TEST(ScriptRuntimeNotRunning, UseBeforeStartGoesThroughTheFatalHook)
+{
+    struct Stop
+    {
+    };
+    Hooks previous = GetHooks();
+    Hooks hooks = previous;
+    static std::string reported;
+    hooks.log = [](const char*) {};
+    hooks.fatal = [](const char* message) {
+        reported = message;
+        throw Stop();
+    };
+    SetHooks(hooks);
+    EXPECT_EQ(0u, NewStrongHandle(nullptr));
+    EXPECT_EQ(nullptr, GetHandleTarget(1));
+    EXPECT_EQ(0u, GetLiveObjectCount());
+    EXPECT_THROW(AttachCurrentThread(), Stop);
+    EXPECT_EQ("The script runtime was used before it was initialised.", reported);
+    SetHooks(previous);
+}

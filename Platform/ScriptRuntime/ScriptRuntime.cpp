@@ -114,7 +114,10 @@ RuntimeState& State()
 {
     if (s_State == nullptr)
     {
-        RuntimeLog("The script runtime was used before it was initialised.");
+        const char* message = "The script runtime was used before it was initialised.";
+        RuntimeLog(message);
+        if (GetHooks().fatal != nullptr)
+            GetHooks().fatal(message);
         std::abort();
     }
     return *s_State;

@@ -26,6 +26,11 @@ void LogRuntimeMessage(const char* message)
 {
     ErrorString(message);
 }
+
+void ReportFatal(const char* message)
+{
+    FatalErrorString(message);
+}
 }
 
 void InstallRuntimeHooks()
@@ -35,6 +40,7 @@ void InstallRuntimeHooks()
     hooks.free = &FreeScriptHeap;
     hooks.log = &LogRuntimeMessage;
     hooks.isMainThread = &CurrentThreadIsMainThread;
+    hooks.fatal = &ReportFatal;
     ScriptRuntime::SetHooks(hooks);
 
     g_ScriptHandleBackend.newStrong = &ScriptRuntime::NewStrongHandle;
