@@ -202,23 +202,31 @@ Ref<String> String::NewUtf16(std::u16string_view utf16)
     return Ref<String>(text);
 }
 
+// Two passes over the UTF-8 text: count the UTF-16 units, then decode in place.
 Ref<String> String::New(std::string_view utf8)
 {
-    std::u16string units;
-    units.reserve(utf8.size());
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();)
+        units += ScriptRuntime::DecodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
+    if (units > 0x3FFFFFFF)
+        ScriptRuntime::RaiseCorlibException("System", "OutOfMemoryException", "String too long.");
+    auto* text = static_cast<String*>(ScriptRuntime::AllocateString(static_cast<int32_t>(units)));
+    if (text == nullptr)
+        return nullptr;
+    char16_t* out = text->m_Chars;
     for (size_t i = 0; i < utf8.size();)
     {
         uint32_t codePoint = ScriptRuntime::DecodeUtf8(utf8, i);
         if (codePoint >= 0x10000)
         {
             codePoint -= 0x10000;
-            units += static_cast<char16_t>(0xD800 + (codePoint >> 10));
-            units += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+            *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
         }
         else
-            units += static_cast<char16_t>(codePoint);
+            *out++ = static_cast<char16_t>(codePoint);
     }
-    return NewUtf16(units);
+    return Ref<String>(text);
 }
 
 Ref<String> String::Empty()
