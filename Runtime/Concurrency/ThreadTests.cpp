@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <pthread.h>
 #include <string>
+#include <unistd.h>
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Concurrency/ThreadSpecificValue.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -255,4 +259,34 @@ TEST(ThreadSpecificValue, EachThreadSeesItsOwnValueUntilReset)
     EXPECT_EQ(value.GetValue(), &mine);
     value.Reset();
     EXPECT_EQ(value.GetValue(), nullptr);
+}
+
+namespace
+{
+size_t s_ObservedStackSize = 0;
+
+void* RecordTemporaryStackSize(void*)
+{
+    StackAllocator* stack = GetMemoryManager().GetTemporaryAllocator()->GetCurrentStack();
+    s_ObservedStackSize = stack != nullptr ? stack->GetBlockSize() : 0;
+    return nullptr;
+}
+}
+
+// The memory manager's set-up is process-wide, so this runs in a child process.
+TEST(ThreadDeathTest, EveryThreadGetsATemporaryStackOfItsConfiguredSize)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GetMemoryManager().InitializeMainThread();
+            Thread thread;
+            thread.SetTempAllocatorSize(262144);
+            thread.Run(&RecordTemporaryStackSize, nullptr);
+            thread.WaitForExit(false);
+            bool mainThreadKeepsItsStack = GetMemoryManager().GetTemporaryAllocator()->GetCurrentStack() != nullptr;
+            std::fprintf(stderr, "size %zu\n", s_ObservedStackSize);
+            _exit(s_ObservedStackSize == 262144 && mainThreadKeepsItsStack ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "size 262144");
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogStackTrace.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Memory/STLAllocator.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
 namespace
@@ -108,7 +109,7 @@ struct LogOnceKey
 
 // Created by the static-initialisation run (or on first use of Get); until then
 // LogMessageOnce logs every time. Main thread only, like its callers.
-typedef std::set<LogOnceKey> LogOnceSet;
+typedef std::set<LogOnceKey, std::less<LogOnceKey>, stl_allocator<LogOnceKey, kMemUtilityId>> LogOnceSet;
 LazyStaticObject<LogOnceSet> s_LogOnceSet(kMemUtility, "Log System", "LogMessages");
 
 struct NestingScope
