@@ -1,0 +1,195 @@
+#include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+
+namespace
+{
+class FakeDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t, int32_t topology, void** outVertices, void** outIndices) override
+    {
+        ++chunks;
+        lastTopology = topology;
+        storage.assign(size_t(stride) * vertexCount, 0);
+        *outVertices = storage.data();
+        *outIndices = nullptr;
+        return true;
+    }
+    void ReleaseChunk(uint32_t vertices, uint32_t) override { released = int(vertices); }
+    void DrawChunk() override { ++draws; }
+
+    std::vector<uint8_t> storage;
+    int chunks = 0, draws = 0, released = -1;
+    int32_t lastTopology = -1;
+};
+
+FakeDynamicVBO* s_FakeVBO = nullptr;
+DynamicVBO* CreateFakeVBO(GfxDevice&)
+{
+    s_FakeVBO = new FakeDynamicVBO();
+    return s_FakeVBO;
+}
+
+class DeclarationDevice : public RecordingGfxDevice
+{
+public:
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        ++created;
+        declarations.push_back(new VertexDeclaration(channels));
+        return declarations.back();
+    }
+    ~DeclarationDevice() override
+    {
+        for (VertexDeclaration* declaration : declarations)
+            delete declaration;
+    }
+    int created = 0;
+    std::vector<VertexDeclaration*> declarations;
+};
+
+VertexChannelsInfo Layout(uint8_t tag)
+{
+    VertexChannelsInfo info;
+    info.channels[0] = {0, 0, 0, 3};
+    info.channels[1] = {0, tag, 0, 3};
+    return info;
+}
+}
+
+TEST_F(GfxDeviceTest, ImmediateModeWritesVerticesIntoOneBatch)
+{
+    SetDynamicVBOFactory(&CreateFakeVBO);
+    {
+        RecordingGfxDevice device;
+        device.ImmediateTexCoord(4, 9, 9, 9);
+        EXPECT_EQ(device.GetImmediateMode().GetCurrentVertex().texCoords[3][0], 0.0f) << "unit 4 changes nothing";
+        device.ImmediateBegin(kPrimitiveLines, 1);
+        device.ImmediateBegin(kPrimitiveTriangles, 2);
+        EXPECT_EQ(s_FakeVBO->chunks, 1) << "a second Begin keeps the open batch";
+        EXPECT_EQ(device.GetImmediateMode().GetPrimitiveType(), kPrimitiveLines);
+        device.ImmediateColor(0.5f, 0.25f, 0.125f, 1.0f);
+        device.ImmediateTexCoordAll(1, 2, 3);
+        device.ImmediateVertex(1, 2, 3);
+        device.ImmediateVertex(4, 5, 6);
+        const ImmediateVertex* written = reinterpret_cast<const ImmediateVertex*>(s_FakeVBO->storage.data());
+        EXPECT_EQ(written[1].position[2], 6.0f);
+        EXPECT_EQ(written[1].color[1], 0.25f);
+        EXPECT_EQ(written[0].texCoords[2][1], 2.0f);
+        device.ImmediateEnd();
+        EXPECT_EQ(s_FakeVBO->released, 2);
+        EXPECT_EQ(s_FakeVBO->draws, 1);
+        EXPECT_FALSE(device.GetImmediateMode().IsBatchOpen());
+        EXPECT_EQ(device.GetImmediateMode().GetSecondVertex().color[3], 1.0f);
+    }
+    SetDynamicVBOFactory(nullptr);
+}
+
+TEST_F(GfxDeviceTest, ImmediateBatchDropsVerticesPastItsChunk)
+{
+    SetDynamicVBOFactory(&CreateFakeVBO);
+    {
+        RecordingGfxDevice device;
+        device.ImmediateBegin(kPrimitivePoints, 0);
+        for (uint32_t i = 0; i < ImmediateModeState::kMaxVertices + 10; ++i)
+            device.ImmediateVertex(float(i), 0, 0);
+        EXPECT_EQ(device.GetImmediateMode().GetVertexCount(), ImmediateModeState::kMaxVertices);
+        device.ImmediateEnd();
+    }
+    SetDynamicVBOFactory(nullptr);
+}
+
+TEST_F(GfxDeviceTest, FrameStatisticsKeepTheDisplayFigures)
+{
+    RecordingGfxDevice device;
+    double now = 10.0;
+    static double* s_Now = &now;
+    GetGfxDeviceServices().getElapsedSeconds = [] { return *s_Now; };
+    device.CountSetPassCall();
+    device.CountSetPassCall();
+    device.BeginFrameStats();
+    now = 10.5;
+    device.EndFrameStats();
+    EXPECT_EQ(device.GetFrameStats().GetDrawCounter(kGfxStatSetPassCalls), 2u);
+    EXPECT_FLOAT_EQ(device.GetFrameStats().GetRenderTime(), 0.5f);
+    device.SaveFrameStats();
+    device.ResetFrameStats();
+    EXPECT_EQ(device.GetFrameStats().GetDrawCounter(kGfxStatSetPassCalls), 0u);
+    const uint32_t figures[7] = {64, 64, 4, 4, 4, 49152, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(device.GetFrameStats().GetDisplayFigure(i), figures[i]);
+    device.RestoreFrameStats();
+    EXPECT_EQ(device.GetFrameStats().GetDrawCounter(kGfxStatSetPassCalls), 2u);
+    EXPECT_FLOAT_EQ(device.GetFrameStats().GetRenderTime(), 0.5f);
+    device.GetFrameStats().ClientCounter(0) = 5;
+    device.GetFrameStats().ResetClient();
+    EXPECT_EQ(device.GetFrameStats().ClientCounter(0), 0u);
+    EXPECT_EQ(device.GetFrameStats().GetDrawCounter(kGfxStatSetPassCalls), 2u) << "a client reset keeps the draw counters";
+}
+
+TEST_F(GfxDeviceTest, BuiltinValueDefaults)
+{
+    BuiltinShaderParams params;
+    EXPECT_FALSE(params.changed);
+    EXPECT_EQ(params.vectors[7][0], 0.0f);
+    EXPECT_EQ(params.vectors[8][0], 1.0f);
+    EXPECT_EQ(params.vectors[15][0], 1.0f);
+    EXPECT_EQ(params.vectors[15][1], 0.0f);
+    EXPECT_EQ(params.vectors[16][0], 0.0f);
+    EXPECT_EQ(params.textures[24].words[1], 1u);
+    EXPECT_EQ(params.textures[24].words[2], 0xFFFFFFFF00000000ull);
+}
+
+TEST_F(GfxDeviceTest, FrontCacheEvictsTheLeastRecentlyUsed)
+{
+    DeclarationDevice device;
+    VertexDeclaration* a = device.GetCachedVertexDeclaration(0, Layout(1));
+    device.GetCachedVertexDeclaration(0, Layout(2));
+    device.GetCachedVertexDeclaration(0, Layout(3));
+    device.GetCachedVertexDeclaration(0, Layout(4));
+    EXPECT_EQ(device.created, 4);
+    EXPECT_EQ(device.GetCachedVertexDeclaration(0, Layout(1)), a) << "A is still cached";
+    device.GetCachedVertexDeclaration(0, Layout(5));  // evicts B, the least recently used now
+    EXPECT_EQ(device.created, 5);
+    device.GetCachedVertexDeclaration(0, Layout(1));
+    EXPECT_EQ(device.created, 5);
+    device.GetCachedVertexDeclaration(0, Layout(2));
+    EXPECT_EQ(device.created, 6) << "B was evicted";
+    device.GetCachedVertexDeclaration(1, Layout(1));
+    EXPECT_EQ(device.created, 7) << "categories have caches of their own";
+}
+
+TEST_F(GfxDeviceTest, FrontCacheFilledThenAskedForANewKeyEvictsTheFirst)
+{
+    DeclarationDevice device;
+    for (uint8_t tag = 1; tag <= 5; ++tag)
+        device.GetCachedVertexDeclaration(2, Layout(tag));
+    device.GetCachedVertexDeclaration(2, Layout(1));
+    EXPECT_EQ(device.created, 6) << "A was evicted by E";
+}
+
+TEST_F(GfxDeviceTest, ScaleRegistryPublishesFrameParametersInARing)
+{
+    RecordingGfxDevice device;
+    RenderSurfaceScaleRegistry& registry = GetRenderSurfaceScaleRegistry();
+    registry.PublishFrameParameters(device);
+    const GfxFrameParameters* first = device.GetCurrentFrameData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->widthScale, 1.0f);
+    registry.PublishFrameParameters(device);
+    registry.PublishFrameParameters(device);
+    registry.PublishFrameParameters(device);
+    EXPECT_EQ(device.GetCurrentFrameData(), first) << "three records in a ring";
+}
+
+TEST(VertexDeclarationBase, MarksTheStreamsItUses)
+{
+    VertexChannelsInfo info;
+    info.channels[0] = {0, 0, 0, 3};
+    info.channels[3] = {2, 12, 1, 2};
+    VertexDeclaration declaration(info);
+    EXPECT_TRUE(declaration.IsStreamUsed(0));
+    EXPECT_FALSE(declaration.IsStreamUsed(1));
+    EXPECT_TRUE(declaration.IsStreamUsed(2));
+    EXPECT_FALSE(declaration.IsStreamUsed(3));
+}
