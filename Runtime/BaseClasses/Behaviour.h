@@ -1,0 +1,106 @@
+#pragma once
+// Behaviour: a component that can be switched on and off and receives per-frame
+// updates while it is enabled and its game object is active in hierarchy. The
+// updates come from the behaviour managers: per execution order an active list and
+// a pending list, built so that behaviours may be added and removed during a pass.
+
+#include <cstdint>
+#include <map>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/ListNode.h"
+
+class Behaviour;
+typedef ListNode<Behaviour> BehaviourListNode;
+
+class Behaviour : public Nuvro::Component
+{
+public:
+    Behaviour(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    void OnLoaded(int loadMode) override;
+    void OnDeactivate(int deactivateOperation) override;
+    bool HasEnabledProperty() const override { return true; }
+    bool GetEnabled() const override { return m_Enabled != 0; }
+    void SetEnabled(bool enabled) override;
+
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void RegisterWithManager() {}
+    virtual void UnregisterFromManager() {}
+
+    void SyncRegistration(bool activeInHierarchy);
+    bool IsRegistered() const { return m_Registered; }
+    // Sets the switch as loading does, without registering (OnLoaded does that).
+    void SetEnabledInternal(bool enabled) { m_Enabled = enabled ? 1 : 0; }
+
+private:
+    uint8_t m_Enabled = 1;
+    bool m_Registered = false;
+};
+
+class BaseBehaviourManager
+{
+public:
+    BaseBehaviourManager() = default;
+    virtual ~BaseBehaviourManager();
+    BaseBehaviourManager(const BaseBehaviourManager&) = delete;
+    BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
+
+    virtual void Update() = 0;
+
+    // Links the node at the end of the order's pending list; it is first called in
+    // the next pass.
+    void AddBehaviour(BehaviourListNode& node, int executionOrder);
+    bool IsEmpty();
+
+protected:
+    // Integrates the pending lists, then calls `call` on every listed behaviour in
+    // ascending execution order.
+    void CommonUpdate(void (*call)(Behaviour&));
+
+private:
+    struct Lists
+    {
+        List<Behaviour> active;
+        List<Behaviour> pending;
+    };
+    std::map<int, Lists*> m_Lists;
+};
+
+class BehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+class FixedBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+class LateBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+class UpdateManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+// The managers live from the Behaviour class's initialisation to its cleanup.
+BehaviourManager& GetBehaviourManager();
+FixedBehaviourManager& GetFixedBehaviourManager();
+LateBehaviourManager& GetLateBehaviourManager();
+UpdateManager& GetUpdateManager();
+void CreateBehaviourManagers();
+void DestroyBehaviourManagers();
+bool AreBehaviourManagersCreated();
+
+// Execution order of the engine's own behaviour classes.
+inline constexpr int kEngineBehaviourExecutionOrder = -1;

@@ -1,0 +1,394 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Logging/LogAssert.h"
+
+TypeRecord GameObject::s_Type;
+
+namespace
+{
+GameObjectHierarchyAccess s_HierarchyAccess;
+ActiveGameObjectLists* s_ActiveLists = nullptr;
+
+Nuvro::Component* ParentGameObjectTransform(const GameObject& gameObject, GameObject** parentObject)
+{
+    Nuvro::Component* transform = gameObject.GetTransformComponent();
+    if (transform == nullptr || s_HierarchyAccess.getParent == nullptr)
+        return nullptr;
+    Nuvro::Component* parent = s_HierarchyAccess.getParent(transform);
+    if (parent == nullptr || parent->GetGameObject() == nullptr)
+        return nullptr;
+    *parentObject = parent->GetGameObject();
+    return parent;
+}
+} // namespace
+
+void SetGameObjectHierarchyAccess(const GameObjectHierarchyAccess& access)
+{
+    s_HierarchyAccess = access;
+}
+
+const GameObjectHierarchyAccess& GetGameObjectHierarchyAccess()
+{
+    return s_HierarchyAccess;
+}
+
+ActiveGameObjectLists* GetActiveGameObjectLists()
+{
+    return s_ActiveLists;
+}
+
+void CreateActiveGameObjectLists()
+{
+    if (s_ActiveLists == nullptr)
+        s_ActiveLists = NuvroNew<ActiveGameObjectLists>(kMemBaseObject);
+}
+
+void DestroyActiveGameObjectLists()
+{
+    NuvroDelete(s_ActiveLists, kMemBaseObject);
+    s_ActiveLists = nullptr;
+}
+
+GameObject::GameObject(MemLabelId label, int creationMode)
+    : EditorExtension(label, creationMode), m_Component(label), m_ActiveListNode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveListNode.RemoveFromList();
+}
+
+void GameObject::ResetToDefaults()
+{
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.Assign(name, GetMemoryLabel());
+}
+
+void GameObject::SetHideFlags(uint32_t flags)
+{
+    Object::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component->SetHideFlags(flags);
+}
+
+Nuvro::Component* GameObject::GetTransformComponent() const
+{
+    return s_HierarchyAccess.transformType != nullptr ? QueryComponentByType(s_HierarchyAccess.transformType) : nullptr;
+}
+
+bool GameObject::IsActiveInHierarchy()
+{
+    if (m_ActiveCache != kActiveCacheUnknown)
+        return m_ActiveCache != 0;
+    // A game object stored in an asset is never active in hierarchy.
+    const bool active = m_IsActive && !IsPersistent();
+    m_ActiveCache = active ? 1 : 0;
+    GameObject* parentObject = nullptr;
+    if (active && ParentGameObjectTransform(*this, &parentObject) != nullptr)
+        m_ActiveCache = parentObject->IsActiveInHierarchy() ? 1 : 0;
+    return m_ActiveCache != 0;
+}
+
+bool GameObject::ComputeActiveInHierarchy() const
+{
+    const GameObject* level = this;
+    for (;;)
+    {
+        GameObject* parentObject = nullptr;
+        if (ParentGameObjectTransform(*level, &parentObject) == nullptr)
+            return level->m_IsActive;
+        if (!level->m_IsActive)
+            return false;
+        level = parentObject;
+    }
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kDefaultDeactivate);
+}
+
+void GameObject::Activate()
+{
+    if (IsActiveInHierarchy())
+        return;
+    if (m_ActivationState & kBeingDestroyed)
+    {
+        ErrorStringObject("GameObjects can not be made active when they are being destroyed.", GetInstanceID());
+        return;
+    }
+    m_IsActive = true;
+    RunActivationPass(kDefaultDeactivate);
+}
+
+void GameObject::Deactivate(int deactivateOperation)
+{
+    if (IsActiveInHierarchy())
+    {
+        m_IsActive = false;
+        RunActivationPass(deactivateOperation);
+    }
+    else
+        m_IsActive = false;
+}
+
+// Components of game objects that became active wait here until the whole walk is
+// done, then get OnLoaded with the activation load mode in the order they were queued.
+struct ActivationPass
+{
+    explicit ActivationPass(int operation) : deactivateOperation(operation), awakeQueue(kMemTempAlloc) {}
+
+    void Propagate(GameObject& gameObject)
+    {
+        if (gameObject.m_ActivationState & GameObject::kPassMask)
+        {
+            ErrorStringObject("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
+            return;
+        }
+        bool changed = true;
+        bool nowActive;
+        if (gameObject.m_ActiveCache == GameObject::kActiveCacheUnknown)
+            nowActive = gameObject.IsActiveInHierarchy();
+        else
+        {
+            const bool wasActive = gameObject.m_ActiveCache != 0;
+            gameObject.m_ActiveCache = GameObject::kActiveCacheUnknown;
+            nowActive = gameObject.IsActiveInHierarchy();
+            changed = wasActive != nowActive;
+        }
+        gameObject.m_ActivationState = nowActive ? GameObject::kActivatingChildren : GameObject::kDeactivatingChildren;
+
+        const GameObjectHierarchyAccess& access = s_HierarchyAccess;
+        Nuvro::Component* transform = gameObject.GetTransformComponent();
+        if (transform != nullptr && access.getChildCount != nullptr && access.getChild != nullptr)
+        {
+            // The count is read again after each child: children may come and go.
+            for (size_t i = 0; i < access.getChildCount(transform); ++i)
+            {
+                Nuvro::Component* child = access.getChild(transform, i);
+                if (child != nullptr && child->GetGameObject() != nullptr)
+                    Propagate(*child->GetGameObject());
+            }
+        }
+
+        if (changed)
+        {
+            gameObject.m_ActivationState = nowActive ? GameObject::kActivatingComponents : GameObject::kDeactivatingComponents;
+            for (size_t i = 0; i < gameObject.m_Component.size(); ++i)
+            {
+                Nuvro::Component* component = gameObject.m_Component[i].component;
+                if (nowActive)
+                {
+                    component->SetGameObjectInternal(&gameObject);
+                    awakeQueue.push_back(component->GetInstanceID());
+                }
+                else
+                    component->OnDeactivate(deactivateOperation);
+            }
+            if (nowActive)
+                gameObject.RefreshActiveListMembership();
+            else
+                gameObject.m_ActiveListNode.RemoveFromList();
+        }
+        gameObject.m_ActivationState = 0;
+    }
+
+    void AwakeQueued()
+    {
+        // Queued by instance ID: a callback may destroy an object queued after it.
+        for (size_t i = 0; i < awakeQueue.size(); ++i)
+            if (Object* object = Object::IDToPointer(awakeQueue[i]))
+                object->OnLoaded(kDidLoadFromActivation);
+    }
+
+    int deactivateOperation;
+    dynamic_array<int32_t> awakeQueue;
+};
+
+void GameObject::RunActivationPass(int deactivateOperation)
+{
+    ActivationPass pass(deactivateOperation);
+    pass.Propagate(*this);
+    pass.AwakeQueued();
+}
+
+void GameObject::RefreshActivationAfterReparent()
+{
+    if (m_ActiveCache != kActiveCacheUnknown)
+        RunActivationPass(kDefaultDeactivate);
+}
+
+void GameObject::RefreshActiveListMembership()
+{
+    m_ActiveListNode.RemoveFromList();
+    if (s_ActiveLists == nullptr || !IsActiveInHierarchy())
+        return;
+    (m_Tag != 0 ? s_ActiveLists->tagged : s_ActiveLists->untagged).push_back(m_ActiveListNode);
+}
+
+void GameObject::OnLoaded(int loadMode)
+{
+    if (loadMode == kActivateAwakeFromLoad)
+        m_ActiveCache = kActiveCacheUnknown;
+    UpdateSupportedMessages();
+    RefreshActiveListMembership();
+}
+
+int GameObject::GetComponentIndex(const Nuvro::Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].component == component)
+            return int(i);
+    return -1;
+}
+
+Nuvro::Component* GameObject::QueryComponentByType(const TypeRecord* type) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (TypeRecord::IsDerivedFrom(uint32_t(m_Component[i].typeIndex), type))
+            return m_Component[i].component;
+    return nullptr;
+}
+
+Nuvro::Component* GameObject::QueryComponentExactType(const TypeRecord* type) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (uint32_t(m_Component[i].typeIndex) == type->runtimeTypeIndex)
+            return m_Component[i].component;
+    return nullptr;
+}
+
+void GameObject::AppendComponent(Nuvro::Component* component)
+{
+    m_Component.push_back(ComponentPair{int32_t(component->GetRuntimeTypeIndex()), component});
+    FinishComponentAttach(component);
+}
+
+void GameObject::InsertComponentFirst(Nuvro::Component* component)
+{
+    m_Component.insert(m_Component.begin(), ComponentPair{int32_t(component->GetRuntimeTypeIndex()), component});
+    FinishComponentAttach(component);
+}
+
+void GameObject::AttachComponentNoNotify(Nuvro::Component* component)
+{
+    m_Component.push_back(ComponentPair{int32_t(component->GetRuntimeTypeIndex()), component});
+    component->SetGameObjectInternal(this);
+}
+
+void GameObject::FinishComponentAttach(Nuvro::Component* component)
+{
+    component->SetGameObjectInternal(this);
+    component->SetHideFlags(GetHideFlags());
+    UpdateSupportedMessages();
+    component->OnLoaded(IsActiveInHierarchy() ? kDidLoadFromActivation : kDefaultAwakeFromLoad);
+}
+
+void GameObject::RemoveComponentAt(size_t index)
+{
+    if (index >= m_Component.size())
+    {
+        ErrorStringObject("The component index is out of range.", GetInstanceID());
+        return;
+    }
+    Nuvro::Component* removed = m_Component[index].component;
+    m_Component.erase(m_Component.begin() + index);
+    removed->SetGameObjectInternal(nullptr);
+    SendMessageToComponents(GetDidRemoveComponentMessage(), removed);
+    UpdateSupportedMessages();
+}
+
+void GameObject::UpdateSupportedMessages()
+{
+    const uint32_t oldMask = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_ActivationState & kBeingDestroyed)
+        return;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        mask |= m_Component[i].component->GetSupportedMessagesMask();
+    m_SupportedMessages = mask;
+    if (mask == oldMask)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component->SupportedMessagesChanged(mask);
+}
+
+bool GameObject::WillHandleMessage(const EngineMessage& message, const void* data) const
+{
+    (void)data;
+    const MessageDispatchTable& table = GetMessageDispatchTable();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const uint32_t typeIndex = uint32_t(m_Component[i].typeIndex);
+        if (table.ClassHandlesMessage(typeIndex, message.messageIndex) && table.WillHandle(m_Component[i].component, typeIndex, message))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::SendMessageToComponents(const EngineMessage& message, const void* data)
+{
+    if (GetExecutionRestrictions() & kDisableSendMessage)
+        WarningString("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate");
+    // A handler may destroy this game object: after every dispatch the registry is
+    // asked whether it still lives before anything of it is read again, whether or not
+    // it has a script object.
+    const int32_t instanceID = GetInstanceID();
+    const MessageDispatchTable& table = GetMessageDispatchTable();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const ComponentPair pair = m_Component[i];
+        if (!table.ClassHandlesMessage(uint32_t(pair.typeIndex), message.messageIndex))
+            continue;
+        table.Dispatch(uint32_t(pair.typeIndex), pair.component, message.messageIndex, data);
+        if (Object::IDToPointer(instanceID) != this)
+            return;
+    }
+}
+
+void SendMessageToSingleComponent(Nuvro::Component* component, const EngineMessage& message, const void* data)
+{
+    const MessageDispatchTable& table = GetMessageDispatchTable();
+    const uint32_t typeIndex = component->GetRuntimeTypeIndex();
+    if (table.ClassHandlesMessage(typeIndex, message.messageIndex))
+        table.Dispatch(typeIndex, component, message.messageIndex, data);
+}
+
+void GameObject::SetLayer(uint32_t layer)
+{
+    if (layer >= 32)
+    {
+        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = layer;
+    SendMessageToComponents(GetLayersChangedMessage(), nullptr);
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_ActivationState = kBeingDestroyed;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component->WillDestroyComponent();
+}
+
+void GameObject::CopySettingsFrom(const GameObject& source)
+{
+    m_Layer = source.m_Layer;
+    m_Tag = source.m_Tag;
+    m_IsActive = source.m_IsActive;
+    m_Name.Assign(source.m_Name);
+    m_ActiveCache = kActiveCacheUnknown;
+}

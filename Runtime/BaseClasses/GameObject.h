@@ -1,0 +1,138 @@
+#pragma once
+// GameObject: a named, layered, tagged holder of an ordered component list whose
+// element 0 is its one transform. It keeps its own active flag and a cached
+// active-in-hierarchy state, runs the activation pass over its hierarchy and
+// delivers engine messages to its components.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Utilities/SharedConstString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class EngineMessage;
+
+struct ComponentPair
+{
+    int32_t typeIndex; // run-time type index of the component's class; kNoComponentType for none
+    Nuvro::Component* component;
+};
+inline constexpr int32_t kNoComponentType = int32_t(0x80000000u);
+
+// How a game object reaches its transform's parent and children. The transform
+// module fills it when it starts; until then game objects have no hierarchy.
+struct GameObjectHierarchyAccess
+{
+    const TypeRecord* transformType = nullptr; // the root of the transform class range
+    Nuvro::Component* (*getParent)(Nuvro::Component* transform) = nullptr;
+    size_t (*getChildCount)(Nuvro::Component* transform) = nullptr;
+    Nuvro::Component* (*getChild)(Nuvro::Component* transform, size_t index) = nullptr;
+};
+void SetGameObjectHierarchyAccess(const GameObjectHierarchyAccess& access);
+const GameObjectHierarchyAccess& GetGameObjectHierarchyAccess();
+
+class GameObject : public EditorExtension
+{
+public:
+    enum ActivationState : uint32_t
+    {
+        kActivatingChildren = 1,
+        kActivatingComponents = 2,
+        kDeactivatingChildren = 4,
+        kDeactivatingComponents = 8,
+        kPassMask = 0xF,
+        kBeingDestroyed = 0x10,
+    };
+    static constexpr uint8_t kActiveCacheUnknown = 255;
+
+    GameObject(MemLabelId label, int creationMode);
+    ~GameObject() override;
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    void OnLoaded(int loadMode) override;
+    void ResetToDefaults() override;
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+    void SetHideFlags(uint32_t flags) override;
+
+    bool IsActive() const { return m_IsActive; }
+    bool IsActiveInHierarchy();
+    bool ComputeActiveInHierarchy() const;
+    void SetActive(bool active);
+    void Activate();
+    void Deactivate(int deactivateOperation);
+    void RunActivationPass(int deactivateOperation);
+    void RefreshActivationAfterReparent();
+    uint32_t GetActivationState() const { return m_ActivationState; }
+    bool IsInActiveList() const { return m_ActiveListNode.IsInList(); }
+
+    size_t GetComponentCount() const { return m_Component.size(); }
+    Nuvro::Component* GetComponentAt(size_t index) const { return m_Component[index].component; }
+    int32_t GetComponentTypeIndexAt(size_t index) const { return m_Component[index].typeIndex; }
+    int GetComponentIndex(const Nuvro::Component* component) const;
+    Nuvro::Component* QueryComponentByType(const TypeRecord* type) const;
+    Nuvro::Component* QueryComponentExactType(const TypeRecord* type) const;
+    template<typename T>
+    T* QueryComponent() const { return static_cast<T*>(QueryComponentByType(T::GetTypeStatic())); }
+    Nuvro::Component* GetTransformComponent() const;
+
+    void AppendComponent(Nuvro::Component* component);
+    void InsertComponentFirst(Nuvro::Component* component);
+    void AttachComponentNoNotify(Nuvro::Component* component);
+    void RemoveComponentAt(size_t index);
+    void FinishComponentAttach(Nuvro::Component* component);
+
+    uint32_t GetSupportedMessagesMask() const { return m_SupportedMessages; }
+    void UpdateSupportedMessages();
+    bool WillHandleMessage(const EngineMessage& message, const void* data) const;
+    void SendMessageToComponents(const EngineMessage& message, const void* data);
+
+    uint32_t GetLayer() const { return m_Layer; }
+    void SetLayer(uint32_t layer);
+    uint16_t GetTag() const { return m_Tag; }
+    // Stores the tag only; the active lists see it at the next membership refresh.
+    void SetTagInternal(uint16_t tag) { m_Tag = tag; }
+
+    void WillDestroyGameObject();
+    void CopySettingsFrom(const GameObject& source);
+
+private:
+    friend struct ActivationPass;
+    void RefreshActiveListMembership();
+
+    dynamic_array<ComponentPair> m_Component;
+    uint32_t m_Layer = 0;
+    uint16_t m_Tag = 0;
+    bool m_IsActive = false;
+    uint8_t m_ActiveCache = kActiveCacheUnknown;
+    uint32_t m_ActivationState = 0;
+    uint32_t m_SupportedMessages = 0;
+    SharedConstString m_Name;
+    ListNode<GameObject> m_ActiveListNode;
+};
+
+// Sends the message to one component when its class handles it.
+void SendMessageToSingleComponent(Nuvro::Component* component, const EngineMessage& message, const void* data);
+
+// The game objects active in hierarchy, tagged ones and untagged ones, each in
+// order of activation. Null until the GameObject class has been initialised.
+struct ActiveGameObjectLists
+{
+    List<GameObject> tagged;
+    List<GameObject> untagged;
+};
+ActiveGameObjectLists* GetActiveGameObjectLists();
+
+// The engine messages game objects send themselves.
+const EngineMessage& GetLayersChangedMessage();
+const EngineMessage& GetDidAddComponentMessage();
+const EngineMessage& GetDidRemoveComponentMessage();
+
+// Registers GameObject, Nuvro::Component and Behaviour with the type registry and
+// defines the game-object messages (before the message table numbers the messages).
+void RegisterGameObjectClasses();
+// Removes the message definitions again (engine shutdown and tests).
+void UnregisterGameObjectMessages();
