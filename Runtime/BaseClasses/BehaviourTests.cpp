@@ -1,0 +1,188 @@
+#include "Runtime/BaseClasses/Behaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+
+namespace
+{
+std::vector<std::string> s_Calls;
+
+// Registers its update node with the update manager at its own execution order.
+class OrderedBehaviour : public Behaviour
+{
+public:
+    OrderedBehaviour(MemLabelId label, int creationMode) : Behaviour(label, creationMode), m_UpdateNode(this), m_FixedNode(this) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    void Update() override
+    {
+        s_Calls.push_back(label);
+        if (std::function<void()> action = onUpdate)
+            action();
+    }
+    void FixedUpdate() override { s_Calls.push_back("fixed " + label); }
+    void RegisterWithManager() override
+    {
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, executionOrder);
+        GetFixedBehaviourManager().AddBehaviour(m_FixedNode, executionOrder);
+    }
+    void UnregisterFromManager() override
+    {
+        m_UpdateNode.RemoveFromList();
+        m_FixedNode.RemoveFromList();
+    }
+
+    std::string label;
+    int executionOrder = kEngineBehaviourExecutionOrder;
+    std::function<void()> onUpdate;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedNode;
+};
+
+class BehaviourTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterObjectClass({&OrderedBehaviour::s_Type, Behaviour::GetTypeStatic(), "OrderedBehaviour", "", "Core", 100910, sizeof(OrderedBehaviour),
+                             &ProduceObjectOfType<OrderedBehaviour>});
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        s_Calls.clear();
+        m_Owner = MakeGameObject("owner");
+        m_Owner->SetActive(true);
+    }
+    OrderedBehaviour* AddBehaviour(const char* label, int order, GameObject* owner = nullptr)
+    {
+        OrderedBehaviour* behaviour = NewObject<OrderedBehaviour>();
+        behaviour->label = label;
+        behaviour->executionOrder = order;
+        (owner != nullptr ? owner : m_Owner)->AppendComponent(behaviour);
+        return behaviour;
+    }
+    static std::vector<std::string> Frame()
+    {
+        s_Calls.clear();
+        GetBehaviourManager().Update();
+        return s_Calls;
+    }
+    GameObject* m_Owner = nullptr;
+};
+
+TEST_F(BehaviourTest, UpdatesRunInAscendingExecutionOrderThenRegistrationOrder)
+{
+    AddBehaviour("engine", -1);
+    AddBehaviour("late script", 5);
+    AddBehaviour("early script", -10);
+    AddBehaviour("engine 2", -1);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"early script", "engine", "engine 2", "late script"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"early script", "engine", "engine 2", "late script"}));
+
+    s_Calls.clear();
+    GetFixedBehaviourManager().Update();
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"fixed early script", "fixed engine", "fixed engine 2", "fixed late script"}));
+}
+
+TEST_F(BehaviourTest, ChangesDuringAPassTakeEffectAsTheListsPromise)
+{
+    OrderedBehaviour* first = AddBehaviour("first", -1);
+    OrderedBehaviour* later = AddBehaviour("later", 5);
+    OrderedBehaviour* sameOrder = AddBehaviour("same order", -1);
+    OrderedBehaviour* added = nullptr;
+    first->onUpdate = [&] {
+        later->SetEnabled(false);
+        sameOrder->SetEnabled(false);
+        added = AddBehaviour("added", 10);
+    };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"first"}));
+
+    first->onUpdate = nullptr;
+    later->SetEnabled(true);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"first", "later", "added"}));
+    ASSERT_NE(added, nullptr);
+}
+
+TEST_F(BehaviourTest, ABehaviourEnabledDuringAnUpdateRunsFromTheNextFrame)
+{
+    OrderedBehaviour* early = AddBehaviour("early", -5);
+    OrderedBehaviour* later = AddBehaviour("later", 5);
+    later->SetEnabled(false);
+    early->onUpdate = [later] { later->SetEnabled(true); };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"early"}));
+    early->onUpdate = nullptr;
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"early", "later"}));
+}
+
+TEST_F(BehaviourTest, ABehaviourThatReaddsItselfMovesToTheEndOfItsOrder)
+{
+    OrderedBehaviour* a = AddBehaviour("a", 0);
+    AddBehaviour("b", 0);
+    a->onUpdate = [a] {
+        a->SetEnabled(false);
+        a->SetEnabled(true);
+    };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a", "b"}));
+    a->onUpdate = nullptr;
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(BehaviourTest, RegistrationFollowsEnabledAndActiveInHierarchy)
+{
+    GameObject* inactive = MakeGameObject("inactive");
+    OrderedBehaviour* behaviour = AddBehaviour("b", 0, inactive);
+    EXPECT_FALSE(behaviour->IsRegistered());
+
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    EXPECT_TRUE(behaviour->GetEnabled());
+    EXPECT_FALSE(behaviour->IsRegistered());
+
+    inactive->SetActive(true);
+    EXPECT_TRUE(behaviour->IsRegistered());
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"b"}));
+
+    // Enabling again changes nothing: still listed once.
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"b"}));
+
+    inactive->SetActive(false);
+    EXPECT_FALSE(behaviour->IsRegistered());
+    EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(BehaviourTest, LoadingRegistersOnlyEnabledBehaviours)
+{
+    for (bool enabled : {true, false})
+    {
+        SCOPED_TRACE(enabled);
+        OrderedBehaviour* behaviour = NewObject<OrderedBehaviour>();
+        behaviour->label = "loaded";
+        behaviour->SetEnabledInternal(enabled);
+        m_Owner->AttachComponentNoNotify(behaviour);
+        behaviour->OnLoaded(kDefaultAwakeFromLoad);
+        EXPECT_EQ(behaviour->IsRegistered(), enabled);
+        EXPECT_EQ(Frame().size(), enabled ? 1u : 0u);
+        behaviour->OnDeactivate(kWillDestroySingleComponentDeactivate);
+        EXPECT_FALSE(behaviour->IsRegistered());
+    }
+}
+
+TEST_F(BehaviourTest, ADestroyedBehaviourLeavesNoListEntry)
+{
+    OrderedBehaviour* doomed = AddBehaviour("doomed", 0);
+    AddBehaviour("kept", 0);
+    DestroyGameObject(m_Owner);
+    EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+    EXPECT_TRUE(Frame().empty());
+    (void)doomed;
+}
+} // namespace
