@@ -90,7 +90,13 @@ StaticInitRegistration s_ProfilerInit(&InitProfilerCallbacks, &CleanupNothing, -
 StaticInitRegistration s_GraphicsInit(&InitGraphicsInterface, &CleanupLists, 0);
 }
 
-PluginInterfaceRegistry* GetPluginInterfaces() { return &s_Registry; }
+PluginInterfaceRegistry* GetPluginInterfaces()
+{
+    // Valid from the first step of start-up, whether or not the static run has happened.
+    if (s_Interfaces == nullptr)
+        InitializePluginInterfaces();
+    return &s_Registry;
+}
 PluginGraphicsInterface* GetPluginGraphicsInterface() { return &s_GraphicsInterface; }
 PluginProfilerCallbacks* GetPluginProfilerCallbacks() { return &s_ProfilerCallbacks; }
 
