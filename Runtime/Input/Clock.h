@@ -1,0 +1,14 @@
+#pragma once
+// The source of platform seconds for everything that measures time. The engine uses
+// the process's monotonic clock; tests hand in a FakeClock instead.
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    // Monotonic seconds since an arbitrary start.
+    virtual double GetElapsedSeconds() = 0;
+};
+
+// The monotonic system clock.
+Clock& GetSystemClock();

@@ -1,0 +1,100 @@
+#pragma once
+// TimeManager: the game clock. Scaled game time with its delta and smoothed delta,
+// unscaled time, the fixed-timestep clock that drives the fixed update, the frame
+// count, the time scale and the clamps that keep one frame from advancing too far.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/GameManager.h"
+
+class Clock;
+
+struct TimeHolder
+{
+    double curFrameTime = 0;
+    double lastFrameTime = 0;
+    double unscaledTime = 0;
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    float smoothDeltaTime = 0;
+    float smoothingWeight = 0;
+    float invDeltaTime = 0;
+};
+
+class TimeManager : public GlobalGameManager
+{
+public:
+    TimeManager(MemLabelId label, int creationMode);
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    void ResetToDefaults() override;
+    void CheckConsistency() override;
+    void OnLoaded(int loadMode) override;
+
+    virtual void Update();
+    bool StepFixedTime();
+    bool HasFixedStepPending() const;
+    void ResetTime(bool playing);
+    void SetTimeScale(float scale);
+    void OnLevelLoaded();
+    void OnPauseChanged();
+    double GetRealtimeSinceStartup() const;
+
+    // The clock the manager measures with; the system clock unless a test injects one.
+    void SetClock(Clock* clock);
+
+    // The values the engine and scripts read: those of the fixed clock inside a fixed
+    // step, of the dynamic clock otherwise.
+    double GetCurTime() const { return m_ActiveTime.curFrameTime; }
+    float GetDeltaTime() const { return m_ActiveTime.deltaTime; }
+    double GetUnscaledTime() const { return m_ActiveTime.unscaledTime; }
+    float GetUnscaledDeltaTime() const { return m_ActiveTime.unscaledDeltaTime; }
+    float GetSmoothDeltaTime() const { return m_ActiveTime.smoothDeltaTime; }
+    double GetFixedTime() const { return m_FixedTime.curFrameTime; }
+    double GetDynamicTime() const { return m_DynamicTime.curFrameTime; }
+    const TimeHolder& GetActiveTime() const { return m_ActiveTime; }
+    const TimeHolder& GetFixedTimeHolder() const { return m_FixedTime; }
+    const TimeHolder& GetDynamicTimeHolder() const { return m_DynamicTime; }
+    bool IsInsideFixedStep() const { return m_InsideFixedStep; }
+    int32_t GetFrameCount() const { return m_FrameCount; }
+    int32_t GetRenderFrameCount() const { return m_RenderFrameCount; }
+    float GetTimeScale() const { return m_TimeScale; }
+    float GetFixedDeltaTime() const { return m_FixedTime.deltaTime; }
+    void SetFixedDeltaTime(float seconds) { m_FixedTime.deltaTime = seconds; }
+    float GetMaximumDeltaTime() const { return m_MaximumDeltaTime; }
+    void SetMaximumDeltaTime(float seconds) { m_MaximumDeltaTime = seconds; }
+    float GetMaximumParticleDeltaTime() const { return m_MaximumParticleDeltaTime; }
+    int32_t GetCaptureFramerate() const { return m_CaptureFramerate; }
+    void SetCaptureFramerate(int32_t framerate) { m_CaptureFramerate = framerate; }
+    bool IsPaused() const { return m_Paused; }
+    void SetPaused(bool paused) { m_Paused = paused; }
+
+private:
+    double Now() const;
+
+    Clock* m_Clock;
+    TimeHolder m_FixedTime;
+    TimeHolder m_DynamicTime;
+    TimeHolder m_ActiveTime;
+    bool m_FirstFrame = false;
+    bool m_FixedNextDelta = false;
+    bool m_FirstFixedFrame = false;
+    int32_t m_FrameCount = 0;
+    int32_t m_RenderFrameCount = 0;
+    int32_t m_CaptureFramerate = 0;
+    double m_ZeroTime = 0;
+    double m_RealZeroTime = 0;
+    double m_LevelLoadOffset = 0;
+    bool m_Paused = false;
+    bool m_InsideFixedStep = false;
+    float m_TimeScale = 1.0f;
+    float m_MaximumDeltaTime = 1.0f / 3.0f;
+    float m_MaximumParticleDeltaTime = 0.03f;
+};
+
+// Manager slot 7; null while no time manager exists.
+TimeManager* GetTimeManagerPtr();
+TimeManager& GetTimeManager();
+void RegisterTimeManagerClass();

@@ -1,0 +1,214 @@
+#include "Runtime/Input/TimeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class TimeManagerTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override { RegisterTimeManagerClass(); }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        m_Time = NewObject<TimeManager>();
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Time->SetClock(&m_Clock);
+    }
+    void TearDown() override
+    {
+        Object::DestroyPersistentAware(m_Time);
+        ObjectModelTest::TearDown();
+    }
+    void Step(double seconds) { FrameStepper(m_Clock, *m_Time).Step(seconds); }
+    // Steps past the frame after the reset and the fixed 0.02 s frame, and runs the
+    // fixed steps those frames made due.
+    void Settle()
+    {
+        Step(0.0);
+        Step(0.02);
+        while (m_Time->StepFixedTime())
+        {
+        }
+    }
+    std::vector<bool> FixedSteps()
+    {
+        std::vector<bool> steps;
+        for (int i = 0; i < 100; ++i)
+        {
+            steps.push_back(m_Time->StepFixedTime());
+            if (!steps.back())
+                break;
+        }
+        return steps;
+    }
+
+    FakeClock m_Clock{100.0};
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_F(TimeManagerTest, TheFirstFramesAfterAResetAdvanceNothingThenAFixedStepThenTheMeasuredTime)
+{
+    m_Time->SetTimeScale(2.0f);
+    Step(0.5);
+    EXPECT_EQ(m_Time->GetCurTime(), 0.0);
+    EXPECT_EQ(m_Time->GetFrameCount(), 1);
+    Step(0.5);
+    EXPECT_FLOAT_EQ(float(m_Time->GetCurTime()), 0.04f);
+    Step(0.1);
+    EXPECT_NEAR(m_Time->GetCurTime(), 0.04 + 0.2, 1e-6);
+    EXPECT_NEAR(m_Time->GetDeltaTime(), 0.2f, 1e-6f);
+    EXPECT_NEAR(m_Time->GetUnscaledDeltaTime(), 0.1f, 1e-6f);
+}
+
+TEST_F(TimeManagerTest, ALongFrameIsClampedAndTheNextMeasuresFromTheNewZero)
+{
+    Settle();
+    const double before = m_Time->GetCurTime();
+    Step(2.0);
+    EXPECT_NEAR(m_Time->GetCurTime() - before, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(m_Time->GetUnscaledDeltaTime(), 2.0f, 1e-5f);
+    Step(0.1);
+    EXPECT_NEAR(m_Time->GetDeltaTime(), 0.1f, 1e-5f);
+}
+
+TEST_F(TimeManagerTest, TimeScaleScalesGameTimeButNotUnscaledTime)
+{
+    Settle();
+    struct Case
+    {
+        float scale;
+        double elapsed;
+        float delta;
+    };
+    for (const Case& test : {Case{0.5f, 0.1, 0.05f}, Case{1.0f, 0.1, 0.1f}, Case{3.0f, 0.1, 0.3f}, Case{0.0f, 0.1, 0.0f}})
+    {
+        SCOPED_TRACE(test.scale);
+        m_Time->SetTimeScale(test.scale);
+        while (m_Time->StepFixedTime())
+        {
+        }
+        const double unscaledBefore = m_Time->GetUnscaledTime();
+        Step(test.elapsed);
+        EXPECT_NEAR(m_Time->GetDeltaTime(), test.delta, 1e-5f);
+        EXPECT_NEAR(m_Time->GetUnscaledDeltaTime(), float(test.elapsed), 1e-5f);
+        EXPECT_NEAR(m_Time->GetUnscaledTime() - unscaledBefore, test.elapsed, 1e-6);
+        // With scale 0 game time stands still, so no fixed step becomes due.
+        EXPECT_EQ(m_Time->StepFixedTime(), test.scale != 0.0f);
+    }
+}
+
+TEST_F(TimeManagerTest, AFrameOfFiveHundredthsRunsTwoFixedSteps)
+{
+    Settle();
+    Step(0.05);
+    EXPECT_EQ(FixedSteps(), (std::vector<bool>{true, true, false}));
+    EXPECT_FALSE(m_Time->IsInsideFixedStep());
+    EXPECT_EQ(m_Time->GetCurTime(), m_Time->GetDynamicTime());
+    EXPECT_NEAR(m_Time->GetFixedTime(), 0.06, 1e-6);
+}
+
+TEST_F(TimeManagerTest, InsideAFixedStepTheFixedClockIsTheCurrentOne)
+{
+    Settle();
+    Step(0.03);
+    EXPECT_TRUE(m_Time->HasFixedStepPending());
+    ASSERT_TRUE(m_Time->StepFixedTime());
+    EXPECT_TRUE(m_Time->IsInsideFixedStep());
+    EXPECT_EQ(m_Time->GetCurTime(), m_Time->GetFixedTime());
+    EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.02f);
+    EXPECT_FALSE(m_Time->StepFixedTime());
+    EXPECT_FALSE(m_Time->HasFixedStepPending());
+}
+
+TEST_F(TimeManagerTest, TheFirstFixedStepAfterAResetDoesNotAdvance)
+{
+    EXPECT_TRUE(m_Time->HasFixedStepPending());
+    EXPECT_TRUE(m_Time->StepFixedTime());
+    EXPECT_EQ(m_Time->GetFixedTime(), 0.0);
+    EXPECT_FALSE(m_Time->StepFixedTime());
+}
+
+TEST_F(TimeManagerTest, NegativeOrNaNTimeScalesAreRefused)
+{
+    m_Time->SetTimeScale(0.5f);
+    for (float scale : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        LogCapture capture;
+        m_Time->SetTimeScale(scale);
+        EXPECT_EQ(capture.Count("Time.timeScale is out of range. The value cannot be less than 0.0"), 1);
+        EXPECT_EQ(m_Time->GetTimeScale(), 0.5f);
+    }
+    m_Time->SetTimeScale(4.0f);
+    EXPECT_EQ(m_Time->GetTimeScale(), 4.0f);
+}
+
+TEST_F(TimeManagerTest, ConsistencyClampsTheFixedTimestepAndRaisesTheMaximums)
+{
+    struct Case
+    {
+        float fixed;
+        float expectedFixed;
+        float expectedMaximum;
+    };
+    for (const Case& test : {Case{20.0f, 10.0f, 10.0f}, Case{0.0f, 0.0001f, 1.0f / 3.0f}, Case{0.02f, 0.02f, 1.0f / 3.0f}})
+    {
+        SCOPED_TRACE(test.fixed);
+        m_Time->ResetToDefaults();
+        m_Time->SetFixedDeltaTime(test.fixed);
+        m_Time->CheckConsistency();
+        EXPECT_FLOAT_EQ(m_Time->GetFixedDeltaTime(), test.expectedFixed);
+        EXPECT_FLOAT_EQ(m_Time->GetMaximumDeltaTime(), test.expectedMaximum);
+        EXPECT_GE(m_Time->GetMaximumParticleDeltaTime(), test.expectedFixed);
+    }
+}
+
+TEST_F(TimeManagerTest, PausedFramesOnlyCountAndAPauseChangeStepsByAFixedDelta)
+{
+    Settle();
+    const double before = m_Time->GetCurTime();
+    m_Time->SetPaused(true);
+    Step(1.0);
+    EXPECT_EQ(m_Time->GetCurTime(), before);
+    EXPECT_EQ(m_Time->GetFrameCount(), 3);
+    m_Time->SetPaused(false);
+    m_Time->OnPauseChanged();
+    Step(0.25);
+    EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.02f);
+}
+
+TEST_F(TimeManagerTest, CaptureFramerateAdvancesByWholeFrames)
+{
+    Settle();
+    m_Time->SetCaptureFramerate(25);
+    Step(1.0);
+    EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.04f);
+}
+
+TEST_F(TimeManagerTest, ALevelLoadSkipsTheNextFrame)
+{
+    Settle();
+    m_Time->OnLevelLoaded();
+    const double before = m_Time->GetCurTime();
+    Step(0.3);
+    EXPECT_EQ(m_Time->GetCurTime(), before);
+    Step(0.3);
+    EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.02f);
+}
+
+TEST_F(TimeManagerTest, TheStepperStopsWhenItsFrameBudgetRunsOut)
+{
+    FrameStepper stepper(m_Clock, *m_Time);
+    EXPECT_TRUE(stepper.StepUntil([&] { return m_Time->GetCurTime() > 0.5; }, 0.1, 100));
+    EXPECT_FALSE(stepper.StepUntil([] { return false; }, 0.1, 5));
+    EXPECT_NEAR(m_Time->GetRealtimeSinceStartup(), m_Clock.GetElapsedSeconds() - 100.0, 1e-9);
+}
+} // namespace
