@@ -68,6 +68,17 @@ void BlockCacheReader::CheckBounds(uint64_t position, uint64_t size)
         m_End = m_Current;
 }
 
+void BlockCacheReader::MarkOutOfBounds()
+{
+    if (m_OutOfBounds)
+        return;
+    const core::string path = m_Provider != nullptr ? m_Provider->GetPathName() : core::string("none");
+    ErrorString(("The file '" + path + "' is corrupted! Remove it and launch nuvro again!\n[Position out of bounds!]").c_str());
+    m_OutOfBounds = true;
+    if (m_Current != nullptr && m_Current < m_End)
+        m_End = m_Current;
+}
+
 uint64_t BlockCacheReader::GetRemaining() const
 {
     if (m_OutOfBounds || m_Provider == nullptr)
@@ -97,8 +108,7 @@ void BlockCacheReader::ReadAcrossBlocks(void* destination, size_t size)
         {
             // A provider that delivers a short block: the rest is damaged.
             std::memset(out + done, 0, size - done);
-            m_OutOfBounds = true;
-            ErrorString(("The file '" + m_Provider->GetPathName() + "' is corrupted! Remove it and launch nuvro again!\n[Position out of bounds!]").c_str());
+            MarkOutOfBounds();
             return;
         }
         const uint64_t piece = std::min<uint64_t>(size - done, available);

@@ -56,6 +56,8 @@ public:
     void Align();
     uint64_t End();
     void CheckBounds(uint64_t position, uint64_t size);
+    // A value read from the stream does not fit what remains: log once, deliver zeros from now on.
+    void MarkOutOfBounds();
 
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     // Bytes left in the readable range from the current position.

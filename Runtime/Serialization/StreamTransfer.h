@@ -1,15 +1,22 @@
 #pragma once
-// Stream writer and reader over memory: little-endian scalars (big-endian under
-// kSwapEndianess), arrays and strings as an int32 count followed by the elements,
-// Align() pads to a multiple of 4. Reads past the end fail: the destination is
-// zero-filled and the reader is marked failed.
+// The stream visitors: fields in declaration order as a packed little-endian byte
+// stream (big-endian under kSwapEndianess) over the block-cached cursors. Arrays and
+// strings are a 32-bit signed count followed by the elements; Align pads the stream
+// position to a multiple of 4. A read past the end delivers zeros and marks the
+// reader failed (the cursor logs the corruption message once).
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/Serialization/CachedReader.h"
+#include "Runtime/Serialization/CachedWriter.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/TransferFwd.h"
+
+struct StreamingInfo;
 
 namespace transfer_detail
 {
@@ -32,111 +39,112 @@ T ByteSwap(T value)
 class StreamWriteTransfer
 {
 public:
-    explicit StreamWriteTransfer(int options = 0) : m_Options(options) {}
+    // Writes into its own byte array.
+    explicit StreamWriteTransfer(int options = 0);
+    // Writes through a provider owned by the caller.
+    StreamWriteTransfer(CacheWriterBase& provider, int options);
+    StreamWriteTransfer(const StreamWriteTransfer&) = delete;
+    StreamWriteTransfer& operator=(const StreamWriteTransfer&) = delete;
 
     int GetOptions() const { return m_Options; }
     bool IsSerializingForFile() const { return (m_Options & kSerializedFile) != 0; }
+    bool ConvertEndianess() const { return (m_Options & kSwapEndianess) != 0; }
+    void* GetUserData() const { return m_UserData; }
+    int GetTargetPlatform() const { return m_TargetPlatform; }
 
-    void WriteDirect(const void* data, size_t size)
-    {
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        m_Data.insert(m_Data.end(), bytes, bytes + size);
-    }
+    void WriteDirect(const void* data, size_t size) { m_Cache.WriteBulk(data, size); }
     template<typename T>
     void Write(T value)
     {
         if (m_Options & kSwapEndianess)
             value = transfer_detail::ByteSwap(value);
-        WriteDirect(&value, sizeof(T));
+        m_Cache.Write<sizeof(T)>(&value);
     }
-    void WriteString(const std::string& text)
-    {
-        Write<int32_t>(static_cast<int32_t>(text.size()));
-        WriteDirect(text.data(), text.size());
-        Align();
-    }
-    void Align()
-    {
-        while (m_Data.size() % 4 != 0)
-            m_Data.push_back(0);
-    }
+    void WriteCount(int32_t count) { Write<int32_t>(count); }
+    void WriteString(const std::string& text) { WriteString(text.data(), text.size()); }
+    void WriteString(const char* text, size_t size);
+    // A typeless block: the count, the bytes, then alignment.
+    void TransferTypelessData(int32_t count, const void* data);
+    void TransferStreamingInfo(const StreamingInfo& info);
+    void Align() { m_Cache.Align(); }
+    uint64_t GetPosition() const { return m_Cache.GetPosition(); }
 
-    const std::vector<unsigned char>& GetData() const { return m_Data; }
+    // Ends writing through the provider; the caller's bytes are then complete.
+    bool Complete() { return m_Cache.Complete(); }
+    // The bytes written so far (own array only).
+    const std::vector<unsigned char>& GetData() const;
+    BlockCacheWriter& GetCachedWriter() { return m_Cache; }
 
 private:
     int m_Options;
-    std::vector<unsigned char> m_Data;
+    void* m_UserData = nullptr;
+    int m_TargetPlatform = -2;
+    dynamic_array<uint8_t> m_Buffer;
+    MemoryCacheWriter m_OwnWriter;
+    BlockCacheWriter m_Cache;
+    mutable std::vector<unsigned char> m_Snapshot;
 };
 
 class StreamReadTransfer
 {
 public:
-    StreamReadTransfer(const void* data, size_t size, int options = 0)
-        : m_Data(static_cast<const unsigned char*>(data)), m_Size(size), m_Options(options) {}
+    // Reads a byte range owned by the caller.
+    StreamReadTransfer(const void* data, size_t size, int options = 0);
+    // Reads [position, position + size) of a provider owned by the caller.
+    StreamReadTransfer(CacheReaderBase& provider, uint64_t position, uint64_t size, int options);
+    StreamReadTransfer(const StreamReadTransfer&) = delete;
+    StreamReadTransfer& operator=(const StreamReadTransfer&) = delete;
+    ~StreamReadTransfer();
 
     int GetOptions() const { return m_Options; }
     bool IsSerializingForFile() const { return (m_Options & kSerializedFile) != 0; }
-    bool HasFailed() const { return m_Failed; }
-    size_t GetPosition() const { return m_Position; }
-    size_t GetRemaining() const { return m_Size - m_Position; }
+    bool ConvertEndianess() const { return (m_Options & kSwapEndianess) != 0; }
+    void* GetUserData() const { return m_UserData; }
+    MemLabelId GetMemLabel() const { return m_Label; }
+    void SetMemLabel(MemLabelId label) { m_Label = label; }
+
+    bool HasFailed() const { return m_Cache.IsOutOfBounds(); }
+    size_t GetPosition() const { return static_cast<size_t>(m_Cache.GetPosition() - m_Start); }
+    size_t GetRemaining() const { return static_cast<size_t>(m_Cache.GetRemaining()); }
 
     bool ReadDirect(void* destination, size_t size)
     {
-        if (m_Failed || size > m_Size - m_Position)
-        {
-            std::memset(destination, 0, size);
-            m_Failed = true;
-            return false;
-        }
-        std::memcpy(destination, m_Data + m_Position, size);
-        m_Position += size;
-        return true;
+        m_Cache.ReadBulk(destination, size);
+        return !m_Cache.IsOutOfBounds();
     }
     template<typename T>
     T Read()
     {
         T value;
-        ReadDirect(&value, sizeof(T));
+        m_Cache.Read<sizeof(T)>(&value);
         if (m_Options & kSwapEndianess)
             value = transfer_detail::ByteSwap(value);
         return value;
     }
     // A length that does not fit the remaining bytes fails without allocating.
-    bool ReadString(std::string& text)
-    {
-        const int32_t length = Read<int32_t>();
-        if (m_Failed || length < 0 || static_cast<size_t>(length) > GetRemaining())
-        {
-            m_Failed = true;
-            return false;
-        }
-        text.assign(reinterpret_cast<const char*>(m_Data + m_Position), static_cast<size_t>(length));
-        m_Position += static_cast<size_t>(length);
-        Align();
-        return true;
-    }
+    bool ReadString(std::string& text);
     // An element count is usable when at least minimumElementSize bytes per element remain.
-    bool ReadCount(int32_t& count, size_t minimumElementSize)
-    {
-        count = Read<int32_t>();
-        if (m_Failed || count < 0 || static_cast<size_t>(count) > GetRemaining() / (minimumElementSize == 0 ? 1 : minimumElementSize))
-        {
-            m_Failed = true;
-            count = 0;
-            return false;
-        }
-        return true;
-    }
-    void Align()
-    {
-        const size_t aligned = (m_Position + 3) & ~size_t(3);
-        m_Position = aligned <= m_Size ? aligned : m_Size;
-    }
+    bool ReadCount(int32_t& count, size_t minimumElementSize);
+    // Copies count bytes, or skips them when destination is null, then aligns.
+    bool TransferTypelessData(int32_t count, void* destination);
+    // Reads a typeless block's count and bytes into a caller's array.
+    bool ReadTypeless(dynamic_array<uint8_t>& data);
+    bool TransferStreamingInfo(StreamingInfo& info);
+    void Align() { m_Cache.Align(); }
+    void Skip(uint64_t count) { m_Cache.Skip(count); }
+    // Ends reading; the stream position reached, from the start of the range.
+    uint64_t End();
+    BlockCacheReader& GetCachedReader() { return m_Cache; }
+    // Marks the stream damaged: every later read delivers zeros.
+    void MarkFailed();
 
 private:
-    const unsigned char* m_Data;
-    size_t m_Size;
-    size_t m_Position = 0;
     int m_Options;
-    bool m_Failed = false;
+    void* m_UserData = nullptr;
+    MemLabelId m_Label = kMemDefault;
+    uint64_t m_Start = 0;
+    bool m_Ended = false;
+    dynamic_array<uint8_t> m_External;
+    MemoryCacheReader m_OwnReader;
+    BlockCacheReader m_Cache;
 };
