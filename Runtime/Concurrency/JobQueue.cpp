@@ -565,10 +565,13 @@ int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
             reinterpret_cast<JobFunc>(function)(node->UserData());
     }
 
+    // Read before the decrement: once another thread finishes the group it may be reused.
+    JobFunc completion = group->completionFunction;
+    void* completionUserData = group->completionUserData;
     uint32_t remaining = group->jobCount.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
-    if (group->completionFunction != nullptr && (remaining & kCountMask) == 1)
+    if (completion != nullptr && (remaining & kCountMask) == 1)
     {
-        group->completionFunction(group->completionUserData);
+        completion(completionUserData);
         remaining = group->jobCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     }
     if ((remaining & kCountMask) != 0)

@@ -169,7 +169,8 @@ TEST_F(JobSystemTest, CombineFences)
     EXPECT_EQ(result, a);
     JobFence both[2] = {a, b};
     CombineFences(result, GetGlobalJobBatchDispatcher(), both, 2);
-    EXPECT_NE(result.group, a.group);
+    EXPECT_NE(result, a);
+    EXPECT_NE(result, b);
     result.Sync();
     EXPECT_TRUE(IsFenceDone(a));
     EXPECT_TRUE(IsFenceDone(b));

@@ -1,0 +1,356 @@
+#include "Runtime/Concurrency/ThreadedStreamBuffer.h"
+
+#include <climits>
+#include <cstring>
+
+#include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+uint32_t RoundUp(uint32_t value, uint32_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+uint32_t Clamp(int64_t value, uint32_t maximum)
+{
+    if (value < 0)
+        return 0;
+    return value > maximum ? maximum : static_cast<uint32_t>(value);
+}
+}
+
+ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, uint32_t size, MemLabelId label)
+{
+    Reset();
+    m_Label = label;
+    Create(mode, size);
+}
+
+ThreadedStreamBuffer::ThreadedStreamBuffer(MemLabelId label)
+{
+    Reset();
+    m_Label = label;
+}
+
+ThreadedStreamBuffer::ThreadedStreamBuffer(const void* externalData, uint32_t size)
+{
+    Reset();
+    m_Mode = kModeReadOnly;
+    m_MaxChunk = INT_MAX;
+    // The memory stays the caller's; the stream only reads it.
+    m_Reader.buffer = static_cast<uint8_t*>(const_cast<void*>(externalData));
+    m_Reader.limit = size;
+    m_Reader.size = size;
+    m_WriteCounter.store(size, std::memory_order_relaxed);
+}
+
+ThreadedStreamBuffer::~ThreadedStreamBuffer()
+{
+    FreeStorage();
+}
+
+void ThreadedStreamBuffer::FreeStorage()
+{
+    if (m_Buffer != nullptr)
+        FreeLabeled(m_Buffer, m_Label);
+    m_Buffer = nullptr;
+    NuvroDelete(m_ReaderSemaphore, kMemThread);
+    NuvroDelete(m_WriterSemaphore, kMemThread);
+    m_ReaderSemaphore = nullptr;
+    m_WriterSemaphore = nullptr;
+}
+
+void ThreadedStreamBuffer::Reset()
+{
+    m_Mode = kModeReadOnly;
+    m_MaxChunk = 0;
+    m_Buffer = nullptr;
+    m_ReaderSemaphore = nullptr;
+    m_WriterSemaphore = nullptr;
+    m_ReadCounter.store(0, std::memory_order_relaxed);
+    m_WriteCounter.store(0, std::memory_order_relaxed);
+    m_ReaderSleeping.store(0, std::memory_order_relaxed);
+    m_WriterSleeping.store(0, std::memory_order_relaxed);
+    m_Reader = Side();
+    m_Writer = Side();
+    readerSleepNotify = nullptr;
+    writerSleepNotify = nullptr;
+    readerSpinWork = nullptr;
+    readerWaitHook.store(nullptr, std::memory_order_relaxed);
+    hookOwner = nullptr;
+}
+
+void ThreadedStreamBuffer::Create(Mode mode, uint32_t size)
+{
+    m_Mode = mode;
+    m_ReadCounter.store(0, std::memory_order_relaxed);
+    m_WriteCounter.store(0, std::memory_order_relaxed);
+    m_Reader = Side();
+    m_Writer = Side();
+    if (size > 0)
+    {
+        m_Buffer = static_cast<uint8_t*>(ReallocateLabeled(m_Buffer, size, 64, m_Label, 0, __FILE__, __LINE__));
+        m_Reader.buffer = m_Buffer;
+        m_Writer.buffer = m_Buffer;
+        m_Reader.size = size;
+        m_Writer.size = size;
+        m_Writer.limit = size;
+    }
+    if (mode == kModeThreaded)
+    {
+        if (m_ReaderSemaphore == nullptr)
+            m_ReaderSemaphore = NuvroNew<Semaphore>(kMemThread);
+        if (m_WriterSemaphore == nullptr)
+            m_WriterSemaphore = NuvroNew<Semaphore>(kMemThread);
+    }
+    m_MaxChunk = mode == kModeThreaded ? static_cast<int32_t>(size / 2) : INT_MAX;
+}
+
+void ThreadedStreamBuffer::ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore)
+{
+    int32_t sleeping = 1;
+    if (flag.compare_exchange_strong(sleeping, 0, std::memory_order_seq_cst))
+        semaphore->Signal();
+}
+
+void ThreadedStreamBuffer::PublishWrite()
+{
+    m_WriteCounter.store(m_Writer.base + m_Writer.position, std::memory_order_seq_cst);
+    if (m_ReaderSleeping.load(std::memory_order_seq_cst) != 0)
+        WakeReader();
+}
+
+void ThreadedStreamBuffer::PublishRead()
+{
+    m_ReadCounter.store(m_Reader.base + m_Reader.position, std::memory_order_seq_cst);
+    if (m_WriterSleeping.load(std::memory_order_seq_cst) != 0)
+        WakeWriter();
+}
+
+void ThreadedStreamBuffer::WakeReader()
+{
+    if (m_ReaderSemaphore != nullptr)
+        ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
+}
+
+void ThreadedStreamBuffer::WakeWriter()
+{
+    if (m_WriterSemaphore != nullptr)
+        ClearAndSignal(m_WriterSleeping, m_WriterSemaphore);
+}
+
+uint32_t ThreadedStreamBuffer::ComputeWriteLimit() const
+{
+    // Differences of wrapping 32-bit counters.
+    int32_t free = static_cast<int32_t>(m_ReadCounter.load(std::memory_order_seq_cst) + m_Reader.size - m_Writer.base);
+    return Clamp(free, m_Writer.size);
+}
+
+uint32_t ThreadedStreamBuffer::ComputeReadLimit() const
+{
+    int32_t available = static_cast<int32_t>(m_WriteCounter.load(std::memory_order_seq_cst) - m_Reader.base);
+    return Clamp(available, m_Reader.size);
+}
+
+uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
+{
+    uint32_t position = RangePosition(range);
+    uint32_t end = RangeEnd(range);
+    if (m_Mode == kModeGrowable)
+    {
+        uint32_t doubled = m_Writer.size * 2;
+        uint32_t wanted = end > 4096 ? end : 4096;
+        uint32_t newSize = doubled > wanted ? doubled : wanted;
+        m_Buffer = static_cast<uint8_t*>(ReallocateLabeled(m_Buffer, newSize, 64, m_Label, 0, __FILE__, __LINE__));
+        m_Writer.buffer = m_Reader.buffer = m_Buffer;
+        m_Writer.size = m_Reader.size = newSize;
+        m_Writer.limit = newSize;
+        return range;
+    }
+    AssertMsg(end - position <= m_Writer.size, "A block larger than the stream buffer can never fit");
+    if (end > m_Writer.size)
+    {
+        end -= position;
+        position = 0;
+        m_Writer.position = 0;
+        m_Writer.base += m_Writer.size;
+    }
+    m_Writer.limit = ComputeWriteLimit();
+    if (end <= m_Writer.limit || m_Mode != kModeThreaded)
+        return MakeRange(position, end);
+
+    uint32_t lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
+    for (int spin = 0; spin < kSpinCount; ++spin)
+    {
+        SpinPause();
+        lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
+        m_Writer.limit = ComputeWriteLimit();
+        if (end <= m_Writer.limit)
+            return MakeRange(position, end);
+    }
+    while (end > m_Writer.limit)
+    {
+        m_WriterSleeping.store(1, std::memory_order_seq_cst);
+        // The reader may have moved after the last look: then we must not sleep.
+        if (m_ReadCounter.load(std::memory_order_seq_cst) != lastReadCounter)
+            ClearAndSignal(m_WriterSleeping, m_WriterSemaphore);
+        // The reader may be asleep waiting for data submitted before.
+        ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
+        if (writerSleepNotify != nullptr)
+            writerSleepNotify(hookOwner, true);
+        m_WriterSemaphore->Wait();
+        if (writerSleepNotify != nullptr)
+            writerSleepNotify(hookOwner, false);
+        lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
+        m_Writer.limit = ComputeWriteLimit();
+    }
+    return MakeRange(position, end);
+}
+
+void ThreadedStreamBuffer::CallReaderWaitHook()
+{
+    if (auto hook = readerWaitHook.load(std::memory_order_acquire))
+        hook(this);
+}
+
+uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
+{
+    uint32_t position = RangePosition(range);
+    uint32_t end = RangeEnd(range);
+    if (m_Mode != kModeThreaded)
+    {
+        // Nobody writes more: what is not there never comes.
+        m_Reader.limit = ComputeReadLimit();
+        if (end > m_Reader.limit)
+            ErrorString("ThreadedStreamBuffer: read past the end of the stream");
+        return MakeRange(position, end);
+    }
+    if (end > m_Reader.size)
+    {
+        end -= position;
+        position = 0;
+        m_Reader.position = 0;
+        m_Reader.base += m_Reader.size;
+    }
+    m_Reader.limit = ComputeReadLimit();
+    if (end <= m_Reader.limit)
+        return MakeRange(position, end);
+
+    uint32_t lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
+    for (;;)
+    {
+        for (int spin = 0; spin < kSpinCount;)
+        {
+            CallReaderWaitHook();
+            if (readerSpinWork != nullptr && readerSpinWork(hookOwner))
+                spin = 0;
+            else
+            {
+                ++spin;
+                SpinPause();
+            }
+            lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
+            m_Reader.limit = ComputeReadLimit();
+            if (end <= m_Reader.limit)
+                return MakeRange(position, end);
+        }
+        m_ReaderSleeping.store(1, std::memory_order_seq_cst);
+        if (m_WriteCounter.load(std::memory_order_seq_cst) != lastWriteCounter)
+            ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
+        ClearAndSignal(m_WriterSleeping, m_WriterSemaphore);
+        if (readerSleepNotify != nullptr)
+            readerSleepNotify(hookOwner, true);
+        CallReaderWaitHook();
+        m_ReaderSemaphore->Wait();
+        CallReaderWaitHook();
+        if (readerSleepNotify != nullptr)
+            readerSleepNotify(hookOwner, false);
+        lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
+        m_Reader.limit = ComputeReadLimit();
+        if (end <= m_Reader.limit)
+            return MakeRange(position, end);
+    }
+}
+
+void ThreadedStreamBuffer::WriteChunkedBlock(const void* data, uint32_t size, uint32_t alignment, uint32_t chunk)
+{
+    memcpy(ReserveWrite(sizeof(uint32_t)), &size, sizeof(uint32_t));
+    uint32_t pieceAlignment = alignment > 4 ? alignment : 4;
+    if (chunk == 0 || chunk > static_cast<uint32_t>(m_MaxChunk))
+        chunk = static_cast<uint32_t>(m_MaxChunk);
+    const uint8_t* source = static_cast<const uint8_t*>(data);
+    uint32_t remaining = size;
+    while (remaining > 0)
+    {
+        uint32_t piece = remaining < chunk ? remaining : chunk;
+        uint32_t start = alignment > 4 ? RoundUp(m_Writer.position, alignment) : m_Writer.position;
+        uint32_t end = start + RoundUp(piece, pieceAlignment);
+        if (end > m_Writer.limit)
+        {
+            uint64_t range = WaitForWriteSpace(MakeRange(start, end));
+            start = RangePosition(range);
+            end = RangeEnd(range);
+        }
+        m_Writer.position = end;
+        memcpy(m_Writer.buffer + start, source, piece);
+        source += piece;
+        remaining -= piece;
+        PublishWrite();
+    }
+    PublishWrite();
+}
+
+bool ThreadedStreamBuffer::ReadChunkedBlock(void* destination, uint32_t size, uint32_t alignment, uint32_t chunk)
+{
+    if (ReserveRead(sizeof(uint32_t)) == nullptr)
+        return false;
+    uint32_t pieceAlignment = alignment > 4 ? alignment : 4;
+    if (chunk == 0 || chunk > static_cast<uint32_t>(m_MaxChunk))
+        chunk = static_cast<uint32_t>(m_MaxChunk);
+    uint8_t* target = static_cast<uint8_t*>(destination);
+    uint32_t remaining = size;
+    while (remaining > 0)
+    {
+        uint32_t piece = remaining < chunk ? remaining : chunk;
+        uint32_t start = alignment > 4 ? RoundUp(m_Reader.position, alignment) : m_Reader.position;
+        uint32_t end = start + RoundUp(piece, pieceAlignment);
+        if (end > m_Reader.limit)
+        {
+            uint64_t range = WaitForReadData(MakeRange(start, end));
+            start = RangePosition(range);
+            end = RangeEnd(range);
+            if (end > m_Reader.limit)
+                return false;
+        }
+        m_Reader.position = end;
+        if (target != nullptr)
+        {
+            memcpy(target, m_Reader.buffer + start, piece);
+            target += piece;
+        }
+        remaining -= piece;
+        PublishRead();
+    }
+    return true;
+}
+
+void ThreadedStreamBuffer::RewindRecording()
+{
+    m_Writer.position = 0;
+    m_WriteCounter.store(0, std::memory_order_relaxed);
+}
+
+uint32_t ThreadedStreamBuffer::GetUsedSize() const
+{
+    return m_Mode == kModeGrowable ? m_Writer.position : m_Writer.size;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// A byte stream between one writer and one reader.
+//   threaded (0): a ring shared by two threads. Each side publishes how far it got in
+//                 a 32-bit counter (total bytes; they wrap, only differences count) and
+//                 sleeps on its semaphore only after spinning. A block never wraps
+//                 around the end: one that would is placed at offset 0 and the reader
+//                 skips the same gap.
+//   read-only (1): reads memory somebody else filled.
+//   growable (2): a single-thread recorder whose buffer doubles on overflow.
+// Streamed blocks: a 32-bit total length, then pieces of at most maxChunk bytes, each
+// starting at the position rounded up to the block's alignment (when above 4) with its
+// length rounded up to max(4, alignment), so a block may be larger than the ring.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Memory/MemoryLabels.h"
+
+class Semaphore;
+
+class ThreadedStreamBuffer
+{
+public:
+    enum Mode : int
+    {
+        kModeThreaded = 0,
+        kModeReadOnly = 1,
+        kModeGrowable = 2,
+    };
+    // Passes before a side sleeps on its semaphore.
+    static constexpr int kSpinCount = 10000;
+
+    // {position, end} as one value, position in the low half.
+    static uint64_t MakeRange(uint32_t position, uint32_t end) { return static_cast<uint64_t>(end) << 32 | position; }
+    static uint32_t RangePosition(uint64_t range) { return static_cast<uint32_t>(range); }
+    static uint32_t RangeEnd(uint64_t range) { return static_cast<uint32_t>(range >> 32); }
+
+    ThreadedStreamBuffer(Mode mode, uint32_t size, MemLabelId label);
+    explicit ThreadedStreamBuffer(MemLabelId label);
+    ThreadedStreamBuffer(const void* externalData, uint32_t size);
+    virtual ~ThreadedStreamBuffer();
+    ThreadedStreamBuffer(const ThreadedStreamBuffer&) = delete;
+    ThreadedStreamBuffer& operator=(const ThreadedStreamBuffer&) = delete;
+
+    virtual void WakeReader();
+    virtual void Reset();
+    virtual uint64_t WaitForReadData(uint64_t range);
+    virtual uint64_t WaitForWriteSpace(uint64_t range);
+
+    void Create(Mode mode, uint32_t size);
+
+    void* ReserveWrite(uint32_t size)
+    {
+        uint32_t end = m_Writer.position + size;
+        uint32_t position = m_Writer.position;
+        if (end > m_Writer.limit)
+        {
+            uint64_t range = WaitForWriteSpace(MakeRange(position, end));
+            position = RangePosition(range);
+            end = RangeEnd(range);
+        }
+        m_Writer.position = end;
+        return m_Writer.buffer + position;
+    }
+    void PublishWrite();
+    // Null (with an error) when a read-only stream has fewer bytes left.
+    const void* ReserveRead(uint32_t size)
+    {
+        uint32_t end = m_Reader.position + size;
+        uint32_t position = m_Reader.position;
+        if (end > m_Reader.limit)
+        {
+            uint64_t range = WaitForReadData(MakeRange(position, end));
+            position = RangePosition(range);
+            end = RangeEnd(range);
+            if (end > m_Reader.limit)
+                return nullptr;
+        }
+        m_Reader.position = end;
+        return m_Reader.buffer + position;
+    }
+    void PublishRead();
+    void WakeWriter();
+
+    void WriteChunkedBlock(const void* data, uint32_t size, uint32_t alignment, uint32_t chunk);
+    // A null destination skips the data. False when a read-only stream ends early.
+    bool ReadChunkedBlock(void* destination, uint32_t size, uint32_t alignment, uint32_t chunk);
+
+    void RewindRecording();
+    uint32_t GetUsedSize() const;
+    const uint8_t* GetReadBuffer() const { return m_Reader.buffer; }
+
+    Mode GetMode() const { return m_Mode; }
+    int32_t GetMaxChunk() const { return m_MaxChunk; }
+    uint32_t GetWritePosition() const { return m_Writer.position; }
+    uint32_t GetWriteBase() const { return m_Writer.base; }
+    uint32_t GetReadPosition() const { return m_Reader.position; }
+    uint32_t GetReadBase() const { return m_Reader.base; }
+    uint32_t GetBufferSize() const { return m_Writer.size; }
+
+    // Hooks of the owner; all optional.
+    void (*readerSleepNotify)(void* owner, bool sleeping) = nullptr;
+    void (*writerSleepNotify)(void* owner, bool sleeping) = nullptr;
+    // Work the reader does while it spins; true restarts the spin count.
+    bool (*readerSpinWork)(void* owner) = nullptr;
+    std::atomic<void (*)(ThreadedStreamBuffer* buffer)> readerWaitHook{nullptr};
+    void* hookOwner = nullptr;
+
+private:
+    struct alignas(64) Side
+    {
+        uint8_t* buffer = nullptr;
+        uint32_t position = 0;
+        uint32_t limit = 0;
+        uint32_t size = 0;
+        uint32_t base = 0;  // bytes of all completed laps
+    };
+
+    void FreeStorage();
+    uint32_t ComputeWriteLimit() const;
+    uint32_t ComputeReadLimit() const;
+    void CallReaderWaitHook();
+    static void ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore);
+
+    Mode m_Mode = kModeReadOnly;
+    int32_t m_MaxChunk = 0;
+    uint8_t* m_Buffer = nullptr;
+    MemLabelId m_Label{kMemDefaultId};
+    Semaphore* m_ReaderSemaphore = nullptr;
+    Semaphore* m_WriterSemaphore = nullptr;
+
+    alignas(64) std::atomic<uint32_t> m_ReadCounter{0};
+    std::atomic<uint32_t> m_WriteCounter{0};
+    std::atomic<int32_t> m_ReaderSleeping{0};
+    std::atomic<int32_t> m_WriterSleeping{0};
+    Side m_Reader;
+    Side m_Writer;
+};

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Concurrency/ThreadedStreamBuffer.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+TEST(ThreadedStreamBuffer, ABlockThatWouldPassTheEndStartsAtOffsetZero)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemDefault);
+    EXPECT_EQ(stream.GetMaxChunk(), 512);
+    uint8_t* first = static_cast<uint8_t*>(stream.ReserveWrite(964));
+    memset(first, 1, 964);
+    stream.PublishWrite();
+    ASSERT_NE(stream.ReserveRead(964), nullptr);
+    stream.PublishRead();
+
+    uint8_t* wrapped = static_cast<uint8_t*>(stream.ReserveWrite(100));
+    EXPECT_EQ(wrapped, first);
+    EXPECT_EQ(stream.GetWriteBase(), 1024u);
+    EXPECT_EQ(stream.GetWritePosition(), 100u);
+    memset(wrapped, 2, 100);
+    stream.PublishWrite();
+
+    const uint8_t* read = static_cast<const uint8_t*>(stream.ReserveRead(100));
+    EXPECT_EQ(read, first);
+    EXPECT_EQ(stream.GetReadBase(), 1024u);
+    EXPECT_EQ(read[99], 2);
+    stream.PublishRead();
+}
+
+TEST(ThreadedStreamBuffer, AGrowableBufferDoublesOrTakesWhatTheBlockNeeds)
+{
+    const struct
+    {
+        uint32_t size, end, expected;
+    } cases[] = {{1000, 1500, 4096}, {4096, 5000, 8192}, {0, 10, 4096}, {8192, 20000, 20000}};
+    for (const auto& c : cases)
+    {
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, c.size, kMemDefault);
+        stream.ReserveWrite(c.end);
+        EXPECT_EQ(stream.GetBufferSize(), c.expected) << c.size << " -> " << c.end;
+        EXPECT_EQ(stream.GetUsedSize(), c.end);
+    }
+}
+
+TEST(ThreadedStreamBuffer, AlignedBlocksPlaceEveryPieceOnTheAlignmentAndReplay)
+{
+    ThreadedStreamBuffer recorder(ThreadedStreamBuffer::kModeGrowable, 64, kMemDefault);
+    uint32_t marker = 0xabcdef01u;
+    memcpy(recorder.ReserveWrite(4), &marker, 4);
+    uint8_t data[40];
+    for (int i = 0; i < 40; ++i)
+        data[i] = static_cast<uint8_t>(i * 3);
+    recorder.WriteChunkedBlock(data, 40, 16, 16);
+    // Header at 4..8, pieces at 16, 32 and 48.
+    EXPECT_EQ(recorder.GetUsedSize(), 64u);
+
+    ThreadedStreamBuffer replay(recorder.GetReadBuffer(), recorder.GetUsedSize());
+    uint32_t readMarker;
+    memcpy(&readMarker, replay.ReserveRead(4), 4);
+    EXPECT_EQ(readMarker, marker);
+    uint8_t copy[40] = {};
+    EXPECT_TRUE(replay.ReadChunkedBlock(copy, 40, 16, 16));
+    EXPECT_EQ(memcmp(copy, data, 40), 0);
+    EXPECT_EQ(replay.GetReadPosition(), 64u);
+
+    recorder.RewindRecording();
+    EXPECT_EQ(recorder.GetUsedSize(), 0u);
+}
+
+TEST(ThreadedStreamBuffer, ReadingPastTheEndOfReadOnlyDataFails)
+{
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ThreadedStreamBuffer stream(bytes, 8);
+    ASSERT_NE(stream.ReserveRead(6), nullptr);
+    LogCapture capture;
+    EXPECT_EQ(stream.ReserveRead(4), nullptr);
+    EXPECT_EQ(capture.CountOfType(kLogTypeError), 1);
+    ThreadedStreamBuffer shortBlock(bytes, 8);
+    uint8_t copy[16];
+    EXPECT_FALSE(shortBlock.ReadChunkedBlock(copy, 16, 4, 16));
+}
+
+struct Transfer
+{
+    ThreadedStreamBuffer* stream;
+    std::vector<uint8_t>* data;
+};
+
+TEST(ThreadedStreamBuffer, ABlockLargerThanTheRingStreamsWhileTheReaderConsumes)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 4096, kMemDefault);
+    std::vector<uint8_t> data(10000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7 + 1);
+    Transfer transfer{&stream, &data};
+    Thread writer;
+    writer.Run(
+        [](void* user) -> void* {
+            Transfer* t = static_cast<Transfer*>(user);
+            for (int round = 0; round < 3; ++round)
+                t->stream->WriteChunkedBlock(t->data->data(), 10000, 4, 2048);
+            return nullptr;
+        },
+        &transfer);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<uint8_t> copy(10000);
+        ASSERT_TRUE(stream.ReadChunkedBlock(copy.data(), 10000, 4, 2048));
+        EXPECT_EQ(copy, data) << round;
+    }
+    writer.WaitForExit(false);
+}
+
+struct SleepCounter
+{
+    std::atomic<int> writerSleeps{0};
+};
+
+TEST(ThreadedStreamBuffer, AWriterBlockedOnAFullRingWakesWhenTheReaderReleases)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
+    SleepCounter counter;
+    stream.hookOwner = &counter;
+    stream.writerSleepNotify = [](void* owner, bool sleeping) {
+        if (sleeping)
+            static_cast<SleepCounter*>(owner)->writerSleeps.fetch_add(1);
+    };
+    Thread writer;
+    writer.Run(
+        [](void* user) -> void* {
+            ThreadedStreamBuffer* s = static_cast<ThreadedStreamBuffer*>(user);
+            for (uint32_t i = 0; i < 64; ++i)
+            {
+                memcpy(s->ReserveWrite(64), &i, sizeof(i));
+                s->PublishWrite();
+            }
+            return nullptr;
+        },
+        &stream);
+    // The ring holds 4 blocks; the writer must go to sleep on the 5th.
+    ASSERT_TRUE(SpinUntil([&] { return counter.writerSleeps.load() > 0; }));
+    for (uint32_t i = 0; i < 64; ++i)
+    {
+        uint32_t value;
+        memcpy(&value, stream.ReserveRead(64), sizeof(value));
+        EXPECT_EQ(value, i);
+        stream.PublishRead();
+    }
+    writer.WaitForExit(false);
+}
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Large pages under one label, handed out one by one and taken back all at once, and a
+// scratch writer that appends into the current page. Rendering keeps its per-frame
+// command data in them.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Utilities/CoreString.h"
+
+class PageAllocator
+{
+public:
+    static constexpr uint32_t kMaxPages = 8192;
+    // What the page limit stands for in the out-of-memory message.
+    static constexpr int64_t kMaxAllowedMemory = 268435456;
+
+    PageAllocator() = default;
+    ~PageAllocator() { ReleaseAll(); }
+    PageAllocator(const PageAllocator&) = delete;
+    PageAllocator& operator=(const PageAllocator&) = delete;
+
+    void Initialize(const char* name, MemLabelId label);
+    // Any thread. Null, after a fatal error, once kMaxPages pages are out.
+    void* AllocatePage(size_t size);
+    void ReleaseAll();
+
+    uint32_t GetPageCount() const;
+    const char* GetName() const { return m_Name.c_str(); }
+
+private:
+    MemLabelId m_Label{kMemDefaultId};
+    core::string m_Name{kMemString};
+    void* m_Pages[kMaxPages] = {};
+    std::atomic<uint32_t> m_PageCount{0};
+};
+
+// Appends 8-byte-rounded pieces to the current page of a PageAllocator, starting a new
+// page of max(32 KB, piece) bytes when the piece does not fit. Single-threaded.
+class PagedScratchBuffer
+{
+public:
+    static constexpr uint32_t kDefaultPageSize = 32768;
+
+    PagedScratchBuffer() = default;
+    explicit PagedScratchBuffer(PageAllocator& allocator) { Initialize(allocator); }
+
+    void Initialize(PageAllocator& allocator);
+    void NewPage(uint32_t size);
+    // Room for `size` bytes (rounded up to 8); null when no page could be had.
+    void* Reserve(uint32_t size);
+    void* Write(const void* data, uint32_t size);
+
+    void* GetCurrentPage() const { return m_Page; }
+    uint32_t GetUsed() const { return m_Used; }
+    uint32_t GetCapacity() const { return m_Capacity; }
+
+private:
+    uint8_t* m_Page = nullptr;
+    uint32_t m_Used = 0;
+    uint32_t m_Capacity = 0;
+    PageAllocator* m_Allocator = nullptr;
+};

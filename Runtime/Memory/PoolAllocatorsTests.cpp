@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/FixedSizePool.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Memory/SlotPool.h"
+
+namespace
+{
+TEST(FixedSizePool, RoundsElementAndBlockSizes)
+{
+    const struct
+    {
+        uint32_t element, block;
+        uint32_t expectedElement, expectedBlock, expectedPerBlock;
+    } cases[] = {
+        {3, 5000, 8, 8192, 1024},
+        {56, 32768, 56, 32768, 585},
+        {8, 4096, 8, 4096, 512},
+        {100, 1, 100, 4096, 40},
+        {6000, 4096, 6000, 8192, 1},
+    };
+    for (const auto& c : cases)
+    {
+        FixedSizePool pool(kMemPoolAlloc, "test", c.element, c.block, 16);
+        EXPECT_EQ(pool.GetElementSize(), c.expectedElement) << c.element;
+        EXPECT_EQ(pool.GetBlockSize(), c.expectedBlock) << c.element;
+        EXPECT_EQ(pool.GetElementsPerBlock(), c.expectedPerBlock) << c.element;
+    }
+}
+
+TEST(FixedSizePool, GrowsByBlocksAndReusesFreedElements)
+{
+    FixedSizePool pool(kMemPoolAlloc, "test", 3, 5000, 16);
+    std::set<void*> elements;
+    void* first = pool.Allocate();
+    elements.insert(first);
+    for (int i = 1; i < 1024; ++i)
+    {
+        uint8_t* element = static_cast<uint8_t*>(pool.Allocate());
+        ASSERT_NE(element, nullptr);
+        // Address order within a block.
+        EXPECT_EQ(element, static_cast<uint8_t*>(first) + i * 8);
+        elements.insert(element);
+    }
+    EXPECT_EQ(pool.GetBlockCount(), 1u);
+    void* extra = pool.Allocate();
+    EXPECT_EQ(pool.GetBlockCount(), 2u);
+    EXPECT_EQ(elements.count(extra), 0u);
+    void* freed = *std::next(elements.begin(), 100);
+    pool.Deallocate(freed);
+    pool.Deallocate(nullptr);
+    EXPECT_EQ(pool.Allocate(), freed);
+    pool.ReleaseAll();
+    EXPECT_EQ(pool.GetBlockCount(), 0u);
+}
+
+TEST(FixedSizePool, RefusesLargerRequestsAndStopsWithoutGrowth)
+{
+    FixedSizePool pool(kMemPoolAlloc, "test", 56, 32768, 16);
+    {
+        LogCapture capture;
+        EXPECT_EQ(pool.Allocate(64), nullptr);
+        ASSERT_EQ(capture.Records().size(), 1u);
+        EXPECT_EQ(capture.Records()[0].message, "requested larger amount than block size! requested: 64, blocksize: 56");
+        EXPECT_EQ(capture.Records()[0].type, kLogTypeError);
+    }
+    EXPECT_NE(pool.Allocate(56), nullptr);
+    FixedSizePool fixed(kMemPoolAlloc, "fixed", 4096, 4096, 16);
+    fixed.SetGrow(false);
+    EXPECT_EQ(fixed.Allocate(), nullptr);
+}
+
+TEST(FixedSizePool, PoolsRegisterWhileTheyLive)
+{
+    size_t before = FixedSizePool::GetRegisteredCount();
+    {
+        FixedSizePool pool(kMemPoolAlloc, "test", 8, 4096, 16);
+        EXPECT_EQ(FixedSizePool::GetRegisteredCount(), before + 1);
+    }
+    EXPECT_EQ(FixedSizePool::GetRegisteredCount(), before);
+}
+
+TEST(PageAllocator, RefusesPagesBeyondTheLimitAndReleasesExactlyTheRest)
+{
+    PageAllocator allocator;
+    allocator.Initialize("RenderNodeQueue", kMemTempJobAlloc);
+    for (uint32_t i = 0; i < PageAllocator::kMaxPages; ++i)
+        ASSERT_NE(allocator.AllocatePage(16), nullptr);
+    EXPECT_EQ(allocator.GetPageCount(), 8192u);
+    LogCapture capture;
+    int breaks = TestEnvironment::DebugBreakCount();
+    EXPECT_EQ(allocator.AllocatePage(16), nullptr);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.Records()[0].message, "RenderNodeQueue Page Allocator out of memory. Maximum allowed memory: 256.0 MB");
+    EXPECT_GT(TestEnvironment::DebugBreakCount(), breaks);
+    EXPECT_EQ(allocator.GetPageCount(), 8192u);
+    allocator.ReleaseAll();
+    EXPECT_EQ(allocator.GetPageCount(), 0u);
+    void* page = allocator.AllocatePage(64);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(page) % 64, 0u);
+}
+
+TEST(PagedScratchBuffer, AppendsRoundedPiecesAndStartsNewPages)
+{
+    PageAllocator allocator;
+    allocator.Initialize("ScriptableRenderContext", kMemDefault);
+    PagedScratchBuffer buffer(allocator);
+    EXPECT_EQ(buffer.GetCapacity(), 32768u);
+    uint8_t* page = static_cast<uint8_t*>(buffer.GetCurrentPage());
+    const char text[] = "abc";
+    EXPECT_EQ(buffer.Write(text, 3), page);
+    EXPECT_EQ(buffer.GetUsed(), 8u);
+    EXPECT_EQ(buffer.Reserve(32760), page + 8);
+    EXPECT_EQ(buffer.GetUsed(), 32768u);
+    // Full: a new default page.
+    void* next = buffer.Reserve(1);
+    EXPECT_NE(next, page);
+    EXPECT_EQ(buffer.GetUsed(), 8u);
+    // A piece larger than the default page gets a page of its own size.
+    buffer.Reserve(40000);
+    EXPECT_EQ(buffer.GetCapacity(), 40000u);
+    EXPECT_EQ(allocator.GetPageCount(), 3u);
+    EXPECT_EQ(memcmp(page, text, 3), 0);
+}
+
+TEST(SlotPool, ReusesFreedSlotsLastInFirstOut)
+{
+    SlotPool pool;
+    EXPECT_EQ(pool.Allocate(), 0u);
+    EXPECT_EQ(pool.Allocate(), 1u);
+    EXPECT_EQ(pool.Allocate(), 2u);
+    pool.Free(1);
+    EXPECT_EQ(pool.Allocate(), 1u);
+    pool.Free(0);
+    pool.Free(2);
+    EXPECT_EQ(pool.Allocate(), 2u);
+    EXPECT_EQ(pool.Allocate(), 0u);
+    EXPECT_EQ(pool.Allocate(), 3u);
+}
+
+TEST(SlotPool, WithADelayFreedSlotsComeBackInOrderWhileMoreThanTheDelayWait)
+{
+    SlotPool pool;
+    pool.SetReuseDelay(2);
+    for (int i = 0; i < 6; ++i)
+        pool.Allocate();
+    pool.Free(4);
+    pool.Free(1);
+    EXPECT_EQ(pool.Allocate(), 6u);  // only 2 waiting
+    pool.Free(3);
+    EXPECT_EQ(pool.Allocate(), 4u);
+    pool.Free(0);
+    pool.Free(5);
+    EXPECT_EQ(pool.Allocate(), 1u);
+    EXPECT_EQ(pool.Allocate(), 3u);
+    EXPECT_EQ(pool.GetFreeCount(), 2u);
+    EXPECT_EQ(pool.Allocate(), 7u);
+}
+
+TEST(SlotPool, ColumnsGrowAndKeepTheirValues)
+{
+    SlotPool pool;
+    uint32_t* alive = nullptr;
+    uint32_t aliveCount = 0;
+    uint32_t* dirty = nullptr;
+    float* weights = nullptr;
+    const float newWeight = 1.5f;
+    const float freedWeight = -1.0f;
+    pool.AddFlagColumn(&alive, &aliveCount, true);
+    pool.AddFlagColumn(&dirty, nullptr, false);
+    pool.AddValueColumn(sizeof(float), reinterpret_cast<void**>(&weights), &newWeight, &freedWeight);
+
+    std::vector<uint32_t> capacities;
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        pool.Allocate();
+        capacities.push_back(pool.GetCapacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<uint32_t>{1, 2, 4, 4, 8}));
+    for (uint32_t i = 5; i < 32; ++i)
+        pool.Allocate();
+    pool.Free(7);
+    weights[3] = 9.0f;
+    dirty[0] |= 1u << 3;
+    pool.Allocate();  // reuses 7
+    pool.Allocate();  // slot 32: 64 slots
+    EXPECT_EQ(pool.GetCapacity(), 64u);
+    for (uint32_t slot = 0; slot <= 32; ++slot)
+        EXPECT_TRUE(SlotPool::TestBit(alive, slot)) << slot;
+    EXPECT_FALSE(SlotPool::TestBit(alive, 33));
+    EXPECT_TRUE(SlotPool::TestBit(dirty, 3));
+    EXPECT_EQ(aliveCount, 33u);
+    EXPECT_EQ(weights[3], 9.0f);
+    EXPECT_EQ(weights[32], 1.5f);
+    pool.Free(32);
+    EXPECT_EQ(weights[32], -1.0f);
+    EXPECT_EQ(aliveCount, 32u);
+    EXPECT_FALSE(SlotPool::TestBit(alive, 32));
+
+    pool.RemoveFlagColumn(&alive);
+    pool.RemoveFlagColumn(&dirty);
+    pool.RemoveValueColumn(reinterpret_cast<void**>(&weights));
+    EXPECT_EQ(alive, nullptr);
+    EXPECT_EQ(weights, nullptr);
+    pool.Reset();
+    EXPECT_EQ(pool.Allocate(), 0u);
+    EXPECT_EQ(pool.GetCapacity(), 64u);
+}
+}
