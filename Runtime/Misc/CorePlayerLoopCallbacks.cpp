@@ -1,0 +1,88 @@
+#include "Runtime/Misc/CorePlayerLoopCallbacks.h"
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+void RunDelayedCalls(uint32_t mode)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->Update(mode);
+}
+
+void UpdateTime()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Update();
+}
+
+void DelayedStartupFrame() { RunDelayedCalls(kRunStartupFrame); }
+void DelayedDynamicFrameRate() { RunDelayedCalls(kRunDynamicFrameRate); }
+
+void DelayedFixedFrameRate()
+{
+    if (IsPlayModeActiveThisFrame())
+        RunDelayedCalls(kRunFixedFrameRate);
+}
+
+void FrameComplete()
+{
+    if (IsPlayerRenderingEnabled())
+        RunDelayedCalls(kEndOfFrame);
+}
+
+void BehaviourUpdate()
+{
+    if (AreBehaviourManagersCreated())
+        GetBehaviourManager().Update();
+}
+
+void BehaviourFixedUpdate()
+{
+    if (AreBehaviourManagersCreated() && IsPlayModeActiveThisFrame())
+        GetFixedBehaviourManager().Update();
+}
+
+void BehaviourLateUpdate()
+{
+    if (AreBehaviourManagersCreated())
+        GetLateBehaviourManager().Update();
+}
+
+void MemoryFrameMaintenance() { GetMemoryManager().FrameMaintenance(false); }
+
+struct CoreSystem
+{
+    PlayerLoopSystem system;
+    PlayerLoopCallback callback;
+};
+const CoreSystem kCoreSystems[] = {
+    {kPlayerLoopInitializationPlayerUpdateTime, &UpdateTime},
+    {kPlayerLoopEarlyUpdateScriptRunDelayedStartupFrame, &DelayedStartupFrame},
+    {kPlayerLoopFixedUpdateScriptRunBehaviourFixedUpdate, &BehaviourFixedUpdate},
+    {kPlayerLoopFixedUpdateScriptRunDelayedFixedFrameRate, &DelayedFixedFrameRate},
+    {kPlayerLoopUpdateScriptRunBehaviourUpdate, &BehaviourUpdate},
+    {kPlayerLoopUpdateScriptRunDelayedDynamicFrameRate, &DelayedDynamicFrameRate},
+    {kPlayerLoopPreLateUpdateScriptRunBehaviourLateUpdate, &BehaviourLateUpdate},
+    {kPlayerLoopPostLateUpdateScriptRunDelayedDynamicFrameRate, &DelayedDynamicFrameRate},
+    {kPlayerLoopPostLateUpdatePlayerSendFrameComplete, &FrameComplete},
+    {kPlayerLoopPostLateUpdateTriggerEndOfFrameCallbacks, &EndOfFrameCallbacks::Trigger},
+    {kPlayerLoopPostLateUpdateMemoryFrameMaintenance, &MemoryFrameMaintenance},
+};
+} // namespace
+
+void InstallCorePlayerLoopCallbacks()
+{
+    for (const CoreSystem& entry : kCoreSystems)
+        SetPlayerLoopCallback(entry.system, entry.callback);
+}
+
+void RemoveCorePlayerLoopCallbacks()
+{
+    for (const CoreSystem& entry : kCoreSystems)
+        SetPlayerLoopCallback(entry.system, nullptr);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// DelayedCallManager: runs native callbacks later, after a delay in seconds,
+// optionally repeating at a fixed rate, in the player-loop points the caller selects
+// by mode bits. Every call belongs to an object by instance ID and is dropped once
+// that object no longer exists.
+
+#include <cstdint>
+#include <map>
+
+#include "Runtime/BaseClasses/GameManager.h"
+
+typedef int (*DelayedCallFunction)(Object* object, void* userData);
+typedef void (*DelayedCallCleanupFunction)(void* userData);
+typedef bool (*DelayedCallMatchFunction)(void* userData, void* matchData);
+
+enum DelayedCallMode : uint32_t
+{
+    kRunFixedFrameRate = 1,
+    kRunDynamicFrameRate = 2,
+    kRunStartupFrame = 4,
+    kWaitForNextFrame = 8,
+    kAfterLoadingCompleted = 16,
+    kEndOfFrame = 32,
+    kRunOnClearAll = 64,
+};
+
+struct DelayedCall
+{
+    double time;
+    int32_t frame;
+    float repeatRate;
+    bool repeat;
+    void* userData;
+    DelayedCallFunction call;
+    DelayedCallCleanupFunction cleanup;
+    int32_t objectInstanceID;
+    uint32_t mode;
+    int32_t runStamp;
+};
+
+class DelayedCallManager : public GlobalGameManager
+{
+public:
+    DelayedCallManager(MemLabelId label, int creationMode);
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    void CleanupBeforeDestroy() override;
+
+    virtual void Update(uint32_t modeMask);
+
+    void CallDelayed(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode, float delay,
+                     float repeatRate);
+    void CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData);
+    void CancelCallDelayedEither(int32_t objectInstanceID, DelayedCallFunction callA, DelayedCallFunction callB);
+    bool HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData) const;
+    void ClearAll();
+    size_t GetPendingCount() const { return m_Calls.size(); }
+
+private:
+    typedef std::multimap<double, DelayedCall> CallSet;
+    CallSet::iterator Insert(const DelayedCall& call);
+    void Erase(CallSet::iterator record);
+
+    CallSet m_Calls;
+    CallSet::iterator m_Next;
+    int32_t m_RunCounter = 0;
+};
+
+// Manager slot 8; null while no delayed call manager exists.
+DelayedCallManager* GetDelayedCallManagerPtr();
+DelayedCallManager& GetDelayedCallManager();
+void RegisterDelayedCallManagerClass();

@@ -1,0 +1,231 @@
+#include "Runtime/Misc/DelayedCallManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Input/TimeManager.h"
+
+namespace
+{
+std::vector<std::string> s_Log;
+DelayedCallManager* s_Manager = nullptr;
+int32_t s_TargetID = 0;
+
+class CallTarget : public EditorExtension
+{
+public:
+    CallTarget(MemLabelId label, int creationMode) : EditorExtension(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
+const char* Text(void* userData) { return static_cast<const char*>(userData); }
+int Record(Object*, void* userData)
+{
+    s_Log.push_back(Text(userData));
+    return 0;
+}
+int RecordAndRelease(Object*, void* userData)
+{
+    s_Log.push_back(Text(userData));
+    return 1;
+}
+void Cleanup(void* userData) { s_Log.push_back(std::string("cleanup ") + Text(userData)); }
+
+class DelayedCallTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterTimeManagerClass();
+        RegisterDelayedCallManagerClass();
+        RegisterObjectClass({&CallTarget::s_Type, EditorExtension::GetTypeStatic(), "CallTarget", "", "Core", 100920, sizeof(CallTarget),
+                             &ProduceObjectOfType<CallTarget>});
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        s_Log.clear();
+        m_Time = NewObject<TimeManager>();
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Time->SetClock(&m_Clock);
+        s_Manager = NewObject<DelayedCallManager>();
+        SetManagerInContext(kDelayedCallManager, s_Manager);
+        m_Target = NewObject<CallTarget>();
+        s_TargetID = m_Target->GetInstanceID();
+    }
+    void TearDown() override
+    {
+        Object::DestroyPersistentAware(s_Manager);
+        s_Manager = nullptr;
+        if (m_Target != nullptr)
+            Object::DestroyPersistentAware(m_Target);
+        Object::DestroyPersistentAware(m_Time);
+        ObjectModelTest::TearDown();
+    }
+    void Step(double seconds) { FrameStepper(m_Clock, *m_Time).Step(seconds); }
+    // Past the frame after the reset and the fixed 0.02 s frame.
+    void Settle()
+    {
+        Step(0.0);
+        Step(0.02);
+    }
+    void Schedule(const char* text, uint32_t mode, float delay = 0.0f, float rate = 0.0f, DelayedCallFunction call = &Record)
+    {
+        s_Manager->CallDelayed(call, m_Target->GetInstanceID(), const_cast<char*>(text), &Cleanup, mode, delay, rate);
+    }
+
+    FakeClock m_Clock{50.0};
+    TimeManager* m_Time = nullptr;
+    CallTarget* m_Target = nullptr;
+};
+
+TEST_F(DelayedCallTest, ARepeatingCallCatchesUpUnlessHeldToTheNextFrame)
+{
+    struct Case
+    {
+        uint32_t mode;
+        size_t runsAtThreeTenths;
+    };
+    for (const Case& test : {Case{kRunDynamicFrameRate, 4}, Case{kRunDynamicFrameRate | kWaitForNextFrame, 1}})
+    {
+        SCOPED_TRACE(test.mode);
+        m_Time->ResetTime(true);
+        s_Log.clear();
+        Schedule("tick", test.mode, 0.0f, 0.1f);
+        Step(0.0);
+        Step(0.02);
+        Step(0.33);
+        ASSERT_NEAR(m_Time->GetCurTime(), 0.35, 1e-6);
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(s_Log.size(), test.runsAtThreeTenths);
+        EXPECT_EQ(s_Manager->GetPendingCount(), 1u);
+        s_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, nullptr, nullptr);
+    }
+}
+
+TEST_F(DelayedCallTest, ANegativeRepeatRateRunsOncePerRunInsteadOfForEver)
+{
+    Schedule("backwards", kRunDynamicFrameRate, 0.0f, -1.0f);
+    s_Manager->Update(kRunDynamicFrameRate);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"backwards", "backwards"}));
+}
+
+TEST_F(DelayedCallTest, ModeBitsChooseThePointsThatRunACall)
+{
+    Schedule("dynamic", kRunDynamicFrameRate);
+    Schedule("fixed", kRunFixedFrameRate);
+    Schedule("end of frame", kEndOfFrame);
+    s_Manager->Update(kRunFixedFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"fixed"}));
+    s_Log.clear();
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"dynamic"}));
+    s_Log.clear();
+    s_Manager->Update(kEndOfFrame);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"end of frame"}));
+}
+
+TEST_F(DelayedCallTest, WaitingForTheNextFrameSkipsTheCurrentOne)
+{
+    Schedule("next frame", kRunDynamicFrameRate | kWaitForNextFrame);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_TRUE(s_Log.empty());
+    Step(0.0);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"next frame"}));
+}
+
+int ScheduleAnother(Object*, void*)
+{
+    s_Log.push_back("outer");
+    s_Manager->CallDelayed(&Record, s_TargetID, const_cast<char*>("inner"), nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    return 0;
+}
+
+TEST_F(DelayedCallTest, ACallScheduledDuringARunWaitsForTheNextRun)
+{
+    s_Manager->CallDelayed(&ScheduleAnother, m_Target->GetInstanceID(), nullptr, nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    s_Manager->CallDelayed(&Record, m_Target->GetInstanceID(), const_cast<char*>("second"), nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"outer", "second"}));
+    s_Log.clear();
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"inner"}));
+}
+
+TEST_F(DelayedCallTest, CallsOfADestroyedObjectAreDroppedWithTheirCleanup)
+{
+    Schedule("lost", kRunDynamicFrameRate);
+    Object::DestroyPersistentAware(m_Target);
+    m_Target = nullptr;
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"cleanup lost"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+}
+
+int CancelTheNext(Object* object, void* userData)
+{
+    s_Log.push_back(Text(userData));
+    s_Manager->CancelCallDelayed(object->GetInstanceID(), &Record, [](void* data, void*) { return std::string(Text(data)) == "b"; }, nullptr);
+    return 0;
+}
+
+TEST_F(DelayedCallTest, CancellingTheRecordVisitedNextKeepsTheRunGoing)
+{
+    Schedule("a", kRunDynamicFrameRate, 0.0f, 0.0f, &CancelTheNext);
+    Schedule("b", kRunDynamicFrameRate);
+    Schedule("c", kRunDynamicFrameRate);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"a", "cleanup b", "c"}));
+}
+
+TEST_F(DelayedCallTest, OneShotResultsDecideWhoReleasesTheUserData)
+{
+    Schedule("kept", kRunDynamicFrameRate, 0.0f, 0.0f, &Record);
+    Schedule("released", kRunDynamicFrameRate, 0.0f, 0.0f, &RecordAndRelease);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"kept", "released", "cleanup released"}));
+}
+
+TEST_F(DelayedCallTest, LaterCallsWaitAndEqualTimesKeepTheirOrder)
+{
+    Settle();
+    Schedule("late", kRunDynamicFrameRate, 0.5f);
+    Schedule("first", kRunDynamicFrameRate, 0.1f);
+    Schedule("second", kRunDynamicFrameRate, 0.1f);
+    Step(0.2);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 1u);
+}
+
+TEST_F(DelayedCallTest, QueriesAndCancellationMatchObjectCallAndData)
+{
+    Schedule("x", kRunDynamicFrameRate);
+    Schedule("y", kRunDynamicFrameRate, 0.0f, 0.0f, &RecordAndRelease);
+    const auto isX = [](void* data, void*) { return std::string(Text(data)) == "x"; };
+    EXPECT_TRUE(s_Manager->HasDelayedCall(m_Target->GetInstanceID(), &Record, nullptr, nullptr));
+    EXPECT_TRUE(s_Manager->HasDelayedCall(m_Target->GetInstanceID(), &Record, isX, nullptr));
+    EXPECT_FALSE(s_Manager->HasDelayedCall(m_Target->GetInstanceID(), &RecordAndRelease, isX, nullptr));
+    EXPECT_FALSE(s_Manager->HasDelayedCall(m_Target->GetInstanceID() - 2, &Record, nullptr, nullptr));
+    s_Manager->CancelCallDelayedEither(m_Target->GetInstanceID(), &Record, &RecordAndRelease);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"cleanup x", "cleanup y"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, ClearingRunsTheRunOnClearCallsOnceAndEveryCleanup)
+{
+    Schedule("on clear", kRunDynamicFrameRate | kRunOnClearAll, 100.0f);
+    Schedule("plain", kRunDynamicFrameRate, 100.0f);
+    s_Manager->ClearAll();
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"on clear", "cleanup on clear", "cleanup plain"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+}
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// The engine's frame: a flat, depth-first array of NativePlayerLoopSystem nodes that
+// PlayerLoop walks once per display tick. A node's numSubSystems counts its whole
+// subtree, so the next sibling of node N sits numSubSystems(N) + 1 places after it.
+// Native systems call through their slot of PlayerLoopCallbackSlots; the FixedUpdate
+// phase repeats while its loop condition answers true.
+
+#include <cstdint>
+
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct NativePlayerLoopSystem
+{
+    NativePlayerLoopSystem();
+    ~NativePlayerLoopSystem();
+    NativePlayerLoopSystem(const NativePlayerLoopSystem& other);
+    NativePlayerLoopSystem& operator=(const NativePlayerLoopSystem& other);
+
+    core::string name;
+    uint64_t numSubSystems = 0;
+    ScriptingClassPtr type = nullptr;
+    ScriptObjectHandle updateDelegate;
+    ScriptingMethodPtr updateMethod = nullptr;
+    PlayerLoopCallback* updateFunction = nullptr;
+    bool (*loopConditionFunction)() = nullptr;
+};
+
+// Node indices of the default loop.
+inline constexpr int kPlayerLoopDefaultNodeCount = 120;
+inline constexpr int kPlayerLoopPhaseNodeIndices[kPlayerLoopPhaseCount] = {1, 7, 40, 53, 63, 68, 79};
+
+void PlayerLoop();
+void BuildDefaultPlayerLoop();
+void ExecutePlayerLoop(NativePlayerLoopSystem* node);
+void ResetPlayerLoopToDefault();
+void CleanupPlayerLoop();
+bool FixedUpdateLoopCondition();
+
+const dynamic_array<NativePlayerLoopSystem>& GetDefaultPlayerLoop();
+NativePlayerLoopSystem* GetCurrentPlayerLoop();
+NativePlayerLoopSystem* GetPendingPlayerLoop();
+// Copies a description into the replacement buffer not in use and posts it; it
+// replaces the running loop at the start of the next frame.
+void PostReplacementPlayerLoop(const NativePlayerLoopSystem* nodes, size_t count);
+
+// Runs a script-provided system: the scripting layer installs it; without it such
+// systems are skipped.
+typedef void (*PlayerLoopScriptInvoker)(ScriptingObjectPtr target, ScriptingMethodPtr method);
+void SetPlayerLoopScriptInvoker(PlayerLoopScriptInvoker invoker);
+
+// The loop condition of the FixedUpdate phase; TimeManager::StepFixedTime unless a
+// test replaces it (null restores it).
+void SetFixedUpdateLoopConditionOverride(bool (*condition)());
+
+// Frame-wide values (main thread only).
+bool IsPlayModeActiveThisFrame();
+void SetPlayModeActiveThisFrame(bool value);
+bool IsPlayerRenderingEnabled();
+void SetPlayerRenderingEnabled(bool value);
+bool IsPresentPending();
+void SetPresentPending(bool value);
+bool IsFrameRendered();
+void SetFrameRendered(bool value);
+int GetTargetFrameRateValue();
+void SetTargetFrameRateValue(int value);
+int GetPlayerPauseState();
+void SetPlayerPauseState(int value);
+// Restores every frame-wide value to its initial state (tests).
+void ResetPlayerLoopFrameValues();
+
+// Objects whose Invoke runs at the end of the frame, from any thread.
+class EndOfFrameCallback
+{
+public:
+    virtual void Invoke() = 0;
+    virtual ~EndOfFrameCallback() = default;
+};
+
+namespace EndOfFrameCallbacks
+{
+void Register(EndOfFrameCallback* callback, bool nextQueue);
+void Trigger();
+// Triggers both queues and frees them (engine shutdown and tests).
+void Destroy();
+} // namespace EndOfFrameCallbacks
