@@ -1,0 +1,305 @@
+#include "Runtime/Transform/TransformHierarchy.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/SerializedValues/ContiguousArraysAllocator.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+namespace
+{
+template<typename T>
+void AddNodeArray(ContiguousArraysAllocator& allocator, size_t fieldOffset, uint32_t count, size_t alignment = alignof(T))
+{
+    allocator.AddArray(fieldOffset, 0, sizeof(T), count, alignment);
+}
+
+bool SignBit(float value) { return std::signbit(value); }
+
+// Equal compares false for NaN, so a NaN component always counts as a change.
+bool SameComponents(const float* stored, const float* written, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!(stored[i] == written[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+TransformHierarchy* TransformHierarchy::Create(uint32_t count, MemLabelId label)
+{
+    Assert(count > 0);
+    TransformHierarchy* hierarchy = nullptr;
+    ContiguousArraysAllocator allocator;
+    allocator.AddArray(&hierarchy, 1);
+    AddNodeArray<TransformTRS>(allocator, offsetof(TransformHierarchy, localTRS), count, 16);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, parentIndex), count);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, deepChildCount), count);
+    AddNodeArray<Transform*>(allocator, offsetof(TransformHierarchy, transforms), count);
+    AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, changed), count);
+    AddNodeArray<uint64_t>(allocator, offsetof(TransformHierarchy, interested), count);
+    AddNodeArray<uint32_t>(allocator, offsetof(TransformHierarchy, hierarchyInterested), count);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, transformType), count);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, next), count);
+    AddNodeArray<int32_t>(allocator, offsetof(TransformHierarchy, prev), count);
+    allocator.AllocateAndRelocate(label);
+
+    hierarchy->fence = JobFence();
+    hierarchy->capacity = count;
+    hierarchy->firstFree = 0;
+    hierarchy->queueIndex = -1;
+    hierarchy->changedUnion = 0;
+    hierarchy->interestUnion = 0;
+    hierarchy->localChangeMask = 0;
+    hierarchy->positionMask = 0;
+    hierarchy->rotationMask = 0;
+    hierarchy->scaleMask = 0;
+    hierarchy->label = label;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        hierarchy->next[i] = static_cast<int32_t>(i) + 1;
+        hierarchy->prev[i] = static_cast<int32_t>(i) - 1;
+        hierarchy->parentIndex[i] = -1;
+        hierarchy->deepChildCount[i] = 0;
+        hierarchy->transforms[i] = nullptr;
+        hierarchy->changed[i] = 0;
+        hierarchy->interested[i] = 0;
+        hierarchy->hierarchyInterested[i] = 0;
+        hierarchy->transformType[i] = kNoScaleTransform;
+        std::memset(&hierarchy->localTRS[i], 0, sizeof(TransformTRS));
+    }
+    hierarchy->next[count - 1] = -1;
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        dispatch->CopyKindMasks(*hierarchy);
+    return hierarchy;
+}
+
+void TransformHierarchy::Destroy(TransformHierarchy* hierarchy)
+{
+    if (hierarchy == nullptr)
+        return;
+    hierarchy->fence.Sync();
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        dispatch->DequeueHierarchy(*hierarchy);
+    MemLabelId label = hierarchy->label;
+    FreeLabeled(hierarchy, label);
+}
+
+void TransformHierarchy::UnlinkRange(TransformHierarchy& h, int32_t first, int32_t last)
+{
+    int32_t before = h.prev[first];
+    int32_t after = h.next[last];
+    if (before != -1)
+        h.next[before] = after;
+    if (after != -1)
+        h.prev[after] = before;
+    h.prev[first] = -1;
+    h.next[last] = -1;
+}
+
+void TransformHierarchy::LinkRangeAfter(TransformHierarchy& h, int32_t after, int32_t first, int32_t last)
+{
+    int32_t oldNext = h.next[after];
+    h.next[last] = oldNext;
+    if (oldNext != -1)
+        h.prev[oldNext] = last;
+    h.next[after] = first;
+    h.prev[first] = after;
+}
+
+void TransformHierarchy::FreeRange(TransformHierarchy& h, int32_t first, int32_t last)
+{
+    h.next[last] = h.firstFree;
+    if (h.firstFree != -1)
+        h.prev[h.firstFree] = last;
+    h.prev[first] = -1;
+    h.firstFree = first;
+}
+
+void TransformHierarchy::AddToDeepChildCounts(TransformHierarchy& h, int32_t node, int32_t delta)
+{
+    for (int32_t k = node; k != -1; k = h.parentIndex[k])
+        h.deepChildCount[k] += delta;
+}
+
+void TransformHierarchy::SetLocalTRS(TransformHierarchy& h, int32_t node, const float position[3], const float rotation[4], const float scale[3])
+{
+    TransformTRS& trs = h.localTRS[node];
+    for (int i = 0; i < 3; ++i)
+    {
+        trs.position[i] = position[i];
+        trs.scale[i] = scale[i];
+    }
+    trs.position[3] = 0.0f;
+    trs.scale[3] = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        trs.rotation[i] = rotation[i];
+    UpdateTransformType(h, node);
+}
+
+void TransformHierarchy::UpdateTransformType(TransformHierarchy& h, int32_t node)
+{
+    h.transformType[node] = ComputeTransformType(h.localTRS[node].scale);
+}
+
+int32_t TransformHierarchy::ComputeTransformType(const float scale[3])
+{
+    const float kEpsilon = 1e-4f;
+    float x = scale[0], y = scale[1], z = scale[2];
+    bool negative = SignBit(x) ^ SignBit(y) ^ SignBit(z);
+    bool nonUniform = std::fabs(x - y) > kEpsilon || std::fabs(y - z) > kEpsilon || std::fabs(z - x) > kEpsilon;
+    if (negative)
+        return kNonUniformScaleTransform | kOddNegativeScaleTransform;
+    if (nonUniform)
+        return kNonUniformScaleTransform;
+    bool notOne = std::fabs(x - 1.0f) > kEpsilon && std::fabs(y - 1.0f) > kEpsilon && std::fabs(z - 1.0f) > kEpsilon;
+    return notOne ? kUniformScaleTransform : kNoScaleTransform;
+}
+
+int32_t TransformHierarchy::GetAccumulatedTransformType(const TransformHierarchy& h, int32_t node)
+{
+    int32_t bits = h.transformType[node];
+    for (int32_t k = h.parentIndex[node]; k != -1; k = h.parentIndex[k])
+    {
+        int32_t b = h.transformType[k];
+        // Uniform and non-uniform accumulate; the negative bit is the parity of the chain.
+        bits = ((bits | b) & ~kOddNegativeScaleTransform) | ((bits ^ b) & kOddNegativeScaleTransform);
+    }
+    if (bits & kNonUniformScaleTransform)
+        bits &= ~kUniformScaleTransform;
+    return bits;
+}
+
+void TransformHierarchy::SetChangedBits(TransformHierarchy& h, int32_t node, uint64_t bits, bool on)
+{
+    if (on)
+    {
+        h.changed[node] |= bits;
+        h.changedUnion |= bits;
+    }
+    else
+    {
+        h.changed[node] &= ~bits;
+    }
+}
+
+void TransformHierarchy::MarkChanged(TransformHierarchy& h, int32_t node, uint64_t selfMask, uint64_t childMask)
+{
+    uint64_t bits = h.interested[node] & selfMask;
+    h.changed[node] |= bits;
+    uint64_t unionBits = bits;
+    int32_t d = h.next[node];
+    for (int32_t remaining = h.deepChildCount[node] - 1; remaining > 0; --remaining)
+    {
+        Assert(d != -1);
+        bits = h.interested[d] & childMask;
+        h.changed[d] |= bits;
+        unionBits |= bits;
+        d = h.next[d];
+    }
+    h.changedUnion |= unionBits;
+}
+
+bool TransformHierarchy::WriteLocalPosition(TransformHierarchy& h, int32_t node, const float position[3])
+{
+    float* stored = h.localTRS[node].position;
+    if (SameComponents(stored, position, 3))
+        return false;
+    std::memcpy(stored, position, 3 * sizeof(float));
+    MarkChanged(h, node, h.localChangeMask | h.positionMask, h.positionMask);
+    return true;
+}
+
+bool TransformHierarchy::WriteLocalRotation(TransformHierarchy& h, int32_t node, const float rotation[4])
+{
+    float* stored = h.localTRS[node].rotation;
+    if (SameComponents(stored, rotation, 4))
+        return false;
+    std::memcpy(stored, rotation, 4 * sizeof(float));
+    MarkChanged(h, node, h.localChangeMask | h.rotationMask, h.positionMask | h.rotationMask);
+    return true;
+}
+
+bool TransformHierarchy::WriteLocalScale(TransformHierarchy& h, int32_t node, const float scale[3])
+{
+    float* stored = h.localTRS[node].scale;
+    if (SameComponents(stored, scale, 3))
+        return false;
+    std::memcpy(stored, scale, 3 * sizeof(float));
+    UpdateTransformType(h, node);
+    MarkChanged(h, node, h.localChangeMask | h.scaleMask, h.positionMask | h.rotationMask | h.scaleMask);
+    return true;
+}
+
+namespace
+{
+void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy& destination, int32_t to,
+              uint64_t keepChangeInterest, uint64_t extraChanged, uint32_t keepHierarchyInterest, bool filter)
+{
+    destination.localTRS[to] = source.localTRS[from];
+    destination.transformType[to] = source.transformType[from];
+    destination.deepChildCount[to] = source.deepChildCount[from];
+    destination.transforms[to] = source.transforms[from];
+    uint64_t interested = source.interested[from];
+    uint32_t hierarchyInterested = source.hierarchyInterested[from];
+    if (filter)
+    {
+        interested &= keepChangeInterest;
+        hierarchyInterested &= keepHierarchyInterest;
+    }
+    uint64_t changed = interested & (extraChanged | source.changed[from]);
+    destination.interested[to] = interested;
+    destination.changed[to] = changed;
+    destination.hierarchyInterested[to] = hierarchyInterested;
+    destination.changedUnion |= changed;
+    destination.interestUnion |= interested;
+}
+} // namespace
+
+TransformHierarchy::SlotRange TransformHierarchy::CopySubtreeInto(const TransformHierarchy& source, int32_t sourceNode, TransformHierarchy& destination,
+                                                                  uint64_t keepChangeInterest, uint64_t extraChanged, uint32_t keepHierarchyInterest, bool filter)
+{
+    int32_t count = source.deepChildCount[sourceNode];
+    int32_t first = destination.firstFree;
+    int32_t slot = first;
+    int32_t last = -1;
+    int32_t from = sourceNode;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // Callers ensure the capacity first; running out here would corrupt the tree.
+        AssertMsg(slot != -1, "Transform hierarchy has too few free slots for the copied subtree");
+        if (slot == -1)
+            return SlotRange{first, last};
+        CopyNode(source, from, destination, slot, keepChangeInterest, extraChanged, keepHierarchyInterest, filter);
+        last = slot;
+        slot = destination.next[slot];
+        from = source.next[from];
+    }
+    destination.firstFree = destination.next[last];
+    if (destination.firstFree != -1)
+        destination.prev[destination.firstFree] = -1;
+    destination.next[last] = -1;
+    destination.prev[first] = -1;
+    return SlotRange{first, last};
+}
+
+TransformHierarchy::SlotRange TransformHierarchy::CopySubtreeCompact(const TransformHierarchy& source, int32_t sourceNode, TransformHierarchy& destination,
+                                                                     uint64_t keepChangeInterest, uint64_t extraChanged, uint32_t keepHierarchyInterest, bool filter)
+{
+    int32_t count = source.deepChildCount[sourceNode];
+    Assert(destination.firstFree == 0 && static_cast<uint32_t>(count) <= destination.capacity);
+    int32_t from = sourceNode;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CopyNode(source, from, destination, i, keepChangeInterest, extraChanged, keepHierarchyInterest, filter);
+        from = source.next[from];
+    }
+    destination.firstFree = destination.next[count - 1];
+    if (destination.firstFree != -1)
+        destination.prev[destination.firstFree] = -1;
+    destination.next[count - 1] = -1;
+    return SlotRange{0, count - 1};
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The node storage of one transform tree: a header followed by flat per-node arrays in
+// one block. Slot 0 is the root. `next`/`prev` chain the used slots in depth-first
+// pre-order and, separately, the free slots (headed by firstFree). The subtree of node
+// k is k and the next deepChildCount[k] - 1 nodes along `next`.
+
+#include <cstdint>
+
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Memory/MemoryLabels.h"
+
+class Transform;
+
+// Three 16-byte vectors; the fourth component of position and scale is ignored.
+struct TransformTRS
+{
+    alignas(16) float position[4];
+    alignas(16) float rotation[4];  // quaternion x, y, z, w
+    alignas(16) float scale[4];
+};
+
+// Classification of a node's own local scale; a node holds 0, 1, 2 or 6.
+enum TransformType : int32_t
+{
+    kNoScaleTransform = 0,
+    kUniformScaleTransform = 1,
+    kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 4,
+};
+
+struct TransformHierarchy;
+
+// How change systems and jobs address one transform: its storage and slot.
+struct TransformAccess
+{
+    TransformHierarchy* hierarchy;
+    uint32_t index;
+
+    bool operator==(const TransformAccess& other) const = default;
+};
+
+struct TransformHierarchy
+{
+    JobFence fence;
+    uint32_t capacity;
+    int32_t firstFree;
+    TransformTRS* localTRS;
+    int32_t* parentIndex;
+    int32_t* deepChildCount;
+    Transform** transforms;
+    int32_t queueIndex;
+    uint64_t changedUnion;
+    uint64_t localChangeMask;
+    uint64_t positionMask;
+    uint64_t rotationMask;
+    uint64_t scaleMask;
+    uint64_t* changed;
+    uint64_t* interested;
+    uint64_t interestUnion;
+    uint32_t* hierarchyInterested;
+    int32_t* transformType;
+    int32_t* next;
+    int32_t* prev;
+    MemLabelId label;
+
+    // Returned by the subtree copies: the first and last destination slot.
+    struct SlotRange
+    {
+        int32_t first;
+        int32_t last;
+    };
+
+    static TransformHierarchy* Create(uint32_t count, MemLabelId label);
+    static void Destroy(TransformHierarchy* hierarchy);
+
+    static void UnlinkRange(TransformHierarchy& hierarchy, int32_t first, int32_t last);
+    static void LinkRangeAfter(TransformHierarchy& hierarchy, int32_t after, int32_t first, int32_t last);
+    static void FreeRange(TransformHierarchy& hierarchy, int32_t first, int32_t last);
+    static void AddToDeepChildCounts(TransformHierarchy& hierarchy, int32_t node, int32_t delta);
+
+    static void SetLocalTRS(TransformHierarchy& hierarchy, int32_t node, const float position[3], const float rotation[4], const float scale[3]);
+    static void UpdateTransformType(TransformHierarchy& hierarchy, int32_t node);
+    static int32_t ComputeTransformType(const float scale[3]);
+    static int32_t GetAccumulatedTransformType(const TransformHierarchy& hierarchy, int32_t node);
+
+    static void SetChangedBits(TransformHierarchy& hierarchy, int32_t node, uint64_t bits, bool on);
+    // Flags the node with selfMask and its descendants with childMask, restricted to
+    // the systems interested in each node. Does not queue the storage.
+    static void MarkChanged(TransformHierarchy& hierarchy, int32_t node, uint64_t selfMask, uint64_t childMask);
+
+    // Writes of the local pose: compare with the stored value, store, reclassify the
+    // scale and flag the node and its subtree. Return true when something changed;
+    // the caller queues the storage. A NaN component always counts as changed.
+    static bool WriteLocalPosition(TransformHierarchy& hierarchy, int32_t node, const float position[3]);
+    static bool WriteLocalRotation(TransformHierarchy& hierarchy, int32_t node, const float rotation[4]);
+    static bool WriteLocalScale(TransformHierarchy& hierarchy, int32_t node, const float scale[3]);
+
+    // Copies the subtree of sourceNode into slots taken from the destination's free
+    // list. With `filter`, only the interests in keepChangeInterest and
+    // keepHierarchyInterest survive. parentIndex is left for the caller to relink.
+    static SlotRange CopySubtreeInto(const TransformHierarchy& source, int32_t sourceNode, TransformHierarchy& destination,
+                                     uint64_t keepChangeInterest, uint64_t extraChanged, uint32_t keepHierarchyInterest, bool filter);
+    // The same into slots 0..n-1 of a destination whose free list still starts at 0.
+    static SlotRange CopySubtreeCompact(const TransformHierarchy& source, int32_t sourceNode, TransformHierarchy& destination,
+                                        uint64_t keepChangeInterest, uint64_t extraChanged, uint32_t keepHierarchyInterest, bool filter);
+};
