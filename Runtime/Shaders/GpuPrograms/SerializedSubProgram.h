@@ -14,7 +14,7 @@ struct SerializedSubProgram
     uint32_t m_BlobIndex = 0xFFFFFFFFu;
     ParserBindChannels m_Channels;
     dynamic_array<uint16_t> m_KeywordIndices{kMemShader};
-    int32_t m_ShaderHardwareTier = 0;
+    int32_t m_ShaderHardwareTier = 3; // larger than 2: every tier
     int32_t m_GpuProgramType = 0;
     dynamic_array<VectorParameter> m_VectorParams{kMemShader};
     dynamic_array<MatrixParameter> m_MatrixParams{kMemShader};

@@ -32,7 +32,7 @@ struct MatrixParameter : NamedShaderParameter
 
 struct TextureParameter : NamedShaderParameter
 {
-    int32_t m_Index = 0;
+    int32_t m_Index = -1;
     int32_t m_SamplerIndex = -1; // -1: no sampler
     bool m_MultiSampled = false;
     int32_t m_Dim = 0;

@@ -1,0 +1,264 @@
+#include "Runtime/Shaders/GpuPrograms/SubProgramRecordStream.h"
+
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
+
+namespace
+{
+class RecordWriter
+{
+public:
+    explicit RecordWriter(dynamic_array<uint8_t>& out) : m_Out(out) {}
+    static constexpr bool kReading = false;
+
+    void Int32(int32_t value) { Bytes(&value, 4); }
+    void UInt32(uint32_t value) { Bytes(&value, 4); }
+    void UInt16(uint16_t value) { Bytes(&value, 2); }
+    void Int8(int32_t value)
+    {
+        int8_t byte = int8_t(value);
+        Bytes(&byte, 1);
+    }
+    void Bool(bool value)
+    {
+        uint8_t byte = value ? 1 : 0;
+        Bytes(&byte, 1);
+    }
+    void Align()
+    {
+        while (m_Out.size() % 4 != 0)
+            m_Out.push_back(0);
+    }
+    template<typename T, typename Visit>
+    void Vector(dynamic_array<T>& list, Visit&& visit)
+    {
+        Int32(int32_t(list.size()));
+        for (T& element : list)
+            visit(element);
+        Align();
+    }
+    bool Failed() const { return false; }
+
+private:
+    void Bytes(const void* data, size_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        m_Out.insert(m_Out.end(), bytes, bytes + size);
+    }
+    dynamic_array<uint8_t>& m_Out;
+};
+
+class RecordReader
+{
+public:
+    RecordReader(const uint8_t* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
+    static constexpr bool kReading = true;
+
+    void Int32(int32_t& value) { Bytes(&value, 4); }
+    void UInt32(uint32_t& value) { Bytes(&value, 4); }
+    void UInt16(uint16_t& value) { Bytes(&value, 2); }
+    void Int8(int32_t& value)
+    {
+        int8_t byte = 0;
+        Bytes(&byte, 1);
+        value = byte;
+    }
+    void Int8(int8_t& value) { Bytes(&value, 1); }
+    void Bool(bool& value)
+    {
+        uint8_t byte = 0;
+        Bytes(&byte, 1);
+        value = byte != 0;
+    }
+    void Align()
+    {
+        size_t aligned = (m_Position + 3) & ~size_t(3);
+        if (aligned > m_Size)
+            m_Failed = true;
+        m_Position = aligned > m_Size ? m_Size : aligned;
+    }
+    // minimumElementSize: the fewest bytes one element takes, to refuse counts the
+    // remaining bytes cannot hold before anything is allocated.
+    template<typename T, typename Visit>
+    void Vector(dynamic_array<T>& list, Visit&& visit, size_t minimumElementSize)
+    {
+        int32_t count = 0;
+        Int32(count);
+        if (m_Failed || count < 0 || size_t(count) > (m_Size - m_Position) / minimumElementSize)
+        {
+            m_Failed = true;
+            list.clear();
+            return;
+        }
+        list.clear();
+        list.resize(size_t(count));
+        for (T& element : list)
+        {
+            visit(element);
+            if (m_Failed)
+                return;
+        }
+        Align();
+    }
+    bool Failed() const { return m_Failed; }
+    size_t Position() const { return m_Position; }
+
+private:
+    void Bytes(void* data, size_t size)
+    {
+        if (m_Failed || m_Size - m_Position < size)
+        {
+            m_Failed = true;
+            std::memset(data, 0, size);
+            return;
+        }
+        std::memcpy(data, m_Bytes + m_Position, size);
+        m_Position += size;
+    }
+    const uint8_t* m_Bytes;
+    size_t m_Size;
+    size_t m_Position = 0;
+    bool m_Failed = false;
+};
+
+// The writer ignores the minimum element size; one visiting order serves both.
+template<typename T, typename Visit>
+void TransferVector(RecordWriter& stream, dynamic_array<T>& list, Visit&& visit, size_t)
+{
+    stream.Vector(list, visit);
+}
+template<typename T, typename Visit>
+void TransferVector(RecordReader& stream, dynamic_array<T>& list, Visit&& visit, size_t minimumElementSize)
+{
+    stream.Vector(list, visit, minimumElementSize);
+}
+
+template<typename Stream>
+void TransferSmall(Stream& stream, int32_t& value)
+{
+    stream.Int8(value);
+}
+
+template<typename Stream>
+void TransferSmall(Stream& stream, int8_t& value)
+{
+    int32_t wide = value;
+    stream.Int8(wide);
+    value = int8_t(wide);
+}
+
+template<typename Stream>
+void TransferVectorParameter(Stream& stream, VectorParameter& p)
+{
+    stream.Int32(p.m_NameIndex);
+    stream.Int32(p.m_Index);
+    stream.Int32(p.m_ArraySize);
+    TransferSmall(stream, p.m_Type);
+    TransferSmall(stream, p.m_Dim);
+    stream.Align();
+}
+
+template<typename Stream>
+void TransferMatrixParameter(Stream& stream, MatrixParameter& p)
+{
+    stream.Int32(p.m_NameIndex);
+    stream.Int32(p.m_Index);
+    stream.Int32(p.m_ArraySize);
+    TransferSmall(stream, p.m_Type);
+    TransferSmall(stream, p.m_RowCount);
+    stream.Align();
+}
+
+template<typename Stream>
+void TransferTextureParameter(Stream& stream, TextureParameter& p)
+{
+    stream.Int32(p.m_NameIndex);
+    stream.Int32(p.m_Index);
+    stream.Int32(p.m_SamplerIndex);
+    stream.Bool(p.m_MultiSampled);
+    TransferSmall(stream, p.m_Dim);
+    stream.Align();
+}
+
+template<typename Stream>
+void TransferBufferBinding(Stream& stream, BufferBinding& p)
+{
+    stream.Int32(p.m_NameIndex);
+    stream.Int32(p.m_Index);
+}
+
+template<typename Stream>
+void TransferStructParameter(Stream& stream, StructParameter& p)
+{
+    stream.Int32(p.m_NameIndex);
+    stream.Int32(p.m_Index);
+    stream.Int32(p.m_ArraySize);
+    stream.Int32(p.m_StructSize);
+    TransferVector(stream, p.m_VectorMembers, [&](VectorParameter& v) { TransferVectorParameter(stream, v); }, 16);
+    TransferVector(stream, p.m_MatrixMembers, [&](MatrixParameter& m) { TransferMatrixParameter(stream, m); }, 16);
+}
+
+template<typename Stream>
+void TransferConstantBuffer(Stream& stream, ConstantBuffer& p)
+{
+    stream.Int32(p.m_NameIndex);
+    TransferVector(stream, p.m_MatrixParams, [&](MatrixParameter& m) { TransferMatrixParameter(stream, m); }, 16);
+    TransferVector(stream, p.m_VectorParams, [&](VectorParameter& v) { TransferVectorParameter(stream, v); }, 16);
+    TransferVector(stream, p.m_StructParams, [&](StructParameter& s) { TransferStructParameter(stream, s); }, 24);
+    stream.Int32(p.m_Size);
+}
+
+template<typename Stream>
+void TransferSubProgram(Stream& stream, SerializedSubProgram& s)
+{
+    stream.UInt32(s.m_BlobIndex);
+    TransferVector(stream, s.m_Channels.m_Channels, [&](ShaderBindChannel& c) {
+        TransferSmall(stream, c.source);
+        TransferSmall(stream, c.target);
+    }, 2);
+    stream.Int32(s.m_Channels.m_SourceMap);
+    TransferVector(stream, s.m_KeywordIndices, [&](uint16_t& k) { stream.UInt16(k); }, 2);
+    TransferSmall(stream, s.m_ShaderHardwareTier);
+    TransferSmall(stream, s.m_GpuProgramType);
+    stream.Align();
+    TransferVector(stream, s.m_VectorParams, [&](VectorParameter& v) { TransferVectorParameter(stream, v); }, 16);
+    TransferVector(stream, s.m_MatrixParams, [&](MatrixParameter& m) { TransferMatrixParameter(stream, m); }, 16);
+    TransferVector(stream, s.m_TextureParams, [&](TextureParameter& t) { TransferTextureParameter(stream, t); }, 16);
+    TransferVector(stream, s.m_BufferParams, [&](BufferBinding& b) { TransferBufferBinding(stream, b); }, 8);
+    TransferVector(stream, s.m_ConstantBuffers, [&](ConstantBuffer& c) { TransferConstantBuffer(stream, c); }, 20);
+    TransferVector(stream, s.m_ConstantBufferBindings, [&](BufferBinding& b) { TransferBufferBinding(stream, b); }, 8);
+    TransferVector(stream, s.m_UAVParams, [&](UAVParameter& u) {
+        stream.Int32(u.m_NameIndex);
+        stream.Int32(u.m_Index);
+        stream.Int32(u.m_OriginalIndex);
+    }, 12);
+    TransferVector(stream, s.m_Samplers, [&](SamplerParameter& p) {
+        stream.UInt32(p.sampler);
+        stream.Int32(p.bindPoint);
+    }, 8);
+    stream.Int32(s.m_ShaderRequirements);
+}
+}
+
+void WriteSubProgramRecord(const SerializedSubProgram& subProgram, dynamic_array<uint8_t>& out)
+{
+    RecordWriter writer(out);
+    // The visiting order is shared with the reader; the writer does not change the record.
+    TransferSubProgram(writer, const_cast<SerializedSubProgram&>(subProgram));
+}
+
+bool ReadSubProgramRecord(const uint8_t* bytes, size_t size, SerializedSubProgram& subProgram, size_t* consumed)
+{
+    RecordReader reader(bytes, size);
+    TransferSubProgram(reader, subProgram);
+    if (consumed != nullptr)
+        *consumed = reader.Position();
+    if (reader.Failed())
+    {
+        ErrorString("Serialized sub-program data is truncated or has counts that do not fit");
+        return false;
+    }
+    return true;
+}
