@@ -1,0 +1,435 @@
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/StreamingInfo.h"
+
+namespace
+{
+const uint32_t kAlignFlags = kTypeTreeAlignBytesFlag | kTypeTreeAnyChildUsesAlignBytesFlag;
+const int32_t kNoCachedElement = 0x7fffffff;
+
+bool IsFixedWithoutAlignment(const TypeTreeNode& node)
+{
+    return node.m_ByteSize != -1 && (node.m_MetaFlag & kAlignFlags) == 0;
+}
+
+uint64_t AlignPosition(uint64_t position)
+{
+    return (position + 3) & ~uint64_t(3);
+}
+} // namespace
+
+CheckedReadTransfer::CheckedReadTransfer() : m_Fields(kMemTempAlloc), m_Arrays(kMemTempAlloc)
+{
+    m_Fields.reserve(64);
+    m_Arrays.reserve(64);
+}
+
+void CheckedReadTransfer::Setup(const TypeTreeIterator& storedRoot, uint64_t dataStart, uint64_t dataSize, int options, MemLabelId label)
+{
+    m_StoredRoot = storedRoot;
+    m_DataStart = dataStart;
+    m_DataSize = dataSize;
+    m_Options = options;
+    m_Label = label;
+    m_Fields.clear();
+    m_Arrays.clear();
+    m_DidReadLastField = false;
+}
+
+void CheckedReadTransfer::Init(CacheReaderBase& provider, const TypeTreeIterator& storedRoot, uint64_t dataStart, uint64_t dataSize, int options)
+{
+    Setup(storedRoot, dataStart, dataSize, options, kMemDefault);
+    m_Reader.Init(provider, dataStart, dataSize);
+}
+
+TypeTreeIterator CheckedReadTransfer::GetCurrentStoredNode() const
+{
+    return m_Fields.empty() ? TypeTreeIterator() : m_Fields.back().stored;
+}
+
+uint64_t CheckedReadTransfer::GetCurrentPosition() const
+{
+    return m_Fields.empty() ? m_DataStart : m_Fields.back().position;
+}
+
+uint64_t CheckedReadTransfer::GetRemainingInObject() const
+{
+    const uint64_t position = GetCurrentPosition();
+    return position < ObjectEnd() ? ObjectEnd() - position : 0;
+}
+
+uint64_t CheckedReadTransfer::SkipStoredField(const TypeTreeIterator& node, uint64_t position)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    if (stored.m_ByteSize == -1 || (stored.m_MetaFlag & kTypeTreeAnyChildUsesAlignBytesFlag))
+    {
+        if (stored.IsArray())
+        {
+            const int32_t count = ReadAtPosition<int32_t>(position);
+            position += 4;
+            const TypeTreeIterator sizeNode = node.FirstChild();
+            const TypeTreeIterator element = sizeNode.IsValid() ? sizeNode.NextSibling() : TypeTreeIterator();
+            // A stored count larger than the bytes left cannot be real data.
+            if (count < 0 || (position <= ObjectEnd() && static_cast<uint64_t>(count) > ObjectEnd() - position))
+            {
+                m_Reader.MarkOutOfBounds();
+                return ObjectEnd();
+            }
+            if (element.IsValid() && count > 0)
+            {
+                if (IsFixedWithoutAlignment(element.GetNode()))
+                    position += static_cast<uint64_t>(count) * static_cast<uint64_t>(element.GetNode().m_ByteSize);
+                else
+                {
+                    for (int32_t i = 0; i < count && position <= ObjectEnd() && !m_Reader.IsOutOfBounds(); ++i)
+                        position = SkipStoredField(element, position);
+                }
+            }
+        }
+        else
+        {
+            for (TypeTreeIterator child = node.FirstChild(); child.IsValid(); child = child.NextSibling())
+                position = SkipStoredField(child, position);
+        }
+    }
+    else
+        position += static_cast<uint64_t>(static_cast<uint32_t>(stored.m_ByteSize));
+    if (stored.m_MetaFlag & kTypeTreeAlignBytesFlag)
+        position = AlignPosition(position);
+    return position;
+}
+
+int CheckedReadTransfer::BeginField(const char* name, const char* typeName, TypeConverter* converter, bool matchAnyType)
+{
+    if (converter != nullptr)
+        *converter = nullptr;
+    m_DidReadLastField = false;
+
+    if (m_Fields.empty())
+    {
+        if (std::strcmp(m_StoredRoot.GetName(), name) != 0)
+            ErrorString("name != m_OldBaseType.Name()");
+        m_Fields.push_back({m_StoredRoot, typeName, m_DataStart, 1, m_DataStart, m_StoredRoot.FirstChild()});
+        return kFieldReadByTransfer;
+    }
+
+    FieldRecord& parent = m_Fields.back();
+    TypeTreeIterator match;
+    uint64_t position = parent.searchPosition;
+    for (TypeTreeIterator child = parent.searchChild; child.IsValid(); child = child.NextSibling())
+    {
+        if (std::strcmp(child.GetName(), name) == 0)
+        {
+            match = child;
+            break;
+        }
+        position = SkipStoredField(child, position);
+    }
+    if (match.IsNull())
+    {
+        position = parent.position;
+        for (TypeTreeIterator child = parent.stored.FirstChild(); child.IsValid(); child = child.NextSibling())
+        {
+            const char* storedName = child.GetName();
+            if (std::strcmp(storedName, name) == 0 || IsRenamedSerializedField(parent.requestedType, name, storedName))
+            {
+                match = child;
+                break;
+            }
+            position = SkipStoredField(child, position);
+        }
+    }
+    if (match.IsNull())
+        return kFieldAbsent;
+
+    parent.searchChild = match;
+    parent.searchPosition = position;
+
+    if (parent.stored.GetNode().IsArray() && !(match == parent.stored.FirstChild()) && !m_Arrays.empty())
+    {
+        ArrayRecord& array = m_Arrays.back();
+        const TypeTreeNode& element = match.GetNode();
+        if (!IsFixedWithoutAlignment(element))
+        {
+            int32_t index = 0;
+            uint64_t at = position;
+            if (array.cachedIndex != kNoCachedElement && array.cachedIndex <= array.elementIndex)
+            {
+                index = array.cachedIndex;
+                at = array.cachedPosition;
+            }
+            for (; index < array.elementIndex && at <= ObjectEnd() && !m_Reader.IsOutOfBounds(); ++index)
+                at = SkipStoredField(match, at);
+            array.cachedIndex = array.elementIndex;
+            array.cachedPosition = at;
+            position = at;
+        }
+        else
+            position += static_cast<uint64_t>(array.elementIndex) * static_cast<uint64_t>(element.m_ByteSize);
+        ++array.elementIndex;
+    }
+
+    m_Fields.push_back({match, typeName, position, 1, position, match.FirstChild()});
+    const TypeTreeNode& stored = match.GetNode();
+    if (matchAnyType || std::strcmp(match.GetTypeName(), typeName) == 0)
+    {
+        if (stored.m_ByteSize == -1)
+            return kFieldReadByTransfer;
+        return (stored.m_MetaFlag & kAlignFlags) == 0 ? kFieldReadDirectly : kFieldReadByTransfer;
+    }
+    if (converter != nullptr)
+        *converter = FindTypeConverter(match.GetTypeName(), typeName);
+    return kFieldTypeDiffers;
+}
+
+void CheckedReadTransfer::EndField()
+{
+    AssertMsg(!m_Fields.empty(), "EndField without an open field");
+    if (!m_Fields.empty())
+        m_Fields.resize_uninitialized(m_Fields.size() - 1);
+    m_DidReadLastField = true;
+}
+
+int CheckedReadTransfer::BeginArray(const char* name, const char* typeName, int32_t& count)
+{
+    if (BeginField(name, typeName, nullptr, false) == kFieldAbsent)
+        return 0;
+    TypeConverter converter = nullptr;
+    const int result = BeginField("size", "int", &converter, false);
+    if (result != kFieldAbsent)
+    {
+        int32_t stored = count;
+        if (result > 0)
+            stored = ReadCurrent<int32_t>();
+        else if (converter != nullptr)
+            converter(&stored, *this);
+        // Callers resize their containers to the count: it must fit the stored bytes.
+        const uint64_t remaining = GetRemainingInObject();
+        if (stored < 0 || static_cast<uint64_t>(stored) > remaining)
+        {
+            m_Reader.MarkOutOfBounds();
+            stored = 0;
+        }
+        count = stored;
+        EndField();
+    }
+    m_Arrays.push_back({0, ~uint64_t(0), kNoCachedElement});
+    return 1;
+}
+
+void CheckedReadTransfer::EndArray()
+{
+    if (!m_Arrays.empty())
+        m_Arrays.resize_uninitialized(m_Arrays.size() - 1);
+    EndField();
+}
+
+void CheckedReadTransfer::SetVersion(int version)
+{
+    if (!m_Fields.empty())
+        m_Fields.back().expectedVersion = version;
+}
+
+bool CheckedReadTransfer::IsCurrentVersion() const
+{
+    return !m_Fields.empty() && m_Fields.back().expectedVersion == m_Fields.back().stored.GetNode().m_Version;
+}
+
+bool CheckedReadTransfer::IsStoredVersion(int version) const
+{
+    return !m_Fields.empty() && m_Fields.back().stored.GetNode().m_Version == version;
+}
+
+bool CheckedReadTransfer::IsStoredVersionAtMost(int version) const
+{
+    return !m_Fields.empty() && m_Fields.back().stored.GetNode().m_Version <= version;
+}
+
+bool CheckedReadTransfer::TransferTypeless(int32_t& count, const char* name)
+{
+    count = 0;
+    if (BeginArray(name, "TypelessData", count) == 0)
+        return false;
+    m_Fields.back().searchPosition = m_Fields.back().position + 4;
+    m_TypelessPosition = m_Fields.back().position + 4;
+    EndArray();
+    return true;
+}
+
+void CheckedReadTransfer::TransferTypelessData(int32_t count, void* destination)
+{
+    if (count <= 0 || destination == nullptr)
+        return;
+    m_Reader.SetPosition(m_TypelessPosition);
+    m_Reader.ReadBulk(destination, static_cast<size_t>(count));
+}
+
+bool CheckedReadTransfer::ReadStringValue(core::string& value)
+{
+    int32_t count = static_cast<int32_t>(value.size());
+    if (BeginArray("Array", "Array", count) == 0)
+        return false;
+    core::string text(value.get_memory_label());
+    text.resize(static_cast<size_t>(count));
+    if (count > 0)
+    {
+        const int result = BeginField("data", "char", nullptr, false);
+        if (result == kFieldReadDirectly || result == kFieldReadByTransfer)
+        {
+            m_Reader.SetPosition(GetCurrentPosition());
+            m_Reader.ReadBulk(text.data_mutable(), static_cast<size_t>(count));
+        }
+        if (result != kFieldAbsent)
+            EndField();
+    }
+    EndArray();
+    value = text;
+    return true;
+}
+
+void CheckedReadTransfer::TransferString(core::string& value, const char* name)
+{
+    const int result = BeginField(name, "string", nullptr, false);
+    if (result == kFieldAbsent)
+        return;
+    if (result > 0)
+        ReadStringValue(value);
+    EndField();
+}
+
+void CheckedReadTransfer::TransferStreamingInfo(const char* name, StreamingInfo& info)
+{
+    TypeConverter converter = nullptr;
+    const int result = BeginField(name, "StreamingInfo", &converter, true);
+    if (result == kFieldAbsent)
+        return;
+    if (result == kFieldTypeDiffers)
+    {
+        if (converter != nullptr)
+            converter(&info, *this);
+    }
+    else
+    {
+        TransferBasic(info.offset, "offset", "unsigned int");
+        TransferBasic(info.size, "size", "unsigned int");
+        TransferString(info.path, "path");
+    }
+    EndField();
+}
+
+// ---- Converters and renamed fields ----
+
+namespace
+{
+typedef std::map<std::pair<std::string, std::string>, TypeConverter> ConverterTable;
+typedef std::map<std::pair<std::string, std::string>, std::set<std::string>> RenameTable;
+
+ConverterTable& Converters()
+{
+    static ConverterTable table;
+    return table;
+}
+
+RenameTable& Renames()
+{
+    static RenameTable table;
+    return table;
+}
+
+template<typename From, typename To>
+bool ConvertNumber(void* destination, CheckedReadTransfer& transfer)
+{
+    const To value = static_cast<To>(transfer.ReadCurrent<From>());
+    std::memcpy(destination, &value, sizeof(To));
+    return true;
+}
+
+template<typename From>
+bool ConvertToBool(void* destination, CheckedReadTransfer& transfer)
+{
+    const uint8_t value = transfer.ReadCurrent<From>() != 0 ? 1 : 0;
+    std::memcpy(destination, &value, 1);
+    return true;
+}
+
+bool CopyBool(void* destination, CheckedReadTransfer& transfer)
+{
+    const uint8_t value = transfer.ReadCurrent<uint8_t>();
+    std::memcpy(destination, &value, 1);
+    return true;
+}
+
+template<typename From>
+void RegisterIntegerConvertersFrom(const char* stored)
+{
+    RegisterTypeConverter(stored, "UInt64", ConvertNumber<From, uint64_t>);
+    RegisterTypeConverter(stored, "SInt64", ConvertNumber<From, int64_t>);
+    RegisterTypeConverter(stored, "int", ConvertNumber<From, int32_t>);
+    RegisterTypeConverter(stored, "unsigned int", ConvertNumber<From, uint32_t>);
+    RegisterTypeConverter(stored, "UInt16", ConvertNumber<From, uint16_t>);
+    RegisterTypeConverter(stored, "SInt16", ConvertNumber<From, int16_t>);
+    RegisterTypeConverter(stored, "UInt8", ConvertNumber<From, uint8_t>);
+    RegisterTypeConverter(stored, "SInt8", ConvertNumber<From, int8_t>);
+    RegisterTypeConverter(stored, "bool", ConvertToBool<From>);
+}
+} // namespace
+
+void RegisterTypeConverter(const char* storedType, const char* expectedType, TypeConverter converter)
+{
+    Converters()[std::make_pair(std::string(storedType), std::string(expectedType))] = converter;
+}
+
+TypeConverter FindTypeConverter(const char* storedType, const char* expectedType)
+{
+    const ConverterTable& table = Converters();
+    const auto found = table.find(std::make_pair(std::string(storedType), std::string(expectedType)));
+    return found != table.end() ? found->second : nullptr;
+}
+
+void RegisterBuiltinTypeConverters()
+{
+    RegisterTypeConverter("float", "double", ConvertNumber<float, double>);
+    RegisterTypeConverter("double", "float", ConvertNumber<double, float>);
+    RegisterTypeConverter("int", "float", ConvertNumber<int32_t, float>);
+    RegisterIntegerConvertersFrom<uint64_t>("UInt64");
+    RegisterIntegerConvertersFrom<int32_t>("int");
+    RegisterIntegerConvertersFrom<uint32_t>("unsigned int");
+    RegisterIntegerConvertersFrom<uint16_t>("UInt16");
+    RegisterIntegerConvertersFrom<int16_t>("SInt16");
+    RegisterIntegerConvertersFrom<uint8_t>("UInt8");
+    RegisterIntegerConvertersFrom<int8_t>("SInt8");
+    // A stored bool is one byte, zero-extended, and copied unchanged into a bool.
+    RegisterIntegerConvertersFrom<uint8_t>("bool");
+    RegisterTypeConverter("bool", "bool", CopyBool);
+}
+
+void ClearTypeConverters()
+{
+    Converters().clear();
+}
+
+void RegisterRenamedSerializedField(const char* className, const char* formerName, const char* currentName)
+{
+    Renames()[std::make_pair(std::string(className), std::string(currentName))].insert(formerName);
+}
+
+bool IsRenamedSerializedField(const char* className, const char* currentName, const char* storedName)
+{
+    const RenameTable& table = Renames();
+    if (table.empty() || className == nullptr)
+        return false;
+    const auto found = table.find(std::make_pair(std::string(className), std::string(currentName)));
+    return found != table.end() && found->second.count(storedName) != 0;
+}
+
+void ClearRenamedSerializedFields()
+{
+    Renames().clear();
+}

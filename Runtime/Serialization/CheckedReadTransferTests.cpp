@@ -1,0 +1,276 @@
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+namespace
+{
+// The layout as it was written by an older build.
+struct OldHero
+{
+    int32_t level = -2;
+    int32_t hp = 70;
+    core::string name = "Rook";
+    std::vector<core::string> titles = {"a", "bcdef", "gh"};
+    std::vector<int32_t> scores = {5, 6, 7};
+    int64_t big = 1234567890123;
+
+    void TransferTypeTree(TypeTreeTransfer& transfer)
+    {
+        transfer.BeginField("Base", "Hero", this, 0);
+        transfer.SetVersion(1);
+        transfer.TransferBasic("m_Level", "int", &level, 4);
+        transfer.TransferBasic("m_Hp", "int", &hp, 4);
+        transfer.TransferString("m_Name", &name);
+        transfer.BeginField("m_Titles", "vector", &titles, 0);
+        transfer.BeginArray("Array", "Array", nullptr, 0);
+        transfer.TransferString("data", nullptr);
+        transfer.EndArray();
+        transfer.EndField();
+        transfer.BeginField("m_Scores", "vector", &scores, 0);
+        transfer.BeginArray("Array", "Array", nullptr, 0);
+        transfer.TransferBasic("data", "int", nullptr, 4);
+        transfer.EndArray();
+        transfer.Align();
+        transfer.EndField();
+        transfer.TransferBasic("m_Big", "SInt64", &big, 8);
+        transfer.EndField();
+    }
+    void TransferWrite(StreamWriteTransfer& transfer) const
+    {
+        transfer.Write<int32_t>(level);
+        transfer.Write<int32_t>(hp);
+        transfer.WriteString(name.c_str(), name.size());
+        transfer.Write<int32_t>(static_cast<int32_t>(titles.size()));
+        for (const core::string& title : titles)
+            transfer.WriteString(title.c_str(), title.size());
+        transfer.Write<int32_t>(static_cast<int32_t>(scores.size()));
+        for (int32_t score : scores)
+            transfer.Write<int32_t>(score);
+        transfer.Align();
+        transfer.Write<int64_t>(big);
+    }
+};
+
+// The current layout: m_Level is unsigned, m_Hp became m_Health, m_Big shrank to an
+// int, m_Added is new and m_Name moved behind the arrays.
+struct Hero
+{
+    uint32_t level = 1;
+    int32_t health = 100;
+    std::vector<core::string> titles;
+    std::vector<int32_t> scores = {9};
+    int32_t big = 17;
+    float added = 0.5f;
+    core::string name = "default";
+    bool addedWasRead = true;
+
+    void TransferCheckedRead(CheckedReadTransfer& transfer)
+    {
+        transfer.BeginField("Base", "Hero", nullptr, false);
+        transfer.SetVersion(2);
+        transfer.TransferBasic(level, "m_Level", "unsigned int");
+        transfer.TransferBasic(health, "m_Health", "int");
+        int32_t count = static_cast<int32_t>(titles.size());
+        if (transfer.BeginField("m_Titles", "vector", nullptr, false) > 0)
+        {
+            if (transfer.BeginArray("Array", "Array", count))
+            {
+                titles.resize(static_cast<size_t>(count));
+                for (core::string& title : titles)
+                    transfer.TransferString(title, "data");
+                transfer.EndArray();
+            }
+            transfer.EndField();
+        }
+        if (transfer.BeginField("m_Scores", "vector", nullptr, false) > 0)
+        {
+            count = static_cast<int32_t>(scores.size());
+            if (transfer.BeginArray("Array", "Array", count))
+            {
+                scores.resize(static_cast<size_t>(count));
+                if (count > 0)
+                {
+                    const int direct = transfer.BeginField("data", "int", nullptr, false);
+                    EXPECT_EQ(kFieldReadDirectly, direct);
+                    const uint64_t first = transfer.GetCurrentPosition();
+                    for (int32_t i = 0; i < count; ++i)
+                        scores[static_cast<size_t>(i)] = transfer.ReadAtPosition<int32_t>(first + 4u * static_cast<uint32_t>(i));
+                    transfer.EndField();
+                }
+                transfer.EndArray();
+            }
+            transfer.EndField();
+        }
+        transfer.TransferBasic(big, "m_Big", "int");
+        transfer.TransferBasic(added, "m_Added", "float");
+        addedWasRead = transfer.DidReadLastField();
+        transfer.TransferString(name, "m_Name");
+        EXPECT_TRUE(transfer.IsStoredVersion(1));
+        EXPECT_TRUE(transfer.IsStoredVersionAtMost(1));
+        EXPECT_FALSE(transfer.IsCurrentVersion());
+        transfer.EndField();
+    }
+};
+
+struct StoredHero
+{
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes;
+};
+
+void Store(StoredHero& stored, int options)
+{
+    OldHero old;
+    TypeTreeTransfer build(stored.tree, 0, &old, sizeof(old));
+    old.TransferTypeTree(build);
+    StreamWriteTransfer writer(options);
+    old.TransferWrite(writer);
+    const std::vector<unsigned char>& data = writer.GetData();
+    stored.bytes.assign(data.begin(), data.end());
+}
+
+Hero ReadBack(const StoredHero& stored, int options)
+{
+    MemoryCacheReader provider(stored.bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), options);
+    Hero hero;
+    hero.TransferCheckedRead(transfer);
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+    return hero;
+}
+
+class CheckedReadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterBuiltinTypeConverters();
+        RegisterRenamedSerializedField("Hero", "m_Hp", "m_Health");
+    }
+    void TearDown() override
+    {
+        ClearTypeConverters();
+        ClearRenamedSerializedFields();
+    }
+};
+} // namespace
+
+TEST_F(CheckedReadTest, OldLayoutFillsRenamedConvertedAndMovedFields)
+{
+    for (int options : {0, static_cast<int>(kSwapEndianess)})
+    {
+        StoredHero stored;
+        Store(stored, options);
+        const Hero hero = ReadBack(stored, options);
+        EXPECT_EQ(0xFFFFFFFEu, hero.level) << options; // int to unsigned
+        EXPECT_EQ(70, hero.health);                    // found under its former name
+        ASSERT_EQ(3u, hero.titles.size());
+        EXPECT_EQ("bcdef", hero.titles[1]);
+        EXPECT_EQ("gh", hero.titles[2]);
+        EXPECT_EQ((std::vector<int32_t>{5, 6, 7}), hero.scores);
+        EXPECT_EQ(17, hero.big); // no converter from SInt64
+        EXPECT_EQ(0.5f, hero.added);
+        EXPECT_FALSE(hero.addedWasRead);
+        EXPECT_EQ("Rook", hero.name); // stored before the arrays: found by the second search
+    }
+}
+
+TEST_F(CheckedReadTest, WithoutTheRenameTheFieldIsAbsent)
+{
+    ClearRenamedSerializedFields();
+    StoredHero stored;
+    Store(stored, 0);
+    EXPECT_EQ(100, ReadBack(stored, 0).health);
+}
+
+TEST_F(CheckedReadTest, HandWrittenBytesAndConverters)
+{
+    // Stored: Base { m_A: SInt16 = -3, m_B: UInt8 = 200, m_C: float = 2.5, m_D: bool = 7 }, no padding.
+    TypeTree tree;
+    tree.SetName(tree.Root(), "Base");
+    tree.SetTypeName(tree.Root(), "Thing");
+    struct Field { const char* name; const char* type; int32_t size; };
+    const Field fields[] = {{"m_A", "SInt16", 2}, {"m_B", "UInt8", 1}, {"m_C", "float", 4}, {"m_D", "bool", 1}};
+    for (const Field& f : fields)
+    {
+        const TypeTreeIterator node = tree.AddChild(tree.Root());
+        tree.SetName(node, f.name);
+        tree.SetTypeName(node, f.type);
+        tree.GetNode(node).m_ByteSize = f.size;
+    }
+    const dynamic_array<uint8_t> bytes = {0xFD, 0xFF, 200, 0x00, 0x00, 0x20, 0x40, 7};
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    int64_t a = 0;
+    int32_t b = 0;
+    double c = 0;
+    bool d = false;
+    uint8_t dRaw = 0;
+    transfer.BeginField("Base", "Thing", nullptr, false);
+    transfer.TransferBasic(a, "m_A", "SInt64"); // sign-extended
+    transfer.TransferBasic(b, "m_B", "int");    // zero-extended
+    transfer.TransferBasic(c, "m_C", "double");
+    transfer.TransferBasic(dRaw, "m_D", "bool");
+    transfer.TransferBasic(d, "m_D", "UInt8");
+    transfer.EndField();
+    EXPECT_EQ(-3, a);
+    EXPECT_EQ(200, b);
+    EXPECT_EQ(2.5, c);
+    EXPECT_EQ(7, dRaw);
+    transfer.GetCachedReader().End();
+
+    EXPECT_NE(nullptr, FindTypeConverter("unsigned int", "bool"));
+    EXPECT_EQ(nullptr, FindTypeConverter("SInt64", "int"));
+    EXPECT_EQ(nullptr, FindTypeConverter("float", "int"));
+}
+
+TEST_F(CheckedReadTest, MismatchedRootNameIsLoggedAndTheReadGoesOn)
+{
+    StoredHero stored;
+    Store(stored, 0);
+    MemoryCacheReader provider(stored.bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
+    LogCapture capture;
+    EXPECT_EQ(kFieldReadByTransfer, transfer.BeginField("Other", "Hero", nullptr, false));
+    EXPECT_TRUE(capture.Contains("name != m_OldBaseType.Name()"));
+    int32_t hp = 0;
+    transfer.TransferBasic(hp, "m_Hp", "int");
+    EXPECT_EQ(70, hp);
+    transfer.EndField();
+    transfer.GetCachedReader().End();
+}
+
+TEST_F(CheckedReadTest, CraftedCountsAreRefusedBeforeAnyResize)
+{
+    StoredHero stored;
+    Store(stored, 0);
+    // The titles count sits after level, hp and the 4-byte name "Rook" with its length.
+    const size_t titlesCount = 4 + 4 + 4 + 4;
+    for (uint32_t crafted : {0x7FFFFFFFu, 0xFFFFFFFFu, 100u})
+    {
+        StoredHero damaged;
+        Store(damaged, 0);
+        std::memcpy(damaged.bytes.data() + titlesCount, &crafted, 4);
+        MemoryCacheReader provider(damaged.bytes);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, damaged.tree.Root(), 0, damaged.bytes.size(), 0);
+        LogCapture capture;
+        Hero hero;
+        hero.TransferCheckedRead(transfer);
+        EXPECT_TRUE(transfer.GetCachedReader().IsOutOfBounds()) << crafted;
+        EXPECT_LE(hero.titles.size(), 100u);
+        transfer.GetCachedReader().End();
+    }
+}
