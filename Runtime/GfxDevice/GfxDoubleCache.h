@@ -1,8 +1,8 @@
 #pragma once
-// A hash cache whose lookups take no lock. Changes are serialised by a mutex; when a
-// table has no room it is copied into a larger one, the new table is published and the
-// old one stays readable until a delayed end-of-frame callback frees it, so a reader
-// that fetched the old table finishes its probe safely.
+// A hash cache whose lookups take no lock. Changes are serialised by a mutex; a new
+// entry goes into a copy of the current table (grown when it passes half full), the copy
+// is published and the old table stays readable until a delayed end-of-frame callback
+// frees it, so a reader that fetched the old table finishes its probe safely.
 //
 // Keys are compared and hashed as raw bytes (xxHash32, seed 0x8f37154b); the byte
 // patterns 0xFE (empty) and 0xFF (deleted) repeated over the key are reserved.
@@ -120,35 +120,15 @@ public:
 
         Mutex::AutoLock lock(m_Mutex);
         table = m_Table.load(std::memory_order_relaxed);
-        typename Table::iterator it = table->find(key);
-        if (it != table->end())
-        {
-            if (it->second == nullptr && !m_NullStored.count(key))
-            {
-                Value* value = creator(key);
-                __atomic_store_n(&it->second, value, __ATOMIC_RELEASE);
-                return value;
-            }
-            return __atomic_load_n(&it->second, __ATOMIC_ACQUIRE);
-        }
-        if (table->size() + 1 <= table->bucket_count() / 2)
-        {
-            // Room without growing: key first, the value published afterwards.
-            it = table->insert(std::make_pair(key, static_cast<Value*>(nullptr))).first;
-            Value* value = creator(key);
-            if (value == nullptr)
-                m_NullStored.insert(std::make_pair(key, static_cast<Value*>(nullptr)));
-            __atomic_store_n(&it->second, value, __ATOMIC_RELEASE);
-            return value;
-        }
-        Table* grown = NewTable();
-        for (typename Table::const_iterator old = table->begin(); old != table->end(); ++old)
-            grown->insert(*old);
+        typename Table::const_iterator existing = table->find(key);
+        if (existing != table->end())
+            return existing->second;  // another thread created it meanwhile (or it is null)
+        // A published table is never written again: readers probe it without a lock, so
+        // the new entry goes into a copy, which follows the growth rule as it fills.
         Value* value = creator(key);
-        if (value == nullptr)
-            m_NullStored.insert(std::make_pair(key, static_cast<Value*>(nullptr)));
-        grown->insert(std::make_pair(key, value));
-        m_Table.store(grown, std::memory_order_release);
+        Table* next = NuvroNew<Table>(kMemGfxDevice, *table);
+        next->insert(std::make_pair(key, value));
+        m_Table.store(next, std::memory_order_release);
         RetireTable(table);
         return value;
     }
@@ -160,7 +140,6 @@ public:
         Table* old = m_Table.exchange(NewTable(), std::memory_order_acq_rel);
         FreeTable(old);
         FreeRetired();
-        m_NullStored.clear();
     }
 
     size_t GetBucketCount() const { return m_Table.load(std::memory_order_acquire)->bucket_count(); }
@@ -228,13 +207,4 @@ private:
     Mutex m_Mutex;
     Retired* m_Retired = nullptr;
     size_t m_RetiredCount = 0;
-    // Keys whose creator gave null: later lookups return null without asking again.
-    Table m_NullStored = MakeNullSet();
-    static Table MakeNullSet()
-    {
-        Table table;
-        table.set_empty_key(Generator::Empty());
-        table.set_deleted_key(Generator::Deleted());
-        return table;
-    }
 };

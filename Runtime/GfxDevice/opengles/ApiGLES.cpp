@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -248,8 +249,6 @@ void ApiLayerGLES::LoadEntryPoints(GLContextLevel level)
     ResolveIfNull(glGetObjectLabelEXT, "glGetObjectLabelEXT");
 
     const char* queryBases[4] = {"glGenQueries", "glDeleteQueries", "glBeginQuery", "glEndQuery"};
-    PFNGLGENQUERIESPROC* genQueries = &glGenQueries;
-    (void)genQueries;
     for (int pass = 0; pass < 2; ++pass)
     {
         char name[64];

@@ -34,10 +34,10 @@ void ParseVersionString(const char* version, GraphicsCapsGLES& gles)
     size_t position = 0;
     while (position < text.size())
     {
-        size_t start = text.find_first_not_of(' ', position);
+        size_t start = text.find_first_not_of(" ", position);
         if (start == core::string::npos)
             break;
-        size_t end = text.find(' ', start);
+        size_t end = text.find(" ", start);
         if (end == core::string::npos)
             end = text.size();
         words.push_back(text.substr(start, end - start));
