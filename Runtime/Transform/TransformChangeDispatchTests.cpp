@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Transform/TransformTestSupport.h"
+
+namespace
+{
+// One job worker, as on a 2-core device.
+class TransformChangeDispatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetJobWorkerCountOverride(1);
+        InitJobSystem();
+        m_Dispatches = new ScopedTransformDispatches();
+    }
+    void TearDown() override
+    {
+        for (TransformHierarchy* h : m_Storages)
+            TransformHierarchy::Destroy(h);
+        delete m_Dispatches;
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+
+    TransformChangeDispatch& Changes() { return m_Dispatches->Changes(); }
+
+    // A storage of `count` nodes (a root and its direct children), every node
+    // interested in the given systems.
+    TransformHierarchy* MakeStorage(int count, std::initializer_list<TransformChangeSystemHandle> systems)
+    {
+        std::vector<int> parents(count, 0);
+        parents[0] = -1;
+        TransformHierarchy* h = CreateTestHierarchy(parents);
+        for (int node = 0; node < count; ++node)
+            for (TransformChangeSystemHandle system : systems)
+                Changes().SetSystemInterested(*h, node, system, true);
+        m_Storages.push_back(h);
+        return h;
+    }
+
+    void Move(TransformHierarchy& h, int node, float x)
+    {
+        const float position[3] = {x, 0, 0};
+        if (TransformHierarchy::WriteLocalPosition(h, node, position))
+            Changes().QueueHierarchy(h);
+    }
+
+    ScopedTransformDispatches* m_Dispatches = nullptr;
+    std::vector<TransformHierarchy*> m_Storages;
+};
+
+struct DeliveryLog
+{
+    std::mutex mutex;
+    std::map<std::pair<TransformHierarchy*, uint32_t>, int> deliveries;
+    std::vector<uint32_t> batchSizes;
+    uint32_t maxJobIndex = 0;
+    int completions = 0;
+};
+
+void RecordDeliveries(void* userData, uint32_t jobIndex, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+{
+    DeliveryLog& log = *static_cast<DeliveryLog*>(userData);
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.batchSizes.push_back(count);
+    log.maxJobIndex = std::max(log.maxJobIndex, jobIndex);
+    for (uint32_t i = 0; i < count; ++i)
+        log.deliveries[{accesses[i].hierarchy, accesses[i].index}] += 1;
+}
+
+void CountCompletion(void* userData) { static_cast<DeliveryLog*>(userData)->completions += 1; }
+
+TEST_F(TransformChangeDispatchTest, RegistrationFillsTheLowestFreeSlotUpToSixtyFour)
+{
+    std::vector<TransformChangeSystemHandle> handles;
+    for (int i = 0; i < 64; ++i)
+        handles.push_back(Changes().RegisterSystem("system", 1u << kTransformChangePosition));
+    EXPECT_EQ(63, handles.back());
+    EXPECT_EQ(~uint64_t(0), Changes().GetKindMask(kTransformChangePosition));
+    {
+        LogCapture capture;
+        EXPECT_EQ(-1, Changes().RegisterSystem("one too many", 1));
+        ASSERT_EQ(1u, capture.Records().size());
+        EXPECT_EQ("Only up to 64 systems are supported in TransformChangeDispatch", capture.Records()[0].message);
+    }
+
+    TransformHierarchy* h = MakeStorage(1, {handles[5]});
+    Changes().UnregisterSystem(handles[5]);
+    EXPECT_EQ(-1, handles[5]);
+    EXPECT_EQ(0u, Changes().GetKindMask(kTransformChangePosition) & (uint64_t(1) << 5));
+    TransformChangeSystemHandle none = -1;
+    Changes().UnregisterSystem(none);
+    EXPECT_EQ(-1, none);
+
+    TransformChangeSystemHandle reused = Changes().RegisterSystem("reused", 1u << kTransformChangeRotation);
+    EXPECT_EQ(5, reused);
+    EXPECT_STREQ("reused", Changes().GetSystemName(reused));
+    // The node still carries the bit of the slot's previous owner.
+    EXPECT_TRUE(Changes().IsSystemInterested(*h, 0, reused));
+}
+
+TEST_F(TransformChangeDispatchTest, EachChangedNodeIsDeliveredOnceAcrossManyStorages)
+{
+    TransformChangeSystemHandle system = Changes().RegisterSystem("moves", 1u << kTransformChangePosition);
+    std::vector<TransformHierarchy*> storages;
+    for (int i = 0; i < 100; ++i)
+        storages.push_back(MakeStorage(1 + i % 7, {system}));
+    // Moving each root moves its children; moving twice before a dispatch delivers once.
+    for (TransformHierarchy* h : storages)
+    {
+        Move(*h, 0, 1);
+        Move(*h, 0, 2);
+    }
+    EXPECT_EQ(100u, Changes().GetQueue().size());
+    uint32_t expected = 0;
+    for (TransformHierarchy* h : storages)
+        expected += h->deepChildCount[0];
+    EXPECT_EQ(expected, Changes().CountCandidates(uint64_t(1) << system));
+
+    DeliveryLog log;
+    Changes().DispatchChanges(uint64_t(1) << system, &RecordDeliveries, &log, &CountCompletion);
+    EXPECT_EQ(1, log.completions);
+    EXPECT_EQ(expected, log.deliveries.size());
+    for (const auto& [access, times] : log.deliveries)
+        EXPECT_EQ(1, times);
+    for (uint32_t size : log.batchSizes)
+        EXPECT_LE(size, 32u);
+    EXPECT_LT(log.maxJobIndex, 16u);
+    EXPECT_TRUE(Changes().GetQueue().empty());
+    for (TransformHierarchy* h : storages)
+        EXPECT_EQ(-1, h->queueIndex);
+
+    // Consumed: nothing is delivered again.
+    DeliveryLog again;
+    Changes().DispatchChanges(uint64_t(1) << system, &RecordDeliveries, &again, nullptr);
+    EXPECT_TRUE(again.deliveries.empty());
+}
+
+TEST_F(TransformChangeDispatchTest, DispatchingOneSystemLeavesTheOthersBits)
+{
+    TransformChangeSystemHandle a = Changes().RegisterSystem("a", 1u << kTransformChangePosition);
+    TransformChangeSystemHandle b = Changes().RegisterSystem("b", 1u << kTransformChangePosition);
+    TransformHierarchy* h = MakeStorage(3, {a, b});
+    Move(*h, 2, 5);
+
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    EXPECT_EQ(1u, Changes().GetChangedTransforms(a, changed));
+    EXPECT_EQ((TransformAccess{h, 2}), changed[0]);
+    EXPECT_EQ(0u, Changes().GetChangedTransforms(a, changed));
+    EXPECT_TRUE(changed.empty());
+    // b's change keeps the storage queued.
+    EXPECT_EQ(0, h->queueIndex);
+
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    EXPECT_EQ(1u, Changes().GetChangedTransformsWithMasks((uint64_t(1) << a) | (uint64_t(1) << b), changed, masks));
+    EXPECT_EQ((TransformAccess{h, 2}), changed[0]);
+    EXPECT_EQ(uint64_t(1) << b, masks[0]);
+    EXPECT_EQ(-1, h->queueIndex);
+    EXPECT_FALSE(Changes().AnyChanged(uint64_t(1) << b));
+}
+
+TEST_F(TransformChangeDispatchTest, TheHasChangedBitAloneKeepsNoStorageQueued)
+{
+    TransformChangeSystemHandle hasChanged = Changes().RegisterSystem("has changed", 7);
+    TransformChangeSystemHandle other = Changes().RegisterSystem("other", 1u << kTransformChangePosition);
+    Changes().SetHasChangedMask(uint64_t(1) << hasChanged);
+
+    TransformHierarchy* only = MakeStorage(2, {hasChanged});
+    Move(*only, 0, 1);
+    EXPECT_EQ(-1, only->queueIndex);
+    EXPECT_NE(0u, only->changed[1]);
+
+    TransformHierarchy* both = MakeStorage(2, {hasChanged, other});
+    Move(*both, 0, 1);
+    EXPECT_EQ(0, both->queueIndex);
+    EXPECT_TRUE(Changes().AnyChanged(uint64_t(1) << other));
+    // Only the has-changed bits remain, so the storage left the queue; the nodes keep them.
+    EXPECT_EQ(-1, both->queueIndex);
+    EXPECT_EQ(uint64_t(1) << hasChanged, both->changed[1]);
+}
+
+TEST_F(TransformChangeDispatchTest, NothingIsScheduledForSystemsThatAreNotDirty)
+{
+    TransformChangeSystemHandle a = Changes().RegisterSystem("a", 1u << kTransformChangePosition);
+    TransformChangeSystemHandle b = Changes().RegisterSystem("b", 1u << kTransformChangeRotation);
+    TransformHierarchy* h = MakeStorage(2, {a, b});
+    Move(*h, 0, 1);
+    EXPECT_EQ(uint64_t(1) << a, Changes().GetDirtySystems());
+
+    DeliveryLog log;
+    Changes().DispatchChanges(uint64_t(1) << b, &RecordDeliveries, &log, &CountCompletion);
+    EXPECT_EQ(1, log.completions);
+    EXPECT_TRUE(log.batchSizes.empty());
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    EXPECT_EQ(0u, Changes().GetChangedTransforms(b, changed));
+    EXPECT_EQ(0, h->queueIndex);
+
+    // Destroying a queued storage takes it out of the queue.
+    TransformHierarchy* second = MakeStorage(1, {a});
+    Move(*second, 0, 1);
+    EXPECT_EQ(1, second->queueIndex);
+    Changes().DequeueHierarchy(*h);
+    EXPECT_EQ(0, second->queueIndex);
+    EXPECT_EQ(1u, Changes().GetQueue().size());
+}
+
+TEST_F(TransformChangeDispatchTest, TurningInterestOffDropsPendingChanges)
+{
+    TransformChangeSystemHandle a = Changes().RegisterSystem("a", 1u << kTransformChangePosition);
+    TransformHierarchy* h = MakeStorage(2, {a});
+    Move(*h, 0, 1);
+    Changes().SetSystemInterested(*h, 1, a, false);
+    EXPECT_FALSE(Changes().IsSystemInterested(*h, 1, a));
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    EXPECT_EQ(1u, Changes().GetChangedTransforms(a, changed));
+    EXPECT_EQ(0u, changed[0].index);
+}
+} // namespace
