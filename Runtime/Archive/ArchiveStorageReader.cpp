@@ -1,0 +1,1039 @@
+#include "Runtime/Archive/ArchiveStorageReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Archive/Decompressor.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
+// Longest string field accepted: longer than any path a file entry can hold.
+constexpr size_t kMaxStringLength = kFileEntryMaxPathLength;
+// Bytes of the smallest node record in each layout.
+constexpr uint64_t kMinNodeRecordSize = 8 + 8 + 4 + 1;
+constexpr uint64_t kMinWebNodeRecordSize = 1 + 4 + 4;
+constexpr size_t kStackBlocksInfoSize = 2000;
+constexpr uint64_t kWebLzmaSizeFieldLength = 8;
+constexpr uint64_t kLzmaPropertiesLength = 5;
+
+bool HasSerializedFileExtension(const core::string& path)
+{
+    size_t slash = path.rfind('/');
+    size_t nameStart = slash == core::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    if (dot == core::string::npos || dot < nameStart)
+        return true;
+    core::string_ref extension(path.data() + dot + 1, path.size() - dot - 1);
+    return extension.empty() || extension == "assets" || extension == "sharedAssets";
+}
+}  // namespace
+
+// Big-endian fields from the archive file or from a buffer in memory. A field that
+// runs past the end of what is there marks the reader short and reads as zero.
+class ArchiveStorageReader::FieldReader
+{
+public:
+    FieldReader(FileAccessor* file, uint64_t fileSize) : m_File(file), m_Length(fileSize) {}
+    FieldReader(const uint8_t* bytes, uint64_t length) : m_Bytes(bytes), m_Length(length) {}
+
+    bool IsShort() const { return m_Short; }
+    bool IsMalformed() const { return m_Malformed; }
+    uint64_t Position() const { return m_Position; }
+    uint64_t Remaining() const { return m_Position < m_Length ? m_Length - m_Position : 0; }
+    void Seek(uint64_t position) { m_Position = position; }
+
+    bool ReadBytes(void* destination, uint64_t size)
+    {
+        if (m_Short || size > Remaining())
+        {
+            m_Short = true;
+            std::memset(destination, 0, size);
+            return false;
+        }
+        if (m_Bytes != nullptr)
+        {
+            std::memcpy(destination, m_Bytes + m_Position, size);
+            m_Position += size;
+            return true;
+        }
+        uint8_t* out = static_cast<uint8_t*>(destination);
+        while (size > 0)
+        {
+            if (m_Position < m_BufferStart || m_Position >= m_BufferStart + m_BufferLength)
+            {
+                uint64_t got = 0;
+                uint64_t want = std::min<uint64_t>(sizeof(m_Buffer), m_Length - m_Position);
+                if (!m_File->Read(m_Position, want, m_Buffer, &got) || got == 0)
+                {
+                    m_Short = true;
+                    std::memset(out, 0, size);
+                    return false;
+                }
+                m_BufferStart = m_Position;
+                m_BufferLength = got;
+            }
+            uint64_t inBuffer = m_BufferStart + m_BufferLength - m_Position;
+            uint64_t step = std::min(size, inBuffer);
+            std::memcpy(out, m_Buffer + (m_Position - m_BufferStart), step);
+            out += step;
+            size -= step;
+            m_Position += step;
+        }
+        return true;
+    }
+
+    uint64_t ReadUInt(int byteCount)
+    {
+        uint8_t bytes[8];
+        if (!ReadBytes(bytes, byteCount))
+            return 0;
+        uint64_t value = 0;
+        for (int i = 0; i < byteCount; ++i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+    uint16_t ReadUInt16() { return static_cast<uint16_t>(ReadUInt(2)); }
+    uint32_t ReadUInt32() { return static_cast<uint32_t>(ReadUInt(4)); }
+    uint64_t ReadUInt64() { return ReadUInt(8); }
+
+    core::string ReadString()
+    {
+        core::string text;
+        for (;;)
+        {
+            char c;
+            if (!ReadBytes(&c, 1))
+                return core::string();
+            if (c == '\0')
+                return text;
+            if (text.size() >= kMaxStringLength)
+            {
+                m_Malformed = true;
+                return core::string();
+            }
+            text.push_back(c);
+        }
+    }
+
+    // Short reads give the unreadable result, limits broken by the content the malformed one.
+    int Result() const
+    {
+        if (m_Malformed)
+            return kInitializeMalformed;
+        return m_Short ? kInitializeUnreadable : kInitializeOk;
+    }
+    void MarkMalformed() { m_Malformed = true; }
+
+private:
+    FileAccessor* m_File = nullptr;
+    const uint8_t* m_Bytes = nullptr;
+    uint64_t m_Length = 0;
+    uint64_t m_Position = 0;
+    bool m_Short = false;
+    bool m_Malformed = false;
+    uint8_t m_Buffer[4096];
+    uint64_t m_BufferStart = 0;
+    uint64_t m_BufferLength = 0;
+};
+
+struct ArchiveStorageReader::CachedBlock
+{
+    explicit CachedBlock(MemLabelId label) : output(label), input(label) {}
+
+    uint8_t* OutputData() { return external != nullptr ? external : output.data(); }
+    void ResizeOutput(uint32_t length)
+    {
+        if (external == nullptr)
+            output.resize_uninitialized(length);
+        windowLength = length;
+    }
+
+    uint32_t block = kNoBlock;
+    uint32_t windowStart = 0;
+    uint32_t windowLength = 0;
+    dynamic_array<uint8_t> output;
+    uint8_t* external = nullptr;  // a caller's destination used as the output
+    std::atomic<int32_t> users{0};
+    std::atomic<int32_t> busy{0};
+    int32_t stamp = 0;
+    void* streamState = nullptr;
+    uint32_t streamStateType = 0;
+    dynamic_array<uint8_t> input;
+    uint32_t inputPosition = 0;
+    uint32_t compressedRead = 0;
+    bool temporary = false;  // not in the cache; destroyed when released
+};
+
+ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
+    : m_Label(label), m_UncompressedStarts(label), m_CompressedStarts(label), m_GatheredDirectory(label), m_CachedBlocks(label)
+{
+}
+
+ArchiveStorageReader::~ArchiveStorageReader()
+{
+    FreeCache();
+    for (IDecompressor*& decompressor : m_Decompressors)
+    {
+        DestroyDecompressor(decompressor, m_Label);
+        decompressor = nullptr;
+    }
+    if (m_Accessor.IsOpen())
+        m_Accessor.Close();
+}
+
+void ArchiveStorageReader::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        NuvroDelete(this, m_Label);
+}
+
+int ArchiveStorageReader::Initialize(const FileEntry& entry, uint64_t startOffset, bool closeWhenUnused, bool logErrors)
+{
+    m_ArchiveEntry = entry;
+    m_CloseWhenUnused = closeWhenUnused;
+    if (!OpenArchiveFile(logErrors))
+    {
+        CloseArchiveFile();
+        return kInitializeMalformed;
+    }
+    int result = ReadHeaderAndInfo(startOffset);
+    if (result != kInitializeOk)
+    {
+        if (result == kInitializeMalformed && logErrors)
+            ErrorString(FormatString("Unable to read header from archive file: %s", m_ArchiveEntry.path).c_str());
+        CloseArchiveFile();
+        return result;
+    }
+    return kInitializeOk;
+}
+
+int ArchiveStorageReader::ReadHeaderAndInfo(uint64_t startOffset)
+{
+    uint64_t fileSize = m_Accessor.Size();
+    FieldReader reader(&m_Accessor, fileSize);
+    reader.Seek(startOffset);
+    m_Header.signature = reader.ReadString();
+    if (reader.IsShort())
+        return reader.Result();
+
+    int result;
+    if (m_Header.signature == kArchiveSignatureArchive)
+    {
+        result = ReadLegacyArchive(reader);
+        m_DirectoryComplete = result == kInitializeOk;
+    }
+    else if (m_Header.signature == kArchiveSignatureRaw)
+    {
+        result = ReadWebHeader(reader, false);
+        if (result == kInitializeOk)
+        {
+            // The plain layout's directory sits at the data offset, readable right away.
+            FieldReader directory(&m_Accessor, fileSize);
+            directory.Seek(m_DataStart);
+            uint32_t count = directory.ReadUInt32();
+            if (count > directory.Remaining() / kMinWebNodeRecordSize)
+                return kInitializeUnreadable;
+            for (uint32_t i = 0; i < count && !directory.IsShort() && !directory.IsMalformed(); ++i)
+            {
+                ArchiveNode node;
+                node.path = directory.ReadString();
+                node.offset = directory.ReadUInt32();
+                node.size = directory.ReadUInt32();
+                node.flags = HasSerializedFileExtension(node.path) ? uint32_t(kNodeSerializedFile) : 0u;
+                m_Nodes.push_back(node);
+            }
+            result = directory.Result();
+            m_DirectoryComplete = result == kInitializeOk;
+        }
+    }
+    else if (m_Header.signature == kArchiveSignatureWeb)
+    {
+        uint64_t afterSignature = reader.Position();
+        uint32_t version = reader.ReadUInt32();
+        if (reader.IsShort())
+            return reader.Result();
+        reader.Seek(afterSignature);
+        if (version == kArchiveCurrentFormatVersion)
+        {
+            m_Header.signature = kArchiveSignatureFS;
+            result = ReadCurrentHeader(reader, startOffset, fileSize);
+        }
+        else
+        {
+            result = ReadWebHeader(reader, true);
+            if (result == kInitializeOk && m_Blocks.size() > 0 && m_Blocks[0].compressedSize > kWebLzmaSizeFieldLength)
+            {
+                m_WebLzmaHeader = true;
+                m_Blocks[0].compressedSize -= kWebLzmaSizeFieldLength;
+            }
+        }
+    }
+    else if (m_Header.signature == kArchiveSignatureFS)
+    {
+        result = ReadCurrentHeader(reader, startOffset, fileSize);
+    }
+    else
+    {
+        return kInitializeMalformed;
+    }
+    if (result != kInitializeOk)
+        return result;
+
+    // Start tables; the totals stay in 64 bits whatever the block count.
+    m_UncompressedStarts.resize_uninitialized(m_Blocks.size() + 1);
+    m_CompressedStarts.resize_uninitialized(m_Blocks.size() + 1);
+    m_UncompressedStarts[0] = 0;
+    m_CompressedStarts[0] = 0;
+    for (size_t i = 0; i < m_Blocks.size(); ++i)
+    {
+        m_UncompressedStarts[i + 1] = m_UncompressedStarts[i] + m_Blocks[i].uncompressedSize;
+        m_CompressedStarts[i + 1] = m_CompressedStarts[i] + m_Blocks[i].compressedSize;
+    }
+    return CheckTables(fileSize);
+}
+
+int ArchiveStorageReader::ReadCurrentHeader(FieldReader& reader, uint64_t startOffset, uint64_t fileSize)
+{
+    m_Header.formatVersion = reader.ReadUInt32();
+    if (!reader.IsShort() && m_Header.formatVersion > kArchiveCurrentFormatVersion)
+        return kInitializeMalformed;
+    m_Header.engineGeneration = reader.ReadString();
+    m_Header.engineVersion = reader.ReadString();
+    m_Header.size = reader.ReadUInt64();
+    m_Header.compressedBlocksInfoSize = reader.ReadUInt32();
+    m_Header.uncompressedBlocksInfoSize = reader.ReadUInt32();
+    m_Header.flags = reader.ReadUInt32();
+    if (reader.Result() != kInitializeOk)
+        return reader.Result();
+    if (m_Header.compressedBlocksInfoSize > m_Header.uncompressedBlocksInfoSize)
+        return kInitializeMalformed;
+    if (m_Header.uncompressedBlocksInfoSize > kArchiveMaxBlocksInfoSize)
+        return kInitializeMalformed;
+
+    uint64_t headerSize = m_Header.GetHeaderSize();
+    uint64_t compressedSize = m_Header.compressedBlocksInfoSize;
+    uint64_t infoPosition;
+    if (m_Header.flags & kArchiveBlocksInfoAtEnd)
+    {
+        if (m_Header.size == 0 || m_Header.size < compressedSize)
+            return kInitializeUnreadable;
+        infoPosition = startOffset + m_Header.size - compressedSize;
+    }
+    else
+    {
+        infoPosition = startOffset + headerSize;
+    }
+    if (infoPosition > fileSize || compressedSize > fileSize - infoPosition)
+        return kInitializeUnreadable;
+
+    uint32_t compression = m_Header.flags & kArchiveCompressionTypeMask;
+    int result;
+    if (compression == kCompressionNone)
+    {
+        // The record's own size bounds what its counts may claim.
+        FieldReader info(&m_Accessor, infoPosition + compressedSize);
+        info.Seek(infoPosition);
+        result = ParseBlocksInfo(info);
+    }
+    else
+    {
+        IDecompressor* decompressor = CreateDecompressor(compression, kMemTempAlloc);
+        if (decompressor == nullptr)
+            return kInitializeMalformed;
+        uint32_t uncompressedSize = m_Header.uncompressedBlocksInfoSize;
+        uint8_t stackCompressed[kStackBlocksInfoSize];
+        uint8_t stackUncompressed[kStackBlocksInfoSize];
+        dynamic_array<uint8_t> heapCompressed(kMemTempAlloc);
+        dynamic_array<uint8_t> heapUncompressed(kMemTempAlloc);
+        uint8_t* compressed = stackCompressed;
+        uint8_t* uncompressed = stackUncompressed;
+        if (compressedSize >= kStackBlocksInfoSize)
+        {
+            heapCompressed.resize_uninitialized(compressedSize);
+            compressed = heapCompressed.data();
+        }
+        if (uncompressedSize >= kStackBlocksInfoSize)
+        {
+            heapUncompressed.resize_uninitialized(uncompressedSize);
+            uncompressed = heapUncompressed.data();
+        }
+        uint64_t got = 0;
+        size_t consumed = compressedSize;
+        size_t produced = uncompressedSize;
+        if (!m_Accessor.Read(infoPosition, compressedSize, compressed, &got) || got != compressedSize)
+            result = kInitializeUnreadable;
+        else if (!decompressor->DecompressMemory(compressed, &consumed, uncompressed, &produced) || produced != uncompressedSize)
+            result = kInitializeUnreadable;
+        else
+        {
+            FieldReader info(uncompressed, uncompressedSize);
+            result = ParseBlocksInfo(info);
+        }
+        DestroyDecompressor(decompressor, kMemTempAlloc);
+    }
+    if (result != kInitializeOk)
+        return result;
+    m_DirectoryComplete = true;
+
+    m_DataStart = startOffset + headerSize + ((m_Header.flags & kArchiveBlocksInfoAtEnd) ? uint64_t(0) : compressedSize);
+    if (m_DataStart > fileSize)
+        return kInitializeUnreadable;
+    return kInitializeOk;
+}
+
+int ArchiveStorageReader::ParseBlocksInfo(FieldReader& info)
+{
+    info.ReadBytes(m_Hash, sizeof(m_Hash));
+    uint32_t blockCount = info.ReadUInt32();
+    if (blockCount > info.Remaining() / 10)
+        return kInitializeUnreadable;
+    m_Blocks.resize(blockCount);
+    for (StorageBlock& block : m_Blocks)
+    {
+        block.uncompressedSize = info.ReadUInt32();
+        block.compressedSize = info.ReadUInt32();
+        block.flags = info.ReadUInt16();
+    }
+    if (m_Header.flags & kArchiveBlocksAndDirectoryCombined)
+    {
+        uint32_t nodeCount = info.ReadUInt32();
+        if (nodeCount > info.Remaining() / kMinNodeRecordSize)
+            return kInitializeUnreadable;
+        m_Nodes.resize(nodeCount);
+        for (ArchiveNode& node : m_Nodes)
+        {
+            node.offset = info.ReadUInt64();
+            node.size = info.ReadUInt64();
+            node.flags = info.ReadUInt32();
+            node.path = info.ReadString();
+            if (info.IsShort() || info.IsMalformed())
+                break;
+        }
+    }
+    return info.Result();
+}
+
+int ArchiveStorageReader::ReadWebHeader(FieldReader& reader, bool compressed)
+{
+    m_Header.formatVersion = reader.ReadUInt32();
+    m_Header.engineGeneration = reader.ReadString();
+    m_Header.engineVersion = reader.ReadString();
+    if (m_Header.formatVersion >= 4)
+    {
+        reader.ReadBytes(m_Hash, sizeof(m_Hash));
+        reader.ReadUInt32();
+    }
+    reader.ReadUInt32();
+    uint32_t dataOffset = reader.ReadUInt32();
+    uint32_t levelLimit = reader.ReadUInt32();
+    uint32_t levelCount = reader.ReadUInt32();
+    if (reader.Result() != kInitializeOk)
+        return reader.Result();
+    if (levelLimit > levelCount || levelCount > reader.Remaining() / 8)
+        return kInitializeUnreadable;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    for (uint32_t i = 0; i < levelCount; ++i)
+    {
+        compressedSize = reader.ReadUInt32();
+        uncompressedSize = reader.ReadUInt32();
+    }
+    m_Header.size = m_Header.formatVersion >= 2 ? reader.ReadUInt32() : 0;
+    if (m_Header.formatVersion >= 3)
+        reader.ReadUInt32();
+    if (reader.Result() != kInitializeOk)
+        return reader.Result();
+    if (levelCount > 0)
+    {
+        StorageBlock block;
+        block.compressedSize = compressedSize;
+        block.uncompressedSize = uncompressedSize;
+        block.flags = static_cast<uint16_t>((compressed ? uint32_t(kCompressionLzma) : uint32_t(kCompressionNone)) | uint32_t(kBlockStreamed));
+        m_Blocks.push_back(block);
+    }
+    m_DataStart = dataOffset;
+    return kInitializeOk;
+}
+
+int ArchiveStorageReader::ReadLegacyArchive(FieldReader& reader)
+{
+    uint64_t headerPosition = reader.ReadUInt64();
+    if (reader.IsShort())
+        return reader.Result();
+    reader.Seek(headerPosition);
+    m_Header.formatVersion = reader.ReadUInt32();
+    if (reader.IsShort())
+        return reader.Result();
+    if (m_Header.formatVersion != kArchiveLegacyArchiveVersion)
+        return kInitializeMalformed;
+    m_Header.engineGeneration = reader.ReadString();
+    m_Header.engineVersion = reader.ReadString();
+    reader.ReadBytes(m_Hash, sizeof(m_Hash));
+    reader.ReadUInt32();
+    reader.ReadUInt32();
+    uint32_t directoryPosition = reader.ReadUInt32();
+    if (reader.Result() != kInitializeOk)
+        return reader.Result();
+
+    reader.Seek(headerPosition + directoryPosition);
+    m_DataStart = reader.ReadUInt32();
+    uint32_t nodeCount = reader.ReadUInt32();
+    if (reader.Result() != kInitializeOk)
+        return reader.Result();
+    if (nodeCount > reader.Remaining() / kMinNodeRecordSize)
+        return kInitializeUnreadable;
+    m_Nodes.resize(nodeCount);
+    for (ArchiveNode& node : m_Nodes)
+    {
+        node.offset = reader.ReadUInt64();
+        node.size = reader.ReadUInt64();
+        node.flags = reader.ReadUInt32();
+        node.path = reader.ReadString();
+        if (reader.Result() != kInitializeOk)
+            return reader.Result();
+    }
+    uint32_t blockCount = reader.ReadUInt32();
+    if (reader.Result() != kInitializeOk)
+        return reader.Result();
+    if (blockCount == 0)
+        return kInitializeOk;
+    // (count + 1) running ends, then (count + 1) 16-byte compressed entries.
+    if (static_cast<uint64_t>(blockCount) + 1 > reader.Remaining() / 24)
+        return kInitializeUnreadable;
+    dynamic_array<uint64_t> ends(kMemTempAlloc);
+    ends.resize_uninitialized(blockCount + 1);
+    for (uint64_t& end : ends)
+        end = reader.ReadUInt64();
+    m_Blocks.resize(blockCount);
+    uint64_t previousPosition = 0;
+    for (uint32_t i = 0; i <= blockCount; ++i)
+    {
+        uint64_t position = reader.ReadUInt64();
+        uint32_t type = reader.ReadUInt32();
+        uint32_t streamed = reader.ReadUInt32();
+        if (i > 0)
+        {
+            // Positions must run forwards and each block fit its 32-bit size fields.
+            if (position < previousPosition || position - previousPosition > 0xFFFFFFFFu || ends[i] < ends[i - 1] ||
+                ends[i] - ends[i - 1] > 0xFFFFFFFFu)
+                return kInitializeMalformed;
+            m_Blocks[i - 1].compressedSize = static_cast<uint32_t>(position - previousPosition);
+            m_Blocks[i - 1].uncompressedSize = static_cast<uint32_t>(ends[i] - ends[i - 1]);
+        }
+        if (i < blockCount)
+            m_Blocks[i].flags = static_cast<uint16_t>((type & kBlockCompressionMask) | ((streamed & 1) ? uint32_t(kBlockStreamed) : 0u));
+        previousPosition = position;
+    }
+    return reader.Result();
+}
+
+int ArchiveStorageReader::CheckTables(uint64_t fileSize)
+{
+    // Every block's stored bytes must lie inside the file.
+    uint64_t storedEnd = m_CompressedStarts[m_CompressedStarts.size() - 1];
+    if (m_WebLzmaHeader)
+        storedEnd += kWebLzmaSizeFieldLength;
+    if (m_DataStart > fileSize || storedEnd > fileSize - m_DataStart)
+        return kInitializeUnreadable;
+    for (const StorageBlock& block : m_Blocks)
+    {
+        uint32_t type = block.GetCompressionType();
+        if (type == kCompressionNone && block.compressedSize < block.uncompressedSize)
+            return kInitializeMalformed;
+        // Blocks decoded in one piece are held whole in memory.
+        if (!block.IsStreamed() && type != kCompressionNone &&
+            (block.uncompressedSize > kArchiveMaxWholeBlockSize || block.compressedSize > kArchiveMaxWholeBlockSize))
+            return kInitializeMalformed;
+    }
+    // Packed files must lie inside the uncompressed stream.
+    uint64_t streamLength = GetStreamLength();
+    for (const ArchiveNode& node : m_Nodes)
+    {
+        if (node.offset > streamLength || node.size > streamLength - node.offset)
+            return kInitializeMalformed;
+    }
+    return kInitializeOk;
+}
+
+bool ArchiveStorageReader::OpenArchiveFile(bool logErrors)
+{
+    Mutex::AutoLock lock(m_FileLock);
+    if (m_OpenCount++ != 0)
+        return true;
+    bool opened = m_Accessor.Open(m_ArchiveEntry, kFileOpenRead);
+    if (!opened)
+    {
+        m_Accessor.Close();
+        if (logErrors)
+            ErrorString(FormatString("Unable to open archive file: %s", m_ArchiveEntry.path).c_str());
+    }
+    return opened;
+}
+
+void ArchiveStorageReader::CloseArchiveFile()
+{
+    if (!m_CloseWhenUnused)
+        return;
+    Mutex::AutoLock lock(m_FileLock);
+    if (m_OpenCount <= 0 || --m_OpenCount != 0)
+        return;
+    if (m_Accessor.IsOpen())
+        m_Accessor.Close();
+    FreeCache();
+}
+
+int ArchiveStorageReader::GetOpenCount()
+{
+    Mutex::AutoLock lock(m_FileLock);
+    return m_OpenCount;
+}
+
+size_t ArchiveStorageReader::GetCachedBlockCount()
+{
+    Mutex::AutoLock lock(m_CacheLock);
+    return m_CachedBlocks.size();
+}
+
+IDecompressor* ArchiveStorageReader::GetDecompressor(uint32_t type)
+{
+    if (type >= kCompressionTypeCount)
+    {
+        CreateDecompressor(type, m_Label);  // logs that the type is unsupported
+        return nullptr;
+    }
+    Mutex::AutoLock lock(m_DecompressorLock);
+    if (m_Decompressors[type] == nullptr)
+        m_Decompressors[type] = CreateDecompressor(type, m_Label);
+    return m_Decompressors[type];
+}
+
+bool ArchiveStorageReader::ReadStored(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead)
+{
+    *bytesRead = 0;
+    Mutex::AutoLock lock(m_FileLock);
+    if (!m_Accessor.IsOpen())
+        return false;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    if (m_WebLzmaHeader)
+    {
+        // The 8-byte size field after the 5 property bytes is never seen by the decoder.
+        if (position < kLzmaPropertiesLength)
+        {
+            uint64_t head = std::min(size, kLzmaPropertiesLength - position);
+            uint64_t got = 0;
+            if (!m_Accessor.Read(m_DataStart + position, head, out, &got))
+                return false;
+            *bytesRead = got;
+            if (got < head)
+                return true;
+            out += head;
+            size -= head;
+            position += head;
+        }
+        if (size == 0)
+            return true;
+        position += kWebLzmaSizeFieldLength;
+    }
+    uint64_t got = 0;
+    if (!m_Accessor.Read(m_DataStart + position, size, out, &got))
+        return false;
+    *bytesRead += got;
+    return true;
+}
+
+bool ArchiveStorageReader::FindBlock(uint64_t offset, uint32_t& outBlock) const
+{
+    if (m_Blocks.empty() || offset >= GetStreamLength())
+        return false;
+    const uint64_t* begin = m_UncompressedStarts.data();
+    const uint64_t* end = begin + m_UncompressedStarts.size();
+    const uint64_t* next = std::upper_bound(begin, end, offset);
+    outBlock = static_cast<uint32_t>(next - begin - 1);
+    return true;
+}
+
+bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* destination, uint64_t* bytesRead)
+{
+    *bytesRead = 0;
+    uint32_t block;
+    if (!FindBlock(offset, block))
+        return false;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint64_t total = 0;
+    uint64_t position = offset;
+    while (total < size && block < m_Blocks.size())
+    {
+        uint64_t blockStart = m_UncompressedStarts[block];
+        uint64_t blockSize = m_Blocks[block].uncompressedSize;
+        uint64_t inBlock = position - blockStart;
+        uint64_t part = std::min(size - total, blockSize - inBlock);
+        uint64_t delivered = 0;
+        bool ok = (inBlock == 0 && part == blockSize) ? ReadWholeBlock(block, out + total, &delivered)
+                                                      : ReadThroughCache(block, inBlock, part, out + total, &delivered);
+        if (!ok)
+            return false;
+        total += delivered;
+        position += delivered;
+        if (delivered < part)
+            break;
+        ++block;
+    }
+    if (total > 0 && !IsDirectoryComplete())
+        FeedStreamedDirectory(offset, out, total);
+    *bytesRead = total;
+    return true;
+}
+
+bool ArchiveStorageReader::ReadWholeBlock(uint32_t block, uint8_t* destination, uint64_t* delivered)
+{
+    const StorageBlock& info = m_Blocks[block];
+    if (info.GetCompressionType() == kCompressionNone)
+        return ReadStored(m_CompressedStarts[block], info.uncompressedSize, destination, delivered);
+
+    CachedBlock entry(m_Label);
+    entry.external = destination;
+    entry.temporary = true;
+    ResetEntry(&entry, block);
+    int result = info.IsStreamed() ? StepProgressive(&entry, block, info.uncompressedSize) : FillOneShot(&entry, block);
+    m_DirectFills.fetch_add(1, std::memory_order_relaxed);
+    *delivered = result == 0 ? info.uncompressedSize : 0;
+    ResetEntry(&entry, kNoBlock);
+    if (entry.streamState != nullptr)
+    {
+        if (IDecompressor* decompressor = GetDecompressor(entry.streamStateType))
+            decompressor->ReleaseStreamState(entry.streamState);
+        entry.streamState = nullptr;
+    }
+    return result >= 0 || result == 1;
+}
+
+bool ArchiveStorageReader::ReadThroughCache(uint32_t block, uint64_t offsetInBlock, uint64_t size, uint8_t* destination, uint64_t* delivered)
+{
+    *delivered = 0;
+    const StorageBlock& info = m_Blocks[block];
+    if (info.GetCompressionType() == kCompressionNone)
+        return ReadStored(m_CompressedStarts[block] + offsetInBlock, size, destination, delivered);
+
+    int fillResult = 0;
+    CachedBlock* entry = FindOrAcquireEntry(block, offsetInBlock, fillResult);
+    if (entry == nullptr)
+        return fillResult >= 0;
+
+    bool ok = true;
+    uint64_t want = offsetInBlock;
+    uint64_t end = offsetInBlock + size;
+    while (want < end)
+    {
+        if (want >= static_cast<uint64_t>(entry->windowStart) + entry->windowLength)
+        {
+            if (!info.IsStreamed())
+                break;
+            int result = StepProgressive(entry, block, kArchiveStreamWindow);
+            if (result < 0)
+            {
+                ok = false;
+                Mutex::AutoLock lock(m_CacheLock);
+                ResetEntry(entry, kNoBlock);
+                break;
+            }
+            if (result == 1 && entry->windowLength == 0)
+                break;
+            if (entry->windowLength == 0)
+                break;
+            continue;
+        }
+        uint64_t windowEnd = static_cast<uint64_t>(entry->windowStart) + entry->windowLength;
+        uint64_t step = std::min(end, windowEnd) - want;
+        std::memcpy(destination + (want - offsetInBlock), entry->OutputData() + (want - entry->windowStart), step);
+        want += step;
+    }
+    *delivered = want - offsetInBlock;
+    ReleaseEntry(entry, info.IsStreamed());
+    return ok;
+}
+
+ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindOrAcquireEntry(uint32_t block, uint64_t offsetInBlock, int& fillResult)
+{
+    const StorageBlock& info = m_Blocks[block];
+    fillResult = 0;
+    CachedBlock* chosen = nullptr;
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        for (size_t i = 0; i < m_CachedBlocks.size(); ++i)
+        {
+            CachedBlock* entry = m_CachedBlocks[i];
+            if (entry->block != block)
+                continue;
+            if (!info.IsStreamed())
+            {
+                entry->users.fetch_add(1);
+                // Another thread may be filling it: wait rather than decompress it twice.
+                m_CacheLock.Unlock();
+                while (entry->busy.load() != 0)
+                    Thread::Sleep(0.01);
+                m_CacheLock.Lock();
+                if (entry->block != block)
+                {
+                    entry->users.fetch_sub(1);
+                    break;
+                }
+                entry->stamp = m_NextStamp++;
+                return entry;
+            }
+            int32_t expected = 0;
+            if (!entry->busy.compare_exchange_strong(expected, 1))
+                continue;
+            if (entry->windowStart <= offsetInBlock && offsetInBlock <= static_cast<uint64_t>(entry->windowStart) + entry->windowLength)
+            {
+                entry->users.fetch_add(1);
+                entry->stamp = m_NextStamp++;
+                return entry;
+            }
+            entry->busy.store(0);
+        }
+
+        // Least recently used idle entry, else a new one while the cache has room.
+        for (CachedBlock* entry : m_CachedBlocks)
+        {
+            if (entry->users.load() != 0)
+                continue;
+            int32_t expected = 0;
+            if (!entry->busy.compare_exchange_strong(expected, 1))
+                continue;
+            if (entry->users.load() != 0 || (chosen != nullptr && chosen->stamp <= entry->stamp))
+            {
+                entry->busy.store(0);
+                continue;
+            }
+            if (chosen != nullptr)
+                chosen->busy.store(0);
+            chosen = entry;
+        }
+        if (chosen == nullptr)
+        {
+            chosen = NuvroNew<CachedBlock>(m_Label, m_Label);
+            chosen->busy.store(1);
+            chosen->stamp = m_NextStamp++;
+            if (m_CachedBlocks.size() < kArchiveMaxCachedBlocks)
+                m_CachedBlocks.push_back(chosen);
+            else
+                chosen->temporary = true;
+        }
+        ResetEntry(chosen, block);
+        chosen->users.store(1);
+    }
+
+    int result = info.IsStreamed() ? StepProgressive(chosen, block, kArchiveStreamWindow) : FillOneShot(chosen, block);
+    m_CacheFills.fetch_add(1, std::memory_order_relaxed);
+    if (result < 0 || (result == 1 && !info.IsStreamed()))
+    {
+        {
+            Mutex::AutoLock lock(m_CacheLock);
+            ResetEntry(chosen, kNoBlock);
+            chosen->users.fetch_sub(1);
+            chosen->busy.store(0);
+        }
+        if (chosen->temporary)
+            DestroyEntry(chosen);
+        fillResult = result < 0 ? result : -1;
+        return nullptr;
+    }
+    if (!info.IsStreamed())
+        chosen->busy.store(0);
+    return chosen;
+}
+
+void ArchiveStorageReader::ReleaseEntry(CachedBlock* entry, bool streamed)
+{
+    entry->users.fetch_sub(1);
+    if (streamed || entry->temporary)
+        entry->busy.store(0);
+    if (entry->temporary)
+        DestroyEntry(entry);
+}
+
+void ArchiveStorageReader::ResetEntry(CachedBlock* entry, uint32_t block)
+{
+    bool newStreamed = block != kNoBlock && m_Blocks[block].IsStreamed() && m_Blocks[block].GetCompressionType() != kCompressionNone;
+    uint32_t newType = block != kNoBlock ? m_Blocks[block].GetCompressionType() : 0;
+    if (entry->streamState != nullptr && (!newStreamed || newType != entry->streamStateType))
+    {
+        if (IDecompressor* decompressor = GetDecompressor(entry->streamStateType))
+            decompressor->ReleaseStreamState(entry->streamState);
+        entry->streamState = nullptr;
+    }
+    entry->block = block;
+    entry->windowStart = 0;
+    entry->ResizeOutput(0);
+    entry->input.clear();
+    entry->inputPosition = 0;
+    entry->compressedRead = 0;
+    if (newStreamed)
+    {
+        if (IDecompressor* decompressor = GetDecompressor(newType))
+        {
+            if (decompressor->CreateStreamState(&entry->streamState))
+                entry->streamStateType = newType;
+        }
+    }
+    entry->stamp = m_NextStamp++;
+}
+
+void ArchiveStorageReader::DestroyEntry(CachedBlock* entry)
+{
+    if (entry->streamState != nullptr)
+    {
+        if (IDecompressor* decompressor = GetDecompressor(entry->streamStateType))
+            decompressor->ReleaseStreamState(entry->streamState);
+        entry->streamState = nullptr;
+    }
+    NuvroDelete(entry, m_Label);
+}
+
+void ArchiveStorageReader::FreeCache()
+{
+    Mutex::AutoLock lock(m_CacheLock);
+    for (CachedBlock* entry : m_CachedBlocks)
+        DestroyEntry(entry);
+    m_CachedBlocks.clear();
+}
+
+int ArchiveStorageReader::FillOneShot(CachedBlock* entry, uint32_t block)
+{
+    const StorageBlock& info = m_Blocks[block];
+    uint32_t type = info.GetCompressionType();
+    IDecompressor* decompressor = GetDecompressor(type);
+    if (decompressor == nullptr && type != kCompressionNone)
+        return -1;
+    entry->ResizeOutput(info.uncompressedSize);
+    entry->windowStart = 0;
+    uint64_t got = 0;
+    if (decompressor == nullptr || info.compressedSize == info.uncompressedSize)
+    {
+        if (!ReadStored(m_CompressedStarts[block], info.uncompressedSize, entry->OutputData(), &got))
+            return -2;
+        return got == info.uncompressedSize ? 0 : 1;
+    }
+    entry->input.resize_uninitialized(info.compressedSize);
+    if (!ReadStored(m_CompressedStarts[block], info.compressedSize, entry->input.data(), &got))
+        return -2;
+    if (got != info.compressedSize)
+        return 1;
+    size_t consumed = info.compressedSize;
+    size_t produced = info.uncompressedSize;
+    if (!decompressor->DecompressMemory(entry->input.data(), &consumed, entry->OutputData(), &produced) || produced != info.uncompressedSize)
+        return -1;
+    entry->input.clear();
+    return 0;
+}
+
+int ArchiveStorageReader::StepProgressive(CachedBlock* entry, uint32_t block, uint32_t limit)
+{
+    const StorageBlock& info = m_Blocks[block];
+    uint32_t type = info.GetCompressionType();
+    IDecompressor* decompressor = GetDecompressor(type);
+    if (decompressor == nullptr && type != kCompressionNone)
+        return -1;
+    if (decompressor != nullptr && entry->streamState == nullptr)
+        return -1;
+
+    uint32_t newStart = entry->windowStart + entry->windowLength;
+    uint32_t length = std::min(limit, info.uncompressedSize - newStart);
+    entry->windowStart = newStart;
+    entry->ResizeOutput(length);
+    uint8_t* output = entry->OutputData();
+    uint32_t produced = 0;
+    while (produced < length)
+    {
+        if (entry->inputPosition >= entry->input.size() && entry->compressedRead < info.compressedSize)
+        {
+            uint32_t toRead = std::min(limit, info.compressedSize - entry->compressedRead);
+            entry->input.resize_uninitialized(toRead);
+            uint64_t got = 0;
+            if (!ReadStored(m_CompressedStarts[block] + entry->compressedRead, toRead, entry->input.data(), &got) || got == 0)
+                return -2;
+            entry->input.resize_uninitialized(static_cast<size_t>(got));
+            entry->inputPosition = 0;
+            entry->compressedRead += static_cast<uint32_t>(got);
+        }
+        size_t inputLength = entry->input.size() - entry->inputPosition;
+        size_t outputLength = length - produced;
+        if (decompressor == nullptr)
+        {
+            size_t step = std::min(inputLength, outputLength);
+            std::memcpy(output + produced, entry->input.data() + entry->inputPosition, step);
+            inputLength = outputLength = step;
+        }
+        else
+        {
+            bool finish = entry->compressedRead == info.compressedSize && newStart + length == info.uncompressedSize;
+            const void* source = inputLength > 0 ? entry->input.data() + entry->inputPosition : nullptr;
+            if (!decompressor->DecompressStream(entry->streamState, source, &inputLength, output + produced, &outputLength, finish))
+                return -1;
+        }
+        // A decoder that stops before the block's end delivered less than the block
+        // holds: the block is damaged.
+        if (inputLength == 0 && outputLength == 0)
+            return -1;
+        entry->inputPosition += static_cast<uint32_t>(inputLength);
+        produced += static_cast<uint32_t>(outputLength);
+    }
+    return 0;
+}
+
+bool ArchiveStorageReader::ParseWebDirectory(const uint8_t* bytes, size_t length)
+{
+    FieldReader reader(bytes, length);
+    uint32_t count = reader.ReadUInt32();
+    if (reader.IsShort() || count > reader.Remaining() / kMinWebNodeRecordSize + 1)
+        return false;
+    std::vector<ArchiveNode> nodes;
+    uint64_t streamLength = GetStreamLength();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ArchiveNode node;
+        node.path = reader.ReadString();
+        node.offset = reader.ReadUInt32();
+        node.size = reader.ReadUInt32();
+        if (reader.IsShort() || reader.IsMalformed())
+            return false;
+        if (node.offset > streamLength || node.size > streamLength - node.offset)
+            return false;
+        node.flags = HasSerializedFileExtension(node.path) ? uint32_t(kNodeSerializedFile) : 0u;
+        nodes.push_back(std::move(node));
+    }
+    m_Nodes = std::move(nodes);
+    return true;
+}
+
+void ArchiveStorageReader::FeedStreamedDirectory(uint64_t offset, const uint8_t* bytes, uint64_t length)
+{
+    Mutex::AutoLock lock(m_DirectoryLock);
+    if (IsDirectoryComplete())
+        return;
+    if (offset == 0 && m_GatheredDirectory.size() == 0)
+    {
+        if (ParseWebDirectory(bytes, length))
+        {
+            m_DirectoryComplete.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    // Only bytes that continue the gathered run are kept: a gap would be parsed as zeros.
+    uint64_t gathered = m_GatheredDirectory.size();
+    if (offset > gathered || offset + length <= gathered || gathered + (offset + length - gathered) > kArchiveMaxBlocksInfoSize)
+        return;
+    uint64_t skip = gathered - offset;
+    m_GatheredDirectory.resize_uninitialized(gathered + (length - skip));
+    std::memcpy(m_GatheredDirectory.data() + gathered, bytes + skip, length - skip);
+    if (ParseWebDirectory(m_GatheredDirectory.data(), m_GatheredDirectory.size()))
+    {
+        m_DirectoryComplete.store(true, std::memory_order_release);
+        m_GatheredDirectory.clear_dealloc();
+    }
+}
