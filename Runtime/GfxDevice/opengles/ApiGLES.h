@@ -208,6 +208,7 @@ public:
     void ClearBuffer(GLuint name, int kind, GLintptr offset, GLsizeiptr length);
     void DeleteBuffer(GLuint& name);
 
+    GLuint GetCurrentProgram() const { return m_Program; }
     GLuint GetBoundBuffer(int kind) const { return m_BufferSlots[kind]; }
     GLuint GetBoundTexture(int unit) const { return m_Units[unit].texture; }
 

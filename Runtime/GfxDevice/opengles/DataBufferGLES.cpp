@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"

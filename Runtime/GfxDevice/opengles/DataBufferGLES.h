@@ -3,6 +3,7 @@
 // recycles buffers by usage and size, renames a buffer still read by the GPU instead of
 // waiting for it, and frees idle buffers after a size-dependent number of frames.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -148,6 +148,14 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     gles.maxTextureUnits = std::min(api.GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), kGLESMaxTextureUnits);
     caps.maxTextureUnits = gles.maxTextureUnits;
     gles.hasVertexTextureFetch = api.GetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
+    gles.hasHighPrecisionFragment = true;
+    if (api.glGetShaderPrecisionFormat != nullptr)
+    {
+        GLint range[2] = {0, 0};
+        GLint precision = 0;
+        api.glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+        gles.hasHighPrecisionFragment = precision != 0;
+    }
     caps.maxTextureSize = api.GetInteger(GL_MAX_TEXTURE_SIZE);
     caps.maxCubeMapSize = api.GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
     gles.maxRenderbufferSize = api.GetInteger(GL_MAX_RENDERBUFFER_SIZE);

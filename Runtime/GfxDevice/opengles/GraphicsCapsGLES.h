@@ -43,6 +43,7 @@ struct GraphicsCapsGLES
 
     // Feature flags.
     bool hasVertexTextureFetch = false;
+    bool hasHighPrecisionFragment = true;
     bool hasMultisample = false;
     bool hasMultipleRenderTargets = false;
     bool hasUniformBuffers = false;
