@@ -72,6 +72,11 @@ GfxDevice::~GfxDevice()
     NuvroDelete(m_Immediate, kMemGfxDevice);
     NuvroDelete(m_FrameTimingManager, m_MemoryLabel);
     NUVRO_FREE(kMemGfxDevice, m_Callbacks);
+    // The back-buffer records belong to the device.
+    if (m_BackBufferColor != nullptr)
+        FreeLabeled(m_BackBufferColor, kMemGfxDevice);
+    if (m_BackBufferDepth != nullptr)
+        FreeLabeled(m_BackBufferDepth, kMemGfxDevice);
 }
 
 // --- Lifetime, hooks and settings ------------------------------------------------------

@@ -220,8 +220,6 @@ TEST_F(GfxDeviceTest, SurfaceCreationAndDestruction)
     device.DestroyRenderSurface(backBuffer);
     EXPECT_TRUE(backBuffer.IsValid()) << "the back buffer is not destroyed this way";
     EXPECT_EQ(device.CountCalls("DestroyRenderSurfacePlatform"), 3);
-    device.DeallocRenderSurface(device.GetBackBufferColorSurface().object);
-    device.DeallocRenderSurface(device.GetBackBufferDepthSurface().object);
 }
 
 TEST(RenderRectangles, FitAndFlip)
