@@ -50,6 +50,12 @@ public:
     bool IsStoredVersion(int version) const;
     bool IsStoredVersionAtMost(int version) const;
     bool DidReadLastField() const { return m_DidReadLastField; }
+    // Starts the open array's elements again from the first one.
+    void ResetArrayElementIndex()
+    {
+        if (!m_Arrays.empty())
+            m_Arrays.back().elementIndex = 0;
+    }
 
     bool TransferTypeless(int32_t& count, const char* name);
     void TransferTypelessData(int32_t count, void* destination);
