@@ -1,0 +1,176 @@
+// Engine/<case> runs the engine's path, Plain/<case> the hand-written loop it competes
+// with; the run ends with engine / plain of the real time per case.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+constexpr int kBehaviourCount = 10000;
+int64_t s_Counter = 0;
+
+class CountingBehaviour : public Behaviour
+{
+public:
+    CountingBehaviour(MemLabelId label, int creationMode) : Behaviour(label, creationMode), m_Node(this) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void Update() override { ++s_Counter; }
+    void RegisterWithManager() override { GetBehaviourManager().AddBehaviour(m_Node, kEngineBehaviourExecutionOrder); }
+    void UnregisterFromManager() override { m_Node.RemoveFromList(); }
+    BehaviourListNode m_Node;
+};
+
+struct PlainUpdatable
+{
+    virtual ~PlainUpdatable() = default;
+    virtual void Update() = 0;
+};
+struct PlainCounter : PlainUpdatable
+{
+    void Update() override { ++s_Counter; }
+};
+
+struct Engine
+{
+    Engine()
+    {
+        InitializeObjectModel();
+        RegisterCoreClasses();
+        RegisterGameObjectClasses();
+        RegisterObjectClass({&CountingBehaviour::s_Type, Behaviour::GetTypeStatic(), "CountingBehaviour", "", "Core", 100990, sizeof(CountingBehaviour),
+                             &ProduceObjectOfType<CountingBehaviour>});
+        GetTypeRegistry()->AssignRuntimeTypeIndices();
+        GetTypeRegistry()->CallInitializeCallbacks();
+        GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetMessageDispatchTable().Build();
+        gameObject = NewObject<GameObject>();
+        gameObject->SetActive(true);
+        for (int i = 0; i < kBehaviourCount; ++i)
+            gameObject->AppendComponent(NewObject<CountingBehaviour>());
+    }
+    GameObject* gameObject = nullptr;
+};
+
+Engine& GetEngine()
+{
+    static Engine s_Engine;
+    return s_Engine;
+}
+
+void BM_EngineBehaviourUpdate(benchmark::State& state)
+{
+    GetEngine();
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    benchmark::DoNotOptimize(s_Counter);
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+}
+
+void BM_PlainVirtualUpdate(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<PlainUpdatable>> objects;
+    for (int i = 0; i < kBehaviourCount; ++i)
+        objects.push_back(std::make_unique<PlainCounter>());
+    std::vector<PlainUpdatable*> list;
+    for (auto& object : objects)
+        list.push_back(object.get());
+    for (auto _ : state)
+        for (PlainUpdatable* object : list)
+        {
+            // Hides the object's class so the call stays a virtual one.
+            benchmark::DoNotOptimize(object);
+            object->Update();
+        }
+    benchmark::DoNotOptimize(s_Counter);
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+}
+
+void BM_EngineEmptyFrame(benchmark::State& state)
+{
+    ClearPlayerLoopCallbackSlots();
+    PlayerLoop();
+    for (auto _ : state)
+        PlayerLoop();
+}
+
+void BM_PlainEmptyFrame(benchmark::State& state)
+{
+    PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kPlayerLoopSystemCount; ++i)
+        {
+            PlayerLoopCallback callback = slots.callbacks[i];
+            benchmark::DoNotOptimize(callback);
+            if (callback != nullptr)
+                callback();
+        }
+    }
+}
+
+BENCHMARK(BM_EngineBehaviourUpdate)->Name("Engine/Update10000Behaviours");
+BENCHMARK(BM_PlainVirtualUpdate)->Name("Plain/Update10000Behaviours");
+BENCHMARK(BM_EngineEmptyFrame)->Name("Engine/EmptyFrame");
+BENCHMARK(BM_PlainEmptyFrame)->Name("Plain/EmptyFrame");
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const std::string name = run.benchmark_name();
+            const size_t slash = name.find('/');
+            if (slash != std::string::npos)
+                m_Times[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+        }
+    }
+    void PrintRatios() const
+    {
+        std::printf("\n%-24s %14s %14s %14s\n", "case", "engine", "plain", "engine / plain");
+        for (const auto& [name, times] : m_Times)
+        {
+            auto engine = times.find("Engine");
+            auto plain = times.find("Plain");
+            if (engine == times.end() || plain == times.end() || plain->second <= 0)
+                continue;
+            std::printf("%-24s %12.1f ns %12.1f ns %14.2f\n", name.c_str(), engine->second, plain->second, engine->second / plain->second);
+            if (name == "Update10000Behaviours")
+                std::printf("%-24s %12.2f ns %12.2f ns   (per behaviour)\n", "", engine->second / kBehaviourCount, plain->second / kBehaviourCount);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> m_Times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().InitializeMainThread();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
