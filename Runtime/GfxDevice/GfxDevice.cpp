@@ -420,8 +420,18 @@ void GfxDevice::NotifyVRDevice(int request, intptr_t argument)
 bool GfxDevice::IsDeviceFeatureEnabled(int) const { return true; }
 uint32_t GfxDevice::GetDeviceFeatureFlags() const { return 0; }
 void GfxDevice::PrepareBackBuffersForFrame() {}
-void GfxDevice::ScheduleAsyncUpload(AsyncUploadRequest*, bool) {}
-void GfxDevice::UploadTextureDataAsync(TextureUploadRequest*) {}
+void GfxDevice::ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion)
+{
+    GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.queueAsyncUpload != nullptr)
+        services.queueAsyncUpload(*this, request, completion);
+}
+void GfxDevice::UploadTextureDataAsync(TextureUploadRequest* request)
+{
+    GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.queueAsyncUpload != nullptr)
+        services.queueAsyncUpload(*this, request, false);
+}
 
 void GfxDevice::SaveState(GfxDeviceState& state) const
 {

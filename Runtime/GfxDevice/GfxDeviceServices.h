@@ -74,6 +74,8 @@ struct GfxDeviceServices
     // Binds the back buffer (render texture null, mip 0, face -1).
     void (*activateBackBuffer)();
     void (*reuploadTextures)(bool upload, bool recreateRenderTextures);
+    // The asynchronous upload manager: queues a request for the device's upload thread.
+    void (*queueAsyncUpload)(GfxDevice& device, void* request, bool completion);
     void (*queueAsyncRead)(const char* path, uint64_t fileOffset, size_t mainSize, size_t extraSize, const AsyncReadCallbacks& callbacks);
 
     // Shaders.

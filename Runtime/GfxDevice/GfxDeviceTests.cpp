@@ -208,3 +208,35 @@ TEST(IsArrayUniformName, RecognisesArrays)
     }
     EXPECT_EQ(GetStaticBatchIndexLimit(), 393216u);
 }
+
+namespace
+{
+GfxDevice* s_UploadDevice = nullptr;
+void* s_UploadRequest = nullptr;
+void RecordUpload(GfxDevice& device, void* request, bool)
+{
+    s_UploadDevice = &device;
+    s_UploadRequest = request;
+}
+int s_VRRequest = 0;
+bool RecordVRRequest(int request, intptr_t)
+{
+    s_VRRequest = request;
+    return true;
+}
+}
+
+TEST_F(GfxDeviceTest, UploadsAndVRRequestsGoToTheirServices)
+{
+    RecordingGfxDevice device;
+    device.NotifyVRDevice(3, 0);  // no VR device: nothing happens
+    GetGfxDeviceServices().notifyVRDevice = &RecordVRRequest;
+    device.NotifyVRDevice(3, 0);
+    EXPECT_EQ(s_VRRequest, 3);
+    int request = 0;
+    device.ScheduleAsyncUpload(reinterpret_cast<AsyncUploadRequest*>(&request), true);
+    GetGfxDeviceServices().queueAsyncUpload = &RecordUpload;
+    device.UploadTextureDataAsync(reinterpret_cast<TextureUploadRequest*>(&request));
+    EXPECT_EQ(s_UploadDevice, &device);
+    EXPECT_EQ(s_UploadRequest, &request);
+}
