@@ -1,0 +1,37 @@
+#include "Runtime/File/ApplicationDataPaths.h"
+
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/File/PathNameUtility.h"
+#include "Runtime/Utilities/SystemInformation.h"
+
+namespace
+{
+core::string ExistingFolder(const core::string& folder)
+{
+    if (folder.empty())
+        return folder;
+    if (IsDirectoryCreated(folder) || CreateDirectoryRecursive(folder))
+        return folder;
+    return core::string(kMemString);
+}
+}
+
+core::string GetDataPath()
+{
+    return JoinPath(GetApplicationContentsPath(), "Data");
+}
+
+core::string GetStreamingAssetsPath()
+{
+    return JoinPath(GetDataPath(), "Raw");
+}
+
+core::string GetPersistentDataPath()
+{
+    return ExistingFolder(systeminfo::GetDocumentsDirectory());
+}
+
+core::string GetTemporaryCachePath()
+{
+    return ExistingFolder(systeminfo::GetCachesDirectory());
+}
