@@ -6,6 +6,7 @@
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/STLAllocator.h"
 
 namespace
 {
@@ -16,8 +17,8 @@ struct NameLess
 
 struct NameRegistry
 {
-    std::map<const char*, int32_t, NameLess> ids;
-    std::vector<const char*> dynamicNames;
+    std::map<const char*, int32_t, NameLess, stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId> > ids;
+    std::vector<const char*, stl_allocator<const char*, kMemShaderId> > dynamicNames;
 };
 
 NameRegistry* s_Names = nullptr;

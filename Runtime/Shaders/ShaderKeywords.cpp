@@ -6,6 +6,7 @@
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/STLAllocator.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/XXHash.h"
 
@@ -28,7 +29,7 @@ struct NameLess
 
 struct KeywordRegistry
 {
-    std::map<const char*, int, NameLess> names;
+    std::map<const char*, int, NameLess, stl_allocator<std::pair<const char* const, int>, kMemShaderId> > names;
 };
 
 KeywordRegistry* s_Registry = nullptr;
@@ -95,6 +96,9 @@ bool IsCreated()
 
 int GetOrCreate(const char* name)
 {
+    AssertMsg(s_Registry != nullptr, "The shader keyword registry is used before it was created");
+    if (s_Registry == nullptr)
+        return kInvalidShaderKeyword;
     s_RegistryLock.ReadLock();
     auto found = s_Registry->names.find(name);
     if (found != s_Registry->names.end())
@@ -134,6 +138,8 @@ int GetOrCreate(const char* name)
 
 const char* GetName(int index)
 {
+    if (s_Registry == nullptr)
+        return "";
     SpinLock::ReadAutoLock lock(s_RegistryLock);
     for (const auto& entry : s_Registry->names)
     {
@@ -145,6 +151,8 @@ const char* GetName(int index)
 
 int GetCount()
 {
+    if (s_Registry == nullptr)
+        return 0;
     SpinLock::ReadAutoLock lock(s_RegistryLock);
     return int(s_Registry->names.size());
 }

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/STLAllocator.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
@@ -13,7 +15,7 @@ struct WordLess
     bool operator()(const char* a, const char* b) const { return StrICmp(a, b) < 0; }
 };
 
-typedef std::map<const char*, int32_t, WordLess> TagMap;
+typedef std::map<const char*, int32_t, WordLess, stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId> > TagMap;
 TagMap* s_Tags = nullptr;
 SpinLock s_TagLock;
 ShaderTagID s_PassTypeTags[kPassTypeCount];
@@ -30,6 +32,9 @@ const char* const kPassTypeWords[kPassTypeCount] = {
 
 int32_t Register(const char* word)
 {
+    AssertMsg(s_Tags != nullptr, "The shader tag registry is used before it was created");
+    if (s_Tags == nullptr)
+        return 0;
     {
         SpinLock::ReadAutoLock lock(s_TagLock);
         auto found = s_Tags->find(word);
@@ -87,8 +92,8 @@ ShaderTagID GetTagID(const char* word)
 
 core::string GetTagName(ShaderTagID id)
 {
-    if (id.id == 0)
-        return core::string();
+    if (id.id == 0 || s_Tags == nullptr)
+        return id.id == 0 ? core::string() : core::string("<unknown tag>");
     SpinLock::ReadAutoLock lock(s_TagLock);
     for (const auto& entry : *s_Tags)
     {

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/STLAllocator.h"
 
 namespace
 {
@@ -85,7 +86,10 @@ void SerializedPass::BuildNameIndices()
 
 void SerializedPass::RestoreNames()
 {
-    std::unordered_map<int32_t, core::string> names;
+    // Index to name, so that restoring compares no names per record.
+    std::unordered_map<int32_t, core::string, std::hash<int32_t>, std::equal_to<int32_t>,
+                       stl_allocator<std::pair<const int32_t, core::string>, kMemTempAllocId> >
+        names;
     names.reserve(m_NameIndices.size());
     for (const auto& entry : m_NameIndices)
         names.emplace(entry.second, entry.first);
