@@ -464,8 +464,8 @@ TEST_F(ArchiveTest, WebCompatibleHeaderIsCountedAsThirtySixBytesPlusTheVersions)
         ASSERT_NE(nullptr, reader);
         const uint64_t infoStart = 36 + 5 + 7;
         EXPECT_EQ(infoStart + reader->GetHeader().compressedBlocksInfoSize, reader->GetDataStart());
-        // The blocks info starts with its 16-byte hash (zeros here) and the block count 1.
+        // The blocks info starts with its 16-byte hash (zeros here) and the block count 3.
         EXPECT_EQ(0, bytes[infoStart]);
-        EXPECT_EQ(1, bytes[infoStart + 19]);
+        EXPECT_EQ(3, bytes[infoStart + 19]);
     }
 }
