@@ -18,6 +18,8 @@ public:
     // The name as a "string" field: int32 byte length, the bytes, zero padding to 4.
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
 
 private:
     SharedConstString m_Name;

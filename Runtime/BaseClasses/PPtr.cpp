@@ -1,6 +1,10 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(int32_t instanceID)
 {
@@ -60,5 +64,45 @@ int32_t TransferStreamRead(StreamReadTransfer& transfer)
     if (transfer.IsSerializingForFile())
         return FileAndPathIDToInstanceID(fileID, pathID);
     return fileID;
+}
+
+namespace
+{
+const uint32_t kReferenceFieldFlags = 0x800001;
+
+core::string ReferenceTypeName(const TypeRecord* type)
+{
+    return core::string("PPtr<") + (type != nullptr ? type->className : "Object") + ">";
+}
+} // namespace
+
+void TransferTypeTree(const TypeRecord* type, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer)
+{
+    transfer.BeginField(name, ReferenceTypeName(type).c_str(), instanceID, metaFlags);
+    transfer.TransferBasic("m_FileID", "int", nullptr, 4, kReferenceFieldFlags);
+    transfer.TransferBasic("m_PathID", "SInt64", nullptr, 8, kReferenceFieldFlags);
+    transfer.EndField();
+}
+
+int32_t TransferCheckedRead(int32_t instanceID, const TypeRecord* type, const char* name, CheckedReadTransfer& transfer)
+{
+    // The stored reference may name another class: its bytes are the same.
+    if (transfer.BeginField(name, ReferenceTypeName(type).c_str(), nullptr, true) == kFieldAbsent)
+        return instanceID;
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    transfer.TransferBasic(fileID, "m_FileID", "int");
+    transfer.TransferBasic(pathID, "m_PathID", "SInt64");
+    transfer.EndField();
+    if (transfer.GetCachedReader().IsOutOfBounds())
+        return 0;
+    if (transfer.GetOptions() & kSerializedFile)
+        return FileAndPathIDToInstanceID(fileID, pathID);
+    return fileID;
+}
+
+void TransferRemap(int32_t& instanceID, const char* name, uint32_t metaFlags, RemapTransfer& transfer)
+{
+    transfer.TransferPPtr(instanceID, name, metaFlags);
 }
 } // namespace pptr_detail

@@ -12,6 +12,9 @@
 
 class StreamWriteTransfer;
 class StreamReadTransfer;
+class TypeTreeTransfer;
+class CheckedReadTransfer;
+class RemapTransfer;
 
 namespace pptr_detail
 {
@@ -19,6 +22,9 @@ Object* Dereference(int32_t instanceID);
 Object* DereferenceThreadSafe(int32_t instanceID, bool threadSafe);
 void TransferStreamWrite(int32_t instanceID, StreamWriteTransfer& transfer);
 int32_t TransferStreamRead(StreamReadTransfer& transfer);
+void TransferTypeTree(const TypeRecord* type, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer);
+int32_t TransferCheckedRead(int32_t instanceID, const TypeRecord* type, const char* name, CheckedReadTransfer& transfer);
+void TransferRemap(int32_t& instanceID, const char* name, uint32_t metaFlags, RemapTransfer& transfer);
 } // namespace pptr_detail
 
 LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(int32_t instanceID);
@@ -51,6 +57,19 @@ public:
 
     void TransferStreamWrite(StreamWriteTransfer& transfer) const { pptr_detail::TransferStreamWrite(m_InstanceID, transfer); }
     void TransferStreamRead(StreamReadTransfer& transfer) { m_InstanceID = pptr_detail::TransferStreamRead(transfer); }
+    // A field "PPtr<" + class name + ">" with "m_FileID" (int) and "m_PathID" (SInt64).
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags = 0) const
+    {
+        pptr_detail::TransferTypeTree(T::GetTypeStatic(), name, &m_InstanceID, metaFlags, transfer);
+    }
+    void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name)
+    {
+        m_InstanceID = pptr_detail::TransferCheckedRead(m_InstanceID, T::GetTypeStatic(), name, transfer);
+    }
+    void TransferRemap(RemapTransfer& transfer, const char* name, uint32_t metaFlags = 0)
+    {
+        pptr_detail::TransferRemap(m_InstanceID, name, metaFlags, transfer);
+    }
 
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
 

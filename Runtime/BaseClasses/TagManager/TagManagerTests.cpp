@@ -200,7 +200,8 @@ TEST_F(TagManagerTest, CorruptCountsAreRefusedWithoutAllocatingOrCrashing)
     StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
     m_Manager->ReadFromStream(reader);
     EXPECT_TRUE(reader.HasFailed());
-    EXPECT_EQ(capture.CountOfType(kLogTypeError), 1);
+    // The stream's own corruption message, then the tag manager's.
+    EXPECT_EQ(capture.CountOfType(kLogTypeError), 2);
     EXPECT_EQ(m_Manager->StringToTag("Player"), 6);
     EXPECT_EQ(m_Manager->GetSortingLayers().size(), 1u);
 }

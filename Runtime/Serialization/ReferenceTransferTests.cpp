@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/RemapTransfer.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+namespace
+{
+// Registers the core classes so that references know their class names.
+class ReferenceTransfer : public ObjectModelTest
+{
+};
+} // namespace
+
+TEST_F(ReferenceTransfer, TypeTreeOfAReference)
+{
+    PPtr<Object> reference(42);
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0);
+    reference.TransferTypeTree(transfer, "m_Target", 0x40);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ("PPtr<Object>", root.GetTypeName());
+    EXPECT_EQ(12, root.GetNode().m_ByteSize);
+    const TypeTreeIterator fileID = root.FirstChild();
+    EXPECT_STREQ("m_FileID", fileID.GetName());
+    EXPECT_STREQ("int", fileID.GetTypeName());
+    EXPECT_EQ(0x800041u, fileID.GetNode().m_MetaFlag);
+    EXPECT_STREQ("SInt64", fileID.NextSibling().GetTypeName());
+    EXPECT_EQ(8, fileID.NextSibling().GetNode().m_ByteSize);
+}
+
+TEST_F(ReferenceTransfer, CheckedReadWithoutFileOptionTakesTheInstanceID)
+{
+    // Stored: the reference as its own tree, bytes written by the stream writer.
+    PPtr<Object> written(-18);
+    TypeTree tree;
+    TypeTreeTransfer build(tree, 0);
+    written.TransferTypeTree(build, "Base");
+    StreamWriteTransfer writer;
+    written.TransferStreamWrite(writer);
+    const std::vector<unsigned char>& data = writer.GetData();
+    ASSERT_EQ(12u, data.size());
+    const dynamic_array<uint8_t> bytes(data.begin(), data.end());
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    PPtr<Object> read;
+    read.TransferCheckedRead(transfer, "Base");
+    EXPECT_EQ(-18, read.GetInstanceID());
+    transfer.GetCachedReader().End();
+}
+
+TEST_F(ReferenceTransfer, RemapRewritesThroughTheFunctor)
+{
+    struct Doubling : GenerateIDFunctor
+    {
+        int32_t GenerateID(int32_t instanceID, uint32_t) override { return instanceID * 2; }
+    } functor;
+    RemapTransfer transfer(0x4080, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    PPtr<Object> reference(21);
+    reference.TransferRemap(transfer, "m_Target");
+    EXPECT_EQ(42, reference.GetInstanceID());
+}
