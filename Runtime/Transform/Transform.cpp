@@ -1,0 +1,430 @@
+#include "Runtime/Transform/Transform.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+
+TypeRecord Transform::s_Type;
+int32_t Transform::s_HasChangedSystem = -1;
+
+namespace
+{
+void NotifyHierarchy(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds, bool subtree)
+{
+    TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
+    if (dispatch == nullptr)
+        return;
+    if (subtree)
+        dispatch->NotifySubtree(hierarchy, slot, kinds);
+    else
+        dispatch->NotifyNodeAndAncestors(hierarchy, slot, kinds);
+}
+
+void QueueStorage(TransformHierarchy& hierarchy)
+{
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        dispatch->QueueHierarchy(hierarchy);
+}
+
+// The engine defines its messages once; senders look them up by name.
+const EngineMessage* FindEngineMessage(const char* name)
+{
+    for (const EngineMessage* message : GetEngineMessageList())
+        if (std::strcmp(message->name, name) == 0)
+            return message;
+    return nullptr;
+}
+
+int32_t CountSubtree(const Transform& transform)
+{
+    int32_t count = 1;
+    for (const Transform* child : transform.GetChildrenInternal())
+        count += CountSubtree(*child);
+    return count;
+}
+
+bool IsNotFinite(float value) { return !std::isfinite(value); }
+} // namespace
+
+Transform::Transform(MemLabelId label, int creationMode)
+    : Nuvro::Component(label, creationMode)
+    , m_Children(label)
+{
+}
+
+Transform::~Transform() = default;
+
+void Transform::InitializeClass()
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    if (dispatch == nullptr || s_HasChangedSystem != -1)
+        return;
+    const uint32_t kinds = (1u << kTransformChangePosition) | (1u << kTransformChangeRotation) | (1u << kTransformChangeScale);
+    s_HasChangedSystem = dispatch->RegisterSystemForType("gHasChangedDeprecatedSystem", GetTypeStatic(), kinds);
+    if (s_HasChangedSystem != -1)
+        dispatch->SetHasChangedMask(uint64_t(1) << s_HasChangedSystem);
+}
+
+void Transform::CleanupClass()
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    if (dispatch != nullptr && s_HasChangedSystem != -1)
+    {
+        dispatch->UnregisterSystem(s_HasChangedSystem);
+        dispatch->SetHasChangedMask(0);
+    }
+    s_HasChangedSystem = -1;
+}
+
+TransformAccess Transform::GetTransformAccess()
+{
+    if (m_Hierarchy != nullptr)
+        m_Hierarchy->fence.Sync();
+    return TransformAccess{m_Hierarchy, m_Index};
+}
+
+void Transform::ResetToDefaults()
+{
+    m_LocalRotation = Quaternionf(0, 0, 0, 1);
+    m_LocalPosition = Vector3f(0, 0, 0);
+    m_LocalScale = Vector3f(1, 1, 1);
+}
+
+void Transform::CheckConsistency()
+{
+    Nuvro::Component::CheckConsistency();
+
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                       &m_LocalScale.x, &m_LocalScale.y, &m_LocalScale.z};
+    for (float* value : values)
+        if (IsNotFinite(*value))
+            *value = 0.0f;
+
+    Quaternionf& q = m_LocalRotation;
+    float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length < 1e-5f)
+        q = Quaternionf(0, 0, 0, 1);
+    else if (std::fabs(length - 1.0f) >= 1e-5f)
+        q = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+
+    if (m_Father != nullptr)
+    {
+        dynamic_array<Transform*>& siblings = m_Father->m_Children;
+        bool listed = false;
+        for (Transform* sibling : siblings)
+            listed = listed || sibling == this;
+        if (!listed)
+            siblings.push_back(this);
+    }
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+        {
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->m_Father != this)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            continue;
+        }
+        bool removed = false;
+        for (size_t j = m_Children.size(); j-- > i + 1;)
+        {
+            if (m_Children[j] == child)
+            {
+                m_Children.erase(m_Children.begin() + j);
+                removed = true;
+            }
+        }
+        if (removed)
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent", child->GetInstanceID());
+        ++i;
+    }
+}
+
+void Transform::RelinkSubtree(TransformHierarchy& h, int32_t node)
+{
+    int32_t k = node;
+    for (int32_t i = 0; i < h.deepChildCount[node]; ++i)
+    {
+        Assert(k != -1);
+        Transform* transform = h.transforms[k];
+        transform->m_Hierarchy = &h;
+        transform->m_Index = static_cast<uint32_t>(k);
+        // Fathers come first in depth-first order, so their slots are already current.
+        h.parentIndex[k] = (k == 0 || transform->m_Father == nullptr) ? -1 : static_cast<int32_t>(transform->m_Father->m_Index);
+        k = h.next[k];
+    }
+}
+
+int32_t Transform::FillHierarchyNode(TransformHierarchy& h, int32_t& counter, int32_t parent)
+{
+    const int32_t k = counter++;
+    TransformHierarchy* old = m_Hierarchy;
+    const uint32_t oldIndex = m_Index;
+    m_Hierarchy = &h;
+    m_Index = static_cast<uint32_t>(k);
+    h.parentIndex[k] = parent;
+    h.transforms[k] = this;
+    if (old != nullptr)
+    {
+        h.localTRS[k] = old->localTRS[oldIndex];
+        h.transformType[k] = old->transformType[oldIndex];
+        h.changed[k] = old->changed[oldIndex];
+        h.interested[k] = old->interested[oldIndex];
+        h.hierarchyInterested[k] = old->hierarchyInterested[oldIndex];
+    }
+    else
+    {
+        const float position[3] = {m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z};
+        const float rotation[4] = {m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w};
+        const float scale[3] = {m_LocalScale.x, m_LocalScale.y, m_LocalScale.z};
+        TransformHierarchy::SetLocalTRS(h, k, position, rotation, scale);
+        const uint64_t hasChanged = s_HasChangedSystem != -1 ? uint64_t(1) << s_HasChangedSystem : 0;
+        h.changed[k] = hasChanged;
+        h.interested[k] = hasChanged;
+        h.hierarchyInterested[k] = 0;
+        InitializeNodeInterests();
+    }
+    h.changedUnion |= h.changed[k];
+    h.interestUnion |= h.interested[k];
+    for (Transform* child : m_Children)
+        child->FillHierarchyNode(h, counter, k);
+    h.deepChildCount[k] = counter - k;
+    return k;
+}
+
+void Transform::RebuildHierarchy()
+{
+    Transform* root = this;
+    while (root->m_Father != nullptr)
+        root = root->m_Father;
+    const int32_t count = CountSubtree(*root);
+    TransformHierarchy* old = root->m_Hierarchy;
+    if (old != nullptr)
+        old->fence.Sync();
+
+    TransformHierarchy* h = TransformHierarchy::Create(static_cast<uint32_t>(count), root->GetMemoryLabel());
+    h->firstFree = -1;
+    int32_t counter = 0;
+    root->FillHierarchyNode(*h, counter, -1);
+    Assert(counter == count);
+    // The depth-first order is slot order: the links made by Create already say so.
+    h->next[count - 1] = -1;
+    QueueStorage(*h);
+    // Only the old storage's own root frees it; transforms of other trees keep theirs.
+    if (old != nullptr && old->transforms[0] == root)
+        TransformHierarchy::Destroy(old);
+    NotifyHierarchy(*h, 0, kHierarchyChangeStorage, true);
+}
+
+void Transform::ReleaseNodes(TransformHierarchy& h, int32_t first, int32_t count)
+{
+    int32_t k = first;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Assert(k != -1);
+        if (Transform* transform = h.transforms[k])
+            transform->m_Hierarchy = nullptr;
+        h.transforms[k] = nullptr;
+        k = h.next[k];
+    }
+}
+
+void Transform::ClearHierarchy()
+{
+    TransformHierarchy* h = m_Hierarchy;
+    if (h == nullptr)
+        return;
+    h->fence.Sync();
+    NotifyHierarchy(*h, 0, kHierarchyChangeCleared, true);
+    for (int32_t k = 0; k != -1; k = h->next[k])
+    {
+        Transform* transform = h->transforms[k];
+        const TransformTRS& trs = h->localTRS[k];
+        transform->m_LocalPosition = Vector3f(trs.position[0], trs.position[1], trs.position[2]);
+        transform->m_LocalRotation = Quaternionf(trs.rotation[0], trs.rotation[1], trs.rotation[2], trs.rotation[3]);
+        transform->m_LocalScale = Vector3f(trs.scale[0], trs.scale[1], trs.scale[2]);
+        transform->m_Hierarchy = nullptr;
+    }
+    TransformHierarchy::Destroy(h);
+}
+
+void Transform::SetHierarchyCapacity(uint32_t capacity)
+{
+    TransformHierarchy* old = m_Hierarchy;
+    Assert(old != nullptr);
+    old->fence.Sync();
+    if (capacity == old->capacity)
+        return;
+    Transform* root = old->transforms[0];
+    TransformHierarchy* h = TransformHierarchy::Create(capacity, root->GetMemoryLabel());
+    TransformHierarchy::CopySubtreeCompact(*old, 0, *h, 0, 0, 0, false);
+    RelinkSubtree(*h, 0);
+    TransformHierarchy::Destroy(old);
+    QueueStorage(*h);
+    NotifyHierarchy(*h, 0, kHierarchyChangeStorage, true);
+}
+
+void Transform::EnsureHierarchyCapacity(uint32_t incoming)
+{
+    TransformHierarchy* h = m_Hierarchy;
+    Assert(h != nullptr);
+    h->fence.Sync();
+    const uint32_t needed = static_cast<uint32_t>(h->deepChildCount[0]) + incoming;
+    if (h->capacity < needed)
+        SetHierarchyCapacity(needed * 2);
+}
+
+int32_t Transform::GetLastDescendantIndex() const
+{
+    const Transform* last = this;
+    while (!last->m_Children.empty())
+        last = last->m_Children.back();
+    return static_cast<int32_t>(last->m_Index);
+}
+
+void Transform::QueueChanges()
+{
+    if (m_Hierarchy != nullptr)
+        QueueStorage(*m_Hierarchy);
+}
+
+void Transform::CopyTRSFromHierarchy()
+{
+    if (m_Hierarchy == nullptr)
+        return;
+    m_Hierarchy->fence.Sync();
+    const TransformTRS& trs = m_Hierarchy->localTRS[m_Index];
+    m_LocalPosition = Vector3f(trs.position[0], trs.position[1], trs.position[2]);
+    m_LocalRotation = Quaternionf(trs.rotation[0], trs.rotation[1], trs.rotation[2], trs.rotation[3]);
+    m_LocalScale = Vector3f(trs.scale[0], trs.scale[1], trs.scale[2]);
+}
+
+void Transform::CopyTRSToHierarchy()
+{
+    if (m_Hierarchy == nullptr)
+        return;
+    m_Hierarchy->fence.Sync();
+    const float position[3] = {m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z};
+    const float rotation[4] = {m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w};
+    const float scale[3] = {m_LocalScale.x, m_LocalScale.y, m_LocalScale.z};
+    TransformHierarchy::SetLocalTRS(*m_Hierarchy, static_cast<int32_t>(m_Index), position, rotation, scale);
+}
+
+bool Transform::GetHasChanged()
+{
+    if (m_Hierarchy == nullptr || s_HasChangedSystem == -1)
+        return false;
+    m_Hierarchy->fence.Sync();
+    return (m_Hierarchy->changed[m_Index] & (uint64_t(1) << s_HasChangedSystem)) != 0;
+}
+
+void Transform::SetHasChanged(bool changed)
+{
+    if (m_Hierarchy == nullptr || s_HasChangedSystem == -1)
+        return;
+    m_Hierarchy->fence.Sync();
+    TransformHierarchy::SetChangedBits(*m_Hierarchy, static_cast<int32_t>(m_Index), uint64_t(1) << s_HasChangedSystem, changed);
+}
+
+void Transform::InitializeNodeInterests()
+{
+    if (m_Hierarchy == nullptr)
+        return;
+    dynamic_array<const TypeRecord*> types(kMemTempAlloc);
+    if (GameObject* gameObject = GetGameObject())
+    {
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Nuvro::Component* component = gameObject->GetComponentAt(i);
+            if (component == nullptr || component == this)
+                continue;
+            const TypeRecord* type = component->GetTypeInfo();
+            if (type->runtimeTypeIndex != kUnassignedRuntimeTypeIndex && s_Type.runtimeTypeIndex != kUnassignedRuntimeTypeIndex &&
+                type->IsDerivedFrom(&s_Type))
+                continue;
+            types.push_back(type);
+        }
+    }
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        changes->RecomputeNodeInterest(*m_Hierarchy, m_Index, GetTypeInfo(), types.data(), static_cast<uint32_t>(types.size()));
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+        hierarchy->RecomputeNodeInterest(*m_Hierarchy, m_Index, GetTypeInfo(), types.data(), static_cast<uint32_t>(types.size()));
+}
+
+void Transform::DetachForDestroy()
+{
+    TransformHierarchy* h = m_Hierarchy;
+    if (h != nullptr)
+    {
+        h->fence.Sync();
+        NotifyHierarchy(*h, static_cast<int32_t>(m_Index), kHierarchyChangeDestroyed, true);
+    }
+
+    if (m_Father == nullptr)
+    {
+        if (h != nullptr)
+        {
+            ReleaseNodes(*h, 0, h->deepChildCount[0]);
+            TransformHierarchy::Destroy(h);
+        }
+        return;
+    }
+
+    // Only this transform's own entry leaves; the siblings keep their order.
+    dynamic_array<Transform*>& siblings = m_Father->m_Children;
+    for (size_t i = 0; i < siblings.size(); ++i)
+    {
+        if (siblings[i] == this)
+        {
+            siblings.erase(siblings.begin() + i);
+            break;
+        }
+    }
+
+    if (h != nullptr)
+    {
+        const int32_t first = static_cast<int32_t>(m_Index);
+        const int32_t count = h->deepChildCount[first];
+        int32_t last = first;
+        for (int32_t i = 1; i < count; ++i)
+            last = h->next[last];
+        const int32_t fatherSlot = h->parentIndex[first];
+        TransformHierarchy::UnlinkRange(*h, first, last);
+        TransformHierarchy::FreeRange(*h, first, last);
+        TransformHierarchy::AddToDeepChildCounts(*h, fatherSlot, -count);
+        ReleaseNodes(*h, first, count);
+        NotifyHierarchy(*h, fatherSlot, kHierarchyChangeChildren, false);
+    }
+    if (const EngineMessage* message = FindEngineMessage("OnTransformChildrenChanged"))
+        m_Father->SendMessageToGameObject(*message, nullptr);
+}
+
+void Transform::CleanupBeforeDestroy()
+{
+    TransformHierarchy* h = m_Hierarchy;
+    if (h == nullptr)
+        return;
+    // A transform inside a tree takes only its own subtree out, never its ancestors'.
+    if (m_Index != 0)
+    {
+        DetachForDestroy();
+        return;
+    }
+    h->fence.Sync();
+    NotifyHierarchy(*h, 0, kHierarchyChangeDestroyed, true);
+    ReleaseNodes(*h, 0, h->deepChildCount[0]);
+    TransformHierarchy::Destroy(h);
+}
