@@ -1,0 +1,116 @@
+#include "Platform/EGL/EGLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+EGLDisplay s_Display = EGL_NO_DISPLAY;
+EGLContext s_Context = EGL_NO_CONTEXT;
+int s_ContextApi = 0;
+
+bool HasClientExtension(const char* name)
+{
+    const char* text = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (text == nullptr)
+        return false;
+    size_t length = std::strlen(name);
+    for (const char* found = std::strstr(text, name); found != nullptr; found = std::strstr(found + 1, name))
+        if ((found == text || found[-1] == ' ') && (found[length] == ' ' || found[length] == '\0'))
+            return true;
+    return false;
+}
+
+bool OpenDisplay()
+{
+    if (s_Display != EGL_NO_DISPLAY)
+        return true;
+    if (!HasClientExtension("EGL_MESA_platform_surfaceless"))
+        return false;
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+        return false;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return false;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+        return false;
+    s_Display = display;
+    return true;
+}
+
+bool CreateContext(int api)
+{
+    if (!OpenDisplay() || !eglBindAPI(EGL_OPENGL_ES_API))
+        return false;
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, api >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    // Surfaceless contexts need no config; one is still passed where the driver has it.
+    if (!eglChooseConfig(s_Display, configAttributes, &config, 1, &count) || count == 0)
+        config = EGL_NO_CONFIG_KHR;
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api >= 3 ? 3 : 2, EGL_NONE};
+    EGLContext context = eglCreateContext(s_Display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+        return false;
+    s_Context = context;
+    s_ContextApi = api;
+    return true;
+}
+}
+
+bool CreateMainGLContext(int api)
+{
+    if (s_Context == EGL_NO_CONTEXT && !CreateContext(api))
+        return false;
+    return eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Context) == EGL_TRUE;
+}
+
+bool MakeMainContextCurrent()
+{
+    if (s_Context == EGL_NO_CONTEXT)
+        return CreateMainGLContext(s_ContextApi != 0 ? s_ContextApi : 3);
+    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Context);
+    return true;
+}
+
+void ClearCurrentContext()
+{
+    if (s_Display != EGL_NO_DISPLAY)
+        eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void* GetCurrentNativeGLContext()
+{
+    EGLContext context = eglGetCurrentContext();
+    return context == EGL_NO_CONTEXT ? nullptr : context;
+}
+
+bool HasGLDevice()
+{
+    static int s_Probed = -1;
+    if (s_Probed < 0)
+    {
+        s_Probed = CreateMainGLContext(3) ? 1 : 0;
+        if (s_Probed == 0)
+            PrintConsole("No EGL device with an OpenGL ES 3 context (surfaceless platform, error 0x%x)\n", unsigned(eglGetError()));
+        ClearCurrentContext();
+    }
+    return s_Probed == 1;
+}
+
+void DestroyMainGLContext()
+{
+    if (s_Display == EGL_NO_DISPLAY)
+        return;
+    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (s_Context != EGL_NO_CONTEXT)
+        eglDestroyContext(s_Display, s_Context);
+    s_Context = EGL_NO_CONTEXT;
+    s_ContextApi = 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The application shell's main GL context. The shell owns creating, making current and
+// presenting the context; the GLES device only asks for it through these calls.
+
+// API 2 is OpenGL ES 2, 3 OpenGL ES 3. Creates the main context of that API (or keeps the
+// existing one), makes it current and clears the shell's context record; true when a
+// context exists.
+bool CreateMainGLContext(int api);
+// Makes the main context current on the calling thread, creating it when absent.
+bool MakeMainContextCurrent();
+// Leaves the calling thread without a current GL context.
+void ClearCurrentContext();
+// The context current on the calling thread as an opaque handle, 0 when none.
+void* GetCurrentNativeGLContext();

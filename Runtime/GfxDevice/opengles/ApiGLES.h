@@ -1,0 +1,262 @@
+#pragma once
+// ApiLayerGLES: every OpenGL ES call of the backend goes through this record. It holds
+// the table of entry points resolved by name, a shadow copy of the GL state it last set
+// (so that redundant binds and enables never reach the driver) and the native context
+// it serves.
+
+#include <cstdint>
+#include <string_view>
+
+#include <GLES3/gl32.h>
+#include <GLES2/gl2ext.h>
+
+#include "Runtime/GfxDevice/opengles/ApiGLESTypes.h"
+#include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
+
+// Desktop-only enums used by the desktop context levels.
+#ifndef GL_FRAMEBUFFER_SRGB
+#define GL_FRAMEBUFFER_SRGB 0x8DB9
+#endif
+#ifndef GL_POLYGON_OFFSET_LINE
+#define GL_POLYGON_OFFSET_LINE 0x2A02
+#endif
+#ifndef GL_MULTISAMPLE
+#define GL_MULTISAMPLE 0x809D
+#endif
+#ifndef GL_LINE
+#define GL_LINE 0x1B01
+#endif
+#ifndef GL_FILL
+#define GL_FILL 0x1B02
+#endif
+#ifndef GL_TEXTURE_CUBE_MAP_SEAMLESS
+#define GL_TEXTURE_CUBE_MAP_SEAMLESS 0x884F
+#endif
+#ifndef GL_PROGRAM_POINT_SIZE
+#define GL_PROGRAM_POINT_SIZE 0x8642
+#endif
+#ifndef GL_DEPTH_CLAMP
+#define GL_DEPTH_CLAMP 0x864F
+#endif
+#ifndef GL_LINE_SMOOTH
+#define GL_LINE_SMOOTH 0x0B20
+#endif
+#ifndef GL_MAX_TRANSFORM_FEEDBACK_BUFFERS
+#define GL_MAX_TRANSFORM_FEEDBACK_BUFFERS 0x8E70
+#endif
+#ifndef GL_CLIP_DISTANCE0
+#define GL_CLIP_DISTANCE0 0x3000
+#endif
+
+// The native context a layer serves; the sentinel stands for "no context".
+typedef uintptr_t NativeContextHandle;
+inline constexpr NativeContextHandle kNoNativeContext = 0xDEADDEADDEADDEADull;
+
+// Resolves one entry point by name from the GLES library (opened once); null when absent.
+void* GetGLProcAddress(const char* name);
+
+// Test seam: the native context the platform reports as current on this thread.
+typedef NativeContextHandle (*CurrentNativeContextFunc)();
+void SetCurrentNativeContextFunc(CurrentNativeContextFunc func);
+NativeContextHandle GetCurrentNativeContext();
+
+// Cached capability switches: bit index of GLESCap in the switch word.
+enum GLESCap : int
+{
+    kGLESCapBlend = 0,
+    kGLESCapCullFace,
+    kGLESCapDebugOutput,
+    kGLESCapDebugOutputSynchronous,
+    kGLESCapDepthTest,
+    kGLESCapDither,
+    kGLESCapFramebufferSRGB,
+    kGLESCapLineSmooth,
+    kGLESCapMultisample,
+    kGLESCapPolygonOffsetFill,
+    kGLESCapPolygonOffsetLine,
+    kGLESCapRasterizerDiscard,
+    kGLESCapSampleAlphaToCoverage,
+    kGLESCapScissorTest,
+    kGLESCapStencilTest,
+    kGLESCapTextureCubeMapSeamless,
+    kGLESCapProgramPointSize,
+    kGLESCapDepthClamp,
+    kGLESCapCount
+};
+GLenum GetGLEnumOfCap(GLESCap cap);
+
+// Buffer kinds; the index selects the GL target.
+enum GLESBufferKind : int
+{
+    kGLESBufferIndex = 0,
+    kGLESBufferVertex = 1,
+    kGLESBufferCopyWrite = 2,
+    kGLESBufferCopyRead = 3,
+    kGLESBufferDispatchIndirect = 4,
+    kGLESBufferDrawIndirect = 5,
+    kGLESBufferUniform = 6,
+    kGLESBufferTransformFeedback = 7,
+    kGLESBufferShaderStorage = 8,
+    kGLESBufferAtomicCounter = 9,
+    kGLESBufferKindCount = 10
+};
+GLenum GetGLTargetOfBufferKind(int kind);
+
+inline constexpr int kGLESMaxTextureUnits = 32;
+inline constexpr int kGLESMaxVertexAttributes = 15;
+inline constexpr int kGLESMaxUniformBufferBindings = 64;
+inline constexpr int kGLESMaxTransformFeedbackBindings = 4;
+inline constexpr int kGLESMaxStorageBufferBindings = 24;
+inline constexpr int kGLESMaxAtomicCounterBindings = 8;
+inline constexpr GLuint kGLESUnknownName = 0xFFFFFFFFu;
+
+// A framebuffer or vertex-array name with the native context that created it.
+struct GLESContextObject
+{
+    GLuint name = kGLESUnknownName;
+    NativeContextHandle context = kNoNativeContext;
+    bool operator==(const GLESContextObject&) const = default;
+};
+
+// What ApiLayerGLES::ResetState needs of the context it re-synchronises.
+struct GLESContextRecord
+{
+    GLESContextObject defaultFramebuffer{0, kNoNativeContext};
+    GLESContextObject defaultVertexArray{0, kNoNativeContext};
+};
+
+// The engine's stencil descriptor: 0 enabled, 1 read mask, 2 write mask, 4 front compare,
+// 5 front pass, 6 front fail, 7 front depth-fail, 8-11 the same for back faces.
+struct GfxStencilStateDesc
+{
+    uint8_t bytes[12] = {};
+};
+
+struct GLESStencilState
+{
+    uint8_t source[12] = {};
+    uint16_t frontCompare = 0, frontPass = 0, frontFail = 0, frontDepthFail = 0;
+    uint16_t backCompare = 0, backPass = 0, backFail = 0, backDepthFail = 0;
+};
+GLESStencilState ConvertStencilState(const GfxStencilStateDesc& desc);
+GLenum TranslateCompareFunction(int code);
+GLenum TranslateStencilOperation(int code);
+
+struct GLESDebugMarker;
+
+class ApiLayerGLES
+{
+public:
+    ApiLayerGLES();
+    ~ApiLayerGLES();
+    ApiLayerGLES(const ApiLayerGLES&) = delete;
+    ApiLayerGLES& operator=(const ApiLayerGLES&) = delete;
+
+#define GLES_ENTRY(name, type) type name = nullptr;
+#include "Runtime/GfxDevice/opengles/ApiGLESEntryPoints.inc"
+#undef GLES_ENTRY
+
+    // Brings the layer up for the current native context; may lower the level.
+    void Init(GLContextLevel& level);
+    void LoadQueryEntryPoints();
+    void LoadEntryPoints(GLContextLevel level);
+    void ReadExtensionNames(GLExtensionNameList& list);
+    bool QueryExtension(const char* name) const;
+    GLint GetInteger(GLenum name) const;
+    const char* GetDriverString(int n) const;
+
+    // True when GL reported no error; reports at most 11 errors per call.
+    bool CheckErrors(const char* context, const char* file, int line);
+    void SetObjectLabel(int kind, GLuint object, const char* label);
+    void GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length, char* text);
+    void InsertDebugMarker(const char* text);
+    void Submit(int kind);
+
+    bool SetContextHandle(NativeContextHandle handle);
+    NativeContextHandle GetContextHandle() const { return m_Context; }
+    GLContextLevel GetLevel() const { return m_Level; }
+
+    // Cached state (skipped while the cache is valid and already holds the value).
+    void Enable(GLESCap cap);
+    void Disable(GLESCap cap);
+    bool IsCapEnabled(GLESCap cap) const { return (m_CapSwitches >> cap) & 1; }
+    void UseProgram(GLuint program, bool hasTessellation = false);
+    void ActiveTexture(int unit);
+    void BindTexture(GLuint texture, GLenum target);
+    void BindTextureOnUnit(int unit, GLuint texture, GLenum target);
+    void UnbindTextureEverywhere(GLuint texture);
+    GLenum BindBuffer(GLuint buffer, int kind);
+    void UnbindBuffer(int kind);
+    void BindIndexedBuffer(int kind, int index, GLuint buffer);
+    // Binding point 0 is the draw framebuffer, 1 the read framebuffer.
+    void BindFramebuffer(int bindingPoint, GLESContextObject framebuffer);
+    void BindVertexArray(GLESContextObject vertexArray);
+    void SetStencilState(const GLESStencilState* state, int reference);
+    void SetCullMode(int mode);
+    void SetWireframe(bool on);
+    void SetClipDistances(uint32_t mask);
+    void Clear(GLbitfield mask, const float color[4], bool alphaOnly, int stencil, float depth);
+    // Full re-synchronisation with the driver for the given context.
+    void ResetState(const GLESContextRecord& context);
+    bool IsCacheValid() const { return m_CacheValid; }
+    void InvalidateCache() { m_CacheValid = false; }
+
+    // Buffer helpers: bind by kind first, upload through the returned target.
+    GLuint CreateBuffer(int kind, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferData(GLuint name, int kind, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferSubData(GLuint name, int kind, GLintptr offset, GLsizeiptr size, const void* data);
+    void ClearBuffer(GLuint name, int kind, GLintptr offset, GLsizeiptr length);
+    void DeleteBuffer(GLuint& name);
+
+    GLuint GetCurrentProgram() const { return m_Program; }
+    GLuint GetBoundBuffer(int kind) const { return m_BufferSlots[kind]; }
+    GLuint GetBoundTexture(int unit) const { return m_Units[unit].texture; }
+
+private:
+    friend struct ApiLayerGLESTestAccess;
+    void ApplyCap(GLESCap cap, bool on);
+
+    NativeContextHandle m_Context = kNoNativeContext;
+    uintptr_t m_ResetThread = 0;
+    GLContextLevel m_Level = kGLContextLevelNone;
+    GLESDebugMarker* m_DebugMarker = nullptr;
+
+    bool m_CacheValid = false;
+    uint32_t m_CapSwitches = 0;
+    GLuint m_Program = 0;
+    bool m_ProgramHasTessellation = false;
+    int m_ActiveUnit = -1;
+    struct Unit
+    {
+        GLuint texture = 0;
+        GLenum target = GL_TEXTURE_2D;
+        GLuint sampler = kGLESUnknownName;
+    } m_Units[kGLESMaxTextureUnits];
+    GLuint m_BufferSlots[kGLESBufferKindCount] = {};
+    GLuint m_UniformSlots[kGLESMaxUniformBufferBindings] = {};
+    GLuint m_TransformFeedbackSlots[kGLESMaxTransformFeedbackBindings] = {};
+    GLuint m_StorageSlots[kGLESMaxStorageBufferBindings] = {};
+    GLuint m_AtomicCounterSlots[kGLESMaxAtomicCounterBindings] = {};
+    GLESContextObject m_Framebuffers[2];
+    GLESContextObject m_VertexArray;
+    const GLESStencilState* m_StencilState = nullptr;
+    int m_StencilReference = -1;
+    int m_CullMode = -1;
+    int m_Wireframe = -1;
+    uint32_t m_ClipDistances = 0;
+};
+
+// Lets tests set what Init would have settled.
+struct ApiLayerGLESTestAccess
+{
+    static void SetLevel(ApiLayerGLES& api, GLContextLevel level) { api.m_Level = level; }
+};
+
+// The layer last initialised; helpers that are not handed a layer use it.
+ApiLayerGLES* GetCurrentApiLayerGLES();
+void SetCurrentApiLayerGLES(ApiLayerGLES* layer);
+
+// Logs one GL error in the assertion class.
+void ReportGLError(const char* context, const char* text, const char* file, int line);
+
+#define GLES_CHECK(api, context) (api).CheckErrors(context, __FILE__, __LINE__)

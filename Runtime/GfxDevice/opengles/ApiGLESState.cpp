@@ -1,0 +1,486 @@
+// The GL state cache of ApiLayerGLES: each setter skips its GL call while the cache is
+// valid and already holds the value.
+
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+
+#include <algorithm>
+#include <pthread.h>
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+namespace
+{
+const GLenum kCapEnums[kGLESCapCount] = {
+    GL_BLEND, GL_CULL_FACE, GL_DEBUG_OUTPUT, GL_DEBUG_OUTPUT_SYNCHRONOUS, GL_DEPTH_TEST, GL_DITHER,
+    GL_FRAMEBUFFER_SRGB, GL_LINE_SMOOTH, GL_MULTISAMPLE, GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE,
+    GL_RASTERIZER_DISCARD, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+    GL_TEXTURE_CUBE_MAP_SEAMLESS, GL_PROGRAM_POINT_SIZE, GL_DEPTH_CLAMP,
+};
+const GLenum kBufferTargets[kGLESBufferKindCount] = {
+    GL_ELEMENT_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_COPY_WRITE_BUFFER, GL_COPY_READ_BUFFER, GL_DISPATCH_INDIRECT_BUFFER,
+    GL_DRAW_INDIRECT_BUFFER, GL_UNIFORM_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER, GL_SHADER_STORAGE_BUFFER, GL_ATOMIC_COUNTER_BUFFER,
+};
+const GLenum kCompareFunctions[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOperations[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+}
+
+GLenum GetGLEnumOfCap(GLESCap cap)
+{
+    return cap >= 0 && cap < kGLESCapCount ? kCapEnums[cap] : 0;
+}
+
+GLenum GetGLTargetOfBufferKind(int kind)
+{
+    return kind >= 0 && kind < kGLESBufferKindCount ? kBufferTargets[kind] : 0;
+}
+
+GLenum TranslateCompareFunction(int code)
+{
+    return code >= 0 && code < 9 ? kCompareFunctions[code] : GL_ALWAYS;
+}
+
+GLenum TranslateStencilOperation(int code)
+{
+    return code >= 0 && code < 8 ? kStencilOperations[code] : GL_KEEP;
+}
+
+GLESStencilState ConvertStencilState(const GfxStencilStateDesc& desc)
+{
+    GLESStencilState state;
+    std::memcpy(state.source, desc.bytes, sizeof(state.source));
+    state.frontCompare = uint16_t(TranslateCompareFunction(desc.bytes[4]));
+    state.frontPass = uint16_t(TranslateStencilOperation(desc.bytes[5]));
+    state.frontFail = uint16_t(TranslateStencilOperation(desc.bytes[6]));
+    state.frontDepthFail = uint16_t(TranslateStencilOperation(desc.bytes[7]));
+    state.backCompare = uint16_t(TranslateCompareFunction(desc.bytes[8]));
+    state.backPass = uint16_t(TranslateStencilOperation(desc.bytes[9]));
+    state.backFail = uint16_t(TranslateStencilOperation(desc.bytes[10]));
+    state.backDepthFail = uint16_t(TranslateStencilOperation(desc.bytes[11]));
+    return state;
+}
+
+void ApiLayerGLES::ApplyCap(GLESCap cap, bool on)
+{
+    const uint32_t bit = 1u << cap;
+    if (m_CacheValid && ((m_CapSwitches & bit) != 0) == on)
+        return;
+    m_CapSwitches = on ? (m_CapSwitches | bit) : (m_CapSwitches & ~bit);
+    if (on)
+        glEnable(kCapEnums[cap]);
+    else
+        glDisable(kCapEnums[cap]);
+}
+
+void ApiLayerGLES::Enable(GLESCap cap)
+{
+    ApplyCap(cap, true);
+}
+
+void ApiLayerGLES::Disable(GLESCap cap)
+{
+    ApplyCap(cap, false);
+}
+
+void ApiLayerGLES::UseProgram(GLuint program, bool hasTessellation)
+{
+    m_ProgramHasTessellation = hasTessellation;
+    if (m_CacheValid && m_Program == program)
+        return;
+    m_Program = program;
+    glUseProgram(program);
+}
+
+void ApiLayerGLES::ActiveTexture(int unit)
+{
+    if (m_CacheValid && m_ActiveUnit == unit)
+        return;
+    m_ActiveUnit = unit;
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+}
+
+void ApiLayerGLES::BindTexture(GLuint texture, GLenum target)
+{
+    if (m_ActiveUnit < 0 || m_ActiveUnit >= kGLESMaxTextureUnits)
+    {
+        glBindTexture(target, texture);
+        return;
+    }
+    Unit& unit = m_Units[m_ActiveUnit];
+    if (m_CacheValid && unit.texture == texture)
+        return;
+    unit.texture = texture;
+    unit.target = target;
+    glBindTexture(target, texture);
+}
+
+void ApiLayerGLES::BindTextureOnUnit(int unit, GLuint texture, GLenum target)
+{
+    ActiveTexture(unit);
+    BindTexture(texture, target);
+}
+
+void ApiLayerGLES::UnbindTextureEverywhere(GLuint texture)
+{
+    const int previous = m_ActiveUnit;
+    const int count = std::min(GetGraphicsCapsGLES().maxTextureUnits, kGLESMaxTextureUnits);
+    for (int i = 0; i < count; ++i)
+    {
+        if (m_Units[i].texture != texture)
+            continue;
+        ActiveTexture(i);
+        m_Units[i].texture = 0;
+        glBindTexture(m_Units[i].target, 0);
+    }
+    if (previous >= 0)
+        ActiveTexture(previous);
+}
+
+GLenum ApiLayerGLES::BindBuffer(GLuint buffer, int kind)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    if (!gles.bindBuffersToOwnTarget)
+        kind = gles.bufferUploadKind;
+    const GLenum target = kBufferTargets[kind];
+    if (m_CacheValid && m_BufferSlots[kind] == buffer)
+        return target;
+    m_BufferSlots[kind] = buffer;
+    glBindBuffer(target, buffer);
+    return target;
+}
+
+void ApiLayerGLES::UnbindBuffer(int kind)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    if (!gles.bindBuffersToOwnTarget)
+        kind = gles.bufferUploadKind;
+    m_BufferSlots[kind] = 0;
+    glBindBuffer(kBufferTargets[kind], 0);
+}
+
+void ApiLayerGLES::BindIndexedBuffer(int kind, int index, GLuint buffer)
+{
+    GLuint* slots = nullptr;
+    int count = 0;
+    switch (kind)
+    {
+        case kGLESBufferUniform: slots = m_UniformSlots; count = kGLESMaxUniformBufferBindings; break;
+        case kGLESBufferTransformFeedback: slots = m_TransformFeedbackSlots; count = kGLESMaxTransformFeedbackBindings; break;
+        case kGLESBufferShaderStorage: slots = m_StorageSlots; count = kGLESMaxStorageBufferBindings; break;
+        case kGLESBufferAtomicCounter: slots = m_AtomicCounterSlots; count = kGLESMaxAtomicCounterBindings; break;
+        default: return;
+    }
+    if (index < 0 || index >= count)
+        return;
+    if (m_CacheValid && slots[index] == buffer)
+        return;
+    slots[index] = buffer;
+    glBindBufferBase(kBufferTargets[kind], GLuint(index), buffer);
+}
+
+void ApiLayerGLES::BindFramebuffer(int bindingPoint, GLESContextObject framebuffer)
+{
+    const bool separate = GetGraphicsCapsGLES().hasSeparateFramebuffers;
+    GLESContextObject& slot = m_Framebuffers[separate ? bindingPoint : 0];
+    if (m_CacheValid && slot == framebuffer)
+        return;
+    slot = framebuffer;
+    // A name made in another context would bind an unrelated object there; GL rejects
+    // the invalid name instead.
+    GLuint name = framebuffer.name;
+    if (name != 0 && framebuffer.context != m_Context)
+        name = kGLESUnknownName;
+    GLenum target = !separate ? GL_FRAMEBUFFER : (bindingPoint == 0 ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER);
+    glBindFramebuffer(target, name);
+}
+
+void ApiLayerGLES::BindVertexArray(GLESContextObject vertexArray)
+{
+    if (m_CacheValid && ((vertexArray.name == 0 && m_VertexArray.name == 0) || vertexArray == m_VertexArray))
+        return;
+    m_VertexArray = vertexArray;
+    GLuint name = vertexArray.name;
+    if (name != 0 && vertexArray.context != m_Context)
+        name = kGLESUnknownName;
+    if (glBindVertexArray != nullptr)
+        glBindVertexArray(name);
+}
+
+void ApiLayerGLES::SetStencilState(const GLESStencilState* state, int reference)
+{
+    if (state == nullptr || (m_CacheValid && state == m_StencilState && reference == m_StencilReference))
+        return;
+    m_StencilState = state;
+    m_StencilReference = reference;
+    if (state->source[0] != 0)
+        Enable(kGLESCapStencilTest);
+    else
+        Disable(kGLESCapStencilTest);
+    glStencilFuncSeparate(GL_FRONT, state->frontCompare, reference, state->source[1]);
+    glStencilOpSeparate(GL_FRONT, state->frontFail, state->frontDepthFail, state->frontPass);
+    glStencilFuncSeparate(GL_BACK, state->backCompare, reference, state->source[1]);
+    glStencilOpSeparate(GL_BACK, state->backFail, state->backDepthFail, state->backPass);
+    glStencilMask(state->source[2]);
+}
+
+void ApiLayerGLES::SetCullMode(int mode)
+{
+    if (m_CacheValid && m_CullMode == mode)
+        return;
+    m_CullMode = mode;
+    if (mode == 0)
+        Disable(kGLESCapCullFace);
+    else if (mode == 1 || mode == 2)
+    {
+        glCullFace(mode == 1 ? GL_FRONT : GL_BACK);
+        Enable(kGLESCapCullFace);
+    }
+}
+
+void ApiLayerGLES::SetWireframe(bool on)
+{
+    if (!GetGraphicsCapsGLES().hasPolygonMode || glPolygonMode == nullptr)
+        return;
+    if (m_CacheValid && m_Wireframe == int(on))
+        return;
+    m_Wireframe = int(on);
+    if (on)
+        Enable(kGLESCapPolygonOffsetLine);
+    else
+        Disable(kGLESCapPolygonOffsetLine);
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+}
+
+void ApiLayerGLES::SetClipDistances(uint32_t mask)
+{
+    if (!GetGraphicsCapsGLES().hasClipDistance)
+        return;
+    uint32_t changed = m_CacheValid ? (mask ^ m_ClipDistances) : (mask | m_ClipDistances | 0xFFu);
+    for (int bit = 0; bit < 32 && (changed >> bit) != 0; ++bit)
+    {
+        if (((changed >> bit) & 1) == 0)
+            continue;
+        if ((mask >> bit) & 1)
+            glEnable(GL_CLIP_DISTANCE0 + GLenum(bit));
+        else
+            glDisable(GL_CLIP_DISTANCE0 + GLenum(bit));
+    }
+    m_ClipDistances = mask;
+}
+
+void ApiLayerGLES::Clear(GLbitfield mask, const float color[4], bool alphaOnly, int stencil, float depth)
+{
+    if (mask == 0)
+        return;
+    if (alphaOnly)
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    if (mask & GL_COLOR_BUFFER_BIT)
+        glClearColor(color[0], color[1], color[2], color[3]);
+    if (mask & GL_DEPTH_BUFFER_BIT)
+    {
+        if (GetGraphicsCapsGLES().hasClearDepthFloat && glClearDepthf != nullptr)
+            glClearDepthf(depth);
+        else if (glClearDepth != nullptr)
+            glClearDepth(double(depth));
+    }
+    if (mask & GL_STENCIL_BUFFER_BIT)
+        glClearStencil(stencil);
+    glClear(mask);
+    if (alphaOnly)
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void ApiLayerGLES::ResetState(const GLESContextRecord& context)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    m_Context = GetCurrentNativeContext() != kNoNativeContext ? GetCurrentNativeContext() : m_Context;
+    m_ResetThread = uintptr_t(pthread_self());
+    m_CacheValid = false;
+    m_CapSwitches = 0;
+
+    Disable(kGLESCapDepthTest);
+    Disable(kGLESCapBlend);
+    Disable(kGLESCapSampleAlphaToCoverage);
+    Disable(kGLESCapStencilTest);
+    Disable(kGLESCapPolygonOffsetFill);
+    Disable(kGLESCapScissorTest);
+    if (gles.hasFramebufferSRGB)
+        Disable(kGLESCapFramebufferSRGB);
+    Enable(kGLESCapDither);
+    if (IsDesktopGLLevel(m_Level) && gles.hasMultisample)
+        Enable(kGLESCapMultisample);
+    if (gles.hasSeamlessCubemap)
+        Enable(kGLESCapTextureCubeMapSeamless);
+    if (gles.hasProgramPointSize)
+        Enable(kGLESCapProgramPointSize);
+
+    glDepthMask(GL_FALSE);
+    Enable(kGLESCapDepthTest);
+    glDepthFunc(GL_ALWAYS);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    for (GLenum face : {GL_FRONT, GL_BACK})
+    {
+        glStencilFuncSeparate(face, GL_ALWAYS, 0, 255);
+        glStencilOpSeparate(face, GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    glStencilMask(255);
+    m_StencilState = nullptr;
+    m_StencilReference = -1;
+    m_CullMode = -1;
+    SetCullMode(2);
+    glFrontFace(GL_CW);
+    m_Wireframe = -1;
+    SetWireframe(false);
+    m_ClipDistances = 0;
+    SetClipDistances(0);
+
+    const int unitCount = std::min(gles.maxTextureUnits, kGLESMaxTextureUnits);
+    for (Unit& unit : m_Units)
+        unit.sampler = kGLESUnknownName;
+    if (gles.hasSamplerObjects && glBindSampler != nullptr)
+        for (int i = 0; i < unitCount; ++i)
+        {
+            glBindSampler(GLuint(i), 0);
+            m_Units[i].sampler = 0;
+        }
+
+    for (GLuint& slot : m_BufferSlots)
+        slot = kGLESUnknownName;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_BufferSlots[kGLESBufferVertex] = 0;
+    m_BufferSlots[kGLESBufferIndex] = 0;
+    if (gles.hasIndirectDraw)
+    {
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+        m_BufferSlots[kGLESBufferDrawIndirect] = 0;
+    }
+    if (gles.hasBufferCopy)
+    {
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        m_BufferSlots[kGLESBufferCopyRead] = m_BufferSlots[kGLESBufferCopyWrite] = 0;
+    }
+    auto resetIndexed = [this](GLenum target, GLuint* slots, int available, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            slots[i] = kGLESUnknownName;
+            if (i < available)
+            {
+                glBindBufferBase(target, GLuint(i), 0);
+                slots[i] = 0;
+            }
+        }
+    };
+    resetIndexed(GL_UNIFORM_BUFFER, m_UniformSlots, gles.maxUniformBufferBindings, kGLESMaxUniformBufferBindings);
+    resetIndexed(GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackSlots, gles.maxTransformFeedbackBuffers, kGLESMaxTransformFeedbackBindings);
+    const bool compute = (gles.shaderFeatures & kGLESFeatureCompute) != 0;
+    resetIndexed(GL_SHADER_STORAGE_BUFFER, m_StorageSlots, compute ? gles.maxStorageBufferBindings : 0, kGLESMaxStorageBufferBindings);
+    resetIndexed(GL_ATOMIC_COUNTER_BUFFER, m_AtomicCounterSlots, compute ? gles.maxAtomicCounterBufferBindings : 0, kGLESMaxAtomicCounterBindings);
+    if (compute)
+    {
+        glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
+        m_BufferSlots[kGLESBufferDispatchIndirect] = 0;
+    }
+
+    m_Program = 0;
+    glUseProgram(0);
+    m_ActiveUnit = -1;
+    for (int i = unitCount - 1; i >= 0; --i)
+    {
+        glActiveTexture(GL_TEXTURE0 + GLenum(i));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m_Units[i].texture = 0;
+        m_Units[i].target = GL_TEXTURE_2D;
+    }
+    m_ActiveUnit = 0;
+
+    if (m_Level >= kGLContextLevelES30)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    m_Framebuffers[0] = m_Framebuffers[1] = GLESContextObject{};
+    BindFramebuffer(0, context.defaultFramebuffer);
+    BindFramebuffer(1, GLESContextObject{0, m_Context});
+
+    if (gles.hasVertexArrayObject)
+    {
+        m_VertexArray = GLESContextObject{};
+        BindVertexArray(context.defaultVertexArray);
+    }
+    const int attributes = std::min(gles.maxVertexAttributes, kGLESMaxVertexAttributes);
+    for (int i = 0; i < attributes; ++i)
+        glDisableVertexAttribArray(GLuint(i));
+
+    m_CacheValid = true;
+}
+
+GLuint ApiLayerGLES::CreateBuffer(int kind, GLsizeiptr size, const void* data, GLenum usage)
+{
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    BindBuffer(name, kind);
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    int used = gles.bindBuffersToOwnTarget ? kind : gles.bufferUploadKind;
+    glBufferData(kBufferTargets[used], size, data, usage);
+    return name;
+}
+
+void ApiLayerGLES::BufferData(GLuint name, int kind, GLsizeiptr size, const void* data, GLenum usage)
+{
+    GLenum target = BindBuffer(name, kind);
+    glBufferData(target, size, data, usage);
+    if (GetGraphicsCapsGLES().unbindAfterBufferUpdate)
+        UnbindBuffer(kind);
+}
+
+void ApiLayerGLES::BufferSubData(GLuint name, int kind, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    GLenum target = BindBuffer(name, kind);
+    glBufferSubData(target, offset, size, data);
+    if (GetGraphicsCapsGLES().unbindAfterBufferUpdate)
+        UnbindBuffer(kind);
+}
+
+void ApiLayerGLES::ClearBuffer(GLuint name, int kind, GLintptr offset, GLsizeiptr length)
+{
+    GLenum target = BindBuffer(name, kind);
+    if (glMapBufferRange == nullptr || glUnmapBuffer == nullptr)
+        return;
+    void* memory = glMapBufferRange(target, offset, length, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (memory != nullptr)
+        std::memset(memory, 0, size_t(length));
+    glUnmapBuffer(target);
+}
+
+void ApiLayerGLES::DeleteBuffer(GLuint& name)
+{
+    if (name == 0 || name == kGLESUnknownName)
+        return;
+    for (int kind = 0; kind < kGLESBufferUniform; ++kind)
+    {
+        if (m_BufferSlots[kind] == name)
+        {
+            glBindBuffer(kBufferTargets[kind], 0);
+            m_BufferSlots[kind] = 0;
+        }
+    }
+    auto clearIndexed = [this, name](GLenum target, GLuint* slots, int count) {
+        for (int i = 0; i < count; ++i)
+            if (slots[i] == name)
+            {
+                glBindBufferBase(target, GLuint(i), 0);
+                slots[i] = 0;
+            }
+    };
+    clearIndexed(GL_UNIFORM_BUFFER, m_UniformSlots, kGLESMaxUniformBufferBindings);
+    clearIndexed(GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackSlots, kGLESMaxTransformFeedbackBindings);
+    clearIndexed(GL_SHADER_STORAGE_BUFFER, m_StorageSlots, kGLESMaxStorageBufferBindings);
+    clearIndexed(GL_ATOMIC_COUNTER_BUFFER, m_AtomicCounterSlots, kGLESMaxAtomicCounterBindings);
+    glDeleteBuffers(1, &name);
+    name = kGLESUnknownName;
+}

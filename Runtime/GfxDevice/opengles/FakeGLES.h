@@ -1,0 +1,132 @@
+#pragma once
+// A scripted GL for tests that need no context: installs recording functions into an
+// ApiLayerGLES and answers queries from tables the test fills.
+
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+
+namespace FakeGLES
+{
+struct State
+{
+    std::vector<std::string> calls;
+    std::deque<GLenum> errors;
+    std::map<GLenum, GLint> integers;
+    std::map<GLenum, std::string> strings;
+    std::vector<std::string> extensionList;
+    bool nullStrings = false;
+    GLuint nextName = 1;
+};
+
+inline State& Get()
+{
+    static State s_State;
+    return s_State;
+}
+
+inline void Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline void Record(const char* format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    Get().calls.push_back(buffer);
+}
+
+inline int CountCalls(const std::string& prefix)
+{
+    int count = 0;
+    for (const std::string& call : Get().calls)
+        count += call.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+inline GLenum GetError() { State& s = Get(); if (s.errors.empty()) return GL_NO_ERROR; GLenum e = s.errors.front(); s.errors.pop_front(); return e; }
+inline void GetIntegerv(GLenum name, GLint* value) { auto it = Get().integers.find(name); if (it != Get().integers.end()) *value = it->second; }
+inline const GLubyte* GetString(GLenum name)
+{
+    State& s = Get();
+    if (s.nullStrings)
+        return nullptr;
+    if (name == GL_EXTENSIONS && s.strings.count(name) == 0)
+        return nullptr;
+    return reinterpret_cast<const GLubyte*>(s.strings[name].c_str());
+}
+inline const GLubyte* GetStringi(GLenum, GLuint index)
+{
+    State& s = Get();
+    Record("glGetStringi %u", index);
+    return index < s.extensionList.size() ? reinterpret_cast<const GLubyte*>(s.extensionList[index].c_str()) : nullptr;
+}
+inline void Enable(GLenum cap) { Record("glEnable 0x%x", cap); }
+inline void Disable(GLenum cap) { Record("glDisable 0x%x", cap); }
+inline void BindTexture(GLenum target, GLuint name) { Record("glBindTexture 0x%x %u", target, name); }
+inline void ActiveTexture(GLenum unit) { Record("glActiveTexture %u", unit - GL_TEXTURE0); }
+inline void UseProgram(GLuint program) { Record("glUseProgram %u", program); }
+inline void BindBuffer(GLenum target, GLuint name) { Record("glBindBuffer 0x%x %u", target, name); }
+inline void BindBufferBase(GLenum target, GLuint index, GLuint name) { Record("glBindBufferBase 0x%x %u %u", target, index, name); }
+inline void BindFramebuffer(GLenum target, GLuint name) { Record("glBindFramebuffer 0x%x 0x%x", target, name); }
+inline void BindVertexArray(GLuint name) { Record("glBindVertexArray 0x%x", name); }
+inline void StencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) { Record("glStencilFuncSeparate 0x%x 0x%x %d %u", face, func, ref, mask); }
+inline void StencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail, GLenum pass) { Record("glStencilOpSeparate 0x%x 0x%x 0x%x 0x%x", face, fail, depthFail, pass); }
+inline void StencilMask(GLuint mask) { Record("glStencilMask %u", mask); }
+inline void ClearDepthf(GLfloat depth) { Record("glClearDepthf %g", double(depth)); }
+inline void ClearDepth(double depth) { Record("glClearDepth %g", depth); }
+inline void ClearColor(GLfloat, GLfloat, GLfloat, GLfloat) { Record("glClearColor"); }
+inline void ClearStencil(GLint s) { Record("glClearStencil %d", s); }
+inline void Clear(GLbitfield mask) { Record("glClear 0x%x", mask); }
+inline void ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { Record("glColorMask %d%d%d%d", r, g, b, a); }
+inline void CullFace(GLenum mode) { Record("glCullFace 0x%x", mode); }
+inline void GenBuffers(GLsizei n, GLuint* names) { for (GLsizei i = 0; i < n; ++i) names[i] = Get().nextName++; Record("glGenBuffers %d", n); }
+inline void DeleteBuffers(GLsizei n, const GLuint* names) { Record("glDeleteBuffers %d %u", n, names[0]); }
+inline void BufferData(GLenum target, GLsizeiptr size, const void*, GLenum) { Record("glBufferData 0x%x %ld", target, long(size)); }
+inline void BindAttribLocation(GLuint program, GLuint location, const GLchar* name) { Record("glBindAttribLocation %u %u %s", program, location, name); }
+
+// Installs the fake into a layer; entry points it does not fake stay null.
+inline void Install(ApiLayerGLES& api)
+{
+    Get() = State();
+    api.glGetError = GetError;
+    api.glGetIntegerv = GetIntegerv;
+    api.glGetString = GetString;
+    api.glGetStringi = GetStringi;
+    api.glEnable = Enable;
+    api.glDisable = Disable;
+    api.glBindTexture = BindTexture;
+    api.glActiveTexture = ActiveTexture;
+    api.glUseProgram = UseProgram;
+    api.glBindBuffer = BindBuffer;
+    api.glBindBufferBase = BindBufferBase;
+    api.glBindFramebuffer = BindFramebuffer;
+    api.glBindVertexArray = BindVertexArray;
+    api.glStencilFuncSeparate = StencilFuncSeparate;
+    api.glStencilOpSeparate = StencilOpSeparate;
+    api.glStencilMask = StencilMask;
+    api.glClearDepthf = ClearDepthf;
+    api.glClearDepth = ClearDepth;
+    api.glClearColor = ClearColor;
+    api.glClearStencil = ClearStencil;
+    api.glClear = Clear;
+    api.glColorMask = ColorMask;
+    api.glCullFace = CullFace;
+    api.glGenBuffers = GenBuffers;
+    api.glDeleteBuffers = DeleteBuffers;
+    api.glBufferData = BufferData;
+    api.glBindAttribLocation = BindAttribLocation;
+    api.glDepthMask = [](GLboolean) {};
+    api.glDepthFunc = [](GLenum) {};
+    api.glBlendFuncSeparate = [](GLenum, GLenum, GLenum, GLenum) {};
+    api.glBlendEquationSeparate = [](GLenum, GLenum) {};
+    api.glFrontFace = [](GLenum) {};
+    api.glPixelStorei = [](GLenum, GLint) {};
+    api.glDisableVertexAttribArray = [](GLuint) {};
+}
+}

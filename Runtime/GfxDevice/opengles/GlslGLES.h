@@ -1,0 +1,67 @@
+#pragma once
+// GLSL compile and link helpers, the text fix-ups for driver differences, vertex input
+// binding by name, and the decoding of cross-compiled uniform names.
+
+#include <cstdint>
+
+#include <GLES3/gl32.h>
+
+#include "Runtime/Utilities/CoreString.h"
+
+class ApiLayerGLES;
+
+enum GlslStage : int
+{
+    kGlslStageVertex = 0,
+    kGlslStageHull = 1,
+    kGlslStageDomain = 2,
+    kGlslStageGeometry = 3,
+    kGlslStageFragment = 4,
+    kGlslStageCompute = 5,
+    kGlslStageCount = 6
+};
+GLenum GetGLShaderType(int stage);
+
+GLuint CompileGlslShader(ApiLayerGLES& api, int stage, const char* source);
+// Prints the info log (or logs that there is none) and deletes the shader on failure.
+bool CheckGlslCompileStatus(ApiLayerGLES& api, GLuint& shader);
+// Logs the link error and deletes the program on failure.
+bool CheckGlslLinkStatus(ApiLayerGLES& api, GLuint& program);
+void DeleteGlslShader(ApiLayerGLES& api, GLuint& shader);
+void DeleteGlslProgram(ApiLayerGLES& api, GLuint& program);
+// Shaders in the order vertex, hull, domain, geometry, fragment; zero ones are skipped.
+GLuint CreateGlslProgram(ApiLayerGLES& api, const GLuint shaders[5]);
+void DetachGlslShaders(ApiLayerGLES& api, GLuint program, const GLuint shaders[5]);
+
+struct GlslStageTexts
+{
+    const char* vertex = "";
+    const char* fragment = "";
+    const char* geometry = "";
+    const char* hull = "";
+    const char* domain = "";
+};
+
+// Fix-ups applied to stage texts before compilation.
+core::string ForceHighFragmentPrecision(const core::string& text);
+core::string EnableDynamicIndexing(const core::string& text);
+core::string RemoveExternalImageExtension(const core::string& text);
+
+// Binds the known vertex inputs found in the text to consecutive locations; false (and the
+// mask left alone) when the device's attribute limit is exceeded.
+bool BindGlslVertexAttributes(ApiLayerGLES& api, const char* vertexText, GLuint program, uint32_t& channelMask);
+// Compiles, binds and links; retries once with high fragment precision where the device
+// has none. The program is -1 after a failed link and untouched after a failed compile.
+bool CompileAndLinkGlslProgram(ApiLayerGLES& api, const GlslStageTexts& texts, GLuint& program, uint32_t& channelMask);
+
+// A uniform as the driver reports it, decoded into the engine's parameter form.
+struct GlslUniformName
+{
+    core::string name;
+    GLenum type = 0;
+    int arraySize = 0;
+    int matrixFlags = 1;  // 1 matrix, 3 vectorised matrix
+};
+// Decodes vectorised matrices ("hlslcc_mtx4x4name"), "[0]" array suffixes and comparison
+// sampler prefixes. False, with the error logged, when the uniform must be skipped.
+bool DecodeGlslUniformName(const char* driverName, GLenum driverType, int driverArraySize, GlslUniformName& out);

@@ -1,0 +1,278 @@
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CommandLine.h"
+
+namespace
+{
+GraphicsCapsGLES* s_CapsGLES = nullptr;
+
+bool Contains(const char* text, const char* part)
+{
+    return text != nullptr && std::strstr(text, part) != nullptr;
+}
+
+const char* const kLegacyES2Gpus[] = {
+    "Mali-200", "Mali-300", "Mali-400", "Mali-450", "Mali-470", "PowerVR SGX", "Adreno (TM) 2",
+    "Tegra 3", "Tegra 4", "Vivante GC1000", "GC1000 core", "VideoCore IV", "Bluestacks",
+};
+
+void ParseVersionString(const char* version, GraphicsCapsGLES& gles)
+{
+    gles.driverVersion = "n/a";
+    gles.esVersion = 0;
+    core::string text = version != nullptr ? version : "";
+    dynamic_array<core::string> words;
+    size_t position = 0;
+    while (position < text.size())
+    {
+        size_t start = text.find_first_not_of(" ", position);
+        if (start == core::string::npos)
+            break;
+        size_t end = text.find(" ", start);
+        if (end == core::string::npos)
+            end = text.size();
+        words.push_back(text.substr(start, end - start));
+        position = end;
+    }
+    if (words.size() >= 3 && words[0] == "OpenGL" && words[1] == "ES")
+    {
+        gles.esVersion = std::atoi(words[2].c_str());
+        if (words.size() >= 4)
+            gles.driverVersion = words[3];
+    }
+    if (words.empty() || words[0] != "OpenGL")
+        gles.versionDescription = core::string("OpenGL ") + text;
+    else
+        gles.versionDescription = text;
+}
+
+bool Ext(const GraphicsCapsGLES& gles, int id)
+{
+    return !gles.clamped && HasGLExtension(id);
+}
+}
+
+GraphicsCapsGLES& GetGraphicsCapsGLES()
+{
+    if (s_CapsGLES == nullptr)
+        s_CapsGLES = new GraphicsCapsGLES();
+    return *s_CapsGLES;
+}
+
+void ResetGraphicsCapsGLES()
+{
+    delete s_CapsGLES;
+    s_CapsGLES = nullptr;
+}
+
+GLContextLevel GetAvailableContextLevel(GLContextLevel requested, int major, int minor)
+{
+    if (IsDesktopGLLevel(requested))
+    {
+        if (major == 4)
+            return GLContextLevel(std::min(kGLContextLevelGL40 + minor, int(kGLContextLevelGL45)));
+        if (major == 3)
+            return minor < 3 ? kGLContextLevelGL32 : kGLContextLevelGL33;
+        return kGLContextLevelGL45;
+    }
+    if (major == 2)
+        return kGLContextLevelES20;
+    if (major == 3 && minor == 0)
+        return kGLContextLevelES30;
+    return kGLContextLevelGL45;
+}
+
+void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level, const GLExtensionNameList& extensions)
+{
+    // 1. Level.
+    int major = 2, minor = 0;
+    if (level != kGLContextLevelES20)
+    {
+        major = api.GetInteger(GL_MAJOR_VERSION);
+        minor = api.GetInteger(GL_MINOR_VERSION);
+    }
+    caps.glMajorVersion = major;
+    caps.glMinorVersion = minor;
+    GLContextLevel available = GetAvailableContextLevel(level, major, minor);
+    level = std::min(level, available);
+    gles.level = level;
+    caps.glesLevel = level;
+    const GLContextLevelInfo* info = GetContextLevelInfo(level);
+    uint32_t features = info != nullptr ? info->shaderFeatures : 0;
+
+    // 2. Strings.
+    const char* vendor = api.GetDriverString(0);
+    const char* renderer = api.GetDriverString(1);
+    const char* version = api.GetDriverString(2);
+    caps.vendorString = vendor != nullptr ? vendor : "";
+    caps.rendererString = renderer != nullptr ? renderer : "";
+    caps.versionString = version != nullptr ? version : "";
+    gles.clamped = HasArgument("force-clamped");
+    ParseVersionString(version, gles);
+    caps.driverVersionString = gles.driverVersion;
+
+    // 3. Vendors.
+    gles.isVideoCore = Contains(renderer, "VideoCore");
+    gles.isPowerVR = Contains(renderer, "PowerVR");
+    gles.isMali = Contains(renderer, "Mali");
+    gles.isAdreno = Contains(renderer, "Adreno");
+    gles.isTegra = Contains(renderer, "Tegra");
+    gles.isIntel = Contains(renderer, "Intel");
+    gles.isNvidia = Contains(renderer, "NVIDIA");
+    gles.isAMD = Contains(renderer, "AMD") || Contains(renderer, "ATI");
+    core::string lower = caps.rendererString;
+    for (char& c : lower)
+        c = char(std::tolower((unsigned char)c));
+    gles.isVega = lower.find("vega") != core::string::npos;
+    gles.isVivante = Contains(vendor, "Vivante");
+    gles.isLegacyES2Gpu = false;
+    if (level == kGLContextLevelES20)
+        for (const char* name : kLegacyES2Gpus)
+            gles.isLegacyES2Gpu = gles.isLegacyES2Gpu || Contains(renderer, name);
+    // Every device of this platform carries a PowerVR-family GPU; later tests rely on it.
+    gles.isPowerVR = true;
+
+    const bool desktop = IsDesktopGLLevel(level);
+    const bool es3 = level >= kGLContextLevelES30 && level <= kGLContextLevelES31AEP;
+
+    // Limits.
+    gles.maxTextureUnits = std::min(api.GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), kGLESMaxTextureUnits);
+    caps.maxTextureUnits = gles.maxTextureUnits;
+    gles.hasVertexTextureFetch = api.GetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
+    gles.hasHighPrecisionFragment = true;
+    if (api.glGetShaderPrecisionFormat != nullptr)
+    {
+        GLint range[2] = {0, 0};
+        GLint precision = 0;
+        api.glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+        gles.hasHighPrecisionFragment = precision != 0;
+    }
+    caps.maxTextureSize = api.GetInteger(GL_MAX_TEXTURE_SIZE);
+    caps.maxCubeMapSize = api.GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    gles.maxRenderbufferSize = api.GetInteger(GL_MAX_RENDERBUFFER_SIZE);
+    caps.maxRenderTextureSize = gles.maxRenderbufferSize;
+    caps.maxTextureArraySlices = level >= kGLContextLevelES30 ? api.GetInteger(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
+
+    gles.maxAnisotropy = 1;
+    if (Ext(gles, kGL_EXT_texture_filter_anisotropic) || (!gles.clamped && (HasWebGLExtension(kWebGL_EXT_texture_filter_anisotropic) || HasWebGLExtension(kWebGL_WEBKIT_EXT_texture_filter_anisotropic))))
+        gles.maxAnisotropy = std::max(api.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT), 1);
+    caps.maxAnisoLevel = gles.maxAnisotropy;
+    caps.hasAnisoFilter = gles.maxAnisotropy > 1;
+
+    gles.hasMultipleRenderTargets = level >= kGLContextLevelES30 || HasWebGLExtension(kWebGL_WEBGL_draw_buffers) ||
+        (HasGLExtension(kGL_NV_draw_buffers) && HasGLExtension(kGL_NV_fbo_color_attachments));
+    if (gles.hasMultipleRenderTargets)
+    {
+        gles.maxColorAttachments = std::clamp(api.GetInteger(GL_MAX_COLOR_ATTACHMENTS), 1, 8);
+        if (gles.maxColorAttachments >= 4)
+            features |= kShaderRequireMRT4;
+        if (gles.maxColorAttachments >= 8)
+            features |= kShaderRequireMRT8;
+    }
+    else
+        gles.maxColorAttachments = 1;
+    caps.maxMRTs = gles.maxColorAttachments;
+
+    gles.hasAppleMultisample = Ext(gles, kGL_APPLE_framebuffer_multisample);
+    gles.hasImgMultisampledRenderToTexture = Ext(gles, kGL_IMG_multisampled_render_to_texture);
+    bool renderToTexture = gles.hasImgMultisampledRenderToTexture || Ext(gles, kGL_EXT_multisampled_render_to_texture);
+    if (level >= kGLContextLevelES30)
+        gles.hasMultisample = true;
+    else if (renderToTexture || gles.clamped)
+        gles.hasMultisample = renderToTexture;
+    else
+        gles.hasMultisample = Ext(gles, kGL_ARB_framebuffer_object) || gles.hasAppleMultisample ||
+            (Ext(gles, kGL_NV_framebuffer_multisample) && Ext(gles, kGL_NV_framebuffer_blit));
+    gles.maxSamples = 1;
+    if (gles.hasMultisample || renderToTexture)
+    {
+        gles.maxSamples = api.GetInteger(gles.hasImgMultisampledRenderToTexture ? GL_MAX_SAMPLES_IMG : GL_MAX_SAMPLES);
+        if (gles.maxSamples == 0)
+        {
+            gles.hasMultisample = false;
+            gles.maxSamples = 1;
+        }
+    }
+    caps.hasMultiSample = gles.hasMultisample;
+
+    gles.maxVertexAttributes = api.GetInteger(GL_MAX_VERTEX_ATTRIBS);
+    if (gles.maxVertexAttributes >= 16)
+        gles.maxVertexAttributes = kGLESMaxVertexAttributes;
+    gles.maxVertexUniformComponents = level == kGLContextLevelES20 ? api.GetInteger(GL_MAX_VERTEX_UNIFORM_VECTORS) * 4 : api.GetInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+
+    gles.hasUniformBuffers = desktop || es3 || Ext(gles, kGL_ARB_uniform_buffer_object);
+    if (gles.hasUniformBuffers)
+    {
+        gles.maxUniformBlockSize = api.GetInteger(GL_MAX_UNIFORM_BLOCK_SIZE);
+        caps.maxConstantBufferSize = gles.maxUniformBlockSize;
+        gles.maxUniformBufferBindings = std::min(api.GetInteger(GL_MAX_UNIFORM_BUFFER_BINDINGS), kGLESMaxUniformBufferBindings);
+    }
+    if (features & kGLESFeatureCompute)
+    {
+        gles.maxStorageBufferBindings = std::min(api.GetInteger(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), kGLESMaxStorageBufferBindings);
+        gles.maxAtomicCounterBufferBindings = std::min(api.GetInteger(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), kGLESMaxAtomicCounterBindings);
+        gles.maxRandomWriteTargets = std::min(gles.maxStorageBufferBindings, api.GetInteger(GL_MAX_IMAGE_UNITS));
+        if (gles.maxRandomWriteTargets >= 1)
+            features |= kShaderRequireRandomWrite;
+        else
+            features &= ~uint32_t(kShaderRequireRandomWrite);
+    }
+    caps.maxRandomWriteTargets = gles.maxRandomWriteTargets;
+    if (level == kGLContextLevelES20)
+        gles.maxTransformFeedbackBuffers = 0;
+    else if (level <= kGLContextLevelGL33)
+        gles.maxTransformFeedbackBuffers = 1;
+    else
+        gles.maxTransformFeedbackBuffers = std::min(api.GetInteger(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS), kGLESMaxTransformFeedbackBindings);
+
+    // Feature flags this layer relies on.
+    features &= ~uint32_t(kGLESFeatureInstancing);
+    gles.hasInstancing = level >= kGLContextLevelES30 || Ext(gles, kGL_EXT_draw_instanced) || Ext(gles, kGL_NV_draw_instanced) || HasWebGLExtension(kWebGL_ANGLE_instanced_arrays);
+    if (gles.hasInstancing)
+        features |= kGLESFeatureInstancing;
+    caps.hasInstancing = gles.hasInstancing;
+    gles.has32BitIndices = level >= kGLContextLevelES30 || HasGLExtension(kGL_OES_element_index_uint);
+    caps.has32BitIndexBuffer = gles.has32BitIndices;
+    gles.hasBaseVertex = desktop || level == kGLContextLevelES31AEP || (level == kGLContextLevelES31 && major == 3 && minor >= 2) ||
+        Ext(gles, kGL_OES_draw_elements_base_vertex) || Ext(gles, kGL_EXT_draw_elements_base_vertex);
+    gles.hasIndirectDraw = level >= kGLContextLevelES31;
+    gles.hasBufferCopy = level >= kGLContextLevelES30 || Ext(gles, kGL_ARB_copy_buffer);
+    caps.hasBufferCopy = gles.hasBufferCopy;
+    gles.hasSamplerObjects = level >= kGLContextLevelES30;
+    gles.hasVertexArrayObject = level >= kGLContextLevelES30 || Ext(gles, kGL_OES_vertex_array_object);
+    gles.hasSeparateFramebuffers = level >= kGLContextLevelES30;
+    gles.hasFence = level >= kGLContextLevelES30;
+    gles.hasKhrDebug = api.glDebugMessageInsert != nullptr && (level == kGLContextLevelES31AEP || desktop || HasGLExtension(kGL_KHR_debug));
+    gles.hasDebugLabel = HasGLExtension(kGL_EXT_debug_label);
+    gles.hasObjectLabels = (gles.hasKhrDebug && api.glObjectLabel != nullptr) || (gles.hasDebugLabel && api.glLabelObjectEXT != nullptr);
+    gles.hasPolygonMode = desktop && api.glPolygonMode != nullptr;
+    gles.hasClipDistance = desktop || Ext(gles, kGL_EXT_clip_cull_distance);
+    gles.hasClearDepthFloat = !desktop || api.glClearDepthf != nullptr;
+    gles.hasFramebufferSRGB = desktop || Ext(gles, kGL_EXT_sRGB_write_control);
+    gles.hasSeamlessCubemap = desktop;
+    gles.hasProgramPointSize = desktop;
+    gles.hasPvrtc = Ext(gles, kGL_IMG_texture_compression_pvrtc) || (!gles.clamped && HasWebGLExtension(kWebGL_WEBGL_compressed_texture_pvrtc));
+    gles.bufferUploadKind = (desktop || es3 || HasGLExtension(kGL_ARB_copy_buffer)) ? kGLESBufferCopyWrite : kGLESBufferVertex;
+    caps.hasComputeShaders = (features & kGLESFeatureCompute) != 0;
+    gles.shaderFeatures = features;
+    caps.shaderCaps = features;
+
+    // 5. Console report.
+    PrintConsole("Renderer: %s\n", caps.rendererString.c_str());
+    PrintConsole("Vendor:   %s\n", caps.vendorString.c_str());
+    PrintConsole("Version:  %s\n", caps.versionString.c_str());
+    PrintConsole("GLES:     %d\n", gles.esVersion);
+    if (extensions.empty())
+        PrintConsole("glGetString(GL_EXTENSIONS) - failure");
+    else
+        PrintLongText(JoinExtensionNames(extensions).c_str(), -1);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The OpenGL ES block of the capability record: what the GLES backend learned about the
+// driver at start-up, beside the engine-wide GraphicsCaps it also fills.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
+#include "Runtime/GfxDevice/opengles/ApiGLESTypes.h"
+#include "Runtime/Utilities/CoreString.h"
+
+struct GraphicsCaps;
+class ApiLayerGLES;
+
+struct GraphicsCapsGLES
+{
+    GLContextLevel level = kGLContextLevelNone;
+    bool clamped = false;
+    int esVersion = 0;
+    core::string versionDescription;
+    core::string driverVersion = "n/a";
+
+    // Vendors.
+    bool isVideoCore = false, isPowerVR = false, isMali = false, isAdreno = false, isTegra = false;
+    bool isIntel = false, isNvidia = false, isAMD = false, isVega = false, isVivante = false;
+    bool isLegacyES2Gpu = false;
+
+    // Limits.
+    int maxTextureUnits = 8;
+    int maxRenderbufferSize = 0;
+    int maxColorAttachments = 1;
+    int maxSamples = 1;
+    int maxVertexAttributes = 0;
+    int maxVertexUniformComponents = 0;
+    int maxUniformBlockSize = 0;
+    int maxUniformBufferBindings = 0;
+    int maxTransformFeedbackBuffers = 0;
+    int maxStorageBufferBindings = 0;
+    int maxAtomicCounterBufferBindings = 0;
+    int maxRandomWriteTargets = 0;
+    int maxAnisotropy = 1;
+    uint32_t minBufferSize = 0;
+    uint32_t shaderFeatures = 0;
+
+    // Feature flags.
+    bool hasVertexTextureFetch = false;
+    bool hasHighPrecisionFragment = true;
+    bool hasMultisample = false;
+    bool hasMultipleRenderTargets = false;
+    bool hasUniformBuffers = false;
+    bool hasInstancing = false;
+    bool has32BitIndices = false;
+    bool hasBaseVertex = false;
+    bool hasIndirectDraw = false;
+    bool hasBufferCopy = false;
+    bool hasSamplerObjects = false;
+    bool hasVertexArrayObject = false;
+    bool hasSeparateFramebuffers = false;
+    bool hasFence = false;
+    bool hasKhrDebug = false;
+    bool hasDebugLabel = false;
+    bool hasObjectLabels = false;
+    bool hasPolygonMode = false;
+    bool hasClipDistance = false;
+    bool hasClearDepthFloat = true;
+    bool hasFramebufferSRGB = false;
+    bool hasSeamlessCubemap = false;
+    bool hasProgramPointSize = false;
+    bool hasPvrtc = false;
+    bool hasAppleMultisample = false;
+    bool hasImgMultisampledRenderToTexture = false;
+    bool bindBuffersToOwnTarget = true;
+    bool unbindAfterBufferUpdate = false;
+    bool rebindSameProgram = false;
+    bool requireIndexBufferWorkaround = false;
+    int bufferUploadKind = 1;
+};
+
+GraphicsCapsGLES& GetGraphicsCapsGLES();
+void ResetGraphicsCapsGLES();
+
+// Settles the level (lowered to what the driver reports), reads the driver strings and
+// limits, and fills both records. Prints the console report.
+void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level, const GLExtensionNameList& extensions);
+
+// The level available on a driver reporting major.minor, for a request of that family.
+GLContextLevel GetAvailableContextLevel(GLContextLevel requested, int major, int minor);
