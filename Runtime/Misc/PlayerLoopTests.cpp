@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -61,7 +63,9 @@ TEST_F(PlayerLoopTest, TheDefaultLoopHasSevenPhasesAtTheirNodeIndices)
         EXPECT_EQ(node.loopConditionFunction != nullptr, phase == 2);
         EXPECT_EQ(node.updateFunction, nullptr);
         if (phase + 1 < kPlayerLoopPhaseCount)
+        {
             EXPECT_EQ(size_t(kPlayerLoopPhaseNodeIndices[phase]) + node.numSubSystems + 1, size_t(kPlayerLoopPhaseNodeIndices[phase + 1]));
+        }
         for (uint64_t i = 1; i <= node.numSubSystems; ++i)
         {
             const NativePlayerLoopSystem& leaf = loop[size_t(kPlayerLoopPhaseNodeIndices[phase]) + i];
@@ -246,5 +250,28 @@ TEST_F(PlayerLoopTest, EndOfFrameCallbacksRegisteredForTheNextQueueRunAtTheNextT
     EXPECT_EQ(fromInside.count, 1);
     EndOfFrameCallbacks::Trigger();
     EXPECT_EQ(now.count + later.count + fromInside.count, 3);
+}
+struct AtomicCountingCallback : EndOfFrameCallback
+{
+    void Invoke() override { count.fetch_add(1, std::memory_order_relaxed); }
+    std::atomic<int> count{0};
+};
+
+TEST_F(PlayerLoopTest, CallbacksRegisteredFromOtherThreadsAllRunAtTheTrigger)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 200;
+    AtomicCountingCallback callback;
+    std::vector<std::thread> threads;
+    EndOfFrameCallbacks::Trigger(); // creates the queues before the threads race
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&callback] {
+            for (int i = 0; i < kPerThread; ++i)
+                EndOfFrameCallbacks::Register(&callback, false);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EndOfFrameCallbacks::Trigger();
+    EXPECT_EQ(callback.count.load(), kThreads * kPerThread);
 }
 } // namespace
