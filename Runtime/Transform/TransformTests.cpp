@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccessArray.h"
+#include "Runtime/Transform/TransformTestSupport.h"
+
+namespace
+{
+struct Notified
+{
+    uint32_t kind;
+    std::vector<TransformAccess> entries;
+};
+std::vector<Notified> s_Notified;
+
+template<uint32_t Kind>
+void RecordKind(const TransformAccess* accesses, uint32_t count)
+{
+    s_Notified.push_back(Notified{Kind, std::vector<TransformAccess>(accesses, accesses + count)});
+}
+
+// The object model with the Transform class registered, so that the has-changed
+// system is tied to its type.
+class TransformTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterObjectClass({&Transform::s_Type, Nuvro::Component::GetTypeStatic(), "Transform", "", "Core", 4, sizeof(Transform),
+                             &ProduceObjectOfType<Transform>});
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        s_Notified.clear();
+        Transform::InitializeClass();
+        TransformAccessArrayRegistry::InitializeClass();
+    }
+    void TearDown() override
+    {
+        // Roots first: their storages go with them.
+        for (auto& transform : m_Transforms)
+            if (transform->GetParent() == nullptr)
+                transform->CleanupBeforeDestroy();
+        m_Transforms.clear();
+        TransformAccessArrayRegistry::CleanupClass();
+        Transform::CleanupClass();
+        s_Notified.clear();
+        ObjectModelTest::TearDown();
+    }
+
+    Transform* Make(Transform* father = nullptr, Vector3f position = Vector3f(0, 0, 0))
+    {
+        m_Transforms.push_back(std::make_unique<Transform>(kMemTransform, 0));
+        Transform* transform = m_Transforms.back().get();
+        transform->ResetToDefaults();
+        transform->SetSerializedLocalPose(position, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+        transform->SetInstanceID(static_cast<int32_t>(m_Transforms.size()) * 2);
+        if (father != nullptr)
+        {
+            transform->SetParentInternal(father);
+            father->GetChildrenInternal().push_back(transform);
+        }
+        return transform;
+    }
+
+    // Registers a hierarchy-change system interested in every node of the tree.
+    template<uint32_t Kind>
+    void Listen(Transform* root)
+    {
+        TransformHierarchyChangeSystemHandle system = m_Dispatches.Hierarchy().RegisterSystem("listener", Kind, &RecordKind<Kind>);
+        TransformHierarchy* h = root->GetHierarchyUnsynced();
+        for (int32_t k = 0; k != -1; k = h->next[k])
+            m_Dispatches.Hierarchy().SetSystemInterested(*h, k, system, true);
+    }
+
+    ScopedTransformDispatches m_Dispatches;
+    std::vector<std::unique_ptr<Transform>> m_Transforms;
+};
+
+TEST_F(TransformTest, RebuildingPlacesTheTreeInDepthFirstSlots)
+{
+    Transform* single = Make();
+    single->RebuildHierarchy();
+    TransformHierarchy* one = single->GetHierarchyUnsynced();
+    ASSERT_NE(nullptr, one);
+    EXPECT_EQ(1u, one->capacity);
+    EXPECT_EQ(-1, one->parentIndex[0]);
+    EXPECT_EQ(1, one->deepChildCount[0]);
+    EXPECT_EQ(-1, one->next[0]);
+    EXPECT_EQ(-1, one->firstFree);
+
+    // root -> {a -> {c}, b}
+    Transform* root = Make();
+    Transform* a = Make(root, Vector3f(1, 0, 0));
+    Transform* b = Make(root, Vector3f(2, 0, 0));
+    Transform* c = Make(a, Vector3f(3, 0, 0));
+    c->RebuildHierarchy();
+    TransformHierarchy* h = root->GetHierarchyUnsynced();
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), WalkNext(*h, 0));
+    Transform* const expected[] = {root, a, c, b};
+    const int parents[] = {-1, 0, 1, 0};
+    const int deep[] = {4, 2, 1, 1};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(expected[k], h->transforms[k]);
+        EXPECT_EQ(h, expected[k]->GetHierarchyUnsynced());
+        EXPECT_EQ(static_cast<uint32_t>(k), expected[k]->GetTransformAccess().index);
+        EXPECT_EQ(parents[k], h->parentIndex[k]);
+        EXPECT_EQ(deep[k], h->deepChildCount[k]);
+    }
+    EXPECT_EQ(3.0f, h->localTRS[2].position[0]);
+    EXPECT_EQ(2, a->GetLastDescendantIndex());
+    EXPECT_EQ(3, root->GetLastDescendantIndex());
+    EXPECT_EQ(3, b->GetLastDescendantIndex());
+}
+
+TEST_F(TransformTest, HasChangedHoldsFromLoadingUntilClearedAndReturnsWithAncestorMoves)
+{
+    Transform* root = Make();
+    Transform* child = Make(root);
+    root->RebuildHierarchy();
+    EXPECT_TRUE(root->GetHasChanged());
+    EXPECT_TRUE(child->GetHasChanged());
+    child->SetHasChanged(false);
+    EXPECT_FALSE(child->GetHasChanged());
+
+    TransformHierarchy* h = root->GetHierarchyUnsynced();
+    const float moved[3] = {0, 5, 0};
+    EXPECT_TRUE(TransformHierarchy::WriteLocalPosition(*h, 0, moved));
+    root->QueueChanges();
+    EXPECT_TRUE(child->GetHasChanged());
+    // The has-changed bit alone queues nothing.
+    EXPECT_TRUE(m_Dispatches.Changes().GetQueue().empty());
+}
+
+TEST_F(TransformTest, ConsistencyRepairsThePose)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Quaternionf rotation;
+        Quaternionf expected;
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 1}},
+        {{0, 0, 0, 2}, {0, 0, 0, 1}},
+        {{0, 0, 0, 1.000001f}, {0, 0, 0, 1.000001f}},
+        {{0, 0, 3, 4}, {0, 0, 0.6f, 0.8f}},
+        {{nan, 0, 0, inf}, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        Transform transform(kMemTransform, 0);
+        transform.SetSerializedLocalPose(Vector3f(nan, 1, inf), c.rotation, Vector3f(-inf, 2, 3));
+        transform.CheckConsistency();
+        const Quaternionf& q = transform.GetSerializedLocalRotation();
+        EXPECT_FLOAT_EQ(c.expected.x, q.x);
+        EXPECT_FLOAT_EQ(c.expected.y, q.y);
+        EXPECT_FLOAT_EQ(c.expected.z, q.z);
+        EXPECT_EQ(c.expected.w, q.w);
+        EXPECT_EQ(0.0f, transform.GetSerializedLocalPosition().x);
+        EXPECT_EQ(1.0f, transform.GetSerializedLocalPosition().y);
+        EXPECT_EQ(0.0f, transform.GetSerializedLocalPosition().z);
+        EXPECT_EQ(0.0f, transform.GetSerializedLocalScale().x);
+    }
+}
+
+TEST_F(TransformTest, ConsistencyRepairsTheChildrenList)
+{
+    Transform* parent = Make();
+    Transform* other = Make();
+    Transform* a = Make(parent);
+    Transform* b = Make(other);
+    dynamic_array<Transform*>& children = parent->GetChildrenInternal();
+    children.clear();
+    children.push_back(a);
+    children.push_back(nullptr);
+    children.push_back(a);
+    children.push_back(b);
+
+    LogCapture capture;
+    parent->CheckConsistency();
+    ASSERT_EQ(1u, children.size());
+    EXPECT_EQ(a, children[0]);
+    ASSERT_EQ(3u, capture.Records().size());
+    EXPECT_EQ("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent", capture.Records()[0].message);
+    EXPECT_EQ(a->GetInstanceID(), capture.Records()[0].instanceID);
+    EXPECT_EQ("CheckConsistency: Transform child can't be loaded", capture.Records()[1].message);
+    EXPECT_EQ(parent->GetInstanceID(), capture.Records()[1].instanceID);
+    EXPECT_EQ("CheckConsistency: Transform child has another parent", capture.Records()[2].message);
+    EXPECT_EQ(b->GetInstanceID(), capture.Records()[2].instanceID);
+
+    // A child that names its father but is missing from the list adds itself.
+    Transform* missing = Make();
+    missing->SetParentInternal(parent);
+    missing->CheckConsistency();
+    ASSERT_EQ(2u, children.size());
+    EXPECT_EQ(missing, children[1]);
+    other->GetChildrenInternal().clear();
+    missing->SetParentInternal(parent);
+}
+
+TEST_F(TransformTest, DetachingForDestroyRemovesOnlyTheOwnEntry)
+{
+    // root -> {a, b -> {d}, c}
+    Transform* root = Make();
+    Transform* a = Make(root);
+    Transform* b = Make(root);
+    Transform* d = Make(b);
+    Transform* c = Make(root);
+    root->RebuildHierarchy();
+    Listen<kHierarchyChangeDestroyed>(root);
+    Listen<kHierarchyChangeChildren>(root);
+    TransformHierarchy* h = root->GetHierarchyUnsynced();
+
+    b->DetachForDestroy();
+    ASSERT_EQ(2u, root->GetChildrenInternal().size());
+    EXPECT_EQ(a, root->GetChildrenInternal()[0]);
+    EXPECT_EQ(c, root->GetChildrenInternal()[1]);
+    EXPECT_EQ(nullptr, b->GetHierarchyUnsynced());
+    EXPECT_EQ(nullptr, d->GetHierarchyUnsynced());
+    EXPECT_EQ(h, c->GetHierarchyUnsynced());
+    EXPECT_EQ((std::vector<int>{0, 1, 4}), WalkNext(*h, 0));
+    EXPECT_EQ(3, h->deepChildCount[0]);
+    EXPECT_EQ(2, h->firstFree);
+    EXPECT_EQ(nullptr, h->transforms[2]);
+
+    ASSERT_EQ(2u, s_Notified.size());
+    EXPECT_EQ(kHierarchyChangeDestroyed, s_Notified[0].kind);
+    EXPECT_EQ((std::vector<TransformAccess>{{h, 2}, {h, 3}}), s_Notified[0].entries);
+    EXPECT_EQ(kHierarchyChangeChildren, s_Notified[1].kind);
+    EXPECT_EQ((std::vector<TransformAccess>{{h, 0}}), s_Notified[1].entries);
+
+    // A transform without storage is tolerated.
+    s_Notified.clear();
+    d->DetachForDestroy();
+    EXPECT_TRUE(b->GetChildrenInternal().empty());
+    EXPECT_TRUE(s_Notified.empty());
+    b->SetParentInternal(nullptr);
+    d->SetParentInternal(nullptr);
+}
+
+TEST_F(TransformTest, GrowingCompactsAndRelinksTheTree)
+{
+    Transform* root = Make();
+    Transform* a = Make(root, Vector3f(7, 0, 0));
+    Transform* b = Make(a);
+    root->RebuildHierarchy();
+    Listen<kHierarchyChangeStorage>(root);
+    TransformHierarchy* old = root->GetHierarchyUnsynced();
+
+    root->EnsureHierarchyCapacity(0);
+    EXPECT_EQ(old, root->GetHierarchyUnsynced());
+    root->EnsureHierarchyCapacity(3);
+    TransformHierarchy* h = root->GetHierarchyUnsynced();
+    EXPECT_EQ(12u, h->capacity);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), WalkNext(*h, 0));
+    EXPECT_EQ(3, h->firstFree);
+    EXPECT_EQ((TransformAccess{h, 1}), a->GetTransformAccess());
+    EXPECT_EQ(h, b->GetHierarchyUnsynced());
+    EXPECT_EQ(1, h->parentIndex[2]);
+    EXPECT_EQ(7.0f, h->localTRS[1].position[0]);
+    EXPECT_TRUE(b->GetHasChanged());
+    ASSERT_EQ(1u, s_Notified.size());
+    EXPECT_EQ(3u, s_Notified[0].entries.size());
+}
+
+TEST_F(TransformTest, ClearingCopiesThePoseBackAndRebuildingRestoresIt)
+{
+    Transform* root = Make();
+    Transform* child = Make(root);
+    root->RebuildHierarchy();
+    Listen<kHierarchyChangeCleared>(root);
+    const float moved[3] = {4, 5, 6};
+    TransformHierarchy::WriteLocalPosition(*child->GetHierarchyUnsynced(), 1, moved);
+
+    root->ClearHierarchy();
+    EXPECT_EQ(nullptr, root->GetHierarchyUnsynced());
+    EXPECT_EQ(nullptr, child->GetHierarchyUnsynced());
+    EXPECT_EQ(5.0f, child->GetSerializedLocalPosition().y);
+    ASSERT_EQ(1u, s_Notified.size());
+    EXPECT_EQ(2u, s_Notified[0].entries.size());
+
+    child->RebuildHierarchy();
+    EXPECT_EQ(6.0f, child->GetHierarchyUnsynced()->localTRS[1].position[2]);
+}
+
+TEST_F(TransformTest, AccessArraysFollowTheirTransforms)
+{
+    Transform* root = Make();
+    Transform* child = Make(root);
+    root->RebuildHierarchy();
+    TransformAccessArray array;
+    TransformAccessArray second;
+    uint32_t entry = array.Add(*child);
+    second.Add(*child);
+    array.ClearChanged();
+
+    root->SetHierarchyCapacity(4);
+    TransformHierarchy* h = root->GetHierarchyUnsynced();
+    EXPECT_EQ((TransformAccess{h, 1}), array.GetAccess(entry));
+    EXPECT_EQ((TransformAccess{h, 1}), second.GetAccess(0));
+    EXPECT_TRUE(array.HasChanged());
+
+    root->ClearHierarchy();
+    EXPECT_EQ((TransformAccess{nullptr, 0}), array.GetAccess(entry));
+    EXPECT_TRUE(GetTransformAccessArrayRegistry()->GetClearedIDs().find(child->GetInstanceID()) != GetTransformAccessArrayRegistry()->GetClearedIDs().end());
+    EXPECT_EQ(2u, GetTransformAccessArrayRegistry()->GetEntries().count(child->GetInstanceID()));
+
+    // Destruction empties and removes the entries; a later transform with the same ID
+    // finds nothing of them.
+    root->RebuildHierarchy();
+    array.Clear();
+    uint32_t again = array.Add(*child);
+    child->DetachForDestroy();
+    EXPECT_EQ((TransformAccess{nullptr, 0}), array.GetAccess(again));
+    EXPECT_EQ(0u, GetTransformAccessArrayRegistry()->GetEntries().count(child->GetInstanceID()));
+    child->SetParentInternal(nullptr);
+    root->SetHierarchyCapacity(2);
+    EXPECT_EQ((TransformAccess{nullptr, 0}), array.GetAccess(again));
+}
+} // namespace
