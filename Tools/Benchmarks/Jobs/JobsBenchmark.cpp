@@ -1,0 +1,161 @@
+// Job scheduling beside oneTBB, from one run and with the same number of worker threads:
+//   schedule-and-wait latency of one empty job, and
+//   a parallel-for over 1,000 items that each do a little arithmetic.
+// The engine's figures are "Engine/...", the competitor's "TBB/...".
+
+#include <benchmark/benchmark.h>
+
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Utilities/SystemInformation.h"
+
+namespace
+{
+constexpr int kItems = 1000;
+
+uint32_t WorkerCount()
+{
+    return CalculateJobWorkerCount(-1, systeminfo::GetProcessorCount());
+}
+
+JobQueue& Queue()
+{
+    static JobQueue* s_Queue = new JobQueue(WorkerCount(), 262144, -1, 3, "Job", "Worker");
+    return *s_Queue;
+}
+
+tbb::task_arena& Arena()
+{
+    // The calling thread joins the arena's workers, as it helps in the engine's waits.
+    static tbb::task_arena s_Arena(static_cast<int>(WorkerCount()) + 1);
+    return s_Arena;
+}
+
+void EmptyJob(void*)
+{
+}
+
+float Work(uint32_t index)
+{
+    float value = static_cast<float>(index);
+    for (int i = 0; i < 64; ++i)
+        value = std::sqrt(value * 1.0001f + 1.0f);
+    return value;
+}
+
+struct ForEachData
+{
+    std::vector<float> results = std::vector<float>(kItems);
+};
+
+void ForEachItem(void* data, uint32_t index)
+{
+    static_cast<ForEachData*>(data)->results[index] = Work(index);
+}
+
+void Engine_ScheduleAndWait(benchmark::State& state)
+{
+    JobQueue& queue = Queue();
+    for (auto _ : state)
+    {
+        JobFence fence = queue.ScheduleJob(&EmptyJob, nullptr, queue.GetNoDependency(), static_cast<int>(state.range(0)));
+        queue.WaitForGroup(fence.group, fence.version);
+    }
+}
+BENCHMARK(Engine_ScheduleAndWait)->Arg(kJobPriorityQueued)->Arg(kJobPriorityReady)->UseRealTime();
+
+void TBB_ScheduleAndWait(benchmark::State& state)
+{
+    tbb::task_arena& arena = Arena();
+    arena.execute([&] {
+        tbb::task_group group;
+        for (auto _ : state)
+        {
+            group.run([] {});
+            group.wait();
+        }
+    });
+}
+BENCHMARK(TBB_ScheduleAndWait)->UseRealTime();
+
+// One job per item, as a caller that schedules each iteration as its own job.
+void Engine_ParallelForEachItem(benchmark::State& state)
+{
+    JobQueue& queue = Queue();
+    ForEachData data;
+    for (auto _ : state)
+    {
+        JobFence fence = queue.ScheduleJobForEach(&ForEachItem, &data, kItems, nullptr, queue.GetNoDependency(), kJobPriorityReady);
+        queue.WaitForGroup(fence.group, fence.version);
+        benchmark::DoNotOptimize(data.results.data());
+    }
+}
+BENCHMARK(Engine_ParallelForEachItem)->UseRealTime();
+
+// The engine's usual form: the items cut into block ranges, one job per range.
+struct RangeData
+{
+    ForEachData* items;
+    JobRange ranges[16];
+};
+
+void ForEachRange(void* data, uint32_t index)
+{
+    RangeData* rangeData = static_cast<RangeData*>(data);
+    const JobRange& range = rangeData->ranges[index];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+        rangeData->items->results[static_cast<size_t>(i)] = Work(static_cast<uint32_t>(i));
+}
+
+void Engine_ParallelForRanges(benchmark::State& state)
+{
+    JobQueue& queue = Queue();
+    ForEachData data;
+    RangeData ranges{&data, {}};
+    int jobs = ConfigureBlockRanges(ranges.ranges, kItems, CalculateJobCountForWorkers(kItems, 16, static_cast<int>(queue.GetWorkerCount())));
+    for (auto _ : state)
+    {
+        JobFence fence = queue.ScheduleJobForEach(&ForEachRange, &ranges, static_cast<uint32_t>(jobs), nullptr, queue.GetNoDependency(), kJobPriorityReady);
+        queue.WaitForGroup(fence.group, fence.version);
+        benchmark::DoNotOptimize(data.results.data());
+    }
+}
+BENCHMARK(Engine_ParallelForRanges)->UseRealTime();
+
+void TBB_ParallelFor(benchmark::State& state)
+{
+    ForEachData data;
+    tbb::task_arena& arena = Arena();
+    arena.execute([&] {
+        for (auto _ : state)
+        {
+            tbb::parallel_for(0, kItems, [&](int i) { data.results[static_cast<size_t>(i)] = Work(static_cast<uint32_t>(i)); });
+            benchmark::DoNotOptimize(data.results.data());
+        }
+    });
+}
+BENCHMARK(TBB_ParallelFor)->UseRealTime();
+
+void Serial_For(benchmark::State& state)
+{
+    ForEachData data;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kItems; ++i)
+            data.results[static_cast<size_t>(i)] = Work(static_cast<uint32_t>(i));
+        benchmark::DoNotOptimize(data.results.data());
+    }
+}
+BENCHMARK(Serial_For)->UseRealTime();
+}
+
+BENCHMARK_MAIN();
