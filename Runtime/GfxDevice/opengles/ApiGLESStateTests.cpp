@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/FakeGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+namespace
+{
+NativeContextHandle s_CurrentContext = 0x1000;
+NativeContextHandle CurrentContext()
+{
+    return s_CurrentContext;
+}
+
+class GLStateCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGraphicsCapsGLES();
+        GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+        gles.level = kGLContextLevelES30;
+        gles.maxTextureUnits = 8;
+        gles.hasSeparateFramebuffers = true;
+        gles.hasVertexArrayObject = true;
+        SetCurrentNativeContextFunc(CurrentContext);
+        s_CurrentContext = 0x1000;
+        ApiLayerGLESTestAccess::SetLevel(api, kGLContextLevelES30);
+        FakeGLES::Install(api);
+    }
+    void TearDown() override
+    {
+        SetCurrentNativeContextFunc(nullptr);
+        ResetGraphicsCapsGLES();
+    }
+    void Reset()
+    {
+        api.ResetState(GLESContextRecord{{0, 0x1000}, {0, 0x1000}});
+        FakeGLES::Get().calls.clear();
+    }
+
+    ApiLayerGLES api;
+};
+}
+
+TEST_F(GLStateCacheTest, InvalidCacheIssuesEveryCallAndResetMakesItValid)
+{
+    api.ActiveTexture(0);
+    api.BindTexture(5, GL_TEXTURE_2D);
+    api.BindTexture(5, GL_TEXTURE_2D);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 5"), 2);
+
+    Reset();
+    EXPECT_TRUE(api.IsCacheValid());
+    api.BindTextureOnUnit(0, 5, GL_TEXTURE_2D);
+    api.BindTextureOnUnit(0, 5, GL_TEXTURE_2D);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 5"), 1);
+    // The same name on another unit is a different binding.
+    api.BindTextureOnUnit(1, 5, GL_TEXTURE_2D);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 5"), 2);
+    EXPECT_EQ(FakeGLES::CountCalls("glActiveTexture 1"), 1);
+}
+
+TEST_F(GLStateCacheTest, RedundantStateNeverReachesTheDriver)
+{
+    Reset();
+    api.Enable(kGLESCapBlend);
+    api.Enable(kGLESCapBlend);
+    api.Disable(kGLESCapDepthTest);
+    api.Disable(kGLESCapDepthTest);
+    api.UseProgram(7);
+    api.UseProgram(7);
+    api.BindBuffer(3, kGLESBufferVertex);
+    api.BindBuffer(3, kGLESBufferVertex);
+    api.BindIndexedBuffer(kGLESBufferUniform, 2, 9);
+    api.BindIndexedBuffer(kGLESBufferUniform, 2, 9);
+    api.SetCullMode(1);
+    api.SetCullMode(1);
+    EXPECT_EQ(FakeGLES::CountCalls("glEnable 0xbe2"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDisable 0xb71"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glUseProgram 7"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBuffer 0x8892 3"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBufferBase 0x8a11 2 9"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glCullFace 0x404"), 1);
+    EXPECT_TRUE(api.IsCapEnabled(kGLESCapCullFace));
+
+    api.InvalidateCache();
+    api.UseProgram(7);
+    EXPECT_EQ(FakeGLES::CountCalls("glUseProgram 7"), 2);
+}
+
+TEST_F(GLStateCacheTest, FramebuffersOfAnotherContextBindAnInvalidName)
+{
+    Reset();
+    api.BindFramebuffer(0, GLESContextObject{4, 0x1000});
+    api.BindFramebuffer(0, GLESContextObject{4, 0x1000});
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca9 0x4"), 1);
+    api.BindFramebuffer(0, GLESContextObject{6, 0x2000});
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca9 0xffffffff"), 1);
+    // Name 0 is every context's default framebuffer.
+    api.BindFramebuffer(1, GLESContextObject{0, 0x2000});
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca8 0x0"), 1);
+    api.BindVertexArray(GLESContextObject{3, 0x2000});
+    EXPECT_EQ(FakeGLES::CountCalls("glBindVertexArray 0xffffffff"), 1);
+}
+
+TEST_F(GLStateCacheTest, StencilCodesTranslateAndReachGLInFailDepthFailPassOrder)
+{
+    GfxStencilStateDesc desc;
+    const uint8_t bytes[12] = {1, 0xF0, 0x0F, 0, 3, 2, 1, 0, 7, 6, 5, 4};
+    std::memcpy(desc.bytes, bytes, 12);
+    GLESStencilState state = ConvertStencilState(desc);
+    EXPECT_EQ(state.frontCompare, GL_EQUAL);
+    EXPECT_EQ(state.backCompare, GL_GEQUAL);
+
+    Reset();
+    api.SetStencilState(&state, 3);
+    api.SetStencilState(&state, 3);
+    EXPECT_EQ(FakeGLES::CountCalls("glStencilOpSeparate 0x404 0x0 0x1e00 0x1e01"), 1);  // ZERO, KEEP, REPLACE
+    EXPECT_EQ(FakeGLES::CountCalls("glStencilOpSeparate 0x405 0x150a 0x1e03 0x8507"), 1);  // INVERT, DECR, INCR_WRAP
+    EXPECT_EQ(FakeGLES::CountCalls("glStencilFuncSeparate 0x404 0x202 3 240"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glStencilMask 15"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glEnable 0xb90"), 1);
+    api.SetStencilState(&state, 4);
+    EXPECT_EQ(FakeGLES::CountCalls("glStencilMask 15"), 2);
+}
+
+TEST_F(GLStateCacheTest, DepthClearFallsBackToDoubleDepth)
+{
+    const float color[4] = {0, 0, 0, 1};
+    Reset();
+    api.Clear(0, color, false, 0, 1.0f);
+    EXPECT_TRUE(FakeGLES::Get().calls.empty());
+    api.Clear(GL_DEPTH_BUFFER_BIT, color, false, 0, 0.5f);
+    EXPECT_EQ(FakeGLES::CountCalls("glClearDepthf 0.5"), 1);
+
+    GetGraphicsCapsGLES().hasClearDepthFloat = false;
+    api.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, color, true, 2, 0.25f);
+    const std::vector<std::string> expected = {"glColorMask 0001", "glClearDepth 0.25", "glClearStencil 2", "glClear 0x500", "glColorMask 1111"};
+    std::vector<std::string> tail(FakeGLES::Get().calls.end() - 5, FakeGLES::Get().calls.end());
+    EXPECT_EQ(tail, expected);
+}
+
+TEST_F(GLStateCacheTest, DeletingABufferClearsEveryBindingThatHoldsIt)
+{
+    Reset();
+    api.BindBuffer(8, kGLESBufferVertex);
+    api.BindBuffer(8, kGLESBufferIndex);
+    api.BindIndexedBuffer(kGLESBufferUniform, 5, 8);
+    FakeGLES::Get().calls.clear();
+    GLuint name = 8;
+    api.DeleteBuffer(name);
+    EXPECT_EQ(name, kGLESUnknownName);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBuffer 0x8892 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBuffer 0x8893 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBufferBase 0x8a11 5 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDeleteBuffers 1 8"), 1);
+    EXPECT_EQ(api.GetBoundBuffer(kGLESBufferVertex), 0u);
+
+    GLuint none = 0;
+    api.DeleteBuffer(none);
+    EXPECT_EQ(FakeGLES::CountCalls("glDeleteBuffers"), 1);
+}
+
+TEST_F(GLStateCacheTest, BuffersBindThroughTheUploadKindWhenTheyCannotUseTheirOwnTarget)
+{
+    GetGraphicsCapsGLES().bindBuffersToOwnTarget = false;
+    GetGraphicsCapsGLES().bufferUploadKind = kGLESBufferCopyWrite;
+    Reset();
+    EXPECT_EQ(api.BindBuffer(2, kGLESBufferVertex), GLenum(GL_COPY_WRITE_BUFFER));
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBuffer 0x8f37 2"), 1);
+}
