@@ -72,8 +72,9 @@ void ReleasePlayerDataArchive()
         return;
     if (state.fileSystem != nullptr && state.fileSystem == GetFileSystemPointer() && state.fileSystem->GetDefaultHandler() == state.chain)
         state.fileSystem->SetDefaultHandler(nullptr);
-    NuvroDelete(state.chain, kMemFile);
+    // The archive's readers hold entries resolved through the chain: they go first.
     NuvroDelete(state.archive, kMemFile);
+    NuvroDelete(state.chain, kMemFile);
     state.chain = nullptr;
     state.archive = nullptr;
     state.fileSystem = nullptr;
