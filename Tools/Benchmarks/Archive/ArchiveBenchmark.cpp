@@ -1,0 +1,145 @@
+// Each archive read fetches 4 KiB at a random offset of an 8 MiB stream cut into
+// 128 KiB blocks, so nearly every read decodes one block; the raw figures decode one
+// random block of the same data per iteration with the same library. Compare the
+// items per second of "Archive/<codec>" with "Raw/<codec>".
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <lz4.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Runtime/Archive/ArchiveBuilder.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+#include "LzmaDec.h"
+
+namespace
+{
+constexpr uint32_t kBlockSize = 128 * 1024;
+constexpr size_t kStreamSize = 8 * 1024 * 1024;
+constexpr size_t kReadSize = 4096;
+
+std::string SampleStream()
+{
+    std::string data(kStreamSize, ' ');
+    std::mt19937 random(7);
+    const char* words[] = {"figure ", "battle ", "ability ", "team ", "meter ", "district ", "mission "};
+    size_t at = 0;
+    while (at < data.size())
+    {
+        const char* word = words[random() % 7];
+        for (const char* c = word; *c != '\0' && at < data.size(); ++c)
+            data[at++] = (random() % 16 == 0) ? static_cast<char>('A' + random() % 26) : *c;
+    }
+    return data;
+}
+
+struct Fixture
+{
+    explicit Fixture(uint32_t compression)
+    {
+        if (GetFileSystemPointer() == nullptr)
+            CreateGlobalFileSystem();
+        std::string stream = SampleStream();
+        ArchiveBuilder builder;
+        builder.AddFile("data", stream);
+        ArchiveBuildOptions options;
+        options.blockCompression = compression;
+        options.blockSize = kBlockSize;
+        char folder[] = "/tmp/archive-benchmark-XXXXXX";
+        path = std::string(mkdtemp(folder)) + "/bench.nuvro3d";
+        WriteArchiveBytes(path.c_str(), builder.Build(options));
+        reader = NuvroNew<ArchiveStorageReader>(kMemFile, kMemFile);
+        reader->Initialize(FileEntry(path.c_str()), 0, true, false);
+
+        for (size_t start = 0; start < stream.size(); start += kBlockSize)
+        {
+            std::vector<uint8_t> block;
+            CompressArchiveBlock(compression, reinterpret_cast<const uint8_t*>(stream.data()) + start, kBlockSize, block);
+            blocks.push_back(std::move(block));
+        }
+    }
+
+    std::string path;
+    ArchiveStorageReader* reader = nullptr;
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+Fixture& Lz4Fixture()
+{
+    static Fixture fixture(kCompressionLz4);
+    return fixture;
+}
+
+Fixture& LzmaFixture()
+{
+    static Fixture fixture(kCompressionLzma);
+    return fixture;
+}
+
+void ArchiveRead(benchmark::State& state, Fixture& fixture)
+{
+    std::mt19937_64 random(state.thread_index() + 1);
+    std::vector<uint8_t> buffer(kReadSize);
+    for (auto _ : state)
+    {
+        uint64_t offset = random() % (kStreamSize - kReadSize);
+        uint64_t got = 0;
+        fixture.reader->Read(offset, kReadSize, buffer.data(), &got);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void* SdkAlloc(void*, size_t size)
+{
+    return std::malloc(size);
+}
+void SdkFree(void*, void* address)
+{
+    std::free(address);
+}
+ISzAlloc g_SdkAllocator = {SdkAlloc, SdkFree};
+
+void RawDecode(benchmark::State& state, Fixture& fixture, bool lzma)
+{
+    std::mt19937_64 random(state.thread_index() + 1);
+    std::vector<uint8_t> out(kBlockSize);
+    for (auto _ : state)
+    {
+        const std::vector<uint8_t>& block = fixture.blocks[random() % fixture.blocks.size()];
+        if (lzma)
+        {
+            SizeT outLength = out.size();
+            SizeT inLength = block.size() - LZMA_PROPS_SIZE;
+            ELzmaStatus status;
+            LzmaDecode(out.data(), &outLength, block.data() + LZMA_PROPS_SIZE, &inLength, block.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status,
+                       &g_SdkAllocator);
+        }
+        else
+        {
+            LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()), static_cast<int>(block.size()),
+                                static_cast<int>(out.size()));
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Archive_Lz4(benchmark::State& state) { ArchiveRead(state, Lz4Fixture()); }
+void Raw_Lz4(benchmark::State& state) { RawDecode(state, Lz4Fixture(), false); }
+void Archive_Lzma(benchmark::State& state) { ArchiveRead(state, LzmaFixture()); }
+void Raw_Lzma(benchmark::State& state) { RawDecode(state, LzmaFixture(), true); }
+}  // namespace
+
+BENCHMARK(Raw_Lz4)->Threads(1)->Threads(2)->UseRealTime();
+BENCHMARK(Archive_Lz4)->Threads(1)->Threads(2)->UseRealTime();
+BENCHMARK(Raw_Lzma)->Threads(1)->Threads(2)->UseRealTime();
+BENCHMARK(Archive_Lzma)->Threads(1)->Threads(2)->UseRealTime();
+
+BENCHMARK_MAIN();
