@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 
 TypeRecord Behaviour::s_Type;
 
@@ -34,6 +35,20 @@ void Behaviour::OnLoaded(int loadMode)
     Nuvro::Component::OnLoaded(loadMode);
     GameObject* gameObject = GetGameObject();
     SyncRegistration(gameObject != nullptr && gameObject->IsActiveInHierarchy());
+}
+
+void Behaviour::WriteToStream(StreamWriteTransfer& transfer)
+{
+    Nuvro::Component::WriteToStream(transfer);
+    transfer.Write<uint8_t>(m_Enabled);
+    transfer.Align();
+}
+
+void Behaviour::ReadFromStream(StreamReadTransfer& transfer)
+{
+    Nuvro::Component::ReadFromStream(transfer);
+    m_Enabled = transfer.Read<uint8_t>();
+    transfer.Align();
 }
 
 void Behaviour::OnDeactivate(int deactivateOperation)

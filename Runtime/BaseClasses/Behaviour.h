@@ -26,6 +26,8 @@ public:
     bool HasEnabledProperty() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }
     void SetEnabled(bool enabled) override;
+    void WriteToStream(StreamWriteTransfer& transfer) override;
+    void ReadFromStream(StreamReadTransfer& transfer) override;
 
     virtual void Update() {}
     virtual void FixedUpdate() {}

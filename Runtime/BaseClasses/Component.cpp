@@ -1,7 +1,9 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Nuvro::Component::s_Type;
@@ -36,6 +38,23 @@ void Component::SetEnabled(bool enabled)
     (void)enabled;
     WarningString(FormatString("Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.", GetTypeInfo()->className)
                       .c_str());
+}
+
+void Component::WriteToStream(StreamWriteTransfer& transfer)
+{
+    EditorExtension::WriteToStream(transfer);
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+        pptr_detail::TransferStreamWrite(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0, transfer);
+}
+
+void Component::ReadFromStream(StreamReadTransfer& transfer)
+{
+    EditorExtension::ReadFromStream(transfer);
+    if (transfer.GetOptions() & kTransferSkipComponents)
+        return;
+    // A reference to anything but a game object reads as empty.
+    Object* owner = pptr_detail::Dereference(pptr_detail::TransferStreamRead(transfer));
+    m_GameObject = owner != nullptr && owner->Is<GameObject>() ? static_cast<GameObject*>(owner) : nullptr;
 }
 
 void Component::SendMessageToGameObject(const EngineMessage& message, const void* data)

@@ -34,6 +34,8 @@ public:
     void CheckConsistency() override;
     const char* GetName() const override;
     void SetName(const char* name) override;
+    void WriteToStream(StreamWriteTransfer& transfer) override;
+    void ReadFromStream(StreamReadTransfer& transfer) override;
 
     virtual uint32_t GetSupportedMessagesMask() const { return 0; }
     virtual void SupportedMessagesChanged(uint32_t mask) { (void)mask; }

@@ -2,7 +2,12 @@
 
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
+
+#include <cstring>
+#include <string>
 
 TypeRecord GameObject::s_Type;
 
@@ -72,11 +77,56 @@ void GameObject::SetName(const char* name)
     m_Name.Assign(name, GetMemoryLabel());
 }
 
+void GameObject::WriteToStream(StreamWriteTransfer& transfer)
+{
+    EditorExtension::WriteToStream(transfer);
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+    {
+        transfer.WriteCount(int32_t(m_Component.size()));
+        for (size_t i = 0; i < m_Component.size(); ++i)
+            pptr_detail::TransferStreamWrite(m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0, transfer);
+    }
+    transfer.Write<uint32_t>(m_Layer);
+    transfer.WriteString(m_Name.c_str(), std::strlen(m_Name.c_str()));
+    transfer.Write<uint16_t>(m_Tag);
+    transfer.Write<uint8_t>(m_IsActive ? 1 : 0);
+    transfer.Align();
+}
+
+void GameObject::ReadFromStream(StreamReadTransfer& transfer)
+{
+    EditorExtension::ReadFromStream(transfer);
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+    {
+        // Each reference takes 12 bytes: a count the stream cannot hold fails unread.
+        int32_t count = 0;
+        if (!transfer.ReadCount(count, 12))
+            return;
+        m_Component.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            // An entry that resolves to nothing, or to an object that is not a
+            // component, is kept empty for the load-time repairs to report.
+            Object* object = pptr_detail::Dereference(pptr_detail::TransferStreamRead(transfer));
+            Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
+            m_Component.push_back(ComponentPair{component != nullptr ? int32_t(component->GetRuntimeTypeIndex()) : 0, component});
+        }
+    }
+    m_Layer = transfer.Read<uint32_t>();
+    std::string name;
+    if (transfer.ReadString(name))
+        m_Name.Assign(name.c_str(), kMemString);
+    m_Tag = transfer.Read<uint16_t>();
+    m_IsActive = transfer.Read<uint8_t>() != 0;
+    transfer.Align();
+}
+
 void GameObject::SetHideFlags(uint32_t flags)
 {
     Object::SetHideFlags(flags);
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component->SetHideFlags(flags);
+        if (m_Component[i].component != nullptr)
+            m_Component[i].component->SetHideFlags(flags);
 }
 
 Nuvro::Component* GameObject::GetTransformComponent() const
@@ -188,6 +238,8 @@ struct ActivationPass
             for (size_t i = 0; i < gameObject.m_Component.size(); ++i)
             {
                 Nuvro::Component* component = gameObject.m_Component[i].component;
+                if (component == nullptr)
+                    continue;
                 if (nowActive)
                 {
                     component->SetGameObjectInternal(&gameObject);
@@ -256,7 +308,7 @@ int GameObject::GetComponentIndex(const Nuvro::Component* component) const
 Nuvro::Component* GameObject::QueryComponentByType(const TypeRecord* type) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (TypeRecord::IsDerivedFrom(uint32_t(m_Component[i].typeIndex), type))
+        if (m_Component[i].component != nullptr && TypeRecord::IsDerivedFrom(uint32_t(m_Component[i].typeIndex), type))
             return m_Component[i].component;
     return nullptr;
 }
@@ -264,7 +316,7 @@ Nuvro::Component* GameObject::QueryComponentByType(const TypeRecord* type) const
 Nuvro::Component* GameObject::QueryComponentExactType(const TypeRecord* type) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (uint32_t(m_Component[i].typeIndex) == type->runtimeTypeIndex)
+        if (m_Component[i].component != nullptr && uint32_t(m_Component[i].typeIndex) == type->runtimeTypeIndex)
             return m_Component[i].component;
     return nullptr;
 }
@@ -317,12 +369,14 @@ void GameObject::UpdateSupportedMessages()
         return;
     uint32_t mask = 0;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        mask |= m_Component[i].component->GetSupportedMessagesMask();
+        if (m_Component[i].component != nullptr)
+            mask |= m_Component[i].component->GetSupportedMessagesMask();
     m_SupportedMessages = mask;
     if (mask == oldMask)
         return;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component->SupportedMessagesChanged(mask);
+        if (m_Component[i].component != nullptr)
+            m_Component[i].component->SupportedMessagesChanged(mask);
 }
 
 bool GameObject::WillHandleMessage(const EngineMessage& message, const void* data) const
@@ -332,7 +386,7 @@ bool GameObject::WillHandleMessage(const EngineMessage& message, const void* dat
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const uint32_t typeIndex = uint32_t(m_Component[i].typeIndex);
-        if (table.ClassHandlesMessage(typeIndex, message.messageIndex) && table.WillHandle(m_Component[i].component, typeIndex, message))
+        if (m_Component[i].component != nullptr && table.ClassHandlesMessage(typeIndex, message.messageIndex) && table.WillHandle(m_Component[i].component, typeIndex, message))
             return true;
     }
     return false;
@@ -350,7 +404,7 @@ void GameObject::SendMessageToComponents(const EngineMessage& message, const voi
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const ComponentPair pair = m_Component[i];
-        if (!table.ClassHandlesMessage(uint32_t(pair.typeIndex), message.messageIndex))
+        if (pair.component == nullptr || !table.ClassHandlesMessage(uint32_t(pair.typeIndex), message.messageIndex))
             continue;
         table.Dispatch(uint32_t(pair.typeIndex), pair.component, message.messageIndex, data);
         if (Object::IDToPointer(instanceID) != this)
@@ -381,7 +435,8 @@ void GameObject::WillDestroyGameObject()
 {
     m_ActivationState = kBeingDestroyed;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component->WillDestroyComponent();
+        if (m_Component[i].component != nullptr)
+            m_Component[i].component->WillDestroyComponent();
 }
 
 void GameObject::CopySettingsFrom(const GameObject& source)

@@ -19,6 +19,9 @@ struct ComponentPair
     Nuvro::Component* component;
 };
 inline constexpr int32_t kNoComponentType = int32_t(0x80000000u);
+// The transfer option under which an object's component list and owner link are
+// neither written nor read (copying an object into its clone).
+inline constexpr int kTransferSkipComponents = 0x4000;
 
 // How a game object reaches its transform's parent and children. The transform
 // module fills it when it starts; until then game objects have no hierarchy.
@@ -57,6 +60,10 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
     void SetHideFlags(uint32_t flags) override;
+    // Stream form: component count and references (left out under kTransferSkipComponents),
+    // layer, name, tag, active flag.
+    void WriteToStream(StreamWriteTransfer& transfer) override;
+    void ReadFromStream(StreamReadTransfer& transfer) override;
 
     bool IsActive() const { return m_IsActive; }
     bool IsActiveInHierarchy();
