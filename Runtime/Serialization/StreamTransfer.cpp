@@ -68,9 +68,9 @@ uint64_t StreamReadTransfer::End()
     if (!m_Ended)
     {
         m_Ended = true;
-        m_Cache.End();
+        m_EndPosition = m_Cache.End();
     }
-    return m_Cache.GetPosition() - m_Start;
+    return m_EndPosition - m_Start;
 }
 
 void StreamReadTransfer::MarkFailed()

@@ -104,7 +104,7 @@ public:
     void SetMemLabel(MemLabelId label) { m_Label = label; }
 
     bool HasFailed() const { return m_Cache.IsOutOfBounds(); }
-    size_t GetPosition() const { return static_cast<size_t>(m_Cache.GetPosition() - m_Start); }
+    size_t GetPosition() const { return static_cast<size_t>((m_Ended ? m_EndPosition : m_Cache.GetPosition()) - m_Start); }
     size_t GetRemaining() const { return static_cast<size_t>(m_Cache.GetRemaining()); }
 
     bool ReadDirect(void* destination, size_t size)
@@ -144,6 +144,7 @@ private:
     MemLabelId m_Label = kMemDefault;
     uint64_t m_Start = 0;
     bool m_Ended = false;
+    uint64_t m_EndPosition = 0;
     dynamic_array<uint8_t> m_External;
     MemoryCacheReader m_OwnReader;
     BlockCacheReader m_Cache;
