@@ -141,6 +141,16 @@ struct GLESStencilState
 GLESStencilState ConvertStencilState(const GfxStencilStateDesc& desc);
 GLenum TranslateCompareFunction(int code);
 GLenum TranslateStencilOperation(int code);
+GLenum TranslateTopology(int code);
+
+// GL type, integer and normalised flags of an engine vertex channel format (0-12).
+struct GLESVertexFormat
+{
+    GLenum type;
+    bool integer;
+    bool normalized;
+};
+GLESVertexFormat GetGLESVertexFormat(int format);
 
 struct GLESDebugMarker;
 
@@ -196,6 +206,13 @@ public:
     void SetWireframe(bool on);
     void SetClipDistances(uint32_t mask);
     void Clear(GLbitfield mask, const float color[4], bool alphaOnly, int stencil, float depth);
+    void SetVertexAttribute(int location, GLuint buffer, int format, int components, int stride, uint64_t offset);
+    void DisableVertexAttribute(int location);
+
+    // Draws; the topology codes are the engine's (0 triangles .. 5 points).
+    void DrawArrays(int topology, int first, int count, int instances);
+    // Index format 4 means 32-bit indices, anything else 16-bit.
+    void DrawElements(int topology, uint64_t indexOffset, int indexCount, int baseVertex, int instances, int indexFormat);
     // Full re-synchronisation with the driver for the given context.
     void ResetState(const GLESContextRecord& context);
     bool IsCacheValid() const { return m_CacheValid; }
@@ -239,6 +256,16 @@ private:
     GLuint m_AtomicCounterSlots[kGLESMaxAtomicCounterBindings] = {};
     GLESContextObject m_Framebuffers[2];
     GLESContextObject m_VertexArray;
+    uint32_t m_EnabledAttributes = 0;
+    struct VertexAttribute
+    {
+        GLuint buffer = 0;
+        uint16_t format = 0;
+        uint8_t components = 0;
+        int32_t stride = -1;
+        uint64_t offset = 0;
+        bool operator==(const VertexAttribute&) const = default;
+    } m_Attributes[kGLESMaxVertexAttributes];
     const GLESStencilState* m_StencilState = nullptr;
     int m_StencilReference = -1;
     int m_CullMode = -1;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
@@ -414,7 +415,7 @@ void ApiLayerGLES::ResetState(const GLESContextRecord& context)
     }
     const int attributes = std::min(gles.maxVertexAttributes, kGLESMaxVertexAttributes);
     for (int i = 0; i < attributes; ++i)
-        glDisableVertexAttribArray(GLuint(i));
+        DisableVertexAttribute(i);
 
     m_CacheValid = true;
 }
@@ -483,4 +484,114 @@ void ApiLayerGLES::DeleteBuffer(GLuint& name)
     clearIndexed(GL_ATOMIC_COUNTER_BUFFER, m_AtomicCounterSlots, kGLESMaxAtomicCounterBindings);
     glDeleteBuffers(1, &name);
     name = kGLESUnknownName;
+}
+
+GLenum TranslateTopology(int code)
+{
+    static const GLenum kTopologies[6] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_POINTS};
+    return code >= 0 && code < 6 ? kTopologies[code] : GL_TRIANGLES;
+}
+
+GLESVertexFormat GetGLESVertexFormat(int format)
+{
+    static const GLESVertexFormat kFormats[13] = {
+        {GL_FLOAT, false, false}, {GL_HALF_FLOAT, false, false}, {GL_UNSIGNED_BYTE, false, true}, {GL_UNSIGNED_BYTE, false, true},
+        {GL_BYTE, false, true}, {GL_UNSIGNED_SHORT, false, true}, {GL_SHORT, false, true}, {GL_UNSIGNED_BYTE, true, false},
+        {GL_BYTE, true, false}, {GL_UNSIGNED_SHORT, true, false}, {GL_SHORT, true, false}, {GL_UNSIGNED_INT, true, false},
+        {GL_INT, true, false},
+    };
+    return format >= 0 && format < 13 ? kFormats[format] : kFormats[0];
+}
+
+void ApiLayerGLES::SetVertexAttribute(int location, GLuint buffer, int format, int components, int stride, uint64_t offset)
+{
+    if (location < 0 || location >= kGLESMaxVertexAttributes)
+        return;
+    if (stride != 0)
+    {
+        const uint32_t bit = 1u << location;
+        if (!m_CacheValid || (m_EnabledAttributes & bit) == 0)
+        {
+            m_EnabledAttributes |= bit;
+            glEnableVertexAttribArray(GLuint(location));
+        }
+    }
+    else
+        DisableVertexAttribute(location);
+
+    const VertexAttribute wanted{buffer, uint16_t(format), uint8_t(components), stride, offset};
+    if (m_CacheValid && m_Attributes[location] == wanted)
+        return;
+    m_Attributes[location] = wanted;
+    const GLESVertexFormat glFormat = GetGLESVertexFormat(format);
+    BindBuffer(buffer, kGLESBufferVertex);
+    if (stride != 0)
+    {
+        const void* pointer = reinterpret_cast<const void*>(uintptr_t(offset));
+        if (glFormat.integer)
+            glVertexAttribIPointer(GLuint(location), components, glFormat.type, stride, pointer);
+        else
+            glVertexAttribPointer(GLuint(location), components, glFormat.type, glFormat.normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+        return;
+    }
+    // Without a stream the attribute reads a constant chosen by format and offset.
+    static const GLfloat kConstants[6][4] = {{0, 0, -1, 0}, {1, 0, 0, -1}, {0, 0, 1, 0}, {1, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+    int which = 5;
+    if (format == 0)
+        which = offset == 0 ? 0 : 1;
+    else if (offset == 0)
+        which = 2;
+    else if (offset == 4)
+        which = 3;
+    else if (offset == 8)
+        which = 4;
+    glVertexAttrib4fv(GLuint(location), kConstants[which]);
+}
+
+void ApiLayerGLES::DisableVertexAttribute(int location)
+{
+    if (location < 0 || location >= kGLESMaxVertexAttributes)
+        return;
+    const uint32_t bit = 1u << location;
+    if (m_CacheValid && (m_EnabledAttributes & bit) == 0)
+        return;
+    m_EnabledAttributes &= ~bit;
+    m_Attributes[location] = VertexAttribute{0, 0, 0, -1, 0};
+    glDisableVertexAttribArray(GLuint(location));
+}
+
+void ApiLayerGLES::DrawArrays(int topology, int first, int count, int instances)
+{
+    const GLenum mode = m_ProgramHasTessellation ? GL_PATCHES : TranslateTopology(topology);
+    if (instances > 1 && (GetGraphicsCapsGLES().shaderFeatures & kGLESFeatureInstancing) != 0)
+        glDrawArraysInstanced(mode, first, count, instances);
+    else
+        glDrawArrays(mode, first, count);
+}
+
+void ApiLayerGLES::DrawElements(int topology, uint64_t indexOffset, int indexCount, int baseVertex, int instances, int indexFormat)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    const bool wide = indexFormat == 4;
+    if (wide && !gles.has32BitIndices)
+    {
+        WarningString("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call");
+        return;
+    }
+    const GLenum mode = m_ProgramHasTessellation ? GL_PATCHES : TranslateTopology(topology);
+    const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const void* indices = reinterpret_cast<const void*>(uintptr_t(indexOffset));
+    const bool instanced = instances > 1 && (gles.shaderFeatures & kGLESFeatureInstancing) != 0;
+    if (baseVertex != 0 && gles.hasBaseVertex)
+    {
+        if (instanced)
+            glDrawElementsInstancedBaseVertex(mode, indexCount, type, indices, instances, baseVertex);
+        else
+            glDrawElementsBaseVertex(mode, indexCount, type, indices, baseVertex);
+        return;
+    }
+    if (instanced)
+        glDrawElementsInstanced(mode, indexCount, type, indices, instances);
+    else
+        glDrawElements(mode, indexCount, type, indices);
 }

@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/FakeGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -172,4 +174,102 @@ TEST_F(GLStateCacheTest, BuffersBindThroughTheUploadKindWhenTheyCannotUseTheirOw
     Reset();
     EXPECT_EQ(api.BindBuffer(2, kGLESBufferVertex), GLenum(GL_COPY_WRITE_BUFFER));
     EXPECT_EQ(FakeGLES::CountCalls("glBindBuffer 0x8f37 2"), 1);
+}
+
+TEST_F(GLStateCacheTest, DrawsPickTheirFormByIndexSizeInstancesAndBaseVertex)
+{
+    GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    gles.shaderFeatures = kGLESFeatureInstancing;
+    gles.has32BitIndices = true;
+    struct Case { int topology; int baseVertex, instances, indexFormat; bool baseVertexSupport; const char* expected; };
+    const Case cases[] = {
+        {0, 0, 1, 0, false, "glDrawElements 0x4 6 0x1403 12"},
+        {1, 0, 1, 4, false, "glDrawElements 0x5 6 0x1405 12"},
+        {3, 0, 3, 0, false, "glDrawElementsInstanced 0x1 6 0x1403 12 3"},
+        {0, 5, 1, 0, true, "glDrawElementsBaseVertex 0x4 6 0x1403 12 5"},
+        {0, 5, 1, 0, false, "glDrawElements 0x4 6 0x1403 12"},
+    };
+    for (const Case& c : cases)
+    {
+        gles.hasBaseVertex = c.baseVertexSupport;
+        FakeGLES::Get().calls.clear();
+        api.DrawElements(c.topology, 12, 6, c.baseVertex, c.instances, c.indexFormat);
+        ASSERT_EQ(FakeGLES::Get().calls.size(), 1u) << c.expected;
+        EXPECT_EQ(FakeGLES::Get().calls[0], c.expected);
+    }
+
+    gles.has32BitIndices = false;
+    FakeGLES::Get().calls.clear();
+    LogCapture capture;
+    api.DrawElements(0, 0, 6, 0, 1, 4);
+    EXPECT_TRUE(FakeGLES::Get().calls.empty());
+    EXPECT_TRUE(capture.Contains("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call"));
+
+    api.DrawArrays(5, 2, 9, 4);
+    api.DrawArrays(0, 0, 3, 1);
+    gles.shaderFeatures = 0;
+    api.DrawArrays(0, 0, 3, 4);
+    const std::vector<std::string> expected = {"glDrawArraysInstanced 0x0 2 9 4", "glDrawArrays 0x4 0 3", "glDrawArrays 0x4 0 3"};
+    EXPECT_EQ(FakeGLES::Get().calls, expected);
+}
+
+TEST_F(GLStateCacheTest, VertexAttributesSkipUnchangedPointersAndUseConstantsWithoutAStream)
+{
+    GetGraphicsCapsGLES().maxVertexAttributes = 15;
+    Reset();
+    api.SetVertexAttribute(0, 3, 0, 3, 24, 0);
+    api.SetVertexAttribute(0, 3, 0, 3, 24, 0);
+    api.SetVertexAttribute(1, 3, 9, 4, 24, 12);
+    EXPECT_EQ(FakeGLES::CountCalls("glEnableVertexAttribArray 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glVertexAttribPointer 0 3 0x1406 0 24 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glVertexAttribIPointer 1 4 0x1403 24 12"), 1);
+
+    struct Case { int format; uint64_t offset; const char* expected; };
+    const Case cases[] = {
+        {0, 0, "glVertexAttrib4fv 2 0 0 -1 0"},
+        {0, 8, "glVertexAttrib4fv 2 1 0 0 -1"},
+        {2, 0, "glVertexAttrib4fv 2 0 0 1 0"},
+        {2, 4, "glVertexAttrib4fv 2 1 0 0 1"},
+        {2, 8, "glVertexAttrib4fv 2 1 1 1 1"},
+        {2, 12, "glVertexAttrib4fv 2 0 0 0 0"},
+    };
+    for (const Case& c : cases)
+    {
+        FakeGLES::Get().calls.clear();
+        api.SetVertexAttribute(2, 3, c.format, 4, 0, c.offset);
+        EXPECT_EQ(FakeGLES::CountCalls(c.expected), 1) << c.expected;
+    }
+    api.DisableVertexAttribute(0);
+    api.DisableVertexAttribute(0);
+    EXPECT_EQ(FakeGLES::CountCalls("glDisableVertexAttribArray 0"), 1);
+}
+
+TEST_F(GLStateCacheTest, DeviceTextureUnitsBindSamplersAndForgetDeletedTextures)
+{
+    GetGraphicsCapsGLES().shaderFeatures = kGLESFeatureCompute;
+    Reset();
+    GLESDeviceState state;
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 5);
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 5);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 11"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glGenSamplers"), 1);
+    EXPECT_EQ(state.unitCount, 3);
+
+    // Words of 512 and more bind sampler 0 and are still recorded.
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 600);
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 600);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindSampler 2 0"), 1);
+    // A word seen before reuses its sampler object.
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 5);
+    EXPECT_EQ(FakeGLES::CountCalls("glGenSamplers"), 1);
+
+    ForgetTextureGLES(state, 11);
+    api.InvalidateCache();
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 5);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 11"), 2);
+
+    LogCapture capture;
+    SetTextureGLES(api, state, 12, GL_TEXTURE_2D, 8, 5);
+    EXPECT_TRUE(capture.Contains("OpenGL Error: Invalid texture unit!"));
+    EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 12"), 0);
 }

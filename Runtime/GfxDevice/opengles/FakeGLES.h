@@ -88,6 +88,19 @@ inline void CullFace(GLenum mode) { Record("glCullFace 0x%x", mode); }
 inline void GenBuffers(GLsizei n, GLuint* names) { for (GLsizei i = 0; i < n; ++i) names[i] = Get().nextName++; Record("glGenBuffers %d", n); }
 inline void DeleteBuffers(GLsizei n, const GLuint* names) { Record("glDeleteBuffers %d %u", n, names[0]); }
 inline void BufferData(GLenum target, GLsizeiptr size, const void*, GLenum) { Record("glBufferData 0x%x %ld", target, long(size)); }
+inline void DrawArrays(GLenum mode, GLint first, GLsizei count) { Record("glDrawArrays 0x%x %d %d", mode, first, count); }
+inline void DrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) { Record("glDrawArraysInstanced 0x%x %d %d %d", mode, first, count, instances); }
+inline void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) { Record("glDrawElements 0x%x %d 0x%x %zu", mode, count, type, size_t(offset)); }
+inline void DrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances) { Record("glDrawElementsInstanced 0x%x %d 0x%x %zu %d", mode, count, type, size_t(offset), instances); }
+inline void DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* offset, GLint base) { Record("glDrawElementsBaseVertex 0x%x %d 0x%x %zu %d", mode, count, type, size_t(offset), base); }
+inline void EnableVertexAttribArray(GLuint index) { Record("glEnableVertexAttribArray %u", index); }
+inline void DisableVertexAttribArray(GLuint index) { Record("glDisableVertexAttribArray %u", index); }
+inline void VertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* offset) { Record("glVertexAttribPointer %u %d 0x%x %d %d %zu", index, size, type, normalized, stride, size_t(offset)); }
+inline void VertexAttribIPointer(GLuint index, GLint size, GLenum type, GLsizei stride, const void* offset) { Record("glVertexAttribIPointer %u %d 0x%x %d %zu", index, size, type, stride, size_t(offset)); }
+inline void VertexAttrib4fv(GLuint index, const GLfloat* v) { Record("glVertexAttrib4fv %u %g %g %g %g", index, double(v[0]), double(v[1]), double(v[2]), double(v[3])); }
+inline void GenSamplers(GLsizei n, GLuint* names) { for (GLsizei i = 0; i < n; ++i) names[i] = 100 + Get().nextName++; Record("glGenSamplers %d", n); }
+inline void BindSampler(GLuint unit, GLuint sampler) { Record("glBindSampler %u %u", unit, sampler); }
+inline void SamplerParameteri(GLuint, GLenum, GLint) {}
 inline void BindAttribLocation(GLuint program, GLuint location, const GLchar* name) { Record("glBindAttribLocation %u %u %s", program, location, name); }
 
 // Installs the fake into a layer; entry points it does not fake stay null.
@@ -127,6 +140,18 @@ inline void Install(ApiLayerGLES& api)
     api.glBlendEquationSeparate = [](GLenum, GLenum) {};
     api.glFrontFace = [](GLenum) {};
     api.glPixelStorei = [](GLenum, GLint) {};
-    api.glDisableVertexAttribArray = [](GLuint) {};
+    api.glDisableVertexAttribArray = DisableVertexAttribArray;
+    api.glEnableVertexAttribArray = EnableVertexAttribArray;
+    api.glVertexAttribPointer = VertexAttribPointer;
+    api.glVertexAttribIPointer = VertexAttribIPointer;
+    api.glVertexAttrib4fv = VertexAttrib4fv;
+    api.glDrawArrays = DrawArrays;
+    api.glDrawArraysInstanced = DrawArraysInstanced;
+    api.glDrawElements = DrawElements;
+    api.glDrawElementsInstanced = DrawElementsInstanced;
+    api.glDrawElementsBaseVertex = DrawElementsBaseVertex;
+    api.glGenSamplers = GenSamplers;
+    api.glBindSampler = BindSampler;
+    api.glSamplerParameteri = SamplerParameteri;
 }
 }
