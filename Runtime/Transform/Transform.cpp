@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformRegistration.h"
 
 TypeRecord Transform::s_Type;
 int32_t Transform::s_HasChangedSystem = -1;
@@ -29,15 +30,6 @@ void QueueStorage(TransformHierarchy& hierarchy)
 {
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
         dispatch->QueueHierarchy(hierarchy);
-}
-
-// The engine defines its messages once; senders look them up by name.
-const EngineMessage* FindEngineMessage(const char* name)
-{
-    for (const EngineMessage* message : GetEngineMessageList())
-        if (std::strcmp(message->name, name) == 0)
-            return message;
-    return nullptr;
 }
 
 int32_t CountSubtree(const Transform& transform)
@@ -339,29 +331,60 @@ void Transform::SetHasChanged(bool changed)
     TransformHierarchy::SetChangedBits(*m_Hierarchy, static_cast<int32_t>(m_Index), uint64_t(1) << s_HasChangedSystem, changed);
 }
 
+void Transform::CollectOtherComponentTypes(dynamic_array<const TypeRecord*>& types) const
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    const bool transformNumbered = s_Type.runtimeTypeIndex != kUnassignedRuntimeTypeIndex;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Nuvro::Component* component = gameObject->GetComponentAt(i);
+        if (component == nullptr || component == this)
+            continue;
+        const TypeRecord* type = component->GetTypeInfo();
+        if (transformNumbered && type->runtimeTypeIndex != kUnassignedRuntimeTypeIndex && type->IsDerivedFrom(&s_Type))
+            continue;
+        types.push_back(type);
+    }
+}
+
 void Transform::InitializeNodeInterests()
 {
     if (m_Hierarchy == nullptr)
         return;
     dynamic_array<const TypeRecord*> types(kMemTempAlloc);
-    if (GameObject* gameObject = GetGameObject())
-    {
-        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-        {
-            Nuvro::Component* component = gameObject->GetComponentAt(i);
-            if (component == nullptr || component == this)
-                continue;
-            const TypeRecord* type = component->GetTypeInfo();
-            if (type->runtimeTypeIndex != kUnassignedRuntimeTypeIndex && s_Type.runtimeTypeIndex != kUnassignedRuntimeTypeIndex &&
-                type->IsDerivedFrom(&s_Type))
-                continue;
-            types.push_back(type);
-        }
-    }
+    CollectOtherComponentTypes(types);
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
         changes->RecomputeNodeInterest(*m_Hierarchy, m_Index, GetTypeInfo(), types.data(), static_cast<uint32_t>(types.size()));
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
         hierarchy->RecomputeNodeInterest(*m_Hierarchy, m_Index, GetTypeInfo(), types.data(), static_cast<uint32_t>(types.size()));
+}
+
+void Transform::OnComponentAdded(const Nuvro::Component* component)
+{
+    if (m_Hierarchy == nullptr || component == nullptr)
+        return;
+    m_Hierarchy->fence.Sync();
+    const TypeRecord* type = component->GetTypeInfo();
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        changes->OnComponentAdded(*m_Hierarchy, m_Index, type);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+        hierarchy->OnComponentAdded(*m_Hierarchy, m_Index, type);
+}
+
+void Transform::OnComponentRemoved(const Nuvro::Component* component)
+{
+    if (m_Hierarchy == nullptr || component == nullptr)
+        return;
+    m_Hierarchy->fence.Sync();
+    const TypeRecord* type = component->GetTypeInfo();
+    dynamic_array<const TypeRecord*> types(kMemTempAlloc);
+    CollectOtherComponentTypes(types);
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        changes->OnComponentRemoved(*m_Hierarchy, m_Index, type, GetTypeInfo(), types.data(), static_cast<uint32_t>(types.size()));
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+        hierarchy->OnComponentRemoved(*m_Hierarchy, m_Index, type, GetTypeInfo(), types.data(), static_cast<uint32_t>(types.size()));
 }
 
 void Transform::DetachForDestroy()
@@ -408,8 +431,8 @@ void Transform::DetachForDestroy()
         ReleaseNodes(*h, first, count);
         NotifyHierarchy(*h, fatherSlot, kHierarchyChangeChildren, false);
     }
-    if (const EngineMessage* message = FindEngineMessage("OnTransformChildrenChanged"))
-        m_Father->SendMessageToGameObject(*message, nullptr);
+    if (TransformMessagesDefined())
+        m_Father->SendMessageToGameObject(GetTransformChildrenChangedMessage(), nullptr);
 }
 
 void Transform::CleanupBeforeDestroy()

@@ -75,6 +75,10 @@ public:
     // Recomputes this node's change and hierarchy-change interests from the game
     // object's components.
     void InitializeNodeInterests();
+    // Component bookkeeping of the game object: both dispatches add or recompute the
+    // masks registered for the component's type on this node.
+    void OnComponentAdded(const Nuvro::Component* component);
+    void OnComponentRemoved(const Nuvro::Component* component);
 
     // Takes the transform and its subtree out of its tree before destruction.
     void DetachForDestroy();
@@ -88,6 +92,8 @@ private:
     // Clears the transforms' storage pointers and the storage's back pointers for the
     // `count` nodes from `first` along `next`.
     static void ReleaseNodes(TransformHierarchy& hierarchy, int32_t first, int32_t count);
+    // Types of the game object's components other than this transform's kind.
+    void CollectOtherComponentTypes(dynamic_array<const TypeRecord*>& types) const;
 
     TransformHierarchy* m_Hierarchy = nullptr;
     uint32_t m_Index = 0;

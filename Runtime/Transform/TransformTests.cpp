@@ -5,10 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccessArray.h"
+#include "Runtime/Transform/TransformRegistration.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
@@ -26,21 +30,23 @@ void RecordKind(const TransformAccess* accesses, uint32_t count)
     s_Notified.push_back(Notified{Kind, std::vector<TransformAccess>(accesses, accesses + count)});
 }
 
-// The object model with the Transform class registered, so that the has-changed
-// system is tied to its type.
+// The object model with the game object and Transform classes registered and
+// initialised, so that the has-changed system is tied to the Transform type.
 class TransformTest : public ObjectModelTest
 {
 protected:
     void RegisterTestClasses() override
     {
-        RegisterObjectClass({&Transform::s_Type, Nuvro::Component::GetTypeStatic(), "Transform", "", "Core", 4, sizeof(Transform),
-                             &ProduceObjectOfType<Transform>});
+        RegisterGameObjectClasses();
+        RegisterTransformClasses();
     }
     void SetUp() override
     {
         ObjectModelTest::SetUp();
+        GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        GetMessageDispatchTable().Build();
         s_Notified.clear();
-        Transform::InitializeClass();
         TransformAccessArrayRegistry::InitializeClass();
     }
     void TearDown() override
@@ -51,7 +57,10 @@ protected:
                 transform->CleanupBeforeDestroy();
         m_Transforms.clear();
         TransformAccessArrayRegistry::CleanupClass();
-        Transform::CleanupClass();
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        UnregisterGameObjectMessages();
+        UnregisterTransformMessages();
         s_Notified.clear();
         ObjectModelTest::TearDown();
     }
@@ -121,6 +130,25 @@ TEST_F(TransformTest, RebuildingPlacesTheTreeInDepthFirstSlots)
     EXPECT_EQ(2, a->GetLastDescendantIndex());
     EXPECT_EQ(3, root->GetLastDescendantIndex());
     EXPECT_EQ(3, b->GetLastDescendantIndex());
+}
+
+TEST_F(TransformTest, ComponentsOfRegisteredTypesAddTheirInterests)
+{
+    Transform* transform = Make();
+    transform->RebuildHierarchy();
+    TransformChangeSystemHandle changes = m_Dispatches.Changes().RegisterSystemForType("components", Nuvro::Component::GetTypeStatic(), 1);
+    TransformHierarchyChangeSystemHandle hierarchy =
+        m_Dispatches.Hierarchy().RegisterSystemForType("components", Nuvro::Component::GetTypeStatic(), kHierarchyChangeParent, &RecordKind<4>);
+    TransformHierarchy* h = transform->GetHierarchyUnsynced();
+    EXPECT_FALSE(m_Dispatches.Changes().IsSystemInterested(*h, 0, changes));
+
+    Nuvro::Component component(kMemBaseObject, 0);
+    transform->OnComponentAdded(&component);
+    EXPECT_TRUE(m_Dispatches.Changes().IsSystemInterested(*h, 0, changes));
+    EXPECT_TRUE(m_Dispatches.Hierarchy().IsSystemInterested(*h, 0, hierarchy));
+    EXPECT_TRUE(TransformMessagesDefined());
+    EXPECT_STREQ("OnTransformChildrenChanged", GetTransformChildrenChangedMessage().name);
+    EXPECT_EQ(Transform::GetTypeStatic(), GetGameObjectHierarchyAccess().transformType);
 }
 
 TEST_F(TransformTest, HasChangedHoldsFromLoadingUntilClearedAndReturnsWithAncestorMoves)

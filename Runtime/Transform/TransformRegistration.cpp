@@ -1,0 +1,79 @@
+// Registers the Transform class and defines the messages transforms send.
+
+#include "Runtime/Transform/TransformRegistration.h"
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/Transform.h"
+
+const EngineMessage& GetDidAddComponentMessage();
+const EngineMessage& GetDidRemoveComponentMessage();
+
+namespace
+{
+struct TransformMessages
+{
+    EngineMessage beforeParentChanged{"OnBeforeTransformParentChanged", EngineMessage::kSendToScripts};
+    EngineMessage parentChanged{"OnTransformParentChanged", EngineMessage::kSendToScripts};
+    EngineMessage childrenChanged{"OnTransformChildrenChanged", EngineMessage::kSendToScripts};
+};
+TransformMessages* s_Messages = nullptr;
+
+void OnDidAddComponent(Object* receiver, int32_t, const void* data)
+{
+    static_cast<Transform*>(receiver)->OnComponentAdded(static_cast<const Nuvro::Component*>(data));
+}
+
+void OnDidRemoveComponent(Object* receiver, int32_t, const void* data)
+{
+    static_cast<Transform*>(receiver)->OnComponentRemoved(static_cast<const Nuvro::Component*>(data));
+}
+
+void InitializeTransformClass()
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    table.RegisterHandler(Transform::GetTypeStatic(), GetDidAddComponentMessage(), &OnDidAddComponent, Nuvro::Component::GetTypeStatic());
+    table.RegisterHandler(Transform::GetTypeStatic(), GetDidRemoveComponentMessage(), &OnDidRemoveComponent, Nuvro::Component::GetTypeStatic());
+    Transform::InitializeClass();
+
+    GameObjectHierarchyAccess access;
+    access.transformType = Transform::GetTypeStatic();
+    access.getParent = [](Nuvro::Component* transform) -> Nuvro::Component* { return static_cast<Transform*>(transform)->GetParent(); };
+    access.getChildCount = [](Nuvro::Component* transform) { return static_cast<Transform*>(transform)->GetChildrenInternal().size(); };
+    access.getChild = [](Nuvro::Component* transform, size_t index) -> Nuvro::Component* {
+        return static_cast<Transform*>(transform)->GetChildrenInternal()[index];
+    };
+    SetGameObjectHierarchyAccess(access);
+}
+
+void CleanupTransformClass()
+{
+    Transform::CleanupClass();
+    if (GetGameObjectHierarchyAccess().transformType == Transform::GetTypeStatic())
+        SetGameObjectHierarchyAccess(GameObjectHierarchyAccess());
+}
+} // namespace
+
+void RegisterTransformClasses()
+{
+    if (s_Messages == nullptr)
+        s_Messages = NuvroNew<TransformMessages>(kMemBaseObject);
+    RegisterObjectClass({&Transform::s_Type, Nuvro::Component::GetTypeStatic(), "Transform", "", "Core", 4, sizeof(Transform),
+                         &ProduceObjectOfType<Transform>, &InitializeTransformClass, nullptr, &CleanupTransformClass});
+}
+
+void UnregisterTransformMessages()
+{
+    if (s_Messages == nullptr)
+        return;
+    NuvroDelete(s_Messages, kMemBaseObject);
+    s_Messages = nullptr;
+}
+
+bool TransformMessagesDefined() { return s_Messages != nullptr; }
+const EngineMessage& GetBeforeTransformParentChangedMessage() { return s_Messages->beforeParentChanged; }
+const EngineMessage& GetTransformParentChangedMessage() { return s_Messages->parentChanged; }
+const EngineMessage& GetTransformChildrenChangedMessage() { return s_Messages->childrenChanged; }
