@@ -122,7 +122,7 @@ private:
     bool m_WebLzmaHeader = false;
     dynamic_array<CachedBlock*> m_CachedBlocks;
     Mutex m_CacheLock;
-    int32_t m_NextStamp = 0;
+    std::atomic<int32_t> m_NextStamp{0};
     IDecompressor* m_Decompressors[kCompressionTypeCount] = {};
     Mutex m_DecompressorLock;
     std::atomic<uint64_t> m_CacheFills{0};
