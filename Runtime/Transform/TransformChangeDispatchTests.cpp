@@ -11,13 +11,15 @@
 
 namespace
 {
-// One job worker, as on a 2-core device.
+// One job worker, as on a 2-core device; the delivery test also runs with none and
+// with several.
 class TransformChangeDispatchTest : public ::testing::Test
 {
 protected:
+    virtual int WorkerCount() const { return 1; }
     void SetUp() override
     {
-        SetJobWorkerCountOverride(1);
+        SetJobWorkerCountOverride(WorkerCount());
         InitJobSystem();
         m_Dispatches = new ScopedTransformDispatches();
     }
@@ -108,7 +110,14 @@ TEST_F(TransformChangeDispatchTest, RegistrationFillsTheLowestFreeSlotUpToSixtyF
     EXPECT_TRUE(Changes().IsSystemInterested(*h, 0, reused));
 }
 
-TEST_F(TransformChangeDispatchTest, EachChangedNodeIsDeliveredOnceAcrossManyStorages)
+class TransformChangeDispatchWorkersTest : public TransformChangeDispatchTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int WorkerCount() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Workers, TransformChangeDispatchWorkersTest, ::testing::Values(0, 1, 3));
+
+TEST_P(TransformChangeDispatchWorkersTest, EachChangedNodeIsDeliveredOnceAcrossManyStorages)
 {
     TransformChangeSystemHandle system = Changes().RegisterSystem("moves", 1u << kTransformChangePosition);
     std::vector<TransformHierarchy*> storages;
