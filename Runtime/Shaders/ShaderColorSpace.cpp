@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderColorSpace.h"
 
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
+
 namespace
 {
 ActiveColorSpaceQuery s_Query = nullptr;
@@ -12,5 +14,5 @@ void SetShaderActiveColorSpaceQuery(ActiveColorSpaceQuery query)
 
 int GetShaderActiveColorSpace()
 {
-    return s_Query != nullptr ? s_Query() : -1;
+    return s_Query != nullptr ? s_Query() : GetActiveColorSpace();
 }

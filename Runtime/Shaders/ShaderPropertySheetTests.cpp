@@ -125,6 +125,9 @@ TEST_F(ShaderPropertySheetTest, GammaColoursInLinearAndGammaProjects)
     EXPECT_NEAR(back.x, 0.5f, 1e-6f);
     EXPECT_EQ(back.w, 0.5f);
 
+    // Without player settings the engine-wide query answers -1: no conversion.
+    SetShaderActiveColorSpaceQuery(nullptr);
+    EXPECT_EQ(GetShaderActiveColorSpace(), -1);
     SetShaderActiveColorSpaceQuery(GammaColorSpace);
     ShaderPropertySheet gamma(kMemShader);
     gamma.SetFloat(name, 0.5f, kShaderPropertyGammaColor);
