@@ -80,6 +80,22 @@ TransformAccess Transform::GetTransformAccess()
     return TransformAccess{m_Hierarchy, m_Index};
 }
 
+void Transform::OnLoaded(int loadMode)
+{
+    Nuvro::Component::OnLoaded(loadMode);
+    if (m_Hierarchy == nullptr)
+        RebuildHierarchy();
+    TransformHierarchy& h = *m_Hierarchy;
+    h.fence.Sync();
+    if (loadMode == 0)
+    {
+        CopyTRSToHierarchy();
+        const uint64_t pose = h.positionMask | h.rotationMask | h.scaleMask;
+        TransformHierarchy::MarkChanged(h, static_cast<int32_t>(m_Index), h.localChangeMask | pose, pose);
+        QueueChanges();
+    }
+}
+
 void Transform::ResetToDefaults()
 {
     m_LocalRotation = Quaternionf(0, 0, 0, 1);

@@ -27,6 +27,9 @@ public:
     static void CleanupClass();
     static int32_t GetHasChangedSystem() { return s_HasChangedSystem; }
 
+    // Builds the storage when missing; load mode 0 also writes the serialized pose into
+    // the node and flags it as changed.
+    void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;
     void CleanupBeforeDestroy() override;

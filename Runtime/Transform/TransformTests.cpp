@@ -170,6 +170,29 @@ TEST_F(TransformTest, HasChangedHoldsFromLoadingUntilClearedAndReturnsWithAncest
     EXPECT_TRUE(m_Dispatches.Changes().GetQueue().empty());
 }
 
+TEST_F(TransformTest, LoadingWritesTheSerializedPoseOnlyInTheDefaultMode)
+{
+    Transform* root = Make();
+    Transform* child = Make(root, Vector3f(1, 2, 3));
+    TransformChangeSystemHandle system = m_Dispatches.Changes().RegisterSystem("moves", 1u << kTransformChangePosition);
+    child->OnLoaded(1);
+    TransformHierarchy* h = child->GetHierarchyUnsynced();
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(2.0f, h->localTRS[1].position[1]);
+    m_Dispatches.Changes().SetSystemInterested(*h, 1, system, true);
+
+    child->SetSerializedLocalPose(Vector3f(9, 9, 9), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    child->OnLoaded(2);
+    EXPECT_EQ(2.0f, h->localTRS[1].position[1]);
+    EXPECT_TRUE(m_Dispatches.Changes().GetQueue().empty());
+
+    child->OnLoaded(0);
+    EXPECT_EQ(9.0f, h->localTRS[1].position[1]);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    EXPECT_EQ(1u, m_Dispatches.Changes().GetChangedTransforms(system, changed));
+    EXPECT_EQ((TransformAccess{h, 1}), changed[0]);
+}
+
 TEST_F(TransformTest, ConsistencyRepairsThePose)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
