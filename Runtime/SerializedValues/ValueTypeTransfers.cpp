@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -197,6 +198,37 @@ void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, GUID& 
         return;
     for (int i = 0; i < 4; ++i)
         transfer.TransferBasic(value.data[i], kGUIDNames[i], "unsigned int");
+    transfer.EndField();
+}
+
+// ---- AABB ----
+
+void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, const AABB& value, uint32_t metaFlags)
+{
+    transfer.BeginField(name, "AABB", &value, metaFlags);
+    TransferTypeTree(transfer, "m_Center", value.m_Center);
+    TransferTypeTree(transfer, "m_Extent", value.m_Extent);
+    transfer.EndField();
+}
+
+void TransferWrite(StreamWriteTransfer& transfer, const AABB& value)
+{
+    TransferWrite(transfer, value.m_Center);
+    TransferWrite(transfer, value.m_Extent);
+}
+
+void TransferFastRead(StreamReadTransfer& transfer, AABB& value)
+{
+    TransferFastRead(transfer, value.m_Center);
+    TransferFastRead(transfer, value.m_Extent);
+}
+
+void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, AABB& value)
+{
+    if (transfer.BeginField(name, "AABB", nullptr, true) == kFieldAbsent)
+        return;
+    TransferCheckedRead(transfer, "m_Center", value.m_Center);
+    TransferCheckedRead(transfer, "m_Extent", value.m_Extent);
     transfer.EndField();
 }
 
