@@ -98,7 +98,7 @@ inline constexpr uint32_t kArchiveMaxBlocksInfoSize = 64u * 1024 * 1024;
 // streamed blocks go through a small window and may be as large as their field allows.
 inline constexpr uint32_t kArchiveMaxWholeBlockSize = 64u * 1024 * 1024;
 // Largest LZMA dictionary a progressive decoder allocates.
-inline constexpr uint32_t kArchiveMaxLzmaDictionarySize = 256u * 1024 * 1024;
+inline constexpr uint32_t kArchiveMaxLzmaDictionarySize = 64u * 1024 * 1024;
 // Cache entries kept; beyond this, a read uses a temporary entry freed after the read.
 inline constexpr uint32_t kArchiveMaxCachedBlocks = 32;
 // Window through which streamed blocks are decompressed.

@@ -952,7 +952,8 @@ int ArchiveStorageReader::StepProgressive(CachedBlock* entry, uint32_t block, ui
     {
         if (entry->inputPosition >= entry->input.size() && entry->compressedRead < info.compressedSize)
         {
-            uint32_t toRead = std::min(limit, info.compressedSize - entry->compressedRead);
+            // Compressed input moves in window-sized chunks whatever the output limit.
+            uint32_t toRead = std::min({limit, kArchiveStreamWindow, info.compressedSize - entry->compressedRead});
             entry->input.resize_uninitialized(toRead);
             uint64_t got = 0;
             if (!ReadStored(m_CompressedStarts[block] + entry->compressedRead, toRead, entry->input.data(), &got) || got == 0)
