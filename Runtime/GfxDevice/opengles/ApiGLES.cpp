@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/CommandLine.h"
 
 namespace
@@ -135,13 +136,13 @@ void SetCurrentApiLayerGLES(ApiLayerGLES* layer)
 
 ApiLayerGLES::ApiLayerGLES()
 {
-    m_DebugMarker = new GLESDebugMarker();
+    m_DebugMarker = NuvroNew<GLESDebugMarker>(kMemGfxDevice);
     m_DebugMarker->api = this;
 }
 
 ApiLayerGLES::~ApiLayerGLES()
 {
-    delete m_DebugMarker;
+    NuvroDelete(m_DebugMarker, kMemGfxDevice);
     if (s_CurrentLayer == this)
         s_CurrentLayer = nullptr;
 }

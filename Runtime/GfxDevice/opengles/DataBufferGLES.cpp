@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
@@ -150,25 +151,25 @@ DataBufferPoolGLES::~DataBufferPoolGLES()
 DataBufferPoolGLES& DataBufferPoolGLES::Get()
 {
     if (s_Pool == nullptr)
-        s_Pool = new DataBufferPoolGLES();
+        s_Pool = NuvroNew<DataBufferPoolGLES>(kMemGfxDevice);
     return *s_Pool;
 }
 
 void DataBufferPoolGLES::Destroy()
 {
-    delete s_Pool;
+    NuvroDelete(s_Pool, kMemGfxDevice);
     s_Pool = nullptr;
 }
 
 void DataBufferPoolGLES::DestroyBuffer(DataBufferGLES* buffer)
 {
-    delete buffer;
+    NuvroDelete(buffer, kMemGfxDevice);
 }
 
 DataBufferGLES* DataBufferPoolGLES::Acquire(uint64_t size, int usage, bool clear)
 {
     if (usage < 0 || usage >= kDataBufferUsageCount)
-        return new DataBufferGLES(*this, size, usage, clear);
+        return NuvroNew<DataBufferGLES>(kMemGfxDevice, *this, size, usage, clear);
     const uint64_t minimum = GetGraphicsCapsGLES().minBufferSize;
     const bool exact = IsExactSizeUsage(usage);
     const uint64_t wanted = exact ? size : std::max(size, minimum);
@@ -187,7 +188,7 @@ DataBufferGLES* DataBufferPoolGLES::Acquire(uint64_t size, int usage, bool clear
         }
         return buffer;
     }
-    return new DataBufferGLES(*this, wanted, usage, clear);
+    return NuvroNew<DataBufferGLES>(kMemGfxDevice, *this, wanted, usage, clear);
 }
 
 void DataBufferPoolGLES::ReleaseBuffer(DataBufferGLES* buffer)
@@ -261,7 +262,7 @@ void DataBufferPoolGLES::DropAll()
 {
     auto forget = [](DataBufferGLES* buffer) {
         buffer->m_Name = 0;
-        delete buffer;
+        NuvroDelete(buffer, kMemGfxDevice);
     };
     for (DataBufferGLES* buffer : m_Pending)
         forget(buffer);

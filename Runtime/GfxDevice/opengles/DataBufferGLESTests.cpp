@@ -54,7 +54,9 @@ TEST_F(DataBufferPoolTest, BuffersInFlightWaitInThePendingList)
     EXPECT_TRUE(buffer->IsInFlight());
     pool.ReleaseBuffer(buffer);
     EXPECT_EQ(pool.GetPendingCount(), 1u);
-    EXPECT_NE(pool.Acquire(1000, 8, false), buffer);  // renamed, not waited for
+    DataBufferGLES* renamed = pool.Acquire(1000, 8, false);
+    EXPECT_NE(renamed, buffer);  // renamed, not waited for
+    pool.ReleaseBuffer(renamed);
 
     // Without fences the completed frame trails the current one by four frames.
     for (int frame = 0; frame < 3; ++frame)
@@ -62,7 +64,7 @@ TEST_F(DataBufferPoolTest, BuffersInFlightWaitInThePendingList)
     EXPECT_EQ(pool.GetPendingCount(), 1u);
     pool.AdvanceFrame();
     EXPECT_EQ(pool.GetPendingCount(), 0u);
-    EXPECT_EQ(pool.GetFreeCount(8), 1u);
+    EXPECT_EQ(pool.GetFreeCount(8), 2u);
 }
 
 TEST_F(DataBufferPoolTest, IdleBuffersAreTrimmedBySize)

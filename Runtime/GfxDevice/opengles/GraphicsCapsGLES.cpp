@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/CommandLine.h"
 
 namespace
@@ -64,13 +65,14 @@ bool Ext(const GraphicsCapsGLES& gles, int id)
 GraphicsCapsGLES& GetGraphicsCapsGLES()
 {
     if (s_CapsGLES == nullptr)
-        s_CapsGLES = new GraphicsCapsGLES();
+        s_CapsGLES = NuvroNew<GraphicsCapsGLES>(kMemGfxDevice);
     return *s_CapsGLES;
 }
 
 void ResetGraphicsCapsGLES()
 {
-    delete s_CapsGLES;
+    if (s_CapsGLES != nullptr)
+        NuvroDelete(s_CapsGLES, kMemGfxDevice);
     s_CapsGLES = nullptr;
 }
 
