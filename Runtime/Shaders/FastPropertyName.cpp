@@ -7,6 +7,8 @@
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/STLAllocator.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/UTF8.h"
 
 namespace
 {
@@ -106,4 +108,16 @@ int32_t GetPropertyNameID(const char* name)
     int32_t id = FastPropertyName::kNone;
     FastPropertyName::Init(id, name);
     return id;
+}
+
+int32_t PropertyToIDFromScriptString(const uint16_t* units, size_t count)
+{
+    if (units == nullptr)
+        return FastPropertyName::kNone;
+    core::string name(kMemTempAlloc);
+    name.resize(count * 4);
+    size_t length = 0;
+    ConvertUTF16ToUTF8(units, count, name.data(), &length);
+    name.resize(length);
+    return GetPropertyNameID(name.c_str());
 }

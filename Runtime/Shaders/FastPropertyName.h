@@ -7,6 +7,7 @@
 // device's built-in parameter storage, are not filled in yet, so built-in names get
 // dynamic ids for now.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace FastPropertyName
@@ -25,3 +26,7 @@ void CleanupRegistry();
 
 // The id of a name, interning it when new.
 int32_t GetPropertyNameID(const char* name);
+
+// The id of a script string's text (UTF-16 units), interning it when new; -1 for a
+// null string.
+int32_t PropertyToIDFromScriptString(const uint16_t* units, size_t count);
