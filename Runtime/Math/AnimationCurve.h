@@ -126,6 +126,10 @@ public:
     // are invalid afterwards.
     void TransferWrite(StreamWriteTransfer& transfer) const;
     bool TransferFastRead(StreamReadTransfer& transfer);
+    // The curve as a field "AnimationCurve": m_Curve (vector of Keyframe), m_PreInfinity,
+    // m_PostInfinity, m_RotationOrder.
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags = 0) const;
+    void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
 
     float WrapTimeIntoRange(float time) const;
     // Segment (lhs, rhs) around time, probing up to three keys from hint before a

@@ -228,7 +228,8 @@ TEST(BlockMemoryCacheWriter, KeepsBlocksForTheLengthAndReadsBack)
         reader.Init(blocks, 0, c.length);
         std::vector<uint8_t> out(c.length + 1, 0xEE);
         reader.ReadBulk(out.data(), c.length);
-        EXPECT_EQ(0, std::memcmp(out.data(), data.data(), c.length));
+        if (c.length != 0)
+            EXPECT_EQ(0, std::memcmp(out.data(), data.data(), c.length));
         EXPECT_EQ(c.length, reader.End());
         EXPECT_FALSE(reader.IsOutOfBounds());
     }

@@ -40,6 +40,8 @@ bool ReadValue(const uint8_t*& cursor, const uint8_t* end, bool swap, T& value)
 // A zero-terminated text inside [cursor, end); null when it has no terminator there.
 const char* ReadText(const uint8_t*& cursor, const uint8_t* end)
 {
+    if (cursor == nullptr || cursor >= end)
+        return nullptr;
     const void* zero = std::memchr(cursor, 0, static_cast<size_t>(end - cursor));
     if (zero == nullptr)
         return nullptr;
