@@ -108,6 +108,11 @@ void* GetGLProcAddress(const char* name)
     return s_Library != nullptr ? dlsym(s_Library, name) : nullptr;
 }
 
+void ForgetRememberedArrayBuffer()
+{
+    s_RememberedArrayBuffer = 0;
+}
+
 void SetCurrentNativeContextFunc(CurrentNativeContextFunc func)
 {
     s_CurrentContextFunc = func;

@@ -283,6 +283,9 @@ struct ApiLayerGLESTestAccess
 ApiLayerGLES* GetCurrentApiLayerGLES();
 void SetCurrentApiLayerGLES(ApiLayerGLES* layer);
 
+// The index-buffer workaround re-binds this array buffer after every index buffer bind.
+void ForgetRememberedArrayBuffer();
+
 // Logs one GL error in the assertion class.
 void ReportGLError(const char* context, const char* text, const char* file, int line);
 

@@ -348,6 +348,7 @@ void ApiLayerGLES::ResetState(const GLESContextRecord& context)
             m_Units[i].sampler = 0;
         }
 
+    ForgetRememberedArrayBuffer();
     for (GLuint& slot : m_BufferSlots)
         slot = kGLESUnknownName;
     glBindBuffer(GL_ARRAY_BUFFER, 0);

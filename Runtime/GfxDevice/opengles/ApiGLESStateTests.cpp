@@ -273,3 +273,26 @@ TEST_F(GLStateCacheTest, DeviceTextureUnitsBindSamplersAndForgetDeletedTextures)
     EXPECT_TRUE(capture.Contains("OpenGL Error: Invalid texture unit!"));
     EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 12"), 0);
 }
+
+TEST_F(GLStateCacheTest, ResetBindsTheContextsDefaultsAndDisablesEveryAttribute)
+{
+    GetGraphicsCapsGLES().maxVertexAttributes = 4;
+    api.SetVertexAttribute(3, 1, 0, 4, 16, 0);
+    api.ResetState(GLESContextRecord{{9, 0x1000}, {2, 0x1000}});
+    EXPECT_TRUE(api.IsCacheValid());
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca9 0x9"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca8 0x0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindVertexArray 0x2"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDisableVertexAttribArray"), 4);
+    EXPECT_EQ(FakeGLES::CountCalls("glUseProgram 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindTexture 0xde1 0"), 8);
+    // Texture units are reset from the last down to the first, which stays active.
+    EXPECT_EQ(api.GetBoundTexture(0), 0u);
+    FakeGLES::Get().calls.clear();
+    api.ActiveTexture(0);
+    api.BindFramebuffer(0, GLESContextObject{9, 0x1000});
+    api.SetVertexAttribute(3, 1, 0, 4, 16, 0);
+    EXPECT_EQ(FakeGLES::CountCalls("glActiveTexture"), 0);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer"), 0);
+    EXPECT_EQ(FakeGLES::CountCalls("glVertexAttribPointer 3 4"), 1);
+}

@@ -259,3 +259,29 @@ TEST_F(GLESContextTest, BlitDrawsATextureThatMatchesTheGoldenImage)
     api->glDeleteRenderbuffers(1, &renderbuffer);
     EXPECT_TRUE(GLES_CHECK(*api, "cleanup"));
 }
+
+TEST_F(GLESContextTest, IndexBufferWorkaroundWrapsBindBufferOnce)
+{
+    GetGraphicsCapsGLES().requireIndexBufferWorkaround = true;
+    PFNGLBINDBUFFERPROC library = api->glBindBuffer;
+    GLContextLevel again = kGLContextLevelES30;
+    LogCapture quiet;
+    api->Init(again);
+    PFNGLBINDBUFFERPROC wrapped = api->glBindBuffer;
+    EXPECT_NE(wrapped, library);
+    api->Init(again);
+    EXPECT_EQ(api->glBindBuffer, wrapped);
+
+    GLuint buffers[2] = {};
+    api->glGenBuffers(2, buffers);
+    api->glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    library(GL_ARRAY_BUFFER, buffers[1]);
+    // Binding an index buffer puts the remembered array buffer back.
+    api->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLint bound = 0;
+    api->glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(GLuint(bound), buffers[0]);
+    library(GL_ARRAY_BUFFER, 0);
+    api->glDeleteBuffers(2, buffers);
+    EXPECT_TRUE(GLES_CHECK(*api, "workaround"));
+}
