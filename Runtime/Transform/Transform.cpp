@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -41,6 +43,15 @@ int32_t CountSubtree(const Transform& transform)
 }
 
 bool IsNotFinite(float value) { return !std::isfinite(value); }
+
+// A reference survives only when it resolves to a transform.
+Transform* ReadTransformReference(StreamReadTransfer& transfer)
+{
+    Object* object = pptr_detail::Dereference(pptr_detail::TransferStreamRead(transfer));
+    return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
+}
+
+int32_t InstanceIDOf(const Transform* transform) { return transform != nullptr ? transform->GetInstanceID() : 0; }
 } // namespace
 
 Transform::Transform(MemLabelId label, int creationMode)
@@ -94,6 +105,48 @@ void Transform::OnLoaded(int loadMode)
         TransformHierarchy::MarkChanged(h, static_cast<int32_t>(m_Index), h.localChangeMask | pose, pose);
         QueueChanges();
     }
+}
+
+void Transform::WriteToStream(StreamWriteTransfer& transfer)
+{
+    Nuvro::Component::WriteToStream(transfer);
+    CopyTRSFromHierarchy();
+    const float values[] = {m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w,
+                            m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z,
+                            m_LocalScale.x, m_LocalScale.y, m_LocalScale.z};
+    for (float value : values)
+        transfer.Write<float>(value);
+    if (transfer.GetOptions() & kTransferSkipComponents)
+        return;
+    transfer.WriteCount(static_cast<int32_t>(m_Children.size()));
+    for (const Transform* child : m_Children)
+        pptr_detail::TransferStreamWrite(InstanceIDOf(child), transfer);
+    transfer.Align();
+    pptr_detail::TransferStreamWrite(InstanceIDOf(m_Father), transfer);
+}
+
+void Transform::ReadFromStream(StreamReadTransfer& transfer)
+{
+    Nuvro::Component::ReadFromStream(transfer);
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                       &m_LocalScale.x, &m_LocalScale.y, &m_LocalScale.z};
+    for (float* value : values)
+        *value = transfer.Read<float>();
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+    {
+        // Each reference takes 12 bytes: a count the stream cannot hold fails unread.
+        int32_t count = 0;
+        if (transfer.ReadCount(count, 12))
+        {
+            m_Children.clear();
+            for (int32_t i = 0; i < count; ++i)
+                m_Children.push_back(ReadTransformReference(transfer));
+            transfer.Align();
+            m_Father = ReadTransformReference(transfer);
+        }
+    }
+    CopyTRSToHierarchy();
 }
 
 void Transform::ResetToDefaults()

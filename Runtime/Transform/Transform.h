@@ -31,6 +31,11 @@ public:
     // the node and flags it as changed.
     void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
+    // Stream form after the Component part: rotation (4 floats), position (3), scale
+    // (3), then, unless kTransferSkipComponents, the child count, each child
+    // reference, alignment to 4 and the father reference.
+    void WriteToStream(StreamWriteTransfer& transfer) override;
+    void ReadFromStream(StreamReadTransfer& transfer) override;
     void ResetToDefaults() override;
     void CleanupBeforeDestroy() override;
     virtual void ResetRectDefaults() {}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccessArray.h"
 #include "Runtime/Transform/TransformRegistration.h"
@@ -191,6 +193,67 @@ TEST_F(TransformTest, LoadingWritesTheSerializedPoseOnlyInTheDefaultMode)
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     EXPECT_EQ(1u, m_Dispatches.Changes().GetChangedTransforms(system, changed));
     EXPECT_EQ((TransformAccess{h, 1}), changed[0]);
+}
+
+TEST_F(TransformTest, StreamFormLeavesTheLinksOutWhenCopyingIntoAClone)
+{
+    Transform* root = Make();
+    Transform* child = Make(root, Vector3f(1, 2, 3));
+    root->RebuildHierarchy();
+    const float moved[3] = {4, 5, 6};
+    TransformHierarchy::WriteLocalPosition(*child->GetHierarchyUnsynced(), 1, moved);
+
+    StreamWriteTransfer skip(kTransferSkipComponents);
+    child->WriteToStream(skip);
+    skip.Complete();
+    const std::vector<unsigned char> clone = skip.GetData();
+    ASSERT_EQ(40u, clone.size());
+    float values[10];
+    std::memcpy(values, clone.data(), sizeof(values));
+    const float expected[10] = {0, 0, 0, 1, 4, 5, 6, 1, 1, 1};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(expected[i], values[i]) << i;
+
+    // Reading it keeps the links and writes the pose into the node.
+    Transform* other = Make();
+    Transform* otherChild = Make(other);
+    other->RebuildHierarchy();
+    StreamReadTransfer read(clone.data(), clone.size(), kTransferSkipComponents);
+    other->ReadFromStream(read);
+    EXPECT_FALSE(read.HasFailed());
+    EXPECT_EQ(nullptr, other->GetParent());
+    ASSERT_EQ(1u, other->GetChildrenInternal().size());
+    EXPECT_EQ(otherChild, other->GetChildrenInternal()[0]);
+    EXPECT_EQ(5.0f, other->GetHierarchyUnsynced()->localTRS[0].position[1]);
+
+    // The full form carries the component, the children and the father; references to
+    // objects that cannot be found read as empty.
+    StreamWriteTransfer full(0);
+    root->WriteToStream(full);
+    full.Complete();
+    const std::vector<unsigned char> bytes = full.GetData();
+    EXPECT_EQ(12u + 40u + 4u + 12u + 12u, bytes.size());
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data() + 52, sizeof(count));
+    EXPECT_EQ(1, count);
+    Transform* fresh = Make();
+    StreamReadTransfer readFull(bytes.data(), bytes.size(), 0);
+    fresh->ReadFromStream(readFull);
+    EXPECT_FALSE(readFull.HasFailed());
+    ASSERT_EQ(1u, fresh->GetChildrenInternal().size());
+    EXPECT_EQ(nullptr, fresh->GetChildrenInternal()[0]);
+    fresh->GetChildrenInternal().clear();
+
+    // A child count larger than the stream is refused without reading on.
+    std::vector<unsigned char> damaged = bytes;
+    const int32_t huge = 0x7FFFFFFF;
+    std::memcpy(damaged.data() + 52, &huge, sizeof(huge));
+    fresh->GetChildrenInternal().push_back(otherChild);
+    StreamReadTransfer readDamaged(damaged.data(), damaged.size(), 0);
+    fresh->ReadFromStream(readDamaged);
+    ASSERT_EQ(1u, fresh->GetChildrenInternal().size());
+    EXPECT_EQ(otherChild, fresh->GetChildrenInternal()[0]);
+    fresh->GetChildrenInternal().clear();
 }
 
 TEST_F(TransformTest, ConsistencyRepairsThePose)
