@@ -325,6 +325,6 @@ bool WriteArchiveBytes(const char* path, const std::vector<uint8_t>& bytes)
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
         return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }

@@ -198,18 +198,20 @@ TEST_F(ArchiveFileSystemTest, ArchiveFileIsOpenWhilePackedFilesAre)
 TEST_F(ArchiveFileSystemTest, FileLocationOnlyForStoredBlocks)
 {
     MountDefault(kCompressionNone);
-    FileEntry entry = Entry(m_Folder + "/sub/level0");
     core::string path;
     uint64_t offset = 0;
     uint64_t size = 0;
-    ASSERT_TRUE(m_FileSystem->GetFileLocation(entry, path, offset, size));
-    EXPECT_EQ(m_ArchivePath, std::string(path.c_str()));
-    EXPECT_EQ(1000u, size);
-    std::ifstream raw(m_ArchivePath, std::ios::binary);
-    raw.seekg(static_cast<std::streamoff>(offset));
-    std::string bytes(size, '\0');
-    raw.read(bytes.data(), static_cast<std::streamsize>(size));
-    EXPECT_EQ(PatternText(1000, 'l'), bytes);
+    {
+        FileEntry entry = Entry(m_Folder + "/sub/level0");
+        ASSERT_TRUE(m_FileSystem->GetFileLocation(entry, path, offset, size));
+        EXPECT_EQ(m_ArchivePath, std::string(path.c_str()));
+        EXPECT_EQ(1000u, size);
+        std::ifstream raw(m_ArchivePath, std::ios::binary);
+        raw.seekg(static_cast<std::streamoff>(offset));
+        std::string bytes(size, '\0');
+        raw.read(bytes.data(), static_cast<std::streamsize>(size));
+        EXPECT_EQ(PatternText(1000, 'l'), bytes);
+    }
 
     ResetHandler();
     MountDefault(kCompressionLz4);
