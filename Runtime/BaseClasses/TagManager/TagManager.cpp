@@ -1,9 +1,11 @@
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 
 TypeRecord TagManager::s_Type;
@@ -270,4 +272,85 @@ void RegisterTagManagerClass()
 {
     RegisterObjectClass({&TagManager::s_Type, GlobalGameManager::GetTypeStatic(), "TagManager", "", "Core", 78, sizeof(TagManager),
                          &ProduceObjectOfType<TagManager>});
+}
+
+namespace
+{
+// A "vector" of "string" field; false when the stored data lack it.
+bool ReadStringArray(CheckedReadTransfer& transfer, const char* name, dynamic_array<core::string>& names)
+{
+    if (transfer.BeginField(name, "vector", nullptr, true) == kFieldAbsent)
+        return false;
+    int32_t count = static_cast<int32_t>(names.size());
+    if (transfer.BeginArray("Array", "Array", count))
+    {
+        names.resize_initialized(static_cast<size_t>(count), core::string());
+        for (core::string& entry : names)
+            transfer.TransferString(entry, "data");
+        transfer.EndArray();
+    }
+    transfer.EndField();
+    return true;
+}
+} // namespace
+
+void TagManager::ReadWithTypeTree(CheckedReadTransfer& transfer)
+{
+    GlobalGameManager::ReadWithTypeTree(transfer);
+    transfer.SetVersion(2);
+    ResetToDefaults();
+
+    dynamic_array<core::string> tags(kMemDefault);
+    if (ReadStringArray(transfer, "tags", tags))
+    {
+        for (size_t i = 0; i < tags.size() && i <= static_cast<size_t>(kLastUserTag - kFirstUserTag); ++i)
+            RegisterTag(kFirstUserTag + static_cast<int32_t>(i), tags[i]);
+    }
+
+    if (transfer.IsStoredVersion(1))
+    {
+        for (int i = 0; i < kLayerCount; ++i)
+        {
+            core::string name = m_LayerNames[i];
+            char field[32];
+            std::snprintf(field, sizeof(field), i < 8 ? "Builtin Layer %d" : "User Layer %d", i);
+            transfer.TransferString(name, field);
+            if (i >= 8 && transfer.DidReadLastField())
+                RegisterLayer(i, name);
+        }
+    }
+    else
+    {
+        dynamic_array<core::string> layers(kMemDefault);
+        for (const core::string& name : m_LayerNames)
+            layers.push_back(name);
+        if (ReadStringArray(transfer, "layers", layers))
+        {
+            for (size_t j = 8; j < layers.size() && j < static_cast<size_t>(kLayerCount); ++j)
+                RegisterLayer(static_cast<int>(j), layers[j]);
+        }
+    }
+
+    if (transfer.BeginField("m_SortingLayers", "vector", nullptr, true) != kFieldAbsent)
+    {
+        dynamic_array<SortingLayerEntry> sortingLayers(m_SortingLayers);
+        int32_t count = static_cast<int32_t>(sortingLayers.size());
+        if (transfer.BeginArray("Array", "Array", count))
+        {
+            sortingLayers.resize_initialized(static_cast<size_t>(count), SortingLayerEntry());
+            for (SortingLayerEntry& entry : sortingLayers)
+            {
+                if (transfer.BeginField("data", "SortingLayerEntry", nullptr, true) == kFieldAbsent)
+                    continue;
+                transfer.TransferString(entry.name, "name");
+                transfer.TransferBasic(entry.uniqueID, "uniqueID", "unsigned int");
+                transfer.EndField();
+            }
+            transfer.EndArray();
+            m_SortingLayers = sortingLayers;
+        }
+        transfer.EndField();
+    }
+    EnsureDefaultSortingLayer();
+    FindDefaultSortingLayer();
 }

@@ -36,6 +36,8 @@ public:
     bool QueryFlag12() const override { return true; }
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    // Version 2 expected; version 1 stored the layers as "Builtin Layer %d" and "User Layer %d" fields.
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
 
     void RegisterTag(int32_t tag, const core::string& name);
     void RegisterLayer(int layer, const core::string& name);

@@ -7,7 +7,10 @@
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
 {
@@ -206,3 +209,57 @@ TEST_F(TagManagerTest, CorruptCountsAreRefusedWithoutAllocatingOrCrashing)
     EXPECT_EQ(m_Manager->GetSortingLayers().size(), 1u);
 }
 } // namespace
+
+namespace
+{
+// The stored form of an older build: layers as single string fields.
+struct VersionOneTags
+{
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes;
+
+    VersionOneTags()
+    {
+        TypeTreeTransfer build(tree, 0);
+        StreamWriteTransfer writer;
+        build.BeginField("Base", "TagManager", nullptr, 0);
+        build.SetVersion(1);
+        build.BeginField("tags", "vector", nullptr, 0);
+        build.BeginArray("Array", "Array", nullptr, 0);
+        build.TransferString("data", nullptr);
+        build.EndArray();
+        build.EndField();
+        writer.Write<int32_t>(1);
+        writer.WriteString("Enemy");
+        const char* layers[][2] = {{"Builtin Layer 0", "Ignored"}, {"User Layer 8", "Water Deep"}, {"User Layer 9", "Clouds"}};
+        for (const auto& layer : layers)
+        {
+            build.TransferString(layer[0], nullptr);
+            writer.WriteString(layer[1]);
+        }
+        build.EndField();
+        bytes.assign(writer.GetData().begin(), writer.GetData().end());
+    }
+};
+} // namespace
+
+TEST_F(TagManagerTest, CheckedReadOfVersionOneLayers)
+{
+    VersionOneTags stored;
+    MemoryCacheReader provider(stored.bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
+    transfer.BeginField("Base", "TagManager", nullptr, false);
+    m_Manager->ReadWithTypeTree(transfer);
+    transfer.EndField();
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+
+    EXPECT_EQ(m_Manager->StringToTag("Enemy"), 20000);
+    EXPECT_EQ(m_Manager->LayerToName(0), "Default"); // built-in layers never change
+    EXPECT_EQ(m_Manager->LayerToName(8), "Water Deep");
+    EXPECT_EQ(m_Manager->NameToLayer("Clouds"), 9);
+    EXPECT_EQ(m_Manager->LayerToName(10), "");
+    ASSERT_EQ(m_Manager->GetSortingLayers().size(), 1u); // absent: the default alone
+    EXPECT_EQ(m_Manager->GetDefaultSortingLayerIndex(), 0);
+}
