@@ -296,3 +296,25 @@ TEST_F(GLStateCacheTest, ResetBindsTheContextsDefaultsAndDisablesEveryAttribute)
     EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer"), 0);
     EXPECT_EQ(FakeGLES::CountCalls("glVertexAttribPointer 3 4"), 1);
 }
+
+TEST_F(GLStateCacheTest, ObjectLabelsUseKhrDebugOrTheExtensionForm)
+{
+    api.glObjectLabel = [](GLenum identifier, GLuint name, GLsizei length, const GLchar* label) { FakeGLES::Record("glObjectLabel 0x%x %u %d %s", identifier, name, length, label); };
+    api.glLabelObjectEXT = [](GLenum type, GLuint name, GLsizei length, const GLchar* label) { FakeGLES::Record("glLabelObjectEXT 0x%x %u %d %s", type, name, length, label); };
+    api.glDebugMessageInsert = [](GLenum, GLenum, GLuint, GLenum, GLsizei, const GLchar* text) { FakeGLES::Record("glDebugMessageInsert %s", text); };
+    GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+
+    api.SetObjectLabel(7, 3, "off");
+    api.InsertDebugMarker("off");
+    EXPECT_TRUE(FakeGLES::Get().calls.empty());
+
+    gles.hasObjectLabels = true;
+    gles.hasKhrDebug = true;
+    api.SetObjectLabel(7, 3, "tex");
+    api.InsertDebugMarker("start");
+    gles.hasKhrDebug = false;
+    api.SetObjectLabel(0, 4, "buf");
+    api.SetObjectLabel(10, 4, "bad kind");
+    const std::vector<std::string> expected = {"glObjectLabel 0x1702 3 -1 tex", "glDebugMessageInsert start", "glLabelObjectEXT 0x9151 4 0 buf"};
+    EXPECT_EQ(FakeGLES::Get().calls, expected);
+}
