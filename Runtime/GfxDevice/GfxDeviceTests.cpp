@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
+#include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
 
@@ -239,4 +240,58 @@ TEST_F(GfxDeviceTest, UploadsAndVRRequestsGoToTheirServices)
     device.UploadTextureDataAsync(reinterpret_cast<TextureUploadRequest*>(&request));
     EXPECT_EQ(s_UploadDevice, &device);
     EXPECT_EQ(s_UploadRequest, &request);
+}
+
+TEST_F(GfxDeviceTest, ThreadableDeviceRefusesMainThreadShaderSetup)
+{
+    RecordingGfxThreadableDevice device;
+    GfxDevice& base = device;
+    // The program set is only passed through; its layout belongs to the shader module.
+    alignas(16) unsigned char programStorage[64] = {};
+    const GfxShaderProgramSet& programs = *reinterpret_cast<const GfxShaderProgramSet*>(programStorage);
+
+    LogCapture capture;
+    base.SetShadersMainThread(programs, nullptr, nullptr);
+    ASSERT_EQ(capture.Records().size(), 1u);
+    EXPECT_EQ(capture.CountOfType(kLogTypeError), 1);
+    EXPECT_TRUE(capture.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+    EXPECT_EQ(device.CountCalls("SetShadersThreadable"), 0) << "the refused call sets no shaders";
+
+    // The threadable entry is the working path, and raises nothing.
+    capture.Clear();
+    device.SetShadersThreadable(programs, nullptr, nullptr);
+    EXPECT_EQ(device.CountCalls("SetShadersThreadable"), 1);
+    EXPECT_TRUE(capture.Records().empty());
+
+    device.OnDeviceCreated(false);
+    device.OnDeviceCreated(true);
+    EXPECT_EQ(device.GetOnDeviceCreatedCount(false), 1);
+    EXPECT_EQ(device.GetOnDeviceCreatedCount(true), 1);
+}
+
+TEST_F(GfxDeviceTest, ThreadableRecordingDeviceKeepsWhatCallersReadBack)
+{
+    RecordingGfxThreadableDevice device;
+    GfxDevice& base = device;
+    base.SetViewport(RectInt{1, 2, 30, 40});
+    base.SetScissorRect(RectInt{5, 6, 7, 8});
+    EXPECT_EQ(base.GetViewport().width, 30);
+    EXPECT_TRUE(base.IsScissorEnabled());
+    base.DisableScissor();
+    EXPECT_FALSE(base.IsScissorEnabled());
+
+    GfxBufferDesc desc;
+    desc.size = 4;
+    GfxBuffer* buffer = base.CreateBuffer(desc);
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    base.InitializeBuffer(buffer, bytes, 0);
+    EXPECT_EQ(static_cast<RecordingGfxBuffer*>(buffer)->Contents()[3], 4);
+    base.DeleteBuffer(buffer);
+    base.CreateBuffer(desc);  // left for the destructor to free
+
+    const std::vector<const char*> expected = {"SetViewport", "SetScissorRect", "GetViewport", "IsScissorEnabled", "DisableScissor", "IsScissorEnabled",
+                                               "CreateBuffer", "InitializeBuffer", "DeleteBuffer", "CreateBuffer"};
+    ASSERT_EQ(device.Calls().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_STREQ(device.Calls()[i], expected[i]) << i;
 }
