@@ -10,6 +10,7 @@
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/File/MemoryFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -30,7 +31,10 @@ bool WriteInput(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (GetFileSystemPointer() == nullptr)
+    {
         CreateGlobalFileSystem();
+        GetFileSystem().Mount(&GetFileSystem().GetMemoryFileSystem());
+    }
     if (!WriteInput(data, size))
         return 0;
 

@@ -87,7 +87,9 @@ public:
         LzmaStreamState* lzma = static_cast<LzmaStreamState*>(state);
         if (lzma == nullptr)
             return false;
-        const Byte* input = static_cast<const Byte*>(source);
+        // The decoder does pointer arithmetic on its input even when there is none.
+        static const Byte kNoInput = 0;
+        const Byte* input = source != nullptr ? static_cast<const Byte*>(source) : &kNoInput;
         size_t inputLeft = source != nullptr ? *sourceLength : 0;
         size_t consumed = 0;
         if (!lzma->initialized)
