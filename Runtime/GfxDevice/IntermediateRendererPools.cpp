@@ -47,7 +47,8 @@ void DestroyPool(int kind)
 
 void InitPools(void*) { CreateIntermediateRendererPools(); }
 void CleanupPools(void*) { DestroyIntermediateRendererPools(); }
-StaticInitRegistration s_PoolsInit(&InitPools, &CleanupPools, 0);
+// After the lazy statics (order 0), so the pool registry outlives the pools.
+StaticInitRegistration s_PoolsInit(&InitPools, &CleanupPools, 1);
 }
 
 const char* GetIntermediateRendererPoolName(int kind)
