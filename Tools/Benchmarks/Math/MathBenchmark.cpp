@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -202,31 +204,6 @@ void BM_CurveEvaluateWeighted(benchmark::State& state)
 }
 BENCHMARK(BM_CurveEvaluateWeighted);
 
-// Remembers each run's time per iteration so the pairs can be printed together.
-class PairReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintPair(const std::string& ours, const std::string& theirs) const
-    {
-        auto a = m_Times.find(ours);
-        auto b = m_Times.find(theirs);
-        if (a == m_Times.end() || b == m_Times.end())
-            return;
-        std::printf("%-26s %10.2f ns   %-26s %10.2f ns   ratio %5.2f\n", ours.c_str(), a->second, theirs.c_str(), b->second,
-                    a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 }
 
 int main(int argc, char** argv)
@@ -235,7 +212,7 @@ int main(int argc, char** argv)
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nours beside the competitor (time per call; ratio = ours / theirs)\n");
+    PairReporter::PrintPairHeading();
     reporter.PrintPair("BM_MultiplyMatrices4x4", "BM_glmMultiply");
     reporter.PrintPair("BM_InvertGeneral", "BM_glmInverse");
     reporter.PrintPair("BM_InvertAffine", "BM_glmInverse");

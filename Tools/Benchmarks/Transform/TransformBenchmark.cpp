@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -204,30 +206,6 @@ void BM_ObserverCallbacks(benchmark::State& state)
 }
 BENCHMARK(BM_ObserverCallbacks);
 
-class PairReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintPair(const std::string& ours, const std::string& theirs) const
-    {
-        auto a = m_Times.find(ours);
-        auto b = m_Times.find(theirs);
-        if (a == m_Times.end() || b == m_Times.end())
-            return;
-        std::printf("%-24s %12.2f ns   %-24s %12.2f ns   ratio %5.2f\n", ours.c_str(), a->second, theirs.c_str(), b->second,
-                    a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,0 +1,25 @@
+#pragma once
+// Console reporter of the benchmark programs that also remembers each run's time per
+// iteration, so that ours and the competitor's figure from the same run can be
+// printed side by side with their ratio.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+class PairReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    // One line: our name and time, theirs, and ours / theirs; nothing when either
+    // benchmark did not run (filtered out or failed).
+    void PrintPair(const std::string& ours, const std::string& theirs) const;
+    // The heading printed before the pairs.
+    static void PrintPairHeading();
+
+private:
+    std::map<std::string, double> m_Times;
+};
