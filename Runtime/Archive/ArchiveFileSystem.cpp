@@ -130,19 +130,23 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* prefix
     }
     reader->SetPrefix(prefix);
 
-    Mutex::AutoLock lock(m_Lock);
-    if (!m_MountedArchives.emplace(core::string(archivePath), reader).second)
+    bool inserted;
     {
-        reader->CloseArchiveFile();
-        reader->Release();
-        return false;
+        Mutex::AutoLock lock(m_Lock);
+        inserted = m_MountedArchives.emplace(core::string(archivePath), reader).second;
+        if (inserted)
+        {
+            reader->SetFolder(ParentPath(archivePath));
+            m_Readers.push_back(reader);
+            for (const ArchiveNode& node : reader->GetNodes())
+                m_Nodes[reader->GetPrefix() + node.path] = NodeRef(reader, &node);
+        }
     }
-    reader->SetFolder(ParentPath(archivePath));
-    m_Readers.push_back(reader);
-    for (const ArchiveNode& node : reader->GetNodes())
-        m_Nodes[reader->GetPrefix() + node.path] = NodeRef(reader, &node);
+    // The archive file stays closed until a packed file is opened.
     reader->CloseArchiveFile();
-    return true;
+    if (!inserted)
+        reader->Release();
+    return inserted;
 }
 
 core::string ArchiveFileSystem::StripPath(const char* path)
@@ -180,13 +184,18 @@ bool ArchiveFileSystem::Open(FileEntry& entry, int mode, uint32_t)
 {
     if (mode != kFileOpenRead)
         return false;
-    Mutex::AutoLock lock(m_Lock);
+    ArchiveReadFile* file;
     NodeRef node;
-    if (!FindNode(entry.path, node))
-        return false;
-    ArchiveReadFile* file = NuvroNew<ArchiveReadFile>(kMemFile, node.first, node.second);
-    // A failure to open the archive file is logged by the reader; the packed file's
-    // reads then fail.
+    {
+        Mutex::AutoLock lock(m_Lock);
+        if (!FindNode(entry.path, node))
+            return false;
+        file = NuvroNew<ArchiveReadFile>(kMemFile, node.first, node.second);
+    }
+    // The file's reference keeps the reader alive. The archive file is opened outside the
+    // table lock: its own entry may resolve through this handler (the player data chain),
+    // so the reader's file lock is always taken before the table lock, never after.
+    // A failure to open is logged by the reader; the packed file's reads then fail.
     node.first->OpenArchiveFile(true);
     if (!file->IsValid())
     {
