@@ -56,7 +56,7 @@ TEST(VersionedIndexPool, FreeingAnIndexNotInUseIsAnErrorAndChangesNothing)
     pool.Free(7);
     pool.Free(1);
     pool.Free(1);
-    EXPECT_EQ(3, capture.CountOfType(kLogTypeError));
+    EXPECT_EQ(3, capture.Count("VersionedIndexPool: freeing an index that is not in use"));
     EXPECT_EQ(1u, pool.AllocateIndex());
     EXPECT_EQ(2u, pool.AllocateIndex()) << "a double free must not put the index on the free list twice";
     (void)handle;
