@@ -15,6 +15,7 @@
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include "LzmaDec.h"
 
@@ -142,4 +143,19 @@ BENCHMARK(Archive_Lz4)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(Raw_Lzma)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(Archive_Lzma)->Threads(1)->Threads(2)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    PairReporter::PrintPairHeading();
+    for (const char* codec : {"Lz4", "Lzma"})
+        for (const char* threads : {"1", "2"})
+        {
+            std::string suffix = std::string("/real_time/threads:") + threads;
+            reporter.PrintPair(std::string("Archive_") + codec + suffix, std::string("Raw_") + codec + suffix);
+        }
+    benchmark::Shutdown();
+    return 0;
+}
