@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/StreamingInfo.h"
 
@@ -379,6 +380,15 @@ void RegisterIntegerConvertersFrom(const char* stored)
     RegisterTypeConverter(stored, "SInt8", ConvertNumber<From, int8_t>);
     RegisterTypeConverter(stored, "bool", ConvertToBool<From>);
 }
+// A stored persistent class ID to the class registered under it; all bits set is none.
+template<typename From, From kNone>
+bool ConvertToType(void* destination, CheckedReadTransfer& transfer)
+{
+    const From stored = transfer.ReadCurrent<From>();
+    const TypeRecord* type = stored == kNone ? nullptr : FindTypeByPersistentID(static_cast<int32_t>(stored));
+    std::memcpy(destination, &type, sizeof(type));
+    return true;
+}
 } // namespace
 
 void RegisterTypeConverter(const char* storedType, const char* expectedType, TypeConverter converter)
@@ -408,6 +418,10 @@ void RegisterBuiltinTypeConverters()
     // A stored bool is one byte, zero-extended, and copied unchanged into a bool.
     RegisterIntegerConvertersFrom<uint8_t>("bool");
     RegisterTypeConverter("bool", "bool", CopyBool);
+    RegisterTypeConverter("SInt16", "Type*", ConvertToType<int16_t, -1>);
+    RegisterTypeConverter("UInt16", "Type*", ConvertToType<uint16_t, 0xFFFF>);
+    RegisterTypeConverter("int", "Type*", ConvertToType<int32_t, -1>);
+    RegisterTypeConverter("unsigned int", "Type*", ConvertToType<uint32_t, 0xFFFFFFFFu>);
 }
 
 void ClearTypeConverters()
@@ -418,6 +432,17 @@ void ClearTypeConverters()
 void RegisterRenamedSerializedField(const char* className, const char* formerName, const char* currentName)
 {
     Renames()[std::make_pair(std::string(className), std::string(currentName))].insert(formerName);
+}
+
+void RegisterRenamedSerializedFieldForDerived(const char* baseClassName, const char* formerName, const char* currentName)
+{
+    const TypeRecord* base = FindTypeByName(baseClassName);
+    if (base == nullptr)
+        return;
+    dynamic_array<const TypeRecord*> derived(kMemTempAlloc);
+    FindAllDerivedTypes(base, derived, false);
+    for (const TypeRecord* type : derived)
+        RegisterRenamedSerializedField(type->className, formerName, currentName);
 }
 
 bool IsRenamedSerializedField(const char* className, const char* currentName, const char* storedName)

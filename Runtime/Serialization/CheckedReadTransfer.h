@@ -161,5 +161,7 @@ void ClearTypeConverters();
 
 // Former names of renamed fields, keyed by the enclosing type name and the current name.
 void RegisterRenamedSerializedField(const char* className, const char* formerName, const char* currentName);
+// The same for the named class and every class derived from it, keyed by each class's name.
+void RegisterRenamedSerializedFieldForDerived(const char* baseClassName, const char* formerName, const char* currentName);
 bool IsRenamedSerializedField(const char* className, const char* currentName, const char* storedName);
 void ClearRenamedSerializedFields();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
@@ -65,4 +67,41 @@ TEST_F(ReferenceTransfer, RemapRewritesThroughTheFunctor)
     PPtr<Object> reference(21);
     reference.TransferRemap(transfer, "m_Target");
     EXPECT_EQ(42, reference.GetInstanceID());
+}
+
+TEST_F(ReferenceTransfer, StoredClassIDsConvertToClassesAndRenamesReachDerivedClasses)
+{
+    RegisterBuiltinTypeConverters();
+    TypeTree tree;
+    tree.SetName(tree.Root(), "Base");
+    tree.SetTypeName(tree.Root(), "Holder");
+    for (const char* name : {"m_Type", "m_None"})
+    {
+        const TypeTreeIterator node = tree.AddChild(tree.Root());
+        tree.SetName(node, name);
+        tree.SetTypeName(node, "int");
+        tree.GetNode(node).m_ByteSize = 4;
+    }
+    const int32_t objectID = Object::GetTypeStatic()->persistentTypeID;
+    dynamic_array<uint8_t> bytes(8, 0xFF);
+    std::memcpy(bytes.data(), &objectID, 4);
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    const TypeRecord* type = nullptr;
+    const TypeRecord* none = Object::GetTypeStatic();
+    transfer.BeginField("Base", "Holder", nullptr, false);
+    transfer.TransferBasic(type, "m_Type", "Type*");
+    transfer.TransferBasic(none, "m_None", "Type*");
+    transfer.EndField();
+    transfer.GetCachedReader().End();
+    EXPECT_EQ(Object::GetTypeStatic(), type);
+    EXPECT_EQ(nullptr, none);
+    ClearTypeConverters();
+
+    RegisterRenamedSerializedFieldForDerived("Object", "m_OldName", "m_NewName");
+    EXPECT_TRUE(IsRenamedSerializedField("NamedObject", "m_NewName", "m_OldName"));
+    EXPECT_TRUE(IsRenamedSerializedField("Object", "m_NewName", "m_OldName"));
+    EXPECT_FALSE(IsRenamedSerializedField("NamedObject", "m_NewName", "m_Other"));
+    ClearRenamedSerializedFields();
 }
