@@ -7,10 +7,13 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+class Matrix4x4f;
 
 class Transform : public Nuvro::Component
 {
@@ -80,6 +83,47 @@ public:
     bool GetHasChanged();
     void SetHasChanged(bool changed);
 
+
+    // Pose reads and writes. Every world-space value is computed by walking the node's
+    // chain of parents in the storage; nothing world-space is cached.
+    Vector3f GetLocalPosition();
+    Quaternionf GetLocalRotation();
+    Vector3f GetLocalScale();
+    Vector3f GetPosition();
+    Quaternionf GetRotation();
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation);
+    Vector3f TransformPoint(const Vector3f& point);
+    Vector3f InverseTransformPoint(const Vector3f& point);
+    Vector3f TransformVector(const Vector3f& vector);
+    Vector3f TransformDirection(const Vector3f& direction);
+    Vector3f InverseTransformDirection(const Vector3f& direction);
+    Matrix4x4f GetLocalToWorldMatrix();
+    Matrix4x4f GetWorldToLocalMatrix();
+    Matrix4x4f CalculateWorldToLocalMatrix();
+    Matrix4x4f GetLocalToWorldMatrixNoScale();
+    Matrix4x4f GetWorldToLocalMatrixNoScale();
+    Matrix3x3f GetWorldScale();
+    Vector3f GetLossyScale();
+    int32_t GetTransformType();
+    Vector3f GetLocalEulerAngles(int order);
+
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetPosition(const Vector3f& position);
+    void SetPositionWithoutQueue(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationWithoutQueue(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void RotateAround(const Vector3f& axis, float angle);
+    void SetLocalEulerAngles(const Vector3f& degrees, int order);
+    void LookAt(const Vector3f& target, const Vector3f& up);
+    void SetPositionWithLocalOffset(const Vector3f& target, const Vector3f& offset);
+    void SetLocalPositionExcluding(const Vector3f& position, uint64_t systems);
+    void SetLocalPositionWithSystems(const Vector3f& position, uint64_t systems);
+    void SetLocalRotationWithSystems(const Quaternionf& rotation, uint64_t systems);
+    void SetLocalScaleWithSystems(const Vector3f& scale, uint64_t systems);
+
     // Recomputes this node's change and hierarchy-change interests from the game
     // object's components.
     void InitializeNodeInterests();
@@ -96,6 +140,11 @@ public:
     static void RelinkSubtree(TransformHierarchy& hierarchy, int32_t node);
 
 private:
+    // The synced storage access of the pose operations; builds the storage when missing.
+    TransformAccess GetPoseAccess();
+    bool WriteWorldPosition(const Vector3f& position);
+    bool WriteWorldRotation(const Quaternionf& rotation);
+
     int32_t FillHierarchyNode(TransformHierarchy& hierarchy, int32_t& counter, int32_t parent);
     // Clears the transforms' storage pointers and the storage's back pointers for the
     // `count` nodes from `first` along `next`.
