@@ -349,6 +349,19 @@ void Object::DestroyNoLock(Object* object)
     DestroyUnregistered(object);
 }
 
+MemLabelId Object::UnregisterAndDestruct(Object* object)
+{
+    if (object == nullptr)
+        return MemLabelId{};
+    {
+        Mutex::AutoLock lock(s_Registry->lock);
+        object->RemoveFromRegistry();
+    }
+    const MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    return label;
+}
+
 void Object::DestroyUnregistered(Object* object)
 {
     if (object == nullptr)

@@ -1,0 +1,452 @@
+#include "Runtime/Misc/UnusedAssets.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Concurrency/ThreadedStreamBuffer.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Utilities/HashMap.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+namespace
+{
+constexpr uint32_t kTypeIndexMask = (1u << 29) - 1;
+constexpr uint32_t kMarkedBit = 1u << 29;
+constexpr uint32_t kPersistentBit = 1u << 30;
+constexpr uint32_t kRootBit = 1u << 31;
+// Hide flag that forbids unloading an object as unused.
+constexpr uint32_t kDontUnloadUnusedAssetHideFlag = 32;
+// Reference walk options of the generic visit.
+constexpr int kCollectorTransferOptions = 0x2002000;
+constexpr int kGlobalManagerRootSlots = 20;
+constexpr size_t kBatchDeleteChunk = 256;
+
+TypeRecord s_DoNotFollowReferencesAttribute = [] {
+    TypeRecord record;
+    record.className = "DoNotFollowReferencesAttribute";
+    return record;
+}();
+
+TypeAttributeBitSet& DoNotFollowTypes()
+{
+    static TypeAttributeBitSet set(&s_DoNotFollowReferencesAttribute);
+    set.Link();
+    return set;
+}
+
+// Linked at start-up so that the type registry fills the set when it numbers its types.
+const bool s_DoNotFollowLinked = (DoNotFollowTypes(), true);
+
+double SteadyClockSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+UnusedAssetsClock s_Clock = SteadyClockSeconds;
+
+Mutex& CollectionMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+size_t CountLiveObjects()
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    InstanceIDMap::Lock();
+    Object::FindAllDerivedObjects(Object::GetTypeStatic(), objects, false);
+    InstanceIDMap::Unlock();
+    return objects.size();
+}
+} // namespace
+
+struct UnusedAssetCollection
+{
+    struct Candidate
+    {
+        Object* object;
+        uint32_t bits;
+    };
+
+    dynamic_array<Candidate> candidates{kMemTempAlloc};
+    hash_map<int32_t, uint32_t> unmarked{kMemTempAlloc};
+    dynamic_array<uint32_t> roots{kMemTempAlloc};
+    dynamic_array<uint32_t> markStack{kMemTempAlloc};
+    // Marks go to the root list until propagation starts, then to the mark stack.
+    bool marksGoToStack = false;
+
+    void MarkCandidate(uint32_t index)
+    {
+        Candidate& candidate = candidates[index];
+        candidate.bits |= kMarkedBit;
+        const uint32_t typeIndex = candidate.bits & kTypeIndexMask;
+        const TypeAttributeBitSet& doNotFollow = GetDoNotFollowReferencesTypes();
+        if (typeIndex < kMaxRuntimeTypeCount && ((doNotFollow.bits[typeIndex / 32] >> (typeIndex % 32)) & 1u) != 0)
+            return;
+        (marksGoToStack ? markStack : roots).push_back(index);
+    }
+};
+
+const TypeRecord* GetDoNotFollowReferencesAttribute()
+{
+    return &s_DoNotFollowReferencesAttribute;
+}
+
+const TypeAttributeBitSet& GetDoNotFollowReferencesTypes()
+{
+    (void)s_DoNotFollowLinked;
+    return DoNotFollowTypes();
+}
+
+int32_t GenericSlowGarbageCollector::GenerateID(int32_t instanceID, uint32_t metaFlags)
+{
+    (void)metaFlags;
+    Mark(instanceID);
+    return instanceID;
+}
+
+void GenericSlowGarbageCollector::Mark(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return;
+    auto found = m_Collection.unmarked.find(instanceID);
+    if (found == m_Collection.unmarked.end())
+        return;
+    const uint32_t index = found->second;
+    m_Collection.unmarked.erase(found);
+    m_Collection.MarkCandidate(index);
+}
+
+namespace
+{
+struct CollectorTypes
+{
+    const TypeRecord* gameObject;
+    const TypeRecord* transform;
+    const TypeRecord* component;
+    const TypeRecord* scriptBehaviour;
+};
+
+// Visits what a marked object references: direct reads for the frequent types, the
+// generic reference walk for everything else.
+void VisitReferences(Object* object, uint32_t bits, const CollectorTypes& types, GenericSlowGarbageCollector& collector)
+{
+    const uint32_t typeIndex = bits & kTypeIndexMask;
+    const bool persistent = (bits & kPersistentBit) != 0;
+    if (TypeRecord::IsDerivedFrom(typeIndex, types.gameObject))
+    {
+        const GameObject* gameObject = static_cast<const GameObject*>(object);
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (const Nuvro::Component* component = gameObject->GetComponentAt(i))
+                collector.Mark(component->GetInstanceID());
+        return;
+    }
+    if (TypeRecord::IsDerivedFrom(typeIndex, types.component))
+    {
+        // A scene game object is no candidate: only an asset's owner is worth marking.
+        const Nuvro::Component* component = static_cast<const Nuvro::Component*>(object);
+        if (persistent && component->GetGameObject() != nullptr)
+            collector.Mark(component->GetGameObject()->GetInstanceID());
+    }
+    RemapTransfer transfer(kCollectorTransferOptions, false);
+    transfer.SetGenerateIDFunctor(&collector);
+    object->RemapReferences(transfer);
+}
+
+bool IsOfType(uint32_t typeIndex, const TypeRecord* type)
+{
+    return type != nullptr && TypeRecord::IsDerivedFrom(typeIndex, type);
+}
+} // namespace
+
+int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
+{
+    Mutex::AutoLock collectionLock(CollectionMutex());
+    const double startTime = s_Clock();
+
+    UnusedAssetCollection collection;
+    CollectorTypes types;
+    types.gameObject = GameObject::GetTypeStatic();
+    types.component = Nuvro::Component::GetTypeStatic();
+    types.transform = FindTypeByName("Transform");
+    types.scriptBehaviour = FindTypeByName("NovaBehaviour");
+
+    // Find live objects.
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        InstanceIDMap::Lock();
+        Object::FindAllDerivedObjects(Object::GetTypeStatic(), objects, false);
+        InstanceIDMap::Unlock();
+        collection.candidates.reserve(objects.size());
+        for (Object* object : objects)
+        {
+            uint32_t bits = object->GetRuntimeTypeIndex() & kTypeIndexMask;
+            if (object->IsPersistent())
+                bits |= kPersistentBit;
+            if ((object->GetHideFlags() & kDontUnloadUnusedAssetHideFlag) != 0 || (nonPersistentAreRoots && !object->IsPersistent()))
+                bits |= kRootBit;
+            collection.candidates.push_back({object, bits});
+        }
+    }
+    const size_t liveObjectsBefore = collection.candidates.size();
+
+    // Filter and mark roots; a removed candidate is replaced by the last one.
+    for (size_t i = 0; i < collection.candidates.size();)
+    {
+        const uint32_t bits = collection.candidates[i].bits;
+        const uint32_t typeIndex = bits & kTypeIndexMask;
+        bool remove = false;
+        if ((bits & kPersistentBit) == 0 && (IsOfType(typeIndex, types.gameObject) || IsOfType(typeIndex, types.transform)))
+            remove = true;
+        // A script behaviour on a game object lives with its scene; one without (a script
+        // data object) is an asset like any other.
+        else if ((bits & kPersistentBit) == 0 && IsOfType(typeIndex, types.scriptBehaviour))
+        {
+            const Nuvro::Component* behaviour = static_cast<const Nuvro::Component*>(collection.candidates[i].object);
+            if (behaviour->GetGameObject() != nullptr)
+                collection.MarkCandidate(static_cast<uint32_t>(i));
+            else if ((bits & kRootBit) != 0)
+                collection.MarkCandidate(static_cast<uint32_t>(i));
+        }
+        else if ((bits & kPersistentBit) == 0 && IsOfType(typeIndex, types.component))
+            collection.MarkCandidate(static_cast<uint32_t>(i));
+        else if ((bits & kRootBit) != 0)
+            collection.MarkCandidate(static_cast<uint32_t>(i));
+
+        if (remove)
+        {
+            collection.candidates[i] = collection.candidates.back();
+            collection.candidates.pop_back();
+            continue;
+        }
+        ++i;
+    }
+    const double findTime = s_Clock();
+
+    // Object mapping of the unmarked candidates.
+    collection.unmarked.resize(static_cast<uint32_t>(std::max<size_t>(16, std::bit_ceil(collection.candidates.size() * 2))));
+    for (size_t i = 0; i < collection.candidates.size(); ++i)
+        if ((collection.candidates[i].bits & kMarkedBit) == 0)
+            collection.unmarked.insert(collection.candidates[i].object->GetInstanceID(), static_cast<uint32_t>(i));
+    const double mappingTime = s_Clock();
+
+    // Roots outside the candidate set.
+    GenericSlowGarbageCollector collector(collection);
+    for (int slot = 0; slot < kGlobalManagerRootSlots; ++slot)
+        if (Object* manager = GetManagerFromContext(slot))
+            collector.Mark(manager->GetInstanceID());
+
+    // Mark objects.
+    std::atomic<int> remainingRoots{static_cast<int>(collection.roots.size())};
+    collection.marksGoToStack = true;
+    if (bracketScan)
+        GetMemoryManager().BeginObjectScan();
+    GetGlobalCallbacks().collectUnusedAssetRoots.Invoke(static_cast<void*>(&collector));
+    for (;;)
+    {
+        const int root = remainingRoots.fetch_sub(1) - 1;
+        if (root < 0)
+            break;
+        uint32_t index = collection.roots[static_cast<size_t>(root)];
+        VisitReferences(collection.candidates[index].object, collection.candidates[index].bits, types, collector);
+        while (!collection.markStack.empty())
+        {
+            index = collection.markStack.back();
+            collection.markStack.pop_back();
+            VisitReferences(collection.candidates[index].object, collection.candidates[index].bits, types, collector);
+        }
+    }
+    // Marks made by the collector-roots callbacks with no root left to follow them.
+    while (!collection.markStack.empty())
+    {
+        const uint32_t index = collection.markStack.back();
+        collection.markStack.pop_back();
+        VisitReferences(collection.candidates[index].object, collection.candidates[index].bits, types, collector);
+    }
+    if (bracketScan)
+        GetMemoryManager().EndObjectScan();
+    const double markTime = s_Clock();
+
+    if (CountLiveObjects() != liveObjectsBefore)
+        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+
+    // Delete objects.
+    dynamic_array<int32_t> unusedIDs(kMemTempAlloc);
+    for (const UnusedAssetCollection::Candidate& candidate : collection.candidates)
+        if ((candidate.bits & kMarkedBit) == 0)
+            unusedIDs.push_back(candidate.object->GetInstanceID());
+    collection.unmarked.clear();
+    collection.candidates.clear();
+    BatchDeleteObjects(unusedIDs.data(), unusedIDs.size());
+    const double deleteTime = s_Clock();
+
+    const size_t liveObjectsAfter = CountLiveObjects();
+    const int unloaded = static_cast<int>(liveObjectsBefore) - static_cast<int>(liveObjectsAfter);
+    PrintConsole("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", unloaded, static_cast<int>(liveObjectsAfter));
+    PrintConsole("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
+                 (deleteTime - startTime) * 1000.0, (findTime - startTime) * 1000.0, (mappingTime - findTime) * 1000.0,
+                 (markTime - mappingTime) * 1000.0, (deleteTime - markTime) * 1000.0);
+    return unloaded;
+}
+
+void SetUnusedAssetsClock(UnusedAssetsClock clock)
+{
+    s_Clock = clock != nullptr ? clock : SteadyClockSeconds;
+}
+
+// Batch delete stream: per batch a header {uint32 count, uint32 unused}, then count
+// entries {void* memory, int32 label, int32 unused}; the objects are already destroyed.
+// A count of 0 ends the worker.
+namespace
+{
+struct BatchHeader
+{
+    uint32_t count;
+    uint32_t unused;
+};
+
+struct FreeEntry
+{
+    void* memory;
+    int32_t label;
+    int32_t unused;
+};
+static_assert(sizeof(BatchHeader) == 8 && sizeof(FreeEntry) == 16);
+
+struct alignas(64) BatchDeleteWorker
+{
+    Thread thread;
+    ThreadedStreamBuffer* stream = nullptr;
+};
+
+BatchDeleteWorker* s_Worker = nullptr;
+
+int SystemPhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
+BatchDeletePhysicalMemoryQuery s_PhysicalMemoryQuery = SystemPhysicalMemoryMB;
+
+void* BatchDeleteThreadMain(void* userData)
+{
+    ThreadedStreamBuffer& stream = *static_cast<ThreadedStreamBuffer*>(userData);
+    for (;;)
+    {
+        const BatchHeader* header = static_cast<const BatchHeader*>(stream.ReserveRead(sizeof(BatchHeader)));
+        if (header == nullptr)
+            break;
+        const uint32_t count = header->count;
+        if (count == 0)
+        {
+            stream.PublishRead();
+            break;
+        }
+        const FreeEntry* entries = static_cast<const FreeEntry*>(stream.ReserveRead(count * static_cast<uint32_t>(sizeof(FreeEntry))));
+        if (entries == nullptr)
+            break;
+        for (uint32_t i = 0; i < count; ++i)
+            if (entries[i].memory != nullptr)
+                FreeLabeled(entries[i].memory, MemLabelId{entries[i].label});
+        stream.PublishRead();
+        stream.WakeWriter();
+    }
+    return nullptr;
+}
+} // namespace
+
+uint32_t GetBatchDeleteStreamSize(int physicalMemoryMB)
+{
+    return physicalMemoryMB >= 2048 ? 1024 * 1024 : 256 * 1024;
+}
+
+void SetBatchDeletePhysicalMemoryQuery(BatchDeletePhysicalMemoryQuery query)
+{
+    s_PhysicalMemoryQuery = query != nullptr ? query : SystemPhysicalMemoryMB;
+}
+
+void StartBatchDeleteThread()
+{
+    if (s_Worker != nullptr)
+        return;
+    void* memory = AllocateLabeled(sizeof(BatchDeleteWorker), kMemGarbageCollector, 64, __FILE__, __LINE__);
+    s_Worker = new (memory) BatchDeleteWorker();
+    s_Worker->stream = NuvroNew<ThreadedStreamBuffer>(kMemGarbageCollector, ThreadedStreamBuffer::kModeThreaded,
+                                                      GetBatchDeleteStreamSize(s_PhysicalMemoryQuery()), kMemGarbageCollector);
+    s_Worker->thread.SetName("BatchDeleteObjects");
+    s_Worker->thread.SetPriority(1);
+    s_Worker->thread.Run(BatchDeleteThreadMain, s_Worker->stream);
+}
+
+void StopBatchDeleteThread()
+{
+    if (s_Worker == nullptr)
+        return;
+    ThreadedStreamBuffer& stream = *s_Worker->stream;
+    BatchHeader* quit = static_cast<BatchHeader*>(stream.ReserveWrite(sizeof(BatchHeader)));
+    quit->count = 0;
+    quit->unused = 0;
+    stream.PublishWrite();
+    s_Worker->thread.WaitForExit(false);
+    NuvroDelete(s_Worker->stream, kMemGarbageCollector);
+    s_Worker->~BatchDeleteWorker();
+    FreeLabeled(s_Worker, kMemGarbageCollector);
+    s_Worker = nullptr;
+}
+
+bool IsBatchDeleteThreadRunning()
+{
+    return s_Worker != nullptr;
+}
+
+void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
+{
+    for (size_t first = 0; first < count; first += kBatchDeleteChunk)
+    {
+        const uint32_t chunk = static_cast<uint32_t>(std::min(kBatchDeleteChunk, count - first));
+        FreeEntry localEntries[kBatchDeleteChunk];
+        BatchHeader* header = nullptr;
+        FreeEntry* entries = localEntries;
+        if (s_Worker != nullptr)
+        {
+            header = static_cast<BatchHeader*>(s_Worker->stream->ReserveWrite(sizeof(BatchHeader)));
+            header->count = chunk;
+            header->unused = 0;
+            entries = static_cast<FreeEntry*>(s_Worker->stream->ReserveWrite(chunk * static_cast<uint32_t>(sizeof(FreeEntry))));
+        }
+        // Each object is looked up just before it goes: the cleanup of an earlier one may
+        // have destroyed it. Destructors run here, on the main thread, as the objects'
+        // classes expect; the worker only frees memory.
+        for (uint32_t i = 0; i < chunk; ++i)
+        {
+            InstanceIDMap::Lock();
+            Object* object = Object::IDToPointer(instanceIDs[first + i]);
+            const MemLabelId label = Object::UnregisterAndDestruct(object);
+            InstanceIDMap::Unlock();
+            entries[i] = {object, label.identifier, 0};
+        }
+        if (s_Worker != nullptr)
+            s_Worker->stream->PublishWrite();
+        else
+            for (uint32_t i = 0; i < chunk; ++i)
+                if (entries[i].memory != nullptr)
+                    FreeLabeled(entries[i].memory, MemLabelId{entries[i].label});
+    }
+}

@@ -1,0 +1,330 @@
+#include "Runtime/Misc/UnusedAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+
+namespace
+{
+int s_Destructed = 0;
+bool s_DestructedOffMainThread = false;
+ThreadId s_MainThread;
+
+void NoteDestruction()
+{
+    ++s_Destructed;
+    if (!Thread::EqualThreadID(Thread::GetCurrentThreadID(), s_MainThread))
+        s_DestructedOffMainThread = true;
+}
+
+// An asset holding references to other objects by instance ID.
+class TestAsset : public EditorExtension
+{
+public:
+    TestAsset(MemLabelId label, int creationMode) : EditorExtension(label, creationMode) {}
+    ~TestAsset() override { NoteDestruction(); }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void RemapReferences(RemapTransfer& transfer) override
+    {
+        for (int32_t& reference : references)
+            transfer.TransferPPtr(reference, "m_Reference", 0);
+    }
+    std::vector<int32_t> references;
+};
+
+// A texture-like asset whose references the collector does not follow.
+class TestTexture : public TestAsset
+{
+public:
+    TestTexture(MemLabelId label, int creationMode) : TestAsset(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
+// A scene component holding references to assets.
+class TestRenderer : public Nuvro::Component
+{
+public:
+    TestRenderer(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void RemapReferences(RemapTransfer& transfer) override
+    {
+        for (int32_t& reference : references)
+            transfer.TransferPPtr(reference, "m_Materials", 0);
+    }
+    std::vector<int32_t> references;
+};
+
+// The script behaviour class as the collector knows it by name.
+class TestScriptBehaviour : public Nuvro::Component
+{
+public:
+    TestScriptBehaviour(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void RemapReferences(RemapTransfer& transfer) override
+    {
+        for (int32_t& reference : references)
+            transfer.TransferPPtr(reference, "m_Field", 0);
+    }
+    std::vector<int32_t> references;
+};
+
+const TypeAttribute kTextureAttributes[] = {{GetDoNotFollowReferencesAttribute(), nullptr}};
+
+double s_FakeTime = 0.0;
+double FakeClock()
+{
+    s_FakeTime += 0.001;
+    return s_FakeTime;
+}
+
+class UnusedAssetsTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterObjectClass({&TestAsset::s_Type, EditorExtension::GetTypeStatic(), "TestAsset", "", "Core", 90001, sizeof(TestAsset),
+                             &ProduceObjectOfType<TestAsset>});
+        RegisterObjectClass({&TestTexture::s_Type, TestAsset::GetTypeStatic(), "TestTexture", "", "Core", 90002, sizeof(TestTexture),
+                             &ProduceObjectOfType<TestTexture>});
+        TestTexture::s_Type.attributes = kTextureAttributes;
+        TestTexture::s_Type.attributeCount = 1;
+        RegisterObjectClass({&TestRenderer::s_Type, Nuvro::Component::GetTypeStatic(), "TestRenderer", "", "Core", 90003, sizeof(TestRenderer),
+                             &ProduceObjectOfType<TestRenderer>});
+        RegisterObjectClass({&TestScriptBehaviour::s_Type, Nuvro::Component::GetTypeStatic(), "NovaBehaviour", "", "Core", 114,
+                             sizeof(TestScriptBehaviour), &ProduceObjectOfType<TestScriptBehaviour>});
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        s_Destructed = 0;
+        s_DestructedOffMainThread = false;
+        s_MainThread = Thread::GetCurrentThreadID();
+        SetUnusedAssetsClock(FakeClock);
+    }
+    void TearDown() override
+    {
+        SetUnusedAssetsClock(nullptr);
+        GameObjectTest::TearDown();
+    }
+
+    template<typename T>
+    T* MakeAsset(bool persistent)
+    {
+        T* asset = NewObject<T>();
+        asset->SetPersistent(persistent);
+        return asset;
+    }
+    static bool Alive(int32_t instanceID) { return Object::IDToPointer(instanceID) != nullptr; }
+};
+
+TEST_F(UnusedAssetsTest, KeepsWhatTheSceneReachesAndUnloadsTheRest)
+{
+    // scene renderer -> material -> shader; material -> texture -(not followed)-> kept only by the texture
+    TestAsset* shader = MakeAsset<TestAsset>(true);
+    TestTexture* texture = MakeAsset<TestTexture>(true);
+    TestAsset* behindTexture = MakeAsset<TestAsset>(true);
+    texture->references.push_back(behindTexture->GetInstanceID());
+    TestAsset* material = MakeAsset<TestAsset>(true);
+    material->references = {shader->GetInstanceID(), texture->GetInstanceID(), 0, 123456};
+    TestAsset* orphanPersistent = MakeAsset<TestAsset>(true);
+    TestTexture* runtimeTexture = MakeAsset<TestTexture>(false);
+    TestAsset* protectedAsset = MakeAsset<TestAsset>(true);
+    protectedAsset->SetHideFlags(32);
+
+    GameObject* gameObject = MakeGameObject("Renderer");
+    TestRenderer* renderer = Add<TestRenderer>(gameObject);
+    renderer->references.push_back(material->GetInstanceID());
+
+    const int32_t ids[] = {shader->GetInstanceID(), texture->GetInstanceID(), material->GetInstanceID(), behindTexture->GetInstanceID(),
+                           orphanPersistent->GetInstanceID(), runtimeTexture->GetInstanceID(), protectedAsset->GetInstanceID()};
+    LogCapture capture;
+    EXPECT_EQ(CollectUnusedAssets(true, false), 3);
+
+    struct Case
+    {
+        const char* what;
+        int32_t id;
+        bool alive;
+    };
+    const Case cases[] = {
+        {"shader reached through the material", ids[0], true},
+        {"texture reached through the material", ids[1], true},
+        {"material referenced by a scene component", ids[2], true},
+        {"asset referenced only by a texture", ids[3], false},
+        {"unreferenced loaded asset", ids[4], false},
+        {"unreferenced runtime texture", ids[5], false},
+        {"asset that must not be unloaded as unused", ids[6], true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Alive(c.id), c.alive) << c.what;
+    EXPECT_TRUE(Alive(gameObject->GetInstanceID()));
+    EXPECT_TRUE(Alive(renderer->GetInstanceID()));
+    EXPECT_EQ(s_Destructed, 3);
+    EXPECT_FALSE(capture.Contains("UnloadUnusedAssets incorrect"));
+    EXPECT_NE(capture.ConsoleText().find("Unloading 3 unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos)
+        << capture.ConsoleText();
+}
+
+TEST_F(UnusedAssetsTest, NothingToUnloadReportsZeroWithTimings)
+{
+    MakeGameObject("Only");
+    LogCapture capture;
+    EXPECT_EQ(CollectUnusedAssets(true, false), 0);
+    const std::string& text = capture.ConsoleText();
+    EXPECT_NE(text.find("\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: 2.\n"), std::string::npos) << text;
+    // The fake clock advances 1 ms per reading: five readings after the start.
+    EXPECT_NE(text.find("Total: 4.000000 ms (FindLiveObjects: 1.000000 ms CreateObjectMapping: 1.000000 ms MarkObjects: 1.000000 ms  "
+                        "DeleteObjects: 1.000000 ms)\n\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(UnusedAssetsTest, ScriptBehaviourOnGameObjectIsKeptScriptDataObjectOnlyWhenReferenced)
+{
+    GameObject* gameObject = MakeGameObject("Scripted");
+    TestScriptBehaviour* onGameObject = Add<TestScriptBehaviour>(gameObject);
+    TestScriptBehaviour* referencedData = NewObject<TestScriptBehaviour>();
+    TestScriptBehaviour* unreferencedData = NewObject<TestScriptBehaviour>();
+    TestAsset* fieldAsset = MakeAsset<TestAsset>(true);
+    onGameObject->references = {referencedData->GetInstanceID()};
+    referencedData->references = {fieldAsset->GetInstanceID()};
+    const int32_t unreferencedID = unreferencedData->GetInstanceID();
+
+    EXPECT_EQ(CollectUnusedAssets(true, false), 1);
+    EXPECT_TRUE(Alive(onGameObject->GetInstanceID()));
+    EXPECT_TRUE(Alive(referencedData->GetInstanceID()));
+    EXPECT_TRUE(Alive(fieldAsset->GetInstanceID()));
+    EXPECT_FALSE(Alive(unreferencedID));
+}
+
+TEST_F(UnusedAssetsTest, NonPersistentAreRootsKeepsRuntimeObjects)
+{
+    TestAsset* runtimeAsset = MakeAsset<TestAsset>(false);
+    TestAsset* reached = MakeAsset<TestAsset>(true);
+    runtimeAsset->references = {reached->GetInstanceID()};
+    TestAsset* orphan = MakeAsset<TestAsset>(true);
+    const int32_t orphanID = orphan->GetInstanceID();
+
+    EXPECT_EQ(CollectUnusedAssets(false, true), 1);
+    EXPECT_TRUE(Alive(runtimeAsset->GetInstanceID()));
+    EXPECT_TRUE(Alive(reached->GetInstanceID()));
+    EXPECT_FALSE(Alive(orphanID));
+}
+
+TEST_F(UnusedAssetsTest, PersistentGameObjectIsKeptWithItsComponentsWhenAComponentIsReferenced)
+{
+    // A prefab asset: persistent game object and components, referenced through one component.
+    GameObject* prefab = MakeGameObject("Prefab");
+    prefab->SetPersistent(true);
+    TransformOf(prefab)->SetPersistent(true);
+    TestRenderer* prefabRenderer = Add<TestRenderer>(prefab);
+    prefabRenderer->SetPersistent(true);
+    TestAsset* prefabMaterial = MakeAsset<TestAsset>(true);
+    prefabRenderer->references = {prefabMaterial->GetInstanceID()};
+
+    GameObject* scene = MakeGameObject("User");
+    TestRenderer* user = Add<TestRenderer>(scene);
+    user->references = {TransformOf(prefab)->GetInstanceID()};
+
+    EXPECT_EQ(CollectUnusedAssets(true, false), 0);
+    EXPECT_TRUE(Alive(prefab->GetInstanceID()));
+    EXPECT_TRUE(Alive(prefabMaterial->GetInstanceID()));
+
+    // Once nothing references it, the whole prefab goes.
+    user->references.clear();
+    const int32_t ids[] = {prefab->GetInstanceID(), TransformOf(prefab)->GetInstanceID(), prefabRenderer->GetInstanceID(),
+                           prefabMaterial->GetInstanceID()};
+    m_Created.erase(m_Created.begin());
+    m_CreatedIDs.erase(m_CreatedIDs.begin());
+    EXPECT_EQ(CollectUnusedAssets(true, false), 4);
+    for (int32_t id : ids)
+        EXPECT_FALSE(Alive(id));
+}
+
+TEST_F(UnusedAssetsTest, CollectorRootsCallbackAndGlobalManagersMarkRoots)
+{
+    TestAsset* moduleRoot = MakeAsset<TestAsset>(true);
+    TestAsset* reachedFromModuleRoot = MakeAsset<TestAsset>(true);
+    moduleRoot->references = {reachedFromModuleRoot->GetInstanceID()};
+    TestAsset* manager = MakeAsset<TestAsset>(true);
+    TestAsset* reachedFromManager = MakeAsset<TestAsset>(true);
+    manager->references = {reachedFromManager->GetInstanceID()};
+    SetManagerInContext(3, manager);
+
+    static int32_t s_RootID;
+    s_RootID = moduleRoot->GetInstanceID();
+    auto markRoot = [](void* collector) { static_cast<GenericSlowGarbageCollector*>(collector)->Mark(s_RootID); };
+    GetGlobalCallbacks().collectUnusedAssetRoots.Register(markRoot);
+
+    EXPECT_EQ(CollectUnusedAssets(true, false), 0);
+    GetGlobalCallbacks().collectUnusedAssetRoots.Unregister(markRoot);
+    EXPECT_TRUE(Alive(moduleRoot->GetInstanceID()));
+    EXPECT_TRUE(Alive(reachedFromModuleRoot->GetInstanceID()));
+    EXPECT_TRUE(Alive(reachedFromManager->GetInstanceID()));
+    SetManagerInContext(3, nullptr);
+}
+
+TEST_F(UnusedAssetsTest, ObjectsCreatedDuringTheCollectionAreReported)
+{
+    auto loadDuringCollection = [](void*) { NewObject<TestAsset>()->SetHideFlags(32); };
+    GetGlobalCallbacks().collectUnusedAssetRoots.Register(loadDuringCollection);
+    LogCapture capture;
+    CollectUnusedAssets(true, false);
+    GetGlobalCallbacks().collectUnusedAssetRoots.Unregister(loadDuringCollection);
+    EXPECT_EQ(capture.Count("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."), 1);
+}
+
+TEST_F(UnusedAssetsTest, WorkerFreesMemoryWhileDestructorsRunOnTheMainThread)
+{
+    StartBatchDeleteThread();
+    ASSERT_TRUE(IsBatchDeleteThreadRunning());
+    // More than one batch of 256 and more than the ring holds at once.
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 20000; ++i)
+        ids.push_back(MakeAsset<TestAsset>(true)->GetInstanceID());
+    EXPECT_EQ(CollectUnusedAssets(true, false), 20000);
+    StopBatchDeleteThread();
+    EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(s_Destructed, 20000);
+    EXPECT_FALSE(s_DestructedOffMainThread);
+    for (int32_t id : ids)
+        ASSERT_FALSE(Alive(id));
+
+    StartBatchDeleteThread();
+    TestAsset* a = MakeAsset<TestAsset>(true);
+    TestAsset* b = MakeAsset<TestAsset>(true);
+    // A zero and a repeated (by then vanished) ID are skipped.
+    ids = {a->GetInstanceID(), 0, b->GetInstanceID(), a->GetInstanceID()};
+    BatchDeleteObjects(ids.data(), ids.size());
+    StopBatchDeleteThread();
+    EXPECT_EQ(s_Destructed, 20002);
+    EXPECT_FALSE(Alive(ids[0]));
+    EXPECT_FALSE(Alive(ids[2]));
+}
+
+TEST(BatchDeleteStreamSize, DependsOnPhysicalMemory)
+{
+    struct Case
+    {
+        int physicalMemoryMB;
+        uint32_t size;
+    };
+    const Case cases[] = {{0, 262144}, {2047, 262144}, {2048, 1048576}, {8192, 1048576}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetBatchDeleteStreamSize(c.physicalMemoryMB), c.size) << c.physicalMemoryMB;
+}
+} // namespace
