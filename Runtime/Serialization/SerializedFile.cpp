@@ -1,0 +1,593 @@
+#include "Runtime/Serialization/SerializedFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/CacheReaderBase.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+uint32_t FromBigEndian(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+const TypeRecord* ClassForID(int32_t classID)
+{
+    if (classID == -1)
+        return nullptr;
+    if (TypeRecord* found = FindTypeByPersistentID(classID))
+        return found;
+    return GetTypeRegistry() != nullptr ? GetOrCreateUnregisteredType(classID) : nullptr;
+}
+
+std::string s_EngineVersionOverride;
+bool s_HasEngineVersionOverride = false;
+std::string s_BuildEngineVersion;
+
+std::unordered_map<int32_t, int32_t> s_FormerClassIDs;
+}
+
+const char* GetSerializedFileEngineVersion()
+{
+    if (s_HasEngineVersionOverride)
+        return s_EngineVersionOverride.c_str();
+    if (s_BuildEngineVersion.empty())
+    {
+        // "version_revision": the version is the part before the underscore.
+        const std::string joined = GetEngineVersionAndRevision();
+        s_BuildEngineVersion = joined.substr(0, joined.find('_'));
+    }
+    return s_BuildEngineVersion.c_str();
+}
+
+void SetSerializedFileEngineVersion(const char* version)
+{
+    s_HasEngineVersionOverride = version != nullptr;
+    s_EngineVersionOverride = version != nullptr ? version : "";
+}
+
+void InitializeClassIDRemapping()
+{
+    s_FormerClassIDs.clear();
+}
+
+void CleanupClassIDRemapping()
+{
+    s_FormerClassIDs.clear();
+}
+
+void AddFormerClassID(int32_t formerID, int32_t currentID)
+{
+    if (formerID >= 0)
+        s_FormerClassIDs[formerID] = currentID;
+}
+
+int32_t FindRemappedClassID(int32_t classID)
+{
+    if (classID < 0)
+        return -1;
+    auto found = s_FormerClassIDs.find(classID);
+    return found != s_FormerClassIDs.end() ? found->second : -1;
+}
+
+// Walks the metadata buffer; any read past its end marks the reader failed and
+// delivers zeros, so the caller checks Failed() once a record is done.
+struct SerializedFile::MetadataReader
+{
+    const uint8_t* begin;
+    const uint8_t* cursor;
+    const uint8_t* end;
+    bool swap;
+    bool failed = false;
+
+    template<typename T>
+    T Read()
+    {
+        T value{};
+        if (failed || static_cast<size_t>(end - cursor) < sizeof(T))
+        {
+            failed = true;
+            return value;
+        }
+        std::memcpy(&value, cursor, sizeof(T));
+        cursor += sizeof(T);
+        if (swap && sizeof(T) > 1)
+        {
+            uint8_t bytes[sizeof(T)];
+            std::memcpy(bytes, &value, sizeof(T));
+            std::reverse(bytes, bytes + sizeof(T));
+            std::memcpy(&value, bytes, sizeof(T));
+        }
+        return value;
+    }
+
+    void ReadWords(uint32_t (&words)[4])
+    {
+        for (uint32_t& word : words)
+            word = Read<uint32_t>();
+    }
+
+    // Up to the zero byte, or up to the end of the metadata.
+    std::string ReadString()
+    {
+        const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(cursor, 0, size_t(end - cursor)));
+        const uint8_t* stop = zero != nullptr ? zero : end;
+        std::string text(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
+        cursor = zero != nullptr ? zero + 1 : end;
+        return text;
+    }
+
+    void Align()
+    {
+        const size_t offset = size_t(cursor - begin);
+        const size_t padding = (4 - (offset & 3)) & 3;
+        if (static_cast<size_t>(end - cursor) < padding)
+        {
+            failed = true;
+            cursor = end;
+            return;
+        }
+        cursor += padding;
+    }
+
+    void Skip(size_t count)
+    {
+        if (static_cast<size_t>(end - cursor) < count)
+        {
+            failed = true;
+            cursor = end;
+            return;
+        }
+        cursor += count;
+    }
+};
+
+SerializedFile::SerializedFile(MemLabelId label) : m_Label(label) {}
+
+SerializedFile::~SerializedFile() = default;
+
+void SerializedFile::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+int32_t SerializedFile::InitializeRead(std::unique_ptr<CacheReaderBase> provider, uint32_t options, uint32_t readOffset, int64_t size)
+{
+    m_Provider = std::move(provider);
+    const uint64_t length = m_Provider->GetFileLength();
+    if (length > kMaxSerializedFileLength)
+        return kTooLarge;
+    uint64_t readable = size < 0 ? length : uint64_t(size);
+    if (readable > kMaxSerializedFileLength)
+        return kTooLarge;
+    m_Size = static_cast<uint32_t>(readable);
+    m_ReadOffset = readOffset;
+    m_Options = options | kSerializedFileAlwaysSet;
+    m_IsBigEndian = (options & kSerializedFileSwapEndianess) != 0 ? 1 : 0;
+    return ReadHeader();
+}
+
+int32_t SerializedFile::ReadHeader()
+{
+    if (m_Size < 20)
+        return kInvalidFile;
+    uint8_t header[20];
+    if (!ReadFileCache(*m_Provider, header, m_ReadOffset, sizeof(header)))
+        return kInvalidFile;
+    const uint32_t metadataSize = FromBigEndian(header + 0);
+    const uint32_t fileSize = FromBigEndian(header + 4);
+    const uint32_t version = FromBigEndian(header + 8);
+    uint32_t dataOffset = FromBigEndian(header + 12);
+    if (metadataSize == 0xFFFFFFFFu || version == 1 || version == 0)
+        return kInvalidFile;
+    if (version > uint32_t(kSerializedFileNewestVersion))
+        return kNewerVersion;
+
+    const uint64_t fileEnd = uint64_t(m_ReadOffset) + fileSize;
+    uint8_t endianness = 0;
+    uint64_t metadataStart = 0;
+    uint32_t metadataLength = 0;
+    uint32_t dataEnd = 0;
+    if (version >= 9)
+    {
+        if (dataOffset > fileSize || fileEnd > m_Size || fileSize == 0 || fileSize == 0xFFFFFFFFu)
+            return kInvalidFile;
+        // The metadata must lie inside the file, after the header.
+        if (uint64_t(20) + metadataSize > fileSize)
+            return kInvalidFile;
+        endianness = header[16];
+        metadataStart = 20;
+        metadataLength = metadataSize;
+        dataEnd = fileSize;
+    }
+    else
+    {
+        if (metadataSize == 0 || metadataSize > fileSize || fileEnd > m_Size)
+            return kInvalidFile;
+        if (!ReadFileCache(*m_Provider, &endianness, uint64_t(m_ReadOffset) + fileSize - metadataSize, 1))
+            return kInvalidFile;
+        metadataStart = uint64_t(fileSize - metadataSize) + 1;
+        metadataLength = metadataSize - 1;
+        dataOffset = 0;
+        dataEnd = fileSize - metadataSize;
+    }
+    if (endianness > 1)
+        return kInvalidFile;
+    m_IsBigEndian = endianness;
+    m_FormatVersion = version;
+    m_DataOffset = dataOffset;
+
+    std::vector<uint8_t> metadata(metadataLength);
+    if (metadataLength != 0 && !ReadFileCache(*m_Provider, metadata.data(), m_ReadOffset + metadataStart, metadataLength))
+        return kInvalidFile;
+    if (!ReadMetadata(version, dataOffset, metadata.data(), metadataLength, dataEnd))
+        return kInvalidFile;
+    ApplyClassRemapping();
+    return kSuccess;
+}
+
+bool SerializedFile::ReadTypeRecord(MetadataReader& reader, uint32_t version, SerializedType& type, int32_t& typeID)
+{
+    int32_t classID = reader.Read<int32_t>();
+    if (version >= 16)
+        type.m_IsStrippedType = reader.Read<uint8_t>();
+    else
+    {
+        typeID = classID;
+        type.m_IsStrippedType = 0;
+        type.m_ScriptTypeIndex = -1;
+        if (classID < 0)
+            classID = -1;
+    }
+    type.m_PersistentTypeID = classID;
+    type.m_Type = ClassForID(classID);
+    if (version >= 17)
+        type.m_ScriptTypeIndex = reader.Read<int16_t>();
+    if (version >= 13)
+    {
+        if (classID == -1 || classID == kScriptBehaviourClassID || type.m_ScriptTypeIndex >= 0)
+            reader.ReadWords(type.m_ScriptID);
+        else if (classID == kAlwaysCheckedReadClassID)
+            type.m_DifferenceState = 1;
+        reader.ReadWords(type.m_TypeHash);
+    }
+    if (reader.failed)
+        return false;
+    if (m_TypeTreesEnabled)
+    {
+        auto tree = std::make_unique<TypeTree>(kMemTypeTree);
+        if (!ReadTypeTree(*tree, reader.cursor, reader.end, int(version), reader.swap))
+            return false;
+        type.m_OldType = std::move(tree);
+    }
+    return true;
+}
+
+bool SerializedFile::ExtractScriptReference(const SerializedType& type, uint32_t byteStart, ScriptTypeReference& reference)
+{
+    if (type.m_OldType == nullptr || type.m_OldType->Nodes().empty())
+        return false;
+    uint64_t offset = 0;
+    for (TypeTreeIterator child = type.m_OldType->Root().FirstChild(); child.IsValid(); child = child.NextSibling())
+    {
+        const TypeTreeNode& node = child.GetNode();
+        if (std::strcmp(child.GetName(), "m_Script") == 0)
+        {
+            MetadataReader value{nullptr, nullptr, nullptr, m_IsBigEndian != 0};
+            uint8_t bytes[8];
+            if (!ReadFileCache(*m_Provider, bytes, uint64_t(m_ReadOffset) + m_DataOffset + byteStart + offset, 8))
+                return false;
+            value.begin = value.cursor = bytes;
+            value.end = bytes + 8;
+            reference.localFileIndex = value.Read<int32_t>();
+            reference.pathID = value.Read<int32_t>();
+            return true;
+        }
+        if (node.m_ByteSize == -1)
+            return false;
+        offset += uint32_t(node.m_ByteSize);
+        if (node.m_MetaFlag & kTypeTreeAlignBytesFlag)
+            offset = (offset + 3) & ~uint64_t(3);
+    }
+    return false;
+}
+
+bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t metadataLength, uint32_t dataEnd)
+{
+    MetadataReader reader{metadata, metadata, metadata + metadataLength, m_IsBigEndian != 0};
+    m_DataOffset = dataOffset;
+    m_Types.clear();
+    m_Objects.clear();
+    m_ScriptTypes.clear();
+    m_Externals.clear();
+    m_ObjectsSorted = true;
+
+    if (version < 7)
+    {
+        m_TypeTreesEnabled = 1;
+        m_EngineVersion.clear();
+    }
+    else
+    {
+        m_EngineVersion = reader.ReadString().c_str();
+        m_TypeTreesEnabled = 1;
+        if (version >= 8)
+        {
+            m_TargetPlatform = reader.Read<int32_t>();
+            if (reader.failed)
+                return false;
+            if (m_TargetPlatform != kSerializedFileAcceptedTargetPlatform)
+            {
+                ErrorString(FormatString("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+                                         "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
+                                         "File's Build target is: %d\n", m_TargetPlatform).c_str());
+                return false;
+            }
+            if (version >= 13)
+                m_TypeTreesEnabled = reader.Read<uint8_t>();
+        }
+    }
+
+    const int32_t typeCount = reader.Read<int32_t>();
+    if (reader.failed)
+        return false;
+    if (version <= 15 && typeCount <= 0)
+    {
+        ErrorString("Unable to load type information from this file.");
+        return false;
+    }
+    // Every type record takes at least 4 bytes: a count beyond that is not real.
+    if (typeCount < 0 || uint64_t(typeCount) * 4 > uint64_t(reader.end - reader.cursor))
+        return false;
+    m_Types.resize(size_t(typeCount));
+    const size_t fileTypeCount = m_Types.size();
+    std::vector<uint8_t> seen(fileTypeCount, version == 17 ? 1 : 0);
+    std::unordered_map<int32_t, int32_t> typeIndexByID;
+    for (int32_t index = 0; index < typeCount; ++index)
+    {
+        int32_t typeID = 0;
+        if (!ReadTypeRecord(reader, version, m_Types[size_t(index)], typeID))
+            return false;
+        if (version <= 15)
+            typeIndexByID.emplace(typeID, index);
+    }
+
+    if (version >= 7 && version <= 13)
+        reader.Skip(4);
+    const int32_t objectCount = reader.Read<int32_t>();
+    if (reader.failed || objectCount < 0 || uint64_t(objectCount) * 12 > uint64_t(reader.end - reader.cursor))
+        return false;
+    m_Objects.reserve(size_t(objectCount));
+    for (int32_t index = 0; index < objectCount; ++index)
+    {
+        SerializedObjectInfo info;
+        if (version >= 14)
+        {
+            reader.Align();
+            info.pathID = reader.Read<int64_t>();
+        }
+        else
+            info.pathID = reader.Read<int32_t>();
+        info.byteStart = reader.Read<uint32_t>();
+        info.byteSize = reader.Read<uint32_t>();
+        const uint32_t typeField = reader.Read<uint32_t>();
+        int16_t classID = -1;
+        int16_t scriptTypeIndex = -1;
+        uint8_t stripped = 0;
+        if (version <= 15)
+            classID = reader.Read<int16_t>();
+        if (version <= 10)
+            reader.Skip(2);
+        if (version >= 11 && version <= 16)
+            scriptTypeIndex = reader.Read<int16_t>();
+        if (version == 15 || version == 16)
+            stripped = reader.Read<uint8_t>();
+        if (reader.failed)
+            return false;
+
+        if (version >= 16)
+        {
+            if (typeField >= m_Types.size())
+                return false;
+            info.typeIndex = int32_t(typeField);
+        }
+        else
+        {
+            auto found = typeIndexByID.find(int32_t(typeField));
+            info.typeIndex = found != typeIndexByID.end() ? found->second : 0;
+            SerializedType& type = m_Types[size_t(info.typeIndex)];
+            if (type.m_PersistentTypeID == -1)
+            {
+                type.m_PersistentTypeID = classID;
+                type.m_Type = ClassForID(classID);
+                type.m_Comparable = 0;
+            }
+            if (type.m_PersistentTypeID != classID)
+            {
+                info.typeIndex = FindOrCreateType(ClassForID(classID), classID, stripped, scriptTypeIndex, info.typeIndex);
+                m_Types[size_t(info.typeIndex)].m_Comparable = 0;
+            }
+        }
+
+        if (uint64_t(info.byteStart) + dataOffset > 0xFFFFFFFFull)
+            return false;
+        info.byteStart += dataOffset;
+
+        if (version <= 16)
+        {
+            if (version <= 10 && m_Types[size_t(info.typeIndex)].m_PersistentTypeID == kScriptBehaviourClassID)
+            {
+                ScriptTypeReference reference;
+                if (!ExtractScriptReference(m_Types[size_t(info.typeIndex)], info.byteStart - dataOffset, reference))
+                {
+                    ErrorString("Script extraction failure");
+                    return false;
+                }
+                auto existing = std::find_if(m_ScriptTypes.begin(), m_ScriptTypes.end(), [&](const ScriptTypeReference& entry) {
+                    return entry.localFileIndex == reference.localFileIndex && entry.pathID == reference.pathID;
+                });
+                if (existing == m_ScriptTypes.end())
+                    existing = m_ScriptTypes.insert(m_ScriptTypes.end(), reference);
+                scriptTypeIndex = int16_t(existing - m_ScriptTypes.begin());
+            }
+            const size_t typeIndex = size_t(info.typeIndex);
+            if (typeIndex < fileTypeCount && !seen[typeIndex])
+            {
+                m_Types[typeIndex].m_IsStrippedType = stripped;
+                m_Types[typeIndex].m_ScriptTypeIndex = scriptTypeIndex;
+                seen[typeIndex] = 1;
+            }
+            const SerializedType& type = m_Types[typeIndex];
+            if (type.m_IsStrippedType != stripped)
+            {
+                ErrorString(FormatString("Invalid serialized file. File: \"%s\"", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "").c_str());
+                return false;
+            }
+            if (type.m_ScriptTypeIndex != scriptTypeIndex)
+                info.typeIndex = FindOrCreateType(type.m_Type, type.m_PersistentTypeID, stripped, scriptTypeIndex, info.typeIndex);
+        }
+
+        if (uint64_t(info.byteStart) + info.byteSize > dataEnd)
+            return false;
+        if (!m_Objects.empty() && m_Objects.back().pathID >= info.pathID)
+            m_ObjectsSorted = false;
+        m_Objects.push_back(info);
+    }
+
+    if (!m_Objects.empty() && !m_TypeTreesEnabled && (m_Options & kSerializedFileIsBuiltinResources) == 0)
+    {
+        const std::string stored(m_EngineVersion.c_str());
+        const size_t lineFeed = stored.find('\n');
+        const bool matches = lineFeed != std::string::npos ? stored.compare(lineFeed + 1, std::string::npos, "2") == 0
+                                                           : stored == GetSerializedFileEngineVersion();
+        if (!matches)
+        {
+            ErrorString((FormatString("Invalid serialized file version. File: \"%s\". Expected version: ", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "") +
+                         GetSerializedFileEngineVersion() + FormatString(". Actual version: %s.", stored.c_str()))
+                            .c_str());
+            return false;
+        }
+    }
+
+    if (version >= 11)
+    {
+        const int32_t scriptCount = reader.Read<int32_t>();
+        if (reader.failed || scriptCount < 0 || uint64_t(scriptCount) * 8 > uint64_t(reader.end - reader.cursor))
+            return false;
+        m_ScriptTypes.resize(size_t(scriptCount));
+        for (ScriptTypeReference& reference : m_ScriptTypes)
+        {
+            reference.localFileIndex = reader.Read<int32_t>();
+            if (version >= 14)
+            {
+                reader.Align();
+                reference.pathID = reader.Read<int64_t>();
+            }
+            else
+                reference.pathID = reader.Read<int32_t>();
+        }
+    }
+
+    const int32_t externalCount = reader.Read<int32_t>();
+    if (reader.failed || externalCount < 0 || uint64_t(externalCount) > uint64_t(reader.end - reader.cursor))
+        return false;
+    m_Externals.resize(size_t(externalCount));
+    for (FileIdentifier& external : m_Externals)
+    {
+        if (version >= 6)
+            reader.ReadString();
+        if (version >= 5)
+        {
+            reader.ReadWords(external.guid);
+            external.type = reader.Read<int32_t>();
+        }
+        external.pathName = reader.ReadString().c_str();
+        if (reader.failed)
+            return false;
+    }
+    if (version >= 5)
+        reader.ReadString();
+    return !reader.failed && reader.cursor == reader.end;
+}
+
+int32_t SerializedFile::FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex)
+{
+    for (size_t index = 0; index < m_Types.size(); ++index)
+    {
+        const SerializedType& candidate = m_Types[index];
+        if (candidate.m_PersistentTypeID != persistentTypeID || candidate.m_IsStrippedType != stripped || candidate.m_ScriptTypeIndex != scriptTypeIndex)
+            continue;
+        if (oldTypeIndex < 0 || m_Types[size_t(oldTypeIndex)].m_PersistentTypeID == persistentTypeID)
+            return int32_t(index);
+    }
+    SerializedType created;
+    created.m_Type = type;
+    created.m_PersistentTypeID = persistentTypeID;
+    created.m_IsStrippedType = stripped;
+    created.m_ScriptTypeIndex = scriptTypeIndex;
+    if (oldTypeIndex >= 0)
+    {
+        const SerializedType& old = m_Types[size_t(oldTypeIndex)];
+        static const uint32_t kZero[4] = {0, 0, 0, 0};
+        if (std::memcmp(old.m_TypeHash, kZero, sizeof(kZero)) != 0)
+        {
+            if (old.m_OldType != nullptr)
+                created.m_OldType = std::make_unique<TypeTree>(*old.m_OldType);
+            std::memcpy(created.m_TypeHash, old.m_TypeHash, sizeof(created.m_TypeHash));
+        }
+    }
+    m_Types.push_back(std::move(created));
+    return int32_t(m_Types.size() - 1);
+}
+
+void SerializedFile::ApplyClassRemapping()
+{
+    for (SerializedObjectInfo& object : m_Objects)
+    {
+        const SerializedType& type = m_Types[size_t(object.typeIndex)];
+        int32_t replacement = -1;
+        if (type.m_PersistentTypeID == -1 || type.m_PersistentTypeID == kScriptBehaviourClassID)
+        {
+            if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < m_ScriptTypes.size())
+            {
+                const ScriptTypeReference& script = m_ScriptTypes[size_t(type.m_ScriptTypeIndex)];
+                if (script.localFileIndex > 0 && size_t(script.localFileIndex) <= m_Externals.size() && script.pathID == 12000)
+                {
+                    const FileIdentifier& external = m_Externals[size_t(script.localFileIndex - 1)];
+                    const bool defaultResources = external.pathName == "library/nuvro default resources" ||
+                                                  (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 && external.guid[3] == 0);
+                    if (defaultResources)
+                        replacement = kTerrainClassID;
+                }
+            }
+        }
+        else
+            replacement = FindRemappedClassID(type.m_PersistentTypeID);
+        if (replacement != -1)
+            object.typeIndex = FindOrCreateType(ClassForID(replacement), replacement, type.m_IsStrippedType, -1, object.typeIndex);
+    }
+}
+
+const SerializedObjectInfo* SerializedFile::FindObject(int64_t pathID) const
+{
+    if (m_ObjectsSorted)
+    {
+        auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                                      [](const SerializedObjectInfo& info, int64_t id) { return info.pathID < id; });
+        return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
+    }
+    // A table out of order is searched in full rather than missed.
+    for (const SerializedObjectInfo& info : m_Objects)
+        if (info.pathID == pathID)
+            return &info;
+    return nullptr;
+}

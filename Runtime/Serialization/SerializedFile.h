@@ -1,0 +1,159 @@
+#pragma once
+// A serialized file: a header, metadata (type records, object table, script types,
+// externals) and the object data, starting at a read offset inside a host file.
+//
+// Version 9 and later: header (20 bytes, big-endian: metadata size, file size,
+// version, data offset, endianness byte, 3 reserved), metadata at 20, object data
+// from the data offset. Up to version 8: the first three header words, object data
+// from position 0, then at file size - metadata size one endianness byte followed by
+// the metadata. Metadata integers are in the file's byte order; "aligned" fields sit
+// on a multiple of 4 counted from the start of the metadata.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Utilities/CoreString.h"
+
+class CacheReaderBase;
+class TypeTree;
+struct TypeRecord;
+
+enum : uint32_t
+{
+    kSerializedFileAlwaysSet = 0x100,
+    kSerializedFileSwapEndianess = 0x200,
+    kSerializedFileIsBuiltinResources = 0x1000000,
+};
+
+enum : int32_t
+{
+    kSerializedFileNewestVersion = 17,
+    kSerializedFileAcceptedTargetPlatform = 9,
+    kScriptBehaviourClassID = 114,
+    kTerrainClassID = 218,
+    kAlwaysCheckedReadClassID = 2089858483,
+};
+
+inline constexpr uint64_t kMaxSerializedFileLength = 0xFFFFFFFEull;
+
+struct SerializedType
+{
+    const TypeRecord* m_Type = nullptr;
+    // The stored class ID, kept beside the class record so that an ID stays known
+    // even where no class is registered for it; -1 for none.
+    int32_t m_PersistentTypeID = -1;
+    uint32_t m_ScriptID[4] = {0, 0, 0, 0};
+    uint32_t m_TypeHash[4] = {0, 0, 0, 0};
+    uint8_t m_IsStrippedType = 0;
+    uint8_t m_Comparable = 1;
+    int16_t m_ScriptTypeIndex = -1;
+    std::unique_ptr<TypeTree> m_OldType;
+    // -1 not yet compared, 0 equal to the class layout, 1 different.
+    int32_t m_DifferenceState = -1;
+};
+
+struct SerializedObjectInfo
+{
+    int64_t pathID = 0;
+    uint32_t byteStart = 0; // includes the data offset
+    uint32_t byteSize = 0;
+    int32_t typeIndex = 0;
+};
+
+struct ScriptTypeReference
+{
+    int32_t localFileIndex = 0; // 0 = this file, n = external n - 1
+    int64_t pathID = 0;
+};
+
+struct FileIdentifier
+{
+    core::string pathName;
+    int32_t type = 0;
+    uint32_t guid[4] = {0, 0, 0, 0};
+};
+
+class SerializedFile
+{
+public:
+    enum Result : int32_t
+    {
+        kInvalidFile = -1,
+        kSuccess = 0,
+        kNewerVersion = 1,
+        kTooLarge = 2,
+    };
+
+    explicit SerializedFile(MemLabelId label = kMemSerialization);
+    ~SerializedFile();
+    SerializedFile(const SerializedFile&) = delete;
+    SerializedFile& operator=(const SerializedFile&) = delete;
+
+    // Takes ownership of the provider and reads header and metadata. size -1 reads to
+    // the end of the provider's stream.
+    int32_t InitializeRead(std::unique_ptr<CacheReaderBase> provider, uint32_t options, uint32_t readOffset, int64_t size);
+    int32_t ReadHeader();
+    bool ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t metadataLength, uint32_t dataEnd);
+    int32_t FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex);
+    void ApplyClassRemapping();
+
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+
+    // The object with the path ID, else null.
+    const SerializedObjectInfo* FindObject(int64_t pathID) const;
+    const std::vector<SerializedObjectInfo>& GetObjects() const { return m_Objects; }
+    const std::vector<SerializedType>& GetTypes() const { return m_Types; }
+    std::vector<SerializedType>& GetTypes() { return m_Types; }
+    const std::vector<FileIdentifier>& GetExternals() const { return m_Externals; }
+    const std::vector<ScriptTypeReference>& GetScriptTypes() const { return m_ScriptTypes; }
+    CacheReaderBase* GetProvider() const { return m_Provider.get(); }
+
+    bool IsBigEndian() const { return m_IsBigEndian != 0; }
+    bool HasTypeTrees() const { return m_TypeTreesEnabled != 0; }
+    int32_t GetTargetPlatform() const { return m_TargetPlatform; }
+    uint32_t GetReadOffset() const { return m_ReadOffset; }
+    uint32_t GetReadOptions() const { return m_Options; }
+    uint32_t GetFormatVersion() const { return m_FormatVersion; }
+    const core::string& GetEngineVersionString() const { return m_EngineVersion; }
+    MemLabelId GetMemoryLabel() const { return m_Label; }
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+private:
+    struct MetadataReader;
+    bool ReadTypeRecord(MetadataReader& reader, uint32_t version, SerializedType& type, int32_t& typeID);
+    bool ExtractScriptReference(const SerializedType& type, uint32_t byteStart, ScriptTypeReference& reference);
+
+    MemLabelId m_Label;
+    std::vector<SerializedType> m_Types;
+    std::vector<SerializedObjectInfo> m_Objects;
+    bool m_ObjectsSorted = true;
+    std::vector<ScriptTypeReference> m_ScriptTypes;
+    std::vector<FileIdentifier> m_Externals;
+    std::unique_ptr<CacheReaderBase> m_Provider;
+    core::string m_EngineVersion;
+    uint32_t m_ReadOffset = 0;
+    uint32_t m_Size = 0;
+    uint32_t m_Options = kSerializedFileAlwaysSet;
+    uint32_t m_FormatVersion = 0;
+    uint32_t m_DataOffset = 0;
+    uint8_t m_IsBigEndian = 0;
+    uint8_t m_TypeTreesEnabled = 0;
+    int32_t m_TargetPlatform = -2;
+    std::atomic<int32_t> m_RefCount{1};
+};
+
+// The version text a file without type trees must carry; the build's own by default.
+const char* GetSerializedFileEngineVersion();
+// Replaces it (null goes back to the build's own); tests set it and reset it.
+void SetSerializedFileEngineVersion(const char* version);
+
+// Former class IDs map to the current ones of the classes that declared them.
+void InitializeClassIDRemapping();
+void CleanupClassIDRemapping();
+void AddFormerClassID(int32_t formerID, int32_t currentID);
+// The current ID for a former one, or -1 when the ID was never renamed.
+int32_t FindRemappedClassID(int32_t classID);

@@ -1,0 +1,387 @@
+#include "Runtime/Serialization/SerializedFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/TypeTree.h"
+
+namespace
+{
+// Owns its bytes, so a file can own its provider.
+class OwningMemoryReader : public CacheReaderBase
+{
+public:
+    explicit OwningMemoryReader(const std::vector<uint8_t>& bytes) : m_Bytes(bytes.begin(), bytes.end()), m_Reader(m_Bytes) {}
+    void DirectRead(void* destination, uint64_t position, uint64_t size) override { m_Reader.DirectRead(destination, position, size); }
+    void LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t** end) override { m_Reader.LockCacheBlock(blockIndex, begin, end); }
+    void UnlockCacheBlock(int blockIndex) override { m_Reader.UnlockCacheBlock(blockIndex); }
+    uint64_t GetCacheSize() const override { return m_Reader.GetCacheSize(); }
+    core::string GetPathName() const override { return core::string("test.assets"); }
+    uint64_t GetFileLength() const override { return m_Bytes.size(); }
+
+private:
+    dynamic_array<uint8_t> m_Bytes;
+    MemoryCacheReader m_Reader;
+};
+
+int32_t Open(SerializedFile& file, const std::vector<uint8_t>& bytes, uint32_t options = 0, uint32_t readOffset = 0)
+{
+    return file.InitializeRead(std::make_unique<OwningMemoryReader>(bytes), options, readOffset, -1);
+}
+
+// Root "MonoBehaviour" with a 4-byte field, an aligned bool, then m_Script.
+std::unique_ptr<TypeTree> MakeScriptTree()
+{
+    auto tree = std::make_unique<TypeTree>();
+    tree->SetTypeName(tree->Root(), "MonoBehaviour");
+    tree->SetName(tree->Root(), "Base");
+    struct Field { const char* type; const char* name; int32_t size; uint32_t flags; };
+    const Field fields[] = {{"int", "m_Enabled", 4, 0}, {"bool", "m_Flag", 1, kTypeTreeAlignBytesFlag}, {"PPtr<MonoScript>", "m_Script", 8, 0}, {"string", "m_Name", -1, 0}};
+    for (const Field& field : fields)
+    {
+        TypeTreeIterator child = tree->AddChild(tree->Root());
+        tree->SetTypeName(child, field.type);
+        tree->SetName(child, field.name);
+        tree->GetNode(child).m_ByteSize = field.size;
+        tree->GetNode(child).m_MetaFlag = field.flags;
+    }
+    return tree;
+}
+
+SerializedFileWriter MakeWriter(uint32_t version, bool bigEndian, const TypeTree* tree)
+{
+    SerializedFileWriter writer;
+    writer.version = version;
+    writer.bigEndian = bigEndian;
+    writer.engineVersion = "1.0.0f1";
+    SerializedFileWriterType type;
+    type.classID = 1;
+    type.typeHash[0] = 0x11223344;
+    type.tree = tree;
+    writer.types.push_back(type);
+    for (int64_t id : {1, 5, 9})
+    {
+        SerializedFileWriterObject object;
+        object.pathID = id;
+        object.type = version >= 16 ? 0 : 1;
+        object.classID = 1;
+        object.data.assign(size_t(3 + id), uint8_t(id));
+        writer.objects.push_back(object);
+    }
+    SerializedFileWriterExternal external;
+    external.guid[2] = 14;
+    external.type = 3;
+    external.pathName = "library/other.assets";
+    writer.externals.push_back(external);
+    return writer;
+}
+
+std::vector<uint8_t> ReadObjectBytes(const SerializedFile& file, const SerializedObjectInfo& info)
+{
+    std::vector<uint8_t> bytes(info.byteSize);
+    ReadFileCache(*file.GetProvider(), bytes.data(), uint64_t(file.GetReadOffset()) + info.byteStart, info.byteSize);
+    return bytes;
+}
+}
+
+// Every version the reader takes, both byte orders: the writer's file reads back whole.
+TEST(SerializedFile, WrittenFilesReadBackInEveryVersionAndByteOrder)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    for (uint32_t version = 2; version <= 17; ++version)
+    {
+        for (bool bigEndian : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "version " << version << (bigEndian ? " big" : " little"));
+            SerializedFileWriter writer = MakeWriter(version, bigEndian, tree.get());
+            SerializedFile file;
+            ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
+            EXPECT_EQ(file.IsBigEndian(), version >= 9 ? bigEndian : bigEndian);
+            ASSERT_EQ(file.GetObjects().size(), 3u);
+            for (const SerializedFileWriterObject& expected : writer.objects)
+            {
+                const SerializedObjectInfo* info = file.FindObject(expected.pathID);
+                ASSERT_NE(info, nullptr);
+                EXPECT_EQ(ReadObjectBytes(file, *info), expected.data);
+                EXPECT_EQ(file.GetTypes()[size_t(info->typeIndex)].m_PersistentTypeID, 1);
+            }
+            ASSERT_EQ(file.GetExternals().size(), 1u);
+            EXPECT_EQ(file.GetExternals()[0].pathName, "library/other.assets");
+            EXPECT_EQ(file.GetExternals()[0].guid[2], version >= 5 ? 14u : 0u);
+            ASSERT_NE(file.GetTypes()[0].m_OldType, nullptr);
+            EXPECT_EQ(file.GetTypes()[0].m_OldType->Nodes().size(), 5u);
+            EXPECT_STREQ(file.GetTypes()[0].m_OldType->Root().FirstChild().GetName(), "m_Enabled");
+            EXPECT_EQ(file.GetTypes()[0].m_TypeHash[0], version >= 13 ? 0x11223344u : 0u);
+            EXPECT_EQ(file.GetEngineVersionString(), version >= 7 ? "1.0.0f1" : "");
+        }
+    }
+}
+
+TEST(SerializedFile, WithoutTypeTreesTheEngineVersionDecides)
+{
+    SetSerializedFileEngineVersion("1.0.0f1");
+    struct Case { const char* stored; bool accepted; };
+    const Case cases[] = {{"1.0.0f1", true}, {"whatever\n2", true}, {"whatever\n3", false}, {"1.0.0f2", false}};
+    for (const Case& test : cases)
+    {
+        SerializedFileWriter writer = MakeWriter(17, false, nullptr);
+        writer.typeTreesEnabled = false;
+        writer.engineVersion = test.stored;
+        SerializedFile file;
+        LogCapture log;
+        EXPECT_EQ(Open(file, writer.Write()) == SerializedFile::kSuccess, test.accepted) << test.stored;
+        EXPECT_EQ(log.Contains("Invalid serialized file version. File: \"test.assets\". Expected version: 1.0.0f1. Actual version: "), !test.accepted);
+        EXPECT_FALSE(file.HasTypeTrees());
+    }
+    // Built-in resources skip the check.
+    SerializedFileWriter writer = MakeWriter(17, false, nullptr);
+    writer.typeTreesEnabled = false;
+    writer.engineVersion = "old";
+    SerializedFile builtin;
+    EXPECT_EQ(Open(builtin, writer.Write(), kSerializedFileIsBuiltinResources), SerializedFile::kSuccess);
+    SetSerializedFileEngineVersion(nullptr);
+}
+
+// Byte-exact files laid out by hand, so the writer cannot hide a misreading.
+TEST(SerializedFile, HandBuiltVersion17FileWithNothingInIt)
+{
+    const uint8_t metadata[] = {'v', 0, 9, 0, 0, 0, 0, /*types*/ 0, 0, 0, 0, /*objects*/ 0, 0, 0, 0,
+                                /*scripts*/ 0, 0, 0, 0, /*externals*/ 0, 0, 0, 0, /*user*/ 0};
+    std::vector<uint8_t> bytes = {0, 0, 0, sizeof(metadata), 0, 0, 0, 20 + sizeof(metadata), 0, 0, 0, 17, 0, 0, 0, 20 + sizeof(metadata), 0, 0, 0, 0};
+    bytes.insert(bytes.end(), metadata, metadata + sizeof(metadata));
+    SerializedFile file;
+    EXPECT_EQ(Open(file, bytes), SerializedFile::kSuccess);
+    EXPECT_TRUE(file.GetObjects().empty());
+    EXPECT_EQ(file.GetTargetPlatform(), 9);
+
+    // One spare byte at the end of the metadata makes it invalid.
+    std::vector<uint8_t> spare = bytes;
+    spare.push_back(0);
+    spare[3] += 1;
+    spare[7] += 1;
+    spare[15] += 1;
+    SerializedFile spareFile;
+    EXPECT_EQ(Open(spareFile, spare), SerializedFile::kInvalidFile);
+}
+
+// Version 14, big-endian, inside a host file at offset 2: the 64-bit path ID sits
+// after 3 bytes of padding counted from the metadata start (from the host file
+// start it would be 1).
+TEST(SerializedFile, HandBuiltVersion14PathIDIsAlignedFromMetadataStart)
+{
+    const uint8_t metadata[] = {'a', 'b', 'c', 0, /*platform*/ 0, 0, 0, 9, /*trees*/ 0, /*types*/ 0, 0, 0, 1, /*class*/ 0, 0, 0, 1,
+                                /*type hash*/ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                /*objects*/ 0, 0, 0, 1, /*padding*/ 0xEE, 0xEE, 0xEE,
+                                /*path*/ 0, 0, 0, 0, 0, 0, 0, 7, /*start*/ 0, 0, 0, 0, /*size*/ 0, 0, 0, 2, /*type*/ 0, 0, 0, 1,
+                                /*class*/ 0, 1, /*script*/ 0xFF, 0xFF, /*scripts*/ 0, 0, 0, 0, /*externals*/ 0, 0, 0, 0, /*user*/ 0};
+    static_assert(sizeof(metadata) == 73);
+    const uint8_t dataOffset = 20 + sizeof(metadata);
+    std::vector<uint8_t> bytes = {0xAA, 0xAA, // host file prefix
+                                  0, 0, 0, sizeof(metadata), 0, 0, 0, dataOffset + 2, 0, 0, 0, 14, 0, 0, 0, dataOffset, 1, 0, 0, 0};
+    bytes.insert(bytes.end(), metadata, metadata + sizeof(metadata));
+    bytes.insert(bytes.end(), {0x42, 0x43});
+    SetSerializedFileEngineVersion("abc");
+    SerializedFile file;
+    EXPECT_EQ(Open(file, bytes, 0, 2), SerializedFile::kSuccess);
+    SetSerializedFileEngineVersion(nullptr);
+    ASSERT_EQ(file.GetObjects().size(), 1u);
+    EXPECT_EQ(file.GetObjects()[0].pathID, 7);
+    EXPECT_EQ(file.GetObjects()[0].byteStart, dataOffset);
+    EXPECT_TRUE(file.IsBigEndian());
+    EXPECT_FALSE(file.HasTypeTrees());
+    EXPECT_EQ(ReadObjectBytes(file, file.GetObjects()[0]), (std::vector<uint8_t>{0x42, 0x43}));
+}
+
+// Version 8: objects from the file start, the endianness byte and metadata at the end.
+TEST(SerializedFile, HandBuiltVersion8FileKeepsItsMetadataAtTheEnd)
+{
+    std::vector<uint8_t> bytes = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0x51, 0x52, 0x53, 0x54};
+    const size_t metadataStart = bytes.size();
+    bytes.push_back(0); // little-endian
+    const uint8_t metadata[] = {0, /*platform*/ 9, 0, 0, 0, /*types*/ 1, 0, 0, 0, /*class*/ 1, 0, 0, 0,
+                                /*tree*/ 'G', 0, 'B', 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                /*skipped*/ 0, 0, 0, 0, /*objects*/ 1, 0, 0, 0,
+                                /*path*/ 3, 0, 0, 0, /*start*/ 16, 0, 0, 0, /*size*/ 4, 0, 0, 0, /*type*/ 1, 0, 0, 0, /*class*/ 1, 0, 0, 0,
+                                /*externals*/ 0, 0, 0, 0, /*user*/ 0};
+    bytes.insert(bytes.end(), metadata, metadata + sizeof(metadata));
+    const uint32_t metadataSize = uint32_t(bytes.size() - metadataStart);
+    bytes[3] = uint8_t(metadataSize);
+    bytes[7] = uint8_t(bytes.size());
+    SerializedFile file;
+    ASSERT_EQ(Open(file, bytes), SerializedFile::kSuccess);
+    ASSERT_EQ(file.GetObjects().size(), 1u);
+    EXPECT_EQ(file.GetObjects()[0].byteStart, 16u);
+    EXPECT_EQ(ReadObjectBytes(file, file.GetObjects()[0]), (std::vector<uint8_t>{0x51, 0x52, 0x53, 0x54}));
+    EXPECT_STREQ(file.GetTypes()[0].m_OldType->Root().GetTypeName(), "G");
+}
+
+TEST(SerializedFile, MetadataErrorsAndTheirMessages)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    {
+        SerializedFileWriter writer = MakeWriter(15, false, tree.get());
+        writer.types.clear();
+        writer.objects.clear();
+        SerializedFile file;
+        LogCapture log;
+        EXPECT_EQ(Open(file, writer.Write()), SerializedFile::kInvalidFile);
+        EXPECT_TRUE(log.Contains("Unable to load type information from this file."));
+    }
+    for (int32_t platform : {9, 13, -1})
+    {
+        SerializedFileWriter writer = MakeWriter(17, false, tree.get());
+        writer.targetPlatform = platform;
+        SerializedFile file;
+        LogCapture log;
+        EXPECT_EQ(Open(file, writer.Write()) == SerializedFile::kSuccess, platform == 9);
+        EXPECT_EQ(log.Contains(std::string("File's Build target is: ") + std::to_string(platform) + "\n"), platform != 9);
+        EXPECT_EQ(log.Contains("The file can not be loaded because it was created for another build target that is not compatible with this platform.\nPlease make sure to build AssetBundles using the build target platform that it is used by.\n"), platform != 9);
+    }
+    {
+        // Version 10 script object: its class differs from its type record's, so it
+        // gets a type of its own, which has no stored tree to find m_Script in.
+        SerializedFileWriter writer = MakeWriter(10, false, tree.get());
+        writer.objects[0].classID = 114;
+        writer.objects.resize(1);
+        SerializedFile file;
+        LogCapture log;
+        EXPECT_EQ(Open(file, writer.Write()), SerializedFile::kInvalidFile);
+        EXPECT_TRUE(log.Contains("Script extraction failure"));
+    }
+}
+
+TEST(SerializedFile, OldScriptObjectsFindTheirScriptThroughTheStoredTree)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    for (bool bigEndian : {false, true})
+    {
+        SerializedFileWriter writer = MakeWriter(10, bigEndian, tree.get());
+        writer.types[0].classID = 114;
+        writer.objects.resize(2);
+        for (size_t index = 0; index < 2; ++index)
+        {
+            SerializedFileWriterObject& object = writer.objects[index];
+            object.type = 114;
+            object.classID = 114;
+            // m_Enabled (4), m_Flag (1, aligned to 8), then file index and path ID.
+            object.data.assign(16, 0);
+            const int32_t fileIndex = 1, pathID = int32_t(100 + index);
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                object.data[size_t(8 + byte)] = uint8_t(fileIndex >> (bigEndian ? 24 - 8 * byte : 8 * byte));
+                object.data[size_t(12 + byte)] = uint8_t(pathID >> (bigEndian ? 24 - 8 * byte : 8 * byte));
+            }
+        }
+        SerializedFile file;
+        ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
+        ASSERT_EQ(file.GetScriptTypes().size(), 2u);
+        EXPECT_EQ(file.GetScriptTypes()[1].localFileIndex, 1);
+        EXPECT_EQ(file.GetScriptTypes()[1].pathID, 101);
+        // Two scripts, two types: the second object gets a type of its own.
+        EXPECT_NE(file.GetObjects()[0].typeIndex, file.GetObjects()[1].typeIndex);
+        EXPECT_EQ(file.GetTypes()[size_t(file.GetObjects()[1].typeIndex)].m_ScriptTypeIndex, 1);
+    }
+}
+
+TEST(SerializedFile, HeaderChecks)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    const std::vector<uint8_t> good = MakeWriter(17, false, tree.get()).Write();
+    struct Case { const char* what; size_t offset; uint32_t value; int32_t result; };
+    const Case cases[] = {
+        {"newer version", 8, 18, SerializedFile::kNewerVersion},
+        {"version 1", 8, 1, SerializedFile::kInvalidFile},
+        {"metadata size all ones", 0, 0xFFFFFFFFu, SerializedFile::kInvalidFile},
+        {"metadata past the file", 0, 0x7FFFFFFFu, SerializedFile::kInvalidFile},
+        {"file size zero", 4, 0, SerializedFile::kInvalidFile},
+        {"file size past the host", 4, uint32_t(good.size() + 1), SerializedFile::kInvalidFile},
+        {"data offset past the file", 12, uint32_t(good.size() + 1), SerializedFile::kInvalidFile},
+        {"endianness 2", 16, 0x02000000u, SerializedFile::kInvalidFile},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        for (int byte = 0; byte < 4; ++byte)
+            bytes[test.offset + size_t(byte)] = uint8_t(test.value >> (24 - 8 * byte));
+        SerializedFile file;
+        EXPECT_EQ(Open(file, bytes), test.result) << test.what;
+    }
+    SerializedFile shortFile;
+    EXPECT_EQ(Open(shortFile, std::vector<uint8_t>(good.begin(), good.begin() + 19)), SerializedFile::kInvalidFile);
+}
+
+TEST(SerializedFile, ObjectsPastTheDataEndOrCountsPastTheMetadataAreRefused)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    SerializedFileWriter writer = MakeWriter(17, false, tree.get());
+    std::vector<uint8_t> bytes = writer.Write();
+    // Shrinking the file size by one cuts the last object short.
+    std::vector<uint8_t> cut = bytes;
+    cut[7] -= 1;
+    SerializedFile cutFile;
+    EXPECT_EQ(Open(cutFile, cut), SerializedFile::kInvalidFile);
+
+    // Huge counts in otherwise sound metadata. The object count follows the types:
+    // its position is the metadata of a file without objects, scripts or externals
+    // less the four trailing fields (three counts and the empty user text).
+    SerializedFileWriter empty = writer;
+    empty.objects.clear();
+    empty.externals.clear();
+    const size_t objectCountAt = 20 + empty.WriteMetadata({}).size() - 13;
+    ASSERT_EQ(bytes[objectCountAt], 3);
+    for (uint8_t top : {0x7F, 0x80, 0x01})
+    {
+        std::vector<uint8_t> crafted = bytes;
+        crafted[objectCountAt + 3] = top;
+        SerializedFile file;
+        EXPECT_EQ(Open(file, crafted), SerializedFile::kInvalidFile) << int(top);
+    }
+}
+
+TEST(SerializedFile, UnsortedObjectTablesAreStillSearched)
+{
+    SerializedFileWriter writer = MakeWriter(17, false, nullptr);
+    writer.typeTreesEnabled = false;
+    SetSerializedFileEngineVersion("1.0.0f1");
+    std::swap(writer.objects[0], writer.objects[2]);
+    SerializedFile file;
+    ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
+    SetSerializedFileEngineVersion(nullptr);
+    for (int64_t id : {1, 5, 9})
+        EXPECT_NE(file.FindObject(id), nullptr) << id;
+    EXPECT_EQ(file.FindObject(2), nullptr);
+}
+
+TEST(SerializedFile, DefaultResourceScriptsBecomeTerrain)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    for (bool byPath : {true, false})
+    {
+        SerializedFileWriter writer = MakeWriter(17, false, tree.get());
+        writer.types[0].classID = 114;
+        writer.types[0].scriptTypeIndex = 0;
+        writer.scriptTypes.push_back({1, 12000});
+        writer.externals[0].pathName = byPath ? "library/nuvro default resources" : "elsewhere";
+        writer.externals[0].guid[2] = byPath ? 0 : 14;
+        SerializedFile file;
+        ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
+        const SerializedType& type = file.GetTypes()[size_t(file.GetObjects()[0].typeIndex)];
+        EXPECT_EQ(type.m_PersistentTypeID, kTerrainClassID);
+        EXPECT_EQ(type.m_ScriptTypeIndex, -1);
+    }
+}
+
+TEST(SerializedFile, ReleaseDestroysAtZero)
+{
+    SerializedFile* file = new SerializedFile();
+    file->Retain();
+    EXPECT_EQ(file->GetRefCount(), 2);
+    file->Release();
+    EXPECT_EQ(file->GetRefCount(), 1);
+    file->Release(); // destroys it; the sanitizer build reports a leak otherwise
+}
