@@ -229,10 +229,106 @@ TEST(BlockMemoryCacheWriter, KeepsBlocksForTheLengthAndReadsBack)
         std::vector<uint8_t> out(c.length + 1, 0xEE);
         reader.ReadBulk(out.data(), c.length);
         if (c.length != 0)
+        {
             EXPECT_EQ(0, std::memcmp(out.data(), data.data(), c.length));
+        }
         EXPECT_EQ(c.length, reader.End());
         EXPECT_FALSE(reader.IsOutOfBounds());
     }
+}
+
+TEST(BlockMemoryCacheWriter, CompletingGrowsOrCutsTheBlockList)
+{
+    struct Case { uint64_t length; size_t blocks; };
+    const Case cases[] = {{0, 1}, {255, 1}, {256, 2}, {511, 2}, {512, 3}, {2560, 11}};
+    for (const Case& c : cases)
+    {
+        // Nothing written: completing alone must provide the blocks a reader of that length needs.
+        BlockMemoryCacheWriter provider(kMemTempAlloc);
+        ASSERT_TRUE(provider.CompleteWriting(c.length));
+        EXPECT_EQ(c.blocks, provider.GetBlockCount()) << c.length;
+        EXPECT_EQ(c.length, provider.GetSize());
+        for (size_t i = 0; i < provider.GetBlockCount(); ++i)
+            EXPECT_NE(nullptr, provider.GetBlocks()[i]) << c.length << " block " << i;
+    }
+}
+
+TEST(BlockMemoryCacheWriter, LockingCreatesEveryBlockUpToTheIndexAndNeverShrinks)
+{
+    BlockMemoryCacheWriter provider(kMemTempAlloc);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    provider.LockCacheBlock(5, &begin, &end);
+    EXPECT_EQ(6u, provider.GetBlockCount());
+    EXPECT_EQ(provider.GetBlocks()[5], begin);
+    EXPECT_EQ(256, end - begin);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(begin) % 16);
+    provider.UnlockCacheBlock(5);
+    provider.LockCacheBlock(2, &begin, &end);
+    EXPECT_EQ(6u, provider.GetBlockCount());
+    EXPECT_EQ(provider.GetBlocks()[2], begin);
+    provider.UnlockCacheBlock(2);
+    EXPECT_EQ(0, provider.GetLockCount());
+}
+
+TEST(BlockMemoryCacheWriter, BlockListCapacityDoublesWhenGrown)
+{
+    BlockMemoryCacheWriter provider(kMemTempAlloc);
+    EXPECT_EQ(256u, provider.GetBlockCapacity());
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    provider.LockCacheBlock(256, &begin, &end);
+    provider.UnlockCacheBlock(256);
+    EXPECT_EQ(257u, provider.GetBlockCount());
+    EXPECT_EQ(512u, provider.GetBlockCapacity());
+    // Growing past twice the capacity at once takes exactly what is asked.
+    ASSERT_TRUE(provider.CompleteWriting(uint64_t(1200) * 256));
+    EXPECT_EQ(1201u, provider.GetBlockCount());
+    EXPECT_EQ(1201u, provider.GetBlockCapacity());
+}
+
+TEST(BlockMemoryCacheWriter, RewritingFromTheStartReusesTheFirstBlocks)
+{
+    BlockMemoryCacheWriter provider(kMemTempAlloc);
+    {
+        BlockCacheWriter writer;
+        writer.Init(provider);
+        const dynamic_array<uint8_t> first = Counting(600);
+        writer.WriteBulk(first.data(), first.size());
+        ASSERT_TRUE(writer.Complete());
+    }
+    ASSERT_EQ(3u, provider.GetBlockCount());
+    uint8_t* const firstBlock = provider.GetBlocks()[0];
+
+    BlockCacheWriter writer;
+    writer.Init(provider);
+    std::vector<uint8_t> second(100, 0x5A);
+    writer.WriteBulk(second.data(), second.size());
+    ASSERT_TRUE(writer.Complete());
+    ASSERT_EQ(1u, provider.GetBlockCount());
+    EXPECT_EQ(firstBlock, provider.GetBlocks()[0]);
+    EXPECT_EQ(100u, provider.GetSize());
+    EXPECT_EQ(0, std::memcmp(provider.GetBlocks()[0], second.data(), second.size()));
+    EXPECT_EQ(0, provider.GetLockCount());
+}
+
+TEST(BlockMemoryCacheWriter, PathAddressAndNegativeBlockIndex)
+{
+    LogCapture capture;
+    BlockMemoryCacheWriter provider(kMemTempAlloc);
+    EXPECT_EQ(core::string("MemoryStream"), provider.GetPathName());
+    EXPECT_EQ(256u, provider.GetCacheSize());
+    EXPECT_EQ(nullptr, provider.GetAddressOfMemory());
+    EXPECT_TRUE(capture.Contains("GetAddressOfMemory called on CacheWriterBase which does not support it"));
+
+    uint8_t* begin = reinterpret_cast<uint8_t*>(&provider);
+    uint8_t* end = begin;
+    provider.LockCacheBlock(-1, &begin, &end);
+    EXPECT_EQ(nullptr, begin);
+    EXPECT_EQ(nullptr, end);
+    EXPECT_EQ(0u, provider.GetBlockCount());
+    EXPECT_EQ(0, provider.GetLockCount());
+    EXPECT_TRUE(capture.Contains("BlockMemoryCacheWriter cannot lock block -1"));
 }
 
 TEST(ReadFileCache, CopiesAcrossBlocksAndZeroFillsPastTheEnd)

@@ -1,6 +1,10 @@
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 
+#include <algorithm>
+
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -45,10 +49,30 @@ BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
         FreeLabeled(block, m_Label);
 }
 
+void BlockMemoryCacheWriter::ResizeBlocks(size_t count)
+{
+    const size_t oldCount = m_Blocks.size();
+    for (size_t i = count; i < oldCount; ++i)
+        FreeLabeled(m_Blocks[i], m_Label);
+    // Doubling keeps a writer that grows block by block from copying its list each time.
+    if (m_Blocks.capacity() < count)
+        m_Blocks.reserve(std::max(count, m_Blocks.capacity() * 2), true);
+    m_Blocks.resize_initialized(count, nullptr, true);
+    for (size_t i = oldCount; i < count; ++i)
+        m_Blocks[i] = static_cast<uint8_t*>(AllocateLabeled(kCacheSize, m_Label, 16, __FILE__, __LINE__));
+}
+
 void BlockMemoryCacheWriter::LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t** end)
 {
-    while (m_Blocks.size() < static_cast<size_t>(blockIndex) + 1)
-        m_Blocks.push_back(static_cast<uint8_t*>(AllocateLabeled(kCacheSize, m_Label, 16, __FILE__, __LINE__)));
+    if (blockIndex < 0)
+    {
+        ErrorString(FormatString("BlockMemoryCacheWriter cannot lock block %d", blockIndex).c_str());
+        *begin = nullptr;
+        *end = nullptr;
+        return;
+    }
+    if (m_Blocks.size() < static_cast<size_t>(blockIndex) + 1)
+        ResizeBlocks(static_cast<size_t>(blockIndex) + 1);
     ++m_LockCount;
     *begin = m_Blocks[blockIndex];
     *end = *begin + kCacheSize;
@@ -57,10 +81,6 @@ void BlockMemoryCacheWriter::LockCacheBlock(int blockIndex, uint8_t** begin, uin
 bool BlockMemoryCacheWriter::CompleteWriting(uint64_t size)
 {
     m_CompletedSize = size;
-    const size_t keep = static_cast<size_t>(size / kCacheSize + 1);
-    for (size_t i = keep; i < m_Blocks.size(); ++i)
-        FreeLabeled(m_Blocks[i], m_Label);
-    if (m_Blocks.size() > keep)
-        m_Blocks.resize_uninitialized(keep);
+    ResizeBlocks(static_cast<size_t>(size / kCacheSize + 1));
     return true;
 }

@@ -40,8 +40,14 @@ public:
 
     uint8_t* const* GetBlocks() const { return m_Blocks.data(); }
     size_t GetBlockCount() const { return m_Blocks.size(); }
+    size_t GetBlockCapacity() const { return m_Blocks.capacity(); }
+    int GetLockCount() const { return m_LockCount; }
 
 private:
+    // Frees blocks at count and above, allocates new ones up to count; blocks below
+    // both lengths keep their bytes.
+    void ResizeBlocks(size_t count);
+
     uint64_t m_CompletedSize = 0;
     int m_LockCount = 0;
     MemLabelId m_Label;
