@@ -11,9 +11,11 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Matrix4x4f;
+class EngineMessage;
 
 class Transform : public Nuvro::Component
 {
@@ -124,6 +126,36 @@ public:
     void SetLocalRotationWithSystems(const Quaternionf& rotation, uint64_t systems);
     void SetLocalScaleWithSystems(const Vector3f& scale, uint64_t systems);
 
+    // Reparenting options: keep the world pose, or keep the local pose.
+    enum SetParentOption : int
+    {
+        kWorldPositionStays = 1,
+        kLocalPositionStays = 2,
+    };
+    // Moves this transform and its subtree under newParent (null: becomes a root).
+    // Returns true when it is under newParent afterwards; false when refused.
+    bool SetParent(Transform* newParent, int options = kWorldPositionStays);
+    bool SetParentKeepingWorldPose(Transform* newParent, bool keepWorld);
+    void DetachChildren();
+    void SetSiblingIndex(int index);
+    int GetSiblingIndex() const;
+    size_t GetChildCount() const { return m_Children.size(); }
+    // Null for an index out of range.
+    Transform* GetChild(int index) const;
+    Transform* GetRoot() const;
+    bool IsChildOf(const Transform* other) const;
+    int GetDepth() const;
+    Transform* const* FindChildEntry(const Transform* child) const;
+    // Sends the message to this game object's components, then to every transform below
+    // in sibling order (pre-order).
+    void BroadcastMessage(const EngineMessage& message, const void* data);
+
+    static Transform* FindRelativeTransformWithPath(Transform* transform, const char* path, bool activeOnly);
+    static Transform* FindWithAbsolutePath(const char* path);
+    static core::string CalculateTransformPath(const Transform* transform, const Transform* ancestor);
+    // The name of the transform's game object, empty without one.
+    const char* GetGameObjectName() const;
+
     // Recomputes this node's change and hierarchy-change interests from the game
     // object's components.
     void InitializeNodeInterests();
@@ -144,6 +176,9 @@ private:
     TransformAccess GetPoseAccess();
     bool WriteWorldPosition(const Vector3f& position);
     bool WriteWorldRotation(const Quaternionf& rotation);
+    // The checks of SetParent before anything changes; logs the refusals.
+    bool CanSetParent(Transform* newParent) const;
+    void MoveNodesUnder(Transform* father, Transform* newParent);
 
     int32_t FillHierarchyNode(TransformHierarchy& hierarchy, int32_t& counter, int32_t parent);
     // Clears the transforms' storage pointers and the storage's back pointers for the

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformRegistration.h"
+#include "Runtime/Transform/TransformTestSupport.h"
+
+namespace
+{
+std::vector<std::string> s_Events;
+std::function<void(Transform*)> s_OnBeforeParentChanged;
+
+void RecordMessage(Object* receiver, int32_t messageIndex, const void*)
+{
+    auto* transform = static_cast<Transform*>(receiver);
+    const std::string name = MessageDispatchTable::GetMessage(messageIndex)->name;
+    s_Events.push_back(name + "@" + transform->GetGameObjectName());
+    if (name == "OnBeforeTransformParentChanged" && s_OnBeforeParentChanged)
+    {
+        std::function<void(Transform*)> action = s_OnBeforeParentChanged;
+        s_OnBeforeParentChanged = nullptr;
+        action(transform);
+    }
+}
+
+class TransformParentingTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterGameObjectClasses();
+        RegisterTransformClasses();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        MessageDispatchTable& table = GetMessageDispatchTable();
+        table.Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        table.RegisterHandler(Transform::GetTypeStatic(), GetBeforeTransformParentChangedMessage(), &RecordMessage, nullptr);
+        table.RegisterHandler(Transform::GetTypeStatic(), GetTransformParentChangedMessage(), &RecordMessage, nullptr);
+        table.RegisterHandler(Transform::GetTypeStatic(), GetTransformChildrenChangedMessage(), &RecordMessage, nullptr);
+        table.Build();
+        s_Events.clear();
+        s_OnBeforeParentChanged = nullptr;
+    }
+    void TearDown() override
+    {
+        for (auto& transform : m_Transforms)
+            if (transform->GetParent() == nullptr)
+                transform->CleanupBeforeDestroy();
+        m_Transforms.clear();
+        m_GameObjects.clear();
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        UnregisterGameObjectMessages();
+        UnregisterTransformMessages();
+        s_Events.clear();
+        s_OnBeforeParentChanged = nullptr;
+        ObjectModelTest::TearDown();
+    }
+
+    // A named game object holding one transform, built into a storage when a root.
+    Transform* Make(const char* name, Transform* father = nullptr, Vector3f position = Vector3f(0, 0, 0), Vector3f scale = Vector3f(1, 1, 1))
+    {
+        m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+        GameObject* go = m_GameObjects.back().get();
+        go->SetName(name);
+        m_Transforms.push_back(std::make_unique<Transform>(kMemTransform, 0));
+        Transform* transform = m_Transforms.back().get();
+        transform->ResetToDefaults();
+        transform->SetSerializedLocalPose(position, Quaternionf(0, 0, 0, 1), scale);
+        transform->SetInstanceID(static_cast<int32_t>(m_Transforms.size()) * 2);
+        go->SetTypeIndexFromTypeInfo();
+        transform->SetTypeIndexFromTypeInfo();
+        go->AttachComponentNoNotify(transform);
+        go->UpdateSupportedMessages();
+        if (father != nullptr)
+        {
+            transform->SetParentInternal(father);
+            father->GetChildrenInternal().push_back(transform);
+        }
+        return transform;
+    }
+
+    // Checks that the transforms' links and the storage agree for the tree of `root`.
+    void ExpectConsistent(Transform* root)
+    {
+        TransformHierarchy* h = root->GetHierarchyUnsynced();
+        ASSERT_NE(nullptr, h);
+        std::vector<Transform*> preorder;
+        std::function<void(Transform*)> walk = [&](Transform* t) {
+            preorder.push_back(t);
+            for (Transform* child : t->GetChildrenInternal())
+                walk(child);
+        };
+        walk(root);
+        int32_t k = 0;
+        for (Transform* t : preorder)
+        {
+            ASSERT_NE(-1, k);
+            EXPECT_EQ(t, h->transforms[k]) << t->GetGameObjectName();
+            EXPECT_EQ(h, t->GetHierarchyUnsynced()) << t->GetGameObjectName();
+            EXPECT_EQ(static_cast<uint32_t>(k), t->GetTransformAccess().index) << t->GetGameObjectName();
+            const int32_t parentSlot = t->GetParent() != nullptr ? static_cast<int32_t>(t->GetParent()->GetTransformAccess().index) : -1;
+            EXPECT_EQ(parentSlot, h->parentIndex[k]) << t->GetGameObjectName();
+            k = h->next[k];
+        }
+        EXPECT_EQ(-1, k);
+        EXPECT_EQ(static_cast<int32_t>(preorder.size()), h->deepChildCount[0]);
+    }
+
+    std::vector<std::unique_ptr<GameObject>> m_GameObjects;
+    ScopedTransformDispatches m_Dispatches;
+    std::vector<std::unique_ptr<Transform>> m_Transforms;
+};
+} // namespace
+
+TEST_F(TransformParentingTest, MovingWithinOneTreeRelinksTheNodesAndKeepsTheCapacity)
+{
+    // root -> {a -> {x -> {y, z}}, b}
+    Transform* root = Make("root");
+    Transform* a = Make("a", root);
+    Transform* x = Make("x", a);
+    Make("y", x);
+    Make("z", x);
+    Transform* b = Make("b", root);
+    root->RebuildHierarchy();
+    const uint32_t capacity = root->GetHierarchyUnsynced()->capacity;
+
+    EXPECT_TRUE(x->SetParent(b, Transform::kLocalPositionStays));
+    EXPECT_EQ(b, x->GetParent());
+    EXPECT_TRUE(a->GetChildrenInternal().empty());
+    EXPECT_EQ(capacity, root->GetHierarchyUnsynced()->capacity);
+    ExpectConsistent(root);
+    EXPECT_EQ(4, b->GetHierarchyUnsynced()->deepChildCount[b->GetTransformAccess().index]);
+    EXPECT_EQ(1, a->GetHierarchyUnsynced()->deepChildCount[a->GetTransformAccess().index]);
+    EXPECT_EQ((std::vector<std::string>{"OnBeforeTransformParentChanged@x", "OnBeforeTransformParentChanged@y", "OnBeforeTransformParentChanged@z",
+                                        "OnTransformParentChanged@x", "OnTransformParentChanged@y", "OnTransformParentChanged@z",
+                                        "OnTransformChildrenChanged@a", "OnTransformChildrenChanged@b"}),
+              s_Events);
+    EXPECT_EQ(2, x->GetDepth());
+    EXPECT_EQ(root, x->GetRoot());
+}
+
+TEST_F(TransformParentingTest, MovingBetweenTreesDetachingAndJoining)
+{
+    Transform* left = Make("left");
+    Transform* sub = Make("sub", left);
+    Make("leaf", sub);
+    Transform* right = Make("right");
+    Make("r1", right);
+    left->RebuildHierarchy();
+    right->RebuildHierarchy();
+
+    EXPECT_TRUE(sub->SetParent(right, Transform::kLocalPositionStays));
+    ExpectConsistent(left);
+    ExpectConsistent(right);
+    EXPECT_EQ(1, left->GetHierarchyUnsynced()->deepChildCount[0]);
+
+    // Becomes a root with a storage of its own.
+    EXPECT_TRUE(sub->SetParent(nullptr, Transform::kLocalPositionStays));
+    EXPECT_EQ(nullptr, sub->GetParent());
+    ExpectConsistent(sub);
+    ExpectConsistent(right);
+    EXPECT_NE(right->GetHierarchyUnsynced(), sub->GetHierarchyUnsynced());
+    EXPECT_EQ(sub, sub->GetRoot());
+
+    // A root joins another tree; its old storage goes.
+    EXPECT_TRUE(sub->SetParent(left, Transform::kLocalPositionStays));
+    ExpectConsistent(left);
+    EXPECT_EQ(left, sub->GetRoot());
+}
+
+TEST_F(TransformParentingTest, KeepingTheWorldPoseOrTheLocalPose)
+{
+    Transform* parent = Make("parent", nullptr, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    Transform* kept = Make("kept", nullptr, Vector3f(1, 0, 0));
+    Transform* local = Make("local", nullptr, Vector3f(1, 0, 0));
+    parent->RebuildHierarchy();
+    kept->RebuildHierarchy();
+    local->RebuildHierarchy();
+
+    EXPECT_TRUE(kept->SetParentKeepingWorldPose(parent, true));
+    EXPECT_TRUE(CompareApproximately(Vector3f(0.5f, 0, 0), kept->GetLocalPosition(), 1e-6f));
+    EXPECT_TRUE(CompareApproximately(Vector3f(0.5f, 0.5f, 0.5f), kept->GetLocalScale(), 1e-6f));
+    EXPECT_TRUE(CompareApproximately(Vector3f(1, 0, 0), kept->GetPosition(), 1e-6f));
+
+    EXPECT_TRUE(local->SetParentKeepingWorldPose(parent, false));
+    EXPECT_TRUE(CompareApproximately(Vector3f(1, 0, 0), local->GetLocalPosition(), 0));
+    EXPECT_TRUE(CompareApproximately(Vector3f(2, 0, 0), local->GetPosition(), 1e-6f));
+}
+
+TEST_F(TransformParentingTest, RefusalsAndNoOps)
+{
+    Transform* a = Make("A");
+    Transform* b = Make("B", a);
+    Transform* c = Make("C");
+    a->RebuildHierarchy();
+    c->RebuildHierarchy();
+
+    // Same father: true, no message.
+    EXPECT_TRUE(b->SetParent(a));
+    EXPECT_TRUE(s_Events.empty());
+
+    // Under its own child: refused silently.
+    {
+        LogCapture log;
+        EXPECT_FALSE(a->SetParent(b));
+        EXPECT_TRUE(log.Records().empty());
+    }
+    EXPECT_TRUE(s_Events.empty());
+    EXPECT_EQ(nullptr, a->GetParent());
+    EXPECT_EQ(a, b->GetParent());
+
+    // Game objects being destroyed: logged refusals, nothing moves.
+    c->GetGameObject()->WillDestroyGameObject();
+    {
+        LogCapture log;
+        EXPECT_FALSE(b->SetParent(c));
+        EXPECT_EQ(1, log.Count("Cannot set the parent of the GameObject 'B' while its new parent 'C' is being destroyed"));
+        EXPECT_FALSE(c->SetParent(a));
+        EXPECT_EQ(1, log.Count("Cannot set the parent of the GameObject 'C' while it is being destroyed."));
+    }
+    EXPECT_TRUE(s_Events.empty());
+    EXPECT_EQ(a, b->GetParent());
+    EXPECT_EQ(nullptr, c->GetParent());
+    ExpectConsistent(a);
+}
+
+TEST_F(TransformParentingTest, AHandlerThatReparentsOrDetachesBeforeTheMoveLeavesTheTreesSound)
+{
+    Transform* root = Make("root");
+    Transform* a = Make("a", root);
+    Transform* b = Make("b", root);
+    Transform* moving = Make("moving", a);
+    root->RebuildHierarchy();
+
+    // The handler moves the transform under b itself: the outer call finds it there.
+    s_OnBeforeParentChanged = [&](Transform* t) { t->SetParent(b, Transform::kLocalPositionStays); };
+    EXPECT_TRUE(moving->SetParent(b, Transform::kLocalPositionStays));
+    EXPECT_EQ(b, moving->GetParent());
+    EXPECT_EQ(1u, b->GetChildCount());
+    ExpectConsistent(root);
+
+    // The handler makes it a root: the outer call moves it from there.
+    s_OnBeforeParentChanged = [&](Transform* t) { t->SetParent(nullptr, Transform::kLocalPositionStays); };
+    EXPECT_TRUE(moving->SetParent(a, Transform::kLocalPositionStays));
+    EXPECT_EQ(a, moving->GetParent());
+    EXPECT_EQ(0u, b->GetChildCount());
+    ExpectConsistent(root);
+}
+
+TEST_F(TransformParentingTest, SiblingOrder)
+{
+    Transform* root = Make("root");
+    Transform* first = Make("first", root);
+    Make("inner", first);
+    Transform* second = Make("second", root);
+    Transform* third = Make("third", root);
+    root->RebuildHierarchy();
+
+    const struct
+    {
+        int index;
+        std::vector<Transform*> order;
+    } cases[] = {
+        {-1, {second, third, first}},
+        {0, {first, second, third}},
+        {100, {second, third, first}},
+        {1, {second, first, third}},
+    };
+    for (const auto& c : cases)
+    {
+        first->SetSiblingIndex(c.index);
+        std::vector<Transform*> order(root->GetChildrenInternal().begin(), root->GetChildrenInternal().end());
+        EXPECT_EQ(c.order, order) << c.index;
+        ExpectConsistent(root);
+    }
+    EXPECT_EQ(1, first->GetSiblingIndex());
+    EXPECT_EQ(0, root->GetSiblingIndex());
+    EXPECT_EQ(first, root->GetChild(1));
+    EXPECT_EQ(nullptr, root->GetChild(3));
+    EXPECT_EQ(nullptr, root->GetChild(-1));
+    EXPECT_EQ(root->GetChildrenInternal().end(), root->FindChildEntry(root));
+    EXPECT_TRUE(first->IsChildOf(root));
+    EXPECT_TRUE(first->IsChildOf(first));
+    EXPECT_FALSE(root->IsChildOf(first));
+    EXPECT_FALSE(root->IsChildOf(nullptr));
+}
+
+TEST_F(TransformParentingTest, PathLookupsAndPaths)
+{
+    Transform* root = Make("root");
+    Transform* twinA = Make("twin", root);
+    Transform* twinB = Make("twin", root);
+    Transform* deep = Make("deep", twinB);
+    Transform* other = Make("other", root);
+    root->RebuildHierarchy();
+
+    const struct
+    {
+        Transform* from;
+        const char* path;
+        Transform* expected;
+    } cases[] = {
+        {deep, "", deep},
+        {deep, "..", twinB},
+        {root, "..", nullptr},
+        {root, "../x", nullptr},
+        {deep, "../..", root},
+        {twinA, "../other", other},
+        {root, "twin", twinA},
+        {root, "twin/deep", deep},
+        {root, "twin/missing", nullptr},
+        {root, "tw", nullptr},
+        {root, "other/", other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Transform::FindRelativeTransformWithPath(c.from, c.path, false)) << c.path;
+    (void)twinA;
+
+    EXPECT_EQ("twin/deep", Transform::CalculateTransformPath(deep, root));
+    EXPECT_EQ("root/twin/deep", Transform::CalculateTransformPath(deep, nullptr));
+    EXPECT_EQ("", Transform::CalculateTransformPath(deep, deep));
+}
+
+TEST_F(TransformParentingTest, DetachChildrenKeepsTheirWorldPositions)
+{
+    Transform* root = Make("root", nullptr, Vector3f(5, 0, 0));
+    Transform* a = Make("a", root, Vector3f(1, 0, 0));
+    Transform* b = Make("b", root, Vector3f(2, 0, 0));
+    root->RebuildHierarchy();
+    root->DetachChildren();
+    EXPECT_EQ(0u, root->GetChildCount());
+    EXPECT_TRUE(CompareApproximately(Vector3f(6, 0, 0), a->GetPosition(), 1e-6f));
+    EXPECT_TRUE(CompareApproximately(Vector3f(7, 0, 0), b->GetPosition(), 1e-6f));
+    ExpectConsistent(a);
+    ExpectConsistent(b);
+    ExpectConsistent(root);
+}
