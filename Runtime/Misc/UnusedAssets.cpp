@@ -160,6 +160,19 @@ void VisitReferences(Object* object, uint32_t bits, const CollectorTypes& types,
         const Nuvro::Component* component = static_cast<const Nuvro::Component*>(object);
         if (persistent && component->GetGameObject() != nullptr)
             collector.Mark(component->GetGameObject()->GetInstanceID());
+        const GameObjectHierarchyAccess& hierarchy = GetGameObjectHierarchyAccess();
+        if (hierarchy.transformType != nullptr && TypeRecord::IsDerivedFrom(typeIndex, hierarchy.transformType))
+        {
+            Nuvro::Component* transform = static_cast<Nuvro::Component*>(object);
+            if (hierarchy.getChildCount != nullptr && hierarchy.getChild != nullptr)
+                for (size_t i = 0, count = hierarchy.getChildCount(transform); i < count; ++i)
+                    if (Nuvro::Component* child = hierarchy.getChild(transform, i))
+                        collector.Mark(child->GetInstanceID());
+            if (hierarchy.getParent != nullptr)
+                if (Nuvro::Component* parent = hierarchy.getParent(transform))
+                    collector.Mark(parent->GetInstanceID());
+            return;
+        }
     }
     RemapTransfer transfer(kCollectorTransferOptions, false);
     transfer.SetGenerateIDFunctor(&collector);

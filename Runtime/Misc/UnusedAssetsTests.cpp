@@ -240,17 +240,25 @@ TEST_F(UnusedAssetsTest, PersistentGameObjectIsKeptWithItsComponentsWhenACompone
     TestRenderer* user = Add<TestRenderer>(scene);
     user->references = {TransformOf(prefab)->GetInstanceID()};
 
+    // A persistent child reached only through the prefab's hierarchy.
+    GameObject* child = MakeGameObject("Child", TransformOf(prefab));
+    child->SetPersistent(true);
+    TransformOf(child)->SetPersistent(true);
+
     EXPECT_EQ(CollectUnusedAssets(true, false), 0);
     EXPECT_TRUE(Alive(prefab->GetInstanceID()));
     EXPECT_TRUE(Alive(prefabMaterial->GetInstanceID()));
+    EXPECT_TRUE(Alive(child->GetInstanceID()));
 
     // Once nothing references it, the whole prefab goes.
     user->references.clear();
     const int32_t ids[] = {prefab->GetInstanceID(), TransformOf(prefab)->GetInstanceID(), prefabRenderer->GetInstanceID(),
-                           prefabMaterial->GetInstanceID()};
-    m_Created.erase(m_Created.begin());
-    m_CreatedIDs.erase(m_CreatedIDs.begin());
-    EXPECT_EQ(CollectUnusedAssets(true, false), 4);
+                           prefabMaterial->GetInstanceID(), child->GetInstanceID(), TransformOf(child)->GetInstanceID()};
+    m_Created.clear();
+    m_CreatedIDs.clear();
+    m_Created.push_back(scene);
+    m_CreatedIDs.push_back(scene->GetInstanceID());
+    EXPECT_EQ(CollectUnusedAssets(true, false), 6);
     for (int32_t id : ids)
         EXPECT_FALSE(Alive(id));
 }
