@@ -169,6 +169,9 @@ void ApiLayerGLES::Init(GLContextLevel& level)
     GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
     DetectGLESCapabilities(*this, caps, gles, level, extensions);
     m_Level = level;
+    m_Tables.Fill(gles, level);
+    for (bool& resolved : m_TargetResolved)
+        resolved = false;
 
     for (Unit& unit : m_Units)
         unit.target = GL_TEXTURE_2D;

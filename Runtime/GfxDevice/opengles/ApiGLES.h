@@ -12,6 +12,7 @@
 
 #include "Runtime/GfxDevice/opengles/ApiGLESTypes.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
+#include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
 
 // Desktop-only enums used by the desktop context levels.
 #ifndef GL_FRAMEBUFFER_SRGB
@@ -225,12 +226,35 @@ public:
     void ClearBuffer(GLuint name, int kind, GLintptr offset, GLsizeiptr length);
     void DeleteBuffer(GLuint& name);
 
+    // Textures and samplers; every call that binds a texture restores the unit's binding.
+    const TranslationTablesGLES& GetTables() const { return m_Tables; }
+    TranslationTablesGLES& GetTablesForTests() { return m_Tables; }
+    GLuint GenTexture();
+    GLuint CreateTexture(GLenum target, int format, int mipCount, int samples, int width, int height, int depth);
+    int CreateTextureStorage(GLuint texture, GLenum target, int format, int mipCount, int samples, int width, int height, int depth);
+    bool CreateSparseTexture(GLenum target, int levels, int format, int width, int height, int& tileWidth, int& tileHeight, int& sparseLevels);
+    void CommitTexturePages(GLenum target, int level, int x, int y, int z, int width, int height, int depth, bool commit);
+    void AttachTextureBuffer(GLuint texture, int format, GLuint buffer);
+    void UploadTextureLevel(GLuint texture, GLenum target, int faceOrSlice, int format, int level, int width, int height, int depth, int imageSize, const void* data);
+    void UploadTextureRegion(GLuint texture, GLenum target, int format, int level, int x, int y, int z, int width, int height, int depth, int imageSize, const void* data);
+    void CopyTextureRegion(GLuint source, GLenum sourceTarget, int sourceLevel, int sourceX, int sourceY, int sourceSlice,
+        GLuint destination, GLenum destinationTarget, int destinationLevel, int destinationX, int destinationY, int destinationSlice,
+        int width, int height, int sliceCount, int levelCount);
+    void GenerateMipmaps(GLuint texture, GLenum target);
+    void ApplySamplerState(GLenum target, const GLESSamplerDesc& desc, int srgbDecode);
+    void SetTextureSwizzle(GLenum target, int r, int g, int b, int a);
+    GLuint CreateSampler(GLenum target, int filter, int wrapU, int wrapV, int wrapW, int anisotropy, bool keepSRGBDecode);
+    void DeleteSampler(GLuint& name);
+    void DeleteTexture(GLuint& name);
+    GLenum ResolveTextureTarget(int dimension, GLuint texture);
+
     GLuint GetCurrentProgram() const { return m_Program; }
     GLuint GetBoundBuffer(int kind) const { return m_BufferSlots[kind]; }
     GLuint GetBoundTexture(int unit) const { return m_Units[unit].texture; }
 
 private:
     friend struct ApiLayerGLESTestAccess;
+    friend class ApiLayerGLESTextureBindingScope;
     void ApplyCap(GLESCap cap, bool on);
 
     NativeContextHandle m_Context = kNoNativeContext;
@@ -271,6 +295,8 @@ private:
     int m_CullMode = -1;
     int m_Wireframe = -1;
     uint32_t m_ClipDistances = 0;
+    TranslationTablesGLES m_Tables;
+    bool m_TargetResolved[8] = {};
 };
 
 // Lets tests set what Init would have settled.

@@ -22,6 +22,8 @@ struct State
     std::vector<std::string> extensionList;
     bool nullStrings = false;
     GLuint nextName = 1;
+    std::map<GLenum, GLint> textureParameters;  // answers of glGetTexParameteriv
+    std::map<GLenum, GLint> internalFormatAnswers; // answers of glGetInternalformativ
 };
 
 inline State& Get()
@@ -103,6 +105,23 @@ inline void BindSampler(GLuint unit, GLuint sampler) { Record("glBindSampler %u 
 inline void SamplerParameteri(GLuint, GLenum, GLint) {}
 inline void BindAttribLocation(GLuint program, GLuint location, const GLchar* name) { Record("glBindAttribLocation %u %u %s", program, location, name); }
 
+inline void GenTextures(GLsizei n, GLuint* names) { for (GLsizei i = 0; i < n; ++i) names[i] = Get().nextName++; Record("glGenTextures %d", n); }
+inline void DeleteTextures(GLsizei, const GLuint* names) { Record("glDeleteTextures %u", names[0]); }
+inline void DeleteSamplers(GLsizei, const GLuint* names) { Record("glDeleteSamplers %u", names[0]); }
+inline void TexParameteri(GLenum target, GLenum name, GLint value) { Record("glTexParameteri 0x%x 0x%x 0x%x", target, name, value); }
+inline void GetTexParameteriv(GLenum, GLenum name, GLint* value) { auto it = Get().textureParameters.find(name); if (it != Get().textureParameters.end()) *value = it->second; }
+inline void GetInternalformativ(GLenum, GLenum, GLenum name, GLsizei, GLint* value) { auto it = Get().internalFormatAnswers.find(name); if (it != Get().internalFormatAnswers.end()) *value = it->second; }
+inline void TexStorage2D(GLenum target, GLsizei levels, GLenum internalFormat, GLsizei w, GLsizei h) { Record("glTexStorage2D 0x%x %d 0x%x %d %d", target, levels, internalFormat, w, h); }
+inline void TexStorage3D(GLenum target, GLsizei levels, GLenum internalFormat, GLsizei w, GLsizei h, GLsizei d) { Record("glTexStorage3D 0x%x %d 0x%x %d %d %d", target, levels, internalFormat, w, h, d); }
+inline void TexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint, GLenum format, GLenum type, const void*) { Record("glTexImage2D 0x%x %d 0x%x %d %d 0x%x 0x%x", target, level, internalFormat, w, h, format, type); }
+inline void CompressedTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLsizei w, GLsizei h, GLint, GLsizei size, const void*) { Record("glCompressedTexImage2D 0x%x %d 0x%x %d %d %d", target, level, internalFormat, w, h, size); }
+inline void TexSubImage3D(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h, GLsizei d, GLenum format, GLenum type, const void*) { Record("glTexSubImage3D 0x%x %d %d %d %d %d %d %d 0x%x 0x%x", target, level, x, y, z, w, h, d, format, type); }
+inline void GenerateMipmap(GLenum target) { Record("glGenerateMipmap 0x%x", target); }
+inline void CopyImageSubData(GLuint src, GLenum, GLint srcLevel, GLint, GLint, GLint srcZ, GLuint dst, GLenum, GLint dstLevel, GLint, GLint, GLint dstZ, GLsizei w, GLsizei h, GLsizei d)
+{
+    Record("glCopyImageSubData %u %d %d -> %u %d %d %dx%dx%d", src, srcLevel, srcZ, dst, dstLevel, dstZ, w, h, d);
+}
+
 // Installs the fake into a layer; entry points it does not fake stay null.
 inline void Install(ApiLayerGLES& api)
 {
@@ -153,5 +172,18 @@ inline void Install(ApiLayerGLES& api)
     api.glGenSamplers = GenSamplers;
     api.glBindSampler = BindSampler;
     api.glSamplerParameteri = SamplerParameteri;
+    api.glGenTextures = GenTextures;
+    api.glDeleteTextures = DeleteTextures;
+    api.glDeleteSamplers = DeleteSamplers;
+    api.glTexParameteri = TexParameteri;
+    api.glGetTexParameteriv = GetTexParameteriv;
+    api.glGetInternalformativ = GetInternalformativ;
+    api.glTexStorage2D = TexStorage2D;
+    api.glTexStorage3D = TexStorage3D;
+    api.glTexImage2D = TexImage2D;
+    api.glCompressedTexImage2D = CompressedTexImage2D;
+    api.glTexSubImage3D = TexSubImage3D;
+    api.glGenerateMipmap = GenerateMipmap;
+    api.glCopyImageSubData = CopyImageSubData;
 }
 }

@@ -263,6 +263,25 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     gles.hasSeamlessCubemap = desktop;
     gles.hasProgramPointSize = desktop;
     gles.hasPvrtc = Ext(gles, kGL_IMG_texture_compression_pvrtc) || (!gles.clamped && HasWebGLExtension(kWebGL_WEBGL_compressed_texture_pvrtc));
+    gles.hasTextureStorage = desktop || es3 || Ext(gles, kGL_EXT_texture_storage) || Ext(gles, kGL_ARB_texture_storage);
+    gles.hasRedTextures = desktop || es3 || Ext(gles, kGL_EXT_texture_rg);
+    gles.useRedForLuminance = gles.hasRedTextures;
+    gles.hasSRGBTextures = desktop || es3 || Ext(gles, kGL_EXT_sRGB);
+    gles.hasDepthNonLinear = Ext(gles, kGL_NV_depth_nonlinear);
+    gles.hasDepth24 = desktop || es3 || Ext(gles, kGL_OES_depth24);
+    gles.hasPackedDepthStencil = desktop || es3 || Ext(gles, kGL_OES_packed_depth_stencil) || Ext(gles, kGL_EXT_packed_depth_stencil);
+    gles.canQueryTextureImmutability = desktop || es3;
+    gles.hasTextureBaseLevel = desktop || es3;
+    gles.hasTextureMaxLevel = desktop || es3;
+    gles.hasMultisampleTextures = desktop || level >= kGLContextLevelES31;
+    gles.hasMirrorClampToEdge = Ext(gles, kGL_ARB_texture_mirror_clamp_to_edge) || Ext(gles, kGL_EXT_texture_mirror_clamp_to_edge) ||
+        Ext(gles, kGL_EXT_texture_mirror_clamp) || Ext(gles, kGL_ATI_texture_mirror_once);
+    gles.hasTexture3DWrap = desktop || es3;
+    gles.hasLodBias = desktop;
+    gles.hasShadowSamplers = desktop || es3 || Ext(gles, kGL_EXT_shadow_samplers);
+    gles.hasSRGBDecode = Ext(gles, kGL_EXT_texture_sRGB_decode);
+    gles.hasCopyImage = api.glCopyImageSubData != nullptr && (desktop || level == kGLContextLevelES31AEP || (level == kGLContextLevelES31 && major == 3 && minor >= 2));
+    gles.canQueryTextureTarget = api.glGetTextureParameteriv != nullptr && level >= kGLContextLevelGL45;
     gles.bufferUploadKind = (desktop || es3 || HasGLExtension(kGL_ARB_copy_buffer)) ? kGLESBufferCopyWrite : kGLESBufferVertex;
     caps.hasComputeShaders = (features & kGLESFeatureCompute) != 0;
     gles.shaderFeatures = features;

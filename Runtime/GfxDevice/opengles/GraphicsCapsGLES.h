@@ -73,6 +73,28 @@ struct GraphicsCapsGLES
     bool rebindSameProgram = false;
     bool requireIndexBufferWorkaround = false;
     int bufferUploadKind = 1;
+
+    // Textures and samplers.
+    bool hasTextureStorage = false;
+    bool hasRedTextures = false;        // GL_RED formats exist (else alpha and luminance)
+    bool useRedForLuminance = false;    // single-channel colour formats are made as GL_R8
+    bool hasSRGBTextures = false;
+    bool hasDepthNonLinear = false;
+    bool hasDepth24 = false;
+    bool hasPackedDepthStencil = false;
+    bool keepS3TCOffStorage = false;
+    bool fullMipChainInStorage = false;
+    bool canQueryTextureImmutability = false;
+    bool hasTextureBaseLevel = false;
+    bool hasTextureMaxLevel = false;
+    bool hasMultisampleTextures = false;
+    bool hasMirrorClampToEdge = false;
+    bool hasTexture3DWrap = false;
+    bool hasLodBias = false;
+    bool hasShadowSamplers = false;
+    bool hasSRGBDecode = false;
+    bool hasCopyImage = false;
+    bool canQueryTextureTarget = false;
 };
 
 GraphicsCapsGLES& GetGraphicsCapsGLES();
