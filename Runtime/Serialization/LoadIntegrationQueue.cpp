@@ -1,0 +1,234 @@
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+
+namespace
+{
+struct ClassIntegration
+{
+    int32_t group = kNoIntegrationGroup;
+    int32_t executionOrder = 0;
+};
+
+std::vector<ClassIntegration> s_ClassTable;
+LoadIntegrationHooks s_Hooks;
+
+bool DerivesFromNamed(const TypeRecord* type, const char* name)
+{
+    const TypeRecord* base = FindTypeByName(name);
+    return base != nullptr && type->IsDerivedFrom(base);
+}
+
+// The script host's per-thread values are cleared while objects are notified, so
+// that a notification never sees the context of whatever ran before it.
+class ThreadContextScope
+{
+public:
+    ThreadContextScope()
+    {
+        if (s_Hooks.saveAndClearThreadContext != nullptr)
+            s_Hooks.saveAndClearThreadContext(m_Saved);
+    }
+    ~ThreadContextScope()
+    {
+        if (s_Hooks.restoreThreadContext != nullptr)
+            s_Hooks.restoreThreadContext(m_Saved);
+    }
+
+private:
+    void* m_Saved[2] = {nullptr, nullptr};
+};
+}
+
+void SetLoadIntegrationHooks(const LoadIntegrationHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+void ResetLoadIntegrationHooks()
+{
+    s_Hooks = LoadIntegrationHooks();
+}
+
+void CreateIntegrationGroupTable()
+{
+    const TypeRegistry* registry = GetTypeRegistry();
+    s_ClassTable.assign(registry != nullptr ? registry->GetTypeCount() : 0, ClassIntegration());
+}
+
+void DestroyIntegrationGroupTable()
+{
+    s_ClassTable.clear();
+    s_ClassTable.shrink_to_fit();
+}
+
+void SetClassIntegrationGroup(const TypeRecord* type, int32_t group, int32_t executionOrder)
+{
+    if (type == nullptr || type->runtimeTypeIndex >= s_ClassTable.size())
+        return;
+    s_ClassTable[type->runtimeTypeIndex] = ClassIntegration{group, executionOrder};
+}
+
+void RegisterIntegrationGroups()
+{
+    struct Row
+    {
+        const char* className;
+        int32_t group;
+        int32_t executionOrder;
+    };
+    static const Row kRows[] = {
+        {"GameObject", 1, 0}, {"Shader", 4, 0}, {"Material", 5, 0}, {"TerrainData", 6, 0}, {"Canvas", 8, 0},
+        {"Grid", 9, 0}, {"Tilemap", 10, 0}, {"Rigidbody", 11, 0}, {"Rigidbody2D", 11, 0}, {"CompositeCollider2D", 12, 0},
+        {"ParticleSystemForceField", 14, 0}, {"WindZone", 14, 0}, {"ParticleSystem", 15, 0}, {"Animator", 17, 0},
+        {"SortingGroup", 18, 0}, {"NavMeshAgent", 20, -100},
+    };
+    for (const Row& row : kRows)
+        SetClassIntegrationGroup(FindTypeByName(row.className), row.group, row.executionOrder);
+}
+
+int32_t GetIntegrationGroup(const TypeRecord* type)
+{
+    if (type == nullptr)
+        return 7;
+    if (type->runtimeTypeIndex < s_ClassTable.size() && s_ClassTable[type->runtimeTypeIndex].group != kNoIntegrationGroup)
+        return s_ClassTable[type->runtimeTypeIndex].group;
+    if (DerivesFromNamed(type, "Transform"))
+        return 2;
+    if (s_Hooks.isManagedObjectHostClass != nullptr && s_Hooks.isManagedObjectHostClass(type))
+        return 20;
+    if (DerivesFromNamed(type, "Collider2D") || DerivesFromNamed(type, "Collider"))
+        return 13;
+    if (DerivesFromNamed(type, "Component"))
+        return 16;
+    if (DerivesFromNamed(type, "GameManager"))
+        return 0;
+    if (DerivesFromNamed(type, "Texture"))
+        return 3;
+    return 7;
+}
+
+int32_t GetClassExecutionOrder(const TypeRecord* type)
+{
+    if (type == nullptr || type->runtimeTypeIndex >= s_ClassTable.size())
+        return 0;
+    return s_ClassTable[type->runtimeTypeIndex].executionOrder;
+}
+
+int32_t GetObjectExecutionOrder(Object* object)
+{
+    int32_t order = 0;
+    if (s_Hooks.scriptExecutionOrder != nullptr && s_Hooks.scriptExecutionOrder(object, order))
+        return order;
+    return GetClassExecutionOrder(object->GetType());
+}
+
+LoadIntegrationQueue::LoadIntegrationQueue(MemLabelId label) : m_Label(label) {}
+
+void LoadIntegrationQueue::Reserve(size_t count)
+{
+    for (std::vector<Entry>& group : m_Groups)
+        group.reserve(count);
+}
+
+void LoadIntegrationQueue::Add(Object* object)
+{
+    const TypeRecord* type = object->GetType();
+    m_Groups[GetIntegrationGroup(type)].push_back(Entry{object, object->GetInstanceID(), type});
+}
+
+size_t LoadIntegrationQueue::GetCount() const
+{
+    size_t count = 0;
+    for (const std::vector<Entry>& group : m_Groups)
+        count += group.size();
+    return count;
+}
+
+void LoadIntegrationQueue::RegisterAll()
+{
+    InstanceIDMap::Lock();
+    for (std::vector<Entry>& group : m_Groups)
+        for (Entry& entry : group)
+            entry.object->RegisterWithTypeNoLock();
+    InstanceIDMap::Unlock();
+}
+
+void LoadIntegrationQueue::IntegrateObject(Object* object, int mode)
+{
+    ThreadContextScope context;
+    object->OnLoaded(mode);
+}
+
+void LoadIntegrationQueue::IntegrateGroup(int32_t groupIndex, int mode)
+{
+    std::vector<Entry>& group = m_Groups[groupIndex];
+    std::sort(group.begin(), group.end(), [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+    const bool restrict = groupIndex == kGameObjectIntegrationGroup;
+    const uint32_t previous = restrict ? SetExecutionRestrictions(GetExecutionRestrictions() | kDisableSendMessage) : 0;
+    {
+        ThreadContextScope context;
+        if (mode == kActivateAwakeFromLoad && s_Hooks.resetActiveCache != nullptr)
+        {
+            for (const Entry& entry : group)
+            {
+                Object* object = Object::IDToPointer(entry.instanceID);
+                if (object != nullptr && object->Is<GameObject>())
+                    s_Hooks.resetActiveCache(object);
+            }
+        }
+        // Looked up again: an object destroyed since it was queued is skipped.
+        for (const Entry& entry : group)
+            if (Object* object = Object::IDToPointer(entry.instanceID))
+                object->OnLoaded(mode);
+    }
+    if (restrict)
+        SetExecutionRestrictions(previous);
+}
+
+void LoadIntegrationQueue::IntegrateAll(int mode)
+{
+    for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
+        IntegrateGroup(group, mode);
+}
+
+void LoadIntegrationQueue::IntegrateAllInScriptOrder(int mode)
+{
+    for (int32_t groupIndex = 0; groupIndex < kIntegrationGroupCount; ++groupIndex)
+    {
+        std::vector<Entry>& group = m_Groups[groupIndex];
+        if (groupIndex == kScriptIntegrationGroup)
+        {
+            std::vector<std::pair<int32_t, Entry>> ordered;
+            ordered.reserve(group.size());
+            for (const Entry& entry : group)
+            {
+                Object* object = Object::IDToPointer(entry.instanceID);
+                ordered.emplace_back(object != nullptr ? GetObjectExecutionOrder(object) : 0, entry);
+            }
+            std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+                if (a.first != b.first)
+                    return a.first < b.first;
+                return a.second.instanceID > b.second.instanceID;
+            });
+            for (size_t index = 0; index < ordered.size(); ++index)
+                group[index] = ordered[index].second;
+        }
+        for (const Entry& entry : group)
+            if (Object* object = Object::IDToPointer(entry.instanceID))
+                IntegrateObject(object, mode);
+    }
+}
+
+void LoadIntegrationQueue::BuildTransformHierarchies()
+{
+    if (s_Hooks.buildTransformHierarchy == nullptr)
+        return;
+    for (const Entry& entry : m_Groups[kTransformIntegrationGroup])
+        if (Object* object = Object::IDToPointer(entry.instanceID))
+            s_Hooks.buildTransformHierarchy(object);
+}
