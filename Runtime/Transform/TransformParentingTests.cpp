@@ -18,6 +18,13 @@ namespace
 {
 std::vector<std::string> s_Events;
 std::function<void(Transform*)> s_OnBeforeParentChanged;
+std::vector<std::pair<uint32_t, uint32_t>> s_Notified;  // kind, entry count
+
+template<uint32_t Kind>
+void RecordKind(const TransformAccess*, uint32_t count)
+{
+    s_Notified.push_back({Kind, count});
+}
 
 void RecordMessage(Object* receiver, int32_t messageIndex, const void*)
 {
@@ -179,6 +186,48 @@ TEST_F(TransformParentingTest, MovingBetweenTreesDetachingAndJoining)
     EXPECT_TRUE(sub->SetParent(left, Transform::kLocalPositionStays));
     ExpectConsistent(left);
     EXPECT_EQ(left, sub->GetRoot());
+}
+
+TEST_F(TransformParentingTest, NotificationsTellAMoveWithinATreeFromAMoveBetweenTrees)
+{
+    Transform* left = Make("left");
+    Transform* a = Make("a", left);
+    Transform* sub = Make("sub", left);
+    Make("s1", sub);
+    Make("s2", sub);
+    Transform* right = Make("right");
+    left->RebuildHierarchy();
+    right->RebuildHierarchy();
+    TransformHierarchyChangeDispatch& dispatch = m_Dispatches.Hierarchy();
+    const TransformHierarchyChangeSystemHandle parent = dispatch.RegisterSystem("parent", kHierarchyChangeParent, &RecordKind<4>);
+    const TransformHierarchyChangeSystemHandle storage = dispatch.RegisterSystem("storage", kHierarchyChangeStorage, &RecordKind<1>);
+    for (TransformHierarchy* h : {left->GetHierarchyUnsynced(), right->GetHierarchyUnsynced()})
+        for (int32_t k = 0; k != -1; k = h->next[k])
+        {
+            dispatch.SetSystemInterested(*h, k, parent, true);
+            dispatch.SetSystemInterested(*h, k, storage, true);
+        }
+
+    s_Notified.clear();
+    const uint32_t capacity = left->GetHierarchyUnsynced()->capacity;
+    EXPECT_TRUE(sub->SetParent(a, Transform::kLocalPositionStays));
+    EXPECT_EQ(capacity, left->GetHierarchyUnsynced()->capacity);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{4, 3}}), s_Notified);
+
+    s_Notified.clear();
+    EXPECT_TRUE(sub->SetParent(right, Transform::kLocalPositionStays));
+    ExpectConsistent(left);
+    ExpectConsistent(right);
+    // The destination grows to twice what it needs; the storage change is told too.
+    EXPECT_EQ(8u, right->GetHierarchyUnsynced()->capacity);
+    bool movedAcross = false;
+    for (const auto& [kind, count] : s_Notified)
+        movedAcross = movedAcross || (kind == 4 && count == 3);
+    EXPECT_TRUE(movedAcross);
+    bool storageTold = false;
+    for (const auto& [kind, count] : s_Notified)
+        storageTold = storageTold || kind == 1;
+    EXPECT_TRUE(storageTold);
 }
 
 TEST_F(TransformParentingTest, KeepingTheWorldPoseOrTheLocalPose)
