@@ -274,3 +274,50 @@ TEST_F(CheckedReadTest, CraftedCountsAreRefusedBeforeAnyResize)
         transfer.GetCachedReader().End();
     }
 }
+
+TEST_F(CheckedReadTest, CoreStringDescribesAndReadsItsOwnField)
+{
+    // Tree and bytes of a record with one string, written by the string's own type-tree form.
+    struct Named
+    {
+        int32_t id = 3;
+        core::string name = "Lancer";
+    } stored;
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0, &stored, sizeof(stored));
+        build.BeginField("Base", "Named", &stored, 0);
+        build.TransferBasic("m_Id", "int", &stored.id, 4);
+        stored.name.TransferTypeTree(build, "m_Name");
+        build.EndField();
+    }
+    TypeTree expected;
+    {
+        TypeTreeTransfer build(expected, 0, &stored, sizeof(stored));
+        build.BeginField("Base", "Named", &stored, 0);
+        build.TransferBasic("m_Id", "int", &stored.id, 4);
+        build.TransferString("m_Name", &stored.name);
+        build.EndField();
+    }
+    EXPECT_TRUE(TypeTreesEqual(tree.Root(), expected.Root()));
+
+    // id 3, then length 6 and "Lancer", padded to 4.
+    const uint8_t bytes[] = {3, 0, 0, 0, 6, 0, 0, 0, 'L', 'a', 'n', 'c', 'e', 'r', 0, 0};
+    dynamic_array<uint8_t> data;
+    data.assign(bytes, bytes + sizeof bytes);
+    struct Case { const char* field; const char* expected; };
+    const Case cases[] = {{"m_Name", "Lancer"}, {"m_Missing", "kept"}};
+    for (const Case& c : cases)
+    {
+        MemoryCacheReader provider(data);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, tree.Root(), 0, data.size(), 0);
+        core::string name("kept");
+        transfer.BeginField("Base", "Named", nullptr, false);
+        name.TransferCheckedRead(transfer, c.field);
+        transfer.EndField();
+        EXPECT_EQ(core::string(c.expected), name) << c.field;
+        EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+        transfer.GetCachedReader().End();
+    }
+}

@@ -5,7 +5,9 @@
 #include <ostream>
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace core
 {
@@ -504,6 +506,18 @@ void basic_string<CharT, Storage>::TransferStreamRead(StreamReadTransfer& transf
         return;
     if (length != 0)
         transfer.ReadDirect(this->data_mutable(), static_cast<size_t>(length) * sizeof(CharT));
+}
+
+template<typename CharT, typename Storage>
+void basic_string<CharT, Storage>::TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags) const
+{
+    transfer.TransferString(name, this, metaFlags);
+}
+
+template<typename CharT, typename Storage>
+void basic_string<CharT, Storage>::TransferCheckedRead(CheckedReadTransfer& transfer, const char* name)
+{
+    transfer.TransferString(*this, name);
 }
 
 template class StringStorageDefault<char>;

@@ -13,6 +13,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iosfwd>
 #include <string_view>
@@ -22,6 +23,8 @@
 #include "Runtime/Memory/MemoryLabels.h"
 
 class StreamReadTransfer;
+class TypeTreeTransfer;
+class CheckedReadTransfer;
 
 namespace core
 {
@@ -317,6 +320,10 @@ public:
     // that does not fit the bytes left in the stream fails the reader and leaves the
     // string empty, without allocating what the stream claims.
     void TransferStreamRead(StreamReadTransfer& transfer);
+    // Type-tree form: a field of type "string" holding an "Array" of "char", aligned.
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags = 0) const;
+    // Reads the field name of a stored tree; an absent field leaves the string as it is.
+    void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
 
     void swap(basic_string& other) noexcept { this->swap_storage(other); }
     friend void swap(basic_string& a, basic_string& b) noexcept { a.swap(b); }
