@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/CoreString.h"
 
 class CacheReaderBase;
+class Object;
 class TypeTree;
 struct TypeRecord;
 
@@ -99,6 +100,12 @@ public:
     bool ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t metadataLength, uint32_t dataEnd);
     int32_t FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex);
     void ApplyClassRemapping();
+
+    // Fills the object with the stored object of the path ID, by the fast stream read
+    // when its type's stored layout equals the class layout and the data is
+    // little-endian, else by the checked read. An unknown path ID leaves it untouched.
+    void ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object);
+    static void ReportLayoutMismatch(const TypeRecord* type, int32_t expected, int32_t read, Object* object);
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();

@@ -1,0 +1,95 @@
+// Reading one stored object of a serialized file into a constructed object.
+
+#include "Runtime/Serialization/SerializedFile.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TransferFwd.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int kBuildTreeForLayoutComparison = 0x2000;
+constexpr int kLoadedByPersistentManager = 0x800000;
+constexpr int kLoadModePersistentManager = 1;
+constexpr uint32_t kAllHideFlags = 63;
+}
+
+void SerializedFile::ReportLayoutMismatch(const TypeRecord* type, int32_t expected, int32_t read, Object* object)
+{
+    (void)object;
+    if (type == nullptr)
+        ErrorString(FormatString("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)", read, expected).c_str());
+    else if (type->persistentTypeID == kScriptBehaviourClassID)
+        // The script host does not yet name the object's script here.
+        ErrorString(FormatString("A scripted object (%s) has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
+                                 "Did you #ifdef NUVRO_EDITOR a section of your serialized properties in any of your scripts?",
+                                 "script unknown or not yet loaded", read, expected)
+                        .c_str());
+    else if (type->factory != nullptr)
+        ErrorString(FormatString("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)", type->className, read, expected).c_str());
+    else
+        ErrorString(FormatString("Mismatched serialization in the unknown class with type id '%d'. (Read %d bytes but expected %d bytes)", type->persistentTypeID, read, expected).c_str());
+}
+
+void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object)
+{
+    if (didCheckedRead != nullptr)
+        *didCheckedRead = false;
+    const SerializedObjectInfo* info = FindObject(pathID);
+    if (info == nullptr)
+        return;
+    SerializedType& type = m_Types[size_t(info->typeIndex)];
+    if (m_TypeTreesEnabled && type.m_Comparable && type.m_DifferenceState == -1)
+    {
+        if (type.m_OldType == nullptr)
+            type.m_DifferenceState = 1;
+        else
+        {
+            TypeTree current(kMemTempAlloc);
+            BuildTypeTreeForObject(object, current, int(m_Options) | kBuildTreeForLayoutComparison);
+            type.m_DifferenceState = TypeTreesEqual(current.Root(), type.m_OldType->Root()) ? 0 : 1;
+        }
+    }
+
+    int options = int(m_Options) | kSerializedFile;
+    if (m_IsBigEndian)
+        options |= kSwapEndianess;
+    if (loadMode == kLoadModePersistentManager)
+        options |= kLoadedByPersistentManager;
+    object.SetPersistent(persistent);
+
+    const uint32_t start = m_ReadOffset + info->byteStart;
+    const uint32_t size = info->byteSize;
+    if (type.m_OldType != nullptr && (type.m_DifferenceState != 0 || m_IsBigEndian))
+    {
+        CheckedReadTransfer transfer;
+        transfer.Setup(type.m_OldType->Root(), start, size, options, object.GetMemoryLabel());
+        transfer.GetCachedReader().Init(*m_Provider, start, size);
+        object.ResetToDefaults();
+        object.ReadWithTypeTree(transfer);
+        const uint64_t read = transfer.GetCachedReader().End() - start;
+        if (read > size)
+            ReportLayoutMismatch(type.m_Type, int32_t(size), int32_t(read), &object);
+        if (didCheckedRead != nullptr)
+            *didCheckedRead = true;
+    }
+    else if (!m_IsBigEndian)
+    {
+        StreamReadTransfer transfer(*m_Provider, start, size, options);
+        transfer.SetMemLabel(object.GetMemoryLabel());
+        object.ReadFromStream(transfer);
+        const uint64_t read = transfer.End();
+        if (read != size)
+            ReportLayoutMismatch(type.m_Type, int32_t(size), int32_t(read), &object);
+    }
+    if (storedTree != nullptr)
+        *storedTree = type.m_OldType.get();
+    if (m_Options & kSerializedFileIsBuiltinResources)
+        object.SetHideFlags(kAllHideFlags);
+}
