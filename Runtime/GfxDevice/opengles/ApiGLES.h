@@ -248,6 +248,29 @@ public:
     void DeleteTexture(GLuint& name);
     GLenum ResolveTextureTarget(int dimension, GLuint texture);
 
+    // Framebuffers and renderbuffers; blits restore every binding they touch.
+    GLESContextObject GenFramebuffer();
+    GLESContextObject GetFramebufferBinding(int bindingPoint) const { return m_Framebuffers[bindingPoint == 0 ? 0 : 1]; }
+    void DeleteFramebuffer(GLESContextObject& framebuffer, GLESContextObject fallback);
+    void BlitFramebuffer(GLESContextObject source, int bufferSelector, GLESContextObject destination, GLESContextObject intermediate,
+        int sourceX, int sourceY, int sourceWidth, int sourceHeight, int destinationX, int destinationY, int destinationWidth, int destinationHeight, int maskSelector);
+    void CopyFramebuffer(GLESContextObject source, int bufferSelector, GLESContextObject destination, int width, int height, int maskSelector);
+    GLuint CreateRenderbuffer(int samples, int format, int width, int height);
+    void DeleteRenderbuffer(GLuint& name);
+    void DrawBuffers(int count, const GLenum* buffers);
+    struct AttachmentInfo
+    {
+        GLint objectType = 0;
+        GLenum framebufferTarget = 0;
+        GLint objectName = 0;
+    };
+    AttachmentInfo GetAttachmentInfo(GLESContextObject framebuffer, GLenum attachment);
+    // Red, green, blue, alpha, depth and stencil bits, samples, sample buffers, coverage
+    // samples and coverage buffers; unknown ones stay 0.
+    void QueryFramebufferBits(GLint bits[10]);
+    void AttachTexture(const struct RenderTargetDescGLES& desc, const struct RenderSurfaceGLES& surface, GLenum attachment,
+        const struct GLESTextureRecord& texture, GLenum target, bool multiviewAllowed);
+
     GLuint GetCurrentProgram() const { return m_Program; }
     GLuint GetBoundBuffer(int kind) const { return m_BufferSlots[kind]; }
     GLuint GetBoundTexture(int unit) const { return m_Units[unit].texture; }

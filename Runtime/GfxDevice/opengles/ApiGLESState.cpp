@@ -187,6 +187,8 @@ void ApiLayerGLES::BindFramebuffer(int bindingPoint, GLESContextObject framebuff
     if (m_CacheValid && slot == framebuffer)
         return;
     slot = framebuffer;
+    if (!separate)
+        m_Framebuffers[1] = framebuffer; // the single binding serves drawing and reading
     // A name made in another context would bind an unrelated object there; GL rejects
     // the invalid name instead.
     GLuint name = framebuffer.name;

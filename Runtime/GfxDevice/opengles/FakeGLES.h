@@ -122,6 +122,24 @@ inline void CopyImageSubData(GLuint src, GLenum, GLint srcLevel, GLint, GLint, G
     Record("glCopyImageSubData %u %d %d -> %u %d %d %dx%dx%d", src, srcLevel, srcZ, dst, dstLevel, dstZ, w, h, d);
 }
 
+inline void GenFramebuffers(GLsizei, GLuint* names) { names[0] = 200 + Get().nextName++; Record("glGenFramebuffers %u", names[0]); }
+inline void DeleteFramebuffers(GLsizei, const GLuint* names) { Record("glDeleteFramebuffers 0x%x", names[0]); }
+inline void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level) { Record("glFramebufferTexture2D 0x%x 0x%x 0x%x %u %d", target, attachment, texTarget, texture, level); }
+inline void FramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum, GLuint renderbuffer) { Record("glFramebufferRenderbuffer 0x%x 0x%x %u", target, attachment, renderbuffer); }
+inline void FramebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) { Record("glFramebufferTexture 0x%x 0x%x %u %d", target, attachment, texture, level); }
+inline void FramebufferTextureLayer(GLenum target, GLenum attachment, GLuint texture, GLint level, GLint layer) { Record("glFramebufferTextureLayer 0x%x 0x%x %u %d %d", target, attachment, texture, level, layer); }
+inline void DrawBuffers(GLsizei n, const GLenum* buffers) { Record("glDrawBuffers %d 0x%x", n, buffers[0]); }
+inline void BlitFramebuffer(GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1, GLint dy1, GLbitfield mask, GLenum filter)
+{
+    Record("glBlitFramebuffer %d %d %d %d -> %d %d %d %d 0x%x 0x%x", x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
+}
+inline void ReadBuffer(GLenum buffer) { Record("glReadBuffer 0x%x", buffer); }
+inline void GenRenderbuffers(GLsizei, GLuint* names) { names[0] = 300 + Get().nextName++; Record("glGenRenderbuffers %u", names[0]); }
+inline void BindRenderbuffer(GLenum, GLuint name) { Record("glBindRenderbuffer %u", name); }
+inline void RenderbufferStorage(GLenum, GLenum internalFormat, GLsizei w, GLsizei h) { Record("glRenderbufferStorage 0x%x %d %d", internalFormat, w, h); }
+inline void RenderbufferStorageMultisample(GLenum, GLsizei samples, GLenum internalFormat, GLsizei w, GLsizei h) { Record("glRenderbufferStorageMultisample %d 0x%x %d %d", samples, internalFormat, w, h); }
+inline void DeleteRenderbuffers(GLsizei, const GLuint* names) { Record("glDeleteRenderbuffers %u", names[0]); }
+
 // Installs the fake into a layer; entry points it does not fake stay null.
 inline void Install(ApiLayerGLES& api)
 {
@@ -185,5 +203,19 @@ inline void Install(ApiLayerGLES& api)
     api.glTexSubImage3D = TexSubImage3D;
     api.glGenerateMipmap = GenerateMipmap;
     api.glCopyImageSubData = CopyImageSubData;
+    api.glGenFramebuffers = GenFramebuffers;
+    api.glDeleteFramebuffers = DeleteFramebuffers;
+    api.glFramebufferTexture2D = FramebufferTexture2D;
+    api.glFramebufferRenderbuffer = FramebufferRenderbuffer;
+    api.glFramebufferTexture = FramebufferTexture;
+    api.glFramebufferTextureLayer = FramebufferTextureLayer;
+    api.glDrawBuffers = DrawBuffers;
+    api.glBlitFramebuffer = BlitFramebuffer;
+    api.glReadBuffer = ReadBuffer;
+    api.glGenRenderbuffers = GenRenderbuffers;
+    api.glBindRenderbuffer = BindRenderbuffer;
+    api.glRenderbufferStorage = RenderbufferStorage;
+    api.glRenderbufferStorageMultisample = RenderbufferStorageMultisample;
+    api.glDeleteRenderbuffers = DeleteRenderbuffers;
 }
 }

@@ -282,6 +282,13 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     gles.hasSRGBDecode = Ext(gles, kGL_EXT_texture_sRGB_decode);
     gles.hasCopyImage = api.glCopyImageSubData != nullptr && (desktop || level == kGLContextLevelES31AEP || (level == kGLContextLevelES31 && major == 3 && minor >= 2));
     gles.canQueryTextureTarget = api.glGetTextureParameteriv != nullptr && level >= kGLContextLevelGL45;
+    gles.hasBlitFramebuffer = (desktop || es3) && api.glBlitFramebuffer != nullptr;
+    gles.hasMipLevelRendering = desktop || es3 || Ext(gles, kGL_OES_fbo_render_mipmap);
+    gles.hasMultisampledRenderToTexture = api.glFramebufferTexture2DMultisample != nullptr;
+    gles.hasMultiview = api.glFramebufferTextureMultiviewOVR != nullptr;
+    gles.hasMultisampledMultiview = api.glFramebufferTextureMultisampleMultiviewOVR != nullptr;
+    gles.hasDrawBuffers = (desktop || es3) && api.glDrawBuffers != nullptr;
+    gles.hasDrawBufferNone = gles.hasDrawBuffers;
     gles.bufferUploadKind = (desktop || es3 || HasGLExtension(kGL_ARB_copy_buffer)) ? kGLESBufferCopyWrite : kGLESBufferVertex;
     caps.hasComputeShaders = (features & kGLESFeatureCompute) != 0;
     gles.shaderFeatures = features;

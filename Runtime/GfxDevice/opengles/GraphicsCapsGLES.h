@@ -95,6 +95,18 @@ struct GraphicsCapsGLES
     bool hasSRGBDecode = false;
     bool hasCopyImage = false;
     bool canQueryTextureTarget = false;
+
+    // Framebuffers.
+    bool hasBlitFramebuffer = false;
+    bool canResolveWhileScaling = false;
+    bool hasMipLevelRendering = false;
+    bool hasMultisampledRenderToTexture = false;
+    bool hasMultiview = false;
+    bool hasMultisampledMultiview = false;
+    bool hasDrawBuffers = false;
+    bool hasDrawBufferNone = false;
+    bool forbidStencilTextureAttachment = false;
+    bool hasCoverageSample = false;
 };
 
 GraphicsCapsGLES& GetGraphicsCapsGLES();
