@@ -1,0 +1,55 @@
+#pragma once
+// Instance IDs of stored objects: each (global file index, path ID) gets a positive
+// even ID, so that IDs of stored objects never meet the negative IDs of objects
+// created at run time. A file loaded whole may take a preallocated range instead,
+// where path ID p has range start + 2 * p and nothing enters the maps.
+
+#include <cstdint>
+#include <map>
+
+struct PersistentObjectID
+{
+    int32_t fileIndex = -1; // -1 = none
+    int64_t pathID = 0;
+
+    bool operator<(const PersistentObjectID& other) const
+    {
+        return fileIndex != other.fileIndex ? fileIndex < other.fileIndex : pathID < other.pathID;
+    }
+    bool operator==(const PersistentObjectID& other) const = default;
+};
+
+class Remapper
+{
+public:
+    // 0 for no file; a path ID outside the active range of its file logs an error
+    // and gives 0.
+    int32_t GetInstanceID(const PersistentObjectID& id);
+    // False, with (-1, 0), for an ID no file object has.
+    bool GetPersistentObjectID(int32_t instanceID, PersistentObjectID& id) const;
+    // False when the IDs are exhausted (after the stop hook returned).
+    bool ReserveInstanceIDs(int64_t count);
+    // Reserves start + 2 * largest path ID for the file. A range that does not fit in
+    // the remaining IDs is refused with an error and nothing is reserved.
+    bool PreallocateRange(int32_t fileIndex, int64_t largestPathID);
+    void ClearRange();
+    void Remove(int32_t instanceID);
+
+    int32_t GetHighestInstanceID() const { return m_Highest; }
+    int32_t GetRangeStart() const { return m_RangeStart; }
+    int32_t GetRangeEnd() const { return m_RangeEnd; }
+    int32_t GetRangeFile() const { return m_RangeFile; }
+
+private:
+    std::map<PersistentObjectID, int32_t> m_ByID;
+    std::map<int32_t, PersistentObjectID> m_ByInstance;
+    int32_t m_Highest = 0;
+    int32_t m_RangeStart = 0;
+    int32_t m_RangeEnd = 0;
+    int32_t m_RangeFile = -1;
+};
+
+// Called when the instance IDs of stored objects run out; the default ends the
+// process. Tests replace it; null goes back to the default.
+typedef void (*InstanceIDExhaustedHook)();
+void SetInstanceIDExhaustedHook(InstanceIDExhaustedHook hook);

@@ -1,0 +1,72 @@
+#include "Runtime/Serialization/Remapper.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+int s_Exhausted = 0;
+void CountExhausted()
+{
+    ++s_Exhausted;
+}
+}
+
+TEST(Remapper, StoredObjectsGetPositiveEvenIDsBothWays)
+{
+    Remapper remapper;
+    EXPECT_EQ(remapper.GetInstanceID({-1, 5}), 0);
+    EXPECT_EQ(remapper.GetInstanceID({0, 1}), 2);
+    EXPECT_EQ(remapper.GetInstanceID({0, -7}), 4);
+    EXPECT_EQ(remapper.GetInstanceID({0, 1}), 2);
+    PersistentObjectID id;
+    ASSERT_TRUE(remapper.GetPersistentObjectID(4, id));
+    EXPECT_EQ(id, (PersistentObjectID{0, -7}));
+    EXPECT_FALSE(remapper.GetPersistentObjectID(6, id));
+    EXPECT_EQ(id, PersistentObjectID());
+    remapper.Remove(2);
+    EXPECT_EQ(remapper.GetInstanceID({0, 1}), 6);
+}
+
+TEST(Remapper, PreallocatedRangesMapPathIDsDirectly)
+{
+    Remapper remapper;
+    remapper.GetInstanceID({0, 1}); // 2
+    ASSERT_TRUE(remapper.PreallocateRange(3, 10));
+    EXPECT_EQ(remapper.GetRangeStart(), 4);
+    EXPECT_EQ(remapper.GetRangeEnd(), 24);
+    EXPECT_EQ(remapper.GetInstanceID({3, 7}), 18);
+    PersistentObjectID id;
+    ASSERT_TRUE(remapper.GetPersistentObjectID(18, id));
+    EXPECT_EQ(id, (PersistentObjectID{3, 7}));
+    {
+        // Path IDs the range does not cover are refused, not wrapped.
+        LogCapture log;
+        EXPECT_EQ(remapper.GetInstanceID({3, 11}), 0);
+        EXPECT_EQ(remapper.GetInstanceID({3, -1}), 0);
+        EXPECT_EQ(remapper.GetInstanceID({3, INT64_MAX / 2}), 0);
+        EXPECT_EQ(log.Count("lies outside the instance-ID range of its file."), 3);
+    }
+    remapper.ClearRange();
+    EXPECT_EQ(remapper.GetInstanceID({3, 7}), 26);
+}
+
+TEST(Remapper, ExhaustionStopsThroughTheHookAndCraftedRangesAreRefused)
+{
+    SetInstanceIDExhaustedHook(&CountExhausted);
+    s_Exhausted = 0;
+    Remapper remapper;
+    LogCapture log;
+    for (int64_t largest : {int64_t(0x40000000), INT64_MAX, INT64_MAX / 2 + 1})
+    {
+        EXPECT_FALSE(remapper.PreallocateRange(1, largest)) << largest;
+        EXPECT_EQ(remapper.GetHighestInstanceID(), 0);
+    }
+    EXPECT_EQ(s_Exhausted, 0);
+    ASSERT_TRUE(remapper.ReserveInstanceIDs(0x7FFFFFFE));
+    EXPECT_FALSE(remapper.ReserveInstanceIDs(2));
+    EXPECT_EQ(s_Exhausted, 1);
+    EXPECT_TRUE(log.Contains("The highest instance ID in the Remapper has overflown. The application will now exit."));
+    SetInstanceIDExhaustedHook(nullptr);
+}
