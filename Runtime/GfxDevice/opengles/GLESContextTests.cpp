@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureBlitterGLES.h"
@@ -19,6 +21,13 @@
 
 namespace
 {
+std::map<uint32_t, GLESTextureRecord> s_ContextTextures;
+const GLESTextureRecord* FindContextTexture(uint32_t id)
+{
+    auto it = s_ContextTextures.find(id);
+    return it != s_ContextTextures.end() ? &it->second : nullptr;
+}
+
 NativeContextHandle CurrentEGLContext()
 {
     return NativeContextHandle(GetCurrentNativeGLContext());
@@ -284,4 +293,57 @@ TEST_F(GLESContextTest, IndexBufferWorkaroundWrapsBindBufferOnce)
     library(GL_ARRAY_BUFFER, 0);
     api->glDeleteBuffers(2, buffers);
     EXPECT_TRUE(GLES_CHECK(*api, "workaround"));
+}
+
+TEST_F(GLESContextTest, TexturesUploadAttachAndBlitThroughFramebuffers)
+{
+    // An 8x8 RGBA8 texture with immutable storage gets a pattern, is attached to a
+    // framebuffer object and blitted into a renderbuffer; both read back as uploaded.
+    const int side = 8;
+    std::vector<uint8_t> pattern(side * side * 4);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = uint8_t(i * 7 + 3);
+    const GLuint texture = api->CreateTexture(GL_TEXTURE_2D, 8, 1, 1, side, side, 1);
+    api->UploadTextureLevel(texture, GL_TEXTURE_2D, 0, 8, 0, side, side, 1, int(pattern.size()), pattern.data());
+    GLint immutable = 0;
+    api->BindTextureOnUnit(0, texture, GL_TEXTURE_2D);
+    api->glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+    EXPECT_EQ(immutable, 1);
+    ASSERT_TRUE(GLES_CHECK(*api, "texture"));
+
+    s_ContextTextures = {{1, {texture, 1}}};
+    FramebufferManagerGLES manager(*api, FindContextTexture);
+    RenderSurfaceGLES color;
+    color.textureId = 1;
+    color.format = 8;
+    color.width = color.height = side;
+    const GLESContextObject source = manager.GetOrCreateFramebuffer(MakeRenderTargetDescription(&color, nullptr));
+    EXPECT_EQ(api->GetFramebufferBinding(0), (GLESContextObject{0, api->GetContextHandle()}));
+    const ApiLayerGLES::AttachmentInfo info = api->GetAttachmentInfo(source, GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(info.objectType, GL_TEXTURE);
+    EXPECT_EQ(GLuint(info.objectName), texture);
+
+    RenderSurfaceGLES copy;
+    copy.renderbuffer = api->CreateRenderbuffer(1, 8, side, side);
+    copy.format = 8;
+    const GLESContextObject destination = manager.GetOrCreateFramebuffer(MakeRenderTargetDescription(&copy, nullptr));
+    api->CopyFramebuffer(source, 3, destination, side, side, 0);
+    ASSERT_TRUE(GLES_CHECK(*api, "blit"));
+
+    for (GLESContextObject framebuffer : {source, destination})
+    {
+        api->BindFramebuffer(1, framebuffer);
+        std::vector<uint8_t> pixels(pattern.size());
+        api->glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(pixels, pattern) << framebuffer.name;
+    }
+    api->BindFramebuffer(1, GLESContextObject{0, api->GetContextHandle()});
+
+    manager.DeleteFramebuffersUsingTexture(1);
+    manager.DeleteFramebuffersUsingRenderbuffer(copy.renderbuffer);
+    EXPECT_EQ(manager.GetFramebufferCount(), 0u);
+    GLuint name = texture;
+    api->DeleteTexture(name);
+    api->DeleteRenderbuffer(copy.renderbuffer);
+    EXPECT_TRUE(GLES_CHECK(*api, "cleanup"));
 }
