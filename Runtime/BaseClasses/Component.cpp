@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Nuvro::Component::s_Type;
@@ -54,6 +56,26 @@ void Component::ReadFromStream(StreamReadTransfer& transfer)
         return;
     // A reference to anything but a game object reads as empty.
     Object* owner = pptr_detail::Dereference(pptr_detail::TransferStreamRead(transfer));
+    m_GameObject = owner != nullptr && owner->Is<GameObject>() ? static_cast<GameObject*>(owner) : nullptr;
+}
+
+void Component::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    EditorExtension::BuildTypeTree(transfer);
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+        pptr_detail::TransferTypeTree(GameObject::GetTypeStatic(), "m_GameObject", nullptr, kHierarchyReferenceFlags, transfer);
+}
+
+void Component::ReadWithTypeTree(CheckedReadTransfer& transfer)
+{
+    EditorExtension::ReadWithTypeTree(transfer);
+    if (transfer.GetOptions() & kTransferSkipComponents)
+        return;
+    const int32_t current = m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0;
+    const int32_t stored = pptr_detail::TransferCheckedRead(current, GameObject::GetTypeStatic(), "m_GameObject", transfer);
+    if (stored == current)
+        return;
+    Object* owner = pptr_detail::Dereference(stored);
     m_GameObject = owner != nullptr && owner->Is<GameObject>() ? static_cast<GameObject*>(owner) : nullptr;
 }
 

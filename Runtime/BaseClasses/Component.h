@@ -36,6 +36,9 @@ public:
     void SetName(const char* name) override;
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    // "m_GameObject" as a hierarchy reference, left out under kTransferSkipComponents.
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
 
     virtual uint32_t GetSupportedMessagesMask() const { return 0; }
     virtual void SupportedMessagesChanged(uint32_t mask) { (void)mask; }

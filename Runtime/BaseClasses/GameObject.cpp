@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
 
 #include <cstring>
@@ -119,6 +121,88 @@ void GameObject::ReadFromStream(StreamReadTransfer& transfer)
     m_Tag = transfer.Read<uint16_t>();
     m_IsActive = transfer.Read<uint8_t>() != 0;
     transfer.Align();
+}
+
+void GameObject::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    EditorExtension::BuildTypeTree(transfer);
+    transfer.SetVersion(6);
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+    {
+        transfer.BeginField("m_Component", "vector", nullptr, kHierarchyReferenceFlags);
+        transfer.BeginArray("Array", "Array", nullptr, kHierarchyReferenceFlags);
+        transfer.BeginField("data", "ComponentPair", nullptr, kHierarchyReferenceFlags);
+        pptr_detail::TransferTypeTree(Nuvro::Component::GetTypeStatic(), "component", nullptr, kHierarchyReferenceFlags, transfer);
+        transfer.EndField();
+        transfer.EndArray();
+        transfer.EndField();
+    }
+    transfer.TransferBasic("m_Layer", "unsigned int", &m_Layer, 4);
+    transfer.TransferString("m_Name", &m_Name);
+    transfer.TransferBasic("m_Tag", "UInt16", &m_Tag, 2);
+    transfer.TransferBasic("m_IsActive", "bool", &m_IsActive, 1);
+}
+
+namespace
+{
+Nuvro::Component* ResolveComponent(int32_t instanceID)
+{
+    Object* object = pptr_detail::Dereference(instanceID);
+    return object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
+}
+} // namespace
+
+void GameObject::ReadComponentsWithTypeTree(CheckedReadTransfer& transfer)
+{
+    const bool pairs = transfer.IsStoredVersionAtMost(4);
+    if (transfer.BeginField("m_Component", "vector", nullptr, true) <= 0)
+        return;
+    int32_t count = 0;
+    if (transfer.BeginArray("Array", "Array", count))
+    {
+        dynamic_array<ComponentPair> components(kMemTempAlloc);
+        for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
+        {
+            int32_t instanceID = 0;
+            if (transfer.BeginField("data", pairs ? "pair" : "ComponentPair", nullptr, true) <= 0)
+                continue;
+            if (pairs)
+            {
+                int32_t classID = 0;
+                transfer.TransferBasic(classID, "first", "int");
+                instanceID = pptr_detail::TransferCheckedRead(0, Nuvro::Component::GetTypeStatic(), "second", transfer);
+            }
+            else
+                instanceID = pptr_detail::TransferCheckedRead(0, Nuvro::Component::GetTypeStatic(), "component", transfer);
+            transfer.EndField();
+            Nuvro::Component* component = ResolveComponent(instanceID);
+            // The old pairs drop empty entries; the current form keeps them for the load-time repairs.
+            if (component == nullptr && pairs)
+                continue;
+            components.push_back(ComponentPair{component != nullptr ? int32_t(component->GetRuntimeTypeIndex()) : 0, component});
+        }
+        transfer.EndArray();
+        if (!transfer.GetCachedReader().IsOutOfBounds())
+            m_Component = components;
+    }
+    transfer.EndField();
+}
+
+void GameObject::ReadWithTypeTree(CheckedReadTransfer& transfer)
+{
+    EditorExtension::ReadWithTypeTree(transfer);
+    transfer.SetVersion(6);
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+        ReadComponentsWithTypeTree(transfer);
+    transfer.TransferBasic(m_Layer, "m_Layer", "unsigned int");
+    core::string name(m_Name.c_str());
+    transfer.TransferString(name, "m_Name");
+    if (transfer.DidReadLastField())
+        m_Name.Assign(name.c_str(), kMemString);
+    transfer.TransferBasic(m_Tag, "m_Tag", "UInt16");
+    uint8_t active = m_IsActive ? 1 : 0;
+    transfer.TransferBasic(active, "m_IsActive", "bool");
+    m_IsActive = active != 0;
 }
 
 void GameObject::SetHideFlags(uint32_t flags)

@@ -22,6 +22,9 @@ inline constexpr int32_t kNoComponentType = int32_t(0x80000000u);
 // The transfer option under which an object's component list and owner link are
 // neither written nor read (copying an object into its clone).
 inline constexpr int kTransferSkipComponents = 0x4000;
+// Meta flags of references inside an object's own hierarchy, which the collection of
+// reachable objects follows.
+inline constexpr uint32_t kHierarchyReferenceFlags = 0x41;
 
 // How a game object reaches its transform's parent and children. The transform
 // module fills it when it starts; until then game objects have no hierarchy.
@@ -64,6 +67,10 @@ public:
     // layer, name, tag, active flag.
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    // Type-tree form (class version 6) of the same fields. Data of version 4 or lower
+    // holds the components as (class identifier, reference) pairs.
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
 
     bool IsActive() const { return m_IsActive; }
     bool IsActiveInHierarchy();
@@ -108,6 +115,7 @@ public:
 
 private:
     friend struct ActivationPass;
+    void ReadComponentsWithTypeTree(CheckedReadTransfer& transfer);
     void RefreshActiveListMembership();
 
     dynamic_array<ComponentPair> m_Component;
