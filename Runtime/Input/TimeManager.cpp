@@ -8,6 +8,9 @@
 #include "Runtime/Input/Clock.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord TimeManager::s_Type;
@@ -49,6 +52,42 @@ void TimeManager::CheckConsistency()
     m_FixedTime.deltaTime = std::clamp(m_FixedTime.deltaTime, 0.0001f, 10.0f);
     m_MaximumDeltaTime = std::max(m_MaximumDeltaTime, m_FixedTime.deltaTime);
     m_MaximumParticleDeltaTime = std::max(m_MaximumParticleDeltaTime, m_FixedTime.deltaTime);
+}
+
+void TimeManager::WriteToStream(StreamWriteTransfer& transfer)
+{
+    GlobalGameManager::WriteToStream(transfer);
+    transfer.Write<float>(m_FixedTime.deltaTime);
+    transfer.Write<float>(m_MaximumDeltaTime);
+    transfer.Write<float>(m_TimeScale);
+    transfer.Write<float>(m_MaximumParticleDeltaTime);
+}
+
+void TimeManager::ReadFromStream(StreamReadTransfer& transfer)
+{
+    GlobalGameManager::ReadFromStream(transfer);
+    m_FixedTime.deltaTime = transfer.Read<float>();
+    m_MaximumDeltaTime = transfer.Read<float>();
+    m_TimeScale = transfer.Read<float>();
+    m_MaximumParticleDeltaTime = transfer.Read<float>();
+}
+
+void TimeManager::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    GlobalGameManager::BuildTypeTree(transfer);
+    transfer.TransferBasic("Fixed Timestep", "float", &m_FixedTime.deltaTime, 4);
+    transfer.TransferBasic("Maximum Allowed Timestep", "float", &m_MaximumDeltaTime, 4);
+    transfer.TransferBasic("m_TimeScale", "float", &m_TimeScale, 4);
+    transfer.TransferBasic("Maximum Particle Timestep", "float", &m_MaximumParticleDeltaTime, 4);
+}
+
+void TimeManager::ReadWithTypeTree(CheckedReadTransfer& transfer)
+{
+    GlobalGameManager::ReadWithTypeTree(transfer);
+    transfer.TransferBasic(m_FixedTime.deltaTime, "Fixed Timestep", "float");
+    transfer.TransferBasic(m_MaximumDeltaTime, "Maximum Allowed Timestep", "float");
+    transfer.TransferBasic(m_TimeScale, "m_TimeScale", "float");
+    transfer.TransferBasic(m_MaximumParticleDeltaTime, "Maximum Particle Timestep", "float");
 }
 
 void TimeManager::OnLoaded(int loadMode)

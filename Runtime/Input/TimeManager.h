@@ -32,6 +32,12 @@ public:
     void ResetToDefaults() override;
     void CheckConsistency() override;
     void OnLoaded(int loadMode) override;
+    // Serialized form: "Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale" and
+    // "Maximum Particle Timestep", four floats in that order.
+    void WriteToStream(StreamWriteTransfer& transfer) override;
+    void ReadFromStream(StreamReadTransfer& transfer) override;
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
 
     virtual void Update();
     bool StepFixedTime();

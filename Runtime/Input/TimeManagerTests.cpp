@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
 {
@@ -212,3 +219,66 @@ TEST_F(TimeManagerTest, TheStepperStopsWhenItsFrameBudgetRunsOut)
     EXPECT_NEAR(m_Time->GetRealtimeSinceStartup(), m_Clock.GetElapsedSeconds() - 100.0, 1e-9);
 }
 } // namespace
+
+TEST_F(TimeManagerTest, SerializedFormIsFourFloatsInOrderAndSwappedWhenBigEndian)
+{
+    // 0.01, 0.25, 2 and 0.05 as little-endian floats, then the same big-endian.
+    const std::vector<uint8_t> little = {0x0A, 0xD7, 0x23, 0x3C, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x00, 0x40, 0xCD, 0xCC, 0x4C, 0x3D};
+    std::vector<uint8_t> big(little);
+    for (size_t i = 0; i < big.size(); i += 4)
+        std::swap(big[i], big[i + 3]), std::swap(big[i + 1], big[i + 2]);
+    struct Case { const std::vector<uint8_t>* bytes; int options; };
+    const Case cases[] = {{&little, 0}, {&big, kSwapEndianess}};
+    for (const Case& c : cases)
+    {
+        StreamReadTransfer reader(c.bytes->data(), c.bytes->size(), c.options);
+        m_Time->ReadFromStream(reader);
+        EXPECT_FALSE(reader.HasFailed());
+        EXPECT_EQ(0.01f, m_Time->GetFixedTimeHolder().deltaTime) << c.options;
+        EXPECT_EQ(0.25f, m_Time->GetMaximumDeltaTime());
+        EXPECT_EQ(2.0f, m_Time->GetTimeScale());
+        EXPECT_EQ(0.05f, m_Time->GetMaximumParticleDeltaTime());
+    }
+    StreamWriteTransfer writer;
+    m_Time->WriteToStream(writer);
+    EXPECT_EQ(little, writer.GetData());
+}
+
+TEST_F(TimeManagerTest, CheckedReadKeepsFieldsTheStoredTreeLacks)
+{
+    // A stored layout without "m_TimeScale".
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "TimeManager", nullptr, 0);
+        build.TransferBasic("Fixed Timestep", "float", nullptr, 4);
+        build.TransferBasic("Maximum Allowed Timestep", "float", nullptr, 4);
+        build.TransferBasic("Maximum Particle Timestep", "float", nullptr, 4);
+        build.EndField();
+    }
+    const float values[] = {0.01f, 0.25f, 0.05f};
+    dynamic_array<uint8_t> bytes;
+    bytes.resize_uninitialized(sizeof values);
+    std::memcpy(bytes.data(), values, sizeof values);
+    m_Time->SetTimeScale(1.5f);
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    transfer.BeginField("Base", "TimeManager", nullptr, false);
+    m_Time->ReadWithTypeTree(transfer);
+    transfer.EndField();
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+    EXPECT_EQ(0.01f, m_Time->GetFixedTimeHolder().deltaTime);
+    EXPECT_EQ(0.25f, m_Time->GetMaximumDeltaTime());
+    EXPECT_EQ(1.5f, m_Time->GetTimeScale());
+    EXPECT_EQ(0.05f, m_Time->GetMaximumParticleDeltaTime());
+
+    TypeTree built;
+    BuildTypeTreeForObject(*m_Time, built, 0);
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = built.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        names.push_back(child.GetName());
+    const std::vector<std::string> expected = {"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale", "Maximum Particle Timestep"};
+    EXPECT_EQ(expected, names);
+}
