@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -150,9 +152,48 @@ GLESContextObject FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTar
         m_Api.DrawBuffers(1, &none);
     }
 
+    if (gles.hasObjectLabels)
+        LabelFromAttachments(desc, framebuffer.name);
+
     m_Api.BindFramebuffer(0, previous);
     m_Framebuffers[key] = framebuffer;
     return framebuffer;
+}
+
+// Names the framebuffer after its attachments when they all carry the same label.
+void FramebufferManagerGLES::LabelFromAttachments(const RenderTargetDescGLES& desc, GLuint framebuffer)
+{
+    std::string common;
+    bool first = true;
+    auto take = [&](const RenderSurfaceGLES* surface) {
+        if (surface->textureId > kGLESMaxTextureId)
+        {
+            FindTexture(surface->textureId); // reports the id
+            return false;
+        }
+        const GLESTextureRecord* texture = FindTexture(surface->textureId);
+        char text[129] = {};
+        GLsizei length = 0;
+        if (texture != nullptr && texture->name != 0)
+            m_Api.GetObjectLabel(7, texture->name, 128, &length, text);
+        else
+            m_Api.GetObjectLabel(8, surface->renderbuffer, 128, &length, text);
+        length = std::min(std::max(length, 0), 128);
+        const std::string label(text, size_t(length));
+        if (first)
+            common = label;
+        else if (label != common)
+            return false;
+        first = false;
+        return true;
+    };
+    for (int i = 0; i < std::min(std::max(desc.colorCount, 0), kGLESMaxColorAttachments); ++i)
+        if (desc.colors[i] != nullptr && !take(desc.colors[i]))
+            return;
+    if (desc.depth != nullptr && !take(desc.depth))
+        return;
+    if (!first && !common.empty())
+        m_Api.SetObjectLabel(9, framebuffer, common.c_str());
 }
 
 void FramebufferManagerGLES::DeleteMatching(bool (*matches)(const FramebufferKeyGLES&, uint32_t), uint32_t value)

@@ -84,6 +84,7 @@ public:
 
 private:
     const GLESTextureRecord* FindTexture(uint32_t textureId) const;
+    void LabelFromAttachments(const RenderTargetDescGLES& desc, GLuint framebuffer);
     void DeleteMatching(bool (*matches)(const FramebufferKeyGLES&, uint32_t), uint32_t value);
 
     ApiLayerGLES& m_Api;

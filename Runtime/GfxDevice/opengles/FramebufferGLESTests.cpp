@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "Runtime/GfxDevice/opengles/FakeGLES.h"
@@ -221,5 +223,46 @@ TEST_F(GLFramebufferTest, MipLevelRenderingFallsBackToLevelZero)
     desc.mipLevel = 9;
     manager.GetOrCreateFramebuffer(desc);
     EXPECT_EQ(FakeGLES::CountCalls("glFramebufferTexture2D 0x8ca9 0x8ce0 0xde1 66 3"), 1) << "clamped to the last mip";
+}
+
+std::map<GLuint, std::string> s_Labels;
+
+TEST_F(GLFramebufferTest, FramebufferTakesTheLabelItsAttachmentsShare)
+{
+    GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    gles.hasObjectLabels = gles.hasKhrDebug = true;
+    api.glGetObjectLabel = [](GLenum, GLuint name, GLsizei size, GLsizei* length, GLchar* text) {
+        const std::string& label = s_Labels[name];
+        *length = GLsizei(std::min<size_t>(label.size(), size_t(size - 1)));
+        std::memcpy(text, label.c_str(), size_t(*length) + 1);
+    };
+    api.glObjectLabel = [](GLenum kind, GLuint name, GLsizei, const GLchar* label) { FakeGLES::Record("glObjectLabel 0x%x %u %s", kind, name, label); };
+
+    RenderSurfaceGLES color, depth;
+    color.textureId = 5;
+    color.format = 8;
+    depth.renderbuffer = 60;
+    depth.format = 92;
+    struct Case
+    {
+        const char* colorLabel;
+        const char* depthLabel;
+        int labelled;
+    } cases[] = {{"Shadow", "Shadow", 1}, {"Shadow", "Other", 0}, {"", "", 0}};
+    for (const Case& c : cases)
+    {
+        manager.Forget();
+        FakeGLES::Get().calls.clear();
+        s_Labels = {{55, c.colorLabel}, {60, c.depthLabel}};
+        manager.GetOrCreateFramebuffer(MakeRenderTargetDescription(&color, &depth));
+        EXPECT_EQ(FakeGLES::CountCalls("glObjectLabel 0x8d40"), c.labelled) << c.colorLabel << "/" << c.depthLabel;
+    }
+    EXPECT_EQ(FakeGLES::CountCalls("glObjectLabel"), 0);
+    manager.Forget();
+    FakeGLES::Get().calls.clear();
+    s_Labels = {{55, "Shadow"}, {60, "Shadow"}};
+    manager.GetOrCreateFramebuffer(MakeRenderTargetDescription(&color, &depth));
+    EXPECT_EQ(Calls().back().rfind("glBindFramebuffer", 0), 0u) << "label before the binding is restored";
+    EXPECT_EQ(FakeGLES::CountCalls("glObjectLabel 0x8d40 "), 1);
 }
 }
