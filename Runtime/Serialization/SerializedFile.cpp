@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/CacheReaderBase.h"
+#include "Runtime/Serialization/FileCacherRead.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/Word.h"
@@ -174,6 +175,11 @@ int32_t SerializedFile::InitializeRead(std::unique_ptr<CacheReaderBase> provider
     m_Options = options | kSerializedFileAlwaysSet;
     m_IsBigEndian = (options & kSerializedFileSwapEndianess) != 0 ? 1 : 0;
     return ReadHeader();
+}
+
+int32_t SerializedFile::InitializeRead(const core::string& path, uint64_t cacheSize, bool prefetch, uint32_t options, uint32_t readOffset, int64_t size)
+{
+    return InitializeRead(std::make_unique<FileCacherRead>(m_Label, path, cacheSize, prefetch), options, readOffset, size);
 }
 
 int32_t SerializedFile::ReadHeader()

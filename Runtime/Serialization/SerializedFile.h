@@ -96,6 +96,8 @@ public:
     // Takes ownership of the provider and reads header and metadata. size -1 reads to
     // the end of the provider's stream.
     int32_t InitializeRead(std::unique_ptr<CacheReaderBase> provider, uint32_t options, uint32_t readOffset, int64_t size);
+    // Opens the file through a block reader of cacheSize-byte blocks.
+    int32_t InitializeRead(const core::string& path, uint64_t cacheSize, bool prefetch, uint32_t options, uint32_t readOffset, int64_t size);
     int32_t ReadHeader();
     bool ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t metadataLength, uint32_t dataEnd);
     int32_t FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -384,4 +388,25 @@ TEST(SerializedFile, ReleaseDestroysAtZero)
     file->Release();
     EXPECT_EQ(file->GetRefCount(), 1);
     file->Release(); // destroys it; the sanitizer build reports a leak otherwise
+}
+
+TEST(SerializedFile, OpensFilesOnDiskThroughTheBlockReader)
+{
+    CreateGlobalFileSystem();
+    InitAsyncReadManager();
+    const std::string path = TestEnvironment::MakeTempFolder("serialized") + "/level0";
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    const SerializedFileWriter writer = MakeWriter(17, true, tree.get());
+    const std::vector<uint8_t> bytes = writer.Write();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    {
+        // Blocks smaller than the metadata, so reads cross block borders.
+        SerializedFile file;
+        ASSERT_EQ(file.InitializeRead(core::string(path.c_str()), 64, true, 0, 0, -1), SerializedFile::kSuccess);
+        const SerializedObjectInfo* info = file.FindObject(9);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(ReadObjectBytes(file, *info), writer.objects[2].data);
+    }
+    CleanupAsyncReadManager();
+    DestroyGlobalFileSystem();
 }
