@@ -3,6 +3,7 @@
 // four columns lie one after another. Matrices act on column vectors (p' = M * p); the
 // translation is column 3.
 
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -13,13 +14,6 @@ struct Quaternionf;
 struct FrustumExtents
 {
     float left, right, bottom, top, zNear, zFar;
-};
-
-enum TransformType
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
 };
 
 class alignas(16) Matrix4x4f

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Memory/MemoryLabels.h"
 
 class Transform;
@@ -20,14 +21,6 @@ struct TransformTRS
 };
 
 // Classification of a node's own local scale; a node holds 0, 1, 2 or 6.
-enum TransformType : int32_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    kOddNegativeScaleTransform = 4,
-};
-
 struct TransformHierarchy;
 
 // How change systems and jobs address one transform: its storage and slot.

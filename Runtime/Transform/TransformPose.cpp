@@ -6,7 +6,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/Transform/TransformMatrix.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace

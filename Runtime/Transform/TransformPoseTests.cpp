@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/RotationOrder.h"
-#include "Runtime/Transform/TransformMatrix.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/TransformPose.h"
 #include "Runtime/Transform/TransformRegistration.h"
 #include "Runtime/Transform/TransformTestSupport.h"
