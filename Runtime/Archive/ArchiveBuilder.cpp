@@ -97,6 +97,25 @@ bool EncodeLzma(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
 }
 }  // namespace
 
+namespace
+{
+// The node table: a count, then each file's offset in the data stream, size, flags and path.
+template<typename Entries>
+void WriteNodeTable(ByteWriter& writer, const Entries& entries)
+{
+    writer.UInt32(static_cast<uint32_t>(entries.size()));
+    uint64_t offset = 0;
+    for (const auto& entry : entries)
+    {
+        writer.UInt64(offset);
+        writer.UInt64(entry.content.size());
+        writer.UInt32(entry.flags);
+        writer.String(entry.path);
+        offset += entry.content.size();
+    }
+}
+}
+
 bool CompressLzmaStandAlone(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
 {
     return EncodeLzma(data, size, out);
@@ -227,16 +246,7 @@ std::vector<uint8_t> ArchiveBuilder::Build(const ArchiveBuildOptions& options) c
         if (!built.blocks.empty())
             directorySize += (built.blocks.size() + 1) * 24;
         writer.UInt32(static_cast<uint32_t>(out.size() + directorySize));
-        writer.UInt32(static_cast<uint32_t>(m_Entries.size()));
-        uint64_t offset = 0;
-        for (const Entry& entry : m_Entries)
-        {
-            writer.UInt64(offset);
-            writer.UInt64(entry.content.size());
-            writer.UInt32(entry.flags);
-            writer.String(entry.path);
-            offset += entry.content.size();
-        }
+        WriteNodeTable(writer, m_Entries);
         writer.UInt32(static_cast<uint32_t>(built.blocks.size()));
         if (!built.blocks.empty())
         {
@@ -273,16 +283,7 @@ std::vector<uint8_t> ArchiveBuilder::Build(const ArchiveBuildOptions& options) c
     }
     if (options.headerFlags & kArchiveBlocksAndDirectoryCombined)
     {
-        infoWriter.UInt32(static_cast<uint32_t>(m_Entries.size()));
-        uint64_t offset = 0;
-        for (const Entry& entry : m_Entries)
-        {
-            infoWriter.UInt64(offset);
-            infoWriter.UInt64(entry.content.size());
-            infoWriter.UInt32(entry.flags);
-            infoWriter.String(entry.path);
-            offset += entry.content.size();
-        }
+        WriteNodeTable(infoWriter, m_Entries);
     }
     std::vector<uint8_t> storedInfo;
     if (!CompressArchiveBlock(options.headerFlags & kArchiveCompressionTypeMask, info.data(), info.size(), storedInfo))
