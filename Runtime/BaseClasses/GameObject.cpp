@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -277,11 +278,11 @@ void GameObject::Deactivate(int deactivateOperation)
         m_IsActive = false;
 }
 
-// Components of game objects that became active wait here until the whole walk is
-// done, then get OnLoaded with the activation load mode in the order they were queued.
+// Components of game objects that became active wait in the awake queue until the
+// whole walk is done, then get OnLoaded with the activation load mode in bucket order.
 struct ActivationPass
 {
-    explicit ActivationPass(int operation) : deactivateOperation(operation), awakeQueue(kMemTempAlloc) {}
+    explicit ActivationPass(int operation) : deactivateOperation(operation) {}
 
     void Propagate(GameObject& gameObject)
     {
@@ -327,7 +328,7 @@ struct ActivationPass
                 if (nowActive)
                 {
                     component->SetGameObjectInternal(&gameObject);
-                    awakeQueue.push_back(component->GetInstanceID());
+                    awakeQueue.Add(*component);
                 }
                 else
                     component->OnDeactivate(deactivateOperation);
@@ -340,23 +341,15 @@ struct ActivationPass
         gameObject.m_ActivationState = 0;
     }
 
-    void AwakeQueued()
-    {
-        // Queued by instance ID: a callback may destroy an object queued after it.
-        for (size_t i = 0; i < awakeQueue.size(); ++i)
-            if (Object* object = Object::IDToPointer(awakeQueue[i]))
-                object->OnLoaded(kDidLoadFromActivation);
-    }
-
     int deactivateOperation;
-    dynamic_array<int32_t> awakeQueue;
+    AwakeQueue awakeQueue;
 };
 
 void GameObject::RunActivationPass(int deactivateOperation)
 {
     ActivationPass pass(deactivateOperation);
     pass.Propagate(*this);
-    pass.AwakeQueued();
+    pass.awakeQueue.AwakeFromLoad(kDidLoadFromActivation);
 }
 
 void GameObject::RefreshActivationAfterReparent()

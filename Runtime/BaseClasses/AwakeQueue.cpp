@@ -1,0 +1,77 @@
+#include "Runtime/BaseClasses/AwakeQueue.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
+
+static_assert(AwakeQueue::kBucketCount == kIntegrationGroupCount, "one bucket per load integration group");
+
+AwakeQueue::AwakeQueue(MemLabelId label)
+{
+    for (dynamic_array<Entry>& bucket : m_Buckets)
+        bucket.set_memory_label(label);
+}
+
+void AwakeQueue::Reserve(size_t count)
+{
+    for (dynamic_array<Entry>& bucket : m_Buckets)
+        bucket.reserve(count);
+}
+
+void AwakeQueue::Add(Object& object)
+{
+    const TypeRecord* type = object.GetType();
+    int32_t bucket = GetIntegrationGroup(type);
+    if (bucket < 0 || bucket >= kBucketCount)
+        bucket = kBucketCount - 1;
+    m_Buckets[bucket].push_back(Entry{object.GetInstanceID(), type});
+}
+
+size_t AwakeQueue::GetCount() const
+{
+    size_t count = 0;
+    for (const dynamic_array<Entry>& bucket : m_Buckets)
+        count += bucket.size();
+    return count;
+}
+
+void AwakeQueue::SortScriptBucket()
+{
+    struct Ordered
+    {
+        int32_t order;
+        Entry entry;
+    };
+    dynamic_array<Entry>& bucket = m_Buckets[kBucketCount - 1];
+    dynamic_array<Ordered> ordered(kMemTempAlloc);
+    ordered.reserve(bucket.size());
+    for (const Entry& entry : bucket)
+    {
+        Object* object = Object::IDToPointer(entry.instanceID);
+        ordered.push_back(Ordered{object != nullptr ? GetObjectExecutionOrder(object) : 0, entry});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
+        if (a.order != b.order)
+            return a.order < b.order;
+        return a.entry.instanceID > b.entry.instanceID;
+    });
+    for (size_t i = 0; i < ordered.size(); ++i)
+        bucket[i] = ordered[i].entry;
+}
+
+void AwakeQueue::AwakeFromLoad(int loadMode)
+{
+    for (int bucketIndex = 0; bucketIndex < kBucketCount; ++bucketIndex)
+    {
+        if (bucketIndex == kBucketCount - 1)
+            SortScriptBucket();
+        // The bucket is taken out first: a callback may queue further objects, which
+        // must not grow the array under the walk.
+        dynamic_array<Entry> bucket(kMemTempAlloc);
+        bucket.swap(m_Buckets[bucketIndex]);
+        for (const Entry& entry : bucket)
+            if (Object* object = Object::IDToPointer(entry.instanceID))
+                object->OnLoaded(loadMode);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Objects that were loaded, created or activated wait here until a whole batch is
+// ready, then get OnLoaded in bucket order: managers and game objects first,
+// transforms early, other components later and objects carrying scripts last, those
+// sorted by their script's execution order (equal orders: the higher instance ID
+// first). The buckets are the load integration groups of the class table.
+//
+// Entries are kept by instance ID and looked up again when the queue runs, so an
+// object destroyed by an earlier callback is skipped.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Object;
+struct TypeRecord;
+
+class AwakeQueue
+{
+public:
+    static constexpr int kBucketCount = 21;
+
+    struct Entry
+    {
+        int32_t instanceID;
+        const TypeRecord* type;
+    };
+
+    explicit AwakeQueue(MemLabelId label = kMemTempAlloc);
+
+    void Reserve(size_t count);
+    void Add(Object& object);
+    // Calls OnLoaded with the load mode on every queued object that still exists, then
+    // empties the queue. Objects queued by those calls run in the same pass when
+    // their bucket comes later, else at the next run.
+    void AwakeFromLoad(int loadMode);
+
+    size_t GetCount() const;
+    bool IsEmpty() const { return GetCount() == 0; }
+    const dynamic_array<Entry>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
+
+private:
+    void SortScriptBucket();
+
+    dynamic_array<Entry> m_Buckets[kBucketCount];
+};
