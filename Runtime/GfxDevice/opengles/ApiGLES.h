@@ -202,6 +202,14 @@ public:
     // Binding point 0 is the draw framebuffer, 1 the read framebuffer.
     void BindFramebuffer(int bindingPoint, GLESContextObject framebuffer);
     void BindVertexArray(GLESContextObject vertexArray);
+    // A new vertex array owned by the context this layer serves ({0, context} when the
+    // driver has no vertex arrays).
+    GLESContextObject GenVertexArray();
+    // False for a name of another context: GL is asked about the invalid name instead.
+    bool IsVertexArray(GLESContextObject vertexArray);
+    // Deletes the array (only in its own context) and forgets it when bound; the pair
+    // becomes {0, no context}.
+    void DeleteVertexArray(GLESContextObject& vertexArray);
     void SetStencilState(const GLESStencilState* state, int reference);
     void SetCullMode(int mode);
     void SetWireframe(bool on);
@@ -258,6 +266,9 @@ public:
     GLuint CreateRenderbuffer(int samples, int format, int width, int height);
     void DeleteRenderbuffer(GLuint& name);
     void DrawBuffers(int count, const GLenum* buffers);
+    // glInvalidateFramebuffer, or glDiscardFramebufferEXT where only that exists (both fill
+    // the same entry point); does nothing for an empty list or without either.
+    void InvalidateFramebuffer(GLenum target, int count, const GLenum* attachments);
     struct AttachmentInfo
     {
         GLint objectType = 0;

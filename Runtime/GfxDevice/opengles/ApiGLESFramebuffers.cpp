@@ -146,6 +146,13 @@ void ApiLayerGLES::DrawBuffers(int count, const GLenum* buffers)
         glDrawBuffer(buffers[0]);
 }
 
+void ApiLayerGLES::InvalidateFramebuffer(GLenum target, int count, const GLenum* attachments)
+{
+    if (count <= 0 || attachments == nullptr || glInvalidateFramebuffer == nullptr)
+        return;
+    glInvalidateFramebuffer(target, count, attachments);
+}
+
 ApiLayerGLES::AttachmentInfo ApiLayerGLES::GetAttachmentInfo(GLESContextObject framebuffer, GLenum attachment)
 {
     const GLESContextObject previous = m_Framebuffers[0];

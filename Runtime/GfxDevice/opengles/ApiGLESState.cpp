@@ -210,6 +210,36 @@ void ApiLayerGLES::BindVertexArray(GLESContextObject vertexArray)
         glBindVertexArray(name);
 }
 
+GLESContextObject ApiLayerGLES::GenVertexArray()
+{
+    GLESContextObject vertexArray{0, m_Context};
+    if (glGenVertexArrays != nullptr)
+        glGenVertexArrays(1, &vertexArray.name);
+    return vertexArray;
+}
+
+bool ApiLayerGLES::IsVertexArray(GLESContextObject vertexArray)
+{
+    if (glIsVertexArray == nullptr)
+        return false;
+    GLuint name = vertexArray.name;
+    if (name != 0 && vertexArray.context != m_Context)
+        name = kGLESUnknownName;
+    return glIsVertexArray(name) != GL_FALSE;
+}
+
+void ApiLayerGLES::DeleteVertexArray(GLESContextObject& vertexArray)
+{
+    if (vertexArray.name != 0 && vertexArray.name != kGLESUnknownName && vertexArray.context == m_Context && glDeleteVertexArrays != nullptr)
+    {
+        // GL falls back to array 0 when the bound one is deleted; the cache follows.
+        if (m_VertexArray == vertexArray)
+            m_VertexArray = GLESContextObject{0, m_Context};
+        glDeleteVertexArrays(1, &vertexArray.name);
+    }
+    vertexArray = GLESContextObject{0, kNoNativeContext};
+}
+
 void ApiLayerGLES::SetStencilState(const GLESStencilState* state, int reference)
 {
     if (state == nullptr || (m_CacheValid && state == m_StencilState && reference == m_StencilReference))

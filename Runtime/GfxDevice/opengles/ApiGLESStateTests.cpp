@@ -318,3 +318,43 @@ TEST_F(GLStateCacheTest, ObjectLabelsUseKhrDebugOrTheExtensionForm)
     const std::vector<std::string> expected = {"glObjectLabel 0x1702 3 -1 tex", "glDebugMessageInsert start", "glLabelObjectEXT 0x9151 4 0 buf"};
     EXPECT_EQ(FakeGLES::Get().calls, expected);
 }
+
+TEST_F(GLStateCacheTest, VertexArraysBelongToTheContextThatMadeThem)
+{
+    Reset();
+    GLESContextObject vertexArray = api.GenVertexArray();
+    EXPECT_EQ(vertexArray.context, NativeContextHandle(0x1000));
+    EXPECT_TRUE(api.IsVertexArray(vertexArray));
+    api.BindVertexArray(vertexArray);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindVertexArray"), 1);
+
+    // Seen from another context the name is not asked about, and not deleted there.
+    api.SetContextHandle(0x2000);
+    FakeGLES::Get().calls.clear();
+    EXPECT_FALSE(api.IsVertexArray(vertexArray));
+    EXPECT_EQ(FakeGLES::CountCalls("glIsVertexArray 0xffffffff"), 1);
+    GLESContextObject copy = vertexArray;
+    api.DeleteVertexArray(copy);
+    EXPECT_EQ(FakeGLES::CountCalls("glDeleteVertexArrays"), 0);
+    EXPECT_EQ(copy.name, 0u);
+
+    // Deleting the bound array in its own context: the next bind of it reaches GL again.
+    api.SetContextHandle(0x1000);
+    api.DeleteVertexArray(vertexArray);
+    EXPECT_EQ(FakeGLES::CountCalls("glDeleteVertexArrays"), 1);
+    GLESContextObject second = api.GenVertexArray();
+    api.BindVertexArray(second);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindVertexArray"), 1);
+}
+
+TEST_F(GLStateCacheTest, InvalidationPassesTheListAndSkipsEmptyOnes)
+{
+    const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    api.InvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
+    api.InvalidateFramebuffer(GL_FRAMEBUFFER, 0, attachments);
+    ASSERT_EQ(FakeGLES::CountCalls("glInvalidateFramebuffer"), 1);
+    EXPECT_EQ(FakeGLES::Get().calls.back(), "glInvalidateFramebuffer 0x8d40 0x8ce0 0x8d00");
+    api.glInvalidateFramebuffer = nullptr;
+    api.InvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
+    EXPECT_EQ(FakeGLES::CountCalls("glInvalidateFramebuffer"), 1);
+}

@@ -329,3 +329,28 @@ TEST_F(ApiGLESTest, ConsoleReportNamesTheDriver)
     Detect(kGLContextLevelES31);
     EXPECT_TRUE(InConsole(empty, "glGetString(GL_EXTENSIONS) - failure"));
 }
+
+TEST_F(ApiGLESTest, FramebufferInvalidationAndLoadHandling)
+{
+    struct Case { GLContextLevel level; int major, minor; std::initializer_list<std::string_view> extensions; bool invalidation; };
+    const Case cases[] = {
+        {kGLContextLevelES30, 3, 0, {}, true},
+        {kGLContextLevelES20, 2, 0, {}, false},
+        {kGLContextLevelES20, 2, 0, {"GL_EXT_discard_framebuffer"}, true},
+        {kGLContextLevelES20, 2, 0, {"GL_ARB_invalidate_subdata"}, true},
+        {kGLContextLevelGL45, 4, 5, {"GL_ARB_invalidate_subdata"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        ParseExtensionNames(Names(c.extensions));
+        SetDriver("Mali-G72", "OpenGL ES 3.2", c.major, c.minor);
+        Detect(c.level);
+        const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+        EXPECT_EQ(gles.hasInvalidateFramebuffer, c.invalidation) << int(c.level);
+        // Loads become clears on every device; invalidating on load and a separate
+        // stencil invalidation stay off.
+        EXPECT_FALSE(gles.invalidateOnLoad);
+        EXPECT_TRUE(gles.clearOnLoad);
+        EXPECT_FALSE(gles.invalidateStencilSeparately);
+    }
+}

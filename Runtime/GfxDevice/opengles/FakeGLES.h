@@ -138,6 +138,21 @@ inline void GenRenderbuffers(GLsizei, GLuint* names) { names[0] = 300 + Get().ne
 inline void BindRenderbuffer(GLenum, GLuint name) { Record("glBindRenderbuffer %u", name); }
 inline void RenderbufferStorage(GLenum, GLenum internalFormat, GLsizei w, GLsizei h) { Record("glRenderbufferStorage 0x%x %d %d", internalFormat, w, h); }
 inline void RenderbufferStorageMultisample(GLenum, GLsizei samples, GLenum internalFormat, GLsizei w, GLsizei h) { Record("glRenderbufferStorageMultisample %d 0x%x %d %d", samples, internalFormat, w, h); }
+inline void GenVertexArrays(GLsizei, GLuint* names) { names[0] = 400 + Get().nextName++; Record("glGenVertexArrays %u", names[0]); }
+inline GLboolean IsVertexArray(GLuint name) { Record("glIsVertexArray 0x%x", name); return name >= 400 && name < 500 ? GL_TRUE : GL_FALSE; }
+inline void DeleteVertexArrays(GLsizei, const GLuint* names) { Record("glDeleteVertexArrays %u", names[0]); }
+inline void InvalidateFramebuffer(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof(buffer), "glInvalidateFramebuffer 0x%x", target);
+    std::string text = buffer;
+    for (GLsizei i = 0; i < count; ++i)
+    {
+        std::snprintf(buffer, sizeof(buffer), " 0x%x", attachments[i]);
+        text += buffer;
+    }
+    Get().calls.push_back(text);
+}
 inline void DeleteRenderbuffers(GLsizei, const GLuint* names) { Record("glDeleteRenderbuffers %u", names[0]); }
 
 // Installs the fake into a layer; entry points it does not fake stay null.
@@ -217,5 +232,9 @@ inline void Install(ApiLayerGLES& api)
     api.glRenderbufferStorage = RenderbufferStorage;
     api.glRenderbufferStorageMultisample = RenderbufferStorageMultisample;
     api.glDeleteRenderbuffers = DeleteRenderbuffers;
+    api.glGenVertexArrays = GenVertexArrays;
+    api.glIsVertexArray = IsVertexArray;
+    api.glDeleteVertexArrays = DeleteVertexArrays;
+    api.glInvalidateFramebuffer = InvalidateFramebuffer;
 }
 }

@@ -142,6 +142,10 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
             gles.isLegacyES2Gpu = gles.isLegacyES2Gpu || Contains(renderer, name);
     // Every device of this platform carries a PowerVR-family GPU; later tests rely on it.
     gles.isPowerVR = true;
+    // PowerVR loads are cheapest as a clear; invalidating on load is left off.
+    gles.invalidateOnLoad = false;
+    gles.clearOnLoad = true;
+    gles.invalidateStencilSeparately = false;
 
     const bool desktop = IsDesktopGLLevel(level);
     const bool es3 = level >= kGLContextLevelES30 && level <= kGLContextLevelES31AEP;
@@ -289,6 +293,12 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     gles.hasMultisampledMultiview = api.glFramebufferTextureMultisampleMultiviewOVR != nullptr;
     gles.hasDrawBuffers = (desktop || es3) && api.glDrawBuffers != nullptr;
     gles.hasDrawBufferNone = gles.hasDrawBuffers;
+    if (es3)
+        gles.hasInvalidateFramebuffer = true;
+    else if (level == kGLContextLevelES20)
+        gles.hasInvalidateFramebuffer = Ext(gles, kGL_ARB_invalidate_subdata) || Ext(gles, kGL_EXT_discard_framebuffer);
+    else
+        gles.hasInvalidateFramebuffer = false;
     gles.bufferUploadKind = (desktop || es3 || HasGLExtension(kGL_ARB_copy_buffer)) ? kGLESBufferCopyWrite : kGLESBufferVertex;
     caps.hasComputeShaders = (features & kGLESFeatureCompute) != 0;
     gles.shaderFeatures = features;

@@ -107,6 +107,12 @@ struct GraphicsCapsGLES
     bool hasDrawBufferNone = false;
     bool forbidStencilTextureAttachment = false;
     bool hasCoverageSample = false;
+    bool hasInvalidateFramebuffer = false;    // glInvalidateFramebuffer or glDiscardFramebufferEXT
+    // Don't-care loads at the start of a pass: invalidate the attachments, or else clear
+    // them (tile-based GPUs then skip reading the old contents).
+    bool invalidateOnLoad = false;
+    bool clearOnLoad = false;
+    bool invalidateStencilSeparately = false; // stencil gets an invalidation call of its own
 };
 
 GraphicsCapsGLES& GetGraphicsCapsGLES();
