@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -16,6 +17,7 @@
 
 class Matrix4x4f;
 class EngineMessage;
+class RuntimeScene;
 
 class Transform : public Nuvro::Component
 {
@@ -167,9 +169,23 @@ public:
     // Takes the transform and its subtree out of its tree before destruction.
     void DetachForDestroy();
 
+    // The scene of a listed root is its own; any other transform is in the scene of
+    // its tree's root.
+    RuntimeScene* GetScene() const;
+    // The root-list link and scene pointer, written only by the scene manager's
+    // root-list operations.
+    ListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
+    bool IsSceneRootLinked() const { return m_SceneRootNode.IsInList(); }
+    void SetSceneInternal(RuntimeScene* scene) { m_Scene = scene; }
+
     // Writes storage pointer and slot into each transform of the subtree and the
     // parent slots from the transforms' fathers.
     static void RelinkSubtree(TransformHierarchy& hierarchy, int32_t node);
+    // For `count` freshly cloned nodes from `first` along `next` whose slots hold their
+    // transforms and parent slots: writes storage pointer and slot into each transform
+    // and rebuilds fathers and children from the parent slots, in depth-first order.
+    // The first node's father is set but the first node is not added to its children.
+    static void RelinkClonedTransforms(TransformHierarchy& hierarchy, int32_t first, int32_t count);
 
 private:
     // The synced storage access of the pose operations; builds the storage when missing.
@@ -194,6 +210,8 @@ private:
     Vector3f m_LocalScale;
     dynamic_array<Transform*> m_Children;
     Transform* m_Father = nullptr;
+    ListNode<Transform> m_SceneRootNode;
+    RuntimeScene* m_Scene = nullptr;
 
     static int32_t s_HasChangedSystem;
 };

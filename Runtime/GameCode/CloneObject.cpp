@@ -1,0 +1,369 @@
+#include "Runtime/GameCode/CloneObject.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/MemoryCacheWriter.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformPose.h"
+#include "Runtime/Transform/TransformRegistration.h"
+
+namespace
+{
+// Stream options of the copy: the write leaves the game object links out; the read
+// and the remap pass the same with the clone-specific bits.
+constexpr int kCloneWriteOptions = 0x4000;
+constexpr int kCloneReadOptions = 0x10004080;
+constexpr int kCloneRemapOptions = 0x4080;
+constexpr size_t kReservedPairs = 64;
+
+CloneScriptInstanceHook s_ScriptInstanceHook = nullptr;
+
+// A scratch array on the stack while it fits in 1999 bytes with its alignment slack,
+// otherwise in temporary memory.
+template<typename T>
+class ScratchArray
+{
+public:
+    explicit ScratchArray(size_t count)
+    {
+        if (sizeof(T) * count + alignof(T) - 1 <= sizeof(m_Stack))
+            m_Data = reinterpret_cast<T*>(m_Stack);
+        else
+        {
+            m_Data = static_cast<T*>(AllocateLabeled(sizeof(T) * count, kMemTempAlloc, alignof(T), __FILE__, __LINE__));
+            m_OnHeap = true;
+        }
+    }
+    ~ScratchArray()
+    {
+        if (m_OnHeap)
+            FreeLabeled(m_Data, kMemTempAlloc);
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    T& operator[](size_t index) { return m_Data[index]; }
+
+private:
+    alignas(alignof(T)) unsigned char m_Stack[1999 - (alignof(T) - 1)];
+    T* m_Data;
+    bool m_OnHeap = false;
+};
+
+struct CloneState
+{
+    dynamic_array<CloneRemapPair> table{kMemTempAlloc};
+    int32_t resultSourceID = 0;
+};
+
+// Produces an object of the source's class with a fresh instance ID, registered
+// under the lock the caller holds, and records the pair.
+Object* ProduceClone(Object& source, CloneState& state)
+{
+    const TypeRecord* type = source.GetType();
+    Object* clone = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefaultNoLock);
+    if (clone == nullptr)
+        return nullptr;
+    if (s_ScriptInstanceHook != nullptr)
+        s_ScriptInstanceHook(source, *clone);
+    state.table.push_back(CloneRemapPair{source.GetInstanceID(), clone->GetInstanceID()});
+    return clone;
+}
+
+// The clone game object with its settings and a clone of every component, in order.
+GameObject* CloneGameObjectShell(GameObject& source, CloneState& state)
+{
+    GameObject* clone = static_cast<GameObject*>(ProduceClone(source, state));
+    if (clone == nullptr)
+        return nullptr;
+    clone->CopySettingsFrom(source);
+    for (size_t i = 0; i < source.GetComponentCount(); ++i)
+    {
+        Nuvro::Component* component = source.GetComponentAt(i);
+        if (component == nullptr)
+            continue;
+        if (Object* componentClone = ProduceClone(*component, state))
+            clone->AttachComponentNoNotify(static_cast<Nuvro::Component*>(componentClone));
+    }
+    return clone;
+}
+
+TransformHierarchy& EnsureHierarchy(Transform& transform)
+{
+    if (transform.GetHierarchyUnsynced() == nullptr)
+        transform.RebuildHierarchy();
+    return *transform.GetTransformAccess().hierarchy;
+}
+
+// Copies the subtree of root into parent's storage (or a new one) and builds a clone
+// game object for every node.
+void CloneHierarchy(Transform& root, Transform* parent, CloneState& state)
+{
+    EnsureHierarchy(root);
+    const int32_t count = root.GetHierarchyUnsynced()->deepChildCount[root.GetTransformAccess().index];
+
+    TransformHierarchy* destination = nullptr;
+    TransformHierarchy::SlotRange range;
+    if (parent != nullptr)
+    {
+        EnsureHierarchy(*parent);
+        // Growing may move the source too when both share the storage.
+        parent->EnsureHierarchyCapacity(static_cast<uint32_t>(count));
+        destination = parent->GetHierarchyUnsynced();
+    }
+    const TransformAccess sourceAccess = root.GetTransformAccess();
+    const TransformHierarchy& source = *sourceAccess.hierarchy;
+    const int32_t sourceRoot = static_cast<int32_t>(sourceAccess.index);
+    if (parent != nullptr)
+        range = TransformHierarchy::CopySubtreeInto(source, sourceRoot, *destination, 0, 0, 0, false);
+    else
+    {
+        destination = TransformHierarchy::Create(static_cast<uint32_t>(count), kMemTransform);
+        range = TransformHierarchy::CopySubtreeCompact(source, sourceRoot, *destination, 0, 0, 0, false);
+    }
+
+    ScratchArray<int32_t> newIndexOf(source.capacity);
+    int32_t from = sourceRoot;
+    int32_t to = range.first;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        newIndexOf[static_cast<size_t>(from)] = to;
+        Transform* sourceTransform = source.transforms[from];
+        Transform* cloneTransform = nullptr;
+        if (GameObject* sourceObject = sourceTransform->GetGameObject())
+        {
+            if (GameObject* cloneObject = CloneGameObjectShell(*sourceObject, state))
+                cloneTransform = static_cast<Transform*>(cloneObject->QueryComponentByType(Transform::GetTypeStatic()));
+        }
+        else
+            cloneTransform = static_cast<Transform*>(ProduceClone(*sourceTransform, state));
+        AssertMsg(cloneTransform != nullptr, "A cloned node has no transform");
+        destination->transforms[to] = cloneTransform;
+        destination->parentIndex[to] = i == 0 ? (parent != nullptr ? static_cast<int32_t>(parent->GetTransformAccess().index) : -1)
+                                              : newIndexOf[static_cast<size_t>(source.parentIndex[from])];
+        from = source.next[from];
+        to = destination->next[to];
+    }
+    Transform::RelinkClonedTransforms(*destination, range.first, count);
+
+    if (parent != nullptr)
+    {
+        const int32_t after = parent->GetLastDescendantIndex();
+        parent->GetChildrenInternal().push_back(destination->transforms[range.first]);
+        TransformHierarchy::LinkRangeAfter(*destination, after, range.first, range.last);
+        TransformHierarchy::AddToDeepChildCounts(*destination, static_cast<int32_t>(parent->GetTransformAccess().index), count);
+    }
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        dispatch->QueueHierarchy(*destination);
+}
+
+Transform* IslandRoot(Object& source)
+{
+    GameObject* gameObject = nullptr;
+    if (source.Is<GameObject>())
+        gameObject = static_cast<GameObject*>(&source);
+    else if (source.Is<Nuvro::Component>())
+        gameObject = static_cast<Nuvro::Component&>(source).GetGameObject();
+    if (gameObject == nullptr)
+        return source.Is<Transform>() ? static_cast<Transform*>(&source) : nullptr;
+    return gameObject->QueryComponent<Transform>();
+}
+
+void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
+{
+    state.table.reserve(kReservedPairs);
+    state.resultSourceID = source.GetInstanceID();
+    InstanceIDMap::Lock();
+    if (Transform* root = IslandRoot(source))
+        CloneHierarchy(*root, parent, state);
+    else if (source.Is<GameObject>())
+        CloneGameObjectShell(static_cast<GameObject&>(source), state);
+    else if (source.Is<Nuvro::Component>() && static_cast<Nuvro::Component&>(source).GetGameObject() != nullptr)
+        CloneGameObjectShell(*static_cast<Nuvro::Component&>(source).GetGameObject(), state);
+    else
+        ProduceClone(source, state);
+    InstanceIDMap::Unlock();
+    std::sort(state.table.begin(), state.table.end(), [](const CloneRemapPair& a, const CloneRemapPair& b) { return a.source < b.source; });
+}
+
+int32_t FindClone(const dynamic_array<CloneRemapPair>& table, int32_t sourceID)
+{
+    auto found = std::lower_bound(table.begin(), table.end(), sourceID, [](const CloneRemapPair& pair, int32_t id) { return pair.source < id; });
+    return found != table.end() && found->source == sourceID ? found->clone : 0;
+}
+
+// Copies every clone's data from its source through one reused block writer, then
+// redirects its references into the island. Game objects and plain transforms were
+// copied with the hierarchy.
+Object* CloneObjectCore(CloneState& state)
+{
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    RemapFunctorTempRemapTable functor(state.table);
+    RemapTransfer remap(kCloneRemapOptions, true);
+    remap.SetGenerateIDFunctor(&functor);
+    for (const CloneRemapPair& pair : state.table)
+    {
+        Object* source = Object::IDToPointer(pair.source);
+        Object* clone = Object::IDToPointer(pair.clone);
+        if (source == nullptr || clone == nullptr)
+            continue;
+        const TypeRecord* type = source->GetType();
+        if (type == GameObject::GetTypeStatic() || type == Transform::GetTypeStatic())
+            continue;
+        uint64_t size = 0;
+        {
+            StreamWriteTransfer write(writer, kCloneWriteOptions);
+            source->WriteToStream(write);
+            size = write.GetPosition();
+            if (!write.Complete())
+            {
+                ErrorString("Error while writing serialized data.");
+                continue;
+            }
+        }
+        MemoryCacherReadBlocks blocks(writer.GetBlocks(), static_cast<int64_t>(size), BlockMemoryCacheWriter::kCacheSize);
+        {
+            StreamReadTransfer read(blocks, 0, size, kCloneReadOptions);
+            read.SetMemLabel(clone->GetMemoryLabel());
+            clone->ReadFromStream(read);
+            read.End();
+        }
+        clone->RemapReferences(remap);
+    }
+    return Object::IDToPointer(FindClone(state.table, state.resultSourceID));
+}
+
+void AppendCloneToName(Object& clone)
+{
+    const std::string name = std::string(clone.GetName()) + "(Clone)";
+    clone.SetName(name.c_str());
+}
+
+Object* AwakeClonedObjects(CloneState& state, Object* result)
+{
+    const int32_t resultID = result != nullptr ? result->GetInstanceID() : 0;
+    int32_t transformOwnerID = 0;
+    if (result != nullptr && result->Is<Transform>())
+        if (GameObject* owner = static_cast<Transform*>(result)->GetGameObject())
+            transformOwnerID = owner->GetInstanceID();
+
+    LoadIntegrationQueue queue(kMemTempAlloc);
+    queue.Reserve(state.table.size());
+    for (const CloneRemapPair& pair : state.table)
+        if (Object* clone = Object::IDToPointer(pair.clone))
+        {
+            clone->SetHideFlags(0);
+            queue.Add(clone);
+        }
+    queue.IntegrateAll(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    Object* awake = Object::IDToPointer(resultID);
+    if (awake == nullptr || transformOwnerID == 0)
+        return awake;
+    // A script may have replaced the transform while it woke up.
+    Object* owner = Object::IDToPointer(transformOwnerID);
+    return owner != nullptr ? static_cast<GameObject*>(owner)->QueryComponent<Transform>() : nullptr;
+}
+
+Transform* TransformOf(Object& object)
+{
+    if (object.Is<Transform>())
+        return static_cast<Transform*>(&object);
+    GameObject* gameObject = nullptr;
+    if (object.Is<GameObject>())
+        gameObject = static_cast<GameObject*>(&object);
+    else if (object.Is<Nuvro::Component>())
+        gameObject = static_cast<Nuvro::Component&>(object).GetGameObject();
+    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+}
+} // namespace
+
+int32_t RemapFunctorTempRemapTable::GenerateID(int32_t instanceID, uint32_t metaFlags)
+{
+    (void)metaFlags;
+    const int32_t clone = FindClone(m_Table, instanceID);
+    return clone != 0 ? clone : instanceID;
+}
+
+void SetCloneScriptInstanceHook(CloneScriptInstanceHook hook)
+{
+    s_ScriptInstanceHook = hook;
+}
+
+Object* CloneObject(Object& source)
+{
+    CloneState state;
+    ProduceClonedIsland(source, nullptr, state);
+    Object* clone = CloneObjectCore(state);
+    if (clone != nullptr)
+        AppendCloneToName(*clone);
+    return AwakeClonedObjects(state, clone);
+}
+
+Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPositionStays)
+{
+    if (parent.IsPersistent())
+    {
+        ErrorString("Cannot instantiate objects with a parent which is persistent. New object will be created without a parent.");
+        return CloneObject(source);
+    }
+    CloneState state;
+    ProduceClonedIsland(source, IslandRoot(source) != nullptr ? &parent : nullptr, state);
+    Object* clone = CloneObjectCore(state);
+    if (clone != nullptr)
+    {
+        AppendCloneToName(*clone);
+        if (worldPositionStays)
+            CopyWorldPose(source, *clone);
+    }
+    clone = AwakeClonedObjects(state, clone);
+
+    if (TransformHierarchy* hierarchy = parent.GetHierarchyUnsynced())
+        if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
+            dispatch->NotifyNodeAndAncestors(*hierarchy, static_cast<int32_t>(parent.GetTransformAccess().index), kHierarchyChangeChildren);
+    if (GameObject* parentObject = parent.GetGameObject(); parentObject != nullptr && TransformMessagesDefined())
+        parentObject->SendMessageToComponents(GetTransformChildrenChangedMessage(), nullptr);
+    return clone;
+}
+
+Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    CloneState state;
+    ProduceClonedIsland(source, nullptr, state);
+    Object* clone = CloneObjectCore(state);
+    if (clone != nullptr)
+    {
+        AppendCloneToName(*clone);
+        if (Transform* transform = TransformOf(*clone))
+        {
+            transform->SetPosition(position);
+            transform->SetRotation(rotation);
+        }
+    }
+    return AwakeClonedObjects(state, clone);
+}
+
+void CopyWorldPose(Object& from, Object& to)
+{
+    Transform* source = TransformOf(from);
+    Transform* destination = TransformOf(to);
+    if (source == nullptr || destination == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    source->GetPositionAndRotation(position, rotation);
+    const Matrix3x3f worldScale = source->GetWorldScale();
+    EnsureHierarchy(*destination);
+    const TransformAccess access = destination->GetTransformAccess();
+    if (TransformPose::SetWorldPose(*access.hierarchy, static_cast<int32_t>(access.index), position, rotation, worldScale))
+        destination->QueueChanges();
+}

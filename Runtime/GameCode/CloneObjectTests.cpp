@@ -1,0 +1,411 @@
+#include "Runtime/GameCode/CloneObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformRegistration.h"
+#include "Runtime/Transform/TransformTestSupport.h"
+
+namespace
+{
+// A behaviour with a value and one reference, copied through its stream form.
+class LinkBehaviour : public Behaviour
+{
+public:
+    LinkBehaviour(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    void WriteToStream(StreamWriteTransfer& transfer) override
+    {
+        Behaviour::WriteToStream(transfer);
+        transfer.Write<int32_t>(value);
+        pptr_detail::TransferStreamWrite(target, transfer);
+    }
+    void ReadFromStream(StreamReadTransfer& transfer) override
+    {
+        Behaviour::ReadFromStream(transfer);
+        value = transfer.Read<int32_t>();
+        target = pptr_detail::TransferStreamRead(transfer);
+    }
+    void RemapReferences(RemapTransfer& transfer) override { transfer.TransferPPtr(target, "m_Target", 0); }
+
+    int32_t value = 0;
+    int32_t target = 0;
+};
+
+class TestAsset : public NamedObject
+{
+public:
+    TestAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void WriteToStream(StreamWriteTransfer& transfer) override
+    {
+        NamedObject::WriteToStream(transfer);
+        transfer.Write<int32_t>(value);
+    }
+    void ReadFromStream(StreamReadTransfer& transfer) override
+    {
+        NamedObject::ReadFromStream(transfer);
+        value = transfer.Read<int32_t>();
+    }
+    int32_t value = 0;
+};
+
+int s_ChildrenChangedCount = 0;
+void CountChildrenChanged(Object*, int32_t, const void*) { ++s_ChildrenChangedCount; }
+
+bool Near(const Vector3f& a, const Vector3f& b)
+{
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
+
+class CloneObjectTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterGameObjectClasses();
+        RegisterTransformClasses();
+        RegisterObjectClass({&LinkBehaviour::s_Type, Behaviour::GetTypeStatic(), "LinkBehaviour", "", "Core", 90101, sizeof(LinkBehaviour),
+                             &ProduceObjectOfType<LinkBehaviour>});
+        RegisterObjectClass({&TestAsset::s_Type, NamedObject::GetTypeStatic(), "CloneTestAsset", "", "Core", 90102, sizeof(TestAsset),
+                             &ProduceObjectOfType<TestAsset>});
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        MessageDispatchTable& table = GetMessageDispatchTable();
+        table.Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        table.RegisterHandler(LinkBehaviour::GetTypeStatic(), GetTransformChildrenChangedMessage(), &CountChildrenChanged, nullptr);
+        table.Build();
+        s_ChildrenChangedCount = 0;
+    }
+    void TearDown() override
+    {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        Object::FindAllDerivedObjectIDs(GameObject::GetTypeStatic(), ids, false);
+        for (int32_t id : ids)
+        {
+            // Looked up again: destroying a tree destroys the game objects below it.
+            GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(id));
+            if (gameObject == nullptr)
+                continue;
+            Transform* transform = gameObject->QueryComponent<Transform>();
+            if (transform == nullptr || transform->GetParent() == nullptr)
+                DestroyTree(gameObject);
+        }
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Object::GetTypeStatic(), objects, false);
+        for (Object* object : objects)
+            Object::DestroyPersistentAware(object);
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        UnregisterGameObjectMessages();
+        UnregisterTransformMessages();
+        ObjectModelTest::TearDown();
+    }
+
+    static void DestroyTree(GameObject* gameObject)
+    {
+        if (Transform* transform = gameObject->QueryComponent<Transform>())
+            while (transform->GetChildCount() != 0)
+                DestroyTree(transform->GetChild(static_cast<int>(transform->GetChildCount()) - 1)->GetGameObject());
+        gameObject->WillDestroyGameObject();
+        gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
+        for (size_t i = gameObject->GetComponentCount(); i-- > 0;)
+            Object::DestroyPersistentAware(gameObject->GetComponentAt(i));
+        Object::DestroyPersistentAware(gameObject);
+    }
+
+    // An active game object with a transform, created as code creates one.
+    GameObject* Make(const char* name, GameObject* parent = nullptr, Vector3f position = Vector3f(0, 0, 0), Vector3f scale = Vector3f(1, 1, 1))
+    {
+        GameObject* gameObject = NewObject<GameObject>();
+        gameObject->ResetToDefaults();
+        gameObject->SetName(name);
+        Transform* transform = NewObject<Transform>();
+        transform->ResetToDefaults();
+        transform->SetSerializedLocalPose(position, Quaternionf(0, 0, 0, 1), scale);
+        gameObject->InsertComponentFirst(transform);
+        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        if (parent != nullptr)
+            transform->SetParent(TransformOf(parent), Transform::kLocalPositionStays);
+        gameObject->Activate();
+        return gameObject;
+    }
+    static Transform* TransformOf(GameObject* gameObject) { return gameObject->QueryComponent<Transform>(); }
+    static LinkBehaviour* AddLink(GameObject* gameObject, int32_t value, const Object* target)
+    {
+        LinkBehaviour* link = NewObject<LinkBehaviour>();
+        link->value = value;
+        link->target = target != nullptr ? target->GetInstanceID() : 0;
+        gameObject->AppendComponent(link);
+        return link;
+    }
+    static GameObject* ChildNamed(GameObject* gameObject, const char* name)
+    {
+        Transform* found = Transform::FindRelativeTransformWithPath(TransformOf(gameObject), name, false);
+        return found != nullptr ? found->GetGameObject() : nullptr;
+    }
+
+    // Checks the storage of root's tree against the transforms' own links.
+    static void ExpectConsistent(Transform* root)
+    {
+        TransformHierarchy* h = root->GetHierarchyUnsynced();
+        ASSERT_NE(nullptr, h);
+        std::vector<Transform*> preorder;
+        std::vector<Transform*> pending{root};
+        while (!pending.empty())
+        {
+            Transform* t = pending.back();
+            pending.pop_back();
+            preorder.push_back(t);
+            for (size_t i = t->GetChildCount(); i-- > 0;)
+                pending.push_back(t->GetChild(static_cast<int>(i)));
+        }
+        int32_t k = 0;
+        for (Transform* t : preorder)
+        {
+            ASSERT_NE(-1, k);
+            EXPECT_EQ(t, h->transforms[k]) << t->GetGameObjectName();
+            EXPECT_EQ(h, t->GetHierarchyUnsynced()) << t->GetGameObjectName();
+            EXPECT_EQ(static_cast<uint32_t>(k), t->GetTransformAccess().index);
+            const int32_t parentSlot = t->GetParent() != nullptr ? static_cast<int32_t>(t->GetParent()->GetTransformAccess().index) : -1;
+            EXPECT_EQ(parentSlot, h->parentIndex[k]) << t->GetGameObjectName();
+            k = h->next[k];
+        }
+        EXPECT_EQ(-1, k);
+        EXPECT_EQ(static_cast<int32_t>(preorder.size()), h->deepChildCount[0]);
+    }
+
+    ScopedTransformDispatches m_Dispatches;
+};
+} // namespace
+
+TEST_F(CloneObjectTest, CloningAComponentClonesItsGameObjectAndEverythingBelowButNothingAbove)
+{
+    // top -> mid -> {a, b -> c}
+    GameObject* top = Make("top");
+    GameObject* mid = Make("mid", top);
+    GameObject* a = Make("a", mid, Vector3f(1, 2, 3));
+    GameObject* b = Make("b", mid);
+    Make("c", b);
+    LinkBehaviour* link = AddLink(mid, 7, nullptr);
+
+    Object* result = CloneObject(*link);
+    ASSERT_NE(nullptr, result);
+    ASSERT_TRUE(result->Is<LinkBehaviour>());
+    EXPECT_NE(link, result);
+    LinkBehaviour* cloneLink = static_cast<LinkBehaviour*>(result);
+    EXPECT_EQ(7, cloneLink->value);
+    GameObject* cloneMid = cloneLink->GetGameObject();
+    ASSERT_NE(nullptr, cloneMid);
+    EXPECT_STREQ("mid(Clone)", cloneMid->GetName());
+    Transform* cloneRoot = TransformOf(cloneMid);
+    EXPECT_EQ(nullptr, cloneRoot->GetParent());
+    ASSERT_EQ(2u, cloneRoot->GetChildCount());
+    EXPECT_STREQ("a", cloneRoot->GetChild(0)->GetGameObjectName());
+    EXPECT_STREQ("b", cloneRoot->GetChild(1)->GetGameObjectName());
+    ASSERT_NE(nullptr, ChildNamed(cloneMid, "b/c"));
+    EXPECT_NE(TransformOf(a), cloneRoot->GetChild(0));
+    EXPECT_TRUE(Near(Vector3f(1, 2, 3), cloneRoot->GetChild(0)->GetLocalPosition()));
+    ExpectConsistent(cloneRoot);
+    ExpectConsistent(TransformOf(top));
+    // The source tree is untouched.
+    EXPECT_EQ(1u, TransformOf(top)->GetChildCount());
+    EXPECT_EQ(2u, TransformOf(mid)->GetChildCount());
+    // Four game objects with a transform each, and the behaviour.
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindAllDerivedObjects(GameObject::GetTypeStatic(), gameObjects, false);
+    EXPECT_EQ(9u, gameObjects.size());
+}
+
+TEST_F(CloneObjectTest, ClonesAreNamedWithOneMoreCloneSuffixEachTime)
+{
+    GameObject* source = Make("Hero");
+    Object* first = CloneObject(*source);
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("Hero(Clone)", first->GetName());
+    Object* second = CloneObject(*first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_STREQ("Hero(Clone)(Clone)", second->GetName());
+    EXPECT_STREQ("Hero", source->GetName());
+}
+
+TEST_F(CloneObjectTest, ReferencesIntoTheIslandPointToClonesAndOthersAreKept)
+{
+    GameObject* outside = Make("outside");
+    TestAsset* asset = NewObject<TestAsset>();
+    GameObject* root = Make("root");
+    GameObject* child = Make("child", root);
+    LinkBehaviour* toChild = AddLink(root, 1, TransformOf(child));
+    LinkBehaviour* toAsset = AddLink(root, 2, asset);
+    LinkBehaviour* toOutside = AddLink(child, 3, outside);
+    LinkBehaviour* toSibling = AddLink(child, 4, toChild);
+    (void)toAsset;
+    (void)toOutside;
+    (void)toSibling;
+
+    GameObject* clone = static_cast<GameObject*>(CloneObject(*root));
+    ASSERT_NE(nullptr, clone);
+    GameObject* cloneChild = ChildNamed(clone, "child");
+    ASSERT_NE(nullptr, cloneChild);
+    LinkBehaviour* cloneToChild = static_cast<LinkBehaviour*>(clone->GetComponentAt(1));
+    LinkBehaviour* cloneToAsset = static_cast<LinkBehaviour*>(clone->GetComponentAt(2));
+    LinkBehaviour* cloneToOutside = static_cast<LinkBehaviour*>(cloneChild->GetComponentAt(1));
+    LinkBehaviour* cloneToSibling = static_cast<LinkBehaviour*>(cloneChild->GetComponentAt(2));
+
+    EXPECT_EQ(TransformOf(cloneChild)->GetInstanceID(), cloneToChild->target);
+    EXPECT_EQ(asset->GetInstanceID(), cloneToAsset->target);
+    EXPECT_EQ(outside->GetInstanceID(), cloneToOutside->target);
+    EXPECT_EQ(cloneToChild->GetInstanceID(), cloneToSibling->target);
+    // The sources keep their own references.
+    EXPECT_EQ(TransformOf(child)->GetInstanceID(), toChild->target);
+    EXPECT_EQ(clone, cloneToChild->GetGameObject());
+    EXPECT_EQ(cloneChild, cloneToOutside->GetGameObject());
+}
+
+TEST_F(CloneObjectTest, ParentStoredInAnAssetIsRefusedAndTheCloneHasNoParent)
+{
+    GameObject* source = Make("source");
+    GameObject* prefab = Make("prefab");
+    TransformOf(prefab)->SetPersistent(true);
+    LogCapture log;
+    Object* clone = CloneObjectWithParent(*source, *TransformOf(prefab), true);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_TRUE(log.Contains("Cannot instantiate objects with a parent which is persistent. New object will be created without a parent."));
+    EXPECT_EQ(nullptr, TransformOf(static_cast<GameObject*>(clone))->GetParent());
+    EXPECT_EQ(0u, TransformOf(prefab)->GetChildCount());
+    TransformOf(prefab)->SetPersistent(false);
+}
+
+TEST_F(CloneObjectTest, UnderAParentOfScaleTwoTheLocalScaleDependsOnWorldPositionStays)
+{
+    struct Case
+    {
+        bool worldPositionStays;
+        Vector3f localScale;
+        Vector3f localPosition;
+    };
+    const Case cases[] = {
+        {true, Vector3f(0.5f, 0.5f, 0.5f), Vector3f(1, 0, 0)},
+        {false, Vector3f(1, 1, 1), Vector3f(4, 0, 0)},
+    };
+    GameObject* parent = Make("parent", nullptr, Vector3f(2, 0, 0), Vector3f(2, 2, 2));
+    AddLink(parent, 0, nullptr);
+    GameObject* source = Make("source", nullptr, Vector3f(4, 0, 0));
+    for (const Case& c : cases)
+    {
+        s_ChildrenChangedCount = 0;
+        GameObject* clone = static_cast<GameObject*>(CloneObjectWithParent(*source, *TransformOf(parent), c.worldPositionStays));
+        ASSERT_NE(nullptr, clone);
+        Transform* transform = TransformOf(clone);
+        EXPECT_EQ(TransformOf(parent), transform->GetParent());
+        EXPECT_TRUE(Near(c.localScale, transform->GetLocalScale())) << c.worldPositionStays;
+        EXPECT_TRUE(Near(c.localPosition, transform->GetLocalPosition())) << c.worldPositionStays;
+        EXPECT_EQ(1, s_ChildrenChangedCount);
+        EXPECT_TRUE(clone->IsActiveInHierarchy());
+    }
+    EXPECT_EQ(2u, TransformOf(parent)->GetChildCount());
+    ExpectConsistent(TransformOf(parent));
+}
+
+TEST_F(CloneObjectTest, CloningASubtreeUnderItsOwnTreeKeepsBothConsistent)
+{
+    // Source and parent share one storage that must grow for the copy.
+    GameObject* root = Make("root");
+    GameObject* branch = Make("branch", root);
+    Make("leaf", branch);
+    Make("leaf2", branch);
+    const uint32_t capacityBefore = TransformOf(root)->GetHierarchyUnsynced()->capacity;
+    GameObject* clone = static_cast<GameObject*>(CloneObjectWithParent(*branch, *TransformOf(branch), false));
+    ASSERT_NE(nullptr, clone);
+    EXPECT_GT(TransformOf(root)->GetHierarchyUnsynced()->capacity, capacityBefore);
+    EXPECT_EQ(TransformOf(branch), TransformOf(clone)->GetParent());
+    EXPECT_EQ(3u, TransformOf(branch)->GetChildCount());
+    EXPECT_EQ(2u, TransformOf(clone)->GetChildCount());
+    ExpectConsistent(TransformOf(root));
+}
+
+TEST_F(CloneObjectTest, ClonesHaveNoHideFlagsAndAnInactiveSourceGivesAnInactiveClone)
+{
+    GameObject* source = Make("source");
+    LinkBehaviour* link = AddLink(source, 0, nullptr);
+    EXPECT_TRUE(link->IsRegistered());
+    source->SetHideFlags(5);
+    source->SetActive(false);
+    EXPECT_FALSE(link->IsRegistered());
+
+    GameObject* clone = static_cast<GameObject*>(CloneObject(*source));
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ(0u, clone->GetHideFlags());
+    for (size_t i = 0; i < clone->GetComponentCount(); ++i)
+        EXPECT_EQ(0u, clone->GetComponentAt(i)->GetHideFlags());
+    EXPECT_FALSE(clone->IsActive());
+    EXPECT_FALSE(clone->IsActiveInHierarchy());
+    EXPECT_FALSE(static_cast<LinkBehaviour*>(clone->GetComponentAt(1))->IsRegistered());
+
+    source->SetActive(true);
+    GameObject* activeClone = static_cast<GameObject*>(CloneObject(*source));
+    ASSERT_NE(nullptr, activeClone);
+    EXPECT_TRUE(activeClone->IsActiveInHierarchy());
+    EXPECT_TRUE(static_cast<LinkBehaviour*>(activeClone->GetComponentAt(1))->IsRegistered());
+}
+
+TEST_F(CloneObjectTest, AnAssetIsClonedAloneWithItsData)
+{
+    TestAsset* asset = NewObject<TestAsset>();
+    asset->SetName("Settings");
+    asset->value = 42;
+    asset->SetHideFlags(32);
+    Object* clone = CloneObject(*asset);
+    ASSERT_NE(nullptr, clone);
+    ASSERT_TRUE(clone->Is<TestAsset>());
+    EXPECT_EQ(42, static_cast<TestAsset*>(clone)->value);
+    EXPECT_STREQ("Settings(Clone)", clone->GetName());
+    EXPECT_EQ(0u, clone->GetHideFlags());
+    EXPECT_EQ(kMemBaseObject.identifier, clone->GetMemoryLabel().identifier);
+}
+
+TEST_F(CloneObjectTest, InstantiatePlacesTheCloneAtTheWorldPose)
+{
+    GameObject* source = Make("source", nullptr, Vector3f(1, 1, 1));
+    GameObject* child = Make("child", source, Vector3f(0, 1, 0));
+    (void)child;
+    const Quaternionf quarterTurn(0, 0.70710678f, 0, 0.70710678f);
+    GameObject* clone = static_cast<GameObject*>(InstantiateObject(*source, Vector3f(5, 0, 0), quarterTurn));
+    ASSERT_NE(nullptr, clone);
+    EXPECT_TRUE(Near(Vector3f(5, 0, 0), TransformOf(clone)->GetPosition()));
+    EXPECT_NEAR(quarterTurn.y, TransformOf(clone)->GetRotation().y, 1e-5f);
+    EXPECT_TRUE(Near(Vector3f(5, 1, 0), TransformOf(ChildNamed(clone, "child"))->GetPosition()));
+    EXPECT_TRUE(Near(Vector3f(1, 1, 1), TransformOf(source)->GetPosition()));
+}
+
+TEST_F(CloneObjectTest, TheTableMapsSourcesToClonesAndKeepsOtherIDs)
+{
+    dynamic_array<CloneRemapPair> table(kMemTempAlloc);
+    table.push_back({-40, -100});
+    table.push_back({-20, -102});
+    table.push_back({6, -104});
+    RemapFunctorTempRemapTable functor(table);
+    const int32_t cases[][2] = {{-40, -100}, {-20, -102}, {6, -104}, {0, 0}, {-30, -30}, {8, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c[1], functor.GenerateID(c[0], 0)) << c[0];
+}
