@@ -57,6 +57,7 @@ int32_t InstanceIDOf(const Transform* transform) { return transform != nullptr ?
 Transform::Transform(MemLabelId label, int creationMode)
     : Nuvro::Component(label, creationMode)
     , m_Children(label)
+    , m_SceneRootNode(this)
 {
 }
 
@@ -82,6 +83,22 @@ void Transform::CleanupClass()
         dispatch->SetHasChangedMask(0);
     }
     s_HasChangedSystem = -1;
+}
+
+RuntimeScene* Transform::GetScene() const
+{
+    if (m_SceneRootNode.IsInList())
+        return m_Scene;
+    const Transform* root = this;
+    if (m_Hierarchy != nullptr)
+    {
+        m_Hierarchy->fence.Sync();
+        root = m_Hierarchy->transforms[0];
+    }
+    else
+        while (root->m_Father != nullptr)
+            root = root->m_Father;
+    return root != this && root->m_SceneRootNode.IsInList() ? root->m_Scene : nullptr;
 }
 
 TransformAccess Transform::GetTransformAccess()

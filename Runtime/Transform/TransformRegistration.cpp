@@ -59,6 +59,9 @@ void CleanupTransformClass()
 
 void RegisterTransformClasses()
 {
+    // A second call for the same registry changes nothing.
+    if (FindTypeByPersistentID(4) == &Transform::s_Type)
+        return;
     if (s_Messages == nullptr)
         s_Messages = NuvroNew<TransformMessages>(kMemBaseObject);
     RegisterObjectClass({&Transform::s_Type, Nuvro::Component::GetTypeStatic(), "Transform", "", "Core", 4, sizeof(Transform),
