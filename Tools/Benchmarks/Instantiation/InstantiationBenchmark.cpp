@@ -1,3 +1,4 @@
+// Cloning an island of 1,000 objects is in CloneIslandBenchmark.cpp.
 // The unused-asset collection over 10,000 assets, half of them reached from roots through
 // chains of references, beside a plain mark and sweep over the same objects written with
 // std::unordered_map, std::unordered_set and a std::vector stack that destroys and frees
@@ -142,6 +143,11 @@ BENCHMARK(CollectUnusedAssetsEngine);
 BENCHMARK(CollectUnusedAssetsStdContainers);
 } // namespace
 
+void RegisterCloneIslandClasses();
+void InitializeCloneIslandClasses();
+void CleanupCloneIslandClasses();
+void PrintCloneIslandPair(const PairReporter& reporter);
+
 int main(int argc, char** argv)
 {
     GetMemoryManager().InitializeMainThread();
@@ -150,9 +156,11 @@ int main(int argc, char** argv)
     RegisterGameObjectClasses();
     RegisterObjectClass({&BenchmarkAsset::s_Type, EditorExtension::GetTypeStatic(), "BenchmarkAsset", "", "Core", 90101,
                          sizeof(BenchmarkAsset), &ProduceObjectOfType<BenchmarkAsset>});
+    RegisterCloneIslandClasses();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ClearManagerContext();
     ManagerSlots::Resolve();
+    InitializeCloneIslandClasses();
     StartBatchDeleteThread();
 
     benchmark::Initialize(&argc, argv);
@@ -163,7 +171,9 @@ int main(int argc, char** argv)
     SetConsolePrintHook(previousHook);
     PairReporter::PrintPairHeading();
     reporter.PrintPair("CollectUnusedAssetsEngine", "CollectUnusedAssetsStdContainers");
+    PrintCloneIslandPair(reporter);
     benchmark::Shutdown();
+    CleanupCloneIslandClasses();
 
     StopBatchDeleteThread();
     ClearManagerContext();
