@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 
 TypeRecord Behaviour::s_Type;
@@ -88,6 +89,7 @@ bool BaseBehaviourManager::IsEmpty()
 
 void BaseBehaviourManager::CommonUpdate(void (*call)(Behaviour&))
 {
+    ManagedTempMemScope scriptMemory;
     for (auto& entry : m_Lists)
         entry.second->active.append(entry.second->pending);
 

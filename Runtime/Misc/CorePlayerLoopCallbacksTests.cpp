@@ -9,6 +9,7 @@
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Memory/BaseAllocator.h"
+#include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -16,6 +17,13 @@
 namespace
 {
 std::vector<std::string> s_Calls;
+// Open script-memory scopes; calls note the depth while a test watches it.
+int s_ScopeDepth = 0;
+bool s_NoteScopes = false;
+std::string Noted(const char* call)
+{
+    return s_NoteScopes ? std::string(call) + " in scope " + std::to_string(s_ScopeDepth) : std::string(call);
+}
 
 class FrameBehaviour : public Behaviour
 {
@@ -28,9 +36,9 @@ public:
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
-    void Update() override { s_Calls.push_back("update"); }
-    void FixedUpdate() override { s_Calls.push_back("fixed"); }
-    void LateUpdate() override { s_Calls.push_back("late"); }
+    void Update() override { s_Calls.push_back(Noted("update")); }
+    void FixedUpdate() override { s_Calls.push_back(Noted("fixed")); }
+    void LateUpdate() override { s_Calls.push_back(Noted("late")); }
     void RegisterWithManager() override
     {
         GetBehaviourManager().AddBehaviour(m_UpdateNode, kEngineBehaviourExecutionOrder);
@@ -49,7 +57,7 @@ public:
 
 int RecordDelayed(Object*, void* userData)
 {
-    s_Calls.push_back(static_cast<const char*>(userData));
+    s_Calls.push_back(Noted(static_cast<const char*>(userData)));
     return 0;
 }
 
@@ -134,6 +142,33 @@ TEST_F(CoreFrameTest, AFrameStepsTimeThenRunsFixedUpdateUpdateAndLateUpdate)
     // 0.04 s: due at 0.11, the call runs at the Update point after the behaviours.
     EXPECT_EQ(Frame(0.04), (std::vector<std::string>{"fixed", "fixed", "update", "delayed", "late"}));
     EXPECT_EQ(m_Time->GetFrameCount(), 4);
+}
+
+TEST_F(CoreFrameTest, BehaviourPassesAndDelayedCallsRunInsideAScriptMemoryScope)
+{
+    ManagedTempMemScopeHooks hooks;
+    hooks.open = []() -> void* {
+        ++s_ScopeDepth;
+        return &s_ScopeDepth;
+    };
+    hooks.close = [](void* scope) {
+        EXPECT_EQ(scope, &s_ScopeDepth);
+        --s_ScopeDepth;
+    };
+    SetManagedTempMemScopeHooks(hooks);
+    s_NoteScopes = true;
+    GameObject* gameObject = MakeGameObject("player");
+    gameObject->SetActive(true);
+    FrameBehaviour* behaviour = Add<FrameBehaviour>(gameObject);
+    m_Delayed->CallDelayed(&RecordDelayed, behaviour->GetInstanceID(), const_cast<char*>("delayed"), nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+
+    EXPECT_EQ(Frame(0.0), (std::vector<std::string>{"fixed in scope 1", "update in scope 1", "delayed in scope 1", "late in scope 1"}));
+    EXPECT_EQ(s_ScopeDepth, 0);
+    s_NoteScopes = false;
+    SetManagedTempMemScopeHooks(ManagedTempMemScopeHooks());
+    // Without hooks a scope opens nothing.
+    { ManagedTempMemScope scope; }
+    EXPECT_EQ(s_ScopeDepth, 0);
 }
 
 TEST_F(CoreFrameTest, SteadyFramesAllocateNothing)

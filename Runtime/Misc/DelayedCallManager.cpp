@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Memory/ManagedTempMemScope.h"
 
 TypeRecord DelayedCallManager::s_Type;
 
@@ -58,6 +59,7 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectIns
 
 void DelayedCallManager::Update(uint32_t modeMask)
 {
+    ManagedTempMemScope scriptMemory;
     TimeManager& time = GetTimeManager();
     const double now = time.GetCurTime();
     const int32_t frame = time.GetFrameCount();

@@ -5,6 +5,7 @@
 #include "Runtime/Concurrency/AtomicContainers.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 
 namespace
@@ -203,7 +204,10 @@ void ExecutePlayerLoop(NativePlayerLoopSystem* node)
             else if (child->updateMethod != nullptr)
             {
                 if (s_ScriptInvoker != nullptr)
+                {
+                    ManagedTempMemScope scriptMemory;
                     s_ScriptInvoker(child->updateDelegate.Resolve(), child->updateMethod);
+                }
             }
             else if (child->numSubSystems != 0)
             {

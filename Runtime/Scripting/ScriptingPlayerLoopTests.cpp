@@ -1,0 +1,108 @@
+#include "Runtime/Scripting/ScriptingPlayerLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/ManagedTempMemScope.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace ScriptingPlayerLoopTestClasses
+{
+std::vector<std::string> s_Ticks;
+int s_OpenScopes = 0;
+
+class Ticker : public ScriptRuntime::Object
+{
+public:
+    void Tick() { s_Ticks.push_back("tick in scope " + std::to_string(s_OpenScopes)); }
+    void Fail() { ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "system failed"); }
+};
+}
+
+using namespace ScriptingPlayerLoopTestClasses;
+
+NUVRO_SCRIPT_CLASS(Ticker, ScriptRuntime::Object, "Scripting.PlayerLoop.Tests.dll", "Tests", "Ticker")
+{
+    c.Method("Tick", &Ticker::Tick);
+    c.Method("Fail", &Ticker::Fail);
+}
+
+namespace
+{
+class ScriptingPlayerLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Scripting Player Loop Tests");
+        Scripting::TempMemoryScopeHooks scope;
+        scope.open = []() -> void* {
+            ++s_OpenScopes;
+            return &s_OpenScopes;
+        };
+        scope.close = [](void*) { --s_OpenScopes; };
+        Scripting::SetTempMemoryScopeHooks(scope);
+        s_Ticks.clear();
+    }
+    void TearDown() override
+    {
+        Scripting::RemovePlayerLoopScriptHooks();
+        Scripting::SetTempMemoryScopeHooks(Scripting::TempMemoryScopeHooks());
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+    }
+
+    // A root with the given script systems, each calling its method on the target.
+    static std::vector<NativePlayerLoopSystem> Loop(ScriptingObjectPtr target, const std::vector<const char*>& methods)
+    {
+        ScriptingClassPtr klass = Scripting::ClassFromName(ScriptRuntime::FindImage("Scripting.PlayerLoop.Tests.dll"), "Tests", "Ticker");
+        std::vector<NativePlayerLoopSystem> nodes(methods.size() + 1);
+        nodes[0].numSubSystems = methods.size();
+        for (size_t i = 0; i < methods.size(); ++i)
+        {
+            ScriptObjectHandle::AcquireStrong(nodes[i + 1].updateDelegate, target);
+            nodes[i + 1].updateMethod = ScriptRuntime::FindMethod(klass, methods[i], 0);
+        }
+        return nodes;
+    }
+};
+
+TEST_F(ScriptingPlayerLoopTest, ScriptSystemsRunInAScopeAndAFailingOneIsLoggedWithoutStoppingTheLoop)
+{
+    ScriptingClassPtr klass = Scripting::ClassFromName(ScriptRuntime::FindImage("Scripting.PlayerLoop.Tests.dll"), "Tests", "Ticker");
+    ScriptingObjectPtr ticker = Scripting::NewObject(klass);
+    std::vector<NativePlayerLoopSystem> nodes = Loop(ticker, {"Tick", "Fail", "Tick"});
+
+    // Before the hooks are installed script systems are skipped.
+    ExecutePlayerLoop(nodes.data());
+    EXPECT_TRUE(s_Ticks.empty());
+
+    Scripting::InstallPlayerLoopScriptHooks();
+    LogCapture capture;
+    ExecutePlayerLoop(nodes.data());
+    EXPECT_EQ(s_Ticks, (std::vector<std::string>{"tick in scope 1", "tick in scope 1"}));
+    EXPECT_EQ(capture.Count("system failed"), 1);
+    EXPECT_EQ(s_OpenScopes, 0);
+
+    // The core's own scope reaches the same hooks.
+    {
+        ManagedTempMemScope scope;
+        EXPECT_EQ(s_OpenScopes, 1);
+    }
+    Scripting::RemovePlayerLoopScriptHooks();
+    {
+        ManagedTempMemScope scope;
+        EXPECT_EQ(s_OpenScopes, 0);
+    }
+}
+} // namespace
