@@ -8,6 +8,11 @@
 
 #include "Runtime/Math/Color.h"
 
+class TypeTreeTransfer;
+class CheckedReadTransfer;
+class StreamReadTransfer;
+class StreamWriteTransfer;
+
 struct GradientColorKey
 {
     ColorRGBAf color;
@@ -49,6 +54,14 @@ public:
     bool operator!=(const Gradient& other) const { return !(*this == other); }
 
     static uint16_t TimeToStored(float time);
+
+    // Serialized form (version 2, 168 bytes): "key0".."key7" colours, "ctime0".."ctime7"
+    // and "atime0".."atime7" UInt16 times, m_Mode, the two key counts, padding to 4.
+    // Both reads repair key counts below two (and cap them at eight).
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags = 0) const;
+    void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
+    void TransferFastRead(StreamReadTransfer& transfer);
+    void TransferWrite(StreamWriteTransfer& transfer) const;
 
     ColorRGBAf m_Keys[kMaxKeys];
     uint16_t m_ColorTimes[kMaxKeys];

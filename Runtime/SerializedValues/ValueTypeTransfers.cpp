@@ -6,6 +6,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -18,6 +19,7 @@ namespace
 {
 const char* const kVectorNames[4] = {"x", "y", "z", "w"};
 const char* const kColorNames[4] = {"r", "g", "b", "a"};
+const char* const kRectNames[4] = {"x", "y", "width", "height"};
 const char* const kMatrixNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
                                       "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
 const char* const kGUIDNames[4] = {"data[0]", "data[1]", "data[2]", "data[3]"};
@@ -36,6 +38,7 @@ struct FloatLayout
     uint32_t nodeFlags;
     uint32_t componentFlags;
     bool matrix;
+    int version = 1;
 };
 
 const FloatLayout kVector2Layout = {"Vector2f", kVectorNames, 2, kFlowStyleMetaFlag, 0, false};
@@ -44,6 +47,7 @@ const FloatLayout kVector4Layout = {"Vector4f", kVectorNames, 4, kFlowStyleMetaF
 const FloatLayout kQuaternionLayout = {"Quaternionf", kVectorNames, 4, kFlowStyleMetaFlag, 0, false};
 const FloatLayout kColorLayout = {"ColorRGBA", kColorNames, 4, kFlowStyleMetaFlag, 0x1, false};
 const FloatLayout kMatrixLayout = {"Matrix4x4f", kMatrixNames, 16, 0, 0, true};
+const FloatLayout kRectLayout = {"Rectf", kRectNames, 4, 0, 0, false, 2};
 
 float* Component(float* values, const FloatLayout& layout, int field)
 {
@@ -53,6 +57,8 @@ float* Component(float* values, const FloatLayout& layout, int field)
 void FloatsTypeTree(TypeTreeTransfer& transfer, const char* name, const float* values, const FloatLayout& layout, uint32_t metaFlags)
 {
     transfer.BeginField(name, layout.typeName, values, metaFlags | layout.nodeFlags);
+    if (layout.version != 1)
+        transfer.SetVersion(layout.version);
     for (int i = 0; i < layout.count; ++i)
         transfer.TransferBasic(layout.names[i], "float", Component(const_cast<float*>(values), layout, i), 4, layout.componentFlags);
     transfer.EndField();
@@ -76,6 +82,8 @@ void FloatsCheckedRead(CheckedReadTransfer& transfer, const char* name, float* v
 {
     if (transfer.BeginField(name, layout.typeName, nullptr, true) == kFieldAbsent)
         return;
+    if (layout.version != 1)
+        transfer.SetVersion(layout.version);
     for (int i = 0; i < layout.count; ++i)
         transfer.TransferBasic(*Component(values, layout, i), layout.names[i], "float");
     transfer.EndField();
@@ -87,12 +95,14 @@ float* Floats(Vector4f& v) { return &v.x; }
 float* Floats(Quaternionf& v) { return &v.x; }
 float* Floats(ColorRGBAf& v) { return &v.r; }
 float* Floats(Matrix4x4f& v) { return v.GetPtr(); }
+float* Floats(Rectf& v) { return &v.x; }
 const float* Floats(const Vector2f& v) { return &v.x; }
 const float* Floats(const Vector3f& v) { return &v.x; }
 const float* Floats(const Vector4f& v) { return &v.x; }
 const float* Floats(const Quaternionf& v) { return &v.x; }
 const float* Floats(const ColorRGBAf& v) { return &v.r; }
 const float* Floats(const Matrix4x4f& v) { return v.GetPtr(); }
+const float* Floats(const Rectf& v) { return &v.x; }
 } // namespace
 
 #define NUVRO_DEFINE_FLOAT_TRANSFERS(Type, Layout)                                                              \
@@ -113,6 +123,7 @@ NUVRO_DEFINE_FLOAT_TRANSFERS(Vector4f, kVector4Layout)
 NUVRO_DEFINE_FLOAT_TRANSFERS(Quaternionf, kQuaternionLayout)
 NUVRO_DEFINE_FLOAT_TRANSFERS(ColorRGBAf, kColorLayout)
 NUVRO_DEFINE_FLOAT_TRANSFERS(Matrix4x4f, kMatrixLayout)
+NUVRO_DEFINE_FLOAT_TRANSFERS(Rectf, kRectLayout)
 
 #undef NUVRO_DEFINE_FLOAT_TRANSFERS
 
@@ -141,15 +152,21 @@ void TransferFastRead(StreamReadTransfer& transfer, ColorRGBA32& value)
 
 void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, ColorRGBA32& value)
 {
+    CheckedReadPackedColor(transfer, name, value);
+}
+
+bool CheckedReadPackedColor(CheckedReadTransfer& transfer, const char* name, ColorRGBA32& value)
+{
+    bool read = false;
     if (transfer.BeginField(name, "ColorRGBA", nullptr, true) == kFieldAbsent)
-        return;
+        return read;
     transfer.SetVersion(2);
     TypeConverter converter = nullptr;
     const int result = transfer.BeginField("rgba", "unsigned int", &converter, false);
     if (result != kFieldAbsent)
     {
         uint32_t packed = 0;
-        bool read = true;
+        read = true;
         if (result > 0)
         {
             packed = transfer.ReadCurrent<uint32_t>();
@@ -168,6 +185,7 @@ void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, ColorR
         transfer.EndField();
     }
     transfer.EndField();
+    return read;
 }
 
 // ---- GUID ----

@@ -9,6 +9,7 @@
 //   memory as indices 0, 4, 8, 12, 1, 5, ...
 //   GUID: "data[0]" .. "data[3]" unsigned int
 //   AABB: "m_Center", "m_Extent" Vector3f (centre and half-size), 24 bytes
+//   Rectf (version 2): "x", "y", "width", "height" floats, 16 bytes
 //   arrays ("vector"): int32 count, the elements, padding to 4
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct ColorRGBA32;
 class Matrix4x4f;
 struct GUID;
 struct AABB;
+template<typename T>
+class RectT;
+typedef RectT<float> Rectf;
 class TypeTreeTransfer;
 class StreamWriteTransfer;
 class StreamReadTransfer;
@@ -49,8 +53,12 @@ NUVRO_DECLARE_VALUE_TRANSFERS(ColorRGBA32)
 NUVRO_DECLARE_VALUE_TRANSFERS(Matrix4x4f)
 NUVRO_DECLARE_VALUE_TRANSFERS(GUID)
 NUVRO_DECLARE_VALUE_TRANSFERS(AABB)
+NUVRO_DECLARE_VALUE_TRANSFERS(Rectf)
 
 #undef NUVRO_DECLARE_VALUE_TRANSFERS
+
+// The packed colour's checked read, telling whether its "rgba" value was read.
+bool CheckedReadPackedColor(CheckedReadTransfer& transfer, const char* name, ColorRGBA32& value);
 
 // Arrays of value types as "vector" fields.
 void TransferArrayTypeTree_Vector2f(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags);

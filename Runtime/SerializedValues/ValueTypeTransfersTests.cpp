@@ -8,6 +8,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -230,4 +231,59 @@ TEST(ValueTypeTransfers, CheckedArraysAtFixedStridesAndElementByElement)
     EXPECT_EQ(6.0f, points[1].z);
     EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
     transfer.GetCachedReader().End();
+}
+
+TEST(ValueTypeTransfers, RectIsFourFloatsInOrderAtVersionTwo)
+{
+    const Rectf rect(1.5f, -2.0f, 30.0f, 0.25f);
+    StreamWriteTransfer writer;
+    TransferWrite(writer, rect);
+    EXPECT_EQ((std::vector<float>{1.5f, -2.0f, 30.0f, 0.25f}), AsFloats(writer.GetData()));
+    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+    Rectf back;
+    TransferFastRead(reader, back);
+    EXPECT_EQ(rect, back);
+    EXPECT_EQ(16u, reader.GetPosition());
+
+    TypeTree tree;
+    TypeTreeTransfer build(tree, 0, &rect, sizeof(rect));
+    TransferTypeTree(build, "m_Rect", rect);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ("Rectf", root.GetTypeName());
+    EXPECT_EQ(2, root.GetNode().m_Version);
+    EXPECT_EQ(16, root.GetNode().m_ByteSize);
+    EXPECT_EQ(0u, root.GetNode().m_MetaFlag); // not flow style, unlike the vectors
+    const char* const names[] = {"x", "y", "width", "height"};
+    TypeTreeIterator child = root.FirstChild();
+    for (int i = 0; i < 4; ++i, child = child.NextSibling())
+    {
+        ASSERT_TRUE(child.IsValid());
+        EXPECT_STREQ(names[i], child.GetName());
+        EXPECT_EQ(4 * i, tree.GetByteOffset(child));
+    }
+}
+
+TEST(ValueTypeTransfers, RectCheckedReadByNameWithAConvertedAndAMissingField)
+{
+    // Stored: m_Rect { height: float, x: float, width: double } (y absent), version 1.
+    RegisterBuiltinTypeConverters();
+    TypeTree tree;
+    BuildTree(tree, {{1, "m_Rect", "Rectf", 16, false}, {2, "height", "float", 4, false}, {2, "x", "float", 4, false},
+                     {2, "width", "double", 8, false}});
+    StreamWriteTransfer writer;
+    writer.Write<float>(4.0f);
+    writer.Write<float>(1.0f);
+    writer.Write<double>(3.0);
+    const dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    Rectf rect(9, 9, 9, 9);
+    transfer.BeginField("Base", "Thing", nullptr, false);
+    TransferCheckedRead(transfer, "m_Rect", rect);
+    transfer.EndField();
+    EXPECT_EQ(Rectf(1, 9, 3, 4), rect);
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+    ClearTypeConverters();
 }
