@@ -282,13 +282,23 @@ bool CheckedReadTransfer::ReadStringValue(core::string& value)
     if (count > 0)
     {
         const int result = BeginField("data", "char", nullptr, false);
-        if (result == kFieldReadDirectly || result == kFieldReadByTransfer)
+        if (result == kFieldReadDirectly)
         {
             m_Reader.SetPosition(GetCurrentPosition());
             m_Reader.ReadBulk(text.data_mutable(), static_cast<size_t>(count));
-        }
-        if (result != kFieldAbsent)
             EndField();
+        }
+        else
+        {
+            // Stored characters of another type or layout: each element is opened and
+            // read on its own, converted when a converter exists, else left zero.
+            if (result != kFieldAbsent)
+                EndField();
+            ResetArrayElementIndex();
+            char* characters = text.data_mutable();
+            for (int32_t i = 0; i < count && !m_Reader.IsOutOfBounds(); ++i)
+                TransferBasic(characters[i], "data", "char");
+        }
     }
     EndArray();
     value = text;
@@ -379,6 +389,7 @@ void RegisterIntegerConvertersFrom(const char* stored)
     RegisterTypeConverter(stored, "UInt8", ConvertNumber<From, uint8_t>);
     RegisterTypeConverter(stored, "SInt8", ConvertNumber<From, int8_t>);
     RegisterTypeConverter(stored, "bool", ConvertToBool<From>);
+    RegisterTypeConverter(stored, "char", ConvertNumber<From, char>);
 }
 // A stored persistent class ID to the class registered under it; all bits set is none.
 template<typename From, From kNone>

@@ -321,3 +321,53 @@ TEST_F(CheckedReadTest, CoreStringDescribesAndReadsItsOwnField)
         transfer.GetCachedReader().End();
     }
 }
+
+TEST_F(CheckedReadTest, StringOfAnotherElementTypeIsConvertedElementByElement)
+{
+    // Stored: Base { m_Name: string { Array { size: int, data: <element type> } } }.
+    struct Case { const char* elementType; int32_t elementSize; const char* expected; };
+    const Case cases[] = {{"UInt8", 1, "Ok!"}, {"SInt16", 2, "Ok!"}, {"unsigned int", 4, "Ok!"}, {"float", 4, "\0\0\0"}};
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        tree.SetName(tree.Root(), "Base");
+        tree.SetTypeName(tree.Root(), "Named");
+        const TypeTreeIterator field = tree.AddChild(tree.Root());
+        tree.SetName(field, "m_Name");
+        tree.SetTypeName(field, "string");
+        tree.GetNode(field).m_ByteSize = -1;
+        const TypeTreeIterator array = tree.AddChild(field);
+        tree.SetName(array, "Array");
+        tree.SetTypeName(array, "Array");
+        tree.GetNode(array).m_ByteSize = -1;
+        tree.GetNode(array).m_TypeFlags = 1;
+        const TypeTreeIterator size = tree.AddChild(array);
+        tree.SetName(size, "size");
+        tree.SetTypeName(size, "int");
+        tree.GetNode(size).m_ByteSize = 4;
+        const TypeTreeIterator data = tree.AddChild(array);
+        tree.SetName(data, "data");
+        tree.SetTypeName(data, c.elementType);
+        tree.GetNode(data).m_ByteSize = c.elementSize;
+
+        StreamWriteTransfer writer;
+        writer.Write<int32_t>(3);
+        for (char ch : {'O', 'k', '!'})
+        {
+            const uint32_t wide = static_cast<uint8_t>(ch);
+            writer.WriteDirect(&wide, static_cast<size_t>(c.elementSize)); // little-endian low bytes
+        }
+        writer.Align();
+        const dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+        MemoryCacheReader provider(bytes);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+        core::string name("before");
+        transfer.BeginField("Base", "Named", nullptr, false);
+        name.TransferCheckedRead(transfer, "m_Name");
+        transfer.EndField();
+        EXPECT_EQ(core::string(c.expected, 3), name) << c.elementType; // no converter from float: zeros
+        EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds()) << c.elementType;
+        transfer.GetCachedReader().End();
+    }
+}
