@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/StreamingInfo.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
@@ -369,5 +370,131 @@ TEST_F(CheckedReadTest, StringOfAnotherElementTypeIsConvertedElementByElement)
         EXPECT_EQ(core::string(c.expected, 3), name) << c.elementType; // no converter from float: zeros
         EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds()) << c.elementType;
         transfer.GetCachedReader().End();
+    }
+}
+
+namespace
+{
+// Base { m_Before: int, image data: TypelessData, m_StreamData: StreamingInfo, m_After: int }
+struct StoredTexture
+{
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes;
+
+    explicit StoredTexture(int32_t storedCount = 5)
+    {
+        int32_t before = 11, after = 22, count = 5;
+        StreamingInfo info;
+        info.offset = 64;
+        info.size = 4096;
+        info.path = "archive:/tex.resS";
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "Texture", nullptr, 0);
+        build.TransferBasic("m_Before", "int", &before, 4);
+        build.TransferTypeless(&count, "image data", 0);
+        build.TransferStreamingInfo("m_StreamData", info);
+        build.TransferBasic("m_After", "int", &after, 4);
+        build.EndField();
+
+        const uint8_t pixels[5] = {9, 8, 7, 6, 5};
+        StreamWriteTransfer writer;
+        writer.Write<int32_t>(before);
+        writer.TransferTypelessData(count, pixels);
+        writer.TransferStreamingInfo(info);
+        writer.Write<int32_t>(after);
+        bytes.assign(writer.GetData().begin(), writer.GetData().end());
+        std::memcpy(bytes.data() + 4, &storedCount, 4);
+    }
+};
+} // namespace
+
+TEST_F(CheckedReadTest, TypelessDataAndStreamingInfoAreFoundByName)
+{
+    const StoredTexture stored;
+    MemoryCacheReader provider(stored.bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
+    transfer.BeginField("Base", "Texture", nullptr, false);
+    // The streaming info first: found by the second search, before the typeless block.
+    StreamingInfo info;
+    transfer.TransferStreamingInfo("m_StreamData", info);
+    int32_t count = -1;
+    ASSERT_TRUE(transfer.TransferTypeless(count, "image data"));
+    ASSERT_EQ(5, count);
+    uint8_t pixels[5] = {};
+    transfer.TransferTypelessData(count, pixels);
+    int32_t after = 0;
+    transfer.TransferBasic(after, "m_After", "int");
+    int32_t missingCount = -1;
+    EXPECT_FALSE(transfer.TransferTypeless(missingCount, "m_Missing"));
+    StreamingInfo missing;
+    missing.offset = 3;
+    transfer.TransferStreamingInfo("m_MissingStream", missing);
+    transfer.EndField();
+
+    EXPECT_EQ(64u, info.offset);
+    EXPECT_EQ(4096u, info.size);
+    EXPECT_EQ(core::string("archive:/tex.resS"), info.path);
+    EXPECT_EQ(9, pixels[0]);
+    EXPECT_EQ(5, pixels[4]);
+    EXPECT_EQ(22, after);
+    EXPECT_EQ(0, missingCount);
+    EXPECT_EQ(3u, missing.offset);
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+}
+
+TEST_F(CheckedReadTest, CraftedTypelessCountsReadNothing)
+{
+    for (int32_t crafted : {-1, 1000, 0x7FFFFFFF})
+    {
+        const StoredTexture stored(crafted);
+        MemoryCacheReader provider(stored.bytes);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
+        LogCapture capture;
+        transfer.BeginField("Base", "Texture", nullptr, false);
+        int32_t count = -1;
+        transfer.TransferTypeless(count, "image data");
+        transfer.TransferTypelessData(count, nullptr);
+        transfer.EndField();
+        EXPECT_EQ(0, count) << crafted;
+        EXPECT_TRUE(transfer.GetCachedReader().IsOutOfBounds()) << crafted;
+        transfer.GetCachedReader().End();
+    }
+}
+
+TEST(StreamTransfer, CraftedTypelessAndStreamingInfoSizesFailUnread)
+{
+    // Typeless counts: negative, past the end; streaming-info path lengths likewise.
+    struct Case { int32_t count; bool streamingInfo; };
+    const Case cases[] = {{-4, false}, {9, false}, {0x7FFFFFFF, false}, {-1, true}, {100, true}};
+    for (const Case& c : cases)
+    {
+        StreamWriteTransfer writer;
+        if (c.streamingInfo)
+        {
+            writer.Write<uint32_t>(1);
+            writer.Write<uint32_t>(2);
+        }
+        writer.Write<int32_t>(c.count);
+        writer.Write<uint32_t>(0x61616161); // four bytes that a short count could take
+        const std::vector<unsigned char>& bytes = writer.GetData();
+        StreamReadTransfer reader(bytes.data(), bytes.size());
+        LogCapture capture;
+        if (c.streamingInfo)
+        {
+            StreamingInfo info;
+            info.path = "kept";
+            EXPECT_FALSE(reader.TransferStreamingInfo(info)) << c.count;
+            EXPECT_TRUE(info.path.empty()) << c.count;
+        }
+        else
+        {
+            dynamic_array<uint8_t> data;
+            EXPECT_FALSE(reader.ReadTypeless(data)) << c.count;
+            EXPECT_TRUE(data.empty()) << c.count;
+        }
+        EXPECT_TRUE(reader.HasFailed()) << c.count;
     }
 }
