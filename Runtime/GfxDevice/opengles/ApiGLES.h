@@ -10,6 +10,7 @@
 #include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESTypes.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
 #include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
@@ -140,6 +141,22 @@ struct GLESStencilState
     uint16_t backCompare = 0, backPass = 0, backFail = 0, backDepthFail = 0;
 };
 GLESStencilState ConvertStencilState(const GfxStencilStateDesc& desc);
+
+// The engine's blend descriptor with the GL values of each render target. kind bit 0: a
+// min or max operation; bit 1: an advanced blend equation.
+struct GLESBlendState
+{
+    GfxBlendState source;
+    struct Target
+    {
+        uint16_t sourceColor = GL_ONE, destinationColor = GL_ZERO, sourceAlpha = GL_ONE, destinationAlpha = GL_ZERO;
+        uint16_t colorOperation = GL_FUNC_ADD, alphaOperation = GL_FUNC_ADD, kind = 0;
+    } targets[kMaxSupportedRenderTargets];
+    bool blendingNeeded = false;
+};
+GLESBlendState ConvertBlendState(const GfxBlendState& desc);
+GLenum TranslateBlendFactor(int code);
+GLenum TranslateBlendOperation(int code);
 GLenum TranslateCompareFunction(int code);
 GLenum TranslateStencilOperation(int code);
 GLenum TranslateTopology(int code);
@@ -154,6 +171,7 @@ struct GLESVertexFormat
 GLESVertexFormat GetGLESVertexFormat(int format);
 
 struct GLESDebugMarker;
+struct GLESDeviceState;
 
 class ApiLayerGLES
 {
@@ -199,6 +217,16 @@ public:
     GLenum BindBuffer(GLuint buffer, int kind);
     void UnbindBuffer(int kind);
     void BindIndexedBuffer(int kind, int index, GLuint buffer);
+    // Kind 0; a bind that reaches GL marks the device's built-in matrices dirty.
+    void BindIndexBuffer(GLuint buffer);
+    void BindUniformBuffer(int index, GLuint buffer) { BindIndexedBuffer(kGLESBufferUniform, index, buffer); }
+    void BindTransformFeedbackBuffer(int index, GLuint buffer) { BindIndexedBuffer(kGLESBufferTransformFeedback, index, buffer); }
+    void BindStorageBuffer(int index, GLuint buffer) { BindIndexedBuffer(kGLESBufferShaderStorage, index, buffer); }
+    void BindAtomicCounterBuffer(int index, GLuint buffer) { BindIndexedBuffer(kGLESBufferAtomicCounter, index, buffer); }
+    void BindSampler(int unit, GLuint sampler);
+    void SetPatchVertices(int count);
+    // The device state whose matricesDirty index-buffer binds raise (null: none).
+    void SetDeviceState(GLESDeviceState* state) { m_DeviceState = state; }
     // Binding point 0 is the draw framebuffer, 1 the read framebuffer.
     void BindFramebuffer(int bindingPoint, GLESContextObject framebuffer);
     void BindVertexArray(GLESContextObject vertexArray);
@@ -222,6 +250,11 @@ public:
     void DrawArrays(int topology, int first, int count, int instances);
     // Index format 4 means 32-bit indices, anything else 16-bit.
     void DrawElements(int topology, uint64_t indexOffset, int indexCount, int baseVertex, int instances, int indexFormat);
+    void DrawTransformFeedback(int topology, int count);
+    void DrawArraysIndirect(int topology, GLuint buffer, uint64_t offset);
+    void DrawElementsIndirect(int topology, GLuint buffer, uint64_t offset, int indexFormat);
+    void Dispatch(int x, int y, int z);
+    void DispatchIndirect(GLuint buffer, uint64_t offset);
     // Full re-synchronisation with the driver for the given context.
     void ResetState(const GLESContextRecord& context);
     bool IsCacheValid() const { return m_CacheValid; }
@@ -232,6 +265,12 @@ public:
     void BufferData(GLuint name, int kind, GLsizeiptr size, const void* data, GLenum usage);
     void BufferSubData(GLuint name, int kind, GLintptr offset, GLsizeiptr size, const void* data);
     void ClearBuffer(GLuint name, int kind, GLintptr offset, GLsizeiptr length);
+    // Null when mapping is unavailable or the driver refuses.
+    void* MapBufferRange(GLuint name, int kind, GLintptr offset, GLsizeiptr length, GLbitfield access);
+    void UnmapBuffer(GLuint name, int kind);
+    void FlushMappedBufferRange(GLuint name, int kind, GLintptr offset, GLsizeiptr length);
+    // The destination is bound as the copy-write kind, the source to GL_COPY_READ_BUFFER.
+    void CopyBufferSubData(GLuint source, GLuint destination, GLintptr sourceOffset, GLintptr destinationOffset, GLsizeiptr size);
     void DeleteBuffer(GLuint& name);
 
     // Textures and samplers; every call that binds a texture restores the unit's binding.
@@ -285,11 +324,16 @@ public:
     GLuint GetCurrentProgram() const { return m_Program; }
     GLuint GetBoundBuffer(int kind) const { return m_BufferSlots[kind]; }
     GLuint GetBoundTexture(int unit) const { return m_Units[unit].texture; }
+    GLuint GetBoundSampler(int unit) const { return m_Units[unit].sampler; }
+    int GetPatchVertices() const { return m_PatchVertices; }
 
 private:
     friend struct ApiLayerGLESTestAccess;
     friend class ApiLayerGLESTextureBindingScope;
     void ApplyCap(GLESCap cap, bool on);
+    // Binds to the kind's own target, never through the upload kind (indirect arguments).
+    void BindBufferToOwnTarget(GLuint buffer, int kind);
+    GLenum GetDrawMode(int topology) const;
 
     NativeContextHandle m_Context = kNoNativeContext;
     uintptr_t m_ResetThread = 0;
@@ -329,6 +373,8 @@ private:
     int m_CullMode = -1;
     int m_Wireframe = -1;
     uint32_t m_ClipDistances = 0;
+    int m_PatchVertices = -1;
+    GLESDeviceState* m_DeviceState = nullptr;
     TranslationTablesGLES m_Tables;
     bool m_TargetResolved[8] = {};
 };

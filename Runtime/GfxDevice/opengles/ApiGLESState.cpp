@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -419,6 +420,7 @@ void ApiLayerGLES::ResetState(const GLESContextRecord& context)
         glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
         m_BufferSlots[kGLESBufferDispatchIndirect] = 0;
     }
+    m_PatchVertices = -1;
 
     m_Program = 0;
     glUseProgram(0);
@@ -501,6 +503,8 @@ void ApiLayerGLES::DeleteBuffer(GLuint& name)
         {
             glBindBuffer(kBufferTargets[kind], 0);
             m_BufferSlots[kind] = 0;
+            if (kind == kGLESBufferIndex && m_DeviceState != nullptr)
+                m_DeviceState->matricesDirty = true;
         }
     }
     auto clearIndexed = [this, name](GLenum target, GLuint* slots, int count) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/FakeGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
@@ -357,4 +358,179 @@ TEST_F(GLStateCacheTest, InvalidationPassesTheListAndSkipsEmptyOnes)
     api.glInvalidateFramebuffer = nullptr;
     api.InvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
     EXPECT_EQ(FakeGLES::CountCalls("glInvalidateFramebuffer"), 1);
+}
+
+TEST(GLBlendState, FactorsOperationsKindAndWhetherBlendingIsNeeded)
+{
+    struct Case { uint8_t src, dst, op, opAlpha; bool separate; GLenum glSrc, glDst, glOp; uint16_t kind; bool needed; };
+    const Case cases[] = {
+        {1, 0, 0, 0, false, GL_ONE, GL_ZERO, GL_FUNC_ADD, 0, false},
+        {1, 0, 0, 0, true, GL_ONE, GL_ZERO, GL_FUNC_ADD, 0, true},
+        {5, 10, 0, 0, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, 0, true},
+        {9, 8, 2, 0, false, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_DST_ALPHA, GL_FUNC_REVERSE_SUBTRACT, 0, true},
+        {1, 1, 4, 0, false, GL_ONE, GL_ONE, GL_MAX, 1, true},
+        {1, 0, 21, 0, false, GL_ONE, GL_ZERO, GL_MULTIPLY_KHR, 2, true},
+        {1, 0, 35, 3, false, GL_ONE, GL_ZERO, GL_HSL_LUMINOSITY_KHR, 3, true},
+        {1, 0, 5, 0, false, GL_ONE, GL_ZERO, 0x1500, 0, true},   // first logic operation: clear
+        {1, 0, 20, 0, false, GL_ONE, GL_ZERO, 0x150D, 0, true},  // last: or-inverted
+    };
+    for (const Case& c : cases)
+    {
+        GfxBlendState desc;
+        desc.separateMRTBlend = c.separate;
+        GfxBlendTargetState& target = desc.renderTarget[3];
+        target.srcBlend = c.src;
+        target.dstBlend = c.dst;
+        target.blendOp = c.op;
+        target.blendOpAlpha = c.opAlpha;
+        const GLESBlendState state = ConvertBlendState(desc);
+        EXPECT_EQ(state.targets[3].sourceColor, c.glSrc) << int(c.op);
+        EXPECT_EQ(state.targets[3].destinationColor, c.glDst) << int(c.op);
+        EXPECT_EQ(state.targets[3].colorOperation, c.glOp) << int(c.op);
+        EXPECT_EQ(state.targets[3].kind, c.kind) << int(c.op);
+        EXPECT_EQ(state.blendingNeeded, c.needed) << int(c.op);
+        EXPECT_EQ(state.targets[0].kind, 0);
+        EXPECT_EQ(state.source.renderTarget[3].blendOp, c.op);
+    }
+}
+
+TEST_F(GLStateCacheTest, IndirectDispatchAndTransformFeedbackDrawsBindTheirOwnTargets)
+{
+    // Even when other buffers upload through the copy target, indirect arguments bind to
+    // their own targets.
+    GetGraphicsCapsGLES().bindBuffersToOwnTarget = false;
+    GetGraphicsCapsGLES().bufferUploadKind = kGLESBufferCopyWrite;
+    Reset();
+    api.DrawArraysIndirect(0, 7, 16);
+    api.DrawElementsIndirect(1, 7, 32, 4);
+    api.DrawElementsIndirect(1, 7, 0, 2);
+    api.DispatchIndirect(8, 12);
+    api.Dispatch(4, 2, 1);
+    api.DrawTransformFeedback(2, 30);
+    const std::vector<std::string> expected = {
+        "glBindBuffer 0x8f3f 7",
+        "glDrawArraysIndirect 0x4 16",
+        "glDrawElementsIndirect 0x5 0x1405 32",
+        "glDrawElementsIndirect 0x5 0x1403 0",
+        "glBindBuffer 0x90ee 8",
+        "glDispatchComputeIndirect 12",
+        "glDispatchCompute 4 2 1",
+        "glBeginTransformFeedback 0x0",
+        "glDrawArrays 0x0 0 30",
+        "glEndTransformFeedback",
+    };
+    EXPECT_EQ(FakeGLES::Get().calls, expected);
+
+    // A program with tessellation stages draws patches, whatever the topology.
+    FakeGLES::Get().calls.clear();
+    api.UseProgram(3, true);
+    api.DrawArraysIndirect(3, 7, 0);
+    api.DrawArrays(0, 0, 3, 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDrawArraysIndirect 0xe 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDrawArrays 0xe 0 3"), 1);
+}
+
+TEST_F(GLStateCacheTest, ProgramsSetPatchVerticesClipDistancesAndDirtyTheMatrices)
+{
+    GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    gles.shaderFeatures = kGLESFeatureTessellation;
+    gles.hasClipDistance = true;
+    Reset();
+    GLESDeviceState state;
+    SetShaderProgramGLES(api, state, 5, true, 3, 0x1);
+    EXPECT_TRUE(state.matricesDirty);
+    SetShaderProgramGLES(api, state, 5, true, 3, 0x1);
+    EXPECT_EQ(FakeGLES::CountCalls("glUseProgram 5"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glPatchParameteri 3"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glEnable 0x3000"), 1);
+
+    // Drivers that need it get the same program re-bound through 0.
+    gles.rebindSameProgram = true;
+    SetShaderProgramGLES(api, state, 5, false, 3, 0);
+    EXPECT_EQ(FakeGLES::CountCalls("glUseProgram 0"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glUseProgram 5"), 2);
+    EXPECT_EQ(FakeGLES::CountCalls("glPatchParameteri"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDisable 0x3000"), 1);
+
+    // Without the tessellation feature the patch size is left alone.
+    gles.shaderFeatures = 0;
+    SetShaderProgramGLES(api, state, 6, true, 4, 0);
+    EXPECT_EQ(FakeGLES::CountCalls("glPatchParameteri"), 1);
+}
+
+TEST_F(GLStateCacheTest, IndexBufferBindsThatReachGLDirtyTheMatrices)
+{
+    Reset();
+    GLESDeviceState state;
+    api.SetDeviceState(&state);
+    api.BindIndexBuffer(4);
+    EXPECT_TRUE(state.matricesDirty);
+    state.matricesDirty = false;
+    api.BindIndexBuffer(4);
+    EXPECT_FALSE(state.matricesDirty);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBuffer 0x8893 4"), 1);
+    // Deleting the bound index buffer unbinds it, which dirties them again.
+    GLuint name = 4;
+    api.DeleteBuffer(name);
+    EXPECT_TRUE(state.matricesDirty);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindBuffer 0x8893 0"), 1);
+    api.SetDeviceState(nullptr);
+}
+
+TEST_F(GLStateCacheTest, SamplersAndPatchVerticesAreCachedUntilTheNextReset)
+{
+    Reset();
+    api.BindSampler(3, 17);
+    api.BindSampler(3, 17);
+    api.SetPatchVertices(4);
+    api.SetPatchVertices(4);
+    EXPECT_EQ(FakeGLES::CountCalls("glBindSampler 3 17"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glPatchParameteri 4"), 1);
+    Reset();
+    EXPECT_EQ(api.GetPatchVertices(), -1);
+    api.SetPatchVertices(4);
+    EXPECT_EQ(FakeGLES::CountCalls("glPatchParameteri 4"), 1);
+}
+
+TEST_F(GLStateCacheTest, DeviceResetMakesTheResetStatesCurrentAndForgetsTextureUnits)
+{
+    RecordingGfxDevice device;
+    GLESDeviceState state;
+    GetGraphicsCapsGLES().shaderFeatures = 0;
+    Reset();
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 5);
+    ASSERT_EQ(state.unitCount, 3);
+
+    ResetDeviceStateGLES(api, device, state, GLESContextRecord{{0, 0x1000}, {0, 0x1000}});
+    EXPECT_TRUE(api.IsCacheValid());
+    EXPECT_EQ(state.unitCount, 0);
+    EXPECT_EQ(state.lastActiveUnit, -1);
+    EXPECT_EQ(state.units[2].texture, 0xFFFFFFFFu);
+    ASSERT_NE(state.currentDepth, nullptr);
+    EXPECT_EQ(state.currentDepth, state.defaultDepthState);
+    EXPECT_FALSE(state.currentDepth->sourceState.depthWrite);
+    EXPECT_EQ(state.currentDepth->sourceState.depthFunc, 0);
+    ASSERT_NE(state.currentBlend, nullptr);
+    for (const GfxBlendTargetState& target : state.currentBlend->sourceState.renderTarget)
+    {
+        EXPECT_EQ(target.writeMask, 15);
+        EXPECT_EQ(target.srcBlend, 1);
+        EXPECT_EQ(target.dstBlend, 0);
+    }
+    ASSERT_NE(state.currentStencil, nullptr);
+    EXPECT_FALSE(state.currentStencil->sourceState.stencilEnable);
+    EXPECT_EQ(state.currentStencil->sourceState.readMask, 255);
+    EXPECT_EQ(state.currentStencil->sourceState.stencilFuncBack, 8);
+    ASSERT_NE(state.currentRaster, nullptr);
+    EXPECT_EQ(state.currentRaster->sourceState.cullMode, 2);
+    EXPECT_EQ(state.currentRaster->sourceState.depthBias, 0);
+
+    // The default depth state is made once; later invalidations reuse it.
+    const DeviceDepthState* depth = state.defaultDepthState;
+    InvalidateDeviceStateGLES(api, device, state, GLESContextRecord{{0, 0x1000}, {0, 0x1000}});
+    EXPECT_EQ(state.defaultDepthState, depth);
+    // The texture-unit table survives a plain invalidation.
+    SetTextureGLES(api, state, 11, GL_TEXTURE_2D, 2, 5);
+    InvalidateDeviceStateGLES(api, device, state, GLESContextRecord{{0, 0x1000}, {0, 0x1000}});
+    EXPECT_EQ(state.unitCount, 3);
 }

@@ -24,6 +24,7 @@ struct State
     GLuint nextName = 1;
     std::map<GLenum, GLint> textureParameters;  // answers of glGetTexParameteriv
     std::map<GLenum, GLint> internalFormatAnswers; // answers of glGetInternalformativ
+    std::vector<unsigned char> mappedBytes;        // what glMapBufferRange hands out
 };
 
 inline State& Get()
@@ -153,6 +154,24 @@ inline void InvalidateFramebuffer(GLenum target, GLsizei count, const GLenum* at
     }
     Get().calls.push_back(text);
 }
+inline void BeginTransformFeedback(GLenum mode) { Record("glBeginTransformFeedback 0x%x", mode); }
+inline void EndTransformFeedback() { Record("glEndTransformFeedback"); }
+inline void DrawArraysIndirect(GLenum mode, const void* offset) { Record("glDrawArraysIndirect 0x%x %zu", mode, size_t(offset)); }
+inline void DrawElementsIndirect(GLenum mode, GLenum type, const void* offset) { Record("glDrawElementsIndirect 0x%x 0x%x %zu", mode, type, size_t(offset)); }
+inline void DispatchCompute(GLuint x, GLuint y, GLuint z) { Record("glDispatchCompute %u %u %u", x, y, z); }
+inline void DispatchComputeIndirect(GLintptr offset) { Record("glDispatchComputeIndirect %ld", long(offset)); }
+inline void PatchParameteri(GLenum, GLint value) { Record("glPatchParameteri %d", value); }
+inline void* MapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access)
+{
+    Record("glMapBufferRange 0x%x %ld %ld 0x%x", target, long(offset), long(length), access);
+    State& s = Get();
+    s.mappedBytes.assign(size_t(length), 0xAB);
+    return s.mappedBytes.data();
+}
+inline GLboolean UnmapBuffer(GLenum target) { Record("glUnmapBuffer 0x%x", target); return GL_TRUE; }
+inline void FlushMappedBufferRange(GLenum target, GLintptr offset, GLsizeiptr length) { Record("glFlushMappedBufferRange 0x%x %ld %ld", target, long(offset), long(length)); }
+inline void CopyBufferSubData(GLenum, GLenum, GLintptr from, GLintptr to, GLsizeiptr size) { Record("glCopyBufferSubData %ld %ld %ld", long(from), long(to), long(size)); }
+inline void BufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void*) { Record("glBufferSubData 0x%x %ld %ld", target, long(offset), long(size)); }
 inline void DeleteRenderbuffers(GLsizei, const GLuint* names) { Record("glDeleteRenderbuffers %u", names[0]); }
 
 // Installs the fake into a layer; entry points it does not fake stay null.
@@ -236,5 +255,17 @@ inline void Install(ApiLayerGLES& api)
     api.glIsVertexArray = IsVertexArray;
     api.glDeleteVertexArrays = DeleteVertexArrays;
     api.glInvalidateFramebuffer = InvalidateFramebuffer;
+    api.glBeginTransformFeedback = BeginTransformFeedback;
+    api.glEndTransformFeedback = EndTransformFeedback;
+    api.glDrawArraysIndirect = DrawArraysIndirect;
+    api.glDrawElementsIndirect = DrawElementsIndirect;
+    api.glDispatchCompute = DispatchCompute;
+    api.glDispatchComputeIndirect = DispatchComputeIndirect;
+    api.glPatchParameteri = PatchParameteri;
+    api.glMapBufferRange = MapBufferRange;
+    api.glUnmapBuffer = UnmapBuffer;
+    api.glFlushMappedBufferRange = FlushMappedBufferRange;
+    api.glCopyBufferSubData = CopyBufferSubData;
+    api.glBufferSubData = BufferSubData;
 }
 }

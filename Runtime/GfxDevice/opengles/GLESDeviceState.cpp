@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -79,4 +80,47 @@ void ForgetTextureGLES(GLESDeviceState& state, GLuint texture)
         state.units[i].samplerWord = -1;
         state.units[i].target = 0;
     }
+}
+
+void SetShaderProgramGLES(ApiLayerGLES& api, GLESDeviceState& state, GLuint program, bool hasTessellation, int patchVertices, uint32_t clipMask)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    if (program != api.GetCurrentProgram())
+        api.UseProgram(program, hasTessellation);
+    else if (gles.rebindSameProgram)
+    {
+        api.UseProgram(0, hasTessellation);
+        api.UseProgram(program, hasTessellation);
+    }
+    else
+        api.UseProgram(program, hasTessellation); // skipped by the cache; keeps the tessellation flag
+    if (hasTessellation && (gles.shaderFeatures & kGLESFeatureTessellation) != 0)
+        api.SetPatchVertices(patchVertices);
+    api.SetClipDistances(clipMask);
+    state.matricesDirty = true;
+}
+
+void InvalidateDeviceStateGLES(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, const GLESContextRecord& context)
+{
+    api.ResetState(context);
+    if (state.defaultDepthState == nullptr)
+    {
+        GfxDepthState depth;
+        depth.depthWrite = false;
+        depth.depthFunc = 0; // always
+        state.defaultDepthState = device.CreateDepthState(depth);
+    }
+    state.currentDepth = state.defaultDepthState;
+    // The descriptors' defaults are the reset states: no blending with all colours
+    // written, stencil off with masks 255, always and keep, back faces culled.
+    state.currentBlend = device.CreateBlendState(GfxBlendState());
+    state.currentStencil = device.CreateStencilState(GfxStencilState());
+    state.currentRaster = device.CreateRasterState(GfxRasterState());
+}
+
+void ResetDeviceStateGLES(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, const GLESContextRecord& context)
+{
+    state.ResetTextureUnits();
+    state.stencilRef = 0;
+    InvalidateDeviceStateGLES(api, device, state, context);
 }

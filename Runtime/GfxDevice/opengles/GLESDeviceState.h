@@ -8,6 +8,12 @@
 #include <GLES3/gl32.h>
 
 class ApiLayerGLES;
+class GfxDevice;
+struct GLESContextRecord;
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceStencilState;
+struct DeviceRasterState;
 
 inline constexpr int kGLESDeviceTextureUnits = 64;
 inline constexpr int kGLESSamplerCacheSize = 512;
@@ -26,6 +32,14 @@ struct GLESDeviceState
     GLuint samplers[kGLESSamplerCacheSize] = {};
     bool matricesDirty = false;
 
+    // State objects last made current, and the fixed depth state of a reset.
+    const DeviceDepthState* currentDepth = nullptr;
+    const DeviceStencilState* currentStencil = nullptr;
+    const DeviceBlendState* currentBlend = nullptr;
+    const DeviceRasterState* currentRaster = nullptr;
+    const DeviceDepthState* defaultDepthState = nullptr;
+    int stencilRef = 0;
+
     void ResetTextureUnits();
 };
 
@@ -34,3 +48,12 @@ struct GLESDeviceState
 void SetTextureGLES(ApiLayerGLES& api, GLESDeviceState& state, GLuint texture, GLenum target, int unit, int32_t samplerWord);
 // Makes every unit holding the texture re-bind next time.
 void ForgetTextureGLES(GLESDeviceState& state, GLuint texture);
+
+// Makes the program current (re-binding it when the driver needs that), sets its patch
+// vertices and clip distances and marks the built-in matrices dirty.
+void SetShaderProgramGLES(ApiLayerGLES& api, GLESDeviceState& state, GLuint program, bool hasTessellation, int patchVertices, uint32_t clipMask);
+// Re-synchronises the layer with the driver for the context and makes the reset blend,
+// stencil and raster states and the default depth state (made on first use) current.
+void InvalidateDeviceStateGLES(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, const GLESContextRecord& context);
+// Forgets the texture-unit table as well, then invalidates.
+void ResetDeviceStateGLES(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, const GLESContextRecord& context);
