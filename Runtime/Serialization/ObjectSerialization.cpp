@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptInstanceRange.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -35,6 +36,10 @@ void BuildTypeTreeForObject(Object& object, TypeTree& tree, int options)
     const TypeRecord* type = object.GetTypeInfo();
     const int32_t size = type != nullptr && type->size > 0 ? type->size : 0;
     TypeTreeTransfer transfer(tree, options, &object, size);
+    // Fields of a hosted script instance get offsets into that instance, bit 31 set.
+    const ScriptInstanceRange script = GetScriptInstanceRange(object);
+    if (script.instance != nullptr)
+        transfer.SetScriptData(script.instance, script.size);
     transfer.BeginField("Base", type != nullptr ? type->className : "Object", &object, 0);
     object.BuildTypeTree(transfer);
     transfer.EndField();

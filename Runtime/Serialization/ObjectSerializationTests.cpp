@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/ScriptInstanceRange.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -69,11 +70,58 @@ public:
 };
 TypeRecord TestOther::s_Type;
 
+// An object hosting a script instance that lives outside the object (one shared instance).
+struct TestScriptFields
+{
+    int32_t hp = 40;
+    float speed = 2.5f;
+};
+
+class TestScripted : public NamedObject
+{
+public:
+    TestScripted(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void BuildTypeTree(TypeTreeTransfer& transfer) override
+    {
+        NamedObject::BuildTypeTree(transfer);
+        transfer.TransferBasic("m_Enabled", "UInt8", &enabled, 1);
+        transfer.TransferBasic("hp", "int", &s_Script.hp, 4);
+        transfer.TransferBasic("speed", "float", &s_Script.speed, 4);
+    }
+
+    uint8_t enabled = 1;
+    static TestScriptFields s_Script;
+    static int32_t s_InstanceSize;
+};
+TypeRecord TestScripted::s_Type;
+TestScriptFields TestScripted::s_Script;
+int32_t TestScripted::s_InstanceSize = sizeof(TestScriptFields);
+
+ScriptInstanceRange TestScriptInstance(Object& object)
+{
+    ScriptInstanceRange range;
+    if (object.Is<TestScripted>())
+    {
+        range.instance = &TestScripted::s_Script;
+        range.size = TestScripted::s_InstanceSize;
+    }
+    return range;
+}
+
 class ObjectSerializationTest : public ObjectModelTest
 {
 protected:
+    void TearDown() override
+    {
+        SetScriptInstanceRangeHook(nullptr);
+        ObjectModelTest::TearDown();
+    }
     void RegisterTestClasses() override
     {
+        RegisterObjectClass({&TestScripted::s_Type, NamedObject::GetTypeStatic(), "TestScripted", "", "Core", 100952, sizeof(TestScripted), &ProduceObjectOfType<TestScripted>});
         RegisterObjectClass({&TestHero::s_Type, NamedObject::GetTypeStatic(), "TestHero", "", "Core", 100950, sizeof(TestHero), &ProduceObjectOfType<TestHero>});
         RegisterObjectClass({&TestOther::s_Type, NamedObject::GetTypeStatic(), "TestOther", "", "Core", 100951, sizeof(TestOther), &ProduceObjectOfType<TestOther>});
     }
@@ -140,6 +188,40 @@ TEST_F(ObjectSerializationTest, TypeTreeOfAnObject)
     EXPECT_STREQ("PPtr<Object>", root.FindChildByPath("m_Parent").GetTypeName());
     EXPECT_EQ(-1, root.GetNode().m_ByteSize);
     Object::DestroyPersistentAware(hero);
+}
+
+TEST_F(ObjectSerializationTest, ScriptInstanceFieldsGetOffsetsIntoTheInstance)
+{
+    TestScripted* scripted = NewObject<TestScripted>();
+    TestHero* hero = NewObject<TestHero>();
+    const int32_t scriptBit = static_cast<int32_t>(0x80000000u);
+    struct Case { bool hook; int32_t instanceSize; int32_t hpOffset; int32_t speedOffset; };
+    const Case cases[] = {
+        {false, 8, -1, -1},
+        {true, 8, scriptBit | 0, scriptBit | 4},
+        {true, 4, scriptBit | 0, -1}, // the range ends at the instance size
+        {true, 0, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SetScriptInstanceRangeHook(c.hook ? &TestScriptInstance : nullptr);
+        TestScripted::s_InstanceSize = c.instanceSize;
+        TypeTree tree;
+        BuildTypeTreeForObject(*scripted, tree, 0);
+        const TypeTreeIterator root = tree.Root();
+        EXPECT_EQ(c.hpOffset, tree.GetByteOffset(root.FindChildByPath("hp"))) << c.hook << " " << c.instanceSize;
+        EXPECT_EQ(c.speedOffset, tree.GetByteOffset(root.FindChildByPath("speed"))) << c.hook << " " << c.instanceSize;
+        const int32_t enabledOffset = static_cast<int32_t>(&scripted->enabled - reinterpret_cast<uint8_t*>(scripted));
+        EXPECT_EQ(enabledOffset, tree.GetByteOffset(root.FindChildByPath("m_Enabled")));
+
+        // Objects the hook answers nothing for keep their own offsets only.
+        TypeTree heroTree;
+        BuildTypeTreeForObject(*hero, heroTree, 0);
+        EXPECT_GE(heroTree.GetByteOffset(heroTree.Root().FindChildByPath("m_Level")), 0);
+    }
+    TestScripted::s_InstanceSize = sizeof(TestScriptFields);
+    Object::DestroyPersistentAware(hero);
+    Object::DestroyPersistentAware(scripted);
 }
 
 TEST_F(ObjectSerializationTest, HierarchyCollectionFollowsOnlyHierarchyReferencesAndStopsOnCycles)
