@@ -1,0 +1,62 @@
+// Registers the RectTransform class: its systems, its player-loop step, its handler
+// of the before-parent-changed message and its messages.
+
+#include "Runtime/Transform/RectTransformRegistration.h"
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/TransformRegistration.h"
+
+namespace
+{
+struct RectTransformMessages
+{
+    EngineMessage removed{"OnRectTransformRemoved", EngineMessage::kSendToScripts};
+    EngineMessage dimensionsChange{"OnRectTransformDimensionsChange", EngineMessage::kSendToScripts};
+};
+RectTransformMessages* s_Messages = nullptr;
+
+void OnBeforeParentChanged(Object*, int32_t, const void*)
+{
+    UI::RectTransform::UpdateAllRectTransforms();
+}
+
+void InitializeRectTransformClass()
+{
+    UI::RectTransform::InitializeClass();
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateRectTransform, &UI::RectTransform::UpdateAllRectTransforms);
+    if (TransformMessagesDefined())
+        GetMessageDispatchTable().RegisterHandler(UI::RectTransform::GetTypeStatic(), GetBeforeTransformParentChangedMessage(), &OnBeforeParentChanged,
+                                                  nullptr);
+}
+
+void CleanupRectTransformClass()
+{
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateRectTransform, nullptr);
+    UI::RectTransform::CleanupClass();
+}
+} // namespace
+
+void RegisterRectTransformClasses()
+{
+    if (s_Messages == nullptr)
+        s_Messages = NuvroNew<RectTransformMessages>(kMemBaseObject);
+    RegisterObjectClass({&UI::RectTransform::s_Type, Transform::GetTypeStatic(), "RectTransform", "UI", "Core", 224, sizeof(UI::RectTransform),
+                         &ProduceObjectOfType<UI::RectTransform>, &InitializeRectTransformClass, nullptr, &CleanupRectTransformClass});
+}
+
+void UnregisterRectTransformMessages()
+{
+    if (s_Messages == nullptr)
+        return;
+    NuvroDelete(s_Messages, kMemBaseObject);
+    s_Messages = nullptr;
+}
+
+bool RectTransformMessagesDefined() { return s_Messages != nullptr; }
+const EngineMessage& GetRectTransformRemovedMessage() { return s_Messages->removed; }
+const EngineMessage& GetRectTransformDimensionsChangeMessage() { return s_Messages->dimensionsChange; }

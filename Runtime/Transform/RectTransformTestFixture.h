@@ -1,0 +1,114 @@
+#pragma once
+// Test support: an object model with game objects, transforms and rect transforms
+// registered, both transform dispatches, and a record of the rect-transform messages
+// ("<message>@<game object name>") in the order they arrived.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/RectTransformRegistration.h"
+#include "Runtime/Transform/TransformRegistration.h"
+#include "Runtime/Transform/TransformTestSupport.h"
+
+class RectTransformTest : public ObjectModelTest
+{
+protected:
+    static std::vector<std::string>& Messages()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static int& ReapplyCount()
+    {
+        static int count = 0;
+        return count;
+    }
+
+    void RegisterTestClasses() override
+    {
+        RegisterGameObjectClasses();
+        RegisterTransformClasses();
+        RegisterRectTransformClasses();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        MessageDispatchTable& table = GetMessageDispatchTable();
+        table.Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        table.RegisterHandler(Transform::GetTypeStatic(), GetRectTransformDimensionsChangeMessage(), &Record, nullptr);
+        table.RegisterHandler(Transform::GetTypeStatic(), GetRectTransformRemovedMessage(), &Record, nullptr);
+        table.Build();
+        Messages().clear();
+        ReapplyCount() = 0;
+        SetRectTransformReapplyDrivenHook([](UI::RectTransform&) { ++ReapplyCount(); });
+    }
+    void TearDown() override
+    {
+        SetRectTransformReapplyDrivenHook(nullptr);
+        for (auto& transform : m_Transforms)
+            if (transform->GetParent() == nullptr)
+                transform->CleanupBeforeDestroy();
+        m_Transforms.clear();
+        m_GameObjects.clear();
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        UnregisterGameObjectMessages();
+        UnregisterTransformMessages();
+        UnregisterRectTransformMessages();
+        Messages().clear();
+        ObjectModelTest::TearDown();
+    }
+
+    static void Record(Object* receiver, int32_t messageIndex, const void*)
+    {
+        auto* transform = static_cast<Transform*>(receiver);
+        Messages().push_back(std::string(MessageDispatchTable::GetMessage(messageIndex)->name) + "@" + transform->GetGameObjectName());
+    }
+
+    // A named game object holding a transform of type T, linked under father.
+    template<typename T>
+    T* Make(const char* name, Transform* father = nullptr)
+    {
+        m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+        GameObject* go = m_GameObjects.back().get();
+        go->SetName(name);
+        m_Transforms.push_back(std::make_unique<T>(kMemTransform, 0));
+        T* transform = static_cast<T*>(m_Transforms.back().get());
+        transform->ResetToDefaults();
+        transform->SetInstanceID(static_cast<int32_t>(m_Transforms.size()) * 2);
+        go->SetTypeIndexFromTypeInfo();
+        transform->SetTypeIndexFromTypeInfo();
+        go->AttachComponentNoNotify(transform);
+        go->UpdateSupportedMessages();
+        if (father != nullptr)
+        {
+            transform->SetParentInternal(father);
+            father->GetChildrenInternal().push_back(transform);
+        }
+        return transform;
+    }
+    UI::RectTransform* MakeRect(const char* name, Transform* father = nullptr) { return Make<UI::RectTransform>(name, father); }
+
+    // A root rect transform whose rectangle is (0, 0, width, height).
+    UI::RectTransform* MakeCanvas(const char* name, float width, float height)
+    {
+        UI::RectTransform* canvas = MakeRect(name);
+        canvas->SetPivot(Vector2f(0, 0));
+        canvas->SetSizeDelta(Vector2f(width, height));
+        Messages().clear();
+        return canvas;
+    }
+
+    ScopedTransformDispatches m_Dispatches;
+    std::vector<std::unique_ptr<GameObject>> m_GameObjects;
+    std::vector<std::unique_ptr<Transform>> m_Transforms;
+};
