@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/CacheReaderBase.h"
 #include "Runtime/Serialization/FileCacherRead.h"
+#include "Runtime/Serialization/ResourceImage.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/Word.h"
@@ -34,6 +35,42 @@ bool s_HasEngineVersionOverride = false;
 std::string s_BuildEngineVersion;
 
 std::unordered_map<int32_t, int32_t> s_FormerClassIDs;
+SerializedFileScriptHooks s_ScriptHooks;
+}
+
+const TypeRecord kFormerClassIDListAttribute = [] {
+    TypeRecord record;
+    record.className = "FormerClassIDListAttribute";
+    return record;
+}();
+const TypeRecord kFormerClassIDAttribute = [] {
+    TypeRecord record;
+    record.className = "FormerClassIDAttribute";
+    return record;
+}();
+
+void SetSerializedFileScriptHooks(const SerializedFileScriptHooks& hooks)
+{
+    s_ScriptHooks = hooks;
+}
+
+void ResetSerializedFileScriptHooks()
+{
+    s_ScriptHooks = SerializedFileScriptHooks();
+}
+
+bool IsScriptHostingClass(const TypeRecord* type)
+{
+    if (type == nullptr)
+        return false;
+    if (s_ScriptHooks.isScriptHostingClass != nullptr)
+        return s_ScriptHooks.isScriptHostingClass(type);
+    return type->persistentTypeID == kScriptBehaviourClassID;
+}
+
+bool GetScriptClassNameOfObject(Object* object, core::string& name)
+{
+    return object != nullptr && s_ScriptHooks.scriptClassName != nullptr && s_ScriptHooks.scriptClassName(object, name);
 }
 
 const char* GetSerializedFileEngineVersion()
@@ -58,6 +95,27 @@ void SetSerializedFileEngineVersion(const char* version)
 void InitializeClassIDRemapping()
 {
     s_FormerClassIDs.clear();
+    const TypeRegistry* registry = GetTypeRegistry();
+    if (registry == nullptr)
+        return;
+    for (uint32_t index = 0; index < registry->GetTypeCount(); ++index)
+    {
+        const TypeRecord* type = registry->GetTypeByRuntimeIndex(index);
+        if (type == nullptr)
+            continue;
+        for (uint64_t attribute = 0; attribute < type->attributeCount; ++attribute)
+        {
+            const TypeAttribute& entry = type->attributes[attribute];
+            if (entry.attributeType == &kFormerClassIDListAttribute && entry.value != nullptr)
+            {
+                const FormerClassIDList& list = *static_cast<const FormerClassIDList*>(entry.value);
+                for (uint32_t i = 0; i < list.count; ++i)
+                    AddFormerClassID(list.ids[i], type->persistentTypeID);
+            }
+            else if (entry.attributeType == &kFormerClassIDAttribute && entry.value != nullptr)
+                AddFormerClassID(*static_cast<const int32_t*>(entry.value), type->persistentTypeID);
+        }
+    }
 }
 
 void CleanupClassIDRemapping()
@@ -180,6 +238,20 @@ int32_t SerializedFile::InitializeRead(std::unique_ptr<CacheReaderBase> provider
 int32_t SerializedFile::InitializeRead(const core::string& path, uint64_t cacheSize, bool prefetch, uint32_t options, uint32_t readOffset, int64_t size)
 {
     return InitializeRead(std::make_unique<FileCacherRead>(m_Label, path, cacheSize, prefetch), options, readOffset, size);
+}
+
+int32_t SerializedFile::InitializeRead(const core::string& path, std::unique_ptr<ResourceImage> (&images)[kResourceImageCount], uint64_t cacheSize, bool prefetch,
+                                       uint32_t options, uint32_t readOffset, int64_t size)
+{
+    for (int index = 0; index < kResourceImageCount; ++index)
+        m_ResourceImages[index] = std::move(images[index]);
+    return InitializeRead(path, cacheSize, prefetch, options, readOffset, size);
+}
+
+std::unique_ptr<CacheReaderBase> SerializedFile::ExchangeProvider(std::unique_ptr<CacheReaderBase> provider)
+{
+    std::swap(provider, m_Provider);
+    return provider;
 }
 
 int32_t SerializedFile::ReadHeader()
@@ -561,7 +633,7 @@ void SerializedFile::ApplyClassRemapping()
     {
         const SerializedType& type = m_Types[size_t(object.typeIndex)];
         int32_t replacement = -1;
-        if (type.m_PersistentTypeID == -1 || type.m_PersistentTypeID == kScriptBehaviourClassID)
+        if (type.m_PersistentTypeID == -1 || type.m_PersistentTypeID == kScriptBehaviourClassID || IsScriptHostingClass(type.m_Type))
         {
             if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < m_ScriptTypes.size())
             {

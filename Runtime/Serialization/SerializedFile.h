@@ -19,6 +19,7 @@
 
 class CacheReaderBase;
 class Object;
+class ResourceImage;
 class TypeTree;
 struct TypeRecord;
 
@@ -39,6 +40,13 @@ enum : int32_t
 };
 
 inline constexpr uint64_t kMaxSerializedFileLength = 0xFFFFFFFEull;
+
+// Companion files held whole in memory: the file's path followed by ".resG" (0) or
+// ".res" (1); ".resS" (2) is streamed and never held.
+enum : int
+{
+    kResourceImageCount = 3,
+};
 
 struct SerializedType
 {
@@ -98,6 +106,10 @@ public:
     int32_t InitializeRead(std::unique_ptr<CacheReaderBase> provider, uint32_t options, uint32_t readOffset, int64_t size);
     // Opens the file through a block reader of cacheSize-byte blocks.
     int32_t InitializeRead(const core::string& path, uint64_t cacheSize, bool prefetch, uint32_t options, uint32_t readOffset, int64_t size);
+    // The same, taking ownership of the companion images (any may be null); the fast
+    // read hands them to the stream cursor.
+    int32_t InitializeRead(const core::string& path, std::unique_ptr<ResourceImage> (&images)[kResourceImageCount], uint64_t cacheSize, bool prefetch, uint32_t options,
+                           uint32_t readOffset, int64_t size);
     int32_t ReadHeader();
     bool ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t metadataLength, uint32_t dataEnd);
     int32_t FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex);
@@ -118,8 +130,19 @@ public:
     const std::vector<SerializedType>& GetTypes() const { return m_Types; }
     std::vector<SerializedType>& GetTypes() { return m_Types; }
     const std::vector<FileIdentifier>& GetExternals() const { return m_Externals; }
+    // A new external reference; its local file ID is the new count of externals.
+    void AddExternal(const FileIdentifier& external) { m_Externals.push_back(external); }
     const std::vector<ScriptTypeReference>& GetScriptTypes() const { return m_ScriptTypes; }
     CacheReaderBase* GetProvider() const { return m_Provider.get(); }
+    // Puts another provider over the same bytes in place and returns the previous one
+    // (whole-file loads read through larger blocks).
+    std::unique_ptr<CacheReaderBase> ExchangeProvider(std::unique_ptr<CacheReaderBase> provider);
+    ResourceImage* GetResourceImage(int index) const { return m_ResourceImages[index].get(); }
+
+    // Two flags that keep the file open through an unload of unused files; cleared at
+    // creation and set by the owners of the file's objects.
+    bool GetKeepFlag(int index) const { return m_KeepFlags[index] != 0; }
+    void SetKeepFlag(int index, bool keep) { m_KeepFlags[index] = keep ? 1 : 0; }
 
     bool IsBigEndian() const { return m_IsBigEndian != 0; }
     bool HasTypeTrees() const { return m_TypeTreesEnabled != 0; }
@@ -143,6 +166,8 @@ private:
     std::vector<ScriptTypeReference> m_ScriptTypes;
     std::vector<FileIdentifier> m_Externals;
     std::unique_ptr<CacheReaderBase> m_Provider;
+    std::unique_ptr<ResourceImage> m_ResourceImages[kResourceImageCount];
+    uint8_t m_KeepFlags[2] = {0, 0};
     core::string m_EngineVersion;
     uint32_t m_ReadOffset = 0;
     uint32_t m_Size = 0;
@@ -160,7 +185,34 @@ const char* GetSerializedFileEngineVersion();
 // Replaces it (null goes back to the build's own); tests set it and reset it.
 void SetSerializedFileEngineVersion(const char* version);
 
+// What the file reader needs of the script host. With no hooks only the script
+// behaviour class hosts scripts and no script is named in messages.
+struct SerializedFileScriptHooks
+{
+    // The class is registered with the attribute that gives access to its script data.
+    bool (*isScriptHostingClass)(const TypeRecord* type) = nullptr;
+    // The full class name of the object's loaded script ("Namespace.Class", or the
+    // class alone); false when it has none or it is not loaded.
+    bool (*scriptClassName)(Object* object, core::string& name) = nullptr;
+};
+void SetSerializedFileScriptHooks(const SerializedFileScriptHooks& hooks);
+void ResetSerializedFileScriptHooks();
+bool IsScriptHostingClass(const TypeRecord* type);
+bool GetScriptClassNameOfObject(Object* object, core::string& name);
+
+// Class attributes declaring the persistent IDs a class had before: the value of a
+// kFormerClassIDListAttribute entry points at a FormerClassIDList, that of a
+// kFormerClassIDAttribute entry at one int32_t.
+struct FormerClassIDList
+{
+    const int32_t* ids;
+    uint32_t count;
+};
+extern const TypeRecord kFormerClassIDListAttribute;
+extern const TypeRecord kFormerClassIDAttribute;
+
 // Former class IDs map to the current ones of the classes that declared them.
+// Initializing reads the attributes of every registered class.
 void InitializeClassIDRemapping();
 void CleanupClassIDRemapping();
 void AddFormerClassID(int32_t formerID, int32_t currentID);

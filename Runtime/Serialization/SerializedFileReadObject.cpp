@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/ResourceImage.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -22,15 +23,18 @@ constexpr uint32_t kAllHideFlags = 63;
 
 void SerializedFile::ReportLayoutMismatch(const TypeRecord* type, int32_t expected, int32_t read, Object* object)
 {
-    (void)object;
     if (type == nullptr)
         ErrorString(FormatString("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)", read, expected).c_str());
-    else if (type->persistentTypeID == kScriptBehaviourClassID)
-        // The script host does not yet name the object's script here.
+    else if (type->persistentTypeID == kScriptBehaviourClassID || IsScriptHostingClass(type))
+    {
+        core::string scriptName;
+        const core::string script = GetScriptClassNameOfObject(object, scriptName) ? FormatString("probably %s?", scriptName.c_str())
+                                                                                    : core::string("script unknown or not yet loaded");
         ErrorString(FormatString("A scripted object (%s) has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
                                  "Did you #ifdef NUVRO_EDITOR a section of your serialized properties in any of your scripts?",
-                                 "script unknown or not yet loaded", read, expected)
+                                 script.c_str(), read, expected)
                         .c_str());
+    }
     else if (type->factory != nullptr)
         ErrorString(FormatString("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)", type->className, read, expected).c_str());
     else
@@ -83,6 +87,8 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
     {
         StreamReadTransfer transfer(*m_Provider, start, size, options);
         transfer.SetMemLabel(object.GetMemoryLabel());
+        ResourceImage* images[kResourceImageCount] = {m_ResourceImages[0].get(), m_ResourceImages[1].get(), m_ResourceImages[2].get()};
+        transfer.GetCachedReader().SetResourceImages(images);
         object.ReadFromStream(transfer);
         const uint64_t read = transfer.End();
         if (read != size)

@@ -1,0 +1,966 @@
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/File/PathNameUtility.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/FileCacherRead.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
+#include "Runtime/Serialization/ResourceImage.h"
+#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFileLoadResult.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int kLoadModePersistentManager = 1;
+
+PathNamePersistentManager* s_Manager = nullptr;
+PersistentManagerScriptHooks s_ScriptHooks;
+
+// Takes a mutex unless the caller already holds it; releases only what it took.
+class ScopedLock
+{
+public:
+    ScopedLock(Mutex& mutex, bool alreadyHeld) : m_Mutex(alreadyHeld ? nullptr : &mutex)
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Lock();
+    }
+    ~ScopedLock() { Release(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+    void Release()
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Unlock();
+        m_Mutex = nullptr;
+    }
+    bool Took() const { return m_Mutex != nullptr; }
+
+private:
+    Mutex* m_Mutex;
+};
+
+core::string ToLowerAsciiCopy(const char* path)
+{
+    core::string lowered(path);
+    for (size_t i = 0; i < lowered.size(); ++i)
+        lowered[i] = ToLowerASCII(lowered[i]);
+    return lowered;
+}
+
+bool IsBuiltinResourcePath(const core::string& path)
+{
+    return StrICmp(path.c_str(), kDefaultResourcesPath) == 0 || StrICmp(path.c_str(), kEditorResourcesPath) == 0;
+}
+
+// The live registered object of the ID, looked up under the registry lock.
+Object* FindRegisteredObject(int32_t instanceID)
+{
+    if (instanceID == 0 || !IsObjectModelInitialized())
+        return nullptr;
+    InstanceIDMap::Lock();
+    Object* object = Object::IDToPointer(instanceID);
+    InstanceIDMap::Unlock();
+    return object;
+}
+} // namespace
+
+void LoadProgress::Step(Object* object)
+{
+    done = std::min(done + 1.0f, total);
+    if (progress != nullptr)
+        *progress = total == 0.0f ? 1.0f : done * scale / total;
+    if (object == nullptr)
+        return;
+    for (const auto& [callback, userData] : callbacks)
+        callback(object, userData);
+}
+
+void SetPersistentManagerScriptHooks(const PersistentManagerScriptHooks& hooks)
+{
+    s_ScriptHooks = hooks;
+}
+
+void ResetPersistentManagerScriptHooks()
+{
+    s_ScriptHooks = PersistentManagerScriptHooks();
+}
+
+bool PathNamePersistentManager::CaseInsensitiveLess::operator()(const core::string& a, const core::string& b) const
+{
+    return StrICmp(a.c_str(), b.c_str()) < 0;
+}
+
+PathNamePersistentManager::PathNamePersistentManager(MemLabelId label)
+    : m_Label(label)
+    , m_Remapper(std::make_unique<Remapper>())
+    , m_Pending(label)
+{
+}
+
+PathNamePersistentManager::~PathNamePersistentManager()
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    for (FileSlot& slot : m_Files)
+    {
+        if (slot.file != nullptr)
+            slot.file->Release();
+        slot.file = nullptr;
+        slot.destroyedPathIDs.reset();
+    }
+    // Objects produced but never integrated belong to nobody else.
+    if (IsObjectModelInitialized())
+        for (auto& entry : m_Pending)
+            Object::DestroyUnregistered(entry.second.object);
+    m_Pending.clear();
+    m_Remapper.reset();
+}
+
+// ---- Path registry ----------------------------------------------------------
+
+int32_t PathNamePersistentManager::InsertPathName(const char* path, bool create)
+{
+    if (path == nullptr)
+        return -1;
+    Mutex::AutoLock lock(m_MainMutex);
+    const core::string lowered = ToLowerAsciiCopy(path);
+    auto found = m_PathToIndex.find(lowered);
+    if (found != m_PathToIndex.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int32_t index = int32_t(m_Paths.size());
+    m_Paths.emplace_back(path);
+    m_PathToIndex.emplace(lowered, index);
+    m_Files.emplace_back();
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+    return index;
+}
+
+core::string PathNamePersistentManager::PathIDToPathName(int32_t index)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    if (index < 0 || size_t(index) >= m_Paths.size())
+        return core::string();
+    return m_Paths[size_t(index)];
+}
+
+void PathNamePersistentManager::SetPathRemap(const char* from, const char* to)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    if (to == nullptr || to[0] == 0)
+        m_PathRemaps.erase(core::string(from));
+    else
+        m_PathRemaps[core::string(from)] = core::string(to);
+}
+
+void PathNamePersistentManager::SetWriteNameSpace(int32_t fileIndex)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    m_WriteNameSpace = fileIndex;
+}
+
+SerializedFile* PathNamePersistentManager::FindSerializedFile(const char* path, int lockFlags)
+{
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    const int32_t index = InsertPathName(path, true);
+    return index >= 0 ? GetSerializedFile(index) : nullptr;
+}
+
+int32_t PathNamePersistentManager::GetLoadResult(int32_t fileIndex)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    return fileIndex >= 0 && size_t(fileIndex) < m_Files.size() ? m_Files[size_t(fileIndex)].loadResult : 0;
+}
+
+// ---- Name spaces ------------------------------------------------------------
+
+int32_t PathNamePersistentManager::FindInNameSpace(const NameSpace& space, int32_t key)
+{
+    auto found = std::lower_bound(space.begin(), space.end(), key, [](const std::pair<int32_t, int32_t>& entry, int32_t value) { return entry.first < value; });
+    return found != space.end() && found->first == key ? found->second : -1;
+}
+
+void PathNamePersistentManager::InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value)
+{
+    auto found = std::lower_bound(space.begin(), space.end(), key, [](const std::pair<int32_t, int32_t>& entry, int32_t wanted) { return entry.first < wanted; });
+    if (found != space.end() && found->first == key)
+        found->second = value;
+    else
+        space.insert(found, {key, value});
+}
+
+void PathNamePersistentManager::ClearNameSpaces(int32_t fileIndex)
+{
+    m_GlobalToLocal[size_t(fileIndex)].clear();
+    m_LocalToGlobal[size_t(fileIndex)].clear();
+}
+
+// ---- Opening files ----------------------------------------------------------
+
+SerializedFile* PathNamePersistentManager::GetSerializedFile(int32_t fileIndex)
+{
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
+        return nullptr;
+    if (m_Files[size_t(fileIndex)].file != nullptr)
+        return m_Files[size_t(fileIndex)].file;
+    const core::string registered = m_Paths[size_t(fileIndex)];
+    if (registered.empty())
+        return nullptr;
+    auto remap = m_PathRemaps.find(registered);
+    const core::string path = remap != m_PathRemaps.end() ? remap->second : PathToAbsolutePath(registered.c_str());
+    // A missing file is not an error here: callers see null and decide.
+    if (!IsFileCreated(path.c_str()))
+        return nullptr;
+
+    const uint32_t options = IsBuiltinResourcePath(registered) ? uint32_t(kSerializedFileIsBuiltinResources) : 0u;
+    std::unique_ptr<ResourceImage> images[kResourceImageCount];
+    static const char* const kHeldExtensions[] = {"resG", "res"};
+    for (int index = 0; index < 2; ++index)
+    {
+        const core::string companion = AppendPathNameExtension(path.c_str(), kHeldExtensions[index]);
+        if (IsFileCreated(companion.c_str()))
+            images[index] = std::make_unique<ResourceImage>(companion);
+    }
+    SerializedFile* file = new SerializedFile(kMemSerialization);
+    const int32_t result = file->InitializeRead(path, images, kOnDemandReadBlockSize, false, options, 0, -1);
+    m_Files[size_t(fileIndex)].loadResult = result;
+    if (result != SerializedFile::kSuccess)
+    {
+        const uint64_t length = file->GetProvider() != nullptr ? file->GetProvider()->GetFileLength() : 0;
+        ReportSerializedFileLoadResult(path.c_str(), length, result);
+        // The slot stays without a file, so the next request tries again.
+        file->Release();
+        return nullptr;
+    }
+
+    int64_t largest = 0;
+    for (const SerializedObjectInfo& info : file->GetObjects())
+        largest = std::max(largest, info.pathID);
+    m_Files[size_t(fileIndex)].highestPathID = std::max(m_Files[size_t(fileIndex)].highestPathID, largest);
+    m_Files[size_t(fileIndex)].file = file;
+
+    // Registering the externals may grow the slot arrays: index them afresh each time.
+    const std::vector<FileIdentifier>& externals = file->GetExternals();
+    for (size_t external = 0; external < externals.size(); ++external)
+    {
+        const int32_t global = InsertPathName(externals[external].pathName.c_str(), true);
+        const int32_t local = int32_t(external + 1);
+        InsertIntoNameSpace(m_GlobalToLocal[size_t(fileIndex)], global, local);
+        InsertIntoNameSpace(m_LocalToGlobal[size_t(fileIndex)], local, global);
+    }
+    InsertIntoNameSpace(m_GlobalToLocal[size_t(fileIndex)], fileIndex, 0);
+    InsertIntoNameSpace(m_LocalToGlobal[size_t(fileIndex)], 0, fileIndex);
+    return file;
+}
+
+bool PathNamePersistentManager::IsDestroyed(const FileSlot& slot, int64_t pathID) const
+{
+    return slot.destroyedPathIDs != nullptr && std::find(slot.destroyedPathIDs->begin(), slot.destroyedPathIDs->end(), pathID) != slot.destroyedPathIDs->end();
+}
+
+SerializedFile* PathNamePersistentManager::FileForObject(const PersistentObjectID& id)
+{
+    if (id.fileIndex < 0)
+        return nullptr;
+    SerializedFile* file = GetSerializedFile(id.fileIndex);
+    if (file == nullptr || file->FindObject(id.pathID) == nullptr || IsDestroyed(m_Files[size_t(id.fileIndex)], id.pathID))
+        return nullptr;
+    return file;
+}
+
+// ---- Identifiers ------------------------------------------------------------
+
+int32_t PathNamePersistentManager::GetInstanceIDFromPathAndPathID(const char* path, int64_t pathID)
+{
+    if (pathID == 0)
+        return 0;
+    Mutex::AutoLock lock(m_MainMutex);
+    const int32_t index = InsertPathName(path, true);
+    return index >= 0 ? m_Remapper->GetInstanceID(PersistentObjectID{index, pathID}) : 0;
+}
+
+void PathNamePersistentManager::LocalFileIDToInstanceID(int32_t localFileID, int64_t pathID, int32_t& instanceID, int lockFlags)
+{
+    instanceID = 0;
+    if (pathID == 0)
+        return;
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    if (m_LoadingFile < 0 || localFileID < 0)
+        return;
+    const int32_t global = localFileID == 0 ? m_LoadingFile : FindInNameSpace(m_LocalToGlobal[size_t(m_LoadingFile)], localFileID);
+    if (global < 0)
+        return;
+    instanceID = m_Remapper->GetInstanceID(PersistentObjectID{global, pathID});
+    if (m_LoadDependencies && instanceID != 0)
+    {
+        const bool took = lock.Took();
+        lock.Release();
+        ReadObjectThreaded(instanceID, took ? (lockFlags & ~kPersistentHoldsMainMutex) : lockFlags);
+    }
+}
+
+int32_t PathNamePersistentManager::FileAndPathIDToInstanceID(int32_t fileID, int64_t pathID)
+{
+    int32_t instanceID = 0;
+    LocalFileIDToInstanceID(fileID, pathID, instanceID, kPersistentLockNone);
+    return instanceID;
+}
+
+LocalSerializedObjectIdentifier PathNamePersistentManager::InstanceIDToLocalFileID(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return {};
+    Mutex::AutoLock lock(m_MainMutex);
+    PersistentObjectID id;
+    if (!m_Remapper->GetPersistentObjectID(instanceID, id) || m_WriteNameSpace < 0 || size_t(m_WriteNameSpace) >= m_Files.size())
+        return {};
+    NameSpace& globalToLocal = m_GlobalToLocal[size_t(m_WriteNameSpace)];
+    int32_t local = FindInNameSpace(globalToLocal, id.fileIndex);
+    if (local < 0)
+    {
+        NameSpace& localToGlobal = m_LocalToGlobal[size_t(m_WriteNameSpace)];
+        local = localToGlobal.empty() ? 1 : std::max(1, localToGlobal.back().first + 1);
+        if (SerializedFile* file = m_Files[size_t(m_WriteNameSpace)].file)
+        {
+            FileIdentifier external;
+            external.pathName = m_Paths[size_t(id.fileIndex)];
+            file->AddExternal(external);
+            local = int32_t(file->GetExternals().size());
+        }
+        InsertIntoNameSpace(globalToLocal, id.fileIndex, local);
+        InsertIntoNameSpace(localToGlobal, local, id.fileIndex);
+    }
+    return {local, id.pathID};
+}
+
+bool PathNamePersistentManager::InstanceIDToPersistentObjectID(int32_t instanceID, PersistentObjectID& id)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    return m_Remapper->GetPersistentObjectID(instanceID, id);
+}
+
+const TypeRecord* PathNamePersistentManager::GetStoredClass(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    PersistentObjectID id;
+    if (!m_Remapper->GetPersistentObjectID(instanceID, id))
+        return nullptr;
+    SerializedFile* file = FileForObject(id);
+    if (file == nullptr)
+        return nullptr;
+    return file->GetTypes()[size_t(file->FindObject(id.pathID)->typeIndex)].m_Type;
+}
+
+void PathNamePersistentManager::GetStoredClasses(const int32_t* instanceIDs, size_t count, std::vector<const TypeRecord*>& classes)
+{
+    std::vector<PersistentObjectID> ids;
+    GetStoredClassesAndIDs(instanceIDs, count, classes, ids);
+}
+
+void PathNamePersistentManager::GetStoredClassesAndIDs(const int32_t* instanceIDs, size_t count, std::vector<const TypeRecord*>& classes, std::vector<PersistentObjectID>& ids)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    classes.resize(count);
+    ids.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        m_Remapper->GetPersistentObjectID(instanceIDs[i], ids[i]);
+        classes[i] = GetStoredClass(instanceIDs[i]);
+    }
+}
+
+void PathNamePersistentManager::GetPathIDsAndClassesOfFile(const char* path, std::vector<std::pair<int64_t, const TypeRecord*>>& objects)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const int32_t index = InsertPathName(path, true);
+    SerializedFile* file = index >= 0 ? GetSerializedFile(index) : nullptr;
+    if (file == nullptr)
+        return;
+    const FileSlot& slot = m_Files[size_t(index)];
+    for (const SerializedObjectInfo& info : file->GetObjects())
+    {
+        const TypeRecord* type = file->GetTypes()[size_t(info.typeIndex)].m_Type;
+        if (type != nullptr && type->factory != nullptr && !IsDestroyed(slot, info.pathID))
+            objects.emplace_back(info.pathID, type);
+    }
+}
+
+void PathNamePersistentManager::GetPathIDsOfFile(const char* path, std::vector<int64_t>& pathIDs)
+{
+    std::vector<std::pair<int64_t, const TypeRecord*>> objects;
+    GetPathIDsAndClassesOfFile(path, objects);
+    for (const auto& object : objects)
+        pathIDs.push_back(object.first);
+}
+
+bool PathNamePersistentManager::IsObjectAvailable(int32_t instanceID)
+{
+    const TypeRecord* type = GetStoredClass(instanceID);
+    return type != nullptr && type->runtimeTypeIndex != kUnassignedRuntimeTypeIndex && !type->isAbstract;
+}
+
+void PathNamePersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    Object* live = FindRegisteredObject(instanceID);
+    if (live != nullptr && !live->IsPersistent())
+        return;
+    PersistentObjectID id;
+    if (m_Remapper->GetPersistentObjectID(instanceID, id))
+    {
+        if (mode == 1 && id.fileIndex >= 0 && size_t(id.fileIndex) < m_Files.size())
+        {
+            FileSlot& slot = m_Files[size_t(id.fileIndex)];
+            if (slot.destroyedPathIDs == nullptr)
+                slot.destroyedPathIDs = std::make_unique<std::vector<int64_t>>();
+            if (!IsDestroyed(slot, id.pathID))
+                slot.destroyedPathIDs->push_back(id.pathID);
+        }
+        m_Remapper->Remove(instanceID);
+    }
+    if (live != nullptr)
+        live->SetPersistent(false);
+}
+
+// ---- Producing and reading --------------------------------------------------
+
+Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID)
+{
+    const SerializedObjectInfo* info = file.FindObject(id.pathID);
+    if (info == nullptr)
+        return nullptr;
+    const SerializedType& type = file.GetTypes()[size_t(info->typeIndex)];
+    Object* object = type.m_Type != nullptr ? Object::Produce(nullptr, type.m_Type, instanceID, file.GetMemoryLabel(), kCreateObjectFromNonMainThread) : nullptr;
+    if (object == nullptr)
+    {
+        if (type.m_Type == nullptr)
+            ErrorString("Could not produce class with NULL type.");
+        else
+            ErrorString(FormatString("Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build even though it is needed. "
+                                     "Try disabling 'Strip Engine Code' in Player Settings.",
+                                     type.m_PersistentTypeID)
+                            .c_str());
+        return nullptr;
+    }
+
+    const std::vector<ScriptTypeReference>& scripts = file.GetScriptTypes();
+    if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < scripts.size() && s_ScriptHooks.isManagedObjectHost != nullptr &&
+        s_ScriptHooks.isManagedObjectHost(object))
+    {
+        const ScriptTypeReference& reference = scripts[size_t(type.m_ScriptTypeIndex)];
+        const int32_t savedLoadingFile = m_LoadingFile;
+        m_LoadingFile = id.fileIndex;
+        int32_t scriptID = 0;
+        LocalFileIDToInstanceID(reference.localFileIndex, reference.pathID, scriptID, kPersistentHoldsMainMutex);
+        m_LoadingFile = savedLoadingFile;
+
+        Object* script = nullptr;
+        {
+            Mutex::AutoLock integration(m_IntegrationMutex);
+            auto pending = m_Pending.find(scriptID);
+            script = pending != m_Pending.end() ? pending->second.object : FindRegisteredObject(scriptID);
+        }
+        if (script != nullptr && (s_ScriptHooks.isScript == nullptr || !s_ScriptHooks.isScript(script)))
+            script = nullptr;
+        if (s_ScriptHooks.attachScript != nullptr)
+            s_ScriptHooks.attachScript(object, scriptID, script);
+    }
+    return object;
+}
+
+Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    auto found = m_Pending.find(instanceID);
+    if (found != m_Pending.end())
+    {
+        if (requestLoad)
+            found->second.loadRequested = 1;
+        return found->second.object;
+    }
+    Object* object = ProduceObject(file, id, instanceID);
+    if (object == nullptr)
+        return nullptr;
+    PendingObject entry;
+    entry.instanceID = instanceID;
+    entry.object = object;
+    entry.loadRequested = requestLoad ? 1 : 0;
+    m_Pending.insert(instanceID, entry);
+    return object;
+}
+
+Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const PersistentObjectID& id, SerializedFile* file, bool persistent)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    if (file == nullptr)
+        file = FileForObject(id);
+    if (file == nullptr)
+        return nullptr;
+    Object* object = GetOrProducePendingObject(*file, id, instanceID, true);
+    if (object == nullptr)
+        return nullptr;
+
+    const TypeTree* storedTree = nullptr;
+    bool checkedRead = false;
+    const int32_t savedLoadingFile = m_LoadingFile;
+    m_LoadingFile = id.fileIndex;
+    file->ReadObject(id.pathID, kLoadModePersistentManager, persistent, &storedTree, &checkedRead, *object);
+    m_LoadingFile = savedLoadingFile;
+
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    object->ApplyQualitySettings();
+    auto found = m_Pending.find(instanceID);
+    if (found != m_Pending.end())
+    {
+        found->second.storedTree = storedTree;
+        found->second.readWithTypeTree = checkedRead ? 1 : 0;
+        found->second.completed = 1;
+    }
+    return object;
+}
+
+Object* PathNamePersistentManager::LoadObjectNoIntegrate(int32_t instanceID, int lockFlags)
+{
+    {
+        ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
+        auto found = m_Pending.find(instanceID);
+        if (found != m_Pending.end() && found->second.loadRequested)
+            return found->second.object;
+    }
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    PersistentObjectID id;
+    if (!m_Remapper->GetPersistentObjectID(instanceID, id))
+        return nullptr;
+    return LoadPendingObject(instanceID, id, nullptr, true);
+}
+
+Object* PathNamePersistentManager::ReadObject(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    // An object already loaded is never read a second time.
+    if (Object* live = FindRegisteredObject(instanceID))
+        return live;
+
+    Object* integrated = nullptr;
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        auto found = m_Pending.find(instanceID);
+        if (found != m_Pending.end() && found->second.completed)
+        {
+            integrated = found->second.object;
+            m_Pending.erase(found);
+            integrated->RegisterLocked();
+        }
+    }
+    if (integrated != nullptr)
+    {
+        LoadIntegrationQueue::IntegrateObject(integrated, kActivateAwakeFromLoad);
+        return integrated;
+    }
+
+    // A read on another thread holds this mutex until its batch is done.
+    Mutex::AutoLock lock(m_MainMutex);
+    if (m_LoadingFile != -1)
+    {
+        ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                    "(Constructors of C# classes may not load objects either. See stacktrace.)");
+        return nullptr;
+    }
+    Object* object = LoadObjectNoIntegrate(instanceID, kPersistentHoldsMainMutex);
+    if (object != nullptr)
+        LoadRemainingAndIntegrate(kPersistentHoldsMainMutex);
+    return object;
+}
+
+Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lockFlags)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    if (Object* live = FindRegisteredObject(instanceID))
+        return live;
+    {
+        ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
+        auto found = m_Pending.find(instanceID);
+        if (found != m_Pending.end())
+            return found->second.object;
+    }
+    PersistentObjectID id;
+    if (!m_Remapper->GetPersistentObjectID(instanceID, id))
+        return nullptr;
+    SerializedFile* file = FileForObject(id);
+    return file != nullptr ? GetOrProducePendingObject(*file, id, instanceID, false) : nullptr;
+}
+
+bool PathNamePersistentManager::IsPendingOrRegistered(int32_t instanceID)
+{
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        if (m_Pending.contains(instanceID))
+            return true;
+    }
+    return FindRegisteredObject(instanceID) != nullptr;
+}
+
+void PathNamePersistentManager::LoadRemainingPendingObjects(int lockFlags)
+{
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    std::vector<int32_t> instanceIDs;
+    instanceIDs.reserve(100);
+    std::vector<std::pair<PersistentObjectID, int32_t>> batch;
+    for (;;)
+    {
+        instanceIDs.clear();
+        {
+            Mutex::AutoLock integration(m_IntegrationMutex);
+            for (auto& entry : m_Pending)
+            {
+                if (entry.second.loadRequested)
+                    continue;
+                // Marked now, so an entry whose file has gone cannot bring the same
+                // round back forever.
+                entry.second.loadRequested = 1;
+                instanceIDs.push_back(entry.first);
+            }
+        }
+        if (instanceIDs.empty())
+            break;
+        batch.clear();
+        for (int32_t instanceID : instanceIDs)
+        {
+            PersistentObjectID id;
+            if (m_Remapper->GetPersistentObjectID(instanceID, id))
+                batch.emplace_back(id, instanceID);
+        }
+        std::sort(batch.begin(), batch.end());
+        for (const auto& [id, instanceID] : batch)
+            LoadPendingObject(instanceID, id, nullptr, true);
+    }
+}
+
+void PathNamePersistentManager::LoadRemainingAndIntegrate(int lockFlags)
+{
+    // The main mutex first, so that the integration mutex is never held while the
+    // main one is being waited for.
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    for (;;)
+    {
+        {
+            Mutex::AutoLock integration(m_IntegrationMutex);
+            if (m_Pending.empty())
+                break;
+        }
+        LoadRemainingPendingObjects(kPersistentHoldsMainMutex);
+        IntegrateAllPendingObjects();
+    }
+}
+
+// ---- Batch loads ------------------------------------------------------------
+
+void PathNamePersistentManager::LoadObjects(const int32_t* instanceIDs, int count, LoadProgress* progress, bool sort, int lockFlags)
+{
+    if (count <= 0 || instanceIDs == nullptr)
+        return;
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    std::vector<std::pair<PersistentObjectID, int32_t>> entries;
+    entries.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        int32_t instanceID = instanceIDs[i];
+        PersistentObjectID id;
+        if (instanceID != 0 && (IsPendingOrRegistered(instanceID) || !m_Remapper->GetPersistentObjectID(instanceID, id)))
+            instanceID = 0;
+        entries.emplace_back(instanceID != 0 ? id : PersistentObjectID(), instanceID);
+    }
+    if (sort)
+        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, instanceID] : entries)
+    {
+        Object* object = instanceID != 0 ? LoadPendingObject(instanceID, id, nullptr, true) : nullptr;
+        if (progress != nullptr)
+            progress->Step(object);
+    }
+    LoadRemainingPendingObjects(kPersistentHoldsMainMutex);
+}
+
+void PathNamePersistentManager::LoadObjects(const int32_t* instanceIDs, int count)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    LoadObjects(instanceIDs, count, nullptr, true, kPersistentHoldsMainMutex);
+    IntegrateAllPendingObjects();
+}
+
+bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64_t* pathIDs, int32_t* instanceIDs, int count, int flags, LoadProgress* progress, int lockFlags)
+{
+    ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
+    const bool savedLoadDependencies = m_LoadDependencies;
+    if (flags & kLoadFileDependencies)
+        m_LoadDependencies = true;
+
+    const int32_t fileIndex = InsertPathName(path, true);
+    SerializedFile* file = fileIndex >= 0 ? GetSerializedFile(fileIndex) : nullptr;
+    if (file == nullptr)
+    {
+        m_LoadDependencies = savedLoadDependencies;
+        return false;
+    }
+    // Kept alive through callbacks that might close it.
+    file->Retain();
+
+    // Whole files are read front to back through large blocks.
+    std::unique_ptr<CacheReaderBase> ownReader = file->ExchangeProvider(
+        std::make_unique<FileCacherRead>(file->GetMemoryLabel(), file->GetProvider()->GetPathName(), kWholeFileReadBlockSize, false));
+
+    std::vector<int64_t> allPathIDs;
+    std::vector<int32_t> ownInstanceIDs;
+    if (count == -1)
+    {
+        for (const SerializedObjectInfo& info : file->GetObjects())
+        {
+            const TypeRecord* type = file->GetTypes()[size_t(info.typeIndex)].m_Type;
+            if (type != nullptr && type->factory != nullptr && !IsDestroyed(m_Files[size_t(fileIndex)], info.pathID))
+                allPathIDs.push_back(info.pathID);
+        }
+        pathIDs = allPathIDs.data();
+        count = int(allPathIDs.size());
+        if (progress != nullptr)
+            progress->total += float(count);
+        instanceIDs = nullptr;
+    }
+    if (count < 0)
+        count = 0;
+    if (instanceIDs == nullptr)
+    {
+        ownInstanceIDs.assign(size_t(count), 0);
+        instanceIDs = ownInstanceIDs.data();
+    }
+
+    bool preallocated = false;
+    if (flags & kLoadFilePreallocateIDs)
+    {
+        int64_t largest = 0;
+        for (int i = 0; i < count; ++i)
+            largest = std::max(largest, pathIDs[i]);
+        preallocated = m_Remapper->PreallocateRange(fileIndex, largest);
+        if (!preallocated)
+        {
+            // Refused with its error: nothing is loaded, and the caller learns it.
+            file->ExchangeProvider(std::move(ownReader));
+            file->Release();
+            m_LoadDependencies = savedLoadDependencies;
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const PersistentObjectID id{fileIndex, pathIDs[i]};
+        if (preallocated)
+            instanceIDs[i] = m_Remapper->GetInstanceID(id);
+        else
+        {
+            instanceIDs[i] = m_Remapper->GetInstanceID(id);
+            if (instanceIDs[i] != 0 && IsPendingOrRegistered(instanceIDs[i]))
+                instanceIDs[i] = 0;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        Object* object = instanceIDs[i] != 0 ? LoadPendingObject(instanceIDs[i], PersistentObjectID{fileIndex, pathIDs[i]}, file, !preallocated) : nullptr;
+        if (progress != nullptr)
+            progress->Step(object);
+    }
+    LoadRemainingPendingObjects(kPersistentHoldsMainMutex);
+    if (preallocated)
+        m_Remapper->ClearRange();
+
+    file->ExchangeProvider(std::move(ownReader));
+    file->Release();
+    m_LoadDependencies = savedLoadDependencies;
+    return true;
+}
+
+bool PathNamePersistentManager::LoadFileCompletelyAndIntegrate(const char* path)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const bool loaded = LoadFileCompletely(path, nullptr, nullptr, -1, 0, nullptr, kPersistentHoldsMainMutex);
+    IntegrateAllPendingObjects();
+    return loaded;
+}
+
+bool PathNamePersistentManager::ReloadFromDisk(Object* object)
+{
+    if (object == nullptr)
+        return false;
+    Mutex::AutoLock lock(m_MainMutex);
+    const int32_t instanceID = object->GetInstanceID();
+    PersistentObjectID id;
+    if (!m_Remapper->GetPersistentObjectID(instanceID, id))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", instanceID);
+        return false;
+    }
+    SerializedFile* file = FileForObject(id);
+    if (file == nullptr)
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", instanceID);
+        return false;
+    }
+    const int32_t savedLoadingFile = m_LoadingFile;
+    m_LoadingFile = id.fileIndex;
+    file->ReadObject(id.pathID, kLoadModePersistentManager, true, nullptr, nullptr, *object);
+    object->ApplyQualitySettings();
+    m_LoadingFile = savedLoadingFile;
+    LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);
+    LoadRemainingAndIntegrate(kPersistentHoldsMainMutex);
+    return true;
+}
+
+// ---- Integration ------------------------------------------------------------
+
+void PathNamePersistentManager::IntegrateAllPendingObjects()
+{
+    LoadIntegrationQueue queue(kMemTempAlloc);
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        for (auto& entry : m_Pending)
+            queue.Add(entry.second.object);
+        m_Pending.clear();
+    }
+    queue.RegisterAll();
+    queue.IntegrateAll(kActivateAwakeFromLoad);
+}
+
+bool PathNamePersistentManager::TryLockIntegration()
+{
+    return m_IntegrationMutex.TryLock();
+}
+
+void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID)
+{
+    Object* object = nullptr;
+    auto found = m_Pending.find(instanceID);
+    if (found != m_Pending.end() && found->second.completed)
+    {
+        object = found->second.object;
+        m_Pending.erase(found);
+        object->RegisterLocked();
+    }
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);
+}
+
+Object* PathNamePersistentManager::GetCompletedPendingObject(int32_t instanceID)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    auto found = m_Pending.find(instanceID);
+    return found != m_Pending.end() && found->second.completed ? found->second.object : nullptr;
+}
+
+void PathNamePersistentManager::ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags)
+{
+    ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
+    queue.Reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto found = m_Pending.find(instanceIDs[i]);
+        if (found == m_Pending.end())
+            continue;
+        queue.Add(found->second.object);
+        m_Pending.erase(found);
+    }
+}
+
+void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags)
+{
+    ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
+    LoadIntegrationQueue queue(kMemTempAlloc);
+    for (auto& entry : m_Pending)
+        queue.Add(entry.second.object);
+    for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
+        for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
+            instanceIDs.push_back(entry.instanceID);
+}
+
+size_t PathNamePersistentManager::GetPendingObjectCount()
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    return m_Pending.size();
+}
+
+// ---- Files ------------------------------------------------------------------
+
+void PathNamePersistentManager::UnloadUnusedFiles()
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    int unloaded = 0;
+    int kept = 0;
+    for (size_t index = 0; index < m_Files.size(); ++index)
+    {
+        FileSlot& slot = m_Files[index];
+        if (slot.file == nullptr)
+            continue;
+        if (slot.file->GetKeepFlag(0) || slot.file->GetKeepFlag(1) || (slot.destroyedPathIDs != nullptr && !slot.destroyedPathIDs->empty()))
+        {
+            ++kept;
+            continue;
+        }
+        slot.file->Release();
+        slot.file = nullptr;
+        slot.destroyedPathIDs.reset();
+        ClearNameSpaces(int32_t(index));
+        ++unloaded;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded, kept);
+}
+
+void PathNamePersistentManager::CloseFile(const char* path, bool forgetDestroyed)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index < 0)
+        return;
+    FileSlot& slot = m_Files[size_t(index)];
+    if (slot.file != nullptr)
+        slot.file->Release();
+    slot.file = nullptr;
+    if (forgetDestroyed)
+        slot.destroyedPathIDs.reset();
+    ClearNameSpaces(index);
+}
+
+// ---- The process-wide instance ----------------------------------------------
+
+void InitPersistentManager()
+{
+    if (s_Manager != nullptr)
+        return;
+    s_Manager = NuvroNew<PathNamePersistentManager>(kMemManager, kMemManager);
+    SetPersistentManager(s_Manager);
+    RegisterBuiltinTypeConverters();
+}
+
+void CleanupPersistentManager()
+{
+    if (s_Manager == nullptr)
+        return;
+    SetPersistentManager(nullptr);
+    NuvroDelete(s_Manager, kMemManager);
+    s_Manager = nullptr;
+}
+
+PathNamePersistentManager* GetPathNamePersistentManager()
+{
+    return s_Manager;
+}

@@ -1,0 +1,226 @@
+#pragma once
+// The persistent manager: the one place where objects stored in serialized files
+// become engine objects. Every file path gets a global file index (paths that differ
+// only in ASCII case share one), files open on demand, every stored object gets a
+// stable positive even instance ID, and objects are produced unregistered, read on
+// the loading thread into the pending table and registered and told that they were
+// loaded on the main thread.
+//
+// Locks, always taken in this order: the main mutex (files, name spaces, remapper,
+// path registry, remaps, the loading-file marker), the integration mutex (pending
+// table), then the object registry's lock. LockFlags tell an operation which of the
+// first two its caller already holds.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/Remapper.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/HashMap.h"
+
+class LoadIntegrationQueue;
+class Object;
+class SerializedFile;
+class TypeTree;
+struct TypeRecord;
+
+enum PersistentLockFlags : int
+{
+    kPersistentLockNone = 0,
+    kPersistentHoldsMainMutex = 1,
+    kPersistentHoldsIntegrationMutex = 2,
+};
+
+enum LoadFileCompletelyFlags : int
+{
+    // Instance IDs are computed from a range reserved for the file; the objects are
+    // loaded as not persistent and enter no remapper map.
+    kLoadFilePreallocateIDs = 1,
+    // Every reference converted while reading also produces and queues its object.
+    kLoadFileDependencies = 2,
+};
+
+// The built-in resource files, recognised ignoring ASCII case.
+inline constexpr const char* kDefaultResourcesPath = "library/nuvro default resources";
+inline constexpr const char* kEditorResourcesPath = "library/nuvro editor resources";
+
+// Block sizes of the file reader: files opened on demand, and whole-file loads.
+inline constexpr uint64_t kOnDemandReadBlockSize = 7168;
+inline constexpr uint64_t kWholeFileReadBlockSize = 1048576;
+
+// Progress of a batch load, given by its caller.
+struct LoadProgress
+{
+    typedef void (*ObjectLoadedCallback)(Object* object, void* userData);
+
+    float* progress = nullptr; // may be null
+    float scale = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+    std::vector<std::pair<ObjectLoadedCallback, void*>> callbacks;
+
+    // After each object of a batch; callbacks run only when an object was read.
+    void Step(Object* object);
+};
+
+// What the manager needs of the script host when it produces an object whose stored
+// type names a script. With no hooks, no object hosts a script.
+struct PersistentManagerScriptHooks
+{
+    // The object's class implements the managed-object host interface.
+    bool (*isManagedObjectHost)(Object* object) = nullptr;
+    // The object is a script asset.
+    bool (*isScript)(Object* object) = nullptr;
+    // Records the script's instance ID in the host's managed reference and creates the
+    // script instance for it.
+    void (*attachScript)(Object* host, int32_t scriptInstanceID, Object* script) = nullptr;
+};
+void SetPersistentManagerScriptHooks(const PersistentManagerScriptHooks& hooks);
+void ResetPersistentManagerScriptHooks();
+
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    explicit PathNamePersistentManager(MemLabelId label = kMemManager);
+    ~PathNamePersistentManager() override;
+    PathNamePersistentManager(const PathNamePersistentManager&) = delete;
+    PathNamePersistentManager& operator=(const PathNamePersistentManager&) = delete;
+
+    // Path registry. -1 for an unknown path when create is false.
+    int32_t InsertPathName(const char* path, bool create);
+    // The path as first registered; empty for an unknown index.
+    core::string PathIDToPathName(int32_t index);
+    // An empty target removes the remap.
+    void SetPathRemap(const char* from, const char* to);
+    // The open file of the path (opened on demand), else null.
+    SerializedFile* FindSerializedFile(const char* path, int lockFlags = kPersistentLockNone);
+
+    // Identifiers and instance IDs.
+    int32_t GetInstanceIDFromPathAndPathID(const char* path, int64_t pathID);
+    // Local file ID 0 is the file being read; others go through its external table.
+    void LocalFileIDToInstanceID(int32_t localFileID, int64_t pathID, int32_t& instanceID, int lockFlags);
+    LocalSerializedObjectIdentifier InstanceIDToLocalFileID(int32_t instanceID);
+    bool InstanceIDToPersistentObjectID(int32_t instanceID, PersistentObjectID& id);
+    // The class recorded in the file for the object, without loading it; else null.
+    const TypeRecord* GetStoredClass(int32_t instanceID);
+    void GetStoredClasses(const int32_t* instanceIDs, size_t count, std::vector<const TypeRecord*>& classes);
+    void GetStoredClassesAndIDs(const int32_t* instanceIDs, size_t count, std::vector<const TypeRecord*>& classes, std::vector<PersistentObjectID>& ids);
+    // Path IDs of the file's objects whose class can be produced, without destroyed ones.
+    void GetPathIDsOfFile(const char* path, std::vector<int64_t>& pathIDs);
+    void GetPathIDsAndClassesOfFile(const char* path, std::vector<std::pair<int64_t, const TypeRecord*>>& objects);
+    bool IsObjectAvailable(int32_t instanceID);
+    // Mode 1: the object is being destroyed and must not be loaded again.
+    void MakeObjectUnpersistent(int32_t instanceID, int mode) override;
+
+    // Loading.
+    Object* ReadObject(int32_t instanceID) override;
+    Object* ReadObjectThreaded(int32_t instanceID, int lockFlags);
+    Object* LoadObjectNoIntegrate(int32_t instanceID, int lockFlags);
+    void LoadObjects(const int32_t* instanceIDs, int count, LoadProgress* progress, bool sort, int lockFlags);
+    // Loads the listed objects of the file (all of them for count -1) into the pending
+    // table. False when the file cannot be opened.
+    bool LoadFileCompletely(const char* path, const int64_t* pathIDs, int32_t* instanceIDs, int count, int flags, LoadProgress* progress, int lockFlags);
+    bool LoadFileCompletelyAndIntegrate(const char* path);
+    void LoadRemainingPendingObjects(int lockFlags);
+    void LoadRemainingAndIntegrate(int lockFlags);
+    bool ReloadFromDisk(Object* object);
+
+    // Integration, on the main thread.
+    void IntegrateAllPendingObjects();
+    // True when the integration mutex was taken; IntegratePendingObject releases it.
+    bool TryLockIntegration();
+    void IntegratePendingObject(int32_t instanceID);
+    Object* GetCompletedPendingObject(int32_t instanceID);
+    void ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags);
+    // Appends the pending instance IDs in integration order, leaving them pending.
+    void CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags);
+    size_t GetPendingObjectCount();
+
+    // Files.
+    void UnloadUnusedFiles();
+    void CloseFile(const char* path, bool forgetDestroyed);
+    // Result of the last attempt to open the file of the index (0 before any).
+    int32_t GetLoadResult(int32_t fileIndex);
+
+    // The file whose name space converts references written for a file; -1 (none)
+    // writes every reference as (0, 0).
+    void SetWriteNameSpace(int32_t fileIndex);
+
+    Mutex& GetPathSetMutex() { return m_PathSetMutex; }
+    Remapper& GetRemapper() { return *m_Remapper; }
+
+    // The object model's interface.
+    Object* FindOrLoadObjectThreadSafe(int32_t instanceID, int lockFlags) override { return ReadObjectThreaded(instanceID, lockFlags); }
+    Object* FindLoadingObject(int32_t instanceID) override { return ReadObjectThreaded(instanceID, kPersistentLockNone); }
+    bool IsInstanceIDLoadable(int32_t instanceID) override { return IsObjectAvailable(instanceID); }
+    int32_t FileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) override;
+    LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(int32_t instanceID) override { return InstanceIDToLocalFileID(instanceID); }
+    int32_t GetInstanceIDFromPathAndFileID(const char* path, int64_t pathID) override { return GetInstanceIDFromPathAndPathID(path, pathID); }
+    // Loads and integrates.
+    void LoadObjects(const int32_t* instanceIDs, int count) override;
+    int32_t LoadFileCompletely(const char* path) override { return LoadFileCompletelyAndIntegrate(path) ? 0 : 1; }
+
+private:
+    struct FileSlot
+    {
+        SerializedFile* file = nullptr;
+        int64_t highestPathID = 0;
+        std::unique_ptr<std::vector<int64_t>> destroyedPathIDs;
+        int32_t loadResult = 0;
+    };
+    struct PendingObject
+    {
+        int32_t instanceID = 0;
+        const TypeTree* storedTree = nullptr;
+        Object* object = nullptr;
+        uint8_t readWithTypeTree = 0;
+        uint8_t completed = 0;
+        uint8_t loadRequested = 0;
+    };
+    // Sorted (key, value) pairs.
+    typedef std::vector<std::pair<int32_t, int32_t>> NameSpace;
+
+    struct CaseInsensitiveLess
+    {
+        bool operator()(const core::string& a, const core::string& b) const;
+    };
+
+    SerializedFile* GetSerializedFile(int32_t fileIndex);
+    SerializedFile* FileForObject(const PersistentObjectID& id);
+    bool IsDestroyed(const FileSlot& slot, int64_t pathID) const;
+    Object* ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID);
+    Object* GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
+    Object* LoadPendingObject(int32_t instanceID, const PersistentObjectID& id, SerializedFile* file, bool persistent);
+    bool IsPendingOrRegistered(int32_t instanceID);
+    void ClearNameSpaces(int32_t fileIndex);
+    static int32_t FindInNameSpace(const NameSpace& space, int32_t key);
+    static void InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value);
+
+    MemLabelId m_Label;
+    Mutex m_MainMutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_PathSetMutex;
+    std::vector<FileSlot> m_Files;
+    std::vector<NameSpace> m_GlobalToLocal;
+    std::vector<NameSpace> m_LocalToGlobal;
+    std::unique_ptr<Remapper> m_Remapper;
+    std::map<core::string, core::string, CaseInsensitiveLess> m_PathRemaps;
+    int32_t m_LoadingFile = -1;
+    int32_t m_WriteNameSpace = -1;
+    core::hash_map<int32_t, PendingObject> m_Pending;
+    bool m_LoadDependencies = false;
+    std::map<core::string, int32_t> m_PathToIndex;
+    std::vector<core::string> m_Paths;
+};
+
+// The process-wide manager: created at engine start without graphics, destroyed at
+// shut-down. Null before creation.
+void InitPersistentManager();
+void CleanupPersistentManager();
+PathNamePersistentManager* GetPathNamePersistentManager();
