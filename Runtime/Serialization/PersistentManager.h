@@ -1,8 +1,8 @@
 #pragma once
 // What the object model needs of the persistent manager, which maps objects to
-// their serialized files. Until the serialization module installs the real one,
-// GetPersistentManager() answers with a manager that knows no file: nothing loads,
-// every unknown reference is null.
+// their serialized files. Until InitPersistentManager installs the real one
+// (PathNamePersistentManager.h), GetPersistentManager() answers with a manager that
+// knows no file: nothing loads, every unknown reference is null.
 
 #include <cstdint>
 
@@ -30,7 +30,9 @@ public:
     virtual int32_t FileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) = 0;
     virtual LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(int32_t instanceID) = 0;
     virtual int32_t GetInstanceIDFromPathAndFileID(const char* path, int64_t localFileID) = 0;
+    // Loads the objects and integrates them.
     virtual void LoadObjects(const int32_t* instanceIDs, int count) = 0;
+    // Loads and integrates every object of the file; non-zero when it cannot be opened.
     virtual int32_t LoadFileCompletely(const char* path) = 0;
 };
 
