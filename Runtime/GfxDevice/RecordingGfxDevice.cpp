@@ -4,38 +4,6 @@
 
 #include "Runtime/Math/Color.h"
 
-RecordingGfxDevice::RecordingGfxDevice()
-{
-    m_MaxBufferedFrames = 1;
-}
-
-RecordingGfxDevice::~RecordingGfxDevice()
-{
-    ReleaseSharedGeometryResources();
-    while (GfxBuffer* buffer = GetFirstLinkedBuffer())
-    {
-        UnlinkBuffer(buffer);
-        delete buffer;
-    }
-    for (DeviceBlendState* state : m_BlendStates)
-        delete state;
-    for (DeviceDepthState* state : m_DepthStates)
-        delete state;
-    for (DeviceStencilState* state : m_StencilStates)
-        delete state;
-    for (DeviceRasterState* state : m_RasterStates)
-        delete state;
-}
-
-int RecordingGfxDevice::CountCalls(const char* name) const
-{
-    int count = 0;
-    for (const char* call : m_Calls)
-        if (std::strcmp(call, name) == 0)
-            ++count;
-    return count;
-}
-
 void RecordingGfxDevice::InvalidateState()
 {
     Record("InvalidateState"); GfxDevice::InvalidateState();
@@ -66,11 +34,6 @@ void RecordingGfxDevice::SetMaxBufferedFrames(int frameCount)
     Record("SetMaxBufferedFrames"); GfxDevice::SetMaxBufferedFrames(frameCount);
 }
 
-void RecordingGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
-{
-    Record("Clear"); m_LastClearFlags = clearFlags; m_LastClearColor[0] = color.r; m_LastClearColor[1] = color.g; m_LastClearColor[2] = color.b; m_LastClearColor[3] = color.a; m_LastClearDepth = depth; m_LastClearStencil = stencil;
-}
-
 void RecordingGfxDevice::SetInvertProjectionMatrix(bool enable)
 {
     Record("SetInvertProjectionMatrix"); GfxDevice::SetInvertProjectionMatrix(enable);
@@ -91,79 +54,9 @@ int RecordingGfxDevice::GetMinRenderNodesPerJob() const
     Record("GetMinRenderNodesPerJob"); return GfxDevice::GetMinRenderNodesPerJob();
 }
 
-DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
-{
-    Record("CreateBlendState"); return KeepState<DeviceBlendState>(m_BlendStates, state);
-}
-
-DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
-{
-    Record("CreateDepthState"); return KeepState<DeviceDepthState>(m_DepthStates, state);
-}
-
-DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
-{
-    Record("CreateStencilState"); return KeepState<DeviceStencilState>(m_StencilStates, state);
-}
-
-DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
-{
-    Record("CreateRasterState"); return KeepState<DeviceRasterState>(m_RasterStates, state);
-}
-
-void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)
-{
-    Record("SetBlendState"); (void)state;
-}
-
-void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
-{
-    Record("SetRasterState"); (void)state;
-}
-
-void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state)
-{
-    Record("SetDepthState"); (void)state;
-}
-
-void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    Record("SetStencilState"); (void)state; (void)stencilRef;
-}
-
 void RecordingGfxDevice::SetStencilRefBits(uint32_t bits)
 {
     Record("SetStencilRefBits"); GfxDevice::SetStencilRefBits(bits);
-}
-
-void RecordingGfxDevice::SetSRGBWrite(bool enable)
-{
-    Record("SetSRGBWrite"); m_SRGBWrite = enable;
-}
-
-bool RecordingGfxDevice::GetSRGBWrite()
-{
-    Record("GetSRGBWrite"); return m_SRGBWrite;
-}
-
-void RecordingGfxDevice::SetUserFlipWinding(bool enable)
-{
-    Record("SetUserFlipWinding"); m_UserFlipWinding = enable; m_StateChanged = true;
-}
-
-void RecordingGfxDevice::SetForceCullMode(int cullMode)
-{
-    Record("SetForceCullMode"); m_ForceCullMode = cullMode; m_StateChanged = true;
-}
-
-void RecordingGfxDevice::SetWireframe(bool wireframe)
-{
-    Record("SetWireframe"); m_Wireframe = wireframe;
-}
-
-bool RecordingGfxDevice::GetWireframe() const
-{
-    Record("GetWireframe"); return m_Wireframe;
 }
 
 void RecordingGfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
@@ -266,64 +159,14 @@ void RecordingGfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, boo
     Record("CalculateDeviceProjectionMatrix"); GfxDevice::CalculateDeviceProjectionMatrix(matrix, clipDepthMinusOneToOne, invertY);
 }
 
-void RecordingGfxDevice::SetObjectFlipWinding(bool enable)
-{
-    Record("SetObjectFlipWinding"); m_ObjectFlipWinding = enable;
-}
-
-void RecordingGfxDevice::SetViewport(const RectInt& rect)
-{
-    Record("SetViewport"); m_Viewport = rect;
-}
-
-RectInt RecordingGfxDevice::GetViewport() const
-{
-    Record("GetViewport"); return m_Viewport;
-}
-
 RectInt RecordingGfxDevice::GetEyeViewport(int eye) const
 {
     Record("GetEyeViewport"); return GfxDevice::GetEyeViewport(eye);
 }
 
-void RecordingGfxDevice::SetScissorRect(const RectInt& rect)
-{
-    Record("SetScissorRect"); m_Scissor = rect; m_ScissorEnabled = true;
-}
-
-void RecordingGfxDevice::DisableScissor()
-{
-    Record("DisableScissor"); m_ScissorEnabled = false;
-}
-
-bool RecordingGfxDevice::IsScissorEnabled() const
-{
-    Record("IsScissorEnabled"); return m_ScissorEnabled;
-}
-
-RectInt RecordingGfxDevice::GetScissorRect() const
-{
-    Record("GetScissorRect"); return m_Scissor;
-}
-
-void RecordingGfxDevice::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)
-{
-    Record("SetTextures"); (void)shaderStage; (void)count; (void)bindings;
-}
-
 void RecordingGfxDevice::SetSamplerBindings(int shaderStage, int count, const GfxSamplerBinding* bindings)
 {
     Record("SetSamplerBindings"); GfxDevice::SetSamplerBindings(shaderStage, count, bindings);
-}
-
-void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings)
-{
-    Record("SetTextureParams"); (void)texture; (void)dimension; (void)settings;
-}
-
-void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
-{
-    Record("SetShaderPropertiesCopied"); (void)properties;
 }
 
 void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
@@ -339,16 +182,6 @@ GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const uint8_t*
 void RecordingGfxDevice::SetShadersMainThread(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)
 {
     Record("SetShadersMainThread"); (void)programs; (void)localProperties; (void)globalProperties;
-}
-
-bool RecordingGfxDevice::IsShaderStageActive(int shaderStage) const
-{
-    Record("IsShaderStageActive"); (void)shaderStage; return false;
-}
-
-void RecordingGfxDevice::DestroySubProgram(SubProgram* subProgram)
-{
-    Record("DestroySubProgram"); (void)subProgram;
 }
 
 void RecordingGfxDevice::DestroyGpuProgram(GpuProgram* program)
@@ -376,16 +209,6 @@ void RecordingGfxDevice::SubmitConstantBufferData(ConstantBufferKey key, void* d
     Record("SubmitConstantBufferData"); GfxDevice::SubmitConstantBufferData(key, data, size);
 }
 
-GfxBuffer* RecordingGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
-{
-    Record("CreateBuffer"); RecordingGfxBuffer* buffer = new RecordingGfxBuffer(desc); LinkBuffer(buffer); ++m_LiveBufferCount; return buffer;
-}
-
-void RecordingGfxDevice::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
-{
-    Record("InitializeBuffer"); (void)flags; static_cast<RecordingGfxBuffer*>(buffer)->Assign(data);
-}
-
 GfxBuffer* RecordingGfxDevice::CreateDynamicVBOChunk(uint32_t target, size_t size)
 {
     Record("CreateDynamicVBOChunk"); return GfxDevice::CreateDynamicVBOChunk(target, size);
@@ -401,29 +224,9 @@ void* RecordingGfxDevice::MapDynamicVBOChunk(DynamicVBOChunk& chunk, size_t size
     Record("MapDynamicVBOChunk"); return GfxDevice::MapDynamicVBOChunk(chunk, size);
 }
 
-void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
-{
-    Record("UpdateBuffer"); (void)flags; static_cast<RecordingGfxBuffer*>(buffer)->Assign(data);
-}
-
 void RecordingGfxDevice::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int rangeCount, size_t spanStart, size_t spanEnd)
 {
     Record("UpdateBufferRanges"); GfxDevice::UpdateBufferRanges(buffer, ranges, rangeCount, spanStart, spanEnd);
-}
-
-void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
-{
-    Record("BeginBufferWrite"); (void)size; return static_cast<RecordingGfxBuffer*>(buffer)->Bytes() + offset;
-}
-
-void RecordingGfxDevice::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
-{
-    Record("EndBufferWrite"); (void)buffer; m_LastBytesWritten = bytesWritten;
-}
-
-void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
-{
-    Record("DeleteBuffer"); if (buffer == nullptr) return; UnlinkBuffer(buffer); --m_LiveBufferCount; delete buffer;
 }
 
 void RecordingGfxDevice::DrawBufferBatch(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
@@ -581,19 +384,9 @@ void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& handle)
     Record("DestroyRenderSurface"); GfxDevice::DestroyRenderSurface(handle);
 }
 
-void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
-{
-    Record("ResolveColorSurface"); (void)source; (void)destination;
-}
-
 void RecordingGfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
     Record("ResolveDepthIntoTexture"); GfxDevice::ResolveDepthIntoTexture(source, destination);
-}
-
-void RecordingGfxDevice::DiscardContents(RenderSurfaceHandle& handle)
-{
-    Record("DiscardContents"); (void)handle;
 }
 
 void RecordingGfxDevice::MarkActiveTargetsClean()
@@ -604,21 +397,6 @@ void RecordingGfxDevice::MarkActiveTargetsClean()
 void RecordingGfxDevice::MarkSurfaceClean(RenderSurfaceHandle handle)
 {
     Record("MarkSurfaceClean"); GfxDevice::MarkSurfaceClean(handle);
-}
-
-RenderSurfaceHandle RecordingGfxDevice::GetActiveRenderColorSurface(int index) const
-{
-    Record("GetActiveRenderColorSurface"); return RenderSurfaceHandle(index >= 0 && index < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index] : nullptr);
-}
-
-RenderSurfaceHandle RecordingGfxDevice::GetActiveRenderDepthSurface() const
-{
-    Record("GetActiveRenderDepthSurface"); return RenderSurfaceHandle(m_ActiveTargets.depth);
-}
-
-int RecordingGfxDevice::GetActiveRenderTargetCount() const
-{
-    Record("GetActiveRenderTargetCount"); return m_ActiveTargets.colorCount;
 }
 
 RenderSurfaceHandle RecordingGfxDevice::GetActiveRenderTargets(RenderSurfaceHandle* outColor) const
@@ -661,11 +439,6 @@ void RecordingGfxDevice::SetCurrentFrameData(const GfxFrameParameters* parameter
     Record("SetCurrentFrameData"); GfxDevice::SetCurrentFrameData(parameters);
 }
 
-size_t RecordingGfxDevice::GetRenderSurfaceRecordSize(bool colorSurface) const
-{
-    Record("GetRenderSurfaceRecordSize"); (void)colorSurface; return sizeof(RenderSurfaceBase);
-}
-
 RenderSurfaceBase* RecordingGfxDevice::AllocRenderSurface(bool colorSurface)
 {
     Record("AllocRenderSurface"); return GfxDevice::AllocRenderSurface(colorSurface);
@@ -674,16 +447,6 @@ RenderSurfaceBase* RecordingGfxDevice::AllocRenderSurface(bool colorSurface)
 void RecordingGfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
     Record("DeallocRenderSurface"); GfxDevice::DeallocRenderSurface(surface);
-}
-
-bool RecordingGfxDevice::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
-{
-    Record("CreateColorSurfacePlatform"); (void)surface; (void)format; return !m_FailSurfacePlatforms;
-}
-
-bool RecordingGfxDevice::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
-{
-    Record("CreateDepthSurfacePlatform"); (void)surface; (void)format; return !m_FailSurfacePlatforms;
 }
 
 void RecordingGfxDevice::SetColorSurfaceOption(RenderSurfaceBase* surface, int option, int value)
@@ -709,11 +472,6 @@ void RecordingGfxDevice::SetDepthSurfaceClearParams(RenderSurfaceBase* surface, 
 void RecordingGfxDevice::ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale)
 {
     Record("ScaleRenderSurface"); GfxDevice::ScaleRenderSurface(surface, widthScale, heightScale);
-}
-
-void RecordingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
-{
-    Record("DestroyRenderSurfacePlatform"); (void)surface;
 }
 
 void RecordingGfxDevice::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
@@ -761,31 +519,6 @@ void RecordingGfxDevice::UnregisterNativeTexture(TextureID texture)
     Record("UnregisterNativeTexture"); GfxDevice::UnregisterNativeTexture(texture);
 }
 
-void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format)
-{
-    Record("UploadTextureSubData2D"); (void)texture; (void)data; (void)dataSize; (void)mipLevel; (void)x; (void)y; (void)width; (void)height; (void)format;
-}
-
-void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
-{
-    Record("UploadTexture2D"); (void)texture; (void)dimension; (void)data; (void)dataSize; (void)width; (void)height; (void)format; (void)mipCount; (void)uploadFlags;
-}
-
-void RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
-{
-    Record("UploadTextureCube"); (void)texture; (void)data; (void)faceDataSize; (void)size; (void)format; (void)mipCount; (void)uploadFlags;
-}
-
-void RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
-{
-    Record("UploadTexture3D"); (void)texture; (void)data; (void)dataSize; (void)width; (void)height; (void)depth; (void)format; (void)mipCount; (void)uploadFlags;
-}
-
-void RecordingGfxDevice::DeleteTexture(TextureID texture)
-{
-    Record("DeleteTexture"); (void)texture;
-}
-
 void RecordingGfxDevice::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
     Record("UploadTexture2DArray"); GfxDevice::UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, uploadFlags);
@@ -826,34 +559,14 @@ void RecordingGfxDevice::UploadSparseTextureTile(TextureID texture, int tileX, i
     Record("UploadSparseTextureTile"); GfxDevice::UploadSparseTextureTile(texture, tileX, tileY, mip, data, dataSize, dataPitch);
 }
 
-bool RecordingGfxDevice::ShouldPresentAfterDraw() const
-{
-    Record("ShouldPresentAfterDraw"); return false;
-}
-
 void RecordingGfxDevice::SubmitPendingCommands()
 {
     Record("SubmitPendingCommands"); GfxDevice::SubmitPendingCommands();
 }
 
-void RecordingGfxDevice::BeginFrame()
-{
-    Record("BeginFrame");
-}
-
-void RecordingGfxDevice::EndFrame()
-{
-    Record("EndFrame");
-}
-
 void RecordingGfxDevice::InvokeDeviceCallback(GfxDeviceCallback callback)
 {
     Record("InvokeDeviceCallback"); GfxDevice::InvokeDeviceCallback(callback);
-}
-
-void RecordingGfxDevice::PresentFrame()
-{
-    Record("PresentFrame");
 }
 
 void RecordingGfxDevice::RequestPresent(int presentArgument)
@@ -874,11 +587,6 @@ bool RecordingGfxDevice::HandleInvalidState()
 void RecordingGfxDevice::Flush()
 {
     Record("Flush"); GfxDevice::Flush();
-}
-
-void RecordingGfxDevice::Finish()
-{
-    Record("Finish");
 }
 
 uint32_t RecordingGfxDevice::InsertCPUFence()
@@ -939,26 +647,6 @@ void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type, int secondArgumen
 void RecordingGfxDevice::ImmediateEnd()
 {
     Record("ImmediateEnd"); GfxDevice::ImmediateEnd();
-}
-
-bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
-{
-    Record("ReadbackImage"); (void)image; (void)left; (void)bottom; (void)width; (void)height; (void)destinationX; (void)destinationY; return false;
-}
-
-bool RecordingGfxDevice::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)
-{
-    Record("ReadPixelsIntoImage"); (void)image; (void)left; (void)bottom; (void)width; (void)height; return false;
-}
-
-void RecordingGfxDevice::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height)
-{
-    Record("GrabIntoRenderSurface"); (void)surface; (void)x; (void)y; (void)width; (void)height;
-}
-
-void RecordingGfxDevice::BeforeDrawCall()
-{
-    Record("BeforeDrawCall");
 }
 
 void RecordingGfxDevice::AfterDrawCall()
@@ -1339,11 +1027,6 @@ void RecordingGfxDevice::EndGpuSample(GpuSampleRecord* sample)
 void RecordingGfxDevice::InvokeRegisteredCallbacks()
 {
     Record("InvokeRegisteredCallbacks"); GfxDevice::InvokeRegisteredCallbacks();
-}
-
-void RecordingGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
-{
-    Record("SetRenderTargets"); m_ActiveTargets = setup; ++m_SetRenderTargetsCount;
 }
 
 bool RecordingGfxDevice::IsGpuSampleComplete(GpuSampleRecord* sample)

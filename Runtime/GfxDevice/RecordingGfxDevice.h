@@ -4,48 +4,15 @@
 // targets, buffers in memory) and otherwise runs the shared default bodies. Later
 // subsystems' tests use it wherever a device is needed.
 
-#include <cstring>
-#include <vector>
+#include "Runtime/GfxDevice/RecordingGfxDeviceBase.h"
 
-#include "Runtime/GfxDevice/GfxBuffer.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-
-class RecordingGfxBuffer : public GfxBuffer
+class RecordingGfxDevice : public RecordingDeviceBase<GfxDevice>
 {
 public:
-    explicit RecordingGfxBuffer(const GfxBufferDesc& desc) : GfxBuffer(desc), m_Bytes(desc.size) {}
-    void Assign(const void* data)
-    {
-        if (data != nullptr && !m_Bytes.empty())
-            std::memcpy(m_Bytes.data(), data, m_Bytes.size());
-    }
-    uint8_t* Bytes() { return m_Bytes.data(); }
-    const std::vector<uint8_t>& Contents() const { return m_Bytes; }
+    RecordingGfxDevice() = default;
+    ~RecordingGfxDevice() override = default;
 
-private:
-    std::vector<uint8_t> m_Bytes;
-};
-
-class RecordingGfxDevice : public GfxDevice
-{
-public:
-    RecordingGfxDevice();
-    ~RecordingGfxDevice() override;
-
-    // Names of the recorded calls, in order.
-    const std::vector<const char*>& Calls() const { return m_Calls; }
-    int CountCalls(const char* name) const;
-    void ClearCalls() { m_Calls.clear(); }
     void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
-    // Makes CreateColorSurfacePlatform and CreateDepthSurfacePlatform fail.
-    void SetFailSurfacePlatforms(bool fail) { m_FailSurfacePlatforms = fail; }
-    const RenderTargetSetup& GetBoundTargets() const { return m_ActiveTargets; }
-    int GetSetRenderTargetsCount() const { return m_SetRenderTargetsCount; }
-    int GetLiveBufferCount() const { return m_LiveBufferCount; }
-    uint32_t GetLastClearFlags() const { return m_LastClearFlags; }
-    const float* GetLastClearColor() const { return m_LastClearColor; }
-    float GetLastClearDepth() const { return m_LastClearDepth; }
-    uint32_t GetLastClearStencil() const { return m_LastClearStencil; }
     // Installs the shared immediate-mode and quad index buffer teardown.
     using GfxDevice::ReleaseSharedGeometryResources;
 
@@ -55,26 +22,11 @@ public:
     int GetGLESLevel() const override;
     void SetActiveShaderTier(int tier) override;
     void SetMaxBufferedFrames(int frameCount) override;
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
     void BlendBarrier() override;
     int GetParallelRenderJobCount() const override;
     int GetMinRenderNodesPerJob() const override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetStencilRefBits(uint32_t bits) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
-    void SetUserFlipWinding(bool enable) override;
-    void SetForceCullMode(int cullMode) override;
-    void SetWireframe(bool wireframe) override;
-    bool GetWireframe() const override;
     void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType) override;
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -95,38 +47,20 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const override;
     const Matrix4x4f& GetDeviceProjectionMatrix() const override;
     void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool clipDepthMinusOneToOne, bool invertY) const override;
-    void SetObjectFlipWinding(bool enable) override;
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() const override;
     RectInt GetEyeViewport(int eye) const override;
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    RectInt GetScissorRect() const override;
-    void SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings) override;
     void SetSamplerBindings(int shaderStage, int count, const GfxSamplerBinding* bindings) override;
-    void SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     GpuProgram* CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreationParams& params) override;
     void SetShadersMainThread(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) override;
-    bool IsShaderStageActive(int shaderStage) const override;
-    void DestroySubProgram(SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override;
     void SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings) override;
     void* AllocateConstantBufferData(size_t size) override;
     void SubmitConstantBufferData(ConstantBufferKey key, void* data, size_t size) override;
-    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
-    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     GfxBuffer* CreateDynamicVBOChunk(uint32_t target, size_t size) override;
     void ResetDynamicVBOScratch(DynamicVBOChunk& chunk) override;
     void* MapDynamicVBOChunk(DynamicVBOChunk& chunk, size_t size) override;
-    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int rangeCount, size_t spanStart, size_t spanEnd) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
     void DrawBufferBatch(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     GfxBuffer* GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) override;
@@ -158,14 +92,9 @@ public:
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, GraphicsFormat format, uint32_t flags) override;
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, DepthBufferFormat format, uint32_t flags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& handle) override;
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void DiscardContents(RenderSurfaceHandle& handle) override;
     void MarkActiveTargetsClean() override;
     void MarkSurfaceClean(RenderSurfaceHandle handle) override;
-    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
-    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
-    int GetActiveRenderTargetCount() const override;
     RenderSurfaceHandle GetActiveRenderTargets(RenderSurfaceHandle* outColor) const override;
     int GetCurrentTargetWidth() const override;
     int GetCurrentTargetHeight() const override;
@@ -174,17 +103,13 @@ public:
     RenderSurfaceHandle GetBackBufferDepthSurface() const override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void SetCurrentFrameData(const GfxFrameParameters* parameters) override;
-    size_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
     RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     void SetColorSurfaceOption(RenderSurfaceBase* surface, int option, int value) override;
     void SetDepthSurfaceOption(RenderSurfaceBase* surface, int option, int value) override;
     void SetColorSurfaceClearParams(RenderSurfaceBase* surface, const ColorRGBAf& color) override;
     void SetDepthSurfaceClearParams(RenderSurfaceBase* surface, float depth, uint32_t stencil) override;
     void ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
     void AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture) override;
     bool IsRenderTextureSizeSupported(int width, int height) const override;
@@ -194,11 +119,6 @@ public:
     void FreeTextureID(TextureID texture) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format) override;
-    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
     void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void GenerateMips(TextureID texture) override;
@@ -207,17 +127,12 @@ public:
     void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width, int height, TextureID destination, int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY) override;
     SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, GraphicsFormat format, int mipCount) override;
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize, int dataPitch) override;
-    bool ShouldPresentAfterDraw() const override;
     void SubmitPendingCommands() override;
-    void BeginFrame() override;
-    void EndFrame() override;
     void InvokeDeviceCallback(GfxDeviceCallback callback) override;
-    void PresentFrame() override;
     void RequestPresent(int presentArgument) override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
     void Flush() override;
-    void Finish() override;
     uint32_t InsertCPUFence() override;
     bool HasCPUFencePassed(uint32_t fence) const override;
     void WaitOnCPUFence(uint32_t fence) override;
@@ -230,10 +145,6 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type, int secondArgument) override;
     void ImmediateEnd() override;
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY) override;
-    bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
-    void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
-    void BeforeDrawCall() override;
     void AfterDrawCall() override;
     void ActivateContext(void* context) override;
     void ResetFrameStats() override;
@@ -310,41 +221,9 @@ public:
     void BeginGpuSample(GpuSampleRecord* sample) override;
     void EndGpuSample(GpuSampleRecord* sample) override;
     void InvokeRegisteredCallbacks() override;
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
     bool IsGpuSampleComplete(GpuSampleRecord* sample) override;
     void ReleaseGpuSample(GpuSampleRecord* sample) override;
     void BeginRenderPass(const RenderPassSetup& pass) override;
     void NextSubPass() override;
     void EndRenderPass() override;
-
-private:
-    void Record(const char* name) const { m_Calls.push_back(name); }
-    template<typename State, typename Desc>
-    State* KeepState(std::vector<State*>& states, const Desc& desc)
-    {
-        State* state = new State();
-        state->sourceState = desc;
-        states.push_back(state);
-        return state;
-    }
-
-    mutable std::vector<const char*> m_Calls;
-    std::vector<DeviceBlendState*> m_BlendStates;
-    std::vector<DeviceDepthState*> m_DepthStates;
-    std::vector<DeviceStencilState*> m_StencilStates;
-    std::vector<DeviceRasterState*> m_RasterStates;
-    RenderTargetSetup m_ActiveTargets;
-    RectInt m_Viewport;
-    RectInt m_Scissor;
-    bool m_ScissorEnabled = false;
-    bool m_SRGBWrite = false;
-    bool m_Wireframe = false;
-    bool m_FailSurfacePlatforms = false;
-    int m_SetRenderTargetsCount = 0;
-    int m_LiveBufferCount = 0;
-    size_t m_LastBytesWritten = 0;
-    uint32_t m_LastClearFlags = 0;
-    float m_LastClearColor[4] = {};
-    float m_LastClearDepth = 0.0f;
-    uint32_t m_LastClearStencil = 0;
 };

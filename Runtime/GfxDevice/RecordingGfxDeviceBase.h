@@ -1,0 +1,144 @@
+#pragma once
+// The call recording and state keeping that the two test devices share: every call a
+// recording device implements appends its name to an ordered log, and the state callers
+// read back (viewport, scissor, bound targets, blend/depth/stencil/raster objects, buffer
+// contents in memory, the last clear) is kept here. RecordingGfxDevice builds on it over
+// GfxDevice, RecordingGfxThreadableDevice over GfxThreadableDevice; both instantiations
+// are compiled once in RecordingGfxDeviceBase.cpp.
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+class RecordingGfxBuffer : public GfxBuffer
+{
+public:
+    explicit RecordingGfxBuffer(const GfxBufferDesc& desc) : GfxBuffer(desc), m_Bytes(desc.size) {}
+    void Assign(const void* data)
+    {
+        if (data != nullptr && !m_Bytes.empty())
+            std::memcpy(m_Bytes.data(), data, m_Bytes.size());
+    }
+    uint8_t* Bytes() { return m_Bytes.data(); }
+    const std::vector<uint8_t>& Contents() const { return m_Bytes; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+};
+
+template<class Base>
+class RecordingDeviceBase : public Base
+{
+public:
+    ~RecordingDeviceBase() override;
+
+    // Names of the recorded calls, in order.
+    const std::vector<const char*>& Calls() const { return m_Calls; }
+    int CountCalls(const char* name) const;
+    void ClearCalls() { m_Calls.clear(); }
+    // Makes CreateColorSurfacePlatform and CreateDepthSurfacePlatform fail.
+    void SetFailSurfacePlatforms(bool fail) { m_FailSurfacePlatforms = fail; }
+    const RenderTargetSetup& GetBoundTargets() const { return m_ActiveTargets; }
+    int GetSetRenderTargetsCount() const { return m_SetRenderTargetsCount; }
+    int GetLiveBufferCount() const { return m_LiveBufferCount; }
+    uint32_t GetLastClearFlags() const { return m_LastClearFlags; }
+    const float* GetLastClearColor() const { return m_LastClearColor; }
+    float GetLastClearDepth() const { return m_LastClearDepth; }
+    uint32_t GetLastClearStencil() const { return m_LastClearStencil; }
+
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserFlipWinding(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override;
+    void SetObjectFlipWinding(bool enable) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    RectInt GetScissorRect() const override;
+    void SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderStageActive(int shaderStage) const override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& handle) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    size_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    bool ShouldPresentAfterDraw() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void Finish() override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY) override;
+    bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
+    void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
+    void BeforeDrawCall() override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+
+protected:
+    RecordingDeviceBase();
+
+    void Record(const char* name) const { m_Calls.push_back(name); }
+    template<typename State, typename Desc>
+    State* KeepState(std::vector<State*>& states, const Desc& desc)
+    {
+        State* state = new State();
+        state->sourceState = desc;
+        states.push_back(state);
+        return state;
+    }
+
+    mutable std::vector<const char*> m_Calls;
+    std::vector<DeviceBlendState*> m_BlendStates;
+    std::vector<DeviceDepthState*> m_DepthStates;
+    std::vector<DeviceStencilState*> m_StencilStates;
+    std::vector<DeviceRasterState*> m_RasterStates;
+    RenderTargetSetup m_ActiveTargets;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_FailSurfacePlatforms = false;
+    int m_SetRenderTargetsCount = 0;
+    int m_LiveBufferCount = 0;
+    size_t m_LastBytesWritten = 0;
+    uint32_t m_LastClearFlags = 0;
+    float m_LastClearColor[4] = {};
+    float m_LastClearDepth = 0.0f;
+    uint32_t m_LastClearStencil = 0;
+};
+
+extern template class RecordingDeviceBase<GfxDevice>;
+extern template class RecordingDeviceBase<GfxThreadableDevice>;
