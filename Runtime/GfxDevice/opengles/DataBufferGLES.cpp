@@ -118,6 +118,60 @@ void DataBufferGLES::Upload(uint64_t offset, uint64_t size, const void* data)
     MarkWritten();
 }
 
+namespace
+{
+bool RangeFits(uint64_t offset, uint64_t size, uint64_t total)
+{
+    return offset <= total && size <= total - offset;
+}
+}
+
+void* DataBufferGLES::Map(uint64_t offset, uint64_t size, GLbitfield access)
+{
+    if (!RangeFits(offset, size, m_Size))
+    {
+        ErrorString("DataBufferGLES: mapped range lies outside the buffer");
+        return nullptr;
+    }
+    EnsureStorage(m_Size);
+    ApiLayerGLES* api = Api();
+    if (api == nullptr)
+        return nullptr;
+    m_ReadOnlyMapping = (access & GL_MAP_READ_BIT) != 0 && (access & GL_MAP_WRITE_BIT) == 0;
+    return api->MapBufferRange(m_Name, GetUploadKindOfDataBufferUsage(m_Usage), GLintptr(offset), GLsizeiptr(size), access);
+}
+
+void DataBufferGLES::FlushMapped(uint64_t offset, uint64_t size)
+{
+    if (!GetGraphicsCapsGLES().flushMappedRangesExplicitly)
+        return;
+    if (ApiLayerGLES* api = Api())
+        api->FlushMappedBufferRange(m_Name, GetUploadKindOfDataBufferUsage(m_Usage), GLintptr(offset), GLsizeiptr(size));
+}
+
+void DataBufferGLES::Unmap()
+{
+    if (ApiLayerGLES* api = Api())
+        api->UnmapBuffer(m_Name, GetUploadKindOfDataBufferUsage(m_Usage));
+    if (!m_ReadOnlyMapping)
+        MarkWritten();
+    m_ReadOnlyMapping = false;
+}
+
+void DataBufferGLES::CopyFrom(DataBufferGLES& source, uint64_t sourceOffset, uint64_t destinationOffset, uint64_t size)
+{
+    if (!RangeFits(sourceOffset, size, source.m_Size) || !RangeFits(destinationOffset, size, m_Size))
+    {
+        ErrorString("DataBufferGLES: copied range lies outside a buffer");
+        return;
+    }
+    EnsureStorage(m_Size);
+    source.EnsureStorage(source.m_Size);
+    if (ApiLayerGLES* api = Api())
+        api->CopyBufferSubData(source.m_Name, m_Name, GLintptr(sourceOffset), GLintptr(destinationOffset), GLsizeiptr(size));
+    MarkWritten();
+}
+
 void DataBufferGLES::MarkWritten()
 {
     m_LastCpuWrite = m_Pool.GetCurrentFrame();

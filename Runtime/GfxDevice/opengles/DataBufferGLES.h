@@ -31,6 +31,15 @@ public:
     void AllocateStorage(uint64_t size, const void* data);
     void EnsureStorage(uint64_t size);
     void Upload(uint64_t offset, uint64_t size, const void* data);
+    // Maps a range inside the buffer (storage is made first); null when the range does
+    // not fit or the driver refuses.
+    void* Map(uint64_t offset, uint64_t size, GLbitfield access);
+    // Only on devices that flush mapped ranges explicitly.
+    void FlushMapped(uint64_t offset, uint64_t size);
+    void Unmap();
+    // Copies a range of another buffer into this one; ranges outside either buffer are
+    // refused.
+    void CopyFrom(DataBufferGLES& source, uint64_t sourceOffset, uint64_t destinationOffset, uint64_t size);
 
     void MarkWritten();
     void MarkUsed();
@@ -50,6 +59,7 @@ private:
     int m_Usage = 0;
     GLenum m_GLUsage = GL_STATIC_DRAW;
     bool m_StorageAllocated = false;
+    bool m_ReadOnlyMapping = false;
     uint32_t m_AllocationFrame = 0;
     uint32_t m_LastCpuWrite = 0;
     uint32_t m_LastGpuUse = 0;

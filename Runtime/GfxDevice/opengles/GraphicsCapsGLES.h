@@ -73,6 +73,7 @@ struct GraphicsCapsGLES
     bool rebindSameProgram = false;
     bool requireIndexBufferWorkaround = false;
     int bufferUploadKind = 1;
+    bool flushMappedRangesExplicitly = false; // mapped writes are flushed by range before unmapping
 
     // Textures and samplers.
     bool hasTextureStorage = false;

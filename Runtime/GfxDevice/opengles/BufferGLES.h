@@ -1,0 +1,67 @@
+#pragma once
+// BufferGLES: the GLES backend's GfxBuffer (vertex, index and compute buffers). Its bytes
+// live in a DataBufferGLES from the pool, swapped for a fresh one whenever the old one is
+// too small or still read by the GPU.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class BufferGLES;
+class DataBufferGLES;
+
+// What a buffer needs of the device that owns it: the map of compute buffers by id, the
+// random-write bindings and texture deletion (for a buffer's texture view).
+class BufferOwnerGLES
+{
+public:
+    virtual void RegisterComputeBuffer(ComputeBufferID id, BufferGLES* buffer) = 0;
+    virtual void UnregisterComputeBuffer(ComputeBufferID id) = 0;
+    // Clears the binding slot when it still holds the buffer.
+    virtual void ReleaseComputeBinding(int slot, BufferGLES* buffer) = 0;
+    virtual void DeleteTexture(TextureID texture) = 0;
+
+protected:
+    ~BufferOwnerGLES() = default;
+};
+
+// The usage code of a buffer: 9 for compute kinds (when the device computes), else from
+// the usage mode for index and vertex buffers.
+int GetBufferUsageCodeGLES(uint32_t target, uint32_t usageMode);
+
+class BufferGLES : public GfxBuffer
+{
+public:
+    struct ComputeRecord
+    {
+        int bindingSlot = -1;
+        TextureID textureView;  // a buffer texture view, 0 when none
+    };
+
+    BufferGLES(const GfxBufferDesc& desc, BufferOwnerGLES* owner);
+    ~BufferGLES() override;
+
+    // Makes the storage (and the counter of append and counter buffers) and uploads the
+    // whole buffer when data is given.
+    void Initialize(const void* data);
+    // Keeps the data buffer when it holds size bytes and the GPU is done with it;
+    // otherwise hands it back and takes a new one (zeroed for compute kinds).
+    void AcquireOrKeepStorage(uint64_t size);
+
+    DataBufferGLES* GetDataBuffer() const { return m_Data; }
+    DataBufferGLES* GetCounterBuffer() const { return m_Counter; }
+    int GetUsageCode() const { return m_UsageCode; }
+    ComputeRecord* GetComputeRecord() const { return m_Compute; }
+    dynamic_array<uint8_t>& GetShadow() { return m_Shadow; }
+
+private:
+    static void AcquireOrKeep(DataBufferGLES*& buffer, uint64_t size, int usage, bool clear);
+
+    BufferOwnerGLES* m_Owner;
+    DataBufferGLES* m_Data = nullptr;
+    DataBufferGLES* m_Counter = nullptr;
+    int m_UsageCode = 0;
+    ComputeRecord* m_Compute = nullptr;
+    dynamic_array<uint8_t> m_Shadow;
+};
