@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Utilities/StaticInit.h"
 
 namespace
@@ -34,6 +35,7 @@ bool ComesBefore(const ModuleDeclaration& a, const ModuleDeclaration& b)
 void RegisterCoreModule(ModuleCallbackRegistry&)
 {
     RegisterCoreGlobalCallbacks();
+    RegisterCoreClasses();
 }
 }
 

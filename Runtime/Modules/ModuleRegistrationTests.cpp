@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/StaticInit.h"
 
@@ -53,6 +55,8 @@ class ModuleRegistrationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The core module registers its classes with the type registry.
+        InitializeObjectModel();
         s_Events.clear();
         ResetClassRegistration();
         s_Alpha.initialized = s_Zulu.initialized = s_Early.initialized = false;
@@ -62,6 +66,7 @@ protected:
         ClearRegistry(m_Registry);
         ClearRegistry(GetModuleCallbackRegistry());
         ResetClassRegistration();
+        CleanupObjectModel();
     }
 
     ModuleCallbackRegistry m_Registry;
@@ -84,6 +89,8 @@ TEST_F(ModuleRegistrationTest, RegistersEveryModuleOnceInRankThenNameOrder)
     // The engine core registers itself into the process-wide registry, first.
     ASSERT_FALSE(GetModuleCallbackRegistry().modules.empty());
     EXPECT_STREQ("Core", GetModuleCallbackRegistry().modules[0]->name);
+    EXPECT_NE(nullptr, FindTypeByName("NamedObject"));
+    EXPECT_NE(nullptr, FindTypeByName("TagManager"));
 
     // A second call changes nothing.
     s_Events.clear();

@@ -6,6 +6,7 @@
 
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/HashMap.h"
+#include "Runtime/Utilities/StaticInit.h"
 
 // One name per line; the literal's own terminating zero is the block's final byte.
 const char TypeTreeCommonStrings[kCommonStringsBlockBytes] =
@@ -121,6 +122,10 @@ namespace
 {
 std::atomic<CommonStringRegistry*> s_Registry{nullptr};
 std::mutex s_RegistryCreation;
+
+// Built before the lazy statics and module initialisers that intern their names.
+StaticInitRegistration s_RegistryStaticInit([](void*) { CreateCommonStringRegistry(); }, [](void*) { DestroyCommonStringRegistry(); },
+                                            kCommonStringRegistryStaticInitOrder);
 } // namespace
 
 CommonStringRegistry::CommonStringRegistry(MemLabelId label) : m_Label(label)

@@ -5,9 +5,13 @@
 // ascending order, equal orders by node address, and RunStaticCleanups calls the
 // cleanups in exactly the reverse sequence at shutdown.
 //
-// Orders in use: -1,000,000 thread-local keys, -1 the CRC-32 table, 0 lazy statics.
+// Orders in use: -1,000,000 thread-local keys, -1,000 the object model, -2 the transform
+// dispatchers, -1 the CRC-32 table and the common-string registry, 0 lazy statics.
 
 #include <cstdint>
+
+inline constexpr int32_t kObjectModelStaticInitOrder = -1000;
+inline constexpr int32_t kCommonStringRegistryStaticInitOrder = -1;
 
 class StaticInitList;
 
