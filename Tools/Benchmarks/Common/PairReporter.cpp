@@ -2,11 +2,25 @@
 
 #include <cstdio>
 
+namespace
+{
+double NanosecondsPerUnit(benchmark::TimeUnit unit)
+{
+    switch (unit)
+    {
+        case benchmark::kMicrosecond: return 1e3;
+        case benchmark::kMillisecond: return 1e6;
+        case benchmark::kSecond: return 1e9;
+        default: return 1.0;
+    }
+}
+}
+
 void PairReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs)
-        if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
+            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime() * NanosecondsPerUnit(run.time_unit);
     ConsoleReporter::ReportRuns(runs);
 }
 
@@ -14,13 +28,36 @@ void PairReporter::PrintPair(const std::string& ours, const std::string& theirs)
 {
     auto a = m_Times.find(ours);
     auto b = m_Times.find(theirs);
-    if (a == m_Times.end() || b == m_Times.end())
+    if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
         return;
     std::printf("%-34s %12.2f ns   %-28s %12.2f ns   ratio %5.2f\n", ours.c_str(), a->second, theirs.c_str(), b->second,
                 a->second / b->second);
 }
 
+void PairReporter::PrintSides(const std::string& ours, const std::string& theirs) const
+{
+    const std::string prefix = ours + "/";
+    for (const auto& [name, time] : m_Times)
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            PrintPair(name, theirs + "/" + name.substr(prefix.size()));
+}
+
 void PairReporter::PrintPairHeading()
 {
     std::printf("\nours beside the competitor (time per call; ratio = ours / theirs)\n");
+}
+
+double PairReporter::Time(const std::string& name) const
+{
+    auto found = m_Times.find(name);
+    return found == m_Times.end() ? -1.0 : found->second;
+}
+
+std::vector<std::string> PairReporter::Names() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_Times.size());
+    for (const auto& entry : m_Times)
+        names.push_back(entry.first);
+    return names;
 }

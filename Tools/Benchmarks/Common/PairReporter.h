@@ -1,7 +1,7 @@
 #pragma once
 // Console reporter of the benchmark programs that also remembers each run's time per
-// iteration, so that ours and the competitor's figure from the same run can be
-// printed side by side with their ratio.
+// iteration (in nanoseconds, whatever unit the run reported in), so that ours and the
+// competitor's figure from the same run can be printed side by side with their ratio.
 
 #include <map>
 #include <string>
@@ -17,8 +17,16 @@ public:
     // One line: our name and time, theirs, and ours / theirs; nothing when either
     // benchmark did not run (filtered out or failed).
     void PrintPair(const std::string& ours, const std::string& theirs) const;
+    // For benchmarks named "<side>/<case>": one PrintPair line per case that both
+    // sides ran, e.g. PrintSides("Engine", "Std") pairs "Engine/Find" with "Std/Find".
+    void PrintSides(const std::string& ours, const std::string& theirs) const;
     // The heading printed before the pairs.
     static void PrintPairHeading();
+
+    // Nanoseconds per iteration of the named run, or a negative value when it did not run.
+    double Time(const std::string& name) const;
+    // Names of the runs that reported a time, sorted.
+    std::vector<std::string> Names() const;
 
 private:
     std::map<std::string, double> m_Times;

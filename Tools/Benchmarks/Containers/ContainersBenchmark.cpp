@@ -12,6 +12,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -109,49 +110,16 @@ BENCHMARK(BM_PushBack<dynamic_array<int>>)->Name("Engine/PushBack");
 BENCHMARK(BM_PushBack<std::vector<int>>)->Name("Std/PushBack");
 BENCHMARK(BM_CopyArray<dynamic_array<int>>)->Name("Engine/CopyArray");
 BENCHMARK(BM_CopyArray<std::vector<int>>)->Name("Std/CopyArray");
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            std::string name = run.benchmark_name();
-            size_t slash = name.find('/');
-            if (slash == std::string::npos)
-                continue;
-            m_Times[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\n%-20s %12s\n", "case", "engine / std");
-        for (const auto& [name, times] : m_Times)
-        {
-            auto engine = times.find("Engine");
-            auto standard = times.find("Std");
-            if (engine != times.end() && standard != times.end() && standard->second > 0)
-                std::printf("%-20s %12.2f\n", name.c_str(), engine->second / standard->second);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> m_Times;
-};
 }
 
 int main(int argc, char** argv)
 {
     GetMemoryManager().InitializeMainThread();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PairReporter::PrintPairHeading();
+    reporter.PrintSides("Engine", "Std");
     benchmark::Shutdown();
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/StackAllocator.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -113,62 +114,37 @@ BENCHMARK(Labelled<kMemTempAllocId>)->Name("TempAlloc")->Apply(ApplySizes);
 BENCHMARK(Labelled<kMemTempJobAllocId>)->Name("ALLOC_TEMP_JOB")->Apply(ApplySizes);
 BENCHMARK(Labelled<kMemTempBackgroundJobAllocId>)->Name("ALLOC_TEMP_BACKGROUND_JOB")->Apply(ApplySizes);
 
-// Collects the time per pair of every run and prints the ratios after the console output.
-class RatioReporter : public benchmark::ConsoleReporter
+// The time per allocation pair of every run, beside glibc's and mimalloc's for the same
+// size and thread count.
+void PrintRatios(const PairReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    std::map<std::string, std::map<std::string, double>> times;
+    for (const std::string& name : reporter.Names())
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            std::string name = run.benchmark_name();
-            size_t slash = name.find('/');
-            std::string allocator = name.substr(0, slash);
-            std::string variant = slash == std::string::npos ? "" : name.substr(slash + 1);
-            double nanosecondsPerPair = run.GetAdjustedRealTime() / kBatch;
-            if (run.time_unit == benchmark::kMicrosecond)
-                nanosecondsPerPair *= 1e3;
-            else if (run.time_unit == benchmark::kMillisecond)
-                nanosecondsPerPair *= 1e6;
-            m_Times[variant][allocator] = nanosecondsPerPair;
-            if (std::find(m_Order.begin(), m_Order.end(), allocator) == m_Order.end())
-                m_Order.push_back(allocator);
-        }
+        const size_t slash = name.find('/');
+        const std::string allocator = name.substr(0, slash);
+        const std::string variant = slash == std::string::npos ? "" : name.substr(slash + 1);
+        times[variant][allocator] = reporter.Time(name) / kBatch;
     }
-
-    void PrintRatios() const
+    std::printf("\n%-28s %-24s %12s %12s %12s\n", "allocator", "size/threads", "ns per pair", "vs glibc", "vs mimalloc");
+    for (const auto& [variant, byAllocator] : times)
     {
-        std::printf("\n%-28s %-24s %12s %12s %12s\n", "allocator", "size/threads", "ns per pair", "vs glibc", "vs mimalloc");
-        for (const auto& [variant, times] : m_Times)
+        auto glibc = byAllocator.find("Glibc");
+        auto mimalloc = byAllocator.find("Mimalloc");
+        for (const auto& [allocator, time] : byAllocator)
         {
-            auto glibc = times.find("Glibc");
-            auto mimalloc = times.find("Mimalloc");
-            for (const std::string& allocator : m_Order)
+            std::printf("%-28s %-24s %12.2f", allocator.c_str(), variant.c_str(), time);
+            for (auto competitor : {glibc, mimalloc})
             {
-                auto entry = times.find(allocator);
-                if (entry == times.end())
-                    continue;
-                std::printf("%-28s %-24s %12.2f", allocator.c_str(), variant.c_str(), entry->second);
-                if (glibc != times.end())
-                    std::printf(" %12.2f", entry->second / glibc->second);
+                if (competitor != byAllocator.end())
+                    std::printf(" %12.2f", time / competitor->second);
                 else
                     std::printf(" %12s", "-");
-                if (mimalloc != times.end())
-                    std::printf(" %12.2f", entry->second / mimalloc->second);
-                else
-                    std::printf(" %12s", "-");
-                std::printf("\n");
             }
+            std::printf("\n");
         }
     }
-
-private:
-    std::map<std::string, std::map<std::string, double>> m_Times;
-    std::vector<std::string> m_Order;
-};
+}
 }
 
 int main(int argc, char** argv)
@@ -177,9 +153,9 @@ int main(int argc, char** argv)
     if (!LoadMimalloc())
         std::printf("mimalloc not found: its figures are skipped\n");
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

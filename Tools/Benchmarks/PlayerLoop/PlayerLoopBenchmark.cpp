@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -127,50 +128,20 @@ BENCHMARK(BM_EngineBehaviourUpdate)->Name("Engine/Update10000Behaviours");
 BENCHMARK(BM_PlainVirtualUpdate)->Name("Plain/Update10000Behaviours");
 BENCHMARK(BM_EngineEmptyFrame)->Name("Engine/EmptyFrame");
 BENCHMARK(BM_PlainEmptyFrame)->Name("Plain/EmptyFrame");
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const std::string name = run.benchmark_name();
-            const size_t slash = name.find('/');
-            if (slash != std::string::npos)
-                m_Times[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
-        }
-    }
-    void PrintRatios() const
-    {
-        std::printf("\n%-24s %14s %14s %14s\n", "case", "engine", "plain", "engine / plain");
-        for (const auto& [name, times] : m_Times)
-        {
-            auto engine = times.find("Engine");
-            auto plain = times.find("Plain");
-            if (engine == times.end() || plain == times.end() || plain->second <= 0)
-                continue;
-            std::printf("%-24s %12.1f ns %12.1f ns %14.2f\n", name.c_str(), engine->second, plain->second, engine->second / plain->second);
-            if (name == "Update10000Behaviours")
-                std::printf("%-24s %12.2f ns %12.2f ns   (per behaviour)\n", "", engine->second / kBehaviourCount, plain->second / kBehaviourCount);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     GetMemoryManager().InitializeMainThread();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PairReporter::PrintPairHeading();
+    reporter.PrintSides("Engine", "Plain");
+    const double engine = reporter.Time("Engine/Update10000Behaviours");
+    const double plain = reporter.Time("Plain/Update10000Behaviours");
+    if (engine > 0 && plain > 0)
+        std::printf("per behaviour: engine %.2f ns, plain virtual call %.2f ns\n", engine / kBehaviourCount, plain / kBehaviourCount);
     benchmark::Shutdown();
     return 0;
 }
