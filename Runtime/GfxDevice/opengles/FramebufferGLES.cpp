@@ -196,9 +196,11 @@ void FramebufferManagerGLES::LabelFromAttachments(const RenderTargetDescGLES& de
         m_Api.SetObjectLabel(9, framebuffer, common.c_str());
 }
 
-void FramebufferManagerGLES::DeleteMatching(bool (*matches)(const FramebufferKeyGLES&, uint32_t), uint32_t value)
+bool FramebufferManagerGLES::DeleteMatching(bool (*matches)(const FramebufferKeyGLES&, const void*), const void* value)
 {
     const GLenum target = m_Api.GetTables().framebufferTarget[0];
+    const GLESContextObject drawBinding = m_Api.GetFramebufferBinding(0);
+    bool deletedDrawBinding = false;
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         if (!matches(it->first, value))
@@ -216,31 +218,52 @@ void FramebufferManagerGLES::DeleteMatching(bool (*matches)(const FramebufferKey
             m_Api.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         }
         GLESContextObject framebuffer = it->second;
+        deletedDrawBinding |= framebuffer == drawBinding;
         m_Api.DeleteFramebuffer(framebuffer, m_Default);
         it = m_Framebuffers.erase(it);
     }
+    return deletedDrawBinding;
 }
 
+namespace
+{
+bool KeyUsesTexture(const FramebufferKeyGLES& key, uint32_t id)
+{
+    for (uint32_t i = 0; i < key.colorCount; ++i)
+        if (key.colorTexture[i] == id)
+            return true;
+    return key.hasDepth && key.depthTexture == id;
+}
+
+bool KeyUsesRenderbuffer(const FramebufferKeyGLES& key, uint32_t name)
+{
+    for (uint32_t i = 0; i < key.colorCount; ++i)
+        if (key.colorRenderbuffer[i] == name)
+            return true;
+    return key.hasDepth && (key.depthRenderbuffer == name || key.stencilRenderbuffer == name);
+}
+}
+
+// Zero stands for "no texture" and "no renderbuffer" in every key, so it matches nothing.
 void FramebufferManagerGLES::DeleteFramebuffersUsingTexture(uint32_t textureId)
 {
     if (textureId == 0)
-        return; // zero stands for "no texture" in every renderbuffer-backed key
-    DeleteMatching([](const FramebufferKeyGLES& key, uint32_t id) {
-        for (uint32_t i = 0; i < key.colorCount; ++i)
-            if (key.colorTexture[i] == id)
-                return true;
-        return key.hasDepth && key.depthTexture == id;
-    }, textureId);
+        return;
+    DeleteMatching([](const FramebufferKeyGLES& key, const void* id) { return KeyUsesTexture(key, *static_cast<const uint32_t*>(id)); }, &textureId);
 }
 
 void FramebufferManagerGLES::DeleteFramebuffersUsingRenderbuffer(GLuint renderbuffer)
 {
     if (renderbuffer == 0)
         return;
-    DeleteMatching([](const FramebufferKeyGLES& key, uint32_t name) {
-        for (uint32_t i = 0; i < key.colorCount; ++i)
-            if (key.colorRenderbuffer[i] == name)
-                return true;
-        return key.hasDepth && (key.depthRenderbuffer == name || key.stencilRenderbuffer == name);
-    }, renderbuffer);
+    DeleteMatching([](const FramebufferKeyGLES& key, const void* name) { return KeyUsesRenderbuffer(key, *static_cast<const GLuint*>(name)); }, &renderbuffer);
+}
+
+bool FramebufferManagerGLES::DeleteFramebuffersUsingSurface(const RenderSurfaceGLES& surface)
+{
+    return DeleteMatching([](const FramebufferKeyGLES& key, const void* value) {
+        const RenderSurfaceGLES& s = *static_cast<const RenderSurfaceGLES*>(value);
+        return (s.textureId != 0 && KeyUsesTexture(key, s.textureId)) || (s.renderbuffer != 0 && KeyUsesRenderbuffer(key, s.renderbuffer)) ||
+            (s.stencilRenderbuffer != 0 && KeyUsesRenderbuffer(key, s.stencilRenderbuffer));
+    }, &surface);
 }

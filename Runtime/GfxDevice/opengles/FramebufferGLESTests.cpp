@@ -143,12 +143,12 @@ TEST_F(GLFramebufferTest, DestroyingATextureDeletesEveryFramebufferUsingIt)
 
     manager.DeleteFramebuffersUsingTexture(5);
     EXPECT_EQ(FakeGLES::CountCalls("glDeleteFramebuffers"), 3);
-    EXPECT_EQ(manager.GetFramebufferCount(), 1u);
+    EXPECT_EQ(manager.GetFramebufferCount(), 2u) << "the unrelated one and the registered default";
     EXPECT_EQ(manager.GetOrCreateFramebuffer(MakeRenderTargetDescription(&other, nullptr)), unrelated);
     EXPECT_EQ(api.GetFramebufferBinding(0), defaultFramebuffer);
     manager.DeleteFramebuffersUsingTexture(0);
     manager.DeleteFramebuffersUsingRenderbuffer(0);
-    EXPECT_EQ(manager.GetFramebufferCount(), 1u) << "zero names nothing";
+    EXPECT_EQ(manager.GetFramebufferCount(), 2u) << "zero names nothing";
 }
 
 TEST_F(GLFramebufferTest, ScaledResolveWithoutSupportGoesThroughTheIntermediate)
