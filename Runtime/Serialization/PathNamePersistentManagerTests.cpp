@@ -324,7 +324,9 @@ TEST_F(PersistentManagerTest, LoadDependenciesProducesReferencedObjectsAsTheyAre
         EXPECT_EQ(pending.size(), flags != 0 ? 2u : 1u);
         // Produced during the read, then read by the same batch.
         if (produced)
+        {
             EXPECT_EQ(static_cast<TestAsset*>(m_Manager->GetCompletedPendingObject(dependency))->value, 500);
+        }
         m_Manager->IntegrateAllPendingObjects();
         EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
     }

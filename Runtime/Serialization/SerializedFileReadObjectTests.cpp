@@ -78,6 +78,8 @@ protected:
     {
         TestPair::s_SecondName = "m_B";
         SetSerializedFileEngineVersion(nullptr);
+        ResetSerializedFileScriptHooks();
+        CleanupClassIDRemapping();
         ObjectModelTest::TearDown();
     }
 
@@ -194,4 +196,83 @@ TEST_F(SerializedFileReadObjectTest, BuiltinResourceObjectsGetAllHideFlags)
     EXPECT_EQ(ReadPair(*file, 1).hideFlags, 63u);
     std::unique_ptr<SerializedFile> plain = MakeFile(false, true, {Ints({3, 4}, false)});
     EXPECT_EQ(ReadPair(*plain, 1).hideFlags, 0u);
+}
+
+TEST_F(SerializedFileReadObjectTest, ScriptedObjectMismatchesNameTheScriptWhenItIsKnown)
+{
+    TypeRecord scriptBehaviour;
+    scriptBehaviour.persistentTypeID = kScriptBehaviourClassID;
+    static const char* s_Script = nullptr;
+    struct Case
+    {
+        const char* script; // null: the host knows none
+        const char* shown;
+    };
+    const Case cases[] = {{nullptr, "script unknown or not yet loaded"}, {"Battle.FigureCard", "probably Battle.FigureCard?"}, {"Figure", "probably Figure?"}};
+    SerializedFileScriptHooks hooks;
+    hooks.scriptClassName = [](Object*, core::string& name) {
+        if (s_Script == nullptr)
+            return false;
+        name = s_Script;
+        return true;
+    };
+    SetSerializedFileScriptHooks(hooks);
+    TestPair* object = NewObject<TestPair>();
+    for (const Case& test : cases)
+    {
+        s_Script = test.script;
+        LogCapture log;
+        SerializedFile::ReportLayoutMismatch(&scriptBehaviour, 12, 8, object);
+        EXPECT_TRUE(log.Contains(std::string("A scripted object (") + test.shown + ") has a different serialization layout when loading. (Read 8 bytes but expected 12 bytes)\n"
+                                 "Did you #ifdef NUVRO_EDITOR a section of your serialized properties in any of your scripts?"))
+            << test.shown;
+    }
+    // A class the script host declares as hosting scripts gets the same message.
+    hooks.isScriptHostingClass = [](const TypeRecord* type) { return type == TestPair::GetTypeStatic(); };
+    SetSerializedFileScriptHooks(hooks);
+    LogCapture log;
+    SerializedFile::ReportLayoutMismatch(TestPair::GetTypeStatic(), 9, 8, object);
+    EXPECT_TRUE(log.Contains("A scripted object (probably Figure?)"));
+    Object::DestroyNoLock(object);
+}
+
+TEST_F(SerializedFileReadObjectTest, FormerClassIDsDeclaredByClassesReadAsTheCurrentClass)
+{
+    static const int32_t kFormerList[] = {100950, 100951};
+    static const FormerClassIDList kList{kFormerList, 2};
+    static const int32_t kFormerSingle = 100952;
+    const TypeAttribute attributes[] = {{&kFormerClassIDListAttribute, &kList}, {&kFormerClassIDAttribute, &kFormerSingle}};
+    TestPair::s_Type.attributes = attributes;
+    TestPair::s_Type.attributeCount = 2;
+    InitializeClassIDRemapping();
+    TestPair::s_Type.attributes = nullptr;
+    TestPair::s_Type.attributeCount = 0;
+    for (int32_t former : {100950, 100951, 100952})
+        EXPECT_EQ(FindRemappedClassID(former), 100960) << former;
+    EXPECT_EQ(FindRemappedClassID(100960), -1);
+    EXPECT_EQ(FindRemappedClassID(-5), -1);
+
+    // A stripped file storing the old ID reads its objects as the current class.
+    TestPair* probe = NewObject<TestPair>();
+    BuildTypeTreeForObject(*probe, m_Stored, 0);
+    Object::DestroyNoLock(probe);
+    SerializedFileWriter writer;
+    writer.typeTreesEnabled = false;
+    writer.engineVersion = "9.9.9f9";
+    SetSerializedFileEngineVersion("9.9.9f9");
+    SerializedFileWriterType type;
+    type.classID = 100951;
+    writer.types.push_back(type);
+    SerializedFileWriterObject stored;
+    stored.pathID = 1;
+    stored.data = Ints({3, 4}, false);
+    writer.objects.push_back(stored);
+    SerializedFile file;
+    ASSERT_EQ(file.InitializeRead(std::make_unique<OwnedBytesReader>(writer.Write()), 0, 0, -1), SerializedFile::kSuccess);
+    const SerializedType& read = file.GetTypes()[size_t(file.FindObject(1)->typeIndex)];
+    EXPECT_EQ(read.m_PersistentTypeID, 100960);
+    EXPECT_EQ(read.m_Type, TestPair::GetTypeStatic());
+    const Read pair = ReadPair(file, 1);
+    EXPECT_EQ(pair.a, 3);
+    EXPECT_EQ(pair.b, 4);
 }
