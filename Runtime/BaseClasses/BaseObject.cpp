@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/BaseClasses/EventEntryPool.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -32,7 +33,7 @@ std::atomic<uint32_t> s_ExecutionRestrictions{0};
 void ReleaseEventEntry(EventEntry* entry)
 {
     if (std::atomic_ref<int32_t>(entry->refCount).fetch_sub(1) == 1)
-        NuvroDelete(entry, kMemManager);
+        FreeEventEntry(entry);
 }
 } // namespace
 
@@ -373,7 +374,9 @@ void Object::DestroyUnregistered(Object* object)
 
 void Object::AddEvent(ObjectEventCallback callback, void* userData)
 {
-    EventEntry* entry = NuvroNew<EventEntry>(kMemManager);
+    EventEntry* entry = AllocateEventEntry();
+    if (entry == nullptr)
+        return;
     entry->userData = userData;
     entry->callback = callback;
     entry->refCount = 1;

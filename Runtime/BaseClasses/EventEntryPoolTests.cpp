@@ -1,0 +1,78 @@
+#include "Runtime/BaseClasses/EventEntryPool.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Memory/FixedSizePool.h"
+
+namespace
+{
+int s_Calls = 0;
+void CountEvent(void*, Object*, int) { ++s_Calls; }
+
+class EventTarget : public EditorExtension
+{
+public:
+    EventTarget(MemLabelId label, int creationMode) : EditorExtension(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
+class EventEntryPoolTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterObjectClass({&EventTarget::s_Type, EditorExtension::GetTypeStatic(), "EventTarget", "", "Core", 100940, sizeof(EventTarget),
+                             &ProduceObjectOfType<EventTarget>});
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Created)
+            Object::DestroyPersistentAware(object);
+        ObjectModelTest::TearDown();
+    }
+    EventTarget* Make()
+    {
+        EventTarget* object = NewObject<EventTarget>();
+        m_Created.push_back(object);
+        return object;
+    }
+    std::vector<Object*> m_Created;
+};
+
+TEST_F(EventEntryPoolTest, EventEntriesComeFromTheEventManagerPoolAndGoBackToIt)
+{
+    EventTarget* object = Make();
+    object->AddEvent(&CountEvent, nullptr);
+    const FixedSizePool* pool = GetEventEntryPool();
+    ASSERT_NE(nullptr, pool);
+    EXPECT_EQ(pool->GetBlockSize(), 4096u);
+    EXPECT_GE(pool->GetElementSize(), static_cast<uint32_t>(sizeof(EventEntry)));
+    const size_t blocks = pool->GetBlockCount();
+
+    // A removed entry is the next one handed out.
+    EventEntry* first = AllocateEventEntry();
+    FreeEventEntry(first);
+    EXPECT_EQ(first, AllocateEventEntry());
+    FreeEventEntry(first);
+
+    // Filling a block's worth of entries adds one block and no more.
+    const uint32_t perBlock = pool->GetElementsPerBlock();
+    for (uint32_t i = 0; i < perBlock; ++i)
+        object->AddEvent(&CountEvent, reinterpret_cast<void*>(uintptr_t(i + 1)));
+    EXPECT_EQ(pool->GetBlockCount(), blocks + 1);
+
+    s_Calls = 0;
+    object->InvokeEvent(0);
+    EXPECT_EQ(s_Calls, int(perBlock) + 1);
+    for (uint32_t i = 0; i < perBlock; ++i)
+        object->RemoveEvent(&CountEvent, reinterpret_cast<void*>(uintptr_t(i + 1)));
+    s_Calls = 0;
+    object->InvokeEvent(0);
+    EXPECT_EQ(s_Calls, 1);
+}
+} // namespace
