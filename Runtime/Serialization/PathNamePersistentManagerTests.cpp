@@ -217,6 +217,36 @@ TEST_F(PersistentManagerTest, LoadsAWholeFileAndResolvesReferencesInsideAndAcros
     EXPECT_EQ(m_Manager->InstanceIDToLocalFileID(first->GetInstanceID()).pathID, 0);
 }
 
+TEST_F(PersistentManagerTest, WrittenReferencesUseTheWriteFilesNameSpaceAndExtendIt)
+{
+    const std::string shared = WriteFile("shared", {{5, 500}});
+    const std::string level = WriteFile("level", {{1, 10}}, {shared});
+    SerializedFile* file = m_Manager->FindSerializedFile(level.c_str());
+    ASSERT_NE(file, nullptr);
+    m_Manager->SetWriteNameSpace(m_Manager->InsertPathName(level.c_str(), false));
+    const std::string other = Path("other");
+    struct Case
+    {
+        int32_t instanceID;
+        int32_t fileID;
+        int64_t pathID;
+    };
+    const Case cases[] = {
+        {IDOf(level, 1), 0, 1}, {IDOf(shared, 5), 1, 5}, {IDOf(other, 3), 2, 3}, {IDOf(other, 4), 2, 4}, {0, 0, 0}, {999, 0, 0},
+    };
+    for (const Case& test : cases)
+    {
+        const LocalSerializedObjectIdentifier written = m_Manager->InstanceIDToFileAndPathID(test.instanceID);
+        EXPECT_EQ(written.fileID, test.fileID) << test.instanceID;
+        EXPECT_EQ(written.pathID, test.pathID) << test.instanceID;
+    }
+    // The file not referenced before became the file's second external.
+    ASSERT_EQ(file->GetExternals().size(), 2u);
+    EXPECT_EQ(file->GetExternals()[1].pathName, other.c_str());
+    m_Manager->SetWriteNameSpace(-1);
+    EXPECT_EQ(m_Manager->InstanceIDToFileAndPathID(IDOf(level, 1)).pathID, 0);
+}
+
 TEST_F(PersistentManagerTest, MissingFilesFailSilently)
 {
     LogCapture log;
