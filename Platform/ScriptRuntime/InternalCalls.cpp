@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -30,14 +32,56 @@ std::unordered_map<std::string, Entry>& Registry()
     static std::unordered_map<std::string, Entry> registry;
     return registry;
 }
+
+std::vector<InternalCallRegistrationCallback>& Callbacks()
+{
+    static std::vector<InternalCallRegistrationCallback> callbacks;
+    return callbacks;
+}
 }
 
 void AddInternalCall(const char* name, const void* function, const char* signature)
 {
     if (name == nullptr)
         return;
+    std::vector<InternalCallRegistrationCallback> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        Registry()[name] = Entry{function, signature != nullptr ? signature : ""};
+        callbacks = Callbacks();
+    }
+    for (InternalCallRegistrationCallback callback : callbacks)
+        callback(name, function);
+}
+
+void AddInternalCallRegistrationCallback(InternalCallRegistrationCallback callback)
+{
+    if (callback == nullptr)
+        return;
+    std::vector<std::pair<std::string, const void*>> existing;
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        for (InternalCallRegistrationCallback known : Callbacks())
+            if (known == callback)
+                return;
+        Callbacks().push_back(callback);
+        for (const auto& entry : Registry())
+            existing.emplace_back(entry.first, entry.second.function);
+    }
+    for (const auto& entry : existing)
+        callback(entry.first.c_str(), entry.second);
+}
+
+void RemoveInternalCallRegistrationCallback(InternalCallRegistrationCallback callback)
+{
     std::lock_guard<std::mutex> lock(RegistryMutex());
-    Registry()[name] = Entry{function, signature != nullptr ? signature : ""};
+    std::vector<InternalCallRegistrationCallback>& callbacks = Callbacks();
+    for (size_t i = 0; i < callbacks.size(); ++i)
+        if (callbacks[i] == callback)
+        {
+            callbacks.erase(callbacks.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
 }
 
 const void* FindInternalCall(const char* name, const char* signature)

@@ -27,6 +27,12 @@ const char* InternalCallSignature()
 {
     return typeid(F).name();
 }
+// Observers of the registrations (the job compiler's list of external functions):
+// a callback added is told every call registered so far and every later one, by
+// name and function, outside the registry's lock. Adding a callback twice keeps one.
+typedef void (*InternalCallRegistrationCallback)(const char* name, const void* function);
+void AddInternalCallRegistrationCallback(InternalCallRegistrationCallback callback);
+void RemoveInternalCallRegistrationCallback(InternalCallRegistrationCallback callback);
 // The function, or null when the name is missing or its signature differs.
 const void* FindInternalCall(const char* name, const char* signature);
 // As FindInternalCall, but raises System.MissingMethodException on a miss.

@@ -386,6 +386,33 @@ TEST_F(ScriptRuntimeTest, InternalCallCachesDoNotOutliveTheRuntime)
     EXPECT_THROW(half(4.0f), ScriptException);
 }
 
+namespace
+{
+std::vector<std::pair<std::string, const void*>> s_Observed;
+void ObserveRegistration(const char* name, const void* function)
+{
+    s_Observed.emplace_back(name, function);
+}
+}
+
+TEST_F(ScriptRuntimeTest, RegistrationObserversHearEarlierAndLaterCallsUntilRemoved)
+{
+    s_Observed.clear();
+    AddInternalCall("Tests.Calculator::AddNumbers", &AddNumbers);
+    AddInternalCallRegistrationCallback(&ObserveRegistration);
+    AddInternalCallRegistrationCallback(&ObserveRegistration);
+    AddInternalCall("Tests.Calculator::Half", &Half);
+    RemoveInternalCallRegistrationCallback(&ObserveRegistration);
+    AddInternalCall("Tests.Calculator::Unheard", &Half);
+
+    const std::vector<std::pair<std::string, const void*>> expected = {
+        {"Tests.Calculator::AddNumbers", reinterpret_cast<const void*>(&AddNumbers)},
+        {"Tests.Calculator::Half", reinterpret_cast<const void*>(&Half)},
+    };
+    EXPECT_EQ(expected, s_Observed);
+    s_Observed.clear();
+}
+
 TEST_F(ScriptRuntimeTest, ClassBuilderMakesOddClassesAtRunTime)
 {
     ClassBuilder builder("Odd.dll", "", "Sparse");

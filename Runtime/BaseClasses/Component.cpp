@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Word.h"
@@ -24,6 +25,11 @@ void Component::SetName(const char* name)
 {
     if (m_GameObject != nullptr)
         m_GameObject->SetName(name);
+}
+
+void Component::MarkOwnerForCollection(GenerateIDFunctor& collector) const
+{
+    collector.GenerateID(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0, 0);
 }
 
 void Component::CheckConsistency()

@@ -53,6 +53,9 @@ public:
     // Sets the owner link only; the game object keeps its list itself.
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
     void SendMessageToGameObject(const EngineMessage& message, const void* data);
+    // The unused-asset collection's visit: hands the owner's instance ID to the
+    // collector (0 when detached); the owner then keeps every component.
+    void MarkOwnerForCollection(GenerateIDFunctor& collector) const;
 
 private:
     GameObject* m_GameObject = nullptr;

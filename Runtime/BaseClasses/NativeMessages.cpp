@@ -1,12 +1,11 @@
 #include "Runtime/BaseClasses/NativeMessages.h"
 
-#include <cstring>
-
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -29,58 +28,6 @@ NativeMessageReceiver s_Receiver = nullptr;
 const char* OrEmpty(const char* text)
 {
     return text != nullptr ? text : "";
-}
-
-Nuvro::Component* TransformOf(GameObject& gameObject, const GameObjectHierarchyAccess& access)
-{
-    if (access.transformType == nullptr)
-        return nullptr;
-    return gameObject.QueryComponentByType(access.transformType);
-}
-
-// Follows the remaining path elements down the hierarchy from one game object.
-GameObject* Descend(GameObject& start, const std::vector<std::string>& elements, const GameObjectHierarchyAccess& access)
-{
-    GameObject* current = &start;
-    for (size_t element = 1; element < elements.size(); ++element)
-    {
-        Nuvro::Component* transform = TransformOf(*current, access);
-        if (transform == nullptr || access.getChildCount == nullptr || access.getChild == nullptr)
-            return nullptr;
-        GameObject* next = nullptr;
-        const size_t childCount = access.getChildCount(transform);
-        for (size_t child = 0; child < childCount && next == nullptr; ++child)
-        {
-            Nuvro::Component* childTransform = access.getChild(transform, child);
-            GameObject* childObject = childTransform != nullptr ? childTransform->GetGameObject() : nullptr;
-            if (childObject != nullptr && elements[element] == childObject->GetName())
-                next = childObject;
-        }
-        if (next == nullptr)
-            return nullptr;
-        current = next;
-    }
-    return current;
-}
-
-GameObject* FindInList(List<GameObject>& list, const std::vector<std::string>& elements, bool rootOnly,
-                       const GameObjectHierarchyAccess& access)
-{
-    for (ListNode<GameObject>* node = list.first(); node != nullptr && node != list.end(); node = node->GetNext())
-    {
-        GameObject* gameObject = node->GetData();
-        if (gameObject == nullptr || elements[0] != gameObject->GetName())
-            continue;
-        if (rootOnly)
-        {
-            Nuvro::Component* transform = TransformOf(*gameObject, access);
-            if (transform != nullptr && access.getParent != nullptr && access.getParent(transform) != nullptr)
-                continue;
-        }
-        if (GameObject* found = Descend(*gameObject, elements, access))
-            return found;
-    }
-    return nullptr;
 }
 
 void Deliver(const QueuedNativeMessage& message)
@@ -145,24 +92,10 @@ void RegisterNativeMessageCallbacks()
 
 GameObject* FindActiveGameObjectWithPath(const char* path)
 {
-    ActiveGameObjectLists* lists = GetActiveGameObjectLists();
-    if (lists == nullptr || path == nullptr)
+    if (path == nullptr)
         return nullptr;
-    const bool rootOnly = path[0] == '/';
-    std::vector<std::string> elements;
-    const char* cursor = rootOnly ? path + 1 : path;
-    for (;;)
-    {
-        const char* slash = std::strchr(cursor, '/');
-        elements.emplace_back(cursor, slash != nullptr ? size_t(slash - cursor) : std::strlen(cursor));
-        if (slash == nullptr)
-            break;
-        cursor = slash + 1;
-    }
-    const GameObjectHierarchyAccess& access = GetGameObjectHierarchyAccess();
-    if (GameObject* found = FindInList(lists->tagged, elements, rootOnly, access))
-        return found;
-    return FindInList(lists->untagged, elements, rootOnly, access);
+    Transform* transform = Transform::FindWithAbsolutePath(path);
+    return transform != nullptr ? transform->GetGameObject() : nullptr;
 }
 
 size_t GetQueuedNativeMessageCount()

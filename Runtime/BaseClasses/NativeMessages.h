@@ -50,8 +50,8 @@ extern "C" void NuvroSendMessage(const char* gameObjectName, const char* methodN
 void ProcessNativeMessages();
 void RegisterNativeMessageCallbacks();
 
-// The game object that a path names, searched from the game objects active in
-// hierarchy (tagged before untagged, each in activation order). The first path
+// The game object that a path names (Transform::FindWithAbsolutePath), searched from
+// the game objects active in hierarchy (tagged before untagged, each in activation order). The first path
 // element is a game object name; later ones name children; a leading "/" admits only
 // root game objects. Null when none matches.
 GameObject* FindActiveGameObjectWithPath(const char* path);

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/GameCode/GameObjectHierarchyFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 
@@ -41,12 +41,12 @@ bool RecordingReceiver(GameObject& gameObject, const char* methodName, const Mes
     return true;
 }
 
-class NativeMessagesTest : public GameObjectTest
+class NativeMessagesTest : public GameObjectHierarchyTest
 {
 protected:
     void SetUp() override
     {
-        GameObjectTest::SetUp();
+        GameObjectHierarchyTest::SetUp();
         s_Deliveries = &m_Deliveries;
         s_Replies = &m_Replies;
         SetNativeMessageReceiver(&RecordingReceiver);
@@ -57,11 +57,11 @@ protected:
         SetNativeMessageReceiver(nullptr);
         s_Deliveries = nullptr;
         s_Replies = nullptr;
-        GameObjectTest::TearDown();
+        GameObjectHierarchyTest::TearDown();
     }
-    GameObject* MakeActive(const char* name, TestTransform* parent = nullptr, uint16_t tag = 0)
+    GameObject* MakeActive(const char* name, GameObject* parent = nullptr, uint16_t tag = 0)
     {
-        GameObject* gameObject = MakeGameObject(name, parent);
+        GameObject* gameObject = MakeInactive(name, parent);
         gameObject->SetTagInternal(tag);
         gameObject->Activate();
         return gameObject;
@@ -98,7 +98,7 @@ TEST_F(NativeMessagesTest, DeliversTheTextToTheNamedMethodInSendingOrder)
 TEST_F(NativeMessagesTest, MissingObjectsAndReceiversPrintAndTheRestIsDelivered)
 {
     MakeActive("Receiver");
-    GameObject* inactive = MakeGameObject("Sleeping");
+    GameObject* inactive = MakeInactive("Sleeping");
     (void)inactive;
     struct Case
     {
@@ -139,9 +139,9 @@ TEST_F(NativeMessagesTest, FindsTaggedBeforeUntaggedAndEarlierActivatedFirst)
 TEST_F(NativeMessagesTest, PathsNameChildrenAndALeadingSlashAdmitsOnlyRoots)
 {
     GameObject* root = MakeActive("Root");
-    GameObject* child = MakeActive("Child", TransformOf(root));
-    GameObject* grandChild = MakeActive("Leaf", TransformOf(child));
-    GameObject* nestedRootName = MakeActive("Root", TransformOf(grandChild));
+    GameObject* child = MakeActive("Child", root);
+    GameObject* grandChild = MakeActive("Leaf", child);
+    GameObject* nestedRootName = MakeActive("Root", grandChild);
     struct Case
     {
         const char* path;

@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/GameObjectHierarchyFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-#include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformRegistration.h"
-#include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
 {
@@ -75,82 +69,21 @@ bool Near(const Vector3f& a, const Vector3f& b)
     return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
 }
 
-class CloneObjectTest : public ObjectModelTest
+class CloneObjectTest : public GameObjectHierarchyTest
 {
 protected:
-    void RegisterTestClasses() override
+    void RegisterMoreTestClasses() override
     {
-        RegisterGameObjectClasses();
-        RegisterTransformClasses();
         RegisterObjectClass({&LinkBehaviour::s_Type, Behaviour::GetTypeStatic(), "LinkBehaviour", "", "Core", 90101, sizeof(LinkBehaviour),
                              &ProduceObjectOfType<LinkBehaviour>});
         RegisterObjectClass({&TestAsset::s_Type, NamedObject::GetTypeStatic(), "CloneTestAsset", "", "Core", 90102, sizeof(TestAsset),
                              &ProduceObjectOfType<TestAsset>});
     }
-    void SetUp() override
+    void RegisterHandlers() override
     {
-        ObjectModelTest::SetUp();
-        MessageDispatchTable& table = GetMessageDispatchTable();
-        table.Initialize(Object::GetTypeStatic());
-        GetTypeRegistry()->CallInitializeCallbacks();
-        table.RegisterHandler(LinkBehaviour::GetTypeStatic(), GetTransformChildrenChangedMessage(), &CountChildrenChanged, nullptr);
-        table.Build();
+        GetMessageDispatchTable().RegisterHandler(LinkBehaviour::GetTypeStatic(), GetTransformChildrenChangedMessage(), &CountChildrenChanged, nullptr);
         s_ChildrenChangedCount = 0;
     }
-    void TearDown() override
-    {
-        dynamic_array<int32_t> ids(kMemTempAlloc);
-        Object::FindAllDerivedObjectIDs(GameObject::GetTypeStatic(), ids, false);
-        for (int32_t id : ids)
-        {
-            // Looked up again: destroying a tree destroys the game objects below it.
-            GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(id));
-            if (gameObject == nullptr)
-                continue;
-            Transform* transform = gameObject->QueryComponent<Transform>();
-            if (transform == nullptr || transform->GetParent() == nullptr)
-                DestroyTree(gameObject);
-        }
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        Object::FindAllDerivedObjects(Object::GetTypeStatic(), objects, false);
-        for (Object* object : objects)
-            Object::DestroyPersistentAware(object);
-        GetTypeRegistry()->CallCleanupCallbacks();
-        GetMessageDispatchTable().Clear();
-        UnregisterGameObjectMessages();
-        UnregisterTransformMessages();
-        ObjectModelTest::TearDown();
-    }
-
-    static void DestroyTree(GameObject* gameObject)
-    {
-        if (Transform* transform = gameObject->QueryComponent<Transform>())
-            while (transform->GetChildCount() != 0)
-                DestroyTree(transform->GetChild(static_cast<int>(transform->GetChildCount()) - 1)->GetGameObject());
-        gameObject->WillDestroyGameObject();
-        gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
-        for (size_t i = gameObject->GetComponentCount(); i-- > 0;)
-            Object::DestroyPersistentAware(gameObject->GetComponentAt(i));
-        Object::DestroyPersistentAware(gameObject);
-    }
-
-    // An active game object with a transform, created as code creates one.
-    GameObject* Make(const char* name, GameObject* parent = nullptr, Vector3f position = Vector3f(0, 0, 0), Vector3f scale = Vector3f(1, 1, 1))
-    {
-        GameObject* gameObject = NewObject<GameObject>();
-        gameObject->ResetToDefaults();
-        gameObject->SetName(name);
-        Transform* transform = NewObject<Transform>();
-        transform->ResetToDefaults();
-        transform->SetSerializedLocalPose(position, Quaternionf(0, 0, 0, 1), scale);
-        gameObject->InsertComponentFirst(transform);
-        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        if (parent != nullptr)
-            transform->SetParent(TransformOf(parent), Transform::kLocalPositionStays);
-        gameObject->Activate();
-        return gameObject;
-    }
-    static Transform* TransformOf(GameObject* gameObject) { return gameObject->QueryComponent<Transform>(); }
     static LinkBehaviour* AddLink(GameObject* gameObject, int32_t value, const Object* target)
     {
         LinkBehaviour* link = NewObject<LinkBehaviour>();
@@ -194,8 +127,6 @@ protected:
         EXPECT_EQ(-1, k);
         EXPECT_EQ(static_cast<int32_t>(preorder.size()), h->deepChildCount[0]);
     }
-
-    ScopedTransformDispatches m_Dispatches;
 };
 } // namespace
 

@@ -50,6 +50,43 @@ TypeAttributeBitSet& DoNotFollowTypes()
 // Linked at start-up so that the type registry fills the set when it numbers its types.
 const bool s_DoNotFollowLinked = (DoNotFollowTypes(), true);
 
+TypeRecord s_ManagedObjectHostAttribute = [] {
+    TypeRecord record;
+    record.className = "ManagedObjectHostAttribute";
+    return record;
+}();
+
+TypeAttributeBitSet& ManagedObjectHostTypes()
+{
+    static TypeAttributeBitSet set(&s_ManagedObjectHostAttribute);
+    set.Link();
+    return set;
+}
+
+const bool s_ManagedObjectHostLinked = (ManagedObjectHostTypes(), true);
+
+bool InBitSet(const TypeAttributeBitSet& set, uint32_t typeIndex)
+{
+    return typeIndex < kMaxRuntimeTypeCount && ((set.bits[typeIndex / 32] >> (typeIndex % 32)) & 1u) != 0;
+}
+
+UnusedAssetScriptHooks s_ScriptHooks;
+
+bool ScriptRuntimePresent()
+{
+    return s_ScriptHooks.beginLiveObjectWalk != nullptr && s_ScriptHooks.endLiveObjectWalk != nullptr;
+}
+
+void EndObjectScanHook()
+{
+    GetMemoryManager().EndObjectScan();
+}
+
+void BeginObjectScanHook()
+{
+    GetMemoryManager().BeginObjectScan();
+}
+
 double SteadyClockSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -111,6 +148,27 @@ const TypeAttributeBitSet& GetDoNotFollowReferencesTypes()
     return DoNotFollowTypes();
 }
 
+const TypeRecord* GetManagedObjectHostAttribute()
+{
+    return &s_ManagedObjectHostAttribute;
+}
+
+const TypeAttributeBitSet& GetManagedObjectHostTypes()
+{
+    (void)s_ManagedObjectHostLinked;
+    return ManagedObjectHostTypes();
+}
+
+void SetUnusedAssetScriptHooks(const UnusedAssetScriptHooks& hooks)
+{
+    s_ScriptHooks = hooks;
+}
+
+const UnusedAssetScriptHooks& GetUnusedAssetScriptHooks()
+{
+    return s_ScriptHooks;
+}
+
 int32_t GenericSlowGarbageCollector::GenerateID(int32_t instanceID, uint32_t metaFlags)
 {
     (void)metaFlags;
@@ -138,6 +196,8 @@ struct CollectorTypes
     const TypeRecord* transform;
     const TypeRecord* component;
     const TypeRecord* scriptBehaviour;
+    // The running script walk, null without a script runtime.
+    void* scriptWalk;
 };
 
 // Visits what a marked object references: direct reads for the frequent types, the
@@ -158,8 +218,16 @@ void VisitReferences(Object* object, uint32_t bits, const CollectorTypes& types,
     {
         // A scene game object is no candidate: only an asset's owner is worth marking.
         const Nuvro::Component* component = static_cast<const Nuvro::Component*>(object);
-        if (persistent && component->GetGameObject() != nullptr)
-            collector.Mark(component->GetGameObject()->GetInstanceID());
+        if (persistent)
+            component->MarkOwnerForCollection(collector);
+        // With a script runtime a script behaviour reaches exactly what its script
+        // object's fields reach.
+        if (types.scriptWalk != nullptr && types.scriptBehaviour != nullptr && TypeRecord::IsDerivedFrom(typeIndex, types.scriptBehaviour))
+        {
+            if (s_ScriptHooks.walkFromScriptObjectOf != nullptr)
+                s_ScriptHooks.walkFromScriptObjectOf(types.scriptWalk, *object);
+            return;
+        }
         const GameObjectHierarchyAccess& hierarchy = GetGameObjectHierarchyAccess();
         if (hierarchy.transformType != nullptr && TypeRecord::IsDerivedFrom(typeIndex, hierarchy.transformType))
         {
@@ -196,6 +264,7 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
     types.component = Nuvro::Component::GetTypeStatic();
     types.transform = FindTypeByName("Transform");
     types.scriptBehaviour = FindTypeByName("NovaBehaviour");
+    types.scriptWalk = nullptr;
 
     // Find live objects.
     {
@@ -265,9 +334,15 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
     // Mark objects.
     std::atomic<int> remainingRoots{static_cast<int>(collection.roots.size())};
     collection.marksGoToStack = true;
+    if (ScriptRuntimePresent())
+        types.scriptWalk = s_ScriptHooks.beginLiveObjectWalk(
+            [](int32_t instanceID, void* userData) { static_cast<GenericSlowGarbageCollector*>(userData)->Mark(instanceID); }, &collector,
+            &EndObjectScanHook, &BeginObjectScanHook);
     if (bracketScan)
         GetMemoryManager().BeginObjectScan();
     GetGlobalCallbacks().collectUnusedAssetRoots.Invoke(static_cast<void*>(&collector));
+    if (types.scriptWalk != nullptr && s_ScriptHooks.walkFromScriptRoots != nullptr)
+        s_ScriptHooks.walkFromScriptRoots(types.scriptWalk);
     for (;;)
     {
         const int root = remainingRoots.fetch_sub(1) - 1;
@@ -291,6 +366,8 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
     }
     if (bracketScan)
         GetMemoryManager().EndObjectScan();
+    if (types.scriptWalk != nullptr)
+        s_ScriptHooks.endLiveObjectWalk(types.scriptWalk);
     const double markTime = s_Clock();
 
     if (CountLiveObjects() != liveObjectsBefore)
@@ -298,11 +375,22 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
 
     // Delete objects.
     dynamic_array<int32_t> unusedIDs(kMemTempAlloc);
+    dynamic_array<int32_t> scriptHostIDs(kMemTempAlloc);
+    const TypeAttributeBitSet& scriptHosts = GetManagedObjectHostTypes();
     for (const UnusedAssetCollection::Candidate& candidate : collection.candidates)
         if ((candidate.bits & kMarkedBit) == 0)
+        {
             unusedIDs.push_back(candidate.object->GetInstanceID());
+            if (InBitSet(scriptHosts, candidate.bits & kTypeIndexMask))
+                scriptHostIDs.push_back(candidate.object->GetInstanceID());
+        }
     collection.unmarked.clear();
     collection.candidates.clear();
+    // A disable step may destroy other objects, so each is looked up again.
+    if (s_ScriptHooks.disableBeforeDelete != nullptr)
+        for (int32_t instanceID : scriptHostIDs)
+            if (Object* object = Object::IDToPointer(instanceID))
+                s_ScriptHooks.disableBeforeDelete(*object);
     BatchDeleteObjects(unusedIDs.data(), unusedIDs.size());
     const double deleteTime = s_Clock();
 

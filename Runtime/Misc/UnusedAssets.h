@@ -9,6 +9,7 @@
 
 #include "Runtime/Serialization/RemapTransfer.h"
 
+class Object;
 struct TypeRecord;
 struct TypeAttributeBitSet;
 struct UnusedAssetCollection;
@@ -17,6 +18,34 @@ struct UnusedAssetCollection;
 // references (textures, scripts, bundles and the like). Attribute value unused.
 const TypeRecord* GetDoNotFollowReferencesAttribute();
 const TypeAttributeBitSet& GetDoNotFollowReferencesTypes();
+
+// Attribute kind of the classes that host a script instance (script behaviours and
+// script data objects): before such an object is deleted as unused, the script host
+// runs its script's disable step. Attribute value unused.
+const TypeRecord* GetManagedObjectHostAttribute();
+const TypeAttributeBitSet& GetManagedObjectHostTypes();
+
+// What the collection needs of the script runtime and the script host; the scripting
+// layer installs them at its start. Without a walk the script runtime counts as
+// absent: script behaviours are visited by the generic reference walk and nothing is
+// reached from script objects.
+struct UnusedAssetScriptHooks
+{
+    // The live-object walk: begin hands every engine object whose script wrapper the
+    // walk reaches to markInstanceID, and calls stopWorld now and startWorld at the end.
+    void* (*beginLiveObjectWalk)(void (*markInstanceID)(int32_t instanceID, void* userData), void* userData, void (*stopWorld)(),
+                                 void (*startWorld)()) = nullptr;
+    // From the script roots (static fields).
+    void (*walkFromScriptRoots)(void* walk) = nullptr;
+    // From the script object of one engine object (a script behaviour's fields).
+    void (*walkFromScriptObjectOf)(void* walk, Object& object) = nullptr;
+    void (*endLiveObjectWalk)(void* walk) = nullptr;
+    // The script-side disable step ("OnDisable", "OnDisableINTERNAL") of a
+    // script-hosting object just before it is deleted; the object may destroy others.
+    void (*disableBeforeDelete)(Object& object) = nullptr;
+};
+void SetUnusedAssetScriptHooks(const UnusedAssetScriptHooks& hooks);
+const UnusedAssetScriptHooks& GetUnusedAssetScriptHooks();
 
 // The reference visitor of a collection: every instance ID it receives is marked when it
 // names an unmarked candidate. Handed to the collector-roots callbacks (as void*) so that

@@ -83,6 +83,7 @@ public:
 };
 
 const TypeAttribute kTextureAttributes[] = {{GetDoNotFollowReferencesAttribute(), nullptr}};
+const TypeAttribute kScriptHostAttributes[] = {{GetManagedObjectHostAttribute(), nullptr}};
 
 double s_FakeTime = 0.0;
 double FakeClock()
@@ -106,6 +107,8 @@ protected:
                              &ProduceObjectOfType<TestRenderer>});
         RegisterObjectClass({&TestScriptBehaviour::s_Type, Nuvro::Component::GetTypeStatic(), "NovaBehaviour", "", "Core", 114,
                              sizeof(TestScriptBehaviour), &ProduceObjectOfType<TestScriptBehaviour>});
+        TestScriptBehaviour::s_Type.attributes = kScriptHostAttributes;
+        TestScriptBehaviour::s_Type.attributeCount = 1;
     }
     void SetUp() override
     {
@@ -209,6 +212,59 @@ TEST_F(UnusedAssetsTest, ScriptBehaviourOnGameObjectIsKeptScriptDataObjectOnlyWh
     EXPECT_TRUE(Alive(referencedData->GetInstanceID()));
     EXPECT_TRUE(Alive(fieldAsset->GetInstanceID()));
     EXPECT_FALSE(Alive(unreferencedID));
+}
+
+namespace
+{
+std::vector<int32_t> s_Disabled;
+// Two script hosts; whichever is disabled first destroys the other one.
+int32_t s_Partners[2] = {0, 0};
+bool s_DisabledWhileRegistered = true;
+
+void RecordDisable(Object& object)
+{
+    const int32_t id = object.GetInstanceID();
+    s_Disabled.push_back(id);
+    s_DisabledWhileRegistered = s_DisabledWhileRegistered && Object::IDToPointer(id) == &object;
+    // A script's disable step may destroy other objects that are about to go anyway.
+    const int32_t other = id == s_Partners[0] ? s_Partners[1] : id == s_Partners[1] ? s_Partners[0] : 0;
+    if (Object* partner = Object::IDToPointer(other))
+        Object::DestroyPersistentAware(partner);
+}
+} // namespace
+
+TEST_F(UnusedAssetsTest, ScriptHostsAreDisabledJustBeforeTheyAreDeleted)
+{
+    GameObject* gameObject = MakeGameObject("Scripted");
+    TestScriptBehaviour* onGameObject = Add<TestScriptBehaviour>(gameObject);
+    TestScriptBehaviour* referencedData = NewObject<TestScriptBehaviour>();
+    onGameObject->references = {referencedData->GetInstanceID()};
+    TestScriptBehaviour* first = NewObject<TestScriptBehaviour>();
+    TestScriptBehaviour* second = NewObject<TestScriptBehaviour>();
+    TestAsset* plainAsset = MakeAsset<TestAsset>(true);
+    const int32_t firstID = first->GetInstanceID();
+    const int32_t secondID = second->GetInstanceID();
+    const int32_t plainID = plainAsset->GetInstanceID();
+
+    s_Disabled.clear();
+    s_DisabledWhileRegistered = true;
+    UnusedAssetScriptHooks hooks;
+    hooks.disableBeforeDelete = &RecordDisable;
+    SetUnusedAssetScriptHooks(hooks);
+    s_Partners[0] = firstID;
+    s_Partners[1] = secondID;
+    LogCapture capture;
+    EXPECT_EQ(CollectUnusedAssets(true, false), 3);
+    SetUnusedAssetScriptHooks(UnusedAssetScriptHooks());
+
+    ASSERT_EQ(1u, s_Disabled.size()) << "the destroyed one is not disabled again";
+    EXPECT_TRUE(s_Disabled[0] == firstID || s_Disabled[0] == secondID);
+    EXPECT_TRUE(s_DisabledWhileRegistered);
+    EXPECT_FALSE(Alive(firstID));
+    EXPECT_FALSE(Alive(secondID));
+    EXPECT_FALSE(Alive(plainID));
+    EXPECT_TRUE(Alive(onGameObject->GetInstanceID()));
+    EXPECT_TRUE(Alive(referencedData->GetInstanceID()));
 }
 
 TEST_F(UnusedAssetsTest, NonPersistentAreRootsKeepsRuntimeObjects)

@@ -1,10 +1,13 @@
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Scripting/ScriptingEngineHooks.h"
+#include "Runtime/Utilities/VelkorCompilerService.h"
 
 namespace Scripting
 {
@@ -31,6 +34,12 @@ void ReportFatal(const char* message)
 {
     FatalErrorString(message);
 }
+
+// Compiled jobs call the engine's internal calls by name.
+void FileWithJobCompiler(const char* name, const void* function)
+{
+    RegisterVelkorNativeFunction(name, const_cast<void*>(function));
+}
 }
 
 void InstallRuntimeHooks()
@@ -47,10 +56,14 @@ void InstallRuntimeHooks()
     g_ScriptHandleBackend.newWeak = &ScriptRuntime::NewWeakHandle;
     g_ScriptHandleBackend.target = &ScriptRuntime::GetHandleTarget;
     g_ScriptHandleBackend.free = &ScriptRuntime::FreeHandle;
+    ScriptRuntime::AddInternalCallRegistrationCallback(&FileWithJobCompiler);
+    InstallEngineHooks();
 }
 
 void RemoveRuntimeHooks()
 {
+    RemoveEngineHooks();
+    ScriptRuntime::RemoveInternalCallRegistrationCallback(&FileWithJobCompiler);
     ScriptRuntime::SetHooks(ScriptRuntime::Hooks());
     g_ScriptHandleBackend = ScriptHandleBackend();
 }

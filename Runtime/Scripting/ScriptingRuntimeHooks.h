@@ -2,6 +2,8 @@
 // Ties the script runtime to the engine: its heap allocates under the
 // GarbageCollector label, its messages go to the central log, the engine's main
 // thread is its main thread, and ScriptObjectHandle records use its handles.
+// Every internal call registered is also filed with the job compiler's registry of
+// native functions, and the engine hooks of ScriptingEngineHooks.h are installed.
 // Installed before the runtime starts; removed after it stops.
 
 namespace Scripting
