@@ -14,9 +14,13 @@ class BackgroundJobQueue;
 // bits are the priority passed to JobQueue::ScheduleGroup.
 inline constexpr int kJobOptionNoDefaultDependency = 2;
 
+struct ModuleDescriptor;
+
 void InitJobSystem();
 void ShutdownJobSystem();
 void CleanupJobSystem();
+// The job system's entry in the module registry ("JobSystem").
+ModuleDescriptor& GetJobSystemModuleDescriptor();
 
 void SyncFences(const JobFence* fences, uint32_t count);
 bool IsFenceDone(const JobFence& fence);

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/StaticInit.h"
 
@@ -82,10 +83,13 @@ TEST_F(ModuleRegistrationTest, RegistersEveryModuleOnceInRankThenNameOrder)
     EXPECT_TRUE(RegisterAllClassesOnce(m_Registry));
     EXPECT_TRUE(AreAllClassesRegistered());
     EXPECT_EQ((std::vector<std::string>{"register Early", "register Alpha", "register Zulu", "static init", "after classes"}), s_Events);
-    ASSERT_EQ(3u, m_Registry.modules.size());
+    // The job system declares itself like any module, between Alpha and Zulu by name.
+    ASSERT_EQ(4u, m_Registry.modules.size());
     EXPECT_STREQ("Early", m_Registry.modules[0]->name);
     EXPECT_STREQ("Alpha", m_Registry.modules[1]->name);
-    EXPECT_STREQ("Zulu", m_Registry.modules[2]->name);
+    EXPECT_EQ(&GetJobSystemModuleDescriptor(), m_Registry.modules[2]);
+    EXPECT_STREQ("JobSystem", m_Registry.modules[2]->name);
+    EXPECT_STREQ("Zulu", m_Registry.modules[3]->name);
     // The engine core registers itself into the process-wide registry, first.
     ASSERT_FALSE(GetModuleCallbackRegistry().modules.empty());
     EXPECT_STREQ("Core", GetModuleCallbackRegistry().modules[0]->name);
@@ -96,8 +100,8 @@ TEST_F(ModuleRegistrationTest, RegistersEveryModuleOnceInRankThenNameOrder)
     s_Events.clear();
     EXPECT_FALSE(RegisterAllClassesOnce(m_Registry));
     EXPECT_TRUE(s_Events.empty());
-    EXPECT_EQ(3u, m_Registry.modules.size());
-    EXPECT_EQ(3u, m_Registry.moduleInitialize.Count());
+    EXPECT_EQ(4u, m_Registry.modules.size());
+    EXPECT_EQ(4u, m_Registry.moduleInitialize.Count());
 }
 
 TEST_F(ModuleRegistrationTest, ModuleCallbacksSetAndClearTheInitialisedFlag)
@@ -109,6 +113,7 @@ TEST_F(ModuleRegistrationTest, ModuleCallbacksSetAndClearTheInitialisedFlag)
     EXPECT_TRUE(s_Zulu.initialized);
     m_Registry.moduleInitialize.Invoke();  // already set: stays set
     EXPECT_TRUE(s_Early.initialized);
+    EXPECT_TRUE(GetJobSystemModuleDescriptor().initialized);
 
     s_Events.clear();
     m_Registry.modulePerModule.Invoke();
@@ -118,6 +123,7 @@ TEST_F(ModuleRegistrationTest, ModuleCallbacksSetAndClearTheInitialisedFlag)
     EXPECT_FALSE(s_Alpha.initialized);
     EXPECT_FALSE(s_Zulu.initialized);
     EXPECT_FALSE(s_Early.initialized);
+    EXPECT_FALSE(GetJobSystemModuleDescriptor().initialized);
 }
 
 TEST_F(ModuleRegistrationTest, ADeclarationThatWentAwayIsNotRegistered)
