@@ -54,6 +54,11 @@ void ResetLoadIntegrationHooks()
     s_Hooks = LoadIntegrationHooks();
 }
 
+bool IsManagedObjectHostClass(const TypeRecord* type)
+{
+    return type != nullptr && s_Hooks.isManagedObjectHostClass != nullptr && s_Hooks.isManagedObjectHostClass(type);
+}
+
 void CreateIntegrationGroupTable()
 {
     const TypeRegistry* registry = GetTypeRegistry();
@@ -99,7 +104,7 @@ int32_t GetIntegrationGroup(const TypeRecord* type)
         return s_ClassTable[type->runtimeTypeIndex].group;
     if (DerivesFromNamed(type, "Transform"))
         return 2;
-    if (s_Hooks.isManagedObjectHostClass != nullptr && s_Hooks.isManagedObjectHostClass(type))
+    if (IsManagedObjectHostClass(type))
         return 20;
     if (DerivesFromNamed(type, "Collider2D") || DerivesFromNamed(type, "Collider"))
         return 13;

@@ -38,6 +38,8 @@ struct LoadIntegrationHooks
 };
 void SetLoadIntegrationHooks(const LoadIntegrationHooks& hooks);
 void ResetLoadIntegrationHooks();
+// The class implements the managed-object host interface (false without the hook).
+bool IsManagedObjectHostClass(const TypeRecord* type);
 
 // The class table: (group, execution order) per runtime type index, (21, 0) at
 // creation. Created and filled at engine start, destroyed at shut-down.

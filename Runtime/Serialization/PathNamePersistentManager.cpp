@@ -454,8 +454,7 @@ Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const Per
     }
 
     const std::vector<ScriptTypeReference>& scripts = file.GetScriptTypes();
-    if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < scripts.size() && s_ScriptHooks.isManagedObjectHost != nullptr &&
-        s_ScriptHooks.isManagedObjectHost(object))
+    if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < scripts.size() && IsManagedObjectHostClass(object->GetType()))
     {
         const ScriptTypeReference& reference = scripts[size_t(type.m_ScriptTypeIndex)];
         const int32_t savedLoadingFile = m_LoadingFile;

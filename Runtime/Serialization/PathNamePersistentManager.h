@@ -70,11 +70,10 @@ struct LoadProgress
 };
 
 // What the manager needs of the script host when it produces an object whose stored
-// type names a script. With no hooks, no object hosts a script.
+// type names a script; which classes host scripts is asked through
+// IsManagedObjectHostClass (LoadIntegrationQueue.h). Without hooks nothing is attached.
 struct PersistentManagerScriptHooks
 {
-    // The object's class implements the managed-object host interface.
-    bool (*isManagedObjectHost)(Object* object) = nullptr;
     // The object is a script asset.
     bool (*isScript)(Object* object) = nullptr;
     // Records the script's instance ID in the host's managed reference and creates the

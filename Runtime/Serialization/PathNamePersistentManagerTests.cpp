@@ -146,6 +146,7 @@ protected:
     {
         TestAsset::s_DereferenceWhileReading = false;
         ResetPersistentManagerScriptHooks();
+        ResetLoadIntegrationHooks();
         CleanupPersistentManager();
         dynamic_array<Object*> live(kMemTempAlloc);
         Object::FindAllDerivedObjects(Object::GetTypeStatic(), live, false);
@@ -640,8 +641,10 @@ TEST_F(PersistentManagerTest, ScriptedObjectsAreGivenTheirScriptWhenProduced)
 
     static std::vector<std::pair<int32_t, Object*>> attached;
     attached.clear();
+    LoadIntegrationHooks hosts;
+    hosts.isManagedObjectHostClass = [](const TypeRecord* type) { return type == TestAsset::GetTypeStatic(); };
+    SetLoadIntegrationHooks(hosts);
     PersistentManagerScriptHooks hooks;
-    hooks.isManagedObjectHost = [](Object* object) { return object->Is<TestAsset>(); };
     hooks.isScript = [](Object* object) { return object->Is<TestScript>(); };
     hooks.attachScript = [](Object*, int32_t scriptID, Object* script) { attached.push_back({scriptID, script}); };
     SetPersistentManagerScriptHooks(hooks);
