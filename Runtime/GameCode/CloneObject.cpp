@@ -11,6 +11,7 @@
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -345,8 +346,14 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
         AppendCloneToName(*clone);
         if (Transform* transform = TransformOf(*clone))
         {
+            // A rect transform settles its rectangle before it is placed.
+            const bool rect = transform->Is<UI::RectTransform>();
+            if (rect)
+                transform->OnLoaded(kDefaultAwakeFromLoad);
             transform->SetPosition(position);
             transform->SetRotation(rotation);
+            if (rect)
+                UI::RectTransform::UpdateAllRectTransforms();
         }
     }
     return AwakeClonedObjects(state, clone);
@@ -358,6 +365,12 @@ void CopyWorldPose(Object& from, Object& to)
     Transform* destination = TransformOf(to);
     if (source == nullptr || destination == nullptr)
         return;
+    // A rect transform keeps its world rectangle: its world position and size.
+    UI::RectTransform* sourceRect = source->Is<UI::RectTransform>() ? static_cast<UI::RectTransform*>(source) : nullptr;
+    Vector3f rectPosition;
+    Vector2f rectSize;
+    if (sourceRect != nullptr)
+        sourceRect->CaptureWorldRect(rectPosition, rectSize);
     Vector3f position;
     Quaternionf rotation;
     source->GetPositionAndRotation(position, rotation);
@@ -366,4 +379,6 @@ void CopyWorldPose(Object& from, Object& to)
     const TransformAccess access = destination->GetTransformAccess();
     if (TransformPose::SetWorldPose(*access.hierarchy, static_cast<int32_t>(access.index), position, rotation, worldScale))
         destination->QueueChanges();
+    if (sourceRect != nullptr && destination->Is<UI::RectTransform>())
+        static_cast<UI::RectTransform*>(destination)->RestoreWorldRect(rectPosition, rectSize, true);
 }

@@ -11,6 +11,8 @@
 #include "Runtime/GameCode/GameObjectHierarchyFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/RectTransformRegistration.h"
 
 namespace
 {
@@ -61,6 +63,51 @@ public:
     int32_t value = 0;
 };
 
+// Destroys itself when woken as a clone.
+class SelfDestroyer : public Behaviour
+{
+public:
+    SelfDestroyer(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void OnLoaded(int loadMode) override
+    {
+        Behaviour::OnLoaded(loadMode);
+        if (loadMode != kInstantiateOrCreateFromCodeAwakeFromLoad || !armed)
+            return;
+        GameObject* owner = GetGameObject();
+        owner->RemoveComponentAt(static_cast<size_t>(owner->GetComponentIndex(this)));
+        Object::DestroyPersistentAware(this);
+    }
+    void WriteToStream(StreamWriteTransfer& transfer) override
+    {
+        Behaviour::WriteToStream(transfer);
+        transfer.Write<uint8_t>(armed ? 1 : 0);
+        transfer.Align();
+    }
+    void ReadFromStream(StreamReadTransfer& transfer) override
+    {
+        Behaviour::ReadFromStream(transfer);
+        armed = transfer.Read<uint8_t>() != 0;
+        transfer.Align();
+    }
+    bool armed = false;
+};
+
+struct HookCall
+{
+    int32_t source;
+    int32_t clone;
+    int32_t cloneValueAtHook;
+};
+std::vector<HookCall> s_HookCalls;
+void RecordScriptInstanceHook(Object& source, Object& clone)
+{
+    const int32_t value = clone.Is<LinkBehaviour>() ? static_cast<LinkBehaviour&>(clone).value : -1;
+    s_HookCalls.push_back({source.GetInstanceID(), clone.GetInstanceID(), value});
+}
+
 int s_ChildrenChangedCount = 0;
 void CountChildrenChanged(Object*, int32_t, const void*) { ++s_ChildrenChangedCount; }
 
@@ -78,6 +125,31 @@ protected:
                              &ProduceObjectOfType<LinkBehaviour>});
         RegisterObjectClass({&TestAsset::s_Type, NamedObject::GetTypeStatic(), "CloneTestAsset", "", "Core", 90102, sizeof(TestAsset),
                              &ProduceObjectOfType<TestAsset>});
+        RegisterObjectClass({&SelfDestroyer::s_Type, Behaviour::GetTypeStatic(), "SelfDestroyer", "", "Core", 90103, sizeof(SelfDestroyer),
+                             &ProduceObjectOfType<SelfDestroyer>});
+        RegisterRectTransformClasses();
+    }
+    void TearDown() override
+    {
+        GameObjectHierarchyTest::TearDown();
+        UnregisterRectTransformMessages();
+    }
+    // A game object whose transform is a rect transform.
+    GameObject* MakeRect(const char* name, GameObject* parent, Vector2f sizeDelta)
+    {
+        GameObject* gameObject = NewObject<GameObject>();
+        gameObject->ResetToDefaults();
+        gameObject->SetName(name);
+        UI::RectTransform* rect = NewObject<UI::RectTransform>();
+        rect->ResetToDefaults();
+        gameObject->InsertComponentFirst(rect);
+        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        if (parent != nullptr)
+            rect->SetParent(TransformOf(parent), Transform::kLocalPositionStays);
+        rect->SetSizeDelta(sizeDelta);
+        rect->SetPivot(Vector2f(0.25f, 0.75f));
+        gameObject->Activate();
+        return gameObject;
     }
     void RegisterHandlers() override
     {
@@ -339,4 +411,75 @@ TEST_F(CloneObjectTest, TheTableMapsSourcesToClonesAndKeepsOtherIDs)
     const int32_t cases[][2] = {{-40, -100}, {-20, -102}, {6, -104}, {0, 0}, {-30, -30}, {8, 8}};
     for (const auto& c : cases)
         EXPECT_EQ(c[1], functor.GenerateID(c[0], 0)) << c[0];
+}
+
+TEST_F(CloneObjectTest, ARectTransformIsClonedWithItsRectangle)
+{
+    GameObject* canvas = MakeRect("Canvas", nullptr, Vector2f(800, 600));
+    GameObject* button = MakeRect("Button", canvas, Vector2f(120, 40));
+
+    GameObject* clone = static_cast<GameObject*>(CloneObject(*canvas));
+    ASSERT_NE(nullptr, clone);
+    ASSERT_TRUE(TransformOf(clone)->Is<UI::RectTransform>());
+    GameObject* cloneButton = ChildNamed(clone, "Button");
+    ASSERT_NE(nullptr, cloneButton);
+    ASSERT_TRUE(TransformOf(cloneButton)->Is<UI::RectTransform>());
+    const UI::RectTransform* sourceRect = static_cast<UI::RectTransform*>(TransformOf(button));
+    const UI::RectTransform* cloneRect = static_cast<UI::RectTransform*>(TransformOf(cloneButton));
+    EXPECT_EQ(sourceRect->GetSizeDelta().x, cloneRect->GetSizeDelta().x);
+    EXPECT_EQ(sourceRect->GetSizeDelta().y, cloneRect->GetSizeDelta().y);
+    EXPECT_EQ(0.25f, cloneRect->GetPivot().x);
+    EXPECT_EQ(0.75f, cloneRect->GetPivot().y);
+    ExpectConsistent(TransformOf(clone));
+
+    GameObject* placed = static_cast<GameObject*>(InstantiateObject(*button, Vector3f(3, 4, 0), Quaternionf(0, 0, 0, 1)));
+    ASSERT_NE(nullptr, placed);
+    EXPECT_TRUE(Near(Vector3f(3, 4, 0), TransformOf(placed)->GetPosition()));
+    EXPECT_EQ(120.0f, static_cast<UI::RectTransform*>(TransformOf(placed))->GetSizeDelta().x);
+}
+
+TEST_F(CloneObjectTest, AResultDestroyedWhileAwakeningIsNullAndTheOtherClonesStay)
+{
+    GameObject* source = Make("Fragile");
+    SelfDestroyer* destroyer = NewObject<SelfDestroyer>();
+    destroyer->armed = true;
+    source->AppendComponent(destroyer);
+    LinkBehaviour* link = AddLink(source, 3, nullptr);
+
+    EXPECT_EQ(nullptr, CloneObject(*destroyer));
+    dynamic_array<Object*> links(kMemTempAlloc);
+    Object::FindAllDerivedObjects(LinkBehaviour::GetTypeStatic(), links, false);
+    ASSERT_EQ(2u, links.size());
+    LinkBehaviour* cloneLink = static_cast<LinkBehaviour*>(links[0] == link ? links[1] : links[0]);
+    ASSERT_NE(nullptr, cloneLink->GetGameObject());
+    EXPECT_STREQ("Fragile(Clone)", cloneLink->GetGameObject()->GetName());
+    EXPECT_EQ(2u, cloneLink->GetGameObject()->GetComponentCount()) << "transform and link; the destroyer is gone";
+}
+
+TEST_F(CloneObjectTest, TheScriptInstanceHookSeesEveryCloneBeforeItsDataArrive)
+{
+    GameObject* root = Make("root");
+    GameObject* child = Make("child", root);
+    AddLink(child, 9, nullptr);
+    s_HookCalls.clear();
+    SetCloneScriptInstanceHook(&RecordScriptInstanceHook);
+    GameObject* clone = static_cast<GameObject*>(CloneObject(*root));
+    SetCloneScriptInstanceHook(nullptr);
+    ASSERT_NE(nullptr, clone);
+    // Two game objects, two transforms and the link.
+    ASSERT_EQ(5u, s_HookCalls.size());
+    int links = 0;
+    for (const HookCall& call : s_HookCalls)
+    {
+        Object* cloneObject = Object::IDToPointer(call.clone);
+        ASSERT_NE(nullptr, cloneObject);
+        EXPECT_EQ(Object::IDToPointer(call.source)->GetType(), cloneObject->GetType());
+        if (cloneObject->Is<LinkBehaviour>())
+        {
+            ++links;
+            EXPECT_EQ(0, call.cloneValueAtHook);
+            EXPECT_EQ(9, static_cast<LinkBehaviour*>(cloneObject)->value);
+        }
+    }
+    EXPECT_EQ(1, links);
 }
