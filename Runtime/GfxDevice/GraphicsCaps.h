@@ -56,6 +56,18 @@ struct GraphicsCaps
     int32_t maxTextureArraySlices = 1;
     int32_t maxMRTs = 1;
     int32_t maxRandomWriteTargets = 0;
+    int32_t maxVertexAttributes = 16;
+    int32_t maxUniformBufferBindings = 0;
+    int32_t maxTransformFeedbackBuffers = 0;
+    int32_t maxStorageBufferBindings = 0;
+    int32_t maxAtomicCounterBufferBindings = 0;
+    uint32_t minBufferSize = 0;  // smallest buffer the GLES buffer pool hands out
+
+    // Per vertex channel format: the component counts it may be used with (bit n-1 for n).
+    int32_t vertexFormatMasks[14] = {};
+    // The GPU program types this device runs, in order of preference.
+    int32_t gpuProgramTypes[8] = {};
+    int32_t gpuProgramTypeCount = 0;
 
     // Feature flags.
     bool hasAnisoFilter = false;

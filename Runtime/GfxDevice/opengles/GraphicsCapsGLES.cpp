@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -142,6 +143,7 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
             gles.isLegacyES2Gpu = gles.isLegacyES2Gpu || Contains(renderer, name);
     // Every device of this platform carries a PowerVR-family GPU; later tests rely on it.
     gles.isPowerVR = true;
+    gles.allowDynamicIndexingInFragment = !(level == kGLContextLevelES20 && (gles.isVivante || gles.isTegra));
     // PowerVR loads are cheapest as a clear; invalidating on load is left off.
     gles.invalidateOnLoad = false;
     gles.clearOnLoad = true;
@@ -149,24 +151,25 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
 
     const bool desktop = IsDesktopGLLevel(level);
     const bool es3 = level >= kGLContextLevelES30 && level <= kGLContextLevelES31AEP;
+    DetectGLESShaderFeatures(gles, level, features);
 
     // Limits.
     gles.maxTextureUnits = std::min(api.GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), kGLESMaxTextureUnits);
     caps.maxTextureUnits = gles.maxTextureUnits;
     gles.hasVertexTextureFetch = api.GetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
     gles.hasHighPrecisionFragment = true;
-    if (api.glGetShaderPrecisionFormat != nullptr)
+    if (level == kGLContextLevelES20 && api.glGetShaderPrecisionFormat != nullptr)
     {
         GLint range[2] = {0, 0};
         GLint precision = 0;
         api.glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
-        gles.hasHighPrecisionFragment = precision != 0;
+        gles.hasHighPrecisionFragment = range[0] != 0 || range[1] != 0 || precision != 0;
     }
     caps.maxTextureSize = api.GetInteger(GL_MAX_TEXTURE_SIZE);
     caps.maxCubeMapSize = api.GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
     gles.maxRenderbufferSize = api.GetInteger(GL_MAX_RENDERBUFFER_SIZE);
     caps.maxRenderTextureSize = gles.maxRenderbufferSize;
-    caps.maxTextureArraySlices = level >= kGLContextLevelES30 ? api.GetInteger(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
+    caps.maxTextureArraySlices = gles.has2DArrayTextures ? api.GetInteger(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
 
     gles.maxAnisotropy = 1;
     if (Ext(gles, kGL_EXT_texture_filter_anisotropic) || (!gles.clamped && (HasWebGLExtension(kWebGL_EXT_texture_filter_anisotropic) || HasWebGLExtension(kWebGL_WEBKIT_EXT_texture_filter_anisotropic))))
@@ -240,57 +243,32 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     else
         gles.maxTransformFeedbackBuffers = std::min(api.GetInteger(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS), kGLESMaxTransformFeedbackBindings);
 
-    // Feature flags this layer relies on.
-    features &= ~uint32_t(kGLESFeatureInstancing);
-    gles.hasInstancing = level >= kGLContextLevelES30 || Ext(gles, kGL_EXT_draw_instanced) || Ext(gles, kGL_NV_draw_instanced) || HasWebGLExtension(kWebGL_ANGLE_instanced_arrays);
-    if (gles.hasInstancing)
-        features |= kGLESFeatureInstancing;
-    caps.hasInstancing = gles.hasInstancing;
-    gles.has32BitIndices = level >= kGLContextLevelES30 || HasGLExtension(kGL_OES_element_index_uint);
-    caps.has32BitIndexBuffer = gles.has32BitIndices;
+    gles.hasMultiview = es3 && api.glFramebufferTextureMultiviewOVR != nullptr;
+    gles.hasMultisampledMultiview = es3 && api.glFramebufferTextureMultisampleMultiviewOVR != nullptr;
+    DetectGLESFeatureFlags(api, caps, gles, level, features);
     gles.hasBaseVertex = desktop || level == kGLContextLevelES31AEP || (level == kGLContextLevelES31 && major == 3 && minor >= 2) ||
-        Ext(gles, kGL_OES_draw_elements_base_vertex) || Ext(gles, kGL_EXT_draw_elements_base_vertex);
-    gles.hasIndirectDraw = level >= kGLContextLevelES31;
+        Ext(gles, kGL_OES_draw_elements_base_vertex) || Ext(gles, kGL_EXT_draw_elements_base_vertex) || Ext(gles, kGL_ARB_draw_elements_base_vertex);
     gles.hasBufferCopy = level >= kGLContextLevelES30 || Ext(gles, kGL_ARB_copy_buffer);
     caps.hasBufferCopy = gles.hasBufferCopy;
-    gles.hasSamplerObjects = level >= kGLContextLevelES30;
     gles.hasVertexArrayObject = level >= kGLContextLevelES30 || Ext(gles, kGL_OES_vertex_array_object);
     gles.hasSeparateFramebuffers = level >= kGLContextLevelES30;
     gles.hasFence = level >= kGLContextLevelES30;
     gles.hasKhrDebug = api.glDebugMessageInsert != nullptr && (level == kGLContextLevelES31AEP || desktop || HasGLExtension(kGL_KHR_debug));
-    gles.hasDebugLabel = HasGLExtension(kGL_EXT_debug_label);
     gles.hasObjectLabels = (gles.hasKhrDebug && api.glObjectLabel != nullptr) || (gles.hasDebugLabel && api.glLabelObjectEXT != nullptr);
     gles.hasPolygonMode = desktop && api.glPolygonMode != nullptr;
-    gles.hasClipDistance = desktop || Ext(gles, kGL_EXT_clip_cull_distance);
     gles.hasClearDepthFloat = !desktop || api.glClearDepthf != nullptr;
     gles.hasFramebufferSRGB = desktop || Ext(gles, kGL_EXT_sRGB_write_control);
     gles.hasSeamlessCubemap = desktop;
     gles.hasProgramPointSize = desktop;
     gles.hasPvrtc = Ext(gles, kGL_IMG_texture_compression_pvrtc) || (!gles.clamped && HasWebGLExtension(kWebGL_WEBGL_compressed_texture_pvrtc));
-    gles.hasTextureStorage = desktop || es3 || Ext(gles, kGL_EXT_texture_storage) || Ext(gles, kGL_ARB_texture_storage);
-    gles.hasRedTextures = desktop || es3 || Ext(gles, kGL_EXT_texture_rg);
     gles.useRedForLuminance = gles.hasRedTextures;
-    gles.hasSRGBTextures = desktop || es3 || Ext(gles, kGL_EXT_sRGB);
-    gles.hasDepthNonLinear = Ext(gles, kGL_NV_depth_nonlinear);
-    gles.hasDepth24 = desktop || es3 || Ext(gles, kGL_OES_depth24);
-    gles.hasPackedDepthStencil = desktop || es3 || Ext(gles, kGL_OES_packed_depth_stencil) || Ext(gles, kGL_EXT_packed_depth_stencil);
     gles.canQueryTextureImmutability = desktop || es3;
-    gles.hasTextureBaseLevel = desktop || es3;
-    gles.hasTextureMaxLevel = desktop || es3;
     gles.hasMultisampleTextures = desktop || level >= kGLContextLevelES31;
-    gles.hasMirrorClampToEdge = Ext(gles, kGL_ARB_texture_mirror_clamp_to_edge) || Ext(gles, kGL_EXT_texture_mirror_clamp_to_edge) ||
-        Ext(gles, kGL_EXT_texture_mirror_clamp) || Ext(gles, kGL_ATI_texture_mirror_once);
     gles.hasTexture3DWrap = desktop || es3;
     gles.hasLodBias = desktop;
     gles.hasShadowSamplers = desktop || es3 || Ext(gles, kGL_EXT_shadow_samplers);
-    gles.hasSRGBDecode = Ext(gles, kGL_EXT_texture_sRGB_decode);
-    gles.hasCopyImage = api.glCopyImageSubData != nullptr && (desktop || level == kGLContextLevelES31AEP || (level == kGLContextLevelES31 && major == 3 && minor >= 2));
     gles.canQueryTextureTarget = api.glGetTextureParameteriv != nullptr && level >= kGLContextLevelGL45;
-    gles.hasBlitFramebuffer = (desktop || es3) && api.glBlitFramebuffer != nullptr;
-    gles.hasMipLevelRendering = desktop || es3 || Ext(gles, kGL_OES_fbo_render_mipmap);
     gles.hasMultisampledRenderToTexture = api.glFramebufferTexture2DMultisample != nullptr;
-    gles.hasMultiview = api.glFramebufferTextureMultiviewOVR != nullptr;
-    gles.hasMultisampledMultiview = api.glFramebufferTextureMultisampleMultiviewOVR != nullptr;
     gles.hasDrawBuffers = (desktop || es3) && api.glDrawBuffers != nullptr;
     gles.hasDrawBufferNone = gles.hasDrawBuffers;
     if (es3)
@@ -303,6 +281,21 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     caps.hasComputeShaders = (features & kGLESFeatureCompute) != 0;
     gles.shaderFeatures = features;
     caps.shaderCaps = features;
+    caps.maxVertexAttributes = gles.maxVertexAttributes;
+    caps.maxUniformBufferBindings = gles.maxUniformBufferBindings;
+    caps.maxTransformFeedbackBuffers = gles.maxTransformFeedbackBuffers;
+    caps.maxStorageBufferBindings = gles.maxStorageBufferBindings;
+    caps.maxAtomicCounterBufferBindings = gles.maxAtomicCounterBufferBindings;
+    if (GetGfxDeviceServices().getPhysicalMemoryMB != nullptr)
+    {
+        // The platform's memory rounded up to a power of two; a quarter of it is for graphics.
+        uint32_t memory = uint32_t(std::max(GetGfxDeviceServices().getPhysicalMemoryMB(), 0));
+        uint32_t rounded = 1;
+        while (rounded < memory && rounded < 0x80000000u)
+            rounded <<= 1;
+        if (memory > 0)
+            caps.videoMemoryMB = float(rounded / 4);
+    }
 
     // 5. Console report.
     PrintConsole("Renderer: %s\n", caps.rendererString.c_str());
@@ -313,4 +306,6 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
         PrintConsole("glGetString(GL_EXTENSIONS) - failure");
     else
         PrintLongText(JoinExtensionNames(extensions).c_str(), -1);
+
+    DetectGLESFormats(api, caps, gles, level);
 }

@@ -114,6 +114,69 @@ struct GraphicsCapsGLES
     bool invalidateOnLoad = false;
     bool clearOnLoad = false;
     bool invalidateStencilSeparately = false; // stencil gets an invalidation call of its own
+    bool hasMultisampleResolve = false;
+    GLenum readFramebufferTarget = GL_FRAMEBUFFER; // where resolve sources are bound
+
+    // Shaders and programs.
+    bool hasComputeShaders = false;
+    bool hasGeometryShaders = false;
+    bool hasTessellationShaders = false;
+    bool hasES31Features = false;          // levels 3-4 and 10-12
+    bool hasShaderTextureLod = false;
+    bool allowDynamicIndexingInFragment = true;
+    int defaultInstancingArraySize = 2;
+    int instancingArraySizeLimit = -1;
+
+    // Buffers and draws.
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+
+    // Blending.
+    bool hasPerTargetBlending = false;
+    bool hasBlendMinMax = false;
+    bool hasAdvancedBlend = false;
+    bool hasAdvancedBlendCoherent = false;
+
+    // More textures.
+    bool has2DArrayTextures = false;
+    bool hasCubeArrayTextures = false;
+    bool has3DTextures = false;
+    bool has3DAndArrayTextures = false;
+    bool hasTextureViews = false;
+    bool hasTextureBuffers = false;
+    bool hasTextureSwizzle = false;
+    bool hasSparseTextures = false;
+    bool hasDirectStateAccess = false;
+    bool hasInternalFormatQuery = false;
+    bool hasDepthTextures = false;
+    bool hasDepthStencilTextures = false;
+    bool isLegacyAdrenoES2 = false;
+    bool hasLevel1TextureStorage = false;  // immutable storage as the ES 2.0 rule gives it
+    int nonPowerOfTwoSupport = 1;          // 1 restricted, 2 full
+    int copyImageMask = 0;                 // 31 when textures can be copied, else 0
+
+    // Views, stereo and queries.
+    bool hasVertexStageLayer = false;
+    bool hasMultiviewRenderToTexture = false;
+    int stereoMode = 0;                    // 0 none, 1 desktop, 2 layer from the vertex stage, 3 multiview
+    bool hasDesktopStereo = false;
+    bool hasDepthClamp = false;
+    bool hasTimerQuery = false;
+    bool hasDisjointTimerQuery = false;
+
+    // Compatibility.
+    bool isDesktopContext = false;
+    bool hasES2Compatibility = false;
+    bool useES2BehaviourOnDesktop = false;
+    bool hasES2CompatibilityNotIntel = false;
+    bool hasES3Compatibility = false;
+    bool hasES31Compatibility = false;
+
+    // Default formats (graphics format numbers).
+    int defaultColorFormat = 8;
+    int secondDefaultColorFormat = 8;
+    int defaultHDRFormat = 48;
+    int defaultDepthFormat = 63;
 };
 
 GraphicsCapsGLES& GetGraphicsCapsGLES();
@@ -122,6 +185,12 @@ void ResetGraphicsCapsGLES();
 // Settles the level (lowered to what the driver reports), reads the driver strings and
 // limits, and fills both records. Prints the console report.
 void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level, const GLExtensionNameList& extensions);
+
+// The shader feature bits and the feature flags that follow from level and extensions.
+void DetectGLESShaderFeatures(GraphicsCapsGLES& gles, GLContextLevel level, uint32_t& features);
+void DetectGLESFeatureFlags(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel level, uint32_t& features);
+// Vertex format masks, program types, default formats and the per-format usage words.
+void DetectGLESFormats(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel level);
 
 // The level available on a driver reporting major.minor, for a request of that family.
 GLContextLevel GetAvailableContextLevel(GLContextLevel requested, int major, int minor);
