@@ -317,8 +317,11 @@ Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPosit
         ErrorString("Cannot instantiate objects with a parent which is persistent. New object will be created without a parent.");
         return CloneObject(source);
     }
+    // Only game objects and components join the parent; anything else is cloned alone.
+    const bool joinsParent = IslandRoot(source) != nullptr;
+    const int32_t parentID = parent.GetInstanceID();
     CloneState state;
-    ProduceClonedIsland(source, IslandRoot(source) != nullptr ? &parent : nullptr, state);
+    ProduceClonedIsland(source, joinsParent ? &parent : nullptr, state);
     Object* clone = CloneObjectCore(state);
     if (clone != nullptr)
     {
@@ -328,11 +331,16 @@ Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPosit
     }
     clone = AwakeClonedObjects(state, clone);
 
-    if (TransformHierarchy* hierarchy = parent.GetHierarchyUnsynced())
+    // Looked up again: a clone's awakening may have destroyed the parent.
+    Object* parentObject = joinsParent ? Object::IDToPointer(parentID) : nullptr;
+    if (parentObject == nullptr)
+        return clone;
+    Transform& liveParent = static_cast<Transform&>(*parentObject);
+    if (TransformHierarchy* hierarchy = liveParent.GetHierarchyUnsynced())
         if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-            dispatch->NotifyNodeAndAncestors(*hierarchy, static_cast<int32_t>(parent.GetTransformAccess().index), kHierarchyChangeChildren);
-    if (GameObject* parentObject = parent.GetGameObject(); parentObject != nullptr && TransformMessagesDefined())
-        parentObject->SendMessageToComponents(GetTransformChildrenChangedMessage(), nullptr);
+            dispatch->NotifyNodeAndAncestors(*hierarchy, static_cast<int32_t>(liveParent.GetTransformAccess().index), kHierarchyChangeChildren);
+    if (GameObject* owner = liveParent.GetGameObject(); owner != nullptr && TransformMessagesDefined())
+        owner->SendMessageToComponents(GetTransformChildrenChangedMessage(), nullptr);
     return clone;
 }
 

@@ -385,6 +385,16 @@ TEST_F(CloneObjectTest, AnAssetIsClonedAloneWithItsData)
     EXPECT_STREQ("Settings(Clone)", clone->GetName());
     EXPECT_EQ(0u, clone->GetHideFlags());
     EXPECT_EQ(kMemBaseObject.identifier, clone->GetMemoryLabel().identifier);
+
+    // A parent means nothing to an asset.
+    GameObject* parent = Make("parent");
+    AddLink(parent, 0, nullptr);
+    s_ChildrenChangedCount = 0;
+    Object* underParent = CloneObjectWithParent(*asset, *TransformOf(parent), true);
+    ASSERT_NE(nullptr, underParent);
+    EXPECT_EQ(42, static_cast<TestAsset*>(underParent)->value);
+    EXPECT_EQ(0u, TransformOf(parent)->GetChildCount());
+    EXPECT_EQ(0, s_ChildrenChangedCount);
 }
 
 TEST_F(CloneObjectTest, InstantiatePlacesTheCloneAtTheWorldPose)
