@@ -402,6 +402,33 @@ TEST_F(GLRenderPassTest, UseDefaultTargetsDoesNotLoadTheBackBuffer)
     EXPECT_EQ(manager.GetPendingSetup().depth, manager.GetDefaultSetup().depth);
 }
 
+TEST_F(GLRenderPassTest, DisplaySurfacesGetAFramebufferOfTheirOwn)
+{
+    RenderSurfaceGLES color = DepthSurface(31, 8, 20), depth = DepthSurface(32, 92, 20);
+    color.isColor = true;
+    const GLESDefaultSurfaces surfaces = manager.SetDefaultSurfacesCreating(color, depth);
+    const GLESContextObject created = manager.GetDefaultFramebuffer();
+    EXPECT_NE(created.name, 0u);
+    EXPECT_EQ(FakeGLES::CountCalls("glFramebufferRenderbuffer 0x8ca9 0x8ce0 31"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glFramebufferRenderbuffer 0x8ca9 0x8d00 32"), 1);
+    EXPECT_EQ(surfaces.color->renderbuffer, 31u) << "the records are copied in";
+    EXPECT_EQ(surfaces.depth->renderbuffer, 32u);
+    EXPECT_EQ(manager.GetFramebufferCount(), 1u);
+
+    manager.UseDefaultTargets();
+    ClearCalls();
+    manager.ApplyPendingPass();
+    char bind[64];
+    std::snprintf(bind, sizeof(bind), "glBindFramebuffer 0x8ca9 0x%x", created.name);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{bind, "glViewport 0 0 20 20", "glScissor 0 0 20 20"}));
+
+    // Resetting to the default keeps the framebuffer and gives back plain default records.
+    const GLESDefaultSurfaces reset = manager.ResetToDefault();
+    EXPECT_EQ(manager.GetDefaultFramebuffer(), created);
+    EXPECT_EQ(reset.color->renderbuffer, 0u);
+    EXPECT_TRUE(reset.color->isDefault);
+}
+
 TEST_F(GLRenderPassTest, DestroyForgetsFramebuffersWithoutGLCalls)
 {
     RenderSurfaceGLES color = ColorSurface(5);
