@@ -15,6 +15,7 @@
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Concurrency/ThreadedStreamBuffer.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -285,6 +286,7 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
     }
     const size_t liveObjectsBefore = collection.candidates.size();
 
+    IAssetBundle* assetBundles = GetIAssetBundle();
     // Filter and mark roots; a removed candidate is replaced by the last one.
     for (size_t i = 0; i < collection.candidates.size();)
     {
@@ -305,6 +307,9 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
         }
         else if ((bits & kPersistentBit) == 0 && IsOfType(typeIndex, types.component))
             collection.MarkCandidate(static_cast<uint32_t>(i));
+        // The asset-bundle module keeps the objects of the types it claims.
+        else if (assetBundles != nullptr && assetBundles->ClaimsTypeForCollection(GetTypeByRuntimeIndex(typeIndex)))
+            remove = true;
         else if ((bits & kRootBit) != 0)
             collection.MarkCandidate(static_cast<uint32_t>(i));
 
@@ -330,6 +335,13 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
     for (int slot = 0; slot < kGlobalManagerRootSlots; ++slot)
         if (Object* manager = GetManagerFromContext(slot))
             collector.Mark(manager->GetInstanceID());
+    if (assetBundles != nullptr)
+    {
+        dynamic_array<int32_t> bundleRoots(kMemTempAlloc);
+        assetBundles->CollectRoots(bundleRoots);
+        for (int32_t instanceID : bundleRoots)
+            collector.Mark(instanceID);
+    }
 
     // Mark objects.
     std::atomic<int> remainingRoots{static_cast<int>(collection.roots.size())};

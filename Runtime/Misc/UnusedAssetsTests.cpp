@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 
@@ -265,6 +266,40 @@ TEST_F(UnusedAssetsTest, ScriptHostsAreDisabledJustBeforeTheyAreDeleted)
     EXPECT_FALSE(Alive(plainID));
     EXPECT_TRUE(Alive(onGameObject->GetInstanceID()));
     EXPECT_TRUE(Alive(referencedData->GetInstanceID()));
+}
+
+namespace
+{
+// Claims the texture type and holds one asset.
+class TestAssetBundles : public IAssetBundle
+{
+public:
+    bool ClaimsTypeForCollection(const TypeRecord* type) override { return type == TestTexture::GetTypeStatic(); }
+    void CollectRoots(dynamic_array<int32_t>& instanceIDs) override { instanceIDs.push_back(held); }
+    int32_t held = 0;
+};
+} // namespace
+
+TEST_F(UnusedAssetsTest, AssetBundlesKeepTheTypesTheyClaimAndTheObjectsTheyHold)
+{
+    TestTexture* claimed = MakeAsset<TestTexture>(true);
+    TestAsset* held = MakeAsset<TestAsset>(true);
+    TestAsset* reachedFromHeld = MakeAsset<TestAsset>(true);
+    held->references = {reachedFromHeld->GetInstanceID()};
+    TestAsset* orphan = MakeAsset<TestAsset>(true);
+    const int32_t orphanID = orphan->GetInstanceID();
+    TestAssetBundles bundles;
+    bundles.held = held->GetInstanceID();
+    SetIAssetBundle(&bundles);
+    LogCapture capture;
+    EXPECT_EQ(CollectUnusedAssets(true, false), 1);
+    SetIAssetBundle(nullptr);
+    EXPECT_TRUE(Alive(claimed->GetInstanceID()));
+    EXPECT_TRUE(Alive(held->GetInstanceID()));
+    EXPECT_TRUE(Alive(reachedFromHeld->GetInstanceID()));
+    EXPECT_FALSE(Alive(orphanID));
+
+    EXPECT_EQ(CollectUnusedAssets(true, false), 3) << "without the module nothing holds them";
 }
 
 TEST_F(UnusedAssetsTest, NonPersistentAreRootsKeepsRuntimeObjects)
