@@ -1,8 +1,10 @@
 #include "Runtime/Scripting/ScriptingPlayerLoop.h"
 
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
@@ -34,6 +36,58 @@ void CloseScriptMemory(void* scope)
     if (hooks.close != nullptr)
         hooks.close(scope);
 }
+
+// Static methods of the core script module that systems of the default loop call.
+struct CoreModuleMethods
+{
+    ScriptingMethodPtr doSendMouseEvents = nullptr;
+    ScriptingMethodPtr executeTasks = nullptr;
+    ScriptingMethodPtr invokeOnBeforeRender = nullptr;
+};
+CoreModuleMethods s_Methods;
+bool s_SendMouseEventsUsed = false;
+
+ScriptingMethodPtr FindCoreModuleMethod(const char* className, const char* methodName, int parameterCount)
+{
+    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
+    const ScriptRuntime::Class* klass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", className) : nullptr;
+    return klass != nullptr ? ScriptRuntime::FindMethod(klass, methodName, parameterCount) : nullptr;
+}
+
+void CallStatic(ScriptingMethodPtr method, void** arguments)
+{
+    if (method == nullptr)
+        return;
+    ManagedTempMemScope scriptMemory;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptRuntime::Invoke(method, nullptr, arguments, &exception);
+    if (exception != nullptr)
+        LogException(exception, 0, nullptr, true);
+}
+
+void SendMouseEvents()
+{
+    if (!s_SendMouseEventsUsed || !IsPlayModeActiveThisFrame())
+        return;
+    int32_t mouseUsed = 1;
+    void* arguments[] = {&mouseUsed};
+    CallStatic(s_Methods.doSendMouseEvents, arguments);
+}
+
+void ExecuteSynchronizationContextTasks()
+{
+    CallStatic(s_Methods.executeTasks, nullptr);
+}
+
+void SendFrameStarted()
+{
+    CallStatic(s_Methods.invokeOnBeforeRender, nullptr);
+}
+}
+
+void SetSendMouseEventsUsed(bool used)
+{
+    s_SendMouseEventsUsed = used;
 }
 
 void InstallPlayerLoopScriptHooks()
@@ -43,11 +97,22 @@ void InstallPlayerLoopScriptHooks()
     hooks.open = &OpenScriptMemory;
     hooks.close = &CloseScriptMemory;
     SetManagedTempMemScopeHooks(hooks);
+
+    s_Methods.doSendMouseEvents = FindCoreModuleMethod("SendMouseEvents", "DoSendMouseEvents", 1);
+    s_Methods.executeTasks = FindCoreModuleMethod("NuvroSynchronizationContext", "ExecuteTasks", 0);
+    s_Methods.invokeOnBeforeRender = FindCoreModuleMethod("Application", "InvokeOnBeforeRender", 0);
+    SetPlayerLoopCallback(kPlayerLoopPreUpdateSendMouseEvents, &SendMouseEvents);
+    SetPlayerLoopCallback(kPlayerLoopUpdateScriptRunDelayedTasks, &ExecuteSynchronizationContextTasks);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdatePlayerSendFrameStarted, &SendFrameStarted);
 }
 
 void RemovePlayerLoopScriptHooks()
 {
     SetPlayerLoopScriptInvoker(nullptr);
     SetManagedTempMemScopeHooks(ManagedTempMemScopeHooks());
+    SetPlayerLoopCallback(kPlayerLoopPreUpdateSendMouseEvents, nullptr);
+    SetPlayerLoopCallback(kPlayerLoopUpdateScriptRunDelayedTasks, nullptr);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdatePlayerSendFrameStarted, nullptr);
+    s_Methods = CoreModuleMethods();
 }
 } // namespace Scripting

@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
@@ -26,10 +27,39 @@ public:
     void Tick() { s_Ticks.push_back("tick in scope " + std::to_string(s_OpenScopes)); }
     void Fail() { ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "system failed"); }
 };
+
+// Stand-ins for the core script module's classes whose static methods loop systems call.
+class MouseEventsStandIn : public ScriptRuntime::Object
+{
+public:
+    static void DoSendMouseEvents(int32_t used) { s_Ticks.push_back("mouse " + std::to_string(used) + " in scope " + std::to_string(s_OpenScopes)); }
+};
+class SynchronizationContextStandIn : public ScriptRuntime::Object
+{
+public:
+    static void ExecuteTasks() { s_Ticks.push_back("tasks in scope " + std::to_string(s_OpenScopes)); }
+};
+class ApplicationStandIn : public ScriptRuntime::Object
+{
+public:
+    static void InvokeOnBeforeRender() { s_Ticks.push_back("before render in scope " + std::to_string(s_OpenScopes)); }
+};
 }
 
 using namespace ScriptingPlayerLoopTestClasses;
 
+NUVRO_SCRIPT_CLASS(MouseEventsStandIn, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "SendMouseEvents")
+{
+    c.Method("DoSendMouseEvents", &MouseEventsStandIn::DoSendMouseEvents);
+}
+NUVRO_SCRIPT_CLASS(SynchronizationContextStandIn, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NuvroSynchronizationContext")
+{
+    c.Method("ExecuteTasks", &SynchronizationContextStandIn::ExecuteTasks);
+}
+NUVRO_SCRIPT_CLASS(ApplicationStandIn, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Application")
+{
+    c.Method("InvokeOnBeforeRender", &ApplicationStandIn::InvokeOnBeforeRender);
+}
 NUVRO_SCRIPT_CLASS(Ticker, ScriptRuntime::Object, "Scripting.PlayerLoop.Tests.dll", "Tests", "Ticker")
 {
     c.Method("Tick", &Ticker::Tick);
@@ -104,5 +134,37 @@ TEST_F(ScriptingPlayerLoopTest, ScriptSystemsRunInAScopeAndAFailingOneIsLoggedWi
         ManagedTempMemScope scope;
         EXPECT_EQ(s_OpenScopes, 0);
     }
+}
+TEST_F(ScriptingPlayerLoopTest, CoreModuleSystemsCallTheirStaticMethodsInAScope)
+{
+    Scripting::InstallPlayerLoopScriptHooks();
+    const PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    for (PlayerLoopSystem system : {kPlayerLoopPreUpdateSendMouseEvents, kPlayerLoopUpdateScriptRunDelayedTasks, kPlayerLoopPostLateUpdatePlayerSendFrameStarted})
+        ASSERT_NE(nullptr, slots.callbacks[system]);
+
+    // Mouse events only in play and when the game uses them.
+    struct Case
+    {
+        bool used;
+        bool play;
+        bool calls;
+    };
+    for (const Case& test : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}})
+    {
+        s_Ticks.clear();
+        Scripting::SetSendMouseEventsUsed(test.used);
+        SetPlayModeActiveThisFrame(test.play);
+        slots.callbacks[kPlayerLoopPreUpdateSendMouseEvents]();
+        EXPECT_EQ(s_Ticks, test.calls ? std::vector<std::string>{"mouse 1 in scope 1"} : std::vector<std::string>{});
+    }
+    s_Ticks.clear();
+    slots.callbacks[kPlayerLoopUpdateScriptRunDelayedTasks]();
+    slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameStarted]();
+    EXPECT_EQ(s_Ticks, (std::vector<std::string>{"tasks in scope 1", "before render in scope 1"}));
+
+    Scripting::RemovePlayerLoopScriptHooks();
+    EXPECT_EQ(nullptr, slots.callbacks[kPlayerLoopUpdateScriptRunDelayedTasks]);
+    Scripting::SetSendMouseEventsUsed(false);
+    ResetPlayerLoopFrameValues();
 }
 } // namespace
