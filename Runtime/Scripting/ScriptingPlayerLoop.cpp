@@ -83,6 +83,22 @@ void SendFrameStarted()
 {
     CallStatic(s_Methods.invokeOnBeforeRender, nullptr);
 }
+
+// The script-side types of the loop's phases and systems: classes of the player-loop
+// namespace named like the phase, or nested in it under the system's name.
+ScriptingClassPtr FindPlayerLoopType(const char* name)
+{
+    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
+    return image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine.Experimental.PlayerLoop", name) : nullptr;
+}
+ScriptingClassPtr PhaseType(int phase)
+{
+    return FindPlayerLoopType(kPlayerLoopPhaseNames[phase]);
+}
+ScriptingClassPtr SystemType(int system)
+{
+    return FindPlayerLoopType(kPlayerLoopSystemNames[system]);
+}
 }
 
 void SetSendMouseEventsUsed(bool used)
@@ -104,6 +120,10 @@ void InstallPlayerLoopScriptHooks()
     SetPlayerLoopCallback(kPlayerLoopPreUpdateSendMouseEvents, &SendMouseEvents);
     SetPlayerLoopCallback(kPlayerLoopUpdateScriptRunDelayedTasks, &ExecuteSynchronizationContextTasks);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdatePlayerSendFrameStarted, &SendFrameStarted);
+    PlayerLoopScriptTypes types;
+    types.phaseType = &PhaseType;
+    types.systemType = &SystemType;
+    SetPlayerLoopScriptTypes(types);
 }
 
 void RemovePlayerLoopScriptHooks()
@@ -114,5 +134,6 @@ void RemovePlayerLoopScriptHooks()
     SetPlayerLoopCallback(kPlayerLoopUpdateScriptRunDelayedTasks, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdatePlayerSendFrameStarted, nullptr);
     s_Methods = CoreModuleMethods();
+    SetPlayerLoopScriptTypes(PlayerLoopScriptTypes());
 }
 } // namespace Scripting

@@ -60,6 +60,16 @@ NUVRO_SCRIPT_CLASS(ApplicationStandIn, ScriptRuntime::Object, "NuvroEngine.CoreM
 {
     c.Method("InvokeOnBeforeRender", &ApplicationStandIn::InvokeOnBeforeRender);
 }
+class PhaseTypeStandIn : public ScriptRuntime::Object
+{
+};
+class SystemTypeStandIn : public ScriptRuntime::Object
+{
+};
+NUVRO_SCRIPT_CLASS(PhaseTypeStandIn, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.PlayerLoop", "Update") {}
+NUVRO_SCRIPT_CLASS(SystemTypeStandIn, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.PlayerLoop",
+                   "Update/ScriptRunBehaviourUpdate") {}
+
 NUVRO_SCRIPT_CLASS(Ticker, ScriptRuntime::Object, "Scripting.PlayerLoop.Tests.dll", "Tests", "Ticker")
 {
     c.Method("Tick", &Ticker::Tick);
@@ -162,7 +172,21 @@ TEST_F(ScriptingPlayerLoopTest, CoreModuleSystemsCallTheirStaticMethodsInAScope)
     slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameStarted]();
     EXPECT_EQ(s_Ticks, (std::vector<std::string>{"tasks in scope 1", "before render in scope 1"}));
 
+    // The default loop takes its script-side types from the core module's classes.
+    BuildDefaultPlayerLoop();
+    const dynamic_array<NativePlayerLoopSystem>& loop = GetDefaultPlayerLoop();
+    const int updatePhaseNode = kPlayerLoopPhaseNodeIndices[4];
+    ASSERT_NE(nullptr, loop[updatePhaseNode].type);
+    EXPECT_STREQ(Scripting::GetClassName(loop[updatePhaseNode].type), "Update");
+    EXPECT_EQ(slots.types[kPlayerLoopUpdateScriptRunBehaviourUpdate], ScriptRuntime::FindClass(ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll"),
+                                                                                                 "NuvroEngine.Experimental.PlayerLoop", "Update/ScriptRunBehaviourUpdate"));
+    EXPECT_NE(nullptr, slots.types[kPlayerLoopUpdateScriptRunBehaviourUpdate]);
+    EXPECT_EQ(nullptr, slots.types[kPlayerLoopUpdateScriptRunDelayedTasks]);
+    EXPECT_EQ(nullptr, loop[1].type);
+
     Scripting::RemovePlayerLoopScriptHooks();
+    CleanupPlayerLoop();
+    ClearPlayerLoopCallbackSlots();
     EXPECT_EQ(nullptr, slots.callbacks[kPlayerLoopUpdateScriptRunDelayedTasks]);
     Scripting::SetSendMouseEventsUsed(false);
     ResetPlayerLoopFrameValues();
