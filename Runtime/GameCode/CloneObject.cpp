@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/LoadIntegrationQueue.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
@@ -64,6 +65,9 @@ struct CloneState
 {
     dynamic_array<CloneRemapPair> table{kMemTempAlloc};
     int32_t resultSourceID = 0;
+    // A clone root without a parent joins the scene of the source's tree.
+    Transform* rootWithoutParent = nullptr;
+    RuntimeScene* scene = nullptr;
 };
 
 // Produces an object of the source's class with a fresh instance ID, registered
@@ -163,6 +167,11 @@ void CloneHierarchy(Transform& root, Transform* parent, CloneState& state)
         TransformHierarchy::LinkRangeAfter(*destination, after, range.first, range.last);
         TransformHierarchy::AddToDeepChildCounts(*destination, static_cast<int32_t>(parent->GetTransformAccess().index), count);
     }
+    else
+    {
+        state.rootWithoutParent = destination->transforms[range.first];
+        state.scene = root.GetScene();
+    }
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
         dispatch->QueueHierarchy(*destination);
 }
@@ -194,6 +203,12 @@ void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
         ProduceClone(source, state);
     InstanceIDMap::Unlock();
     std::sort(state.table.begin(), state.table.end(), [](const CloneRemapPair& a, const CloneRemapPair& b) { return a.source < b.source; });
+    if (state.scene != nullptr && state.rootWithoutParent != nullptr)
+    {
+        state.scene->AddRoot(*state.rootWithoutParent);
+        if (GameObject* gameObject = state.rootWithoutParent->GetGameObject())
+            NotifyRootSceneChanged(*gameObject, state.scene, nullptr);
+    }
 }
 
 int32_t FindClone(const dynamic_array<CloneRemapPair>& table, int32_t sourceID)

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/GameObjectHierarchyFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/RectTransformRegistration.h"
@@ -492,4 +493,35 @@ TEST_F(CloneObjectTest, TheScriptInstanceHookSeesEveryCloneBeforeItsDataArrive)
         }
     }
     EXPECT_EQ(1, links);
+}
+
+TEST_F(CloneObjectTest, AClonedRootJoinsTheSceneOfItsSourceAndAChildCloneItsParentsScene)
+{
+    RuntimeSceneManager manager;
+    SetRuntimeSceneManager(&manager);
+    RuntimeScene* first = manager.CreateAndActivateEmptyScene();
+    GameObject* source = Make("source");
+    GameObject* child = Make("child", source);
+    if (TransformOf(source)->GetScene() == nullptr)
+        first->AddRoot(*TransformOf(source));
+    RuntimeScene* second = manager.CreateAndActivateEmptyScene();
+    ASSERT_EQ(first, TransformOf(source)->GetScene());
+
+    GameObject* clone = static_cast<GameObject*>(CloneObject(*source));
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ(first, TransformOf(clone)->GetScene()) << "the source's scene, not the active one";
+    EXPECT_EQ(2u, first->GetRootCount());
+    EXPECT_EQ(0u, second->GetRootCount());
+
+    // A child clone is in its parent's scene without being a root.
+    GameObject* childClone = static_cast<GameObject*>(CloneObject(*child));
+    ASSERT_NE(nullptr, childClone);
+    EXPECT_EQ(first, TransformOf(childClone)->GetScene());
+    GameObject* underClone = static_cast<GameObject*>(CloneObjectWithParent(*child, *TransformOf(clone), false));
+    ASSERT_NE(nullptr, underClone);
+    EXPECT_EQ(first, TransformOf(underClone)->GetScene());
+    EXPECT_EQ(3u, first->GetRootCount());
+
+    // The scenes unlink their roots when the manager goes at the end of the test.
+    SetRuntimeSceneManager(nullptr);
 }
