@@ -7,8 +7,10 @@
 #include <GLES3/gl32.h>
 
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class ApiLayerGLES;
+class GpuProgramParameters;
 
 enum GlslStage : int
 {
@@ -65,3 +67,20 @@ struct GlslUniformName
 // Decodes vectorised matrices ("hlslcc_mtx4x4name"), "[0]" array suffixes and comparison
 // sampler prefixes. False, with the error logged, when the uniform must be skipped.
 bool DecodeGlslUniformName(const char* driverName, GLenum driverType, int driverArraySize, GlslUniformName& out);
+
+// Which active uniform feeds each parameter, for programs that are re-linked as variants:
+// the active index of every loose value parameter, of the six built-in matrices (-1 when
+// absent) and of every sampler in texture-unit order.
+struct GlslVariantRemap
+{
+    dynamic_array<int> valueIndices;
+    int builtinIndices[6] = {-1, -1, -1, -1, -1, -1};
+    dynamic_array<int> samplerIndices;
+};
+
+// Fills the parameters from what the driver reports of the linked program: uniform blocks
+// become constant buffers, loose uniforms values, samplers textures (given consecutive
+// units on the bound program), images, atomic counters and storage blocks buffers.
+// Problems are logged with the instance id and skip the uniform concerned.
+void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParameters& parameters, dynamic_array<int>* propertyIds,
+    GlslVariantRemap* remap, int logInstanceId);
