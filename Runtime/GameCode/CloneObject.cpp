@@ -38,7 +38,7 @@ class ScratchArray
 public:
     explicit ScratchArray(size_t count)
     {
-        if (sizeof(T) * count + alignof(T) - 1 <= sizeof(m_Stack))
+        if (sizeof(T) * count + alignof(T) - 1 <= kStackBytes)
             m_Data = reinterpret_cast<T*>(m_Stack);
         else
         {
@@ -56,7 +56,8 @@ public:
     T& operator[](size_t index) { return m_Data[index]; }
 
 private:
-    alignas(alignof(T)) unsigned char m_Stack[1999 - (alignof(T) - 1)];
+    static constexpr size_t kStackBytes = 1999;
+    alignas(alignof(T)) unsigned char m_Stack[kStackBytes];
     T* m_Data;
     bool m_OnHeap = false;
 };

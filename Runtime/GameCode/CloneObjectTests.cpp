@@ -525,3 +525,18 @@ TEST_F(CloneObjectTest, AClonedRootJoinsTheSceneOfItsSourceAndAChildCloneItsPare
     // The scenes unlink their roots when the manager goes at the end of the test.
     SetRuntimeSceneManager(nullptr);
 }
+
+TEST_F(CloneObjectTest, AnIslandTooLargeForTheStackArraysIsClonedWhole)
+{
+    // 601 nodes: the index map no longer fits in its stack buffer.
+    GameObject* root = Make("root");
+    GameObject* parent = root;
+    for (int i = 0; i < 600; ++i)
+        parent = Make(("child" + std::to_string(i)).c_str(), i % 100 == 0 ? root : parent);
+    GameObject* clone = static_cast<GameObject*>(CloneObject(*root));
+    ASSERT_NE(nullptr, clone);
+    ASSERT_EQ(6u, TransformOf(clone)->GetChildCount());
+    EXPECT_EQ(601, TransformOf(clone)->GetHierarchyUnsynced()->deepChildCount[0]);
+    EXPECT_NE(nullptr, ChildNamed(clone, "child500/child501/child502"));
+    ExpectConsistent(TransformOf(clone));
+}
