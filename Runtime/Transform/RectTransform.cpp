@@ -50,7 +50,7 @@ bool IsExactlyRectTransform(const Transform* transform)
 
 RectTransform* AsRectTransform(Transform* transform)
 {
-    return transform != nullptr && transform->Is<RectTransform>() ? static_cast<RectTransform*>(transform) : nullptr;
+    return IsRectTransform(transform) ? static_cast<RectTransform*>(transform) : nullptr;
 }
 
 void QueueStorageOf(Transform& transform)
@@ -76,6 +76,16 @@ bool CompareApproximatelyUlps(float a, float b, int32_t ulps)
     if ((ia < 0) != (ib < 0))
         return a == b;
     return std::llabs(static_cast<int64_t>(ia) - static_cast<int64_t>(ib)) <= ulps;
+}
+
+bool IsRectTransform(const Object* object)
+{
+    if (object == nullptr)
+        return false;
+    for (const TypeRecord* type = object->GetTypeInfo(); type != nullptr; type = type->base)
+        if (type == RectTransform::GetTypeStatic())
+            return true;
+    return false;
 }
 
 void SetRectTransformSpriteQuery(RectTransformSpriteQuery query) { s_SpriteQuery = query; }

@@ -122,6 +122,10 @@ private:
 };
 } // namespace UI
 
+// True for a UI::RectTransform or a class derived from it. Walks the class chain, so it
+// holds whether or not the class is registered in the running type registry.
+bool IsRectTransform(const Object* object);
+
 // True when the two values lie within `ulps` units in the last place of each other;
 // values of opposite sign only when they compare equal.
 bool CompareApproximatelyUlps(float a, float b, int32_t ulps);

@@ -1,5 +1,5 @@
 // Registers the RectTransform class: its systems, its player-loop step, its handler
-// of the before-parent-changed message and its messages.
+// of the before-parent-changed message, its animation binding and its messages.
 
 #include "Runtime/Transform/RectTransformRegistration.h"
 
@@ -9,6 +9,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/RectTransformPropertyBinding.h"
 #include "Runtime/Transform/TransformRegistration.h"
 
 namespace
@@ -32,10 +33,12 @@ void InitializeRectTransformClass()
     if (TransformMessagesDefined())
         GetMessageDispatchTable().RegisterHandler(UI::RectTransform::GetTypeStatic(), GetBeforeTransformParentChangedMessage(), &OnBeforeParentChanged,
                                                   nullptr);
+    RegisterRectTransformPropertyBinding();
 }
 
 void CleanupRectTransformClass()
 {
+    UnregisterRectTransformPropertyBinding();
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateRectTransform, nullptr);
     UI::RectTransform::CleanupClass();
 }
