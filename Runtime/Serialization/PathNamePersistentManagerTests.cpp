@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -667,9 +668,21 @@ TEST_F(PersistentManagerTest, ALoadingThreadAndTheMainThreadShareTheManager)
     const std::string single = WriteFile("single", {{1, 7}});
     const int32_t singleID = IDOf(single, 1);
 
-    std::thread loader([&] { m_Manager->LoadFileCompletely(batch.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone); });
+    const int32_t firstOfBatch = IDOf(batch, 1);
+    std::atomic<bool> batchDone{false};
+    std::thread loader([&] {
+        m_Manager->LoadFileCompletely(batch.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone);
+        batchDone = true;
+    });
     // The main thread's read waits for the batch when it needs the main mutex.
     Object* object = m_Manager->ReadObject(singleID);
+    // Integrating object by object never waits on the loading thread.
+    while (!batchDone)
+    {
+        if (m_Manager->TryLockIntegration())
+            m_Manager->IntegratePendingObject(firstOfBatch);
+        std::this_thread::yield();
+    }
     loader.join();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(static_cast<TestAsset*>(object)->value, 7);
