@@ -25,6 +25,8 @@ struct State
     std::map<GLenum, GLint> textureParameters;  // answers of glGetTexParameteriv
     std::map<GLenum, GLint> internalFormatAnswers; // answers of glGetInternalformativ
     std::vector<unsigned char> mappedBytes;        // what glMapBufferRange hands out
+    std::map<GLuint, std::string> shaderSources;   // by shader name
+    std::deque<bool> linkResults;                  // link status of the next links; success when empty
 };
 
 inline State& Get()
@@ -172,6 +174,28 @@ inline GLboolean UnmapBuffer(GLenum target) { Record("glUnmapBuffer 0x%x", targe
 inline void FlushMappedBufferRange(GLenum target, GLintptr offset, GLsizeiptr length) { Record("glFlushMappedBufferRange 0x%x %ld %ld", target, long(offset), long(length)); }
 inline void CopyBufferSubData(GLenum, GLenum, GLintptr from, GLintptr to, GLsizeiptr size) { Record("glCopyBufferSubData %ld %ld %ld", long(from), long(to), long(size)); }
 inline void BufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void*) { Record("glBufferSubData 0x%x %ld %ld", target, long(offset), long(size)); }
+inline GLuint CreateShader(GLenum type) { GLuint name = 500 + Get().nextName++; Record("glCreateShader 0x%x %u", type, name); return name; }
+inline void ShaderSource(GLuint shader, GLsizei, const GLchar* const* text, const GLint*) { Get().shaderSources[shader] = text[0]; }
+inline void CompileShader(GLuint shader) { Record("glCompileShader %u", shader); }
+inline void GetShaderiv(GLuint, GLenum name, GLint* value) { *value = name == GL_COMPILE_STATUS ? GL_TRUE : 0; }
+inline GLuint CreateProgram() { GLuint name = 600 + Get().nextName++; Record("glCreateProgram %u", name); return name; }
+inline void AttachShader(GLuint, GLuint) {}
+inline void DetachShader(GLuint, GLuint) {}
+inline void DeleteShader(GLuint shader) { Record("glDeleteShader %u", shader); }
+inline void DeleteProgram(GLuint program) { Record("glDeleteProgram %u", program); }
+inline void LinkProgram(GLuint program) { Record("glLinkProgram %u", program); }
+inline void GetProgramiv(GLuint, GLenum name, GLint* value)
+{
+    State& s = Get();
+    *value = 0;
+    if (name == GL_LINK_STATUS)
+    {
+        *value = s.linkResults.empty() || s.linkResults.front() ? GL_TRUE : GL_FALSE;
+        if (!s.linkResults.empty())
+            s.linkResults.pop_front();
+    }
+}
+inline void GetProgramInfoLog(GLuint, GLsizei, GLsizei* length, GLchar* text) { if (length) *length = 0; if (text) text[0] = 0; }
 inline void DeleteRenderbuffers(GLsizei, const GLuint* names) { Record("glDeleteRenderbuffers %u", names[0]); }
 
 // Installs the fake into a layer; entry points it does not fake stay null.
@@ -267,5 +291,17 @@ inline void Install(ApiLayerGLES& api)
     api.glFlushMappedBufferRange = FlushMappedBufferRange;
     api.glCopyBufferSubData = CopyBufferSubData;
     api.glBufferSubData = BufferSubData;
+    api.glCreateShader = CreateShader;
+    api.glShaderSource = ShaderSource;
+    api.glCompileShader = CompileShader;
+    api.glGetShaderiv = GetShaderiv;
+    api.glCreateProgram = CreateProgram;
+    api.glAttachShader = AttachShader;
+    api.glDetachShader = DetachShader;
+    api.glDeleteShader = DeleteShader;
+    api.glDeleteProgram = DeleteProgram;
+    api.glLinkProgram = LinkProgram;
+    api.glGetProgramiv = GetProgramiv;
+    api.glGetProgramInfoLog = GetProgramInfoLog;
 }
 }

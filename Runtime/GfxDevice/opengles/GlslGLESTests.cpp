@@ -107,3 +107,88 @@ TEST(BlitShaders, VersionAndOutputFollowTheLevel)
     EXPECT_NE(es3.find("FRAG_COLOR = vec4(LinearToSRGB(c.rgb), c.a);"), core::string::npos);
     EXPECT_EQ(BuildBlitVertexShader(kGLContextLevelGL45).rfind("#version 150\n", 0), 0u);
 }
+
+namespace
+{
+class GlslProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGraphicsCapsGLES();
+        GetGraphicsCapsGLES().maxVertexAttributes = 15;
+        FakeGLES::Install(api);
+    }
+    void TearDown() override { ResetGraphicsCapsGLES(); }
+
+    // The fragment texts handed to the driver, in compile order.
+    std::vector<std::string> FragmentSources() const
+    {
+        std::vector<std::string> sources;
+        for (const auto& [name, text] : FakeGLES::Get().shaderSources)
+            if (text.find("FRAGMENT") != std::string::npos)
+                sources.push_back(text);
+        return sources;
+    }
+
+    ApiLayerGLES api;
+};
+
+const char* const kRetryVertex = "in vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n";
+const char* const kRetryFragment = "// FRAGMENT\n#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n";
+}
+
+TEST_F(GlslProgramTest, FailedLinksRetryWithHighPrecisionOnlyWhereTheDeviceLacksIt)
+{
+    struct Case { bool highPrecision; std::deque<bool> links; bool linked; int attempts; };
+    const Case cases[] = {
+        {false, {false, true}, true, 2},   // the second attempt forces high precision and links
+        {false, {false, false}, false, 2},
+        {true, {false}, false, 1},         // the device has high precision: nothing to retry
+        {false, {true}, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        FakeGLES::Install(api);
+        GetGraphicsCapsGLES().hasHighPrecisionFragment = c.highPrecision;
+        FakeGLES::Get().linkResults = c.links;
+        GlslStageTexts texts;
+        texts.vertex = kRetryVertex;
+        texts.fragment = kRetryFragment;
+        GLuint program = 0;
+        uint32_t mask = 0;
+        LogCapture capture;
+        EXPECT_EQ(CompileAndLinkGlslProgram(api, texts, program, mask), c.linked);
+        EXPECT_EQ(FakeGLES::CountCalls("glLinkProgram"), c.attempts);
+        const std::vector<std::string> fragments = FragmentSources();
+        ASSERT_EQ(int(fragments.size()), c.attempts);
+        EXPECT_NE(fragments[0].find("#ifdef GL_FRAGMENT_PRECISION_HIGH"), std::string::npos);
+        if (c.attempts == 2)
+            EXPECT_NE(fragments[1].find("#if 1 "), std::string::npos) << "the retry forces the high-precision branch";
+        if (c.linked)
+            EXPECT_NE(program, 0u);
+        else
+            EXPECT_EQ(program, kGLESUnknownName) << "a failed link leaves the program invalid";
+    }
+}
+
+TEST_F(GlslProgramTest, VertexTexturesWithoutVertexTextureFetchAreReported)
+{
+    GlslStageTexts texts;
+    texts.vertex = "uniform sampler2D _Height;\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0 + texture2D(_Height, in_POSITION0.xy); }\n";
+    texts.fragment = kRetryFragment;
+    GLuint program = 0;
+    uint32_t mask = 0;
+
+    GetGraphicsCapsGLES().hasVertexTextureFetch = false;
+    LogCapture capture;
+    CompileAndLinkGlslProgram(api, texts, program, mask);
+    EXPECT_TRUE(capture.Contains("GLES20: vprog textures are used, but not supported."));
+    EXPECT_EQ(FakeGLES::CountCalls("glCreateShader 0x8b31"), 0) << "the vertex stage is not compiled";
+
+    GetGraphicsCapsGLES().hasVertexTextureFetch = true;
+    LogCapture second;
+    CompileAndLinkGlslProgram(api, texts, program, mask);
+    EXPECT_FALSE(second.Contains("vprog textures"));
+    EXPECT_EQ(FakeGLES::CountCalls("glCreateShader 0x8b31"), 1);
+}
