@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
@@ -60,12 +61,23 @@ TEST_F(EventEntryPoolTest, EventEntriesComeFromTheEventManagerPoolAndGoBackToIt)
     EXPECT_EQ(first, AllocateEventEntry());
     FreeEventEntry(first);
 
-    // Filling a block's worth of entries adds one block and no more.
+    // Take entries until the pool adds a block; that block then serves exactly its
+    // element count before the next one is added.
+    std::vector<EventEntry*> taken;
+    while (pool->GetBlockCount() == blocks)
+        taken.push_back(AllocateEventEntry());
     const uint32_t perBlock = pool->GetElementsPerBlock();
+    EXPECT_EQ(perBlock, 4096u / pool->GetElementSize());
+    for (uint32_t i = 1; i < perBlock; ++i)
+        taken.push_back(AllocateEventEntry());
+    EXPECT_EQ(pool->GetBlockCount(), blocks + 1);
+    taken.push_back(AllocateEventEntry());
+    EXPECT_EQ(pool->GetBlockCount(), blocks + 2);
+    for (EventEntry* entry : taken)
+        FreeEventEntry(entry);
+
     for (uint32_t i = 0; i < perBlock; ++i)
         object->AddEvent(&CountEvent, reinterpret_cast<void*>(uintptr_t(i + 1)));
-    EXPECT_EQ(pool->GetBlockCount(), blocks + 1);
-
     s_Calls = 0;
     object->InvokeEvent(0);
     EXPECT_EQ(s_Calls, int(perBlock) + 1);
@@ -74,5 +86,34 @@ TEST_F(EventEntryPoolTest, EventEntriesComeFromTheEventManagerPoolAndGoBackToIt)
     s_Calls = 0;
     object->InvokeEvent(0);
     EXPECT_EQ(s_Calls, 1);
+}
+TEST_F(EventEntryPoolTest, EntriesMayBeTakenAndReturnedFromSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            std::vector<EventEntry*> held;
+            for (int round = 0; round < 200; ++round)
+            {
+                held.push_back(AllocateEventEntry());
+                if (round % 3 == 2)
+                {
+                    FreeEventEntry(held.back());
+                    held.pop_back();
+                }
+            }
+            for (EventEntry* entry : held)
+                FreeEventEntry(entry);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    // Everything went back: every element of every block is free again.
+    const size_t blocks = GetEventEntryPool()->GetBlockCount();
+    std::vector<EventEntry*> again;
+    for (size_t i = 0; i < blocks * GetEventEntryPool()->GetElementsPerBlock(); ++i)
+        again.push_back(AllocateEventEntry());
+    EXPECT_EQ(GetEventEntryPool()->GetBlockCount(), blocks);
+    for (EventEntry* entry : again)
+        FreeEventEntry(entry);
 }
 } // namespace
