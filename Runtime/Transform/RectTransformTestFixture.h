@@ -46,6 +46,7 @@ protected:
         GetTypeRegistry()->CallInitializeCallbacks();
         table.RegisterHandler(Transform::GetTypeStatic(), GetRectTransformDimensionsChangeMessage(), &Record, nullptr);
         table.RegisterHandler(Transform::GetTypeStatic(), GetRectTransformRemovedMessage(), &Record, nullptr);
+        RegisterTestHandlers(table);
         table.Build();
         Messages().clear();
         ReapplyCount() = 0;
@@ -67,6 +68,9 @@ protected:
         Messages().clear();
         ObjectModelTest::TearDown();
     }
+
+    // Further message handlers of a test, registered before the table is built.
+    virtual void RegisterTestHandlers(MessageDispatchTable& table) { (void)table; }
 
     static void Record(Object* receiver, int32_t messageIndex, const void*)
     {
