@@ -173,6 +173,23 @@ protected:
     PathNamePersistentManager* m_Manager = nullptr;
 };
 
+TEST_F(PersistentManagerTest, TheInstalledManagerAnswersTheObjectModelUntilCleanedUp)
+{
+    const std::string level = WriteFile("level", {{1, 10}});
+    EXPECT_EQ(&GetPersistentManager(), m_Manager);
+    const int32_t instanceID = IDOf(level, 1);
+    EXPECT_TRUE(Object::IsInstanceIDAvailable(instanceID));
+    EXPECT_EQ(GetPersistentManager().FileAndPathIDToInstanceID(0, 1), 0); // no read running
+    CleanupPersistentManager();
+    EXPECT_EQ(GetPathNamePersistentManager(), nullptr);
+    EXPECT_FALSE(Object::IsInstanceIDAvailable(instanceID));
+    InitPersistentManager();
+    m_Manager = GetPathNamePersistentManager();
+    ASSERT_NE(m_Manager, nullptr);
+    // A new manager starts its instance IDs again.
+    EXPECT_EQ(IDOf(level, 1), 2);
+}
+
 TEST_F(PersistentManagerTest, PathsDifferingInCaseShareOneIndexAndKeepTheirFirstForm)
 {
     EXPECT_EQ(m_Manager->InsertPathName("Assets/Level0", false), -1);
