@@ -184,9 +184,7 @@ Transform* IslandRoot(Object& source)
         gameObject = static_cast<GameObject*>(&source);
     else if (source.Is<Nuvro::Component>())
         gameObject = static_cast<Nuvro::Component&>(source).GetGameObject();
-    if (gameObject == nullptr)
-        return source.Is<Transform>() ? static_cast<Transform*>(&source) : nullptr;
-    return gameObject->QueryComponent<Transform>();
+    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
 void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
