@@ -196,6 +196,9 @@ inline void GetProgramiv(GLuint, GLenum name, GLint* value)
     }
 }
 inline void GetProgramInfoLog(GLuint, GLsizei, GLsizei* length, GLchar* text) { if (length) *length = 0; if (text) text[0] = 0; }
+inline GLint GetUniformLocation(GLuint, const GLchar* name) { return std::string(name) == "tex" ? 1 : std::string(name) == "uvOffsetAndScale" ? 2 : -1; }
+inline void Uniform1i(GLint location, GLint value) { Record("glUniform1i %d %d", location, value); }
+inline void Uniform4fv(GLint location, GLsizei, const GLfloat* v) { Record("glUniform4fv %d %g %g %g %g", location, double(v[0]), double(v[1]), double(v[2]), double(v[3])); }
 inline void DeleteRenderbuffers(GLsizei, const GLuint* names) { Record("glDeleteRenderbuffers %u", names[0]); }
 
 // Installs the fake into a layer; entry points it does not fake stay null.
@@ -303,5 +306,8 @@ inline void Install(ApiLayerGLES& api)
     api.glLinkProgram = LinkProgram;
     api.glGetProgramiv = GetProgramiv;
     api.glGetProgramInfoLog = GetProgramInfoLog;
+    api.glGetUniformLocation = GetUniformLocation;
+    api.glUniform1i = Uniform1i;
+    api.glUniform4fv = Uniform4fv;
 }
 }

@@ -1,7 +1,13 @@
 #include "Runtime/GfxDevice/opengles/TextureBlitterGLES.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -70,8 +76,12 @@ bool TextureBlitterGLES::Prepare(ApiLayerGLES& api, bool keepAlpha, int srgbMode
 {
     if (m_Program != 0)
         return true;
-    // Without sRGB decode control the shader does the conversion itself.
-    const bool srgbInShader = srgbMode == 1;
+    // Without sRGB decode control the shader does the conversion itself; with it, a
+    // sampler that skips decoding hands the shader the stored bytes.
+    const bool decodeControl = GetGraphicsCapsGLES().hasSRGBDecode && api.glGenSamplers != nullptr;
+    const bool srgbInShader = srgbMode == 1 && !decodeControl;
+    if (srgbMode == 1 && decodeControl && m_Sampler == 0)
+        m_Sampler = api.CreateSampler(GL_TEXTURE_2D, 1, 1, 1, 1, 0, false);
     const int level = api.GetLevel();
     core::string vertexText = BuildBlitVertexShader(level);
     core::string fragmentText = BuildBlitFragmentShader(level, srgbInShader, keepAlpha);
@@ -138,4 +148,103 @@ int GetTextureStorageLevelCount(int mipCount, int blockSize, bool fullMipChain)
         ++blockLevels;
     int levels = mipCount - blockLevels + 1;
     return levels < 1 ? 1 : levels;
+}
+
+bool TextureBlitterGLES::Prepare(ApiLayerGLES& api, GfxDevice& device, bool keepAlpha, int srgbMode)
+{
+    const bool prepared = Prepare(api, keepAlpha, srgbMode);
+    if (m_DepthState == nullptr)
+    {
+        GfxDepthState depth;
+        depth.depthWrite = false;
+        depth.depthFunc = 0; // always
+        m_DepthState = device.CreateDepthState(depth);
+        m_StencilState = device.CreateStencilState(GfxStencilState());
+        m_BlendState = device.CreateBlendState(GfxBlendState());
+        GfxRasterState raster;
+        raster.cullMode = 0;
+        m_RasterState = device.CreateRasterState(raster);
+    }
+    return prepared;
+}
+
+void TextureBlitterGLES::Blit(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, TextureID texture, const float uvOffsetAndScale[4])
+{
+    if (m_Program == 0)
+        return;
+    SetShaderProgramGLES(api, state, m_Program, false, 0, 0);
+    api.SetVertexAttribute(0, m_VertexBuffer, 0, 4, 16, 0);
+    api.BindIndexBuffer(m_IndexBuffer);
+    // Out-of-range ids are reported by the table itself.
+    if (texture.m_ID > kMaxResourceID)
+    {
+        GetNativeResource(texture.m_ID);
+        return;
+    }
+    const GLESTextureRecord* record = static_cast<const GLESTextureRecord*>(GetNativeResource(texture.m_ID));
+    SetTextureGLES(api, state, record != nullptr ? record->name : 0, GL_TEXTURE_2D, 0, -1);
+    if (m_Sampler != 0)
+        api.BindSampler(0, m_Sampler);
+    api.glUniform1i(m_TextureLocation, 0);
+    api.glUniform4fv(m_UVLocation, 1, uvOffsetAndScale);
+    if (m_BlendState != nullptr)
+    {
+        device.SetBlendState(m_BlendState);
+        device.SetDepthState(m_DepthState);
+        device.SetStencilState(m_StencilState, 0);
+        device.SetRasterState(m_RasterState);
+    }
+    api.DrawElements(0, 0, 3, 0, 1, 2);
+    api.UnbindBuffer(kGLESBufferIndex);
+    if (m_Sampler != 0)
+        api.BindSampler(0, 0);
+}
+
+void TextureBlitterGLES::BlitFull(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, TextureID texture)
+{
+    const float whole[4] = {0, 0, 1, 1};
+    Blit(api, device, state, texture, whole);
+}
+
+namespace
+{
+// Puts the device's viewport and scissor back however the blit ends.
+class ViewportAndScissorScope
+{
+public:
+    explicit ViewportAndScissorScope(GfxDevice& device)
+        : m_Device(device), m_Viewport(device.GetViewport()), m_ScissorEnabled(device.IsScissorEnabled()), m_Scissor(device.GetScissorRect())
+    {
+    }
+    ~ViewportAndScissorScope()
+    {
+        m_Device.SetViewport(m_Viewport);
+        if (m_ScissorEnabled)
+            m_Device.SetScissorRect(m_Scissor);
+    }
+    ViewportAndScissorScope(const ViewportAndScissorScope&) = delete;
+    ViewportAndScissorScope& operator=(const ViewportAndScissorScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    RectInt m_Viewport;
+    bool m_ScissorEnabled;
+    RectInt m_Scissor;
+};
+}
+
+void TextureBlitterGLES::BlitRect(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, int textureWidth, int textureHeight, TextureID texture,
+    int sourceX, int sourceY, int sourceWidth, int sourceHeight, const RectInt& destination)
+{
+    if (textureWidth <= 0 || textureHeight <= 0)
+    {
+        ErrorString("TextureBlitterGLES: the texture has no size to blit from");
+        return;
+    }
+    const float width = float(textureWidth), height = float(textureHeight);
+    const float uvOffsetAndScale[4] = {float(sourceX) / width, float(sourceY) / height, float(sourceWidth) / width, float(sourceHeight) / height};
+    ViewportAndScissorScope restore(device);
+    device.SetViewport(destination);
+    device.DisableScissor();
+    Blit(api, device, state, texture, uvOffsetAndScale);
 }
