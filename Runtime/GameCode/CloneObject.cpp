@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Serialization/LoadIntegrationQueue.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -62,8 +62,18 @@ private:
     bool m_OnHeap = false;
 };
 
+struct ClonedObject
+{
+    CloneRemapPair ids;
+    Object* source;
+    Object* clone;
+};
+
 struct CloneState
 {
+    // Production order until sorted by source ID; the objects stay alive until the
+    // clones are awakened, so their pointers serve the copy without lookups.
+    dynamic_array<ClonedObject> objects{kMemTempAlloc};
     dynamic_array<CloneRemapPair> table{kMemTempAlloc};
     int32_t resultSourceID = 0;
     // A clone root without a parent joins the scene of the source's tree.
@@ -81,7 +91,7 @@ Object* ProduceClone(Object& source, CloneState& state)
         return nullptr;
     if (s_ScriptInstanceHook != nullptr)
         s_ScriptInstanceHook(source, *clone);
-    state.table.push_back(CloneRemapPair{source.GetInstanceID(), clone->GetInstanceID()});
+    state.objects.push_back(ClonedObject{CloneRemapPair{source.GetInstanceID(), clone->GetInstanceID()}, &source, clone});
     return clone;
 }
 
@@ -189,7 +199,7 @@ Transform* IslandRoot(Object& source)
 
 void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
 {
-    state.table.reserve(kReservedPairs);
+    state.objects.reserve(kReservedPairs);
     state.resultSourceID = source.GetInstanceID();
     InstanceIDMap::Lock();
     if (Transform* root = IslandRoot(source))
@@ -201,7 +211,10 @@ void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
     else
         ProduceClone(source, state);
     InstanceIDMap::Unlock();
-    std::sort(state.table.begin(), state.table.end(), [](const CloneRemapPair& a, const CloneRemapPair& b) { return a.source < b.source; });
+    std::sort(state.objects.begin(), state.objects.end(), [](const ClonedObject& a, const ClonedObject& b) { return a.ids.source < b.ids.source; });
+    state.table.reserve(state.objects.size());
+    for (const ClonedObject& object : state.objects)
+        state.table.push_back(object.ids);
     if (state.scene != nullptr && state.rootWithoutParent != nullptr)
     {
         state.scene->AddRoot(*state.rootWithoutParent);
@@ -225,12 +238,10 @@ Object* CloneObjectCore(CloneState& state)
     RemapFunctorTempRemapTable functor(state.table);
     RemapTransfer remap(kCloneRemapOptions, true);
     remap.SetGenerateIDFunctor(&functor);
-    for (const CloneRemapPair& pair : state.table)
+    for (const ClonedObject& object : state.objects)
     {
-        Object* source = Object::IDToPointer(pair.source);
-        Object* clone = Object::IDToPointer(pair.clone);
-        if (source == nullptr || clone == nullptr)
-            continue;
+        Object* source = object.source;
+        Object* clone = object.clone;
         const TypeRecord* type = source->GetType();
         if (type == GameObject::GetTypeStatic() || type == Transform::GetTypeStatic())
             continue;
@@ -271,15 +282,14 @@ Object* AwakeClonedObjects(CloneState& state, Object* result)
         if (GameObject* owner = static_cast<Transform*>(result)->GetGameObject())
             transformOwnerID = owner->GetInstanceID();
 
-    LoadIntegrationQueue queue(kMemTempAlloc);
-    queue.Reserve(state.table.size());
-    for (const CloneRemapPair& pair : state.table)
-        if (Object* clone = Object::IDToPointer(pair.clone))
-        {
-            clone->SetHideFlags(0);
-            queue.Add(clone);
-        }
-    queue.IntegrateAll(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    AwakeQueue queue(kMemTempAlloc);
+    queue.Reserve(state.objects.size());
+    for (const ClonedObject& object : state.objects)
+    {
+        object.clone->SetHideFlags(0);
+        queue.Add(*object.clone);
+    }
+    queue.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 
     Object* awake = Object::IDToPointer(resultID);
     if (awake == nullptr || transformOwnerID == 0)
