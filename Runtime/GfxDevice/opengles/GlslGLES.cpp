@@ -79,7 +79,7 @@ AttemptResult CompileAndLinkAttempt(ApiLayerGLES& api, const GlslStageTexts& tex
         core::string text = texts.fragment;
         if (forceHighPrecision)
             text = ForceHighFragmentPrecision(text);
-        if (!(gles.level == kGLContextLevelES20 && (gles.isVivante || gles.isTegra)))
+        if (gles.allowDynamicIndexingInFragment)
             text = EnableDynamicIndexing(text);
         fragment = CompileGlslShader(api, kGlslStageFragment, text.c_str());
     }

@@ -35,13 +35,13 @@ protected:
 
     // Detects a driver of the given version with the given extensions.
     void Detect(GLContextLevel requested, int major, int minor, std::initializer_list<std::string_view> extensions = {},
-        const char* renderer = "TestRenderer")
+        const char* renderer = "TestRenderer", const char* vendor = "TestVendor")
     {
         // Each detection starts from fresh records, as on a device creation.
         ResetGraphicsCaps();
         ResetGraphicsCapsGLES();
         FakeGLES::State& gl = FakeGLES::Get();
-        gl.strings[GL_VENDOR] = "TestVendor";
+        gl.strings[GL_VENDOR] = vendor;
         gl.strings[GL_RENDERER] = renderer;
         gl.strings[GL_VERSION] = "OpenGL ES 3.2";
         gl.integers[GL_MAJOR_VERSION] = major;
@@ -253,6 +253,40 @@ TEST_F(GLESCapsTest, DefaultFormatsFollowColourSpaceFramebufferAndUsage)
     // Without 16-bit or half-float sampling the last depth choice remains.
     Detect(kGLContextLevelES20, 2, 0);
     EXPECT_EQ(GetGraphicsCapsGLES().defaultDepthFormat, 63);
+}
+
+TEST_F(GLESCapsTest, GraphicsMemoryIsAQuarterOfThePlatformMemoryRoundedUp)
+{
+    struct Case { int memoryMB; float expected; };
+    const Case cases[] = {{3000, 1024.0f}, {4096, 1024.0f}, {1, 0.0f}};
+    for (const Case& c : cases)
+    {
+        static int s_Memory;
+        s_Memory = c.memoryMB;
+        GetGfxDeviceServices().getPhysicalMemoryMB = [] { return s_Memory; };
+        Detect(kGLContextLevelES30, 3, 0);
+        EXPECT_EQ(GetGraphicsCaps().videoMemoryMB, c.expected) << c.memoryMB;
+    }
+    // Unknown memory keeps the record's default.
+    GetGfxDeviceServices().getPhysicalMemoryMB = [] { return 0; };
+    Detect(kGLContextLevelES30, 3, 0);
+    EXPECT_EQ(GetGraphicsCaps().videoMemoryMB, GraphicsCaps().videoMemoryMB);
+}
+
+TEST_F(GLESCapsTest, DynamicIndexingInES2FragmentsExceptOnVivanteAndTegra)
+{
+    struct Case { GLContextLevel level; int major; const char* renderer; const char* vendor; bool allowed; };
+    const Case cases[] = {
+        {kGLContextLevelES20, 2, "Mali-400", "ARM", true},
+        {kGLContextLevelES20, 2, "NVIDIA Tegra 3", "NVIDIA", false},
+        {kGLContextLevelES20, 2, "GC2000", "Vivante Corporation", false},
+        {kGLContextLevelES30, 3, "NVIDIA Tegra K1", "NVIDIA", true},
+    };
+    for (const Case& c : cases)
+    {
+        Detect(c.level, c.major, 0, {}, c.renderer, c.vendor);
+        EXPECT_EQ(GetGraphicsCapsGLES().allowDynamicIndexingInFragment, c.allowed) << c.renderer;
+    }
 }
 
 using GLESCapsContextTest = GLESRealContextTest;
