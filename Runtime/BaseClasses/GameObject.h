@@ -60,6 +60,12 @@ public:
 
     void OnLoaded(int loadMode) override;
     void ResetToDefaults() override;
+    // Load-time repairs of the component list (duplicates, unloadable or foreign
+    // entries, owner links, transforms), one logged error per repair.
+    void CheckConsistency() override;
+    // Leaves exactly one transform at index 0, merging extra ones or adding a missing
+    // one; true when exactly one transform was listed.
+    bool EnsureSingleTransformFirst();
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
     void SetHideFlags(uint32_t flags) override;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -94,12 +95,27 @@ const char* Transform::GetGameObjectName() const
 
 void Transform::BroadcastMessage(const EngineMessage& message, const void* data)
 {
+    // Receivers may destroy transforms or change the tree: a registered transform that
+    // is gone afterwards is not touched again, and the children are walked from a copy.
+    const int32_t selfID = GetInstanceID();
+    const bool selfRegistered = Object::IDToPointer(selfID) == this;
     if (GetGameObject() != nullptr)
         SendMessageToGameObject(message, data);
-    // Receivers may change the tree: walk a copy of the children.
-    dynamic_array<Transform*> children(m_Children);
-    for (Transform* child : children)
-        child->BroadcastMessage(message, data);
+    if (!StillAlive(this, selfID, selfRegistered))
+        return;
+    struct Entry
+    {
+        Transform* child;
+        int32_t instanceID;
+        bool registered;
+    };
+    dynamic_array<Entry> children(kMemTempAlloc);
+    children.reserve(m_Children.size());
+    for (Transform* child : m_Children)
+        children.push_back(Entry{child, child->GetInstanceID(), Object::IDToPointer(child->GetInstanceID()) == child});
+    for (const Entry& entry : children)
+        if (StillAlive(entry.child, entry.instanceID, entry.registered))
+            entry.child->BroadcastMessage(message, data);
 }
 
 bool Transform::CanSetParent(Transform* p) const
@@ -173,8 +189,13 @@ bool Transform::SetParent(Transform* p, int options)
     Quaternionf worldRotation;
     Matrix3x3f worldScale;
     const bool keepWorld = (options & kWorldPositionStays) != 0;
+    UI::RectTransform* rect = keepWorld && IsRectTransform(this) ? static_cast<UI::RectTransform*>(this) : nullptr;
+    Vector3f rectWorldPosition;
+    Vector2f rectSize;
     if (keepWorld)
     {
+        if (rect != nullptr)
+            rect->CaptureWorldRect(rectWorldPosition, rectSize);
         GetPositionAndRotation(worldPosition, worldRotation);
         worldScale = GetWorldScale();
     }
@@ -189,6 +210,8 @@ bool Transform::SetParent(Transform* p, int options)
     Queue(h);
     if (keepWorld)
         TransformPose::SetWorldPose(h, slot, worldPosition, worldRotation, worldScale);
+    if (rect != nullptr)
+        rect->RestoreWorldRect(rectWorldPosition, rectSize, true);
     Queue(h);
     NotifySubtree(h, slot, sameStorage ? kHierarchyChangeParent : kHierarchyChangeParent | kHierarchyChangeStorage);
     NotifyNodeAndAncestors(f, kHierarchyChangeChildren);
@@ -337,7 +360,10 @@ int Transform::GetSiblingIndex() const
 Transform* Transform::GetChild(int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= m_Children.size())
+    {
+        ErrorStringObject("Transform child out of bounds", GetInstanceID());
         return nullptr;
+    }
     return m_Children[static_cast<size_t>(index)];
 }
 

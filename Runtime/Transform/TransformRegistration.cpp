@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/RectTransformRegistration.h"
 #include "Runtime/Transform/Transform.h"
 
 const EngineMessage& GetDidAddComponentMessage();
@@ -66,10 +67,12 @@ void RegisterTransformClasses()
         s_Messages = NuvroNew<TransformMessages>(kMemBaseObject);
     RegisterObjectClass({&Transform::s_Type, Nuvro::Component::GetTypeStatic(), "Transform", "", "Core", 4, sizeof(Transform),
                          &ProduceObjectOfType<Transform>, &InitializeTransformClass, nullptr, &CleanupTransformClass});
+    RegisterRectTransformClasses();
 }
 
 void UnregisterTransformMessages()
 {
+    UnregisterRectTransformMessages();
     if (s_Messages == nullptr)
         return;
     NuvroDelete(s_Messages, kMemBaseObject);

@@ -1,0 +1,266 @@
+#include "Runtime/BaseClasses/GameObjectLoadRepairs.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Transform/RectTransformTestFixture.h"
+
+using UI::RectTransform;
+
+namespace
+{
+class GameObjectLoadRepairsTest : public RectTransformTest
+{
+protected:
+    GameObject* OwnerOf(Transform* transform) { return transform->GetGameObject(); }
+
+    // A second transform of type T listed on the game object of `first`.
+    template<typename T>
+    T* AddExtra(GameObject* go)
+    {
+        m_Transforms.push_back(std::make_unique<T>(kMemTransform, 0));
+        T* extra = static_cast<T*>(m_Transforms.back().get());
+        extra->ResetToDefaults();
+        extra->SetInstanceID(static_cast<int32_t>(m_Transforms.size()) * 2);
+        extra->SetTypeIndexFromTypeInfo();
+        go->AttachComponentNoNotify(extra);
+        return extra;
+    }
+
+    static std::vector<std::string> MessagesOf(const LogCapture& capture)
+    {
+        std::vector<std::string> messages;
+        for (const CapturedLog& record : capture.Records())
+            messages.push_back(record.message);
+        return messages;
+    }
+};
+} // namespace
+
+TEST_F(GameObjectLoadRepairsTest, AGameObjectWithoutATransformGetsOneAtIndexZero)
+{
+    m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+    GameObject* go = m_GameObjects.back().get();
+    go->SetTypeIndexFromTypeInfo();
+    LogCapture capture;
+    go->CheckConsistency();
+    EXPECT_EQ(std::vector<std::string>{"Transform component could not be found on game object. Adding one!"}, MessagesOf(capture));
+    ASSERT_EQ(1u, go->GetComponentCount());
+    Nuvro::Component* added = go->GetComponentAt(0);
+    ASSERT_TRUE(added->Is<Transform>());
+    EXPECT_EQ(go, added->GetGameObject());
+    EXPECT_EQ(int32_t(added->GetRuntimeTypeIndex()), go->GetComponentTypeIndexAt(0));
+    static_cast<Transform*>(added)->CleanupBeforeDestroy();
+    Object::DestroyPersistentAware(added);
+}
+
+TEST_F(GameObjectLoadRepairsTest, ARectTransformWinsAMixedPairAndTakesOverTheTransform)
+{
+    // parent -> {before, obj (Transform + RectTransform) -> {kid}, after}
+    Transform* parent = Make<Transform>("parent");
+    Make<Transform>("before", parent);
+    Transform* plain = Make<Transform>("obj", parent);
+    Make<Transform>("after", parent);
+    Transform* kid = Make<Transform>("kid", plain);
+    plain->SetSerializedLocalPose(Vector3f(4, 5, 6), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    parent->GetPosition(); // the tree has a storage before the repair
+    ASSERT_NE(nullptr, plain->GetHierarchyUnsynced());
+    GameObject* go = OwnerOf(plain);
+    RectTransform* rect = AddExtra<RectTransform>(go);
+
+    LogCapture capture;
+    go->CheckConsistency();
+    EXPECT_EQ(std::vector<std::string>{"GameObject has multiple Transform components! Merged into single one."}, MessagesOf(capture));
+    ASSERT_EQ(1u, go->GetComponentCount());
+    EXPECT_EQ(rect, go->GetComponentAt(0));
+    EXPECT_EQ(parent, rect->GetParent());
+    EXPECT_EQ(1, rect->GetSiblingIndex());
+    EXPECT_EQ(3u, parent->GetChildCount());
+    EXPECT_EQ(nullptr, plain->GetParent());
+    EXPECT_EQ(0u, plain->GetChildCount());
+    ASSERT_EQ(1u, rect->GetChildCount());
+    EXPECT_EQ(kid, rect->GetChild(0));
+    EXPECT_EQ(rect, kid->GetParent());
+    EXPECT_EQ(Vector3f(4, 5, 6), rect->GetLocalPosition());
+    EXPECT_EQ(Vector3f(2, 2, 2), rect->GetLocalScale());
+    EXPECT_EQ(Vector2f(4, 5), rect->GetAnchoredPosition());
+    // One storage again holds the whole tree, the merged-away transform is outside it.
+    ASSERT_NE(nullptr, parent->GetHierarchyUnsynced());
+    EXPECT_EQ(parent->GetHierarchyUnsynced(), rect->GetHierarchyUnsynced());
+    EXPECT_EQ(parent->GetHierarchyUnsynced(), kid->GetHierarchyUnsynced());
+    EXPECT_EQ(5, parent->GetHierarchyUnsynced()->deepChildCount[0]);
+    EXPECT_EQ(nullptr, plain->GetHierarchyUnsynced());
+}
+
+TEST_F(GameObjectLoadRepairsTest, TheOrderOfAMixedPairDoesNotMatter)
+{
+    RectTransform* rect = MakeRect("obj");
+    rect->SetAnchoredPosition(Vector2f(7, 8));
+    Transform* plain = AddExtra<Transform>(OwnerOf(rect));
+    plain->SetSerializedLocalPose(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    Transform* child = Make<Transform>("child", plain);
+
+    LogCapture capture;
+    OwnerOf(rect)->CheckConsistency();
+    EXPECT_EQ(1, capture.Count("Merged into single one."));
+    ASSERT_EQ(1u, OwnerOf(rect)->GetComponentCount());
+    EXPECT_EQ(rect, OwnerOf(rect)->GetComponentAt(0));
+    EXPECT_EQ(rect, child->GetParent());
+    EXPECT_EQ(Vector2f(1, 2), rect->GetAnchoredPosition());
+}
+
+TEST_F(GameObjectLoadRepairsTest, TransformsOfOneClassFoldIntoTheFirstWithoutItsPose)
+{
+    Transform* first = Make<Transform>("obj");
+    first->SetSerializedLocalPose(Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    GameObject* go = OwnerOf(first);
+    Transform* second = AddExtra<Transform>(go);
+    Transform* third = AddExtra<Transform>(go);
+    second->SetSerializedLocalPose(Vector3f(9, 9, 9), Quaternionf(0, 0, 0, 1), Vector3f(3, 3, 3));
+    Transform* secondChild = Make<Transform>("a", second);
+    Transform* thirdChild = Make<Transform>("b", third);
+
+    LogCapture capture;
+    go->CheckConsistency();
+    EXPECT_EQ(std::vector<std::string>{"GameObject has multiple Transform components! Merged into single one."}, MessagesOf(capture));
+    ASSERT_EQ(1u, go->GetComponentCount());
+    EXPECT_EQ(first, go->GetComponentAt(0));
+    EXPECT_EQ(Vector3f(1, 1, 1), first->GetSerializedLocalPosition());
+    EXPECT_EQ(Vector3f(1, 1, 1), first->GetSerializedLocalScale());
+    ASSERT_EQ(2u, first->GetChildCount());
+    EXPECT_EQ(secondChild, first->GetChild(0));
+    EXPECT_EQ(thirdChild, first->GetChild(1));
+}
+
+TEST_F(GameObjectLoadRepairsTest, AnAssetWithTwoTransformsIsLeftAlone)
+{
+    Transform* first = Make<Transform>("prefab");
+    GameObject* go = OwnerOf(first);
+    go->SetPersistent(true);
+    Transform* second = AddExtra<Transform>(go);
+    Make<Transform>("child", second);
+
+    LogCapture capture;
+    go->CheckConsistency();
+    EXPECT_EQ(std::vector<std::string>{"Prefab has multiple Transform components! Removing them automatically would not be safe."}, MessagesOf(capture));
+    ASSERT_EQ(2u, go->GetComponentCount());
+    EXPECT_EQ(first, go->GetComponentAt(0));
+    EXPECT_EQ(second, go->GetComponentAt(1));
+    EXPECT_EQ(1u, second->GetChildCount());
+    go->SetPersistent(false);
+}
+
+TEST_F(GameObjectLoadRepairsTest, TheTransformMovesToTheFront)
+{
+    m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+    GameObject* go = m_GameObjects.back().get();
+    go->SetTypeIndexFromTypeInfo();
+    Nuvro::Component other(kMemBaseObject, 0);
+    other.SetInstanceID(1000);
+    other.SetTypeIndexFromTypeInfo();
+    go->AttachComponentNoNotify(&other);
+    Transform* transform = AddExtra<Transform>(go);
+
+    LogCapture capture;
+    EXPECT_TRUE(go->EnsureSingleTransformFirst());
+    EXPECT_TRUE(capture.Records().empty());
+    ASSERT_EQ(2u, go->GetComponentCount());
+    EXPECT_EQ(transform, go->GetComponentAt(0));
+    EXPECT_EQ(&other, go->GetComponentAt(1));
+}
+
+TEST_F(GameObjectLoadRepairsTest, DuplicateForeignOwnerlessAndEmptyEntries)
+{
+    Transform* transform = Make<Transform>("hero");
+    GameObject* go = OwnerOf(transform);
+    Transform* elsewhere = Make<Transform>("villain");
+
+    Nuvro::Component ownerless(kMemBaseObject, 0);
+    ownerless.SetInstanceID(1000);
+    ownerless.SetTypeIndexFromTypeInfo();
+    go->AttachComponentNoNotify(&ownerless);
+    go->AttachComponentNoNotify(&ownerless); // listed twice
+    ownerless.SetGameObjectInternal(nullptr);
+    go->AttachComponentNoNotify(elsewhere); // owned by another game object
+    elsewhere->SetGameObjectInternal(m_GameObjects[1].get());
+
+    LogCapture capture;
+    go->CheckConsistency();
+    const std::vector<std::string> expected = {
+        "Object GameObject (named 'hero') has multiple entries of the same Component component. Removing it!",
+        "Component (Component) has a broken GameObject reference. Fixing!",
+        "Component (Transform) added to multiple GameObjects! Removing it!",
+    };
+    EXPECT_EQ(expected, MessagesOf(capture));
+    ASSERT_EQ(2u, go->GetComponentCount());
+    EXPECT_EQ(transform, go->GetComponentAt(0));
+    EXPECT_EQ(&ownerless, go->GetComponentAt(1));
+    EXPECT_EQ(go, ownerless.GetGameObject());
+    EXPECT_EQ(m_GameObjects[1].get(), elsewhere->GetGameObject());
+}
+
+TEST_F(GameObjectLoadRepairsTest, AnEntryThatResolvesToNothingIsRemoved)
+{
+    StreamWriteTransfer writer;
+    writer.WriteCount(1);
+    pptr_detail::TransferStreamWrite(-999998, writer);
+    writer.Write<uint32_t>(0);
+    writer.WriteString("ghost", 5);
+    writer.Write<uint16_t>(0);
+    writer.Write<uint8_t>(0);
+    writer.Align();
+    m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+    GameObject* go = m_GameObjects.back().get();
+    go->SetTypeIndexFromTypeInfo();
+    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+    go->ReadFromStream(reader);
+    ASSERT_EQ(1u, go->GetComponentCount());
+
+    LogCapture capture;
+    go->CheckConsistency();
+    const std::vector<std::string> expected = {"Component could not be loaded when loading game object. Cleaning up!",
+                                               "Transform component could not be found on game object. Adding one!"};
+    EXPECT_EQ(expected, MessagesOf(capture));
+    ASSERT_EQ(1u, go->GetComponentCount());
+    Nuvro::Component* added = go->GetComponentAt(0);
+    ASSERT_TRUE(added->Is<Transform>());
+    static_cast<Transform*>(added)->CleanupBeforeDestroy();
+    Object::DestroyPersistentAware(added);
+}
+
+TEST_F(GameObjectLoadRepairsTest, TheKeptTransformTakesOverTheSceneAndAnAddedOneJoinsTheLatestScene)
+{
+    RuntimeSceneManager scenes;
+    SetRuntimeSceneManager(&scenes);
+    RuntimeScene* first = scenes.CreateAndActivateEmptyScene();
+    RuntimeScene* latest = scenes.CreateAndActivateEmptyScene();
+
+    Transform* plain = Make<Transform>("obj");
+    first->AddRoot(*plain);
+    RectTransform* rect = AddExtra<RectTransform>(OwnerOf(plain));
+    OwnerOf(plain)->CheckConsistency();
+    EXPECT_EQ(first, rect->GetScene());
+    EXPECT_TRUE(rect->IsSceneRootLinked());
+    EXPECT_FALSE(plain->IsSceneRootLinked());
+    EXPECT_EQ(1u, first->GetRootCount());
+
+    m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+    GameObject* empty = m_GameObjects.back().get();
+    empty->SetTypeIndexFromTypeInfo();
+    {
+        LogCapture capture;
+        empty->CheckConsistency();
+    }
+    Transform* added = static_cast<Transform*>(empty->GetComponentAt(0));
+    EXPECT_EQ(latest, added->GetScene());
+    EXPECT_TRUE(added->IsSceneRootLinked());
+
+    RemoveRootFromScene(*rect);
+    RemoveRootFromScene(*added);
+    added->CleanupBeforeDestroy();
+    Object::DestroyPersistentAware(added);
+    SetRuntimeSceneManager(nullptr);
+}
