@@ -34,9 +34,12 @@ protected:
 
     void RegisterTestClasses() override
     {
+        // The game-object classes may bring the transform classes along.
         RegisterGameObjectClasses();
-        RegisterTransformClasses();
-        RegisterRectTransformClasses();
+        if (FindTypeByPersistentID(4) == nullptr)
+            RegisterTransformClasses();
+        if (FindTypeByPersistentID(224) == nullptr)
+            RegisterRectTransformClasses();
     }
     void SetUp() override
     {
