@@ -164,11 +164,17 @@ TEST_F(GlslProgramTest, FailedLinksRetryWithHighPrecisionOnlyWhereTheDeviceLacks
         ASSERT_EQ(int(fragments.size()), c.attempts);
         EXPECT_NE(fragments[0].find("#ifdef GL_FRAGMENT_PRECISION_HIGH"), std::string::npos);
         if (c.attempts == 2)
+        {
             EXPECT_NE(fragments[1].find("#if 1 "), std::string::npos) << "the retry forces the high-precision branch";
+        }
         if (c.linked)
+        {
             EXPECT_NE(program, 0u);
+        }
         else
+        {
             EXPECT_EQ(program, kGLESUnknownName) << "a failed link leaves the program invalid";
+        }
     }
 }
 
