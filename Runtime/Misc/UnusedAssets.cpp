@@ -123,6 +123,8 @@ struct UnusedAssetCollection
     hash_map<int32_t, uint32_t> unmarked{kMemTempAlloc};
     dynamic_array<uint32_t> roots{kMemTempAlloc};
     dynamic_array<uint32_t> markStack{kMemTempAlloc};
+    // Every candidate by address, built only for the script runtime's walk.
+    hash_map<const void*, uint32_t> byAddress{kMemTempAlloc};
     // Marks go to the root list until propagation starts, then to the mark stack.
     bool marksGoToStack = false;
 
@@ -175,6 +177,15 @@ int32_t GenericSlowGarbageCollector::GenerateID(int32_t instanceID, uint32_t met
     (void)metaFlags;
     Mark(instanceID);
     return instanceID;
+}
+
+void GenericSlowGarbageCollector::MarkFromScriptWalk(const void* object, void* userData)
+{
+    GenericSlowGarbageCollector& collector = *static_cast<GenericSlowGarbageCollector*>(userData);
+    UnusedAssetCollection& collection = collector.m_Collection;
+    auto found = collection.byAddress.find(object);
+    if (found != collection.byAddress.end())
+        collector.Mark(collection.candidates[found->second].object->GetInstanceID());
 }
 
 void GenericSlowGarbageCollector::Mark(int32_t instanceID)
@@ -347,9 +358,12 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
     std::atomic<int> remainingRoots{static_cast<int>(collection.roots.size())};
     collection.marksGoToStack = true;
     if (ScriptRuntimePresent())
-        types.scriptWalk = s_ScriptHooks.beginLiveObjectWalk(
-            [](int32_t instanceID, void* userData) { static_cast<GenericSlowGarbageCollector*>(userData)->Mark(instanceID); }, &collector,
-            &EndObjectScanHook, &BeginObjectScanHook);
+    {
+        collection.byAddress.resize(static_cast<uint32_t>(std::max<size_t>(16, std::bit_ceil(collection.candidates.size() * 2))));
+        for (size_t i = 0; i < collection.candidates.size(); ++i)
+            collection.byAddress.insert(collection.candidates[i].object, static_cast<uint32_t>(i));
+        types.scriptWalk = s_ScriptHooks.beginLiveObjectWalk(&GenericSlowGarbageCollector::MarkFromScriptWalk, &collector, &EndObjectScanHook, &BeginObjectScanHook);
+    }
     if (bracketScan)
         GetMemoryManager().BeginObjectScan();
     GetGlobalCallbacks().collectUnusedAssetRoots.Invoke(static_cast<void*>(&collector));

@@ -31,9 +31,12 @@ const TypeAttributeBitSet& GetManagedObjectHostTypes();
 // reached from script objects.
 struct UnusedAssetScriptHooks
 {
-    // The live-object walk: begin hands every engine object whose script wrapper the
-    // walk reaches to markInstanceID, and calls stopWorld now and startWorld at the end.
-    void* (*beginLiveObjectWalk)(void (*markInstanceID)(int32_t instanceID, void* userData), void* userData, void (*stopWorld)(),
+    // The live-object walk: begin hands the native pointer of every script wrapper the
+    // walk reaches to markObject, and calls stopWorld now and startWorld at the end. A
+    // wrapper may still hold the pointer of an object destroyed meanwhile: the
+    // collection only marks pointers of its live candidates and never dereferences
+    // any other.
+    void* (*beginLiveObjectWalk)(void (*markObject)(const void* object, void* userData), void* userData, void (*stopWorld)(),
                                  void (*startWorld)()) = nullptr;
     // From the script roots (static fields).
     void (*walkFromScriptRoots)(void* walk) = nullptr;
@@ -56,6 +59,8 @@ public:
     explicit GenericSlowGarbageCollector(UnusedAssetCollection& collection) : m_Collection(collection) {}
     int32_t GenerateID(int32_t instanceID, uint32_t metaFlags) override;
     void Mark(int32_t instanceID);
+    // The script walk's report: marks the candidate at that address, if any.
+    static void MarkFromScriptWalk(const void* object, void* userData);
 
 private:
     UnusedAssetCollection& m_Collection;

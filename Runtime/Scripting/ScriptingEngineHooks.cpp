@@ -52,12 +52,13 @@ bool ReceiveNativeMessage(GameObject& gameObject, const char* methodName, const 
     return SendScriptingMessage(gameObject, methodName, ConvertMessageValue(argument));
 }
 
-// The unused-asset collection's walk over the live script objects: every reached
-// wrapper of a live engine object marks that object.
+// The unused-asset collection's walk over the live script objects: the native
+// pointer of every reached wrapper goes to the collection, which marks it when it
+// is a live candidate (a wrapper may outlive its engine object).
 struct LiveObjectWalk
 {
     ScriptingLivenessState state = nullptr;
-    void (*markInstanceID)(int32_t instanceID, void* userData) = nullptr;
+    void (*markObject)(const void* object, void* userData) = nullptr;
     void* userData = nullptr;
 };
 
@@ -72,16 +73,16 @@ void ReportWrappers(ScriptingObjectPtr* objects, int count, void* userData)
         if (klass == nullptr || (klass->kind & ScriptRuntime::kKindEngineObjectWrapper) == 0)
             continue;
         if (void* native = GetCachedPtr(objects[i]))
-            walk.markInstanceID(static_cast<::Object*>(native)->GetInstanceID(), walk.userData);
+            walk.markObject(native, walk.userData);
     }
 }
 
-void* BeginLiveObjectWalk(void (*markInstanceID)(int32_t, void*), void* userData, void (*stopWorld)(), void (*startWorld)())
+void* BeginLiveObjectWalk(void (*markObject)(const void*, void*), void* userData, void (*stopWorld)(), void (*startWorld)())
 {
-    if (!ScriptRuntime::IsInitialized() || markInstanceID == nullptr)
+    if (!ScriptRuntime::IsInitialized() || markObject == nullptr)
         return nullptr;
     LiveObjectWalk* walk = new LiveObjectWalk();
-    walk->markInstanceID = markInstanceID;
+    walk->markObject = markObject;
     walk->userData = userData;
     walk->state = BeginLivenessCalculation(nullptr, kWalkReportCapacity, &ReportWrappers, walk, stopWorld, startWorld);
     return walk;

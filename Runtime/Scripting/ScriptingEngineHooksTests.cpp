@@ -147,9 +147,13 @@ TEST_F(ScriptingEngineHooksTest, AnAssetReferencedOnlyFromAScriptStaticSurvivesU
     EXPECT_TRUE(Alive(heldID));
     EXPECT_FALSE(Alive(orphanID));
 
-    Scripting::SetCachedPtr(ScriptState::s_Held.Get(), nullptr);
-    EXPECT_EQ(1, CollectUnusedAssets(true, false)) << "a wrapper whose engine object is gone marks nothing";
-    EXPECT_FALSE(Alive(heldID));
+    // The wrapper outlives its engine object and still holds the old address.
+    HookTestAsset* other = MakeAsset();
+    const int32_t otherID = other->GetInstanceID();
+    Object::DestroyPersistentAware(held);
+    Scripting::SetCachedPtr(ScriptState::s_Held.Get(), held);
+    EXPECT_EQ(1, CollectUnusedAssets(true, false)) << "a stale address marks nothing";
+    EXPECT_FALSE(Alive(otherID));
 }
 
 TEST_F(ScriptingEngineHooksTest, AScriptBehaviourReachesWhatItsScriptObjectReachesAndNothingElse)
