@@ -8,6 +8,14 @@ using UI::RectTransform;
 
 namespace
 {
+void ExpectRect(const Rectf& expected, const Rectf& actual)
+{
+    EXPECT_FLOAT_EQ(expected.x, actual.x);
+    EXPECT_FLOAT_EQ(expected.y, actual.y);
+    EXPECT_FLOAT_EQ(expected.width, actual.width);
+    EXPECT_FLOAT_EQ(expected.height, actual.height);
+}
+
 void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
@@ -41,4 +49,41 @@ TEST_F(RectTransformTest, ReparentingKeepingTheWorldPoseKeepsPositionAndSize)
     const Vector2f anchored = child->GetAnchoredPosition();
     ASSERT_TRUE(child->SetParent(left, Transform::kLocalPositionStays));
     EXPECT_EQ(anchored, child->GetAnchoredPosition());
+}
+
+TEST_F(RectTransformTest, AMoveBeforeAReparentingCountsAgainstTheOldParent)
+{
+    RectTransform* left = MakeCanvas("left", 200, 100);
+    RectTransform* right = MakeCanvas("right", 400, 300);
+    RectTransform* child = MakeRect("child", left);
+    child->GetRect();
+    right->GetRect();
+
+    // Pending when the reparenting starts: the before-parent-changed handler derives the
+    // anchored position under the old parent, then the new parent's anchors place it.
+    child->SetLocalPosition(Vector3f(110, 60, 0));
+    Messages().clear();
+    ASSERT_TRUE(child->SetParent(right, Transform::kLocalPositionStays));
+    EXPECT_EQ(Vector2f(10, 10), child->GetAnchoredPosition());
+    EXPECT_EQ(Vector3f(210, 160, 0), child->GetLocalPosition());
+    ExpectRect(Rectf(-50, -50, 100, 100), child->GetRect());
+    // The size stayed: nobody hears of a dimension change.
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RectTransformTest, AStretchedChildTakesTheSizeOfItsNewParent)
+{
+    RectTransform* left = MakeCanvas("left", 200, 100);
+    RectTransform* right = MakeCanvas("right", 400, 300);
+    RectTransform* child = MakeRect("child", left);
+    child->SetAnchorMin(Vector2f(0, 0));
+    child->SetAnchorMax(Vector2f(1, 1));
+    child->SetSizeDelta(Vector2f(0, 0));
+    right->GetRect();
+    Messages().clear();
+
+    ASSERT_TRUE(child->SetParent(right, Transform::kLocalPositionStays));
+    ExpectRect(Rectf(-200, -150, 400, 300), child->GetRect());
+    EXPECT_EQ(Vector3f(200, 150, 0), child->GetLocalPosition());
+    EXPECT_EQ(std::vector<std::string>{"OnRectTransformDimensionsChange@child"}, Messages());
 }
