@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 #include <vector>
