@@ -162,3 +162,35 @@ TEST_F(GLESDrawContextTest, IndirectDrawsThroughTheCacheColourTheTarget)
     api->glDeleteTextures(1, &target);
     EXPECT_TRUE(GLES_CHECK(*api, "cleanup"));
 }
+
+TEST_F(GLESDrawContextTest, FramebufferBitsAndInvalidationOnTheDriver)
+{
+    GLuint color = api->CreateRenderbuffer(1, 8, 4, 4);
+    GLuint depth = 0;
+    api->glGenRenderbuffers(1, &depth);
+    api->glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    api->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
+    GLuint framebuffer = 0;
+    api->glGenFramebuffers(1, &framebuffer);
+    const GLESContextObject fbo{framebuffer, api->GetContextHandle()};
+    api->BindFramebuffer(0, fbo);
+    api->BindFramebuffer(1, fbo);
+    api->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    api->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    ASSERT_EQ(api->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+
+    GLint bits[10];
+    api->QueryFramebufferBits(bits);
+    EXPECT_EQ(std::vector<GLint>(bits, bits + 6), (std::vector<GLint>{8, 8, 8, 8, 24, 8}));
+
+    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_STENCIL_ATTACHMENT};
+    api->InvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
+    EXPECT_TRUE(GLES_CHECK(*api, "invalidate"));
+
+    api->BindFramebuffer(0, GLESContextObject{0, api->GetContextHandle()});
+    api->BindFramebuffer(1, GLESContextObject{0, api->GetContextHandle()});
+    api->glDeleteFramebuffers(1, &framebuffer);
+    api->DeleteRenderbuffer(color);
+    api->DeleteRenderbuffer(depth);
+    EXPECT_TRUE(GLES_CHECK(*api, "cleanup"));
+}
