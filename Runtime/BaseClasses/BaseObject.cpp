@@ -216,7 +216,9 @@ void Object::RemoveFromRegistry()
 
     CleanupBeforeDestroy();
     m_InstanceID = 0;
-    if (GetScriptingManager() != nullptr && m_ScriptObject.HasTarget())
+    // A wrapper may outlive its object: clear its native pointer so that script code
+    // sees a destroyed object instead of freed memory.
+    if (m_ScriptObject.HasTarget())
         SetScriptWrapper(nullptr);
 }
 

@@ -156,6 +156,17 @@ TEST_F(ScriptingEngineHooksTest, AnAssetReferencedOnlyFromAScriptStaticSurvivesU
     EXPECT_FALSE(Alive(otherID));
 }
 
+TEST_F(ScriptingEngineHooksTest, DestroyingAnObjectClearsTheNativePointerOfItsWrapper)
+{
+    HookTestAsset* asset = MakeAsset();
+    ScriptingObjectPtr wrapper = WrapperOf(asset);
+    asset->SetScriptWrapper(wrapper);
+    ScriptState::s_Held = static_cast<EngineThing*>(wrapper);
+
+    Object::DestroyPersistentAware(asset);
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtr(ScriptState::s_Held.Get()));
+}
+
 TEST_F(ScriptingEngineHooksTest, AScriptBehaviourReachesWhatItsScriptObjectReachesAndNothingElse)
 {
     HookTestAsset* fromScriptField = MakeAsset();
