@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class EngineMessage;
+class RuntimeScene;
 
 struct ComponentPair
 {
@@ -34,6 +35,13 @@ struct GameObjectHierarchyAccess
     Nuvro::Component* (*getParent)(Nuvro::Component* transform) = nullptr;
     size_t (*getChildCount)(Nuvro::Component* transform) = nullptr;
     Nuvro::Component* (*getChild)(Nuvro::Component* transform, size_t index) = nullptr;
+    // The scene that holds the transform's tree, or null.
+    RuntimeScene* (*getScene)(Nuvro::Component* transform) = nullptr;
+    // Replacement of a transform: the new one takes over the old one's tree links,
+    // storage slot, scene membership and pose; once attached, its interests are set up
+    // and the replacement announced.
+    void (*takeOverTransform)(Nuvro::Component* oldTransform, Nuvro::Component* newTransform) = nullptr;
+    void (*finishTransformReplacement)(Nuvro::Component* newTransform) = nullptr;
 };
 void SetGameObjectHierarchyAccess(const GameObjectHierarchyAccess& access);
 const GameObjectHierarchyAccess& GetGameObjectHierarchyAccess();
@@ -77,6 +85,10 @@ public:
     // holds the components as (class identifier, reference) pairs.
     void BuildTypeTree(TypeTreeTransfer& transfer) override;
     void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
+    // Hands each component reference to the remapper (left out under
+    // kTransferSkipComponents); written back, an entry takes the new component and its
+    // class's type index, or becomes empty when the new reference is not a component.
+    void RemapReferences(RemapTransfer& transfer) override;
 
     bool IsActive() const { return m_IsActive; }
     bool IsActiveInHierarchy();
@@ -102,6 +114,9 @@ public:
     void AppendComponent(Nuvro::Component* component);
     void InsertComponentFirst(Nuvro::Component* component);
     void AttachComponentNoNotify(Nuvro::Component* component);
+    // Puts a new transform-range component in the place of element 0 in every structure
+    // and destroys the old transform.
+    void ReplaceTransform(Nuvro::Component* newTransform);
     void RemoveComponentAt(size_t index);
     void FinishComponentAttach(Nuvro::Component* component);
 
@@ -115,6 +130,9 @@ public:
     uint16_t GetTag() const { return m_Tag; }
     // Stores the tag only; the active lists see it at the next membership refresh.
     void SetTagInternal(uint16_t tag) { m_Tag = tag; }
+
+    // The handle of the scene holding the transform; else the active scene's; else -1.
+    int32_t GetSceneHandle() const;
 
     void WillDestroyGameObject();
     void CopySettingsFrom(const GameObject& source);
@@ -152,8 +170,8 @@ const EngineMessage& GetLayersChangedMessage();
 const EngineMessage& GetDidAddComponentMessage();
 const EngineMessage& GetDidRemoveComponentMessage();
 
-// Registers GameObject, Nuvro::Component and Behaviour with the type registry and
-// defines the game-object messages (before the message table numbers the messages).
+// Registers GameObject, Nuvro::Component, Behaviour and the transform classes with the
+// type registry and defines their messages (before the message table numbers them).
 void RegisterGameObjectClasses();
-// Removes the message definitions again (engine shutdown and tests).
+// Removes the message definitions again, the transforms' too (engine shutdown and tests).
 void UnregisterGameObjectMessages();
