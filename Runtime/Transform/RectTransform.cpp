@@ -104,7 +104,6 @@ RectTransform::RectTransform(MemLabelId label, int creationMode)
 RectTransform::~RectTransform() = default;
 
 int RectTransform::GetNestingLevel() { return s_Nesting; }
-void RectTransform::ResetNestingForTests() { s_Nesting = 0; }
 
 void RectTransform::SetRectDefaults()
 {

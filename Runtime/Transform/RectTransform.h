@@ -100,9 +100,8 @@ public:
 
     bool IsRectDirty() const { return m_RectDirty != 0; }
 
-    // The count of rect-transform operations in progress (tests reset it).
+    // The count of rect-transform operations in progress; CleanupClass resets it.
     static int GetNestingLevel();
-    static void ResetNestingForTests();
 
 private:
     bool StoreIfChanged(Vector2f& field, const Vector2f& value);
