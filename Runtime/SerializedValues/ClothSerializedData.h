@@ -1,5 +1,5 @@
 #pragma once
-// The serialized fields of a cloth component that follow its behaviour part, held by
+// The serialized fields of a cloth component that follow its behaviour base, held by
 // the cloth class and read by it after its base. Stream order:
 //
 //   m_StretchingStiffness, m_BendingStiffness float | m_UseTethers, m_UseGravity bool, align |
@@ -56,7 +56,7 @@ struct ClothSerializedData
     dynamic_array<Vector3f> m_VirtualParticleWeights;
     dynamic_array<uint32_t> m_VirtualParticleIndices;
 
-    // The fields after the behaviour part; false when the stream ran out or held a
+    // The fields after the behaviour base; false when the stream ran out or held a
     // count its remaining bytes cannot hold (the arrays read so far are kept).
     bool TransferFastRead(StreamReadTransfer& transfer);
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The serialized fields of a sprite asset that follow its named-object part, held by
+// The serialized fields of a sprite asset that follow its named-object base, held by
 // the sprite class and transferred by it after its base. Stream order:
 //
 //   m_Rect Rectf (16) | m_Offset Vector2f (8) | m_Border Vector4f (16) |
@@ -54,7 +54,7 @@ struct SpriteSerializedData
     dynamic_array<dynamic_array<Vector2f>> m_PhysicsShape;
     dynamic_array<SpriteBone> m_Bones;
 
-    // The fields after the named-object part. A read under exactly the clone option
+    // The fields after the named-object base. A read under exactly the clone option
     // (0x4000) also sets the render data's run-time flags.
     void TransferCheckedRead(CheckedReadTransfer& transfer, SpriteRenderDataTransfer& renderData);
     void TransferFastRead(StreamReadTransfer& transfer, SpriteRenderDataTransfer& renderData);
