@@ -185,7 +185,9 @@ void ApiLayerGLES::BindFramebuffer(int bindingPoint, GLESContextObject framebuff
 {
     const bool separate = GetGraphicsCapsGLES().hasSeparateFramebuffers;
     GLESContextObject& slot = m_Framebuffers[separate ? bindingPoint : 0];
-    if (m_CacheValid && slot == framebuffer)
+    // The framebuffer bindings are tracked even while the rest of the cache is invalid:
+    // ResetState marks them unknown instead, so a known binding is never issued twice.
+    if ((framebuffer.name == 0 && slot.name == 0) || slot == framebuffer)
         return;
     slot = framebuffer;
     if (!separate)

@@ -104,7 +104,14 @@ TEST_F(GLStateCacheTest, FramebuffersOfAnotherContextBindAnInvalidName)
     api.BindFramebuffer(0, GLESContextObject{6, 0x2000});
     EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca9 0xffffffff"), 1);
     // Name 0 is every context's default framebuffer.
+    api.BindFramebuffer(1, GLESContextObject{5, 0x1000});
     api.BindFramebuffer(1, GLESContextObject{0, 0x2000});
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca8 0x0"), 1);
+    // The framebuffer bindings stay known while the rest of the cache is invalid.
+    api.InvalidateCache();
+    api.BindFramebuffer(0, GLESContextObject{6, 0x2000});
+    api.BindFramebuffer(1, GLESContextObject{0, 0x1000});
+    EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca9 0xffffffff"), 1);
     EXPECT_EQ(FakeGLES::CountCalls("glBindFramebuffer 0x8ca8 0x0"), 1);
     api.BindVertexArray(GLESContextObject{3, 0x2000});
     EXPECT_EQ(FakeGLES::CountCalls("glBindVertexArray 0xffffffff"), 1);
