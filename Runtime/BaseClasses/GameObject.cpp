@@ -8,6 +8,7 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 #include <cstring>
 #include <string>
@@ -414,6 +415,39 @@ void GameObject::AttachComponentNoNotify(Nuvro::Component* component)
 {
     m_Component.push_back(ComponentPair{int32_t(component->GetRuntimeTypeIndex()), component});
     component->SetGameObjectInternal(this);
+}
+
+void GameObject::ReplaceTransform(Nuvro::Component* newTransform)
+{
+    const GameObjectHierarchyAccess& access = s_HierarchyAccess;
+    const TypeRecord* transformType = access.transformType;
+    Nuvro::Component* old = m_Component.empty() ? nullptr : m_Component[0].component;
+    AssertMsg(transformType != nullptr && old != nullptr && newTransform != nullptr && old != newTransform &&
+                  old->IsDerivedFrom(transformType) && newTransform->IsDerivedFrom(transformType),
+              "ReplaceTransform needs a transform in place of another");
+    if (transformType == nullptr || old == nullptr || newTransform == nullptr || old == newTransform || !old->IsDerivedFrom(transformType) ||
+        !newTransform->IsDerivedFrom(transformType))
+        return;
+
+    if (access.takeOverTransform != nullptr)
+        access.takeOverTransform(old, newTransform);
+    m_Component[0] = ComponentPair{int32_t(newTransform->GetRuntimeTypeIndex()), newTransform};
+    old->SetGameObjectInternal(nullptr);
+    FinishComponentAttach(newTransform);
+    Object::DestroyPersistentAware(old);
+    if (access.finishTransformReplacement != nullptr)
+        access.finishTransformReplacement(newTransform);
+}
+
+int32_t GameObject::GetSceneHandle() const
+{
+    Nuvro::Component* transform = GetTransformComponent();
+    if (transform != nullptr && s_HierarchyAccess.getScene != nullptr)
+        if (RuntimeScene* scene = s_HierarchyAccess.getScene(transform))
+            return scene->GetHandle();
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    RuntimeScene* active = manager != nullptr ? manager->GetActiveScene() : nullptr;
+    return active != nullptr ? active->GetHandle() : -1;
 }
 
 void GameObject::FinishComponentAttach(Nuvro::Component* component)

@@ -1,10 +1,11 @@
-// Registers the game object, component and behaviour classes and defines the
-// messages game objects send themselves.
+// Registers the game object, component, behaviour and transform classes and defines
+// the messages game objects and transforms send.
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/TransformRegistration.h"
 
 void CreateActiveGameObjectLists();
 void DestroyActiveGameObjectLists();
@@ -39,10 +40,13 @@ void RegisterGameObjectClasses()
                          &ProduceObjectOfType<Nuvro::Component>});
     RegisterObjectClass({&Behaviour::s_Type, Nuvro::Component::GetTypeStatic(), "Behaviour", "", "Core", 8, sizeof(Behaviour), nullptr,
                          &InitializeBehaviourClass, nullptr, &CleanupBehaviourClass});
+    // Every game object has a transform: the class comes with the game-object classes.
+    RegisterTransformClasses();
 }
 
 void UnregisterGameObjectMessages()
 {
     NuvroDelete(s_Messages, kMemBaseObject);
     s_Messages = nullptr;
+    UnregisterTransformMessages();
 }

@@ -1,11 +1,10 @@
 #pragma once
-// Test support: the object model with game objects, components and behaviours
-// registered and initialised, a minimal transform class that gives game objects a
-// hierarchy, and helpers to build and destroy game objects as the engine does.
+// Test support: the object model with game objects, components, behaviours and
+// transforms registered and initialised, and helpers to build and destroy game
+// objects as the engine does.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,27 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
-
-// Parent and children only: what the activation pass needs of a transform.
-class TestTransform : public Nuvro::Component
-{
-public:
-    TestTransform(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
-    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
-    static inline TypeRecord s_Type;
-    static const TypeRecord* GetTypeStatic() { return &s_Type; }
-
-    void SetParent(TestTransform* parent)
-    {
-        if (m_Parent != nullptr)
-            m_Parent->m_Children.erase(std::find(m_Parent->m_Children.begin(), m_Parent->m_Children.end(), this));
-        m_Parent = parent;
-        if (parent != nullptr)
-            parent->m_Children.push_back(this);
-    }
-    TestTransform* m_Parent = nullptr;
-    std::vector<TestTransform*> m_Children;
-};
+#include "Runtime/Transform/Transform.h"
 
 class GameObjectTest : public ObjectModelTest
 {
@@ -41,8 +20,6 @@ protected:
     void RegisterTestClasses() override
     {
         RegisterGameObjectClasses();
-        RegisterObjectClass({&TestTransform::s_Type, Nuvro::Component::GetTypeStatic(), "Transform", "", "Core", 4, sizeof(TestTransform),
-                             &ProduceObjectOfType<TestTransform>});
         RegisterMoreTestClasses();
     }
     virtual void RegisterMoreTestClasses() {}
@@ -52,18 +29,11 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
-        GetTypeRegistry()->CallInitializeCallbacks();
+        // Messages are numbered before the classes' initialisation registers handlers.
         GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
         RegisterHandlers();
         GetMessageDispatchTable().Build();
-        GameObjectHierarchyAccess access;
-        access.transformType = TestTransform::GetTypeStatic();
-        access.getParent = [](Nuvro::Component* transform) -> Nuvro::Component* { return static_cast<TestTransform*>(transform)->m_Parent; };
-        access.getChildCount = [](Nuvro::Component* transform) { return static_cast<TestTransform*>(transform)->m_Children.size(); };
-        access.getChild = [](Nuvro::Component* transform, size_t index) -> Nuvro::Component* {
-            return static_cast<TestTransform*>(transform)->m_Children[index];
-        };
-        SetGameObjectHierarchyAccess(access);
     }
     void TearDown() override
     {
@@ -72,7 +42,6 @@ protected:
                 DestroyGameObject(m_Created[i]);
         m_Created.clear();
         m_CreatedIDs.clear();
-        SetGameObjectHierarchyAccess(GameObjectHierarchyAccess());
         GetTypeRegistry()->CallCleanupCallbacks();
         GetMessageDispatchTable().Clear();
         UnregisterGameObjectMessages();
@@ -80,20 +49,22 @@ protected:
     }
 
     // A game object created by code, with a transform, inactive until activated.
-    GameObject* MakeGameObject(const char* name, TestTransform* parent = nullptr)
+    GameObject* MakeGameObject(const char* name, Transform* parent = nullptr)
     {
         GameObject* gameObject = NewObject<GameObject>();
         gameObject->ResetToDefaults();
         gameObject->SetName(name);
         gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        TestTransform* transform = NewObject<TestTransform>();
+        Transform* transform = NewObject<Transform>();
+        transform->ResetToDefaults();
         gameObject->InsertComponentFirst(transform);
-        transform->SetParent(parent);
+        if (parent != nullptr)
+            transform->SetParent(parent);
         m_Created.push_back(gameObject);
         m_CreatedIDs.push_back(gameObject->GetInstanceID());
         return gameObject;
     }
-    static TestTransform* TransformOf(GameObject* gameObject) { return static_cast<TestTransform*>(gameObject->GetComponentAt(0)); }
+    static Transform* TransformOf(GameObject* gameObject) { return gameObject->QueryComponent<Transform>(); }
 
     template<typename T>
     T* Add(GameObject* gameObject)
@@ -103,15 +74,17 @@ protected:
         return component;
     }
 
-    // Destruction as the engine's game-object utility performs it.
+    // Destruction as the engine's game-object utility performs it: children first, the
+    // transform detached from its tree before the objects leave the registry.
     static void DestroyGameObject(GameObject* gameObject)
     {
-        TestTransform* transform = TransformOf(gameObject);
-        while (!transform->m_Children.empty())
-            DestroyGameObject(transform->m_Children.back()->GetGameObject());
+        Transform* transform = TransformOf(gameObject);
+        while (transform != nullptr && !transform->GetChildrenInternal().empty())
+            DestroyGameObject(transform->GetChildrenInternal().back()->GetGameObject());
         gameObject->WillDestroyGameObject();
         gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
-        transform->SetParent(nullptr);
+        if (transform != nullptr)
+            transform->DetachForDestroy();
         for (size_t i = gameObject->GetComponentCount(); i-- > 0;)
             Object::DestroyPersistentAware(gameObject->GetComponentAt(i));
         Object::DestroyPersistentAware(gameObject);

@@ -43,7 +43,7 @@ public:
         {
             if (gameObject->GetActivationState() != 0)
                 return true;
-            TestTransform* parent = static_cast<TestTransform*>(gameObject->GetComponentAt(0))->m_Parent;
+            Transform* parent = static_cast<Transform*>(gameObject->GetComponentAt(0))->GetParent();
             gameObject = parent != nullptr ? parent->GetGameObject() : nullptr;
         }
         return false;

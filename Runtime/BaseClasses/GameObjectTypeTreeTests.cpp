@@ -64,16 +64,19 @@ TEST_F(GameObjectTypeTreeTest, GameObjectAndComponentReadTheirOwnStreamBytesThro
     EXPECT_TRUE(copy->IsActive());
     Object::DestroyPersistentAware(copy);
 
+    // The component part alone, on a plain component.
+    GameObject* holder = MakeGameObject("holder");
+    Nuvro::Component* component = Add<Nuvro::Component>(holder);
     TypeTree componentTree;
-    BuildTypeTreeForObject(*transform, componentTree, 0);
+    BuildTypeTreeForObject(*component, componentTree, 0);
     EXPECT_EQ(std::vector<core::string>{"m_GameObject"}, ChildNames(componentTree));
     EXPECT_EQ(kHierarchyReferenceFlags, componentTree.Root().FirstChild().GetNode().m_MetaFlag & kHierarchyReferenceFlags);
     dynamic_array<uint8_t> componentBytes;
-    WriteObjectToBytes(*transform, componentBytes, 0);
+    WriteObjectToBytes(*component, componentBytes, 0);
     GameObject* owner = MakeGameObject("other");
-    Nuvro::Component* reader = TransformOf(owner);
+    Nuvro::Component* reader = Add<Nuvro::Component>(owner);
     ASSERT_TRUE(ReadChecked(*reader, componentTree, componentBytes));
-    EXPECT_EQ(source, reader->GetGameObject());
+    EXPECT_EQ(holder, reader->GetGameObject());
 }
 
 TEST_F(GameObjectTypeTreeTest, CopyIntoCloneLeavesTheHierarchyLinksOut)
@@ -84,7 +87,7 @@ TEST_F(GameObjectTypeTreeTest, CopyIntoCloneLeavesTheHierarchyLinksOut)
     const std::vector<core::string> expected = {"m_Layer", "m_Name", "m_Tag", "m_IsActive"};
     EXPECT_EQ(expected, ChildNames(tree));
     TypeTree componentTree;
-    BuildTypeTreeForObject(*TransformOf(source), componentTree, kTransferSkipComponents);
+    BuildTypeTreeForObject(*Add<Nuvro::Component>(source), componentTree, kTransferSkipComponents);
     EXPECT_TRUE(ChildNames(componentTree).empty());
 }
 

@@ -104,7 +104,7 @@ TEST_F(LoadIntegrationQueueTest, ClassesFallIntoTheirGroups)
     struct Case { const TypeRecord* type; int32_t group; };
     const Case cases[] = {
         {GameObject::GetTypeStatic(), 1},
-        {TestTransform::GetTypeStatic(), 2},
+        {Transform::GetTypeStatic(), 2},
         {TestTexture::GetTypeStatic(), 3},
         {TestShader::GetTypeStatic(), 4},
         {TestCollider2D::GetTypeStatic(), 13},

@@ -6,8 +6,14 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/RemapTransfer.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformRegistration.h"
@@ -45,11 +51,17 @@ int32_t CountSubtree(const Transform& transform)
 bool IsNotFinite(float value) { return !std::isfinite(value); }
 
 // A reference survives only when it resolves to a transform.
-Transform* ReadTransformReference(StreamReadTransfer& transfer)
+Transform* ResolveTransform(int32_t instanceID)
 {
-    Object* object = pptr_detail::Dereference(pptr_detail::TransferStreamRead(transfer));
+    Object* object = pptr_detail::Dereference(instanceID);
     return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
 }
+
+Transform* ReadTransformReference(StreamReadTransfer& transfer) { return ResolveTransform(pptr_detail::TransferStreamRead(transfer)); }
+
+// The father reference carries only the serialized-reference flag: walks that follow
+// a hierarchy go down through the children, never up.
+constexpr uint32_t kFatherReferenceFlags = 0x1;
 
 int32_t InstanceIDOf(const Transform* transform) { return transform != nullptr ? transform->GetInstanceID() : 0; }
 } // namespace
@@ -122,6 +134,17 @@ void Transform::OnLoaded(int loadMode)
         TransformHierarchy::MarkChanged(h, static_cast<int32_t>(m_Index), h.localChangeMask | pose, pose);
         QueueChanges();
     }
+    // A new root created or loaded outside a stored asset joins the scene that
+    // receives new roots.
+    if (m_SceneRootNode.IsInList() || m_Father != nullptr || IsPersistent())
+        return;
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    RuntimeScene* scene = manager != nullptr ? manager->GetSceneForNewRoots() : nullptr;
+    if (scene == nullptr)
+        return;
+    scene->AddRoot(*this);
+    if (GameObject* gameObject = GetGameObject())
+        NotifyRootSceneChanged(*gameObject, scene, nullptr);
 }
 
 void Transform::WriteToStream(StreamWriteTransfer& transfer)
@@ -164,6 +187,74 @@ void Transform::ReadFromStream(StreamReadTransfer& transfer)
         }
     }
     CopyTRSToHierarchy();
+}
+
+void Transform::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    Nuvro::Component::BuildTypeTree(transfer);
+    TransferTypeTree(transfer, "m_LocalRotation", m_LocalRotation);
+    TransferTypeTree(transfer, "m_LocalPosition", m_LocalPosition);
+    TransferTypeTree(transfer, "m_LocalScale", m_LocalScale);
+    if (transfer.GetOptions() & kTransferSkipComponents)
+        return;
+    transfer.BeginField("m_Children", "vector", nullptr, kHierarchyReferenceFlags);
+    transfer.BeginArray("Array", "Array", nullptr, 0);
+    pptr_detail::TransferTypeTree(GetTypeStatic(), "data", nullptr, 0, transfer);
+    transfer.EndArray();
+    transfer.Align();
+    transfer.EndField();
+    pptr_detail::TransferTypeTree(GetTypeStatic(), "m_Father", nullptr, kFatherReferenceFlags, transfer);
+}
+
+void Transform::ReadWithTypeTree(CheckedReadTransfer& transfer)
+{
+    Nuvro::Component::ReadWithTypeTree(transfer);
+    TransferCheckedRead(transfer, "m_LocalRotation", m_LocalRotation);
+    TransferCheckedRead(transfer, "m_LocalPosition", m_LocalPosition);
+    TransferCheckedRead(transfer, "m_LocalScale", m_LocalScale);
+    if ((transfer.GetOptions() & kTransferSkipComponents) == 0)
+    {
+        if (transfer.BeginField("m_Children", "vector", nullptr, true) != kFieldAbsent)
+        {
+            // The count is checked against the stored bytes; damaged data keeps the old list.
+            int32_t count = 0;
+            if (transfer.BeginArray("Array", "Array", count))
+            {
+                dynamic_array<Transform*> children(kMemTempAlloc);
+                for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
+                    children.push_back(ResolveTransform(pptr_detail::TransferCheckedRead(0, GetTypeStatic(), "data", transfer)));
+                transfer.EndArray();
+                if (!transfer.GetCachedReader().IsOutOfBounds())
+                    m_Children.assign(children.begin(), children.end());
+            }
+            transfer.EndField();
+        }
+        const int32_t current = InstanceIDOf(m_Father);
+        const int32_t stored = pptr_detail::TransferCheckedRead(current, GetTypeStatic(), "m_Father", transfer);
+        if (stored != current)
+            m_Father = ResolveTransform(stored);
+    }
+    CopyTRSToHierarchy();
+}
+
+void Transform::RemapReferences(RemapTransfer& transfer)
+{
+    Nuvro::Component::RemapReferences(transfer);
+    if (transfer.GetOptions() & kTransferSkipComponents)
+        return;
+    transfer.PushMetaFlags(kHierarchyReferenceFlags);
+    for (Transform*& child : m_Children)
+    {
+        int32_t instanceID = InstanceIDOf(child);
+        pptr_detail::TransferRemap(instanceID, "data", 0, transfer);
+        if (transfer.IsWriteBack())
+            child = ResolveTransform(instanceID);
+    }
+    transfer.PopMetaFlags();
+    int32_t father = InstanceIDOf(m_Father);
+    pptr_detail::TransferRemap(father, "m_Father", kFatherReferenceFlags, transfer);
+    if (transfer.IsWriteBack())
+        m_Father = ResolveTransform(father);
 }
 
 void Transform::ResetToDefaults()
@@ -523,6 +614,8 @@ void Transform::DetachForDestroy()
 
 void Transform::CleanupBeforeDestroy()
 {
+    if (m_Father == nullptr)
+        RemoveRootFromScene(*this);
     TransformHierarchy* h = m_Hierarchy;
     if (h == nullptr)
         return;
@@ -536,4 +629,56 @@ void Transform::CleanupBeforeDestroy()
     NotifyHierarchy(*h, 0, kHierarchyChangeDestroyed, true);
     ReleaseNodes(*h, 0, h->deepChildCount[0]);
     TransformHierarchy::Destroy(h);
+}
+
+void Transform::TakeOverPlaceOf(Transform& previous)
+{
+    Assert(&previous != this && m_Hierarchy == nullptr && m_Father == nullptr && m_Children.empty());
+    previous.CopyTRSFromHierarchy();
+    SetSerializedLocalPose(previous.m_LocalPosition, previous.m_LocalRotation, previous.m_LocalScale);
+
+    m_Father = previous.m_Father;
+    previous.m_Father = nullptr;
+    if (m_Father != nullptr)
+        for (Transform*& sibling : m_Father->m_Children)
+            if (sibling == &previous)
+                sibling = this;
+
+    m_Children.assign(previous.m_Children.begin(), previous.m_Children.end());
+    previous.m_Children.clear();
+    for (Transform* child : m_Children)
+        child->m_Father = this;
+
+    if (TransformHierarchy* h = previous.m_Hierarchy)
+    {
+        h->fence.Sync();
+        m_Hierarchy = h;
+        m_Index = previous.m_Index;
+        h->transforms[m_Index] = this;
+        previous.m_Hierarchy = nullptr;
+        previous.m_Index = 0;
+    }
+
+    // The new root keeps the old one's place in its scene's list.
+    if (previous.m_SceneRootNode.IsInList())
+    {
+        m_SceneRootNode.InsertBefore(*previous.m_SceneRootNode.GetNext());
+        m_Scene = previous.m_Scene;
+        RemoveRootFromScene(previous);
+    }
+    CopyTRSFromHierarchy();
+    // A rectangle put in a transform's place keeps that place as its anchored position.
+    if (IsRectTransform(this))
+        static_cast<UI::RectTransform*>(this)->SetAnchoredPositionWithoutUpdate(Vector2f(previous.m_LocalPosition.x, previous.m_LocalPosition.y));
+}
+
+void Transform::FinishTakingOverPlace()
+{
+    InitializeNodeInterests();
+    if (m_Hierarchy != nullptr)
+    {
+        m_Hierarchy->fence.Sync();
+        if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
+            dispatch->NotifyNode(*m_Hierarchy, static_cast<int32_t>(m_Index), kHierarchyChangeReplaced);
+    }
 }

@@ -43,6 +43,13 @@ public:
     // reference, alignment to 4 and the father reference.
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    // The same fields by name: "m_LocalRotation" Quaternionf, "m_LocalPosition" and
+    // "m_LocalScale" Vector3f, "m_Children" vector of PPtr<Transform> (hierarchy
+    // flags 0x41) and "m_Father" PPtr<Transform> (flag 0x1). References that do not
+    // resolve to transforms become null.
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
+    void RemapReferences(RemapTransfer& transfer) override;
     void ResetToDefaults() override;
     void CleanupBeforeDestroy() override;
     virtual void ResetRectDefaults() {}
@@ -177,6 +184,14 @@ public:
     ListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
     bool IsSceneRootLinked() const { return m_SceneRootNode.IsInList(); }
     void SetSceneInternal(RuntimeScene* scene) { m_Scene = scene; }
+
+    // Replacement of a game object's transform by this one (which is in no tree yet):
+    // it takes over the previous one's father entry, children, storage slot, scene
+    // membership and pose, leaving the previous one detached from everything.
+    void TakeOverPlaceOf(Transform& previous);
+    // After the replacement is attached: recomputes this node's interests and
+    // announces the replacement for this node alone.
+    void FinishTakingOverPlace();
 
     // Writes storage pointer and slot into each transform of the subtree and the
     // parent slots from the transforms' fathers.

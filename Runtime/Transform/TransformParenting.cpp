@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -199,6 +200,7 @@ bool Transform::SetParent(Transform* p, int options)
         GetPositionAndRotation(worldPosition, worldRotation);
         worldScale = GetWorldScale();
     }
+    RuntimeScene* const previousScene = GetScene();
 
     const bool sameStorage = f != nullptr && p != nullptr && f->m_Hierarchy == p->m_Hierarchy;
     MoveNodesUnder(f, p);
@@ -226,6 +228,17 @@ bool Transform::SetParent(Transform* p, int options)
         SendToGameObject(f, GetTransformChildrenChangedMessage());
         SendToGameObject(p, GetTransformChildrenChangedMessage());
     }
+
+    // A root that joins a tree leaves its scene's roots; a transform that becomes a
+    // root stays in the scene it was in.
+    if (f == nullptr)
+        RemoveRootFromScene(*this);
+    if (p == nullptr && !IsPersistent() && previousScene != nullptr)
+        previousScene->AddRoot(*this);
+    RuntimeScene* const scene = GetScene();
+    if (scene != previousScene)
+        if (GameObject* go = GetGameObject())
+            NotifyRootSceneChanged(*go, scene, previousScene);
     return true;
 }
 

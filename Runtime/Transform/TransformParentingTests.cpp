@@ -45,7 +45,6 @@ protected:
     void RegisterTestClasses() override
     {
         RegisterGameObjectClasses();
-        RegisterTransformClasses();
     }
     void SetUp() override
     {

@@ -47,6 +47,11 @@ void InitializeTransformClass()
     access.getChild = [](Nuvro::Component* transform, size_t index) -> Nuvro::Component* {
         return static_cast<Transform*>(transform)->GetChildrenInternal()[index];
     };
+    access.getScene = [](Nuvro::Component* transform) { return static_cast<Transform*>(transform)->GetScene(); };
+    access.takeOverTransform = [](Nuvro::Component* oldTransform, Nuvro::Component* newTransform) {
+        static_cast<Transform*>(newTransform)->TakeOverPlaceOf(*static_cast<Transform*>(oldTransform));
+    };
+    access.finishTransformReplacement = [](Nuvro::Component* newTransform) { static_cast<Transform*>(newTransform)->FinishTakingOverPlace(); };
     SetGameObjectHierarchyAccess(access);
 }
 

@@ -40,7 +40,6 @@ protected:
     void RegisterTestClasses() override
     {
         RegisterGameObjectClasses();
-        RegisterTransformClasses();
     }
     void SetUp() override
     {

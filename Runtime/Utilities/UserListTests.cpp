@@ -56,7 +56,7 @@ class UserListMessageTest : public GameObjectTest
 protected:
     void RegisterHandlers() override
     {
-        GetMessageDispatchTable().RegisterHandler(TestTransform::GetTypeStatic(), GetLayersChangedMessage(), &RecordAndMaybeUnlink, nullptr);
+        GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetLayersChangedMessage(), &RecordAndMaybeUnlink, nullptr);
     }
     void SetUp() override
     {
