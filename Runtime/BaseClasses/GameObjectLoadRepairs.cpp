@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -171,9 +172,9 @@ bool GameObject::EnsureSingleTransformFirst()
     if (kept == -1)
     {
         ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
-        Transform* added = NewObject<Transform>(kMemTransform);
-        added->ResetToDefaults();
-        AppendComponent(added);
+        Transform* added = static_cast<Transform*>(AddComponentUnchecked(*this, Transform::GetTypeStatic()));
+        if (added == nullptr)
+            return false;
         kept = static_cast<int>(m_Component.size()) - 1;
         RuntimeSceneManager* scenes = GetRuntimeSceneManager();
         if (scenes != nullptr && scenes->GetSceneCount() != 0)
