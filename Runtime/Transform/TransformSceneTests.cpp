@@ -143,6 +143,22 @@ TEST_F(TransformSceneTest, ReparentingMovesRootsBetweenScenesAndKeepsTheSceneOfA
     EXPECT_EQ(joined, s_SceneChanges);
 }
 
+TEST_F(TransformSceneTest, AStoredTransformThatBecomesARootLeavesTheScenes)
+{
+    GameObject* holder = MakeGameObject("holder");
+    GameObject* stored = MakeGameObject("stored", TransformOf(holder));
+    Transform* transform = TransformOf(stored);
+    transform->SetPersistent(true);
+    s_SceneChanges.clear();
+    ASSERT_TRUE(transform->SetParent(nullptr));
+    transform->SetPersistent(false);
+    EXPECT_FALSE(transform->IsSceneRootLinked());
+    EXPECT_EQ(nullptr, transform->GetScene());
+    EXPECT_EQ(std::vector<Transform*>{TransformOf(holder)}, Roots(m_Second));
+    const std::vector<std::pair<int, int>> left = {{stored->GetInstanceID(), 0}};
+    EXPECT_EQ(left, s_SceneChanges);
+}
+
 TEST_F(TransformSceneTest, DestroyingARootTakesItOutOfItsScene)
 {
     GameObject* doomed = MakeGameObject("doomed");
