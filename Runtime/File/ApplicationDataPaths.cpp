@@ -18,12 +18,14 @@ core::string ExistingFolder(const core::string& folder)
 
 core::string GetDataPath()
 {
-    return JoinPath(GetApplicationContentsPath(), "Data");
+    const core::string contents = GetApplicationContentsPath();
+    return contents.empty() ? contents : JoinPath(contents, "Data");
 }
 
 core::string GetStreamingAssetsPath()
 {
-    return JoinPath(GetDataPath(), "Raw");
+    const core::string data = GetDataPath();
+    return data.empty() ? data : JoinPath(data, "Raw");
 }
 
 core::string GetPersistentDataPath()

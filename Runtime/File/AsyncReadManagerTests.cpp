@@ -241,6 +241,14 @@ TEST_F(DataPathsTest, DataAndStreamingAssetsFollowTheContentsPath)
     EXPECT_STREQ(GetStreamingAssetsPath().c_str(), "/apps/Game.app/Data/Raw");
 }
 
+TEST_F(DataPathsTest, DataPathsAreEmptyWithoutAFileSystem)
+{
+    DestroyGlobalFileSystem();
+    EXPECT_STREQ(GetDataPath().c_str(), "");
+    EXPECT_STREQ(GetStreamingAssetsPath().c_str(), "");
+    CreateGlobalFileSystem();
+}
+
 TEST_F(DataPathsTest, PersistentDataPathIsCreatedOrEmpty)
 {
     s_Documents = m_Folder + "/home/Documents";

@@ -241,7 +241,9 @@ void ResetCurrentDirectory()
 
 core::string GetApplicationContentsPath()
 {
-    return GetFileSystem().GetApplicationContentsPath();
+    // Asked before the file system exists (or after it is gone) there is no contents path.
+    FileSystem* fileSystem = GetFileSystemPointer();
+    return fileSystem != nullptr ? fileSystem->GetApplicationContentsPath() : core::string(kMemString);
 }
 
 void SetFileRetrySleepFunction(FileRetrySleepFunction function)
