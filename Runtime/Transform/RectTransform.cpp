@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
@@ -26,7 +27,6 @@ namespace
 constexpr int32_t kUnchangedUlps = 10;
 
 int s_Nesting = 0;
-RectTransformSpriteQuery s_SpriteQuery = nullptr;
 RectTransformReapplyDrivenHook s_ReapplyDrivenHook = nullptr;
 
 // Every public operation counts itself; pending moves are applied only by the
@@ -88,7 +88,6 @@ bool IsRectTransform(const Object* object)
     return false;
 }
 
-void SetRectTransformSpriteQuery(RectTransformSpriteQuery query) { s_SpriteQuery = query; }
 void SetRectTransformReapplyDrivenHook(RectTransformReapplyDrivenHook hook) { s_ReapplyDrivenHook = hook; }
 
 namespace UI
@@ -374,8 +373,8 @@ void RectTransform::ResetRectDefaults()
 void RectTransform::Reset()
 {
     GameObject* gameObject = GetGameObject();
-    RectTransformSpriteInfo sprite;
-    if (gameObject == nullptr || s_SpriteQuery == nullptr || !s_SpriteQuery(*gameObject, sprite))
+    SpriteRendererInfo sprite;
+    if (gameObject == nullptr || !QuerySpriteRenderer(*gameObject, sprite))
         return;
     if (!sprite.hasSprite)
     {

@@ -129,21 +129,6 @@ bool IsRectTransform(const Object* object);
 // values of opposite sign only when they compare equal.
 bool CompareApproximatelyUlps(float a, float b, int32_t ulps);
 
-// What the sprite subsystem tells a rect transform about the game object's sprite
-// when the transform is reset.
-struct RectTransformSpriteInfo
-{
-    bool hasSprite = false;
-    Vector2f rectSize = Vector2f(0, 0); // pixels
-    float pixelsPerUnit = 100.0f;
-    Vector3f boundsCenter = Vector3f(0, 0, 0);
-    Vector3f boundsExtent = Vector3f(0, 0, 0);
-};
-// Returns false when the game object has no sprite renderer. Installed by the sprite
-// subsystem; without it a reset leaves the rectangle alone.
-typedef bool (*RectTransformSpriteQuery)(GameObject& gameObject, RectTransformSpriteInfo& info);
-void SetRectTransformSpriteQuery(RectTransformSpriteQuery query);
-
 // Calls the script method that re-applies driven properties; installed by the
 // scripting layer when its manager starts, null otherwise.
 typedef void (*RectTransformReapplyDrivenHook)(UI::RectTransform& transform);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
@@ -58,6 +59,7 @@ protected:
     void TearDown() override
     {
         SetRectTransformReapplyDrivenHook(nullptr);
+        SetSpriteRendererQuery(nullptr);
         for (auto& transform : m_Transforms)
             if (transform->GetParent() == nullptr)
                 transform->CleanupBeforeDestroy();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
@@ -278,9 +279,9 @@ TEST_F(RectTransformTest, DeactivationAnnouncesTheRemovalToTheSubtree)
 
 TEST_F(RectTransformTest, ResettingSizesTheRectangleAfterTheSprite)
 {
-    static RectTransformSpriteInfo s_Sprite;
+    static SpriteRendererInfo s_Sprite;
     static bool s_HasRenderer = false;
-    SetRectTransformSpriteQuery([](GameObject&, RectTransformSpriteInfo& info) {
+    SetSpriteRendererQuery([](GameObject&, SpriteRendererInfo& info) {
         info = s_Sprite;
         return s_HasRenderer;
     });
@@ -291,7 +292,7 @@ TEST_F(RectTransformTest, ResettingSizesTheRectangleAfterTheSprite)
     EXPECT_EQ(Vector2f(100, 100), t->GetSizeDelta());
 
     s_HasRenderer = true;
-    s_Sprite = RectTransformSpriteInfo();
+    s_Sprite = SpriteRendererInfo();
     t->Reset();
     EXPECT_EQ(Vector2f(1, 1), t->GetSizeDelta());
 
@@ -304,5 +305,5 @@ TEST_F(RectTransformTest, ResettingSizesTheRectangleAfterTheSprite)
     t->ResetRectDefaults();
     EXPECT_EQ(Vector2f(2, 0.5f), t->GetSizeDelta());
     EXPECT_EQ(Vector2f(0.25f, 0.5f), t->GetPivot());
-    SetRectTransformSpriteQuery(nullptr);
+    SetSpriteRendererQuery(nullptr);
 }
