@@ -467,6 +467,8 @@ void GameObject::RemoveComponentAt(size_t index)
     }
     Nuvro::Component* removed = m_Component[index].component;
     m_Component.erase(m_Component.begin() + index);
+    if (removed == nullptr)
+        return; // an empty entry kept from a stored list: nothing was attached
     removed->SetGameObjectInternal(nullptr);
     SendMessageToComponents(GetDidRemoveComponentMessage(), removed);
     UpdateSupportedMessages();

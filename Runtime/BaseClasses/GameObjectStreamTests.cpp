@@ -80,6 +80,10 @@ TEST_F(GameObjectStreamTest, ReferencesToNothingOrToOtherObjectsReadAsEmptyEntri
     ASSERT_EQ(copy->GetComponentCount(), 2u);
     EXPECT_EQ(copy->GetComponentAt(0), nullptr);
     EXPECT_EQ(copy->GetComponentTypeIndexAt(1), 0);
+    // An empty entry can be removed like any other.
+    copy->RemoveComponentAt(0);
+    ASSERT_EQ(copy->GetComponentCount(), 1u);
+    EXPECT_EQ(copy->GetComponentAt(0), nullptr);
     // Empty entries are skipped by everything that walks the list.
     copy->OnLoaded(kDefaultAwakeFromLoad);
     copy->SetHideFlags(1);
