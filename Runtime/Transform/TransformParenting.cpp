@@ -469,7 +469,8 @@ Transform* Transform::FindWithAbsolutePath(const char* path)
             GameObject& go = *node->GetData();
             const char* name = go.GetName();
             const size_t length = std::strlen(name);
-            if (std::strncmp(rest, name, length) != 0)
+            // The name must be a whole path element: "RootChild" is not "Root" + "Child".
+            if (std::strncmp(rest, name, length) != 0 || (rest[length] != '\0' && rest[length] != '/'))
                 continue;
             Nuvro::Component* component = go.GetTransformComponent();
             if (component == nullptr)

@@ -117,6 +117,8 @@ TEST_F(TransformParentingGuardTest, ADoubledSlashStartsAnAbsoluteLookup)
         {"//c", nullptr},      // only one leading slash is skipped
         {"/a/b", b},
         {"/b", nullptr},
+        {"ab", nullptr},       // a name matches whole path elements only
+        {"/ab", nullptr},
     };
     for (const auto& c2 : absolute)
         EXPECT_EQ(c2.expected, Transform::FindWithAbsolutePath(c2.path)) << c2.path;
