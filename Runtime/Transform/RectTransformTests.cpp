@@ -235,6 +235,34 @@ TEST_F(RectTransformTest, TypeTreeListsTheFiveVectorsAndAStoredPositionLoadsAsTh
     EXPECT_TRUE(copy->IsRectDirty());
 }
 
+TEST_F(RectTransformTest, ACheckedReadOfItsOwnTreeRestoresTheTransformAndTheRectangle)
+{
+    UI::RectTransform* source = MakeRect("source");
+    source->SetAnchorMin(Vector2f(0.25f, 0.5f));
+    source->SetSizeDelta(Vector2f(30, 40));
+    source->SetPivot(Vector2f(0, 1));
+    source->SetLocalScale(Vector3f(2, 2, 1));
+    TypeTree tree;
+    BuildTypeTreeForObject(*source, tree, 0);
+    EXPECT_STREQ("m_GameObject", tree.Root().FirstChild().GetName()); // the transform's fields come first
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(*source, bytes, 0);
+
+    UI::RectTransform* copy = MakeRect("copy");
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), kTransferSkipComponents);
+    transfer.BeginField("Base", "RectTransform", nullptr, false);
+    copy->ReadWithTypeTree(transfer);
+    transfer.EndField();
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+    EXPECT_EQ(Vector2f(0.25f, 0.5f), copy->GetAnchorMin());
+    EXPECT_EQ(Vector2f(30, 40), copy->GetSizeDelta());
+    EXPECT_EQ(Vector2f(0, 1), copy->GetPivot());
+    EXPECT_EQ(Vector3f(2, 2, 1), copy->GetLocalScale());
+}
+
 TEST_F(RectTransformTest, LoadModesDecideMessagesAndTheDrivenPropertiesCall)
 {
     struct Case
