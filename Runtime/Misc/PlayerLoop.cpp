@@ -92,6 +92,12 @@ void ClearPlayerLoopCallbackSlots()
     }
 }
 
+CallbackList<>& GetFrameStartedHooks()
+{
+    static CallbackList<> hooks;
+    return hooks;
+}
+
 void SetPlayerLoopScriptTypes(const PlayerLoopScriptTypes& types)
 {
     s_ScriptTypes = types;

@@ -4,6 +4,7 @@
 // writes its function into its slot when it starts and null when it stops; the loop
 // reads the slot when the system's turn comes, and a null slot does nothing.
 
+#include "Runtime/Misc/CallbackList.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 typedef void (*PlayerLoopCallback)();
@@ -139,6 +140,10 @@ PlayerLoopCallbackSlots& GetPlayerLoopCallbackSlots();
 void SetPlayerLoopCallback(PlayerLoopSystem system, PlayerLoopCallback callback);
 // Empties every callback slot and type handle (engine shutdown and tests).
 void ClearPlayerLoopCallbackSlots();
+
+// Hooks that modules add when they must act as a frame's rendering starts; the body of
+// "PostLateUpdate/PlayerSendFrameStarted" runs them in order, then its script method.
+CallbackList<>& GetFrameStartedHooks();
 
 extern const char* const kPlayerLoopSystemNames[kPlayerLoopSystemCount];
 extern const char* const kPlayerLoopPhaseNames[kPlayerLoopPhaseCount];

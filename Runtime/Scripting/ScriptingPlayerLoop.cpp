@@ -81,6 +81,7 @@ void ExecuteSynchronizationContextTasks()
 
 void SendFrameStarted()
 {
+    GetFrameStartedHooks().Invoke();
     CallStatic(s_Methods.invokeOnBeforeRender, nullptr);
 }
 

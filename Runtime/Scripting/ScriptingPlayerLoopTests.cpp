@@ -168,9 +168,12 @@ TEST_F(ScriptingPlayerLoopTest, CoreModuleSystemsCallTheirStaticMethodsInAScope)
         EXPECT_EQ(s_Ticks, test.calls ? std::vector<std::string>{"mouse 1 in scope 1"} : std::vector<std::string>{});
     }
     s_Ticks.clear();
+    // Modules' frame-started hooks run before the script method.
+    GetFrameStartedHooks().Register([] { s_Ticks.push_back("frame started hook"); });
     slots.callbacks[kPlayerLoopUpdateScriptRunDelayedTasks]();
     slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameStarted]();
-    EXPECT_EQ(s_Ticks, (std::vector<std::string>{"tasks in scope 1", "before render in scope 1"}));
+    GetFrameStartedHooks().Clear();
+    EXPECT_EQ(s_Ticks, (std::vector<std::string>{"tasks in scope 1", "frame started hook", "before render in scope 1"}));
 
     // The default loop takes its script-side types from the core module's classes.
     BuildDefaultPlayerLoop();
