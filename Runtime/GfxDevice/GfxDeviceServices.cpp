@@ -25,6 +25,7 @@ double MonotonicSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 int NoRenderingAPI() { return 0; }
+int UnknownDeviceGeneration() { return 0; }
 void Nothing() {}
 int GammaColorSpace() { return 0; }
 int NoVSync() { return 0; }
@@ -44,6 +45,7 @@ GfxDeviceServices MakeDefaults()
     GfxDeviceServices services = {};
     services.getProcessorCount = &SystemProcessorCount;
     services.getPhysicalMemoryMB = &SystemPhysicalMemoryMB;
+    services.getDeviceGeneration = &UnknownDeviceGeneration;
     services.getElapsedSeconds = &MonotonicSeconds;
     services.getSelectedRenderingAPI = &NoRenderingAPI;
     services.sendGfxInitedCallback = &Nothing;

@@ -42,6 +42,7 @@ struct GfxDeviceServices
     // Platform shell.
     int (*getProcessorCount)();
     int (*getPhysicalMemoryMB)();      // 0 when unknown
+    int (*getDeviceGeneration)();      // grows with newer device models; 0 when unknown
     double (*getElapsedSeconds)();
     int (*getSelectedRenderingAPI)();  // 2 GLES 2, 3 GLES 3, 4 Metal, 0 none
     void (*sendGfxInitedCallback)();

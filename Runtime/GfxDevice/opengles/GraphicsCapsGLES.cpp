@@ -286,6 +286,8 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     caps.maxTransformFeedbackBuffers = gles.maxTransformFeedbackBuffers;
     caps.maxStorageBufferBindings = gles.maxStorageBufferBindings;
     caps.maxAtomicCounterBufferBindings = gles.maxAtomicCounterBufferBindings;
+    gles.newerDeviceGeneration = GetGfxDeviceServices().getDeviceGeneration != nullptr && GetGfxDeviceServices().getDeviceGeneration() > 17;
+    gles.constant64 = 64;
     if (GetGfxDeviceServices().getPhysicalMemoryMB != nullptr)
     {
         // The platform's memory rounded up to a power of two; a quarter of it is for graphics.

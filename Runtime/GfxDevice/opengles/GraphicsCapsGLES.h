@@ -127,6 +127,10 @@ struct GraphicsCapsGLES
     int defaultInstancingArraySize = 2;
     int instancingArraySizeLimit = -1;
 
+    // Platform.
+    bool newerDeviceGeneration = false; // the device's model generation is above 17
+    int constant64 = 64;                // a word of the record that is always 64
+
     // Buffers and draws.
     bool hasMapBuffer = false;
     bool hasMapBufferRange = false;

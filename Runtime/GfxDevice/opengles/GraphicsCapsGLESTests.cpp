@@ -255,6 +255,24 @@ TEST_F(GLESCapsTest, DefaultFormatsFollowColourSpaceFramebufferAndUsage)
     EXPECT_EQ(GetGraphicsCapsGLES().defaultDepthFormat, 63);
 }
 
+TEST_F(GLESCapsTest, TheDeviceGenerationFlagIsSetFromGeneration18On)
+{
+    struct Case { int generation; bool expected; };
+    const Case cases[] = {{0, false}, {17, false}, {18, true}, {40, true}};
+    for (const Case& c : cases)
+    {
+        static int s_Generation;
+        s_Generation = c.generation;
+        GetGfxDeviceServices().getDeviceGeneration = [] { return s_Generation; };
+        Detect(kGLContextLevelES30, 3, 0);
+        EXPECT_EQ(GetGraphicsCapsGLES().newerDeviceGeneration, c.expected) << c.generation;
+    }
+    GetGfxDeviceServices().getDeviceGeneration = nullptr;
+    Detect(kGLContextLevelES30, 3, 0);
+    EXPECT_FALSE(GetGraphicsCapsGLES().newerDeviceGeneration);
+    EXPECT_EQ(GetGraphicsCapsGLES().constant64, 64);
+}
+
 TEST_F(GLESCapsTest, GraphicsMemoryIsAQuarterOfThePlatformMemoryRoundedUp)
 {
     struct Case { int memoryMB; float expected; };
