@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Platform/EGL/EGLContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
@@ -28,6 +30,7 @@ protected:
         level = kGLContextLevelES31AEP;
         LogCapture quiet;
         api->Init(level);
+        initReport = quiet.ConsoleText();
         api->ResetState(GLESContextRecord{{0, api->GetContextHandle()}, {0, api->GetContextHandle()}});
     }
     void TearDown() override
@@ -46,4 +49,5 @@ protected:
 
     ApiLayerGLES* api = nullptr;
     GLContextLevel level = kGLContextLevelNone;
+    std::string initReport; // what the layer printed while it initialised
 };

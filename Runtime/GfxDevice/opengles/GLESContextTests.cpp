@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/EGL/EGLContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESContextFixture.h"
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureBlitterGLES.h"
@@ -26,11 +26,6 @@ const GLESTextureRecord* FindContextTexture(uint32_t id)
 {
     auto it = s_ContextTextures.find(id);
     return it != s_ContextTextures.end() ? &it->second : nullptr;
-}
-
-NativeContextHandle CurrentEGLContext()
-{
-    return NativeContextHandle(GetCurrentNativeGLContext());
 }
 
 std::string TestDataPath(const char* name)
@@ -62,40 +57,7 @@ bool WritePNG(const std::string& path, int width, int height, const std::vector<
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
-class GLESContextTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!HasGLDevice())
-            GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the tests that need one";
-        ASSERT_TRUE(CreateMainGLContext(3));
-        ResetGraphicsCaps();
-        ResetGraphicsCapsGLES();
-        SetCurrentNativeContextFunc(CurrentEGLContext);
-        api = new ApiLayerGLES();
-        level = kGLContextLevelES31AEP;
-        LogCapture quiet;
-        api->Init(level);
-        report = quiet.ConsoleText();
-        api->ResetState(GLESContextRecord{{0, api->GetContextHandle()}, {0, api->GetContextHandle()}});
-    }
-    void TearDown() override
-    {
-        DataBufferPoolGLES::Destroy();
-        delete api;
-        api = nullptr;
-        SetCurrentNativeContextFunc(nullptr);
-        ResetGraphicsCapsGLES();
-        ResetGraphicsCaps();
-        ClearExtensionBits();
-        ClearCurrentContext();
-    }
-
-    ApiLayerGLES* api = nullptr;
-    GLContextLevel level = kGLContextLevelNone;
-    std::string report;
-};
+using GLESContextTest = GLESRealContextTest;
 }
 
 TEST_F(GLESContextTest, EntryPointsAndCapabilitiesOfTheDriver)
@@ -114,8 +76,8 @@ TEST_F(GLESContextTest, EntryPointsAndCapabilitiesOfTheDriver)
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
     EXPECT_FALSE(caps.rendererString.empty());
-    EXPECT_NE(report.find("Renderer: " + std::string(caps.rendererString.c_str())), std::string::npos);
-    EXPECT_NE(report.find("GLES:     3"), std::string::npos);
+    EXPECT_NE(initReport.find("Renderer: " + std::string(caps.rendererString.c_str())), std::string::npos);
+    EXPECT_NE(initReport.find("GLES:     3"), std::string::npos);
     EXPECT_EQ(gles.esVersion, 3);
     EXPECT_LE(gles.maxVertexAttributes, 15);
     EXPECT_GE(gles.maxColorAttachments, 1);
