@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -15,20 +16,6 @@ namespace
 class GameObjectTypeTreeTest : public GameObjectTest
 {
 protected:
-    // Checked read of bytes against a stored tree, the way a loader opens the root field.
-    static bool ReadChecked(Object& object, const TypeTree& tree, const dynamic_array<uint8_t>& bytes, int options = 0)
-    {
-        MemoryCacheReader provider(bytes);
-        CheckedReadTransfer transfer;
-        transfer.Init(provider, tree.Root(), 0, bytes.size(), options);
-        transfer.BeginField("Base", object.GetTypeInfo()->className, nullptr, false);
-        object.ReadWithTypeTree(transfer);
-        transfer.EndField();
-        const bool failed = transfer.GetCachedReader().IsOutOfBounds();
-        transfer.GetCachedReader().End();
-        return !failed;
-    }
-
     static std::vector<core::string> ChildNames(const TypeTree& tree)
     {
         std::vector<core::string> names;
@@ -55,7 +42,7 @@ TEST_F(GameObjectTypeTreeTest, GameObjectAndComponentReadTheirOwnStreamBytesThro
     WriteObjectToBytes(*source, bytes, 0);
 
     GameObject* copy = NewObject<GameObject>();
-    ASSERT_TRUE(ReadChecked(*copy, tree, bytes));
+    ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
     ASSERT_EQ(1u, copy->GetComponentCount());
     EXPECT_EQ(transform, copy->GetComponentAt(0));
     EXPECT_EQ(5u, copy->GetLayer());
@@ -75,7 +62,7 @@ TEST_F(GameObjectTypeTreeTest, GameObjectAndComponentReadTheirOwnStreamBytesThro
     WriteObjectToBytes(*component, componentBytes, 0);
     GameObject* owner = MakeGameObject("other");
     Nuvro::Component* reader = Add<Nuvro::Component>(owner);
-    ASSERT_TRUE(ReadChecked(*reader, componentTree, componentBytes));
+    ASSERT_TRUE(ReadObjectChecked(*reader, componentTree, componentBytes));
     EXPECT_EQ(holder, reader->GetGameObject());
 }
 
@@ -131,7 +118,7 @@ TEST_F(GameObjectTypeTreeTest, VersionFourPairsDropEmptyEntries)
     bytes.assign(writer.GetData().begin(), writer.GetData().end());
 
     GameObject* copy = NewObject<GameObject>();
-    ASSERT_TRUE(ReadChecked(*copy, tree, bytes));
+    ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
     ASSERT_EQ(1u, copy->GetComponentCount());
     EXPECT_EQ(transform, copy->GetComponentAt(0));
     EXPECT_EQ(int32_t(transform->GetRuntimeTypeIndex()), copy->GetComponentTypeIndexAt(0));

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -261,14 +262,7 @@ TEST_F(TimeManagerTest, CheckedReadKeepsFieldsTheStoredTreeLacks)
     bytes.resize_uninitialized(sizeof values);
     std::memcpy(bytes.data(), values, sizeof values);
     m_Time->SetTimeScale(1.5f);
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer;
-    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
-    transfer.BeginField("Base", "TimeManager", nullptr, false);
-    m_Time->ReadWithTypeTree(transfer);
-    transfer.EndField();
-    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
-    transfer.GetCachedReader().End();
+    EXPECT_TRUE(ReadObjectChecked(*m_Time, tree, bytes));
     EXPECT_EQ(0.01f, m_Time->GetFixedTimeHolder().deltaTime);
     EXPECT_EQ(0.25f, m_Time->GetMaximumDeltaTime());
     EXPECT_EQ(1.5f, m_Time->GetTimeScale());

@@ -7,6 +7,7 @@
 
 #include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -221,14 +222,7 @@ TEST_F(RectTransformTest, TypeTreeListsTheFiveVectorsAndAStoredPositionLoadsAsTh
 
     RectTransform* copy = MakeRect("copy");
     copy->GetRect();
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer;
-    transfer.Init(provider, old.Root(), 0, bytes.size(), 0);
-    transfer.BeginField("Base", "RectTransform", nullptr, false);
-    copy->ReadWithTypeTree(transfer);
-    transfer.EndField();
-    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
-    transfer.GetCachedReader().End();
+    EXPECT_TRUE(ReadObjectChecked(*copy, old, bytes));
     EXPECT_EQ(position, copy->GetAnchoredPosition());
     EXPECT_EQ(size, copy->GetSizeDelta());
     EXPECT_EQ(Vector2f(0.5f, 0.5f), copy->GetPivot()); // absent: keeps its value
@@ -249,14 +243,7 @@ TEST_F(RectTransformTest, ACheckedReadOfItsOwnTreeRestoresTheTransformAndTheRect
     WriteObjectToBytes(*source, bytes, 0);
 
     UI::RectTransform* copy = MakeRect("copy");
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer;
-    transfer.Init(provider, tree.Root(), 0, bytes.size(), kTransferSkipComponents);
-    transfer.BeginField("Base", "RectTransform", nullptr, false);
-    copy->ReadWithTypeTree(transfer);
-    transfer.EndField();
-    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
-    transfer.GetCachedReader().End();
+    EXPECT_TRUE(ReadObjectChecked(*copy, tree, bytes, kTransferSkipComponents));
     EXPECT_EQ(Vector2f(0.25f, 0.5f), copy->GetAnchorMin());
     EXPECT_EQ(Vector2f(30, 40), copy->GetSizeDelta());
     EXPECT_EQ(Vector2f(0, 1), copy->GetPivot());

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -35,20 +36,6 @@ protected:
         transform->ResetToDefaults();
         m_Loose.push_back(transform);
         return transform;
-    }
-
-    // Checked read of bytes against a stored tree, the way a loader opens the root field.
-    static bool ReadChecked(Object& object, const TypeTree& tree, const dynamic_array<uint8_t>& bytes, int options = 0)
-    {
-        MemoryCacheReader provider(bytes);
-        CheckedReadTransfer transfer;
-        transfer.Init(provider, tree.Root(), 0, bytes.size(), options);
-        transfer.BeginField("Base", object.GetTypeInfo()->className, nullptr, false);
-        object.ReadWithTypeTree(transfer);
-        transfer.EndField();
-        const bool failed = transfer.GetCachedReader().IsOutOfBounds();
-        transfer.GetCachedReader().End();
-        return !failed;
     }
 
     static std::vector<std::pair<std::string, std::string>> Fields(const TypeTree& tree)
@@ -117,7 +104,7 @@ TEST_F(TransformTransferTest, CheckedReadRestoresThePoseAndTheLinksFromTheStream
     WriteObjectToBytes(*source, bytes, 0);
 
     Transform* copy = MakeLooseTransform();
-    ASSERT_TRUE(ReadChecked(*copy, tree, bytes));
+    ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
     EXPECT_EQ(middle, copy->GetGameObject());
     EXPECT_EQ(Vector3f(1, 2, 3), copy->GetSerializedLocalPosition());
     EXPECT_EQ(Vector3f(2, 2, 2), copy->GetSerializedLocalScale());
@@ -126,7 +113,7 @@ TEST_F(TransformTransferTest, CheckedReadRestoresThePoseAndTheLinksFromTheStream
 
     // With a storage the read pose goes into the node.
     Transform* target = TransformOf(first);
-    ASSERT_TRUE(ReadChecked(*target, tree, bytes, kTransferSkipComponents));
+    ASSERT_TRUE(ReadObjectChecked(*target, tree, bytes, kTransferSkipComponents));
     EXPECT_EQ(Vector3f(1, 2, 3), target->GetLocalPosition());
     EXPECT_EQ(TransformOf(middle), target->GetParent());
     EXPECT_TRUE(Children(target).empty());
@@ -154,7 +141,7 @@ TEST_F(TransformTransferTest, CheckedReadDropsReferencesToOtherClassesAndKeepsAb
     bytes.assign(writer.GetData().begin(), writer.GetData().end());
 
     Transform* copy = MakeLooseTransform();
-    ASSERT_TRUE(ReadChecked(*copy, tree, bytes));
+    ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
     EXPECT_EQ((std::vector<Transform*>{TransformOf(child), nullptr}), Children(copy));
     EXPECT_EQ(nullptr, copy->GetParent());
     EXPECT_EQ(Vector3f(4, 5, 6), copy->GetSerializedLocalPosition());
@@ -165,7 +152,7 @@ TEST_F(TransformTransferTest, CheckedReadDropsReferencesToOtherClassesAndKeepsAb
     dynamic_array<uint8_t> poseBytes;
     WriteObjectToBytes(*TransformOf(owner), poseBytes, kTransferSkipComponents);
     Transform* kept = TransformOf(child);
-    ASSERT_TRUE(ReadChecked(*kept, poseTree, poseBytes));
+    ASSERT_TRUE(ReadObjectChecked(*kept, poseTree, poseBytes));
     EXPECT_EQ(TransformOf(owner), kept->GetParent());
     EXPECT_EQ(child, kept->GetGameObject());
 }
@@ -184,7 +171,7 @@ TEST_F(TransformTransferTest, ACraftedChildCountFailsTheReadAndKeepsTheChildren)
 
     Transform* reader = MakeLooseTransform();
     reader->GetChildrenInternal().push_back(TransformOf(child));
-    EXPECT_FALSE(ReadChecked(*reader, tree, bytes));
+    EXPECT_FALSE(ReadObjectChecked(*reader, tree, bytes));
     EXPECT_EQ(std::vector<Transform*>{TransformOf(child)}, Children(reader));
 }
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -246,14 +247,7 @@ struct VersionOneTags
 TEST_F(TagManagerTest, CheckedReadOfVersionOneLayers)
 {
     VersionOneTags stored;
-    MemoryCacheReader provider(stored.bytes);
-    CheckedReadTransfer transfer;
-    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
-    transfer.BeginField("Base", "TagManager", nullptr, false);
-    m_Manager->ReadWithTypeTree(transfer);
-    transfer.EndField();
-    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
-    transfer.GetCachedReader().End();
+    EXPECT_TRUE(ReadObjectChecked(*m_Manager, stored.tree, stored.bytes));
 
     EXPECT_EQ(m_Manager->StringToTag("Enemy"), 20000);
     EXPECT_EQ(m_Manager->LayerToName(0), "Default"); // built-in layers never change
