@@ -44,8 +44,9 @@ void StartEngine()
     RegisterTimeManagerClass();
     RegisterDelayedCallManagerClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
-    GetTypeRegistry()->CallInitializeCallbacks();
+    // Messages are numbered before the classes' start-up hooks register their handlers.
     GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+    GetTypeRegistry()->CallInitializeCallbacks();
     GetMessageDispatchTable().Build();
     ManagerSlots::Resolve();
     SetManagerInContext(kTimeManager, NewObject<TimeManager>());

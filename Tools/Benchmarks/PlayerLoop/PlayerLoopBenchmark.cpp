@@ -56,8 +56,9 @@ struct Engine
         RegisterObjectClass({&CountingBehaviour::s_Type, Behaviour::GetTypeStatic(), "CountingBehaviour", "", "Core", 100990, sizeof(CountingBehaviour),
                              &ProduceObjectOfType<CountingBehaviour>});
         GetTypeRegistry()->AssignRuntimeTypeIndices();
-        GetTypeRegistry()->CallInitializeCallbacks();
+        // Messages are numbered before the classes' start-up hooks register their handlers.
         GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
         GetMessageDispatchTable().Build();
         gameObject = NewObject<GameObject>();
         gameObject->SetActive(true);
