@@ -20,6 +20,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Utilities/HashMap.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace
@@ -202,6 +203,53 @@ void GenericSlowGarbageCollector::Mark(int32_t instanceID)
 
 namespace
 {
+struct ReferenceVisitorEntry
+{
+    const TypeRecord* type = nullptr;
+    UnusedAssetReferenceVisitor visitor = nullptr;
+};
+ReferenceVisitorEntry s_ReferenceVisitors[kMaxUnusedAssetReferenceVisitors];
+
+UnusedAssetReferenceVisitor FindReferenceVisitor(uint32_t typeIndex)
+{
+    for (const ReferenceVisitorEntry& entry : s_ReferenceVisitors)
+        if (entry.visitor != nullptr && TypeRecord::IsDerivedFrom(typeIndex, entry.type))
+            return entry.visitor;
+    return nullptr;
+}
+} // namespace
+
+void SetUnusedAssetReferenceVisitor(const TypeRecord* type, UnusedAssetReferenceVisitor visitor)
+{
+    if (type == nullptr)
+        return;
+    Mutex::AutoLock lock(CollectionMutex());
+    ReferenceVisitorEntry* freeEntry = nullptr;
+    for (ReferenceVisitorEntry& entry : s_ReferenceVisitors)
+    {
+        if (entry.type == type)
+        {
+            entry.visitor = visitor;
+            if (visitor == nullptr)
+                entry.type = nullptr;
+            return;
+        }
+        if (entry.type == nullptr && freeEntry == nullptr)
+            freeEntry = &entry;
+    }
+    if (visitor == nullptr)
+        return;
+    if (freeEntry == nullptr)
+    {
+        ErrorString(FormatString("Too many reference visitors for the unused-asset collection: %s is not registered.", type->className).c_str());
+        return;
+    }
+    freeEntry->type = type;
+    freeEntry->visitor = visitor;
+}
+
+namespace
+{
 struct CollectorTypes
 {
     const TypeRecord* gameObject;
@@ -253,6 +301,11 @@ void VisitReferences(Object* object, uint32_t bits, const CollectorTypes& types,
                     collector.Mark(parent->GetInstanceID());
             return;
         }
+    }
+    if (UnusedAssetReferenceVisitor visitor = FindReferenceVisitor(typeIndex))
+    {
+        visitor(*object, collector);
+        return;
     }
     RemapTransfer transfer(kCollectorTransferOptions, false);
     transfer.SetGenerateIDFunctor(&collector);

@@ -66,6 +66,15 @@ private:
     UnusedAssetCollection& m_Collection;
 };
 
+// A module's direct visit of what an object of one of its classes references (mesh
+// filters and colliders, renderers, materials): the collector calls it instead of the
+// generic reference walk for objects of that class and its descendants, after it has
+// marked a persistent component's owner. The visitor marks with collector.Mark. Setting
+// null removes the class's visitor; at most kMaxUnusedAssetReferenceVisitors classes.
+typedef void (*UnusedAssetReferenceVisitor)(Object& object, GenericSlowGarbageCollector& collector);
+inline constexpr int kMaxUnusedAssetReferenceVisitors = 16;
+void SetUnusedAssetReferenceVisitor(const TypeRecord* type, UnusedAssetReferenceVisitor visitor);
+
 // Returns the number of objects unloaded.
 int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots);
 

@@ -183,6 +183,43 @@ TEST_F(UnusedAssetsTest, KeepsWhatTheSceneReachesAndUnloadsTheRest)
         << capture.ConsoleText();
 }
 
+// A direct visitor for renderers: it reaches only the first of their references.
+int32_t s_VisitorMarks = 0;
+void VisitFirstRendererReference(Object& object, GenericSlowGarbageCollector& collector)
+{
+    ++s_VisitorMarks;
+    const TestRenderer& renderer = static_cast<const TestRenderer&>(object);
+    if (!renderer.references.empty())
+        collector.Mark(renderer.references.front());
+}
+
+TEST_F(UnusedAssetsTest, AClassVisitorReplacesTheGenericWalkUntilItIsRemoved)
+{
+    TestAsset* first = MakeAsset<TestAsset>(true);
+    TestAsset* second = MakeAsset<TestAsset>(true);
+    GameObject* gameObject = MakeGameObject("Renderer");
+    TestRenderer* renderer = Add<TestRenderer>(gameObject);
+    renderer->references = {first->GetInstanceID(), second->GetInstanceID()};
+    const int32_t firstID = first->GetInstanceID();
+    const int32_t secondID = second->GetInstanceID();
+
+    LogCapture capture;
+    s_VisitorMarks = 0;
+    SetUnusedAssetReferenceVisitor(TestRenderer::GetTypeStatic(), &VisitFirstRendererReference);
+    EXPECT_EQ(CollectUnusedAssets(true, false), 1);
+    EXPECT_EQ(s_VisitorMarks, 1);
+    EXPECT_TRUE(Alive(firstID));
+    EXPECT_FALSE(Alive(secondID)) << "the generic walk would have reached it";
+
+    // Without the visitor the generic walk reaches every reference again.
+    SetUnusedAssetReferenceVisitor(TestRenderer::GetTypeStatic(), nullptr);
+    TestAsset* third = MakeAsset<TestAsset>(true);
+    renderer->references = {firstID, third->GetInstanceID()};
+    EXPECT_EQ(CollectUnusedAssets(true, false), 0);
+    EXPECT_EQ(s_VisitorMarks, 1);
+    EXPECT_TRUE(Alive(third->GetInstanceID()));
+}
+
 TEST_F(UnusedAssetsTest, NothingToUnloadReportsZeroWithTimings)
 {
     MakeGameObject("Only");
