@@ -38,13 +38,6 @@ bool IsTransform(const Nuvro::Component* component)
     return false;
 }
 
-Transform* RootOf(Transform* transform)
-{
-    while (transform->GetParent() != nullptr)
-        transform = transform->GetParent();
-    return transform;
-}
-
 void RemoveChildEntry(Transform& father, const Transform* child)
 {
     dynamic_array<Transform*>& siblings = father.GetChildrenInternal();
@@ -75,8 +68,8 @@ void MergeTransformInto(Transform& from, Transform& into, bool copyPose)
     from.CopyTRSFromHierarchy();
     into.CopyTRSFromHierarchy();
     const bool hadStorage = from.GetHierarchyUnsynced() != nullptr || into.GetHierarchyUnsynced() != nullptr;
-    RootOf(&from)->ClearHierarchy();
-    RootOf(&into)->ClearHierarchy();
+    from.GetRoot()->ClearHierarchy();
+    into.GetRoot()->ClearHierarchy();
 
     if (Transform* father = from.GetParent())
     {
@@ -121,7 +114,7 @@ void MergeTransformInto(Transform& from, Transform& into, bool copyPose)
     }
 
     if (hadStorage)
-        RootOf(&into)->RebuildHierarchy();
+        into.GetRoot()->RebuildHierarchy();
 }
 
 bool GameObject::EnsureSingleTransformFirst()
@@ -233,17 +226,11 @@ void GameObject::CheckConsistency()
     }
 
     for (ComponentPair& entry : m_Component)
-        entry.typeIndex = entry.component != nullptr ? int32_t(entry.component->GetRuntimeTypeIndex()) : kNoComponentType;
+        entry.typeIndex = int32_t(entry.component->GetRuntimeTypeIndex());
 
     for (size_t i = 0; i < m_Component.size();)
     {
         Nuvro::Component* component = m_Component[i].component;
-        if (component == nullptr)
-        {
-            ErrorStringObject(FormatString("Failed to load component (%s)! Removing it!", ClassNameOfTypeIndex(m_Component[i].typeIndex)).c_str(), context);
-            m_Component.erase(m_Component.begin() + i);
-            continue;
-        }
         GameObject* owner = component->GetGameObject();
         if (owner == nullptr)
         {

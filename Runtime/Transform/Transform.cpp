@@ -101,15 +101,7 @@ RuntimeScene* Transform::GetScene() const
 {
     if (m_SceneRootNode.IsInList())
         return m_Scene;
-    const Transform* root = this;
-    if (m_Hierarchy != nullptr)
-    {
-        m_Hierarchy->fence.Sync();
-        root = m_Hierarchy->transforms[0];
-    }
-    else
-        while (root->m_Father != nullptr)
-            root = root->m_Father;
+    const Transform* root = GetRoot();
     return root != this && root->m_SceneRootNode.IsInList() ? root->m_Scene : nullptr;
 }
 
