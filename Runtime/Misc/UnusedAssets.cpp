@@ -36,11 +36,15 @@ constexpr int kCollectorTransferOptions = 0x2002000;
 constexpr int kGlobalManagerRootSlots = 20;
 constexpr size_t kBatchDeleteChunk = 256;
 
-TypeRecord s_DoNotFollowReferencesAttribute = [] {
+// Attribute kinds are records that only carry a class name.
+TypeRecord MakeAttributeRecord(const char* className)
+{
     TypeRecord record;
-    record.className = "DoNotFollowReferencesAttribute";
+    record.className = className;
     return record;
-}();
+}
+
+TypeRecord s_DoNotFollowReferencesAttribute = MakeAttributeRecord("DoNotFollowReferencesAttribute");
 
 TypeAttributeBitSet& DoNotFollowTypes()
 {
@@ -52,11 +56,7 @@ TypeAttributeBitSet& DoNotFollowTypes()
 // Linked at start-up so that the type registry fills the set when it numbers its types.
 const bool s_DoNotFollowLinked = (DoNotFollowTypes(), true);
 
-TypeRecord s_ManagedObjectHostAttribute = [] {
-    TypeRecord record;
-    record.className = "ManagedObjectHostAttribute";
-    return record;
-}();
+TypeRecord s_ManagedObjectHostAttribute = MakeAttributeRecord("ManagedObjectHostAttribute");
 
 TypeAttributeBitSet& ManagedObjectHostTypes()
 {
@@ -134,8 +134,7 @@ struct UnusedAssetCollection
         Candidate& candidate = candidates[index];
         candidate.bits |= kMarkedBit;
         const uint32_t typeIndex = candidate.bits & kTypeIndexMask;
-        const TypeAttributeBitSet& doNotFollow = GetDoNotFollowReferencesTypes();
-        if (typeIndex < kMaxRuntimeTypeCount && ((doNotFollow.bits[typeIndex / 32] >> (typeIndex % 32)) & 1u) != 0)
+        if (InBitSet(GetDoNotFollowReferencesTypes(), typeIndex))
             return;
         (marksGoToStack ? markStack : roots).push_back(index);
     }
