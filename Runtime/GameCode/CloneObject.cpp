@@ -187,13 +187,19 @@ void CloneHierarchy(Transform& root, Transform* parent, CloneState& state)
         dispatch->QueueHierarchy(*destination);
 }
 
+// The game object itself, a component's game object, else null.
+GameObject* GameObjectOf(Object& object)
+{
+    if (object.Is<GameObject>())
+        return static_cast<GameObject*>(&object);
+    if (object.Is<Nuvro::Component>())
+        return static_cast<Nuvro::Component&>(object).GetGameObject();
+    return nullptr;
+}
+
 Transform* IslandRoot(Object& source)
 {
-    GameObject* gameObject = nullptr;
-    if (source.Is<GameObject>())
-        gameObject = static_cast<GameObject*>(&source);
-    else if (source.Is<Nuvro::Component>())
-        gameObject = static_cast<Nuvro::Component&>(source).GetGameObject();
+    GameObject* gameObject = GameObjectOf(source);
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
@@ -204,10 +210,8 @@ void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
     InstanceIDMap::Lock();
     if (Transform* root = IslandRoot(source))
         CloneHierarchy(*root, parent, state);
-    else if (source.Is<GameObject>())
-        CloneGameObjectShell(static_cast<GameObject&>(source), state);
-    else if (source.Is<Nuvro::Component>() && static_cast<Nuvro::Component&>(source).GetGameObject() != nullptr)
-        CloneGameObjectShell(*static_cast<Nuvro::Component&>(source).GetGameObject(), state);
+    else if (GameObject* gameObject = GameObjectOf(source))
+        CloneGameObjectShell(*gameObject, state);
     else
         ProduceClone(source, state);
     InstanceIDMap::Unlock();
@@ -301,14 +305,7 @@ Object* AwakeClonedObjects(CloneState& state, Object* result)
 
 Transform* TransformOf(Object& object)
 {
-    if (object.Is<Transform>())
-        return static_cast<Transform*>(&object);
-    GameObject* gameObject = nullptr;
-    if (object.Is<GameObject>())
-        gameObject = static_cast<GameObject*>(&object);
-    else if (object.Is<Nuvro::Component>())
-        gameObject = static_cast<Nuvro::Component&>(object).GetGameObject();
-    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    return object.Is<Transform>() ? static_cast<Transform*>(&object) : IslandRoot(object);
 }
 } // namespace
 
