@@ -8,14 +8,6 @@ using UI::RectTransform;
 
 namespace
 {
-void ExpectRect(const Rectf& expected, const Rectf& actual)
-{
-    EXPECT_FLOAT_EQ(expected.x, actual.x);
-    EXPECT_FLOAT_EQ(expected.y, actual.y);
-    EXPECT_FLOAT_EQ(expected.width, actual.width);
-    EXPECT_FLOAT_EQ(expected.height, actual.height);
-}
-
 void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);

@@ -19,6 +19,14 @@
 #include "Runtime/Transform/TransformRegistration.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
+inline void ExpectRect(const Rectf& expected, const Rectf& actual)
+{
+    EXPECT_FLOAT_EQ(expected.x, actual.x);
+    EXPECT_FLOAT_EQ(expected.y, actual.y);
+    EXPECT_FLOAT_EQ(expected.width, actual.width);
+    EXPECT_FLOAT_EQ(expected.height, actual.height);
+}
+
 class RectTransformTest : public ObjectModelTest
 {
 protected:

@@ -18,17 +18,6 @@
 
 using UI::RectTransform;
 
-namespace
-{
-void ExpectRect(const Rectf& expected, const Rectf& actual)
-{
-    EXPECT_FLOAT_EQ(expected.x, actual.x);
-    EXPECT_FLOAT_EQ(expected.y, actual.y);
-    EXPECT_FLOAT_EQ(expected.width, actual.width);
-    EXPECT_FLOAT_EQ(expected.height, actual.height);
-}
-} // namespace
-
 TEST(RectTransformUlps, UnchangedWithinTenUnitsInTheLastPlace)
 {
     float tenAbove = 1.0f;
