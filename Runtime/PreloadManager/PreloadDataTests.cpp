@@ -22,6 +22,7 @@ protected:
     {
         for (Object* object : m_Created)
             Object::DestroyPersistentAware(object);
+        SetPersistentManager(nullptr);
         SetPreloadDataAssetsAccessor(nullptr);
         ObjectModelTest::TearDown();
     }
