@@ -222,7 +222,8 @@ void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParamete
                 WarningStringObject(FormatString("GLSL: ignoring struct parameter '%s'.", name).c_str(), logInstanceId);
                 continue;
             }
-            if (block < 0)
+            // A block index the driver never listed has no constant buffer to hold the struct.
+            if (block < 0 || size_t(block) >= parameters.GetConstantBuffers().size())
             {
                 ErrorStringObject(FormatString("GLSL: struct parameter '%s' resides outside of a uniform block.", name).c_str(), logInstanceId);
                 continue;

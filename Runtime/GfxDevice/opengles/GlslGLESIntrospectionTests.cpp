@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -272,4 +274,35 @@ TEST(GpuProgramParameters, AddersFileParametersWhereTheyBelong)
     EXPECT_EQ(parameters.GetValuesSize(), 16 + 2 * 64);
     EXPECT_EQ(dependencies.size(), 3u) << "Globals, _A and _M, each once; the refused _Lost not at all";
     ResetGfxDeviceServices();
+}
+
+// A driver that names a uniform block it never listed: the struct member must be refused
+// with an error instead of being filed into a constant buffer that does not exist.
+TEST(GlslIntrospectionScripted, StructMemberOfAnUnlistedBlockIsRefused)
+{
+    ResetGraphicsCaps();
+    ResetGraphicsCapsGLES();
+    GetGraphicsCapsGLES().hasUniformBuffers = true;
+    GetGraphicsCaps().hasInstancing = true;
+    ApiLayerGLES api;
+    api.glGetProgramiv = [](GLuint, GLenum property, GLint* value) { *value = property == GL_ACTIVE_UNIFORMS ? 1 : 0; };
+    api.glGetActiveUniform = [](GLuint, GLuint, GLsizei size, GLsizei* length, GLint* arraySize, GLenum* type, GLchar* name) {
+        std::snprintf(name, size_t(size), "%s", "items[0].color");
+        *length = GLsizei(std::strlen(name));
+        *arraySize = 1;
+        *type = GL_FLOAT_VEC4;
+    };
+    api.glGetUniformLocation = [](GLuint, const GLchar*) { return GLint(-1); };
+    // Offset 0 and block index 0 for every member asked about; no block 0 was listed.
+    api.glGetActiveUniformsiv = [](GLuint, GLsizei, const GLuint*, GLenum, GLint* value) { *value = 0; };
+    api.glGetUniformIndices = [](GLuint, GLsizei, const GLchar* const*, GLuint* indices) { indices[0] = 1; };
+
+    GpuProgramParameters parameters;
+    LogCapture log;
+    IntrospectGlslProgram(api, 1, parameters, nullptr, nullptr, 0);
+    EXPECT_TRUE(parameters.GetConstantBuffers().empty());
+    EXPECT_TRUE(parameters.GetValueParams().empty());
+    EXPECT_NE(log.ConsoleText().find("GLSL: struct parameter 'items[0].color' resides outside of a uniform block."), std::string::npos) << log.ConsoleText();
+    ResetGraphicsCapsGLES();
+    ResetGraphicsCaps();
 }
