@@ -85,15 +85,11 @@ void ForgetTextureGLES(GLESDeviceState& state, GLuint texture)
 void SetShaderProgramGLES(ApiLayerGLES& api, GLESDeviceState& state, GLuint program, bool hasTessellation, int patchVertices, uint32_t clipMask)
 {
     const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
-    if (program != api.GetCurrentProgram())
-        api.UseProgram(program, hasTessellation);
-    else if (gles.rebindSameProgram)
-    {
+    // Drivers that ignore a rebind of the current program see it unbound first. The
+    // layer's cache skips binding a current program again but keeps the tessellation flag.
+    if (program == api.GetCurrentProgram() && gles.rebindSameProgram)
         api.UseProgram(0, hasTessellation);
-        api.UseProgram(program, hasTessellation);
-    }
-    else
-        api.UseProgram(program, hasTessellation); // skipped by the cache; keeps the tessellation flag
+    api.UseProgram(program, hasTessellation);
     if (hasTessellation && (gles.shaderFeatures & kGLESFeatureTessellation) != 0)
         api.SetPatchVertices(patchVertices);
     api.SetClipDistances(clipMask);
