@@ -33,6 +33,16 @@ protected:
         ClearExtensionBits();
     }
 
+    // The player's command line with or without "-force-clamped".
+    static void SetClamped(bool clamped)
+    {
+        ResetCommandLine();
+        if (!clamped)
+            return;
+        static const char* const argv[] = {"player", "-force-clamped"};
+        ParseCommandLine(2, argv);
+    }
+
     // Detects a driver of the given version with the given extensions.
     void Detect(GLContextLevel requested, int major, int minor, std::initializer_list<std::string_view> extensions = {},
         const char* renderer = "TestRenderer", const char* vendor = "TestVendor")
@@ -84,12 +94,7 @@ TEST_F(GLESCapsTest, ShaderFeaturesFollowLevelAndExtensions)
     };
     for (const Case& c : cases)
     {
-        ResetCommandLine();
-        if (c.clamped)
-        {
-            static const char* const argv[] = {"player", "-force-clamped"};
-            ParseCommandLine(2, argv);
-        }
+        SetClamped(c.clamped);
         Detect(c.level, c.major, c.minor, c.extensions);
         const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
         const uint32_t features = GetGraphicsCaps().shaderCaps;
@@ -131,8 +136,7 @@ TEST_F(GLESCapsTest, LevelRulesOfDrawsSamplersAndTextures)
     }
 
     // ES 2.0 features that come from extensions, some of them even when clamped.
-    static const char* const argv[] = {"player", "-force-clamped"};
-    ParseCommandLine(2, argv);
+    SetClamped(true);
     Detect(kGLContextLevelES20, 2, 0, {"GL_OES_depth24", "GL_OES_packed_depth_stencil", "GL_OES_depth_texture", "GL_EXT_draw_instanced",
         "GL_OES_element_index_uint", "GL_OES_texture_npot"});
     const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
@@ -199,12 +203,7 @@ TEST_F(GLESCapsTest, UsageWordsPerFormat)
     };
     for (const Case& c : cases)
     {
-        ResetCommandLine();
-        if (c.clamped)
-        {
-            static const char* const argv[] = {"player", "-force-clamped"};
-            ParseCommandLine(2, argv);
-        }
+        SetClamped(c.clamped);
         Detect(c.level, c.major, c.minor, c.extensions);
         EXPECT_EQ(GetGraphicsCaps().formatUsage[c.format], c.word) << "format " << c.format << " level " << int(c.level) << (c.clamped ? " clamped" : "");
     }
