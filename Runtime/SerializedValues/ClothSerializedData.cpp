@@ -28,7 +28,6 @@ bool ReadCoefficients(StreamReadTransfer& transfer, dynamic_array<ClothConstrain
             value.collisionSphereDistance = CheckedReadTransfer::SwapBytes(value.collisionSphereDistance);
         }
     transfer.Align();
-    transfer.Align();
     return !transfer.HasFailed();
 }
 
