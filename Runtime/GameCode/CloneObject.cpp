@@ -197,9 +197,13 @@ GameObject* GameObjectOf(Object& object)
     return nullptr;
 }
 
-Transform* IslandRoot(Object& source)
+// The root of the source's island: a transform itself (even one without a game object,
+// whose subtree is then the island), else the transform of its game object.
+Transform* TransformOf(Object& object)
 {
-    GameObject* gameObject = GameObjectOf(source);
+    if (object.Is<Transform>())
+        return static_cast<Transform*>(&object);
+    GameObject* gameObject = GameObjectOf(object);
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
@@ -208,7 +212,7 @@ void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
     state.objects.reserve(kReservedPairs);
     state.resultSourceID = source.GetInstanceID();
     InstanceIDMap::Lock();
-    if (Transform* root = IslandRoot(source))
+    if (Transform* root = TransformOf(source))
         CloneHierarchy(*root, parent, state);
     else if (GameObject* gameObject = GameObjectOf(source))
         CloneGameObjectShell(*gameObject, state);
@@ -303,10 +307,6 @@ Object* AwakeClonedObjects(CloneState& state, Object* result)
     return owner != nullptr ? static_cast<GameObject*>(owner)->QueryComponent<Transform>() : nullptr;
 }
 
-Transform* TransformOf(Object& object)
-{
-    return object.Is<Transform>() ? static_cast<Transform*>(&object) : IslandRoot(object);
-}
 } // namespace
 
 int32_t RemapFunctorTempRemapTable::GenerateID(int32_t instanceID, uint32_t metaFlags)
@@ -339,7 +339,7 @@ Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPosit
         return CloneObject(source);
     }
     // Only game objects and components join the parent; anything else is cloned alone.
-    const bool joinsParent = IslandRoot(source) != nullptr;
+    const bool joinsParent = TransformOf(source) != nullptr;
     const int32_t parentID = parent.GetInstanceID();
     CloneState state;
     ProduceClonedIsland(source, joinsParent ? &parent : nullptr, state);

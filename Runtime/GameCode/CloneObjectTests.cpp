@@ -540,3 +540,32 @@ TEST_F(CloneObjectTest, AnIslandTooLargeForTheStackArraysIsClonedWhole)
     EXPECT_NE(nullptr, ChildNamed(clone, "child500/child501/child502"));
     ExpectConsistent(TransformOf(clone));
 }
+
+TEST_F(CloneObjectTest, ATransformWithoutAGameObjectIsClonedWithItsPoseAndSubtree)
+{
+    Transform* bare = NewObject<Transform>();
+    bare->ResetToDefaults();
+    bare->SetLocalPosition(Vector3f(1, 2, 3));
+    Transform* bareChild = NewObject<Transform>();
+    bareChild->ResetToDefaults();
+    ASSERT_TRUE(bareChild->SetParent(bare, Transform::kLocalPositionStays));
+    bareChild->SetLocalPosition(Vector3f(0, 4, 0));
+
+    Object* clone = CloneObject(*bare);
+    ASSERT_NE(nullptr, clone);
+    ASSERT_TRUE(clone->Is<Transform>());
+    Transform* cloned = static_cast<Transform*>(clone);
+    EXPECT_NE(bare, cloned);
+    EXPECT_EQ(nullptr, cloned->GetParent());
+    EXPECT_TRUE(Near(Vector3f(1, 2, 3), cloned->GetLocalPosition()));
+    ASSERT_EQ(1u, cloned->GetChildCount());
+    EXPECT_NE(bareChild, cloned->GetChild(0));
+    EXPECT_TRUE(Near(Vector3f(1, 6, 3), cloned->GetChild(0)->GetPosition()));
+    ExpectConsistent(cloned);
+    EXPECT_EQ(1u, bare->GetChildCount());
+
+    Object::DestroyPersistentAware(cloned->GetChild(0));
+    Object::DestroyPersistentAware(cloned);
+    Object::DestroyPersistentAware(bareChild);
+    Object::DestroyPersistentAware(bare);
+}
