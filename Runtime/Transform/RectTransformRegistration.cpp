@@ -46,6 +46,9 @@ void CleanupRectTransformClass()
 
 void RegisterRectTransformClasses()
 {
+    // A second call for the same registry changes nothing.
+    if (FindTypeByPersistentID(224) == &UI::RectTransform::s_Type)
+        return;
     if (s_Messages == nullptr)
         s_Messages = NuvroNew<RectTransformMessages>(kMemBaseObject);
     RegisterObjectClass({&UI::RectTransform::s_Type, Transform::GetTypeStatic(), "RectTransform", "UI", "Core", 224, sizeof(UI::RectTransform),
