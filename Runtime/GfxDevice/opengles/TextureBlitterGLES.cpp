@@ -175,13 +175,10 @@ void TextureBlitterGLES::Blit(ApiLayerGLES& api, GfxDevice& device, GLESDeviceSt
     SetShaderProgramGLES(api, state, m_Program, false, 0, 0);
     api.SetVertexAttribute(0, m_VertexBuffer, 0, 4, 16, 0);
     api.BindIndexBuffer(m_IndexBuffer);
-    // Out-of-range ids are reported by the table itself.
-    if (texture.m_ID > kMaxResourceID)
-    {
-        GetNativeResource(texture.m_ID);
-        return;
-    }
+    // Out-of-range ids are reported by the table itself and draw nothing.
     const GLESTextureRecord* record = static_cast<const GLESTextureRecord*>(GetNativeResource(texture.m_ID));
+    if (texture.m_ID > kMaxResourceID)
+        return;
     SetTextureGLES(api, state, record != nullptr ? record->name : 0, GL_TEXTURE_2D, 0, -1);
     if (m_Sampler != 0)
         api.BindSampler(0, m_Sampler);
