@@ -1,5 +1,6 @@
 #include "Runtime/Transform/RectTransform.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -382,6 +383,8 @@ void RectTransform::Reset()
         return;
     }
     const float ppu = sprite.pixelsPerUnit;
+    if (!(ppu > 0.0f) || !std::isfinite(ppu))
+        return; // a sprite without a usable scale gives no size: keep the rectangle
     const Vector2f size(sprite.rectSize.x / ppu, sprite.rectSize.y / ppu);
     SetSizeDelta(size);
     if (size.x != 0 && size.y != 0)

@@ -309,5 +309,13 @@ TEST_F(RectTransformTest, ResettingSizesTheRectangleAfterTheSprite)
     t->ResetRectDefaults();
     EXPECT_EQ(Vector2f(2, 0.5f), t->GetSizeDelta());
     EXPECT_EQ(Vector2f(0.25f, 0.5f), t->GetPivot());
+
+    // A sprite without a usable scale leaves the rectangle as it is.
+    for (float ppu : {0.0f, -1.0f, std::nanf("")})
+    {
+        s_Sprite.pixelsPerUnit = ppu;
+        t->Reset();
+        EXPECT_EQ(Vector2f(2, 0.5f), t->GetSizeDelta()) << ppu;
+    }
     SetSpriteRendererQuery(nullptr);
 }
