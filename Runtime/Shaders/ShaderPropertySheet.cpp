@@ -413,7 +413,7 @@ void ShaderPropertySheet::SetTextureSecondary(const TexturePropertyName& name, c
 {
     int offset = FindOrAddTextureProperty(name);
     ShaderTextureID id = texture != nullptr ? texture->GetSecondaryTextureID() : 0u;
-    if (!id != 0)
+    if (id == 0)
     {
         ClearTextureRecordAndSizes(name, offset);
         return;
@@ -438,7 +438,7 @@ TexturePropertyValue* ShaderPropertySheet::SetTextureWithID(int32_t name, Shader
 void ShaderPropertySheet::SetTextureIDWithSize(const TexturePropertyName& name, ShaderTextureID id, int width, int height, float texelX, float texelY)
 {
     int offset = FindOrAddTextureProperty(name);
-    if (!id != 0)
+    if (id == 0)
     {
         ClearTextureRecordAndSizes(name, offset);
         return;
@@ -451,7 +451,7 @@ void ShaderPropertySheet::SetTextureIDWithSize(const TexturePropertyName& name, 
 void ShaderPropertySheet::SetTextureFromRecord(const TexturePropertyName& name, const ShaderTextureDescription* description)
 {
     int offset = FindOrAddTextureProperty(name);
-    if (description == nullptr || !description->textureID != 0)
+    if (description == nullptr || description->textureID == 0)
     {
         ClearTextureRecordAndSizes(name, offset);
         return;
