@@ -29,9 +29,9 @@ else()
   set(NUVRO_SAN_FLAGS "")
 endif()
 # The fuzz build instruments every file for coverage and checks memory and undefined
-# behaviour; only the fuzz targets (target "fuzzers") are meant to be built in it.
+# behaviour; the test programs built in it run as the sanitizer tests.
 if(NUVRO_BUILD_FUZZERS)
-  set(NUVRO_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  set(NUVRO_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_custom_target(fuzzers)
 endif()
 if(NUVRO_SAN_FLAGS)

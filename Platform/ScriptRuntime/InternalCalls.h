@@ -56,7 +56,7 @@ public:
         uint64_t generation = RuntimeGeneration();
         if (m_Generation.load(std::memory_order_acquire) != generation)
         {
-            m_Function = reinterpret_cast<Function>(ResolveInternalCall(m_Name, typeid(R(A...)).name()));
+            m_Function = reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCall(m_Name, typeid(R(A...)).name())));
             m_Generation.store(generation, std::memory_order_release);
         }
         return m_Function;

@@ -162,7 +162,8 @@ TEST_F(FileSystemTest, EntryCopiesAreAttachedButNeverOpen)
         EXPECT_EQ(&handler, copy.handler);
         EXPECT_EQ(nullptr, copy.fileHandle);
         EXPECT_EQ(0u, copy.handlerData);
-        copy = copy;  // assignment to itself changes nothing
+        FileEntry& self = copy;
+        copy = self; // assignment to itself changes nothing
         EXPECT_STREQ("x:/file", copy.path);
     }
     EXPECT_EQ(1, handler.closes);

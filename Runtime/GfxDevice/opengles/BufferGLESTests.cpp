@@ -253,7 +253,7 @@ TEST_F(GLESBufferContextTest, MappedWritesAndCopiesReadBackFromTheDriver)
     destination->CopyFrom(*source, 16, 100, 64);
     EXPECT_TRUE(GLES_CHECK(*api, "copy"));
 
-    auto readBack = [this](DataBufferGLES* buffer) {
+    auto readBack = [](DataBufferGLES* buffer) {
         std::vector<uint8_t> bytes(256);
         const void* memory = buffer->Map(0, 256, GL_MAP_READ_BIT);
         if (memory != nullptr)

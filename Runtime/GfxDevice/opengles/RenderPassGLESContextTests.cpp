@@ -102,7 +102,7 @@ protected:
             pixels.insert(pixels.end(), {r, g, b, a});
         return pixels;
     }
-    RenderTargetDescGLES Setup(uint8_t load, uint8_t store)
+    RenderTargetDescGLES TargetSetup(uint8_t load, uint8_t store)
     {
         RenderTargetDescGLES desc = MakeRenderTargetDescription(&color, &depth);
         desc.colorLoadAction[0] = desc.depthLoadAction = load;
@@ -126,18 +126,18 @@ TEST_F(GLESRenderPassContextTest, LoadsKeepOrClearTheTargetAndStoresDiscardIt)
     gles.clearOnLoad = true;
 
     const float red[4] = {1, 0, 0, 1};
-    Manager().SetRenderTargets(Setup(kGLESLoadActionLoad, kGLESStoreActionStore));
+    Manager().SetRenderTargets(TargetSetup(kGLESLoadActionLoad, kGLESStoreActionStore));
     Manager().Clear(kGLESClearColor, red, 0, 1.0f);
     EXPECT_NE(Manager().GetBoundFramebuffer().name, 0u);
     EXPECT_EQ(ReadBack(), Filled(255, 0, 0, 255));
 
     // A loading pass keeps the contents.
-    Manager().SetRenderTargets(Setup(kGLESLoadActionLoad, kGLESStoreActionStore));
+    Manager().SetRenderTargets(TargetSetup(kGLESLoadActionLoad, kGLESStoreActionStore));
     Manager().ApplyPendingPass();
     EXPECT_EQ(ReadBack(), Filled(255, 0, 0, 255));
 
     // A don't-care pass with clear-on-load starts from opaque black.
-    Manager().SetRenderTargets(Setup(kGLESLoadActionDontCare, kGLESStoreActionDiscard));
+    Manager().SetRenderTargets(TargetSetup(kGLESLoadActionDontCare, kGLESStoreActionDiscard));
     Manager().ApplyPendingPass();
     EXPECT_EQ(ReadBack(), Filled(0, 0, 0, 255));
     ASSERT_TRUE(GLES_CHECK(*api, "load"));
@@ -148,7 +148,7 @@ TEST_F(GLESRenderPassContextTest, LoadsKeepOrClearTheTargetAndStoresDiscardIt)
 
     // A full clear of a don't-care pass is the only clear and leaves the cleared colour.
     const float blue[4] = {0, 0, 1, 1};
-    Manager().SetRenderTargets(Setup(kGLESLoadActionDontCare, kGLESStoreActionStore));
+    Manager().SetRenderTargets(TargetSetup(kGLESLoadActionDontCare, kGLESStoreActionStore));
     Manager().Clear(kGLESClearColor | kGLESClearDepth, blue, 0, 1.0f);
     EXPECT_EQ(ReadBack(), Filled(0, 0, 255, 255));
     EXPECT_TRUE(GLES_CHECK(*api, "clear"));
@@ -157,7 +157,7 @@ TEST_F(GLESRenderPassContextTest, LoadsKeepOrClearTheTargetAndStoresDiscardIt)
 TEST_F(GLESRenderPassContextTest, DestroyingTheActiveTextureSwitchesToTheDefaultTarget)
 {
     const float green[4] = {0, 1, 0, 1};
-    Manager().SetRenderTargets(Setup(kGLESLoadActionLoad, kGLESStoreActionStore));
+    Manager().SetRenderTargets(TargetSetup(kGLESLoadActionLoad, kGLESStoreActionStore));
     Manager().Clear(kGLESClearColor, green, 0, 1.0f);
     EXPECT_EQ(ReadBack(), Filled(0, 255, 0, 255));
     const GLESContextObject target = Manager().GetBoundFramebuffer();
