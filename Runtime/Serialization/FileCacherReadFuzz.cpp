@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (size_t i = 0; i + 4 <= count; i += 4)
                     reader.Read<4>(got.data() + i);
                 const size_t whole = count / 4 * 4;
-                Check(!inside || std::memcmp(got.data(), want.data(), whole) == 0);
+                Check(!inside || whole == 0 || std::memcmp(got.data(), want.data(), whole) == 0);
                 reader.End();
                 break;
             }

@@ -177,6 +177,8 @@ struct SerializedFile::MetadataReader
     // Up to the zero byte, or up to the end of the metadata.
     std::string ReadString()
     {
+        if (cursor >= end)
+            return std::string();
         const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(cursor, 0, size_t(end - cursor)));
         const uint8_t* stop = zero != nullptr ? zero : end;
         std::string text(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));

@@ -578,7 +578,7 @@ bool ShaderPropertySheet::ReadFlat(const void* buffer, size_t length)
     }
     size_t count = valid ? size_t(begin[kShaderPropTypeCount]) : 0;
     size_t valueSize = valid ? length - 32 - 8 * count : 0;
-    const uint32_t* descriptors = reinterpret_cast<const uint32_t*>(bytes + 24 + 4 * count);
+    const uint32_t* descriptors = valid ? reinterpret_cast<const uint32_t*>(bytes + 24 + 4 * count) : nullptr;
     for (int t = 0; valid && t < kShaderPropTypeCount; ++t)
     {
         for (int index = begin[t]; valid && index < begin[t + 1]; ++index)
