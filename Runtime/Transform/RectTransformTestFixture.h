@@ -68,11 +68,7 @@ protected:
     {
         SetRectTransformReapplyDrivenHook(nullptr);
         SetSpriteRendererQuery(nullptr);
-        for (auto& transform : m_Transforms)
-            if (transform->GetParent() == nullptr)
-                transform->CleanupBeforeDestroy();
-        m_Transforms.clear();
-        m_GameObjects.clear();
+        DestroyTestTransforms(m_GameObjects, m_Transforms);
         GetTypeRegistry()->CallCleanupCallbacks();
         GetMessageDispatchTable().Clear();
         UnregisterGameObjectMessages();
@@ -95,23 +91,7 @@ protected:
     template<typename T>
     T* Make(const char* name, Transform* father = nullptr)
     {
-        m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
-        GameObject* go = m_GameObjects.back().get();
-        go->SetName(name);
-        m_Transforms.push_back(std::make_unique<T>(kMemTransform, 0));
-        T* transform = static_cast<T*>(m_Transforms.back().get());
-        transform->ResetToDefaults();
-        transform->SetInstanceID(static_cast<int32_t>(m_Transforms.size()) * 2);
-        go->SetTypeIndexFromTypeInfo();
-        transform->SetTypeIndexFromTypeInfo();
-        go->AttachComponentNoNotify(transform);
-        go->UpdateSupportedMessages();
-        if (father != nullptr)
-        {
-            transform->SetParentInternal(father);
-            father->GetChildrenInternal().push_back(transform);
-        }
-        return transform;
+        return MakeTestTransform<T>(m_GameObjects, m_Transforms, name, father);
     }
     UI::RectTransform* MakeRect(const char* name, Transform* father = nullptr) { return Make<UI::RectTransform>(name, father); }
 
@@ -126,6 +106,6 @@ protected:
     }
 
     ScopedTransformDispatches m_Dispatches;
-    std::vector<std::unique_ptr<GameObject>> m_GameObjects;
-    std::vector<std::unique_ptr<Transform>> m_Transforms;
+    TestGameObjects m_GameObjects;
+    TestTransforms m_Transforms;
 };

@@ -61,11 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& transform : m_Transforms)
-            if (transform->GetParent() == nullptr)
-                transform->CleanupBeforeDestroy();
-        m_Transforms.clear();
-        m_GameObjects.clear();
+        DestroyTestTransforms(m_GameObjects, m_Transforms);
         GetTypeRegistry()->CallCleanupCallbacks();
         GetMessageDispatchTable().Clear();
         UnregisterGameObjectMessages();
@@ -78,23 +74,8 @@ protected:
     // A named game object holding one transform, built into a storage when a root.
     Transform* Make(const char* name, Transform* father = nullptr, Vector3f position = Vector3f(0, 0, 0), Vector3f scale = Vector3f(1, 1, 1))
     {
-        m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
-        GameObject* go = m_GameObjects.back().get();
-        go->SetName(name);
-        m_Transforms.push_back(std::make_unique<Transform>(kMemTransform, 0));
-        Transform* transform = m_Transforms.back().get();
-        transform->ResetToDefaults();
+        Transform* transform = MakeTestTransform<Transform>(m_GameObjects, m_Transforms, name, father);
         transform->SetSerializedLocalPose(position, Quaternionf(0, 0, 0, 1), scale);
-        transform->SetInstanceID(static_cast<int32_t>(m_Transforms.size()) * 2);
-        go->SetTypeIndexFromTypeInfo();
-        transform->SetTypeIndexFromTypeInfo();
-        go->AttachComponentNoNotify(transform);
-        go->UpdateSupportedMessages();
-        if (father != nullptr)
-        {
-            transform->SetParentInternal(father);
-            father->GetChildrenInternal().push_back(transform);
-        }
         return transform;
     }
 
@@ -125,9 +106,9 @@ protected:
         EXPECT_EQ(static_cast<int32_t>(preorder.size()), h->deepChildCount[0]);
     }
 
-    std::vector<std::unique_ptr<GameObject>> m_GameObjects;
+    TestGameObjects m_GameObjects;
     ScopedTransformDispatches m_Dispatches;
-    std::vector<std::unique_ptr<Transform>> m_Transforms;
+    TestTransforms m_Transforms;
 };
 } // namespace
 

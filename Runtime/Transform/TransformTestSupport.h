@@ -2,8 +2,11 @@
 // Test support: the two global dispatches for one test, and storages laid out from a
 // list of parent slots without transform objects.
 
+#include <memory>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -56,4 +59,42 @@ inline std::vector<int> WalkNext(const TransformHierarchy& h, int first)
     for (int k = first; k != -1 && slots.size() <= h.capacity; k = h.next[k])
         slots.push_back(k);
     return slots;
+}
+
+// Game objects with one transform each, owned by a test fixture. Instance IDs are 2, 4, ...
+// in creation order; a child is linked to its father without building storages (a test
+// builds the roots' storages when it needs them).
+typedef std::vector<std::unique_ptr<GameObject>> TestGameObjects;
+typedef std::vector<std::unique_ptr<Transform>> TestTransforms;
+
+template<typename T>
+T* MakeTestTransform(TestGameObjects& gameObjects, TestTransforms& transforms, const char* name, Transform* father)
+{
+    gameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+    GameObject* go = gameObjects.back().get();
+    go->SetName(name);
+    transforms.push_back(std::make_unique<T>(kMemTransform, 0));
+    T* transform = static_cast<T*>(transforms.back().get());
+    transform->ResetToDefaults();
+    transform->SetInstanceID(static_cast<int32_t>(transforms.size()) * 2);
+    go->SetTypeIndexFromTypeInfo();
+    transform->SetTypeIndexFromTypeInfo();
+    go->AttachComponentNoNotify(transform);
+    go->UpdateSupportedMessages();
+    if (father != nullptr)
+    {
+        transform->SetParentInternal(father);
+        father->GetChildrenInternal().push_back(transform);
+    }
+    return transform;
+}
+
+// Roots first: their storages go with them.
+inline void DestroyTestTransforms(TestGameObjects& gameObjects, TestTransforms& transforms)
+{
+    for (auto& transform : transforms)
+        if (transform->GetParent() == nullptr)
+            transform->CleanupBeforeDestroy();
+    transforms.clear();
+    gameObjects.clear();
 }
