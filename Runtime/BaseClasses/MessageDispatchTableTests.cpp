@@ -84,6 +84,8 @@ protected:
         s_Calls.clear();
         s_Collider.className = "Collider";
         s_Collision.className = "Collision";
+        // Definitions the linked modules make while the static initialisers run come first.
+        m_StaticMessageCount = GetEngineMessageList().size();
         for (const MessageRow& row : EngineMessageRows())
             m_Messages.emplace_back(row.name, row.options, row.parameterType, row.parameterTypeName);
     }
@@ -102,20 +104,21 @@ protected:
     }
 
     std::deque<EngineMessage> m_Messages;
+    size_t m_StaticMessageCount = 0;
 };
 
 TEST_F(MessageTest, MaskedMessagesComeFirstAndEachGroupIsSortedByName)
 {
     GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
-    EXPECT_EQ(GetEngineMessageList().size(), 62u);
+    EXPECT_EQ(GetEngineMessageList().size(), m_StaticMessageCount + 62u);
     EXPECT_EQ(GetMaskedMessageCount(), 11);
     EXPECT_EQ(Message("OnAnimatorIK").messageIndex, 0);
     EXPECT_EQ(Message("OnAnimatorMove").messageIndex, 1);
     EXPECT_EQ(Message("OnCollisionEnter").messageIndex, 2);
     EXPECT_EQ(Message("OnWillRenderObject").messageIndex, 10);
     EXPECT_EQ(Message("ForceRecreateCollider").messageIndex, 11);
-    EXPECT_EQ(Message("kOnTilemapTilePreChange").messageIndex, 61);
-    for (int32_t i = 0; i < 62; ++i)
+    EXPECT_EQ(Message("kOnTilemapTilePreChange").messageIndex, int32_t(m_StaticMessageCount) + 61);
+    for (int32_t i = 0; i < int32_t(GetEngineMessageList().size()); ++i)
         EXPECT_EQ(MessageDispatchTable::GetMessage(i)->messageIndex, i);
 }
 
