@@ -30,11 +30,10 @@ bool IsInFolder(const char* path, const core::string& folder)
     return path[length] == '\0' || path[length] == '/' || folder[length - 1] == '/';
 }
 
+// The path fits: longer ones are left out of the listing, never cut.
 void FillListing(FileEntryInfo& info, const core::string& path, bool isDirectory)
 {
-    size_t length = std::min(path.size(), kFileEntryMaxPathLength);
-    std::memcpy(info.path, path.data(), length);
-    info.path[length] = '\0';
+    std::memcpy(info.path, path.c_str(), path.size() + 1);
     info.modificationTime = DateTime();
     info.isDirectory = isDirectory;
     info.isSymbolicLink = false;
@@ -369,6 +368,9 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& outList, 
         if (!recursive && key.find('/', childStart) != core::string::npos)
             continue;
         core::string listed = absolute ? it->second.first->GetFolder() + "/" + key : key;
+        // A cut path could name another file; like the other handlers, leave it out.
+        if (listed.size() > kFileEntryMaxPathLength)
+            continue;
         const char* name = file_path_text::LastComponent(listed.c_str());
         bool isDirectory = (it->second.second->flags & kNodeDirectory) != 0;
         if (flags != 0)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -233,6 +234,40 @@ TEST_F(ArchiveFileSystemTest, EnumerateListsChildrenOrEverythingWithFilters)
     EXPECT_EQ((std::set<std::string>{"dup", "globalgamemanagers"}), List("", false, kEnumerateSkipDirectories));
     EXPECT_EQ((std::set<std::string>{"sub"}), List("", false, kEnumerateSkipFiles));
     EXPECT_EQ((std::set<std::string>{"<false>"}), List("nothing", false));
+}
+
+// A listed path longer than an entry holds is left out, not cut: cut, the one just
+// over the limit would name its sibling that is one character shorter.
+TEST_F(ArchiveFileSystemTest, EnumerateLeavesOutPathsLongerThanAnEntryHolds)
+{
+    const std::string folder = m_Folder + "/";
+    const std::string fits = "deep/" + std::string(kFileEntryMaxPathLength - folder.size() - 5, 'n');
+    const std::string over = fits + "x";
+    ASSERT_EQ(folder.size() + fits.size(), kFileEntryMaxPathLength);
+    ArchiveBuilder builder;
+    builder.AddDirectory("deep");
+    builder.AddFile(fits, "fits");
+    builder.AddFile(over, "over");
+    m_ArchivePath = Write("long.nuvro3d", builder.Build(ArchiveBuildOptions()));
+    m_FileSystem = std::make_unique<ArchiveFileSystem>(kMemFile, folder.c_str());
+    ASSERT_TRUE(m_FileSystem->MountArchive(m_ArchivePath.c_str(), nullptr));
+
+    struct Case { std::string directory; std::vector<std::string> expected; };
+    const Case cases[] = {
+        {m_Folder, {folder + "deep", folder + fits}},  // absolute: the longer one does not fit
+        {"deep", {fits, over}},                         // relative: both fit
+    };
+    for (const Case& test : cases)
+    {
+        FileEntry entry = Entry(test.directory);
+        FileEntryInfoList list;
+        ASSERT_TRUE(m_FileSystem->Enumerate(entry, list, true, nullptr, 0));
+        std::vector<std::string> listed;
+        for (size_t i = 0; i < list.size(); ++i)
+            listed.push_back(list[i].path);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(test.expected, listed) << test.directory;
+    }
 }
 
 TEST_F(ArchiveFileSystemTest, LaterNodeWithTheSamePathWins)
