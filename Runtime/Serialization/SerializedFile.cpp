@@ -1,8 +1,12 @@
 #include "Runtime/Serialization/SerializedFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -36,7 +40,27 @@ std::string s_BuildEngineVersion;
 
 std::unordered_map<int32_t, int32_t> s_FormerClassIDs;
 SerializedFileScriptHooks s_ScriptHooks;
+
+// What FindOrCreateType matches a type by: class ID, stripped flag and script index.
+uint64_t TypeIdentity(int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex)
+{
+    return (uint64_t(uint32_t(persistentTypeID)) << 32) | (uint64_t(stripped) << 16) | uint16_t(scriptTypeIndex);
 }
+
+uint64_t TypeIdentity(const SerializedType& type)
+{
+    return TypeIdentity(type.m_PersistentTypeID, type.m_IsStrippedType, type.m_ScriptTypeIndex);
+}
+}
+
+// The types by identity, ordered by index within one identity so that the first in
+// the file's order is found first; and each type derived from an old type of another
+// class, by its identity, old type and comparable flag.
+struct SerializedFile::TypeIndex
+{
+    std::set<std::pair<uint64_t, int32_t>> byIdentity;
+    std::map<std::tuple<uint64_t, int32_t, uint8_t>, int32_t> derived;
+};
 
 const TypeRecord kFormerClassIDListAttribute = [] {
     TypeRecord record;
@@ -386,10 +410,16 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     MetadataReader reader{metadata, metadata, metadata + metadataLength, m_IsBigEndian != 0};
     m_DataOffset = dataOffset;
     m_Types.clear();
+    m_FileTypeCount = 0;
+    m_TypeIndex.reset();
     m_Objects.clear();
     m_ScriptTypes.clear();
     m_Externals.clear();
     m_ObjectsSorted = true;
+    const auto refuse = [this] {
+        ErrorString(FormatString("Invalid serialized file. File: \"%s\"", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "").c_str());
+        return false;
+    };
 
     if (version < 7)
     {
@@ -440,6 +470,10 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
         if (version <= 15)
             typeIndexByID.emplace(typeID, index);
     }
+    m_FileTypeCount = fileTypeCount;
+    IndexTypes();
+    // Scripts found in the objects of old files, by file index and path ID.
+    std::map<std::pair<int32_t, int64_t>, int16_t> extractedScripts;
 
     if (version >= 7 && version <= 13)
         reader.Skip(4);
@@ -487,14 +521,14 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
             SerializedType& type = m_Types[size_t(info.typeIndex)];
             if (type.m_PersistentTypeID == -1)
             {
-                type.m_PersistentTypeID = classID;
-                type.m_Type = ClassForID(classID);
+                SetTypeIdentity(size_t(info.typeIndex), classID, ClassForID(classID), type.m_IsStrippedType, type.m_ScriptTypeIndex);
                 type.m_Comparable = 0;
             }
             if (type.m_PersistentTypeID != classID)
             {
-                info.typeIndex = FindOrCreateType(ClassForID(classID), classID, stripped, scriptTypeIndex, info.typeIndex);
-                m_Types[size_t(info.typeIndex)].m_Comparable = 0;
+                info.typeIndex = FindOrDeriveType(ClassForID(classID), classID, stripped, scriptTypeIndex, info.typeIndex, 0, kMaxDerivedTypes);
+                if (info.typeIndex < 0)
+                    return refuse();
             }
         }
 
@@ -512,28 +546,33 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
                     ErrorString("Script extraction failure");
                     return false;
                 }
-                auto existing = std::find_if(m_ScriptTypes.begin(), m_ScriptTypes.end(), [&](const ScriptTypeReference& entry) {
-                    return entry.localFileIndex == reference.localFileIndex && entry.pathID == reference.pathID;
-                });
-                if (existing == m_ScriptTypes.end())
-                    existing = m_ScriptTypes.insert(m_ScriptTypes.end(), reference);
-                scriptTypeIndex = int16_t(existing - m_ScriptTypes.begin());
+                auto existing = extractedScripts.find({reference.localFileIndex, reference.pathID});
+                if (existing == extractedScripts.end())
+                {
+                    // A script index is 16 bits wide: more scripts would alias.
+                    if (m_ScriptTypes.size() > size_t(INT16_MAX))
+                        return refuse();
+                    existing = extractedScripts.emplace(std::make_pair(reference.localFileIndex, reference.pathID), int16_t(m_ScriptTypes.size())).first;
+                    m_ScriptTypes.push_back(reference);
+                }
+                scriptTypeIndex = existing->second;
             }
             const size_t typeIndex = size_t(info.typeIndex);
             if (typeIndex < fileTypeCount && !seen[typeIndex])
             {
-                m_Types[typeIndex].m_IsStrippedType = stripped;
-                m_Types[typeIndex].m_ScriptTypeIndex = scriptTypeIndex;
+                const SerializedType& first = m_Types[typeIndex];
+                SetTypeIdentity(typeIndex, first.m_PersistentTypeID, first.m_Type, stripped, scriptTypeIndex);
                 seen[typeIndex] = 1;
             }
             const SerializedType& type = m_Types[typeIndex];
             if (type.m_IsStrippedType != stripped)
-            {
-                ErrorString(FormatString("Invalid serialized file. File: \"%s\"", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "").c_str());
-                return false;
-            }
+                return refuse();
             if (type.m_ScriptTypeIndex != scriptTypeIndex)
-                info.typeIndex = FindOrCreateType(type.m_Type, type.m_PersistentTypeID, stripped, scriptTypeIndex, info.typeIndex);
+            {
+                info.typeIndex = FindOrDeriveType(type.m_Type, type.m_PersistentTypeID, stripped, scriptTypeIndex, info.typeIndex, 1, kMaxDerivedTypes);
+                if (info.typeIndex < 0)
+                    return refuse();
+            }
         }
 
         if (uint64_t(info.byteStart) + info.byteSize > dataEnd)
@@ -599,34 +638,78 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     return !reader.failed && reader.cursor == reader.end;
 }
 
+void SerializedFile::IndexTypes()
+{
+    m_TypeIndex = std::make_unique<TypeIndex>();
+    for (size_t index = 0; index < m_Types.size(); ++index)
+        m_TypeIndex->byIdentity.emplace(TypeIdentity(m_Types[index]), int32_t(index));
+}
+
+void SerializedFile::SetTypeIdentity(size_t index, int32_t persistentTypeID, const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex)
+{
+    SerializedType& entry = m_Types[index];
+    if (m_TypeIndex != nullptr)
+        m_TypeIndex->byIdentity.erase({TypeIdentity(entry), int32_t(index)});
+    entry.m_PersistentTypeID = persistentTypeID;
+    entry.m_Type = type;
+    entry.m_IsStrippedType = stripped;
+    entry.m_ScriptTypeIndex = scriptTypeIndex;
+    if (m_TypeIndex != nullptr)
+        m_TypeIndex->byIdentity.emplace(TypeIdentity(entry), int32_t(index));
+}
+
 int32_t SerializedFile::FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex)
 {
-    for (size_t index = 0; index < m_Types.size(); ++index)
+    return FindOrDeriveType(type, persistentTypeID, stripped, scriptTypeIndex, oldTypeIndex, 1, SIZE_MAX);
+}
+
+int32_t SerializedFile::FindOrDeriveType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex,
+                                         uint8_t comparable, size_t derivedLimit)
+{
+    if (m_TypeIndex == nullptr)
+        IndexTypes();
+    const uint64_t identity = TypeIdentity(persistentTypeID, stripped, scriptTypeIndex);
+    // A type of another class than the old one is derived from the old one: it reads
+    // the old type's stored layout, so only a type derived from the same old type fits.
+    const bool derived = oldTypeIndex >= 0 && m_Types[size_t(oldTypeIndex)].m_PersistentTypeID != persistentTypeID;
+    const auto derivedKey = std::make_tuple(identity, oldTypeIndex, comparable);
+    if (derived)
     {
-        const SerializedType& candidate = m_Types[index];
-        if (candidate.m_PersistentTypeID != persistentTypeID || candidate.m_IsStrippedType != stripped || candidate.m_ScriptTypeIndex != scriptTypeIndex)
-            continue;
-        if (oldTypeIndex < 0 || m_Types[size_t(oldTypeIndex)].m_PersistentTypeID == persistentTypeID)
-            return int32_t(index);
+        auto found = m_TypeIndex->derived.find(derivedKey);
+        if (found != m_TypeIndex->derived.end())
+            return found->second;
     }
+    else
+    {
+        auto first = m_TypeIndex->byIdentity.lower_bound({identity, INT32_MIN});
+        if (first != m_TypeIndex->byIdentity.end() && first->first == identity)
+            return first->second;
+    }
+    if (m_Types.size() - m_FileTypeCount >= derivedLimit)
+        return -1;
+
     SerializedType created;
     created.m_Type = type;
     created.m_PersistentTypeID = persistentTypeID;
     created.m_IsStrippedType = stripped;
     created.m_ScriptTypeIndex = scriptTypeIndex;
+    created.m_Comparable = comparable;
     if (oldTypeIndex >= 0)
     {
         const SerializedType& old = m_Types[size_t(oldTypeIndex)];
         static const uint32_t kZero[4] = {0, 0, 0, 0};
         if (std::memcmp(old.m_TypeHash, kZero, sizeof(kZero)) != 0)
         {
-            if (old.m_OldType != nullptr)
-                created.m_OldType = std::make_unique<TypeTree>(*old.m_OldType);
+            created.m_OldType = old.m_OldType;
             std::memcpy(created.m_TypeHash, old.m_TypeHash, sizeof(created.m_TypeHash));
         }
     }
+    const int32_t index = int32_t(m_Types.size());
     m_Types.push_back(std::move(created));
-    return int32_t(m_Types.size() - 1);
+    m_TypeIndex->byIdentity.emplace(identity, index);
+    if (derived)
+        m_TypeIndex->derived.emplace(derivedKey, index);
+    return index;
 }
 
 void SerializedFile::ApplyClassRemapping()

@@ -59,7 +59,8 @@ struct SerializedType
     uint8_t m_IsStrippedType = 0;
     uint8_t m_Comparable = 1;
     int16_t m_ScriptTypeIndex = -1;
-    std::unique_ptr<TypeTree> m_OldType;
+    // Shared by the types derived from this one for objects of another class or script.
+    std::shared_ptr<const TypeTree> m_OldType;
     // -1 not yet compared, 0 equal to the class layout, 1 different.
     int32_t m_DifferenceState = -1;
 };
@@ -112,8 +113,15 @@ public:
                            uint32_t readOffset, int64_t size);
     int32_t ReadHeader();
     bool ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t metadataLength, uint32_t dataEnd);
+    // The first type of the class ID, stripped flag and script index, or one derived
+    // from the old type (which shares the old type's stored tree) when the old type is
+    // of another class. A type derived once from an old type is found again.
     int32_t FindOrCreateType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex);
     void ApplyClassRemapping();
+
+    // How many types the object records of one file may add to its type records; a
+    // file asking for more is refused.
+    static constexpr size_t kMaxDerivedTypes = 16384;
 
     // Fills the object with the stored object of the path ID, by the fast stream read
     // when its type's stored layout equals the class layout and the data is
@@ -128,7 +136,6 @@ public:
     const SerializedObjectInfo* FindObject(int64_t pathID) const;
     const std::vector<SerializedObjectInfo>& GetObjects() const { return m_Objects; }
     const std::vector<SerializedType>& GetTypes() const { return m_Types; }
-    std::vector<SerializedType>& GetTypes() { return m_Types; }
     const std::vector<FileIdentifier>& GetExternals() const { return m_Externals; }
     // A new external reference; its local file ID is the new count of externals.
     void AddExternal(const FileIdentifier& external) { m_Externals.push_back(external); }
@@ -156,11 +163,22 @@ public:
 
 private:
     struct MetadataReader;
+    struct TypeIndex;
+    // FindOrCreateType with the comparable flag of a created type, refusing (-1) to
+    // add a type beyond derivedLimit types past the file's own.
+    int32_t FindOrDeriveType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex,
+                             uint8_t comparable, size_t derivedLimit);
+    // Changes the identity of a type record, keeping the index in step.
+    void SetTypeIdentity(size_t index, int32_t persistentTypeID, const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex);
+    void IndexTypes();
     bool ReadTypeRecord(MetadataReader& reader, uint32_t version, SerializedType& type, int32_t& typeID);
     bool ExtractScriptReference(const SerializedType& type, uint32_t byteStart, ScriptTypeReference& reference);
 
     MemLabelId m_Label;
     std::vector<SerializedType> m_Types;
+    // The types read from the file; those after them are derived.
+    size_t m_FileTypeCount = 0;
+    std::unique_ptr<TypeIndex> m_TypeIndex;
     std::vector<SerializedObjectInfo> m_Objects;
     bool m_ObjectsSorted = true;
     std::vector<ScriptTypeReference> m_ScriptTypes;

@@ -10,6 +10,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -82,6 +83,61 @@ SerializedFileWriter MakeWriter(uint32_t version, bool bigEndian, const TypeTree
     external.type = 3;
     external.pathName = "library/other.assets";
     writer.externals.push_back(external);
+    return writer;
+}
+
+// A stored layout of many fields: a copy of it per object would show in memory.
+std::unique_ptr<TypeTree> MakeWideTree(int fieldCount)
+{
+    auto tree = std::make_unique<TypeTree>();
+    tree->SetTypeName(tree->Root(), "Wide");
+    tree->SetName(tree->Root(), "Base");
+    for (int index = 0; index < fieldCount; ++index)
+    {
+        TypeTreeIterator child = tree->AddChild(tree->Root());
+        tree->SetTypeName(child, "int");
+        tree->SetName(child, ("m_Field" + std::to_string(index)).c_str());
+        tree->GetNode(child).m_ByteSize = 4;
+    }
+    return tree;
+}
+
+// How the object records of a file differ from their one type record.
+enum class Derivation
+{
+    kOtherClass,    // up to version 15: the object's class ID is not the record's
+    kOtherScript,   // versions 11 to 16: the object's script index is not the record's
+    kRenamedClass,  // the record's class ID was renamed since
+};
+
+// One type record with a stored tree and a type hash, and objects that each derive a
+// type from it: one and the same type, or (distinct) a type of their own each, from
+// the second object on.
+SerializedFileWriter MakeDerivingWriter(uint32_t version, Derivation derivation, int objectCount, bool distinct, const TypeTree* tree)
+{
+    SerializedFileWriter writer;
+    writer.version = version;
+    writer.engineVersion = "1.0.0f1";
+    SerializedFileWriterType type;
+    type.classID = derivation == Derivation::kOtherScript ? kScriptBehaviourClassID : 5;
+    type.typeHash[0] = 0x11223344;
+    type.tree = tree;
+    writer.types.push_back(type);
+    for (int index = 0; index < objectCount; ++index)
+    {
+        SerializedFileWriterObject object;
+        object.pathID = index + 1;
+        object.type = version >= 16 ? 0 : uint32_t(type.classID);
+        object.classID = int16_t(type.classID);
+        // The first object matches the record (its script index becomes the record's).
+        const int16_t other = int16_t(index == 0 ? 0 : distinct ? index : 1);
+        if (derivation == Derivation::kOtherClass && index > 0)
+            object.classID = int16_t(6 + other);
+        else if (derivation == Derivation::kOtherScript)
+            object.scriptTypeIndex = other;
+        object.data.assign(4, uint8_t(index));
+        writer.objects.push_back(std::move(object));
+    }
     return writer;
 }
 
@@ -409,4 +465,77 @@ TEST(SerializedFile, OpensFilesOnDiskThroughTheBlockReader)
     }
     CleanupAsyncReadManager();
     DestroyGlobalFileSystem();
+}
+
+// Objects whose class or script differs from their type record's each get a type
+// derived from the record. Derived types share the record's stored tree, and objects
+// that derive the same type share one: opening 10,000 of them keeps little memory.
+TEST(SerializedFile, DerivedTypesShareTheStoredTreeAndAreFoundAgain)
+{
+    // The labelled allocations, the trees' among them, then go to counted allocators.
+    InitializedMemoryManager();
+    constexpr int kObjects = 10000;
+    // A copy of this tree costs about 15 KB: one per object would hold 150 MB.
+    std::unique_ptr<TypeTree> tree = MakeWideTree(400);
+    struct Case { const char* what; uint32_t version; Derivation derivation; bool distinct; size_t derivedTypes; };
+    const Case cases[] = {
+        {"another class, version 13", 13, Derivation::kOtherClass, false, 1},
+        {"another class, version 15", 15, Derivation::kOtherClass, false, 1},
+        {"a class each", 15, Derivation::kOtherClass, true, kObjects - 1},
+        {"another script", 16, Derivation::kOtherScript, false, 1},
+        {"a script each", 16, Derivation::kOtherScript, true, kObjects - 1},
+        {"renamed class", 17, Derivation::kRenamedClass, false, 1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        const std::vector<uint8_t> bytes = MakeDerivingWriter(test.version, test.derivation, kObjects, test.distinct, tree.get()).Write();
+        if (test.derivation == Derivation::kRenamedClass)
+            AddFormerClassID(5, 6);
+        const size_t before = LiveAllocatedBytes();
+        {
+            SerializedFile file;
+            ASSERT_EQ(Open(file, bytes), SerializedFile::kSuccess);
+            EXPECT_LT(LiveAllocatedBytes() - before, size_t(8) << 20);
+            CleanupClassIDRemapping();
+            ASSERT_EQ(file.GetTypes().size(), 1 + test.derivedTypes);
+            const SerializedType& record = file.GetTypes()[0];
+            ASSERT_EQ(file.GetObjects().size(), size_t(kObjects));
+            for (const SerializedObjectInfo& object : file.GetObjects())
+            {
+                const SerializedType& type = file.GetTypes()[size_t(object.typeIndex)];
+                ASSERT_EQ(type.m_OldType.get(), record.m_OldType.get()) << object.pathID;
+                ASSERT_EQ(type.m_TypeHash[0], 0x11223344u);
+            }
+            const SerializedType& derived = file.GetTypes()[size_t(file.GetObjects()[1].typeIndex)];
+            EXPECT_EQ(derived.m_Comparable, test.derivation == Derivation::kOtherClass ? 0 : 1);
+            if (test.derivation == Derivation::kOtherScript)
+                EXPECT_EQ(derived.m_ScriptTypeIndex, 1);
+            else
+                EXPECT_EQ(derived.m_PersistentTypeID, test.derivation == Derivation::kOtherClass ? 7 : 6);
+        }
+    }
+}
+
+// The object records of a file may derive a bounded number of types; a file whose
+// records ask for more is refused with its error, before it holds them all.
+TEST(SerializedFile, ObjectRecordsDerivingTooManyTypesAreRefused)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    const int limit = int(SerializedFile::kMaxDerivedTypes);
+    struct Case { uint32_t version; Derivation derivation; int objects; bool accepted; };
+    const Case cases[] = {
+        {15, Derivation::kOtherClass, limit + 1, true},
+        {15, Derivation::kOtherClass, limit + 2, false},
+        {16, Derivation::kOtherScript, limit + 1, true},
+        {16, Derivation::kOtherScript, limit + 2, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << test.version << ", " << test.objects << " objects");
+        SerializedFile file;
+        LogCapture log;
+        EXPECT_EQ(Open(file, MakeDerivingWriter(test.version, test.derivation, test.objects, true, tree.get()).Write()) == SerializedFile::kSuccess, test.accepted);
+        EXPECT_EQ(log.Contains("Invalid serialized file. File: \"test.assets\""), !test.accepted);
+    }
 }
