@@ -72,7 +72,9 @@ void Image::Reformat(int width, int height, TextureFormat format, bool exactSize
     const int64_t oldSize = int64_t(m_Height) * m_RowBytes + GetBytesFromTextureFormat(m_Format);
     const int newRowBytes = GetBytesForTextureFormatRow(width, format);
     const int64_t newSize = int64_t(height) * newRowBytes + GetBytesFromTextureFormat(format);
-    const bool keep = m_Data != nullptr && ((oldSize >= newSize && !exactSize) || oldSize == newSize);
+    // An image that becomes invalid keeps no pixels, as every invalid view.
+    const bool valid = width > 0 && height > 0 && IsValidImageFormat(format);
+    const bool keep = valid && m_Data != nullptr && ((oldSize >= newSize && !exactSize) || oldSize == newSize);
     m_Format = format;
     m_Width = width;
     m_Height = height;
@@ -80,7 +82,7 @@ void Image::Reformat(int width, int height, TextureFormat format, bool exactSize
     if (keep)
         return;
     Release();
-    if (width > 0 && height > 0 && IsValidImageFormat(format))
+    if (valid)
         m_Data = AllocateBuffer(newRowBytes, height);
 }
 
