@@ -3,6 +3,8 @@
 
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 
+#include <utility>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace ScriptRuntime
@@ -46,18 +48,20 @@ void Enumerator::Reset()
 
 void Enumerator::Dispose()
 {
-    if (m_Handle)
-    {
-        m_Handle.destroy();
-        m_Handle = nullptr;
-    }
+    // Destroying the frame releases the coroutine's object, which may hold the last
+    // reference to this enumerator: nothing here touches the enumerator afterwards.
+    if (Handle handle = std::exchange(m_Handle, nullptr))
+        handle.destroy();
 }
 
 static void TraverseEnumerator(Object* object, ReferenceVisitor& visitor)
 {
     Enumerator* enumerator = static_cast<Enumerator*>(object);
-    if (enumerator->m_Handle)
-        visitor.Visit(reinterpret_cast<Object**>(&enumerator->m_Handle.promise().current));
+    if (!enumerator->m_Handle)
+        return;
+    Enumerator::promise_type& promise = enumerator->m_Handle.promise();
+    visitor.Visit(reinterpret_cast<Object**>(&promise.current));
+    visitor.VisitReleasedByDestructor(reinterpret_cast<Object**>(&promise.owner));
 }
 }
 

@@ -6,16 +6,22 @@
 //   IEnumerator Blink::Run()
 //   {
 //       co_yield nullptr;                          // next frame
+//       m_Visible = false;                         // the coroutine holds `this`
 //       co_yield New<WaitForSeconds>(0.5f);        // a wait object
 //       co_yield FadeOut();                        // a nested coroutine
 //   }
 //
-// A script exception inside a step leaves through MoveNext, at the engine's
-// invocation boundary. References held by locals of the coroutine frame count as
-// outside references for the collector.
+// A member coroutine holds a reference to its object until the coroutine frame is
+// destroyed, so `this` stays valid across its yields even when everything else lets
+// go of the object; the collector sees that reference, so an object that keeps its
+// own running coroutine in a field is still reclaimed. A script exception inside a
+// step leaves through MoveNext, at the engine's invocation boundary. References
+// held by locals of the coroutine frame count as outside references for the
+// collector.
 
 #include <coroutine>
 #include <exception>
+#include <type_traits>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
@@ -57,7 +63,19 @@ using IEnumerator = Ref<Enumerator>;
 
 struct Enumerator::promise_type
 {
+    promise_type() = default;
+    // A member coroutine of a script object (the object comes first among the
+    // arguments the promise is offered) keeps that object alive. Some compilers
+    // deduce the object's type as a reference, hence remove_cvref.
+    template<typename Self, typename... Arguments>
+        requires std::is_base_of_v<Object, std::remove_cvref_t<Self>>
+    explicit promise_type(Self& self, Arguments&...) : owner(const_cast<Object*>(static_cast<const Object*>(&self)))
+    {
+    }
+
     Ref<Object> current;
+    // Released when the frame is destroyed, after the frame's locals.
+    Ref<Object> owner;
     std::exception_ptr exception;
 
     Ref<Enumerator> get_return_object();

@@ -59,6 +59,7 @@ public:
         if (child != nullptr)
             Release(child);
     }
+    void VisitReleasedByDestructor(Object**) override {}
 };
 
 void ClearWeakHandles(RuntimeState& state, const Object* object)

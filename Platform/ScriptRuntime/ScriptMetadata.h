@@ -147,6 +147,11 @@ class ReferenceVisitor
 {
 public:
     virtual void Visit(Object** slot) = 0;
+    // A slot that the object's destructor releases itself, after work that still
+    // needs what the slot holds (a coroutine's own object, released once the frame
+    // is gone): counted and followed like any other, but left to the destructor
+    // when the object dies instead of being cleared before it.
+    virtual void VisitReleasedByDestructor(Object** slot) { Visit(slot); }
 
 protected:
     ~ReferenceVisitor() = default;

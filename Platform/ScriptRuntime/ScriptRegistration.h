@@ -464,20 +464,23 @@ private:
 #define NUVRO_SCRIPT_CONCAT_INNER(a, b) a##b
 #define NUVRO_SCRIPT_CONCAT(a, b) NUVRO_SCRIPT_CONCAT_INNER(a, b)
 
+// The names a registration declares carry a number of their own (__COUNTER__, taken
+// once per registration), so registration files that meet in one translation unit,
+// as in a unity build, never declare the same name twice.
+#define NUVRO_SCRIPT_REGISTRATION(Type, ParentType, isInterface, imageFileName, nameSpace, className, id)                      \
+    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, id)(::ScriptRuntime::ClassRegistrar<Type> & c);                           \
+    static ::ScriptRuntime::ClassRegistration<Type, ParentType, isInterface> NUVRO_SCRIPT_CONCAT(s_ScriptClass_, id)(        \
+        imageFileName, nameSpace, className, &NUVRO_SCRIPT_CONCAT(ScriptDefine_, id));                                       \
+    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, id)([[maybe_unused]] ::ScriptRuntime::ClassRegistrar<Type> & c)
+
 // Registers a C++ class (deriving from ScriptRuntime::Object) under its script name.
 // The braces that follow are the body, with the registrar as `c`.
-#define NUVRO_SCRIPT_CLASS(Type, ParentType, imageFileName, nameSpace, className)                                           \
-    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)(::ScriptRuntime::ClassRegistrar<Type> & c);                    \
-    static ::ScriptRuntime::ClassRegistration<Type, ParentType> NUVRO_SCRIPT_CONCAT(s_ScriptClass_, __LINE__)(              \
-        imageFileName, nameSpace, className, &NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__));                                \
-    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)([[maybe_unused]] ::ScriptRuntime::ClassRegistrar<Type> & c)
+#define NUVRO_SCRIPT_CLASS(Type, ParentType, imageFileName, nameSpace, className) \
+    NUVRO_SCRIPT_REGISTRATION(Type, ParentType, false, imageFileName, nameSpace, className, __COUNTER__)
 
 // Registers a script interface; the type is a tag that may stay incomplete.
-#define NUVRO_SCRIPT_INTERFACE(Tag, imageFileName, nameSpace, className)                                                    \
-    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)(::ScriptRuntime::ClassRegistrar<Tag> & c);                     \
-    static ::ScriptRuntime::ClassRegistration<Tag, void, true> NUVRO_SCRIPT_CONCAT(s_ScriptClass_, __LINE__)(               \
-        imageFileName, nameSpace, className, &NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__));                                \
-    static void NUVRO_SCRIPT_CONCAT(ScriptDefine_, __LINE__)([[maybe_unused]] ::ScriptRuntime::ClassRegistrar<Tag> & c)
+#define NUVRO_SCRIPT_INTERFACE(Tag, imageFileName, nameSpace, className) \
+    NUVRO_SCRIPT_REGISTRATION(Tag, void, true, imageFileName, nameSpace, className, __COUNTER__)
 
 // Registers a C++ struct as a script value type; a C++ enum becomes a script enum
 // over its underlying integer type.
