@@ -15,6 +15,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 
 namespace
 {
@@ -38,6 +39,7 @@ int ParseFrames(int argc, char** argv)
 
 void StartEngine()
 {
+    InstallShaderGfxDeviceServices();
     InitializeObjectModel();
     RegisterCoreClasses();
     RegisterGameObjectClasses();

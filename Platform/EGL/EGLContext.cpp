@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -62,21 +63,40 @@ bool CreateContext(int api)
     s_ContextApi = api;
     return true;
 }
+
+bool MakeCurrent()
+{
+    if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Context) == EGL_TRUE)
+        return true;
+    ErrorString(FormatString("EGL could not make the main OpenGL ES context current (error 0x%x)", unsigned(eglGetError())).c_str());
+    return false;
+}
 }
 
 bool CreateMainGLContext(int api)
 {
+    // An existing context of another API is not what the caller asked for: the device
+    // would pick tables and entry points for a level the context does not have.
+    if (s_Context != EGL_NO_CONTEXT && s_ContextApi != api)
+    {
+        ErrorString(FormatString("The main OpenGL ES context is already an OpenGL ES %d context; OpenGL ES %d was asked for", s_ContextApi, api).c_str());
+        return false;
+    }
     if (s_Context == EGL_NO_CONTEXT && !CreateContext(api))
         return false;
-    return eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Context) == EGL_TRUE;
+    return MakeCurrent();
 }
 
 bool MakeMainContextCurrent()
 {
     if (s_Context == EGL_NO_CONTEXT)
         return CreateMainGLContext(s_ContextApi != 0 ? s_ContextApi : 3);
-    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Context);
-    return true;
+    return MakeCurrent();
+}
+
+int GetMainGLContextApi()
+{
+    return s_Context != EGL_NO_CONTEXT ? s_ContextApi : 0;
 }
 
 void ClearCurrentContext()

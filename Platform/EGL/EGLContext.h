@@ -6,5 +6,7 @@
 // True when an EGL display with an OpenGL ES context can be had on this machine
 // (probed once); the reason is logged when it cannot.
 bool HasGLDevice();
+// The API of the main context (2 or 3), 0 when there is none.
+int GetMainGLContextApi();
 // Releases the main context and the display.
 void DestroyMainGLContext();

@@ -3,10 +3,12 @@
 // presenting the context; the GLES device only asks for it through these calls.
 
 // API 2 is OpenGL ES 2, 3 OpenGL ES 3. Creates the main context of that API (or keeps the
-// existing one), makes it current and clears the shell's context record; true when a
-// context exists.
+// existing one of the same API), makes it current and clears the shell's context record;
+// true when the context is current. An existing context of the other API is refused with
+// an error (false), as is a context that cannot be made current.
 bool CreateMainGLContext(int api);
-// Makes the main context current on the calling thread, creating it when absent.
+// Makes the main context current on the calling thread, creating it when absent; false,
+// with the error logged, when the platform refuses (for one, while another thread has it).
 bool MakeMainContextCurrent();
 // Leaves the calling thread without a current GL context.
 void ClearCurrentContext();

@@ -147,6 +147,8 @@ ApiLayerGLES::ApiLayerGLES()
 
 ApiLayerGLES::~ApiLayerGLES()
 {
+    if (m_QuadIndexBuffer != 0 && glDeleteBuffers != nullptr)
+        glDeleteBuffers(1, &m_QuadIndexBuffer);
     NuvroDelete(m_DebugMarker, kMemGfxDevice);
     if (s_CurrentLayer == this)
         s_CurrentLayer = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
@@ -161,15 +162,6 @@ GLenum TranslateCompareFunction(int code);
 GLenum TranslateStencilOperation(int code);
 GLenum TranslateTopology(int code);
 
-// GL type, integer and normalised flags of an engine vertex channel format (0-12).
-struct GLESVertexFormat
-{
-    GLenum type;
-    bool integer;
-    bool normalized;
-};
-GLESVertexFormat GetGLESVertexFormat(int format);
-
 struct GLESDebugMarker;
 struct GLESDeviceState;
 
@@ -246,7 +238,9 @@ public:
     void SetVertexAttribute(int location, GLuint buffer, int format, int components, int stride, uint64_t offset);
     void DisableVertexAttribute(int location);
 
-    // Draws; the topology codes are the engine's (0 triangles .. 5 points).
+    // Draws; the topology codes are the engine's (0 triangles .. 5 points). ES has no
+    // quads: they are drawn as two triangles each through converted indices (the indexed
+    // form reads the bound index buffer back), and refused by the indirect draws.
     void DrawArrays(int topology, int first, int count, int instances);
     // Index format 4 means 32-bit indices, anything else 16-bit.
     void DrawElements(int topology, uint64_t indexOffset, int indexCount, int baseVertex, int instances, int indexFormat);
@@ -334,6 +328,10 @@ private:
     // Binds to the kind's own target, never through the upload kind (indirect arguments).
     void BindBufferToOwnTarget(GLuint buffer, int kind);
     GLenum GetDrawMode(int topology) const;
+    bool DrawsQuadsAsTriangles(int topology) const { return topology == kPrimitiveQuads && !m_ProgramHasTessellation; }
+    // Draws converted quad indices from the layer's own index buffer and binds
+    // `restoreIndexBuffer` again afterwards.
+    void DrawQuadTriangles(const void* indices, size_t indexCount, bool wide, int baseVertex, int instances, GLuint restoreIndexBuffer);
 
     NativeContextHandle m_Context = kNoNativeContext;
     uintptr_t m_ResetThread = 0;
@@ -377,6 +375,9 @@ private:
     GLESDeviceState* m_DeviceState = nullptr;
     TranslationTablesGLES m_Tables;
     bool m_TargetResolved[8] = {};
+    GLuint m_QuadIndexBuffer = 0;
+    std::vector<uint16_t> m_QuadIndices16;
+    std::vector<uint32_t> m_QuadIndices32;
 };
 
 // Lets tests set what Init would have settled.

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
@@ -120,7 +121,8 @@ GLenum ApiLayerGLES::GetDrawMode(int topology) const
 
 void ApiLayerGLES::DrawTransformFeedback(int topology, int count)
 {
-    const GLenum mode = GetDrawMode(topology);
+    // A capture of quads captures each vertex once: as points, which any count allows.
+    const GLenum mode = DrawsQuadsAsTriangles(topology) ? GLenum(GL_POINTS) : GetDrawMode(topology);
     glBeginTransformFeedback(mode);
     glDrawArrays(mode, 0, count);
     glEndTransformFeedback();
@@ -128,12 +130,22 @@ void ApiLayerGLES::DrawTransformFeedback(int topology, int count)
 
 void ApiLayerGLES::DrawArraysIndirect(int topology, GLuint buffer, uint64_t offset)
 {
+    if (DrawsQuadsAsTriangles(topology))
+    {
+        WarningString("OpenGL: quads cannot be drawn indirectly; skipped draw call");
+        return;
+    }
     BindBufferToOwnTarget(buffer, kGLESBufferDrawIndirect);
     glDrawArraysIndirect(GetDrawMode(topology), reinterpret_cast<const void*>(uintptr_t(offset)));
 }
 
 void ApiLayerGLES::DrawElementsIndirect(int topology, GLuint buffer, uint64_t offset, int indexFormat)
 {
+    if (DrawsQuadsAsTriangles(topology))
+    {
+        WarningString("OpenGL: quads cannot be drawn indirectly; skipped draw call");
+        return;
+    }
     BindBufferToOwnTarget(buffer, kGLESBufferDrawIndirect);
     const GLenum type = indexFormat == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     glDrawElementsIndirect(GetDrawMode(topology), type, reinterpret_cast<const void*>(uintptr_t(offset)));

@@ -194,3 +194,58 @@ TEST_F(GLESDrawContextTest, FramebufferBitsAndInvalidationOnTheDriver)
     api->DeleteRenderbuffer(depth);
     EXPECT_TRUE(GLES_CHECK(*api, "cleanup"));
 }
+
+TEST_F(GLESDrawContextTest, QuadsCoverTheirWholeAreaInBothDrawForms)
+{
+    constexpr int kSize = 8;
+    const GLuint color = api->CreateRenderbuffer(1, 8, kSize, kSize);
+    GLuint framebuffer = 0;
+    api->glGenFramebuffers(1, &framebuffer);
+    const GLESContextObject fbo{framebuffer, api->GetContextHandle()};
+    api->BindFramebuffer(0, fbo);
+    api->BindFramebuffer(1, fbo);
+    api->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    api->glViewport(0, 0, kSize, kSize);
+
+    const GLuint program = Link({{kGlslStageVertex, kTriangleVertex}, {kGlslStageFragment, kTriangleFragment}});
+    api->glBindAttribLocation(program, 0, "in_POSITION0");
+    api->glLinkProgram(program);
+    api->UseProgram(program);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    api->glUniform4fv(api->glGetUniformLocation(program, "_Color"), 1, green);
+    api->SetCullMode(0);
+    // Two vertices of padding, then one quad over the whole target.
+    const float corners[24] = {9, 9, 0, 1, 9, 9, 0, 1, -1, -1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1, -1, 1, 0, 1};
+    const GLuint vertices = Buffer(kGLESBufferVertex, corners, sizeof(corners));
+    api->SetVertexAttribute(0, vertices, 0, 4, 16, 0);
+    const uint16_t quad[6] = {7, 7, 2, 3, 4, 5};
+    const GLuint indices = Buffer(kGLESBufferIndex, quad, sizeof(quad));
+
+    auto coveredPixels = [&]() {
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        api->glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int covered = 0;
+        for (int i = 0; i < kSize * kSize; ++i)
+            covered += pixels[size_t(i) * 4 + 1] == 255 ? 1 : 0;
+        return covered;
+    };
+    const float black[4] = {0, 0, 0, 0};
+    api->Clear(GL_COLOR_BUFFER_BIT, black, false, 0, 1.0f);
+    api->DrawArrays(kPrimitiveQuads, 2, 4, 1);
+    EXPECT_EQ(coveredPixels(), kSize * kSize);
+
+    api->Clear(GL_COLOR_BUFFER_BIT, black, false, 0, 1.0f);
+    api->BindIndexBuffer(indices);
+    api->DrawElements(kPrimitiveQuads, 4, 4, 0, 1, 0);
+    EXPECT_EQ(coveredPixels(), kSize * kSize);
+    // The caller's index buffer is bound again after the converted draw.
+    EXPECT_EQ(GLuint(api->GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING)), indices);
+    EXPECT_TRUE(GLES_CHECK(*api, "quads"));
+
+    api->DisableVertexAttribute(0);
+    api->BindFramebuffer(0, GLESContextObject{0, api->GetContextHandle()});
+    api->BindFramebuffer(1, GLESContextObject{0, api->GetContextHandle()});
+    api->glDeleteFramebuffers(1, &framebuffer);
+    GLuint renderbuffer = color;
+    api->DeleteRenderbuffer(renderbuffer);
+}

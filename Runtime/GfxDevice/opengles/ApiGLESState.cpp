@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/QuadIndices.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -527,19 +528,9 @@ void ApiLayerGLES::DeleteBuffer(GLuint& name)
 
 GLenum TranslateTopology(int code)
 {
-    static const GLenum kTopologies[6] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_POINTS};
+    // Quads become triangles: the draws convert their indices before using this mode.
+    static const GLenum kTopologies[6] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS};
     return code >= 0 && code < 6 ? kTopologies[code] : GL_TRIANGLES;
-}
-
-GLESVertexFormat GetGLESVertexFormat(int format)
-{
-    static const GLESVertexFormat kFormats[13] = {
-        {GL_FLOAT, false, false}, {GL_HALF_FLOAT, false, false}, {GL_UNSIGNED_BYTE, false, true}, {GL_UNSIGNED_BYTE, false, true},
-        {GL_BYTE, false, true}, {GL_UNSIGNED_SHORT, false, true}, {GL_SHORT, false, true}, {GL_UNSIGNED_BYTE, true, false},
-        {GL_BYTE, true, false}, {GL_UNSIGNED_SHORT, true, false}, {GL_SHORT, true, false}, {GL_UNSIGNED_INT, true, false},
-        {GL_INT, true, false},
-    };
-    return format >= 0 && format < 13 ? kFormats[format] : kFormats[0];
 }
 
 void ApiLayerGLES::SetVertexAttribute(int location, GLuint buffer, int format, int components, int stride, uint64_t offset)
@@ -562,15 +553,19 @@ void ApiLayerGLES::SetVertexAttribute(int location, GLuint buffer, int format, i
     if (m_CacheValid && m_Attributes[location] == wanted)
         return;
     m_Attributes[location] = wanted;
-    const GLESVertexFormat glFormat = GetGLESVertexFormat(format);
+    // The level's own table: ES 2 knows half floats only as GL_HALF_FLOAT_OES.
+    const GLESVertexFormatRow& glFormat = m_Tables.vertexFormats[format >= 0 && format < kGLESVertexFormatCount ? format : 0];
     BindBuffer(buffer, kGLESBufferVertex);
     if (stride != 0)
     {
         const void* pointer = reinterpret_cast<const void*>(uintptr_t(offset));
-        if (glFormat.integer)
+        if ((glFormat.flags & kGLESVertexFormatInteger) != 0)
             glVertexAttribIPointer(GLuint(location), components, glFormat.type, stride, pointer);
         else
-            glVertexAttribPointer(GLuint(location), components, glFormat.type, glFormat.normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+        {
+            const GLboolean normalized = (glFormat.flags & kGLESVertexFormatNormalized) != 0 ? GL_TRUE : GL_FALSE;
+            glVertexAttribPointer(GLuint(location), components, glFormat.type, normalized, stride, pointer);
+        }
         return;
     }
     // Without a stream the attribute reads a constant chosen by format and offset.
@@ -601,6 +596,33 @@ void ApiLayerGLES::DisableVertexAttribute(int location)
 
 void ApiLayerGLES::DrawArrays(int topology, int first, int count, int instances)
 {
+    if (DrawsQuadsAsTriangles(topology))
+    {
+        if (first < 0 || count < 4)
+            return;
+        const bool wide = uint64_t(first) + uint64_t(count) - 1 > 0xFFFFu;
+        if (wide && !GetGraphicsCapsGLES().has32BitIndices)
+        {
+            WarningString("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call");
+            return;
+        }
+        const size_t triangleIndexCount = QuadTriangleIndexCount(size_t(count));
+        const void* indices;
+        if (wide)
+        {
+            m_QuadIndices32.resize(triangleIndexCount);
+            MakeQuadListTriangleIndices(uint32_t(first), size_t(count), m_QuadIndices32.data());
+            indices = m_QuadIndices32.data();
+        }
+        else
+        {
+            m_QuadIndices16.resize(triangleIndexCount);
+            MakeQuadListTriangleIndices(uint32_t(first), size_t(count), m_QuadIndices16.data());
+            indices = m_QuadIndices16.data();
+        }
+        DrawQuadTriangles(indices, triangleIndexCount, wide, 0, instances, GLuint(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING)));
+        return;
+    }
     const GLenum mode = m_ProgramHasTessellation ? GL_PATCHES : TranslateTopology(topology);
     if (instances > 1 && (GetGraphicsCapsGLES().shaderFeatures & kGLESFeatureInstancing) != 0)
         glDrawArraysInstanced(mode, first, count, instances);
@@ -615,6 +637,40 @@ void ApiLayerGLES::DrawElements(int topology, uint64_t indexOffset, int indexCou
     if (wide && !gles.has32BitIndices)
     {
         WarningString("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call");
+        return;
+    }
+    if (DrawsQuadsAsTriangles(topology))
+    {
+        if (indexCount < 4)
+            return;
+        // The quads' indices live in the bound index buffer: read them back and convert.
+        const GLuint source = GLuint(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING));
+        const size_t indexSize = wide ? 4 : 2;
+        const size_t quadIndexCount = size_t(indexCount) / 4 * 4;
+        const void* quads = source != 0 && glMapBufferRange != nullptr
+            ? glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, GLintptr(indexOffset), GLsizeiptr(quadIndexCount * indexSize), GL_MAP_READ_BIT)
+            : nullptr;
+        if (quads == nullptr)
+        {
+            WarningString("OpenGL: quad indices cannot be read back to draw them as triangles; skipped draw call");
+            return;
+        }
+        const size_t triangleIndexCount = QuadTriangleIndexCount(quadIndexCount);
+        const void* indices;
+        if (wide)
+        {
+            m_QuadIndices32.resize(triangleIndexCount);
+            ConvertQuadIndicesToTriangles(static_cast<const uint32_t*>(quads), quadIndexCount, m_QuadIndices32.data());
+            indices = m_QuadIndices32.data();
+        }
+        else
+        {
+            m_QuadIndices16.resize(triangleIndexCount);
+            ConvertQuadIndicesToTriangles(static_cast<const uint16_t*>(quads), quadIndexCount, m_QuadIndices16.data());
+            indices = m_QuadIndices16.data();
+        }
+        glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+        DrawQuadTriangles(indices, triangleIndexCount, wide, baseVertex, instances, source);
         return;
     }
     const GLenum mode = m_ProgramHasTessellation ? GL_PATCHES : TranslateTopology(topology);
@@ -633,4 +689,18 @@ void ApiLayerGLES::DrawElements(int topology, uint64_t indexOffset, int indexCou
         glDrawElementsInstanced(mode, indexCount, type, indices, instances);
     else
         glDrawElements(mode, indexCount, type, indices);
+}
+
+void ApiLayerGLES::DrawQuadTriangles(const void* indices, size_t indexCount, bool wide, int baseVertex, int instances, GLuint restoreIndexBuffer)
+{
+    // Bound straight to the index target and put back afterwards, so the cached bindings
+    // (and a bound vertex array's index buffer) end as they were.
+    if (m_QuadIndexBuffer == 0)
+        glGenBuffers(1, &m_QuadIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * (wide ? 4 : 2)), indices, GL_STREAM_DRAW);
+    DrawElements(kPrimitiveTriangles, 0, int(indexCount), baseVertex, instances, wide ? 4 : 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, restoreIndexBuffer);
+    if (m_DeviceState != nullptr)
+        m_DeviceState->matricesDirty = true;
 }

@@ -32,6 +32,7 @@ protected:
         SetCurrentNativeContextFunc(CurrentContext);
         s_CurrentContext = 0x1000;
         ApiLayerGLESTestAccess::SetLevel(api, kGLContextLevelES30);
+        api.GetTablesForTests().Fill(gles, kGLContextLevelES30);
         FakeGLES::Install(api);
     }
     void TearDown() override
@@ -250,6 +251,77 @@ TEST_F(GLStateCacheTest, VertexAttributesSkipUnchangedPointersAndUseConstantsWit
     api.DisableVertexAttribute(0);
     api.DisableVertexAttribute(0);
     EXPECT_EQ(FakeGLES::CountCalls("glDisableVertexAttribArray 0"), 1);
+}
+
+TEST_F(GLStateCacheTest, VertexAttributesTakeTheirTypeFromTheLevelsTable)
+{
+    GetGraphicsCapsGLES().maxVertexAttributes = 15;
+    // Format 1 is half float: ES 2 knows it only as GL_HALF_FLOAT_OES.
+    struct Case { GLContextLevel level; int format; const char* expected; };
+    const Case cases[] = {
+        {kGLContextLevelES20, 1, "glVertexAttribPointer 0 4 0x8d61 0 8 0"},
+        {kGLContextLevelES30, 1, "glVertexAttribPointer 0 4 0x140b 0 8 0"},
+        {kGLContextLevelES20, 2, "glVertexAttribPointer 0 4 0x1401 1 8 0"},
+        {kGLContextLevelES30, 12, "glVertexAttribIPointer 0 4 0x1404 8 0"},
+        {kGLContextLevelES30, 99, "glVertexAttribPointer 0 4 0x1406 0 8 0"},
+    };
+    for (const Case& c : cases)
+    {
+        api.GetTablesForTests().Fill(GetGraphicsCapsGLES(), c.level);
+        Reset();
+        api.SetVertexAttribute(0, 3, c.format, 4, 8, 0);
+        EXPECT_EQ(FakeGLES::CountCalls(c.expected), 1) << c.expected;
+    }
+}
+
+TEST_F(GLStateCacheTest, QuadsDrawAsTwoTrianglesEachNeverAsPoints)
+{
+    GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    gles.has32BitIndices = true;
+    Reset();
+    FakeGLES::Get().integers[GL_ELEMENT_ARRAY_BUFFER_BINDING] = 7;
+
+    // Unindexed: 9 vertices are two whole quads; the converted indices come from the
+    // layer's own buffer and the index binding is put back.
+    api.DrawArrays(kPrimitiveQuads, 4, 9, 1);
+    const std::vector<std::string> arrays = {"glGenBuffers 1", "glBindBuffer 0x8893 1", "glBufferData 0x8893 24",
+        "glDrawElements 0x4 12 0x1403 0", "glBindBuffer 0x8893 7"};
+    EXPECT_EQ(FakeGLES::Get().calls, arrays);
+
+    // Past 16 bits the converted indices are 32-bit.
+    FakeGLES::Get().calls.clear();
+    api.DrawArrays(kPrimitiveQuads, 65534, 4, 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glBufferData 0x8893 24"), 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDrawElements 0x4 6 0x1405 0"), 1);
+
+    // Indexed: the bound indices are read back, converted and drawn with the base vertex.
+    FakeGLES::Get().calls.clear();
+    gles.hasBaseVertex = true;
+    api.DrawElements(kPrimitiveQuads, 16, 8, 3, 1, 0);
+    const std::vector<std::string> elements = {"glMapBufferRange 0x8893 16 16 0x1", "glUnmapBuffer 0x8893", "glBindBuffer 0x8893 1",
+        "glBufferData 0x8893 24", "glDrawElementsBaseVertex 0x4 12 0x1403 0 3", "glBindBuffer 0x8893 7"};
+    EXPECT_EQ(FakeGLES::Get().calls, elements);
+
+    // What cannot be converted is skipped with a warning, never drawn as points.
+    FakeGLES::Get().calls.clear();
+    LogCapture capture;
+    api.DrawArraysIndirect(kPrimitiveQuads, 5, 0);
+    api.DrawElementsIndirect(kPrimitiveQuads, 5, 0, 0);
+    api.DrawArrays(kPrimitiveQuads, 0, 3, 1);
+    FakeGLES::Get().integers[GL_ELEMENT_ARRAY_BUFFER_BINDING] = 0;
+    api.DrawElements(kPrimitiveQuads, 0, 4, 0, 1, 0);
+    gles.has32BitIndices = false;
+    api.DrawArrays(kPrimitiveQuads, 65534, 4, 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDraw"), 0);
+    EXPECT_EQ(capture.Count("OpenGL: quads cannot be drawn indirectly; skipped draw call"), 2);
+    EXPECT_TRUE(capture.Contains("OpenGL: quad indices cannot be read back to draw them as triangles; skipped draw call"));
+    EXPECT_TRUE(capture.Contains("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call"));
+
+    // With tessellation stages quads are patches, as every other topology.
+    FakeGLES::Get().calls.clear();
+    api.UseProgram(9, true);
+    api.DrawArrays(kPrimitiveQuads, 0, 4, 1);
+    EXPECT_EQ(FakeGLES::CountCalls("glDrawArrays 0xe 0 4"), 1);
 }
 
 TEST_F(GLStateCacheTest, DeviceTextureUnitsBindSamplersAndForgetDeletedTextures)

@@ -30,8 +30,7 @@ const GLESTextureRecord* FindContextTexture(uint32_t id)
 
 std::string TestDataPath(const char* name)
 {
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind('/')) + "/TestData/" + name;
+    return std::string(NUVRO_GLES_TEST_DATA) + "/" + name;
 }
 
 bool ReadPNG(const std::string& path, int& width, int& height, std::vector<uint8_t>& pixels)

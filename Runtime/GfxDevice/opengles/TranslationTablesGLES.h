@@ -36,8 +36,10 @@ inline constexpr uint32_t kGLESFormatFlagStorage = 1;
 struct GLESVertexFormatRow
 {
     GLenum type = 0;
-    uint32_t flags = 0; // 1 integer, 2 normalised
+    uint32_t flags = 0; // kGLESVertexFormatInteger, kGLESVertexFormatNormalized
 };
+inline constexpr uint32_t kGLESVertexFormatInteger = 1;
+inline constexpr uint32_t kGLESVertexFormatNormalized = 2;
 
 class TranslationTablesGLES
 {
