@@ -106,12 +106,9 @@ RectInt GfxDevice::GetEyeViewport(int) const { return GetViewport(); }
 void GfxDevice::SetSamplerBindings(int, int, const GfxSamplerBinding*) {}
 void GfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties) { SetShaderPropertiesCopied(properties); }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreationParams& params)
+GpuProgram* GfxDevice::CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreateInfo& params)
 {
-    GfxDeviceServices& services = GetGfxDeviceServices();
-    if (services.createGpuProgramOfType == nullptr)
-        return nullptr;
-    return services.createGpuProgramOfType(programType, data, size, params);
+    return CreateGpuProgramOfType(programType, data, size, params);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/VertexDeclarationFrontCache.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 // --- Built-in values -------------------------------------------------------------------
@@ -155,22 +156,55 @@ void ImmediateModeState::SetTexCoord(int unit, float x, float y, float z)
 
 void ImmediateModeState::AddVertex(float x, float y, float z)
 {
+    if (!IsBatchOpen())
+        return;
     m_Current.position[0] = x;
     m_Current.position[1] = y;
     m_Current.position[2] = z;
-    // A full batch drops further vertices instead of writing past its chunk.
-    if (!IsBatchOpen() || m_VertexCount >= kMaxVertices)
-        return;
     m_Vertices[m_VertexCount++] = m_Current;
+    if (m_VertexCount == kMaxVertices - 1 && m_Type == kPrimitiveTriangleStrip)
+        m_Second = m_Current;
+    if (m_VertexCount < kMaxVertices)
+        return;
+    // A full chunk is drawn now and the batch goes on in a new one; a strip repeats its
+    // last two vertices there so that it continues without a gap.
+    const ImmediateVertex last = m_Current;
+    End();
+    Begin(m_Type, m_SecondArgument, m_ThirdValue);
+    m_Current = last;
+    if (IsBatchOpen() && m_Type == kPrimitiveTriangleStrip)
+    {
+        m_Vertices[0] = m_Second;
+        m_Vertices[1] = m_Current;
+        m_VertexCount = 2;
+    }
+}
+
+uint32_t GetImmediatePrimitiveCount(GfxPrimitiveType type, uint32_t vertexCount)
+{
+    switch (type)
+    {
+        case kPrimitiveTriangles: return vertexCount / 3;
+        case kPrimitiveTriangleStrip: return vertexCount < 2 ? 0 : vertexCount - 2;
+        case kPrimitiveQuads: return vertexCount / 4;
+        case kPrimitiveLines: return vertexCount / 2;
+        case kPrimitiveLineStrip: return vertexCount == 0 ? 0 : vertexCount - 1;
+        case kPrimitivePoints: return vertexCount;
+        default: return 0;
+    }
 }
 
 void ImmediateModeState::End()
 {
     if (!IsBatchOpen())
         return;
+    const uint32_t primitives = GetImmediatePrimitiveCount(m_Type, m_VertexCount);
+    const bool passBound = m_PassSet || m_Device.IsShaderStageActive(0); // stage 0: vertex
+    if (!passBound)
+        ErrorString("GL.End requires material.SetPass before!");
     DynamicVBO& vbo = m_Device.GetDynamicVBO();
     vbo.ReleaseChunk(m_VertexCount, 0);
-    if (m_VertexCount > 0)
+    if (primitives > 0 && passBound)
         vbo.DrawChunk();
     m_Vertices = nullptr;
     m_Indices = nullptr;

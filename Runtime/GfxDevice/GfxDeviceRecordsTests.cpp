@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -15,10 +17,19 @@ public:
         *outIndices = nullptr;
         return true;
     }
-    void ReleaseChunk(uint32_t vertices, uint32_t) override { released = int(vertices); }
-    void DrawChunk() override { ++draws; }
+    void ReleaseChunk(uint32_t vertices, uint32_t) override
+    {
+        released = int(vertices);
+        releases.push_back(released);
+    }
+    void DrawChunk() override
+    {
+        ++draws;
+        drawnCounts.push_back(released);
+    }
 
     std::vector<uint8_t> storage;
+    std::vector<int> releases, drawnCounts;
     int chunks = 0, draws = 0, released = -1;
     int32_t lastTopology = -1;
 };
@@ -76,6 +87,7 @@ TEST_F(GfxDeviceTest, ImmediateModeWritesVerticesIntoOneBatch)
         EXPECT_EQ(written[1].position[2], 6.0f);
         EXPECT_EQ(written[1].color[1], 0.25f);
         EXPECT_EQ(written[0].texCoords[2][1], 2.0f);
+        device.GetImmediateMode().SetPassSet(true);
         device.ImmediateEnd();
         EXPECT_EQ(s_FakeVBO->released, 2);
         EXPECT_EQ(s_FakeVBO->draws, 1);
@@ -85,18 +97,75 @@ TEST_F(GfxDeviceTest, ImmediateModeWritesVerticesIntoOneBatch)
     SetDynamicVBOFactory(nullptr);
 }
 
-TEST_F(GfxDeviceTest, ImmediateBatchDropsVerticesPastItsChunk)
+TEST_F(GfxDeviceTest, ImmediateBatchesContinueInANewChunkWhenOneIsFull)
 {
     SetDynamicVBOFactory(&CreateFakeVBO);
     {
         RecordingGfxDevice device;
-        device.ImmediateBegin(kPrimitivePoints, 0);
-        for (uint32_t i = 0; i < ImmediateModeState::kMaxVertices + 10; ++i)
+        device.GetImmediateMode().SetPassSet(true);
+        device.ImmediateBegin(kPrimitiveTriangles, 0);
+        for (int i = 0; i < 1000; ++i)
             device.ImmediateVertex(float(i), 0, 0);
-        EXPECT_EQ(device.GetImmediateMode().GetVertexCount(), ImmediateModeState::kMaxVertices);
+        EXPECT_EQ(s_FakeVBO->drawnCounts, (std::vector<int>{768}));
         device.ImmediateEnd();
+        EXPECT_EQ(s_FakeVBO->drawnCounts, (std::vector<int>{768, 232}));
+
+        // A strip repeats the 767th and 768th vertices at the start of its second chunk.
+        s_FakeVBO->drawnCounts.clear();
+        device.ImmediateBegin(kPrimitiveTriangleStrip, 0);
+        for (int i = 0; i < 800; ++i)
+            device.ImmediateVertex(float(i), 0, 0);
+        const ImmediateVertex* written = reinterpret_cast<const ImmediateVertex*>(s_FakeVBO->storage.data());
+        EXPECT_EQ(written[0].position[0], 766.0f);
+        EXPECT_EQ(written[1].position[0], 767.0f);
+        EXPECT_EQ(written[2].position[0], 768.0f);
+        device.ImmediateEnd();
+        EXPECT_EQ(s_FakeVBO->drawnCounts, (std::vector<int>{768, 34}));
+
+        // Two vertices of a triangle list are no primitive: released, not drawn.
+        s_FakeVBO->drawnCounts.clear();
+        s_FakeVBO->releases.clear();
+        device.ImmediateBegin(kPrimitiveTriangles, 0);
+        device.ImmediateVertex(0, 0, 0);
+        device.ImmediateVertex(1, 0, 0);
+        device.ImmediateEnd();
+        EXPECT_EQ(s_FakeVBO->releases, (std::vector<int>{2}));
+        EXPECT_TRUE(s_FakeVBO->drawnCounts.empty());
+        EXPECT_FALSE(device.GetImmediateMode().IsBatchOpen());
+        // Vertices outside a batch are ignored.
+        device.ImmediateVertex(5, 5, 5);
+        EXPECT_EQ(device.GetImmediateMode().GetCurrentVertex().position[0], 1.0f);
     }
     SetDynamicVBOFactory(nullptr);
+}
+
+TEST_F(GfxDeviceTest, ImmediateEndWithoutAPassLogsOnceAndDrawsNothing)
+{
+    SetDynamicVBOFactory(&CreateFakeVBO);
+    {
+        RecordingGfxDevice device;
+        device.ImmediateBegin(kPrimitiveTriangles, 0);
+        for (int i = 0; i < 3; ++i)
+            device.ImmediateVertex(float(i), 0, 0);
+        LogCapture capture;
+        device.ImmediateEnd();
+        EXPECT_EQ(capture.Count("GL.End requires material.SetPass before!"), 1);
+        EXPECT_EQ(s_FakeVBO->releases, (std::vector<int>{3}));
+        EXPECT_EQ(s_FakeVBO->draws, 0);
+    }
+    SetDynamicVBOFactory(nullptr);
+}
+
+TEST(ImmediatePrimitiveCount, FollowsTheTopology)
+{
+    struct Case { GfxPrimitiveType type; uint32_t vertices, primitives; };
+    const Case cases[] = {
+        {kPrimitiveTriangles, 7, 2}, {kPrimitiveTriangleStrip, 1, 0}, {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveQuads, 9, 2},
+        {kPrimitiveLines, 5, 2}, {kPrimitiveLineStrip, 0, 0}, {kPrimitiveLineStrip, 4, 3}, {kPrimitivePoints, 6, 6},
+        {GfxPrimitiveType(9), 6, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetImmediatePrimitiveCount(c.type, c.vertices), c.primitives) << int(c.type) << " " << c.vertices;
 }
 
 TEST_F(GfxDeviceTest, FrameStatisticsKeepTheDisplayFigures)

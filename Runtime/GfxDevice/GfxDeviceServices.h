@@ -12,8 +12,6 @@
 
 class GfxDevice;
 struct RenderSurfaceBase;
-struct GpuProgramCreationParams;
-class GpuProgram;
 
 // A callback run once by the end-of-frame trigger; it frees itself when it must.
 class EndOfFrameCallback
@@ -83,7 +81,6 @@ struct GfxDeviceServices
     int (*getPropertyNameID)(const char* name);
     // Sets a global texture property to the render texture that owns the surface.
     void (*setGlobalTextureFromSurface)(int nameId, RenderSurfaceBase* surface);
-    GpuProgram* (*createGpuProgramOfType)(int programType, const uint8_t* data, size_t size, GpuProgramCreationParams& params);
 
     // Player loop and frame end.
     void (*installPlayerLoopCallback)(const char* systemName, void (*callback)());

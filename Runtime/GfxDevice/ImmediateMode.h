@@ -34,10 +34,16 @@ public:
     void SetColor(float r, float g, float b, float a);
     void SetTexCoordAll(float x, float y, float z);
     void SetTexCoord(int unit, float x, float y, float z);
-    // Appends the current vertex with the given position to the open batch.
+    // Appends the current vertex with the given position to the open batch. The 768th
+    // vertex draws the full chunk and opens the next one (a strip carries its last two
+    // vertices over).
     void AddVertex(float x, float y, float z);
-    // Releases and draws the open batch.
+    // Releases the open batch and draws it when it holds a primitive and a pass is bound
+    // (set with SetPassSet, or a vertex stage active on the device); without a pass it
+    // logs an error and draws nothing.
     void End();
+    // Whether a material pass was set for the immediate-mode draws.
+    void SetPassSet(bool set) { m_PassSet = set; }
 
     bool IsBatchOpen() const { return m_Vertices != nullptr; }
     GfxPrimitiveType GetPrimitiveType() const { return m_Type; }
@@ -54,9 +60,14 @@ private:
     ImmediateVertex* m_Vertices = nullptr;
     void* m_Indices = nullptr;
     uint32_t m_VertexCount = 0;
+    bool m_PassSet = false;
     ImmediateVertex m_Current;
     ImmediateVertex m_Second;
 };
+
+// Primitives drawn from `vertexCount` vertices of an immediate-mode batch (quads count
+// one per four vertices).
+uint32_t GetImmediatePrimitiveCount(GfxPrimitiveType type, uint32_t vertexCount);
 
 // Render surfaces that follow the dynamic resolution scale.
 class RenderSurfaceScaleRegistry

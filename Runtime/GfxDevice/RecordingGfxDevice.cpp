@@ -174,7 +174,7 @@ void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& pr
     Record("SetShaderPropertiesShared"); GfxDevice::SetShaderPropertiesShared(properties);
 }
 
-GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreationParams& params)
+GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreateInfo& params)
 {
     Record("CreateGpuProgram"); return GfxDevice::CreateGpuProgram(programType, data, size, params);
 }

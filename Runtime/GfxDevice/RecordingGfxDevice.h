@@ -50,7 +50,7 @@ public:
     RectInt GetEyeViewport(int eye) const override;
     void SetSamplerBindings(int shaderStage, int count, const GfxSamplerBinding* bindings) override;
     void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
-    GpuProgram* CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreationParams& params) override;
+    GpuProgram* CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreateInfo& params) override;
     void SetShadersMainThread(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override;

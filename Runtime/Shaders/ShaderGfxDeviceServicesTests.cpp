@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderGfxDeviceServices.h"
@@ -22,8 +22,8 @@ protected:
 
 TEST_F(ShaderGfxDeviceServicesTest, ProgramParametersAndFramebufferInputsGetRealPropertyIds)
 {
-    GpuProgramParameters parameters;
-    GpuProgramParameters::PropertyIdList dependencies;
+    GpuProgramParamSet parameters;
+    GpuProgramParamSet::PropertyIdList dependencies;
     parameters.AddVectorParam("_Glow", 0, 0, 0, 4, -1, -1, &dependencies);
     parameters.AddTextureParam("_MainTex", 0, -1, false, 2, &dependencies);
     const int glow = GetPropertyNameID("_Glow");

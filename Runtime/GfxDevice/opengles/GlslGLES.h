@@ -10,7 +10,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ApiLayerGLES;
-class GpuProgramParameters;
+class GpuProgramParamSet;
 
 enum GlslStage : int
 {
@@ -82,5 +82,5 @@ struct GlslVariantRemap
 // become constant buffers, loose uniforms values, samplers textures (given consecutive
 // units on the bound program), images, atomic counters and storage blocks buffers.
 // Problems are logged with the instance id and skip the uniform concerned.
-void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParameters& parameters, dynamic_array<int>* propertyIds,
+void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParamSet& parameters, dynamic_array<int>* propertyIds,
     GlslVariantRemap* remap, int logInstanceId);

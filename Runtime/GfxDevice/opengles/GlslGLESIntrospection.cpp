@@ -1,4 +1,4 @@
-// Introspection of linked GLSL programs into GpuProgramParameters, including the naming
+// Introspection of linked GLSL programs into GpuProgramParamSet, including the naming
 // conventions of cross-compiled GLSL: vectorised matrices, comparison samplers, "[0]"
 // array suffixes and arrays of structs inside uniform blocks ("items[2].color").
 
@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Runtime/GfxDevice/GlslSourceSections.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -19,10 +20,6 @@
 
 namespace
 {
-constexpr int kNameBufferSize = 1024;
-// Storage bindings beyond this are not believed; a driver answer cannot grow the list without bound.
-constexpr int kMaxStorageBinding = 1024;
-
 struct StructName
 {
     core::string base;
@@ -31,31 +28,9 @@ struct StructName
     core::string error;
 };
 
-// "base[3].member" or "baseArray.member"; false for a plain name.
-bool ParseStructName(const core::string& name, StructName& out)
-{
-    const std::string_view text(name.c_str(), name.size());
-    const size_t close = text.find("].");
-    if (close != std::string_view::npos)
-    {
-        const size_t open = text.rfind('[', close);
-        if (open == std::string_view::npos)
-            return false;
-        out.base = core::string(text.substr(0, open));
-        out.element = std::atoi(core::string(text.substr(open + 1, close - open - 1)).c_str());
-        out.member = core::string(text.substr(close + 2));
-        if (out.base.find('[') != core::string::npos || out.member.find("].") != core::string::npos)
-            out.error = FormatString("struct parameter '%s' has nested arrays", name.c_str());
-        return true;
-    }
-    const size_t array = text.find("Array.");
-    if (array == std::string_view::npos)
-        return false;
-    out.base = core::string(text.substr(0, array));
-    out.member = core::string(text.substr(array + 6));
-    out.element = 0;
-    return true;
-}
+constexpr int kNameBufferSize = 1024;
+// Storage bindings beyond this are not believed; a driver answer cannot grow the list without bound.
+constexpr int kMaxStorageBinding = 1024;
 
 struct ValueShape
 {
@@ -137,7 +112,7 @@ struct StorageEntry
 };
 }
 
-void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParameters& parameters, dynamic_array<int>* propertyIds,
+void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParamSet& parameters, dynamic_array<int>* propertyIds,
     GlslVariantRemap* remap, int logInstanceId)
 {
     const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
@@ -163,7 +138,7 @@ void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParamete
             GLint size = 0;
             api.glGetActiveUniformBlockiv(program, GLuint(block), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
             const bool instancing = std::string_view(name).starts_with("NuvroInstancing");
-            parameters.AddConstantBuffer(name, size, block, instancing, propertyIds);
+            parameters.AddConstantBuffer(name, size, block, instancing ? kGpuConstantBufferInstancing : kGpuConstantBufferPlain, propertyIds);
         }
     }
 
@@ -215,7 +190,7 @@ void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParamete
         core::string uniformName = name;
         int structIndex = -1;
         StructName parsed;
-        if (ParseStructName(uniformName, parsed))
+        if (ParseStructParameterName(name, parsed.base, parsed.member, parsed.element, parsed.error) != 0)
         {
             if (!structsAllowed)
             {
@@ -370,7 +345,7 @@ void IntrospectGlslProgram(ApiLayerGLES& api, GLuint program, GpuProgramParamete
     }
 
     // 5. Sizes; 6. which active uniform feeds each value and built-in.
-    parameters.Finalize();
+    parameters.MakeReady();
     if (remap != nullptr)
     {
         auto activeOf = [&locationToActive](int location) {

@@ -10,7 +10,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/opengles/GLESContextFixture.h"
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 
@@ -89,7 +89,7 @@ protected:
     }
 
     GLuint program = 0;
-    GpuProgramParameters parameters;
+    GpuProgramParamSet parameters;
 };
 
 const char* const kVertex = R"(#version 320 es
@@ -224,7 +224,7 @@ TEST_F(GlslIntrospectionTest, UniformsBlocksStructsAndSamplersOfALinkedProgram)
     EXPECT_TRUE(std::is_sorted(dependencies.begin(), dependencies.end()));
     EXPECT_EQ(std::find(dependencies.begin(), dependencies.end(), PropertyId("nuvro_ObjectToWorld")), dependencies.end());
     EXPECT_NE(std::find(dependencies.begin(), dependencies.end(), PropertyId("_MainTex")), dependencies.end());
-    EXPECT_TRUE(parameters.IsFinalized());
+    EXPECT_TRUE(parameters.IsReady());
 }
 
 TEST_F(GlslIntrospectionTest, StorageBlocksKeepTheirBindingsAndTakeTheirCounters)
@@ -256,22 +256,23 @@ TEST_F(GlslIntrospectionTest, StorageBlocksKeepTheirBindingsAndTakeTheirCounters
     EXPECT_EQ(parameters.GetImageParams()[0].flags, 0u);
 }
 
-TEST(GpuProgramParameters, AddersFileParametersWhereTheyBelong)
+TEST(GpuProgramParamSet, AddersFileParametersWhereTheyBelong)
 {
-    GpuProgramParameters parameters;
-    GpuProgramParameters::PropertyIdList dependencies;
+    GpuProgramParamSet parameters;
+    GpuProgramParamSet::PropertyIdList dependencies;
     GetGfxDeviceServices().getPropertyNameID = PropertyId;
     s_PropertyIds.clear();
-    const int buffer = parameters.AddConstantBuffer("Globals", 64, 1, false, &dependencies);
+    const int buffer = parameters.AddConstantBuffer("Globals", 64, 1, kGpuConstantBufferPlain, &dependencies);
     parameters.AddVectorParam("_A", 0, 0, 0, 4, buffer, -1, &dependencies);
     parameters.AddVectorParam("_A", 16, 0, 0, 4, -1, -1, &dependencies);
     parameters.AddVectorParam("_Lost", 0, 0, 0, 4, 5, -1, &dependencies);  // no such buffer
     EXPECT_EQ(parameters.AddStruct(3, "s", 0, 16, 1), -1);
     parameters.AddMatrixParam("_M", 32, 2, 0, 4, 4, -1, -1, 1, &dependencies);
-    parameters.Finalize();
+    parameters.MakeReady();
     EXPECT_EQ(parameters.GetConstantBuffers()[0].values.size(), 1u);
     EXPECT_EQ(parameters.GetValueParams().size(), 2u);
-    EXPECT_EQ(parameters.GetValuesSize(), 16 + 2 * 64);
+    // Global block 4 + (4 + 16) + (4 + 2 x 64), the buffer's 4 + (4 + 16), empty lists 3 x 4.
+    EXPECT_EQ(parameters.GetPackedValuesSize(), 156 + 24 + 12);
     EXPECT_EQ(dependencies.size(), 3u) << "Globals, _A and _M, each once; the refused _Lost not at all";
     ResetGfxDeviceServices();
 }
@@ -297,7 +298,7 @@ TEST(GlslIntrospectionScripted, StructMemberOfAnUnlistedBlockIsRefused)
     api.glGetActiveUniformsiv = [](GLuint, GLsizei, const GLuint*, GLenum, GLint* value) { *value = 0; };
     api.glGetUniformIndices = [](GLuint, GLsizei, const GLchar* const*, GLuint* indices) { indices[0] = 1; };
 
-    GpuProgramParameters parameters;
+    GpuProgramParamSet parameters;
     LogCapture log;
     IntrospectGlslProgram(api, 1, parameters, nullptr, nullptr, 0);
     EXPECT_TRUE(parameters.GetConstantBuffers().empty());

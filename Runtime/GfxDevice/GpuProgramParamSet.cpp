@@ -1,0 +1,428 @@
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+
+GpuProgramParamSet::GpuProgramParamSet() = default;
+
+namespace
+{
+void AddDependency(GpuProgramParamSet::PropertyIdList* dependencies, int id)
+{
+    if (dependencies == nullptr || id < 0)
+        return;
+    auto position = std::lower_bound(dependencies->begin(), dependencies->end(), id);
+    if (position != dependencies->end() && *position == id)
+        return;
+    dependencies->insert(position, id);
+}
+}
+
+int GpuProgramParamSet::Intern(const char* name, PropertyIdList* dependencies, bool* builtin) const
+{
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    const int id = services.getPropertyNameID != nullptr ? services.getPropertyNameID(name) : -1;
+    int index = 0;
+    const bool isBuiltin = FindBuiltinMatrixParam(name, &index) || FindBuiltinVectorParam(name, &index) ||
+        FindBuiltinCameraMatrixParam(name, &index) || FindBuiltinTextureName(name, &index);
+    if (builtin != nullptr)
+        *builtin = isBuiltin;
+    if (!isBuiltin)
+        AddDependency(dependencies, id);
+    return id;
+}
+
+dynamic_array<GpuValueParameter>* GpuProgramParamSet::ValueListFor(int constantBuffer, int structIndex)
+{
+    if (constantBuffer < 0)
+        return &m_Values;
+    if (size_t(constantBuffer) >= m_ConstantBuffers.size())
+        return nullptr;
+    GpuConstantBufferParameter& buffer = m_ConstantBuffers[size_t(constantBuffer)];
+    if (structIndex < 0)
+        return &buffer.values;
+    if (size_t(structIndex) >= buffer.structs.size())
+        return nullptr;
+    return &buffer.structs[size_t(structIndex)].members;
+}
+
+void GpuProgramParamSet::AddVectorParam(const char* name, int index, int arraySize, int type, int columns, int constantBuffer, int structIndex, PropertyIdList* dependencies)
+{
+    AddMatrixParam(name, index, arraySize, type, 1, columns, constantBuffer, structIndex, 0, dependencies);
+}
+
+void GpuProgramParamSet::AddMatrixParam(const char* name, int index, int arraySize, int type, int rows, int columns, int constantBuffer, int structIndex, int flags, PropertyIdList* dependencies)
+{
+    dynamic_array<GpuValueParameter>* list = ValueListFor(constantBuffer, structIndex);
+    if (list == nullptr)
+        return;
+    GpuValueParameter parameter;
+    parameter.name = name;
+    parameter.nameId = Intern(name, dependencies);
+    parameter.index = index;
+    parameter.arraySize = structIndex < 0 ? arraySize : 0; // struct members keep no array size
+    parameter.type = uint8_t(type);
+    parameter.rows = uint8_t(rows);
+    parameter.columns = uint8_t(columns);
+    parameter.flags = uint8_t(flags);
+    int builtin = -1;
+    if (structIndex < 0 && (flags & 1) != 0 && FindBuiltinMatrixParam(name, &builtin) && builtin >= 0 && builtin < kGpuBuiltinParameterCount)
+    {
+        GpuBuiltinParameter& slot = m_Builtins[builtin];
+        slot.index = index;
+        slot.rows = uint16_t(rows);
+        slot.columns = uint16_t(columns);
+        slot.constantBufferKey = constantBuffer >= 0 ? m_ConstantBuffers[size_t(constantBuffer)].Key() : 0;
+        slot.vectorised = (flags & 2) != 0;
+        // The object matrices are fed through their slots only; the camera ones are
+        // packed as values as well.
+        if (builtin <= 1)
+            return;
+    }
+    list->push_back(parameter);
+}
+
+void GpuProgramParamSet::AddTextureParam(const char* name, int index, int samplerIndex, bool multisampled, int dimension, PropertyIdList* dependencies)
+{
+    GpuTextureParameter& parameter = m_Textures.emplace_back();
+    parameter.name = name;
+    parameter.nameId = Intern(name, dependencies);
+    parameter.index = index;
+    parameter.samplerIndex = samplerIndex;
+    parameter.multisampled = multisampled;
+    parameter.dimension = dimension;
+}
+
+void GpuProgramParamSet::AddBufferParam(const char* name, int index, int counterIndex, int counterOffset, PropertyIdList* dependencies)
+{
+    GpuBufferParameter& parameter = m_Buffers.emplace_back();
+    if (name != nullptr)
+    {
+        parameter.name = name;
+        parameter.nameId = Intern(name, dependencies);
+    }
+    parameter.index = index;
+    parameter.counterIndex = counterIndex;
+    parameter.counterOffset = counterOffset;
+}
+
+void GpuProgramParamSet::AddUAVParam(const char* name, int index, PropertyIdList* dependencies, int extra1, int extra2)
+{
+    GpuUAVParameter& parameter = m_UAVs.emplace_back();
+    parameter.name = name;
+    parameter.nameId = Intern(name, dependencies);
+    parameter.index = index;
+    parameter.extra1 = extra1;
+    parameter.extra2 = extra2;
+}
+
+void GpuProgramParamSet::AddImageParam(const char* name, int index, uint32_t flags, PropertyIdList* dependencies)
+{
+    GpuImageParameter& parameter = m_Images.emplace_back();
+    parameter.name = name;
+    parameter.nameId = Intern(name, dependencies);
+    parameter.index = index;
+    parameter.flags = flags;
+}
+
+int GpuProgramParamSet::AddConstantBuffer(const char* name, int size, int bindIndex, int kind, PropertyIdList* dependencies)
+{
+    GpuConstantBufferParameter& buffer = m_ConstantBuffers.emplace_back();
+    buffer.name = name;
+    buffer.nameId = Intern(name, dependencies);
+    buffer.size = size;
+    buffer.bindIndex = bindIndex;
+    buffer.kind = kind;
+    return int(m_ConstantBuffers.size()) - 1;
+}
+
+int GpuProgramParamSet::AddStruct(int constantBuffer, const char* name, int offset, int stride, int count)
+{
+    if (constantBuffer < 0 || size_t(constantBuffer) >= m_ConstantBuffers.size())
+        return -1;
+    dynamic_array<GpuStructParameter>& structs = m_ConstantBuffers[size_t(constantBuffer)].structs;
+    GpuStructParameter& parameter = structs.emplace_back();
+    parameter.name = name;
+    parameter.nameId = Intern(name, nullptr);
+    parameter.index = offset;
+    parameter.structSize = stride;
+    parameter.arraySize = count;
+    return int(structs.size()) - 1;
+}
+
+int GpuProgramParamSet::FindStruct(int constantBuffer, const char* name) const
+{
+    if (constantBuffer < 0 || size_t(constantBuffer) >= m_ConstantBuffers.size())
+        return -1;
+    const dynamic_array<GpuStructParameter>& structs = m_ConstantBuffers[size_t(constantBuffer)].structs;
+    for (size_t i = 0; i < structs.size(); ++i)
+        if (structs[i].name == name)
+            return int(i);
+    return -1;
+}
+
+namespace
+{
+constexpr uint32_t kBlockEnd = 0xFFFF;
+constexpr uint32_t kUAVListEnd = 0xFFFFFFFFu;
+constexpr int kElementSizes[3] = {4, 16, 64};
+
+int ShapeOf(const GpuValueParameter& value)
+{
+    if ((value.flags & 1) != 0)
+        return 2;
+    return value.columns == 1 && value.rows == 1 ? 0 : 1;
+}
+
+bool IsBuiltinName(int nameId)
+{
+    return nameId != -1 && (uint32_t(nameId) & 0xC0000000u) != 0;
+}
+
+void AppendWord(dynamic_array<uint8_t>& out, uint32_t word)
+{
+    const size_t at = out.size();
+    out.resize_uninitialized(at + 4, false);
+    std::memcpy(out.data() + at, &word, 4);
+}
+
+void AppendBytes(dynamic_array<uint8_t>& out, const void* bytes, size_t size)
+{
+    const size_t at = out.size();
+    out.resize_uninitialized(at + size, false);
+    std::memcpy(out.data() + at, bytes, size);
+}
+
+void AppendZeros(dynamic_array<uint8_t>& out, size_t size)
+{
+    const size_t at = out.size();
+    out.resize_uninitialized(at + size, false);
+    std::memset(out.data() + at, 0, size);
+}
+
+// Sorted by rows, then columns, then matrix flag (non-matrix first); stable, so values of
+// one shape keep their order for writers and readers alike.
+void SortAndCount(dynamic_array<GpuValueParameter>& values, int& scalars, int& vectors, int& matrices)
+{
+    std::stable_sort(values.begin(), values.end(), [](const GpuValueParameter& a, const GpuValueParameter& b) {
+        if (a.rows != b.rows)
+            return a.rows < b.rows;
+        if (a.columns != b.columns)
+            return a.columns < b.columns;
+        return (a.flags & 1) < (b.flags & 1);
+    });
+    size_t i = 0;
+    while (i < values.size() && values[i].columns == 1 && (values[i].flags & 1) == 0)
+        ++i;
+    scalars = int(i);
+    while (i < values.size() && (values[i].flags & 1) == 0)
+        ++i;
+    vectors = int(i) - scalars;
+    matrices = int(values.size()) - int(i);
+}
+
+int BlockSize(const dynamic_array<GpuValueParameter>& values)
+{
+    int size = 4;
+    for (const GpuValueParameter& value : values)
+        size += 4 + kElementSizes[ShapeOf(value)] * std::max(value.arraySize, 1);
+    return size;
+}
+
+const void* BuiltinValues(const BuiltinShaderParams* builtins, int nameId, int shape, int& count)
+{
+    count = 0;
+    if (builtins == nullptr)
+        return nullptr;
+    const uint32_t bits = uint32_t(nameId) & 0xC0000000u;
+    const int index = int(uint32_t(nameId) & 0x3FFFFFFFu);
+    if (bits == 0x40000000u && shape != 2 && index < kBuiltinVectorCount)
+    {
+        count = 1;
+        return builtins->vectors[index];
+    }
+    if (bits == 0x80000000u && shape == 2 && index < kBuiltinCameraMatrixCount)
+    {
+        count = 1;
+        return &builtins->matrices[index];
+    }
+    return nullptr;
+}
+
+void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues* first, const GpuPropertyValues* second,
+    const BuiltinShaderParams* builtins, dynamic_array<uint8_t>& out)
+{
+    for (size_t position = 0; position < values.size(); ++position)
+    {
+        const GpuValueParameter& value = values[position];
+        const int shape = ShapeOf(value);
+        const int elementSize = kElementSizes[shape];
+        const int count = std::max(value.arraySize, 1);
+        AppendWord(out, (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu));
+        const void* elements = nullptr;
+        int available = 0;
+        if (IsBuiltinName(value.nameId))
+            elements = BuiltinValues(builtins, value.nameId, shape, available);
+        else if (!(first != nullptr && first->FindValues(value.nameId, shape, elements, available)) &&
+                 !(second != nullptr && second->FindValues(value.nameId, shape, elements, available)))
+            available = 0;
+        const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
+        AppendBytes(out, elements, size_t(copied) * size_t(elementSize));
+        AppendZeros(out, size_t(count - copied) * size_t(elementSize));
+    }
+    AppendWord(out, kBlockEnd);
+}
+
+void WriteSheetBlock(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out)
+{
+    for (size_t position = 0; position < values.size(); ++position)
+    {
+        const GpuValueParameter& value = values[position];
+        const int shape = ShapeOf(value);
+        const void* elements = nullptr;
+        int available = 0;
+        if (!sheet.FindValues(value.nameId, shape, elements, available) || elements == nullptr || available <= 0)
+            continue;
+        const int count = std::min(available, std::max(value.arraySize, 1));
+        AppendWord(out, (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu));
+        AppendBytes(out, elements, size_t(count) * size_t(kElementSizes[shape]));
+    }
+    AppendWord(out, kBlockEnd);
+}
+
+GfxTextureBinding MakeTextureBinding(const GpuTextureParameter& parameter, TextureID texture)
+{
+    GfxTextureBinding binding;
+    binding.texture = texture;
+    binding.bindPoint = parameter.index;
+    binding.samplerBindPoint = parameter.samplerIndex;
+    binding.dimension = parameter.dimension;
+    return binding;
+}
+static_assert(sizeof(GfxTextureBinding) == 16, "a packed texture binding is 16 bytes");
+static_assert(sizeof(GfxSamplerBinding) == 8, "a packed sampler entry is 8 bytes");
+}
+
+void GpuProgramParamSet::MakeReady()
+{
+    SortAndCount(m_Values, m_ScalarCount, m_VectorCount, m_MatrixCount);
+    int size = BlockSize(m_Values);
+    for (GpuConstantBufferParameter& buffer : m_ConstantBuffers)
+    {
+        SortAndCount(buffer.values, buffer.scalarCount, buffer.vectorCount, buffer.matrixCount);
+        size += buffer.kind != kGpuConstantBufferPlain ? 4 : BlockSize(buffer.values);
+    }
+    size += 4 + 16 * int(m_Textures.size());
+    size += 4 + 20 * int(m_UAVs.size());
+    size += 4 + 8 * int(m_Samplers.size());
+    m_PackedValuesSize = size;
+    m_Ready = true;
+}
+
+void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
+    dynamic_array<uint8_t>& out) const
+{
+    out.reserve(out.size() + size_t(m_PackedValuesSize));
+    WriteBlockFrom(m_Values, first, second, builtins, out);
+    for (const GpuConstantBufferParameter& buffer : m_ConstantBuffers)
+    {
+        if (buffer.kind != kGpuConstantBufferPlain)
+            AppendWord(out, kBlockEnd); // instancing and stereo buffers are filled elsewhere
+        else
+            WriteBlockFrom(buffer.values, first, second, builtins, out);
+    }
+    AppendWord(out, uint32_t(m_Textures.size()));
+    for (const GpuTextureParameter& parameter : m_Textures)
+    {
+        TextureID texture;
+        int dimension = 0;
+        if (!(first != nullptr && first->FindTexture(parameter.nameId, texture, dimension)) &&
+            !(second != nullptr && second->FindTexture(parameter.nameId, texture, dimension)))
+            texture = TextureID();
+        const GfxTextureBinding binding = MakeTextureBinding(parameter, texture);
+        AppendBytes(out, &binding, sizeof(binding));
+    }
+    for (size_t j = 0; j < m_UAVs.size(); ++j)
+    {
+        uint32_t handle = 0;
+        if (!(first != nullptr && first->FindBuffer(m_UAVs[j].nameId, handle)) && !(second != nullptr && second->FindBuffer(m_UAVs[j].nameId, handle)))
+            handle = 0;
+        AppendWord(out, uint32_t(j));
+        AppendWord(out, handle);
+    }
+    AppendWord(out, kUAVListEnd);
+    AppendWord(out, uint32_t(m_Samplers.size()));
+    AppendBytes(out, m_Samplers.data(), m_Samplers.size() * sizeof(GfxSamplerBinding));
+}
+
+void GpuProgramParamSet::WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out) const
+{
+    WriteSheetBlock(m_Values, sheet, out);
+    for (const GpuConstantBufferParameter& buffer : m_ConstantBuffers)
+    {
+        if (buffer.kind == kGpuConstantBufferStereo)
+            AppendWord(out, kBlockEnd);
+        else
+            WriteSheetBlock(buffer.values, sheet, out);
+    }
+    const size_t countAt = out.size();
+    AppendWord(out, 0);
+    uint32_t written = 0;
+    for (const GpuTextureParameter& parameter : m_Textures)
+    {
+        TextureID texture;
+        int dimension = 0;
+        if (!sheet.FindTexture(parameter.nameId, texture, dimension) || !texture.IsValid())
+            continue;
+        // A parameter of dimension 1 takes a texture of any dimension.
+        if (parameter.dimension != 1 && parameter.dimension != dimension)
+            continue;
+        const GfxTextureBinding binding = MakeTextureBinding(parameter, texture);
+        AppendBytes(out, &binding, sizeof(binding));
+        ++written;
+    }
+    std::memcpy(out.data() + countAt, &written, 4);
+    for (size_t j = 0; j < m_UAVs.size(); ++j)
+    {
+        uint32_t handle = 0;
+        if (!sheet.FindBuffer(m_UAVs[j].nameId, handle))
+            continue;
+        AppendWord(out, uint32_t(j));
+        AppendWord(out, handle);
+    }
+    AppendWord(out, kUAVListEnd);
+    AppendWord(out, 0); // no samplers
+}
+
+const uint8_t* ApplyPackedTextures(const uint8_t* position, GfxDevice& device, int shaderStage)
+{
+    uint32_t count = 0;
+    std::memcpy(&count, position, 4);
+    position += 4;
+    if (count != 0)
+    {
+        dynamic_array<GfxTextureBinding> bindings(count);
+        std::memcpy(bindings.data(), position, size_t(count) * sizeof(GfxTextureBinding));
+        device.SetTextures(shaderStage, int(count), bindings.data());
+    }
+    return position + size_t(count) * sizeof(GfxTextureBinding);
+}
+
+const uint8_t* ApplyPackedSamplers(const uint8_t* position, GfxDevice& device, int shaderStage)
+{
+    uint32_t count = 0;
+    std::memcpy(&count, position, 4);
+    position += 4;
+    if (count != 0)
+    {
+        dynamic_array<GfxSamplerBinding> bindings(count);
+        std::memcpy(bindings.data(), position, size_t(count) * sizeof(GfxSamplerBinding));
+        device.SetSamplerBindings(shaderStage, int(count), bindings.data());
+    }
+    return position + size_t(count) * sizeof(GfxSamplerBinding);
+}

@@ -1,0 +1,204 @@
+#pragma once
+// GpuProgramParamSet: what a device program reads, as the device needs it to feed the
+// program: loose value parameters (uniform location or byte offset), constant buffers
+// with their own values and structs, textures, buffers, UAVs, samplers and the six
+// built-in matrices. Names are interned to property ids through the device services;
+// the ids of names that are not built in are collected in a sorted used-names list when
+// one is given. MakeReady sorts and counts the values; the writers then pack current
+// property values into a packed value buffer:
+//   value block (global)     per value: header (count << 16 | position), count elements
+//                            (4, 16 or 64 bytes), then 0xFFFF
+//   per constant buffer      its value block, or 0xFFFF alone (instancing and stereo
+//                            buffers in WriteAllValues, stereo buffers in WriteSheetValues)
+//   textures                 count, then 16-byte GfxTextureBinding records
+//   UAVs                     pairs (position, buffer handle), then 0xFFFFFFFF
+//   samplers                 count, then 8-byte GfxSamplerBinding records
+// All words are 32-bit little-endian.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct BuiltinShaderParams;
+class GfxDevice;
+
+inline constexpr int kGpuBuiltinParameterCount = 6;
+
+// Value types: 0 float, 1 int, 2 bool, 3 half, 4 short, 5 uint. Flags: bit 0 matrix,
+// bit 1 vectorised matrix (declared as vectors).
+struct GpuValueParameter
+{
+    core::string name;
+    int nameId = -1;
+    int index = 0;       // location, or byte offset inside the constant buffer or struct
+    int arraySize = 0;   // 0 for a single value
+    uint8_t type = 0;
+    uint8_t rows = 1;
+    uint8_t columns = 1;
+    uint8_t flags = 0;
+};
+
+struct GpuStructParameter
+{
+    core::string name;
+    int nameId = -1;
+    int index = 0;       // byte offset of the first element in the constant buffer
+    int arraySize = 1;   // element count
+    int structSize = 0;  // stride between elements
+    dynamic_array<GpuValueParameter> members;
+};
+
+enum GpuConstantBufferKind : int
+{
+    kGpuConstantBufferPlain = 0,
+    kGpuConstantBufferInstancing = 1,
+    kGpuConstantBufferStereo = 2,
+};
+
+struct GpuConstantBufferParameter
+{
+    core::string name;
+    int nameId = -1;
+    int size = 0;
+    int bindIndex = -1;
+    int kind = kGpuConstantBufferPlain;
+    dynamic_array<GpuValueParameter> values;
+    dynamic_array<GpuStructParameter> structs;
+    int scalarCount = 0, vectorCount = 0, matrixCount = 0; // set by MakeReady
+    // The key the device knows the buffer by: name id low, size high.
+    uint64_t Key() const { return uint64_t(uint32_t(nameId)) | (uint64_t(uint32_t(size)) << 32); }
+};
+
+struct GpuTextureParameter
+{
+    core::string name;
+    int nameId = -1;
+    int index = 0;
+    int samplerIndex = -1;
+    bool multisampled = false;
+    int dimension = 2;
+};
+
+struct GpuBufferParameter
+{
+    core::string name;
+    int nameId = -1;
+    int index = 0;
+    int counterIndex = -1;
+    int counterOffset = -1;
+};
+
+struct GpuImageParameter
+{
+    core::string name;
+    int nameId = -1;
+    int index = 0;
+    uint32_t flags = 0;  // bit 30: a buffer image
+};
+
+struct GpuUAVParameter
+{
+    core::string name;
+    int nameId = -1;
+    int index = 0;
+    int extra1 = -1, extra2 = -1; // the backend's
+};
+
+// The six built-in matrices: "nuvro_ObjectToWorld", "nuvro_WorldToObject", "nuvro_MatrixV",
+// "nuvro_MatrixInvV", "glstate_matrix_projection", "nuvro_MatrixVP".
+struct GpuBuiltinParameter
+{
+    int index = -1;               // location or offset, -1 unused
+    uint16_t rows = 0, columns = 0;
+    uint64_t constantBufferKey = 0; // 0 outside constant buffers
+    bool vectorised = false;      // the shader declares the matrix as four vectors
+};
+
+// Where packed values come from; the shader subsystem's property sheets answer it.
+class GpuPropertyValues
+{
+public:
+    virtual ~GpuPropertyValues() = default;
+    // The elements of a value property of a shape (0 float: 4 bytes each, 1 vector: 16,
+    // 2 matrix: 64); false when the source lacks it.
+    virtual bool FindValues(int nameId, int shape, const void*& elements, int& count) const = 0;
+    // False when the source has no texture of the name.
+    virtual bool FindTexture(int nameId, TextureID& texture, int& dimension) const = 0;
+    virtual bool FindBuffer(int nameId, uint32_t& handle) const = 0;
+};
+
+class GpuProgramParamSet
+{
+public:
+    typedef dynamic_array<int> PropertyIdList;
+
+    GpuProgramParamSet();
+
+    // constantBuffer -1 adds to the loose list; structIndex -1 to the buffer itself.
+    void AddVectorParam(const char* name, int index, int arraySize, int type, int columns, int constantBuffer, int structIndex, PropertyIdList* dependencies);
+    void AddMatrixParam(const char* name, int index, int arraySize, int type, int rows, int columns, int constantBuffer, int structIndex, int flags, PropertyIdList* dependencies);
+    void AddTextureParam(const char* name, int index, int samplerIndex, bool multisampled, int dimension, PropertyIdList* dependencies);
+    // A null name adds a blank entry (name id -1) that keeps a binding's place.
+    void AddBufferParam(const char* name, int index, int counterIndex, int counterOffset, PropertyIdList* dependencies);
+    void AddImageParam(const char* name, int index, uint32_t flags, PropertyIdList* dependencies);
+    void AddUAVParam(const char* name, int index, PropertyIdList* dependencies, int extra1 = -1, int extra2 = -1);
+    void AddSampler(uint32_t samplerState, int bindPoint) { m_Samplers.push_back(GfxSamplerBinding{bindPoint, samplerState}); }
+    // Returns the new buffer's index.
+    int AddConstantBuffer(const char* name, int size, int bindIndex, int kind, PropertyIdList* dependencies);
+    // Returns the struct's index inside the buffer, or -1 for a buffer index out of range.
+    int AddStruct(int constantBuffer, const char* name, int offset, int stride, int count);
+    int FindStruct(int constantBuffer, const char* name) const;
+    // Once after all adds: sorts every value list by (rows, columns, matrix flag), counts
+    // scalars, vectors and matrices and computes the packed-values size.
+    void MakeReady();
+
+    // Appends the program's complete packed values: ordinary names from `first`, then
+    // `second`, else zeros; built-in names from `builtins` (zeros without).
+    void WriteAllValues(const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
+        dynamic_array<uint8_t>& out) const;
+    // Appends only what `sheet` holds.
+    void WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out) const;
+
+    dynamic_array<GpuValueParameter>& GetValueParams() { return m_Values; }
+    const dynamic_array<GpuValueParameter>& GetValueParams() const { return m_Values; }
+    dynamic_array<GpuConstantBufferParameter>& GetConstantBuffers() { return m_ConstantBuffers; }
+    const dynamic_array<GpuConstantBufferParameter>& GetConstantBuffers() const { return m_ConstantBuffers; }
+    const dynamic_array<GpuTextureParameter>& GetTextureParams() const { return m_Textures; }
+    const dynamic_array<GpuBufferParameter>& GetBufferParams() const { return m_Buffers; }
+    const dynamic_array<GpuImageParameter>& GetImageParams() const { return m_Images; }
+    const dynamic_array<GpuUAVParameter>& GetUAVParams() const { return m_UAVs; }
+    const dynamic_array<GfxSamplerBinding>& GetSamplers() const { return m_Samplers; }
+    int GetScalarCount() const { return m_ScalarCount; }
+    int GetVectorCount() const { return m_VectorCount; }
+    int GetMatrixCount() const { return m_MatrixCount; }
+    int GetPackedValuesSize() const { return m_PackedValuesSize; }
+    dynamic_array<int>& GetAtomicCounterBindings() { return m_AtomicCounterBindings; }
+    const GpuBuiltinParameter& GetBuiltinParam(int slot) const { return m_Builtins[slot]; }
+    bool IsReady() const { return m_Ready; }
+
+private:
+    int Intern(const char* name, PropertyIdList* dependencies, bool* builtin = nullptr) const;
+    dynamic_array<GpuValueParameter>* ValueListFor(int constantBuffer, int structIndex);
+
+    dynamic_array<GpuValueParameter> m_Values;
+    dynamic_array<GpuConstantBufferParameter> m_ConstantBuffers;
+    dynamic_array<GpuTextureParameter> m_Textures;
+    dynamic_array<GpuBufferParameter> m_Buffers;
+    dynamic_array<GpuUAVParameter> m_UAVs;
+    dynamic_array<GfxSamplerBinding> m_Samplers;
+    // Backend lists of the OpenGL ES program: image and atomic-counter bindings.
+    dynamic_array<GpuImageParameter> m_Images;
+    dynamic_array<int> m_AtomicCounterBindings;
+    GpuBuiltinParameter m_Builtins[kGpuBuiltinParameterCount];
+    int m_ScalarCount = 0, m_VectorCount = 0, m_MatrixCount = 0;
+    int m_PackedValuesSize = 0;
+    bool m_Ready = false;
+};
+
+// Backend readers of a packed value buffer, after its value blocks: bind the texture list
+// (SetTextures) or the sampler list (SetSamplerBindings) when not empty; return the read
+// position after the list.
+const uint8_t* ApplyPackedTextures(const uint8_t* position, GfxDevice& device, int shaderStage);
+const uint8_t* ApplyPackedSamplers(const uint8_t* position, GfxDevice& device, int shaderStage);

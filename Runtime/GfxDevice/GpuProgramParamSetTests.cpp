@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
+
+namespace
+{
+std::map<std::string, int> s_Ids;
+int PropertyId(const char* name)
+{
+    auto [it, added] = s_Ids.emplace(name, int(s_Ids.size()) + 1);
+    return it->second;
+}
+
+// Property values by name id and shape, as a property sheet would answer.
+class FakeValues : public GpuPropertyValues
+{
+public:
+    void Set(const char* name, int shape, std::vector<float> values) { m_Values[{PropertyId(name), shape}] = std::move(values); }
+    void SetTexture(const char* name, uint32_t id, int dimension) { m_Textures[PropertyId(name)] = {id, dimension}; }
+    bool FindValues(int nameId, int shape, const void*& elements, int& count) const override
+    {
+        auto it = m_Values.find({nameId, shape});
+        if (it == m_Values.end())
+            return false;
+        static const int kFloats[3] = {1, 4, 16};
+        elements = it->second.data();
+        count = int(it->second.size()) / kFloats[shape];
+        return true;
+    }
+    bool FindTexture(int nameId, TextureID& texture, int& dimension) const override
+    {
+        auto it = m_Textures.find(nameId);
+        if (it == m_Textures.end())
+            return false;
+        texture = TextureID(it->second.first);
+        dimension = it->second.second;
+        return true;
+    }
+    bool FindBuffer(int nameId, uint32_t& handle) const override
+    {
+        if (nameId != PropertyId("_Out"))
+            return false;
+        handle = 0xB0F;
+        return true;
+    }
+
+private:
+    std::map<std::pair<int, int>, std::vector<float>> m_Values;
+    std::map<int, std::pair<uint32_t, int>> m_Textures;
+};
+
+std::vector<uint32_t> Words(const dynamic_array<uint8_t>& bytes)
+{
+    std::vector<uint32_t> words(bytes.size() / 4);
+    std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    return words;
+}
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+class GpuProgramParamSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Ids.clear();
+        GetGfxDeviceServices().getPropertyNameID = PropertyId;
+        InitBuiltinShaderParamNames();
+    }
+    void TearDown() override
+    {
+        CleanupBuiltinShaderParamNames();
+        ResetGfxDeviceServices();
+    }
+};
+}
+
+TEST_F(GpuProgramParamSetTest, AnEmptySetPacksToItsFourEndWords)
+{
+    GpuProgramParamSet set;
+    set.MakeReady();
+    dynamic_array<uint8_t> out;
+    set.WriteAllValues(nullptr, nullptr, nullptr, out);
+    EXPECT_EQ(Words(out), (std::vector<uint32_t>{0xFFFF, 0, 0xFFFFFFFFu, 0}));
+    EXPECT_EQ(set.GetPackedValuesSize(), 16);
+    EXPECT_EQ(set.GetBuiltinParam(5).index, -1);
+}
+
+TEST_F(GpuProgramParamSetTest, ValuesSortByShapeAndPackTheirArrays)
+{
+    GpuProgramParamSet set;
+    GpuProgramParamSet::PropertyIdList used;
+    set.AddMatrixParam("_M", 0, 0, 0, 4, 4, -1, -1, 1, &used);
+    set.AddVectorParam("_V", 1, 3, 0, 4, -1, -1, &used);
+    set.AddVectorParam("_F", 2, 0, 0, 1, -1, -1, &used);
+    set.AddMatrixParam("nuvro_ObjectToWorld", 3, 0, 0, 4, 4, -1, -1, 1, &used);
+    set.AddMatrixParam("nuvro_MatrixVP", 4, 0, 0, 4, 4, -1, -1, 3, &used);
+    set.MakeReady();
+    // The object matrix is fed through its slot only; the camera one is a value too.
+    ASSERT_EQ(set.GetValueParams().size(), 4u);
+    EXPECT_EQ(set.GetValueParams()[0].name, "_F");
+    EXPECT_EQ(set.GetValueParams()[1].name, "_V");
+    EXPECT_EQ(set.GetValueParams()[2].name, "_M");
+    EXPECT_EQ(set.GetValueParams()[3].name, "nuvro_MatrixVP");
+    EXPECT_EQ(set.GetBuiltinParam(0).index, 3);
+    EXPECT_EQ(set.GetBuiltinParam(5).index, 4);
+    EXPECT_TRUE(set.GetBuiltinParam(5).vectorised);
+    EXPECT_EQ(set.GetScalarCount(), 1);
+    EXPECT_EQ(set.GetVectorCount(), 1);
+    EXPECT_EQ(set.GetMatrixCount(), 2);
+    EXPECT_EQ(used.size(), 3u) << "_M, _V and _F; the built-in names are not used names";
+
+    FakeValues first, second;
+    first.Set("_V", 1, {1, 2, 3, 4});  // one of three elements
+    second.Set("_F", 0, {0.5f});
+    second.Set("_V", 1, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});  // the first source wins
+    dynamic_array<uint8_t> out;
+    set.WriteAllValues(&first, &second, nullptr, out);
+    EXPECT_LE(int(out.size()), set.GetPackedValuesSize());
+    const std::vector<uint32_t> words = Words(out);
+    EXPECT_EQ(words[0], (1u << 16) | 0u);
+    EXPECT_EQ(words[1], Bits(0.5f));
+    EXPECT_EQ(words[2], (3u << 16) | 1u);
+    EXPECT_EQ(words[3], Bits(1.0f));
+    EXPECT_EQ(words[6], Bits(4.0f));
+    for (int i = 7; i < 15; ++i)
+        EXPECT_EQ(words[size_t(i)], 0u) << "missing elements are zero";
+    EXPECT_EQ(words[15], (1u << 16) | 2u);
+    EXPECT_EQ(words[15 + 17], (1u << 16) | 3u);
+    EXPECT_EQ(words[15 + 34], 0xFFFFu);
+
+    // The sheet writer packs only what the sheet holds, only as many as it has.
+    dynamic_array<uint8_t> sheetOut;
+    set.WriteSheetValues(first, sheetOut);
+    EXPECT_EQ(Words(sheetOut), (std::vector<uint32_t>{(1u << 16) | 1u, Bits(1), Bits(2), Bits(3), Bits(4), 0xFFFF, 0, 0xFFFFFFFFu, 0}));
+}
+
+TEST_F(GpuProgramParamSetTest, ConstantBuffersTexturesUAVsAndSamplers)
+{
+    GpuProgramParamSet set;
+    const int plain = set.AddConstantBuffer("Globals", 16, 0, kGpuConstantBufferPlain, nullptr);
+    set.AddConstantBuffer("NuvroInstancing", 64, 1, kGpuConstantBufferInstancing, nullptr);
+    set.AddConstantBuffer("Stereo", 64, 2, kGpuConstantBufferStereo, nullptr);
+    set.AddVectorParam("_C", 0, 0, 0, 4, plain, -1, nullptr);
+    set.AddTextureParam("_Any", 0, 3, false, 1, nullptr);
+    set.AddTextureParam("_Cube", 1, -1, false, 4, nullptr);
+    set.AddUAVParam("_Out", 2, nullptr);
+    set.AddSampler(0x55, 7);
+    set.MakeReady();
+    EXPECT_EQ(set.GetPackedValuesSize(), 4 + 24 + 4 + 4 + (4 + 32) + (4 + 20) + (4 + 8));
+
+    FakeValues sheet;
+    sheet.Set("_C", 1, {5, 6, 7, 8});
+    sheet.SetTexture("_Any", 11, 3);
+    sheet.SetTexture("_Cube", 12, 2); // a 2D texture for a cube parameter
+    dynamic_array<uint8_t> all;
+    set.WriteAllValues(&sheet, nullptr, nullptr, all);
+    EXPECT_LE(int(all.size()), set.GetPackedValuesSize());
+    std::vector<uint32_t> words = Words(all);
+    const std::vector<uint32_t> head = {0xFFFF, 1u << 16, Bits(5), Bits(6), Bits(7), Bits(8), 0xFFFF, 0xFFFF, 0xFFFF, 2};
+    EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + 10), head);
+    EXPECT_EQ(std::vector<uint32_t>(words.begin() + 10, words.begin() + 14), (std::vector<uint32_t>{11, 0, 3, 1}));
+    const std::vector<uint32_t> tail = {0, 0xB0F, 0xFFFFFFFFu, 1, 7, 0x55};
+    EXPECT_EQ(std::vector<uint32_t>(words.end() - 6, words.end()), tail);
+
+    // The sheet writer fills instancing buffers too, skips stereo ones and textures of
+    // another dimension, and ends with an empty sampler list.
+    dynamic_array<uint8_t> sheetOut;
+    set.WriteSheetValues(sheet, sheetOut);
+    words = Words(sheetOut);
+    const std::vector<uint32_t> expected = {0xFFFF, 1u << 16, Bits(5), Bits(6), Bits(7), Bits(8), 0xFFFF, 0xFFFF, 0xFFFF,
+        1, 11, 0, 3, 1, 0, 0xB0F, 0xFFFFFFFFu, 0};
+    EXPECT_EQ(words, expected);
+}
+
+TEST_F(GpuProgramParamSetTest, BuiltinNamesReadTheDevicesBlock)
+{
+    GpuProgramParamSet set;
+    // A built-in vector id (top bits 01) is read from the device's built-in values.
+    GetGfxDeviceServices().getPropertyNameID = [](const char*) { return int(0x40000000u | 20u); };
+    set.AddVectorParam("nuvro_SpotDirection4", 0, 0, 0, 4, -1, -1, nullptr);
+    set.MakeReady();
+    BuiltinShaderParams builtins;
+    builtins.vectors[20][0] = 3.0f;
+    FakeValues sheet;
+    dynamic_array<uint8_t> out;
+    set.WriteAllValues(&sheet, nullptr, &builtins, out);
+    EXPECT_EQ(Words(out)[1], Bits(3.0f));
+}
