@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/CommandLine.h"
@@ -143,6 +144,9 @@ GfxDevice* InitializeGfxDevice()
         SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     }
     services.getActiveColorSpace();
+    // Instancing support follows the capabilities each time they are finalised.
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&UpdateInstancingCaps);
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.Register(&UpdateInstancingCaps);
     FinishGraphicsCaps(GetGraphicsCaps(), renderer);
     if (services.createRenderSurfaceMap != nullptr)
         services.createRenderSurfaceMap();
@@ -176,6 +180,7 @@ void DestroyGfxDevice()
         s_MainDevice = nullptr;
     }
     GfxDeviceServices& services = GetGfxDeviceServices();
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&UpdateInstancingCaps);
     ReleaseGraphicsCapsStrings(GetGraphicsCaps());
     ReleaseNativeResourceTable();
     if (services.destroyRenderSurfaceMap != nullptr)

@@ -193,6 +193,8 @@ void AppendWord(dynamic_array<uint8_t>& out, uint32_t word)
 
 void AppendBytes(dynamic_array<uint8_t>& out, const void* bytes, size_t size)
 {
+    if (size == 0)
+        return;
     const size_t at = out.size();
     out.resize_uninitialized(at + size, false);
     std::memcpy(out.data() + at, bytes, size);

@@ -79,6 +79,8 @@ struct GraphicsCaps
     bool hasComputeShaders = false;
     bool hasBufferCopy = false;
     bool hasInstancing = false;
+    // Instances a runtime-sized instancing array may carry per draw; -1 for no limit.
+    int32_t maxInstancesForRuntimeArrays = -1;
     bool hasRenderTargetArrayIndexFromAnyShader = false;
 
     uint32_t formatUsage[kGraphicsFormatCount];
