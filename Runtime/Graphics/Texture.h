@@ -65,6 +65,8 @@ public:
     virtual void FillAsyncUploadDesc(TextureUploadRequest& request) const { (void)request; }
     virtual bool UploadFromAsyncLoad();
     virtual bool GetIsReadable() const { return true; }
+    // The texture format GPU readbacks of this texture deliver (0 when it has none).
+    virtual TextureFormat GetReadbackTextureFormat() const { return 0; }
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void UploadToGfxDevice() = 0;
     // Copies the top image into destination; false without an image.

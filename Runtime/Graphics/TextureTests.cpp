@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/SparseTexture.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -21,91 +22,6 @@
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
-
-namespace
-{
-// A concrete texture with a size and a mip count chosen by the test.
-class TestTexture : public Texture
-{
-public:
-    TestTexture(MemLabelId label, int creationMode) : Texture(label, creationMode) {}
-    static TypeRecord s_Type;
-    static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
-
-    int GetDataWidth() const override { return 64; }
-    int GetDataHeight() const override { return 64; }
-    TextureDimension GetDimension() const override { return kTexDim2D; }
-    void UnloadFromGfxDevice(bool) override { ++unloads; }
-    void UploadToGfxDevice() override { ++uploads; }
-    bool ExtractImage(ImageReference&, int) const override { return false; }
-
-    int unloads = 0;
-    int uploads = 0;
-};
-TypeRecord TestTexture::s_Type;
-
-// The recording device, keeping what the last 2D upload received.
-class UploadRecordingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format,
-                         int mipCount, uint32_t uploadFlags) override
-    {
-        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags);
-        lastData.assign(data, data + dataSize);
-        lastWidth = width;
-        lastHeight = height;
-        lastFormat = format;
-        lastMipCount = mipCount;
-    }
-    std::vector<uint8_t> lastData;
-    int lastWidth = 0, lastHeight = 0, lastMipCount = 0;
-    GraphicsFormat lastFormat = 0;
-};
-
-class TextureTest : public ObjectModelTest
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        RegisterTextureClass();
-        RegisterSparseTextureClass();
-        RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
-                             &ProduceObjectOfType<TestTexture>});
-    }
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        ResetTextureIDRegistry();
-        ResetGraphicsCaps();
-        Texture::InitializeClass();
-        InstallGraphicsFormatServices(GetGfxDeviceServices());
-        SetGfxDevice(&m_Device);
-        SetUserAnisoLimits(1, 16);
-    }
-    void TearDown() override
-    {
-        for (Object* object : m_Created)
-            Object::DestroyPersistentAware(object);
-        SetGfxDevice(nullptr);
-        Texture::CleanupClass();
-        SetCrunchKit(nullptr);
-        ResetGfxDeviceServices();
-        ObjectModelTest::TearDown();
-    }
-    template<typename T>
-    T* Make()
-    {
-        T* object = NewObject<T>();
-        m_Created.push_back(object);
-        return object;
-    }
-
-    UploadRecordingDevice m_Device;
-    std::vector<Object*> m_Created;
-};
-}
 
 TEST_F(TextureTest, SettersApplyOnlyChanges)
 {

@@ -1,0 +1,106 @@
+#pragma once
+// Test support of the texture classes: a concrete texture with the size, dimension, mip
+// count and readback format a test chooses, the recording device keeping the last 2D
+// upload, and a fixture with the object model, the texture classes and that device.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/CrunchKit/CrunchKit.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/SparseTexture.h"
+#include "Runtime/Graphics/Texture.h"
+
+class TestTexture : public Texture
+{
+public:
+    TestTexture(MemLabelId label, int creationMode) : Texture(label, creationMode) {}
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+
+    int GetDataWidth() const override { return width; }
+    int GetDataHeight() const override { return height; }
+    int GetImageCount() const override { return imageCount; }
+    TextureDimension GetDimension() const override { return dimension; }
+    TextureFormat GetReadbackTextureFormat() const override { return format; }
+    void UnloadFromGfxDevice(bool) override { ++unloads; }
+    void UploadToGfxDevice() override { ++uploads; }
+    bool ExtractImage(ImageReference&, int) const override { return false; }
+
+    int width = 64;
+    int height = 64;
+    int imageCount = 1;
+    TextureDimension dimension = kTexDim2D;
+    TextureFormat format = 4;
+    int unloads = 0;
+    int uploads = 0;
+};
+
+// The recording device, keeping what the last 2D upload received.
+class UploadRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format,
+                         int mipCount, uint32_t uploadFlags) override
+    {
+        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags);
+        lastData.assign(data, data + dataSize);
+        lastWidth = width;
+        lastHeight = height;
+        lastFormat = format;
+        lastMipCount = mipCount;
+    }
+    std::vector<uint8_t> lastData;
+    int lastWidth = 0, lastHeight = 0, lastMipCount = 0;
+    GraphicsFormat lastFormat = 0;
+};
+
+class TextureTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterTextureClass();
+        RegisterSparseTextureClass();
+        RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
+                             &ProduceObjectOfType<TestTexture>});
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        ResetTextureIDRegistry();
+        ResetGraphicsCaps();
+        Texture::InitializeClass();
+        InstallGraphicsFormatServices(GetGfxDeviceServices());
+        SetGfxDevice(&m_Device);
+        SetUserAnisoLimits(1, 16);
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Created)
+            Object::DestroyPersistentAware(object);
+        SetGfxDevice(nullptr);
+        Texture::CleanupClass();
+        SetCrunchKit(nullptr);
+        ResetGfxDeviceServices();
+        ObjectModelTest::TearDown();
+    }
+    template<typename T>
+    T* Make()
+    {
+        T* object = NewObject<T>();
+        m_Created.push_back(object);
+        return object;
+    }
+
+    UploadRecordingDevice m_Device;
+    std::vector<Object*> m_Created;
+};
