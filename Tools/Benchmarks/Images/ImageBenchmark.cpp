@@ -1,0 +1,155 @@
+// CPU image throughput at 1024 x 1024, each figure beside an anchor from the same run:
+//   BlitImageData bilinear scale RGBA32 1024^2 -> 1024x768     vs memcpy of the source bytes
+//   BlitImageData convert RGB24 -> ARGB32 and ARGB32 -> RGBA32 vs memcpy of the destination bytes
+//   ETC1 decoding to RGBA32 (items are pixels: MPix/s)         vs memcpy of the decoded bytes
+//   block runner vs per-pixel converter for RGB24 -> ARGB32 and ARGB32 -> RGBA32 rows
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Graphics/ETCDecompression.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageBlitting.h"
+#include "Runtime/Graphics/PixelFormatConverters.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+namespace
+{
+constexpr int kSize = 1024;
+
+std::vector<uint8_t> Pattern(size_t bytes)
+{
+    std::vector<uint8_t> data(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        data[i] = uint8_t(i * 131 + (i >> 10) * 7);
+    return data;
+}
+
+struct Images
+{
+    std::vector<uint8_t> rgba = Pattern(size_t(kSize) * kSize * 4);
+    std::vector<uint8_t> rgb = Pattern(size_t(kSize) * kSize * 3);
+    std::vector<uint8_t> etc = Pattern(size_t(kSize / 4) * (kSize / 4) * 8);
+    std::vector<uint8_t> out = std::vector<uint8_t>(size_t(kSize) * kSize * 4);
+};
+
+Images& Data()
+{
+    static Images images;
+    return images;
+}
+
+ImageReference View(std::vector<uint8_t>& bytes, int width, int height, TextureFormat format)
+{
+    return ImageReference(width, height, GetBytesForTextureFormatRow(width, format), format, bytes.data());
+}
+
+void BM_BlitScaleBilinear(benchmark::State& state)
+{
+    Images& d = Data();
+    const ImageReference source = View(d.rgba, kSize, kSize, kTexFormatRGBA32);
+    const ImageReference destination = View(d.out, kSize, kSize * 3 / 4, kTexFormatRGBA32);
+    for (auto _ : state)
+    {
+        BlitImageData(source, destination, kImageBlitBilinear);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize * 3 / 4);
+}
+BENCHMARK(BM_BlitScaleBilinear)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpySource(benchmark::State& state)
+{
+    Images& d = Data();
+    for (auto _ : state)
+    {
+        std::memcpy(d.out.data(), d.rgba.data(), d.rgba.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+BENCHMARK(BM_MemcpySource)->Unit(benchmark::kMicrosecond);
+
+template<TextureFormat From, TextureFormat To>
+void BM_BlitConvert(benchmark::State& state)
+{
+    Images& d = Data();
+    std::vector<uint8_t>& input = From == kTexFormatRGB24 ? d.rgb : d.rgba;
+    const ImageReference source = View(input, kSize, kSize, From);
+    const ImageReference destination = View(d.out, kSize, kSize, To);
+    for (auto _ : state)
+    {
+        BlitImageData(source, destination, kImageBlitCopy);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+BENCHMARK(BM_BlitConvert<kTexFormatRGB24, kTexFormatARGB32>)->Name("BM_BlitConvertRGB24ToARGB32")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlitConvert<kTexFormatARGB32, kTexFormatRGBA32>)->Name("BM_BlitConvertARGB32ToRGBA32")->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeETC(benchmark::State& state)
+{
+    Images& d = Data();
+    for (auto _ : state)
+    {
+        DecompressETCToRGBA32(d.etc.data(), d.out.data(), kSize, kSize, kSize, kSize);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+BENCHMARK(BM_DecodeETC)->Unit(benchmark::kMicrosecond);
+
+// One 1024-pixel row at a time, the whole image per iteration.
+template<TextureFormat From, TextureFormat To, bool Block>
+void BM_ConvertRows(benchmark::State& state)
+{
+    Images& d = Data();
+    const PixelConverterEntry& entry = GetPixelConverterEntry(From, To);
+    const int s = GetBytesFromTextureFormat(From), t = GetBytesFromTextureFormat(To);
+    const uint8_t* input = From == kTexFormatRGB24 ? d.rgb.data() : d.rgba.data();
+    PixelRowJob job;
+    job.sourceBytesPerPixel = uint8_t(s);
+    job.destinationBytesPerPixel = uint8_t(t);
+    job.count = kSize;
+    for (auto _ : state)
+    {
+        for (int row = 0; row < kSize; ++row)
+        {
+            job.source = input + size_t(row) * kSize * size_t(s);
+            job.destination = d.out.data() + size_t(row) * kSize * size_t(t);
+            if (Block)
+                RunBlockConverter(job, entry);
+            else
+                entry.convert(job);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+BENCHMARK(BM_ConvertRows<kTexFormatRGB24, kTexFormatARGB32, true>)->Name("BM_BlockRGB24ToARGB32")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertRows<kTexFormatRGB24, kTexFormatARGB32, false>)->Name("BM_PerPixelRGB24ToARGB32")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertRows<kTexFormatARGB32, kTexFormatRGBA32, true>)->Name("BM_BlockARGB32ToRGBA32")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertRows<kTexFormatARGB32, kTexFormatRGBA32, false>)->Name("BM_PerPixelARGB32ToRGBA32")->Unit(benchmark::kMicrosecond);
+}
+
+int main(int argc, char** argv)
+{
+    InitPixelConverterTables();
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    PairReporter::PrintPairHeading();
+    reporter.PrintPair("BM_BlitScaleBilinear", "BM_MemcpySource");
+    reporter.PrintPair("BM_BlitConvertRGB24ToARGB32", "BM_MemcpySource");
+    reporter.PrintPair("BM_BlitConvertARGB32ToRGBA32", "BM_MemcpySource");
+    reporter.PrintPair("BM_DecodeETC", "BM_MemcpySource");
+    reporter.PrintPair("BM_BlockRGB24ToARGB32", "BM_PerPixelRGB24ToARGB32");
+    reporter.PrintPair("BM_BlockARGB32ToRGBA32", "BM_PerPixelARGB32ToRGBA32");
+    benchmark::Shutdown();
+    return 0;
+}
