@@ -234,21 +234,18 @@ uint32_t CheckTextureReadback(const Texture* texture, int mip, int x, int width,
     const uint32_t depthLimit = texture->GetDimension() == kTexDim3D ? MipSize(texture->GetImageCount(), mip) : uint32_t(texture->GetImageCount());
     // Negative values from scripts count as huge ones and fail the bounds test.
     const uint64_t ux = uint32_t(x), uy = uint32_t(y), uz = uint32_t(z), uw = uint32_t(width), uh = uint32_t(height), ud = uint32_t(depth);
-    if (ux + uw > mipWidth || uy + uh > mipHeight || uz + ud > depthLimit)
-    {
+    auto outOfBounds = [&] {
         ErrorString(FormatString("AsyncGPUReadback - Out of bounds arguments - src offset:(%u,%u,%u) dst dim:(%u,%u,%u) src dim:(%u,%u,%u)", uint32_t(ux),
                                  uint32_t(uy), uint32_t(uz), uint32_t(uw), uint32_t(uh), uint32_t(ud), mipWidth, mipHeight, depthLimit)
                         .c_str());
-        return 0;
-    }
+        return 0u;
+    };
+    if (ux + uw > mipWidth || uy + uh > mipHeight || uz + ud > depthLimit)
+        return outOfBounds();
+    // A size beyond 32 bits cannot be described to the device.
     const uint64_t bytes = CalculateImageSizeForFormat(width, height, format) * ud;
     if (bytes == 0 || bytes > UINT32_MAX)
-    {
-        ErrorString(FormatString("AsyncGPUReadback - Out of bounds arguments - src offset:(%u,%u,%u) dst dim:(%u,%u,%u) src dim:(%u,%u,%u)", uint32_t(ux),
-                                 uint32_t(uy), uint32_t(uz), uint32_t(uw), uint32_t(uh), uint32_t(ud), mipWidth, mipHeight, depthLimit)
-                        .c_str());
-        return 0;
-    }
+        return outOfBounds();
     return uint32_t(bytes);
 }
 
