@@ -96,7 +96,12 @@ void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsP
     const int blocksX = std::max(width / blockWidth, 2), blocksY = std::max(height / 4, 2);
     // The decoded area covers whole blocks; the image is its top-left corner.
     const int areaWidth = blocksX * blockWidth, areaHeight = blocksY * 4;
-    auto blockAt = [&](int bx, int by) { return source + size_t(TwiddledIndex(uint32_t(bx), uint32_t(by), uint32_t(blocksX), uint32_t(blocksY))) * 8; };
+    // Sizes that are not powers of two are outside the format; their indices are kept
+    // inside the blocks that are there.
+    const uint32_t blockCount = uint32_t(blocksX) * uint32_t(blocksY);
+    auto blockAt = [&](int bx, int by) {
+        return source + size_t(std::min(TwiddledIndex(uint32_t(bx), uint32_t(by), uint32_t(blocksX), uint32_t(blocksY)), blockCount - 1)) * 8;
+    };
 
     // Modulation weight (0 to 8) of every pixel and its punch-through flag; 2-bit images
     // first store -1 for the pixels interpolated from their neighbours.
