@@ -51,20 +51,23 @@ public:
 
     R operator()(A... arguments) { return Resolve()(static_cast<A>(arguments)...); }
 
+    // Any attached thread may resolve: threads that race on the first call each
+    // find the same function, and a reader that sees the generation also sees the
+    // function stored before it.
     Function Resolve()
     {
         uint64_t generation = RuntimeGeneration();
-        if (m_Generation.load(std::memory_order_acquire) != generation)
-        {
-            m_Function = reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCall(m_Name, typeid(R(A...)).name())));
-            m_Generation.store(generation, std::memory_order_release);
-        }
-        return m_Function;
+        if (m_Generation.load(std::memory_order_acquire) == generation)
+            return m_Function.load(std::memory_order_relaxed);
+        Function function = reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCall(m_Name, typeid(R(A...)).name())));
+        m_Function.store(function, std::memory_order_relaxed);
+        m_Generation.store(generation, std::memory_order_release);
+        return function;
     }
 
 private:
     const char* m_Name;
-    Function m_Function = nullptr;
+    std::atomic<Function> m_Function{nullptr};
     std::atomic<uint64_t> m_Generation{0};
 };
 }

@@ -335,15 +335,54 @@ uint32_t NewWeakHandle(Object* object)
     return NewHandle(object, 1);
 }
 
+namespace
+{
+// An object whose last reference is gone is on its way out even before its weak
+// handles are cleared; the release marked it in the same step as the decrement.
+bool IsReleased(const Object* object)
+{
+    return (HeapAccess::Word(object).load(std::memory_order_acquire) & (kObjectFlagReleased | kObjectFlagDestroying)) != 0;
+}
+
+// Called with the handle lock held: the object cannot be freed before the lock is
+// released, because its weak handles are cleared under the same lock.
+Object* HandleTargetLocked(RuntimeState& state, uint32_t handle)
+{
+    if (handle == 0 || handle > state.handles.size())
+        return nullptr;
+    Object* object = state.handles[handle - 1].object;
+    return object != nullptr && !IsReleased(object) ? object : nullptr;
+}
+}
+
 Object* GetHandleTarget(uint32_t handle)
 {
     RuntimeState* state = GetState();
-    if (state == nullptr || handle == 0)
+    if (state == nullptr)
         return nullptr;
     std::lock_guard<std::mutex> lock(state->handleMutex);
-    if (handle > state->handles.size())
+    return HandleTargetLocked(*state, handle);
+}
+
+Ref<Object> GetHandleTargetRef(uint32_t handle)
+{
+    RuntimeState* state = GetState();
+    if (state == nullptr)
         return nullptr;
-    return state->handles[handle - 1].object;
+    std::lock_guard<std::mutex> lock(state->handleMutex);
+    Object* object = HandleTargetLocked(*state, handle);
+    if (object == nullptr)
+        return nullptr;
+    // The count is taken only while no release has marked the object: a release
+    // that drops the last reference and this increment cannot both succeed.
+    std::atomic<uint64_t>& word = HeapAccess::Word(object);
+    uint64_t current = word.load(std::memory_order_relaxed);
+    do
+    {
+        if ((current & (kObjectFlagReleased | kObjectFlagDestroying)) != 0)
+            return nullptr;
+    } while (!word.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    return Ref<Object>::Adopt(object);
 }
 
 void FreeHandle(uint32_t handle)
@@ -450,7 +489,7 @@ void CollectGarbage()
         for (ObjectPrefix* p = head->next; p != head; p = p->next)
         {
             Object* object = ObjectOf(p);
-            if (p->collectorMark == 0 && (HeapAccess::Word(object).load(std::memory_order_relaxed) & kObjectFlagDestroying) == 0)
+            if (p->collectorMark == 0 && !IsReleased(object))
             {
                 Retain(object);  // the collector's hold while the group is taken apart
                 garbage.push_back(object);

@@ -1,5 +1,7 @@
+#include <barrier>
 #include <thread>
 
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
 
@@ -133,6 +135,86 @@ TEST_F(ScriptRuntimeTest, WeakHandleReadsNullOnceTheLastReferenceGoes)
     EXPECT_EQ(nullptr, GetHandleTarget(weak));
     FreeHandle(weak);
     EXPECT_EQ(nullptr, GetHandleTarget(weak));
+}
+
+TEST_F(ScriptRuntimeTest, HandleTargetRefHoldsTheObjectOnlyWhileItLives)
+{
+    Ref<Node> node = MakeNode(5);
+    uint32_t weak = NewWeakHandle(node.Get());
+    uint32_t strong = NewStrongHandle(node.Get());
+    uint32_t freed = NewWeakHandle(node.Get());
+    FreeHandle(freed);
+    struct Case
+    {
+        const char* name;
+        uint32_t handle;
+        Object* expected;
+    };
+    const Case cases[] = {
+        {"weak", weak, node.Get()},
+        {"strong", strong, node.Get()},
+        {"freed", freed, nullptr},
+        {"zero", 0, nullptr},
+        {"never made", 1000, nullptr},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Ref<Object> target = GetHandleTargetRef(test.handle);
+        EXPECT_EQ(test.expected, target.Get());
+        EXPECT_EQ(target.Get() != nullptr ? 3u : 2u, node->RefCount()) << "the result holds a reference of its own";
+    }
+
+    FreeHandle(strong);
+    node = nullptr;
+    EXPECT_EQ(nullptr, GetHandleTargetRef(weak).Get());
+    EXPECT_EQ(nullptr, GetHandleTarget(weak));
+
+    // A floating object is taken, as any Ref takes it.
+    uint32_t floating = NewWeakHandle(AllocateObject(ClassOf<Node>()));
+    Ref<Object> taken = GetHandleTargetRef(floating);
+    ASSERT_NE(nullptr, taken.Get());
+    EXPECT_EQ(1u, taken->RefCount());
+    taken = nullptr;
+    EXPECT_EQ(nullptr, GetHandleTargetRef(floating).Get());
+    EXPECT_EQ(0u, Live());
+    FreeHandle(weak);
+    FreeHandle(floating);
+}
+
+TEST_F(ScriptRuntimeTest, WeakReadsRacingTheLastReleaseGetALiveObjectOrNull)
+{
+    // Each round another thread drops the only reference while this one keeps
+    // reading the weak handle: every read is the whole object or null, never a
+    // freed one.
+    constexpr int kRounds = 300;
+    std::barrier step(2);
+    Ref<Node> handedOver;
+    std::thread releaser([&] {
+        AttachCurrentThread();
+        for (int round = 0; round < kRounds; ++round)
+        {
+            step.arrive_and_wait();
+            handedOver = nullptr;
+            step.arrive_and_wait();
+        }
+    });
+    int wrongValues = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        handedOver = MakeNode(round);
+        uint32_t weak = NewWeakHandle(handedOver.Get());
+        step.arrive_and_wait();
+        while (Ref<Object> seen = GetHandleTargetRef(weak))
+            if (static_cast<Node*>(seen.Get())->m_Value != round)
+                ++wrongValues;
+        step.arrive_and_wait();
+        FreeHandle(weak);
+    }
+    releaser.join();
+    EXPECT_EQ(0, wrongValues);
+    EXPECT_EQ(kRounds, Node::s_Destroyed);
+    EXPECT_EQ(0u, Live());
 }
 
 TEST_F(ScriptRuntimeTest, StrongHandleKeepsItsObjectThroughCollections)

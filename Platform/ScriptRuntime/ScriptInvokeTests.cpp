@@ -1,3 +1,7 @@
+#include <atomic>
+#include <barrier>
+#include <thread>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -384,6 +388,38 @@ TEST_F(ScriptRuntimeTest, InternalCallCachesDoNotOutliveTheRuntime)
     InitializeDomain("Tests");
     EXPECT_EQ(nullptr, FindInternalCall("Tests.Calculator::Half", nullptr)) << "a restart registers its calls again";
     EXPECT_THROW(half(4.0f), ScriptException);
+}
+
+TEST_F(ScriptRuntimeTest, InternalCallResolvesFromManyAttachedThreadsAtOnce)
+{
+    // Each generation of the runtime makes every thread resolve the cached call
+    // again, all of them on their first call at the same moment.
+    InternalCall<int32_t(int32_t, int32_t)> add("Tests.Calculator::AddNumbers");
+    constexpr int kThreads = 4;
+    for (int generation = 0; generation < 2; ++generation)
+    {
+        SCOPED_TRACE(generation);
+        if (generation > 0)
+        {
+            Shutdown();
+            InitializeDomain("Tests");
+        }
+        AddInternalCall("Tests.Calculator::AddNumbers", &AddNumbers);
+        std::barrier start(kThreads);
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                AttachCurrentThread();
+                start.arrive_and_wait();
+                for (int32_t i = 0; i < 500; ++i)
+                    if (add(i, t) != i + t)
+                        ++wrong;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(0, wrong.load());
+    }
 }
 
 namespace

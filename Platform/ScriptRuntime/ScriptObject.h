@@ -21,6 +21,9 @@ class Class;
 inline constexpr uint64_t kRefCountMask = 0xFFFFFFFFull;
 inline constexpr uint64_t kObjectFlagHasWeakHandles = 1ull << 32;
 inline constexpr uint64_t kObjectFlagDestroying = 1ull << 33;
+// Set by the release that drops the last reference, in the same atomic step: from
+// then on a weak handle can no longer hand the object out.
+inline constexpr uint64_t kObjectFlagReleased = 1ull << 34;
 
 class Object
 {
@@ -53,7 +56,16 @@ inline void Retain(const Object* object)
 
 inline void Release(const Object* object)
 {
-    if ((object->m_RefCountAndFlags.fetch_sub(1, std::memory_order_acq_rel) & kRefCountMask) == 1)
+    // A compare-and-swap rather than a subtraction: the release that reaches zero
+    // marks the object released in the same step.
+    std::atomic<uint64_t>& word = object->m_RefCountAndFlags;
+    uint64_t current = word.load(std::memory_order_relaxed);
+    uint64_t next;
+    do
+    {
+        next = (current - 1) | ((current & kRefCountMask) == 1 ? kObjectFlagReleased : 0);
+    } while (!word.compare_exchange_weak(current, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if ((current & kRefCountMask) == 1)
         DestroyObject(object);
 }
 

@@ -47,10 +47,17 @@ bool IsCurrentThreadAttached();
 bool IsMainThread();
 
 // Handles on objects: strong handles hold a reference, weak ones read null once
-// their object is gone. Handles are never zero.
+// their object's last reference is gone. Handles are never zero.
 uint32_t NewStrongHandle(Object* object);
 uint32_t NewWeakHandle(Object* object);
+// The target as a plain pointer: sound for a strong handle that stays allocated,
+// and for a weak one only where no other thread can drop the object's last
+// reference while the pointer is in use.
 Object* GetHandleTarget(uint32_t handle);
+// The target with a reference taken atomically, so that no other thread's last
+// release can free it while the result is held; null once the object is released.
+// Like any Ref, it takes a floating object: dropping the result frees it.
+Ref<Object> GetHandleTargetRef(uint32_t handle);
 void FreeHandle(uint32_t handle);
 
 // Collection. Reclaims unreachable cycles and floating objects by trial deletion
