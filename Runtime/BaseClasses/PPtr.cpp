@@ -70,15 +70,25 @@ namespace
 {
 const uint32_t kReferenceFieldFlags = 0x800001;
 
+core::string ReferenceTypeName(const char* className)
+{
+    return core::string("PPtr<") + (className != nullptr ? className : "Object") + ">";
+}
+
 core::string ReferenceTypeName(const TypeRecord* type)
 {
-    return core::string("PPtr<") + (type != nullptr ? type->className : "Object") + ">";
+    return ReferenceTypeName(type != nullptr ? type->className : nullptr);
 }
 } // namespace
 
 void TransferTypeTree(const TypeRecord* type, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer)
 {
-    transfer.BeginField(name, ReferenceTypeName(type).c_str(), instanceID, metaFlags);
+    TransferTypeTreeNamed(type != nullptr ? type->className : nullptr, name, instanceID, metaFlags, transfer);
+}
+
+void TransferTypeTreeNamed(const char* className, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer)
+{
+    transfer.BeginField(name, ReferenceTypeName(className).c_str(), instanceID, metaFlags);
     transfer.TransferBasic("m_FileID", "int", nullptr, 4, kReferenceFieldFlags);
     transfer.TransferBasic("m_PathID", "SInt64", nullptr, 8, kReferenceFieldFlags);
     transfer.EndField();

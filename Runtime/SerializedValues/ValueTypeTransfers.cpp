@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/Hash128.h"
 
 namespace
 {
@@ -23,6 +24,8 @@ const char* const kRectNames[4] = {"x", "y", "width", "height"};
 const char* const kMatrixNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
                                       "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
 const char* const kGUIDNames[4] = {"data[0]", "data[1]", "data[2]", "data[3]"};
+const char* const kHashByteNames[16] = {"bytes[0]", "bytes[1]", "bytes[2]", "bytes[3]", "bytes[4]", "bytes[5]", "bytes[6]", "bytes[7]",
+                                        "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
 
 // Memory index of the n-th matrix field: fields go row by row, memory column by column.
 int MatrixIndex(int field)
@@ -216,6 +219,39 @@ void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, GUID& 
         return;
     for (int i = 0; i < 4; ++i)
         transfer.TransferBasic(value.data[i], kGUIDNames[i], "unsigned int");
+    transfer.EndField();
+}
+
+// ---- Hash128: the 16 bytes in memory order ----
+
+void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, const Hash128& value, uint32_t metaFlags)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(value.u64);
+    transfer.BeginField(name, "Hash128", &value, metaFlags);
+    for (int i = 0; i < 16; ++i)
+        transfer.TransferBasic(kHashByteNames[i], "UInt8", bytes + i, 1);
+    transfer.EndField();
+}
+
+void TransferWrite(StreamWriteTransfer& transfer, const Hash128& value)
+{
+    transfer.WriteDirect(value.u64, 16);
+}
+
+void TransferFastRead(StreamReadTransfer& transfer, Hash128& value)
+{
+    transfer.ReadDirect(value.u64, 16);
+}
+
+void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, Hash128& value)
+{
+    if (transfer.BeginField(name, "Hash128", nullptr, true) == kFieldAbsent)
+        return;
+    uint8_t bytes[16];
+    std::memcpy(bytes, value.u64, 16);
+    for (int i = 0; i < 16; ++i)
+        transfer.TransferBasic(bytes[i], kHashByteNames[i], "UInt8");
+    std::memcpy(value.u64, bytes, 16);
     transfer.EndField();
 }
 

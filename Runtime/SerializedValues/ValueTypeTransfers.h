@@ -8,6 +8,7 @@
 //   Matrix4x4f: "e00" .. "e33" row by row, so the stream holds the column-major
 //   memory as indices 0, 4, 8, 12, 1, 5, ...
 //   GUID: "data[0]" .. "data[3]" unsigned int
+//   Hash128: "bytes[0]" .. "bytes[15]" UInt8, 16 bytes in index order
 //   AABB: "m_Center", "m_Extent" Vector3f (centre and half-size), 24 bytes
 //   Rectf (version 2): "x", "y", "width", "height" floats, 16 bytes
 //   arrays ("vector"): int32 count, the elements, padding to 4
@@ -24,6 +25,7 @@ struct ColorRGBAf;
 struct ColorRGBA32;
 class Matrix4x4f;
 struct GUID;
+struct Hash128;
 struct AABB;
 template<typename T>
 class RectT;
@@ -52,6 +54,7 @@ NUVRO_DECLARE_VALUE_TRANSFERS(ColorRGBAf)
 NUVRO_DECLARE_VALUE_TRANSFERS(ColorRGBA32)
 NUVRO_DECLARE_VALUE_TRANSFERS(Matrix4x4f)
 NUVRO_DECLARE_VALUE_TRANSFERS(GUID)
+NUVRO_DECLARE_VALUE_TRANSFERS(Hash128)
 NUVRO_DECLARE_VALUE_TRANSFERS(AABB)
 NUVRO_DECLARE_VALUE_TRANSFERS(Rectf)
 

@@ -17,6 +17,7 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/Hash128.h"
 
 namespace
 {
@@ -286,4 +287,52 @@ TEST(ValueTypeTransfers, RectCheckedReadByNameWithAConvertedAndAMissingField)
     EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
     transfer.GetCachedReader().End();
     ClearTypeConverters();
+}
+
+TEST(ValueTypeTransfers, Hash128IsSixteenBytesInIndexOrderOnEveryPath)
+{
+    Hash128 hash;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(hash.u64);
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<uint8_t>(0xA0 + i);
+
+    StreamWriteTransfer writer;
+    TransferWrite(writer, hash);
+    const std::vector<unsigned char>& data = writer.GetData();
+    ASSERT_EQ(16u, data.size());
+    EXPECT_EQ(0xA0, data[0]);
+    EXPECT_EQ(0xAF, data[15]);
+    StreamReadTransfer reader(data.data(), data.size());
+    Hash128 back;
+    TransferFastRead(reader, back);
+    EXPECT_EQ(hash, back);
+
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "Thing", nullptr, 0);
+        TransferTypeTree(build, "m_Hash", hash);
+        build.EndField();
+    }
+    const TypeTreeIterator node = tree.Root().FirstChild();
+    EXPECT_STREQ("Hash128", node.GetTypeName());
+    EXPECT_EQ(16, node.GetNode().m_ByteSize);
+    EXPECT_EQ(16, node.GetChildCount());
+    EXPECT_STREQ("bytes[15]", node.FirstChild().LastSibling().GetName());
+    EXPECT_STREQ("UInt8", node.FirstChild().GetTypeName());
+
+    // The checked read takes the bytes as stored, whatever the byte order of the file.
+    const dynamic_array<uint8_t> stored(data.begin(), data.end());
+    for (int options : {0, static_cast<int>(kSwapEndianess)})
+    {
+        MemoryCacheReader provider(stored);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, tree.Root(), 0, stored.size(), options);
+        Hash128 checked;
+        transfer.BeginField("Base", "Thing", nullptr, false);
+        TransferCheckedRead(transfer, "m_Hash", checked);
+        transfer.EndField();
+        EXPECT_EQ(hash, checked) << options;
+        transfer.GetCachedReader().End();
+    }
 }
