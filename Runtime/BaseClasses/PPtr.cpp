@@ -86,9 +86,9 @@ void TransferTypeTree(const TypeRecord* type, const char* name, const int32_t* i
     TransferTypeTreeNamed(type != nullptr ? type->className : nullptr, name, instanceID, metaFlags, transfer);
 }
 
-void TransferTypeTreeNamed(const char* className, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer)
+void TransferTypeTreeNamed(const char* className, const char* name, const void* address, uint32_t metaFlags, TypeTreeTransfer& transfer)
 {
-    transfer.BeginField(name, ReferenceTypeName(className).c_str(), instanceID, metaFlags);
+    transfer.BeginField(name, ReferenceTypeName(className).c_str(), address, metaFlags);
     transfer.TransferBasic("m_FileID", "int", nullptr, 4, kReferenceFieldFlags);
     transfer.TransferBasic("m_PathID", "SInt64", nullptr, 8, kReferenceFieldFlags);
     transfer.EndField();

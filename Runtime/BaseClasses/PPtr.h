@@ -24,7 +24,7 @@ void TransferStreamWrite(int32_t instanceID, StreamWriteTransfer& transfer);
 int32_t TransferStreamRead(StreamReadTransfer& transfer);
 void TransferTypeTree(const TypeRecord* type, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer);
 // The same for a referenced class named by text, registered or not.
-void TransferTypeTreeNamed(const char* className, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer);
+void TransferTypeTreeNamed(const char* className, const char* name, const void* address, uint32_t metaFlags, TypeTreeTransfer& transfer);
 int32_t TransferCheckedRead(int32_t instanceID, const TypeRecord* type, const char* name, CheckedReadTransfer& transfer);
 void TransferRemap(int32_t& instanceID, const char* name, uint32_t metaFlags, RemapTransfer& transfer);
 } // namespace pptr_detail

@@ -109,9 +109,10 @@ public:
         TransferTypeTree(m_Transfer, name, value, metaFlags);
     }
     // className names the referenced class in the field's type ("PPtr<Texture2D>").
-    void Reference(const char* name, int32_t& instanceID, const char* className, uint32_t metaFlags = 0)
+    template<typename T>
+    void Reference(const char* name, PPtr<T>& reference, const char* className, uint32_t metaFlags = 0)
     {
-        pptr_detail::TransferTypeTreeNamed(className, name, &instanceID, metaFlags, m_Transfer);
+        pptr_detail::TransferTypeTreeNamed(className, name, &reference, metaFlags, m_Transfer);
     }
     template<typename T>
     void Reference(const char* name, PPtr<T>& reference, uint32_t metaFlags = 0)
@@ -179,7 +180,11 @@ public:
     {
         TransferWrite(m_Transfer, value);
     }
-    void Reference(const char*, int32_t& instanceID, const char*, uint32_t = 0) { pptr_detail::TransferStreamWrite(instanceID, m_Transfer); }
+    template<typename T>
+    void Reference(const char*, PPtr<T>& reference, const char*, uint32_t = 0)
+    {
+        reference.TransferStreamWrite(m_Transfer);
+    }
     template<typename T>
     void Reference(const char*, PPtr<T>& reference, uint32_t = 0)
     {
@@ -247,7 +252,11 @@ public:
     {
         TransferFastRead(m_Transfer, value);
     }
-    void Reference(const char*, int32_t& instanceID, const char*, uint32_t = 0) { instanceID = pptr_detail::TransferStreamRead(m_Transfer); }
+    template<typename T>
+    void Reference(const char*, PPtr<T>& reference, const char*, uint32_t = 0)
+    {
+        reference.TransferStreamRead(m_Transfer);
+    }
     template<typename T>
     void Reference(const char*, PPtr<T>& reference, uint32_t = 0)
     {
@@ -331,9 +340,11 @@ public:
     {
         TransferCheckedRead(m_Transfer, name, value);
     }
-    void Reference(const char* name, int32_t& instanceID, const char*, uint32_t = 0)
+    // The stored reference may name another class: its bytes are the same.
+    template<typename T>
+    void Reference(const char* name, PPtr<T>& reference, const char*, uint32_t = 0)
     {
-        instanceID = pptr_detail::TransferCheckedRead(instanceID, Object::GetTypeStatic(), name, m_Transfer);
+        reference.TransferCheckedRead(m_Transfer, name);
     }
     template<typename T>
     void Reference(const char* name, PPtr<T>& reference, uint32_t = 0)
@@ -413,7 +424,11 @@ public:
     void Value(const char*, T&, uint32_t = 0)
     {
     }
-    void Reference(const char* name, int32_t& instanceID, const char*, uint32_t metaFlags = 0) { pptr_detail::TransferRemap(instanceID, name, metaFlags, m_Transfer); }
+    template<typename T>
+    void Reference(const char* name, PPtr<T>& reference, const char*, uint32_t metaFlags = 0)
+    {
+        reference.TransferRemap(m_Transfer, name, metaFlags);
+    }
     template<typename T>
     void Reference(const char* name, PPtr<T>& reference, uint32_t metaFlags = 0)
     {
