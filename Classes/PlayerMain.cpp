@@ -11,10 +11,13 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 
 namespace
@@ -45,6 +48,9 @@ void StartEngine()
     RegisterGameObjectClasses();
     RegisterTimeManagerClass();
     RegisterDelayedCallManagerClass();
+    RegisterPlayerSettingsClass();
+    RegisterBuildSettingsClass();
+    RegisterRuntimeInitializeOnLoadManagerClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     // Messages are numbered before the classes' start-up hooks register their handlers.
     GetMessageDispatchTable().Initialize(Object::GetTypeStatic());

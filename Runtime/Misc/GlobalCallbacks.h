@@ -22,8 +22,9 @@ struct GlobalCallbacks
     CallbackList<int> didUnloadScene;                                       // 3: scene handle
     CallbackList<> didUnloadSceneObjects;                                   // 4
     CallbackList<> loadingThreadStep;                                       // 5
-    CallbackList<Object**, size_t> didLoadSceneObjects;                     // 6: loaded objects
-    CallbackList<Object**, size_t> didLoadSceneObjectsMode6;                // 7
+    // 6 and 7: scene handle, the loaded objects' instance IDs and their count, load mode.
+    CallbackList<int, const int32_t*, size_t, int> didLoadSceneObjects;      // 6
+    CallbackList<int, const int32_t*, size_t, int> didLoadSceneObjectsMode6; // 7
     CallbackList<Object**, size_t> didIntegrateSceneObjects;                // 8
     CallbackList<Object*, int> objectSceneChanged;                          // 9: object, new scene
     CallbackList<Object*, int> objectSceneHandleChanged;                    // 10

@@ -6,8 +6,10 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NativeMessages.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/UnusedAssets.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRunOnLoadMethods.h"
 
 namespace Scripting
 {
@@ -132,6 +134,7 @@ void InstallEngineHooks()
     hooks.walkFromScriptObjectOf = &WalkFromScriptObjectOf;
     hooks.endLiveObjectWalk = &EndLiveObjectWalk;
     SetUnusedAssetScriptHooks(hooks);
+    SetRunOnLoadMethodInvoker(&InvokeRunOnLoadMethod);
 }
 
 void RemoveEngineHooks()
@@ -143,5 +146,6 @@ void RemoveEngineHooks()
     hooks.walkFromScriptObjectOf = nullptr;
     hooks.endLiveObjectWalk = nullptr;
     SetUnusedAssetScriptHooks(hooks);
+    SetRunOnLoadMethodInvoker(nullptr);
 }
 } // namespace Scripting

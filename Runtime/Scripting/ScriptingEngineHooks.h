@@ -1,7 +1,8 @@
 #pragma once
 // What the engine core asks of scripts through hooks that this layer installs while
 // the script runtime is tied to the engine: native messages reach script behaviours
-// as script values, and the unused-asset collection walks the live script objects.
+// as script values, the unused-asset collection walks the live script objects, and the
+// player's run-on-load methods are called (ScriptingRunOnLoadMethods.h).
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
