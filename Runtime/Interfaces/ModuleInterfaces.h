@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct TypeRecord;
@@ -49,14 +50,39 @@ public:
     virtual ~IRaycast() = default;
 };
 
+class Object;
+
+// What other subsystems ask of the asset-bundle module (Modules/AssetBundle). A module
+// that does not implement an operation answers nothing.
 class IAssetBundle
 {
 public:
     virtual ~IAssetBundle() = default;
-    // True when the module keeps objects of the type out of the unused-asset candidates.
-    virtual bool ClaimsTypeForCollection(const TypeRecord* type) = 0;
-    // The objects the module holds and the unused-asset collection must keep.
-    virtual void CollectRoots(dynamic_array<int32_t>& instanceIDs) = 0;
+    // The path prefix of files inside archives.
+    virtual const char* GetArchivePathPrefix() { return ""; }
+    // The scene's path and the archive paths of its data and shared-assets files, when a
+    // bundle holds a scene of that name or path.
+    virtual bool GetSceneFilePaths(const char* sceneNameOrPath, core::string& scenePath, core::string& sceneFilePath, core::string& sharedAssetsFilePath)
+    {
+        (void)sceneNameOrPath, (void)scenePath, (void)sceneFilePath, (void)sharedAssetsFilePath;
+        return false;
+    }
+    // Adds to the instance IDs the objects the named bundles load with them, in load order.
+    virtual void CollectPreloadDependencies(const dynamic_array<core::string>& bundleNames, dynamic_array<int32_t>& instanceIDs, int option)
+    {
+        (void)bundleNames, (void)instanceIDs, (void)option;
+    }
+    // The objects bundles keep loaded, ascending and without duplicates; the unused-asset
+    // collection keeps them.
+    virtual void CollectRootedObjects(dynamic_array<int32_t>& instanceIDs) = 0;
+    // True for the bundle type: the unused-asset collection leaves such objects alone.
+    virtual bool IsAssetBundleType(const TypeRecord* type) = 0;
+    // The preload slices of the bundle's assets of that name.
+    virtual bool GetAssetPreloadData(Object* bundle, const char* assetName, dynamic_array<int32_t>& instanceIDs)
+    {
+        (void)bundle, (void)assetName, (void)instanceIDs;
+        return false;
+    }
 };
 
 class IAnalytics

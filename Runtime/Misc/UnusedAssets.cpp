@@ -371,7 +371,7 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
         else if ((bits & kPersistentBit) == 0 && IsOfType(typeIndex, types.component))
             collection.MarkCandidate(static_cast<uint32_t>(i));
         // The asset-bundle module keeps the objects of the types it claims.
-        else if (assetBundles != nullptr && assetBundles->ClaimsTypeForCollection(GetTypeByRuntimeIndex(typeIndex)))
+        else if (assetBundles != nullptr && assetBundles->IsAssetBundleType(GetTypeByRuntimeIndex(typeIndex)))
             remove = true;
         else if ((bits & kRootBit) != 0)
             collection.MarkCandidate(static_cast<uint32_t>(i));
@@ -401,7 +401,7 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
     if (assetBundles != nullptr)
     {
         dynamic_array<int32_t> bundleRoots(kMemTempAlloc);
-        assetBundles->CollectRoots(bundleRoots);
+        assetBundles->CollectRootedObjects(bundleRoots);
         for (int32_t instanceID : bundleRoots)
             collector.Mark(instanceID);
     }

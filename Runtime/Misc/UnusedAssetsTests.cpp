@@ -311,8 +311,8 @@ namespace
 class TestAssetBundles : public IAssetBundle
 {
 public:
-    bool ClaimsTypeForCollection(const TypeRecord* type) override { return type == TestTexture::GetTypeStatic(); }
-    void CollectRoots(dynamic_array<int32_t>& instanceIDs) override { instanceIDs.push_back(held); }
+    bool IsAssetBundleType(const TypeRecord* type) override { return type == TestTexture::GetTypeStatic(); }
+    void CollectRootedObjects(dynamic_array<int32_t>& instanceIDs) override { instanceIDs.push_back(held); }
     int32_t held = 0;
 };
 } // namespace
