@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/ImageBlitting.h"
 #include "Runtime/Graphics/PixelFormatLayouts.h"
 #include "Runtime/Graphics/TextureDecompression.h"
@@ -461,10 +462,28 @@ bool ExtractTextureImage(const TextureImageData& texture, const ImageReference& 
 {
     if (texture.data == nullptr || texture.width <= 0 || texture.height <= 0 || imageIndex < 0 || imageIndex >= texture.imageCount)
         return false;
-    // Crunched images are turned into their plain format by the texture classes before
-    // they come here; they cannot be decoded piecewise.
     if (IsCrunchedTextureFormat(texture.format))
-        return false;
+    {
+        // Unpacked into a temporary record of the plain format, then extracted from that.
+        const uint64_t packedSize = texture.imageSize * uint64_t(texture.imageCount);
+        uint32_t size = uint32_t(std::min<uint64_t>(packedSize, UINT32_MAX));
+        TextureFormat plain = texture.format;
+        uint8_t* unpacked = DecompressCrunchedTexture(texture.data, size, plain, texture.mipCount, texture.width, texture.height, texture.imageCount,
+                                                      kMemTempAlloc, 0);
+        if (unpacked == nullptr || IsCrunchedTextureFormat(plain))
+        {
+            if (unpacked != nullptr)
+                NUVRO_FREE(kMemTempAlloc, unpacked);
+            return false;
+        }
+        TextureImageData plainData = texture;
+        plainData.data = unpacked;
+        plainData.format = plain;
+        plainData.imageSize = size / uint64_t(std::max(texture.imageCount, 1));
+        const bool extracted = ExtractTextureImage(plainData, destination, mode, pickFittingMip, imageIndex);
+        NUVRO_FREE(kMemTempAlloc, unpacked);
+        return extracted;
+    }
     int mip = pickFittingMip ? GetMipLevelExcess(texture.width, texture.height, destination.GetWidth(), destination.GetHeight()) : 0;
     mip = std::clamp(mip, 0, std::max(texture.mipCount - 1, 0));
     const uint8_t* mipData = texture.data + CalculateMipMapOffset(texture.width, texture.height, texture.format, mip) + texture.imageSize * uint64_t(imageIndex);

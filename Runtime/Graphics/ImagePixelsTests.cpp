@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/CrunchKit/CrunchKit.h"
 #include "Runtime/Graphics/ImagePixels.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -190,8 +191,24 @@ TEST(ImagePixels, ExtractTextureImage)
     std::vector<uint8_t> larger(6 * 6 * 4, 0);
     ASSERT_TRUE(ExtractTextureImage(compressed, ImageReference(6, 6, 24, 4, larger.data()), kImageBlitCopy, false, 0));
     EXPECT_EQ(larger, std::vector<uint8_t>(larger.size(), 0xFF));
+    // Crunched data is unpacked through the kit first: none installed, nothing extracted.
     TextureImageData crunched{etc.data(), 4, 4, 64, 8, 1, 1};
-    EXPECT_FALSE(ExtractTextureImage(crunched, destination, kImageBlitCopy, false, 0));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(ExtractTextureImage(crunched, destination, kImageBlitCopy, false, 0));
+        EXPECT_TRUE(capture.Contains("Failed getting crunch texture info."));
+    }
+    // With the test codec: an ETC1 container of one white block.
+    TestCrunchCodec codec;
+    SetCrunchKit(&codec);
+    const uint32_t header[9] = {TestCrunchCodec::kMagic, 4, 4, 1, 1, 8, 1, 0, 10};
+    std::vector<uint8_t> container(reinterpret_cast<const uint8_t*>(header), reinterpret_cast<const uint8_t*>(header) + sizeof(header));
+    container.insert(container.end(), etc.begin(), etc.end());
+    TextureImageData packed{container.data(), 4, 4, 64, uint64_t(container.size()), 1, 1};
+    std::vector<uint8_t> fromCrunch(4 * 4 * 4, 0);
+    EXPECT_TRUE(ExtractTextureImage(packed, ImageReference(4, 4, 16, 4, fromCrunch.data()), kImageBlitCopy, false, 0));
+    EXPECT_EQ(fromCrunch, std::vector<uint8_t>(fromCrunch.size(), 0xFF));
+    SetCrunchKit(nullptr);
 
     // Block copy of compressed mips.
     std::vector<uint8_t> target(8, 0);

@@ -38,7 +38,6 @@ Semaphore* s_UploadCompletion = nullptr;
 Texture::AsyncUploadQueue s_QueueUpload = nullptr;
 Texture::AsyncUploadFinished s_UploadFinished = nullptr;
 
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 bool IsLinearProject() { return GetGfxDeviceServices().getActiveColorSpace() == 1; }
 
 void CollectTextures(dynamic_array<Object*>& textures, bool sorted)
@@ -152,8 +151,6 @@ void Texture::ReadWithTypeTree(CheckedReadTransfer& transfer)
 
 void Texture::ApplySettings()
 {
-    const bool isNPOT = !IsPowerOfTwo(GetGPUWidth()) || !IsPowerOfTwo(GetGPUHeight());
-    (void)isNPOT;  // the device clamps non-power-of-two wraps where it must
     ApplyTextureSettings(m_TextureSettings, m_TextureID, GetDimension(), HasMipMap());
 }
 
