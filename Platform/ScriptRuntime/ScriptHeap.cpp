@@ -1,12 +1,15 @@
 // The collected heap: allocation, reference counting, handles, the cycle collector
 // and the liveness walk.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -174,6 +177,87 @@ static ConstructFunction ConstructorOf(const Class* klass)
     return nullptr;
 }
 
+#ifndef NDEBUG
+// A Ref member that is neither a registered field nor shown by a traverse function
+// counts as an outside reference forever: a cycle through it is never collected.
+// The first instance of each class is built with every Ref constructed inside it
+// recorded, and each of them must be a slot that VisitReferences shows.
+struct ReferenceMemberRecorder
+{
+    const char* begin;
+    const char* end;
+    std::vector<uint32_t> offsets;
+};
+
+void RecordReferenceMember(const void* reference)
+{
+    ReferenceMemberRecorder& recorder = *t_ReferenceMemberRecorder;
+    const char* address = static_cast<const char*>(reference);
+    if (address >= recorder.begin && address < recorder.end)
+        recorder.offsets.push_back(static_cast<uint32_t>(address - recorder.begin));
+}
+
+namespace
+{
+class SlotRecorder final : public ReferenceVisitor
+{
+public:
+    SlotRecorder(const Object* object, uint32_t size) : m_Begin(reinterpret_cast<const char*>(object)), m_End(m_Begin + size) {}
+    void Visit(Object** slot) override
+    {
+        const char* address = reinterpret_cast<const char*>(slot);
+        if (address >= m_Begin && address < m_End)
+            offsets.push_back(static_cast<uint32_t>(address - m_Begin));
+    }
+    std::vector<uint32_t> offsets;
+
+private:
+    const char* m_Begin;
+    const char* m_End;
+};
+
+void ReportFailedCheck(const char* message)
+{
+    RuntimeLog(message);
+    if (s_Hooks.fatal != nullptr)
+        s_Hooks.fatal(message);
+    else
+        std::abort();
+}
+
+Object* ConstructCheckingReferenceMembers(Class* klass, void* memory, ConstructFunction construct)
+{
+    ReferenceMemberRecorder recorder{static_cast<const char*>(memory), static_cast<const char*>(memory) + klass->instanceSize, {}};
+    Object* object;
+    {
+        // Objects that the constructor makes are recorded by their own recorder or
+        // lie outside this one's range.
+        struct Restore
+        {
+            ReferenceMemberRecorder* outer;
+            ~Restore() { t_ReferenceMemberRecorder = outer; }
+        } restore{std::exchange(t_ReferenceMemberRecorder, &recorder)};
+        object = construct(memory);
+    }
+
+    SlotRecorder slots(object, klass->instanceSize);
+    VisitReferences(object, slots);
+    std::string missing;
+    int missingCount = 0;
+    for (uint32_t offset : recorder.offsets)
+        if (std::find(slots.offsets.begin(), slots.offsets.end(), offset) == slots.offsets.end())
+            missing += (missingCount++ == 0 ? "" : ", ") + std::to_string(offset);
+    if (missingCount != 0)
+    {
+        std::string message = "The script class '" + klass->FullName() + "' holds a Ref at offset" + (missingCount > 1 ? "s " : " ") + missing +
+                              " that is neither a registered field nor shown by its traverse function: a cycle through it would never be collected.";
+        ReportFailedCheck(message.c_str());
+    }
+    return object;
+}
+}
+#endif
+
 Object* AllocateObject(Class* klass)
 {
     if (klass == nullptr)
@@ -186,7 +270,14 @@ Object* AllocateObject(Class* klass)
     if (memory == nullptr)
         return nullptr;
     ConstructFunction construct = ConstructorOf(klass);
-    return construct != nullptr ? construct(memory) : new (memory) Object();
+    if (construct == nullptr)
+        return new (memory) Object();
+#ifndef NDEBUG
+    if (!klass->IsValueType() && !klass->referenceMembersChecked.load(std::memory_order_relaxed) &&
+        !klass->referenceMembersChecked.exchange(true, std::memory_order_relaxed))
+        return ConstructCheckingReferenceMembers(klass, memory, construct);
+#endif
+    return construct(memory);
 }
 
 ArrayObject* AllocateArray(Class* elementClass, int64_t length)

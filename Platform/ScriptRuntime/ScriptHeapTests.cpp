@@ -40,6 +40,68 @@ NUVRO_SCRIPT_CLASS(Holder, Object, "Tests.dll", "Tests", "Holder")
     c.StaticField("s_Root", &Holder::s_Root);
 }
 
+namespace TestScripts
+{
+// Classes for the check that every Ref inside an instance is a slot the collector sees.
+class Hidden : public Object
+{
+public:
+    Ref<Node> m_Shown;
+    Ref<Node> m_Hidden;  // not registered
+};
+
+struct LooseHolder
+{
+    int32_t number;
+    Ref<Node> node;
+};
+
+class HiddenInStruct : public Object
+{
+public:
+    LooseHolder m_Loose;  // a struct the runtime does not know
+};
+
+class ShownByTraverse : public Object
+{
+public:
+    Ref<Node> m_Registered;
+    Ref<Node> m_Traversed;
+    Delegate<void()> m_Callback;
+};
+
+class MakesNodes : public Object
+{
+public:
+    Ref<Node> m_Made = New<Node>();  // built while this object is
+};
+}
+
+NUVRO_SCRIPT_CLASS(Hidden, Object, "Tests.dll", "Tests", "Hidden")
+{
+    c.Field("m_Shown", &Hidden::m_Shown);
+}
+
+NUVRO_SCRIPT_CLASS(HiddenInStruct, Object, "Tests.dll", "Tests", "HiddenInStruct") {}
+
+static void TraverseShownByTraverse(Object* object, ReferenceVisitor& visitor)
+{
+    ShownByTraverse* self = static_cast<ShownByTraverse*>(object);
+    visitor.Visit(reinterpret_cast<Object**>(&self->m_Traversed));
+    self->m_Callback.VisitReferences(visitor);
+}
+
+NUVRO_SCRIPT_CLASS(ShownByTraverse, Object, "Tests.dll", "Tests", "ShownByTraverse")
+{
+    c.Field("m_Registered", &ShownByTraverse::m_Registered);
+    c.Traverse(&TraverseShownByTraverse);
+}
+
+NUVRO_SCRIPT_CLASS(MakesNodes, Object, "Tests.dll", "Tests", "MakesNodes")
+{
+    c.Field("m_Made", &MakesNodes::m_Made);
+}
+
 namespace
 {
 Ref<Node> MakeNode(int32_t value)
@@ -431,6 +493,46 @@ TEST_F(ScriptRuntimeTest, ReferencesAndHandlesAreSharedAcrossAttachedThreads)
     EXPECT_EQ(1u, Live());
     EXPECT_EQ(8000, Node::s_Destroyed);
     FreeHandle(weak);
+}
+
+TEST_F(ScriptRuntimeTest, DebugBuildsReportRefMembersTheCollectorCannotSee)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check runs in debug builds";
+#else
+    Hooks previous = GetHooks();
+    Hooks hooks = previous;
+    static std::vector<std::string> reported;
+    reported.clear();
+    hooks.log = [](const char*) {};
+    hooks.fatal = [](const char* message) { reported.push_back(message); };
+    SetHooks(hooks);
+
+    const char* kTail = " that is neither a registered field nor shown by its traverse function: a cycle through it would never be collected.";
+    struct Case
+    {
+        const char* name;
+        Class* klass;
+        std::string expected;  // empty: nothing to report
+    };
+    const Case cases[] = {
+        {"every Ref registered", ClassOf<Holder>(), ""},
+        {"a Ref left out", ClassOf<Hidden>(), std::string("The script class 'Tests.Hidden' holds a Ref at offset 24") + kTail},
+        {"a Ref inside an unregistered struct", ClassOf<HiddenInStruct>(), std::string("The script class 'Tests.HiddenInStruct' holds a Ref at offset 24") + kTail},
+        {"fields and a traverse function", ClassOf<ShownByTraverse>(), ""},
+        {"objects made while it is built", ClassOf<MakesNodes>(), ""},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        reported.clear();
+        Ref<Object> first(AllocateObject(test.klass));
+        Ref<Object> second(AllocateObject(test.klass));
+        EXPECT_EQ(test.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{test.expected}, reported)
+            << "reported once per class";
+    }
+    SetHooks(previous);
+#endif
 }
 
 TEST(ScriptRuntimeNotRunning, UseBeforeStartGoesThroughTheFatalHook)

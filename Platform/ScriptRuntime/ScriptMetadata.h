@@ -199,6 +199,9 @@ public:
     // for value types, of a value relative to the value's start. Built on first use.
     const std::vector<uint32_t>& ReferenceOffsets();
 
+    // Debug builds check a class's C++ Ref members once, at its first allocation.
+    std::atomic<bool> referenceMembersChecked{false};
+
     Object* typeObject = nullptr;  // its System.Type, created on demand, held by the class
     std::vector<std::pair<int32_t, Class*>> arrayClasses;
     std::vector<std::unique_ptr<Class>> inflatedClasses;

@@ -82,6 +82,15 @@ Class* GetObjectClass(const Object* object);
 bool IsNullOrDestroyed(const Object* object);
 [[noreturn]] void ThrowNullReferenceException();
 
+#ifndef NDEBUG
+// Debug builds check, at the first allocation of each class, that every Ref inside
+// its instances is a slot the collector sees: while that instance is built, each
+// Ref constructed tells the recorder where it lives.
+struct ReferenceMemberRecorder;
+inline thread_local ReferenceMemberRecorder* t_ReferenceMemberRecorder = nullptr;
+void RecordReferenceMember(const void* reference);
+#endif
+
 // The class registered for a C++ script type; null before registration ran.
 template<typename T>
 struct ClassSlot
@@ -117,15 +126,16 @@ class Ref
 public:
     using element_type = T;
 
-    Ref() = default;
-    Ref(std::nullptr_t) {}
+    constexpr Ref() { NoteConstructed(); }
+    constexpr Ref(std::nullptr_t) { NoteConstructed(); }
     Ref(T* pointer) : m_Pointer(pointer)
     {
+        NoteConstructed();
         if (m_Pointer != nullptr)
             Retain(m_Pointer);
     }
     Ref(const Ref& other) : Ref(other.m_Pointer) {}
-    Ref(Ref&& other) noexcept : m_Pointer(std::exchange(other.m_Pointer, nullptr)) {}
+    Ref(Ref&& other) noexcept : m_Pointer(std::exchange(other.m_Pointer, nullptr)) { NoteConstructed(); }
     template<typename U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get()))
@@ -135,6 +145,7 @@ public:
         requires std::is_convertible_v<U*, T*>
     Ref(Ref<U>&& other) noexcept : m_Pointer(other.Detach())
     {
+        NoteConstructed();
     }
     ~Ref()
     {
@@ -209,6 +220,14 @@ public:
     bool operator==(const T* other) const { return m_Pointer == other; }
 
 private:
+    constexpr void NoteConstructed()
+    {
+#ifndef NDEBUG
+        if (!std::is_constant_evaluated() && t_ReferenceMemberRecorder != nullptr)
+            RecordReferenceMember(this);
+#endif
+    }
+
     T* m_Pointer = nullptr;
 };
 

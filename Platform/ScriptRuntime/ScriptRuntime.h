@@ -17,7 +17,8 @@ struct Hooks
     void (*free)(void* block) = nullptr;
     void (*log)(const char* message) = nullptr;
     bool (*isMainThread)() = nullptr;
-    // Called when the runtime is used before it started; the default aborts.
+    // Called on a fatal misuse (the runtime used before it started, a failed debug
+    // check); the default aborts.
     void (*fatal)(const char* message) = nullptr;
 };
 void SetHooks(const Hooks& hooks);
