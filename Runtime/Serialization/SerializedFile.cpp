@@ -413,6 +413,7 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     m_FileTypeCount = 0;
     m_TypeIndex.reset();
     m_Objects.clear();
+    m_ObjectsByPathID.clear();
     m_ScriptTypes.clear();
     m_Externals.clear();
     m_ObjectsSorted = true;
@@ -581,6 +582,16 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
             m_ObjectsSorted = false;
         m_Objects.push_back(info);
     }
+    if (!m_ObjectsSorted)
+    {
+        // The table stays in file order; lookups go through its indices sorted by path
+        // ID, the first in file order first among equal IDs.
+        m_ObjectsByPathID.resize(m_Objects.size());
+        for (size_t index = 0; index < m_Objects.size(); ++index)
+            m_ObjectsByPathID[index] = uint32_t(index);
+        std::stable_sort(m_ObjectsByPathID.begin(), m_ObjectsByPathID.end(),
+                         [this](uint32_t a, uint32_t b) { return m_Objects[a].pathID < m_Objects[b].pathID; });
+    }
 
     if (!m_Objects.empty() && !m_TypeTreesEnabled && (m_Options & kSerializedFileIsBuiltinResources) == 0)
     {
@@ -748,9 +759,7 @@ const SerializedObjectInfo* SerializedFile::FindObject(int64_t pathID) const
                                       [](const SerializedObjectInfo& info, int64_t id) { return info.pathID < id; });
         return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;
     }
-    // A table out of order is searched in full rather than missed.
-    for (const SerializedObjectInfo& info : m_Objects)
-        if (info.pathID == pathID)
-            return &info;
-    return nullptr;
+    auto found = std::lower_bound(m_ObjectsByPathID.begin(), m_ObjectsByPathID.end(), pathID,
+                                  [this](uint32_t index, int64_t id) { return m_Objects[index].pathID < id; });
+    return found != m_ObjectsByPathID.end() && m_Objects[*found].pathID == pathID ? &m_Objects[*found] : nullptr;
 }

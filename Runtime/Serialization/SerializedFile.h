@@ -181,6 +181,8 @@ private:
     std::unique_ptr<TypeIndex> m_TypeIndex;
     std::vector<SerializedObjectInfo> m_Objects;
     bool m_ObjectsSorted = true;
+    // When the table is out of path-ID order: its indices in path-ID order.
+    std::vector<uint32_t> m_ObjectsByPathID;
     std::vector<ScriptTypeReference> m_ScriptTypes;
     std::vector<FileIdentifier> m_Externals;
     std::unique_ptr<CacheReaderBase> m_Provider;

@@ -403,18 +403,29 @@ TEST(SerializedFile, ObjectsPastTheDataEndOrCountsPastTheMetadataAreRefused)
     }
 }
 
+// A table out of path-ID order stays in file order and is still searched, in
+// logarithmic time; of two objects with one path ID the first in the file is found.
 TEST(SerializedFile, UnsortedObjectTablesAreStillSearched)
 {
     SerializedFileWriter writer = MakeWriter(17, false, nullptr);
     writer.typeTreesEnabled = false;
     SetSerializedFileEngineVersion("1.0.0f1");
     std::swap(writer.objects[0], writer.objects[2]);
+    SerializedFileWriterObject again = writer.objects[1];
+    again.data.assign(2, 0xEE);
+    writer.objects.push_back(again);
     SerializedFile file;
     ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
     SetSerializedFileEngineVersion(nullptr);
-    for (int64_t id : {1, 5, 9})
-        EXPECT_NE(file.FindObject(id), nullptr) << id;
-    EXPECT_EQ(file.FindObject(2), nullptr);
+    ASSERT_EQ(file.GetObjects().size(), 4u);
+    EXPECT_EQ(file.GetObjects()[0].pathID, 9);
+    for (size_t index : {0, 1, 2})
+    {
+        const int64_t id = writer.objects[index].pathID;
+        EXPECT_EQ(file.FindObject(id), &file.GetObjects()[index]) << id;
+    }
+    for (int64_t id : {0, 2, 10})
+        EXPECT_EQ(file.FindObject(id), nullptr) << id;
 }
 
 TEST(SerializedFile, DefaultResourceScriptsBecomeTerrain)
@@ -537,5 +548,50 @@ TEST(SerializedFile, ObjectRecordsDerivingTooManyTypesAreRefused)
         LogCapture log;
         EXPECT_EQ(Open(file, MakeDerivingWriter(test.version, test.derivation, test.objects, true, tree.get()).Write()) == SerializedFile::kSuccess, test.accepted);
         EXPECT_EQ(log.Contains("Invalid serialized file. File: \"test.assets\""), !test.accepted);
+    }
+}
+
+// Old files name the script of each script object inside its bytes; the scripts found
+// are numbered with 16 bits, so a file naming more than that many is refused rather
+// than giving two scripts one number.
+TEST(SerializedFile, OldFilesNamingMoreScriptsThanAScriptIndexHoldsAreRefused)
+{
+    // Just the script reference, at offset 0 of each object.
+    TypeTree tree;
+    tree.SetTypeName(tree.Root(), "MonoBehaviour");
+    tree.SetName(tree.Root(), "Base");
+    const TypeTreeIterator script = tree.AddChild(tree.Root());
+    tree.SetTypeName(script, "PPtr<MonoScript>");
+    tree.SetName(script, "m_Script");
+    tree.GetNode(script).m_ByteSize = 8;
+    for (int scripts : {32768, 32769})
+    {
+        // Script type records (negative type IDs), one object each with a script of its own.
+        SerializedFileWriter writer;
+        writer.version = 10;
+        for (int index = 0; index < scripts; ++index)
+        {
+            SerializedFileWriterType type;
+            type.classID = -1 - index;
+            type.tree = &tree;
+            writer.types.push_back(type);
+            SerializedFileWriterObject object;
+            object.pathID = index + 1;
+            object.type = uint32_t(type.classID);
+            object.classID = kScriptBehaviourClassID;
+            object.data = {1, 0, 0, 0, uint8_t(index), uint8_t(index >> 8), 0, 0};
+            writer.objects.push_back(std::move(object));
+        }
+        SerializedFile file;
+        LogCapture log;
+        EXPECT_EQ(Open(file, writer.Write()) == SerializedFile::kSuccess, scripts <= 32768) << scripts;
+        EXPECT_EQ(log.Contains("Invalid serialized file. File: \"test.assets\""), scripts > 32768);
+        if (scripts <= 32768)
+        {
+            ASSERT_EQ(file.GetScriptTypes().size(), size_t(scripts));
+            const SerializedType& last = file.GetTypes()[size_t(file.GetObjects().back().typeIndex)];
+            EXPECT_EQ(last.m_ScriptTypeIndex, 32767);
+            EXPECT_EQ(file.GetScriptTypes()[32767].pathID, 32767);
+        }
     }
 }

@@ -2,6 +2,8 @@
 // (each object's script index differs from its record's), beside opening a file of the
 // same records whose objects need no derived type. Both are timed per object at
 // 10,000, 100,000 and 1,000,000 objects: a flat time per object is a linear open.
+// Then finding every object of a file by its path ID, with the object table in reverse
+// path-ID order beside the same table in order.
 
 #include <benchmark/benchmark.h>
 
@@ -82,10 +84,50 @@ void BM_OpenPlain(benchmark::State& state)
 {
     Open(state, false);
 }
+
+void FindEveryObject(benchmark::State& state, bool reversed)
+{
+    SetSerializedFileEngineVersion("bench");
+    const int objectCount = int(state.range(0));
+    SerializedFileWriter writer;
+    writer.typeTreesEnabled = false;
+    writer.engineVersion = "bench";
+    writer.types.resize(1);
+    writer.objects.resize(size_t(objectCount));
+    for (int index = 0; index < objectCount; ++index)
+        writer.objects[size_t(index)].pathID = reversed ? objectCount - index : index + 1;
+    const std::vector<uint8_t> written = writer.Write();
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(written.begin(), written.end());
+    SerializedFile file;
+    if (file.InitializeRead(std::make_unique<MemoryCacheReader>(bytes), 0, 0, -1) != SerializedFile::kSuccess)
+        state.SkipWithError("the file did not open");
+    for (auto _ : state)
+    {
+        int found = 0;
+        for (int64_t pathID = 1; pathID <= objectCount; ++pathID)
+            found += file.FindObject(pathID) != nullptr;
+        if (found != objectCount)
+            state.SkipWithError("an object was not found");
+    }
+    state.SetItemsProcessed(state.iterations() * objectCount);
+}
+
+void BM_FindInReversedTable(benchmark::State& state)
+{
+    FindEveryObject(state, true);
+}
+
+void BM_FindInSortedTable(benchmark::State& state)
+{
+    FindEveryObject(state, false);
+}
 } // namespace
 
 BENCHMARK(BM_OpenDeriving)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPlain)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindInReversedTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindInSortedTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -94,6 +136,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PairReporter::PrintPairHeading();
     reporter.PrintSides("BM_OpenDeriving", "BM_OpenPlain");
+    reporter.PrintSides("BM_FindInReversedTable", "BM_FindInSortedTable");
     benchmark::Shutdown();
     return 0;
 }
