@@ -9,13 +9,24 @@
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/MemoryFileSystem.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+bool SilenceConsole(LogType, const char*, va_list)
+{
+    return false;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* path = "mem:/header.nuvro3d";
     if (GetFileSystemPointer() == nullptr)
     {
+        // Refused archives log their error; printing every one would slow the run down.
+        SetConsolePrintHook(&SilenceConsole);
         CreateGlobalFileSystem();
         GetFileSystem().Mount(&GetFileSystem().GetMemoryFileSystem());
     }

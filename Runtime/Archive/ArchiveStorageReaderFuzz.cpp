@@ -16,6 +16,11 @@
 
 namespace
 {
+bool SilenceConsole(LogType, const char*, va_list)
+{
+    return false;
+}
+
 const char* kArchivePath = "mem:/fuzz.nuvro3d";
 
 bool WriteInput(const uint8_t* data, size_t size)
@@ -32,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (GetFileSystemPointer() == nullptr)
     {
+        // Refused archives log their error; printing every one would slow the run down.
+        SetConsolePrintHook(&SilenceConsole);
         CreateGlobalFileSystem();
         GetFileSystem().Mount(&GetFileSystem().GetMemoryFileSystem());
     }

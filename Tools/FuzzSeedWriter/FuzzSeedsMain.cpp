@@ -1,0 +1,496 @@
+// Writes the seed corpora of the fuzz targets with the project's own writers: serialized
+// files of every format version in both byte orders, archives of every layout and block
+// compression, type-tree blobs and nested trees, property sheets, sub-program records,
+// tag manager streams, boot configurations and the inputs of the other targets.
+//
+//   nuvro-fuzz-seeds <source root>
+//
+// Each target's seeds go to <its folder>/FuzzSeeds/<target>/, replacing what is there.
+// The output depends on nothing but this program, so running it again after a format
+// change gives a diff of the seeds that changed.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Archive/ArchiveBuilder.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TransferFwd.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
+#include "Runtime/Shaders/GpuPrograms/SubProgramRecordStream.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/TextureProperty.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+class SeedFolder
+{
+public:
+    SeedFolder(const std::filesystem::path& root, const char* folder, const char* target) : m_Path(root / folder / "FuzzSeeds" / target)
+    {
+        std::filesystem::remove_all(m_Path);
+        std::filesystem::create_directories(m_Path);
+    }
+    void Add(const std::string& name, const Bytes& bytes) const
+    {
+        std::ofstream(m_Path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void Add(const std::string& name, const std::string& text) const { Add(name, Bytes(text.begin(), text.end())); }
+
+private:
+    std::filesystem::path m_Path;
+};
+
+std::string Number(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02u", value);
+    return text;
+}
+
+void AddField(TypeTree& tree, const TypeTreeIterator& parent, const char* type, const char* name, int32_t size, uint32_t flags = 0)
+{
+    const TypeTreeIterator node = tree.AddChild(parent);
+    tree.SetTypeName(node, type);
+    tree.SetName(node, name);
+    tree.GetNode(node).m_ByteSize = size;
+    tree.GetNode(node).m_MetaFlag = flags;
+}
+
+// A script object's layout: fixed fields, its script reference, then a string and an
+// array of ints, so that both the fixed walk and the array paths are seeded.
+std::unique_ptr<TypeTree> MakeScriptTree()
+{
+    auto tree = std::make_unique<TypeTree>();
+    tree->SetTypeName(tree->Root(), "MonoBehaviour");
+    tree->SetName(tree->Root(), "Base");
+    AddField(*tree, tree->Root(), "int", "m_Enabled", 4);
+    AddField(*tree, tree->Root(), "bool", "m_Flag", 1, kTypeTreeAlignBytesFlag);
+    AddField(*tree, tree->Root(), "PPtr<MonoScript>", "m_Script", 8);
+    AddField(*tree, tree->Root(), "string", "m_Name", -1);
+    const TypeTreeIterator items = tree->AddChild(tree->Root());
+    tree->SetTypeName(items, "vector");
+    tree->SetName(items, "m_Items");
+    tree->GetNode(items).m_ByteSize = -1;
+    const TypeTreeIterator array = tree->AddChild(items);
+    tree->SetTypeName(array, "Array");
+    tree->SetName(array, "Array");
+    tree->GetNode(array).m_TypeFlags = 1;
+    tree->GetNode(array).m_ByteSize = -1;
+    AddField(*tree, array, "int", "size", 4);
+    AddField(*tree, array, "int", "data", 4);
+    return tree;
+}
+
+// The bytes of one object of MakeScriptTree's layout.
+Bytes ScriptObjectBytes(bool bigEndian, int32_t fileIndex, int32_t pathID)
+{
+    StreamWriteTransfer writer;
+    writer.Write<int32_t>(1);
+    writer.Write<uint8_t>(1);
+    writer.Align();
+    writer.Write<int32_t>(fileIndex);
+    writer.Write<int32_t>(pathID);
+    writer.WriteString(std::string("seed"));
+    writer.Align();
+    writer.WriteCount(2);
+    writer.Write<int32_t>(7);
+    writer.Write<int32_t>(8);
+    Bytes bytes(writer.GetData().begin(), writer.GetData().end());
+    if (bigEndian)
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+            std::swap(bytes[at], bytes[at + 3]), std::swap(bytes[at + 1], bytes[at + 2]);
+    return bytes;
+}
+
+SerializedFileWriter MakeFileWriter(uint32_t version, bool bigEndian, const TypeTree* tree)
+{
+    SerializedFileWriter writer;
+    writer.version = version;
+    writer.bigEndian = bigEndian;
+    writer.engineVersion = "1.0.0f1";
+    SerializedFileWriterType type;
+    type.classID = kScriptBehaviourClassID;
+    type.scriptTypeIndex = version >= 17 ? 0 : -1;
+    type.typeHash[0] = 0x11223344;
+    type.tree = tree;
+    writer.types.push_back(type);
+    SerializedFileWriterType plain;
+    plain.classID = 1;
+    plain.tree = tree;
+    writer.types.push_back(plain);
+    for (int64_t id : {1, 2, 3})
+    {
+        SerializedFileWriterObject object;
+        object.pathID = id;
+        object.type = version >= 16 ? uint32_t(id == 3) : uint32_t(id == 3 ? 1 : kScriptBehaviourClassID);
+        object.classID = int16_t(id == 3 ? 1 : kScriptBehaviourClassID);
+        object.scriptTypeIndex = int16_t(id == 3 ? -1 : 0);
+        object.data = ScriptObjectBytes(bigEndian, 1, int32_t(100 + id));
+        writer.objects.push_back(object);
+    }
+    writer.scriptTypes.push_back({1, 100});
+    SerializedFileWriterExternal external;
+    external.guid[2] = 14;
+    external.type = 3;
+    external.pathName = "library/other.assets";
+    writer.externals.push_back(external);
+    writer.userInformation = "seed";
+    return writer;
+}
+
+void WriteSerializedFileSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Serialization", "SerializedFileFuzz");
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    for (uint32_t version = 2; version <= uint32_t(kSerializedFileNewestVersion); ++version)
+        for (bool bigEndian : {false, true})
+            seeds.Add("v" + Number(version) + (bigEndian ? "-big" : "-little"), MakeFileWriter(version, bigEndian, tree.get()).Write());
+
+    // Without type trees; objects whose class or script differs from their record's;
+    // a script from the default resources, which becomes a terrain.
+    SerializedFileWriter bare = MakeFileWriter(17, false, nullptr);
+    bare.typeTreesEnabled = false;
+    seeds.Add("v17-no-trees", bare.Write());
+    for (uint32_t version : {13u, 15u, 16u})
+    {
+        SerializedFileWriter deriving = MakeFileWriter(version, false, tree.get());
+        deriving.objects[1].classID = 4;
+        deriving.objects[2].scriptTypeIndex = 1;
+        deriving.scriptTypes.push_back({0, 5});
+        seeds.Add("v" + Number(version) + "-deriving", deriving.Write());
+    }
+    SerializedFileWriter terrain = MakeFileWriter(17, false, tree.get());
+    terrain.scriptTypes[0].pathID = 12000;
+    terrain.externals[0].pathName = "library/nuvro default resources";
+    seeds.Add("v17-default-resources", terrain.Write());
+}
+
+// Descriptions in SerializedFileStructureFuzz's input form: 12 header bytes, then the pool.
+void WriteSerializedFileStructureSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Serialization", "SerializedFileStructureFuzz");
+    struct Description { const char* name; uint8_t version; uint8_t flags; uint16_t types; uint16_t nodes; uint32_t objects; uint8_t scripts; uint8_t externals; };
+    const Description descriptions[] = {
+        {"v17-small", 17, 0, 3, 12, 20, 2, 1},
+        {"v17-big-endian-no-trees", 17, 3, 2, 1, 200, 1, 2},
+        {"v16-many-scripts", 16, 0, 4, 40, 3000, 64, 1},
+        {"v15-other-classes", 15, 0, 2, 300, 10000, 0, 0},
+        {"v10-scripts", 10, 1, 2, 20, 100, 0, 1},
+        {"v8-old-layout", 8, 0, 3, 8, 50, 0, 1},
+    };
+    for (const Description& description : descriptions)
+    {
+        Bytes bytes = {uint8_t(description.version - 2), description.flags, uint8_t(description.types), uint8_t(description.types >> 8),
+                       uint8_t(description.nodes), uint8_t(description.nodes >> 8), uint8_t(description.objects), uint8_t(description.objects >> 8),
+                       uint8_t(description.objects >> 16), description.scripts, description.externals, 0};
+        // A pool that walks every choice once: shapes, names, class IDs, sizes.
+        for (int value = 0; value < 256; ++value)
+            bytes.push_back(uint8_t(value * 37 + 11));
+        seeds.Add(description.name, bytes);
+    }
+}
+
+void WriteTypeTreeSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Serialization", "TypeTreeFuzz");
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    for (bool bigEndian : {false, true})
+    {
+        // The first byte picks the form: bit 7 the blob, else the nested version; bit 6 swaps.
+        Bytes blob = {uint8_t(0x80 | (bigEndian ? 0x40 : 0))};
+        WriteTypeTreeBlob(*tree, bigEndian, blob);
+        seeds.Add(std::string("blob") + (bigEndian ? "-big" : "-little"), blob);
+        for (uint32_t version : {2u, 3u, 9u, 11u})
+        {
+            Bytes nested = {uint8_t(version | (bigEndian ? 0x40 : 0))};
+            WriteTypeTreeNested(*tree, version, bigEndian, nested);
+            seeds.Add("nested-v" + Number(version) + (bigEndian ? "-big" : "-little"), nested);
+        }
+    }
+}
+
+void WriteCheckedReadSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Serialization", "CheckedReadFuzz");
+    // The fixed class of the target asks for m_Level, m_Speed, m_Name and m_Items.
+    auto tree = std::make_unique<TypeTree>();
+    tree->SetTypeName(tree->Root(), "Seed");
+    tree->SetName(tree->Root(), "Base");
+    AddField(*tree, tree->Root(), "int", "m_Level", 4);
+    AddField(*tree, tree->Root(), "float", "m_Speed", 4);
+    AddField(*tree, tree->Root(), "string", "m_Name", -1);
+    std::unique_ptr<TypeTree> script = MakeScriptTree();
+    for (bool bigEndian : {false, true})
+    {
+        for (const TypeTree* stored : {tree.get(), script.get()})
+        {
+            Bytes bytes = {uint8_t(bigEndian ? 1 : 0)};
+            WriteTypeTreeBlob(*stored, bigEndian, bytes);
+            StreamWriteTransfer object;
+            if (stored == tree.get())
+            {
+                object.Write<int32_t>(3);
+                object.Write<float>(1.5f);
+                object.WriteString(std::string("seed"));
+                object.Align();
+                Bytes data(object.GetData().begin(), object.GetData().end());
+                if (bigEndian)
+                    for (size_t at = 0; at + 4 <= data.size(); at += 4)
+                        std::swap(data[at], data[at + 3]), std::swap(data[at + 1], data[at + 2]);
+                bytes.insert(bytes.end(), data.begin(), data.end());
+            }
+            else
+            {
+                const Bytes data = ScriptObjectBytes(bigEndian, 0, 9);
+                bytes.insert(bytes.end(), data.begin(), data.end());
+            }
+            seeds.Add(std::string(stored == tree.get() ? "fields" : "script") + (bigEndian ? "-big" : "-little"), bytes);
+        }
+    }
+}
+
+void WriteFileCacherReadSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Serialization", "FileCacherReadFuzz");
+    // Block size - 1, prefetch, file length, the file, then reads (kind, position, size).
+    for (uint8_t blockSize : {uint8_t(3), uint8_t(63), uint8_t(255)})
+    {
+        Bytes bytes = {blockSize, uint8_t(blockSize & 1), 200, 0};
+        for (int index = 0; index < 200; ++index)
+            bytes.push_back(uint8_t(index * 7));
+        const uint16_t reads[][3] = {{0, 0, 200}, {1, 3, 64}, {2, 190, 20}, {3, 150, 100}, {2, 0, 0}};
+        for (const auto& read : reads)
+            bytes.insert(bytes.end(), {uint8_t(read[0]), uint8_t(read[1]), uint8_t(read[1] >> 8), uint8_t(read[2]), uint8_t(read[2] >> 8)});
+        seeds.Add("blocks-" + Number(blockSize + 1u), bytes);
+    }
+}
+
+void WriteArchiveSeeds(const std::filesystem::path& root)
+{
+    ArchiveBuilder builder;
+    builder.AddFile("globalgamemanagers", std::string(300, 'g') + "end");
+    builder.AddDirectory("sub");
+    builder.AddFile("sub/level0", "level zero contents, level zero contents, level zero contents");
+    builder.AddFile("sub/.hidden", "h", kNodeSerializedFile);
+    struct Layout { const char* name; ArchiveBuildOptions options; };
+    std::vector<Layout> layouts;
+    for (uint32_t compression : {uint32_t(kCompressionNone), uint32_t(kCompressionLzma), uint32_t(kCompressionLz4), uint32_t(kCompressionLz4Alt)})
+    {
+        ArchiveBuildOptions options;
+        options.blockCompression = compression;
+        options.blockSize = 128;
+        options.headerFlags = kArchiveBlocksAndDirectoryCombined | compression;
+        layouts.push_back({"fs", options});
+    }
+    {
+        ArchiveBuildOptions atEnd;
+        atEnd.headerFlags = kArchiveBlocksAndDirectoryCombined | kArchiveBlocksInfoAtEnd;
+        atEnd.blockSize = 128;
+        layouts.push_back({"fs-info-at-end", atEnd});
+        ArchiveBuildOptions streamed;
+        streamed.blockCompression = kCompressionLzma;
+        streamed.streamedBlocks = true;
+        streamed.blockSize = 128;
+        layouts.push_back({"fs-streamed", streamed});
+        ArchiveBuildOptions web;
+        web.signature = kArchiveSignatureWeb;
+        web.blockSize = 128;
+        layouts.push_back({"web-v6", web});
+        ArchiveBuildOptions prefixed;
+        prefixed.startOffset = 16;
+        layouts.push_back({"fs-inside-a-file", prefixed});
+    }
+    for (ArchiveLayout layout : {ArchiveLayout::kWebCompressed, ArchiveLayout::kWebRaw, ArchiveLayout::kLegacyArchive})
+    {
+        ArchiveBuildOptions options;
+        options.layout = layout;
+        layouts.push_back({layout == ArchiveLayout::kWebCompressed ? "web-compressed" : layout == ArchiveLayout::kWebRaw ? "web-raw" : "legacy-archive", options});
+    }
+    static const char* const kCompressionNames[] = {"none", "lzma", "lz4", "lz4-alt"};
+    for (const char* target : {"ArchiveStorageReaderFuzz", "ArchiveHeaderFuzz"})
+    {
+        const SeedFolder seeds(root, "Runtime/Archive", target);
+        for (const Layout& layout : layouts)
+        {
+            std::string name = layout.name;
+            if (name == "fs")
+                name += std::string("-") + kCompressionNames[layout.options.blockCompression];
+            seeds.Add(name, builder.Build(layout.options));
+        }
+    }
+}
+
+void WriteFileSystemSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/File", "FileSystemFuzz");
+    // Records: operation, path length, path.
+    struct Step { uint8_t operation; const char* path; };
+    const std::vector<std::vector<Step>> scripts = {
+        {{0, "mem:/dir"}, {1, "mem:/dir/file"}, {2, "mem:/dir/file"}, {7 | 0x80, "mem:/"}, {5, "mem:/dir/moved"}, {4 | 0x80, "mem:/dir"}},
+        {{1, "mem:/a"}, {3, "mem:/a"}, {8, "mem:/a"}, {6, "mem:/b"}, {9, "mem:/a/../b"}, {7, "mem:/"}},
+        {{0, "mem:/x"}, {0, "mem:/x/y"}, {1, "mem:/x/y/z.tmp"}, {7 | 0x80 | 0x20, "mem:/x"}, {4, "mem:/x/y/z.tmp"}},
+    };
+    for (size_t index = 0; index < scripts.size(); ++index)
+    {
+        Bytes bytes;
+        for (const Step& step : scripts[index])
+        {
+            bytes.push_back(step.operation);
+            bytes.push_back(uint8_t(std::strlen(step.path)));
+            bytes.insert(bytes.end(), step.path, step.path + std::strlen(step.path));
+        }
+        seeds.Add("steps-" + Number(uint32_t(index)), bytes);
+    }
+}
+
+void WriteBootConfigSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Misc", "BootConfigFuzz");
+    seeds.Add("boot.config", std::string("gfx-enable-gfx-jobs=1\nwait-for-native-debugger=0\nscripting-runtime-version = latest\r\nvr-enabled\n"
+                                         "player-connection-ip=127.0.0.1\nkey=a=b\n\x0b" "key=second\n"));
+    // Zero bytes split the input into the arguments given on top of the text.
+    const std::string arguments[] = {"-batchmode", "-logFile", "log.txt", "-frames", "10", "-stackTraceLogType", "Full", "-forceFullStacktrace", "-1"};
+    std::string joined = "headless\n";
+    for (const std::string& argument : arguments)
+        joined += argument + std::string(1, '\0');
+    seeds.Add("arguments", joined);
+}
+
+void WriteShaderSeeds(const std::filesystem::path& root)
+{
+    {
+        const SeedFolder seeds(root, "Runtime/Shaders", "ShaderPropertySheetFlatFuzz");
+        ShaderPropertySheet sheet(kMemShader);
+        sheet.SetFloat(GetPropertyNameID("_Cutoff"), 0.5f);
+        sheet.SetVector(GetPropertyNameID("_Color"), Vector4f(1, 0.5f, 0.25f, 1));
+        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        sheet.SetMatrix(GetPropertyNameID("_Matrix"), matrix);
+        sheet.SetTexture(TexturePropertyName(GetPropertyNameID("_MainTex")), nullptr);
+        sheet.SetBuffer(GetPropertyNameID("_Buffer"), 7);
+        sheet.SetFlag(1);
+        sheet.ComputeHash();
+        Bytes flat(sheet.GetFlatSize());
+        std::vector<uint32_t> aligned((flat.size() + 3) / 4);
+        sheet.WriteFlat(aligned.data());
+        std::memcpy(flat.data(), aligned.data(), flat.size());
+        seeds.Add("sheet", flat);
+        ShaderPropertySheet empty(kMemShader);
+        Bytes none(empty.GetFlatSize());
+        std::vector<uint32_t> emptyAligned((none.size() + 3) / 4 + 1);
+        empty.WriteFlat(emptyAligned.data());
+        std::memcpy(none.data(), emptyAligned.data(), none.size());
+        seeds.Add("empty", none);
+    }
+    {
+        const SeedFolder seeds(root, "Runtime/Shaders/GpuPrograms", "SubProgramRecordFuzz");
+        SerializedSubProgram subProgram;
+        subProgram.m_BlobIndex = 5;
+        subProgram.m_Channels.Bind(0, 0, 0, nullptr);
+        subProgram.m_Channels.Bind(3, 4, 0, nullptr);
+        subProgram.m_KeywordIndices.push_back(7);
+        subProgram.m_ShaderHardwareTier = 1;
+        subProgram.m_GpuProgramType = 25;
+        subProgram.AddVectorParam("v", 16, 1, 0, 4);
+        subProgram.AddTextureParam("t", 1, -1, true, 2);
+        subProgram.AddBufferParam("b", 2);
+        subProgram.AddConstantBuffer("cb", 64);
+        subProgram.AddStructParam("s", 0, 2, 32);
+        subProgram.AddMatrixParam("s.m", 0, 1, 0, 4);
+        subProgram.AddVectorParam("cv", 48, 1, 0, 4);
+        subProgram.AddConstantBufferBinding("cb", 0);
+        subProgram.AddUAVParam("u", 1, 2);
+        subProgram.AddSampler(3, 7);
+        subProgram.m_ShaderRequirements = 0x21;
+        dynamic_array<uint8_t> one;
+        WriteSubProgramRecord(subProgram, one);
+        seeds.Add("one", Bytes(one.begin(), one.end()));
+        // Two records end to end, the second the empty one.
+        WriteSubProgramRecord(SerializedSubProgram(), one);
+        seeds.Add("two", Bytes(one.begin(), one.end()));
+    }
+}
+
+void WriteTagManagerSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/BaseClasses/TagManager", "TagManagerFuzz");
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    TagManager* manager = NewObject<TagManager>();
+    StreamWriteTransfer defaults(kSerializedFile);
+    manager->WriteToStream(defaults);
+    seeds.Add("defaults", Bytes(defaults.GetData().begin(), defaults.GetData().end()));
+    manager->RegisterTag(20000, "Enemy");
+    manager->RegisterTag(20001, "Boss");
+    manager->RegisterLayer(8, "Props");
+    dynamic_array<SortingLayerEntry> layers;
+    layers.push_back(SortingLayerEntry{"Default", 0});
+    layers.push_back(SortingLayerEntry{"Foreground", 7});
+    manager->SetSortingLayers(layers);
+    StreamWriteTransfer named(kSerializedFile);
+    manager->WriteToStream(named);
+    seeds.Add("user-tags-and-layers", Bytes(named.GetData().begin(), named.GetData().end()));
+    Object::DestroyPersistentAware(manager);
+}
+
+void WriteUtilitySeeds(const std::filesystem::path& root)
+{
+    {
+        const SeedFolder seeds(root, "Runtime/Utilities", "CoreStringFuzz");
+        StreamWriteTransfer writer;
+        for (const char* text : {"", "a", "four", "a longer string that does not fit inline", "caf\xc3\xa9"})
+        {
+            writer.WriteString(std::string(text));
+            writer.Align();
+        }
+        seeds.Add("strings", Bytes(writer.GetData().begin(), writer.GetData().end()));
+    }
+    {
+        const SeedFolder seeds(root, "Runtime/Utilities", "TextParsingFuzz");
+        seeds.Add("numbers", "-2147483648");
+        seeds.Add("float", "3.25e-7");
+        seeds.Add("hex", "00ff7fA0");
+        seeds.Add("utf8", "h\xc3\xa9llo \xe2\x82\xac \xf0\x9f\x98\x80");
+        seeds.Add("composite", "{0} and {1,5:D3} and {{literal}} {2}");
+        seeds.Add("positional", "%s then %s then %%, a,b,c");
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || !std::filesystem::is_directory(std::filesystem::path(argv[1]) / "Runtime"))
+    {
+        std::fprintf(stderr, "usage: nuvro-fuzz-seeds <source root>\n");
+        return 2;
+    }
+    const std::filesystem::path root(argv[1]);
+    WriteSerializedFileSeeds(root);
+    WriteSerializedFileStructureSeeds(root);
+    WriteTypeTreeSeeds(root);
+    WriteCheckedReadSeeds(root);
+    WriteFileCacherReadSeeds(root);
+    WriteArchiveSeeds(root);
+    WriteFileSystemSeeds(root);
+    WriteBootConfigSeeds(root);
+    WriteShaderSeeds(root);
+    WriteTagManagerSeeds(root);
+    WriteUtilitySeeds(root);
+    return 0;
+}
