@@ -7,10 +7,13 @@
 //
 // Input:
 //   byte 0: format version 2 + (byte % 16)
-//   byte 1: bit 0 big-endian, bit 1 no type trees (versions 13 and later)
-//   bytes 2-3: type records (% 257); bytes 4-5: nodes per stored tree (% 1025)
-//   bytes 6-8: objects (% 40001); byte 9: script types; byte 10: externals (% 8)
-//   byte 11: patches (% 16)
+//   byte 1: bit 0 big-endian, bit 1 no type trees (versions 13 and later), bits 4-7
+//           shift of the node count
+//   bytes 2-3: type records (% 257); bytes 4-5: nodes of the first stored tree
+//           (% 1025, shifted right)
+//   bytes 6-7: objects (% 40001), shifted right by byte 8 % 16, so that most inputs
+//           stay small and quick while some reach past the reader's limits
+//   byte 9: script types; byte 10: externals (% 8); byte 11: patches (% 16)
 //   the rest: a pool read in a circle for every choice the description leaves open
 
 #include <cstddef>
@@ -110,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writer.typeTreesEnabled = writer.version < 13 || (data[1] & 2) == 0;
     writer.engineVersion = "fuzz";
     const int typeCount = (data[2] | (data[3] << 8)) % 257;
-    const int nodeCount = 1 + (data[4] | (data[5] << 8)) % 1025;
-    const int objectCount = int((data[6] | (data[7] << 8) | (uint32_t(data[8]) << 16)) % 40001);
+    const int nodeCount = 1 + (((data[4] | (data[5] << 8)) % 1025) >> (data[1] >> 4));
+    const int objectCount = ((data[6] | (data[7] << 8)) % 40001) >> (data[8] % 16);
     const int scriptCount = data[9];
     const int externalCount = data[10] % 8;
     const int patchCount = data[11] % 16;
@@ -125,13 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         type.scriptTypeIndex = int16_t(int8_t(pool.Byte()));
         type.typeHash[0] = pool.Byte();
         type.scriptID[1] = pool.Byte();
-        // A few distinct trees, shared by the records as real files share layouts.
+        // The first record's tree has the chosen size; the others share three small
+        // ones, as records of one file share layouts.
         if (index < 4)
         {
             trees.push_back(std::make_unique<TypeTree>());
             BuildTree(*trees.back(), index == 0 ? nodeCount : 1 + pool.Byte() % 16, pool);
         }
-        type.tree = trees[size_t(index) % trees.size()].get();
+        type.tree = trees[index < 4 ? size_t(index) : 1 + size_t(index) % 3].get();
         writer.types.push_back(type);
     }
     writer.objects.resize(size_t(objectCount));

@@ -564,20 +564,28 @@ TEST(SerializedFile, OldFilesNamingMoreScriptsThanAScriptIndexHoldsAreRefused)
     tree.SetTypeName(script, "PPtr<MonoScript>");
     tree.SetName(script, "m_Script");
     tree.GetNode(script).m_ByteSize = 8;
+    const int derivable = int(SerializedFile::kMaxDerivedTypes);
     for (int scripts : {32768, 32769})
     {
-        // Script type records (negative type IDs), one object each with a script of its own.
+        // Script type records (negative type IDs); every object has a script of its
+        // own. The first record has derivable objects more, each of which derives a
+        // type; the other records have one object each, the last object of the file.
         SerializedFileWriter writer;
         writer.version = 10;
-        for (int index = 0; index < scripts; ++index)
+        const int records = scripts - derivable;
+        for (int index = 0; index < records; ++index)
         {
             SerializedFileWriterType type;
             type.classID = -1 - index;
             type.tree = &tree;
             writer.types.push_back(type);
+        }
+        for (int index = 0; index < scripts; ++index)
+        {
+            const int record = index <= derivable ? 0 : index - derivable;
             SerializedFileWriterObject object;
             object.pathID = index + 1;
-            object.type = uint32_t(type.classID);
+            object.type = uint32_t(-1 - record);
             object.classID = kScriptBehaviourClassID;
             object.data = {1, 0, 0, 0, uint8_t(index), uint8_t(index >> 8), 0, 0};
             writer.objects.push_back(std::move(object));

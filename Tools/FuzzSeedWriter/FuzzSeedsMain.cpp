@@ -185,7 +185,7 @@ void WriteSerializedFileSeeds(const std::filesystem::path& root)
 void WriteSerializedFileStructureSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/Serialization", "SerializedFileStructureFuzz");
-    struct Description { const char* name; uint8_t version; uint8_t flags; uint16_t types; uint16_t nodes; uint32_t objects; uint8_t scripts; uint8_t externals; };
+    struct Description { const char* name; uint8_t version; uint8_t flags; uint16_t types; uint16_t nodes; uint16_t objects; uint8_t scripts; uint8_t externals; };
     const Description descriptions[] = {
         {"v17-small", 17, 0, 3, 12, 20, 2, 1},
         {"v17-big-endian-no-trees", 17, 3, 2, 1, 200, 1, 2},
@@ -197,8 +197,8 @@ void WriteSerializedFileStructureSeeds(const std::filesystem::path& root)
     for (const Description& description : descriptions)
     {
         Bytes bytes = {uint8_t(description.version - 2), description.flags, uint8_t(description.types), uint8_t(description.types >> 8),
-                       uint8_t(description.nodes), uint8_t(description.nodes >> 8), uint8_t(description.objects), uint8_t(description.objects >> 8),
-                       uint8_t(description.objects >> 16), description.scripts, description.externals, 0};
+                       uint8_t(description.nodes), uint8_t(description.nodes >> 8), uint8_t(description.objects), uint8_t(description.objects >> 8), 0,
+                       description.scripts, description.externals, 0};
         // A pool that walks every choice once: shapes, names, class IDs, sizes.
         for (int value = 0; value < 256; ++value)
             bytes.push_back(uint8_t(value * 37 + 11));
