@@ -100,10 +100,3 @@ inline void* GetCachedPtr(ScriptingObjectPtr wrapper)
     return wrapper != nullptr ? *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16) : nullptr;
 }
 } // namespace Scripting
-
-class ScriptingManager;
-// Null until the script manager exists; the script manager provides the real one.
-inline ScriptingManager* GetScriptingManager()
-{
-    return nullptr;
-}

@@ -124,7 +124,8 @@ void EndLivenessCalculation(ScriptingLivenessState state);
 // Binds a new wrapper to its native object (the wrapper's m_CachedPtr and the
 // object's script wrapper reference).
 void ConnectScriptingWrapper(ScriptingObjectPtr wrapper, ::Object* native);
-// Logs a script exception with its message; context instance ID 0 for none.
+// Logs a script exception with its message and stack trace (ScriptingExceptions.h);
+// context instance ID 0 for none, prefix null for none.
 void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const char* prefix, bool forwardToListeners);
 } // namespace Scripting
 

@@ -1,0 +1,19 @@
+#pragma once
+// The entries of the core script module's class cache that the script host itself
+// calls. The cache lives with the script bindings, above this layer; the bindings
+// install the getter (reading the cache builds it on first use). Without a getter all
+// entries are null and the host does without them.
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+struct CoreModuleHostEntries
+{
+    ScriptingClassPtr objectClass = nullptr;                          // NuvroEngine.Object
+    ScriptingMethodPtr initializeSynchronizationContext = nullptr;   // NuvroSynchronizationContext
+    ScriptingMethodPtr extractStringFromExceptionInternal = nullptr;  // StackTraceUtility
+    ScriptingMethodPtr setProjectFolder = nullptr;                    // StackTraceUtility
+};
+
+typedef CoreModuleHostEntries (*CoreModuleHostEntriesGetter)();
+void SetCoreModuleHostEntriesGetter(CoreModuleHostEntriesGetter getter);
+CoreModuleHostEntries GetCoreModuleHostEntries();

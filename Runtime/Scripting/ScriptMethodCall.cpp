@@ -1,0 +1,282 @@
+#include "Runtime/Scripting/ScriptMethodCall.h"
+
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+
+namespace
+{
+const char* const kNullMethodMessage = "Failed to call function because it was null";
+
+template<typename T>
+uint64_t Bits(T value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    return bits;
+}
+}
+
+ScriptMethodCall::ScriptMethodCall(ScriptingMethodPtr method)
+{
+    Clear();
+    m_Method = method;
+}
+
+ScriptMethodCall::ScriptMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr method)
+{
+    Clear();
+    m_Method = method;
+    m_Target = target;
+}
+
+ScriptMethodCall::ScriptMethodCall(ScriptingObjectPtr target, const char* methodName)
+{
+    Clear();
+    m_Target = target;
+    if (target != nullptr)
+        m_Method = Scripting::GetMethodByNameAnyParams(Scripting::GetObjectClass(target), methodName);
+}
+
+ScriptMethodCall::ScriptMethodCall(ScriptingClassPtr klass, const char* methodName)
+{
+    Clear();
+    m_Method = Scripting::GetMethodByNameAnyParams(klass, methodName);
+}
+
+void ScriptMethodCall::Clear()
+{
+    std::memset(m_ArgumentPointers, 0, sizeof(m_ArgumentPointers));
+    m_ArgumentCount = 0;
+}
+
+bool ScriptMethodCall::ReserveArgument()
+{
+    if (m_ArgumentCount < kMaxArguments)
+        return true;
+    ErrorString("A script method call takes at most 12 arguments; the argument was not added.");
+    return false;
+}
+
+void ScriptMethodCall::AddValue(ArgumentKind kind, uint64_t bits)
+{
+    if (!ReserveArgument())
+        return;
+    const int index = m_ArgumentCount++;
+    m_ArgumentValues[index] = bits;
+    m_ArgumentPointers[index] = &m_ArgumentValues[index];
+    m_ArgumentKinds[index] = kind;
+}
+
+void ScriptMethodCall::AddPointer(ArgumentKind kind, void* pointer)
+{
+    if (!ReserveArgument())
+        return;
+    const int index = m_ArgumentCount++;
+    m_ArgumentPointers[index] = pointer;
+    m_ArgumentKinds[index] = kind;
+}
+
+void ScriptMethodCall::AddBool(bool value)
+{
+    AddValue(kArgumentBool, value ? 1u : 0u);
+}
+
+void ScriptMethodCall::AddInt(int32_t value)
+{
+    AddValue(kArgumentInt, Bits(value));
+}
+
+void ScriptMethodCall::AddFloat(float value)
+{
+    AddValue(kArgumentFloat, Bits(value));
+}
+
+void ScriptMethodCall::AddDouble(double value)
+{
+    AddValue(kArgumentDouble, Bits(value));
+}
+
+void ScriptMethodCall::AddString(const char* utf8)
+{
+    AddPointer(kArgumentString, utf8 != nullptr ? Scripting::NewString(utf8) : nullptr);
+}
+
+void ScriptMethodCall::AddManagedString(ScriptingStringPtr value)
+{
+    AddPointer(kArgumentString, value);
+}
+
+void ScriptMethodCall::AddObject(ScriptingObjectPtr value)
+{
+    AddPointer(kArgumentObject, value);
+}
+
+void ScriptMethodCall::AddStruct(const void* valueAddress)
+{
+    AddPointer(kArgumentStruct, const_cast<void*>(valueAddress));
+}
+
+void ScriptMethodCall::AddArray(ScriptingArrayPtr value)
+{
+    AddPointer(kArgumentArray, value);
+}
+
+void ScriptMethodCall::AddEnum(int32_t value)
+{
+    AddValue(kArgumentEnum, Bits(value));
+}
+
+void ScriptMethodCall::AddInt64(int64_t value)
+{
+    AddValue(kArgumentInt64, Bits(value));
+}
+
+void ScriptMethodCall::AddIntPtr(intptr_t value)
+{
+    AddValue(kArgumentIntPtr, Bits(value));
+}
+
+void ScriptMethodCall::AddUInt64(uint64_t value)
+{
+    AddValue(kArgumentUInt64, value);
+}
+
+void ScriptMethodCall::AddOutArgument(ScriptingObjectPtr* slot)
+{
+    AddPointer(kArgumentOut, slot);
+}
+
+ScriptingObjectPtr ScriptMethodCall::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    ScriptingExceptionPtr localException = nullptr;
+    ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
+    *slot = nullptr;
+    if (m_Method == nullptr)
+    {
+        ErrorString(kNullMethodMessage);
+        return nullptr;
+    }
+    void* target = m_Target != nullptr ? static_cast<void*>(m_Target) : valueTypeTarget;
+    ScriptingObjectPtr result = Scripting::InvokeMethod(m_Method, target, *this, slot, convertArguments);
+    if (*slot == nullptr)
+        return result;
+    if (logExceptions)
+        Scripting::LogException(*slot, contextInstanceID, nullptr, true);
+    return nullptr;
+}
+
+bool ScriptMethodCall::IsCallable() const
+{
+    if (m_Method == nullptr)
+    {
+        ErrorString(kNullMethodMessage);
+        return false;
+    }
+    return m_Method->ParameterCount() == m_ArgumentCount;
+}
+
+ScriptingObjectPtr ScriptMethodCall::InvokeIfCallable(ScriptingExceptionPtr* exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    return IsCallable() ? Invoke(exception) : nullptr;
+}
+
+int ScriptMethodCall::ClampArgumentCount()
+{
+    if (m_Method == nullptr)
+    {
+        ErrorString(kNullMethodMessage);
+        return 0;
+    }
+    const int parameterCount = m_Method->ParameterCount();
+    if (m_ArgumentCount > parameterCount)
+        m_ArgumentCount = parameterCount;
+    return parameterCount;
+}
+
+bool ScriptMethodCall::InvokeReturningBool(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    ScriptingExceptionPtr localException = nullptr;
+    ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
+    ScriptingObjectPtr result = Invoke(slot, convertArguments);
+    if (*slot != nullptr || result == nullptr)
+        return false;
+    return *static_cast<const uint8_t*>(Scripting::UnboxObject(result)) != 0;
+}
+
+int32_t ScriptMethodCall::InvokeReturningInt(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    ScriptingExceptionPtr localException = nullptr;
+    ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
+    ScriptingObjectPtr result = Invoke(slot, convertArguments);
+    if (*slot != nullptr || result == nullptr)
+        return 0;
+    int32_t value = 0;
+    std::memcpy(&value, Scripting::UnboxObject(result), sizeof(value));
+    return value;
+}
+
+void ScriptMethodCall::CopyArguments(const ScriptMethodCall& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    for (int i = 0; i < source.m_ArgumentCount; ++i)
+    {
+        const int32_t kind = source.m_ArgumentKinds[i];
+        switch (kind)
+        {
+            case kArgumentBool:
+                AddValue(kArgumentBool, *static_cast<const uint8_t*>(source.m_ArgumentPointers[i]) == 1 ? 1u : 0u);
+                break;
+            case kArgumentInt:
+            case kArgumentFloat:
+            case kArgumentDouble:
+            case kArgumentEnum:
+            case kArgumentInt64:
+            case kArgumentIntPtr:
+            case kArgumentUInt64:
+                AddValue(static_cast<ArgumentKind>(kind), source.m_ArgumentValues[i]);
+                break;
+            case kArgumentString:
+            case kArgumentObject:
+            case kArgumentStruct:
+            case kArgumentArray:
+            case kArgumentOut:
+                AddPointer(static_cast<ArgumentKind>(kind), source.m_ArgumentPointers[i]);
+                break;
+            default:
+                AddValue(static_cast<ArgumentKind>(kind), source.m_ArgumentValues[i]);
+                break;
+        }
+    }
+}
+
+namespace Scripting
+{
+ScriptingObjectPtr InvokeMethod(ScriptingMethodPtr method, void* target, const ScriptMethodCall& call, ScriptingExceptionPtr* exception,
+                                bool convertArguments)
+{
+    void** arguments = const_cast<void**>(call.GetArgumentPointers());
+    if (convertArguments)
+        return ScriptRuntime::InvokeBoxed(method, target, reinterpret_cast<ScriptRuntime::Object**>(arguments), call.GetArgumentCount(), exception);
+    // The runtime reads one entry per parameter: with fewer arguments than that it
+    // would read past the call's own, so such a call is refused as the boxed path
+    // refuses it.
+    if (method != nullptr && call.GetArgumentCount() < method->ParameterCount())
+    {
+        ScriptingExceptionPtr thrown =
+            ScriptRuntime::CreateCorlibException("System.Reflection", "TargetParameterCountException", "Parameter count mismatch.").DetachFloating();
+        if (exception != nullptr)
+            *exception = thrown;
+        return nullptr;
+    }
+    return ScriptRuntime::Invoke(method, target, arguments, exception);
+}
+} // namespace Scripting

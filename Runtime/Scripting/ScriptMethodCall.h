@@ -1,0 +1,124 @@
+#pragma once
+// A prepared call of a script method from native code: the method, its target and up
+// to kMaxArguments typed arguments, built on the stack without allocation (a string
+// made by AddString is the only new object). Invoke never lets a script exception
+// into native code: it comes back in the caller's exception slot and is logged
+// against the context object unless logExceptions is cleared.
+//
+//   ScriptMethodCall call(target, "OnValidate");
+//   call.AddInt(3);
+//   call.AddString("hello");
+//   call.contextInstanceID = owner.GetInstanceID();
+//   ScriptingExceptionPtr exception = nullptr;
+//   ScriptingObjectPtr result = call.Invoke(&exception);
+//
+// Value arguments live in the call's own slots, so their addresses stay valid for the
+// whole call; reference arguments are passed as they are. A method that is missing
+// logs "Failed to call function because it was null" and the call answers null, 0 or
+// false. A method with more parameters than the call has arguments is not run: the
+// call raises System.Reflection.TargetParameterCountException into the slot instead.
+
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class ScriptMethodCall
+{
+public:
+    static constexpr int kMaxArguments = 12;
+
+    // The kind of each argument; it decides how CopyArguments copies it.
+    enum ArgumentKind : int32_t
+    {
+        kArgumentBool = 0,
+        kArgumentInt = 1,
+        kArgumentFloat = 2,
+        kArgumentDouble = 3,
+        kArgumentString = 4,
+        kArgumentObject = 5,
+        kArgumentStruct = 6,
+        kArgumentArray = 7,
+        kArgumentEnum = 8,
+        kArgumentInt64 = 9,
+        kArgumentIntPtr = 10,
+        kArgumentUInt64 = 11,
+        kArgumentOut = 12,
+    };
+
+    // A static method.
+    explicit ScriptMethodCall(ScriptingMethodPtr method);
+    // A method on an object (null target for a static method).
+    ScriptMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr method);
+    // The method of that name on the object's class or a base, any parameter count.
+    ScriptMethodCall(ScriptingObjectPtr target, const char* methodName);
+    // The method of that name on the class or a base, without a target.
+    ScriptMethodCall(ScriptingClassPtr klass, const char* methodName);
+
+    // Each adder appends one argument. A thirteenth is refused with an error.
+    void AddBool(bool value);
+    void AddInt(int32_t value);
+    void AddFloat(float value);
+    void AddDouble(double value);
+    void AddString(const char* utf8);  // a new script string; null gives null
+    void AddManagedString(ScriptingStringPtr value);
+    void AddObject(ScriptingObjectPtr value);
+    void AddStruct(const void* valueAddress);  // a value-type value, by address
+    void AddArray(ScriptingArrayPtr value);
+    void AddEnum(int32_t value);
+    void AddInt64(int64_t value);
+    void AddIntPtr(intptr_t value);
+    void AddUInt64(uint64_t value);
+    // The address of a slot that the callee fills (out or ref parameter).
+    void AddOutArgument(ScriptingObjectPtr* slot);
+
+    // The result, boxed for value types; null for void methods and after an
+    // exception. With convertArguments the arguments must be boxed objects.
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false);
+    // False, with the null-method error, when no method is set; otherwise whether
+    // the argument count matches the method's parameter count.
+    bool IsCallable() const;
+    ScriptingObjectPtr InvokeIfCallable(ScriptingExceptionPtr* exception = nullptr);
+    // Lowers the argument count to the method's parameter count; returns that count.
+    int ClampArgumentCount();
+    // The value the method returned (it must return that type); false or 0 after an
+    // exception.
+    bool InvokeReturningBool(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false);
+    int32_t InvokeReturningInt(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false);
+
+    // Replaces this call's arguments by those of the source; value arguments are
+    // copied into this call's slots. Copying a call onto itself changes nothing.
+    void CopyArguments(const ScriptMethodCall& source);
+
+    int GetArgumentCount() const { return m_ArgumentCount; }
+    ArgumentKind GetArgumentKind(int index) const { return static_cast<ArgumentKind>(m_ArgumentKinds[index]); }
+    void* const* GetArgumentPointers() const { return m_ArgumentPointers; }
+    ScriptingMethodPtr GetMethod() const { return m_Method; }
+    ScriptingObjectPtr GetTarget() const { return m_Target; }
+
+    // The unboxed value-type instance used as the target when the target is null.
+    void* valueTypeTarget = nullptr;
+    // The engine object a logged exception points at; 0 for none.
+    int32_t contextInstanceID = 0;
+    bool logExceptions = true;
+
+private:
+    void Clear();
+    bool ReserveArgument();
+    void AddValue(ArgumentKind kind, uint64_t bits);
+    void AddPointer(ArgumentKind kind, void* pointer);
+
+    alignas(8) uint64_t m_ArgumentValues[kMaxArguments];
+    void* m_ArgumentPointers[kMaxArguments];
+    int32_t m_ArgumentKinds[kMaxArguments];
+    int32_t m_ArgumentCount = 0;
+    ScriptingMethodPtr m_Method = nullptr;
+    ScriptingObjectPtr m_Target = nullptr;
+};
+
+namespace Scripting
+{
+// Runs the method with the call's argument pointers (converted from boxed values when
+// convertArguments is set); a thrown exception lands in *exception.
+ScriptingObjectPtr InvokeMethod(ScriptingMethodPtr method, void* target, const ScriptMethodCall& call, ScriptingExceptionPtr* exception,
+                                bool convertArguments);
+} // namespace Scripting

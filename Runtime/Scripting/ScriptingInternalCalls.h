@@ -1,0 +1,48 @@
+#pragma once
+// Registration of internal calls: native functions that scripts call under the full
+// name of the script method they implement, "Namespace.Class::Method" (the class may
+// be a nested path, "NuvroEngine.ParticleSystem/EmissionModule::SetEnabled").
+//
+// RegisterInternalCall tells every observer first, in the order they were added, then
+// hands the call to the script runtime. An observer sees only the registrations made
+// after it was added. Registrations are not checked: a name registered twice reaches
+// the runtime twice (the later one wins there) and the observers twice.
+//
+// Modules list their calls as a table and add a registrar; InitializeScriptingRuntime
+// runs every registrar, in the order they were added, before it sets any runtime
+// option.
+
+#include <cstddef>
+#include <typeinfo>
+
+typedef void (*InternalCallObserver)(const char* name, const void* function);
+
+// name lives as long as the program; signature is the C++ type name of the function.
+void RegisterInternalCall(const char* name, const void* function, const char* signature);
+template<typename F>
+void RegisterInternalCall(const char* name, F* function)
+{
+    RegisterInternalCall(name, reinterpret_cast<const void*>(function), typeid(F).name());
+}
+
+void AddInternalCallObserver(InternalCallObserver observer);
+// Forgets every observer (static clean-up; tests).
+void ClearInternalCallObservers();
+
+// One row of a module's table of internal calls.
+struct InternalCallEntry
+{
+    const char* name;
+    const void* function;
+    const char* signature;
+};
+#define NUVRO_INTERNAL_CALL(name, function) \
+    InternalCallEntry { name, reinterpret_cast<const void*>(&function), typeid(decltype(function)).name() }
+
+void RegisterInternalCalls(const InternalCallEntry* entries, size_t count);
+
+// A module's registrar, run by InitializeScriptingRuntime; added once.
+typedef void (*InternalCallRegistrar)();
+void AddInternalCallRegistrar(InternalCallRegistrar registrar);
+void RemoveInternalCallRegistrar(InternalCallRegistrar registrar);
+void RunInternalCallRegistrars();
