@@ -551,6 +551,12 @@ void RegisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback build, Scr
         s_ClassCacheCleanupCallbacks.Register(release);
 }
 
+void UnregisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback build, ScriptingClassCacheCallback release)
+{
+    s_ClassCacheInitCallbacks.Unregister(build);
+    s_ClassCacheCleanupCallbacks.Unregister(release);
+}
+
 int GetScriptingClassCacheCallbackCount()
 {
     return static_cast<int>(s_ClassCacheInitCallbacks.Count());

@@ -136,4 +136,5 @@ void CleanupScriptingRuntime();
 // every domain start, the releases when the script manager is destroyed.
 typedef void (*ScriptingClassCacheCallback)();
 void RegisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback build, ScriptingClassCacheCallback release);
+void UnregisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback build, ScriptingClassCacheCallback release);
 int GetScriptingClassCacheCallbackCount();

@@ -36,8 +36,8 @@ struct InternalCallEntry
     const void* function;
     const char* signature;
 };
-#define NUVRO_INTERNAL_CALL(name, function) \
-    InternalCallEntry { name, reinterpret_cast<const void*>(&function), typeid(decltype(function)).name() }
+#define NUVRO_INTERNAL_CALL(fullName, nativeFunction) \
+    InternalCallEntry { fullName, reinterpret_cast<const void*>(&nativeFunction), typeid(decltype(nativeFunction)).name() }
 
 void RegisterInternalCalls(const InternalCallEntry* entries, size_t count);
 

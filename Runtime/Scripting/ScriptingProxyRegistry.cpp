@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/ScriptingProxyRegistry.h"
 
+#include <cstring>
+
 #include "Runtime/Utilities/StaticInit.h"
 
 namespace
@@ -23,6 +25,13 @@ void ScriptingProxyRegistry::Register(ScriptingProxyRegistry& registry, const ch
                                       ScriptingProxyFunction cleanup, void* userData)
 {
     registry.m_Entries.push_back(ScriptingProxyRegistryEntry{name, init, cleanup, userData});
+}
+
+void ScriptingProxyRegistry::Unregister(ScriptingProxyRegistry& registry, const char* name)
+{
+    for (size_t i = registry.m_Entries.size(); i-- > 0;)
+        if (name != nullptr && registry.m_Entries[i].name != nullptr && std::strcmp(registry.m_Entries[i].name, name) == 0)
+            registry.m_Entries.erase(registry.m_Entries.begin() + i);
 }
 
 void ScriptingProxyRegistry::InitializeAll(ScriptingProxyRegistry& registry)

@@ -28,6 +28,9 @@ public:
     static void InitializeAll(ScriptingProxyRegistry& registry);
     static void CleanupAll(ScriptingProxyRegistry& registry);
 
+    // Drops every entry of that name (tests that enrol their own proxies).
+    static void Unregister(ScriptingProxyRegistry& registry, const char* name);
+
     size_t GetCount() const { return m_Entries.size(); }
     const ScriptingProxyRegistryEntry& GetEntry(size_t index) const { return m_Entries[index]; }
     void Clear() { m_Entries.clear_dealloc(); }
