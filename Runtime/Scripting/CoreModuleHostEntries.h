@@ -16,4 +16,5 @@ struct CoreModuleHostEntries
 
 typedef CoreModuleHostEntries (*CoreModuleHostEntriesGetter)();
 void SetCoreModuleHostEntriesGetter(CoreModuleHostEntriesGetter getter);
+CoreModuleHostEntriesGetter GetCoreModuleHostEntriesGetter();
 CoreModuleHostEntries GetCoreModuleHostEntries();

@@ -82,6 +82,23 @@ const TypeRecord* NovaScriptType()
     return &s_Placeholder;
 }
 
+// A class of the image by namespace and simple name. With the empty namespace a class
+// nested anywhere in the image is found by its own name too (the first of that name in
+// the image's order), as proxies of nested classes look them up.
+ScriptingClassPtr ClassInImage(ScriptingImagePtr image, const char* nameSpace, const char* name)
+{
+    if (image == nullptr)
+        return nullptr;
+    if (ScriptingClassPtr klass = Scripting::ClassFromName(image, nameSpace, name))
+        return klass;
+    if (nameSpace != nullptr && nameSpace[0] != 0)
+        return nullptr;
+    for (const std::unique_ptr<ScriptRuntime::Class>& klass : image->classes)
+        if (klass->declaringType != nullptr && klass->name == name)
+            return klass.get();
+    return nullptr;
+}
+
 bool ReadStringList(CheckedReadTransfer& transfer, const char* name, dynamic_array<core::string>& names)
 {
     if (transfer.BeginField(name, "vector", nullptr, true) == kFieldAbsent)
@@ -342,7 +359,7 @@ ScriptingClassPtr NovaManager::FindClassInAssembly(const char* assembly, const c
     if (found == m_AssemblyNameMap.end())
         return nullptr;
     const int index = found->second;
-    if (ScriptingClassPtr klass = Scripting::ClassFromName(GetAssemblyImage(index), nameSpace, name))
+    if (ScriptingClassPtr klass = ClassInImage(GetAssemblyImage(index), nameSpace, name))
         return klass;
     if (index != 0)
         return nullptr;
@@ -352,7 +369,7 @@ ScriptingClassPtr NovaManager::FindClassInAssembly(const char* assembly, const c
         const uint32_t types = static_cast<size_t>(i) < m_AssemblyTypes.size() ? static_cast<uint32_t>(m_AssemblyTypes[static_cast<size_t>(i)]) : 0;
         if (image == nullptr || (types & kFacadeSearchedAssemblyMask) == 0)
             continue;
-        if (ScriptingClassPtr klass = Scripting::ClassFromName(image, nameSpace, name))
+        if (ScriptingClassPtr klass = ClassInImage(image, nameSpace, name))
             return klass;
     }
     return nullptr;

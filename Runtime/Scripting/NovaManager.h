@@ -100,7 +100,8 @@ public:
 
     // A simple class name in an assembly by file name ("corlib.dll" is the core
     // library). A miss in the first listed assembly also searches the module
-    // assemblies whose flags have a bit of kFacadeSearchedAssemblyMask.
+    // assemblies whose flags have a bit of kFacadeSearchedAssemblyMask. With the empty
+    // namespace a nested class is also found by its own name.
     ScriptingClassPtr FindClassInAssembly(const char* assembly, const char* nameSpace, const char* name) const;
 
     // The steps of OnLoaded, in order.

@@ -19,11 +19,12 @@ protected:
         ObjectModelTest::SetUp();
         Scripting::InstallRuntimeHooks();
         ScriptRuntime::InitializeDomain("Script Host Tests");
+        m_InstalledGetter = GetCoreModuleHostEntriesGetter();
     }
     void TearDown() override
     {
         DestroyManager();
-        SetCoreModuleHostEntriesGetter(nullptr);
+        SetCoreModuleHostEntriesGetter(m_InstalledGetter);
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
         ObjectModelTest::TearDown();
@@ -60,4 +61,5 @@ protected:
     }
 
     NovaManager* m_Manager = nullptr;
+    CoreModuleHostEntriesGetter m_InstalledGetter = nullptr;
 };

@@ -98,6 +98,11 @@ void SetCoreModuleHostEntriesGetter(CoreModuleHostEntriesGetter getter)
     s_HostEntriesGetter = getter;
 }
 
+CoreModuleHostEntriesGetter GetCoreModuleHostEntriesGetter()
+{
+    return s_HostEntriesGetter;
+}
+
 CoreModuleHostEntries GetCoreModuleHostEntries()
 {
     return s_HostEntriesGetter != nullptr ? s_HostEntriesGetter() : CoreModuleHostEntries();

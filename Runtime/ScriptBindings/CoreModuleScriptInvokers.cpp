@@ -1,0 +1,122 @@
+#include "Runtime/ScriptBindings/CoreModuleScriptInvokers.h"
+
+#include "Runtime/ScriptBindings/CoreModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/ScriptingClassCache.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+
+namespace
+{
+const CoreModuleScriptClasses& Classes()
+{
+    return GetCoreModuleScriptClasses();
+}
+
+// The script host calls these entries itself (domain start, exception texts). The
+// cache is only built for a running script domain.
+CoreModuleHostEntries HostEntries()
+{
+    if (GetNovaManagerPtr() == nullptr || Scripting::GetDomain() == nullptr)
+        return CoreModuleHostEntries();
+    const CoreModuleScriptClasses& classes = Classes();
+    CoreModuleHostEntries entries;
+    entries.objectClass = classes.object;
+    entries.initializeSynchronizationContext = classes.nuvroSynchronizationContext_InitializeSynchronizationContext;
+    entries.extractStringFromExceptionInternal = classes.stackTraceUtility_ExtractStringFromExceptionInternal;
+    entries.setProjectFolder = classes.stackTraceUtility_SetProjectFolder;
+    return entries;
+}
+
+struct HostEntriesInstaller
+{
+    HostEntriesInstaller() { SetCoreModuleHostEntriesGetter(&HostEntries); }
+} s_HostEntriesInstaller;
+}
+
+namespace Scripting::NuvroEngine::ApplicationProxy
+{
+bool Internal_ApplicationWantsToQuit(ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().application_Internal_ApplicationWantsToQuit);
+    return InvokeCachedMethodReturningBool(call, exception);
+}
+
+ScriptingObjectPtr Internal_ApplicationQuit(ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().application_Internal_ApplicationQuit);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr InvokeFocusChanged(bool focus, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().application_InvokeFocusChanged);
+    call.AddBool(focus);
+    return InvokeCachedMethod(call, exception);
+}
+}
+
+namespace Scripting::NuvroEngine::Experimental::Rendering
+{
+ScriptingObjectPtr BuiltinRuntimeReflectionSystemProxy::Internal_BuiltinRuntimeReflectionSystem_New(ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().builtinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr ScriptableRuntimeReflectionSystemSettingsProxy::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+    ScriptingObjectPtr system, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().scriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system);
+    call.AddObject(system);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr ScriptableRuntimeReflectionSystemSettingsProxy::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
+    ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().scriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr ScriptableRuntimeReflectionSystemWrapperProxy::Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
+    ScriptingObjectPtr wrapper, intptr_t result, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(wrapper, Classes().scriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes);
+    call.AddIntPtr(result);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr SupportedRenderingFeaturesProxy::IsLightmapBakeTypeSupportedByRef(int32_t bakeType, intptr_t result, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef);
+    call.AddEnum(bakeType);
+    call.AddIntPtr(result);
+    return InvokeCachedMethod(call, exception);
+}
+}
+
+namespace Scripting::NuvroEngine::SendMouseEventsProxy
+{
+ScriptingObjectPtr SetMouseMoved(ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().sendMouseEvents_SetMouseMoved);
+    return InvokeCachedMethod(call, exception);
+}
+}
+
+namespace Scripting::NuvroEngine::NuvroSynchronizationContextProxy
+{
+ScriptingObjectPtr ExecuteTasks(ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().nuvroSynchronizationContext_ExecuteTasks);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr InitializeSynchronizationContext(ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().nuvroSynchronizationContext_InitializeSynchronizationContext);
+    return InvokeCachedMethod(call, exception);
+}
+}

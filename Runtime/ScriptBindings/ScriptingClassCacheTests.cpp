@@ -1,0 +1,230 @@
+#include "Runtime/ScriptBindings/ScriptingClassCache.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/CoreModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/CoreModuleScriptInvokers.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptInvokers.h"
+#include "Runtime/ScriptBindings/GameCenterPhysics2DScriptClasses.h"
+#include "Runtime/ScriptBindings/ScriptBindingsTestFixture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "ScriptApi/CoreModule/ScriptHostClasses.h"
+
+using ScriptRuntime::Ref;
+
+namespace ScriptBindingsTestClasses
+{
+bool s_QuitRaises = false;
+int s_FocusChanges = 0;
+
+class EngineObject : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+class Application : public ScriptRuntime::Object
+{
+public:
+    static bool Internal_ApplicationWantsToQuit()
+    {
+        if (s_QuitRaises)
+            ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "quit refused");
+        return true;
+    }
+    static void InvokeFocusChanged(bool focus) { s_FocusChanges += focus ? 1 : 100; }
+};
+class Phase : public ScriptRuntime::Object
+{
+};
+class PreUpdateVideo : public ScriptRuntime::Object
+{
+};
+class PostLateUpdateVideo : public ScriptRuntime::Object
+{
+};
+class ExposedReference : public ScriptRuntime::Object
+{
+};
+class GUIContent : public ScriptRuntime::Object
+{
+public:
+    Ref<System::String> m_Text;
+    Ref<ScriptRuntime::Object> m_Image;
+    Ref<System::String> m_Tooltip;
+};
+// The first listed assembly, which forwards to the module assemblies.
+class FacadeMarker : public ScriptRuntime::Object
+{
+};
+class GUIUtility : public ScriptRuntime::Object
+{
+public:
+    static bool EndGUIFromException(Ref<ScriptRuntime::Object>) { ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "gui"); }
+};
+}
+
+using namespace ScriptBindingsTestClasses;
+
+NUVRO_SCRIPT_CLASS(EngineObject, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Object")
+{
+    c.Field("m_CachedPtr", &EngineObject::m_CachedPtr);
+    c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
+}
+NUVRO_SCRIPT_CLASS(Application, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Application")
+{
+    c.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
+    c.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
+}
+NUVRO_SCRIPT_CLASS(Phase, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.PlayerLoop", "PreUpdate") {}
+NUVRO_SCRIPT_CLASS(PreUpdateVideo, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.PlayerLoop", "PreUpdate/UpdateVideo") {}
+NUVRO_SCRIPT_CLASS(ExposedReference, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ExposedReference`1") {}
+NUVRO_SCRIPT_CLASS(GUIContent, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIContent")
+{
+    c.Field("m_Text", &GUIContent::m_Text);
+    c.Field("m_Image", &GUIContent::m_Image);
+    c.Field("m_Tooltip", &GUIContent::m_Tooltip);
+}
+NUVRO_SCRIPT_CLASS(FacadeMarker, ScriptRuntime::Object, "NuvroEngine.dll", "NuvroEngine", "FacadeMarker") {}
+NUVRO_SCRIPT_CLASS(GUIUtility, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIUtility")
+{
+    c.Method("EndGUIFromException", &GUIUtility::EndGUIFromException);
+}
+
+namespace
+{
+class ScriptingClassCacheTest : public ScriptBindingsTest
+{
+};
+
+TEST_F(ScriptingClassCacheTest, WithoutScriptClassesEveryEntryIsNullAndEachRequiredOneLogs)
+{
+    MakeManager({});
+    LogCapture log;
+    const CoreModuleScriptClasses& classes = GetCoreModuleScriptClasses();
+    EXPECT_EQ(185, log.Count("Unable to find type"));
+    EXPECT_EQ(73, log.Count("Unable to find method"));
+    EXPECT_EQ(185 + 73, static_cast<int>(log.Records().size()));
+    const void* const* slots = reinterpret_cast<const void* const*>(&classes);
+    for (size_t i = 0; i < sizeof(CoreModuleScriptClasses) / sizeof(void*); ++i)
+        EXPECT_EQ(nullptr, slots[i]) << i;
+
+    log.Clear();
+    EXPECT_EQ(&classes, &GetCoreModuleScriptClasses()) << "a second request builds nothing";
+    EXPECT_TRUE(log.Records().empty());
+}
+
+TEST_F(ScriptingClassCacheTest, TheOtherTablesLogOnlyTheirRequiredEntries)
+{
+    MakeManager({});
+    LogCapture log;
+    GetTerrainScriptingClasses();
+    GetAudioScriptingClasses();
+    GetDirectorScriptingClasses();
+    GetTilemapScriptingClasses();
+    GetUIScriptingClasses();
+    GetVRScriptingClasses();
+    GetIMGUIScriptingClasses();
+    GetPhysicsScriptingClasses();
+    GetTextRenderingScriptingClasses();
+    GetNuvroWebRequestScriptingClasses();
+    GetVFXScriptingClasses();
+    GetAIScriptingClasses();
+    GetInputScriptingClasses();
+    GetNuvroAnalyticsScriptingClasses();
+    GetVideoScriptingClasses();
+    GetAnimationScriptingClasses();
+    const XRScriptingClasses& xr = GetXRScriptingClasses();
+    EXPECT_EQ(58, log.Count("Unable to find type"));
+    EXPECT_EQ(72, log.Count("Unable to find method")) << "a method whose class is missing logs the method only";
+    EXPECT_EQ(nullptr, xr.inputTracking_InvokeTrackingEvent);
+
+    log.Clear();
+    GetGameCenterScriptingClasses();
+    EXPECT_EQ(5, log.Count("Unable to find type"));
+    EXPECT_EQ(21, log.Count("Unable to find method"));
+    EXPECT_TRUE(log.Contains("Unable to find method AchievementCallbackWrapper in [NuvroEngine.GameCenterModule.dll]NuvroEngine.SocialPlatforms.GameCenter.GameCenterPlatform"));
+    log.Clear();
+    GetPhysics2DScriptingClasses();
+    ASSERT_EQ(2u, log.Records().size()) << "only Collision2D and ContactPoint2D are required";
+    EXPECT_EQ("Unable to find type [NuvroEngine.Physics2DModule.dll]NuvroEngine.Collision2D", log.Records()[0].message);
+    EXPECT_EQ("Unable to find type [NuvroEngine.Physics2DModule.dll]NuvroEngine.ContactPoint2D", log.Records()[1].message);
+}
+
+TEST_F(ScriptingClassCacheTest, TheDomainStartFillsTheCoreTableAndTheManagerFreesIt)
+{
+    NovaManager& manager = StartDomain();
+    ASSERT_TRUE(HasCoreModuleScriptClasses()) << "the domain start built it";
+    const CoreModuleScriptClasses& classes = GetCoreModuleScriptClasses();
+    EXPECT_EQ(ScriptRuntime::ClassOf<EngineObject>(), classes.object);
+    EXPECT_EQ(ScriptRuntime::ClassOf<PreUpdateVideo>(), classes.preUpdate_UpdateVideo);
+    EXPECT_EQ(ScriptRuntime::ClassOf<ExposedReference>(), classes.exposedReference_1);
+    EXPECT_NE(nullptr, classes.stackTraceUtility_ExtractStringFromExceptionInternal);
+    EXPECT_NE(nullptr, classes.nuvroSynchronizationContext_InitializeSynchronizationContext);
+    EXPECT_NE(nullptr, classes.nuvroException);
+    EXPECT_EQ(nullptr, classes.postLateUpdate_UpdateVideo);
+    EXPECT_EQ(Scripting::GetClassImage(classes.object), manager.GetCoreScriptingClasses().engineCoreModuleImage);
+    EXPECT_TRUE(NuvroEngine::NuvroSynchronizationContext::IsInitialized());
+    EXPECT_TRUE(NuvroEngine::UnhandledExceptionHandler::IsRegistered());
+
+    DestroyManager();
+    EXPECT_FALSE(HasCoreModuleScriptClasses());
+}
+
+TEST_F(ScriptingClassCacheTest, EachDomainGetsNewHandles)
+{
+    StartDomain();
+    ScriptingMethodPtr first = GetCoreModuleScriptClasses().application_InvokeFocusChanged;
+    const int listed = GetScriptingClassCacheCallbackCount();
+    DestroyManager();
+    ScriptRuntime::Shutdown();
+    ScriptRuntime::InitializeDomain("Second Domain");
+    StartDomain();
+    EXPECT_EQ(Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<Application>(), "InvokeFocusChanged"), GetCoreModuleScriptClasses().application_InvokeFocusChanged);
+    EXPECT_NE(nullptr, first);
+    EXPECT_EQ(listed, GetScriptingClassCacheCallbackCount()) << "built, released and built again, listed once";
+}
+
+TEST_F(ScriptingClassCacheTest, InvokersLogOrHandBackExceptions)
+{
+    StartDomain();
+    EXPECT_TRUE(Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationWantsToQuit());
+    Scripting::NuvroEngine::ApplicationProxy::InvokeFocusChanged(true);
+    EXPECT_EQ(1, s_FocusChanges);
+
+    s_QuitRaises = true;
+    {
+        LogCapture log;
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_FALSE(Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationWantsToQuit(&exception));
+        EXPECT_NE(nullptr, exception);
+        EXPECT_TRUE(log.Records().empty());
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationWantsToQuit());
+        ASSERT_EQ(1u, log.Records().size());
+        EXPECT_EQ("InvalidOperationException: quit refused", log.Records()[0].message) << "described by the script side";
+    }
+    {
+        LogCapture log;
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_FALSE(Scripting::NuvroEngine::GUIUtilityProxy::EndGUIFromException(nullptr, &exception));
+        EXPECT_NE(nullptr, exception);
+        EXPECT_TRUE(log.Records().empty());
+    }
+}
+
+TEST_F(ScriptingClassCacheTest, InvokersOfEmptyEntriesLogAndAnswerNothing)
+{
+    StartDomain();
+    LogCapture log;
+    EXPECT_EQ(nullptr, Scripting::NuvroEngine::SendMouseEventsProxy::SetMouseMoved());
+    EXPECT_EQ(0, Scripting::NuvroEngine::GUITargetAttributeProxy::GetGUITargetAttrValue(nullptr, "OnGUI"));
+    EXPECT_EQ(nullptr, Scripting::NuvroEngine::Experimental::XR::XRSessionSubsystemProxy::InvokeTrackingStateChangedEvent(nullptr, 2));
+    EXPECT_EQ(3, log.Count("Failed to call function because it was null"));
+}
+} // namespace

@@ -1,0 +1,220 @@
+// The script host's hot paths, each beside its anchor in the same run:
+//   ScriptMethodCall::Invoke of a static method, 0 and 3 arguments
+//       vs the runtime's own Invoke with a prepared argument array, and a plain C++ call
+//   a build of the core module's class cache (345 lookups)
+//       vs 345 finds of the same names in a hash map
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/ScriptBindings/CoreModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/ScriptingClassCache.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Utilities/HashMap.h"
+
+namespace Bench
+{
+int32_t s_Sink = 0;
+
+class Calls : public ScriptRuntime::Object
+{
+public:
+    static void Nothing() { benchmark::ClobberMemory(); }
+    static void Three(int32_t a, float b, bool c) { s_Sink += a + static_cast<int32_t>(b) + (c ? 1 : 0); }
+};
+
+__attribute__((noinline)) void PlainNothing()
+{
+    benchmark::ClobberMemory();
+}
+__attribute__((noinline)) void PlainThree(int32_t a, float b, bool c)
+{
+    s_Sink += a + static_cast<int32_t>(b) + (c ? 1 : 0);
+}
+}
+
+NUVRO_SCRIPT_CLASS(Bench::Calls, ScriptRuntime::Object, "Bench.Host.dll", "Bench", "Calls")
+{
+    c.Method("Nothing", &Bench::Calls::Nothing);
+    c.Method("Three", &Bench::Calls::Three);
+}
+
+namespace
+{
+ScriptingMethodPtr Method(const char* name)
+{
+    return Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<Bench::Calls>(), name);
+}
+
+void BM_MethodCall0(benchmark::State& state)
+{
+    ScriptingMethodPtr method = Method("Nothing");
+    for (auto _ : state)
+    {
+        ScriptMethodCall call(method);
+        benchmark::DoNotOptimize(call.Invoke());
+    }
+}
+BENCHMARK(BM_MethodCall0);
+
+void BM_RuntimeInvoke0(benchmark::State& state)
+{
+    ScriptingMethodPtr method = Method("Nothing");
+    for (auto _ : state)
+    {
+        ScriptingExceptionPtr exception = nullptr;
+        benchmark::DoNotOptimize(ScriptRuntime::Invoke(method, nullptr, nullptr, &exception));
+    }
+}
+BENCHMARK(BM_RuntimeInvoke0);
+
+void BM_PlainCall0(benchmark::State& state)
+{
+    for (auto _ : state)
+        Bench::PlainNothing();
+}
+BENCHMARK(BM_PlainCall0);
+
+void BM_MethodCall3(benchmark::State& state)
+{
+    ScriptingMethodPtr method = Method("Three");
+    int32_t a = 1;
+    for (auto _ : state)
+    {
+        ScriptMethodCall call(method);
+        call.AddInt(a);
+        call.AddFloat(2.0f);
+        call.AddBool(true);
+        benchmark::DoNotOptimize(call.Invoke());
+    }
+}
+BENCHMARK(BM_MethodCall3);
+
+void BM_RuntimeInvoke3(benchmark::State& state)
+{
+    ScriptingMethodPtr method = Method("Three");
+    int32_t a = 1;
+    float b = 2.0f;
+    bool c = true;
+    void* arguments[] = {&a, &b, &c};
+    for (auto _ : state)
+    {
+        ScriptingExceptionPtr exception = nullptr;
+        benchmark::DoNotOptimize(ScriptRuntime::Invoke(method, nullptr, arguments, &exception));
+    }
+}
+BENCHMARK(BM_RuntimeInvoke3);
+
+void BM_PlainCall3(benchmark::State& state)
+{
+    int32_t a = 1;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(a);
+        Bench::PlainThree(a, 2.0f, true);
+    }
+}
+BENCHMARK(BM_PlainCall3);
+
+void BM_CoreCacheBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+        BuildCoreModuleScriptClasses();
+    state.SetItemsProcessed(state.iterations() * 345);
+}
+BENCHMARK(BM_CoreCacheBuild);
+
+void BM_HashMapFinds(benchmark::State& state)
+{
+    size_t count = 0;
+    const ScriptingClassCacheEntry* entries = GetCoreModuleScriptClassEntries(count);
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < count; ++i)
+        keys.push_back(std::string(entries[i].nameSpace) + "." + entries[i].className + "::" + (entries[i].methodName != nullptr ? entries[i].methodName : ""));
+    core::hash_map<const char*, size_t> map;
+    for (size_t i = 0; i < count; ++i)
+        map.insert(keys[i].c_str(), i);
+    for (auto _ : state)
+    {
+        size_t sum = 0;
+        for (size_t i = 0; i < count; ++i)
+            sum += map.find(keys[i].c_str())->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 345);
+}
+BENCHMARK(BM_HashMapFinds);
+
+// Classes and methods for every entry of the core module's cache, so that each
+// lookup of the build succeeds as it does in the player.
+void MakeCoreModuleClasses()
+{
+    size_t count = 0;
+    const ScriptingClassCacheEntry* entries = GetCoreModuleScriptClassEntries(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ScriptingClassCacheEntry& entry = entries[i];
+        ScriptingClassPtr klass = Scripting::FindClass("NuvroEngine.CoreModule.dll", entry.nameSpace, entry.className);
+        if (klass == nullptr)
+        {
+            std::string path = entry.className;
+            size_t slash = path.rfind('/');
+            ScriptRuntime::ClassBuilder builder("NuvroEngine.CoreModule.dll", entry.nameSpace, slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+            if (slash != std::string::npos)
+                builder.DeclaringType(Scripting::FindClass("NuvroEngine.CoreModule.dll", entry.nameSpace, path.substr(0, slash).c_str()));
+            klass = builder.Get();
+        }
+        if (entry.methodName != nullptr)
+            ScriptRuntime::ClassBuilder(klass).AddMethod(entry.methodName, ScriptRuntime::TypeOfClass(ScriptRuntime::ClassOf<void>()), {},
+                                                          ScriptRuntime::kMethodPublic | ScriptRuntime::kMethodStatic);
+    }
+}
+}
+
+int main(int argc, char** argv)
+{
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterNovaManagerClass();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    ManagerSlots::Resolve();
+    Scripting::InstallRuntimeHooks();
+    ScriptRuntime::InitializeDomain("Benchmark");
+    NovaManager* manager = NewObject<NovaManager>();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
+    manager->SetAssemblies(names, dynamic_array<int32_t>(1, 0, kMemTempAlloc));
+    MakeCoreModuleClasses();
+    manager->OpenAssemblies();
+
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
+    reporter.PrintPair("BM_MethodCall0", "BM_RuntimeInvoke0");
+    reporter.PrintPair("BM_MethodCall0", "BM_PlainCall0");
+    reporter.PrintPair("BM_MethodCall3", "BM_RuntimeInvoke3");
+    reporter.PrintPair("BM_MethodCall3", "BM_PlainCall3");
+    reporter.PrintPair("BM_CoreCacheBuild", "BM_HashMapFinds");
+    benchmark::Shutdown();
+    Object::DestroyPersistentAware(manager);
+    ClearManagerContext();
+    ScriptRuntime::Shutdown();
+    Scripting::RemoveRuntimeHooks();
+    CleanupObjectModel();
+    return 0;
+}
