@@ -164,17 +164,18 @@ void MakeCoreModuleClasses()
 {
     size_t count = 0;
     const ScriptingClassCacheEntry* entries = GetCoreModuleScriptClassEntries(count);
+    ScriptRuntime::Image* image = ScriptRuntime::GetOrCreateImage("NuvroEngine.CoreModule.dll");
     for (size_t i = 0; i < count; ++i)
     {
         const ScriptingClassCacheEntry& entry = entries[i];
-        ScriptingClassPtr klass = Scripting::FindClass("NuvroEngine.CoreModule.dll", entry.nameSpace, entry.className);
+        ScriptingClassPtr klass = ScriptRuntime::FindClass(image, entry.nameSpace, entry.className);
         if (klass == nullptr)
         {
             std::string path = entry.className;
             size_t slash = path.rfind('/');
             ScriptRuntime::ClassBuilder builder("NuvroEngine.CoreModule.dll", entry.nameSpace, slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
             if (slash != std::string::npos)
-                builder.DeclaringType(Scripting::FindClass("NuvroEngine.CoreModule.dll", entry.nameSpace, path.substr(0, slash).c_str()));
+                builder.DeclaringType(ScriptRuntime::FindClass(image, entry.nameSpace, path.substr(0, slash).c_str()));
             klass = builder.Get();
         }
         if (entry.methodName != nullptr)
