@@ -237,6 +237,20 @@ TEST_F(BuildSettingsTest, StreamFormRoundTripsAndSortsClassHashes)
     EXPECT_EQ(written, sorted.Bytes());
 }
 
+TEST_F(BuildSettingsTest, ATruncatedSceneListKeepsTheScenesReadWhole)
+{
+    StreamWriteTransfer w;
+    w.Write<int32_t>(3);
+    w.WriteString(std::string("Assets/One.nuvro"));
+    w.Write<int32_t>(40); // the second name's length, and no bytes behind it
+    const dynamic_array<uint8_t> bytes(w.GetData().begin(), w.GetData().end());
+    LogCapture log;
+    ReadObjectFromBytes(*m_Settings, bytes, 0);
+    ASSERT_EQ(m_Settings->GetScenes().size(), 1u);
+    EXPECT_EQ(m_Settings->GetScenes()[0], "Assets/One.nuvro");
+    EXPECT_EQ(s_ExitStatuses, std::vector<int>{1}); // no version was read either
+}
+
 TEST_F(BuildSettingsTest, TypeTreeDescribesTheStreamAndTheCheckedReadFollowsIt)
 {
     BuildSettingsStream stream;

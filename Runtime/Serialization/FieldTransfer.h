@@ -18,6 +18,7 @@
 // ("vector"), sets and maps are an int32 count and the elements; Align pads to 4 in
 // the stream and marks the last field in the type tree.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -66,17 +67,15 @@ constexpr const char* BasicTypeName()
     }
 }
 
-template<typename T>
-void ResizeContainer(dynamic_array<T>& container, size_t count)
-{
-    container.resize_initialized(count, T(), true);
-}
+// Room for the first elements of a stored count: the count is only checked against the
+// bytes left, so the container grows with the elements actually read.
+inline constexpr size_t kMaxReservedElements = 1024;
 
-template<typename T, typename A>
-void ResizeContainer(std::vector<T, A>& container, size_t count)
+template<typename Container>
+void StartReading(Container& container, int32_t count)
 {
     container.clear();
-    container.resize(count);
+    container.reserve(std::min(static_cast<size_t>(count), kMaxReservedElements));
 }
 
 // The element type a map's entries are read into and written from.
@@ -218,7 +217,8 @@ private:
 };
 
 // Reads the stream fast, trusting the layout; a count larger than the remaining bytes
-// fails the read without allocating and leaves the container empty.
+// fails the read without allocating and leaves the container empty, and a container
+// grows only with the elements that were read whole.
 class StreamReadFields
 {
 public:
@@ -276,12 +276,14 @@ public:
             container.clear();
             return;
         }
-        field_transfer_detail::ResizeContainer(container, static_cast<size_t>(count));
-        for (auto& entry : container)
+        field_transfer_detail::StartReading(container, count);
+        for (int32_t i = 0; i < count; ++i)
         {
+            typename Container::value_type entry{};
             element(entry);
             if (m_Transfer.HasFailed())
                 break;
+            container.push_back(std::move(entry));
         }
     }
     template<typename MapType, typename Element>
@@ -367,12 +369,14 @@ public:
         int32_t count = static_cast<int32_t>(container.size());
         if (m_Transfer.BeginArray("Array", "Array", count) != 0)
         {
-            field_transfer_detail::ResizeContainer(container, static_cast<size_t>(count));
-            for (auto& entry : container)
+            field_transfer_detail::StartReading(container, count);
+            for (int32_t i = 0; i < count; ++i)
             {
+                typename Container::value_type entry{};
                 element(entry);
                 if (m_Transfer.GetCachedReader().IsOutOfBounds())
                     break;
+                container.push_back(std::move(entry));
             }
             m_Transfer.EndArray();
         }
