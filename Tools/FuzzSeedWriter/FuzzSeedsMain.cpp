@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets with the project's own writers: serialized
 // files of every format version in both byte orders, archives of every layout and block
 // compression, type-tree blobs and nested trees, property sheets, sub-program records,
-// tag manager streams, boot configurations and the inputs of the other targets.
+// tag manager, settings and localization streams, boot configurations and the inputs of
+// the other targets.
 //
 //   nuvro-fuzz-seeds <source root>
 //
@@ -18,11 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Localization/LocalizationAsset.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -426,12 +432,76 @@ void WriteShaderSeeds(const std::filesystem::path& root)
     }
 }
 
+// The classes whose stored records seed their targets.
+void RegisterClasses()
+{
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterLocalizationClasses();
+    RegisterPlayerSettingsClass();
+    RegisterBuildSettingsClass();
+    RegisterRuntimeInitializeOnLoadManagerClass();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    InitializePlayerSettingsClass();
+}
+
+Bytes StreamOf(Object& object, bool bigEndian)
+{
+    StreamWriteTransfer writer(kSerializedFile | (bigEndian ? kSwapEndianess : 0));
+    object.WriteToStream(writer);
+    return Bytes(writer.GetData().begin(), writer.GetData().end());
+}
+
+void WriteSettingsSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Misc", "SettingsReadFuzz");
+    // The first byte picks the record (% 3) and, with bit 7, the byte order.
+    static const char* const kRecords[] = {"player-settings", "build-settings", "run-on-load"};
+    for (uint8_t record = 0; record < 3; ++record)
+        for (bool bigEndian : {false, true})
+        {
+            Object* object = record == 0 ? static_cast<Object*>(NewObject<PlayerSettings>())
+                           : record == 1 ? static_cast<Object*>(NewObject<BuildSettings>())
+                                         : static_cast<Object*>(NewObject<RuntimeInitializeOnLoadManager>());
+            Bytes bytes = {uint8_t(record | (bigEndian ? 0x80 : 0))};
+            const Bytes stream = StreamOf(*object, bigEndian);
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            seeds.Add(std::string(kRecords[record]) + (bigEndian ? "-big" : "-little"), bytes);
+            Object::DestroyPersistentAware(object);
+        }
+}
+
+void WriteLocalizationSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Modules/Localization", "LocalizationAssetFuzz");
+    LocalizationAsset* asset = NewObject<LocalizationAsset>();
+    asset->SetLocaleCode("fr-FR");
+    asset->SetEditorAsset(false);
+    asset->SetString("greeting", "bonjour");
+    asset->SetString("farewell", "au revoir");
+    // The target swaps the byte order when the first byte is odd.
+    for (bool bigEndian : {false, true})
+        seeds.Add(std::string("strings") + (bigEndian ? "-big" : "-little"), StreamOf(*asset, bigEndian));
+    Object::DestroyPersistentAware(asset);
+}
+
+// No encoder of these formats exists here: blocks of a repeating pattern, sized for a
+// 16 x 16 image, one seed per source format the target picks from.
+void WriteTextureDecompressionSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Graphics", "TextureDecompressionFuzz");
+    for (uint8_t source = 0; source < 22; ++source)
+    {
+        Bytes bytes = {source, 15, 15, uint8_t(source % 5)};
+        for (int index = 0; index < 256; ++index)
+            bytes.push_back(uint8_t(index * 29 + source));
+        seeds.Add("format-" + Number(source), bytes);
+    }
+}
+
 void WriteTagManagerSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/BaseClasses/TagManager", "TagManagerFuzz");
-    InitializeObjectModel();
-    RegisterCoreClasses();
-    GetTypeRegistry()->AssignRuntimeTypeIndices();
     TagManager* manager = NewObject<TagManager>();
     StreamWriteTransfer defaults(kSerializedFile);
     manager->WriteToStream(defaults);
@@ -490,7 +560,11 @@ int main(int argc, char** argv)
     WriteFileSystemSeeds(root);
     WriteBootConfigSeeds(root);
     WriteShaderSeeds(root);
+    RegisterClasses();
     WriteTagManagerSeeds(root);
+    WriteSettingsSeeds(root);
+    WriteLocalizationSeeds(root);
+    WriteTextureDecompressionSeeds(root);
     WriteUtilitySeeds(root);
     return 0;
 }
