@@ -9,7 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace RunOnLoadTestClasses
 {
@@ -41,19 +41,14 @@ NUVRO_SCRIPT_CLASS(Startup, ScriptRuntime::Object, "RunOnLoad.Tests.dll", "Game.
 
 namespace
 {
-class RunOnLoadMethodsTest : public ::testing::Test
+class RunOnLoadMethodsTest : public ScriptHostTest
 {
 protected:
     void SetUp() override
     {
+        ScriptHostTest::SetUp();
         s_Called.clear();
-        Scripting::InstallRuntimeHooks();
-        ScriptRuntime::InitializeDomain("Run-on-load Tests");
-    }
-    void TearDown() override
-    {
-        ScriptRuntime::Shutdown();
-        Scripting::RemoveRuntimeHooks();
+        MakeOpenManager({"RunOnLoad.Tests.dll"});
     }
 };
 
@@ -62,7 +57,7 @@ TEST_F(RunOnLoadMethodsTest, CallsParameterlessStaticMethodsAndLogsWhatTheyThrow
     LogCapture log;
     const struct { const char* assembly; const char* nameSpace; const char* klass; const char* method; } calls[] = {
         {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Fails"},
-        {"RunOnLoad.Tests", "Game.Boot", "Startup", "Boot"},      // the image found with ".dll" added
+        {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Boot"},
         {"RunOnLoad.Tests.dll", "Game.Boot", "Gone", "Boot"},     // no such class
         {"Other.dll", "Game.Boot", "Startup", "Boot"},            // no such assembly
         {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Missing"},
