@@ -65,43 +65,42 @@ void Luminance8ToRGB24Block(const PixelRowJob& job)
     }
 }
 
-// Four 3-byte pixels arrive in three 32-bit words.
+// 3-byte pixels to and from 32-bit words. Written as plain byte moves in blocks of four
+// so that the compiler turns them into vector shuffles; packing through 32-bit words by
+// hand measured slower.
 template<bool SwapRedBlue>
 void Packed24ToARGB32Block(const PixelRowJob& job)
 {
+    const uint8_t* s = job.source;
+    uint8_t* d = job.destination;
+    constexpr int r = SwapRedBlue ? 2 : 0, b = SwapRedBlue ? 0 : 2;
     for (uint64_t i = 0; i < job.count; i += 4)
-    {
-        const uint8_t* s = job.source + 3 * i;
-        const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
-        uint32_t p[4] = {w0 & 0xFFFFFFu, (w0 >> 24) | ((w1 & 0xFFFFu) << 8), (w1 >> 16) | ((w2 & 0xFFu) << 16), w2 >> 8};
         for (int k = 0; k < 4; ++k)
         {
-            uint32_t rgb = p[k];  // bytes c0, c1, c2 in bits 0-23
-            if constexpr (SwapRedBlue)
-                rgb = ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-            Store32(job.destination + 4 * (i + k), 0xFFu | (rgb << 8));
+            const uint8_t* p = s + 3 * (i + k);
+            uint8_t* q = d + 4 * (i + k);
+            q[0] = 255;
+            q[1] = p[r];
+            q[2] = p[1];
+            q[3] = p[b];
         }
-    }
 }
 
 template<bool SwapRedBlue>
 void ARGB32ToPacked24Block(const PixelRowJob& job)
 {
+    const uint8_t* s = job.source;
+    uint8_t* d = job.destination;
+    constexpr int r = SwapRedBlue ? 2 : 0, b = SwapRedBlue ? 0 : 2;
     for (uint64_t i = 0; i < job.count; i += 4)
-    {
-        uint32_t p[4];
         for (int k = 0; k < 4; ++k)
         {
-            uint32_t rgb = Load32(job.source + 4 * (i + k)) >> 8;
-            if constexpr (SwapRedBlue)
-                rgb = ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-            p[k] = rgb;
+            const uint8_t* p = s + 4 * (i + k);
+            uint8_t* q = d + 3 * (i + k);
+            q[r] = p[1];
+            q[1] = p[2];
+            q[b] = p[3];
         }
-        uint8_t* d = job.destination + 3 * i;
-        Store32(d, p[0] | (p[1] << 24));
-        Store32(d + 4, (p[1] >> 8) | (p[2] << 16));
-        Store32(d + 8, (p[2] >> 16) | (p[3] << 8));
-    }
 }
 
 // Fixed blocks of N pixels through the per-pixel rule.
