@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -438,6 +440,7 @@ void RegisterClasses()
     InitializeObjectModel();
     RegisterCoreClasses();
     RegisterLocalizationClasses();
+    RegisterAssetBundleClasses();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
@@ -483,6 +486,22 @@ void WriteLocalizationSeeds(const std::filesystem::path& root)
     for (bool bigEndian : {false, true})
         seeds.Add(std::string("strings") + (bigEndian ? "-big" : "-little"), StreamOf(*asset, bigEndian));
     Object::DestroyPersistentAware(asset);
+}
+
+void WriteAssetBundleSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Modules/AssetBundle", "AssetBundleReadFuzz");
+    // The first byte picks the record (bit 0: the manifest) and, with bit 7, the byte order.
+    for (uint8_t record = 0; record < 2; ++record)
+        for (bool bigEndian : {false, true})
+        {
+            Object* object = record == 0 ? static_cast<Object*>(NewObject<AssetBundle>()) : static_cast<Object*>(NewObject<AssetBundleManifest>());
+            Bytes bytes = {uint8_t(record | (bigEndian ? 0x80 : 0))};
+            const Bytes stream = StreamOf(*object, bigEndian);
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            seeds.Add(std::string(record == 0 ? "bundle" : "manifest") + (bigEndian ? "-big" : "-little"), bytes);
+            Object::DestroyPersistentAware(object);
+        }
 }
 
 // No encoder of these formats exists here: blocks of a repeating pattern, sized for a
@@ -564,6 +583,7 @@ int main(int argc, char** argv)
     WriteTagManagerSeeds(root);
     WriteSettingsSeeds(root);
     WriteLocalizationSeeds(root);
+    WriteAssetBundleSeeds(root);
     WriteTextureDecompressionSeeds(root);
     WriteUtilitySeeds(root);
     return 0;
