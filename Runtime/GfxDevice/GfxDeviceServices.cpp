@@ -39,6 +39,7 @@ size_t NoImageSize(int, int, GraphicsFormat) { return 0; }
 size_t NoExtraBytes(GraphicsFormat) { return 0; }
 // Property names get ids of their own until the shader code installs its registry.
 int UnregisteredPropertyName(const char*) { return -1; }
+const char* UnknownPropertyName(int) { return "<noninit>"; }
 
 GfxDeviceServices MakeDefaults()
 {
@@ -62,6 +63,7 @@ GfxDeviceServices MakeDefaults()
     services.getFormatExtraBytes = &NoExtraBytes;
     services.calculateMipChainSize = &NoImageSize;
     services.getPropertyNameID = &UnregisteredPropertyName;
+    services.getPropertyName = &UnknownPropertyName;
     return services;
 }
 

@@ -79,6 +79,8 @@ struct GfxDeviceServices
 
     // Shaders.
     int (*getPropertyNameID)(const char* name);
+    // The text of a property id (never null).
+    const char* (*getPropertyName)(int nameId);
     // Sets a global texture property to the render texture that owns the surface.
     void (*setGlobalTextureFromSurface)(int nameId, RenderSurfaceBase* surface);
 

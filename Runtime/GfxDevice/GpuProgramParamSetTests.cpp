@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 
 namespace
 {
@@ -18,42 +19,13 @@ int PropertyId(const char* name)
     return it->second;
 }
 
-// Property values by name id and shape, as a property sheet would answer.
-class FakeValues : public GpuPropertyValues
+// The shared test values, addressed by name.
+class FakeValues : public TestGpuPropertyValues
 {
 public:
-    void Set(const char* name, int shape, std::vector<float> values) { m_Values[{PropertyId(name), shape}] = std::move(values); }
-    void SetTexture(const char* name, uint32_t id, int dimension) { m_Textures[PropertyId(name)] = {id, dimension}; }
-    bool FindValues(int nameId, int shape, const void*& elements, int& count) const override
-    {
-        auto it = m_Values.find({nameId, shape});
-        if (it == m_Values.end())
-            return false;
-        static const int kFloats[3] = {1, 4, 16};
-        elements = it->second.data();
-        count = int(it->second.size()) / kFloats[shape];
-        return true;
-    }
-    bool FindTexture(int nameId, TextureID& texture, int& dimension) const override
-    {
-        auto it = m_Textures.find(nameId);
-        if (it == m_Textures.end())
-            return false;
-        texture = TextureID(it->second.first);
-        dimension = it->second.second;
-        return true;
-    }
-    bool FindBuffer(int nameId, uint32_t& handle) const override
-    {
-        if (nameId != PropertyId("_Out"))
-            return false;
-        handle = 0xB0F;
-        return true;
-    }
-
-private:
-    std::map<std::pair<int, int>, std::vector<float>> m_Values;
-    std::map<int, std::pair<uint32_t, int>> m_Textures;
+    void Set(const char* name, int shape, std::vector<float> values) { TestGpuPropertyValues::Set(PropertyId(name), shape, std::move(values)); }
+    void SetTexture(const char* name, uint32_t id, int dimension) { TestGpuPropertyValues::SetTexture(PropertyId(name), id, dimension); }
+    FakeValues() { SetBuffer(PropertyId("_Out"), 0xB0F); }
 };
 
 std::vector<uint32_t> Words(const dynamic_array<uint8_t>& bytes)

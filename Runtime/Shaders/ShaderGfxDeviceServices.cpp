@@ -5,5 +5,7 @@
 
 void InstallShaderGfxDeviceServices()
 {
-    GetGfxDeviceServices().getPropertyNameID = &GetPropertyNameID;
+    GfxDeviceServices& services = GetGfxDeviceServices();
+    services.getPropertyNameID = &GetPropertyNameID;
+    services.getPropertyName = &FastPropertyName::GetName;
 }

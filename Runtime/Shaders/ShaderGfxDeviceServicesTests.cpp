@@ -31,6 +31,7 @@ TEST_F(ShaderGfxDeviceServicesTest, ProgramParametersAndFramebufferInputsGetReal
     EXPECT_EQ(parameters.GetValueParams()[0].nameId, glow);
     EXPECT_EQ(parameters.GetTextureParams()[0].nameId, GetPropertyNameID("_MainTex"));
     EXPECT_EQ(dependencies.size(), 2u);
+    EXPECT_STREQ(GetGfxDeviceServices().getPropertyName(glow), "_Glow");
 
     RecordingGfxDevice device;
     for (int i = 0; i < 8; ++i)

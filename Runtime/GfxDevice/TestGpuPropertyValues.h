@@ -1,0 +1,51 @@
+#pragma once
+// Test support: property values by name id and shape, answering the device layer the way
+// a shader property sheet does.
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
+
+class TestGpuPropertyValues : public GpuPropertyValues
+{
+public:
+    // Shape 0 float, 1 vector, 2 matrix: 1, 4 or 16 floats an element.
+    void Set(int nameId, int shape, std::vector<float> values) { m_Values[{nameId, shape}] = std::move(values); }
+    void SetTexture(int nameId, uint32_t id, int dimension) { m_Textures[nameId] = {id, dimension}; }
+    void SetBuffer(int nameId, uint32_t handle) { m_Buffers[nameId] = handle; }
+
+    bool FindValues(int nameId, int shape, const void*& elements, int& count) const override
+    {
+        auto it = m_Values.find({nameId, shape});
+        if (it == m_Values.end())
+            return false;
+        static const int kFloats[3] = {1, 4, 16};
+        elements = it->second.data();
+        count = int(it->second.size()) / kFloats[shape];
+        return true;
+    }
+    bool FindTexture(int nameId, TextureID& texture, int& dimension) const override
+    {
+        auto it = m_Textures.find(nameId);
+        if (it == m_Textures.end())
+            return false;
+        texture = TextureID(it->second.first);
+        dimension = it->second.second;
+        return true;
+    }
+    bool FindBuffer(int nameId, uint32_t& handle) const override
+    {
+        auto it = m_Buffers.find(nameId);
+        if (it == m_Buffers.end())
+            return false;
+        handle = it->second;
+        return true;
+    }
+
+private:
+    std::map<std::pair<int, int>, std::vector<float>> m_Values;
+    std::map<int, std::pair<uint32_t, int>> m_Textures;
+    std::map<int, uint32_t> m_Buffers;
+};
