@@ -118,8 +118,18 @@ void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 
 void GfxDevice::UpdateConstantBuffer(ConstantBufferKey, const void*, size_t) {}
 void GfxDevice::SetConstantBuffers(int, int, const GfxConstantBufferBinding*) {}
-void* GfxDevice::AllocateConstantBufferData(size_t) { return nullptr; }
-void GfxDevice::SubmitConstantBufferData(ConstantBufferKey, void*, size_t) {}
+void* GfxDevice::AllocateConstantBufferData(size_t size)
+{
+    return size != 0 ? NUVRO_MALLOC_ALIGNED(kMemTempJobAlloc, size, 16) : nullptr;
+}
+
+void GfxDevice::SubmitConstantBufferData(ConstantBufferKey key, void* data, size_t size)
+{
+    if (data == nullptr)
+        return;
+    UpdateConstantBuffer(key, data, size);
+    NUVRO_FREE(kMemTempJobAlloc, data);
+}
 
 // --- Buffers and drawing ---------------------------------------------------------------
 

@@ -152,7 +152,9 @@ public:
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length);
     virtual void SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings);
+    // One 16-byte aligned block of job-lifetime memory for a constant buffer's data.
     virtual void* AllocateConstantBufferData(size_t size);
+    // Uploads a block from AllocateConstantBufferData (UpdateConstantBuffer) and frees it.
     virtual void SubmitConstantBufferData(ConstantBufferKey key, void* data, size_t size);
     // Buffers and drawing
     virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) = 0;

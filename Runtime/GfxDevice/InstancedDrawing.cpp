@@ -1,0 +1,122 @@
+#include "Runtime/GfxDevice/InstancedDrawing.h"
+
+#include <algorithm>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/InstanceBufferFill.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
+
+namespace
+{
+// Nothing an instancing buffer may need comes near this; shader data beyond it is refused
+// before any allocation.
+constexpr uint64_t kMaxChunkBytes = 64ull << 20;
+
+uint64_t RoundUp(uint64_t value, uint64_t step)
+{
+    return (value + step - 1) / step * step;
+}
+}
+
+bool ComputeInstancingChunkSizes(const InstancingLayout& layout, uint32_t count, InstancingChunkSizes& sizes)
+{
+    const InstancingCaps& caps = GetInstancingCaps();
+    const size_t buffers = layout.bufferKeys.size();
+    if (count == 0 || buffers > 255 || layout.lastProperty.size() != buffers)
+        return false;
+    uint32_t drawCount = count;
+    if (layout.runtimeSized && (caps.flags & kInstancingFixedArraySize) != 0)
+        drawCount = uint32_t(std::min<uint64_t>(layout.maxInstances, RoundUp(count, 32)));
+    drawCount = std::max(drawCount, count);
+    sizes.drawCount = drawCount;
+    for (size_t i = 0; i < buffers; ++i)
+    {
+        sizes.keys[i] = layout.bufferKeys[i];
+        const int last = layout.lastProperty[i];
+        if (last < 0)
+        {
+            sizes.bytesNeeded[i] = 0;
+            continue;
+        }
+        const InstancedProperty& p = layout.properties[size_t(last)];
+        const uint64_t needed = uint64_t(count - 1) * p.stride + p.End();
+        const uint64_t drawBytes = uint64_t(drawCount - 1) * p.stride + p.End();
+        if (needed > kMaxChunkBytes || drawBytes > kMaxChunkBytes)
+            return false;
+        sizes.bytesNeeded[i] = uint32_t(needed);
+        if (layout.runtimeSized)
+        {
+            const uint64_t size = (caps.flags & kInstancingExactSize) != 0 ? needed : RoundUp(drawBytes, 2048);
+            sizes.keys[i] = (layout.bufferKeys[i] & 0xFFFFFFFFull) | (size << 32);
+        }
+    }
+    return true;
+}
+
+bool PrepareInstancingBuffers(const InstancingLayout& layout, GfxDevice& device, void** uploads, InstancingChunkSizes& sizes, uint32_t count)
+{
+    if (!ComputeInstancingChunkSizes(layout, count, sizes))
+        return false;
+    for (size_t i = 0; i < layout.bufferKeys.size(); ++i)
+        uploads[i] = device.AllocateConstantBufferData(sizes.bytesNeeded[i]);
+    return true;
+}
+
+void DrawInstancedChunks(const InstancingLayout& layout, GfxDevice& device, uint32_t total, InstanceChunkFill fill, InstanceChunkDraw draw, void* userData)
+{
+    device.SetObjectFlipWinding(false);
+    if (!layout.IsUsable() || layout.maxInstances == 0)
+        return;
+    void* uploads[255] = {};
+    InstancingChunkSizes sizes;
+    for (uint32_t first = 0; first < total;)
+    {
+        const uint32_t count = std::min(total - first, layout.maxInstances);
+        if (!PrepareInstancingBuffers(layout, device, uploads, sizes, count))
+            return;
+        JobFence fence;
+        fill(first, count, fence, uploads, layout, userData);
+        // The upload reads what the fill wrote: its job must be done.
+        if (!fence.IsEmpty())
+            fence.Sync();
+        for (size_t i = 0; i < layout.bufferKeys.size(); ++i)
+            device.SubmitConstantBufferData(sizes.keys[i], uploads[i], sizes.bytesNeeded[i]);
+        draw(first, count, device, userData);
+        first += count;
+    }
+}
+
+uint32_t ComputeInstanceSlotLayout(const InstancingLayout& layout, uint32_t slotCount, InstanceSlotLayout& out)
+{
+    out = InstanceSlotLayout();
+    const uint32_t probeBits = 0x7Fu << 4;       // built-ins 4 to 10
+    const uint32_t occlusionBit = 1u << 11;
+    const uint32_t lightmapBits = (1u << 12) | (1u << 13);
+    if ((layout.builtinMask & probeBits) != 0)
+    {
+        out.slotsPerInstance = 8;
+        out.probeSlot = 1;
+    }
+    if ((layout.builtinMask & occlusionBit) != 0)
+        out.occlusionSlot = out.slotsPerInstance++;
+    if ((layout.builtinMask & lightmapBits) != 0)
+    {
+        out.lightmapSlot = out.slotsPerInstance;
+        out.slotsPerInstance += 2;
+    }
+    return out.slotsPerInstance != 0 ? slotCount / out.slotsPerInstance : 0;
+}
+
+bool PrimeInstancingBuffersForWarmup(const InstancingLayout& layout, GfxDevice& device)
+{
+    if (!layout.runtimeSized || !layout.IsUsable())
+        return false;
+    void* uploads[255] = {};
+    InstancingChunkSizes sizes;
+    if (!PrepareInstancingBuffers(layout, device, uploads, sizes, layout.maxInstances))
+        return false;
+    FillInstanceBufferFromSource(layout, uploads, 0, 1, nullptr, InstanceSource());
+    for (size_t i = 0; i < layout.bufferKeys.size(); ++i)
+        device.SubmitConstantBufferData(sizes.keys[i], uploads[i], sizes.bytesNeeded[i]);
+    return true;
+}
