@@ -1,0 +1,78 @@
+#pragma once
+// The pieces of batched mesh drawing: which meshes may be combined into one dynamically
+// batched draw, the index and vertex copies that put them into shared dynamic buffers,
+// the draw ranges of a static batch, and the sizes that split the work into jobs.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Math/Matrix4x4.h"
+
+struct SharedMeshData;
+struct SharedMeshSubMesh;
+struct VertexChannelsInfo;
+
+inline constexpr uint32_t kDynamicBatchMaxMeshVertices = 300;
+inline constexpr uint32_t kDynamicBatchMaxMeshAttributes = 900;
+inline constexpr uint32_t kDynamicBatchMaxVertices = 65535;
+inline constexpr uint32_t kDynamicBatchMaxIndices = 32000;
+inline constexpr uint32_t kDynamicBatchNodesPerSlice = 88;
+inline constexpr uint32_t kDynamicBatchEntriesPerJob = 64;
+inline constexpr uint32_t kStaticBatchMaxIndices = 393216;
+
+// Whether a mesh may be transformed into a dynamic batch: indices and CPU vertices, at
+// most 300 vertices and 900 attributes (vertices x channels of the mask), the standard
+// packed layout, and no flags of the mesh or the sub-mesh.
+bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount, uint32_t subMeshFlags);
+
+// Every channel bit from the lowest requested one at or above bit 3 up to the highest, so
+// that the batch's vertex format has no gaps.
+uint32_t WidenBatchChannelMask(uint32_t channelMask);
+
+// Indices a job of a dynamic batch takes on: 32000 shared by the workers, at least 4000.
+uint32_t DynamicBatchIndexBudget(int workerCount);
+
+// Copies `count` 16-bit indices from `source` + `byteOffset`, each moved by
+// (destinationBase - sourceFirstVertex). A strip joined to earlier geometry (non-zero
+// base) starts with two joining indices, and an odd strip repeats its last index so the
+// next one keeps its winding. Returns the indices written.
+uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint8_t* source, size_t byteOffset, uint32_t count, uint32_t sourceFirstVertex,
+    uint32_t destinationBase, bool strip);
+
+// The layout of a source vertex for TransformVerticesIntoStream, packed in one word:
+// position stream stride (bits 48-55), stride of the stream of the other channels
+// (40-47), their byte size (32-39) and their byte offset in the vertex data (0-31).
+uint64_t PackBatchSourceLayout(uint32_t positionStride, uint32_t otherStride, uint32_t otherBytes, uint32_t otherOffset);
+
+enum BatchTransformFlags : uint32_t
+{
+    kBatchTransformNormal = 1,  // the source has a normal at byte 12 to transform
+    kBatchTransformTangent = 2, // and a tangent at byte 24
+};
+
+// Writes `vertexCount` vertices from `firstVertex` into one output stream: the position
+// as a point, normal and tangent as directions (when the flags say so), then the block of
+// other channels unchanged. Returns the vertex count.
+uint32_t TransformVerticesIntoStream(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex, uint32_t vertexCount,
+    uint64_t sourceLayout, uint32_t flags);
+
+// Position, normal and tangent (where present) as float3, float3, float4 packed from
+// offset 0 of stream 0, every other present channel up to the highest of the mask
+// directly after the previous one in stream 0, those others a multiple of 4 bytes.
+bool IsStandardPackedVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask);
+
+struct StaticBatchRange
+{
+    int32_t topology = 0;
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+// One range per sub-mesh of a static batch, a sub-mesh that starts where the previous
+// range's indices end (same topology, triangles or quads) merged into it. Quads without
+// tessellation stages, and strips with them, use their triangle index range.
+std::vector<StaticBatchRange> BuildStaticBatchRanges(const SharedMeshSubMesh* const* subMeshes, size_t count, bool hasTessellation);
