@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDynamicBatch.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -56,6 +57,7 @@ GfxDevice::GfxDevice(MemLabelId label)
         m_FramebufferInputNames[i] = services.getPropertyNameID(name);
     }
     m_Immediate = NuvroNew<ImmediateModeState>(kMemGfxDevice, *this);
+    m_DynamicBatch = NuvroNew<GfxDynamicBatchState>(kMemGfxDevice);
     m_FrameTimingManager = NuvroNew<FrameTimingManager>(label);
 }
 
@@ -70,6 +72,7 @@ GfxDevice::~GfxDevice()
         FreeTextureID(m_OwnedTextureIDs[i]);
     NUVRO_FREE(kMemGfxDevice, m_OwnedTextureIDs);
     NuvroDelete(m_Immediate, kMemGfxDevice);
+    NuvroDelete(m_DynamicBatch, kMemGfxDevice);
     NuvroDelete(m_FrameTimingManager, m_MemoryLabel);
     NUVRO_FREE(kMemGfxDevice, m_Callbacks);
     // The back-buffer records belong to the device.
@@ -207,9 +210,6 @@ void GfxDevice::WaitOnPendingJobFences()
         DrainGpuSamples(*GetUncheckedRealGfxDevice());
 }
 void GfxDevice::WaitOnAllGeometryJobFences(uint32_t) {}
-bool GfxDevice::BeginDynamicBatch(const GfxDynamicBatchSetup&) { return false; }
-void GfxDevice::AddDynamicBatchMesh(const GfxDynamicBatchMesh&) {}
-void GfxDevice::EndDynamicBatch(const Matrix4x4f&) {}
 void GfxDevice::CountSetPassCall() { m_FrameStats.AddSetPassCall(); }
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData*) {}
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData*) {}

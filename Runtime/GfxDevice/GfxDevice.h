@@ -40,6 +40,7 @@ struct GeometryJobInstruction;
 struct GeometryJobDrawArgs;
 struct GfxDynamicBatchSetup;
 struct GfxDynamicBatchMesh;
+struct GfxDynamicBatchState;
 struct GfxShaderProgramSet;
 struct ComputeKernelRecord;
 struct ComputeResourceList;
@@ -182,7 +183,9 @@ public:
     virtual void WaitOnAllGeometryJobFences(uint32_t fenceCount);
     virtual bool BeginDynamicBatch(const GfxDynamicBatchSetup& setup);
     virtual void AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh);
-    virtual void EndDynamicBatch(const Matrix4x4f& transform);
+    // The vertices are in world space: the world matrix becomes the identity with this type.
+    virtual void EndDynamicBatch(int transformType);
+    const GfxDynamicBatchState& GetDynamicBatchState() const { return *m_DynamicBatch; }
     virtual void CountSetPassCall();
     virtual void ReleaseSharedMeshData(SharedMeshData* data);
     virtual void ReleaseSharedTextureData(SharedTextureData* data);
@@ -488,6 +491,7 @@ protected:
     uint32_t m_QuadIndexBuffer32Count = 0;
 
     ImmediateModeState* m_Immediate = nullptr;
+    GfxDynamicBatchState* m_DynamicBatch = nullptr;
     VertexDeclarationFrontCache m_VertexDeclarationCaches[4];
 
     GfxDeviceCallback* m_Callbacks = nullptr;

@@ -1,6 +1,10 @@
+#include <cstring>
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDynamicBatch.h"
+#include "Runtime/GfxDevice/GfxFrameStats.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/GfxDevice/MeshBatching.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -8,18 +12,20 @@ namespace
 class FakeDynamicVBO : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t, int32_t topology, void** outVertices, void** outIndices) override
+    bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology, void** outVertices, void** outIndices) override
     {
         ++chunks;
         lastTopology = topology;
         storage.assign(size_t(stride) * vertexCount, 0);
+        indices.assign(indexCount, 0xFFFF);
         *outVertices = storage.data();
-        *outIndices = nullptr;
+        *outIndices = indexCount != 0 ? indices.data() : nullptr;
         return true;
     }
-    void ReleaseChunk(uint32_t vertices, uint32_t) override
+    void ReleaseChunk(uint32_t vertices, uint32_t indexCount) override
     {
         released = int(vertices);
+        releasedIndices = int(indexCount);
         releases.push_back(released);
     }
     void DrawChunk() override
@@ -29,7 +35,9 @@ public:
     }
 
     std::vector<uint8_t> storage;
+    std::vector<uint16_t> indices;
     std::vector<int> releases, drawnCounts;
+    int releasedIndices = -1;
     int chunks = 0, draws = 0, released = -1;
     int32_t lastTopology = -1;
 };
@@ -152,6 +160,49 @@ TEST_F(GfxDeviceTest, ImmediateEndWithoutAPassLogsOnceAndDrawsNothing)
         EXPECT_EQ(capture.Count("GL.End requires material.SetPass before!"), 1);
         EXPECT_EQ(s_FakeVBO->releases, (std::vector<int>{3}));
         EXPECT_EQ(s_FakeVBO->draws, 0);
+    }
+    SetDynamicVBOFactory(nullptr);
+}
+
+TEST_F(GfxDeviceTest, DynamicBatchesTransformMeshesIntoOneChunk)
+{
+    SetDynamicVBOFactory(&CreateFakeVBO);
+    {
+        RecordingGfxDevice device;
+        GfxDynamicBatchSetup setup;
+        setup.vertexStride = 12;
+        setup.vertexCapacity = 8;
+        setup.indexCapacity = 8;
+        setup.topology = kPrimitiveQuads;
+        ASSERT_TRUE(device.BeginDynamicBatch(setup));
+        EXPECT_EQ(s_FakeVBO->lastTopology, int32_t(kPrimitiveTriangles)) << "quads are drawn as triangles";
+        EXPECT_EQ(s_FakeVBO->indices.size(), 12u);
+        const float positions[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+        const uint16_t quad[4] = {0, 1, 2, 3};
+        GfxDynamicBatchMesh mesh;
+        mesh.vertices = reinterpret_cast<const uint8_t*>(positions);
+        mesh.vertexCount = 4;
+        mesh.indices = quad;
+        mesh.indexCount = 4;
+        mesh.sourceLayout = PackBatchSourceLayout(12, 12, 0, 0);
+        mesh.localToWorld.SetIdentity();
+        device.AddDynamicBatchMesh(mesh);
+        mesh.localToWorld.m_Data[12] = 10.0f;
+        device.AddDynamicBatchMesh(mesh);
+        device.AddDynamicBatchMesh(mesh); // no room left: left out
+        device.EndDynamicBatch(0);
+        EXPECT_EQ(s_FakeVBO->releasedIndices, 12);
+        EXPECT_EQ(s_FakeVBO->released, 8);
+        EXPECT_EQ(std::vector<uint16_t>(s_FakeVBO->indices.begin(), s_FakeVBO->indices.end()),
+            (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+        float moved;
+        std::memcpy(&moved, s_FakeVBO->storage.data() + 4 * 12, 4);
+        EXPECT_EQ(moved, 10.0f) << "the second mesh is in world space";
+        EXPECT_EQ(s_FakeVBO->draws, 1);
+        EXPECT_EQ(device.GetFrameStats().GetDrawCounter(kGfxStatTriangles), 4u);
+        EXPECT_FALSE(device.GetDynamicBatchState().open);
+        device.AddDynamicBatchMesh(mesh); // a closed batch ignores meshes
+        EXPECT_EQ(device.GetDynamicBatchState().meshCount, 2u);
     }
     SetDynamicVBOFactory(nullptr);
 }

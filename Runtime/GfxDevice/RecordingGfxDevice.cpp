@@ -299,9 +299,9 @@ void RecordingGfxDevice::AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh)
     Record("AddDynamicBatchMesh"); GfxDevice::AddDynamicBatchMesh(mesh);
 }
 
-void RecordingGfxDevice::EndDynamicBatch(const Matrix4x4f& transform)
+void RecordingGfxDevice::EndDynamicBatch(int transformType)
 {
-    Record("EndDynamicBatch"); GfxDevice::EndDynamicBatch(transform);
+    Record("EndDynamicBatch"); GfxDevice::EndDynamicBatch(transformType);
 }
 
 void RecordingGfxDevice::CountSetPassCall()

@@ -75,7 +75,7 @@ public:
     void WaitOnAllGeometryJobFences(uint32_t fenceCount) override;
     bool BeginDynamicBatch(const GfxDynamicBatchSetup& setup) override;
     void AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh) override;
-    void EndDynamicBatch(const Matrix4x4f& transform) override;
+    void EndDynamicBatch(int transformType) override;
     void CountSetPassCall() override;
     void ReleaseSharedMeshData(SharedMeshData* data) override;
     void ReleaseSharedTextureData(SharedTextureData* data) override;
