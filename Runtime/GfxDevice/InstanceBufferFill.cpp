@@ -102,9 +102,16 @@ void WriteArray(const Target& t, uint32_t first, uint32_t count, const float* el
     const uint32_t end = first + count;
     const uint32_t limit = std::min(available, end);
     const int elementFloats = kShapeFloats[shape];
+    const int format = t.property->Format();
+    const size_t bytes = size_t(t.width) * 4;
     for (uint32_t index = first; index < end; ++index, out += t.property->stride)
     {
         const float* value = elements != nullptr && index < limit ? elements + size_t(index) * size_t(elementFloats) : fallbackValue;
+        if (format == kInstancedFloat32 && (t.width <= elementFloats || value == fallbackValue))
+        {
+            std::memcpy(out, value, bytes);
+            continue;
+        }
         if (t.width > elementFloats && value != fallbackValue)
         {
             // Wider than one element of the source: never read past the element.
@@ -174,23 +181,23 @@ void WriteObjectMatrices(const Target& t, uint32_t first, uint32_t count, const 
     uint8_t* out = t.destination;
     for (uint32_t index = first; index < first + count; ++index, out += t.property->stride)
     {
-        float value[32] = {};
-        if (elements != nullptr && index < limit)
+        if (elements == nullptr || index >= limit)
+        {
+            std::memset(out, 0, size_t(t.width) * 4);
+            continue;
+        }
+        const float* element = elements + size_t(index) * 16;
+        if (!inverse || both)
+            std::memcpy(out, element, 64);
+        if (inverse || both)
         {
             Matrix4x4f matrix;
-            std::memcpy(matrix.m_Data, elements + size_t(index) * 16, 64);
+            std::memcpy(matrix.m_Data, element, 64);
             Matrix4x4f inverted;
             if (!Matrix4x4f::InvertAffine(matrix, inverted))
                 std::memset(inverted.m_Data, 0, 64);
-            if (both)
-            {
-                std::memcpy(value, matrix.m_Data, 64);
-                std::memcpy(value + 16, inverted.m_Data, 64);
-            }
-            else
-                std::memcpy(value, inverse ? inverted.m_Data : matrix.m_Data, 64);
+            std::memcpy(out + (both ? 64 : 0), inverted.m_Data, 64);
         }
-        StoreInstancedValues(value, t.width, kInstancedFloat32, out);
     }
 }
 }
