@@ -18,6 +18,12 @@ enum RenderNodeTransformFlags : uint32_t
     kRenderNodeNoBatching = 1u << 2,    // never dynamically batched
 };
 
+struct RenderNodeCustomProperties
+{
+    const GpuPropertyValues* sheet = nullptr;
+    uint32_t layoutHash = 0; // of the sheet's names and layout only, not its values; 0 for none
+};
+
 struct RenderNodeQueue;
 typedef void (*RenderNodeDraw)(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 
@@ -34,8 +40,13 @@ struct RenderNode
     uint32_t renderingLayerMask = 0;
     float lodFade = 0.0f;
     uint32_t meshKey = 0;                        // equal for nodes drawing the same mesh
-    const GpuPropertyValues* customProperties = nullptr;
-    uint32_t customPropertiesHash = 0;           // of the names and layout only; 0 for none
+    // The per-renderer properties, or with per-material entries one per sub-mesh from
+    // firstSubMesh on.
+    RenderNodeCustomProperties customProperties;
+    const RenderNodeCustomProperties* perMaterial = nullptr;
+    uint32_t perMaterialCount = 0;
+    uint32_t firstSubMesh = 0;
+    const void* rendererData = nullptr;          // the renderer's own (sprites: SpriteRendererNodeData)
     int32_t instanceID = 0;
 };
 
