@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 
@@ -119,4 +121,33 @@ bool PrimeInstancingBuffersForWarmup(const InstancingLayout& layout, GfxDevice& 
     for (size_t i = 0; i < layout.bufferKeys.size(); ++i)
         device.SubmitConstantBufferData(sizes.keys[i], uploads[i], sizes.bytesNeeded[i]);
     return true;
+}
+
+void DrawMeshInstancedWithSheet(const InstancingLayout& layout, GfxDevice& device, const InstanceSource& source, InstanceChunkDraw draw, void* userData)
+{
+    const void* matrices = nullptr;
+    int count = 0;
+    const int matrixArray = GetGfxDeviceServices().getPropertyNameID("nuvro_ObjectToWorldArray");
+    if (source.sheet == nullptr || !source.sheet->FindValues(matrixArray, 2, matrices, count) || count <= 0)
+    {
+        device.SetObjectFlipWinding(false);
+        return;
+    }
+    // The chunk loop's user data carries both the source and the caller's draw.
+    struct Context
+    {
+        const InstanceSource* source;
+        InstanceChunkDraw draw;
+        void* userData;
+    } context{&source, draw, userData};
+    DrawInstancedChunks(layout, device, uint32_t(count),
+        [](uint32_t first, uint32_t n, JobFence&, void* const* uploads, const InstancingLayout& chunkLayout, void* user) {
+            const Context& c = *static_cast<const Context*>(user);
+            FillInstanceBufferFromSource(chunkLayout, uploads, first, n, chunkLayout.fallback, *c.source);
+        },
+        [](uint32_t first, uint32_t n, GfxDevice& chunkDevice, void* user) {
+            const Context& c = *static_cast<const Context*>(user);
+            c.draw(first, n, chunkDevice, c.userData);
+        },
+        &context);
 }

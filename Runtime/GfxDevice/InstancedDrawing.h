@@ -33,6 +33,15 @@ bool PrepareInstancingBuffers(const InstancingLayout& layout, GfxDevice& device,
 // The generic chunk loop: `total` instances, fill then upload then draw per chunk.
 void DrawInstancedChunks(const InstancingLayout& layout, GfxDevice& device, uint32_t total, InstanceChunkFill fill, InstanceChunkDraw draw, void* userData);
 
+class GpuPropertyValues;
+struct InstanceSource;
+
+// Draws one mesh as many times as `source.sheet` holds elements of its matrix array
+// "nuvro_ObjectToWorldArray" (nothing without it): each chunk is filled from the source
+// and drawn by `draw`. The caller has set the mesh's draw range up and applied the
+// per-draw values; `draw` sets the chunk's instance count on its range.
+void DrawMeshInstancedWithSheet(const InstancingLayout& layout, GfxDevice& device, const InstanceSource& source, InstanceChunkDraw draw, void* userData);
+
 // Slots of 16 bytes per instance of a render-node batch: slot 0 holds the node and
 // sub-mesh indices; probe, occlusion and lightmap slots follow when the layout uses them.
 struct InstanceSlotLayout

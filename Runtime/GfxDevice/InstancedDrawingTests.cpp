@@ -1,8 +1,11 @@
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/InstancedDrawing.h"
+#include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 
 namespace
 {
@@ -117,4 +120,23 @@ TEST_F(InstancedDrawingTest, SlotLayoutFollowsTheBuiltinMask)
         EXPECT_EQ(slots.occlusionSlot, c.occlusion);
         EXPECT_EQ(slots.lightmapSlot, c.lightmap);
     }
+}
+
+TEST_F(InstancedDrawingTest, AMeshDrawnWithASheetTakesItsCountFromTheMatrixArray)
+{
+    GetGfxDeviceServices().getPropertyNameID = [](const char* name) { return std::string(name) == "nuvro_ObjectToWorldArray" ? 14 : 99; };
+    const InstancingLayout layout = OneBuffer(4, 0, 16, false);
+    TestGpuPropertyValues sheet;
+    const InstanceSource withoutMatrices(&sheet, nullptr, nullptr, nullptr, 0);
+    RecordingGfxDevice device;
+    Calls calls;
+    DrawMeshInstancedWithSheet(layout, device, withoutMatrices, RecordDraw, &calls);
+    EXPECT_TRUE(calls.draws.empty()) << "no object matrices, nothing to draw";
+
+    sheet.Set(14, 2, std::vector<float>(16 * 10, 1.0f));
+    const InstanceSource source(&sheet, nullptr, nullptr, nullptr, 0);
+    DrawMeshInstancedWithSheet(layout, device, source, RecordDraw, &calls);
+    ASSERT_EQ(calls.draws.size(), 3u);
+    EXPECT_EQ(calls.draws[2].first, 8u);
+    EXPECT_EQ(calls.draws[2].count, 2u);
 }
