@@ -17,7 +17,10 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingProxyRegistry.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 using ScriptRuntime::Ref;
 
@@ -291,6 +294,28 @@ TEST_F(NovaManagerTest, TheStreamFormRoundTrips)
     EXPECT_EQ(1, log.Count("truncated or corrupted"));
     ASSERT_EQ(1, damaged.GetAssemblyCount());
     EXPECT_STREQ("Kept.dll", damaged.GetAssemblyNames()[0].c_str());
+}
+
+TEST_F(NovaManagerTest, TheTypeTreeDescribesTheStreamFormAndReadsItBack)
+{
+    NovaManager& source = MakeManager({"NuvroEngine.dll", "Folder/Game.dll"}, {0, 6});
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(source, bytes, 0);
+    TypeTree tree;
+    BuildTypeTreeForObject(source, tree, 0);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        fields.push_back(std::string(child.GetName()) + ":" + child.GetTypeName());
+    EXPECT_EQ((std::vector<std::string>{"m_Scripts:set", "m_AssemblyNames:vector", "m_AssemblyTypes:vector"}), fields);
+    EXPECT_STREQ("PPtr<NovaScript>", tree.Root().FindChildByPath("m_Scripts.Array.data").GetTypeName());
+    EXPECT_STREQ("string", tree.Root().FindChildByPath("m_AssemblyNames.Array.data").GetTypeName());
+    EXPECT_STREQ("int", tree.Root().FindChildByPath("m_AssemblyTypes.Array.data").GetTypeName());
+
+    NovaManager& target = MakeManager({});
+    ASSERT_TRUE(ReadObjectChecked(target, tree, bytes));
+    ASSERT_EQ(2, target.GetAssemblyCount());
+    EXPECT_STREQ("Folder/Game.dll", target.GetAssemblyNames()[1].c_str());
+    EXPECT_EQ(6, target.GetAssemblyTypes()[1]);
 }
 
 TEST(ScriptingProxyRegistry, RunsInitsAndCleanupsInRegistrationOrderAndSeesLateEntries)
