@@ -191,23 +191,19 @@ void RaiseSystemException(const char* name, const char* format, ...)
     ScriptRuntime::Raise(exception);
 }
 
-void RaiseArgumentException(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    ScriptingExceptionPtr exception = CreateCorlibExceptionV("System", "ArgumentException", format, arguments);
-    va_end(arguments);
-    ScriptRuntime::Raise(exception);
-}
+#define NUVRO_CORLIB_EXCEPTION_RAISER(function, className)                                  \
+    void function(const char* format, ...)                                                 \
+    {                                                                                      \
+        va_list arguments;                                                                 \
+        va_start(arguments, format);                                                       \
+        ScriptingExceptionPtr exception = CreateCorlibExceptionV("System", className, format, arguments); \
+        va_end(arguments);                                                                 \
+        ScriptRuntime::Raise(exception);                                                   \
+    }
 
-void RaiseNullReferenceException(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    ScriptingExceptionPtr exception = CreateCorlibExceptionV("System", "NullReferenceException", format, arguments);
-    va_end(arguments);
-    ScriptRuntime::Raise(exception);
-}
+NUVRO_CORLIB_EXCEPTION_RAISER(RaiseArgumentException, "ArgumentException")
+NUVRO_CORLIB_EXCEPTION_RAISER(RaiseNullReferenceException, "NullReferenceException")
+#undef NUVRO_CORLIB_EXCEPTION_RAISER
 
 void RaiseNullReference()
 {
