@@ -9,12 +9,6 @@ namespace
 {
 // Hide and do not save, as for the bundles themselves.
 constexpr uint32_t kManifestHideFlags = 61;
-
-template<typename Fields>
-void TransferIndexSet(Fields& fields, const char* name, dynamic_array<int32_t>& indices)
-{
-    fields.Array(name, indices, [&](int32_t& index) { fields.Basic("data", index); }, "set");
-}
 } // namespace
 
 AssetBundleManifest::AssetBundleManifest(MemLabelId label, int creationMode)
@@ -35,13 +29,13 @@ void AssetBundleManifest::TransferFields(Fields& fields)
                 entry.second.Assign(name.c_str(), kMemString);
         });
     }, "map");
-    TransferIndexSet(fields, "AssetBundlesWithVariant", AssetBundlesWithVariant);
+    TransferBasicArray(fields, "AssetBundlesWithVariant", AssetBundlesWithVariant, "set");
     fields.Array("AssetBundleInfos", AssetBundleInfos, [&](std::pair<int32_t, AssetBundleInfo>& entry) {
         fields.Record("data", "pair", &entry, [&] {
             fields.Basic("first", entry.first);
             fields.Record("second", "AssetBundleInfo", &entry.second, [&] {
                 fields.Value("AssetBundleHash", entry.second.AssetBundleHash);
-                TransferIndexSet(fields, "AssetBundleDependencies", entry.second.AssetBundleDependencies);
+                TransferBasicArray(fields, "AssetBundleDependencies", entry.second.AssetBundleDependencies, "set");
             });
         });
     }, "map");

@@ -45,13 +45,6 @@ const TypeRecord* TypeOfPersistentID(int32_t persistentTypeID)
         return type;
     return GetOrCreateUnregisteredType(persistentTypeID);
 }
-
-template<typename Fields>
-void TransferStringArray(Fields& fields, const char* name, dynamic_array<core::string>& strings)
-{
-    fields.Array(name, strings, [&](core::string& entry) { fields.String("data", entry); });
-    fields.Align();
-}
 } // namespace
 
 BuildSettings::BuildSettings(MemLabelId label, int creationMode)
@@ -66,9 +59,13 @@ void BuildSettings::TransferFields(Fields& fields)
 {
     fields.Version(2);
     TransferStringArray(fields, "scenes", m_Scenes);
+    fields.Align();
     TransferStringArray(fields, "preloadedPlugins", m_PreloadedPlugins);
+    fields.Align();
     TransferStringArray(fields, "enabledVRDevices", m_EnabledVRDevices);
+    fields.Align();
     TransferStringArray(fields, "buildTags", m_BuildTags);
+    fields.Align();
     fields.Value("buildGUID", m_BuildGUID);
     fields.Basic("hasShadows", m_HasShadows);
     fields.Basic("hasSoftShadows", m_HasSoftShadows);
@@ -98,7 +95,7 @@ void BuildSettings::TransferFields(Fields& fields)
             fields.Value("second", entry.second);
         });
     }, "map");
-    fields.Array("m_GraphicsAPIs", m_GraphicsAPIs, [&](int32_t& api) { fields.Basic("data", api); });
+    TransferBasicArray(fields, "m_GraphicsAPIs", m_GraphicsAPIs);
     fields.Align();
     if constexpr (Fields::kReading)
         SortRuntimeClassHashes();

@@ -76,13 +76,6 @@ void TransferVRSettings(Fields& fields, VRSettings& vr)
     });
     fields.Align();
 }
-
-template<typename Fields>
-void TransferIntArray(Fields& fields, const char* name, dynamic_array<int32_t>& values)
-{
-    fields.Array(name, values, [&](int32_t& value) { fields.Basic("data", value); });
-    fields.Align();
-}
 } // namespace
 
 PlayerSettings::PlayerSettings(MemLabelId label, int creationMode)
@@ -282,7 +275,8 @@ void PlayerSettings::TransferFields(Fields& fields)
     fields.Basic("m_ActiveColorSpace", m_ActiveColorSpace);
     fields.Basic("m_MTRendering", m_MTRendering);
     fields.Align();
-    TransferIntArray(fields, "m_StackTraceTypes", m_StackTraceTypes);
+    TransferBasicArray(fields, "m_StackTraceTypes", m_StackTraceTypes);
+    fields.Align();
     fields.Basic("iosShowActivityIndicatorOnLoading", m_IosShowActivityIndicatorOnLoading);
     fields.Basic("androidShowActivityIndicatorOnLoading", m_AndroidShowActivityIndicatorOnLoading);
     fields.Basic("displayResolutionDialog", m_DisplayResolutionDialog);
@@ -383,7 +377,8 @@ void PlayerSettings::TransferFields(Fields& fields)
     fields.Align();
     fields.Basic("useHDRDisplay", m_UseHDRDisplay);
     fields.Align();
-    TransferIntArray(fields, "m_ColorGamuts", m_ColorGamuts);
+    TransferBasicArray(fields, "m_ColorGamuts", m_ColorGamuts);
+    fields.Align();
     fields.Basic("targetPixelDensity", m_TargetPixelDensity);
     fields.Basic("resolutionScalingMode", m_ResolutionScalingMode);
     fields.Basic("androidSupportedAspectRatio", m_AndroidSupportedAspectRatio);

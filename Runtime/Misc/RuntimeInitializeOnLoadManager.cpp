@@ -13,18 +13,6 @@ namespace
 {
 RunOnLoadMethodInvoker s_Invoker = nullptr;
 
-template<typename Fields>
-void TransferStrings(Fields& fields, const char* name, dynamic_array<core::string>& strings)
-{
-    fields.Array(name, strings, [&](core::string& entry) { fields.String("data", entry); });
-}
-
-template<typename Fields>
-void TransferIndices(Fields& fields, const char* name, dynamic_array<int32_t>& indices)
-{
-    fields.Array(name, indices, [&](int32_t& index) { fields.Basic("data", index); });
-}
-
 template<typename T>
 const T* At(const dynamic_array<T>& table, int32_t index)
 {
@@ -64,8 +52,8 @@ template<typename Fields>
 void RuntimeInitializeOnLoadManager::TransferFields(Fields& fields)
 {
     fields.Version(1);
-    TransferStrings(fields, "m_AssemblyNames", m_AssemblyNames);
-    TransferStrings(fields, "m_NamespaceNames", m_NamespaceNames);
+    TransferStringArray(fields, "m_AssemblyNames", m_AssemblyNames);
+    TransferStringArray(fields, "m_NamespaceNames", m_NamespaceNames);
     fields.Align();
     fields.Array("m_ClassInfos", m_ClassInfos, [&](RuntimeInitializeClassInfo& info) {
         fields.Record("data", "ClassInfo", &info, [&] {
@@ -92,10 +80,10 @@ void RuntimeInitializeOnLoadManager::TransferFields(Fields& fields)
         });
     });
     fields.Align();
-    TransferIndices(fields, "m_BeforeNuvroMethodExecutionOrders", m_BeforeNuvroMethodExecutionOrders);
-    TransferIndices(fields, "m_AfterNuvroMethodExecutionOrders", m_AfterNuvroMethodExecutionOrders);
-    TransferIndices(fields, "m_BeforeMethodExecutionOrders", m_BeforeMethodExecutionOrders);
-    TransferIndices(fields, "m_AfterMethodExecutionOrders", m_AfterMethodExecutionOrders);
+    TransferBasicArray(fields, "m_BeforeNuvroMethodExecutionOrders", m_BeforeNuvroMethodExecutionOrders);
+    TransferBasicArray(fields, "m_AfterNuvroMethodExecutionOrders", m_AfterNuvroMethodExecutionOrders);
+    TransferBasicArray(fields, "m_BeforeMethodExecutionOrders", m_BeforeMethodExecutionOrders);
+    TransferBasicArray(fields, "m_AfterMethodExecutionOrders", m_AfterMethodExecutionOrders);
     fields.Align();
 }
 

@@ -464,6 +464,20 @@ private:
     RemapTransfer& m_Transfer;
 };
 
+// The common sequences: strings, and basic values ("vector" or "set"), each element
+// named "data".
+template<typename Fields, typename Container>
+void TransferStringArray(Fields& fields, const char* name, Container& strings)
+{
+    fields.Array(name, strings, [&](core::string& entry) { fields.String("data", entry); });
+}
+
+template<typename Fields, typename Container>
+void TransferBasicArray(Fields& fields, const char* name, Container& values, const char* typeName = "vector")
+{
+    fields.Array(name, values, [&](typename Container::value_type& value) { fields.Basic("data", value); }, typeName);
+}
+
 // The five transfer slots of a class declared with NUVRO_DECLARE_FIELD_TRANSFERS
 // (TransferFwd.h), defined by its TransferFields template: each slot runs the base
 // class's slot (the class's `Super`) first.
