@@ -50,7 +50,10 @@ ScriptMethodCall::ScriptMethodCall(ScriptingClassPtr klass, const char* methodNa
 
 void ScriptMethodCall::Clear()
 {
-    std::memset(m_ArgumentPointers, 0, sizeof(m_ArgumentPointers));
+    // Two pointers per store: one memset of the whole array becomes a string
+    // instruction whose start-up costs more than the call it prepares.
+    for (int i = 0; i < kMaxArguments; i += 2)
+        std::memset(&m_ArgumentPointers[i], 0, 2 * sizeof(void*));
     m_ArgumentCount = 0;
 }
 

@@ -95,6 +95,15 @@ public:
     ScriptingMethodPtr GetMethod() const { return m_Method; }
     ScriptingObjectPtr GetTarget() const { return m_Target; }
 
+private:
+    alignas(8) uint64_t m_ArgumentValues[kMaxArguments];
+    void* m_ArgumentPointers[kMaxArguments];
+    int32_t m_ArgumentKinds[kMaxArguments];
+    int32_t m_ArgumentCount = 0;
+    ScriptingMethodPtr m_Method = nullptr;
+    ScriptingObjectPtr m_Target = nullptr;
+
+public:
     // The unboxed value-type instance used as the target when the target is null.
     void* valueTypeTarget = nullptr;
     // The engine object a logged exception points at; 0 for none.
@@ -106,13 +115,6 @@ private:
     bool ReserveArgument();
     void AddValue(ArgumentKind kind, uint64_t bits);
     void AddPointer(ArgumentKind kind, void* pointer);
-
-    alignas(8) uint64_t m_ArgumentValues[kMaxArguments];
-    void* m_ArgumentPointers[kMaxArguments];
-    int32_t m_ArgumentKinds[kMaxArguments];
-    int32_t m_ArgumentCount = 0;
-    ScriptingMethodPtr m_Method = nullptr;
-    ScriptingObjectPtr m_Target = nullptr;
 };
 
 namespace Scripting
