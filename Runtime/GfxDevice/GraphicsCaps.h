@@ -82,6 +82,10 @@ struct GraphicsCaps
     // Instances a runtime-sized instancing array may carry per draw; -1 for no limit.
     int32_t maxInstancesForRuntimeArrays = -1;
     bool hasRenderTargetArrayIndexFromAnyShader = false;
+    // Non-power-of-two textures: 0 none, 1 only without mipmaps, 2 full; and whether
+    // compressed formats still need power-of-two sizes below full support.
+    int32_t npotSupport = 2;
+    bool npotCompressedNeedsPowerOfTwo = false;
 
     uint32_t formatUsage[kGraphicsFormatCount];
     // Default graphics formats: [1] render texture, [2] HDR render texture.

@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -10,6 +11,7 @@ void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
 {
     RegisterTextureClass();
     RegisterSparseTextureClass();
+    RegisterTexture2DClass();
 }
 
 ModuleDeclaration s_GraphicsTextureModule("GraphicsTextures", &RegisterGraphicsTextureClasses);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Platform/CrunchKit/CrunchKit.h"
@@ -15,8 +16,11 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 class TestTexture : public Texture
 {
@@ -58,8 +62,20 @@ public:
         lastFormat = format;
         lastMipCount = mipCount;
     }
+    // Read-backs fill the rectangle with readFill and keep its size.
+    bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override
+    {
+        RecordingGfxDevice::ReadPixelsIntoImage(image, left, bottom, width, height);
+        lastReadWidth = width;
+        lastReadHeight = height;
+        for (int y = 0; y < height; ++y)
+            std::memset(image.GetRowPtr(y), readFill, size_t(width) * size_t(GetBytesFromTextureFormat(image.GetFormat())));
+        return true;
+    }
     std::vector<uint8_t> lastData;
     int lastWidth = 0, lastHeight = 0, lastMipCount = 0;
+    int lastReadWidth = 0, lastReadHeight = 0;
+    uint8_t readFill = 0x7F;
     GraphicsFormat lastFormat = 0;
 };
 
@@ -70,6 +86,7 @@ protected:
     {
         RegisterTextureClass();
         RegisterSparseTextureClass();
+        RegisterTexture2DClass();
         RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
                              &ProduceObjectOfType<TestTexture>});
     }

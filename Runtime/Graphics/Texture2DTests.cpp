@@ -1,0 +1,302 @@
+#include <cstring>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+
+namespace
+{
+class Texture2DTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        GetGraphicsCaps().maxTextureSize = 16384;
+        ClearLogMessageOnceSet();
+    }
+    Texture2D* MakeTexture(int width, int height, TextureFormat format, uint32_t flags, int mipCount = -1)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        texture->ResetToDefaults();
+        EXPECT_TRUE(texture->InitializeStorage(width, height, format, flags, 1, mipCount));
+        return texture;
+    }
+};
+
+TEST_F(Texture2DTest, CreationChecksSizeAndFormat)
+{
+    struct Case
+    {
+        int width, height;
+        TextureFormat format;
+        const char* message;
+    };
+    const Case cases[] = {
+        {16385, 4, 4, "Texture has out of range width / height"},
+        {-1, 4, 4, "Texture has out of range width / height"},
+        {4, 4, 0, "Invalid texture format (0) for Texture2D"},
+        {4, 4, 35, "Invalid texture format (35) for Texture2D"},
+        {4, 4, 60, "Invalid texture format (60) for Texture2D"},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = MakeTexture(8, 8, 4, 0);
+        LogCapture capture;
+        EXPECT_FALSE(texture->InitializeStorage(c.width, c.height, c.format, 0, 1, -1));
+        EXPECT_TRUE(capture.Contains(c.message)) << c.message;
+        // The previous storage stays.
+        EXPECT_EQ(texture->GetDataWidth(), 8);
+        ASSERT_NE(texture->GetImageDataRecord(), nullptr);
+        EXPECT_EQ(texture->GetImageDataRecord()->GetWidth(), 8);
+    }
+    Texture2D* largest = Make<Texture2D>();
+    EXPECT_TRUE(largest->InitializeStorage(16384, 16384, 10, kTex2DCreateNoFill, 1, -1));
+}
+
+TEST_F(Texture2DTest, MipCountsAndStoredFormat)
+{
+    EXPECT_EQ(MakeTexture(100, 60, 4, kTex2DCreateMips)->CountMipmaps(), 7);
+    EXPECT_EQ(MakeTexture(100, 60, 4, 0)->CountMipmaps(), 1);
+    // A request beyond the chain is clamped to the full chain.
+    EXPECT_EQ(MakeTexture(256, 256, 4, kTex2DCreateMips, 12)->CountMipmaps(), 9);
+    EXPECT_EQ(MakeTexture(256, 256, 4, kTex2DCreateMips, 3)->CountMipmaps(), 3);
+
+    Texture2D* crunched = MakeTexture(64, 64, 10, kTex2DCreateCrunched);
+    EXPECT_EQ(crunched->GetStoredFormat(), 28);
+    EXPECT_EQ(crunched->GetCompleteImageSize(), 0);
+
+    // 4 x 4 RGBA32 with its chain: 64 + 16 + 4 bytes.
+    EXPECT_EQ(MakeTexture(4, 4, 4, kTex2DCreateMips)->GetCompleteImageSize(), 84);
+}
+
+TEST_F(Texture2DTest, NewPixelsAreFilledUnlessAsked)
+{
+    const std::vector<uint8_t> filled = MakeTexture(2, 2, 4, 0)->GetRawTextureData();
+    ASSERT_EQ(filled.size(), 16u);
+    for (uint8_t byte : filled)
+        EXPECT_EQ(byte, 0xCD);
+    Texture2D* unfilled = MakeTexture(2, 2, 4, kTex2DCreateNoFill);
+    EXPECT_EQ(unfilled->GetRawTextureData().size(), 16u);
+}
+
+TEST_F(Texture2DTest, DeviceSizeFollowsNonPowerOfTwoSupport)
+{
+    GetGraphicsCaps().npotSupport = 1;
+    Texture2D* plain = MakeTexture(100, 60, 4, 0);
+    EXPECT_EQ(plain->GetGPUWidth(), 100);
+    EXPECT_EQ(plain->GetGPUHeight(), 60);
+    Texture2D* mipped = MakeTexture(100, 60, 4, kTex2DCreateMips);
+    EXPECT_EQ(mipped->GetGPUWidth(), 128);
+    EXPECT_EQ(mipped->GetGPUHeight(), 64);
+    mipped->Apply(false, false);
+    // The scaled image goes to the main texture, the unscaled one to the second.
+    EXPECT_EQ(m_Device.CountCalls("UploadTexture2D"), 2);
+    EXPECT_TRUE(mipped->HasUnscaledTexture());
+
+    GetGraphicsCaps().npotSupport = 2;
+    Texture2D* dxt = MakeTexture(30, 30, 10, 0);
+    EXPECT_EQ(dxt->GetGPUWidth(), 32);
+    EXPECT_EQ(dxt->GetGPUHeight(), 32);
+}
+
+TEST_F(Texture2DTest, ApplyUploadsAndMayReleaseTheCPUCopy)
+{
+    Texture2D* texture = MakeTexture(4, 4, 4, kTex2DCreateMips);
+    texture->SetPixel(0, 0, 0, ColorRGBAf(1, 0, 0, 1));
+    texture->Apply(true, true);
+    EXPECT_EQ(m_Device.lastWidth, 4);
+    EXPECT_EQ(m_Device.lastMipCount, 3);
+    ASSERT_GE(m_Device.lastData.size(), 84u);
+    // Mip 1 of a 4 x 4 image with one red pixel averages it in: red above 0, below 255.
+    EXPECT_GT(m_Device.lastData[64], 0);
+    EXPECT_LT(m_Device.lastData[64], 255);
+    EXPECT_FALSE(texture->GetIsReadable());
+    EXPECT_EQ(texture->GetImageDataRecord(), nullptr);
+    EXPECT_TRUE(texture->IsCreatedOnDevice());
+    texture->UnloadFromGfxDevice(false);
+    EXPECT_TRUE(texture->IsCreatedOnDevice());
+    EXPECT_EQ(m_Device.CountCalls("DeleteTexture"), 0);
+
+    LogCapture capture;
+    texture->UploadToDevice();
+    EXPECT_TRUE(capture.Contains("No texture data available to upload"));
+}
+
+TEST_F(Texture2DTest, CompressedMipRebuildIsRefusedButStillUploads)
+{
+    Texture2D* texture = MakeTexture(8, 8, 10, kTex2DCreateMips);
+    const std::vector<uint8_t> before = texture->GetRawTextureData();
+    LogCapture capture;
+    texture->RebuildMipChain();
+    EXPECT_TRUE(capture.Contains("Rebuilding mipmaps of compressed textures is not supported"));
+    EXPECT_EQ(texture->GetRawTextureData(), before);
+    texture->Apply(false, false);
+    EXPECT_EQ(m_Device.CountCalls("UploadTexture2D"), 1);
+}
+
+TEST_F(Texture2DTest, PixelReadsWrapOrClamp)
+{
+    Texture2D* texture = MakeTexture(4, 1, 4, kTex2DCreateNoFill);
+    for (int x = 0; x < 4; ++x)
+        texture->SetPixel(0, x, 0, ColorRGBAf(x / 4.0f, 0, 0, 1));
+    EXPECT_FLOAT_EQ(texture->GetPixel(0, -1, 0).r, texture->GetPixel(0, 3, 0).r);
+    texture->SetWrapMode(kTexWrapClamp);
+    EXPECT_FLOAT_EQ(texture->GetPixel(0, -1, 0).r, 0.0f);
+    EXPECT_FLOAT_EQ(texture->GetPixelBilinear(0, 0.0f, 0.0f).r, 0.0f);
+}
+
+TEST_F(Texture2DTest, PixelAccessErrors)
+{
+    Texture2D* texture = MakeTexture(4, 4, 4, kTex2DCreateMips);
+    ColorRGBAf colors[16];
+    {
+        LogCapture capture;
+        EXPECT_FALSE(texture->GetPixels(0, 0, 1, 1, texture->CountMipmaps(), colors, 0));
+        EXPECT_TRUE(capture.Contains("Invalid mip level"));
+        EXPECT_FALSE(texture->GetPixels(0, 0, 1, 1, 0, colors, 1));
+        EXPECT_TRUE(capture.Contains("GetPixels called on an undefined image (valid values are 0 - 0"));
+        texture->SetPixels(0, 0, 0, 4, 16, colors, 0, 0);
+        EXPECT_EQ(capture.Records().size(), 2u);
+    }
+    texture->Apply(false, true);
+    LogCapture capture;
+    for (int i = 0; i < 5; ++i)
+    {
+        const ColorRGBAf white = texture->GetPixel(0, i, 0);
+        EXPECT_EQ(white.r, 1.0f);
+    }
+    // Reported through the once-per-text log with its mode bit.
+    ASSERT_FALSE(capture.Records().empty());
+    EXPECT_TRUE(capture.Contains("is not readable, the texture memory can not be accessed from scripts"));
+    EXPECT_NE(capture.Records()[0].mode & 256, 0);
+    const std::vector<uint8_t> none = texture->GetRawTextureData();
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(capture.Contains("Texture needs to be marked as Read/Write to be able to GetRawTextureData in player"));
+}
+
+TEST_F(Texture2DTest, SetPixelsUnsharesSharedData)
+{
+    Texture2D* texture = MakeTexture(2, 2, 4, 0);
+    SharedTextureData* held = texture->AcquireImageData();
+    texture->SetPixel(0, 0, 0, ColorRGBAf(0, 0, 0, 0));
+    EXPECT_NE(texture->GetImageDataRecord(), held);
+    EXPECT_EQ(held->GetData()[0], 0xCD);
+    EXPECT_EQ(texture->GetImageDataRecord()->GetData()[0], 0);
+    held->Release();
+}
+
+TEST_F(Texture2DTest, ReadPixelsClipsAndChecks)
+{
+    Texture2D* texture = MakeTexture(128, 4, 4, kTex2DCreateNoFill);
+    texture->ReadPixels(0, -10, 0, 100, 4, 0, 0, 0);
+    EXPECT_EQ(m_Device.lastReadWidth, 90);
+    EXPECT_EQ(texture->GetImageDataRecord()->GetData()[89 * 4], 0x7F);
+
+    LogCapture capture;
+    texture->ReadPixels(0, 0, 0, -1, 4, 0, 0, 0);
+    EXPECT_TRUE(capture.Contains("Negative read pixels rectangle width|height"));
+    texture->ReadPixels(0, 0, 0, 4, 4, 128, 0, 0);
+    EXPECT_TRUE(capture.Contains("Trying to read pixels out of bounds"));
+}
+
+TEST_F(Texture2DTest, GetPixels32ConvertsAndChecksTheBuffer)
+{
+    Texture2D* texture = MakeTexture(2, 2, 5, 0);  // ARGB32
+    texture->SetPixel(0, 1, 0, ColorRGBAf(1, 0, 0, 1));
+    ColorRGBA32 out[4];
+    ASSERT_TRUE(texture->GetPixels32(0, out, 4));
+    EXPECT_EQ(out[1].r, 255);
+    EXPECT_EQ(out[1].g, 0);
+    LogCapture capture;
+    EXPECT_FALSE(texture->GetPixels32(0, out, 3));
+    EXPECT_TRUE(capture.Contains("GetPixels32 failed: insufficent pixel buffer size (3), must be at least 2 x 2"));
+
+    // A 4 x 4 block-compressed texture gives a whole block at its smallest mip.
+    Texture2D* etc = MakeTexture(4, 4, 34, kTex2DCreateMips);
+    ColorRGBA32 block[16];
+    EXPECT_TRUE(etc->GetPixels32(2, block, 16));
+    EXPECT_FALSE(etc->GetPixels32(2, block, 15));
+}
+
+TEST_F(Texture2DTest, StoredFormRoundTripsAndChecksTheByteCount)
+{
+    Texture2D* texture = MakeTexture(4, 2, 4, kTex2DCreateMips);
+    texture->SetColorSpaceNoApply(1);
+    texture->SetPixel(0, 3, 1, ColorRGBAf(0, 1, 0, 1));
+    StreamWriteTransfer writer;
+    texture->WriteToStream(writer);
+    std::vector<unsigned char> bytes = writer.GetData();
+
+    Texture2D* copy = Make<Texture2D>();
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    copy->ReadFromStream(reader);
+    EXPECT_EQ(copy->GetDataWidth(), 4);
+    EXPECT_EQ(copy->CountMipmaps(), texture->CountMipmaps());
+    EXPECT_EQ(copy->GetColorSpace(), 1);
+    EXPECT_EQ(copy->GetRawTextureData(), texture->GetRawTextureData());
+
+    // The byte count sits after the fixed fields; cut it short by one image's worth.
+    const int32_t stored = texture->GetCompleteImageSize();
+    size_t countAt = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, &stored, 4) == 0)
+            countAt = i;  // the last match is the byte count of the image data
+    ASSERT_NE(countAt, 0u);
+    const int32_t shorter = stored - 4;
+    std::memcpy(bytes.data() + countAt, &shorter, 4);
+    Texture2D* damaged = Make<Texture2D>();
+    LogCapture capture;
+    StreamReadTransfer shortReader(bytes.data(), bytes.size());
+    damaged->ReadFromStream(shortReader);
+    EXPECT_EQ(damaged->GetImageDataRecord(), nullptr);
+    EXPECT_EQ(capture.CountOfType(kLogTypeError), 1);
+}
+
+TEST_F(Texture2DTest, WritingWithoutDataWritesAnEmptyHeader)
+{
+    Texture2D* texture = Make<Texture2D>();
+    texture->ResetToDefaults();
+    StreamWriteTransfer writer;
+    texture->WriteToStream(writer);
+    Texture2D* copy = Make<Texture2D>();
+    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+    copy->ReadFromStream(reader);
+    EXPECT_EQ(copy->GetDataWidth(), 0);
+    EXPECT_EQ(copy->CountMipmaps(), 1);
+    EXPECT_EQ(copy->GetImageCount(), 0);
+}
+}
+
+namespace
+{
+TEST_F(Texture2DTest, StoredResourcePathsStayInTheDataAndBundleFolders)
+{
+    struct Case
+    {
+        const char* path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"sharedassets0.resource", true}, {"archive:/CAB-1/CAB-1.resS", true}, {"/etc/passwd", false},
+        {"../outside.resource", false},   {"archive:/../x", false},             {"C:\\x.resource", false},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        texture->ResetToDefaults();
+        texture->SetIsReadable(false);
+        texture->GetStreamData().path = c.path;
+        StreamWriteTransfer writer;
+        texture->WriteToStream(writer);
+        Texture2D* copy = Make<Texture2D>();
+        LogCapture capture;
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+        copy->ReadFromStream(reader);
+        EXPECT_EQ(copy->GetStreamData().path.empty(), !c.kept) << c.path;
+        EXPECT_EQ(capture.Contains("outside the data and bundle folders"), !c.kept) << c.path;
+    }
+}
+}
