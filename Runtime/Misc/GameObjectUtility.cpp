@@ -1,6 +1,372 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <map>
+
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/UnusedAssets.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+typedef dynamic_array<const TypeRecord*> TypeSet;
+
+struct RequirementTables
+{
+    bool filled = false;
+    std::map<const TypeRecord*, TypeSet> required;
+    std::map<const TypeRecord*, TypeSet> conflicting;
+    TypeSet allowedMoreThanOnce;
+};
+RequirementTables s_Tables;
+const TypeSet s_EmptySet;
+
+struct ClassPairs
+{
+    const char* key;
+    const char* const* others; // ends with null
+};
+
+#define NUVRO_PAIRS(key, ...) {key, (const char* const[]){__VA_ARGS__, nullptr}}
+
+// Every module's required pairs; a pair naming a class that is not linked is skipped.
+const ClassPairs kRequiredPairs[] = {
+    // core
+    NUVRO_PAIRS("BillboardRenderer", "Transform"), NUVRO_PAIRS("Camera", "Transform"), NUVRO_PAIRS("FlareLayer", "Camera"),
+    NUVRO_PAIRS("GUIElement", "Transform"), NUVRO_PAIRS("GUITexture", "Transform"), NUVRO_PAIRS("GUILayer", "Camera"),
+    NUVRO_PAIRS("TrailRenderer", "Transform"), NUVRO_PAIRS("LineRenderer", "Transform"), NUVRO_PAIRS("Renderer", "Transform"),
+    NUVRO_PAIRS("Light", "Transform"), NUVRO_PAIRS("MeshFilter", "Transform"), NUVRO_PAIRS("Halo", "Transform"),
+    NUVRO_PAIRS("SkinnedMeshRenderer", "Transform"), NUVRO_PAIRS("MeshRenderer", "Transform"), NUVRO_PAIRS("SpriteRenderer", "Transform"),
+    NUVRO_PAIRS("SortingGroup", "Transform"),
+    // 3D physics
+    NUVRO_PAIRS("Rigidbody", "Transform"), NUVRO_PAIRS("Collider", "Transform"), NUVRO_PAIRS("CharacterController", "Transform"),
+    NUVRO_PAIRS("MeshCollider", "Transform"), NUVRO_PAIRS("CapsuleCollider", "Transform"), NUVRO_PAIRS("BoxCollider", "Transform"),
+    NUVRO_PAIRS("SphereCollider", "Transform"), NUVRO_PAIRS("ConstantForce", "Rigidbody"), NUVRO_PAIRS("Joint", "Rigidbody"),
+    NUVRO_PAIRS("HingeJoint", "Rigidbody"), NUVRO_PAIRS("SpringJoint", "Rigidbody"), NUVRO_PAIRS("FixedJoint", "Rigidbody"),
+    NUVRO_PAIRS("CharacterJoint", "Rigidbody"), NUVRO_PAIRS("ConfigurableJoint", "Rigidbody"), NUVRO_PAIRS("WheelCollider", "Transform"),
+    NUVRO_PAIRS("TerrainCollider", "Transform"),
+    // cloth
+    NUVRO_PAIRS("Cloth", "Transform", "SkinnedMeshRenderer"),
+    // 2D physics
+    NUVRO_PAIRS("Rigidbody2D", "Transform"), NUVRO_PAIRS("Collider2D", "Transform"), NUVRO_PAIRS("CircleCollider2D", "Transform"),
+    NUVRO_PAIRS("CapsuleCollider2D", "Transform"), NUVRO_PAIRS("EdgeCollider2D", "Transform"), NUVRO_PAIRS("BoxCollider2D", "Transform"),
+    NUVRO_PAIRS("PolygonCollider2D", "Transform"), NUVRO_PAIRS("CompositeCollider2D", "Rigidbody2D", "Transform"),
+    NUVRO_PAIRS("Joint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("AnchoredJoint2D", "Transform", "Rigidbody2D"),
+    NUVRO_PAIRS("SpringJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("DistanceJoint2D", "Transform", "Rigidbody2D"),
+    NUVRO_PAIRS("FrictionJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("HingeJoint2D", "Transform", "Rigidbody2D"),
+    NUVRO_PAIRS("RelativeJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("SliderJoint2D", "Transform", "Rigidbody2D"),
+    NUVRO_PAIRS("TargetJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("FixedJoint2D", "Transform", "Rigidbody2D"),
+    NUVRO_PAIRS("WheelJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("ConstantForce2D", "Rigidbody2D"),
+    // audio
+    NUVRO_PAIRS("AudioListener", "Transform"), NUVRO_PAIRS("AudioSource", "Transform"), NUVRO_PAIRS("AudioReverbZone", "Transform"),
+    NUVRO_PAIRS("AudioLowPassFilter", "AudioBehaviour"), NUVRO_PAIRS("AudioHighPassFilter", "AudioBehaviour"),
+    NUVRO_PAIRS("AudioDistortionFilter", "AudioBehaviour"), NUVRO_PAIRS("AudioEchoFilter", "AudioBehaviour"),
+    NUVRO_PAIRS("AudioChorusFilter", "AudioBehaviour"), NUVRO_PAIRS("AudioReverbFilter", "AudioBehaviour"),
+    // grid and tilemap
+    NUVRO_PAIRS("Grid", "Transform"), NUVRO_PAIRS("GridLayout", "Transform"), NUVRO_PAIRS("Tilemap", "Transform"),
+    NUVRO_PAIRS("TilemapRenderer", "Tilemap", "Transform"), NUVRO_PAIRS("TilemapCollider2D", "Tilemap", "Transform"),
+    // 2D rendering, UI, text, video, visual effects, texture streaming, XR
+    NUVRO_PAIRS("SpriteMask", "Transform"), NUVRO_PAIRS("SpriteShapeRenderer", "Transform"), NUVRO_PAIRS("Canvas", "RectTransform"),
+    NUVRO_PAIRS("GUIText", "Transform"), NUVRO_PAIRS("TextMesh", "Transform", "MeshRenderer"), NUVRO_PAIRS("VideoPlayer", "Transform"),
+    NUVRO_PAIRS("VisualEffect", "Transform"), NUVRO_PAIRS("VFXRenderer", "Transform"), NUVRO_PAIRS("StreamingController", "Camera"),
+    NUVRO_PAIRS("WorldAnchor", "Transform"),
+};
+
+const ClassPairs kConflictingPairs[] = {
+    NUVRO_PAIRS("MeshFilter", "TextMesh", "SpriteRenderer", "TilemapRenderer"),
+    NUVRO_PAIRS("TextMesh", "MeshFilter"),
+    NUVRO_PAIRS("MeshRenderer", "SpriteRenderer", "TilemapRenderer"),
+    NUVRO_PAIRS("SpriteRenderer", "MeshFilter", "MeshRenderer", "TilemapRenderer"),
+    NUVRO_PAIRS("TilemapRenderer", "MeshFilter", "MeshRenderer", "SpriteRenderer"),
+    NUVRO_PAIRS("Rigidbody", "Rigidbody2D", "Collider2D", "Joint2D", "WorldAnchor"),
+    NUVRO_PAIRS("Collider", "Rigidbody2D", "Collider2D", "Joint2D"),
+    NUVRO_PAIRS("Joint", "Rigidbody2D", "Collider2D", "Joint2D"),
+    NUVRO_PAIRS("ConstantForce", "Rigidbody2D", "Collider2D", "Joint2D"),
+    NUVRO_PAIRS("Rigidbody2D", "Rigidbody", "Collider", "Joint", "ConstantForce"),
+    NUVRO_PAIRS("Collider2D", "Rigidbody", "Collider", "Joint", "ConstantForce"),
+    NUVRO_PAIRS("Joint2D", "Rigidbody", "Collider", "Joint", "ConstantForce"),
+    NUVRO_PAIRS("PhysicsUpdateBehaviour2D", "Rigidbody", "Collider", "Joint"),
+    NUVRO_PAIRS("Effector2D", "Rigidbody", "Collider", "Effector2D"),
+    NUVRO_PAIRS("WorldAnchor", "Rigidbody"),
+};
+#undef NUVRO_PAIRS
+
+const char* const kAllowedMoreThanOnce[] = {
+    "SpringJoint2D", "DistanceJoint2D", "FixedJoint2D", "FrictionJoint2D", "HingeJoint2D", "RelativeJoint2D", "TargetJoint2D",
+    "SliderJoint2D", "WheelJoint2D", "ConstantForce2D", "HingeJoint", "FixedJoint", "CharacterJoint", "ConfigurableJoint",
+    "SpringJoint", "AudioSource", "VideoPlayer", "OffMeshLink", "Skybox", "NovaBehaviour", "BoxCollider", "SphereCollider",
+    "CapsuleCollider", "MeshCollider", "CircleCollider2D", "BoxCollider2D", "EdgeCollider2D", "PolygonCollider2D", "CapsuleCollider2D",
+};
+
+const TypeRecord* FindRegistered(const char* name)
+{
+    const TypeRecord* type = FindTypeByName(name);
+    return type != nullptr && type->runtimeTypeIndex != kUnassignedRuntimeTypeIndex ? type : nullptr;
+}
+
+void InsertSorted(TypeSet& set, const TypeRecord* type)
+{
+    auto at = std::lower_bound(set.begin(), set.end(), type);
+    if (at == set.end() || *at != type)
+        set.insert(at, type);
+}
+
+// Adds the pairs to the key class and every class derived from it.
+void RegisterPairs(std::map<const TypeRecord*, TypeSet>& table, const ClassPairs* pairs, size_t count)
+{
+    dynamic_array<const TypeRecord*> derived;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TypeRecord* key = FindRegistered(pairs[i].key);
+        if (key == nullptr)
+            continue;
+        derived.clear();
+        FindAllDerivedTypes(key, derived, false);
+        for (const char* const* other = pairs[i].others; *other != nullptr; ++other)
+        {
+            const TypeRecord* value = FindRegistered(*other);
+            if (value == nullptr)
+                continue;
+            for (const TypeRecord* type : derived)
+                InsertSorted(table[type], value);
+        }
+    }
+}
+
+const TypeSet& Lookup(const std::map<const TypeRecord*, TypeSet>& table, const TypeRecord* type)
+{
+    auto found = table.find(type);
+    return found == table.end() ? s_EmptySet : found->second;
+}
+
+void Assign(core::string* error, const core::string& message)
+{
+    if (error != nullptr)
+        *error = message;
+}
+
+Nuvro::Component* FindComponentDerivedFrom(const GameObject& gameObject, const TypeRecord* type)
+{
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (TypeRecord::IsDerivedFrom(uint32_t(gameObject.GetComponentTypeIndexAt(i)), type))
+            return gameObject.GetComponentAt(i);
+    return nullptr;
+}
+
+bool PlannedDerivesFrom(const ComponentsToAdd& planned, const TypeRecord* type)
+{
+    for (const ComponentToAdd& entry : planned)
+        if (entry.type->IsDerivedFrom(type))
+            return true;
+    return false;
+}
+
+bool CheckRequiredClassIsAddable(const GameObject& gameObject, const TypeRecord* required, core::string* error)
+{
+    if (!required->isAbstract)
+        return true;
+    if (error != nullptr)
+    {
+        dynamic_array<const TypeRecord*> derived;
+        FindAllDerivedTypes(required, derived, true);
+        core::string names;
+        for (size_t i = 0; i < derived.size(); ++i)
+        {
+            if (i != 0)
+                names.append(" or ");
+            names.append("'");
+            names.append(derived[i]->GetName());
+            names.append("'");
+        }
+        *error = FormatString("Adding component failed. Add required component of type %s to the game object '%s' first.", names.c_str(),
+                              gameObject.GetName());
+    }
+    return false;
+}
+
+WillDestroyGameObjectHook s_WillDestroyHook = nullptr;
+} // namespace
+
+void SetupComponentRequirements()
+{
+    if (s_Tables.filled)
+        return;
+    s_Tables.required.clear();
+    s_Tables.conflicting.clear();
+    s_Tables.allowedMoreThanOnce.clear();
+    RegisterPairs(s_Tables.required, kRequiredPairs, sizeof(kRequiredPairs) / sizeof(kRequiredPairs[0]));
+    RegisterPairs(s_Tables.conflicting, kConflictingPairs, sizeof(kConflictingPairs) / sizeof(kConflictingPairs[0]));
+    for (const char* name : kAllowedMoreThanOnce)
+        if (const TypeRecord* type = FindRegistered(name))
+            InsertSorted(s_Tables.allowedMoreThanOnce, type);
+    s_Tables.filled = true;
+}
+
+void CleanupComponentRequirements()
+{
+    s_Tables.required.clear();
+    s_Tables.conflicting.clear();
+    s_Tables.allowedMoreThanOnce.clear();
+    s_Tables.filled = false;
+}
+
+const dynamic_array<const TypeRecord*>& GetRequiredComponents(const TypeRecord* type)
+{
+    SetupComponentRequirements();
+    return Lookup(s_Tables.required, type);
+}
+
+const dynamic_array<const TypeRecord*>& GetConflictingComponents(const TypeRecord* type)
+{
+    SetupComponentRequirements();
+    return Lookup(s_Tables.conflicting, type);
+}
+
+bool IsComponentAllowedMoreThanOnce(const TypeRecord* type)
+{
+    SetupComponentRequirements();
+    const TypeSet& set = s_Tables.allowedMoreThanOnce;
+    return std::binary_search(set.begin(), set.end(), type);
+}
+
+Nuvro::Component* AddComponentByName(GameObject& gameObject, const char* className, core::string* error)
+{
+    static constexpr char kPrefix[] = "NuvroEngine.";
+    if (std::strncmp(className, kPrefix, sizeof(kPrefix) - 1) == 0)
+        className += sizeof(kPrefix) - 1;
+    const TypeRecord* type = FindRegistered(className);
+    if (type != nullptr && type->IsDerivedFrom(Nuvro::Component::GetTypeStatic()))
+        return AddComponentsChecked(gameObject, type, nullptr, error);
+    if (type != nullptr)
+        Assign(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
+    else
+        Assign(error, FormatString("Can't add component because class '%s' doesn't exist!", className));
+    return nullptr;
+}
+
+Nuvro::Component* AddComponentsChecked(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, core::string* error)
+{
+    ComponentsToAdd creation(kMemTempAlloc);
+    ComponentsToAdd planned(kMemTempAlloc);
+    if (!CollectComponentsToAdd(gameObject, type, scriptClass, creation, planned, error) || creation.empty())
+        return nullptr;
+    Nuvro::Component* last = nullptr;
+    for (const ComponentToAdd& entry : creation)
+    {
+        core::string message;
+        last = AddComponentInternal(gameObject, entry.type, entry.scriptClass, &message);
+        if (error != nullptr)
+            error->append(message);
+    }
+    return last;
+}
+
+bool CollectComponentsToAdd(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, ComponentsToAdd& creation,
+                            ComponentsToAdd& planned, core::string* error)
+{
+    if (gameObject.GetActivationState() & GameObject::kBeingDestroyed)
+    {
+        Assign(error, "Can't add component to object that is being destroyed.");
+        return false;
+    }
+    if (!type->IsDerivedFrom(Nuvro::Component::GetTypeStatic()))
+    {
+        Assign(error, FormatString("Can't add component because '%s' is not derived from Component.", type->GetName()));
+        return false;
+    }
+    const TypeSet& conflicts = GetConflictingComponents(type);
+    for (const TypeRecord* conflict : conflicts)
+        if (Nuvro::Component* existing = FindComponentDerivedFrom(gameObject, conflict))
+        {
+            Assign(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                                       type->GetName(), gameObject.GetName(), existing->GetType()->GetName()));
+            return false;
+        }
+    for (const TypeRecord* conflict : conflicts)
+        if (PlannedDerivesFrom(planned, conflict))
+        {
+            Assign(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!", type->GetName(),
+                                       gameObject.GetName(), conflict->GetName()));
+            return false;
+        }
+    if (FindComponentDerivedFrom(gameObject, type) != nullptr && !IsComponentAllowedMoreThanOnce(type))
+    {
+        Assign(error, FormatString("Can't add component '%s' to %s because such a component is already added to the game object!",
+                                   type->GetName(), gameObject.GetName()));
+        return false;
+    }
+    if (type->isAbstract)
+    {
+        Assign(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+                                   type->GetName(), type->GetName()));
+        return false;
+    }
+    planned.push_back(ComponentToAdd{type, scriptClass});
+    for (const TypeRecord* required : GetRequiredComponents(type))
+    {
+        if (FindComponentDerivedFrom(gameObject, required) != nullptr || PlannedDerivesFrom(planned, required))
+            continue;
+        if (!CheckRequiredClassIsAddable(gameObject, required, error) ||
+            !CollectComponentsToAdd(gameObject, required, nullptr, creation, planned, error))
+            return false;
+    }
+    creation.push_back(ComponentToAdd{type, scriptClass});
+    return true;
+}
+
+Nuvro::Component* AddComponentInternal(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, core::string* error)
+{
+    (void)scriptClass;
+    if (type == nullptr)
+        return nullptr;
+    const TypeRecord* transformType = Transform::GetTypeStatic();
+    if (type == transformType && gameObject.QueryComponentExactType(transformType) != nullptr)
+    {
+        Assign(error, "Can't add a Transform component because one is already added.");
+        return nullptr;
+    }
+    Object* object = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr || !object->Is<Nuvro::Component>())
+    {
+        if (object != nullptr)
+            Object::DestroyPersistentAware(object);
+        Assign(error, FormatString("Failure to create component of type '%s' (0x%08X)", type->GetName(), uint32_t(type->persistentTypeID)));
+        return nullptr;
+    }
+    Nuvro::Component* component = static_cast<Nuvro::Component*>(object);
+    const int32_t instanceID = component->GetInstanceID();
+    if (type->IsDerivedFrom(transformType))
+    {
+        component->ResetToDefaults();
+        component->Reset();
+        if (gameObject.GetTransformComponent() != nullptr)
+            gameObject.ReplaceTransform(component);
+        else
+            gameObject.InsertComponentFirst(component);
+        gameObject.SendMessageToComponents(GetDidAddComponentMessage(), component);
+    }
+    else
+    {
+        gameObject.AttachComponentNoNotify(component);
+        component->SetHideFlags(gameObject.GetHideFlags());
+        component->ResetToDefaults();
+        component->Reset();
+        if (Object::IDToPointer(instanceID) != component)
+            return nullptr;
+        gameObject.UpdateSupportedMessages();
+        gameObject.SendMessageToComponents(GetDidAddComponentMessage(), component);
+        if (Object::IDToPointer(instanceID) != component)
+            return nullptr;
+        component->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+    return Object::IDToPointer(instanceID) == component ? component : nullptr;
+}
 
 Nuvro::Component* AddComponentUnchecked(GameObject& gameObject, const TypeRecord* type)
 {
@@ -20,4 +386,344 @@ Nuvro::Component* AddComponentUnchecked(GameObject& gameObject, const TypeRecord
     component->Reset();
     component->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return component;
+}
+
+namespace
+{
+void AddComponentsV(GameObject& gameObject, const char* first, va_list names)
+{
+    for (const char* name = first; name != nullptr; name = va_arg(names, const char*))
+    {
+        core::string error;
+        if (AddComponentByName(gameObject, name, &error) == nullptr)
+            ErrorStringObject(error.c_str(), gameObject.GetInstanceID());
+    }
+}
+
+GameObject* CreateGameObjectV(const char* name, bool activate, uint32_t hideFlags, va_list names)
+{
+    GameObject* gameObject = static_cast<GameObject*>(
+        Object::Produce(GameObject::GetTypeStatic(), GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (gameObject == nullptr)
+        return nullptr;
+    gameObject->SetHideFlags(hideFlags);
+    gameObject->ResetToDefaults();
+    gameObject->SetName(name);
+    gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (activate)
+        gameObject->Activate();
+    AddComponentsV(*gameObject, va_arg(names, const char*), names);
+    return gameObject;
+}
+} // namespace
+
+void AddComponents(GameObject& gameObject, const char* firstClassName, ...)
+{
+    va_list names;
+    va_start(names, firstClassName);
+    AddComponentsV(gameObject, firstClassName, names);
+    va_end(names);
+}
+
+GameObject* CreateGameObjectWithComponents(const char* name, ...)
+{
+    va_list names;
+    va_start(names, name);
+    GameObject* gameObject = CreateGameObjectV(name, true, 0, names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject* CreateGameObjectWithComponentsActivation(const char* name, bool activate, uint32_t hideFlags, ...)
+{
+    va_list names;
+    va_start(names, hideFlags);
+    GameObject* gameObject = CreateGameObjectV(name, activate, hideFlags, names);
+    va_end(names);
+    return gameObject;
+}
+
+bool CanRemoveComponent(const Nuvro::Component& component, const TypeRecord* transformType, core::string* error)
+{
+    GameObject* gameObject = component.GetGameObject();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
+        return false;
+    const TypeRecord* type = component.GetType();
+    if (type == Transform::GetTypeStatic())
+    {
+        Assign(error, FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on "
+                                   "the game object instead. Destroying the transform component is not allowed.",
+                                   gameObject->GetName()));
+        return false;
+    }
+    core::string dependents;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const Nuvro::Component* other = gameObject->GetComponentAt(i);
+        if (other == nullptr)
+            continue;
+        for (const TypeRecord* required : GetRequiredComponents(other->GetType()))
+        {
+            if (!type->IsDerivedFrom(required))
+                continue;
+            if (transformType != nullptr && transformType->IsDerivedFrom(required))
+                continue;
+            if (!dependents.empty())
+                dependents.append(", ");
+            dependents.append(other->GetType()->GetName());
+        }
+    }
+    size_t sameKind = 0;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (uint32_t(gameObject->GetComponentTypeIndexAt(i)) == type->runtimeTypeIndex)
+            ++sameKind;
+    if (sameKind < 2 && !dependents.empty())
+    {
+        Assign(error, FormatString("Can't remove %s because %s depends on it", type->GetName(), dependents.c_str()));
+        return false;
+    }
+    Assign(error, core::string());
+    return true;
+}
+
+size_t CountComponentsOfClass(const GameObject& gameObject, const TypeRecord* type)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (TypeRecord::IsDerivedFrom(uint32_t(gameObject.GetComponentTypeIndexAt(i)), type))
+            ++count;
+    return count;
+}
+
+bool CheckDestroyAllowedFromScripts(Object* object)
+{
+    if (object == nullptr || (object->GetHideFlags() & 64) == 0)
+        return true;
+    ErrorStringObject(FormatString("Destroying object \"%s\" is not allowed at this time.", object->GetName()).c_str(), object->GetInstanceID());
+    return false;
+}
+
+namespace
+{
+constexpr uint32_t kForbidImmediateDestroy = 1;
+const char kDestroyedTwice[] = "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char kMidActivation[] = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+Transform* TransformOf(const GameObject& gameObject)
+{
+    Nuvro::Component* transform = gameObject.GetTransformComponent();
+    return transform != nullptr && transform->Is<Transform>() ? static_cast<Transform*>(transform) : nullptr;
+}
+
+bool CanDestroyComponent(Nuvro::Component& component, bool force)
+{
+    GameObject* gameObject = component.GetGameObject();
+    if (gameObject == nullptr)
+        return true;
+    const int32_t context = component.GetInstanceID();
+    if (GetExecutionRestrictions() & kForbidImmediateDestroy)
+    {
+        ErrorStringObject("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or "
+                          "OnValidate. You must use Destroy instead.",
+                          context);
+        return false;
+    }
+    if (gameObject->GetActivationState() & GameObject::kBeingDestroyed)
+    {
+        ErrorStringObject(kDestroyedTwice, context);
+        return false;
+    }
+    if (gameObject->GetActivationState() & GameObject::kPassMask)
+    {
+        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.", gameObject->GetInstanceID());
+        return false;
+    }
+    const bool isTransform = component.Is<Transform>();
+    if (!force)
+    {
+        core::string error;
+        if (!CanRemoveComponent(component, isTransform ? Transform::GetTypeStatic() : nullptr, &error))
+        {
+            ErrorStringObject(error.c_str(), context);
+            return false;
+        }
+    }
+    if (isTransform)
+    {
+        const char* name = component.GetType()->GetName();
+        ErrorStringObject(FormatString("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the "
+                                       "game object instead. Destroying the %s component is not allowed.",
+                                       name, gameObject->GetName(), name)
+                              .c_str(),
+                          context);
+        return false;
+    }
+    return true;
+}
+
+bool CanDestroyGameObject(GameObject& gameObject)
+{
+    const int32_t context = gameObject.GetInstanceID();
+    if (GetExecutionRestrictions() & kForbidImmediateDestroy)
+    {
+        ErrorStringObject("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or "
+                          "OnValidate. You must use Destroy instead.",
+                          context);
+        return false;
+    }
+    if (gameObject.GetActivationState() & GameObject::kBeingDestroyed)
+    {
+        ErrorStringObject(kDestroyedTwice, context);
+        return false;
+    }
+    if (gameObject.GetActivationState() & GameObject::kPassMask)
+    {
+        ErrorStringObject(kMidActivation, context);
+        return false;
+    }
+    Transform* transform = TransformOf(gameObject);
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    GameObject* parentObject = parent != nullptr ? parent->GetGameObject() : nullptr;
+    if (parentObject != nullptr &&
+        (parentObject->GetActivationState() & (GameObject::kActivatingChildren | GameObject::kDeactivatingChildren)) != 0)
+    {
+        ErrorStringObject("Cannot destroy GameObject while it's parent is being activated or deactivated.", context);
+        return false;
+    }
+    return true;
+}
+
+// The first game object of the hierarchy (pre-order) that is in the middle of its own
+// activation, or null.
+GameObject* FindMidActivation(GameObject& gameObject)
+{
+    if (gameObject.GetActivationState() & GameObject::kPassMask)
+        return &gameObject;
+    if (Transform* transform = TransformOf(gameObject))
+        for (size_t i = 0; i < transform->GetChildCount(); ++i)
+            if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
+                if (GameObject* found = FindMidActivation(*child))
+                    return found;
+    return nullptr;
+}
+
+size_t PrepareHierarchyForDestroy(GameObject& gameObject)
+{
+    if (s_WillDestroyHook != nullptr)
+        s_WillDestroyHook(gameObject);
+    gameObject.WillDestroyGameObject();
+    size_t count = gameObject.GetComponentCount() + 1;
+    if (Transform* transform = TransformOf(gameObject))
+        for (size_t i = 0; i < transform->GetChildCount(); ++i)
+            if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
+                count += PrepareHierarchyForDestroy(*child);
+    return count;
+}
+
+// Children first, then each game object's components in list order, then the game
+// object itself.
+void QueueHierarchyForDelete(GameObject& gameObject, dynamic_array<int32_t>& queue)
+{
+    if (Transform* transform = TransformOf(gameObject))
+        for (size_t i = 0; i < transform->GetChildCount(); ++i)
+            if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
+                QueueHierarchyForDelete(*child, queue);
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Nuvro::Component* component = gameObject.GetComponentAt(i))
+            queue.push_back(component->GetInstanceID());
+    queue.push_back(gameObject.GetInstanceID());
+}
+
+void DestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    // A descendant in the middle of its activation would be left holding a link to a
+    // freed ancestor: refuse the whole hierarchy before anything changes.
+    if (GameObject* busy = FindMidActivation(gameObject))
+    {
+        ErrorStringObject(kMidActivation, busy->GetInstanceID());
+        return;
+    }
+    // Every component of the hierarchy gets its deactivation before anything goes.
+    gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
+    if (FindMidActivation(gameObject) != nullptr)
+        return;
+    const size_t count = PrepareHierarchyForDestroy(gameObject);
+    dynamic_array<int32_t> queue(kMemTempAlloc);
+    queue.reserve(count);
+    QueueHierarchyForDelete(gameObject, queue);
+    for (int32_t instanceID : queue)
+        if (Object* object = Object::IDToPointer(instanceID); object != nullptr && object->IsPersistent())
+            GetPersistentManager().MakeObjectUnpersistent(instanceID, 1);
+    BatchDeleteObjects(queue.data(), queue.size());
+}
+
+void DestroyComponent(Nuvro::Component& component)
+{
+    GameObject* gameObject = component.GetGameObject();
+    const int32_t instanceID = component.GetInstanceID();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+    {
+        component.OnDeactivate(kWillDestroySingleComponentDeactivate);
+        if (Object::IDToPointer(instanceID) != &component)
+            return;
+    }
+    component.WillDestroyComponent();
+    if (Object::IDToPointer(instanceID) != &component)
+        return;
+    if (gameObject != nullptr)
+    {
+        const int index = gameObject->GetComponentIndex(&component);
+        if (index < 0)
+            ErrorString("Component Removing internal failure");
+        else
+            gameObject->RemoveComponentAt(size_t(index));
+    }
+    Object::DestroyPersistentAware(&component);
+}
+} // namespace
+
+bool CanDestroyObjectImmediate(Object* object, bool force)
+{
+    if (object == nullptr)
+        return true;
+    if (object->Is<Nuvro::Component>())
+        return CanDestroyComponent(*static_cast<Nuvro::Component*>(object), force);
+    if (object->Is<GameObject>())
+        return CanDestroyGameObject(*static_cast<GameObject*>(object));
+    return true;
+}
+
+void DestroyObjectImmediateUnchecked(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->Is<Nuvro::Component>())
+        DestroyComponent(*static_cast<Nuvro::Component*>(object));
+    else if (object->Is<GameObject>())
+        DestroyGameObjectHierarchy(*static_cast<GameObject*>(object));
+    else
+        Object::DestroyPersistentAware(object);
+}
+
+bool DestroyObjectImmediate(Object* object, bool force)
+{
+    if (!CanDestroyObjectImmediate(object, force))
+        return false;
+    const int32_t instanceID = object != nullptr ? object->GetInstanceID() : 0;
+    DestroyObjectImmediateUnchecked(object);
+    return object == nullptr || Object::IDToPointer(instanceID) == nullptr;
+}
+
+void CollectSceneGameObjects(dynamic_array<int32_t>& instanceIDs)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindAllDerivedObjects(GameObject::GetTypeStatic(), objects, false);
+    for (Object* object : objects)
+        if (!object->IsPersistent() && !object->HasHideFlagValue4())
+            instanceIDs.push_back(object->GetInstanceID());
+}
+
+void SetWillDestroyGameObjectHook(WillDestroyGameObjectHook hook)
+{
+    s_WillDestroyHook = hook;
 }

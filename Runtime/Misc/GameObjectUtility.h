@@ -1,8 +1,19 @@
 #pragma once
-// Adding components to game objects. So far the one form without rule checks, which
-// repairs of loaded game objects use.
+// Adding, removing and destroying components and game objects under the engine's rules:
+// which classes require which, which exclude each other, which may appear more than once
+// on one game object, and when an object may be destroyed at once. Main thread only.
+//
+// Failures go to the caller's error string (optional): the functions assign the message
+// and answer null or false; the caller decides whether to log it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class GameObject;
+class Object;
 struct TypeRecord;
 
 namespace Nuvro
@@ -10,7 +21,58 @@ namespace Nuvro
 class Component;
 }
 
+// One class an add operation decided to add (the script class is null for engine classes).
+struct ComponentToAdd
+{
+    const TypeRecord* type;
+    const void* scriptClass;
+};
+typedef dynamic_array<ComponentToAdd> ComponentsToAdd;
+
+// The requirement tables, filled once from the registered classes on first use. Cleanup
+// forgets them (shut-down, and tests that register a new class tree).
+void SetupComponentRequirements();
+void CleanupComponentRequirements();
+// Sorted by record address; empty when the class has none.
+const dynamic_array<const TypeRecord*>& GetRequiredComponents(const TypeRecord* type);
+const dynamic_array<const TypeRecord*>& GetConflictingComponents(const TypeRecord* type);
+bool IsComponentAllowedMoreThanOnce(const TypeRecord* type);
+
+// "NuvroEngine." in front of the name is dropped; the name is looked up among the
+// registered engine classes.
+Nuvro::Component* AddComponentByName(GameObject& gameObject, const char* className, core::string* error);
+// Adds the class and everything it requires (required first); answers the requested one.
+Nuvro::Component* AddComponentsChecked(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, core::string* error);
+// Plans an add: the creation list gets the classes in creation order.
+bool CollectComponentsToAdd(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, ComponentsToAdd& creation,
+                            ComponentsToAdd& planned, core::string* error);
+// One component, no rule checks beyond a second exact Transform.
+Nuvro::Component* AddComponentInternal(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, core::string* error);
+
 // Produces a component of the class, appends it to the game object's list and runs
 // ResetToDefaults, Reset and OnLoaded (mode 4); no rules, no message. Null when the
 // class cannot be produced or is not a component.
 Nuvro::Component* AddComponentUnchecked(GameObject& gameObject, const TypeRecord* type);
+
+// Adds each named class (the list ends with null); each failure is logged.
+void AddComponents(GameObject& gameObject, const char* firstClassName, ...);
+// A new game object, active, with the named components (the list ends with null).
+GameObject* CreateGameObjectWithComponents(const char* name, ...);
+GameObject* CreateGameObjectWithComponentsActivation(const char* name, bool activate, uint32_t hideFlags, ...);
+
+// transformType is the Transform record when the component is a transform, else null.
+bool CanRemoveComponent(const Nuvro::Component& component, const TypeRecord* transformType, core::string* error);
+size_t CountComponentsOfClass(const GameObject& gameObject, const TypeRecord* type);
+
+// Destruction. Force skips the dependency check of components. Null is allowed (true).
+bool DestroyObjectImmediate(Object* object, bool force = false);
+bool CanDestroyObjectImmediate(Object* object, bool force);
+void DestroyObjectImmediateUnchecked(Object* object);
+// False, logged, for an object whose hide flags forbid destruction from scripts (64).
+bool CheckDestroyAllowedFromScripts(Object* object);
+// Every live game object that is neither persistent nor hidden with hide flag 4.
+void CollectSceneGameObjects(dynamic_array<int32_t>& instanceIDs);
+
+// Called for each game object of a hierarchy just before it is prepared for destruction.
+typedef void (*WillDestroyGameObjectHook)(GameObject& gameObject);
+void SetWillDestroyGameObjectHook(WillDestroyGameObjectHook hook);

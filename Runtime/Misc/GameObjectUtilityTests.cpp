@@ -2,12 +2,137 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/RectTransformTestFixture.h"
 
 namespace
 {
+std::vector<std::string> s_Events;
+// Run by a stand-in's deactivation (then cleared), to act in the middle of a pass.
+std::function<void()> s_OnDeactivate;
+
+// Stand-ins for classes of modules this test does not link: each is a plain component
+// or behaviour registered under the engine class's name and place in the class tree.
+template<int Id, typename Base>
+class StandIn : public Base
+{
+public:
+    StandIn(MemLabelId label, int creationMode) : Base(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void WillDestroyComponent() override
+    {
+        Base::WillDestroyComponent();
+        s_Events.push_back(std::string(this->GetType()->GetName()) + ":willDestroy");
+    }
+    void OnDeactivate(int operation) override
+    {
+        Base::OnDeactivate(operation);
+        s_Events.push_back(std::string(this->GetType()->GetName()) + ":deactivate" + std::to_string(operation));
+        if (std::function<void()> action = std::exchange(s_OnDeactivate, nullptr))
+            action();
+    }
+};
+
+struct StandInClass
+{
+    TypeRecord* destination;
+    const char* name;
+    const char* baseName;
+    int persistentTypeID;
+    ObjectFactory factory;
+};
+
+template<int Id, typename Base = Nuvro::Component>
+StandInClass Concrete(const char* name, const char* baseName, int id)
+{
+    return {&StandIn<Id, Base>::s_Type, name, baseName, id, &ProduceObjectOfType<StandIn<Id, Base>>};
+}
+template<int Id>
+StandInClass Abstract(const char* name, const char* baseName, int id)
+{
+    return {&StandIn<Id, Nuvro::Component>::s_Type, name, baseName, id, nullptr};
+}
+
+std::vector<std::string>& Events()
+{
+    return s_Events;
+}
+
 class GameObjectUtilityTest : public RectTransformTest
 {
+protected:
+    void RegisterTestClasses() override
+    {
+        RectTransformTest::RegisterTestClasses();
+        if (FindTypeByPersistentID(8) == nullptr)
+            RegisterObjectClass({&Behaviour::s_Type, Nuvro::Component::GetTypeStatic(), "Behaviour", "", "Core", 8, sizeof(Behaviour), nullptr});
+        // In base-first order so that every base is registered before its classes.
+        const StandInClass classes[] = {
+            Concrete<1>("Rigidbody", "Nuvro::Component", 54),
+            Abstract<2>("Collider", "Nuvro::Component", 56),
+            Concrete<3>("BoxCollider", "Collider", 65),
+            Concrete<4>("SphereCollider", "Collider", 135),
+            Abstract<5>("Joint", "Nuvro::Component", 57),
+            Concrete<6>("HingeJoint", "Joint", 59),
+            Concrete<7>("Rigidbody2D", "Nuvro::Component", 50),
+            Abstract<8>("Collider2D", "Behaviour", 53),
+            Concrete<9, Behaviour>("BoxCollider2D", "Collider2D", 61),
+            Abstract<10>("AudioBehaviour", "Behaviour", 180),
+            Concrete<11, Behaviour>("AudioSource", "AudioBehaviour", 82),
+            Concrete<12, Behaviour>("AudioListener", "AudioBehaviour", 81),
+            Concrete<13, Behaviour>("AudioLowPassFilter", "Behaviour", 169),
+            Concrete<14>("MeshRenderer", "Nuvro::Component", 23),
+            Concrete<15>("TextMesh", "Nuvro::Component", 102),
+            Concrete<16>("MeshFilter", "Nuvro::Component", 33),
+        };
+        for (const StandInClass& entry : classes)
+            RegisterObjectClass({entry.destination,
+                                 std::string(entry.baseName) == "Nuvro::Component" ? Nuvro::Component::GetTypeStatic() : FindTypeByName(entry.baseName),
+                                 entry.name, "", "Core", entry.persistentTypeID, 64,
+                                 entry.factory});
+    }
+    void SetUp() override
+    {
+        RectTransformTest::SetUp();
+        CleanupComponentRequirements();
+        Events().clear();
+    }
+    void TearDown() override
+    {
+        LogCapture quiet; // objects a test left being destroyed refuse a second destruction
+        for (int32_t id : m_Created)
+            if (Object* object = Object::IDToPointer(id))
+                if (object->Is<GameObject>())
+                    DestroyObjectImmediate(object, true);
+        CleanupComponentRequirements();
+        RectTransformTest::TearDown();
+    }
+
+    GameObject* Create(const char* name, const char* first = nullptr, const char* second = nullptr)
+    {
+        GameObject* go = CreateGameObjectWithComponents(name, "Transform", first, second, nullptr);
+        m_Created.push_back(go->GetInstanceID());
+        return go;
+    }
+    static const TypeRecord* Type(const char* name) { return FindTypeByName(name); }
+    static std::vector<std::string> ClassNames(const GameObject& go)
+    {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < go.GetComponentCount(); ++i)
+            names.push_back(go.GetComponentAt(i)->GetType()->GetName());
+        return names;
+    }
+
+    std::vector<int32_t> m_Created;
 };
 } // namespace
 
@@ -35,4 +160,207 @@ TEST_F(GameObjectUtilityTest, AddComponentUncheckedAppendsAResetComponent)
     EXPECT_EQ(nullptr, AddComponentUnchecked(*go, Nuvro::Component::GetTypeStatic()->base));
     EXPECT_EQ(nullptr, AddComponentUnchecked(*go, nullptr));
     EXPECT_EQ(1u, go->GetComponentCount());
+}
+
+TEST_F(GameObjectUtilityTest, RequirementTablesReachDerivedClassesAndSkipMissingOnes)
+{
+    // Collider requires Transform, and so does every collider class through it.
+    const dynamic_array<const TypeRecord*>& box = GetRequiredComponents(Type("BoxCollider"));
+    ASSERT_EQ(1u, box.size());
+    EXPECT_EQ(Transform::GetTypeStatic(), box[0]);
+    // HingeJoint needs Rigidbody, both from its own pair and through Joint: once.
+    ASSERT_EQ(1u, GetRequiredComponents(Type("HingeJoint")).size());
+    // TextMesh requires Transform and MeshRenderer, kept sorted by record address.
+    const dynamic_array<const TypeRecord*>& text = GetRequiredComponents(Type("TextMesh"));
+    ASSERT_EQ(2u, text.size());
+    EXPECT_LT(text[0], text[1]);
+    // Conflicts with classes that are not linked (Joint2D, WorldAnchor) are skipped.
+    EXPECT_EQ(2u, GetConflictingComponents(Type("Rigidbody")).size());
+    EXPECT_TRUE(GetRequiredComponents(Type("Rigidbody2D")).size() == 1);
+    EXPECT_TRUE(GetConflictingComponents(Transform::GetTypeStatic()).empty());
+    // More than once is by exact class.
+    EXPECT_TRUE(IsComponentAllowedMoreThanOnce(Type("BoxCollider")));
+    EXPECT_FALSE(IsComponentAllowedMoreThanOnce(Type("Collider")));
+    EXPECT_FALSE(IsComponentAllowedMoreThanOnce(Type("Rigidbody")));
+}
+
+TEST_F(GameObjectUtilityTest, AddingFollowsTheRequirementAndConflictRules)
+{
+    struct Case
+    {
+        const char* existing; // added first, may be null
+        const char* added;
+        const char* expectedError; // empty when the add succeeds
+        std::vector<std::string> expectedClasses;
+    };
+    const Case cases[] = {
+        {"Rigidbody", "BoxCollider2D",
+         "Can't add component 'BoxCollider2D' to go because it conflicts with the existing 'Rigidbody' derived component!",
+         {"Transform", "Rigidbody"}},
+        {nullptr, "HingeJoint", "", {"Transform", "Rigidbody", "HingeJoint"}},
+        {"Rigidbody", "Rigidbody", "Can't add component 'Rigidbody' to go because such a component is already added to the game object!",
+         {"Transform", "Rigidbody"}},
+        {"BoxCollider", "BoxCollider", "", {"Transform", "BoxCollider", "BoxCollider"}},
+        {"BoxCollider", "SphereCollider", "", {"Transform", "BoxCollider", "SphereCollider"}},
+        {nullptr, "Collider",
+         "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived from 'Collider' instead.",
+         {"Transform"}},
+        {nullptr, "AudioLowPassFilter",
+         "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object 'go' first.",
+         {"Transform"}},
+        {"AudioSource", "AudioLowPassFilter", "", {"Transform", "AudioSource", "AudioLowPassFilter"}},
+        {nullptr, "TextMesh", "", {"Transform", "MeshRenderer", "TextMesh"}},
+        {"MeshFilter", "TextMesh", "Can't add component 'TextMesh' to go because it conflicts with the existing 'MeshFilter' derived component!",
+         {"Transform", "MeshFilter"}},
+        {nullptr, "Transform", "Can't add component 'Transform' to go because such a component is already added to the game object!",
+         {"Transform"}},
+        {nullptr, "NuvroEngine.BoxCollider", "", {"Transform", "BoxCollider"}},
+        {nullptr, "Wobble", "Can't add component because class 'Wobble' doesn't exist!", {"Transform"}},
+        {nullptr, "GameObject", "Can't add component because 'GameObject' is not derived from Component.", {"Transform"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.existing ? c.existing : "-") + " + " + c.added);
+        GameObject* go = Create("go", c.existing);
+        core::string error;
+        Nuvro::Component* added = AddComponentByName(*go, c.added, &error);
+        EXPECT_STREQ(c.expectedError, error.c_str());
+        EXPECT_EQ(added == nullptr, *c.expectedError != 0);
+        if (added != nullptr)
+        {
+            EXPECT_EQ(added, go->GetComponentAt(go->GetComponentCount() - 1)) << "the requested component comes last";
+        }
+        EXPECT_EQ(c.expectedClasses, ClassNames(*go));
+    }
+}
+
+TEST_F(GameObjectUtilityTest, AddingSendsDidAddComponentAndLogsFailuresOfTheListForm)
+{
+    GameObject* go = Create("go");
+    const size_t before = go->GetComponentCount();
+    LogCapture log;
+    AddComponents(*go, "Wobble", "Rigidbody", nullptr);
+    EXPECT_EQ(before + 1, go->GetComponentCount());
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_TRUE(log.Contains("'Wobble' doesn't exist"));
+    // Without the rules, a second exact Transform is still refused.
+    core::string transformError;
+    EXPECT_EQ(nullptr, AddComponentInternal(*go, Transform::GetTypeStatic(), nullptr, &transformError));
+    EXPECT_STREQ("Can't add a Transform component because one is already added.", transformError.c_str());
+    // A game object being destroyed takes no new component.
+    go->WillDestroyGameObject();
+    core::string error;
+    EXPECT_EQ(nullptr, AddComponentByName(*go, "BoxCollider", &error));
+    EXPECT_STREQ("Can't add component to object that is being destroyed.", error.c_str());
+}
+
+TEST_F(GameObjectUtilityTest, RemovingIsRefusedWhileAnotherComponentDependsOnIt)
+{
+    GameObject* go = Create("go", "HingeJoint");
+    Nuvro::Component* body = go->QueryComponentByType(Type("Rigidbody"));
+    core::string error;
+    EXPECT_FALSE(CanRemoveComponent(*body, nullptr, &error));
+    EXPECT_STREQ("Can't remove Rigidbody because HingeJoint depends on it", error.c_str());
+    EXPECT_FALSE(CanRemoveComponent(*go->GetComponentAt(0), Transform::GetTypeStatic(), &error));
+    EXPECT_EQ(0, std::string(error.c_str()).find("Can't destroy Transform component of 'go'."));
+
+    // One of two colliders that another component needs may go.
+    GameObject* two = Create("two", "BoxCollider", "BoxCollider");
+    EXPECT_TRUE(CanRemoveComponent(*two->GetComponentAt(1), nullptr, &error));
+    EXPECT_STREQ("", error.c_str());
+    EXPECT_EQ(2u, CountComponentsOfClass(*two, Type("Collider")));
+}
+
+TEST_F(GameObjectUtilityTest, DestroyingComponentsKeepsTheRules)
+{
+    GameObject* go = Create("go", "HingeJoint");
+    Nuvro::Component* body = go->QueryComponentByType(Type("Rigidbody"));
+    const int32_t bodyID = body->GetInstanceID();
+    {
+        LogCapture log;
+        EXPECT_FALSE(DestroyObjectImmediate(body));
+        ASSERT_EQ(1u, log.Records().size());
+        EXPECT_STREQ("Can't remove Rigidbody because HingeJoint depends on it", log.Records()[0].message.c_str());
+        EXPECT_FALSE(DestroyObjectImmediate(go->GetComponentAt(0), true));
+        EXPECT_EQ(0, std::string(log.Records()[1].message.c_str()).find("Can't destroy Transform component of 'go'."));
+    }
+    Events().clear();
+    EXPECT_TRUE(DestroyObjectImmediate(body, true));
+    EXPECT_EQ(nullptr, Object::IDToPointer(bodyID));
+    EXPECT_EQ((std::vector<std::string>{"Rigidbody:deactivate1", "Rigidbody:willDestroy"}), Events());
+    EXPECT_EQ((std::vector<std::string>{"Transform", "HingeJoint"}), ClassNames(*go));
+
+    // An inactive game object's component skips the deactivation.
+    go->SetActive(false);
+    Events().clear();
+    EXPECT_TRUE(DestroyObjectImmediate(go->GetComponentAt(1)));
+    EXPECT_EQ((std::vector<std::string>{"HingeJoint:willDestroy"}), Events());
+
+    EXPECT_TRUE(DestroyObjectImmediate(nullptr));
+}
+
+TEST_F(GameObjectUtilityTest, DestroyingAGameObjectTakesItsHierarchyInBatches)
+{
+    // 1 root + 149 children, each with a transform: 300 objects.
+    GameObject* root = Create("root");
+    std::vector<int32_t> ids{root->GetInstanceID(), root->GetComponentAt(0)->GetInstanceID()};
+    for (int i = 0; i < 149; ++i)
+    {
+        GameObject* child = CreateGameObjectWithComponents("child", "Transform", nullptr);
+        static_cast<Transform*>(child->GetComponentAt(0))->SetParent(static_cast<Transform*>(root->GetComponentAt(0)));
+        ids.push_back(child->GetInstanceID());
+        ids.push_back(child->GetComponentAt(0)->GetInstanceID());
+    }
+    ASSERT_EQ(300u, ids.size());
+    GameObject* outside = Create("outside");
+    static_cast<Transform*>(root->GetComponentAt(0))->SetParent(static_cast<Transform*>(outside->GetComponentAt(0)));
+
+    LogCapture log;
+    EXPECT_TRUE(DestroyObjectImmediate(root));
+    EXPECT_EQ(0u, log.Records().size());
+    for (int32_t id : ids)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    EXPECT_EQ(0u, static_cast<Transform*>(outside->GetComponentAt(0))->GetChildCount());
+}
+
+TEST_F(GameObjectUtilityTest, DestroyRefusals)
+{
+    GameObject* go = Create("go", "Rigidbody");
+    LogCapture log;
+    go->SetHideFlags(64);
+    EXPECT_FALSE(CheckDestroyAllowedFromScripts(go));
+    EXPECT_STREQ("Destroying object \"go\" is not allowed at this time.", log.Records()[0].message.c_str());
+    go->SetHideFlags(0);
+
+    const uint32_t previous = SetExecutionRestrictions(1);
+    EXPECT_FALSE(DestroyObjectImmediate(go));
+    EXPECT_FALSE(DestroyObjectImmediate(go->GetComponentAt(1)));
+    SetExecutionRestrictions(previous);
+    EXPECT_EQ(0, std::string(log.Records()[1].message.c_str()).find("Destroying GameObjects immediately is not permitted"));
+    EXPECT_EQ(0, std::string(log.Records()[2].message.c_str()).find("Destroying components immediately is not permitted"));
+    EXPECT_NE(nullptr, Object::IDToPointer(go->GetInstanceID()));
+}
+
+TEST_F(GameObjectUtilityTest, AHierarchyWithADescendantMidActivationIsLeftWhole)
+{
+    // grand <- parent <- busy; busy's component destroys grand while busy deactivates.
+    GameObject* grand = Create("grand");
+    GameObject* parent = Create("parent");
+    GameObject* busy = Create("busy", "Rigidbody");
+    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
+    transformOf(parent)->SetParent(transformOf(grand));
+    transformOf(busy)->SetParent(transformOf(parent));
+    const int32_t grandID = grand->GetInstanceID();
+    const int32_t busyID = busy->GetInstanceID();
+    bool destroyed = true;
+    s_OnDeactivate = [&] { destroyed = DestroyObjectImmediate(grand); };
+    LogCapture log;
+    busy->SetActive(false);
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(log.Contains("Cannot destroy GameObject while it is being activated or deactivated."));
+    // Nothing was freed: the chain of parents still holds.
+    EXPECT_EQ(grand, Object::IDToPointer(grandID));
+    EXPECT_EQ(transformOf(grand), transformOf(busy)->GetParent()->GetParent());
+    EXPECT_TRUE(DestroyObjectImmediate(grand));
+    EXPECT_EQ(nullptr, Object::IDToPointer(busyID));
 }
