@@ -1,0 +1,97 @@
+#include "Runtime/Animation/RuntimeMemory.h"
+
+#include <algorithm>
+
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace kolvex
+{
+namespace memory
+{
+void* HeapAllocator::Allocate(size_t size, size_t alignment)
+{
+    return AllocateLabeledWithOptions(size, alignment, m_Label, kAllocateOptionNone, "", __LINE__);
+}
+
+void HeapAllocator::Deallocate(void* pointer)
+{
+    if (pointer != nullptr)
+        FreeLabeled(pointer, m_Label);
+}
+
+void* InPlaceAllocator::Allocate(size_t size, size_t alignment)
+{
+    uint8_t* aligned = AlignUp(m_Cursor, alignment);
+    const uint8_t* end = m_Base + m_Size;
+    if (aligned > end || size > size_t(end - aligned))
+        return nullptr;
+    m_Cursor = aligned + size;
+    return aligned;
+}
+
+ChainedBlockHeader* ChainedAllocator::AllocateBlock(size_t capacity, size_t alignment)
+{
+    // The slack lets the data start be aligned to the request without shrinking the
+    // usable capacity.
+    const size_t blockAlignment = std::max<size_t>(alignment, 16);
+    const size_t total = capacity + sizeof(ChainedBlockHeader) + blockAlignment - 1;
+    void* memory = AllocateLabeledWithOptions(total, 16, m_Label, kAllocateOptionNone, "", __LINE__);
+    if (memory == nullptr)
+        return nullptr;
+    ChainedBlockHeader* block = static_cast<ChainedBlockHeader*>(memory);
+    block->next = nullptr;
+    block->capacity = capacity;
+    block->dataStart = AlignUp(reinterpret_cast<uint8_t*>(block + 1), alignment);
+    return block;
+}
+
+void* ChainedAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (m_FirstBlock == nullptr)
+    {
+        ChainedBlockHeader* block = AllocateBlock(std::max(m_BlockSize, size), alignment);
+        if (block == nullptr)
+            return nullptr;
+        m_FirstBlock = m_CurrentBlock = block;
+        m_Cursor = block->dataStart;
+    }
+
+    uint8_t* aligned = AlignUp(m_Cursor, alignment);
+    const uint8_t* usableEnd = m_CurrentBlock->dataStart + m_CurrentBlock->capacity;
+    if (aligned > usableEnd || size > size_t(usableEnd - aligned))
+    {
+        ChainedBlockHeader* block = AllocateBlock(std::max(m_BlockSize, size), alignment);
+        if (block == nullptr)
+            return nullptr;
+        m_CurrentBlock->next = block;
+        m_CurrentBlock = block;
+        aligned = block->dataStart;
+    }
+    m_Cursor = aligned + size;
+    return aligned;
+}
+
+void ChainedAllocator::Reset()
+{
+    for (ChainedBlockHeader* block = m_FirstBlock; block != nullptr;)
+    {
+        ChainedBlockHeader* next = block->next;
+        FreeLabeled(block, m_Label);
+        block = next;
+    }
+    m_FirstBlock = m_CurrentBlock = nullptr;
+    m_Cursor = nullptr;
+}
+} // namespace memory
+
+void CreateZeroedIndexArray(CountedArray<uint32_t>& array, uint32_t count, memory::RuntimeBaseAllocator& allocator)
+{
+    AllocateCountedArray(array, count, allocator, 4);
+}
+
+void CopyBlobFloats(const CountedArray<float>& array, uint32_t count, float* destination)
+{
+    if (count != 0)
+        std::memcpy(destination, array.m_Data.Get(), size_t(count) * sizeof(float));
+}
+} // namespace kolvex
