@@ -878,7 +878,10 @@ void ArchiveStorageReader::ResetEntry(CachedBlock* entry, uint32_t block)
         if (IDecompressor* decompressor = GetDecompressor(newType))
         {
             if (decompressor->CreateStreamState(&entry->streamState))
+            {
                 entry->streamStateType = newType;
+                decompressor->SetStreamOutputSize(entry->streamState, m_Blocks[block].uncompressedSize);
+            }
         }
     }
     entry->stamp = m_NextStamp++;

@@ -1,5 +1,8 @@
 #include "Runtime/Archive/Decompressor.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <lz4.h>
 
 #include "Runtime/Archive/ArchiveFormat.h"
@@ -23,10 +26,14 @@ void LzmaFree(void*, void* address)
 
 ISzAlloc g_LzmaAllocator = {LzmaAlloc, LzmaFree};
 
+// The decoder reads smaller dictionary sizes as this one.
+constexpr uint64_t kLzmaSmallestDictionary = 4096;
+
 struct LzmaStreamState
 {
     CLzmaDec decoder;
     bool initialized;
+    uint64_t outputSize; // UINT64_MAX when unknown
 };
 
 class LzmaDecompressor final : public IDecompressor
@@ -67,8 +74,15 @@ public:
             LzmaDec_Construct(&lzma->decoder);
         }
         lzma->initialized = false;
+        lzma->outputSize = UINT64_MAX;
         *state = lzma;
         return true;
+    }
+
+    void SetStreamOutputSize(void* state, uint64_t size) override
+    {
+        if (state != nullptr)
+            static_cast<LzmaStreamState*>(state)->outputSize = size;
     }
 
     void ReleaseStreamState(void* state) override
@@ -103,7 +117,18 @@ public:
             // archive block never needs rather than allocate them.
             if (props.dicSize > kArchiveMaxLzmaDictionarySize)
                 return false;
-            if (LzmaDec_Allocate(&lzma->decoder, input, LZMA_PROPS_SIZE, &g_LzmaAllocator) != SZ_OK)
+            // No match reaches back further than the output produced, so a window of
+            // the whole output suffices: a stream of a small block that asks for a
+            // large dictionary gets one of the block's size.
+            Byte allocated[LZMA_PROPS_SIZE];
+            std::memcpy(allocated, input, LZMA_PROPS_SIZE);
+            if (props.dicSize > lzma->outputSize)
+            {
+                const uint32_t window = uint32_t(std::max<uint64_t>(lzma->outputSize, kLzmaSmallestDictionary));
+                for (int byte = 0; byte < 4; ++byte)
+                    allocated[1 + byte] = Byte(window >> (8 * byte));
+            }
+            if (LzmaDec_Allocate(&lzma->decoder, allocated, LZMA_PROPS_SIZE, &g_LzmaAllocator) != SZ_OK)
                 return false;
             LzmaDec_Init(&lzma->decoder);
             lzma->initialized = true;

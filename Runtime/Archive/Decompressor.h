@@ -20,6 +20,13 @@ public:
     virtual bool DecompressMemory(const void* source, size_t* sourceLength, void* destination, size_t* destinationLength) = 0;
     // Prepares a progressive state, reusing (and resetting) the one passed in.
     virtual bool CreateStreamState(void** state) = 0;
+    // The whole output the state will produce, when known: a decoder may then size its
+    // window to it instead of to what the stream asks for.
+    virtual void SetStreamOutputSize(void* state, uint64_t size)
+    {
+        (void)state;
+        (void)size;
+    }
     virtual void ReleaseStreamState(void* state) = 0;
     // Continues progressive decoding; the lengths become the input consumed and the
     // output produced.

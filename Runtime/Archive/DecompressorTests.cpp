@@ -9,6 +9,7 @@
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/Decompressor.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
 
 namespace
 {
@@ -114,6 +115,32 @@ TEST(Decompressor, LzmaStreamDecodesInSmallSteps)
     size_t outLength = again.size();
     ASSERT_TRUE(lzma->DecompressStream(state, compressed.data(), &inLength, again.data(), &outLength, false));
     EXPECT_TRUE(std::equal(again.begin(), again.begin() + outLength, data.begin()));
+    lzma->ReleaseStreamState(state);
+}
+
+// A stream whose properties ask for a large dictionary, told the size of its whole
+// output, decodes with a window of that size: the same output for far less memory.
+TEST(Decompressor, LzmaStreamOfKnownSizeSizesItsWindowToTheOutput)
+{
+    const std::vector<uint8_t> data = SampleData(50000);
+    std::vector<uint8_t> compressed;
+    ASSERT_TRUE(CompressArchiveBlock(kCompressionLzma, data.data(), data.size(), compressed));
+    // The dictionary size of the properties becomes 64 MB, the largest accepted.
+    const uint32_t dictionary = 64u * 1024 * 1024;
+    for (int byte = 0; byte < 4; ++byte)
+        compressed[size_t(1 + byte)] = uint8_t(dictionary >> (8 * byte));
+    DecompressorPtr lzma(CreateDecompressor(kCompressionLzma, kMemFile));
+    void* state = nullptr;
+    ASSERT_TRUE(lzma->CreateStreamState(&state));
+    lzma->SetStreamOutputSize(state, data.size());
+    std::vector<uint8_t> out(data.size());
+    const size_t before = LiveHeapBytes();
+    size_t inLength = compressed.size();
+    size_t outLength = out.size();
+    ASSERT_TRUE(lzma->DecompressStream(state, compressed.data(), &inLength, out.data(), &outLength, false));
+    EXPECT_LT(LiveHeapBytes() - before, size_t(1) << 20);
+    EXPECT_EQ(outLength, data.size());
+    EXPECT_EQ(out, data);
     lzma->ReleaseStreamState(state);
 }
 

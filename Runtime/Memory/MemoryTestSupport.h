@@ -8,6 +8,19 @@
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/MemoryManager.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NUVRO_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUVRO_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if NUVRO_TEST_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 inline MemoryManager& InitializedMemoryManager()
 {
     MemoryManager& manager = GetMemoryManager();
@@ -26,15 +39,16 @@ inline bool IsAligned(const void* pointer, uintptr_t alignment)
     return (reinterpret_cast<uintptr_t>(pointer) & (alignment - 1)) == 0;
 }
 
-// Bytes held in blocks of the memory manager's allocators, the bootstrap one included
-// (it serves everything until the manager is initialised): the difference across an
-// operation is what the operation keeps allocated.
-inline size_t LiveAllocatedBytes()
+// Bytes the process's heap holds in live blocks: the difference across an operation is
+// what the operation keeps allocated. Under the address sanitizer its allocator's
+// count, otherwise the C library's; the memory manager need not be initialised, since
+// until then it serves everything from the C library.
+inline size_t LiveHeapBytes()
 {
-    MemoryManager& manager = GetMemoryManager();
-    size_t bytes = manager.GetBootstrapAllocator()->GetAllocatedMemorySize();
-    for (int index = 0; index < manager.GetAllocatorCount(); ++index)
-        if (BaseAllocator* allocator = manager.GetAllocator(index))
-            bytes += allocator->GetAllocatedMemorySize();
-    return bytes;
+#if NUVRO_TEST_ADDRESS_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }

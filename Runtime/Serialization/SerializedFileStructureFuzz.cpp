@@ -99,8 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool initialized = [] {
         SetConsolePrintHook(&SilenceConsole);
-        // Labelled allocations, the stored trees' among them, then reach counted allocators.
-        InitializedMemoryManager();
         return true;
     }();
     (void)initialized;
@@ -169,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     SetSerializedFileEngineVersion("fuzz");
-    const size_t before = LiveAllocatedBytes();
+    const size_t before = LiveHeapBytes();
     SerializedFile* file = new SerializedFile();
     if (file->InitializeRead(std::make_unique<CopiedReader>(bytes), 0, 0, -1) == SerializedFile::kSuccess)
     {
@@ -180,9 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (file->FindObject(object.pathID) == nullptr)
                 __builtin_trap();
         }
-        // What the reader keeps besides its copy of the file: type records, trees and
-        // tables, all in proportion to the metadata.
-        const size_t held = LiveAllocatedBytes() - before;
+        // What the reader keeps, its copy of the file included: type records, trees
+        // and tables, all in proportion to the metadata.
+        const size_t held = LiveHeapBytes() - before;
         if (held > 64 * bytes.size() + (size_t(1) << 20))
             __builtin_trap();
     }

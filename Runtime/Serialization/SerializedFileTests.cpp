@@ -483,8 +483,6 @@ TEST(SerializedFile, OpensFilesOnDiskThroughTheBlockReader)
 // that derive the same type share one: opening 10,000 of them keeps little memory.
 TEST(SerializedFile, DerivedTypesShareTheStoredTreeAndAreFoundAgain)
 {
-    // The labelled allocations, the trees' among them, then go to counted allocators.
-    InitializedMemoryManager();
     constexpr int kObjects = 10000;
     // A copy of this tree costs about 15 KB: one per object would hold 150 MB.
     std::unique_ptr<TypeTree> tree = MakeWideTree(400);
@@ -503,11 +501,11 @@ TEST(SerializedFile, DerivedTypesShareTheStoredTreeAndAreFoundAgain)
         const std::vector<uint8_t> bytes = MakeDerivingWriter(test.version, test.derivation, kObjects, test.distinct, tree.get()).Write();
         if (test.derivation == Derivation::kRenamedClass)
             AddFormerClassID(5, 6);
-        const size_t before = LiveAllocatedBytes();
+        const size_t before = LiveHeapBytes();
         {
             SerializedFile file;
             ASSERT_EQ(Open(file, bytes), SerializedFile::kSuccess);
-            EXPECT_LT(LiveAllocatedBytes() - before, size_t(8) << 20);
+            EXPECT_LT(LiveHeapBytes() - before, size_t(8) << 20);
             CleanupClassIDRemapping();
             ASSERT_EQ(file.GetTypes().size(), 1 + test.derivedTypes);
             const SerializedType& record = file.GetTypes()[0];
