@@ -76,3 +76,48 @@ void CollectSceneGameObjects(dynamic_array<int32_t>& instanceIDs);
 // Called for each game object of a hierarchy just before it is prepared for destruction.
 typedef void (*WillDestroyGameObjectHook)(GameObject& gameObject);
 void SetWillDestroyGameObjectHook(WillDestroyGameObjectHook hook);
+
+// Tags. An empty name, or one the tag manager does not know, gives -1: the first form
+// hands the message back for the script host to raise as an argument exception, the
+// second logs it with the game object as context.
+int32_t StringToTagOrException(const core::string& name, core::string& exceptionMessage);
+int32_t StringToTagOrLog(const core::string& name, const GameObject* context);
+// The first active game object with the tag, in the order they became active.
+GameObject* FindGameObjectWithTagValue(int32_t tag);
+// The first enabled camera among the game objects tagged "MainCamera".
+Nuvro::Component* FindMainCamera();
+
+// Lookups over a game object, its ancestors (itself first) or its descendants (pre-order,
+// itself first); components in list order.
+Nuvro::Component* GetComponentInParentOfGameObject(GameObject& gameObject, const TypeRecord* type);
+void GetComponentsInChildrenOfGameObject(GameObject& gameObject, const TypeRecord* type, dynamic_array<Nuvro::Component*>& output);
+// A game object contributes only when includeInactive is set or it is active in the
+// hierarchy; its children are visited either way.
+void GetComponentsInChildrenActive(GameObject& gameObject, bool includeInactive, const TypeRecord* type,
+                                   dynamic_array<Nuvro::Component*>& output);
+Nuvro::Component* GetTransformOfObject(Object* object);
+
+// "null", or "<name> (NuvroEngine.<class>)".
+core::string GetObjectDescriptionForMessages(Object* object);
+// Names from the root down, joined by "/"; empty for objects outside a hierarchy.
+core::string GetHierarchyPath(Object* object);
+// "Scene hierarchy path \"<path>\"", or empty.
+core::string GetHierarchyPathDescription(Object* object);
+
+struct EngineMessage;
+void SendMessageToAllActiveGameObjects(const EngineMessage& message, const void* data);
+// ResetToDefaults, Reset, then OnLoaded with load mode 0.
+void ResetObjectToDefaults(Object& object);
+
+enum PrimitiveType : int
+{
+    kPrimitiveSphere = 0,
+    kPrimitiveCapsule = 1,
+    kPrimitiveCylinder = 2,
+    kPrimitiveCube = 3,
+    kPrimitivePlane = 4,
+    kPrimitiveQuad = 5,
+};
+// An active game object named after the type with a mesh filter, the type's collider
+// and a mesh renderer, added through the rules; null for a value outside the enum.
+GameObject* CreatePrimitive(int type);

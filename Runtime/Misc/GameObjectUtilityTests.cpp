@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/RectTransformTestFixture.h"
@@ -93,6 +94,9 @@ protected:
             Concrete<14>("MeshRenderer", "Nuvro::Component", 23),
             Concrete<15>("TextMesh", "Nuvro::Component", 102),
             Concrete<16>("MeshFilter", "Nuvro::Component", 33),
+            Concrete<17>("CapsuleCollider", "Collider", 136),
+            Concrete<18>("MeshCollider", "Collider", 64),
+            Concrete<19, Behaviour>("Camera", "Behaviour", 20),
         };
         for (const StandInClass& entry : classes)
             RegisterObjectClass({entry.destination,
@@ -363,4 +367,116 @@ TEST_F(GameObjectUtilityTest, AHierarchyWithADescendantMidActivationIsLeftWhole)
     EXPECT_EQ(transformOf(grand), transformOf(busy)->GetParent()->GetParent());
     EXPECT_TRUE(DestroyObjectImmediate(grand));
     EXPECT_EQ(nullptr, Object::IDToPointer(busyID));
+}
+
+class GameObjectLookupTest : public GameObjectUtilityTest
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectUtilityTest::SetUp();
+        m_Tags = NewObject<TagManager>();
+        m_Tags->ResetToDefaults();
+        SetManagerInContext(kTagManager, m_Tags);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kTagManager, nullptr);
+        Object::DestroyPersistentAware(m_Tags);
+        GameObjectUtilityTest::TearDown();
+    }
+    GameObject* CreateTagged(const char* name, uint16_t tag, const char* component)
+    {
+        GameObject* go = CreateGameObjectWithComponentsActivation(name, false, 0, "Transform", component, nullptr);
+        m_Created.push_back(go->GetInstanceID());
+        go->SetTagInternal(tag);
+        go->Activate();
+        return go;
+    }
+    TagManager* m_Tags = nullptr;
+};
+
+TEST_F(GameObjectLookupTest, TagNamesConvertInBothErrorStyles)
+{
+    core::string message;
+    EXPECT_EQ(0, StringToTagOrException("Untagged", message));
+    EXPECT_EQ(5, StringToTagOrException("MainCamera", message));
+    EXPECT_STREQ("", message.c_str());
+    EXPECT_EQ(-1, StringToTagOrException("", message));
+    EXPECT_STREQ("Tag: tag name is null or empty.", message.c_str());
+    EXPECT_EQ(-1, StringToTagOrException("Enemy", message));
+    EXPECT_STREQ("Tag: Enemy is not defined.", message.c_str());
+
+    GameObject* go = Create("go");
+    LogCapture log;
+    EXPECT_EQ(-1, StringToTagOrLog("Enemy", go));
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_STREQ("Tag: Enemy is not defined.", log.Records()[0].message.c_str());
+    EXPECT_EQ(go->GetInstanceID(), log.Records()[0].instanceID);
+}
+
+TEST_F(GameObjectLookupTest, TheMainCameraIsTheFirstEnabledOneTaggedSo)
+{
+    EXPECT_EQ(nullptr, FindMainCamera());
+    GameObject* off = CreateTagged("off", 5, "Camera");
+    GameObject* on = CreateTagged("on", 5, "Camera");
+    CreateTagged("player", 6, "Camera");
+    EXPECT_EQ(off, FindGameObjectWithTagValue(5));
+    EXPECT_EQ(off->GetComponentAt(1), FindMainCamera());
+    off->GetComponentAt(1)->SetEnabled(false);
+    EXPECT_EQ(on->GetComponentAt(1), FindMainCamera());
+    EXPECT_EQ(nullptr, FindGameObjectWithTagValue(2));
+}
+
+TEST_F(GameObjectLookupTest, PathsDescriptionsAndHierarchyLookups)
+{
+    GameObject* root = Create("root", "Camera");
+    GameObject* child = Create("child", "Rigidbody");
+    GameObject* leaf = Create("leaf", "Rigidbody");
+    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
+    transformOf(child)->SetParent(transformOf(root));
+    transformOf(leaf)->SetParent(transformOf(child));
+
+    EXPECT_STREQ("root/child/leaf", GetHierarchyPath(leaf->GetComponentAt(1)).c_str());
+    EXPECT_STREQ("root", GetHierarchyPath(root).c_str());
+    EXPECT_STREQ("Scene hierarchy path \"root/child\"", GetHierarchyPathDescription(child).c_str());
+    EXPECT_STREQ("", GetHierarchyPathDescription(m_Tags).c_str());
+    EXPECT_STREQ("null", GetObjectDescriptionForMessages(nullptr).c_str());
+    EXPECT_STREQ("leaf (NuvroEngine.Rigidbody)", GetObjectDescriptionForMessages(leaf->GetComponentAt(1)).c_str());
+    EXPECT_EQ(transformOf(leaf), GetTransformOfObject(leaf->GetComponentAt(1)));
+    EXPECT_EQ(nullptr, GetTransformOfObject(m_Tags));
+
+    EXPECT_EQ(leaf->GetComponentAt(1), GetComponentInParentOfGameObject(*leaf, Type("Rigidbody")));
+    EXPECT_EQ(root->GetComponentAt(1), GetComponentInParentOfGameObject(*leaf, Type("Camera")));
+    EXPECT_EQ(nullptr, GetComponentInParentOfGameObject(*root, Type("Rigidbody")));
+    dynamic_array<Nuvro::Component*> found;
+    GetComponentsInChildrenOfGameObject(*root, Type("Rigidbody"), found);
+    EXPECT_EQ((std::vector<Nuvro::Component*>{child->GetComponentAt(1), leaf->GetComponentAt(1)}),
+              std::vector<Nuvro::Component*>(found.begin(), found.end()));
+    // An inactive root hides the children whose own flag is set.
+    root->SetActive(false);
+    found.clear();
+    GetComponentsInChildrenActive(*root, false, Type("Rigidbody"), found);
+    EXPECT_TRUE(found.empty());
+    GetComponentsInChildrenActive(*root, true, Type("Rigidbody"), found);
+    EXPECT_EQ(2u, found.size());
+}
+
+TEST_F(GameObjectLookupTest, PrimitivesCarryTheirCollider)
+{
+    const char* const expected[][2] = {{"Sphere", "SphereCollider"}, {"Capsule", "CapsuleCollider"}, {"Cylinder", "CapsuleCollider"},
+                                       {"Cube", "BoxCollider"},       {"Plane", "MeshCollider"},       {"Quad", "MeshCollider"}};
+    for (int type = 0; type < 6; ++type)
+    {
+        LogCapture log;
+        GameObject* go = CreatePrimitive(type);
+        EXPECT_TRUE(log.Records().empty());
+        ASSERT_NE(nullptr, go);
+        m_Created.push_back(go->GetInstanceID());
+        EXPECT_STREQ(expected[type][0], go->GetName());
+        EXPECT_TRUE(go->IsActiveInHierarchy());
+        EXPECT_EQ((std::vector<std::string>{"Transform", "MeshFilter", expected[type][1], "MeshRenderer"}), ClassNames(*go));
+    }
+    EXPECT_EQ(nullptr, CreatePrimitive(6));
+    EXPECT_EQ(nullptr, CreatePrimitive(-1));
 }
