@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class EngineMessage;
 class GameObject;
 class Object;
 struct TypeRecord;
@@ -104,7 +105,6 @@ core::string GetHierarchyPath(Object* object);
 // "Scene hierarchy path \"<path>\"", or empty.
 core::string GetHierarchyPathDescription(Object* object);
 
-struct EngineMessage;
 void SendMessageToAllActiveGameObjects(const EngineMessage& message, const void* data);
 // ResetToDefaults, Reset, then OnLoaded with load mode 0.
 void ResetObjectToDefaults(Object& object);
