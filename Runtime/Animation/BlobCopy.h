@@ -3,8 +3,9 @@
 //
 // A record type that holds pointers names them, in field order, in a member
 //   template<typename Visitor> void VisitBlobPointers(Visitor& visitor) const
-// that calls visitor.Pointer(m_Field) for each OffsetPtr and visitor.Array(m_Field)
-// for each CountedArray. Plain fields travel with the record's bytes. The copy lays
+// that calls visitor.Pointer(m_Field) for each OffsetPtr, visitor.Array(m_Field) for
+// each CountedArray and visitor.Elements(count, m_Field) for an element pointer whose
+// count another field holds. Plain fields travel with the record's bytes. The copy lays
 // the root first, then every pointee depth first right after the field that refers
 // to it, each at its own alignment; null pointers append nothing.
 
@@ -59,14 +60,17 @@ struct SizeCounter
     }
 
     template<typename T>
-    void Array(const CountedArray<T>& array)
+    void Elements(uint32_t count, const OffsetPtr<T>& elements)
     {
-        if (array.m_Count == 0 || array.m_Data.IsNull())
+        if (count == 0 || elements.IsNull())
             return;
-        size = memory::AlignUp(size, alignof(T)) + size_t(array.m_Count) * sizeof(T);
-        for (const T& element : array)
-            Element(element);
+        size = memory::AlignUp(size, alignof(T)) + size_t(count) * sizeof(T);
+        for (uint32_t i = 0; i < count; ++i)
+            Element(elements[i]);
     }
+
+    template<typename T>
+    void Array(const CountedArray<T>& array) { Elements(array.m_Count, array.m_Data); }
 };
 
 // Writes the copy: `source` and `destination` are the record being copied and its
@@ -131,19 +135,22 @@ struct Writer
     void Pointer(const OffsetPtr<T>& field) { Link(field, Mirror(field)); }
 
     template<typename T>
-    void Array(const CountedArray<T>& field)
+    void Elements(uint32_t count, const OffsetPtr<T>& field)
     {
-        CountedArray<T>& to = Mirror(field);
-        if (field.m_Count == 0 || field.m_Data.IsNull())
+        OffsetPtr<T>& to = Mirror(field);
+        if (count == 0 || field.IsNull())
         {
-            to.m_Data.SetOffset(0);
+            to.SetOffset(0);
             return;
         }
-        T* copy = reinterpret_cast<T*>(Append(field.begin(), size_t(field.m_Count) * sizeof(T), alignof(T)));
-        to.m_Data.Set(copy);
-        for (uint32_t i = 0; i < field.m_Count; ++i)
+        T* copy = reinterpret_cast<T*>(Append(field.Get(), size_t(count) * sizeof(T), alignof(T)));
+        to.Set(copy);
+        for (uint32_t i = 0; i < count; ++i)
             Element(field[i], copy[i]);
     }
+
+    template<typename T>
+    void Array(const CountedArray<T>& field) { Elements(field.m_Count, field.m_Data); }
 };
 } // namespace blob_detail
 
