@@ -25,12 +25,14 @@
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -444,7 +446,9 @@ void RegisterClasses()
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
+    RegisterNovaManagerClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
+    ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
 }
 
@@ -502,6 +506,21 @@ void WriteAssetBundleSeeds(const std::filesystem::path& root)
             seeds.Add(std::string(record == 0 ? "bundle" : "manifest") + (bigEndian ? "-big" : "-little"), bytes);
             Object::DestroyPersistentAware(object);
         }
+}
+
+void WriteScriptManagerSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Scripting", "NovaManagerFuzz");
+    NovaManager* manager = NewObject<NovaManager>();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back(core::string("Assembly-CSharp.dll"));
+    names.push_back(core::string("Nuvro.Core.dll"));
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    types.push_back(16);
+    types.push_back(2);
+    manager->SetAssemblies(names, types);
+    seeds.Add("assemblies", StreamOf(*manager, false));
+    Object::DestroyPersistentAware(manager);
 }
 
 // No encoder of these formats exists here: blocks of a repeating pattern, sized for a
@@ -584,6 +603,7 @@ int main(int argc, char** argv)
     WriteSettingsSeeds(root);
     WriteLocalizationSeeds(root);
     WriteAssetBundleSeeds(root);
+    WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);
     WriteUtilitySeeds(root);
     return 0;
