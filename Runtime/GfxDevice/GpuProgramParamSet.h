@@ -127,6 +127,16 @@ public:
     // False when the source has no texture of the name.
     virtual bool FindTexture(int nameId, TextureID& texture, int& dimension) const = 0;
     virtual bool FindBuffer(int nameId, uint32_t& handle) const = 0;
+
+    // Every property the source holds: kind 0 float, 1 vector, 2 matrix, 3 texture, 4 buffer.
+    struct Property
+    {
+        int nameId;
+        int kind;
+        int arraySize;
+    };
+    typedef void (*PropertyVisitor)(const Property& property, void* userData);
+    virtual void ForEachProperty(PropertyVisitor visit, void* userData) const = 0;
 };
 
 class GpuProgramParamSet

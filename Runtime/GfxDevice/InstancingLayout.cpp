@@ -222,3 +222,30 @@ void InstancingLayout::Build(const GpuProgramParamSet* const* sets, int count)
     std::stable_sort(fetch.begin(), fetch.end(), [](const InstancingFetchEntry& a, const InstancingFetchEntry& b) { return a.nameId < b.nameId; });
     fetch.erase(std::unique(fetch.begin(), fetch.end(), [](const InstancingFetchEntry& a, const InstancingFetchEntry& b) { return a.nameId == b.nameId; }), fetch.end());
 }
+
+bool InstancingLayout::CanInstanceSheet(const GpuPropertyValues& sheet) const
+{
+    struct Check
+    {
+        const InstancingLayout* layout;
+        bool instanceable;
+    } check{this, true};
+    sheet.ForEachProperty(
+        [](const GpuPropertyValues::Property& property, void* user) {
+            Check& c = *static_cast<Check*>(user);
+            if (!c.instanceable)
+                return;
+            if (property.kind > 2 || property.arraySize != 1)
+            {
+                c.instanceable = false;
+                return;
+            }
+            const dynamic_array<InstancingFetchEntry>& fetch = c.layout->fetch;
+            auto found = std::lower_bound(fetch.begin(), fetch.end(), property.nameId,
+                [](const InstancingFetchEntry& entry, int nameId) { return entry.nameId < nameId; });
+            if (found != fetch.end() && found->nameId == property.nameId && found->kind != property.kind)
+                c.instanceable = false;
+        },
+        &check);
+    return check.instanceable;
+}

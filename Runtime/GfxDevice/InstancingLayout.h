@@ -74,6 +74,10 @@ public:
     void Build(const GpuProgramParamSet* const* sets, int count);
     void Reset();
     bool IsUsable() const { return maxInstances != kUnusable; }
+    // Whether a renderer's own sheet can be drawn in an instanced batch of this layout:
+    // single float, vector and matrix values only, each that the programs read per
+    // instance of its own shape, none that they read per draw.
+    bool CanInstanceSheet(const GpuPropertyValues& sheet) const;
 
     bool runtimeSized = false;
     uint32_t maxInstances = kUnusable;  // instances one draw can carry

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -180,4 +181,34 @@ TEST_F(InstancingLayoutTest, UnusableBuffersWarnAndLeaveTheLayoutUnusable)
     EXPECT_FALSE(layout.IsUsable());
     EXPECT_TRUE(capture.Contains("Instancing: CB 'NuvroInstancingFlat' has non-struct arrays. Ignoring."));
     EXPECT_TRUE(capture.Contains("Instancing: Ignore non-array property 'single' declared in CB 'NuvroInstancingSingle'."));
+}
+
+TEST_F(InstancingLayoutTest, RendererSheetsThatCanBeInstanced)
+{
+    GpuProgramParamSet set;
+    AddArray(set, "NuvroInstancingProps", 4096, 32, 32, {{"_Tint", 0, 0, 1, 4}, {"_Glow", 16, 0, 1, 1}});
+    set.AddVectorParam("_PerDraw", 0, 0, 0, 4, -1, -1, nullptr);
+    const GpuProgramParamSet* sets[1] = {&set};
+    InstancingLayout layout;
+    layout.Build(sets, 1);
+    struct Case { const char* name; int shape; int floats; bool texture; bool expected; };
+    const Case cases[] = {
+        {nullptr, 0, 0, false, true},       // an empty sheet
+        {"_Tint", 1, 4, false, true},
+        {"_Glow", 0, 1, false, true},
+        {"_Unread", 2, 16, false, true},    // names the programs do not read do not matter
+        {"_Tint", 0, 1, false, false},      // a float where the programs read a vector
+        {"_Tint", 1, 8, false, false},      // an array
+        {"_PerDraw", 1, 4, false, false},   // read per draw
+        {"_MainTex", 0, 0, true, false},    // any texture
+    };
+    for (const Case& c : cases)
+    {
+        TestGpuPropertyValues sheet;
+        if (c.texture)
+            sheet.SetTexture(PropertyId(c.name), 1, 2);
+        else if (c.name != nullptr)
+            sheet.Set(PropertyId(c.name), c.shape, std::vector<float>(size_t(c.floats), 1.0f));
+        EXPECT_EQ(layout.CanInstanceSheet(sheet), c.expected) << (c.name != nullptr ? c.name : "empty");
+    }
 }

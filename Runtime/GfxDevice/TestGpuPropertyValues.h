@@ -44,6 +44,17 @@ public:
         return true;
     }
 
+    void ForEachProperty(PropertyVisitor visit, void* userData) const override
+    {
+        static const int kFloats[3] = {1, 4, 16};
+        for (const auto& [key, values] : m_Values)
+            visit(Property{key.first, key.second, int(values.size()) / kFloats[key.second]}, userData);
+        for (const auto& [nameId, texture] : m_Textures)
+            visit(Property{nameId, 3, 1}, userData);
+        for (const auto& [nameId, handle] : m_Buffers)
+            visit(Property{nameId, 4, 1}, userData);
+    }
+
 private:
     std::map<std::pair<int, int>, std::vector<float>> m_Values;
     std::map<int, std::pair<uint32_t, int>> m_Textures;
