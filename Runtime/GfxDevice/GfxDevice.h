@@ -29,7 +29,7 @@ class VertexDeclaration;
 struct VertexChannelsInfo;
 class DynamicVBO;
 struct DynamicVBOChunk;
-class SharedMeshData;
+struct SharedMeshData;
 class SharedTextureData;
 class GPUSkinPoseBuffer;
 struct GPUSkinningInfo;

@@ -1,9 +1,7 @@
 #include "Runtime/GfxDevice/GlslSourceSections.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "Runtime/Utilities/Word.h"

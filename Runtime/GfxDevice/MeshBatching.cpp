@@ -10,7 +10,6 @@
 namespace
 {
 constexpr int kChannelPosition = 0;
-constexpr int kChannelNormal = 1;
 constexpr int kChannelTangent = 2;
 constexpr int kFirstOtherChannel = 3;
 constexpr uint8_t kFormatFloat = 0;
