@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "Runtime/Animation/Evaluation/ClipSampling.h"
 
