@@ -12,11 +12,9 @@
 
 namespace
 {
-std::map<std::string, int> s_Ids;
 int PropertyId(const char* name)
 {
-    auto [it, added] = s_Ids.emplace(name, int(s_Ids.size()) + 1);
-    return it->second;
+    return TestPropertyNames::Id(name);
 }
 
 // The shared test values, addressed by name.
@@ -47,8 +45,7 @@ class GpuProgramParamSetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_Ids.clear();
-        GetGfxDeviceServices().getPropertyNameID = PropertyId;
+        TestPropertyNames::Install();
         InitBuiltinShaderParamNames();
     }
     void TearDown() override

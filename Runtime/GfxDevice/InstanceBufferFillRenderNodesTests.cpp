@@ -15,18 +15,9 @@
 
 namespace
 {
-std::map<std::string, int> s_Ids;
 int Id(const char* name)
 {
-    auto [it, added] = s_Ids.emplace(name, int(s_Ids.size()) + 1);
-    return it->second;
-}
-const char* NameOf(int id)
-{
-    for (const auto& [name, value] : s_Ids)
-        if (value == id)
-            return name.c_str();
-    return "<noninit>";
+    return TestPropertyNames::Id(name);
 }
 void DrawSprite(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
 
@@ -48,9 +39,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceTest::SetUp();
-        s_Ids.clear();
-        GetGfxDeviceServices().getPropertyNameID = Id;
-        GetGfxDeviceServices().getPropertyName = NameOf;
+        TestPropertyNames::Install();
         InitFloatToHalfTable();
         upload.assign(4096, 0xEE);
         uploads[0] = upload.data();

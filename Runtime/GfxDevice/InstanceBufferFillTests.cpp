@@ -15,18 +15,9 @@
 
 namespace
 {
-std::map<std::string, int> s_Ids;
 int Id(const char* name)
 {
-    auto [it, added] = s_Ids.emplace(name, int(s_Ids.size()) + 1);
-    return it->second;
-}
-const char* NameOf(int id)
-{
-    for (const auto& [name, value] : s_Ids)
-        if (value == id)
-            return name.c_str();
-    return "<noninit>";
+    return TestPropertyNames::Id(name);
 }
 
 InstancedProperty Property(const char* name, int shape, int format, int components, int offset, int stride, int builtin = 255)
@@ -47,9 +38,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceTest::SetUp();
-        s_Ids.clear();
-        GetGfxDeviceServices().getPropertyNameID = Id;
-        GetGfxDeviceServices().getPropertyName = NameOf;
+        TestPropertyNames::Install();
         ResetDefaultLightProbeCoefficients();
         InitFloatToHalfTable();
         upload.assign(4096, 0xEE);

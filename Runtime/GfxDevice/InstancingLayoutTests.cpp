@@ -10,11 +10,9 @@
 
 namespace
 {
-std::map<std::string, int> s_Ids;
 int PropertyId(const char* name)
 {
-    auto [it, added] = s_Ids.emplace(name, int(s_Ids.size()) + 1);
-    return it->second;
+    return TestPropertyNames::Id(name);
 }
 
 struct Member { const char* name; int offset; int type; int rows; int columns; };
@@ -25,8 +23,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceTest::SetUp();
-        s_Ids.clear();
-        GetGfxDeviceServices().getPropertyNameID = PropertyId;
+        TestPropertyNames::Install();
         GetInstancingCaps() = InstancingCaps();
     }
     void TearDown() override

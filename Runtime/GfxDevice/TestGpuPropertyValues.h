@@ -3,10 +3,41 @@
 // a shader property sheet does.
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
+
+// Property names to ids in order of first use (from 1), as the shader registry hands them out.
+struct TestPropertyNames
+{
+    static std::map<std::string, int>& Ids()
+    {
+        static std::map<std::string, int> s_Ids;
+        return s_Ids;
+    }
+    static int Id(const char* name)
+    {
+        auto [it, added] = Ids().emplace(name, int(Ids().size()) + 1);
+        return it->second;
+    }
+    static const char* Name(int id)
+    {
+        for (const auto& [name, value] : Ids())
+            if (value == id)
+                return name.c_str();
+        return "<noninit>";
+    }
+    // Forgets every name and installs both lookups into the device services.
+    static void Install()
+    {
+        Ids().clear();
+        GetGfxDeviceServices().getPropertyNameID = &Id;
+        GetGfxDeviceServices().getPropertyName = &Name;
+    }
+};
 
 class TestGpuPropertyValues : public GpuPropertyValues
 {

@@ -16,11 +16,9 @@
 
 namespace
 {
-std::map<std::string, int> s_Ids;
 int PropertyId(const char* name)
 {
-    auto [it, added] = s_Ids.emplace(name, int(s_Ids.size()) + 1);
-    return it->second;
+    return TestPropertyNames::Id(name);
 }
 
 // A typical instanced pass: the object matrix, a colour and a float per instance, 96 bytes.
