@@ -120,12 +120,12 @@ public:
     // Creates the storage; false (with an error) for sizes above 16384, formats that are
     // not texture formats or not sampleable here, and sizes whose bytes overflow. The
     // texture keeps its previous storage on failure.
-    bool InitializeStorage(int width, int height, TextureFormat format, uint32_t creationFlags, int imageCount = 1, int mipCount = -1,
+    virtual bool InitializeStorage(int width, int height, TextureFormat format, uint32_t creationFlags, int imageCount = 1, int mipCount = -1,
                            intptr_t nativeTexture = 0, int dimension = kTexDim2D);
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool Resize(int width, int height, TextureFormat format, bool hasMipMap);
     bool Resize(int width, int height) { return Resize(width, height, GetTextureFormat(), (m_CreationFlags & kTex2DCreateMips) != 0); }
-    void RebuildMipChain();
+    virtual void RebuildMipChain();
     virtual void UploadToDevice();
     bool UploadImageDirect(const ImageReference& image, uint32_t uploadFlags);
 

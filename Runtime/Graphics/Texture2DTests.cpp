@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -298,5 +299,67 @@ TEST_F(Texture2DTest, StoredResourcePathsStayInTheDataAndBundleFolders)
         EXPECT_EQ(copy->GetStreamData().path.empty(), !c.kept) << c.path;
         EXPECT_EQ(capture.Contains("outside the data and bundle folders"), !c.kept) << c.path;
     }
+}
+}
+
+namespace
+{
+class CubemapTest : public Texture2DTest
+{
+protected:
+    Cubemap* MakeCube() { return Make<Cubemap>(); }
+};
+
+TEST_F(CubemapTest, CreationNeedsSquareFacesAndNPOTSupport)
+{
+    Cubemap* cube = MakeCube();
+    {
+        LogCapture capture;
+        EXPECT_FALSE(cube->InitializeStorage(64, 32, 4, 0));
+        EXPECT_TRUE(capture.Contains("Cubemap faces must be square"));
+    }
+    GetGraphicsCaps().npotSupport = 1;
+    {
+        LogCapture capture;
+        EXPECT_FALSE(cube->InitializeStorage(100, 100, 4, kTex2DCreateMips, 6, 3));
+        EXPECT_TRUE(capture.Contains("NPOT Cubemaps are not supported"));
+    }
+    EXPECT_TRUE(cube->InitializeStorage(100, 100, 4, 0, 1, -1));
+    EXPECT_EQ(cube->GetImageCount(), 6);
+    EXPECT_EQ(cube->GetDimension(), kTexDimCUBE);
+}
+
+TEST_F(CubemapTest, UploadSendsSixFacesClampedAndDropsUnreadableData)
+{
+    Cubemap* cube = MakeCube();
+    ASSERT_TRUE(cube->InitializeStorage(8, 8, 4, kTex2DCreateMips));
+    cube->SetIsReadable(false);
+    cube->UploadToDevice();
+    EXPECT_EQ(m_Device.CountCalls("UploadTextureCube"), 1);
+    EXPECT_EQ(cube->GetSettings().m_WrapU, kTexWrapClamp);
+    EXPECT_EQ(cube->GetSettings().m_WrapW, kTexWrapClamp);
+    EXPECT_EQ(cube->GetImageDataRecord(), nullptr);
+    EXPECT_EQ(cube->GetImageCount(), 6);
+
+    // Without data (or with other than six images) nothing reaches the device.
+    LogCapture capture;
+    cube->UploadToDevice();
+    EXPECT_TRUE(capture.Contains("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6"));
+    EXPECT_EQ(m_Device.CountCalls("UploadTextureCube"), 1);
+}
+
+TEST_F(CubemapTest, MipRebuildRules)
+{
+    Cubemap* plain = MakeCube();
+    ASSERT_TRUE(plain->InitializeStorage(8, 8, 4, 0));
+    LogCapture capture;
+    plain->RebuildMipChain();
+    EXPECT_TRUE(capture.Records().empty());
+    Cubemap* compressed = MakeCube();
+    ASSERT_TRUE(compressed->InitializeStorage(8, 8, 10, kTex2DCreateMips));
+    const std::vector<uint8_t> before = compressed->GetRawTextureData();
+    compressed->RebuildMipChain();
+    EXPECT_TRUE(capture.Contains("Rebuilding mipmaps of compressed textures is not supported"));
+    EXPECT_EQ(compressed->GetRawTextureData(), before);
 }
 }

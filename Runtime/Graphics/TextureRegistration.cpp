@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -12,6 +13,7 @@ void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
     RegisterTextureClass();
     RegisterSparseTextureClass();
     RegisterTexture2DClass();
+    RegisterCubemapClass();
 }
 
 ModuleDeclaration s_GraphicsTextureModule("GraphicsTextures", &RegisterGraphicsTextureClasses);

@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 class TestTexture : public Texture
@@ -87,6 +88,7 @@ protected:
         RegisterTextureClass();
         RegisterSparseTextureClass();
         RegisterTexture2DClass();
+        RegisterCubemapClass();
         RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
                              &ProduceObjectOfType<TestTexture>});
     }
