@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -14,6 +15,7 @@ void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
     RegisterSparseTextureClass();
     RegisterTexture2DClass();
     RegisterCubemapClass();
+    RegisterTextureArrayClasses();
 }
 
 ModuleDeclaration s_GraphicsTextureModule("GraphicsTextures", &RegisterGraphicsTextureClasses);

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
 
 class TestTexture : public Texture
 {
@@ -89,6 +90,7 @@ protected:
         RegisterSparseTextureClass();
         RegisterTexture2DClass();
         RegisterCubemapClass();
+        RegisterTextureArrayClasses();
         RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
                              &ProduceObjectOfType<TestTexture>});
     }
