@@ -86,6 +86,7 @@ struct GraphicsCaps
     // compressed formats still need power-of-two sizes below full support.
     int32_t npotSupport = 2;
     bool npotCompressedNeedsPowerOfTwo = false;
+    bool hasMirrorOnceWrap = true;
 
     uint32_t formatUsage[kGraphicsFormatCount];
     // Default graphics formats: [1] render texture, [2] HDR render texture.

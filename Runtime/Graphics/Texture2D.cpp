@@ -319,12 +319,10 @@ bool Texture2D::CanUseNPOT() const
 
 void Texture2D::ApplySettings()
 {
-    const TextureFormat format = GetTextureFormat();
-    if (!GetGraphicsCaps().IsFormatSupported(GetGraphicsFormat(format, m_ColorSpace == 1), kUsageLinear, 0))
-        m_TextureSettings.m_FilterMode = kTexFilterNearest;
-    ApplyTextureSettings(m_TextureSettings, m_TextureID, GetDimension(), HasMipMap());
+    m_TextureSettings.CheckFilterSupport(GetTextureFormat());
+    ApplyTextureSettings(m_TextureSettings, m_TextureID, GetDimension(), HasMipMap(), !m_PowerOfTwo, nullptr);
     if (m_HasUnscaled)
-        ApplyTextureSettings(m_TextureSettings, m_UnscaledTextureID, GetDimension(), HasMipMap());
+        ApplyTextureSettings(m_TextureSettings, m_UnscaledTextureID, GetDimension(), HasMipMap(), !m_PowerOfTwo, nullptr);
 }
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
@@ -389,7 +387,8 @@ void Texture2D::UploadImage(SharedTextureData* image, TextureID id, uint32_t upl
     request.skipOneMoreLevel = m_LightmapFormat == 6 && (m_Width < image->GetWidth() || m_Height < image->GetHeight());
     UploadTexture2DData(request);
     AddTextureIDMapping(id, this);
-    ApplyTextureSettings(m_TextureSettings, id, GetDimension(), image->GetMipCount() > 1);
+    const bool nonPowerOfTwo = (image->GetWidth() & (image->GetWidth() - 1)) != 0 || (image->GetHeight() & (image->GetHeight() - 1)) != 0;
+    ApplyTextureSettings(m_TextureSettings, id, GetDimension(), image->GetMipCount() > 1, nonPowerOfTwo, nullptr);
     // The upload consumed the bytes; the device is told the record is done with.
     if (HasGfxDevice())
         GetGfxDevice().ReleaseSharedTextureData(image);

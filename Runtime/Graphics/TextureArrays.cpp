@@ -153,8 +153,7 @@ void PixelBufferTexture::Apply(bool updateMipmaps)
 
 void PixelBufferTexture::ApplySettings()
 {
-    if (!GetGraphicsCaps().IsFormatSupported(GetGraphicsFormat(m_Format, false), kUsageLinear, 0))
-        m_TextureSettings.m_FilterMode = kTexFilterNearest;
+    m_TextureSettings.CheckFilterSupport(m_Format);
     Texture::ApplySettings();
 }
 

@@ -4,6 +4,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -103,18 +105,51 @@ void GetUserAnisoLimits(int& minimum, int& maximum)
 
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, TextureDimension dimension, bool hasMipMaps)
 {
-    GfxTextureSamplerSettings device;
-    device.filterMode = settings.m_FilterMode;
-    if (device.filterMode == kTexFilterTrilinear && !hasMipMaps)
-        device.filterMode = kTexFilterBilinear;
-    device.wrapU = std::clamp(settings.m_WrapU, 0, 3);
-    device.wrapV = std::clamp(settings.m_WrapV, 0, 3);
-    device.wrapW = std::clamp(settings.m_WrapW, 0, 3);
+    ApplyTextureSettings(settings, texture, dimension, hasMipMaps, false, nullptr);
+}
+
+void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, TextureDimension dimension, bool hasMipMaps, bool nonPowerOfTwo,
+                          GfxDevice* device)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    GfxTextureSamplerSettings sampler;
+    int32_t* wraps[3] = {&sampler.wrapU, &sampler.wrapV, &sampler.wrapW};
+    sampler.wrapU = std::clamp(settings.m_WrapU, 0, 3);
+    sampler.wrapV = std::clamp(settings.m_WrapV, 0, 3);
+    sampler.wrapW = std::clamp(settings.m_WrapW, 0, 3);
+    // Repeat needs full non-power-of-two support on 2D textures.
+    if (nonPowerOfTwo && dimension == kTexDim2D && caps.npotSupport < 2)
+        sampler.wrapU = sampler.wrapV = sampler.wrapW = kTexWrapClamp;
+    if (!caps.hasMirrorOnceWrap && (sampler.wrapU == kTexWrapMirrorOnce || sampler.wrapV == kTexWrapMirrorOnce || sampler.wrapW == kTexWrapMirrorOnce))
+    {
+        WarningString("Using mirror once texture wrap mode which is not supported by the platform. Using mirror wrap mode instead, check "
+                      "SystemInfo.supportsTextureWrapMirrorOnce before using.\n");
+        for (int32_t* wrap : wraps)
+            if (*wrap == kTexWrapMirrorOnce)
+                *wrap = kTexWrapMirror;
+    }
+    sampler.filterMode = settings.m_FilterMode;
+    if (sampler.filterMode == kTexFilterTrilinear && !hasMipMaps)
+        sampler.filterMode = kTexFilterBilinear;
     if (settings.m_Aniso == 0 || settings.m_FilterMode == kTexFilterNearest)
-        device.anisoLevel = 1;
+        sampler.anisoLevel = 1;
+    else if (settings.m_Aniso < s_UserMinAniso)
+        sampler.anisoLevel = s_UserMinAniso;
     else
-        device.anisoLevel = std::clamp(settings.m_Aniso, s_UserMinAniso, s_UserMaxAniso);
-    device.mipBias = settings.m_MipBias;
-    if (HasGfxDevice())
-        GetGfxDevice().SetTextureParams(texture, dimension, device);
+        sampler.anisoLevel = std::min(settings.m_Aniso, s_UserMaxAniso);
+    sampler.mipBias = settings.m_MipBias;
+    if (device == nullptr && HasGfxDevice())
+        device = &GetGfxDevice();
+    if (device != nullptr)
+        device->SetTextureParams(texture, dimension, sampler);
+}
+
+bool GLTextureSettings::CheckFilterSupport(TextureFormat format)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsFormat sampled = caps.FindFallbackFormatWithUsage(GetGraphicsFormat(format, false), kUsageSample);
+    if (caps.IsFormatSupported(sampled, kUsageLinear, 0))
+        return true;
+    m_FilterMode = kTexFilterNearest;
+    return false;
 }

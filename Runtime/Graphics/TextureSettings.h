@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class GfxDevice;
+
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Serialization/TransferFwd.h"
 
@@ -35,6 +37,8 @@ struct GLTextureSettings
 
     // Filter mode into 0-2, wrap modes into 0-3.
     void CheckConsistency();
+    // Point filtering when the device cannot filter the format; whether it can.
+    bool CheckFilterSupport(TextureFormat format);
 
     void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags = 0) const;
     void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
@@ -55,3 +59,8 @@ void GetUserAnisoLimits(int& minimum, int& maximum);
 // becomes bilinear, the aniso level 1 for point filtering or level 0, else clamped to
 // the global limits.
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, TextureDimension dimension, bool hasMipMaps);
+// The full form: a 2D non-power-of-two texture on a device without full support samples
+// clamped; mirror-once becomes mirror (with a warning) where the device lacks it. A null
+// device means the main-thread one.
+void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, TextureDimension dimension, bool hasMipMaps, bool nonPowerOfTwo,
+                          GfxDevice* device);
