@@ -4,20 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 
 namespace
@@ -43,38 +36,16 @@ int ParseFrames(int argc, char** argv)
 void StartEngine()
 {
     InstallShaderGfxDeviceServices();
-    InitializeObjectModel();
-    RegisterCoreClasses();
-    RegisterGameObjectClasses();
-    RegisterTimeManagerClass();
-    RegisterDelayedCallManagerClass();
-    RegisterPlayerSettingsClass();
-    RegisterBuildSettingsClass();
-    RegisterRuntimeInitializeOnLoadManagerClass();
-    GetTypeRegistry()->AssignRuntimeTypeIndices();
-    // Messages are numbered before the classes' start-up hooks register their handlers.
-    GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
-    GetTypeRegistry()->CallInitializeCallbacks();
-    GetMessageDispatchTable().Build();
-    ManagerSlots::Resolve();
+    InitializeEngine();
+    InitializeEngineGraphics();
     SetManagerInContext(kTimeManager, NewObject<TimeManager>());
     SetManagerInContext(kDelayedCallManager, NewObject<DelayedCallManager>());
-    InstallCorePlayerLoopCallbacks();
 }
 
 void StopEngine()
 {
     GetGlobalCallbacks().playerQuit.Invoke();
-    RemoveCorePlayerLoopCallbacks();
-    Object::DestroyPersistentAware(GetManagerFromContext(kDelayedCallManager));
-    Object::DestroyPersistentAware(GetManagerFromContext(kTimeManager));
-    ClearManagerContext();
-    CleanupPlayerLoop();
-    EndOfFrameCallbacks::Destroy();
-    GetTypeRegistry()->CallCleanupCallbacks();
-    GetMessageDispatchTable().Clear();
-    UnregisterGameObjectMessages();
-    CleanupObjectModel();
+    CleanupEngine();
 }
 } // namespace
 

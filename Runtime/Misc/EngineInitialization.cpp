@@ -1,0 +1,144 @@
+#include "Runtime/Misc/EngineInitialization.h"
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CorePlayerLoopCallbacks.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Misc/UnusedAssets.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/EngineVersion.h"
+
+namespace
+{
+bool s_EngineGraphicsInitialized = false;
+
+bool IsSceneRoot(GameObject& gameObject)
+{
+    Nuvro::Component* transform = gameObject.GetTransformComponent();
+    return transform == nullptr || !transform->Is<Transform>() || static_cast<Transform*>(transform)->GetParent() == nullptr;
+}
+
+void DestroyRootGameObjects(bool spareHideFlag4)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjectIDs(GameObject::GetTypeStatic(), ids, false);
+    for (int32_t id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !object->Is<GameObject>() || object->IsPersistent() || (spareHideFlag4 && object->HasHideFlagValue4()))
+            continue;
+        if (IsSceneRoot(*static_cast<GameObject*>(object)))
+            DestroyObjectImmediate(object, false);
+    }
+}
+
+// Every object that is not a game manager, under the registry lock the caller holds.
+void DestroyNonManagers(bool spareHideFlag4)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjectIDs(Object::GetTypeStatic(), ids, false);
+    for (int32_t id : ids)
+    {
+        // An earlier destruction may have taken this one along.
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || object->Is<GameManager>() || (spareHideFlag4 && object->HasHideFlagValue4()))
+            continue;
+        Object::DestroyNoLock(object);
+    }
+}
+} // namespace
+
+bool InitializeEngine()
+{
+    StartBatchDeleteThread();
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterGameObjectClasses();
+    RegisterTimeManagerClass();
+    RegisterDelayedCallManagerClass();
+    RegisterPlayerSettingsClass();
+    RegisterBuildSettingsClass();
+    RegisterRuntimeInitializeOnLoadManagerClass();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    // Messages are numbered before the classes' start-up hooks register their handlers.
+    GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+    ManagerSlots::Resolve();
+    SetupComponentRequirements();
+    GetTypeRegistry()->CallInitializeCallbacks();
+    InstallCorePlayerLoopCallbacks();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_EngineGraphicsInitialized)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", GetEngineVersionWithRevision());
+    GetTypeRegistry()->CallPostInitializeCallbacks();
+    GetMessageDispatchTable().Build();
+    s_EngineGraphicsInitialized = true;
+    GetGlobalCallbacks().didInitialiseEngineGraphics.Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_EngineGraphicsInitialized;
+}
+
+void CleanupAllObjects()
+{
+    GetGlobalCallbacks().beforeCleanupObjects.Invoke();
+    DestroyRootGameObjects(true);
+    DestroyRootGameObjects(false);
+
+    InstanceIDMap::Lock();
+    DestroyNonManagers(true);
+    GetGlobalCallbacks().cleanupObjects.Invoke();
+    DestroyNonManagers(false);
+    // The managers from the last slot down; the player settings stay to the very end,
+    // since the others read them while they go.
+    for (int slot = kManagerCount - 1; slot > kPlayerSettings; --slot)
+        if (Object* manager = GetManagerFromContext(slot))
+        {
+            if (manager->IsPersistent())
+                GetPersistentManager().MakeObjectUnpersistent(manager->GetInstanceID(), 1);
+            Object::DestroyNoLock(manager);
+            SetManagerInContext(slot, nullptr);
+        }
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjectIDs(Object::GetTypeStatic(), ids, false);
+    for (int32_t id : ids)
+        if (Object* object = Object::IDToPointer(id))
+            Object::DestroyNoLock(object);
+    SetManagerInContext(kPlayerSettings, nullptr);
+    InstanceIDMap::Unlock();
+    GetGlobalCallbacks().afterCleanupObjects.Invoke();
+}
+
+void CleanupEngine()
+{
+    RemoveCorePlayerLoopCallbacks();
+    CleanupAllObjects();
+    ClearManagerContext();
+    CleanupPlayerLoop();
+    EndOfFrameCallbacks::Destroy();
+    GetMessageDispatchTable().Clear();
+    GetTypeRegistry()->CallCleanupCallbacks();
+    UnregisterGameObjectMessages();
+    CleanupComponentRequirements();
+    s_EngineGraphicsInitialized = false;
+    StopBatchDeleteThread();
+    CleanupObjectModel();
+}
