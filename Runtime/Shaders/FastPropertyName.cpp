@@ -4,6 +4,9 @@
 #include <map>
 #include <vector>
 
+#include <zlib.h>
+
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/STLAllocator.h"
@@ -36,6 +39,35 @@ char* CopyName(const char* name)
     return copy;
 }
 
+constexpr uint32_t kKindMask = 0xC0000000u;
+constexpr uint32_t kCrcMask = 0x0FFFFFFFu;
+
+// Called with the write lock held. The registry is created on first use with the empty
+// name as dynamic id 0, and makes sure the device's built-in tables are searchable.
+void CreateRegistryLocked()
+{
+    if (s_Names != nullptr)
+        return;
+    InitBuiltinShaderParamNames();
+    s_Names = NuvroNew<NameRegistry>(kMemShader);
+    char* empty = CopyName("");
+    s_Names->ids.emplace(empty, 0);
+    s_Names->dynamicNames.push_back(empty);
+}
+
+// Vector table first, then matrices, then textures; -1 for a name in none of them.
+int32_t FindBuiltinId(const char* name)
+{
+    int index = 0;
+    if (FindBuiltinVectorParam(name, &index))
+        return int32_t(FastPropertyName::kBuiltinVectorBits | uint32_t(index));
+    if (FindBuiltinCameraMatrixParam(name, &index))
+        return int32_t(FastPropertyName::kBuiltinMatrixBits | uint32_t(index));
+    if (FindBuiltinTextureName(name, &index))
+        return int32_t(FastPropertyName::kBuiltinTextureBits | uint32_t(index));
+    return FastPropertyName::kNone;
+}
+
 int32_t Intern(const char* name)
 {
     {
@@ -47,24 +79,26 @@ int32_t Intern(const char* name)
                 return found->second;
         }
     }
+    {
+        SpinLock::AutoLock lock(s_NamesLock);
+        CreateRegistryLocked();
+    }
+    // The built-in tables are fixed once created, so they are searched without the lock.
+    int32_t builtinId = FindBuiltinId(name);
     char* copy = CopyName(name);
     SpinLock::AutoLock lock(s_NamesLock);
-    if (s_Names == nullptr)
-    {
-        s_Names = NuvroNew<NameRegistry>(kMemShader);
-        char* empty = CopyName("");
-        s_Names->ids.emplace(empty, 0);
-        s_Names->dynamicNames.push_back(empty);
-    }
-    auto found = s_Names->ids.find(copy);
-    if (found != s_Names->ids.end())
+    CreateRegistryLocked();
+    // The next dynamic id is the size of the dynamic-name array, so a name another thread
+    // inserted meanwhile takes no id from the counter.
+    int32_t id = builtinId != FastPropertyName::kNone ? builtinId : int32_t(s_Names->dynamicNames.size());
+    auto inserted = s_Names->ids.emplace(copy, id);
+    if (!inserted.second)
     {
         FreeLabeled(copy, kMemShader);
-        return found->second;
+        return inserted.first->second;
     }
-    int32_t id = int32_t(s_Names->dynamicNames.size());
-    s_Names->ids.emplace(copy, id);
-    s_Names->dynamicNames.push_back(copy);
+    if (builtinId == FastPropertyName::kNone)
+        s_Names->dynamicNames.push_back(copy);
     return id;
 }
 }
@@ -83,8 +117,17 @@ void Init(int32_t& id, const char* name)
 
 const char* GetName(int32_t id)
 {
-    if (id < 0 || (uint32_t(id) & 0xC0000000u) != 0)
+    if (id == kNone)
         return kNoName;
+    uint32_t bits = uint32_t(id);
+    int index = int(bits & ~kKindMask);
+    switch (bits & kKindMask)
+    {
+    case kBuiltinVectorBits: return GetBuiltinVectorParamName(index);
+    case kBuiltinMatrixBits: return GetBuiltinCameraMatrixParamName(index);
+    case kBuiltinTextureBits: return GetBuiltinTextureName(index);
+    default: break;
+    }
     SpinLock::ReadAutoLock lock(s_NamesLock);
     if (s_Names == nullptr || size_t(id) >= s_Names->dynamicNames.size())
         return kNoName;
@@ -96,11 +139,33 @@ void CleanupRegistry()
     SpinLock::AutoLock lock(s_NamesLock);
     if (s_Names == nullptr)
         return;
-    for (const char* name : s_Names->dynamicNames)
-        FreeLabeled(const_cast<char*>(name), kMemShader);
+    // The map holds every copy, built-in and dynamic; the array only repeats the dynamic ones.
+    for (const auto& entry : s_Names->ids)
+        FreeLabeled(const_cast<char*>(entry.first), kMemShader);
     NuvroDelete(s_Names, kMemShader);
     s_Names = nullptr;
 }
+}
+
+int32_t FastPropertyName::FindByCRC(uint32_t crc)
+{
+    crc &= kCrcMask;
+    int32_t result = kNone;
+    SpinLock::ReadAutoLock lock(s_NamesLock);
+    if (s_Names == nullptr)
+        return result;
+    for (const auto& entry : s_Names->ids)
+    {
+        if (ComputePropertyNameCRC(entry.first) == crc)
+            result = entry.second;
+    }
+    return result;
+}
+
+uint32_t ComputePropertyNameCRC(const char* name)
+{
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name)));
+    return uint32_t(crc) & kCrcMask;
 }
 
 int32_t GetPropertyNameID(const char* name)
