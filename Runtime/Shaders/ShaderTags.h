@@ -18,9 +18,33 @@ struct ShaderTagID
     bool operator<(const ShaderTagID& other) const { return id < other.id; }
 };
 
+// The ids of the fixed words, in their registration order.
 enum
 {
+    kShaderTagInvalid = 0,
     kShaderTagLightMode = 1,
+    kShaderTagShadowCaster = 2,
+    kShaderTagShadowCollector = 3,
+    kShaderTagVertex = 4,
+    kShaderTagVertexLM = 5,
+    kShaderTagVertexLMRGBM = 6,
+    kShaderTagTrue = 7,
+    kShaderTagQueue = 8,
+    kShaderTagRequireOptions = 9,
+    kShaderTagForceNoShadowCasting = 10,
+    kShaderTagIgnoreProjector = 11,
+    kShaderTagShadowSupport = 12,
+    kShaderTagPassFlags = 13,
+    kShaderTagRenderType = 14,
+    kShaderTagDisableBatching = 15,
+    kShaderTagLodFading = 16,
+    kShaderTagRenderPipeline = 17,
+    // The first id a word outside the fixed and pass-type words gets.
+    kShaderTagFirstFree = 28,
+};
+
+enum
+{
     kPassTypeCount = 15,
     kPassTypeNeverExecuted = 13,
 };
