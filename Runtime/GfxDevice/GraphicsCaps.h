@@ -65,6 +65,8 @@ struct GraphicsCaps
 
     // Per vertex channel format: the component counts it may be used with (bit n-1 for n).
     int32_t vertexFormatMasks[14] = {};
+    // Skinned meshes may keep positions, normals and tangents in formats other than float.
+    bool hasNonFloatSkinnedPositions = false;
     // The GPU program types this device runs, in order of preference.
     int32_t gpuProgramTypes[8] = {};
     int32_t gpuProgramTypeCount = 0;

@@ -1,0 +1,112 @@
+#pragma once
+// A vertex data block: up to 14 typed channels laid out in up to 4 interleaved streams
+// inside one 32-byte aligned allocation. Streams follow each other in stream order, each
+// non-empty stream starts on a multiple of 16 bytes and holds vertexCount x stride bytes;
+// 16 zeroed spare bytes follow the data so vectorised readers may load whole 16-byte units.
+// Vertex v of channel c lives at data + stream offset + channel offset + v x stream stride.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
+
+struct GraphicsCaps;
+class StreamReadTransfer;
+class StreamWriteTransfer;
+
+inline constexpr size_t kVertexDataAlignment = 32;
+inline constexpr size_t kVertexDataSpareBytes = 16;
+
+// A strided view of one channel; null with stride 1 when the channel has no data.
+struct StrideIterator
+{
+    uint8_t* pointer = nullptr;
+    uint32_t stride = 1;
+
+    explicit operator bool() const { return pointer != nullptr; }
+    template<typename T>
+    T* As(uint32_t vertex) const { return reinterpret_cast<T*>(pointer + static_cast<size_t>(vertex) * stride); }
+};
+
+class VertexData
+{
+public:
+    VertexData();
+    ~VertexData();
+    VertexData(const VertexData&) = delete;
+    VertexData& operator=(const VertexData&) = delete;
+    // Lays out channelMask for the source's vertex count and fills it from the source.
+    VertexData(const VertexData& source, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
+    VertexData(const VertexData& source, uint32_t channelMask);
+
+    void Swap(VertexData& other);
+    // Every field but the data pointer.
+    void CopyLayoutFrom(const VertexData& other);
+    bool SameLayoutAs(const VertexData& other) const;
+
+    void UpdateStreams();
+    void SetLayout(uint32_t vertexCount, uint32_t addMask, uint32_t removeMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
+    void Resize(uint32_t vertexCount, uint32_t addMask, uint32_t removeMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
+    // One channel at stream 0, offset 0; the caller sets the data pointer.
+    void InitSingleChannel(uint32_t vertexCount, int channel, uint8_t format, int dimension);
+
+    VertexStreamsLayout GetStreamsLayout() const;
+    VertexChannelsLayout GetChannelsLayout() const;
+    bool IsInChannelOrder() const;
+
+    void FillVertices(uint32_t firstVertex, uint32_t count, uint32_t mask);
+    void SwapEndianness();
+
+    StrideIterator GetChannelIterator(int channel, uint32_t firstVertex = 0) const;
+    // Null unless the channel has the format and at least minimumDimension components.
+    StrideIterator GetChannelIterator(int channel, uint8_t format, int minimumDimension, uint32_t firstVertex = 0) const;
+
+    // Stream form: vertex count, 14 channel records, alignment, the byte count and the bytes.
+    // A byte count that differs from vertexCount x stride of the stored layout is an error.
+    bool TransferRead(StreamReadTransfer& transfer);
+    void TransferWrite(StreamWriteTransfer& transfer) const;
+
+    const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
+    const ChannelInfo* GetChannels() const { return m_Channels; }
+    const StreamInfo& GetStream(int stream) const { return m_Streams[stream]; }
+    const StreamInfo* GetStreams() const { return m_Streams; }
+    uint32_t GetVertexSize() const { return m_VertexSize; }
+    uint32_t GetChannelMask() const { return m_CurrentChannels; }
+    bool HasChannel(int channel) const { return (m_CurrentChannels >> channel) & 1; }
+    uint32_t GetVertexCount() const { return m_VertexCount; }
+    uint64_t GetDataSize() const { return m_DataSize; }
+    bool IsBatchableLayout() const { return m_BatchableLayout; }
+    uint8_t* GetData() { return m_Data; }
+    const uint8_t* GetData() const { return m_Data; }
+    // For a single-channel wrapper over a caller's array; the wrapper never frees it.
+    void SetExternalData(uint8_t* data) { m_Data = data; m_OwnsData = false; }
+
+private:
+    void FreeData();
+    void ClearChannels()
+    {
+        for (ChannelInfo& channel : m_Channels)
+            channel = ChannelInfo();
+    }
+    void AllocateZeroed(uint64_t size);
+
+    ChannelInfo m_Channels[kShaderChannelCount];
+    StreamInfo m_Streams[kMaxVertexStreams];
+    uint32_t m_VertexSize;
+    uint32_t m_CurrentChannels;
+    uint32_t m_VertexCount;
+    uint64_t m_DataSize;
+    bool m_BatchableLayout;
+    bool m_OwnsData;
+    uint8_t* m_Data;
+};
+
+// Single-stream channel records for mask; channels only in extraMask copy the last record
+// built from mask so a consumer asking for them reads valid data. Returns the stride.
+uint32_t BuildChannelInfo(ChannelInfo* outChannels, const VertexChannelsLayout& formats, uint32_t mask, uint32_t extraMask);
+uint32_t BuildChannelInfo(ChannelInfo* outChannels, const VertexChannelsLayout& formats, uint32_t mask, uint32_t defaultMask, uint32_t aliasMask);
+uint32_t BuildDefaultChannelInfo(ChannelInfo* outChannels, uint32_t mask, uint32_t extraMask);
+
+// Proposes per channel a format and dimension the device accepts; the caller applies the
+// result with Resize, which converts the data.
+void AdaptVertexFormatsToDevice(const GraphicsCaps& caps, const VertexData& vertexData, VertexChannelsLayout& outChannelsLayout, uint32_t& outChangedMask);

@@ -1,0 +1,17 @@
+#pragma once
+// Moves channels of vertexCount vertices from one vertex layout and data block into
+// another, converting formats and dimensions. Pairs the conversion table lacks are logged
+// once per channel and leave the destination channel as it was.
+
+#include <cstdint>
+
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
+
+void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
+                           const StreamInfo* sourceStreams, const ChannelInfo* sourceChannels, const uint8_t* sourceData,
+                           const StreamInfo* destinationStreams, const ChannelInfo* destinationChannels, uint8_t* destinationData);
+
+// Float to 8-bit normalised: clamp to [0, 1], x 255, + 0.5, truncated (NaN gives 0).
+uint8_t FloatToUNorm8(float value);
+// Float to signed 8-bit normalised: floor(clamp(v, -1, 1) x 127 + 0.5) (NaN gives 0).
+int8_t FloatToSNorm8(float value);

@@ -1,0 +1,279 @@
+#include "Runtime/Graphics/Mesh/VertexData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+
+namespace
+{
+constexpr uint32_t Bit(int channel) { return 1u << channel; }
+constexpr uint32_t kPositionNormalUV = Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0);
+
+VertexStreamsLayout StreamsOf(std::initializer_list<uint8_t> placed)
+{
+    VertexStreamsLayout layout{};
+    int k = 0;
+    for (uint8_t b : placed)
+        layout.channels[k++] = b;
+    for (; k < kShaderChannelCount; ++k)
+        layout.channels[k] = 0x0F;  // names no channel
+    return layout;
+}
+
+void FillPositions(VertexData& data)
+{
+    const StrideIterator it = data.GetChannelIterator(kShaderChannelVertex);
+    for (uint32_t v = 0; v < data.GetVertexCount(); ++v)
+    {
+        float* p = it.As<float>(v);
+        p[0] = float(v);
+        p[1] = float(v) + 0.5f;
+        p[2] = -float(v);
+    }
+}
+} // namespace
+
+TEST(VertexData, SingleStreamLayoutPacksChannelsInOrder)
+{
+    VertexData data;
+    data.Resize(5, kPositionNormalUV, 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    EXPECT_EQ(32u, data.GetStream(0).stride);
+    EXPECT_EQ(0, data.GetChannel(kShaderChannelVertex).offset);
+    EXPECT_EQ(12, data.GetChannel(kShaderChannelNormal).offset);
+    EXPECT_EQ(24, data.GetChannel(kShaderChannelTexCoord0).offset);
+    EXPECT_EQ(32u * 5, data.GetDataSize());
+    EXPECT_EQ(32u, data.GetVertexSize());
+    EXPECT_EQ(kPositionNormalUV, data.GetChannelMask());
+    EXPECT_TRUE(data.IsBatchableLayout());
+
+    // The block is 32-byte aligned and its 16 spare bytes are zero.
+    ASSERT_NE(nullptr, data.GetData());
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(data.GetData()) % 32);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(0, data.GetData()[data.GetDataSize() + i]);
+}
+
+TEST(VertexData, SecondStreamStartsOnSixteenBytes)
+{
+    VertexData data;
+    // Position in stream 0 (12 bytes), two UVs in stream 1 (8 bytes... one UV).
+    data.SetLayout(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0), 0,
+                   StreamsOf({0x00, 0x14}), DefaultChannelsLayout);
+    EXPECT_EQ(12u, data.GetStream(0).stride);
+    EXPECT_EQ(8u, data.GetStream(1).stride);
+    EXPECT_EQ(0u, data.GetStream(0).offset);
+    EXPECT_EQ(48u, data.GetStream(1).offset);
+    EXPECT_EQ(72u, data.GetDataSize());
+    EXPECT_EQ(0u, data.GetStream(2).offset);
+    EXPECT_FALSE(data.IsBatchableLayout());
+}
+
+TEST(VertexData, SetLayoutPlacesEachChannelOnceAndSkipsOthers)
+{
+    VertexData data;
+    // Normal twice, a channel outside the mask first: each channel is placed once.
+    data.SetLayout(1, Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal), 0,
+                   StreamsOf({kShaderChannelColor, kShaderChannelNormal, kShaderChannelNormal, kShaderChannelVertex}), DefaultChannelsLayout);
+    EXPECT_EQ(0, data.GetChannel(kShaderChannelNormal).offset);
+    EXPECT_EQ(12, data.GetChannel(kShaderChannelVertex).offset);
+    EXPECT_FALSE(data.GetChannel(kShaderChannelColor).IsValid());
+    EXPECT_EQ(24u, data.GetStream(0).stride);
+
+    const VertexStreamsLayout order = data.GetStreamsLayout();
+    EXPECT_EQ(kShaderChannelNormal, order.channels[0]);
+    EXPECT_EQ(kShaderChannelVertex, order.channels[1]);
+    EXPECT_EQ(kShaderChannelTangent, order.channels[2]);  // absent channels follow in index order
+    EXPECT_FALSE(data.IsInChannelOrder());
+}
+
+TEST(VertexData, ResizeKeepsDataAndZeroFillsGrowth)
+{
+    VertexData data;
+    data.Resize(4, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    FillPositions(data);
+    data.Resize(10, 0, 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    const StrideIterator it = data.GetChannelIterator(kShaderChannelVertex);
+    EXPECT_EQ(3.5f, it.As<float>(3)[1]);
+    for (uint32_t v = 4; v < 10; ++v)
+        EXPECT_EQ(0.0f, it.As<float>(v)[0]);
+
+    // Adding a channel converts into a new block and keeps the old channel's values.
+    data.Resize(10, Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    EXPECT_EQ(-2.0f, data.GetChannelIterator(kShaderChannelVertex).As<float>(2)[2]);
+    EXPECT_EQ(0u, *data.GetChannelIterator(kShaderChannelColor).As<uint32_t>(2));
+
+    data.Resize(0, 0, 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    EXPECT_EQ(nullptr, data.GetData());
+    EXPECT_FALSE(data.GetChannelIterator(kShaderChannelVertex));
+    EXPECT_EQ(1u, data.GetChannelIterator(kShaderChannelVertex).stride);
+}
+
+TEST(VertexData, FillVerticesWritesOpaqueWhiteForColorOnly)
+{
+    VertexData data;
+    data.Resize(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    FillPositions(data);
+    data.FillVertices(1, 2, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor));
+    EXPECT_EQ(0xFFFFFFFFu, *data.GetChannelIterator(kShaderChannelColor).As<uint32_t>(1));
+    EXPECT_EQ(0u, *data.GetChannelIterator(kShaderChannelColor).As<uint32_t>(0));
+    EXPECT_EQ(0.0f, data.GetChannelIterator(kShaderChannelVertex).As<float>(2)[0]);
+    EXPECT_EQ(0.0f, data.GetChannelIterator(kShaderChannelVertex).As<float>(0)[0]);
+    EXPECT_EQ(0.5f, data.GetChannelIterator(kShaderChannelVertex).As<float>(0)[1]);
+}
+
+TEST(VertexData, TypedIteratorsDemandFormatAndDimension)
+{
+    VertexData data;
+    data.Resize(2, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    EXPECT_TRUE(data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3));
+    EXPECT_FALSE(data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 4));
+    EXPECT_FALSE(data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat16, 3));
+    EXPECT_FALSE(data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3));
+}
+
+TEST(VertexData, CopyWithNewLayoutConverts)
+{
+    VertexData data;
+    data.Resize(3, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    FillPositions(data);
+    VertexChannelsLayout halves = DefaultChannelsLayout;
+    halves.Set(kShaderChannelVertex, kVertexFormatFloat16, 4);
+    VertexData copy(data, Bit(kShaderChannelVertex), DefaultStreamsLayout, halves);
+    EXPECT_EQ(8u, copy.GetStream(0).stride);
+    const uint16_t* v2 = copy.GetChannelIterator(kShaderChannelVertex).As<uint16_t>(2);
+    EXPECT_EQ(0x4000, v2[0]);
+    EXPECT_EQ(0x3C00, v2[3]);  // w of a position is 1
+
+    VertexData same(data, data.GetChannelMask());
+    ASSERT_EQ(data.GetDataSize(), same.GetDataSize());
+    EXPECT_EQ(0, std::memcmp(data.GetData(), same.GetData(), data.GetDataSize()));
+}
+
+TEST(VertexData, SwapEndiannessSwapsFloatComponentsOnly)
+{
+    VertexData data;
+    data.Resize(1, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    uint8_t* bytes = data.GetData();
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    data.SwapEndianness();
+    const uint8_t expected[16] = {3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 12, 13, 14, 15};
+    EXPECT_EQ(0, std::memcmp(expected, bytes, 16));
+}
+
+TEST(VertexData, BuildChannelInfoAliasesExtraChannels)
+{
+    ChannelInfo channels[kShaderChannelCount] = {};
+    const uint32_t stride = BuildDefaultChannelInfo(channels, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord1));
+    EXPECT_EQ(16u, stride);
+    EXPECT_EQ(0, channels[kShaderChannelNormal].offset);           // copies the position
+    EXPECT_EQ(kVertexFormatFloat, channels[kShaderChannelNormal].format);
+    EXPECT_EQ(12, channels[kShaderChannelTexCoord1].offset);       // copies the colour
+    EXPECT_EQ(kVertexFormatColor, channels[kShaderChannelTexCoord1].format);
+}
+
+TEST(VertexData, AdaptFormatsToDevice)
+{
+    GraphicsCaps caps;
+    caps.vertexFormatMasks[kVertexFormatUInt8] = 1 << 3;       // x4 only
+    caps.vertexFormatMasks[kVertexFormatFloat16] = 0;
+    caps.vertexFormatMasks[kVertexFormatSNorm8] = 0;
+    caps.vertexFormatMasks[kVertexFormatUInt32] = 0xF;
+
+    struct Case { uint8_t format; uint8_t dimensionByte; uint8_t expectedFormat; int expectedDimension; };
+    const Case cases[] = {
+        {kVertexFormatUInt8, 3, kVertexFormatUInt8, 4},
+        {kVertexFormatSNorm8, 4, kVertexFormatFloat, 4},
+        {kVertexFormatSNorm8, 0x34, kVertexFormatFloat, 3},  // the alternate dimension on the step to float
+        {kVertexFormatFloat, 2, kVertexFormatFloat, 2},
+    };
+    for (const Case& c : cases)
+    {
+        VertexChannelsLayout formats = DefaultChannelsLayout;
+        formats.Set(kShaderChannelTexCoord0, c.format, c.dimensionByte);
+        VertexData data;
+        data.SetLayout(1, Bit(kShaderChannelTexCoord0), 0, DefaultStreamsLayout, formats);
+        VertexChannelsLayout adapted;
+        uint32_t changed = 0;
+        AdaptVertexFormatsToDevice(caps, data, adapted, changed);
+        EXPECT_EQ(c.expectedFormat, adapted.GetFormat(kShaderChannelTexCoord0)) << int(c.format);
+        EXPECT_EQ(c.expectedDimension, adapted.GetDimensionByte(kShaderChannelTexCoord0) & 0x0F) << int(c.format);
+        EXPECT_EQ(c.expectedFormat != c.format || c.expectedDimension != (c.dimensionByte & 0x0F), changed != 0);
+    }
+
+    // Skinned meshes: positions go back to float unless the device allows otherwise.
+    caps.vertexFormatMasks[kVertexFormatFloat16] = 0xF;
+    VertexChannelsLayout formats = DefaultChannelsLayout;
+    formats.Set(kShaderChannelVertex, kVertexFormatFloat16, 4);
+    VertexData skinned;
+    skinned.SetLayout(1, Bit(kShaderChannelVertex) | Bit(kShaderChannelBlendIndices), 0, DefaultStreamsLayout, formats);
+    VertexChannelsLayout adapted;
+    uint32_t changed = 0;
+    AdaptVertexFormatsToDevice(caps, skinned, adapted, changed);
+    EXPECT_EQ(kVertexFormatFloat, adapted.GetFormat(kShaderChannelVertex));
+    EXPECT_EQ(3, adapted.GetDimensionByte(kShaderChannelVertex) & 0x0F);
+    EXPECT_EQ(Bit(kShaderChannelVertex), changed);
+    caps.hasNonFloatSkinnedPositions = true;
+    AdaptVertexFormatsToDevice(caps, skinned, adapted, changed);
+    EXPECT_EQ(0u, changed);
+}
+
+TEST(VertexData, StreamFormRoundTrips)
+{
+    VertexData data;
+    data.Resize(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    FillPositions(data);
+    StreamWriteTransfer writer;
+    data.TransferWrite(writer);
+    const std::vector<unsigned char>& bytes = writer.GetData();
+    ASSERT_EQ(4u + 4u + 56u + 4u + 48u, bytes.size());
+
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    VertexData back;
+    ASSERT_TRUE(back.TransferRead(reader));
+    EXPECT_TRUE(back.SameLayoutAs(data));
+    EXPECT_EQ(0, std::memcmp(data.GetData(), back.GetData(), 48));
+}
+
+TEST(VertexData, StreamReadRejectsShortDataAndCutsLongChannelLists)
+{
+    // A layout of 1000 vertices x 12 bytes with only 12 stored bytes.
+    StreamWriteTransfer shortWriter;
+    shortWriter.Write<uint32_t>(1000);
+    shortWriter.WriteCount(1);
+    for (uint8_t b : {uint8_t(0), uint8_t(0), uint8_t(kVertexFormatFloat), uint8_t(3)})
+        shortWriter.Write<uint8_t>(b);
+    const uint8_t twelve[12] = {};
+    shortWriter.TransferTypelessData(12, twelve);
+    {
+        LogCapture log;
+        StreamReadTransfer reader(shortWriter.GetData().data(), shortWriter.GetData().size());
+        VertexData data;
+        EXPECT_FALSE(data.TransferRead(reader));
+        EXPECT_EQ(nullptr, data.GetData());
+        EXPECT_EQ(0u, data.GetVertexCount());
+        EXPECT_TRUE(log.Contains("Vertex data holds 12 bytes but its layout needs 12000."));
+    }
+
+    // 16 stored records: the first 14 are kept, the rest skipped.
+    StreamWriteTransfer longWriter;
+    longWriter.Write<uint32_t>(1);
+    longWriter.WriteCount(16);
+    for (int i = 0; i < 16; ++i)
+        for (uint8_t b : {uint8_t(0), uint8_t(0), uint8_t(kVertexFormatFloat), uint8_t(i == 0 || i >= 14 ? 1 : 0)})
+            longWriter.Write<uint8_t>(b);
+    const uint8_t four[4] = {1, 2, 3, 4};
+    longWriter.TransferTypelessData(4, four);
+    StreamReadTransfer reader(longWriter.GetData().data(), longWriter.GetData().size());
+    VertexData data;
+    ASSERT_TRUE(data.TransferRead(reader));
+    EXPECT_EQ(Bit(kShaderChannelVertex), data.GetChannelMask());
+    EXPECT_EQ(4u, data.GetDataSize());
+    EXPECT_EQ(4, data.GetData()[3]);
+}
