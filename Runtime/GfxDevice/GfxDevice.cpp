@@ -211,7 +211,22 @@ void GfxDevice::WaitOnPendingJobFences()
 }
 void GfxDevice::WaitOnAllGeometryJobFences(uint32_t) {}
 void GfxDevice::CountSetPassCall() { m_FrameStats.AddSetPassCall(); }
-void GfxDevice::ReleaseSharedMeshData(SharedMeshData*) {}
+namespace
+{
+SharedMeshDataReleaser s_SharedMeshDataReleaser = nullptr;
+}
+
+void SetSharedMeshDataReleaser(SharedMeshDataReleaser releaser)
+{
+    s_SharedMeshDataReleaser = releaser;
+}
+
+// The queued release has run by now: drop the reference the caller handed over.
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (s_SharedMeshDataReleaser != nullptr && data != nullptr)
+        s_SharedMeshDataReleaser(data);
+}
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData*) {}
 void GfxDevice::ReleaseAsyncCommandArg(void*) {}
 GPUSkinPoseBuffer* GfxDevice::AllocGPUSkinPoseBuffer() { return nullptr; }

@@ -56,6 +56,10 @@ typedef void (*GeometryJobFunction)(const GeometryJobInstruction* instructions, 
 typedef uintptr_t ComputeProgramHandle;
 typedef uintptr_t ComputeConstantBufferHandle;
 
+// Drops one reference to a mesh body; installed by the mesh code, which owns the type.
+typedef void (*SharedMeshDataReleaser)(SharedMeshData* data);
+void SetSharedMeshDataReleaser(SharedMeshDataReleaser releaser);
+
 // Saved transform and render-state cache (SaveState / RestoreState).
 struct GfxDeviceState
 {

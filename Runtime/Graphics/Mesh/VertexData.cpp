@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Runtime/GfxDevice/BatchableVertexLayout.h"
+#include "Runtime/GfxDevice/MeshBatching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -42,25 +42,6 @@ const char* GetShaderChannelName(int channel)
 }
 
 // ---- construction and the data block ----
-
-VertexData::VertexData()
-    : m_Channels{}, m_Streams{}, m_VertexSize(0), m_CurrentChannels(0), m_VertexCount(0), m_DataSize(0),
-      m_BatchableLayout(true), m_OwnsData(true), m_Data(nullptr)
-{
-}
-
-VertexData::~VertexData()
-{
-    FreeData();
-}
-
-void VertexData::FreeData()
-{
-    if (m_Data != nullptr && m_OwnsData)
-        FreeLabeled(m_Data, kMemVertexData);
-    m_Data = nullptr;
-    m_OwnsData = true;
-}
 
 void VertexData::AllocateZeroed(uint64_t size)
 {
@@ -151,7 +132,10 @@ void VertexData::UpdateStreams()
         running += static_cast<uint64_t>(m_VertexCount) * stream.stride;
     }
     m_DataSize = running;
-    m_BatchableLayout = IsBatchableVertexLayout(m_Channels);
+    // The skin channels do not take part in dynamic batching.
+    VertexChannelsInfo layout;
+    std::memcpy(layout.channels, m_Channels, sizeof(m_Channels));
+    m_BatchableLayout = IsStandardPackedVertexLayout(layout, kAllShaderChannelsMask & ~((1u << kShaderChannelBlendWeights) | (1u << kShaderChannelBlendIndices)));
 }
 
 void VertexData::SetLayout(uint32_t vertexCount, uint32_t addMask, uint32_t removeMask, const VertexStreamsLayout& streams,

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/Memory/MemoryManager.h"
 
 struct GraphicsCaps;
 class StreamReadTransfer;
@@ -31,8 +32,13 @@ struct StrideIterator
 class VertexData
 {
 public:
-    VertexData();
-    ~VertexData();
+    // Inline so records holding a VertexData can be built where only this header is seen.
+    VertexData()
+        : m_Channels{}, m_Streams{}, m_VertexSize(0), m_CurrentChannels(0), m_VertexCount(0), m_DataSize(0), m_BatchableLayout(true),
+          m_OwnsData(true), m_Data(nullptr)
+    {
+    }
+    ~VertexData() { FreeData(); }
     VertexData(const VertexData&) = delete;
     VertexData& operator=(const VertexData&) = delete;
     // Lays out channelMask for the source's vertex count and fills it from the source.
@@ -82,7 +88,13 @@ public:
     void SetExternalData(uint8_t* data) { m_Data = data; m_OwnsData = false; }
 
 private:
-    void FreeData();
+    void FreeData()
+    {
+        if (m_Data != nullptr && m_OwnsData)
+            FreeLabeled(m_Data, kMemVertexData);
+        m_Data = nullptr;
+        m_OwnsData = true;
+    }
     void ClearChannels()
     {
         for (ChannelInfo& channel : m_Channels)

@@ -1,0 +1,147 @@
+#pragma once
+// Mesh: the geometry asset. Its bulky data lives in a reference-counted SharedMeshData
+// that every edit copies first when another consumer holds it, and its GPU mirror in a
+// MeshBuffers record rebuilt from the dirty half (vertices or indices) at upload.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/MinMaxAABB.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct BlendShapeVertex
+{
+    uint32_t index = 0;
+    Vector3f vertex = Vector3f(0, 0, 0);
+    Vector3f normal = Vector3f(0, 0, 0);
+    Vector3f tangent = Vector3f(0, 0, 0);
+};
+static_assert(sizeof(BlendShapeVertex) == 40);
+
+struct BlendShapeData
+{
+    dynamic_array<BlendShapeVertex> vertices;
+    void Clear() { vertices.clear_dealloc(); }
+};
+
+class Mesh : public NamedObject
+{
+public:
+    enum StateFlags : uint8_t
+    {
+        kVerticesDirty = 1 << 0,
+        kIndicesDirty = 1 << 1,
+        kDynamic = 1 << 2,
+    };
+
+    Mesh(MemLabelId label, int creationMode);
+    ~Mesh() override;
+
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    bool QueryFlag12() const override { return true; }
+    void CleanupBeforeDestroy() override;
+    void OnLoaded(int loadMode) override;
+
+    // ---- shared body ----
+    SharedMeshData& GetSharedMeshData() { return *m_SharedMeshData; }
+    const SharedMeshData& GetSharedMeshData() const { return *m_SharedMeshData; }
+    void UnshareMeshData();
+    SharedMeshData* AcquireSharedMeshData();
+    static void ReleaseSharedMeshData(SharedMeshData* data) { data->Release(); }
+    MeshBuffers& GetMeshBuffers() { return *m_MeshBuffers; }
+    MeshBuffers* AcquireMeshBuffers();
+    void UnshareMeshBuffers();
+
+    const VertexData& GetVertexData() const { return m_SharedMeshData->m_VertexData; }
+    uint32_t GetVertexCount() const { return GetVertexData().GetVertexCount(); }
+    uint32_t GetAvailableChannels() const { return GetVertexData().GetChannelMask(); }
+
+    // ---- change tracking ----
+    void SetChannelsDirty(uint32_t channelMask, bool indicesChanged);
+    bool HasFlag(StateFlags flag) const { return (m_StateFlags & flag) != 0; }
+    uint8_t GetStateFlags() const { return m_StateFlags; }
+    void MarkDynamic() { m_StateFlags |= kDynamic; }
+
+    // ---- layout ----
+    void ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t keepChannels, const VertexChannelsLayout& formats,
+                        const VertexStreamsLayout& streams);
+    VertexStreamsLayout GetMeshStreamsLayout(uint32_t channels) const;
+    void AddChannels(uint32_t mask);
+    void SetChannelFormat(int channel, uint8_t format, int dimension);
+    void RemoveChannels(uint32_t mask);
+    StrideIterator GetChannel(int channel, uint8_t format, int minimumDimension) const
+    {
+        return GetVertexData().GetChannelIterator(channel, format, minimumDimension);
+    }
+    // Empties the mesh; keepVertexLayout keeps the channels with zero vertices.
+    void Clear(bool keepVertexLayout);
+
+    // ---- indices and submeshes ----
+    int32_t GetIndexFormat() const { return m_SharedMeshData->m_IndexFormat; }
+    uint32_t GetSubMeshCount() const { return static_cast<uint32_t>(m_SharedMeshData->subMeshes.size()); }
+    const SharedMeshSubMesh& GetSubMesh(uint32_t index) const { return m_SharedMeshData->subMeshes[index]; }
+    const uint8_t* GetSubMeshIndexPointer(uint32_t index) const;
+    // Replaces the indices of the whole mesh with one submesh per entry (16- or 32-bit).
+    void SetIndexData(int32_t indexFormat, const void* indices, uint32_t indexCount, const SubMesh* subMeshes, uint32_t subMeshCount);
+    uint32_t GetPrimitiveCount() const;
+    void SwapIndexEndianness();
+
+    // ---- bounds ----
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
+    void RecalculateBounds();
+    void RecalculateSubMeshBounds(uint32_t index);
+    void RecalculateSubMeshVertexRange(uint32_t index);
+    BlendShapeData& GetBlendShapes() { return m_Shapes; }
+
+    // ---- skin ----
+    bool IsSkinned() const { return GetVertexData().HasChannel(kShaderChannelBlendIndices); }
+    void SetBoneWeightsCore(const BoneWeights4* weights, uint32_t count);
+    dynamic_array<BoneWeights4> GetBoneWeights();
+    uint32_t GetBoneWeightCount() const { return IsSkinned() ? GetVertexCount() : 0; }
+    dynamic_array<Matrix4x4f>& GetBindPoses() { return m_SharedMeshData->m_BindPose; }
+    // Per bind pose, the bounds of the vertices it influences; empty when a bone index does not fit.
+    const dynamic_array<MinMaxAABB>& GetBoneBounds();
+    int32_t GetMaxBoneIndex();
+
+    // ---- texture streaming metric ----
+    float GetMeshMetric(int uvSetIndex) const;
+    void SetMeshMetric(int uvSetIndex, float value) { m_MeshMetrics[uvSetIndex & 1] = value; }
+
+    // ---- upload ----
+    void UploadMeshData(bool markNoLongerReadable);
+    void CreateMeshBuffers();
+    void AdaptMeshToDevice();
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    uint32_t GetMeshID() const { return m_MeshID; }
+
+private:
+    void ReleaseGPUResources();
+    void ClearSkinCaches();
+    bool ConvertQuadsAndStrips(dynamic_array<uint8_t>& indices);
+
+    SharedMeshData* m_SharedMeshData;
+    MeshBuffers* m_MeshBuffers;
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint8_t m_StateFlags = kVerticesDirty | kIndicesDirty;
+    AABB m_LocalAABB;
+    BlendShapeData m_Shapes;
+    dynamic_array<MinMaxAABB> m_BoneBounds;
+    int32_t m_MaxBoneIndex = -1;
+    int32_t m_MeshUsageFlags = 0;
+    uint32_t m_MeshID = 0;
+    float m_MeshMetrics[2] = {1.0f, 1.0f};
+};
+
+void RegisterMeshClass();

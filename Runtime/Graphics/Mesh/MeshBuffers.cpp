@@ -1,0 +1,89 @@
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+
+#include <new>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+bool SameDesc(const GfxBufferDesc& a, const GfxBufferDesc& b)
+{
+    return a.size == b.size && a.target == b.target && a.usage == b.usage && a.reserved == b.reserved && a.stride == b.stride;
+}
+
+// Updates an existing buffer with an equal description, else replaces it.
+GfxBuffer* CreateOrUpdate(GfxDevice& device, GfxBuffer* existing, const GfxBufferDesc& desc, const void* data)
+{
+    if (existing != nullptr && SameDesc(existing->GetDesc(), desc))
+    {
+        device.UpdateBuffer(existing, data, 0);
+        return existing;
+    }
+    if (existing != nullptr)
+        device.DeleteBuffer(existing);
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    if (buffer != nullptr)
+        device.InitializeBuffer(buffer, data, 0);
+    return buffer;
+}
+} // namespace
+
+MeshBuffers* MeshBuffers::Create(MemLabelId label)
+{
+    void* memory = AllocateLabeled(sizeof(MeshBuffers), label, alignof(MeshBuffers), __FILE__, __LINE__);
+    return new (memory) MeshBuffers(label);
+}
+
+MeshBuffers* MeshBuffers::Clone() const
+{
+    MeshBuffers* copy = Create(m_Label);
+    copy->m_IndexBuffer = m_IndexBuffer;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        copy->m_Streams[s] = m_Streams[s];
+    copy->m_VertexFormat = m_VertexFormat;
+    return copy;
+}
+
+void MeshBuffers::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        const MemLabelId label = m_Label;
+        this->~MeshBuffers();
+        FreeLabeled(this, label);
+    }
+}
+
+void MeshBuffers::UpdateIndexBuffer(GfxDevice& device, const GfxBufferDesc& desc, const void* data)
+{
+    m_IndexBuffer = CreateOrUpdate(device, m_IndexBuffer, desc, data);
+}
+
+void MeshBuffers::UpdateStream(GfxDevice& device, int stream, const GfxBufferDesc& desc, const void* data)
+{
+    m_Streams[stream].buffer = CreateOrUpdate(device, m_Streams[stream].buffer, desc, data);
+    m_Streams[stream].stride = desc.stride;
+}
+
+void MeshBuffers::ReleaseStream(GfxDevice& device, int stream)
+{
+    if (m_Streams[stream].buffer != nullptr)
+        device.DeleteBuffer(m_Streams[stream].buffer);
+    m_Streams[stream] = MeshVertexStream();
+}
+
+void MeshBuffers::ReleaseIndexBuffer(GfxDevice& device)
+{
+    if (m_IndexBuffer != nullptr)
+        device.DeleteBuffer(m_IndexBuffer);
+    m_IndexBuffer = nullptr;
+}
+
+void MeshBuffers::ReleaseAll(GfxDevice& device)
+{
+    ReleaseIndexBuffer(device);
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        ReleaseStream(device, s);
+    m_VertexFormat = nullptr;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The reference-counted record of a mesh's GPU buffers: the index buffer and four vertex
+// streams that mirror the vertex data's streams. Shared copy on write with render-thread
+// users like the mesh body.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Memory/MemoryLabels.h"
+
+class GfxDevice;
+
+struct MeshVertexStream
+{
+    GfxBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+
+class MeshBuffers
+{
+public:
+    explicit MeshBuffers(MemLabelId label) : m_Label(label) {}
+    MeshBuffers(const MeshBuffers&) = delete;
+    MeshBuffers& operator=(const MeshBuffers&) = delete;
+
+    static MeshBuffers* Create(MemLabelId label);
+    // A new record with the same buffer handles.
+    MeshBuffers* Clone() const;
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+    // Creates or updates in place (equal description) the index buffer.
+    void UpdateIndexBuffer(GfxDevice& device, const GfxBufferDesc& desc, const void* data);
+    // Creates or updates in place the buffer of one vertex stream.
+    void UpdateStream(GfxDevice& device, int stream, const GfxBufferDesc& desc, const void* data);
+    void ReleaseStream(GfxDevice& device, int stream);
+    void ReleaseIndexBuffer(GfxDevice& device);
+    void ReleaseAll(GfxDevice& device);
+
+    MemLabelId m_Label;
+    GfxBuffer* m_IndexBuffer = nullptr;
+    MeshVertexStream m_Streams[kMaxVertexStreams];
+    // The layout the vertex buffers were built for (a shared format of the format manager).
+    const class MeshVertexFormat* m_VertexFormat = nullptr;
+
+private:
+    ~MeshBuffers() = default;
+    std::atomic<int32_t> m_RefCount{1};
+};

@@ -1,0 +1,15 @@
+// The mesh classes of this folder join the engine with the core module.
+
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
+{
+    InstallSharedMeshDataReleaser();
+    RegisterMeshClass();
+}
+
+ModuleDeclaration s_GraphicsMeshModule("GraphicsMeshes", &RegisterGraphicsMeshClasses);
+}

@@ -1,0 +1,240 @@
+#include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+const RecordingGfxBuffer& Recorded(const GfxBuffer* buffer) { return *static_cast<const RecordingGfxBuffer*>(buffer); }
+
+std::vector<uint16_t> IndicesOf(const GfxBuffer* buffer)
+{
+    const std::vector<uint8_t>& bytes = Recorded(buffer).Contents();
+    std::vector<uint16_t> indices(bytes.size() / 2);
+    std::memcpy(indices.data(), bytes.data(), bytes.size());
+    return indices;
+}
+} // namespace
+
+TEST_F(MeshTest, NewMeshHasOneZeroSubMeshAndBothDirtyFlags)
+{
+    Mesh* mesh = MakeMesh();
+    ASSERT_EQ(1u, mesh->GetSubMeshCount());
+    const SharedMeshSubMesh& subMesh = mesh->GetSubMesh(0);
+    EXPECT_EQ(0u, subMesh.firstByte);
+    EXPECT_EQ(0u, subMesh.indexCount);
+    EXPECT_EQ(0, subMesh.topology);
+    EXPECT_EQ(0.0f, subMesh.localAABB.m_Extent.x);
+    EXPECT_TRUE(mesh->HasFlag(Mesh::kVerticesDirty));
+    EXPECT_TRUE(mesh->HasFlag(Mesh::kIndicesDirty));
+    EXPECT_TRUE(mesh->IsReadable());
+    EXPECT_EQ(1.0f, mesh->GetMeshMetric(0));
+    EXPECT_EQ(1.0f, mesh->GetMeshMetric(1));
+
+    LogCapture log;
+    EXPECT_EQ(1.0f, mesh->GetMeshMetric(2));
+    EXPECT_TRUE(log.Contains("Invalid uvSetIndex 2 for GetMeshMetric on "));
+}
+
+TEST_F(MeshTest, AcquiredBodySurvivesEdits)
+{
+    Mesh* mesh = MakeMesh({Vector3f(1, 2, 3), Vector3f(4, 5, 6)});
+    SharedMeshData* snapshot = mesh->AcquireSharedMeshData();
+    mesh->ResizeVertices(3, mesh->GetAvailableChannels(), 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    EXPECT_NE(snapshot, &mesh->GetSharedMeshData());
+    EXPECT_EQ(2u, snapshot->m_VertexData.GetVertexCount());
+    EXPECT_EQ(4.0f, snapshot->m_VertexData.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(1)->x);
+    EXPECT_EQ(4.0f, mesh->GetVertexData().GetChannelIterator(kShaderChannelVertex).As<Vector3f>(1)->x);
+    EXPECT_EQ(1, snapshot->RefCount());
+    Mesh::ReleaseSharedMeshData(snapshot);
+}
+
+TEST_F(MeshTest, PrimitiveCountsByTopology)
+{
+    const struct { int32_t topology; std::initializer_list<uint16_t> indices; uint32_t primitives; } cases[] = {
+        {kMeshTopologyQuads, {0, 1, 2, 3, 0, 2}, 2},
+        {kMeshTopologyTriangleStrip, {0}, 0},
+        {kMeshTopologyTriangleStrip, {0, 1, 2, 3}, 2},
+        {kMeshTopologyTriangles, {0, 1, 2, 0, 2}, 1},
+        {kMeshTopologyLineStrip, {}, 0},
+        {kMeshTopologyPoints, {0, 1, 2}, 3},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = MakeMesh();
+        SetIndices(*mesh, c.indices, c.topology);
+        EXPECT_EQ(c.primitives, mesh->GetPrimitiveCount()) << c.topology;
+    }
+}
+
+TEST_F(MeshTest, BoundsCoverPositionsAndBlendShapes)
+{
+    Mesh* mesh = MakeMesh({Vector3f(-1, 0, 0), Vector3f(1, 2, 0)});
+    SetIndices(*mesh, {1}, kMeshTopologyPoints);
+    BlendShapeVertex shape;
+    shape.index = 0;
+    shape.vertex = Vector3f(0, 0, 5);
+    mesh->GetBlendShapes().vertices.push_back(shape);
+    mesh->RecalculateBounds();
+    EXPECT_EQ(Vector3f(0, 1, 2.5f), mesh->GetLocalAABB().m_Center);
+    EXPECT_EQ(Vector3f(1, 1, 2.5f), mesh->GetLocalAABB().m_Extent);
+    EXPECT_EQ(Vector3f(1, 2, 0), mesh->GetSubMesh(0).localAABB.m_Center);
+
+    Mesh* empty = MakeMesh();
+    empty->RecalculateBounds();
+    EXPECT_EQ(Vector3f(0, 0, 0), empty->GetLocalAABB().m_Center);
+
+    // Half positions are not read as floats: the bounds stay empty, never a NaN centre.
+    Mesh* halves = MakeMesh({Vector3f(1, 1, 1)});
+    halves->SetChannelFormat(kShaderChannelVertex, kVertexFormatFloat16, 4);
+    halves->RecalculateBounds();
+    EXPECT_EQ(Vector3f(0, 0, 0), halves->GetLocalAABB().m_Center);
+    EXPECT_EQ(Vector3f(0, 0, 0), halves->GetLocalAABB().m_Extent);
+}
+
+TEST_F(MeshTest, BoneInfluenceCaches)
+{
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0)});
+    BoneWeights4 weights[2];
+    weights[0].weight[0] = 0.6f;
+    weights[0].weight[1] = 0.2f;
+    weights[0].weight[2] = 0.2f;
+    weights[0].boneIndex[1] = 3;
+    mesh->SetBoneWeightsCore(weights, 2);
+    ASSERT_TRUE(mesh->IsSkinned());
+    const BoneWeights2* two = static_cast<const BoneWeights2*>(mesh->GetSharedMeshData().GetBoneInfluences(2));
+    ASSERT_NE(nullptr, two);
+    EXPECT_FLOAT_EQ(0.75f, two[0].weight[0]);
+    EXPECT_FLOAT_EQ(0.25f, two[0].weight[1]);
+    EXPECT_EQ(3, two[0].boneIndex[1]);
+    // All-zero weights: the first bone takes the vertex.
+    EXPECT_EQ(1.0f, two[1].weight[0]);
+    EXPECT_EQ(0.0f, two[1].weight[1]);
+    EXPECT_EQ(2u, mesh->GetBoneWeights().size());
+    EXPECT_EQ(0.6f, mesh->GetBoneWeights()[0].weight[0]);
+}
+
+TEST_F(MeshTest, BoneBoundsNeedIndicesWithinTheBindPoses)
+{
+    Mesh* mesh = MakeMesh({Vector3f(1, 0, 0), Vector3f(0, 2, 0)});
+    BoneWeights4 weights[2];
+    weights[0].weight[0] = 1.0f;
+    weights[1].weight[0] = 1.0f;
+    weights[1].boneIndex[0] = 1;
+    mesh->SetBoneWeightsCore(weights, 2);
+    mesh->GetBindPoses().push_back(Matrix4x4f::identity);
+    {
+        LogCapture log;
+        EXPECT_TRUE(mesh->GetBoneBounds().empty());
+        EXPECT_TRUE(log.Contains("Bone index is not within the number of bones."));
+    }
+    mesh->GetBindPoses().push_back(Matrix4x4f::identity);
+    mesh->SetBoneWeightsCore(weights, 2);  // clears the bone index cache
+    const dynamic_array<MinMaxAABB>& bounds = mesh->GetBoneBounds();
+    ASSERT_EQ(2u, bounds.size());
+    EXPECT_EQ(Vector3f(1, 0, 0), bounds[0].m_Max);
+    EXPECT_EQ(Vector3f(0, 2, 0), bounds[1].m_Min);
+
+    weights[0].boneIndex[2] = -1;
+    mesh->SetBoneWeightsCore(weights, 2);
+    LogCapture log;
+    EXPECT_TRUE(mesh->GetBoneBounds().empty());
+    EXPECT_TRUE(log.Contains("Bone index is not within the number of bones."));
+}
+
+TEST_F(MeshTest, UploadBuildsBuffersAndAppendsQuadTriangles)
+{
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)});
+    SetIndices(*mesh, {0, 1, 2, 3, 9}, kMeshTopologyQuads);  // the fifth index is ignored
+    mesh->RecalculateBounds();
+    mesh->UploadMeshData(false);
+    EXPECT_FALSE(mesh->HasFlag(Mesh::kVerticesDirty));
+    EXPECT_FALSE(mesh->HasFlag(Mesh::kIndicesDirty));
+    const MeshBuffers& buffers = mesh->GetMeshBuffers();
+    ASSERT_NE(nullptr, buffers.m_IndexBuffer);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3, 9, 0, 1, 2, 0, 2, 3}), IndicesOf(buffers.m_IndexBuffer));
+    EXPECT_EQ(10u, mesh->GetSubMesh(0).triangleFirstByte);
+    EXPECT_EQ(6u, mesh->GetSubMesh(0).triangleIndexCount);
+    EXPECT_EQ(10u, mesh->GetSharedMeshData().m_IndexBuffer.size());  // the CPU copy is unchanged
+    ASSERT_NE(nullptr, buffers.m_Streams[0].buffer);
+    EXPECT_EQ(12u, buffers.m_Streams[0].stride);
+    EXPECT_EQ(48u, buffers.m_Streams[0].buffer->GetBufferSize());
+    EXPECT_EQ(1, mesh->GetSharedMeshData().RefCount());  // the device released its reference
+
+    // Same layout again: updated in place.
+    mesh->SetChannelsDirty(1u << kShaderChannelVertex, false);
+    m_Device.ClearCalls();
+    mesh->CreateMeshBuffers();
+    EXPECT_EQ(1, m_Device.CountCalls("UpdateBuffer"));
+    EXPECT_EQ(0, m_Device.CountCalls("CreateBuffer"));
+}
+
+TEST_F(MeshTest, StripsDropDegenerateTrianglesAndFlipOddOnes)
+{
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)});
+    SetIndices(*mesh, {0, 1, 2, 3, 3, 0}, kMeshTopologyTriangleStrip);
+    mesh->UploadMeshData(false);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3, 3, 0, 0, 1, 2, 2, 1, 3}), IndicesOf(mesh->GetMeshBuffers().m_IndexBuffer));
+    EXPECT_EQ(6u, mesh->GetSubMesh(0).triangleIndexCount);
+}
+
+TEST_F(MeshTest, AbnormalBoundsEmptyTheMeshAndKeepItsChannels)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(nan, 0, 0)});
+    mesh->SetName("Broken");
+    SetIndices(*mesh, {0, 1, 0}, kMeshTopologyTriangles);
+    mesh->RecalculateBounds();
+    LogCapture log;
+    mesh->UploadMeshData(false);
+    EXPECT_TRUE(log.Contains("Mesh 'Broken': abnormal mesh bounds - most likely it has some invalid vertices (+/-inifinity or NANs) due to errors "
+                             "exporting.\nMesh bounds min="));
+    EXPECT_EQ(0u, mesh->GetVertexCount());
+    EXPECT_TRUE(mesh->GetSharedMeshData().m_IndexBuffer.empty());
+    EXPECT_EQ(1u << kShaderChannelVertex, mesh->GetAvailableChannels());
+    EXPECT_EQ(Vector3f(0, 0, 0), mesh->GetLocalAABB().m_Center);
+    EXPECT_EQ(nullptr, mesh->GetMeshBuffers().m_IndexBuffer);
+    EXPECT_TRUE(mesh->HasFlag(Mesh::kVerticesDirty));
+
+    // A finite centre with an infinite extent uploads normally.
+    Mesh* wide = MakeMesh({Vector3f(0, 0, 0)});
+    const float infinity = std::numeric_limits<float>::infinity();
+    wide->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(infinity, 0, 0)));
+    wide->UploadMeshData(false);
+    EXPECT_NE(nullptr, wide->GetMeshBuffers().m_Streams[0].buffer);
+}
+
+TEST_F(MeshTest, NonReadableMeshesDropTheirCpuCopy)
+{
+    const struct { bool keepVertices, keepIndices; } cases[] = {{false, false}, {false, true}, {true, false}};
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0)});
+        SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+        mesh->SetKeepVertices(c.keepVertices);
+        mesh->SetKeepIndices(c.keepIndices);
+        mesh->UploadMeshData(true);
+        EXPECT_FALSE(mesh->IsReadable());
+        EXPECT_EQ(c.keepVertices, mesh->GetVertexData().GetData() != nullptr);
+        EXPECT_EQ(3u, mesh->GetVertexCount());  // the layout and count stay
+        EXPECT_EQ(c.keepIndices, !mesh->GetSharedMeshData().m_IndexBuffer.empty());
+        EXPECT_NE(nullptr, mesh->GetMeshBuffers().m_IndexBuffer);
+    }
+}
+
+TEST_F(MeshTest, UploadAdaptsFormatsTheDeviceLacks)
+{
+    Mesh* mesh = MakeMesh({Vector3f(0.5f, 1, 2)});
+    mesh->SetChannelFormat(kShaderChannelVertex, kVertexFormatFloat16, 3);
+    GetGraphicsCaps().vertexFormatMasks[kVertexFormatFloat16] = 1 << 3;  // x4 only
+    mesh->UploadMeshData(false);
+    const ChannelInfo& channel = mesh->GetVertexData().GetChannel(kShaderChannelVertex);
+    EXPECT_EQ(kVertexFormatFloat16, channel.format);
+    EXPECT_EQ(4, GetChannelDimension(channel));
+    const uint16_t* v = mesh->GetVertexData().GetChannelIterator(kShaderChannelVertex).As<uint16_t>(0);
+    EXPECT_EQ(0x3800, v[0]);
+    EXPECT_EQ(0, v[3]);  // a widening copy within one format zero-fills
+}
