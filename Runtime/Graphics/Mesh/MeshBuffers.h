@@ -12,6 +12,7 @@
 #include "Runtime/Memory/MemoryLabels.h"
 
 class GfxDevice;
+class MeshVertexFormat;
 
 struct MeshVertexStream
 {
@@ -45,7 +46,7 @@ public:
     GfxBuffer* m_IndexBuffer = nullptr;
     MeshVertexStream m_Streams[kMaxVertexStreams];
     // The layout the vertex buffers were built for (a shared format of the format manager).
-    const class MeshVertexFormat* m_VertexFormat = nullptr;
+    const MeshVertexFormat* m_VertexFormat = nullptr;
 
 private:
     ~MeshBuffers() = default;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -171,6 +172,9 @@ void Mesh::CreateMeshBuffers()
             desc.stride = stream.stride;
             m_MeshBuffers->UpdateStream(device, s, desc, data.GetData() + stream.offset);
         }
+        VertexChannelsInfo layout;
+        std::memcpy(layout.channels, data.GetChannels(), sizeof(layout.channels));
+        m_MeshBuffers->m_VertexFormat = GetMeshVertexFormatManager().GetVertexFormat(layout);
     }
     if (m_StateFlags & kIndicesDirty)
     {
