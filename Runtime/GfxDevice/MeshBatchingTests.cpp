@@ -110,10 +110,10 @@ TEST(MeshBatching, StandardPackedLayouts)
 
 TEST(MeshBatching, ContiguousStaticSubMeshesShareOneRange)
 {
-    SharedMeshSubMesh a{0, 0, 0, 6, kMeshTopologyTriangles, 0, 0, 4, 0};
-    SharedMeshSubMesh b{0, 0, 12, 3, kMeshTopologyTriangles, 0, 4, 3, 0};
-    SharedMeshSubMesh c{0, 0, 40, 3, kMeshTopologyTriangles, 0, 7, 3, 0};
-    SharedMeshSubMesh quads{46, 6, 80, 4, kMeshTopologyQuads, 0, 10, 4, 0};
+    SharedMeshSubMesh a{0, 0, 0, 6, kMeshTopologyTriangles, 0, 0, 4, 0, {}};
+    SharedMeshSubMesh b{0, 0, 12, 3, kMeshTopologyTriangles, 0, 4, 3, 0, {}};
+    SharedMeshSubMesh c{0, 0, 40, 3, kMeshTopologyTriangles, 0, 7, 3, 0, {}};
+    SharedMeshSubMesh quads{46, 6, 80, 4, kMeshTopologyQuads, 0, 10, 4, 0, {}};
     const SharedMeshSubMesh* list[4] = {&a, &b, &c, &quads};
     const std::vector<StaticBatchRange> ranges = BuildStaticBatchRanges(list, 4, false);
     ASSERT_EQ(ranges.size(), 2u);
