@@ -1,0 +1,72 @@
+#pragma once
+// The registry culling walks: one node per registered renderer with a parallel array of
+// world bounds. While culling reads it the scene is locked; additions are then queued
+// and answered with -1, and the scene refreshes each queued renderer when it unlocks,
+// which adds it again. Removing a node moves the last node into the hole.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Geometry/AABB.h"
+
+// What the scene needs of a renderer it holds.
+class SceneRenderer
+{
+public:
+    virtual ~SceneRenderer() = default;
+    // Re-evaluates the registration (called for queued renderers when the scene unlocks).
+    virtual void RefreshSceneState() = 0;
+    // The node index moved (another node was removed) or was assigned.
+    virtual void SetSceneHandle(int32_t handle) = 0;
+};
+
+struct SceneNode
+{
+    SceneRenderer* renderer = nullptr;
+    uint64_t sceneHandle = 0;
+    uint32_t layer = 0;
+    uint16_t lodClear = 0;
+    uint8_t lodMask = 0;
+    uint8_t dynamicOccludee = 0;
+    // Bits 0-27 LOD group index, 28 has "OnWillRenderObject", 29 pending removal, 30-31 shadow casting mode.
+    uint32_t flags = 0;
+};
+
+class RendererScene
+{
+public:
+    virtual ~RendererScene() = default;
+    // The new node's index, or -1 while locked (the renderer is queued).
+    virtual int32_t AddRenderer(SceneRenderer& renderer) = 0;
+    virtual void RemoveRenderer(int32_t handle) = 0;
+    virtual void RemoveFromPendingAdd(SceneRenderer& renderer) = 0;
+    virtual SceneNode& GetNode(int32_t handle) = 0;
+    virtual AABB& GetWorldBounds(int32_t handle) = 0;
+    virtual int32_t GetNodeCount() const = 0;
+};
+
+RendererScene* GetRendererScene();
+void SetRendererScene(RendererScene* scene);
+
+// A complete in-memory scene for tests and tools, with the culling lock.
+class TestRendererScene : public RendererScene
+{
+public:
+    int32_t AddRenderer(SceneRenderer& renderer) override;
+    void RemoveRenderer(int32_t handle) override;
+    void RemoveFromPendingAdd(SceneRenderer& renderer) override;
+    SceneNode& GetNode(int32_t handle) override { return m_Nodes[static_cast<size_t>(handle)]; }
+    AABB& GetWorldBounds(int32_t handle) override { return m_Bounds[static_cast<size_t>(handle)]; }
+    int32_t GetNodeCount() const override { return static_cast<int32_t>(m_Nodes.size()); }
+
+    void Lock() { m_Locked = true; }
+    // Unlocks and refreshes every queued renderer.
+    void Unlock();
+    size_t GetPendingCount() const { return m_Pending.size(); }
+
+private:
+    std::vector<SceneNode> m_Nodes;
+    std::vector<AABB> m_Bounds;
+    std::vector<SceneRenderer*> m_Pending;
+    bool m_Locked = false;
+};

@@ -1,0 +1,196 @@
+#include "Runtime/Graphics/Renderer.h"
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+
+TypeRecord Renderer::s_Type;
+
+namespace
+{
+const char* const kRendererTypeNames[14] = {
+    "Unknown", "MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer", "TilemapRenderer", "TrailRenderer", "LineRenderer",
+    "ParticleSystemRenderer", "BillboardRenderer", "SpriteMask", "SpriteShapeRenderer", "VFXRenderer", "IntermediateRenderer",
+    "QuadTreeBatchedNodeRenderer"};
+
+// Shadows on, receive on, motion vectors 1, reflection probes 1, light probes 1, dynamic occludee.
+constexpr uint32_t kInitialFlags = (1u << 6) | (1u << 8) | (1u << 10) | (1u << 13) | (1u << 15) | (1u << 18);
+} // namespace
+
+const char* GetRendererTypeName(uint32_t type)
+{
+    return type < 14 ? kRendererTypeNames[type] : "Unknown";
+}
+
+uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder)
+{
+    const uint32_t layer = static_cast<uint16_t>(sortingLayer) ^ 0x8000u;
+    const uint32_t order = static_cast<uint16_t>(sortingOrder + 32768);
+    return (layer << 16) | order;
+}
+
+Renderer::Renderer(uint32_t rendererType, MemLabelId label, int creationMode)
+    : Nuvro::Component(label, creationMode), m_Materials(label)
+{
+    m_RendererData.flags = (rendererType & 0x3F) | kInitialFlags;
+}
+
+Renderer::~Renderer()
+{
+    if (m_SceneHandle != -1 && GetRendererScene() != nullptr)
+        GetRendererScene()->RemoveRenderer(m_SceneHandle);
+}
+
+void Renderer::OnLoaded(int loadMode)
+{
+    Nuvro::Component::OnLoaded(loadMode);
+    RefreshSceneState();
+}
+
+void Renderer::Reset()
+{
+    Nuvro::Component::Reset();
+    SetMaterialCount(1);
+}
+
+void Renderer::OnDeactivate(int)
+{
+    if (IsInScene())
+        RemoveFromScene();
+    else if (GetRendererScene() != nullptr)
+        GetRendererScene()->RemoveFromPendingAdd(*this);
+}
+
+void Renderer::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled ? 1 : 0;
+    UpdateSceneRegistration();
+}
+
+void Renderer::SetRenderingAllowed(bool allowed)
+{
+    m_RenderingAllowed = allowed ? 1 : 0;
+    UpdateSceneRegistration();
+}
+
+int32_t Renderer::GetMaterialID(uint32_t index) const
+{
+    return index < m_Materials.size() ? m_Materials[index] : 0;
+}
+
+bool Renderer::SetMaterialID(int32_t instanceID, uint32_t index)
+{
+    if (index >= m_Materials.size())
+        return false;
+    m_Materials[index] = instanceID;
+    return true;
+}
+
+void Renderer::SetMaterialCount(uint32_t count)
+{
+    if (count == m_Materials.size())
+        return;
+    m_Materials.resize_initialized(count, 0);
+    if (m_RendererData.staticBatchSubMeshCount > count)
+        m_RendererData.staticBatchSubMeshCount = static_cast<uint16_t>(count);
+}
+
+void Renderer::ApplySortingLayerAndOrder()
+{
+    m_RendererData.sortKey = MakeRendererSortKey(m_SortingLayer, m_SortingOrder);
+}
+
+void Renderer::SetSortingOrder(int32_t order)
+{
+    const int16_t stored = static_cast<int16_t>(order);
+    if (stored == m_SortingOrder)
+        return;
+    m_SortingOrder = stored;
+    ApplySortingLayerAndOrder();
+}
+
+void Renderer::SetSortingLayer(int16_t layerValue)
+{
+    m_SortingLayer = layerValue;
+    ApplySortingLayerAndOrder();
+}
+
+void Renderer::SetShadowCastingMode(uint32_t mode)
+{
+    m_RendererData.flags = (m_RendererData.flags & ~(3u << 6)) | ((mode & 3) << 6);
+    if (IsInScene())
+    {
+        SceneNode& node = GetRendererScene()->GetNode(m_SceneHandle);
+        node.flags = (node.flags & 0x3FFFFFFFu) | ((mode & 3) << 30);
+    }
+}
+
+void Renderer::SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount)
+{
+    m_RendererData.staticBatchFirstSubMesh = firstSubMesh;
+    m_RendererData.staticBatchSubMeshCount = subMeshCount;
+}
+
+void Renderer::BecameVisible()
+{
+    m_RendererData.flags |= 1u << 12;
+    ++m_BecameVisibleCount;
+}
+
+void Renderer::BecameInvisible()
+{
+    m_RendererData.flags &= ~(1u << 12);
+    ++m_BecameInvisibleCount;
+}
+
+void Renderer::UpdateSceneRegistration()
+{
+    GameObject* gameObject = GetGameObject();
+    const bool should = m_Enabled != 0 && m_RenderingAllowed != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy();
+    if (should && !IsInScene())
+        AddToScene();
+    else if (!should && IsInScene())
+        RemoveFromScene();
+}
+
+void Renderer::RefreshSceneState()
+{
+    UpdateSceneRegistration();
+    ApplySortingLayerAndOrder();
+    if (IsInScene())
+    {
+        SceneNode& node = GetRendererScene()->GetNode(m_SceneHandle);
+        node.flags = (node.flags & 0x3FFFFFFFu) | (GetShadowCastingMode() << 30);
+        node.dynamicOccludee = static_cast<uint8_t>((m_RendererData.flags >> 18) & 1);
+    }
+}
+
+void Renderer::AddToScene()
+{
+    RendererScene* scene = GetRendererScene();
+    if (scene == nullptr)
+        return;
+    m_SceneHandle = scene->AddRenderer(*this);
+    if (m_SceneHandle == -1)
+        return;
+    SceneNode& node = scene->GetNode(m_SceneHandle);
+    node.flags = GetShadowCastingMode() << 30;
+    node.dynamicOccludee = static_cast<uint8_t>((m_RendererData.flags >> 18) & 1);
+    node.lodClear = 0;
+    node.lodMask = 0;
+    node.layer = GetGameObject() != nullptr ? GetGameObject()->GetLayer() : 0;
+    m_TransformInfoFrame = -1;
+}
+
+void Renderer::RemoveFromScene()
+{
+    GetRendererScene()->RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+    // A renderer disabled while visible still hears that it became invisible.
+    if (IsVisible())
+        BecameInvisible();
+}
+
+void RegisterRendererClass()
+{
+    RegisterObjectClass({&Renderer::s_Type, Nuvro::Component::GetTypeStatic(), "Renderer", "", "Core", 25, sizeof(Renderer), nullptr});
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Renderer: the component base of every drawable attached to a game object. It keeps the
+// renderer data block copied into render nodes (packed sort key, flags word), the
+// material list, and its registration in the renderer scene, which holds it exactly
+// while it is enabled, allowed to render and on an active game object.
+//
+// Flags word: bits 0-5 renderer type, 6-7 shadow casting, 8 receive shadows, 10-11 motion
+// vectors, 12 visible, 13-14 reflection probe usage, 15-17 light probe usage, 18 dynamic
+// occludee. Sort key: ((layer as 16 bits) ^ 0x8000) << 16 | (order + 32768) as 16 bits.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+enum RendererType : uint32_t
+{
+    kRendererUnknown = 0,
+    kRendererMesh = 1,
+    kRendererSkinnedMesh = 2,
+    kRendererSprite = 3,
+    kRendererTilemap = 4,
+    kRendererTrail = 5,
+    kRendererLine = 6,
+    kRendererParticleSystem = 7,
+    kRendererBillboard = 8,
+    kRendererSpriteMask = 9,
+    kRendererSpriteShape = 10,
+    kRendererVFX = 11,
+    kRendererIntermediate = 12,
+    kRendererQuadTreeBatchedNode = 13,
+};
+
+const char* GetRendererTypeName(uint32_t type);
+
+struct RendererData
+{
+    uint16_t staticBatchFirstSubMesh = 0;
+    uint16_t staticBatchSubMeshCount = 0;
+    uint32_t sortKey = 0x80008000u;
+    uint32_t sortingGroup = 0xFFFFF000u;
+    float lightmapTilingOffset[4] = {1, 1, 0, 0};
+    float lightmapTilingOffsetDynamic[4] = {1, 1, 0, 0};
+    uint16_t lightmapIndex = 0xFFFF;
+    uint16_t lightmapIndexDynamic = 0xFFFF;
+    uint32_t flags = 0;
+    uint32_t renderingLayerMask = 1;
+    int32_t rendererPriority = 0;
+};
+
+uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder);
+
+class Renderer : public Nuvro::Component, public SceneRenderer
+{
+public:
+    Renderer(uint32_t rendererType, MemLabelId label, int creationMode);
+    ~Renderer() override;
+
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+
+    void OnLoaded(int loadMode) override;
+    void Reset() override;
+    void OnDeactivate(int deactivateOperation) override;
+    bool HasEnabledProperty() const override { return true; }
+    bool GetEnabled() const override { return m_Enabled != 0; }
+    void SetEnabled(bool enabled) override;
+
+    virtual void SetRenderingAllowed(bool allowed);
+    virtual uint32_t GetMaterialCount() const { return static_cast<uint32_t>(m_Materials.size()); }
+    // 0 for an index out of range.
+    virtual int32_t GetMaterialID(uint32_t index) const;
+    // False (nothing stored) for an index out of range.
+    virtual bool SetMaterialID(int32_t instanceID, uint32_t index);
+    void SetMaterialCount(uint32_t count);
+    virtual void ApplySortingLayerAndOrder();
+    virtual void BecameVisible();
+    virtual void BecameInvisible();
+
+    // SceneRenderer
+    void RefreshSceneState() override;
+    void SetSceneHandle(int32_t handle) override { m_SceneHandle = handle; }
+
+    void UpdateSceneRegistration();
+    bool IsInScene() const { return m_SceneHandle != -1; }
+    int32_t GetSceneHandle() const { return m_SceneHandle; }
+
+    uint32_t GetRendererType() const { return m_RendererData.flags & 0x3F; }
+    uint32_t GetShadowCastingMode() const { return (m_RendererData.flags >> 6) & 3; }
+    void SetShadowCastingMode(uint32_t mode);
+    bool GetReceiveShadows() const { return (m_RendererData.flags >> 8) & 1; }
+    bool IsVisible() const { return (m_RendererData.flags >> 12) & 1; }
+    void SetSortingOrder(int32_t order);
+    int16_t GetSortingOrder() const { return m_SortingOrder; }
+    void SetSortingLayer(int16_t layerValue);
+    const RendererData& GetRendererData() const { return m_RendererData; }
+    void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount);
+
+    // Counts of visibility changes, for the script messages that follow them.
+    int GetBecameVisibleCount() const { return m_BecameVisibleCount; }
+    int GetBecameInvisibleCount() const { return m_BecameInvisibleCount; }
+
+protected:
+    void AddToScene();
+    void RemoveFromScene();
+
+    RendererData m_RendererData;
+    dynamic_array<int32_t> m_Materials;
+    int32_t m_SceneHandle = -1;
+    uint8_t m_Enabled = 1;
+    uint8_t m_RenderingAllowed = 1;
+    int32_t m_TransformInfoFrame = 0;
+    int32_t m_SortingLayerID = 0;
+    int16_t m_SortingOrder = 0;
+    int16_t m_SortingLayer = 0;
+    int m_BecameVisibleCount = 0;
+    int m_BecameInvisibleCount = 0;
+};
+
+void RegisterRendererClass();
