@@ -20,6 +20,11 @@ set(NUVRO_WARNINGS -Wall -Wextra)
 # Results must be identical on every machine: no contraction into fused multiply-adds,
 # no fast-math, no host-specific instruction sets.
 set(NUVRO_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
+# The lock-free containers swap a {pointer, tag} pair with the processor's 16-byte
+# compare-and-swap, which x86-64 compilers emit only when told the processor has it.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  add_compile_options(-mcx16)
+endif()
 
 if(NUVRO_SANITIZE STREQUAL "address")
   set(NUVRO_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

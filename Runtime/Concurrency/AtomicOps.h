@@ -3,10 +3,19 @@
 // {pointer, tag} pair updated with one 16-byte compare-and-swap. Every successful
 // update of the pair bumps the tag, so a pointer that was popped and pushed back
 // between a thread's load and its store (the ABA case) makes the store fail.
+//
+// The pair is only ever read and written by the processor's own 16-byte
+// compare-and-swap (cmpxchg16b on x86-64, which the build enables with -mcx16), never
+// through a library fallback that may take a lock: the lock-free containers stay
+// lock-free, and the thread sanitizer sees every access as the atomic it is.
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) && !defined(__GCC_HAVE_SYNC_COMPARE_AND_SWAP_16)
+#error "the 16-byte compare-and-swap of AtomicTaggedPointer needs -mcx16 on x86-64"
+#endif
 
 inline void AtomicFullBarrier()
 {
@@ -33,22 +42,32 @@ public:
     AtomicTaggedPointer(const AtomicTaggedPointer&) = delete;
     AtomicTaggedPointer& operator=(const AtomicTaggedPointer&) = delete;
 
+    // A compare-and-swap that leaves the pair as it is: the one 16-byte atomic read.
     AtomicTaggedPointerValue Load() const
     {
-        return FromBits(__atomic_load_n(&m_Bits, __ATOMIC_ACQUIRE));
+        return FromBits(__sync_val_compare_and_swap(&m_Bits, Bits(0), Bits(0)));
     }
     void Store(AtomicTaggedPointerValue value)
     {
-        __atomic_store_n(&m_Bits, ToBits(value), __ATOMIC_RELEASE);
+        const Bits bits = ToBits(value);
+        Bits current = __sync_val_compare_and_swap(&m_Bits, Bits(0), Bits(0));
+        for (;;)
+        {
+            const Bits seen = __sync_val_compare_and_swap(&m_Bits, current, bits);
+            if (seen == current)
+                return;
+            current = seen;
+        }
     }
-    // On failure `expected` receives the current value.
+    // On failure `expected` receives the current value. A full barrier either way.
     bool CompareExchange(AtomicTaggedPointerValue& expected, AtomicTaggedPointerValue desired)
     {
-        Bits expectedBits = ToBits(expected);
-        bool exchanged = __atomic_compare_exchange_n(&m_Bits, &expectedBits, ToBits(desired), false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
-        if (!exchanged)
-            expected = FromBits(expectedBits);
-        return exchanged;
+        const Bits expectedBits = ToBits(expected);
+        const Bits seen = __sync_val_compare_and_swap(&m_Bits, expectedBits, ToBits(desired));
+        if (seen == expectedBits)
+            return true;
+        expected = FromBits(seen);
+        return false;
     }
 
 private:
@@ -66,6 +85,10 @@ private:
         return value;
     }
 
-    Bits m_Bits;
+    mutable Bits m_Bits;
 };
 static_assert(sizeof(AtomicTaggedPointer) == 16, "the pair is swapped with one 16-byte compare-and-swap");
+
+// Whether this processor has the 16-byte compare-and-swap the pair is built on; the job
+// system checks it when it starts.
+bool IsTaggedPointerCompareExchangeLockFree();

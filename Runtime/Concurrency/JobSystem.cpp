@@ -3,6 +3,7 @@
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -25,6 +26,12 @@ void SyncOutput(JobFence& fence)
     if (!fence.IsEmpty())
         fence.Sync();
 }
+
+void ExecuteBackgroundMainThreadJobs()
+{
+    if (BackgroundJobQueue* background = GetBackgroundJobQueue())
+        background->ExecuteMainThreadJobs();
+}
 }
 
 void JobFence::Sync()
@@ -41,10 +48,14 @@ void JobFence::Wait() const
 
 void InitJobSystem()
 {
+    if (!IsTaggedPointerCompareExchangeLockFree())
+        ErrorString("This processor has no 16-byte compare-and-swap: the job system's lock-free queues cannot run on it.");
     CreateJobSystem("Job", "Worker", -1);
     CreateBackgroundJobQueue();
     if (s_GlobalDispatcher == nullptr)
         s_GlobalDispatcher = NuvroNew<JobBatchDispatcher>(kMemJobScheduler, 0, JobBatchDispatcher::kNeverHandOver);
+    // Jobs that workers hand to the main thread run once per frame.
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateExecuteMainThreadJobs, &ExecuteBackgroundMainThreadJobs);
 }
 
 void ShutdownJobSystem()
@@ -59,6 +70,7 @@ void ShutdownJobSystem()
 
 void CleanupJobSystem()
 {
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateExecuteMainThreadJobs, nullptr);
     NuvroDelete(s_GlobalDispatcher, kMemJobScheduler);
     s_GlobalDispatcher = nullptr;
     DestroyBackgroundJobQueue();

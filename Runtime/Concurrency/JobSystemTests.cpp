@@ -7,6 +7,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerLoop.h"
 
 namespace
 {
@@ -244,6 +245,45 @@ TEST_F(JobSystemTest, MainThreadJobsRunWhenTheMainThreadDrainsThem)
     EXPECT_TRUE(Thread::EqualThreadID(data.thread, Thread::GetCurrentThreadID()));
     GetBackgroundJobQueue()->ExecuteMainThreadJobs();
     EXPECT_EQ(data.ran.load(), 1);
+}
+
+TEST_F(JobSystemTest, AMainThreadJobFromAWorkerRunsInTheNextFrame)
+{
+    struct Data
+    {
+        std::atomic<int> ran{0};
+        ThreadId thread{};
+    } data;
+    JobFence fence = GetBackgroundJobQueue()->ScheduleJob(
+        [](void* d) {
+            GetBackgroundJobQueue()->ScheduleMainThreadJob(
+                [](void* inner) {
+                    static_cast<Data*>(inner)->thread = Thread::GetCurrentThreadID();
+                    static_cast<Data*>(inner)->ran.fetch_add(1);
+                },
+                d);
+        },
+        &data);
+    GetBackgroundJobQueue()->WaitForJob(fence);
+    EXPECT_EQ(data.ran.load(), 0);
+    EXPECT_NE(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateExecuteMainThreadJobs], nullptr);
+
+    PlayerLoop();
+    EXPECT_EQ(data.ran.load(), 1);
+    EXPECT_TRUE(Thread::EqualThreadID(data.thread, Thread::GetCurrentThreadID()));
+    PlayerLoop();
+    EXPECT_EQ(data.ran.load(), 1);
+    CleanupPlayerLoop();
+
+    // Stopping the job system takes the system out of the frame.
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateExecuteMainThreadJobs], nullptr);
+}
+
+TEST(AtomicTaggedPointer, TheSixteenByteCompareAndSwapIsLockFreeHere)
+{
+    EXPECT_TRUE(IsTaggedPointerCompareExchangeLockFree());
 }
 
 TEST_F(JobSystemTest, UnrunMainThreadJobsAreDroppedAtShutdown)
