@@ -1,15 +1,15 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 
 #include <chrono>
-#include <thread>
 #include <unistd.h>
+
+#include "Runtime/Utilities/SystemInformation.h"
 
 namespace
 {
 int SystemProcessorCount()
 {
-    static const int count = int(std::thread::hardware_concurrency());
-    return count;
+    return systeminfo::GetProcessorCount();
 }
 int SystemPhysicalMemoryMB()
 {

@@ -32,6 +32,9 @@ void ResetSystemInformationCalls();
 
 namespace systeminfo
 {
+// The processors the calling thread may run on (its affinity mask), at least 1; the
+// default processor count is this, taken once.
+int CountProcessorsAvailableToThisThread();
 int GetProcessorCount();
 double GetElapsedSeconds();
 core::string GetDocumentsDirectory();
