@@ -163,5 +163,10 @@ core::string RebasePath(core::string_ref path, core::string_ref oldBase, core::s
     core::string_ref pathText(convertedPath.c_str(), convertedPath.size());
     if (pathText.substr(0, convertedOld.size()) != core::string_ref(convertedOld.c_str(), convertedOld.size()))
         return convertedPath;
+    // The old base must name whole path elements: "/data/a" is not a base of "/data/abc".
+    const size_t baseLength = convertedOld.size();
+    const bool atElementEnd = baseLength == 0 || convertedOld[baseLength - 1] == '/' || pathText.size() == baseLength || pathText[baseLength] == '/';
+    if (!atElementEnd)
+        return convertedPath;
     return JoinPath(core::string_ref(convertedNew.c_str(), convertedNew.size()), pathText.substr(convertedOld.size()));
 }

@@ -89,6 +89,21 @@ TEST(PathNameUtility, RebasePathOnlyRebasesUnderTheOldBase)
     // A path outside the old base is not cut blindly.
     EXPECT_EQ(S(RebasePath("/elsewhere/file", "/old", "/new")), "/elsewhere/file");
     EXPECT_EQ(S(RebasePath("/o", "/old", "/new")), "/o");
+    // The old base ends at a path boundary, never inside an element.
+    const struct
+    {
+        const char* path;
+        const char* oldBase;
+        const char* expected;
+    } boundaries[] = {
+        {"/data/abc", "/data/a", "/data/abc"},
+        {"/data/a/bc", "/data/a", "/new/bc"},
+        {"/data/a", "/data/a", "/new"},
+        {"/data/abc", "/data/", "/new/abc"},
+        {"/data/a\\bc", "/data/a", "/new/bc"},
+    };
+    for (const auto& c : boundaries)
+        EXPECT_EQ(S(RebasePath(c.path, c.oldBase, "/new")), c.expected) << c.path << " under " << c.oldBase;
 }
 
 TEST(PathNameUtility, Backslashes)
