@@ -81,6 +81,20 @@ void GameObject::SetName(const char* name)
     m_Name.Assign(name, GetMemoryLabel());
 }
 
+namespace
+{
+// An entry that resolves to nothing, or to an object that is not a component, is kept
+// empty with the instance ID it named, for the load-time repairs to report.
+ComponentPair ResolvedComponentPair(int32_t instanceID)
+{
+    Object* object = pptr_detail::Dereference(instanceID);
+    Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
+    if (component == nullptr)
+        return ComponentPair{0, nullptr, instanceID};
+    return ComponentPair{int32_t(component->GetRuntimeTypeIndex()), component};
+}
+} // namespace
+
 void GameObject::WriteToStream(StreamWriteTransfer& transfer)
 {
     EditorExtension::WriteToStream(transfer);
@@ -109,11 +123,8 @@ void GameObject::ReadFromStream(StreamReadTransfer& transfer)
         m_Component.clear();
         for (int32_t i = 0; i < count; ++i)
         {
-            // An entry that resolves to nothing, or to an object that is not a
-            // component, is kept empty for the load-time repairs to report.
-            Object* object = pptr_detail::Dereference(pptr_detail::TransferStreamRead(transfer));
-            Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
-            m_Component.push_back(ComponentPair{component != nullptr ? int32_t(component->GetRuntimeTypeIndex()) : 0, component});
+            const int32_t instanceID = pptr_detail::TransferStreamRead(transfer);
+            m_Component.push_back(ResolvedComponentPair(instanceID));
         }
     }
     m_Layer = transfer.Read<uint32_t>();
@@ -145,14 +156,6 @@ void GameObject::BuildTypeTree(TypeTreeTransfer& transfer)
     transfer.TransferBasic("m_IsActive", "bool", &m_IsActive, 1);
 }
 
-namespace
-{
-Nuvro::Component* ResolveComponent(int32_t instanceID)
-{
-    Object* object = pptr_detail::Dereference(instanceID);
-    return object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
-}
-} // namespace
 
 void GameObject::ReadComponentsWithTypeTree(CheckedReadTransfer& transfer)
 {
@@ -177,11 +180,11 @@ void GameObject::ReadComponentsWithTypeTree(CheckedReadTransfer& transfer)
             else
                 instanceID = pptr_detail::TransferCheckedRead(0, Nuvro::Component::GetTypeStatic(), "component", transfer);
             transfer.EndField();
-            Nuvro::Component* component = ResolveComponent(instanceID);
+            const ComponentPair entry = ResolvedComponentPair(instanceID);
             // The old pairs drop empty entries; the current form keeps them for the load-time repairs.
-            if (component == nullptr && pairs)
+            if (entry.component == nullptr && pairs)
                 continue;
-            components.push_back(ComponentPair{component != nullptr ? int32_t(component->GetRuntimeTypeIndex()) : 0, component});
+            components.push_back(entry);
         }
         transfer.EndArray();
         if (!transfer.GetCachedReader().IsOutOfBounds())

@@ -18,6 +18,9 @@ struct ComponentPair
 {
     int32_t typeIndex; // run-time type index of the component's class; kNoComponentType for none
     Nuvro::Component* component;
+    // The instance ID a loaded entry named when it did not resolve to a component; the
+    // load-time repairs tell an object that cannot be loaded from one that is no component.
+    int32_t unresolvedInstanceID = 0;
 };
 inline constexpr int32_t kNoComponentType = int32_t(0x80000000u);
 // The transfer option under which an object's component list and owner link are

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -18,6 +19,11 @@ const char* ClassNameOfTypeIndex(int32_t typeIndex)
         return "";
     const TypeRecord* type = GetTypeByRuntimeIndex(static_cast<uint32_t>(typeIndex));
     return type != nullptr ? type->className : "";
+}
+
+bool IsLiveOrLoadable(int32_t instanceID)
+{
+    return instanceID != 0 && (Object::IDToPointer(instanceID) != nullptr || GetPersistentManager().IsInstanceIDLoadable(instanceID));
 }
 
 const char* ClassNameOf(const Nuvro::Component* component)
@@ -213,10 +219,11 @@ void GameObject::CheckConsistency()
         }
     }
 
-    // An entry that resolved to nothing names no live object: there is nothing to load.
+    // An empty entry whose instance ID names neither a live object nor one the
+    // persistent manager could load has nothing left to load.
     for (size_t i = 0; i < m_Component.size();)
     {
-        if (m_Component[i].component != nullptr)
+        if (m_Component[i].component != nullptr || IsLiveOrLoadable(m_Component[i].unresolvedInstanceID))
         {
             ++i;
             continue;
@@ -226,11 +233,19 @@ void GameObject::CheckConsistency()
     }
 
     for (ComponentPair& entry : m_Component)
-        entry.typeIndex = int32_t(entry.component->GetRuntimeTypeIndex());
+        entry.typeIndex = entry.component != nullptr ? int32_t(entry.component->GetRuntimeTypeIndex()) : kNoComponentType;
 
     for (size_t i = 0; i < m_Component.size();)
     {
         Nuvro::Component* component = m_Component[i].component;
+        // The entry named an object that exists or could be loaded, yet gave no
+        // component: its load failed or the object is of another kind.
+        if (component == nullptr)
+        {
+            ErrorStringObject(FormatString("Failed to load component (%s)! Removing it!", ClassNameOfTypeIndex(m_Component[i].typeIndex)).c_str(), context);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
         GameObject* owner = component->GetGameObject();
         if (owner == nullptr)
         {

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TestPersistentManager.h"
 #include "Runtime/Transform/RectTransformTestFixture.h"
 
 using UI::RectTransform;
@@ -229,6 +230,55 @@ TEST_F(GameObjectLoadRepairsTest, AnEntryThatResolvesToNothingIsRemoved)
     ASSERT_TRUE(added->Is<Transform>());
     static_cast<Transform*>(added)->CleanupBeforeDestroy();
     Object::DestroyPersistentAware(added);
+}
+
+TEST_F(GameObjectLoadRepairsTest, AnEntryThatNamesSomethingButGivesNoComponentFailedToLoad)
+{
+    TestPersistentManager persistent;
+    SetPersistentManager(&persistent);
+    persistent.AddLoadable(777, nullptr); // in a file, but its load fails
+    GameObject* live = NewObject<GameObject>();
+    const struct
+    {
+        int32_t instanceID;
+        const char* message;
+    } cases[] = {
+        {live->GetInstanceID(), "Failed to load component ()! Removing it!"}, // live, but a game object
+        {777, "Failed to load component ()! Removing it!"},
+        {-999998, "Component could not be loaded when loading game object. Cleaning up!"}, // nowhere at all
+        {0, "Component could not be loaded when loading game object. Cleaning up!"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.instanceID);
+        StreamWriteTransfer writer;
+        writer.WriteCount(1);
+        pptr_detail::TransferStreamWrite(c.instanceID, writer);
+        writer.Write<uint32_t>(0);
+        writer.WriteString("ghost", 5);
+        writer.Write<uint16_t>(0);
+        writer.Write<uint8_t>(0);
+        writer.Align();
+        m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+        GameObject* go = m_GameObjects.back().get();
+        go->SetTypeIndexFromTypeInfo();
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+        go->ReadFromStream(reader);
+        ASSERT_EQ(1u, go->GetComponentCount());
+        ASSERT_EQ(nullptr, go->GetComponentAt(0));
+
+        LogCapture capture;
+        go->CheckConsistency();
+        const std::vector<std::string> expected = {c.message, "Transform component could not be found on game object. Adding one!"};
+        EXPECT_EQ(expected, MessagesOf(capture));
+        ASSERT_EQ(1u, go->GetComponentCount());
+        Nuvro::Component* added = go->GetComponentAt(0);
+        ASSERT_TRUE(added->Is<Transform>());
+        static_cast<Transform*>(added)->CleanupBeforeDestroy();
+        Object::DestroyPersistentAware(added);
+    }
+    Object::DestroyPersistentAware(live);
+    SetPersistentManager(nullptr);
 }
 
 TEST_F(GameObjectLoadRepairsTest, TheKeptTransformTakesOverTheSceneAndAnAddedOneJoinsTheLatestScene)
