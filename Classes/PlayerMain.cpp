@@ -1,12 +1,16 @@
 // The player program: starts the engine core, runs its frames through the player loop
-// and shuts down cleanly, logging what it did.
+// at the display's rate and shuts down cleanly, logging what it did.
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 
+#include "Classes/FrameDriver.h"
+#include "Classes/PlayerOptions.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Input/Clock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -15,26 +19,9 @@
 
 namespace
 {
-int ParseFrames(int argc, char** argv)
-{
-    int frames = 10;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-frames") == 0)
-        {
-            char* end = nullptr;
-            const long value = std::strtol(argv[i + 1], &end, 10);
-            if (end == argv[i + 1] || *end != '\0' || value < 0 || value > 1000000000L)
-            {
-                PrintConsole("Ignoring the invalid frame count '%s'\n", argv[i + 1]);
-                continue;
-            }
-            frames = int(value);
-        }
-    return frames;
-}
-
 void StartEngine()
 {
+    InitJobSystem();
     InstallShaderGfxDeviceServices();
     InitializeEngine();
     InitializeEngineGraphics();
@@ -46,22 +33,39 @@ void StopEngine()
 {
     GetGlobalCallbacks().playerQuit.Invoke();
     CleanupEngine();
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int frames = ParseFrames(argc, argv);
+    ParseCommandLine(argc, argv);
+    PlayerOptions options;
+    core::string error;
+    if (!ReadPlayerOptions(options, error))
+    {
+        std::fprintf(stderr, "nuvro-player: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(GetPlayerUsage(), stdout);
+        return 0;
+    }
+
     PrintConsole("Nuvro player starting\n");
     StartEngine();
-    for (int frame = 0; frame < frames; ++frame)
+    FrameDriver displayLink(GetSystemClock());
+    for (int frame = 0; frame < options.frames; ++frame)
     {
+        displayLink.WaitForNextTick(DisplayLinkFramesPerSecond(GetTargetFrameRateValue()));
         PlayerLoop();
         const TimeManager& time = GetTimeManager();
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", time.GetFrameCount(), time.GetCurTime(), double(time.GetDeltaTime()));
     }
-    PrintConsole("Ran %d frames through the player loop of %d systems\n", frames, kPlayerLoopSystemCount);
+    PrintConsole("Ran %d frames through the player loop of %d systems\n", options.frames, kPlayerLoopSystemCount);
     StopEngine();
-    PrintConsole("Nuvro player shut down after %d frames\n", frames);
+    PrintConsole("Nuvro player shut down after %d frames\n", options.frames);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/CorePlayerLoopCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
@@ -210,6 +212,86 @@ TEST_F(TimeManagerTest, ALevelLoadSkipsTheNextFrame)
     EXPECT_EQ(m_Time->GetCurTime(), before);
     Step(0.3);
     EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.02f);
+}
+
+// What one frame of the player loop saw: game time and delta after the time step, and
+// the fixed steps it ran with the game time inside each.
+struct FrameRecord
+{
+    double time;
+    float delta;
+    float unscaledDelta;
+    std::vector<double> fixedTimes;
+};
+std::vector<double>* s_FixedTimes = nullptr;
+
+void RecordFixedStep()
+{
+    s_FixedTimes->push_back(GetTimeManager().GetCurTime());
+}
+
+TEST_F(TimeManagerTest, ARunOfFramesThroughThePlayerLoopFollowsTheTimeRules)
+{
+    InstallCorePlayerLoopCallbacks();
+    SetPlayerLoopCallback(kPlayerLoopFixedUpdatePhysicsFixedUpdate, &RecordFixedStep);
+    // Per frame: the time scale set before it, the seconds it took, then what it must
+    // report. Fixed steps are 0.02 s; the dynamic clock may advance at most 1/3 s.
+    const struct
+    {
+        float scale;
+        double seconds;
+        double time;
+        float delta;
+        int fixedSteps;
+    } frames[] = {
+        {1.0f, 0.5, 0.0, 0.0f, 1},                       // after the reset: no advance; the first fixed step does not move
+        {1.0f, 0.5, 0.02, 0.02f, 1},                     // then one fixed 0.02 s, whatever the clock says
+        {1.0f, 1.0 / 30, 0.02 + 1.0 / 30, 1.0f / 30, 1}, // then the measured time
+        {1.0f, 2.0, 0.02 + 1.0 / 30 + 1.0 / 3, 1.0f / 3, 17}, // a 2 s stall advances 1/3 s
+        {0.5f, 0.1, 0.02 + 1.0 / 30 + 1.0 / 3 + 0.05, 0.05f, 2},
+        {0.0f, 0.1, 0.02 + 1.0 / 30 + 1.0 / 3 + 0.05, 0.0f, 0}, // a stopped clock runs no fixed step
+        {1.0f, 1.0 / 30, 0.02 + 2.0 / 30 + 1.0 / 3 + 0.05, 1.0f / 30, 2},
+    };
+    std::vector<FrameRecord> seen;
+    for (const auto& frame : frames)
+    {
+        m_Time->SetTimeScale(frame.scale);
+        m_Clock.Advance(frame.seconds);
+        FrameRecord record{};
+        s_FixedTimes = &record.fixedTimes;
+        PlayerLoop();
+        record.time = m_Time->GetCurTime();
+        record.delta = m_Time->GetDeltaTime();
+        record.unscaledDelta = m_Time->GetUnscaledDeltaTime();
+        seen.push_back(record);
+    }
+    s_FixedTimes = nullptr;
+    RemoveCorePlayerLoopCallbacks();
+    ClearPlayerLoopCallbackSlots();
+    CleanupPlayerLoop();
+    EndOfFrameCallbacks::Destroy();
+    ResetPlayerLoopFrameValues();
+
+    int fixedStep = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        EXPECT_NEAR(seen[i].time, frames[i].time, 1e-6);
+        if (i > 0)
+        {
+            EXPECT_NEAR(seen[i].delta, frames[i].delta, 1e-6f);
+            EXPECT_NEAR(seen[i].unscaledDelta, float(frames[i].seconds), 1e-5f);
+        }
+        ASSERT_EQ(int(seen[i].fixedTimes.size()), frames[i].fixedSteps);
+        // Inside a fixed step the game time is the fixed clock: 0, then one step further
+        // each time, never ahead of the frame's own time.
+        for (double inside : seen[i].fixedTimes)
+        {
+            EXPECT_NEAR(inside, 0.02 * fixedStep++, 1e-5);
+            EXPECT_LE(inside, seen[i].time + 1e-9);
+        }
+    }
+    EXPECT_EQ(m_Time->GetFrameCount(), 7);
 }
 
 TEST_F(TimeManagerTest, TheStepperStopsWhenItsFrameBudgetRunsOut)

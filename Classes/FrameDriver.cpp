@@ -1,0 +1,50 @@
+#include "Classes/FrameDriver.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "Runtime/Input/Clock.h"
+
+namespace
+{
+void SleepFor(double seconds, void*)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+} // namespace
+
+int DisplayLinkFramesPerSecond(int targetFrameRate, int displayMaximum)
+{
+    const int requested = targetFrameRate > 0 ? targetFrameRate : 30;
+    return requested < displayMaximum ? requested : displayMaximum;
+}
+
+FrameDriver::FrameDriver(Clock& clock, WaitFunction wait, void* waitUserData)
+    : m_Clock(clock), m_Wait(wait != nullptr ? wait : &SleepFor), m_WaitUserData(wait != nullptr ? waitUserData : nullptr)
+{
+}
+
+void FrameDriver::WaitForNextTick(int framesPerSecond)
+{
+    const double period = 1.0 / (framesPerSecond > 0 ? framesPerSecond : 1);
+    double now = m_Clock.GetElapsedSeconds();
+    if (!m_Started)
+    {
+        m_Started = true;
+        m_LastTick = now;
+        m_NextTick = now + period;
+        return;
+    }
+    double tick = m_NextTick;
+    if (now > tick)
+        tick += period * std::ceil((now - tick) / period);
+    // A sleep may end early; wait again until the tick has come.
+    while (now < tick)
+    {
+        m_Wait(tick - now, m_WaitUserData);
+        now = m_Clock.GetElapsedSeconds();
+    }
+    m_LastTick = tick;
+    m_NextTick = tick + period;
+}
