@@ -104,7 +104,7 @@ bool ArchiveReadFile::Seek(int64_t offset, int origin)
     return true;
 }
 
-ArchiveFileSystem::ArchiveFileSystem(MemLabelId label, const char* mountPoint) : m_Label(label), m_MountPoint(mountPoint != nullptr ? mountPoint : ""), m_Readers(label)
+ArchiveFileSystem::ArchiveFileSystem(MemLabelId label, const char* mountPoint) : m_MountPoint(mountPoint != nullptr ? mountPoint : ""), m_Readers(label)
 {
     if (!m_MountPoint.empty() && m_MountPoint.back() == '/')
         m_MountPoint.pop_back();

@@ -100,7 +100,6 @@ private:
     bool FindNode(const char* path, NodeRef& outNode);
     static ArchiveReadFile* OpenFile(FileEntry& entry) { return static_cast<ArchiveReadFile*>(entry.fileHandle); }
 
-    MemLabelId m_Label;
     core::string m_MountPoint;
     dynamic_array<ArchiveStorageReader*> m_Readers;
     std::unordered_map<core::string, ArchiveStorageReader*> m_MountedArchives;

@@ -60,7 +60,6 @@ private:
 
     uint32_t m_Capacity = 0;
     uint32_t m_Count = 0;
-    uint32_t m_LiveCount = 0;
     uint32_t m_ReuseDelay = 0;
     uint32_t m_ReadPosition = 0;
     dynamic_array<uint32_t> m_FreeList{kMemDynamicArray};

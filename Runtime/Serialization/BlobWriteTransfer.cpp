@@ -15,7 +15,7 @@ uint64_t RoundUp(uint64_t value, size_t alignment)
 } // namespace
 
 BlobWriteTransfer::BlobWriteTransfer(dynamic_array<uint8_t>& output, int options, int targetPlatform)
-    : m_Options(options), m_Output(output), m_TargetPlatform(targetPlatform)
+    : m_Options(options), m_Output(output)
 {
     m_WideOffsets = targetPlatform == 19 || targetPlatform == 24 || targetPlatform == 25 || targetPlatform == -2;
 }

@@ -41,7 +41,6 @@ private:
 
     int m_Options;
     dynamic_array<uint8_t>& m_Output;
-    int m_TargetPlatform;
     bool m_PushPending = true;
     bool m_Deduplicate = false;
     bool m_WideOffsets;

@@ -132,7 +132,7 @@ int32_t GetObjectExecutionOrder(Object* object)
     return GetClassExecutionOrder(object->GetType());
 }
 
-LoadIntegrationQueue::LoadIntegrationQueue(MemLabelId label) : m_Label(label) {}
+LoadIntegrationQueue::LoadIntegrationQueue(MemLabelId) {}
 
 void LoadIntegrationQueue::Reserve(size_t count)
 {

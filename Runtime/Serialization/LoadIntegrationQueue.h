@@ -78,6 +78,5 @@ public:
 private:
     void IntegrateGroup(int32_t group, int mode);
 
-    MemLabelId m_Label;
     std::vector<Entry> m_Groups[kIntegrationGroupCount];
 };

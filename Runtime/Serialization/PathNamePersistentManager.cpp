@@ -100,8 +100,7 @@ bool PathNamePersistentManager::CaseInsensitiveLess::operator()(const core::stri
 }
 
 PathNamePersistentManager::PathNamePersistentManager(MemLabelId label)
-    : m_Label(label)
-    , m_Remapper(std::make_unique<Remapper>())
+    : m_Remapper(std::make_unique<Remapper>())
     , m_Pending(label)
 {
 }

@@ -201,7 +201,6 @@ private:
     static int32_t FindInNameSpace(const NameSpace& space, int32_t key);
     static void InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value);
 
-    MemLabelId m_Label;
     Mutex m_MainMutex;
     Mutex m_IntegrationMutex;
     Mutex m_PathSetMutex;

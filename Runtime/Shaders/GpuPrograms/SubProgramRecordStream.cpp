@@ -11,7 +11,6 @@ class RecordWriter
 {
 public:
     explicit RecordWriter(dynamic_array<uint8_t>& out) : m_Out(out) {}
-    static constexpr bool kReading = false;
 
     void Int32(int32_t value) { Bytes(&value, 4); }
     void UInt32(uint32_t value) { Bytes(&value, 4); }
@@ -54,7 +53,6 @@ class RecordReader
 {
 public:
     RecordReader(const uint8_t* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
-    static constexpr bool kReading = true;
 
     void Int32(int32_t& value) { Bytes(&value, 4); }
     void UInt32(uint32_t& value) { Bytes(&value, 4); }
