@@ -31,6 +31,35 @@ protected:
         return extra;
     }
 
+    // A game object read from a stream whose one component entry names `instanceID`.
+    GameObject* ReadGameObjectListing(int32_t instanceID)
+    {
+        StreamWriteTransfer writer;
+        writer.WriteCount(1);
+        pptr_detail::TransferStreamWrite(instanceID, writer);
+        writer.Write<uint32_t>(0);
+        writer.WriteString("ghost", 5);
+        writer.Write<uint16_t>(0);
+        writer.Write<uint8_t>(0);
+        writer.Align();
+        m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
+        GameObject* go = m_GameObjects.back().get();
+        go->SetTypeIndexFromTypeInfo();
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+        go->ReadFromStream(reader);
+        return go;
+    }
+
+    // The repairs left only the transform they added; it goes away here.
+    static void ExpectOnlyAnAddedTransform(GameObject* go)
+    {
+        ASSERT_EQ(1u, go->GetComponentCount());
+        Nuvro::Component* added = go->GetComponentAt(0);
+        ASSERT_TRUE(added->Is<Transform>());
+        static_cast<Transform*>(added)->CleanupBeforeDestroy();
+        Object::DestroyPersistentAware(added);
+    }
+
     static std::vector<std::string> MessagesOf(const LogCapture& capture)
     {
         std::vector<std::string> messages;
@@ -205,19 +234,7 @@ TEST_F(GameObjectLoadRepairsTest, DuplicateForeignOwnerlessAndEmptyEntries)
 
 TEST_F(GameObjectLoadRepairsTest, AnEntryThatResolvesToNothingIsRemoved)
 {
-    StreamWriteTransfer writer;
-    writer.WriteCount(1);
-    pptr_detail::TransferStreamWrite(-999998, writer);
-    writer.Write<uint32_t>(0);
-    writer.WriteString("ghost", 5);
-    writer.Write<uint16_t>(0);
-    writer.Write<uint8_t>(0);
-    writer.Align();
-    m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
-    GameObject* go = m_GameObjects.back().get();
-    go->SetTypeIndexFromTypeInfo();
-    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
-    go->ReadFromStream(reader);
+    GameObject* go = ReadGameObjectListing(-999998);
     ASSERT_EQ(1u, go->GetComponentCount());
 
     LogCapture capture;
@@ -225,11 +242,7 @@ TEST_F(GameObjectLoadRepairsTest, AnEntryThatResolvesToNothingIsRemoved)
     const std::vector<std::string> expected = {"Component could not be loaded when loading game object. Cleaning up!",
                                                "Transform component could not be found on game object. Adding one!"};
     EXPECT_EQ(expected, MessagesOf(capture));
-    ASSERT_EQ(1u, go->GetComponentCount());
-    Nuvro::Component* added = go->GetComponentAt(0);
-    ASSERT_TRUE(added->Is<Transform>());
-    static_cast<Transform*>(added)->CleanupBeforeDestroy();
-    Object::DestroyPersistentAware(added);
+    ExpectOnlyAnAddedTransform(go);
 }
 
 TEST_F(GameObjectLoadRepairsTest, AnEntryThatNamesSomethingButGivesNoComponentFailedToLoad)
@@ -251,19 +264,7 @@ TEST_F(GameObjectLoadRepairsTest, AnEntryThatNamesSomethingButGivesNoComponentFa
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.instanceID);
-        StreamWriteTransfer writer;
-        writer.WriteCount(1);
-        pptr_detail::TransferStreamWrite(c.instanceID, writer);
-        writer.Write<uint32_t>(0);
-        writer.WriteString("ghost", 5);
-        writer.Write<uint16_t>(0);
-        writer.Write<uint8_t>(0);
-        writer.Align();
-        m_GameObjects.push_back(std::make_unique<GameObject>(kMemBaseObject, 0));
-        GameObject* go = m_GameObjects.back().get();
-        go->SetTypeIndexFromTypeInfo();
-        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
-        go->ReadFromStream(reader);
+        GameObject* go = ReadGameObjectListing(c.instanceID);
         ASSERT_EQ(1u, go->GetComponentCount());
         ASSERT_EQ(nullptr, go->GetComponentAt(0));
 
@@ -271,11 +272,7 @@ TEST_F(GameObjectLoadRepairsTest, AnEntryThatNamesSomethingButGivesNoComponentFa
         go->CheckConsistency();
         const std::vector<std::string> expected = {c.message, "Transform component could not be found on game object. Adding one!"};
         EXPECT_EQ(expected, MessagesOf(capture));
-        ASSERT_EQ(1u, go->GetComponentCount());
-        Nuvro::Component* added = go->GetComponentAt(0);
-        ASSERT_TRUE(added->Is<Transform>());
-        static_cast<Transform*>(added)->CleanupBeforeDestroy();
-        Object::DestroyPersistentAware(added);
+        ExpectOnlyAnAddedTransform(go);
     }
     Object::DestroyPersistentAware(live);
     SetPersistentManager(nullptr);

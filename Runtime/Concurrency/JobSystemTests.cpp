@@ -220,62 +220,50 @@ TEST_F(JobSystemTest, DispatcherForEachAndWaitBeforeHandOver)
     dispatcher.Flush();
 }
 
-TEST_F(JobSystemTest, MainThreadJobsRunWhenTheMainThreadDrainsThem)
+TEST_F(JobSystemTest, AMainThreadJobFromAWorkerRunsOnceWhenTheMainThreadDrainsThemOrInTheNextFrame)
 {
     struct Data
     {
         std::atomic<int> ran{0};
         ThreadId thread{};
-    } data;
-    JobFence fence = GetBackgroundJobQueue()->ScheduleJob(
-        [](void* d) {
-            GetBackgroundJobQueue()->ScheduleMainThreadJob(
-                [](void* inner) {
-                    static_cast<Data*>(inner)->thread = Thread::GetCurrentThreadID();
-                    static_cast<Data*>(inner)->ran.fetch_add(1);
-                },
-                d);
-        },
-        &data);
-    GetBackgroundJobQueue()->WaitForJob(fence);
-    EXPECT_TRUE(GetBackgroundJobQueue()->IsJobComplete(fence));
-    EXPECT_EQ(data.ran.load(), 0);
-    GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-    EXPECT_EQ(data.ran.load(), 1);
-    EXPECT_TRUE(Thread::EqualThreadID(data.thread, Thread::GetCurrentThreadID()));
-    GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-    EXPECT_EQ(data.ran.load(), 1);
+    };
+    const struct
+    {
+        const char* name;
+        void (*drain)();
+    } drains[] = {
+        {"by hand", [] { GetBackgroundJobQueue()->ExecuteMainThreadJobs(); }},
+        {"through the player loop", [] { PlayerLoop(); }},
+    };
+    for (const auto& drain : drains)
+    {
+        SCOPED_TRACE(drain.name);
+        Data data;
+        JobFence fence = GetBackgroundJobQueue()->ScheduleJob(
+            [](void* d) {
+                GetBackgroundJobQueue()->ScheduleMainThreadJob(
+                    [](void* inner) {
+                        static_cast<Data*>(inner)->thread = Thread::GetCurrentThreadID();
+                        static_cast<Data*>(inner)->ran.fetch_add(1);
+                    },
+                    d);
+            },
+            &data);
+        GetBackgroundJobQueue()->WaitForJob(fence);
+        EXPECT_TRUE(GetBackgroundJobQueue()->IsJobComplete(fence));
+        EXPECT_EQ(data.ran.load(), 0);
+        drain.drain();
+        EXPECT_EQ(data.ran.load(), 1);
+        EXPECT_TRUE(Thread::EqualThreadID(data.thread, Thread::GetCurrentThreadID()));
+        drain.drain();
+        EXPECT_EQ(data.ran.load(), 1);
+    }
+    CleanupPlayerLoop();
 }
 
-TEST_F(JobSystemTest, AMainThreadJobFromAWorkerRunsInTheNextFrame)
+TEST_F(JobSystemTest, TheJobSystemTakesItsMainThreadSystemOutOfTheFrameWhenItStops)
 {
-    struct Data
-    {
-        std::atomic<int> ran{0};
-        ThreadId thread{};
-    } data;
-    JobFence fence = GetBackgroundJobQueue()->ScheduleJob(
-        [](void* d) {
-            GetBackgroundJobQueue()->ScheduleMainThreadJob(
-                [](void* inner) {
-                    static_cast<Data*>(inner)->thread = Thread::GetCurrentThreadID();
-                    static_cast<Data*>(inner)->ran.fetch_add(1);
-                },
-                d);
-        },
-        &data);
-    GetBackgroundJobQueue()->WaitForJob(fence);
-    EXPECT_EQ(data.ran.load(), 0);
     EXPECT_NE(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateExecuteMainThreadJobs], nullptr);
-
-    PlayerLoop();
-    EXPECT_EQ(data.ran.load(), 1);
-    EXPECT_TRUE(Thread::EqualThreadID(data.thread, Thread::GetCurrentThreadID()));
-    PlayerLoop();
-    EXPECT_EQ(data.ran.load(), 1);
-    CleanupPlayerLoop();
-
-    // Stopping the job system takes the system out of the frame.
     ShutdownJobSystem();
     CleanupJobSystem();
     EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateExecuteMainThreadJobs], nullptr);
