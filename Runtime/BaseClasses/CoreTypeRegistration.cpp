@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ void RegisterCoreClasses()
     RegisterObjectClass({&EditorExtension::s_Type, Object::GetTypeStatic(), "EditorExtension", "", "Core", 18, sizeof(EditorExtension), nullptr});
     RegisterObjectClass({&NamedObject::s_Type, EditorExtension::GetTypeStatic(), "NamedObject", "", "Core", 130, sizeof(NamedObject), nullptr});
     RegisterTagManagerClass();
+    RegisterResourceManagerClass();
 }
 
 const TypeRecord* GetCoreValueType(const char* name)

@@ -164,6 +164,7 @@ public:
     // Loads and integrates.
     void LoadObjects(const int32_t* instanceIDs, int count) override;
     int32_t LoadFileCompletely(const char* path) override { return LoadFileCompletelyAndIntegrate(path) ? 0 : 1; }
+    const TypeRecord* GetSerializedClass(int32_t instanceID) override { return GetStoredClass(instanceID); }
 
 private:
     struct FileSlot

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Object;
+struct TypeRecord;
 
 struct LocalSerializedObjectIdentifier
 {
@@ -34,6 +35,12 @@ public:
     virtual void LoadObjects(const int32_t* instanceIDs, int count) = 0;
     // Loads and integrates every object of the file; non-zero when it cannot be opened.
     virtual int32_t LoadFileCompletely(const char* path) = 0;
+    // The class the object's file records for it, without loading it; null when unknown.
+    virtual const TypeRecord* GetSerializedClass(int32_t instanceID)
+    {
+        (void)instanceID;
+        return nullptr;
+    }
 };
 
 // Knows no serialized file.

@@ -26,10 +26,13 @@ public:
     }
     // An object ReadObject produces for an ID the registry does not hold.
     void AddLoadable(int32_t instanceID, Object* object) { m_Loadable[instanceID] = object; }
+    // The class "the file" records for an object that is not loaded.
+    void AddSerializedClass(int32_t instanceID, const TypeRecord* type) { m_SerializedClasses[instanceID] = type; }
 
     Object* ReadObject(int32_t instanceID) override
     {
         ++readCount;
+        readObjects.push_back(instanceID);
         if (Object* object = Object::IDToPointer(instanceID))
             return object;
         auto found = m_Loadable.find(instanceID);
@@ -69,6 +72,11 @@ public:
         return found != m_FileObjects.end() ? found->second : 0;
     }
     void LoadObjects(const int32_t* instanceIDs, int count) override { loadedObjects.assign(instanceIDs, instanceIDs + count); }
+    const TypeRecord* GetSerializedClass(int32_t instanceID) override
+    {
+        auto found = m_SerializedClasses.find(instanceID);
+        return found != m_SerializedClasses.end() ? found->second : nullptr;
+    }
     int32_t LoadFileCompletely(const char* path) override
     {
         completelyLoaded.push_back(path);
@@ -76,6 +84,8 @@ public:
     }
 
     int readCount = 0;
+    // Every ID ReadObject was asked for, in order.
+    std::vector<int32_t> readObjects;
     int32_t loadFileResult = 0;
     std::vector<std::pair<int32_t, int>> forgotten;
     std::vector<int32_t> loadedObjects;
@@ -86,5 +96,6 @@ private:
     std::map<int32_t, std::pair<int32_t, int64_t>> m_ByInstanceID;
     std::map<std::pair<int32_t, int64_t>, int32_t> m_ByFileAndPath;
     std::map<int32_t, Object*> m_Loadable;
+    std::map<int32_t, const TypeRecord*> m_SerializedClasses;
     int32_t m_NextPositiveID = 2;
 };
