@@ -40,10 +40,25 @@ bool AssetCatalogFileSystemHandler::Find(const char* path, AssetCatalogData& out
         return false;
     if (m_Source == nullptr)
     {
-        PrintConsole("Asset catalog file system is available since iOS9 (path: \"%s\")", path);
+        PrintConsole("Asset catalog file system is available since iOS9 (path: \"%s\")", AssetName(path));
         return false;
     }
-    return m_Source->FindDataAsset(AssetName(path), outData) && outData.bytes != nullptr;
+    outData = AssetCatalogData();
+    if (!m_Source->FindDataAsset(AssetName(path), outData))
+        return false;
+    if (outData.bytes == nullptr && outData.length != 0)
+    {
+        Release(outData);
+        return false;
+    }
+    return true;
+}
+
+void AssetCatalogFileSystemHandler::Release(AssetCatalogData& data)
+{
+    if (m_Source != nullptr)
+        m_Source->ReleaseDataAsset(data);
+    data = AssetCatalogData();
 }
 
 bool AssetCatalogFileSystemHandler::Open(FileEntry& entry, int mode, uint32_t)
@@ -73,7 +88,8 @@ bool AssetCatalogFileSystemHandler::Read(FileEntry& entry, uint64_t position, ui
     if (position < handle->data.length)
     {
         count = std::min(size, handle->data.length - position);
-        std::memcpy(buffer, static_cast<const char*>(handle->data.bytes) + position, static_cast<size_t>(count));
+        if (count != 0)
+            std::memcpy(buffer, static_cast<const char*>(handle->data.bytes) + position, static_cast<size_t>(count));
     }
     handle->position = position + count;
     if (bytesRead != nullptr)
@@ -102,8 +118,10 @@ bool AssetCatalogFileSystemHandler::Close(FileEntry& entry)
     AssetCatalogHandle* handle = HandleOf(entry);
     if (handle == nullptr)
         return false;
+    Release(handle->data);
     NuvroDelete(handle, kMemFile);
     entry.fileHandle = nullptr;
+    entry.lastError = kFileSystemErrorNone;
     return true;
 }
 
@@ -143,7 +161,11 @@ uint64_t AssetCatalogFileSystemHandler::Size(FileEntry& entry)
     if (AssetCatalogHandle* handle = HandleOf(entry))
         return handle->data.length;
     AssetCatalogData data;
-    return Find(entry.path, data) ? data.length : 0;
+    if (!Find(entry.path, data))
+        return 0;
+    const uint64_t length = data.length;
+    Release(data);
+    return length;
 }
 
 bool AssetCatalogFileSystemHandler::IsPathHandled(const char* path)
@@ -197,5 +219,8 @@ bool AssetCatalogFileSystemHandler::Enumerate(FileEntry&, FileEntryInfoList&, bo
 bool AssetCatalogFileSystemHandler::Exists(FileEntry& entry)
 {
     AssetCatalogData data;
-    return Find(entry.path, data);
+    if (!Find(entry.path, data))
+        return false;
+    Release(data);
+    return true;
 }

@@ -5,19 +5,23 @@
 
 #include "Runtime/File/FileSystem.h"
 
-// The bytes of one named data asset; they stay valid while the source lives.
+// The bytes of one named data asset; they stay valid until the source releases it.
 struct AssetCatalogData
 {
     const void* bytes = nullptr;
     uint64_t length = 0;
+    // The source's hold on the asset, handed back to ReleaseDataAsset.
+    void* owner = nullptr;
 };
 
 class AssetCatalogDataSource
 {
 public:
     virtual ~AssetCatalogDataSource() = default;
-    // True when an asset of that name exists and has data.
+    // True when an asset of that name exists and has data (possibly none bytes long).
     virtual bool FindDataAsset(const char* name, AssetCatalogData& outData) = 0;
+    // Lets go of an asset FindDataAsset found; an open file keeps its asset until closed.
+    virtual void ReleaseDataAsset(AssetCatalogData& data) { data = AssetCatalogData(); }
 };
 
 class AssetCatalogFileSystemHandler : public FileSystemHandler
@@ -55,7 +59,9 @@ public:
 private:
     // The asset name: the path without the prefix and the "/" that follow it.
     const char* AssetName(const char* path) const;
+    // A found asset must be handed to Release.
     bool Find(const char* path, AssetCatalogData& outData);
+    void Release(AssetCatalogData& data);
 
     core::string m_Prefix;
     AssetCatalogDataSource* m_Source;

@@ -23,11 +23,21 @@ public:
             return false;
         outData.bytes = it->second.data();
         outData.length = it->second.size();
+        outData.owner = &it->second;
+        ++held;
         return true;
+    }
+    void ReleaseDataAsset(AssetCatalogData& data) override
+    {
+        if (data.owner != nullptr)
+            --held;
+        data = AssetCatalogData();
     }
 
     std::map<std::string, std::string> assets;
     std::string lastName;
+    // Assets found and not yet released.
+    int held = 0;
 };
 
 class AssetCatalogTest : public ::testing::Test
@@ -106,13 +116,43 @@ TEST_F(AssetCatalogTest, ReadSeekAndCloseOnAnOpenAsset)
     EXPECT_EQ("res:/a", m_Handler.ToAbsolutePath("a"));
 }
 
+TEST_F(AssetCatalogTest, EveryFoundAssetIsReleasedAndAnOpenOneOnlyAtClose)
+{
+    m_Catalog.assets["empty"] = "";
+    FileEntry unopened("res:///icons/big");
+    EXPECT_EQ(10u, unopened.Size());
+    EXPECT_TRUE(unopened.Exists());
+    EXPECT_EQ(0, m_Catalog.held);
+
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open("res:icons/big", kFileOpenRead));
+    EXPECT_EQ(1, m_Catalog.held);
+    EXPECT_FALSE(accessor.Seek(11, kFileOriginEnd));  // the target wraps below zero
+    EXPECT_TRUE(accessor.Seek(0, kFileOriginEnd));
+    EXPECT_EQ(10u, accessor.Position());
+    EXPECT_TRUE(accessor.Close());
+    EXPECT_EQ(0, m_Catalog.held);
+
+    // An asset of no bytes exists and reads nothing.
+    FileAccessor empty;
+    ASSERT_TRUE(empty.Open("res:empty", kFileOpenRead));
+    char buffer[4];
+    uint64_t read = 7;
+    EXPECT_TRUE(empty.Read(4, buffer, &read));
+    EXPECT_EQ(0u, read);
+    EXPECT_TRUE(empty.Close());
+    EXPECT_EQ(0, m_Catalog.held);
+    EXPECT_FALSE(FileAccessor().Open("res:icons/big", kFileOpenWrite));
+    EXPECT_EQ(0, m_Catalog.held);
+}
+
 TEST_F(AssetCatalogTest, WithoutACatalogNothingIsFound)
 {
     m_Handler.SetDataSource(nullptr);
     LogCapture capture;
     FileEntry entry("res:/icons/big");
     EXPECT_FALSE(entry.Exists());
-    EXPECT_NE(std::string::npos, capture.ConsoleText().find("Asset catalog file system is available since iOS9 (path: \"res:/icons/big\")"));
+    EXPECT_NE(std::string::npos, capture.ConsoleText().find("Asset catalog file system is available since iOS9 (path: \"icons/big\")"));
 }
 
 TEST(FileSystemBootOptionsTest, DefaultsSettersAndReset)

@@ -1,0 +1,28 @@
+#pragma once
+// Property-list dictionaries in files: read in XML or binary form, written in binary
+// form through a temporary file that is renamed into place.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/FoundationObject.h"
+
+typedef std::map<std::string, FoundationObjectRef> PropertyListDictionary;
+
+// False, with the reason, unless the bytes hold a property list whose root is a
+// dictionary.
+bool ParsePropertyListDictionary(const char* bytes, size_t length, PropertyListDictionary& outDictionary, std::string& outError);
+// The binary form of the dictionary.
+std::vector<char> SerializePropertyListDictionary(const PropertyListDictionary& dictionary);
+
+enum FileReadResult
+{
+    kFileReadOK,
+    kFileReadMissing,
+    kFileReadFailed,
+};
+FileReadResult ReadWholeFile(const std::string& path, std::vector<char>& outBytes, std::string& outError);
+// Writes a temporary file beside the path, flushes it and renames it over the path;
+// missing parent folders are created.
+bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes, std::string& outError);

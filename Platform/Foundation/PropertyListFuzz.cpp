@@ -1,0 +1,21 @@
+// Fuzz target: property-list bytes (XML or binary) read as a dictionary, and what was
+// read written back and read again.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Platform/Foundation/PropertyList.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    PropertyListDictionary dictionary;
+    std::string error;
+    if (!ParsePropertyListDictionary(reinterpret_cast<const char*>(data), size, dictionary, error))
+        return 0;
+    const std::vector<char> written = SerializePropertyListDictionary(dictionary);
+    PropertyListDictionary again;
+    if (!ParsePropertyListDictionary(written.data(), written.size(), again, error) || again.size() != dictionary.size())
+        std::abort();
+    return 0;
+}
