@@ -88,16 +88,20 @@ TEST(NSUserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
     struct Case
     {
         const char* what;
-        int cut;               // bytes cut from the end of a good file (0: use bytes)
-        std::string bytes;
+        int cut;               // bytes cut from the end of a good file
+        std::string bytes;     // else these bytes, or the good file with a patch:
+        std::string from, to;  // the first "from" replaced by "to"
         const char* reason;
     };
+    // The good file holds the key "score" as the ASCII object 0x55 "score".
     const Case cases[] = {
-        {"truncated binary file", 9, "", "not a property list"},
-        {"garbage", 0, "this is not a property list at all", "not a property list"},
-        {"empty file", 0, std::string(), "the file is empty"},
-        {"root is an array", 0, "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>",
+        {"truncated binary file", 9, "", "", "", "not a property list"},
+        {"garbage", 0, "this is not a property list at all", "", "", "not a property list"},
+        {"empty file", 0, std::string(), "", "", "the file is empty"},
+        {"root is an array", 0, "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>", "", "",
          "its root is not a dictionary"},
+        {"a key holding NUL", 0, "", "\x55score", std::string("\x55sc\0re", 6), "a text with a NUL character"},
+        {"a key that is not UTF-8", 0, "", "\x55score", "\x55sc\xFFre", "a key that is not UTF-8"},
     };
     for (const Case& c : cases)
     {
@@ -109,7 +113,16 @@ TEST(NSUserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
         ASSERT_TRUE(defaults.synchronize()) << c.what;
         std::string damaged;
         ASSERT_TRUE(FoundationTestFolders::ReadFile(path, damaged));
-        damaged = c.cut != 0 ? damaged.substr(0, damaged.size() - c.cut) : c.bytes;
+        if (c.cut != 0)
+            damaged = damaged.substr(0, damaged.size() - c.cut);
+        else if (!c.from.empty())
+        {
+            const size_t at = damaged.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            damaged.replace(at, c.from.size(), c.to);
+        }
+        else
+            damaged = c.bytes;
         FoundationTestFolders::WriteFile(path, damaged);
         NSUserDefaults::resetStandardUserDefaults();
 

@@ -16,6 +16,134 @@ namespace
 // Larger files are refused: the parser takes a 32-bit length.
 constexpr size_t kMaxPropertyListBytes = 256u * 1024u * 1024u;
 
+uint64_t ReadBigEndian(const unsigned char* bytes, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The parser aborts the process on a text holding a NUL character (its key and string
+// accessors assert on it), so binary lists are checked first: every offset must lie in
+// the data and no ASCII or UTF-16 text may hold a NUL. True when the bytes are not a
+// binary list at all (the parser then judges them) or pass the check.
+bool CheckBinaryPropertyListTexts(const unsigned char* bytes, size_t length, std::string& outError)
+{
+    static const char kHeader[] = "bplist00";
+    if (length < 8 || std::memcmp(bytes, kHeader, 8) != 0)
+        return true;
+    outError = "it is not a property list (damaged or cut short)";
+    if (length < 8 + 32)
+        return false;
+    const unsigned char* trailer = bytes + length - 32;
+    const size_t offsetSize = trailer[6];
+    const uint64_t objectCount = ReadBigEndian(trailer + 8, 8);
+    const uint64_t tableOffset = ReadBigEndian(trailer + 24, 8);
+    const uint64_t dataEnd = length - 32;
+    if (offsetSize < 1 || offsetSize > 8 || tableOffset < 8 || tableOffset > dataEnd || objectCount > (dataEnd - tableOffset) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < objectCount; ++i)
+    {
+        const uint64_t offset = ReadBigEndian(bytes + tableOffset + i * offsetSize, offsetSize);
+        if (offset < 8 || offset >= tableOffset)
+            return false;
+        const unsigned char marker = bytes[offset];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        uint64_t count = marker & 0x0F;
+        uint64_t start = offset + 1;
+        if (count == 0x0F)
+        {
+            if (start >= tableOffset || (bytes[start] >> 4) != 0x1)
+                return false;
+            const size_t countSize = size_t(1) << (bytes[start] & 0x0F);
+            if (countSize > 8 || start + 1 + countSize > tableOffset)
+                return false;
+            count = ReadBigEndian(bytes + start + 1, countSize);
+            start += 1 + countSize;
+        }
+        const uint64_t unit = kind == 0x6 ? 2 : 1;
+        if (count > (tableOffset - start) / unit)
+            return false;
+        for (uint64_t k = 0; k < count; ++k)
+        {
+            const unsigned char* character = bytes + start + k * unit;
+            if (character[0] == 0 && (unit == 1 || character[1] == 0))
+            {
+                outError = "it holds a text with a NUL character";
+                return false;
+            }
+        }
+    }
+    outError.clear();
+    return true;
+}
+
+constexpr int kMaxNesting = 64;
+
+// Every key and text of the tree must be UTF-8 (the platform's strings cannot hold
+// anything else, and the writer would turn such a text into one it cannot read back),
+// and the nesting stays bounded.
+bool CheckTree(plist_t node, int depth, std::string& outError)
+{
+    if (depth > kMaxNesting)
+    {
+        outError = "it is nested too deeply";
+        return false;
+    }
+    const plist_type type = plist_get_node_type(node);
+    if (type == PLIST_STRING)
+    {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!FoundationObject::IsValidUTF8(text, static_cast<size_t>(length)))
+        {
+            outError = "it holds a text that is not UTF-8";
+            return false;
+        }
+    }
+    else if (type == PLIST_ARRAY)
+    {
+        const uint32_t count = plist_array_get_size(node);
+        for (uint32_t i = 0; i < count; ++i)
+            if (!CheckTree(plist_array_get_item(node, i), depth + 1, outError))
+                return false;
+    }
+    else if (type == PLIST_DICT)
+    {
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        bool ok = true;
+        for (;;)
+        {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iterator, &key, &value);
+            if (value == nullptr)
+            {
+                std::free(key);
+                break;
+            }
+            if (key == nullptr || !FoundationObject::IsValidUTF8(key, std::strlen(key)))
+            {
+                outError = "it holds a key that is not UTF-8";
+                ok = false;
+            }
+            std::free(key);
+            if (!ok || !CheckTree(value, depth + 1, outError))
+            {
+                ok = false;
+                break;
+            }
+        }
+        std::free(iterator);
+        return ok;
+    }
+    return true;
+}
+
 bool CreateParentFolders(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -41,6 +169,8 @@ bool ParsePropertyListDictionary(const char* bytes, size_t length, PropertyListD
         outError = "the file is too large";
         return false;
     }
+    if (!CheckBinaryPropertyListTexts(reinterpret_cast<const unsigned char*>(bytes), length, outError))
+        return false;
     plist_t root = nullptr;
     plist_from_memory(bytes, static_cast<uint32_t>(length), &root);
     if (root == nullptr)
@@ -52,6 +182,11 @@ bool ParsePropertyListDictionary(const char* bytes, size_t length, PropertyListD
     {
         plist_free(root);
         outError = "its root is not a dictionary";
+        return false;
+    }
+    if (!CheckTree(root, 0, outError))
+    {
+        plist_free(root);
         return false;
     }
     plist_dict_iter iterator = nullptr;

@@ -83,21 +83,17 @@ void ResourceManager::PreloadDependencies(int32_t instanceID)
 }
 
 // Depth first with an explicit stack, so that a long chain read from a file cannot
-// exhaust the thread's stack; the visit order is that of the recursive walk.
-void ResourceManager::PreloadPass(int32_t instanceID, bool scriptsOnly)
+// exhaust the thread's stack; the visit order is that of the recursive walk. Enter
+// decides for each ID (the start, then every dependency in order) whether to descend
+// into a row: it answers the row or null.
+namespace
 {
-    std::unordered_set<int32_t> visited;
+template<typename Enter>
+void WalkDepthFirst(int32_t start, Enter enter)
+{
     dynamic_array<WalkFrame> stack(kMemTempAlloc);
-    auto enter = [&](int32_t id) {
-        if (visited.count(id) != 0)
-            return;
-        const ResourceManager_Dependency* row = FindRow(id);
-        if (row == nullptr)
-            return;
-        visited.insert(id);
+    if (const ResourceManager_Dependency* row = enter(start))
         stack.push_back({row, 0});
-    };
-    enter(instanceID);
     while (!stack.empty())
     {
         WalkFrame& frame = stack.back();
@@ -106,34 +102,38 @@ void ResourceManager::PreloadPass(int32_t instanceID, bool scriptsOnly)
             stack.pop_back();
             continue;
         }
-        const int32_t dependency = frame.row->m_Dependencies[frame.next++].GetInstanceID();
-        if (!scriptsOnly || IsScriptAsset(dependency))
-            PPtr<Object>::Dereference(dependency);
-        enter(dependency);
+        if (const ResourceManager_Dependency* row = enter(frame.row->m_Dependencies[frame.next++].GetInstanceID()))
+            stack.push_back({row, 0});
     }
+}
+} // namespace
+
+void ResourceManager::PreloadPass(int32_t instanceID, bool scriptsOnly)
+{
+    std::unordered_set<int32_t> visited;
+    bool isStart = true;
+    WalkDepthFirst(instanceID, [&](int32_t id) -> const ResourceManager_Dependency* {
+        // The start itself is not loaded; each dependency is, before its own walk.
+        if (!isStart && (!scriptsOnly || IsScriptAsset(id)))
+            PPtr<Object>::Dereference(id);
+        isStart = false;
+        if (visited.count(id) != 0)
+            return nullptr;
+        const ResourceManager_Dependency* row = FindRow(id);
+        if (row != nullptr)
+            visited.insert(id);
+        return row;
+    });
 }
 
 void ResourceManager::CollectDependencies(int32_t instanceID, dynamic_array<int32_t>& instanceIDs) const
 {
-    dynamic_array<WalkFrame> stack(kMemTempAlloc);
-    auto enter = [&](int32_t id) {
+    WalkDepthFirst(instanceID, [&](int32_t id) -> const ResourceManager_Dependency* {
         if (Contains(instanceIDs, id))
-            return;
+            return nullptr;
         instanceIDs.push_back(id);
-        if (const ResourceManager_Dependency* row = FindRow(id))
-            stack.push_back({row, 0});
-    };
-    enter(instanceID);
-    while (!stack.empty())
-    {
-        WalkFrame& frame = stack.back();
-        if (frame.next == frame.row->m_Dependencies.size())
-        {
-            stack.pop_back();
-            continue;
-        }
-        enter(frame.row->m_Dependencies[frame.next++].GetInstanceID());
-    }
+        return FindRow(id);
+    });
 }
 
 void ResourceManager::AddResource(const char* path, PPtr<Object> asset)

@@ -4,30 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-
-namespace
-{
-bool SilenceConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool initialized = [] {
-        SetConsolePrintHook(&SilenceConsole);
-        InitializeObjectModel();
-        RegisterCoreClasses();
-        GetTypeRegistry()->AssignRuntimeTypeIndices();
-        return true;
-    }();
-    (void)initialized;
+    InitializeObjectModelForFuzzing();
 
     TagManager* manager = NewObject<TagManager>();
     StreamReadTransfer reader(data, size, (size > 0 && (data[0] & 1)) ? kSwapEndianess : 0);
