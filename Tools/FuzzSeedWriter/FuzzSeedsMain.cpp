@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz targets with the project's own writers: serialized
 // files of every format version in both byte orders, archives of every layout and block
 // compression, type-tree blobs and nested trees, property sheets, sub-program records,
-// tag manager, settings and localization streams, boot configurations and the inputs of
-// the other targets.
+// tag manager, settings, localization, resource-index and preload streams, property
+// lists, boot configurations and the inputs of the other targets.
 //
 //   nuvro-fuzz-seeds <source root>
 //
@@ -22,6 +22,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Localization/LocalizationAsset.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -31,7 +32,9 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -447,6 +450,7 @@ void RegisterClasses()
     RegisterBuildSettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterNovaManagerClass();
+    RegisterPreloadDataClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -557,6 +561,63 @@ void WriteTagManagerSeeds(const std::filesystem::path& root)
     Object::DestroyPersistentAware(manager);
 }
 
+void WritePlayerUtilitySeeds(const std::filesystem::path& root)
+{
+    {
+        const SeedFolder seeds(root, "Runtime/Misc", "ResourceManagerFuzz");
+        ResourceManager* manager = NewObject<ResourceManager>();
+        seeds.Add("empty", StreamOf(*manager, false));
+        manager->AddResource("textures/a", PPtr<Object>(10));
+        manager->AddResource("textures/a", PPtr<Object>(12));
+        manager->AddResource("sounds/click", PPtr<Object>(14));
+        dynamic_array<ResourceManager_Dependency> rows(kMemTempAlloc);
+        rows.resize_initialized(3);
+        rows[0].m_Object = PPtr<Object>(10);
+        rows[0].m_Dependencies.push_back(PPtr<Object>(12));
+        rows[1].m_Object = PPtr<Object>(12);
+        rows[1].m_Dependencies.push_back(PPtr<Object>(10));
+        rows[1].m_Dependencies.push_back(PPtr<Object>(14));
+        rows[2].m_Object = PPtr<Object>(14);
+        manager->SetDependentAssets(rows);
+        seeds.Add("entries-and-a-cycle", StreamOf(*manager, false));
+        seeds.Add("entries-and-a-cycle-big-endian", StreamOf(*manager, true));
+        Object::DestroyPersistentAware(manager);
+    }
+    {
+        const SeedFolder seeds(root, "Runtime/PreloadManager", "PreloadDataFuzz");
+        PreloadData* preload = NewObject<PreloadData>();
+        seeds.Add("empty", StreamOf(*preload, false));
+        preload->SetName("sharedassets0.assets");
+        preload->GetAssets().push_back(PPtr<Object>(20));
+        preload->GetAssets().push_back(PPtr<Object>(22));
+        preload->GetDependencies().emplace_back("characters");
+        preload->GetDependencies().emplace_back("ui-atlas");
+        preload->SetExplicitDataLayout(true);
+        seeds.Add("assets-and-bundles", StreamOf(*preload, false));
+        seeds.Add("assets-and-bundles-big-endian", StreamOf(*preload, true));
+        Object::DestroyPersistentAware(preload);
+    }
+    {
+        const SeedFolder seeds(root, "Platform/Foundation", "PropertyListFuzz");
+        PropertyListDictionary preferences;
+        preferences["NuvroGraphicsQuality"] = FoundationObject::NumberWithLongLong(2);
+        preferences["wide"] = FoundationObject::NumberWithLongLong(-0x123456789ll);
+        preferences["volume"] = FoundationObject::NumberWithFloat(0.75f);
+        preferences["flag"] = FoundationObject::NumberWithBool(true);
+        preferences["nuvro.cloud_userid"] = FoundationObject::StringWithUTF8String("caf\xc3\xa9");
+        preferences["blob"] = FoundationObject::DataWithBytes("\x00\x01\x02", 3);
+        const std::vector<char> binary = SerializePropertyListDictionary(preferences);
+        seeds.Add("preferences-binary", Bytes(binary.begin(), binary.end()));
+        seeds.Add("info-xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "  <key>CFBundleIdentifier</key><string>com.example.game</string>\n"
+                  "  <key>CFBundleVersion</key><string>412</string>\n"
+                  "  <key>UISupportedInterfaceOrientations</key><array><string>UIInterfaceOrientationPortrait</string></array>\n"
+                  "  <key>when</key><date>2020-01-02T03:04:05Z</date>\n"
+                  "</dict>\n</plist>\n");
+    }
+}
+
 void WriteUtilitySeeds(const std::filesystem::path& root)
 {
     {
@@ -605,6 +666,7 @@ int main(int argc, char** argv)
     WriteAssetBundleSeeds(root);
     WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);
+    WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
     return 0;
 }
