@@ -102,6 +102,10 @@ TEST(NSUserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
          "its root is not a dictionary"},
         {"a key holding NUL", 0, "", "\x55score", std::string("\x55sc\0re", 6), "a text with a NUL character"},
         {"a key that is not UTF-8", 0, "", "\x55score", "\x55sc\xFFre", "a key that is not UTF-8"},
+        {"an XML text referring to NUL", 0, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>a&#x00;b</string></dict></plist>",
+         "", "", "a text with a NUL character"},
+        {"an XML text holding NUL", 0, std::string("<plist version=\"1.0\"><dict><key>k</key><string>a\0b</string></dict></plist>", 74), "", "",
+         "a text with a NUL character"},
     };
     for (const Case& c : cases)
     {

@@ -6,6 +6,7 @@
 
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -81,6 +82,36 @@ bool CheckBinaryPropertyListTexts(const unsigned char* bytes, size_t length, std
     return true;
 }
 
+// The same for the XML form: a NUL byte, or a character reference to NUL ("&#0;",
+// "&#x00;"), would become a text the parser and the writer cannot handle.
+bool CheckXmlPropertyListTexts(const char* bytes, size_t length, std::string& outError)
+{
+    if (length >= 8 && std::memcmp(bytes, "bplist00", 8) == 0)
+        return true;
+    bool ok = std::memchr(bytes, 0, length) == nullptr;
+    for (size_t i = 0; ok && i + 2 < length; ++i)
+    {
+        if (bytes[i] != '&' || bytes[i + 1] != '#')
+            continue;
+        size_t k = i + 2;
+        const bool hex = k < length && (bytes[k] == 'x' || bytes[k] == 'X');
+        if (hex)
+            ++k;
+        bool digits = false;
+        bool nonZero = false;
+        for (; k < length && (hex ? std::isxdigit(static_cast<unsigned char>(bytes[k])) : std::isdigit(static_cast<unsigned char>(bytes[k]))); ++k)
+        {
+            digits = true;
+            nonZero |= bytes[k] != '0';
+        }
+        if (digits && !nonZero)
+            ok = false;
+    }
+    if (!ok)
+        outError = "it holds a text with a NUL character";
+    return ok;
+}
+
 constexpr int kMaxNesting = 64;
 
 // Every key and text of the tree must be UTF-8 (the platform's strings cannot hold
@@ -98,6 +129,11 @@ bool CheckTree(plist_t node, int depth, std::string& outError)
     {
         uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
+        if (length != 0 && std::memchr(text, 0, static_cast<size_t>(length)) != nullptr)
+        {
+            outError = "it holds a text with a NUL character";
+            return false;
+        }
         if (!FoundationObject::IsValidUTF8(text, static_cast<size_t>(length)))
         {
             outError = "it holds a text that is not UTF-8";
@@ -169,7 +205,8 @@ bool ParsePropertyListDictionary(const char* bytes, size_t length, PropertyListD
         outError = "the file is too large";
         return false;
     }
-    if (!CheckBinaryPropertyListTexts(reinterpret_cast<const unsigned char*>(bytes), length, outError))
+    if (!CheckBinaryPropertyListTexts(reinterpret_cast<const unsigned char*>(bytes), length, outError) ||
+        !CheckXmlPropertyListTexts(bytes, length, outError))
         return false;
     plist_t root = nullptr;
     plist_from_memory(bytes, static_cast<uint32_t>(length), &root);
