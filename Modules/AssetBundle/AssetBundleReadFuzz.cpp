@@ -9,8 +9,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleInterface.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -19,11 +18,6 @@
 
 namespace
 {
-bool SilenceConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-
 void ReadChecked(Object& record, const uint8_t* data, size_t size, int options)
 {
     TypeTree tree;
@@ -41,15 +35,7 @@ void ReadChecked(Object& record, const uint8_t* data, size_t size, int options)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool initialized = [] {
-        SetConsolePrintHook(&SilenceConsole);
-        InitializeObjectModel();
-        RegisterCoreClasses();
-        RegisterAssetBundleClasses();
-        GetTypeRegistry()->AssignRuntimeTypeIndices();
-        return true;
-    }();
-    (void)initialized;
+    InitializeObjectModelForFuzzing(&RegisterAssetBundleClasses);
     if (size == 0)
         return 0;
     const uint8_t selector = data[0];

@@ -5,29 +5,12 @@
 #include <cstdint>
 
 #include "Modules/Localization/LocalizationAsset.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-
-namespace
-{
-bool SilenceConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool initialized = [] {
-        SetConsolePrintHook(&SilenceConsole);
-        InitializeObjectModel();
-        RegisterCoreClasses();
-        RegisterLocalizationClasses();
-        GetTypeRegistry()->AssignRuntimeTypeIndices();
-        return true;
-    }();
-    (void)initialized;
+    InitializeObjectModelForFuzzing(&RegisterLocalizationClasses);
 
     LocalizationAsset* asset = NewObject<LocalizationAsset>();
     StreamReadTransfer reader(data, size, (size > 0 && (data[0] & 1)) ? kSwapEndianess : 0);

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/InstancingTestSupport.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -20,18 +21,6 @@ int Id(const char* name)
     return TestPropertyNames::Id(name);
 }
 void DrawSprite(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
-
-InstancedProperty Property(const char* name, int shape, int format, int components, int offset, int stride, int builtin = 255)
-{
-    InstancedProperty p;
-    p.nameId = Id(name);
-    p.builtinIndex = uint8_t(builtin);
-    p.shapeAndFormat = uint8_t(shape * 16 + format);
-    p.componentCount = uint8_t(components);
-    p.offset = uint16_t(offset);
-    p.stride = uint16_t(stride);
-    return p;
-}
 
 class RenderNodeFillTest : public GfxDeviceTest
 {
@@ -83,10 +72,10 @@ TEST_F(RenderNodeFillTest, NodeDataGivesTheBuiltins)
         node.localToWorld.SetIdentity();
     queue.nodes[1].localToWorld.m_Data[12] = 4.0f;
     InstancingLayout layout;
-    layout.properties.push_back(Property("nuvro_RenderingLayer", 0, kInstancedFloat32, 1, 0, 160, kInstancedRenderingLayer));
-    layout.properties.push_back(Property("nuvro_LODFade", 1, kInstancedFloat32, 2, 4, 160, kInstancedLODFade));
-    layout.properties.push_back(Property("nuvro_ObjectToWorldArray", 2, kInstancedFloat32, 16, 16, 160, kInstancedObjectToWorld));
-    layout.properties.push_back(Property("nuvro_WorldToObjectArray", 2, kInstancedFloat32, 16, 80, 160, kInstancedWorldToObject));
+    layout.properties.push_back(TestInstancedProperty("nuvro_RenderingLayer", 0, kInstancedFloat32, 1, 0, 160, kInstancedRenderingLayer));
+    layout.properties.push_back(TestInstancedProperty("nuvro_LODFade", 1, kInstancedFloat32, 2, 4, 160, kInstancedLODFade));
+    layout.properties.push_back(TestInstancedProperty("nuvro_ObjectToWorldArray", 2, kInstancedFloat32, 16, 16, 160, kInstancedObjectToWorld));
+    layout.properties.push_back(TestInstancedProperty("nuvro_WorldToObjectArray", 2, kInstancedFloat32, 16, 80, 160, kInstancedWorldToObject));
     layout.mergedGroupMask = 1u << kInstancedObjectToWorld;
     FillInstanceBufferFromRenderNodes(layout, uploads, 0, 2, nullptr, Source(2));
     uint32_t layer = 0;
@@ -104,10 +93,10 @@ TEST_F(RenderNodeFillTest, HalfLayoutsLeaveTheNodeBuiltinsUnhandled)
 {
     queue.nodes.resize(1);
     InstancingLayout layout;
-    layout.properties.push_back(Property("nuvro_LODFade", 1, kInstancedFloat16, 2, 0, 64, kInstancedLODFade));
-    layout.properties.push_back(Property("nuvro_RenderingLayer", 0, kInstancedFloat16, 1, 4, 64, kInstancedRenderingLayer));
-    layout.properties.push_back(Property("nuvro_LightmapST", 1, kInstancedFloat16, 4, 8, 64, kInstancedLightmapST));
-    layout.properties.push_back(Property("nuvro_ObjectToWorldArray", 2, kInstancedFloat16, 16, 16, 64, kInstancedObjectToWorld));
+    layout.properties.push_back(TestInstancedProperty("nuvro_LODFade", 1, kInstancedFloat16, 2, 0, 64, kInstancedLODFade));
+    layout.properties.push_back(TestInstancedProperty("nuvro_RenderingLayer", 0, kInstancedFloat16, 1, 4, 64, kInstancedRenderingLayer));
+    layout.properties.push_back(TestInstancedProperty("nuvro_LightmapST", 1, kInstancedFloat16, 4, 8, 64, kInstancedLightmapST));
+    layout.properties.push_back(TestInstancedProperty("nuvro_ObjectToWorldArray", 2, kInstancedFloat16, 16, 16, 64, kInstancedObjectToWorld));
     LogCapture capture;
     FillInstanceBufferFromRenderNodes(layout, uploads, 0, 1, nullptr, Source(1));
     for (const char* name : {"nuvro_LODFade", "nuvro_RenderingLayer", "nuvro_LightmapST", "nuvro_ObjectToWorldArray"})
@@ -126,8 +115,8 @@ TEST_F(RenderNodeFillTest, SpriteValuesOnlyForSpriteNodes)
     queue.nodes[0].rendererData = &sprite;
     queue.nodes[1].instanceID = 77; // not a sprite
     InstancingLayout layout;
-    layout.properties.push_back(Property("nuvro_SpriteFlipArray", 1, kInstancedFloat32, 2, 0, 32, kInstancedSpriteFlip));
-    layout.properties.push_back(Property("nuvro_SpriteRendererColorArray", 1, kInstancedFloat32, 4, 8, 32, kInstancedSpriteColor));
+    layout.properties.push_back(TestInstancedProperty("nuvro_SpriteFlipArray", 1, kInstancedFloat32, 2, 0, 32, kInstancedSpriteFlip));
+    layout.properties.push_back(TestInstancedProperty("nuvro_SpriteRendererColorArray", 1, kInstancedFloat32, 4, 8, 32, kInstancedSpriteColor));
     layout.mergedGroupMask = 1u << kInstancedSpriteFlip;
     FillInstanceBufferFromRenderNodes(layout, uploads, 0, 2, nullptr, Source(2));
     EXPECT_EQ(FloatAt(0), -1.0f);
@@ -157,7 +146,7 @@ TEST_F(RenderNodeFillTest, OrdinaryValuesComeFromEachNodesSheet)
     queue.nodes[2].customProperties = {&other, 6}; // holds other properties: a new run, found in the fall-back
     queue.nodes[3].customProperties = {nullptr, 0};
     InstancingLayout layout;
-    layout.properties.push_back(Property("_Tint", 1, kInstancedFloat32, 4, 0, 16));
+    layout.properties.push_back(TestInstancedProperty("_Tint", 1, kInstancedFloat32, 4, 0, 16));
     FillInstanceBufferFromRenderNodes(layout, uploads, 0, 4, &fallback, Source(4));
     EXPECT_EQ(FloatAt(0), 1.0f);
     EXPECT_EQ(FloatAt(16), 2.0f);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/InstancingTestSupport.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Half.h"
@@ -18,18 +19,6 @@ namespace
 int Id(const char* name)
 {
     return TestPropertyNames::Id(name);
-}
-
-InstancedProperty Property(const char* name, int shape, int format, int components, int offset, int stride, int builtin = 255)
-{
-    InstancedProperty p;
-    p.nameId = Id(name);
-    p.builtinIndex = uint8_t(builtin);
-    p.shapeAndFormat = uint8_t(shape * 16 + format);
-    p.componentCount = uint8_t(components);
-    p.offset = uint16_t(offset);
-    p.stride = uint16_t(stride);
-    return p;
 }
 
 class InstanceFillTest : public GfxDeviceTest
@@ -84,7 +73,7 @@ TEST(InstancedValueStorage, ConvertsByStorageFormat)
 TEST_F(InstanceFillTest, AShortArrayFillsItsInstancesAndTheFallbackTheRest)
 {
     InstancingLayout layout;
-    layout.properties.push_back(Property("_Value", 0, kInstancedFloat32, 1, 0, 4));
+    layout.properties.push_back(TestInstancedProperty("_Value", 0, kInstancedFloat32, 1, 0, 4));
     TestGpuPropertyValues sheet, fallback;
     std::vector<float> ten;
     for (int i = 0; i < 10; ++i)
@@ -117,8 +106,8 @@ TEST_F(InstanceFillTest, AShortArrayFillsItsInstancesAndTheFallbackTheRest)
 TEST_F(InstanceFillTest, UnsupportedWidthsWarnAndWriteNothing)
 {
     InstancingLayout layout;
-    layout.properties.push_back(Property("_Five", 1, kInstancedFloat32, 5, 0, 32));
-    layout.properties.push_back(Property("_WideInt", 1, kInstancedInt32, 6, 64, 32));
+    layout.properties.push_back(TestInstancedProperty("_Five", 1, kInstancedFloat32, 5, 0, 32));
+    layout.properties.push_back(TestInstancedProperty("_WideInt", 1, kInstancedInt32, 6, 64, 32));
     LogCapture capture;
     FillInstanceBufferFromSource(layout, uploads, 0, 4, nullptr, InstanceSource());
     EXPECT_TRUE(capture.Contains("Instancing: Ignore property '_Five' because the data type is not supported. Values are undefined."));
@@ -132,8 +121,8 @@ TEST_F(InstanceFillTest, UnsupportedWidthsWarnAndWriteNothing)
 TEST_F(InstanceFillTest, ObjectMatricesAndTheirInversesComeFromTheMatrixArray)
 {
     InstancingLayout layout;
-    layout.properties.push_back(Property("nuvro_ObjectToWorldArray", 2, kInstancedFloat32, 16, 0, 128, kInstancedObjectToWorld));
-    layout.properties.push_back(Property("nuvro_WorldToObjectArray", 2, kInstancedFloat32, 16, 64, 128, kInstancedWorldToObject));
+    layout.properties.push_back(TestInstancedProperty("nuvro_ObjectToWorldArray", 2, kInstancedFloat32, 16, 0, 128, kInstancedObjectToWorld));
+    layout.properties.push_back(TestInstancedProperty("nuvro_WorldToObjectArray", 2, kInstancedFloat32, 16, 64, 128, kInstancedWorldToObject));
     layout.mergedGroupMask = 1u << kInstancedObjectToWorld;
     std::vector<float> matrices;
     for (int m = 0; m < 4; ++m)
@@ -166,10 +155,10 @@ TEST_F(InstanceFillTest, ProbeCoefficientsOfTheSourceAndTheDefaultMask)
     EXPECT_EQ(given.probes[3].x, 4.0f) << "second order stays at the defaults";
 
     InstancingLayout layout;
-    layout.properties.push_back(Property("nuvro_SHAr", 1, kInstancedFloat32, 4, 0, 64, 4));
-    layout.properties.push_back(Property("nuvro_SHAg", 1, kInstancedFloat32, 4, 16, 64, 5));
-    layout.properties.push_back(Property("nuvro_SHAb", 1, kInstancedFloat32, 4, 32, 64, 6));
-    layout.properties.push_back(Property("nuvro_ProbesOcclusion", 1, kInstancedFloat32, 4, 48, 64, kInstancedProbesOcclusion));
+    layout.properties.push_back(TestInstancedProperty("nuvro_SHAr", 1, kInstancedFloat32, 4, 0, 64, 4));
+    layout.properties.push_back(TestInstancedProperty("nuvro_SHAg", 1, kInstancedFloat32, 4, 16, 64, 5));
+    layout.properties.push_back(TestInstancedProperty("nuvro_SHAb", 1, kInstancedFloat32, 4, 32, 64, 6));
+    layout.properties.push_back(TestInstancedProperty("nuvro_ProbesOcclusion", 1, kInstancedFloat32, 4, 48, 64, kInstancedProbesOcclusion));
     layout.mergedGroupMask = 1u << 4;
     FillInstanceBufferFromSource(layout, uploads, 0, 3, nullptr, given);
     EXPECT_EQ(FloatAt(2 * 64 + 0), 10.0f);
@@ -189,9 +178,9 @@ TEST_F(InstanceFillTest, ProbeCoefficientsOfTheSourceAndTheDefaultMask)
 TEST_F(InstanceFillTest, ANamedArrayWritesOnlyItsOwnProperty)
 {
     InstancingLayout layout;
-    layout.properties.push_back(Property("_PatchST", 1, kInstancedFloat32, 4, 0, 32));
-    layout.properties.push_back(Property("_Other", 1, kInstancedFloat32, 4, 16, 32));
-    layout.properties.push_back(Property("_Count", 0, kInstancedInt32, 1, 28, 32));
+    layout.properties.push_back(TestInstancedProperty("_PatchST", 1, kInstancedFloat32, 4, 0, 32));
+    layout.properties.push_back(TestInstancedProperty("_Other", 1, kInstancedFloat32, 4, 16, 32));
+    layout.properties.push_back(TestInstancedProperty("_Count", 0, kInstancedInt32, 1, 28, 32));
     const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     NamedArrayInstanceSource source;
     source.values = values;

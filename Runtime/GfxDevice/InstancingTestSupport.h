@@ -1,0 +1,19 @@
+#pragma once
+// Builds the per-instance property records the instancing tests lay out by hand.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
+
+inline InstancedProperty TestInstancedProperty(const char* name, int shape, int format, int components, int offset, int stride, int builtin = 255)
+{
+    InstancedProperty p;
+    p.nameId = TestPropertyNames::Id(name);
+    p.builtinIndex = uint8_t(builtin);
+    p.shapeAndFormat = uint8_t(shape * 16 + format);
+    p.componentCount = uint8_t(components);
+    p.offset = uint16_t(offset);
+    p.stride = uint16_t(stride);
+    return p;
+}
