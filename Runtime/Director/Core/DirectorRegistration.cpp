@@ -1,0 +1,158 @@
+// What the director adds to the engine: the ten player-loop systems that sample the
+// graphs' clocks and run the seven update phases, and its hooks in the engine's
+// global callback lists.
+
+#include "Runtime/Director/Core/PlayableGraphManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Utilities/StaticInit.h"
+
+namespace
+{
+bool s_Installed = false;
+
+PlayableGraphManager& Manager()
+{
+    return GetPlayableGraphManager();
+}
+
+void DirectorSampleTime()
+{
+    Manager().ProcessCommands();
+    Manager().SampleFrameTime();
+}
+
+void DirectorFixedSampleTime()
+{
+    Manager().ProcessCommands();
+    Manager().SampleFixedTime();
+}
+
+void DirectorFixedUpdate() { Manager().RunPhase(kDirectorPhaseFixedUpdate); }
+void DirectorFixedUpdatePostPhysics() { Manager().RunPhase(kDirectorPhaseFixedUpdatePostPhysics); }
+void DirectorUpdate() { Manager().RunPhase(kDirectorPhaseUpdate); }
+void DirectorUpdateAnimationBegin() { Manager().RunPhase(kDirectorPhaseAnimationBegin); }
+void DirectorUpdateAnimationEnd() { Manager().RunPhase(kDirectorPhaseAnimationEnd); }
+
+void DirectorDeferredEvaluate()
+{
+    Manager().ProcessCommands();
+    Manager().DeferredEvaluate();
+}
+
+void DirectorLateUpdate()
+{
+    Manager().RunPhase(kDirectorPhaseLateUpdate);
+    Manager().ProcessCommands();
+}
+
+void DirectorRenderImage()
+{
+    Manager().ProcessCommands();
+    if (IsPlayerRenderingEnabled() && Manager().CanRenderImage())
+        Manager().RunPhase(kDirectorPhaseRenderImage);
+}
+
+bool GraphicsDeviceIsValid()
+{
+    return HasGfxDevice() && GetGfxDevice().IsValidState();
+}
+
+void ProcessCommandsAndClearCallbacks()
+{
+    if (PlayableGraphManager* manager = GetPlayableGraphManagerPtr())
+    {
+        manager->ProcessCommands();
+        manager->ClearScriptCallbackCache();
+    }
+}
+
+void ResetDirectorTime()
+{
+    if (PlayableGraphManager* manager = GetPlayableGraphManagerPtr())
+        manager->ResetTimeForNextFrame();
+}
+
+void PauseChanged(bool paused)
+{
+    if (PlayableGraphManager* manager = GetPlayableGraphManagerPtr())
+        manager->SetPaused(paused);
+}
+
+const struct
+{
+    PlayerLoopSystem system;
+    PlayerLoopCallback callback;
+} kDirectorSystems[] = {
+    {kPlayerLoopEarlyUpdateDirectorSampleTime, &DirectorSampleTime},
+    {kPlayerLoopFixedUpdateDirectorFixedSampleTime, &DirectorFixedSampleTime},
+    {kPlayerLoopFixedUpdateDirectorFixedUpdate, &DirectorFixedUpdate},
+    {kPlayerLoopFixedUpdateDirectorFixedUpdatePostPhysics, &DirectorFixedUpdatePostPhysics},
+    {kPlayerLoopUpdateDirectorUpdate, &DirectorUpdate},
+    {kPlayerLoopPreLateUpdateDirectorUpdateAnimationBegin, &DirectorUpdateAnimationBegin},
+    {kPlayerLoopPreLateUpdateDirectorUpdateAnimationEnd, &DirectorUpdateAnimationEnd},
+    {kPlayerLoopPreLateUpdateDirectorDeferredEvaluate, &DirectorDeferredEvaluate},
+    {kPlayerLoopPostLateUpdateDirectorLateUpdate, &DirectorLateUpdate},
+    {kPlayerLoopPostLateUpdateDirectorRenderImage, &DirectorRenderImage},
+};
+void InitializeDirectorNode(void*);
+void CleanupDirectorNode(void*);
+
+// The manager and its systems come up with the engine's static initialisation.
+StaticInitNode s_DirectorInit;
+struct RegisterDirector
+{
+    RegisterDirector() { StaticInitNode::Register(&s_DirectorInit, &InitializeDirectorNode, &CleanupDirectorNode, 0, nullptr); }
+} s_RegisterDirector;
+} // namespace
+
+void InitializeDirector()
+{
+    PlayableGraphManager& manager = GetPlayableGraphManager();
+    if (s_Installed)
+        return;
+    s_Installed = true;
+    manager.SetRenderStateQuery(&GraphicsDeviceIsValid);
+    for (const auto& entry : kDirectorSystems)
+        SetPlayerLoopCallback(entry.system, entry.callback);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.beforeCleanupObjects.Register(&ProcessCommandsAndClearCallbacks);
+    callbacks.beforeDomainUnload.Register(&ProcessCommandsAndClearCallbacks);
+    callbacks.didLoadScripts.Register(&ProcessCommandsAndClearCallbacks);
+    callbacks.didResetTime.Register(&ResetDirectorTime);
+    callbacks.playerPauseChanged.Register(&PauseChanged);
+}
+
+void CleanupDirector()
+{
+    if (s_Installed)
+    {
+        for (const auto& entry : kDirectorSystems)
+            SetPlayerLoopCallback(entry.system, nullptr);
+        GlobalCallbacks& callbacks = GetGlobalCallbacks();
+        callbacks.beforeCleanupObjects.Unregister(&ProcessCommandsAndClearCallbacks);
+        callbacks.beforeDomainUnload.Unregister(&ProcessCommandsAndClearCallbacks);
+        callbacks.didLoadScripts.Unregister(&ProcessCommandsAndClearCallbacks);
+        callbacks.didResetTime.Unregister(&ResetDirectorTime);
+        callbacks.playerPauseChanged.Unregister(&PauseChanged);
+        s_Installed = false;
+    }
+    DestroyPlayableGraphManager();
+}
+
+namespace
+{
+void InitializeDirectorNode(void*)
+{
+    InitializeDirector();
+}
+
+void CleanupDirectorNode(void*)
+{
+    CleanupDirector();
+}
+} // namespace

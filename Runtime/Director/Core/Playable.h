@@ -1,0 +1,181 @@
+#pragma once
+// Playable: the base of every node of a playable graph. A playable has inputs (each a
+// weight, an input playable and the port of that playable it reads) and output ports
+// (each holding the consumer it feeds), a local clock with speed, delay, duration and
+// wrap mode, a play state, and optionally a script object whose callbacks the graph
+// calls as it prepares, processes, starts, stops and destroys the tree.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Director/Core/PlayableConnections.h"
+#include "Runtime/Director/Core/PlayableFrameInfo.h"
+#include "Runtime/Director/Core/PlayableHandles.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+
+class Object;
+class PlayableGraph;
+
+enum PlayableFlags : uint32_t
+{
+    kPlayableDestroyed = 0x1,
+    kPlayableTimeSet = 0x2,
+    kPlayablePropagateSetTime = 0x4,
+    kPlayableGraphStartSent = 0x8,
+    kPlayableGraphStopSent = 0x10,
+    kPlayableDone = 0x20,
+    kPlayableNoSeek = 0x40,
+    kPlayableConnectionsChanged = 0x80,
+    kPlayableLooped = 0x100,
+    kPlayableReachedHoldEnd = 0x200,
+    kPlayablePassthrough = 0x400,
+};
+
+// The native object an animation playable owns; its module destroys it.
+struct PlayableNativeJob
+{
+    // Called once per prepared frame of a script playable that owns the job.
+    void (*prepareFrame)(PlayableNativeJob* job, ScriptingObjectPtr scriptObject, float time) = nullptr;
+};
+
+class Playable
+{
+public:
+    // A playable without a script object.
+    explicit Playable(PlayableDataType dataType);
+    // A script playable on an existing script object (held strongly).
+    Playable(PlayableDataType dataType, ScriptingObjectPtr scriptObject);
+    // A script playable on a new object of the class (no script constructor runs).
+    Playable(PlayableDataType dataType, ScriptingClassPtr scriptClass);
+    virtual ~Playable();
+    Playable(const Playable&) = delete;
+    Playable& operator=(const Playable&) = delete;
+
+    // True when the playable has no script object, so it may be prepared in a job.
+    virtual bool IsJobSafe() const;
+    // Negative counts raise System.ArgumentException into the calling script.
+    virtual void SetInputCount(int count);
+    virtual void SetOutputCount(int count);
+    virtual void SetInputWeight(int index, float weight);
+    virtual float GetInputWeight(int index) const;
+    virtual void PrepareData(const PlayableTraversalNode& node);
+    virtual void PrepareFrame(const PlayableTraversalNode& node);
+    virtual void SetLeadTime(float seconds);
+    virtual float GetLeadTime() const { return m_LeadTime; }
+    virtual void SetTime(double time);
+    virtual double GetTime() const { return m_Time; }
+    virtual Object* GetAsset() const { return nullptr; }
+    virtual void ProcessFrame(const PlayableTraversalNode& node);
+    virtual ScriptingClassPtr GetPlayableType() const;
+    bool IsOfType(ScriptingClassPtr klass) const { return klass == GetPlayableType(); }
+    virtual void OnPlayerPause(bool paused) { (void)paused; }
+    virtual void* GetDerivedData() { return nullptr; }
+    virtual void OnPlayStateNotified(int32_t state) { (void)state; }
+    virtual void OnDestroy();
+    virtual void AdvanceTime(double deltaTime);
+    virtual bool SetInput(Playable* input, int port, int sourceOutputPort);
+    virtual bool SetOutput(Playable* consumer, int port);
+    virtual void ClearInput(int port);
+    virtual void ClearOutput(int port);
+
+    void Play();
+    void Pause();
+    int32_t GetPlayState() const { return m_Delay > 0 ? kPlayStateDelayed : m_PlayState; }
+    HPlayable GetHandle();
+
+    int GetInputCount() const { return int(m_Connections->m_Inputs.size()); }
+    int GetOutputCount() const { return int(m_Connections->m_Outputs.size()); }
+    const PlayableInput& GetInputRecord(int index) const { return m_Connections->m_Inputs[index]; }
+    Playable* GetInput(int index) const { return m_Connections->m_Inputs[index].playable; }
+    Playable* GetOutput(int port) const { return m_Connections->m_Outputs[port]; }
+    int GetConnectionsSizeClass() const { return m_Connections->m_SizeClass; }
+    // Port of the first input fed by `input`, -1 when none.
+    int FindInputPort(const Playable* input) const;
+
+    double GetDelay() const { return m_Delay; }
+    void SetDelay(double seconds) { m_Delay = seconds; }
+    double GetPreviousTime() const { return m_PreviousTime; }
+    double GetDuration() const { return m_Duration; }
+    void SetDuration(double duration) { m_Duration = duration; }
+    double GetSpeed() const { return m_Speed; }
+    void SetSpeed(double speed) { m_Speed = speed; }
+    int32_t GetStoredPlayState() const { return m_PlayState; }
+    void SetStoredPlayState(int32_t state) { m_PlayState = state; }
+    PlayableWrapMode GetWrapMode() const { return m_WrapMode; }
+    void SetWrapMode(PlayableWrapMode mode) { m_WrapMode = mode; }
+    PlayableDataType GetDataType() const { return m_DataType; }
+    uint32_t GetFlags() const { return m_Flags; }
+    bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    void SetFlag(uint32_t flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
+    bool IsMarkedDestroyed() const { return HasFlag(kPlayableDestroyed); }
+    uint64_t GetLastPreparedFrame() const { return m_LastPreparedFrame; }
+    void SetLastPreparedFrame(uint64_t frameId) { m_LastPreparedFrame = frameId; }
+    int8_t GetLastNotifiedEffectiveState() const { return m_LastNotifiedEffectiveState; }
+    int8_t GetLastNotifiedState() const { return m_LastNotifiedState; }
+    void SetLastNotified(int8_t effectiveState, int8_t state)
+    {
+        m_LastNotifiedEffectiveState = effectiveState;
+        m_LastNotifiedState = state;
+    }
+    PlayableGraph* GetGraph() const { return m_Graph; }
+    void SetGraph(PlayableGraph* graph) { m_Graph = graph; }
+    PlayableNativeJob* GetNativeJob() const { return m_NativeJob; }
+    void SetNativeJob(PlayableNativeJob* job) { m_NativeJob = job; }
+    int32_t GetSubclassTag() const { return m_SubclassTag; }
+    void SetSubclassTag(int32_t tag) { m_SubclassTag = tag; }
+    void* GetDescriptor() const { return m_Descriptor; }
+    void SetDescriptor(void* descriptor) { m_Descriptor = descriptor; }
+
+    // Script side.
+    ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject.Resolve(); }
+    bool HasScriptObject() const { return m_ScriptObject.HasTarget(); }
+    int16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
+    // Recomputes the index when it is 0 and a script object is held.
+    int16_t RefreshScriptCallbacksIndex();
+    void ReleaseScriptObject();
+
+    // The callbacks of the play-state notification and of graph start and stop; they
+    // update the start and stop flags also when the class has no callbacks.
+    void SendGraphStart();
+    void SendGraphStop();
+    void SendPlayStateCallback(int32_t state, const PlayableTraversalNode& node);
+    void SendPlayableDestroy();
+
+    ListNode<Playable> m_ListNode;
+
+protected:
+    // The script method at that position of the class's callback record, or null.
+    ScriptingMethodPtr FindCallback(int slot);
+    void InvokeFrameCallback(int slot, const PlayableTraversalNode& node, bool useLocalDelta, ScriptingObjectPtr playerData);
+
+private:
+    void TakeScriptObject(ScriptingObjectPtr object);
+    void GrowInputsForAppend();
+
+    PlayableConnections* m_Connections;
+    PlayableNativeJob* m_NativeJob = nullptr;
+    uint64_t m_LastPreparedFrame = ~uint64_t(0);
+    double m_Delay = 0;
+    double m_Time = 0;
+    double m_PreviousTime = 0;
+    double m_Duration = 1.7976931348623157e308;
+    double m_Speed = 1.0;
+    float m_LeadTime = 0;
+    int32_t m_PlayState = kPlayStatePlaying;
+    int8_t m_LastNotifiedEffectiveState = -1;
+    int8_t m_LastNotifiedState = -1;
+    PlayableDataType m_DataType;
+    HandleNode* m_HandleNode = nullptr;
+    int16_t m_ScriptCallbacksIndex = 0;
+    ScriptObjectHandle m_ScriptObject;
+    int32_t m_SubclassTag = 0;
+    void* m_Descriptor = nullptr;
+    PlayableGraph* m_Graph = nullptr;
+    uint32_t m_Flags = kPlayableConnectionsChanged;
+    PlayableWrapMode m_WrapMode = kPlayableWrapNone;
+};
+
+// Releases a playable's native job; the animation module installs the function, and
+// without it the job is left alone.
+typedef void (*PlayableNativeJobReleaser)(PlayableNativeJob** job);
+void SetPlayableNativeJobReleaser(PlayableNativeJobReleaser releaser);

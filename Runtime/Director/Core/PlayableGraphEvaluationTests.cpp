@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Director/Core/DirectorTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+
+TEST_F(DirectorTest, AdvanceTimeFollowsTheWrapMode)
+{
+    const struct
+    {
+        PlayableWrapMode mode;
+        double duration, start, delta, expected;
+        uint32_t flags;
+    } cases[] = {
+        {kPlayableWrapLoop, 2.0, 1.5, 1.0, 0.5, kPlayableLooped},
+        {kPlayableWrapLoop, 0.0, 1.5, 1.0, 0.0, kPlayableLooped},
+        {kPlayableWrapLoop, 2.0, 0.5, 1.0, 1.5, 0},
+        {kPlayableWrapHold, 2.0, 1.5, 1.0, 2.0, kPlayableReachedHoldEnd},
+        {kPlayableWrapHold, 2.0, 2.0, 1.0, 2.0, kPlayableReachedHoldEnd},
+        {kPlayableWrapHold, 2.0, 0.5, 1.0, 1.5, 0},
+        {kPlayableWrapNone, 2.0, 1.5, 1.0, 2.0, kPlayableDone},
+        {kPlayableWrapNone, 2.0, 0.5, 1.0, 1.5, 0},
+    };
+    PlayableGraph& graph = NewGraph();
+    for (const auto& c : cases)
+    {
+        RecordingPlayable* playable = NewPlayable(graph);
+        playable->SetWrapMode(c.mode);
+        playable->SetDuration(c.duration);
+        playable->SetTime(c.start);
+        playable->AdvanceTime(0);  // takes the seek
+        playable->AdvanceTime(c.delta);
+        EXPECT_DOUBLE_EQ(c.expected, playable->GetTime()) << c.mode << " " << c.duration << " " << c.start;
+        EXPECT_EQ(c.flags, playable->GetFlags() & (kPlayableLooped | kPlayableReachedHoldEnd | kPlayableDone)) << c.mode << " " << c.start;
+        EXPECT_TRUE(playable->HasFlag(kPlayableNoSeek));
+        EXPECT_EQ(c.start, playable->GetPreviousTime());
+    }
+}
+
+TEST_F(DirectorTest, SeekBeforeAnAdvanceKeepsTheTimeAndClearsNoSeek)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* playable = NewPlayable(graph);
+    playable->AdvanceTime(0.25);
+    EXPECT_TRUE(playable->HasFlag(kPlayableNoSeek));
+    playable->SetTime(1.0);
+    playable->AdvanceTime(0.25);
+    EXPECT_EQ(1.0, playable->GetTime());
+    EXPECT_FALSE(playable->HasFlag(kPlayableNoSeek));
+    EXPECT_FALSE(playable->HasFlag(kPlayableTimeSet));
+    playable->AdvanceTime(0.25);
+    EXPECT_EQ(1.25, playable->GetTime());
+}
+
+TEST_F(DirectorTest, ADelayedPlayableCountsDownThenPreparesDataWithinItsLeadTime)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* root = NewPlayable(graph, "root");
+    RecordingPlayable* child = NewPlayable(graph, "child");
+    ASSERT_TRUE(ConnectPlayables(child, root, 0, -1));
+    child->SetDelay(0.5);
+    child->SetLeadTime(0.25f);
+    RecordingOutput::Create(graph)->SetSourcePlayable(root);
+
+    const std::vector<std::vector<std::string>> expected = {
+        {"root.OnPlay", "root.PrepareFrame", "child.OnDelay"},
+        {"root.PrepareFrame", "child.PrepareData"},
+        {"root.PrepareFrame", "child.PrepareData"},
+        {"root.PrepareFrame", "child.OnPlay", "child.PrepareFrame"},
+        {"root.PrepareFrame", "child.PrepareFrame"},
+    };
+    const double expectedChildTime[] = {0, 0, 0, 0, 0.125};
+    for (size_t step = 0; step < expected.size(); ++step)
+    {
+        m_Journal.clear();
+        graph.IncrementFrameCounter();
+        graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.125);
+        EXPECT_EQ(expected[step], m_Journal) << "step " << step + 1;
+        EXPECT_DOUBLE_EQ(expectedChildTime[step], child->GetTime()) << "step " << step + 1;
+    }
+    EXPECT_EQ(0.0, child->GetDelay());
+    EXPECT_EQ(kPlayStatePlaying, child->GetPlayState());
+}
+
+TEST_F(DirectorTest, EffectiveValuesMultiplyDownTheTree)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* root = NewPlayable(graph, "root");
+    RecordingPlayable* child = NewPlayable(graph, "child");
+    ASSERT_TRUE(ConnectPlayables(child, root, 0, -1));
+    root->SetInputWeight(0, 0.5f);
+    root->SetSpeed(2.0);
+    child->SetSpeed(3.0);
+    RecordingOutput::Create(graph)->SetSourcePlayable(root);
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+    EXPECT_DOUBLE_EQ(0.2, root->GetTime());
+    EXPECT_DOUBLE_EQ(0.1 * float(6.0), child->GetTime());
+    EXPECT_EQ(0.5f, child->m_LastFrameInfo.effectiveWeight);
+    EXPECT_EQ(6.0f, child->m_LastFrameInfo.effectiveSpeed);
+    EXPECT_EQ(2.0f, child->m_LastFrameInfo.effectiveParentSpeed);
+
+    // A paused parent pauses its children; a delayed child under it reports the delay.
+    m_Journal.clear();
+    root->Pause();
+    graph.IncrementFrameCounter();
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+    EXPECT_EQ((std::vector<std::string>{"root.OnPause", "child.OnPause"}), m_Journal);
+    EXPECT_DOUBLE_EQ(0.2, root->GetTime());
+}
+
+TEST_F(DirectorTest, APlayableReachedTwiceIsPreparedOncePerPass)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* shared = NewPlayable(graph, "shared");
+    shared->SetOutputCount(2);
+    RecordingPlayable* a = NewPlayable(graph, "a");
+    RecordingPlayable* b = NewPlayable(graph, "b");
+    ASSERT_TRUE(ConnectPlayables(shared, a, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(shared, b, 1, -1));
+    RecordingOutput::Create(graph)->SetSourcePlayable(a);
+    RecordingOutput::Create(graph)->SetSourcePlayable(b);
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+    EXPECT_EQ(1, shared->m_PrepareFrames);
+    EXPECT_DOUBLE_EQ(0.1, shared->GetTime());
+}
+
+TEST_F(DirectorTest, RecursiveEvaluationIsRefusedOnceAndTheOuterPassCompletes)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* root = NewPlayable(graph, "root");
+    RecordingPlayable* child = NewPlayable(graph, "child");
+    ASSERT_TRUE(ConnectPlayables(child, root, 0, -1));
+    RecordingOutput::Create(graph)->SetSourcePlayable(root);
+    root->m_OnPrepareFrame = [](RecordingPlayable& self) { GetPlayableGraphManager().Evaluate(self.GetGraph()->GetHandle(), 0.5); };
+    LogCapture log;
+    Manager().Evaluate(graph.GetHandle(), 0.1);
+    EXPECT_EQ(1, log.Count("A PlayableGraph is being directly or indirectly evaluated recursively."));
+    EXPECT_EQ(1, child->m_PrepareFrames);
+    EXPECT_FALSE(graph.IsEvaluating());
+}
+
+TEST_F(DirectorTest, AGraphWithoutOutputsWarnsAtEveryPass)
+{
+    PlayableGraph& graph = NewGraph();
+    NewPlayable(graph);
+    LogCapture log;
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+    graph.PrepareFrame(kPlayableEvaluationPlayback, 0, 0, false, 0.1);
+    EXPECT_EQ(2, log.Count("PlayableGraph being evaluated with no outputs. Playables will not be updated"));
+    EXPECT_EQ(2, log.CountOfType(kLogTypeWarning));
+}
+
+TEST_F(DirectorTest, ManualEvaluationProcessesEachFunctionOnceWithAllItsOutputs)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* root = NewPlayable(graph);
+    RecordingOutput* late = RecordingOutput::Create(graph, kPlayableDataAnimation, kDirectorPhaseLateUpdate);
+    RecordingOutput* first = RecordingOutput::Create(graph);
+    RecordingOutput* second = RecordingOutput::Create(graph);
+    for (RecordingOutput* output : {late, first, second})
+        output->SetSourcePlayable(root);
+    const uint64_t before = graph.GetFrameCounter();
+    Manager().Evaluate(graph.GetHandle(), 0.25);
+    EXPECT_EQ(before + 2, graph.GetFrameCounter());
+    EXPECT_DOUBLE_EQ(0.25, root->GetTime());
+    EXPECT_EQ(1, late->m_Rebinds);
+    EXPECT_FALSE(first->IsRebindPending());
+    // One function: the update-phase bucket first with two outputs, then the late one.
+    const std::vector<std::pair<size_t, int>> expected = {{2, kDirectorPhaseUpdate}, {1, kDirectorPhaseLateUpdate}};
+    EXPECT_EQ(expected, RecordingOutput::s_Calls);
+}
+
+TEST_F(DirectorTest, GameTimeGraphsFollowTheTimeScaleAndUnscaledOnesRealTime)
+{
+    PlayableGraph& game = NewGraph("game");
+    PlayableGraph& unscaled = NewGraph("unscaled");
+    PlayableGraph& dsp = NewGraph("dsp");
+    game.SetTimeUpdateMode(kDirectorUpdateGameTime);
+    unscaled.SetTimeUpdateMode(kDirectorUpdateUnscaledGameTime);
+    RecordingPlayable* gamePlayable = NewPlayable(game);
+    RecordingPlayable* unscaledPlayable = NewPlayable(unscaled);
+    RecordingPlayable* dspPlayable = NewPlayable(dsp);
+    RecordingOutput::Create(game)->SetSourcePlayable(gamePlayable);
+    RecordingOutput::Create(unscaled)->SetSourcePlayable(unscaledPlayable);
+    RecordingOutput::Create(dsp)->SetSourcePlayable(dspPlayable);
+    game.Play();
+    unscaled.Play();
+    dsp.Play();
+    s_Time.timeScale = 0;
+    s_Time.deltaTime = 0;
+    s_Time.unscaledDeltaTime = 0.02f;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Manager().ProcessCommands();
+        Manager().SampleFrameTime();
+        Manager().RunPhase(kDirectorPhaseUpdate);
+    }
+    EXPECT_EQ(3, gamePlayable->m_PrepareFrames);
+    EXPECT_EQ(0.0, gamePlayable->GetTime());
+    EXPECT_NEAR(0.06, unscaledPlayable->GetTime(), 1e-6);
+    EXPECT_EQ(0.0, dspPlayable->GetTime()) << "without an audio clock the clock does not move";
+    EXPECT_EQ(3u, RecordingOutput::s_Calls.size()) << "one processing call per frame for the three outputs";
+    EXPECT_EQ(3u, RecordingOutput::s_Calls[0].first);
+}
+
+TEST_F(DirectorTest, FrameCountersGiveEveryPassANewFrameId)
+{
+    PlayableGraph& graph = NewGraph();
+    RecordingPlayable* playable = NewPlayable(graph);
+    RecordingOutput::Create(graph)->SetSourcePlayable(playable);
+    graph.Play();
+    const uint64_t start = graph.GetFrameCounter();
+    Manager().ProcessCommands();
+    EXPECT_EQ(start + 2, graph.GetFrameCounter()) << "a play command counts once, and again after the start pass";
+    EXPECT_EQ(start + 1, playable->GetLastPreparedFrame());
+    Manager().SampleFrameTime();
+    EXPECT_EQ(start + 3, graph.GetFrameCounter());
+    Manager().SampleFixedTime();
+    EXPECT_EQ(start + 3, graph.GetFrameCounter()) << "the fixed sample counts only fixed-phase graphs";
+}
+
+TEST_F(DirectorTest, TheClockFollowsTheAudioOutput)
+{
+    FakeAudioClock audio;
+    DirectorFrameTime record;
+    // Without an audio clock the record is reset.
+    record.clockPosition = 77;
+    UpdateDirectorClock(record, nullptr);
+    EXPECT_EQ(0u, record.clockPosition);
+    EXPECT_EQ(0.0f, record.clockDelta);
+
+    audio.m_Clock = 4800;
+    record.unscaledDelta = 0.1f;
+    UpdateDirectorClock(record, &audio);
+    EXPECT_EQ(48000u, record.sampleRate);
+    EXPECT_EQ(1024u, record.bufferSize);
+    EXPECT_EQ(4800u, record.clockPosition) << "the first sampling starts at the DSP clock without advancing";
+    EXPECT_EQ(0.0f, record.clockDelta);
+    EXPECT_EQ(4800u, record.gameClockPosition) << "a game clock far from the DSP clock jumps to it";
+
+    // The DSP clock moved 4800 samples: the advance is the real time in samples plus half
+    // the smoothed drift (2400) times the delta, since the drift exceeds half a buffer.
+    audio.m_Clock = 9600;
+    UpdateDirectorClock(record, &audio);
+    EXPECT_DOUBLE_EQ(2400.0, record.drift);
+    EXPECT_FLOAT_EQ(float((4800.0 + 2400.0 * double(0.1f) * 0.5) / 48000.0), record.clockDelta);
+    EXPECT_EQ(9720u, record.clockPosition);
+    EXPECT_EQ(9600u, record.lastDSPClock);
+    EXPECT_EQ(9600u, record.gameClockPosition + (record.gameClockFraction > 0.5 ? 1 : 0));
+}
+
+TEST_F(DirectorTest, TheDirectorFillsItsPlayerLoopSlots)
+{
+    InitializeDirector();
+    const PlayerLoopSystem systems[] = {
+        kPlayerLoopEarlyUpdateDirectorSampleTime,       kPlayerLoopFixedUpdateDirectorFixedSampleTime,
+        kPlayerLoopFixedUpdateDirectorFixedUpdate,      kPlayerLoopFixedUpdateDirectorFixedUpdatePostPhysics,
+        kPlayerLoopUpdateDirectorUpdate,                kPlayerLoopPreLateUpdateDirectorUpdateAnimationBegin,
+        kPlayerLoopPreLateUpdateDirectorUpdateAnimationEnd, kPlayerLoopPreLateUpdateDirectorDeferredEvaluate,
+        kPlayerLoopPostLateUpdateDirectorLateUpdate,    kPlayerLoopPostLateUpdateDirectorRenderImage,
+    };
+    for (PlayerLoopSystem system : systems)
+    {
+        EXPECT_NE(nullptr, GetPlayerLoopCallbackSlots().callbacks[system]) << kPlayerLoopSystemNames[system];
+        EXPECT_NE(nullptr, std::strstr(kPlayerLoopSystemNames[system], "Director")) << kPlayerLoopSystemNames[system];
+    }
+    // Systems of a frame run against the manager without a graph.
+    for (PlayerLoopSystem system : systems)
+        GetPlayerLoopCallbackSlots().callbacks[system]();
+    CleanupDirector();
+    for (PlayerLoopSystem system : systems)
+        EXPECT_EQ(nullptr, GetPlayerLoopCallbackSlots().callbacks[system]);
+}
+
+TEST_F(DirectorTest, ResettingTimeMakesTheNextFrameSampleZeroDeltas)
+{
+    s_Time.deltaTime = 0.5f;
+    s_Time.unscaledDeltaTime = 0.5f;
+    Manager().ResetTimeForNextFrame();
+    Manager().SampleFrameTime();
+    EXPECT_EQ(0.0f, Manager().GetFrameTime().gameDelta);
+    EXPECT_EQ(0.0f, Manager().GetFrameTime().unscaledDelta);
+    Manager().SampleFrameTime();
+    EXPECT_EQ(0.5f, Manager().GetFrameTime().gameDelta);
+}
+
+// Job-safe graphs are prepared in a job; a graph meeting a playable that is not
+// job-safe there stops at it and moves to the main thread from the next rebuild.
+class DirectorJobTest : public DirectorTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        if (GetParam() > 0)
+        {
+            SetJobWorkerCountOverride(GetParam());
+            InitJobSystem();
+        }
+    }
+    void TearDown() override
+    {
+        DirectorTest::TearDown();
+        if (GetParam() > 0)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            SetJobWorkerCountOverride(-1);
+        }
+    }
+};
+
+TEST_P(DirectorJobTest, JobSafeGraphsArePreparedInJobsAndUnsafeOnesAreDemoted)
+{
+    std::vector<RecordingPlayable*> roots;
+    std::vector<RecordingPlayable*> unsafeChildren;
+    for (int i = 0; i < 8; ++i)
+    {
+        PlayableGraph& graph = NewGraph();
+        graph.SetTimeUpdateMode(kDirectorUpdateGameTime);
+        RecordingPlayable* root = CreatePlayable<RecordingPlayable>(graph);
+        RecordingPlayable* child = CreatePlayable<RecordingPlayable>(graph);
+        ASSERT_TRUE(ConnectPlayables(child, root, 0, -1));
+        RecordingOutput::Create(graph)->SetSourcePlayable(root);
+        roots.push_back(root);
+        if (i % 2 == 1)
+            unsafeChildren.push_back(child);
+        graph.Play();
+    }
+    Manager().ProcessCommands();
+    EXPECT_EQ(8u, Manager().GetPhase(kDirectorPhaseUpdate).jobList.size());
+    for (RecordingPlayable* child : unsafeChildren)
+        child->m_JobSafe = false;
+
+    s_Time.deltaTime = 0.25f;
+    Manager().SampleFrameTime();
+    Manager().RunPhase(kDirectorPhaseUpdate);
+    for (RecordingPlayable* root : roots)
+        EXPECT_EQ(0.25, root->GetTime());
+    for (RecordingPlayable* child : unsafeChildren)
+        EXPECT_EQ(0, child->m_PrepareFrames) << "a job traversal stops at an unsafe playable";
+
+    Manager().ProcessCommands();
+    EXPECT_EQ(4u, Manager().GetPhase(kDirectorPhaseUpdate).jobList.size());
+    EXPECT_EQ(4u, Manager().GetPhase(kDirectorPhaseUpdate).mainList.size());
+    Manager().SampleFrameTime();
+    Manager().RunPhase(kDirectorPhaseUpdate);
+    for (RecordingPlayable* child : unsafeChildren)
+        EXPECT_EQ(1, child->m_PrepareFrames) << "on the main thread the whole tree is prepared";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DirectorJobTest, ::testing::Values(0, 2));
