@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Math/PackedBitVector.h"
+
+namespace
+{
+std::vector<uint32_t> Unpacked(const PackedIntVector& vector)
+{
+    std::vector<uint32_t> out(vector.m_NumItems);
+    EXPECT_TRUE(UnpackInts(vector, out.data()));
+    return out;
+}
+
+// The raw codes of a float vector, read straight from the bit layout.
+std::vector<uint32_t> Codes(const PackedFloatVector& vector)
+{
+    std::vector<uint32_t> codes;
+    for (uint32_t i = 0; i < vector.m_NumItems; ++i)
+    {
+        uint32_t value = 0;
+        for (uint32_t b = 0; b < vector.m_BitSize; ++b)
+        {
+            const uint64_t bit = uint64_t(i) * vector.m_BitSize + b;
+            value |= uint32_t((vector.m_Data[bit / 8] >> (bit % 8)) & 1) << b;
+        }
+        codes.push_back(value);
+    }
+    return codes;
+}
+} // namespace
+
+TEST(PackedBitVector, FloatsMapOntoTheirRange)
+{
+    const float values[] = {0.0f, 0.5f, 1.0f};
+    PackedFloatVector vector;
+    PackFloats(vector, values, 1, sizeof(float), 3, 2, false);
+    EXPECT_EQ(3u, vector.m_NumItems);
+    EXPECT_EQ(1.0f, vector.m_Range);
+    EXPECT_EQ(0.0f, vector.m_Start);
+    EXPECT_EQ(2, vector.m_BitSize);
+    EXPECT_EQ((std::vector<uint32_t>{0, 2, 3}), Codes(vector)) << "1.5 + 0.5 truncates to 2";
+    ASSERT_EQ(1u, vector.m_Data.size());
+    EXPECT_EQ(0x38, vector.m_Data[0]) << "codes 0, 2, 3 end to end from the lowest bit";
+    float out[3];
+    ASSERT_TRUE(UnpackFloats(vector, out, 1, sizeof(float), 0, -1));
+    EXPECT_EQ(0.0f, out[0]);
+    EXPECT_EQ(float(2.0 / 3.0), out[1]);
+    EXPECT_EQ(1.0f, out[2]);
+}
+
+TEST(PackedBitVector, EqualFloatsStoreNoBits)
+{
+    const float values[] = {4.25f, 4.25f, 4.25f, 4.25f};
+    PackedFloatVector vector;
+    PackFloats(vector, values, 2, 2 * sizeof(float), 2, 12, true);
+    EXPECT_EQ(0, vector.m_BitSize);
+    EXPECT_TRUE(vector.m_Data.empty());
+    float out[4] = {};
+    ASSERT_TRUE(UnpackFloats(vector, out, 2, 2 * sizeof(float), 0, -1));
+    for (float value : out)
+        EXPECT_EQ(4.25f, value);
+}
+
+TEST(PackedBitVector, FloatBitSizesGrowWithTheRangeUpTo24)
+{
+    const struct
+    {
+        float high;
+        int bitSize;
+        bool adjust;
+        int expected;
+    } cases[] = {
+        {1.0f, 8, true, 8}, {3.0f, 8, true, 10}, {1000.0f, 8, true, 18}, {1e9f, 8, true, 24}, {1000.0f, 8, false, 8}, {1.0f, 30, false, 24},
+    };
+    for (const auto& c : cases)
+    {
+        const float values[] = {0.0f, c.high};
+        PackedFloatVector vector;
+        PackFloats(vector, values, 1, sizeof(float), 2, c.bitSize, c.adjust);
+        EXPECT_EQ(c.expected, vector.m_BitSize) << c.high << " " << c.bitSize;
+        EXPECT_EQ(PackedByteCount(2, vector.m_BitSize), vector.m_Data.size());
+    }
+}
+
+TEST(PackedBitVector, ChunksAreStridedAndUnpackFromAStartItem)
+{
+    // Two floats of every three-float chunk are packed.
+    const float data[] = {0, 1, 99, 2, 3, 99, 4, 5, 99};
+    PackedFloatVector vector;
+    PackFloats(vector, data, 2, 3 * sizeof(float), 3, 16, false);
+    EXPECT_EQ(6u, vector.m_NumItems);
+    float out[6] = {};
+    ASSERT_TRUE(UnpackFloats(vector, out, 2, 2 * sizeof(float), 2, 2));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(float(i + 2), out[i], 1e-4f) << i;
+    EXPECT_FALSE(UnpackFloats(vector, out, 2, 2 * sizeof(float), 2, 3)) << "past the items";
+}
+
+TEST(PackedBitVector, IntsTakeTheBitsOfTheLargest)
+{
+    const struct
+    {
+        std::vector<uint32_t> values;
+        int bitSize;
+        size_t bytes;
+    } cases[] = {
+        {{0, 5, 3}, 3, 2}, {{0, 0}, 0, 0}, {{}, 0, 0}, {{1}, 1, 1}, {{0xFFFFFFFFu, 7}, 32, 8}, {{256, 1, 2}, 9, 4},
+    };
+    for (const auto& c : cases)
+    {
+        PackedIntVector vector;
+        PackInts(vector, c.values.data(), uint32_t(c.values.size()));
+        EXPECT_EQ(c.bitSize, vector.m_BitSize);
+        EXPECT_EQ(c.bytes, vector.m_Data.size());
+        EXPECT_EQ(c.values, Unpacked(vector));
+    }
+}
+
+TEST(PackedBitVector, QuaternionsDropTheirLargestComponent)
+{
+    const Quaternionf identity(0, 0, 0, 1);
+    PackedQuatVector vector;
+    PackQuats(vector, &identity, 1);
+    ASSERT_EQ(4u, vector.m_Data.size());
+    uint32_t word = 0;
+    std::memcpy(&word, vector.m_Data.data(), 4);
+    EXPECT_EQ(3u, word & 7);
+    EXPECT_EQ(255u, (word >> 3) & 0x1FF) << "x follows the dropped w: 9 bits";
+    EXPECT_EQ(511u, (word >> 12) & 0x3FF);
+    EXPECT_EQ(511u, (word >> 22) & 0x3FF);
+
+    // Ties keep the earlier component; a negative one sets the sign bit of the code.
+    const float h = std::sqrt(0.5f);
+    const Quaternionf cases[] = {{h, h, 0, 0}, {0, -h, 0.5f, 0.5f}, {0.1f, 0.2f, -0.3f, 0.927f}, {-0.5f, -0.5f, -0.5f, -0.5f}};
+    const uint32_t codes[] = {0, 5, 3, 4};
+    PackQuats(vector, cases, 4);
+    Quaternionf out[4];
+    ASSERT_TRUE(UnpackQuats(vector, out));
+    for (int n = 0; n < 4; ++n)
+    {
+        std::memcpy(&word, vector.m_Data.data() + 4 * n, 4);
+        EXPECT_EQ(codes[n], word & 7) << n;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(cases[n][k], out[n][k], 0.01f) << n << " " << k;
+    }
+}
+
+TEST(PackedBitVector, DamagedQuaternionsComeBackNormalised)
+{
+    // Code 3 with x, y and z all at their largest stored value (about 1 each).
+    PackedQuatVector vector;
+    vector.m_NumItems = 1;
+    vector.m_Data.resize_initialized(4, 0xFF);
+    vector.m_Data[0] = 0xFB;  // code 3, the rest ones
+    Quaternionf out;
+    ASSERT_TRUE(UnpackQuats(vector, &out));
+    const float length = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z + out.w * out.w);
+    EXPECT_NEAR(1.0f, length, 1e-6f);
+    EXPECT_EQ(0.0f, out.w);
+    EXPECT_FALSE(std::isnan(out.x));
+}
+
+TEST(PackedBitVector, UnpackingRefusesVectorsLargerThanTheirData)
+{
+    PackedIntVector ints;
+    ints.m_NumItems = 3;
+    ints.m_BitSize = 8;
+    ints.m_Data.resize_initialized(2, 0);
+    uint32_t out[3];
+    EXPECT_FALSE(UnpackInts(ints, out));
+    ints.m_BitSize = 40;
+    ints.m_Data.resize_initialized(64, 0);
+    EXPECT_FALSE(UnpackInts(ints, out)) << "more than 32 bits per item";
+
+    PackedQuatVector quats;
+    quats.m_NumItems = 2;
+    quats.m_Data.resize_initialized(7, 0);
+    Quaternionf rotations[2];
+    EXPECT_FALSE(UnpackQuats(quats, rotations));
+
+    PackedFloatVector floats;
+    floats.m_NumItems = 0xFFFFFFFFu;
+    floats.m_BitSize = 24;
+    float value;
+    EXPECT_FALSE(UnpackFloats(floats, &value, 1, 4, 0, -1));
+}
