@@ -2,6 +2,7 @@
 // graphs' clocks and run the seven update phases, and its hooks in the engine's
 // global callback lists.
 
+#include "Runtime/Director/Core/PlayableBindings.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -117,6 +118,7 @@ void InitializeDirector()
         return;
     s_Installed = true;
     manager.SetRenderStateQuery(&GraphicsDeviceIsValid);
+    RegisterPlayableHandleBindings();
     for (const auto& entry : kDirectorSystems)
         SetPlayerLoopCallback(entry.system, entry.callback);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();

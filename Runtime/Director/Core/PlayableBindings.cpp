@@ -1,0 +1,38 @@
+// The internal calls of the script structure PlayableHandle.
+
+#include "Runtime/Director/Core/PlayableBindings.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+
+namespace
+{
+bool PlayableHandle_IsValid(HPlayable* handle)
+{
+    return handle != nullptr && handle->IsValid();
+}
+
+ScriptingSystemTypeObjectPtr PlayableHandle_GetPlayableType(HPlayable* handle)
+{
+    Playable& playable = GetPlayableChecked(*handle);
+    return Scripting::GetClassTypeObject(playable.GetPlayableType());
+}
+} // namespace
+
+Playable& GetPlayableChecked(const HPlayable& handle)
+{
+    if (handle.IsNull())
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("The Playable is null."));
+    Playable* playable = handle.Resolve();
+    if (playable == nullptr)
+        Scripting::RaiseArgumentException("The Playable is invalid. It has either been Disposed or was never created.");
+    return *playable;
+}
+
+void RegisterPlayableHandleBindings()
+{
+    ScriptRuntime::AddInternalCall("NuvroEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid);
+    ScriptRuntime::AddInternalCall("NuvroEngine.Playables.PlayableHandle::GetPlayableType_Injected", &PlayableHandle_GetPlayableType);
+}

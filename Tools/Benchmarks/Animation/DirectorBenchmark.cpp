@@ -1,0 +1,177 @@
+// Playable graph and packed vector throughput, each figure beside its competitor from
+// the same run:
+//   preparing one playing graph of 1,000 playables (a root, 10 mixers of 99 inputs
+//   each) through the director's update phase, inline and with the job system on two
+//   workers, vs a plain recursive walk of the same tree that advances each node's time;
+//   packing and unpacking 100,000 floats in 16 bits vs a memcpy of them.
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Director/Core/PlayableGraphManager.h"
+#include "Runtime/Math/PackedBitVector.h"
+
+namespace
+{
+constexpr int kMixers = 10;
+constexpr int kInputsPerMixer = 99;
+constexpr int kPackedValues = 100000;
+
+class NullOutput : public PlayableOutput
+{
+public:
+    explicit NullOutput(PlayableGraph* graph) : PlayableOutput(graph, "benchmark") {}
+    PlayableDataType GetDataType() const override { return kPlayableDataAnimation; }
+    void GetProcessors(dynamic_array<OutputProcessor>&) override {}
+    void Rebind() override {}
+};
+
+DirectorTimeSample FixedFrame()
+{
+    DirectorTimeSample sample;
+    sample.deltaTime = 1.0f / 60.0f;
+    sample.unscaledDeltaTime = 1.0f / 60.0f;
+    return sample;
+}
+
+void BuildGraph()
+{
+    PlayableGraphManager& manager = GetPlayableGraphManager();
+    manager.SetTimeSource(&FixedFrame);
+    PlayableGraph& graph = *manager.CreateGraph("benchmark").Resolve();
+    graph.SetTimeUpdateMode(kDirectorUpdateGameTime);
+    Playable* root = CreatePlayable<Playable>(graph, kPlayableDataAnimation);
+    for (int m = 0; m < kMixers; ++m)
+    {
+        Playable* mixer = CreatePlayable<Playable>(graph, kPlayableDataAnimation);
+        ConnectPlayables(mixer, root, 0, -1);
+        for (int i = 0; i < kInputsPerMixer; ++i)
+            ConnectPlayables(CreatePlayable<Playable>(graph, kPlayableDataAnimation), mixer, 0, -1);
+    }
+    NullOutput* output = NuvroNew<NullOutput>(kMemDirector, &graph);
+    graph.AddOutput(*output);
+    output->SetSourcePlayable(root);
+    graph.Play();
+    manager.ProcessCommands();
+}
+
+void BM_PrepareGraph(benchmark::State& state)
+{
+    const int workers = int(state.range(0));
+    if (workers > 0)
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+    }
+    BuildGraph();
+    PlayableGraphManager& manager = GetPlayableGraphManager();
+    for (auto _ : state)
+    {
+        manager.SampleFrameTime();
+        manager.PrepareUpdatePhase(kDirectorPhaseUpdate);
+    }
+    DestroyPlayableGraphManager();
+    if (workers > 0)
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+}
+BENCHMARK(BM_PrepareGraph)->Arg(0)->Arg(2);
+
+struct PlainNode
+{
+    double time = 0;
+    double speed = 1;
+    std::vector<int> inputs;
+};
+
+void Walk(std::vector<PlainNode>& nodes, int index, double delta, double parentSpeed)
+{
+    PlainNode& node = nodes[index];
+    const double speed = parentSpeed * node.speed;
+    node.time += delta * speed;
+    for (int input : node.inputs)
+        Walk(nodes, input, delta, speed);
+}
+
+void BM_PlainTreeWalk(benchmark::State& state)
+{
+    std::vector<PlainNode> nodes(1);
+    for (int m = 0; m < kMixers; ++m)
+    {
+        nodes[0].inputs.push_back(int(nodes.size()));
+        const int mixer = int(nodes.size());
+        nodes.emplace_back();
+        for (int i = 0; i < kInputsPerMixer; ++i)
+        {
+            nodes[mixer].inputs.push_back(int(nodes.size()));
+            nodes.emplace_back();
+        }
+    }
+    for (auto _ : state)
+    {
+        Walk(nodes, 0, 1.0 / 60.0, 1.0);
+        benchmark::DoNotOptimize(nodes.data());
+    }
+}
+BENCHMARK(BM_PlainTreeWalk);
+
+std::vector<float> PackedSource()
+{
+    std::vector<float> values(kPackedValues);
+    for (int i = 0; i < kPackedValues; ++i)
+        values[i] = float((i * 7919) % 1000) / 10.0f;
+    return values;
+}
+
+void BM_PackUnpackFloats(benchmark::State& state)
+{
+    const std::vector<float> values = PackedSource();
+    std::vector<float> out(kPackedValues);
+    PackedFloatVector vector;
+    for (auto _ : state)
+    {
+        PackFloats(vector, values.data(), 1, sizeof(float), kPackedValues, 16, false);
+        UnpackFloats(vector, out.data(), 1, sizeof(float), 0, -1);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PackUnpackFloats);
+
+void BM_MemcpyFloats(benchmark::State& state)
+{
+    const std::vector<float> values = PackedSource();
+    std::vector<float> out(kPackedValues);
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), values.data(), values.size() * sizeof(float));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyFloats);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+    reporter.PrintPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
+    reporter.PrintPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
+    reporter.PrintPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
+    benchmark::Shutdown();
+    return 0;
+}
