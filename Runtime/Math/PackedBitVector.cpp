@@ -7,51 +7,61 @@
 
 namespace
 {
+// Appends items to a zeroed byte array through a 64-bit accumulator.
 class BitWriter
 {
 public:
     explicit BitWriter(uint8_t* bytes) : m_Bytes(bytes) {}
+    ~BitWriter()
+    {
+        if (m_Bits > 0)
+            *m_Bytes = uint8_t(m_Accumulator);
+    }
     void Write(uint32_t value, uint32_t bits)
     {
-        for (uint32_t written = 0; written < bits;)
+        m_Accumulator |= uint64_t(value & MaskOf(bits)) << m_Bits;
+        m_Bits += bits;
+        while (m_Bits >= 8)
         {
-            const uint32_t byteIndex = uint32_t(m_Position >> 3);
-            const uint32_t bitInByte = uint32_t(m_Position & 7);
-            const uint32_t take = std::min(8 - bitInByte, bits - written);
-            const uint32_t chunk = (value >> written) & ((1u << take) - 1u);
-            m_Bytes[byteIndex] = uint8_t(m_Bytes[byteIndex] | (chunk << bitInByte));
-            written += take;
-            m_Position += take;
+            *m_Bytes++ = uint8_t(m_Accumulator);
+            m_Accumulator >>= 8;
+            m_Bits -= 8;
         }
     }
+    static uint32_t MaskOf(uint32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
 private:
     uint8_t* m_Bytes;
-    uint64_t m_Position = 0;
+    uint64_t m_Accumulator = 0;
+    uint32_t m_Bits = 0;
 };
 
+// Reads items from a byte array, never touching a byte past the last item's.
 class BitReader
 {
 public:
-    BitReader(const uint8_t* bytes, uint64_t startBit) : m_Bytes(bytes), m_Position(startBit) {}
+    BitReader(const uint8_t* bytes, uint64_t startBit) : m_Bytes(bytes != nullptr ? bytes + startBit / 8 : nullptr)
+    {
+        if (const uint32_t skip = uint32_t(startBit % 8))
+            Read(skip);
+    }
     uint32_t Read(uint32_t bits)
     {
-        uint32_t value = 0;
-        for (uint32_t read = 0; read < bits;)
+        while (m_Bits < bits)
         {
-            const uint32_t bitInByte = uint32_t(m_Position & 7);
-            const uint32_t take = std::min(8 - bitInByte, bits - read);
-            const uint32_t chunk = (uint32_t(m_Bytes[m_Position >> 3]) >> bitInByte) & ((1u << take) - 1u);
-            value |= chunk << read;
-            read += take;
-            m_Position += take;
+            m_Accumulator |= uint64_t(*m_Bytes++) << m_Bits;
+            m_Bits += 8;
         }
+        const uint32_t value = uint32_t(m_Accumulator) & BitWriter::MaskOf(bits);
+        m_Accumulator >>= bits;
+        m_Bits -= bits;
         return value;
     }
 
 private:
     const uint8_t* m_Bytes;
-    uint64_t m_Position;
+    uint64_t m_Accumulator = 0;
+    uint32_t m_Bits = 0;
 };
 
 // Whether items [startItem, startItem + count) of bitSize bits lie inside the data.
