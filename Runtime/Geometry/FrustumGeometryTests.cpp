@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Geometry/FrustumGeometry.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+namespace
+{
+// A camera at the origin looking down -z, 90 degrees, near 1, far 10.
+Matrix4x4f Projection()
+{
+    Matrix4x4f p;
+    p.SetPerspective(90.0f, 1.0f, 1.0f, 10.0f);
+    return p;
+}
+}
+
+TEST(FrustumGeometry, CornersComeNearFaceFirstInTheFixedOrder)
+{
+    Matrix4x4f inverse;
+    ASSERT_TRUE(Matrix4x4f::InvertGeneral(Projection(), inverse));
+    Vector3f corners[8];
+    GetFrustumPoints(inverse, corners);
+    const Vector3f expected[8] = {Vector3f(-1, -1, -1), Vector3f(1, -1, -1), Vector3f(1, 1, -1), Vector3f(-1, 1, -1),
+                                  Vector3f(-10, -10, -10), Vector3f(10, -10, -10), Vector3f(10, 10, -10), Vector3f(-10, 10, -10)};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_TRUE(CompareApproximately(corners[k], expected[k], 1e-3f)) << k;
+
+    Matrix4x4f zeroW;
+    zeroW.SetZero();
+    GetFrustumPoints(zeroW, corners);
+    EXPECT_EQ(corners[3], Vector3f(0, 0, 0));
+
+    Vector3f portion[8];
+    GetFrustumPortion(expected, portion, 0.0f, 1.0f);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(portion[k], expected[k]);
+    GetFrustumPortion(expected, portion, 0.5f, 0.5f);
+    EXPECT_TRUE(CompareApproximately(portion[0], Vector3f(-5.5f, -5.5f, -5.5f), 1e-5f));
+    EXPECT_EQ(portion[0], portion[4]);
+}
+
+TEST(FrustumGeometry, BoundingSphereHoldsEveryCorner)
+{
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral(Projection(), inverse);
+    Vector3f corners[8], slice[8];
+    GetFrustumPoints(inverse, corners);
+    for (float nearFraction : {0.0f, 0.3f, 0.9f})
+    {
+        GetFrustumPortion(corners, slice, nearFraction, nearFraction + 0.1f);
+        Vector3f center;
+        float radius;
+        CalculateFrustumBoundingSphere(slice, center, radius);
+        for (const Vector3f& corner : slice)
+            EXPECT_LE(Magnitude(corner - center), radius * 1.0001f + 1e-4f);
+    }
+    const Vector3f tetrahedron[4] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    Vector3f center;
+    float radius;
+    CalculateCircumsphere(tetrahedron, center, radius);
+    EXPECT_TRUE(CompareApproximately(center, Vector3f(0, 0, 0), 1e-6f));
+    EXPECT_NEAR(radius, 1.0f, 1e-6f);
+}
+
+TEST(FrustumGeometry, ProjectedBoundsOfVolumesInFrontAndBehind)
+{
+    Matrix4x4f projection = Projection();
+    MinMaxAABB bounds;
+    // A square 5 units ahead, half the view wide.
+    const Vector3f ahead[4] = {Vector3f(-2.5f, -2.5f, -5), Vector3f(2.5f, -2.5f, -5), Vector3f(2.5f, 2.5f, -5), Vector3f(-2.5f, 2.5f, -5)};
+    const int one[1] = {4};
+    CalculateProjectedBounds(ahead, one, 1, projection, bounds);
+    EXPECT_NEAR(bounds.m_Min.x, -0.5f, 1e-5f);
+    EXPECT_NEAR(bounds.m_Max.y, 0.5f, 1e-5f);
+
+    const Vector3f behind[4] = {Vector3f(-1, -1, 5), Vector3f(1, -1, 5), Vector3f(1, 1, 5), Vector3f(-1, 1, 5)};
+    CalculateProjectedBounds(behind, one, 1, projection, bounds);
+    EXPECT_FALSE(bounds.IsValid());
+    EXPECT_EQ(bounds.m_Min.x, std::numeric_limits<float>::infinity());
+
+    // A wide wall ahead covers the whole view; a second polygon behind adds nothing.
+    const Vector3f wallAndBehind[8] = {Vector3f(-100, -100, -5), Vector3f(100, -100, -5), Vector3f(100, 100, -5), Vector3f(-100, 100, -5),
+                                       Vector3f(-1, -1, 5), Vector3f(1, -1, 5), Vector3f(1, 1, 5), Vector3f(-1, 1, 5)};
+    const int two[2] = {4, 4};
+    CalculateProjectedBounds(wallAndBehind, two, 2, projection, bounds);
+    EXPECT_EQ(bounds.m_Min.x, -1.0f);
+    EXPECT_EQ(bounds.m_Max.x, 1.0f);
+    EXPECT_EQ(bounds.m_Max.y, 1.0f);
+}
+
+TEST(FrustumGeometry, SpotPyramidCorners)
+{
+    Vector3f corners[5];
+    CalculateSpotLightCorners(Matrix4x4f(Matrix4x4f::IdentityTag{}), 10.0f, 1.0f, corners);
+    EXPECT_EQ(corners[0], Vector3f(0, 0, 0));
+    EXPECT_EQ(corners[1], Vector3f(-10, -10, 10));
+    EXPECT_EQ(corners[2], Vector3f(10, -10, 10));
+    EXPECT_EQ(corners[3], Vector3f(10, 10, 10));
+    EXPECT_EQ(corners[4], Vector3f(-10, 10, 10));
+}
+
+TEST(FrustumGeometry, ClippingToABoxAndExtrudingAwayFromTheLight)
+{
+    // An axis-aligned "frustum" [0, 1]^3 (near face z = 0) inside the box [-5, 5]^3.
+    const Vector3f cube[8] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0),
+                              Vector3f(0, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 1, 1), Vector3f(0, 1, 1)};
+    MinMaxAABB box(Vector3f(-5, -5, -5), Vector3f(5, 5, 5));
+    dynamic_array<Vector3f> points;
+    ClipFrustumToBoxAndExtrude(cube, Vector3f(0, -1, 0), box, points);
+    ASSERT_EQ(points.size(), 48u); // 6 faces x 4 corners, each followed by its extrusion
+    for (size_t i = 0; i < points.size(); i += 2)
+    {
+        // Moving against a light shining down lifts every point to the top face.
+        EXPECT_EQ(points[i + 1].y, 5.0f);
+        EXPECT_EQ(points[i + 1].x, points[i].x);
+        EXPECT_EQ(points[i + 1].z, points[i].z);
+    }
+
+    points.clear();
+    MinMaxAABB elsewhere(Vector3f(10, 10, 10), Vector3f(20, 20, 20));
+    ClipFrustumToBoxAndExtrude(cube, Vector3f(0, -1, 0), elsewhere, points);
+    EXPECT_TRUE(points.empty());
+
+    // Half the cube lies in the box: cut at x = 0.5, the cut adds a closing face.
+    points.clear();
+    MinMaxAABB half(Vector3f(0.5f, -5, -5), Vector3f(5, 5, 5));
+    ClipFrustumToBoxAndExtrude(cube, Vector3f(0, 0, 1), half, points);
+    ASSERT_FALSE(points.empty());
+    for (size_t i = 0; i < points.size(); i += 2)
+    {
+        EXPECT_GE(points[i].x, 0.5f - 1e-6f);
+        EXPECT_EQ(points[i + 1].z, -5.0f);
+    }
+}
+
+TEST(FrustumGeometry, PolygonClippingKeepsTheInsideAndReportsNewPoints)
+{
+    dynamic_array<Vector3f> square{Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
+    dynamic_array<Vector3f> out, created;
+    ClipPolygonByPlane(square, Plane(Vector3f(1, 0, 0), 0), out, created);
+    EXPECT_EQ(out.size(), 4u);
+    EXPECT_EQ(created.size(), 2u);
+    for (const Vector3f& p : out)
+        EXPECT_GE(p.x, 0.0f);
+
+    dynamic_array<Vector3f> segment{Vector3f(0, 0, 0), Vector3f(1, 0, 0)};
+    ClipPolygonByPlane(segment, Plane(Vector3f(1, 0, 0), 5), out, created);
+    EXPECT_TRUE(out.empty());
+}

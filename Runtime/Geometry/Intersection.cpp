@@ -1,0 +1,282 @@
+#include "Runtime/Geometry/Intersection.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Logging/LogAssert.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The box is fully outside when even its corner furthest along the normal is behind
+// the plane.
+static inline bool BoxOutsidePlane(const AABB& box, const Plane& plane)
+{
+    const Vector3f& n = plane.normal;
+    float sum = Dot(n, box.m_Center) + plane.distance + std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+    return sum < 0.0f;
+}
+
+bool TestPlanesAABBMask(const AABB& box, const Plane* planes, unsigned mask)
+{
+    if (mask >> kMaxMaskedPlanes)
+    {
+        ErrorString("Plane-box tests take at most 31 planes.");
+        return false;
+    }
+    int index = 0;
+    for (unsigned bit = 1; bit <= mask; bit <<= 1, ++index)
+    {
+        if ((mask & bit) && BoxOutsidePlane(box, planes[index]))
+            return false;
+    }
+    return true;
+}
+
+bool TestPlanesAABBCount(const AABB& box, const Plane* planes, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (BoxOutsidePlane(box, planes[i]))
+            return false;
+    }
+    return true;
+}
+
+bool TestPlanesAABB(const Plane* planes, int count, const AABB& box)
+{
+    if (count > kMaxMaskedPlanes)
+    {
+        ErrorString("Plane-box tests take at most 31 planes.");
+        return false;
+    }
+    unsigned mask = count == 6 ? 63u : (count > 0 ? (1u << count) - 1u : 0u);
+    return TestPlanesAABBMask(box, planes, mask);
+}
+
+int PrepareOptimizedPlanes(const Plane* planes, int count, PlaneBlock* blocks)
+{
+    if (count <= 0)
+        return 0;
+    int rounded = (count + 3) & ~3;
+    for (int block = 0; block < rounded / 4; ++block)
+    {
+        PlaneBlock& out = blocks[block];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            int index = block * 4 + lane;
+            const Plane& p = planes[index < count ? index : count - 1];
+            out.normalX[lane] = p.normal.x;
+            out.normalY[lane] = p.normal.y;
+            out.normalZ[lane] = p.normal.z;
+            out.distance[lane] = p.distance;
+        }
+    }
+    return rounded;
+}
+
+#if defined(__SSE2__)
+// Same operation order as the scalar test, so both give identical answers.
+static inline bool BlockHasBoxOutside(const PlaneBlock& block, const __m128 c[3], const __m128 e[3])
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 nx = _mm_loadu_ps(&block.normalX.x), ny = _mm_loadu_ps(&block.normalY.x), nz = _mm_loadu_ps(&block.normalZ.x);
+    __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, c[0]), _mm_mul_ps(ny, c[1])), _mm_mul_ps(nz, c[2]));
+    sum = _mm_add_ps(sum, _mm_loadu_ps(&block.distance.x));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_and_ps(nx, absMask), e[0]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_and_ps(ny, absMask), e[1]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_and_ps(nz, absMask), e[2]));
+    return _mm_movemask_ps(_mm_cmplt_ps(sum, _mm_setzero_ps())) != 0;
+}
+
+bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int planeCount)
+{
+    const __m128 c[3] = {_mm_set1_ps(box.m_Center.x), _mm_set1_ps(box.m_Center.y), _mm_set1_ps(box.m_Center.z)};
+    const __m128 e[3] = {_mm_set1_ps(box.m_Extent.x), _mm_set1_ps(box.m_Extent.y), _mm_set1_ps(box.m_Extent.z)};
+    for (int i = 0; i < planeCount; i += 4)
+    {
+        if (BlockHasBoxOutside(blocks[i / 4], c, e))
+            return false;
+    }
+    return true;
+}
+#else
+bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int planeCount)
+{
+    for (int i = 0; i < planeCount; i += 4)
+    {
+        const PlaneBlock& b = blocks[i / 4];
+        bool outside = false;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            float sum = b.normalX[lane] * box.m_Center.x + b.normalY[lane] * box.m_Center.y + b.normalZ[lane] * box.m_Center.z;
+            sum = sum + b.distance[lane];
+            sum = sum + std::fabs(b.normalX[lane]) * box.m_Extent.x;
+            sum = sum + std::fabs(b.normalY[lane]) * box.m_Extent.y;
+            sum = sum + std::fabs(b.normalZ[lane]) * box.m_Extent.z;
+            outside |= sum < 0.0f;
+        }
+        if (outside)
+            return false;
+    }
+    return true;
+}
+#endif
+
+bool IntersectSpherePlaneBlocks(const Vector4f& sphere, const PlaneBlock* blocks, int planeCount)
+{
+    for (int i = 0; i < planeCount; i += 4)
+    {
+        const PlaneBlock& b = blocks[i / 4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            float d = b.normalX[lane] * sphere.x + b.normalY[lane] * sphere.y + b.normalZ[lane] * sphere.z + b.distance[lane];
+            if (d < -sphere.w)
+                return false;
+        }
+    }
+    return true;
+}
+
+float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int count)
+{
+    bool anyNegative = false;
+    float closest = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < count; ++i)
+    {
+        float d = planes[i].GetDistanceToPoint(point);
+        if (d < 0.0f)
+        {
+            anyNegative = true;
+            if (d > closest)
+                closest = d;
+        }
+    }
+    return anyNegative ? -closest : 0.0f;
+}
+
+bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry, float& exit)
+{
+    float tMin = -std::numeric_limits<float>::infinity();
+    float tMax = std::numeric_limits<float>::infinity();
+    Vector3f delta = box.m_Center - ray.origin;
+    for (int i = 0; i < 3; ++i)
+    {
+        float q = 1.0f / ray.direction[i];
+        float t1 = q * (delta[i] + box.m_Extent[i]);
+        float t2 = q * (delta[i] - box.m_Extent[i]);
+        float nearT = t1 < t2 ? t1 : t2;
+        float farT = t1 < t2 ? t2 : t1;
+        // NaN (origin exactly on a face of a parallel slab) fails both comparisons.
+        if (nearT > tMin)
+            tMin = nearT;
+        if (farT < tMax)
+            tMax = farT;
+        if (tMin > tMax || tMax < 0.0f)
+            return false;
+    }
+    entry = tMin;
+    exit = tMax;
+    return true;
+}
+
+bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry)
+{
+    float exit;
+    return IntersectRayAABB(ray, box, entry, exit);
+}
+
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& t)
+{
+    Vector3f e1 = b - a, e2 = c - a;
+    Vector3f p = Cross(ray.direction, e2);
+    float det = Dot(e1, p);
+    if (std::fabs(det) < 1e-6f)
+        return false;
+    Vector3f w = ray.origin - a;
+    float u = Dot(w, p) / det;
+    if (u < 0.0f || u > 1.0f)
+        return false;
+    Vector3f q = Cross(w, e1);
+    float v = Dot(ray.direction, q) / det;
+    if (v < 0.0f || u + v > 1.0f)
+        return false;
+    float hit = Dot(e2, q) / det;
+    if (hit < 0.0f)
+        return false;
+    t = hit;
+    return true;
+}
+
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    float t;
+    return IntersectRayTriangle(ray, a, b, c, t);
+}
+
+bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t)
+{
+    float facing = Dot(plane.normal, ray.direction);
+    if (std::fabs(facing) <= 1e-6f)
+        return false;
+    t = (-Dot(plane.normal, ray.origin) - plane.distance) / facing;
+    return t > 0.0f;
+}
+
+bool IntersectRayPlaneFacing(const Ray& ray, const Plane& plane, float& t)
+{
+    float facing = Dot(plane.normal, ray.direction);
+    if (facing > 0.0f || std::fabs(facing) <= 1e-6f)
+        return false;
+    return IntersectRayPlane(ray, plane, t);
+}
+
+float IntersectRayPlanesNearest(const Ray& ray, const Plane* planes, int count, int& index)
+{
+    float best = -1.0f;
+    index = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        float t;
+        if (IntersectRayPlaneFacing(ray, planes[i], t) && (index < 0 || t < best))
+        {
+            best = t;
+            index = i;
+        }
+    }
+    return best;
+}
+
+bool IntersectSegmentPlane(const Vector3f& a, const Vector3f& b, const Plane& plane, Vector3f& result)
+{
+    Vector3f ab = b - a;
+    float m = Dot(plane.normal, ab);
+    if (std::fabs(m) <= 1e-6f)
+        return false;
+    float t = (-Dot(plane.normal, a) - plane.distance) / m;
+    if (t < 0.0f || t > 1.0f)
+        return false;
+    result = a + ab * t;
+    return true;
+}
+
+static inline float Cross2D(const Vector2f& u, const Vector2f& v) { return u.x * v.y - u.y * v.x; }
+
+bool IntersectSegmentLine2D(const Vector2f& p, const Vector2f& a, const Vector2f& q1, const Vector2f& q2, Vector2f& result)
+{
+    Vector2f segment = a - p, line = q2 - q1;
+    float k = Cross2D(segment, line);
+    if (std::fabs(k) <= 1e-6f)
+        return false;
+    float t = Cross2D(q1 - p, line) / k;
+    if (t < -1e-5f || t > 1.0f + 1e-5f)
+        return false;
+    result = p + segment * t;
+    return true;
+}
+
+float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    return 0.5f * Magnitude(Cross(b - a, c - a));
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Box, sphere, ray, segment and triangle tests against planes and each other. Every
+// function is pure and safe on any thread; none allocates. Comparisons are as
+// documented per function: where "strict" is said, touching does not count.
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Vector2.h"
+
+// The most planes a mask-driven test accepts: one mask bit per plane.
+constexpr int kMaxMaskedPlanes = 31;
+
+// False as soon as one plane whose bit is set in the mask has the box fully outside.
+// A mask with bit 31 set is refused with an error (and false).
+bool TestPlanesAABBMask(const AABB& box, const Plane* planes, unsigned mask);
+// Tests planes 0 .. count - 1; true for count <= 0.
+bool TestPlanesAABBCount(const AABB& box, const Plane* planes, int count);
+inline bool TestFrustumAABB(const AABB& box, const Plane planes[6]) { return TestPlanesAABBCount(box, planes, 6); }
+// The script-facing form. More than kMaxMaskedPlanes planes are refused with an error
+// (and false).
+bool TestPlanesAABB(const Plane* planes, int count, const AABB& box);
+
+// Writes (count + 3) / 4 blocks, repeating the last plane in a partly filled block, and
+// returns the plane count rounded up to a multiple of 4 (0 for count <= 0).
+int PrepareOptimizedPlanes(const Plane* planes, int count, PlaneBlock* blocks);
+// planeCount is a multiple of 4; true for planeCount <= 0.
+bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int planeCount);
+// sphere = (centre, radius).
+bool IntersectSpherePlaneBlocks(const Vector4f& sphere, const PlaneBlock* blocks, int planeCount);
+// 0 when the point is inside every plane; otherwise how far it is outside the plane it
+// is least outside of.
+float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int count);
+
+// Slab test; entry is negative when the origin is inside the box.
+bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry, float& exit);
+bool IntersectRayAABB(const Ray& ray, const AABB& box, float& entry);
+// Both faces count.
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& t);
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c);
+// Writes t whenever the ray is not parallel; true only for t > 0.
+bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t);
+// Only planes the ray runs against count.
+bool IntersectRayPlaneFacing(const Ray& ray, const Plane& plane, float& t);
+// The nearest facing plane hit; -1 and index -1 when none is.
+float IntersectRayPlanesNearest(const Ray& ray, const Plane* planes, int count, int& index);
+bool IntersectSegmentPlane(const Vector3f& a, const Vector3f& b, const Plane& plane, Vector3f& result);
+// The segment p -> a against the infinite line through q1 and q2.
+bool IntersectSegmentLine2D(const Vector2f& p, const Vector2f& a, const Vector2f& q1, const Vector2f& q2, Vector2f& result);
+float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c);

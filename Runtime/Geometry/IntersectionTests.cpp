@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+const AABB kUnit(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+
+// The six inward planes of the box [-2, 2]^3.
+std::vector<Plane> CubePlanes()
+{
+    return {Plane(Vector3f(1, 0, 0), 2), Plane(Vector3f(-1, 0, 0), 2), Plane(Vector3f(0, 1, 0), 2),
+            Plane(Vector3f(0, -1, 0), 2), Plane(Vector3f(0, 0, 1), 2), Plane(Vector3f(0, 0, -1), 2)};
+}
+}
+
+TEST(PlaneTests, BoxAgainstPlanesByCountAndMask)
+{
+    std::vector<Plane> planes = CubePlanes();
+    struct Case
+    {
+        Vector3f center;
+        bool inside;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 0), true},
+        {Vector3f(3, 0, 0), true},     // touches the plane x = -2 from inside: sum exactly 0
+        {Vector3f(3.01f, 0, 0), false},
+        {Vector3f(0, 0, -3.5f), false},
+    };
+    for (const Case& c : cases)
+    {
+        AABB box(c.center, Vector3f(1, 1, 1));
+        EXPECT_EQ(TestPlanesAABBCount(box, planes.data(), 6), c.inside);
+        EXPECT_EQ(TestFrustumAABB(box, planes.data()), c.inside);
+        EXPECT_EQ(TestPlanesAABB(planes.data(), 6, box), c.inside);
+        EXPECT_EQ(TestPlanesAABBMask(box, planes.data(), 63u), c.inside);
+    }
+    AABB farAway(Vector3f(100, 0, 0), Vector3f(1, 1, 1));
+    EXPECT_TRUE(TestPlanesAABB(planes.data(), 0, farAway));
+    EXPECT_TRUE(TestPlanesAABBCount(farAway, planes.data(), 0));
+    EXPECT_TRUE(TestPlanesAABBMask(farAway, planes.data(), 0));
+    // Only plane 0 (x >= -2) is tested: the box beyond +x passes it.
+    EXPECT_TRUE(TestPlanesAABBMask(farAway, planes.data(), 1u));
+    EXPECT_FALSE(TestPlanesAABBMask(farAway, planes.data(), 2u));
+}
+
+TEST(PlaneTests, MaskedTestsRefuseMoreThanThirtyOnePlanes)
+{
+    std::vector<Plane> planes(40, Plane(Vector3f(0, 1, 0), 10));
+    LogCapture log;
+    EXPECT_TRUE(TestPlanesAABB(planes.data(), 31, kUnit));
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0);
+    EXPECT_FALSE(TestPlanesAABB(planes.data(), 32, kUnit));
+    EXPECT_FALSE(TestPlanesAABBMask(kUnit, planes.data(), 0x80000000u));
+    EXPECT_EQ(log.Count("at most 31 planes"), 2);
+}
+
+TEST(PlaneTests, PreparedBlocksRepeatTheLastPlane)
+{
+    std::vector<Plane> planes = CubePlanes();
+    PlaneBlock blocks[2];
+    EXPECT_EQ(PrepareOptimizedPlanes(planes.data(), 6, blocks), 8);
+    const float expectedX[4] = {planes[4].normal.x, planes[5].normal.x, planes[5].normal.x, planes[5].normal.x};
+    const float expectedZ[4] = {1, -1, -1, -1};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        EXPECT_EQ(blocks[0].normalX[lane], planes[lane].normal.x);
+        EXPECT_EQ(blocks[1].normalX[lane], expectedX[lane]);
+        EXPECT_EQ(blocks[1].normalZ[lane], expectedZ[lane]);
+        EXPECT_EQ(blocks[1].distance[lane], 2.0f);
+    }
+    EXPECT_EQ(PrepareOptimizedPlanes(planes.data(), 0, blocks), 0);
+    EXPECT_EQ(PrepareOptimizedPlanes(planes.data(), 4, blocks), 4);
+    EXPECT_TRUE(IntersectAABBPlaneBlocks(AABB(Vector3f(100, 0, 0), Vector3f(1, 1, 1)), blocks, 0));
+}
+
+TEST(PlaneTests, BlockFormAgreesWithTheScalarFormOnRandomBoxes)
+{
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> coordinate(-4, 4), size(0, 1.5f);
+    std::vector<Plane> planes;
+    for (int i = 0; i < 10; ++i)
+    {
+        Vector3f n(coordinate(random), coordinate(random), coordinate(random));
+        planes.push_back(Plane(n, coordinate(random) + 6));
+    }
+    PlaneBlock blocks[3];
+    for (int count : {6, 10})
+    {
+        int prepared = PrepareOptimizedPlanes(planes.data(), count, blocks);
+        int disagreements = 0, outside = 0;
+        for (int i = 0; i < 5000; ++i)
+        {
+            AABB box(Vector3f(coordinate(random), coordinate(random), coordinate(random)), Vector3f(size(random), size(random), size(random)));
+            bool scalar = TestPlanesAABBCount(box, planes.data(), count);
+            disagreements += scalar != IntersectAABBPlaneBlocks(box, blocks, prepared);
+            outside += !scalar;
+        }
+        EXPECT_EQ(disagreements, 0);
+        EXPECT_GT(outside, 0);
+    }
+}
+
+TEST(PlaneTests, SphereAgainstBlocksAndDistanceOutside)
+{
+    std::vector<Plane> planes = CubePlanes();
+    PlaneBlock blocks[2];
+    int count = PrepareOptimizedPlanes(planes.data(), 6, blocks);
+    EXPECT_TRUE(IntersectSpherePlaneBlocks(Vector4f(3, 0, 0, 1), blocks, count)); // touching
+    EXPECT_FALSE(IntersectSpherePlaneBlocks(Vector4f(3.1f, 0, 0, 1), blocks, count));
+
+    // Outside x <= 2 by 5 and outside y <= 2 by 1.
+    EXPECT_FLOAT_EQ(DistanceOutsidePlanes(Vector3f(7, 3, 0), planes.data(), 6), 1.0f);
+    EXPECT_FLOAT_EQ(DistanceOutsidePlanes(Vector3f(1, 1, 1), planes.data(), 6), 0.0f);
+    EXPECT_FLOAT_EQ(DistanceOutsidePlanes(Vector3f(70, 3, 0), planes.data(), 0), 0.0f);
+}
+
+TEST(RayTests, RayAgainstBox)
+{
+    struct Case
+    {
+        Ray ray;
+        bool hit;
+        float entry, exit;
+    };
+    const Case cases[] = {
+        {Ray(Vector3f(-5, 0, 0), Vector3f(1, 0, 0)), true, 4, 6},
+        {Ray(Vector3f(-5, 0, 0), Vector3f(2, 0, 0)), true, 2, 3}, // distances in direction lengths
+        {Ray(Vector3f(0, 0, 0), Vector3f(0, 1, 0)), true, -1, 1}, // starts inside
+        {Ray(Vector3f(-5, 0, 0), Vector3f(-1, 0, 0)), false, 0, 0}, // points away
+        {Ray(Vector3f(-5, 3, 0), Vector3f(1, 0, 0)), false, 0, 0},  // parallel, outside the slab
+    };
+    for (const Case& c : cases)
+    {
+        float entry = 99, exit = 99;
+        EXPECT_EQ(IntersectRayAABB(c.ray, kUnit, entry, exit), c.hit);
+        if (c.hit)
+        {
+            EXPECT_FLOAT_EQ(entry, c.entry);
+            EXPECT_FLOAT_EQ(exit, c.exit);
+        }
+    }
+}
+
+TEST(RayTests, RayAgainstTriangleCountsBothFaces)
+{
+    const Vector3f a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    float t = 0;
+    EXPECT_TRUE(IntersectRayTriangle(Ray(Vector3f(0.25f, 0.25f, 2), Vector3f(0, 0, -1)), a, b, c, t));
+    EXPECT_FLOAT_EQ(t, 2.0f);
+    EXPECT_TRUE(IntersectRayTriangle(Ray(Vector3f(0.25f, 0.25f, -2), Vector3f(0, 0, 1)), a, b, c));
+    EXPECT_FALSE(IntersectRayTriangle(Ray(Vector3f(0.75f, 0.75f, 2), Vector3f(0, 0, -1)), a, b, c));
+    EXPECT_FALSE(IntersectRayTriangle(Ray(Vector3f(0.25f, 0.25f, 2), Vector3f(0, 0, 1)), a, b, c)); // behind
+    EXPECT_FALSE(IntersectRayTriangle(Ray(Vector3f(0, 0, 2), Vector3f(1, 0, 0)), a, b, c));         // parallel
+}
+
+TEST(RayTests, RayAgainstPlanes)
+{
+    const Plane floor(Vector3f(0, 1, 0), 0);
+    float t = 0;
+    EXPECT_TRUE(IntersectRayPlane(Ray(Vector3f(0, 4, 0), Vector3f(0, -2, 0)), floor, t));
+    EXPECT_FLOAT_EQ(t, 2.0f);
+    t = 0;
+    EXPECT_FALSE(IntersectRayPlane(Ray(Vector3f(0, 4, 0), Vector3f(0, 1, 0)), floor, t)); // behind, t still written
+    EXPECT_FLOAT_EQ(t, -4.0f);
+    EXPECT_FALSE(IntersectRayPlane(Ray(Vector3f(0, 4, 0), Vector3f(1, 0, 0)), floor, t));
+    EXPECT_FALSE(IntersectRayPlaneFacing(Ray(Vector3f(0, -4, 0), Vector3f(0, 1, 0)), floor, t)); // runs with the normal
+
+    std::vector<Plane> planes = CubePlanes();
+    int index = 7;
+    // From the centre every plane is met from inside (the ray runs with its normal) except
+    // the ones it runs against: along +x that is plane 1 (x <= 2).
+    EXPECT_FLOAT_EQ(IntersectRayPlanesNearest(Ray(Vector3f(0, 0, 0), Vector3f(1, 0.5f, 0)), planes.data(), 6, index), 2.0f);
+    EXPECT_EQ(index, 1);
+    EXPECT_FLOAT_EQ(IntersectRayPlanesNearest(Ray(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), planes.data(), 1, index), -1.0f);
+    EXPECT_EQ(index, -1);
+}
+
+TEST(RayTests, SegmentsAgainstPlanesAndLines)
+{
+    const Plane floor(Vector3f(0, 1, 0), 0);
+    Vector3f hit;
+    EXPECT_TRUE(IntersectSegmentPlane(Vector3f(0, 1, 0), Vector3f(2, -1, 0), floor, hit));
+    EXPECT_EQ(hit, Vector3f(1, 0, 0));
+    EXPECT_FALSE(IntersectSegmentPlane(Vector3f(0, 1, 0), Vector3f(0, 0.5f, 0), floor, hit));
+
+    struct Case
+    {
+        Vector2f p, a;
+        bool hit;
+    };
+    // The line x = 1.
+    const Case cases[] = {
+        {Vector2f(0, 0), Vector2f(2, 0), true},
+        {Vector2f(0, 0), Vector2f(0.999995f, 0), true}, // just short of the line, within tolerance
+        {Vector2f(0, 0), Vector2f(0.9f, 0), false},
+        {Vector2f(0, 0), Vector2f(0, 5), false}, // parallel
+    };
+    for (const Case& c : cases)
+    {
+        Vector2f out;
+        EXPECT_EQ(IntersectSegmentLine2D(c.p, c.a, Vector2f(1, -10), Vector2f(1, 10), out), c.hit);
+    }
+    EXPECT_FLOAT_EQ(TriangleArea(Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 3, 0)), 3.0f);
+}

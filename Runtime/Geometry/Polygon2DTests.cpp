@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Logging/LogCapture.h"
+
+TEST(Polygon2D, SettingPathsByIndex)
+{
+    Polygon2D polygon;
+    Polygon2D::Path triangle{Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    LogCapture log;
+
+    polygon.SetPath(0, triangle); // creates the first path
+    ASSERT_EQ(polygon.GetPathCount(), 1u);
+    EXPECT_EQ(polygon.GetPath(0).size(), 3u);
+    EXPECT_EQ(log.Records().size(), 0u);
+
+    polygon.SetPath(1, triangle);
+    polygon.SetPath(-1, triangle);
+    EXPECT_EQ(log.Count("Failed setting path. Index is out of bounds."), 2);
+    EXPECT_EQ(polygon.GetPathCount(), 1u);
+
+    polygon.SetPath(0, polygon.GetPath(0)); // itself: nothing copied, nothing lost
+    EXPECT_EQ(polygon.GetPath(0).size(), 3u);
+
+    polygon.SetPathCount(3);
+    EXPECT_EQ(polygon.GetPathCount(), 3u);
+    EXPECT_TRUE(polygon.GetPath(2).empty());
+    EXPECT_EQ(polygon.GetTotalPointCount(), 3u);
+    polygon.SetPathCount(0);
+    EXPECT_EQ(polygon.GetPathCount(), 0u);
+
+    const Vector2f points[2] = {Vector2f(5, 5), Vector2f(6, 6)};
+    polygon.SetPathCount(4);
+    polygon.SetPoints(points, 2);
+    ASSERT_EQ(polygon.GetPathCount(), 1u);
+    EXPECT_EQ(polygon.GetPath(0)[1], Vector2f(6, 6));
+}
+
+TEST(Polygon2D, RegularPolygonStartsAboveTheCentreAndRunsCounterClockwise)
+{
+    Polygon2D polygon;
+    polygon.GenerateRegularPolygon(4, Vector2f(1, 1), Vector2f(0, 0));
+    ASSERT_EQ(polygon.GetPathCount(), 1u);
+    const Vector2f expected[4] = {Vector2f(0, 1), Vector2f(-1, 0), Vector2f(0, -1), Vector2f(1, 0)};
+    ASSERT_EQ(polygon.GetPath(0).size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(polygon.GetPath(0)[i].x, expected[i].x, 1e-6f);
+        EXPECT_NEAR(polygon.GetPath(0)[i].y, expected[i].y, 1e-6f);
+    }
+    polygon.GenerateRegularPolygon(5, Vector2f(2, 1), Vector2f(10, 20));
+    EXPECT_EQ(polygon.GetPath(0)[0], Vector2f(10, 21));
+    EXPECT_LT(polygon.GetPath(0)[1].x, 10.0f);
+}
+
+TEST(Polygon2D, NonFinitePointsBecomeZero)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector2f points[4] = {Vector2f(nan, 3), Vector2f(1e30f, 2), Vector2f(1, -inf), Vector2f(4, 5)};
+    Polygon2D polygon;
+    polygon.SetPoints(points, 4);
+    polygon.ZeroNonFinitePoints();
+    const Polygon2D::Path& path = polygon.GetPath(0);
+    EXPECT_EQ(path[0], Vector2f(0, 0));
+    EXPECT_EQ(path[1], Vector2f(1e30f, 2));
+    EXPECT_EQ(path[2], Vector2f(0, 0));
+    EXPECT_EQ(path[3], Vector2f(4, 5));
+
+    polygon.SetDefaultBox();
+    EXPECT_EQ(polygon.GetPath(0)[0], Vector2f(-1, -1));
+    EXPECT_EQ(polygon.GetPath(0)[2], Vector2f(1, 1));
+}
