@@ -1,0 +1,57 @@
+#pragma once
+// Test support of the camera module: game objects with the camera and graphics settings
+// classes registered, the render manager created by the settings class's
+// initialisation, a settable screen size, and a test texture to target.
+
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
+class CameraTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterCameraClass();
+        RegisterGraphicsSettingsClass();
+        RegisterTextureClass();
+        RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
+                             &ProduceObjectOfType<TestTexture>});
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        s_ScreenSize = Vector2f(100, 100);
+        SetCameraScreenSizeFunction([] { return s_ScreenSize; });
+    }
+    void TearDown() override
+    {
+        GameObjectTest::TearDown();
+        SetCameraScreenSizeFunction(nullptr);
+    }
+
+    // A camera after reset on an active game object of its own.
+    Camera* MakeCamera(const char* name, float depth = 0.0f, bool active = true)
+    {
+        GameObject* gameObject = MakeGameObject(name);
+        Camera* camera = NewObject<Camera>();
+        camera->ResetToDefaults();
+        camera->SetDepth(depth);
+        gameObject->AppendComponent(camera);
+        if (active)
+            gameObject->SetActive(true);
+        return camera;
+    }
+    TestTexture* MakeTexture(int width, int height)
+    {
+        TestTexture* texture = NewObject<TestTexture>();
+        texture->width = width;
+        texture->height = height;
+        return texture;
+    }
+
+    static inline Vector2f s_ScreenSize = Vector2f(100, 100);
+};

@@ -1,0 +1,171 @@
+#include "Runtime/Camera/RenderManager.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
+namespace
+{
+Camera* Resolve(int32_t id)
+{
+    return id != 0 ? dynamic_cast<Camera*>(Object::IDToPointer(id)) : nullptr;
+}
+
+bool IsActiveAndEnabled(Camera& camera)
+{
+    GameObject* gameObject = camera.GetGameObject();
+    return camera.GetEnabled() && gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+}
+
+void RenderManager::RemoveEverywhere(int32_t id)
+{
+    m_PendingAdditions.remove(id);
+    m_PendingRemovals.remove(id);
+    m_OnscreenCameras.remove(id);
+    m_OffscreenCameras.remove(id);
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    const int32_t id = camera != nullptr ? camera->GetInstanceID() : 0;
+    if (m_Rendering)
+    {
+        m_PendingRemovals.remove(id);
+        m_PendingAdditions.push_back(id);
+        return;
+    }
+    RemoveEverywhere(id);
+    if (camera == nullptr)
+        return;
+    std::list<int32_t>& cameras = camera->GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
+    const float depth = camera->GetDepth();
+    for (auto it = cameras.begin(); it != cameras.end(); ++it)
+    {
+        Camera* other = Resolve(*it);
+        if (other != nullptr && other->GetDepth() > depth)
+        {
+            cameras.insert(it, id);
+            return;
+        }
+    }
+    cameras.push_back(id);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    const int32_t id = camera != nullptr ? camera->GetInstanceID() : 0;
+    m_PendingAdditions.remove(id);
+    m_PendingRemovals.remove(id);
+    if (m_Rendering)
+    {
+        m_PendingRemovals.push_back(id);
+        return;
+    }
+    m_OnscreenCameras.remove(id);
+    m_OffscreenCameras.remove(id);
+    if (id == m_CurrentCamera)
+        m_CurrentCamera = m_OnscreenCameras.empty() ? 0 : m_OnscreenCameras.front();
+}
+
+void RenderManager::ApplyPendingCameraChanges()
+{
+    std::list<int32_t> removals;
+    removals.swap(m_PendingRemovals);
+    for (int32_t id : removals)
+    {
+        // A camera destroyed meanwhile no longer resolves but still leaves the lists.
+        m_OnscreenCameras.remove(id);
+        m_OffscreenCameras.remove(id);
+        if (Camera* camera = Resolve(id))
+            RemoveCamera(camera);
+        else if (id == m_CurrentCamera)
+            m_CurrentCamera = m_OnscreenCameras.empty() ? 0 : m_OnscreenCameras.front();
+    }
+    std::list<int32_t> additions;
+    additions.swap(m_PendingAdditions);
+    for (int32_t id : additions)
+    {
+        if (Camera* camera = Resolve(id))
+            AddCamera(camera);
+    }
+}
+
+Camera* RenderManager::GetCurrentCamera() const { return Resolve(m_CurrentCamera); }
+
+void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0; }
+
+void RenderManager::RenderList(const std::list<int32_t>& cameras, bool onscreen, int displayIndex)
+{
+    m_Rendering = true;
+    for (int32_t id : cameras)
+    {
+        Camera* camera = Resolve(id);
+        if (camera == nullptr || !IsActiveAndEnabled(*camera) || (onscreen && displayIndex != 0))
+            continue;
+        m_CurrentCamera = id;
+        if (m_RenderCamera != nullptr)
+            m_RenderCamera(*camera, m_RenderCameraUserData);
+    }
+    m_Rendering = false;
+    ApplyPendingCameraChanges();
+}
+
+void RenderManager::RenderOffscreenCameras() { RenderList(m_OffscreenCameras, false, 0); }
+
+void RenderManager::RenderCameras(int displayIndex) { RenderList(m_OnscreenCameras, true, displayIndex); }
+
+bool RenderManager::AnyCameraNeedsMotionVectors() const
+{
+    for (const std::list<int32_t>* cameras : {&m_OnscreenCameras, &m_OffscreenCameras})
+    {
+        for (int32_t id : *cameras)
+        {
+            Camera* camera = Resolve(id);
+            if (camera != nullptr && camera->GetEnabled() && (camera->GetDepthTextureMode() & kDepthTextureMotionVectors))
+                return true;
+        }
+    }
+    return false;
+}
+
+void RenderManager::StorePreviousViewProjections()
+{
+    for (const std::list<int32_t>* cameras : {&m_OnscreenCameras, &m_OffscreenCameras})
+        for (int32_t id : *cameras)
+            if (Camera* camera = Resolve(id))
+                camera->UpdatePreviousViewProjection();
+}
+
+void RenderManager::ResetImplicitCameraAspects()
+{
+    for (int32_t id : m_OnscreenCameras)
+    {
+        Camera* camera = Resolve(id);
+        if (camera != nullptr && camera->GetImplicitAspect())
+            camera->ResetAspect();
+    }
+}
+
+int RenderManager::GetAllCameras(Camera** out) const
+{
+    int count = 0;
+    for (const std::list<int32_t>* cameras : {&m_OnscreenCameras, &m_OffscreenCameras})
+        for (int32_t id : *cameras)
+            if (Camera* camera = Resolve(id))
+                out[count++] = camera;
+    return count;
+}
+
+void InitializeRenderManager()
+{
+    if (GetRenderManager() == nullptr)
+        SetRenderManager(new RenderManager());
+}
+
+void CleanupRenderManager()
+{
+    RenderManager* manager = GetRenderManager();
+    SetRenderManager(nullptr);
+    delete manager;
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CameraTestFixture.h"
+
+namespace
+{
+class RenderManagerTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        ASSERT_NE(GetRenderManager(), nullptr);
+        GetRenderManager()->SetRenderCameraFunction(&Record, this);
+    }
+    void TearDown() override
+    {
+        GetRenderManager()->SetRenderCameraFunction(nullptr, nullptr);
+        CameraTest::TearDown();
+    }
+    static void Record(Camera& camera, void* userData)
+    {
+        auto* self = static_cast<RenderManagerTest*>(userData);
+        self->m_Rendered.push_back(camera.GetGameObject()->GetName());
+        EXPECT_EQ(GetRenderManager()->GetCurrentCamera(), &camera);
+        if (self->m_DuringRender)
+            self->m_DuringRender(camera);
+    }
+    std::vector<std::string> Frame()
+    {
+        m_Rendered.clear();
+        GetRenderManager()->RenderOffscreenCameras();
+        GetRenderManager()->RenderCameras(0);
+        return m_Rendered;
+    }
+
+    std::vector<std::string> m_Rendered;
+    std::function<void(Camera&)> m_DuringRender;
+};
+
+using Names = std::vector<std::string>;
+}
+
+TEST_F(RenderManagerTest, CamerasRenderByDepthThenInTheOrderEnabled)
+{
+    MakeCamera("a", 1);
+    MakeCamera("b", 1);
+    MakeCamera("front", -2);
+    Camera* moved = MakeCamera("c", 0);
+    EXPECT_EQ(Frame(), (Names{"front", "c", "a", "b"}));
+    moved->SetDepth(5);
+    EXPECT_EQ(Frame(), (Names{"front", "a", "b", "c"}));
+    EXPECT_EQ(GetRenderManager()->GetAllCamerasCount(), 4);
+}
+
+TEST_F(RenderManagerTest, OffscreenCamerasRenderFirstWhateverTheirDepth)
+{
+    MakeCamera("screen", -10);
+    Camera* target = MakeCamera("target", 50);
+    target->SetTargetTexture(MakeTexture(32, 32));
+    EXPECT_EQ(Frame(), (Names{"target", "screen"}));
+
+    Camera* all[2] = {};
+    ASSERT_EQ(GetRenderManager()->GetAllCameras(all), 2);
+    EXPECT_EQ(all[0]->GetGameObject()->GetName(), std::string("screen"));
+}
+
+TEST_F(RenderManagerTest, OtherDisplaysDrawNothing)
+{
+    MakeCamera("main");
+    m_Rendered.clear();
+    GetRenderManager()->RenderCameras(1);
+    EXPECT_TRUE(m_Rendered.empty());
+}
+
+TEST_F(RenderManagerTest, ChangesDuringTheWalkWaitForTheNextOne)
+{
+    Camera* first = MakeCamera("first", 0);
+    Camera* second = MakeCamera("second", 1);
+    Camera* late = MakeCamera("late", -1, false);
+    m_DuringRender = [&](Camera& camera) {
+        if (&camera == first)
+        {
+            late->GetGameObject()->SetActive(true); // enabled mid-walk
+            second->SetEnabled(false);
+        }
+    };
+    EXPECT_EQ(Frame(), (Names{"first"}));
+    EXPECT_FALSE(GetRenderManager()->IsRendering());
+    m_DuringRender = nullptr;
+    EXPECT_EQ(Frame(), (Names{"late", "first"}));
+}
+
+TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenOneCurrent)
+{
+    Camera* a = MakeCamera("a", 0);
+    Camera* b = MakeCamera("b", 1);
+    Frame();
+    RenderManager& manager = *GetRenderManager();
+    EXPECT_EQ(manager.GetCurrentCamera(), b); // the last one rendered stays current
+    b->SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), a);
+    manager.SetCurrentCamera(a);
+    a->SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+}
+
+TEST_F(RenderManagerTest, MotionVectorRequestsAndPreviousMatrices)
+{
+    Camera* camera = MakeCamera("main");
+    RenderManager& manager = *GetRenderManager();
+    EXPECT_FALSE(manager.AnyCameraNeedsMotionVectors());
+    camera->SetDepthTextureMode(kDepthTextureDepth | kDepthTextureMotionVectors);
+    EXPECT_TRUE(manager.AnyCameraNeedsMotionVectors());
+
+    Matrix4x4f next;
+    next.SetTranslate(Vector3f(1, 2, 3));
+    camera->SetNonJitteredViewProjection(next);
+    manager.StorePreviousViewProjections();
+    EXPECT_EQ(camera->GetPreviousViewProjection()[12], 1.0f);
+}
+
+TEST_F(RenderManagerTest, ImplicitAspectsFollowTheScreen)
+{
+    Camera* implicit = MakeCamera("implicit");
+    Camera* fixed = MakeCamera("fixed");
+    fixed->SetAspect(3.0f);
+    s_ScreenSize = Vector2f(200, 100);
+    GetRenderManager()->ResetImplicitCameraAspects();
+    EXPECT_EQ(implicit->GetAspect(), 2.0f);
+    EXPECT_EQ(fixed->GetAspect(), 3.0f);
+}
