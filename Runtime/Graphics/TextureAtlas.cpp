@@ -1,0 +1,442 @@
+#include "Runtime/Graphics/TextureAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// Reduction passes at the largest atlas size before packing gives up.
+constexpr int kMaxReductions = 100;
+
+int NextPowerOfTwoAtLeast(int value)
+{
+    int result = 1;
+    while (result < value && result < (1 << 30))
+        result <<= 1;
+    return result;
+}
+
+bool IsSixteenBit(TextureFormat format) { return format == kTexFormatARGB4444 || format == kTexFormatRGBA4444; }
+
+// The candidate format after meeting a texture of format c.
+TextureFormat NarrowFormat(TextureFormat candidate, TextureFormat c)
+{
+    constexpr TextureFormat kETC1 = 34, kETC2RGB = 45, kETC2RGBA = 47;
+    switch (candidate)
+    {
+        case kTexFormatARGB4444:
+        case kTexFormatRGBA4444:
+            return IsSixteenBit(c) ? candidate : kTexFormatRGBA32;
+        case kTexFormatDXT1:
+            return c == kTexFormatDXT1 ? kTexFormatDXT1 : (c == kTexFormatDXT5 ? kTexFormatDXT5 : kTexFormatRGBA32);
+        case kTexFormatDXT5:
+            return c == kTexFormatDXT1 || c == kTexFormatDXT5 ? kTexFormatDXT5 : kTexFormatRGBA32;
+        case kETC1:
+            return c == kETC1 ? kETC1 : (c == kETC2RGB || c == kETC2RGBA ? c : kTexFormatRGBA32);
+        case kETC2RGB:
+            return c == kETC1 || c == kETC2RGB ? kETC2RGB : (c == kETC2RGBA ? kETC2RGBA : kTexFormatRGBA32);
+        case kETC2RGBA:
+            return c == kETC1 || c == kETC2RGB || c == kETC2RGBA ? kETC2RGBA : kTexFormatRGBA32;
+        default:
+            return kTexFormatRGBA32;
+    }
+}
+
+// A side above the limit is halved until it fits (or gets small); answers whether it was.
+bool ReduceSide(int& side, int limit)
+{
+    if (side <= limit || side <= 4)
+        return false;
+    for (;;)
+    {
+        int halved = side;
+        side = halved / 2;
+        if (side <= limit || halved <= 9)
+            return true;
+    }
+}
+
+int AlignUp4(float value) { return (int(value) + 3) & ~3; }
+}
+
+// ---- Packing tree ----
+
+void AtlasNode::Reset()
+{
+    left.reset();
+    right.reset();
+    used = false;
+    edges = 0;
+}
+
+AtlasNode* AtlasNode::Insert(AtlasNode* node, float w, float h, bool aligned, float px, float py)
+{
+    // Descend iteratively: a split always continues into its new left child.
+    while (node != nullptr)
+    {
+        if (node->left != nullptr)
+        {
+            if (AtlasNode* placed = Insert(node->left.get(), w, h, aligned, px, py))
+                return placed;
+            node = node->right.get();
+            continue;
+        }
+        if (node->used)
+            return nullptr;
+        const float nw = node->width, nh = node->height;
+        if (!(w <= nw - px + 0.5f))
+        {
+            if ((node->edges & kRightEdge) && w <= nw)
+                px = nw - w;
+            else
+                return nullptr;
+        }
+        if (!(h <= nh - py + 0.5f))
+        {
+            if ((node->edges & kTopEdge) && h <= nh)
+                py = nh - h;
+            else
+                return nullptr;
+        }
+        bool exact = nw - w <= std::max(2.0f * px, 1e-5f) && nh - h <= std::max(2.0f * py, 1e-5f);
+        if (exact || (aligned && nw - w < 4.0f && nh - h < 4.0f))
+        {
+            node->used = true;
+            return node;
+        }
+        // The split position along each axis; a split must leave the new left leaf
+        // smaller than this one, or the descent would repeat forever (rounding up to
+        // blocks, or padding wider than the spare room, can reach the far side).
+        const float splitX = aligned ? float(AlignUp4(px + w)) : px + w;
+        const float splitY = aligned ? float(AlignUp4(py + h)) : py + h;
+        bool vertical = !(nw - w > nh - h);
+        if (!vertical && !(splitX < nw))
+            vertical = true;
+        else if (vertical && !(splitY < nh))
+            vertical = false;
+        if ((vertical && !(splitY < nh)) || (!vertical && !(splitX < nw)))
+        {
+            // No split makes room for a neighbour: the texture takes the whole leaf.
+            node->used = true;
+            return node;
+        }
+        node->left = std::make_unique<AtlasNode>();
+        node->right = std::make_unique<AtlasNode>();
+        AtlasNode& l = *node->left;
+        AtlasNode& r = *node->right;
+        if (!vertical)
+        {
+            const float s = splitX;
+            l.x = node->x, l.y = node->y, l.width = s, l.height = nh;
+            r.x = node->x + s, r.y = node->y, r.width = nw - s, r.height = nh;
+            l.edges = r.edges = node->edges & (kBottomEdge | kTopEdge);
+            l.edges |= node->edges & kLeftEdge;
+            r.edges |= node->edges & kRightEdge;
+        }
+        else
+        {
+            const float s = splitY;
+            l.x = node->x, l.y = node->y, l.width = nw, l.height = s;
+            r.x = node->x, r.y = node->y + s, r.width = nw, r.height = nh - s;
+            l.edges = r.edges = node->edges & (kLeftEdge | kRightEdge);
+            l.edges |= node->edges & kBottomEdge;
+            r.edges |= node->edges & kTopEdge;
+        }
+        node = node->left.get();
+    }
+    return nullptr;
+}
+
+// ---- Layout ----
+
+bool LayoutTextureAtlas(const AtlasSource* sources, int count, int maximumSize, int padding, AtlasLayout& layout)
+{
+    layout = AtlasLayout();
+    if (count <= 0)
+        return false;
+    const int limit = NextPowerOfTwoAtLeast(std::max(8, maximumSize));
+
+    TextureFormat candidate = sources[0].format;
+    static const TextureFormat kKeptFormats[] = {kTexFormatARGB4444, kTexFormatDXT1, kTexFormatDXT5, kTexFormatRGBA4444, 34, 45, 47};
+    if (std::find(std::begin(kKeptFormats), std::end(kKeptFormats), candidate) == std::end(kKeptFormats))
+        candidate = kTexFormatRGBA32;
+
+    std::vector<int> widths(count), heights(count);
+    bool anyMips = false, anyWithoutMips = false;
+    for (int i = 0; i < count; ++i)
+    {
+        widths[i] = std::max(sources[i].width, 0);
+        heights[i] = std::max(sources[i].height, 0);
+        bool reducedWidth = ReduceSide(widths[i], limit);
+        bool reducedHeight = ReduceSide(heights[i], limit);
+        if (reducedWidth || reducedHeight)
+            candidate = kTexFormatRGBA32;
+        candidate = NarrowFormat(candidate, sources[i].format);
+        (sources[i].hasMips ? anyMips : anyWithoutMips) = true;
+    }
+    if (anyMips && anyWithoutMips && IsCompressedTextureFormat(candidate))
+        candidate = kTexFormatRGBA32;
+
+    uint32_t area = 0;
+    int maxWidth = 0, maxHeight = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        area += uint32_t(widths[i]) * uint32_t(heights[i]);
+        maxWidth = std::max(maxWidth, widths[i]);
+        maxHeight = std::max(maxHeight, heights[i]);
+    }
+    int atlasWidth = std::min(limit, NextPowerOfTwoAtLeast(std::max(maxWidth, int(std::floor(std::sqrt(double(area)))))));
+    int atlasHeight = std::min(limit, NextPowerOfTwoAtLeast(std::max(maxHeight, int(area / uint32_t(atlasWidth)))));
+
+    std::vector<int> order(count);
+    std::vector<AtlasNode*> nodes(count);
+    AtlasNode root;
+    int reductions = 0;
+    for (;;)
+    {
+        const bool aligned = IsCompressedTextureFormat(candidate);
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            root.Reset();
+            root.x = root.y = 0;
+            root.width = float(atlasWidth);
+            root.height = float(atlasHeight);
+            root.edges = AtlasNode::kLeftEdge | AtlasNode::kRightEdge | AtlasNode::kBottomEdge | AtlasNode::kTopEdge;
+            for (int i = 0; i < count; ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](int a, int b) {
+                if (mode == 0)
+                    return widths[a] * int64_t(heights[a]) > widths[b] * int64_t(heights[b]);
+                if (mode == 1)
+                    return widths[a] != widths[b] ? widths[a] > widths[b] : heights[a] > heights[b];
+                return heights[a] != heights[b] ? heights[a] > heights[b] : widths[a] > widths[b];
+            });
+            bool placedAll = true;
+            for (int index : order)
+            {
+                nodes[index] = AtlasNode::Insert(&root, float(widths[index]), float(heights[index]), aligned, float(padding), float(padding));
+                if (nodes[index] == nullptr)
+                {
+                    placedAll = false;
+                    break;
+                }
+            }
+            if (placedAll)
+            {
+                layout.format = candidate;
+                layout.width = atlasWidth;
+                layout.height = atlasHeight;
+                layout.order = order;
+                layout.placements.resize(count);
+                for (int i = 0; i < count; ++i)
+                    layout.placements[i] = RectT<int>(int(nodes[i]->x), int(nodes[i]->y), widths[i], heights[i]);
+                return true;
+            }
+        }
+        if (atlasWidth == limit && atlasHeight == limit)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (widths[i] >= 5 && heights[i] >= 5)
+                {
+                    widths[i] = widths[i] * 3 / 4;
+                    heights[i] = heights[i] * 3 / 4;
+                }
+            }
+            // Shrunk textures can only be resampled, which compressed blocks cannot.
+            if (IsCompressedTextureFormat(candidate))
+                candidate = kTexFormatRGBA32;
+            if (++reductions >= kMaxReductions)
+                return false;
+        }
+        else if (atlasWidth == limit)
+            atlasHeight *= 2;
+        else if (atlasHeight == limit)
+            atlasWidth *= 2;
+        else if (atlasWidth < atlasHeight)
+            atlasWidth *= 2;
+        else
+            atlasHeight *= 2;
+    }
+}
+
+// ---- Building the atlas texture ----
+
+namespace
+{
+void CopyCompressedTexture(Texture2D& atlas, Texture2D& texture, const RectT<int>& placement)
+{
+    const SharedTextureData* source = texture.GetImageDataRecord();
+    const SharedTextureData* destination = atlas.GetImageDataRecord();
+    if (source == nullptr || source->GetData() == nullptr || texture.IsDataReleased())
+    {
+        core::string message = FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the texture importer advanced settings\n",
+                                            texture.GetName());
+        ErrorStringObject(message.c_str(), texture.GetInstanceID());
+        return;
+    }
+    const TextureFormat atlasFormat = destination->GetFormat(), sourceFormat = source->GetFormat();
+    const int blockBytes = atlasFormat == kTexFormatDXT5 || atlasFormat == 47 ? 16 : 8;
+    const int levels = std::min(std::max(source->GetMipCount(), 1), std::max(destination->GetMipCount(), 1));
+    int x = placement.x, y = placement.y, width = placement.width, height = placement.height;
+    int sourceWidth = source->GetWidth(), sourceHeight = source->GetHeight();
+    int atlasWidth = destination->GetWidth(), atlasHeight = destination->GetHeight();
+    const uint8_t* sourceData = source->GetData();
+    uint8_t* atlasData = destination->GetData();
+    for (int level = 0; level < levels; ++level)
+    {
+        uint8_t* target = atlasData + size_t((atlasWidth * (y / 4)) / 4 + x / 4) * blockBytes;
+        if (sourceFormat == atlasFormat)
+            CopyCompressedImageBlocks(atlasFormat, sourceData, sourceWidth, sourceHeight, target, atlasWidth, atlasHeight - y, false);
+        else if (sourceFormat == kTexFormatDXT1 && atlasFormat == kTexFormatDXT5)
+            AddOpaqueAlphaBlocksDXT(sourceData, sourceWidth, sourceHeight, target, atlasWidth);
+        else
+            AddOpaqueAlphaBlocksETC(sourceData, sourceWidth, sourceHeight, target, atlasWidth);
+        sourceData += CalculateImageMipMapSize(sourceWidth, sourceHeight, sourceFormat);
+        atlasData += CalculateImageMipMapSize(atlasWidth, atlasHeight, atlasFormat);
+        x /= 2;
+        y /= 2;
+        if (x % 4 != 0 || y % 4 != 0 || width < 8 || height < 8)
+            break;
+        width /= 2;
+        height /= 2;
+        sourceWidth = std::max(sourceWidth / 2, 4);
+        sourceHeight = std::max(sourceHeight / 2, 4);
+        atlasWidth = std::max(atlasWidth / 2, 4);
+        atlasHeight = std::max(atlasHeight / 2, 4);
+    }
+}
+
+void CopyUncompressedTexture(Texture2D& atlas, Texture2D& texture, const RectT<int>& placement)
+{
+    const int levels = std::min(std::max(texture.CountMipmaps(), 1), std::max(atlas.CountMipmaps(), 1));
+    int x = placement.x, y = placement.y, width = placement.width, height = placement.height;
+    for (int level = 0; level < levels && width > 0 && height > 0; ++level)
+    {
+        ImageReference atlasLevel;
+        if (!atlas.ExtractImage(atlasLevel, 0, level))
+            break;
+        ImageReference target = atlasLevel.ClipImage(x, y, width, height);
+        if (target.GetImageData() == nullptr)
+            break;
+        ImageReference source;
+        if (texture.ExtractImage(source, 0, level))
+        {
+            bool sameSize = source.GetWidth() == width && source.GetHeight() == height;
+            BlitImage(target, source, sameSize ? kImageBlitCopy : kImageBlitBilinear);
+        }
+        else
+        {
+            // An unreadable texture contributes nothing but zero pixels: the temporary
+            // image is cleared before the pixel read, which may fill none of it.
+            Image temporary(width, height, kTexFormatRGBA32);
+            std::memset(temporary.GetImageData(), 0, size_t(temporary.GetRowBytes()) * size_t(height));
+            texture.GetPixelBlock32(0, 0, width, height, level, reinterpret_cast<ColorRGBA32*>(temporary.GetImageData()), 0);
+            BlitImage(target, temporary, kImageBlitCopy);
+        }
+        x /= 2;
+        y /= 2;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+}
+}
+
+bool FillTextureAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rects, int padding, bool forceMipmaps)
+{
+    std::vector<AtlasSource> sources(count);
+    bool anyMips = forceMipmaps;
+    for (int i = 0; i < count; ++i)
+    {
+        sources[i].width = textures[i]->GetDataWidth();
+        sources[i].height = textures[i]->GetDataHeight();
+        sources[i].format = textures[i]->GetTextureFormat();
+        sources[i].hasMips = textures[i]->HasMipMap();
+        anyMips |= sources[i].hasMips;
+    }
+    AtlasLayout layout;
+    if (!LayoutTextureAtlas(sources.data(), count, maximumSize, padding, layout))
+        return false;
+
+    TextureFormat format = layout.format;
+    if (IsSixteenBit(format))
+    {
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        format = caps.IsFormatSupported(GraphicsFormat(67), kUsageSample, 0) ? kTexFormatARGB4444
+               : caps.IsFormatSupported(GraphicsFormat(66), kUsageSample, 0) ? kTexFormatRGBA4444
+                                                                               : kTexFormatRGBA32;
+    }
+    if (!atlas.InitializeStorage(layout.width, layout.height, format, anyMips ? kTex2DCreateMips : 0u, 1, -1))
+    {
+        ErrorString("Unable to init atlas texture");
+        return false;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const RectT<int>& p = layout.placements[i];
+        const float W = float(layout.width), H = float(layout.height);
+        const float x0 = float(p.x) / W, y0 = float(p.y) / H;
+        rects[i] = Rectf(x0, y0, float(p.x + p.width) / W - x0, float(p.y + p.height) / H - y0);
+    }
+
+    atlas.UnshareImageData();
+    if (const SharedTextureData* data = atlas.GetImageDataRecord(); data != nullptr && data->GetData() != nullptr)
+        std::memset(data->GetData(), 0, size_t(data->GetBufferSize()));
+    const bool compressed = IsCompressedTextureFormat(format);
+    for (int index : layout.order)
+    {
+        if (compressed)
+            CopyCompressedTexture(atlas, *textures[index], layout.placements[index]);
+        else
+            CopyUncompressedTexture(atlas, *textures[index], layout.placements[index]);
+    }
+    return true;
+}
+
+void FinishAtlasTexture(Texture2D& atlas, bool makeNotReadable)
+{
+    if (!IsCompressedTextureFormat(atlas.GetTextureFormat()))
+        atlas.RebuildMipChain();
+    if (makeNotReadable)
+        atlas.SetIsReadable(false);
+    atlas.OnLoaded(0);
+}
+
+bool BuildTextureAtlas(Texture2D& atlas, int maximumAtlasSize, int count, Texture2D* const* textures, Rectf* rects, int padding, bool finish, bool makeNotReadable)
+{
+    maximumAtlasSize = std::min(maximumAtlasSize, GetGraphicsCaps().maxTextureSize);
+    std::vector<Texture2D*> distinct;
+    std::vector<int> distinctIndex(std::max(count, 0), -1);
+    for (int i = 0; i < count; ++i)
+    {
+        if (textures[i] == nullptr)
+        {
+            rects[i] = Rectf(0, 0, 0, 0);
+            continue;
+        }
+        auto it = std::find(distinct.begin(), distinct.end(), textures[i]);
+        distinctIndex[i] = int(it - distinct.begin());
+        if (it == distinct.end())
+            distinct.push_back(textures[i]);
+    }
+    if (!distinct.empty())
+    {
+        std::vector<Rectf> distinctRects(distinct.size());
+        if (!FillTextureAtlas(atlas, maximumAtlasSize, int(distinct.size()), distinct.data(), distinctRects.data(), padding, false))
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (distinctIndex[i] >= 0)
+                rects[i] = distinctRects[distinctIndex[i]];
+    }
+    if (finish)
+        FinishAtlasTexture(atlas, makeNotReadable);
+    return true;
+}

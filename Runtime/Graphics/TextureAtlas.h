@@ -1,0 +1,73 @@
+#pragma once
+// Packing of 2D textures into one power-of-two atlas texture: a common format is chosen,
+// the atlas grows from an area estimate until a binary-tree packer places every texture
+// (textures shrink when even the largest atlas is too small), the atlas is reinitialised
+// and every texture's pixels and mip levels are copied into its place. Each input gets
+// its rectangle as fractions of the atlas size.
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Rect.h"
+
+class Texture2D;
+
+// A node of the packing tree, in atlas pixels with the origin at the first row and
+// column. A leaf is free or used; an interior node always has both children.
+struct AtlasNode
+{
+    enum Edges
+    {
+        kLeftEdge = 1,
+        kRightEdge = 2,
+        kBottomEdge = 4,
+        kTopEdge = 8,
+    };
+
+    std::unique_ptr<AtlasNode> left;
+    std::unique_ptr<AtlasNode> right;
+    float x = 0, y = 0, width = 0, height = 0;
+    bool used = false;
+    int edges = 0;
+
+    // The leaf that receives a width x height texture, or null. Padding is kept between
+    // neighbours but dropped at the atlas's right and top edges when that makes it fit;
+    // aligned placements start on multiples of 4 pixels.
+    static AtlasNode* Insert(AtlasNode* node, float width, float height, bool alignTo4, float paddingX, float paddingY);
+    void Reset();
+};
+
+// What the layout needs of one source texture.
+struct AtlasSource
+{
+    int width = 0;
+    int height = 0;
+    TextureFormat format = kTexFormatRGBA32;
+    bool hasMips = false;
+};
+
+struct AtlasLayout
+{
+    TextureFormat format = kTexFormatRGBA32;
+    int width = 0;
+    int height = 0;
+    // Per source: the placed position and size in pixels.
+    std::vector<RectT<int>> placements;
+    // The source indices in the order the successful attempt inserted them.
+    std::vector<int> order;
+};
+
+// Chooses the format and size and places every source. False when nothing fits even
+// after repeated shrinking at the largest size. The format may still be one of the two
+// 16-bit formats, which the caller resolves against the device.
+bool LayoutTextureAtlas(const AtlasSource* sources, int count, int maximumSize, int padding, AtlasLayout& layout);
+
+// The entry point: repeated textures share one place, null entries get (0, 0, 0, 0).
+// maximumAtlasSize is also limited by the device.
+bool BuildTextureAtlas(Texture2D& atlas, int maximumAtlasSize, int count, Texture2D* const* textures, Rectf* rects, int padding, bool finish, bool makeNotReadable);
+// Packs distinct textures into the atlas and copies their pixels.
+bool FillTextureAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rects, int padding, bool forceMipmaps);
+// Rebuilds an uncompressed atlas's mip chain, optionally drops its CPU copy, and runs
+// its after-load step.
+void FinishAtlasTexture(Texture2D& atlas, bool makeNotReadable);
