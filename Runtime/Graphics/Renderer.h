@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -34,6 +36,9 @@ enum RendererType : uint32_t
 
 const char* GetRendererTypeName(uint32_t type);
 
+class GameObject;
+class Transform;
+
 struct RendererData
 {
     uint16_t staticBatchFirstSubMesh = 0;
@@ -54,6 +59,7 @@ uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder);
 class Renderer : public Nuvro::Component, public SceneRenderer
 {
 public:
+    typedef Nuvro::Component Super;
     Renderer(uint32_t rendererType, MemLabelId label, int creationMode);
     ~Renderer() override;
 
@@ -64,6 +70,10 @@ public:
     void OnLoaded(int loadMode) override;
     void Reset() override;
     void OnDeactivate(int deactivateOperation) override;
+    // The renderer fields every derived renderer stores ahead of its own: the seven flag
+    // bytes, priorities, lightmap data, materials, static batching, probe references and
+    // sorting. Flag bytes read back masked to their widths.
+    NUVRO_DECLARE_FIELD_TRANSFERS;
     bool HasEnabledProperty() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }
     void SetEnabled(bool enabled) override;
@@ -97,6 +107,32 @@ public:
     void SetSortingLayer(int16_t layerValue);
     const RendererData& GetRendererData() const { return m_RendererData; }
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount);
+    void ClearStaticBatchInfo()
+    {
+        SetStaticBatchInfo(0, 0);
+        MarkTransformDirty();
+    }
+    // Bounds in local space, kept by the derived renderer from its geometry.
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    // The world matrix and bounds are to be computed again.
+    void MarkTransformDirty() { m_TransformDirty = true; }
+    bool IsTransformDirty() const { return m_TransformDirty; }
+    void ClearTransformDirty() { m_TransformDirty = false; }
+    bool IsStaticBatched() const { return m_RendererData.staticBatchSubMeshCount != 0; }
+    uint32_t GetRenderingLayerMask() const { return m_RendererData.renderingLayerMask; }
+    int32_t GetRendererPriority() const { return m_RendererData.rendererPriority; }
+    uint32_t GetLightProbeUsage() const { return (m_RendererData.flags >> 15) & 7; }
+    bool GetDynamicOccludee() const { return (m_RendererData.flags >> 18) & 1; }
+    int32_t GetSortingLayerID() const { return m_SortingLayerID; }
+    int16_t GetSortingLayer() const { return m_SortingLayer; }
+    const PPtr<Transform>& GetStaticBatchRoot() const { return m_StaticBatchRoot; }
+    void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
+    const PPtr<Transform>& GetProbeAnchor() const { return m_ProbeAnchor; }
+    void SetProbeAnchor(PPtr<Transform> anchor) { m_ProbeAnchor = anchor; }
+    // The anchor before the last load replaced it.
+    const PPtr<Transform>& GetPreviousProbeAnchor() const { return m_PreviousProbeAnchor; }
+    const PPtr<GameObject>& GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride; }
+    void SetLightProbeVolumeOverride(PPtr<GameObject> volume) { m_LightProbeVolumeOverride = volume; }
 
     // Counts of visibility changes, for the script messages that follow them.
     int GetBecameVisibleCount() const { return m_BecameVisibleCount; }
@@ -115,6 +151,12 @@ protected:
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayer = 0;
+    AABB m_LocalAABB;
+    bool m_TransformDirty = true;
+    PPtr<Transform> m_StaticBatchRoot;
+    PPtr<Transform> m_ProbeAnchor;
+    PPtr<Transform> m_PreviousProbeAnchor;
+    PPtr<GameObject> m_LightProbeVolumeOverride;
     int m_BecameVisibleCount = 0;
     int m_BecameInvisibleCount = 0;
 };

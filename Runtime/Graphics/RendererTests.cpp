@@ -4,6 +4,11 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -139,4 +144,141 @@ TEST_F(RendererTest, MaterialIndicesAreRangeChecked)
     renderer->SetStaticBatchInfo(0, 5);
     renderer->SetMaterialCount(3);
     EXPECT_EQ(3, renderer->GetRendererData().staticBatchSubMeshCount);
+}
+
+namespace
+{
+std::vector<std::string> FieldNames(const TypeTree& tree)
+{
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        names.push_back(child.GetName());
+    return names;
+}
+
+TypeTreeIterator FindField(const TypeTree& tree, const char* name)
+{
+    TypeTreeIterator child = tree.Root().FirstChild();
+    while (!child.IsNull() && std::string(child.GetName()) != name)
+        child = child.NextSibling();
+    return child;
+}
+} // namespace
+
+TEST_F(RendererTest, StoredFieldsFollowTheComponentInOrderWithTheirTypesAndFlags)
+{
+    TestRenderer* renderer = MakeRenderer(false);
+    TypeTree tree;
+    BuildTypeTreeForObject(*renderer, tree, 0);
+    const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_CastShadows", "m_ReceiveShadows", "m_DynamicOccludee",
+        "m_MotionVectors", "m_LightProbeUsage", "m_ReflectionProbeUsage", "m_RenderingLayerMask", "m_RendererPriority",
+        "m_LightmapIndex", "m_LightmapIndexDynamic", "m_LightmapTilingOffset", "m_LightmapTilingOffsetDynamic", "m_Materials",
+        "m_StaticBatchInfo", "m_StaticBatchRoot", "m_ProbeAnchor", "m_LightProbeVolumeOverride", "m_SortingLayerID",
+        "m_SortingLayer", "m_SortingOrder"};
+    EXPECT_EQ(expected, FieldNames(tree));
+
+    const struct { const char* name; const char* type; uint32_t flags; } fields[] = {
+        {"m_Enabled", "bool", 0x1}, {"m_ReceiveShadows", "UInt8", 0x100}, {"m_LightmapIndex", "UInt16", 0x800001},
+        {"m_LightmapTilingOffset", "Vector4f", 0x800001 | 0x200000}, {"m_StaticBatchInfo", "StaticBatchInfo", 0x1},
+        {"m_StaticBatchRoot", "PPtr<Transform>", 0x1}, {"m_LightProbeVolumeOverride", "PPtr<GameObject>", 0},
+        {"m_SortingLayerID", "int", 0x800001}, {"m_SortingOrder", "SInt16", 0x1},
+    };
+    for (const auto& field : fields)
+    {
+        TypeTreeIterator node = FindField(tree, field.name);
+        ASSERT_FALSE(node.IsNull()) << field.name;
+        EXPECT_STREQ(field.type, node.GetTypeName()) << field.name;
+        EXPECT_EQ(field.flags, node.GetNode().m_MetaFlag & ~0xC000u) << field.name;
+    }
+    // The last flag byte and the materials array end aligned groups.
+    EXPECT_NE(0u, FindField(tree, "m_ReflectionProbeUsage").GetNode().m_MetaFlag & 0x4000u);
+    EXPECT_NE(0u, FindField(tree, "m_Materials").GetNode().m_MetaFlag & 0x4000u);
+    TypeTreeIterator element = FindField(tree, "m_Materials").FirstChild().FirstChild().NextSibling();
+    ASSERT_FALSE(element.IsNull());
+    EXPECT_STREQ("PPtr<Material>", element.GetTypeName());
+}
+
+TEST_F(RendererTest, StreamRoundTripKeepsEveryFieldAndEachMaterialTakesTwelveBytes)
+{
+    TestRenderer* source = MakeRenderer(false);
+    dynamic_array<uint8_t> withoutMaterials;
+    WriteObjectToBytes(*source, withoutMaterials, 0);
+
+    source->SetMaterialCount(3);
+    source->SetMaterialID(11, 0);
+    source->SetMaterialID(12, 1);
+    source->SetMaterialID(13, 2);
+    source->SetShadowCastingMode(2);
+    source->SetSortingOrder(-5);
+    source->SetSortingLayer(3);
+    source->SetStaticBatchInfo(1, 2);
+    source->SetProbeAnchor(PPtr<Transform>(40));
+    source->SetStaticBatchRoot(PPtr<Transform>(41));
+    source->SetLightProbeVolumeOverride(PPtr<GameObject>(42));
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(*source, bytes, 0);
+    EXPECT_EQ(withoutMaterials.size() + 3 * 12, bytes.size());
+    EXPECT_EQ(0u, bytes.size() % 4);
+
+    TestRenderer* copy = MakeRenderer(false);
+    copy->SetProbeAnchor(PPtr<Transform>(7));
+    ReadObjectFromBytes(*copy, bytes, 0);
+    EXPECT_EQ(3u, copy->GetMaterialCount());
+    EXPECT_EQ(13, copy->GetMaterialID(2));
+    EXPECT_EQ(2u, copy->GetShadowCastingMode());
+    EXPECT_EQ(-5, copy->GetSortingOrder());
+    EXPECT_EQ(3, copy->GetSortingLayer());
+    EXPECT_EQ(1, copy->GetRendererData().staticBatchFirstSubMesh);
+    EXPECT_EQ(2, copy->GetRendererData().staticBatchSubMeshCount);
+    EXPECT_EQ(41, copy->GetStaticBatchRoot().GetInstanceID());
+    EXPECT_EQ(40, copy->GetProbeAnchor().GetInstanceID());
+    EXPECT_EQ(7, copy->GetPreviousProbeAnchor().GetInstanceID());
+    EXPECT_EQ(42, copy->GetLightProbeVolumeOverride().GetInstanceID());
+
+    // The same bytes through the checked read.
+    TypeTree tree;
+    BuildTypeTreeForObject(*source, tree, 0);
+    TestRenderer* checked = MakeRenderer(false);
+    checked->SetProbeAnchor(PPtr<Transform>(9));
+    ASSERT_TRUE(ReadObjectChecked(*checked, tree, bytes));
+    EXPECT_EQ(12, checked->GetMaterialID(1));
+    EXPECT_EQ(2u, checked->GetShadowCastingMode());
+    EXPECT_EQ(2, checked->GetRendererData().staticBatchSubMeshCount);
+    EXPECT_EQ(40, checked->GetProbeAnchor().GetInstanceID());
+    EXPECT_EQ(9, checked->GetPreviousProbeAnchor().GetInstanceID());
+}
+
+TEST_F(RendererTest, CheckedReadMasksFlagBytesKeepsAbsentFieldsAndNeverTouchesTypeOrVisibility)
+{
+    // An old layout holding only two of the flag bytes, with values wider than their fields.
+    TypeTree old;
+    {
+        TypeTreeTransfer build(old, 0, nullptr, 0);
+        build.BeginField("Base", "TestRenderer", nullptr, 0);
+        build.TransferBasic("m_CastShadows", "UInt8", nullptr, 1);
+        build.TransferBasic("m_LightProbeUsage", "UInt8", nullptr, 1);
+        build.TransferBasic("m_ReceiveShadows", "UInt8", nullptr, 1);
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    writer.Write<uint8_t>(7);
+    writer.Write<uint8_t>(9);
+    writer.Write<uint8_t>(0xFE);
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(writer.GetData().begin(), writer.GetData().end());
+
+    TestRenderer* renderer = MakeRenderer(true);
+    renderer->UpdateSceneRegistration();
+    renderer->BecameVisible();
+    renderer->SetMaterialCount(2);
+    ASSERT_TRUE(ReadObjectChecked(*renderer, old, bytes));
+    EXPECT_EQ(3u, renderer->GetShadowCastingMode());
+    EXPECT_EQ(1u, renderer->GetLightProbeUsage());
+    EXPECT_FALSE(renderer->GetReceiveShadows());  // 0xFE keeps only its lowest bit
+    EXPECT_TRUE(renderer->GetDynamicOccludee());  // absent: the constructor's 1
+    EXPECT_EQ(0, renderer->GetRendererPriority());
+    EXPECT_EQ(1u, renderer->GetRenderingLayerMask());
+    EXPECT_EQ(2u, renderer->GetMaterialCount());
+    EXPECT_EQ(kRendererMesh, renderer->GetRendererType());
+    EXPECT_TRUE(renderer->IsVisible());
 }

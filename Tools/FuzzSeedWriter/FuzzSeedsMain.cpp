@@ -28,6 +28,7 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -541,6 +542,59 @@ void WriteTextureDecompressionSeeds(const std::filesystem::path& root)
     }
 }
 
+// The first byte picks the reader (0 stream, 1 checked, 2 legacy list, 3 legacy mask).
+void WriteVertexDataSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Graphics/Mesh", "VertexDataFuzz");
+    const auto bit = [](int channel) { return 1u << channel; };
+    const auto withReader = [](uint8_t reader, const StreamWriteTransfer& payload) {
+        Bytes bytes = {reader};
+        bytes.insert(bytes.end(), payload.GetData().begin(), payload.GetData().end());
+        return bytes;
+    };
+    VertexStreamsLayout twoStreams = DefaultStreamsLayout;
+    twoStreams.channels[kShaderChannelTexCoord0] = uint8_t(kShaderChannelTexCoord0 | 0x10);
+    const struct { const char* name; uint32_t mask; uint32_t vertices; const VertexStreamsLayout* streams; } layouts[] = {
+        {"position-normal-uv", bit(kShaderChannelVertex) | bit(kShaderChannelNormal) | bit(kShaderChannelTexCoord0), 3, &DefaultStreamsLayout},
+        {"two-streams", bit(kShaderChannelVertex) | bit(kShaderChannelTexCoord0), 3, &twoStreams},
+        {"color-tangent", bit(kShaderChannelVertex) | bit(kShaderChannelColor) | bit(kShaderChannelTangent), 4, &DefaultStreamsLayout},
+        {"skin", bit(kShaderChannelVertex) | bit(kShaderChannelBlendWeights) | bit(kShaderChannelBlendIndices), 2, &DefaultStreamsLayout},
+        {"empty", 0, 0, &DefaultStreamsLayout},
+    };
+    for (const auto& layout : layouts)
+    {
+        VertexData data;
+        data.Resize(layout.vertices, layout.mask, 0, *layout.streams, DefaultChannelsLayout);
+        for (uint64_t i = 0; i < data.GetDataSize(); ++i)
+            data.GetData()[i] = uint8_t(i * 7 + 1);
+        StreamWriteTransfer writer;
+        data.TransferWrite(writer);
+        seeds.Add(std::string("stream-") + layout.name, withReader(0, writer));
+        seeds.Add(std::string("checked-") + layout.name, withReader(1, writer));
+    }
+
+    // Version 1: two vertices of position, normal and tangent in legacy order, as a
+    // seven-entry channel list and as the six-channel mask.
+    Bytes vertexBytes;
+    for (int i = 0; i < 2 * 40; ++i)
+        vertexBytes.push_back(uint8_t(i));
+    StreamWriteTransfer list;
+    list.Write<uint32_t>(2);
+    list.WriteCount(7);
+    const uint8_t entries[7][4] = {{0, 0, kVertexFormatFloat, 3}, {0, 12, kVertexFormatFloat, 3}, {}, {}, {}, {}, {0, 24, kVertexFormatFloat, 4}};
+    for (const auto& entry : entries)
+        for (uint8_t b : entry)
+            list.Write<uint8_t>(b);
+    list.Align();
+    list.TransferTypelessData(int32_t(vertexBytes.size()), vertexBytes.data());
+    seeds.Add("legacy-list", withReader(2, list));
+    StreamWriteTransfer mask;
+    mask.Write<uint32_t>(2);
+    mask.Write<uint32_t>(1u | 2u | 32u);
+    mask.TransferTypelessData(int32_t(vertexBytes.size()), vertexBytes.data());
+    seeds.Add("legacy-mask", withReader(3, mask));
+}
+
 void WriteTagManagerSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/BaseClasses/TagManager", "TagManagerFuzz");
@@ -666,6 +720,7 @@ int main(int argc, char** argv)
     WriteAssetBundleSeeds(root);
     WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);
+    WriteVertexDataSeeds(root);
     WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
     return 0;

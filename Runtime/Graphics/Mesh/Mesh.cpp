@@ -7,12 +7,25 @@
 #include <new>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Mesh::s_Type;
+
+namespace
+{
+EngineMessage s_DidModifyMesh("OnDidModifyMesh", 0, &Mesh::s_Type, "Mesh");
+EngineMessage s_DidModifyMeshBounds("OnDidModifyMeshBounds", 0, &Mesh::s_Type, "Mesh");
+EngineMessage s_DidModifyMeshDelete("OnDidModifyMeshDelete", 0, &Mesh::s_Type, "Mesh");
+} // namespace
+
+const EngineMessage& GetDidModifyMeshMessage() { return s_DidModifyMesh; }
+const EngineMessage& GetDidModifyMeshBoundsMessage() { return s_DidModifyMeshBounds; }
+const EngineMessage& GetDidModifyMeshDeleteMessage() { return s_DidModifyMeshDelete; }
 
 namespace
 {
@@ -57,8 +70,53 @@ Mesh::~Mesh()
         m_MeshBuffers->Release();
 }
 
+void Mesh::NotifyUsers(const EngineMessage& message)
+{
+    if (m_Users.empty())
+        return;
+    // Handlers relink or unlink nodes, so the receivers are taken first and each is
+    // told only while it still lives.
+    dynamic_array<int32_t> receivers(kMemTempAlloc);
+    for (MeshUserNode* node = m_Users.first(); node != nullptr && node != m_Users.end(); node = node->GetNext())
+        receivers.push_back(node->GetData()->GetInstanceID());
+    const MessageDispatchTable& table = GetMessageDispatchTable();
+    for (int32_t instanceID : receivers)
+    {
+        Object* receiver = Object::IDToPointer(instanceID);
+        if (receiver != nullptr && table.ClassHandlesMessage(receiver->GetRuntimeTypeIndex(), message.messageIndex))
+            table.Dispatch(receiver->GetRuntimeTypeIndex(), receiver, message.messageIndex, this);
+    }
+}
+
+void Mesh::CopyContentsFrom(Mesh& source)
+{
+    if (&source == this)
+        return;
+    SharedMeshData* body = source.AcquireSharedMeshData();
+    m_SharedMeshData->Release();
+    m_SharedMeshData = body;
+    m_LocalAABB = source.m_LocalAABB;
+    m_MeshMetrics[0] = source.m_MeshMetrics[0];
+    m_MeshMetrics[1] = source.m_MeshMetrics[1];
+    m_IsReadable = source.m_IsReadable;
+    m_KeepVertices = source.m_KeepVertices;
+    m_KeepIndices = source.m_KeepIndices;
+    m_MeshUsageFlags = source.m_MeshUsageFlags;
+    m_Shapes.vertices = source.m_Shapes.vertices;
+    ClearSkinCaches();
+    SetChannelsDirty(GetAvailableChannels(), true);
+}
+
+void Mesh::SetLocalAABB(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyUsers(s_DidModifyMeshBounds);
+}
+
 void Mesh::CleanupBeforeDestroy()
 {
+    NotifyUsers(s_DidModifyMeshDelete);
+    m_Users.clear();
     ReleaseGPUResources();
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release();
@@ -129,6 +187,7 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
         m_StateFlags |= kIndicesDirty;
     if (indicesChanged || (channelMask & (1u << kShaderChannelVertex)) != 0)
         m_BoneBounds.clear_dealloc();
+    NotifyUsers(s_DidModifyMesh);
 }
 
 // ---- layout ----
@@ -308,6 +367,7 @@ void Mesh::RecalculateBounds()
         m_LocalAABB.m_Center.x = std::numeric_limits<float>::quiet_NaN();
     for (uint32_t i = 0; i < GetSubMeshCount(); ++i)
         RecalculateSubMeshBounds(i);
+    NotifyUsers(s_DidModifyMeshBounds);
 }
 
 void Mesh::RecalculateSubMeshBounds(uint32_t index)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/MinMaxAABB.h"
@@ -26,6 +27,17 @@ struct BlendShapeData
     dynamic_array<BlendShapeVertex> vertices;
     void Clear() { vertices.clear_dealloc(); }
 };
+
+class EngineMessage;
+
+// A node an object links into a mesh's users list to hear of its changes.
+typedef ListNode<Object> MeshUserNode;
+
+// The messages a mesh sends its users, each with the mesh as argument: any content
+// change, a bounds change, and its clean-up before destruction.
+const EngineMessage& GetDidModifyMeshMessage();
+const EngineMessage& GetDidModifyMeshBoundsMessage();
+const EngineMessage& GetDidModifyMeshDeleteMessage();
 
 class Mesh : public NamedObject
 {
@@ -61,6 +73,19 @@ public:
     uint32_t GetVertexCount() const { return GetVertexData().GetVertexCount(); }
     uint32_t GetAvailableChannels() const { return GetVertexData().GetChannelMask(); }
 
+    // ---- users ----
+    void AddUser(MeshUserNode& node) { m_Users.push_back(node); }
+    // Sends the message to every user, with this mesh as argument; a user may unlink
+    // itself or others while being told.
+    void NotifyUsers(const EngineMessage& message);
+    // For a mesh instantiated on behalf of a component: that component's instance ID.
+    int32_t GetOwnerInstanceID() const { return m_OwnerInstanceID; }
+    void SetOwnerInstanceID(int32_t instanceID) { m_OwnerInstanceID = instanceID; }
+    bool HasVertexData() const { return GetVertexData().GetData() != nullptr; }
+    // Takes the source's geometry (sharing its body until either side edits it), bounds,
+    // metrics and readability.
+    void CopyContentsFrom(Mesh& source);
+
     // ---- change tracking ----
     void SetChannelsDirty(uint32_t channelMask, bool indicesChanged);
     bool HasFlag(StateFlags flag) const { return (m_StateFlags & flag) != 0; }
@@ -93,7 +118,7 @@ public:
 
     // ---- bounds ----
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
-    void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
+    void SetLocalAABB(const AABB& bounds);
     void RecalculateBounds();
     void RecalculateSubMeshBounds(uint32_t index);
     void RecalculateSubMeshVertexRange(uint32_t index);
@@ -130,6 +155,8 @@ private:
 
     SharedMeshData* m_SharedMeshData;
     MeshBuffers* m_MeshBuffers;
+    List<Object> m_Users;
+    int32_t m_OwnerInstanceID = 0;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
     bool m_KeepVertices = false;

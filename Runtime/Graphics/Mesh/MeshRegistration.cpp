@@ -1,6 +1,8 @@
 // The mesh classes of this folder join the engine with the core module.
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -9,6 +11,8 @@ void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
 {
     InstallSharedMeshDataReleaser();
     RegisterMeshClass();
+    RegisterMeshFilterClass();
+    RegisterMeshRendererClass();
 }
 
 ModuleDeclaration s_GraphicsMeshModule("GraphicsMeshes", &RegisterGraphicsMeshClasses);

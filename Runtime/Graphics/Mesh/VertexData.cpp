@@ -9,7 +9,9 @@
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -486,6 +488,29 @@ void VertexData::TransferWrite(StreamWriteTransfer& transfer) const
     transfer.TransferTypelessData(static_cast<int32_t>(size), m_Data);
 }
 
+void VertexData::RejectStoredData(const char* reason)
+{
+    ErrorString(reason);
+    FreeData();
+    ClearChannels();
+    m_VertexCount = 0;
+    UpdateStreams();
+}
+
+bool VertexData::HasValidStoredLayout() const
+{
+    // Every present channel lies inside its stream's vertex, so no iterator reads past
+    // the stream of the last vertex.
+    for (const ChannelInfo& channel : m_Channels)
+    {
+        if (channel.stream >= kMaxVertexStreams || channel.format >= kVertexFormatCount)
+            return false;
+        if (channel.IsValid() && uint32_t(channel.offset) + GetChannelSize(channel) > m_Streams[channel.stream].stride)
+            return false;
+    }
+    return true;
+}
+
 bool VertexData::TransferRead(StreamReadTransfer& transfer)
 {
     FreeData();
@@ -506,17 +531,13 @@ bool VertexData::TransferRead(StreamReadTransfer& transfer)
             m_Channels[i] = channel;
     }
     transfer.Align();
-    for (ChannelInfo& channel : m_Channels)
-        if (channel.stream >= kMaxVertexStreams || channel.format >= kVertexFormatCount)
-        {
-            ErrorString("Vertex data has an invalid channel layout.");
-            ClearChannels();
-            m_VertexCount = 0;
-            UpdateStreams();
-            transfer.MarkFailed();
-            return false;
-        }
     UpdateStreams();
+    if (!HasValidStoredLayout())
+    {
+        RejectStoredData("Vertex data has an invalid channel layout.");
+        transfer.MarkFailed();
+        return false;
+    }
 
     // The stored bytes must cover vertexCount x stride of every stream; a shorter block
     // would let later reads run past the allocation.
@@ -537,4 +558,176 @@ bool VertexData::TransferRead(StreamReadTransfer& transfer)
     AllocateZeroed(m_DataSize);
     transfer.TransferTypelessData(storedBytes, m_Data);
     return !transfer.HasFailed();
+}
+
+// ---- type tree and checked read ----
+
+namespace
+{
+constexpr int kVertexDataVersion = 2;
+// Channels of the version-1 mask and channel list, in their stored order.
+constexpr int kLegacyChannelCount = 6;
+constexpr int kLegacyToChannel[kLegacyChannelCount] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor,
+                                                       kShaderChannelTexCoord0, kShaderChannelTexCoord1, kShaderChannelTangent};
+
+// The stored channel list: its first entries and its last one, which old data keeps the
+// tangent in.
+struct StoredChannels
+{
+    ChannelInfo entries[kShaderChannelCount] = {};
+    ChannelInfo last;
+    int32_t count = 0;
+    bool present = false;
+
+    void Add(const ChannelInfo& channel)
+    {
+        if (count < kShaderChannelCount)
+            entries[count] = channel;
+        last = channel;
+        ++count;
+    }
+};
+
+void ReadChannelInfo(CheckedReadTransfer& transfer, ChannelInfo& channel)
+{
+    transfer.TransferBasic(channel.stream, "stream", "UInt8");
+    transfer.TransferBasic(channel.offset, "offset", "UInt8");
+    transfer.TransferBasic(channel.format, "format", "UInt8");
+    transfer.TransferBasic(channel.dimension, "dimension", "UInt8");
+}
+
+void ReadStoredChannels(CheckedReadTransfer& transfer, StoredChannels& stored)
+{
+    if (transfer.BeginField("m_Channels", "vector", nullptr, true) == kFieldAbsent)
+        return;
+    stored.present = true;
+    int32_t count = 0;
+    if (transfer.BeginArray("Array", "Array", count) != 0)
+    {
+        for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
+        {
+            ChannelInfo channel;
+            if (transfer.BeginField("data", "ChannelInfo", nullptr, true) != kFieldAbsent)
+            {
+                ReadChannelInfo(transfer, channel);
+                transfer.EndField();
+            }
+            stored.Add(channel);
+        }
+        transfer.EndArray();
+    }
+    transfer.EndField();
+}
+
+// The oldest form: a mask of the six legacy channels, packed in one stream in legacy order.
+void BuildFromLegacyMask(uint32_t mask, StoredChannels& stored)
+{
+    uint32_t offset = 0;
+    for (int k = 0; k < kLegacyChannelCount; ++k)
+    {
+        ChannelInfo channel;
+        if (mask & (1u << k))
+        {
+            const uint16_t entry = DefaultChannelsLayout.channels[kLegacyToChannel[k]];
+            channel.stream = 0;
+            channel.offset = static_cast<uint8_t>(offset);
+            channel.format = static_cast<uint8_t>(entry & 0xFF);
+            channel.dimension = static_cast<uint8_t>(entry >> 8);
+            offset += GetChannelSize(channel);
+        }
+        stored.Add(channel);
+    }
+}
+} // namespace
+
+void VertexData::TransferTypeTree(TypeTreeTransfer& transfer, const char* name) const
+{
+    transfer.BeginField(name, "VertexData", this, 0);
+    transfer.SetVersion(kVertexDataVersion);
+    transfer.TransferBasic("m_VertexCount", "unsigned int", &m_VertexCount, 4);
+    transfer.BeginField("m_Channels", "vector", m_Channels, 0);
+    transfer.BeginArray("Array", "Array", nullptr, 0);
+    transfer.BeginField("data", "ChannelInfo", m_Channels, 0);
+    transfer.TransferBasic("stream", "UInt8", nullptr, 1);
+    transfer.TransferBasic("offset", "UInt8", nullptr, 1);
+    transfer.TransferBasic("format", "UInt8", nullptr, 1);
+    transfer.TransferBasic("dimension", "UInt8", nullptr, 1);
+    transfer.EndField();
+    transfer.EndArray();
+    transfer.EndField();
+    transfer.Align();
+    transfer.TransferTypeless(&m_DataSize, "m_DataSize", 0);
+    transfer.EndField();
+}
+
+bool VertexData::TransferCheckedRead(CheckedReadTransfer& transfer, const char* name)
+{
+    if (transfer.BeginField(name, "VertexData", nullptr, true) == kFieldAbsent)
+        return true;
+    transfer.SetVersion(kVertexDataVersion);
+    const bool legacy = transfer.IsStoredVersionAtMost(1);
+
+    uint32_t vertexCount = m_VertexCount;
+    transfer.TransferBasic(vertexCount, "m_VertexCount", "unsigned int");
+    StoredChannels stored;
+    ReadStoredChannels(transfer, stored);
+    if (legacy && !stored.present)
+    {
+        uint32_t mask = 0;
+        transfer.TransferBasic(mask, "m_CurrentChannels", "unsigned int");
+        BuildFromLegacyMask(mask, stored);
+    }
+
+    ClearChannels();
+    if (legacy && stored.count > 5)
+    {
+        // Legacy order: position, normal, the colour and texture coordinates, and the
+        // tangent last.
+        m_Channels[kShaderChannelVertex] = stored.entries[0];
+        m_Channels[kShaderChannelNormal] = stored.entries[1];
+        m_Channels[kShaderChannelTangent] = stored.last;
+        for (int32_t i = 2; i < stored.count - 1 && i + 1 < kShaderChannelCount; ++i)
+            m_Channels[i + 1] = stored.entries[i];
+        ChannelInfo& color = m_Channels[kShaderChannelColor];
+        if (color.format == kVertexFormatColor && color.IsValid())
+            SetChannelDimension(color, 4);
+    }
+    else
+        for (int32_t i = 0; i < std::min<int32_t>(stored.count, kShaderChannelCount); ++i)
+            m_Channels[i] = stored.entries[i];
+    m_VertexCount = vertexCount;
+    UpdateStreams();
+
+    bool accepted = true;
+    int32_t storedBytes = 0;
+    if (transfer.GetCachedReader().IsOutOfBounds() || !HasValidStoredLayout())
+    {
+        RejectStoredData("Vertex data has an invalid channel layout.");
+        accepted = false;
+    }
+    else if (transfer.TransferTypeless(storedBytes, "m_DataSize"))
+    {
+        // The bytes must cover every stream of the stored layout.
+        if (transfer.GetCachedReader().IsOutOfBounds() || static_cast<uint64_t>(storedBytes) < m_DataSize)
+        {
+            RejectStoredData(FormatString("Vertex data holds %d bytes but its layout needs %llu.", storedBytes,
+                                          static_cast<unsigned long long>(m_DataSize)).c_str());
+            accepted = false;
+        }
+        else
+        {
+            m_DataSize = static_cast<uint64_t>(storedBytes);
+            AllocateZeroed(m_DataSize);
+            transfer.TransferTypelessData(storedBytes, m_Data);
+        }
+    }
+    transfer.EndField();
+
+    if (accepted && legacy && m_Data != nullptr && HasChannel(kShaderChannelTangent))
+    {
+        // Old data kept the tangent behind the other channels: lay it out in channel order.
+        VertexData canonical(*this, m_CurrentChannels, GetStreamsLayout(), GetChannelsLayout());
+        Swap(canonical);
+    }
+    return accepted && !transfer.GetCachedReader().IsOutOfBounds();
 }

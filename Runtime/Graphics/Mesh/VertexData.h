@@ -14,6 +14,8 @@
 struct GraphicsCaps;
 class StreamReadTransfer;
 class StreamWriteTransfer;
+class TypeTreeTransfer;
+class CheckedReadTransfer;
 
 inline constexpr size_t kVertexDataAlignment = 32;
 inline constexpr size_t kVertexDataSpareBytes = 16;
@@ -71,6 +73,14 @@ public:
     // A byte count that differs from vertexCount x stride of the stored layout is an error.
     bool TransferRead(StreamReadTransfer& transfer);
     void TransferWrite(StreamWriteTransfer& transfer) const;
+    // The record "VertexData" (version 2) as the field `name`: "m_VertexCount",
+    // "m_Channels" (ChannelInfo: "stream", "offset", "format", "dimension") and the bytes
+    // as "m_DataSize".
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name) const;
+    // Reads the field `name` against its stored tree, including the version-1 forms (a
+    // legacy channel order, or only a mask of six legacy channels). An absent field
+    // keeps the data; a refused layout or byte count leaves it empty and answers false.
+    bool TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
 
     const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
     const ChannelInfo* GetChannels() const { return m_Channels; }
@@ -101,6 +111,9 @@ private:
             channel = ChannelInfo();
     }
     void AllocateZeroed(uint64_t size);
+    // Empties the block after a refused read, naming why.
+    void RejectStoredData(const char* reason);
+    bool HasValidStoredLayout() const;
 
     ChannelInfo m_Channels[kShaderChannelCount];
     StreamInfo m_Streams[kMaxVertexStreams];

@@ -8,7 +8,10 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
 {
@@ -276,4 +279,192 @@ TEST(VertexData, StreamReadRejectsShortDataAndCutsLongChannelLists)
     EXPECT_EQ(Bit(kShaderChannelVertex), data.GetChannelMask());
     EXPECT_EQ(4u, data.GetDataSize());
     EXPECT_EQ(4, data.GetData()[3]);
+}
+
+namespace
+{
+// Reads the field "m_VertexData" of a record stored with `tree` from `bytes`.
+bool ReadChecked(VertexData& data, const TypeTree& tree, const std::vector<unsigned char>& bytes)
+{
+    dynamic_array<uint8_t> copy;
+    copy.assign(bytes.begin(), bytes.end());
+    MemoryCacheReader provider(copy);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, copy.size(), 0);
+    transfer.BeginField("Base", "Holder", nullptr, false);
+    const bool read = data.TransferCheckedRead(transfer, "m_VertexData");
+    transfer.EndField();
+    transfer.GetCachedReader().End();
+    return read;
+}
+
+TypeTree CurrentTree(const VertexData& data)
+{
+    TypeTree tree;
+    TypeTreeTransfer build(tree, 0, nullptr, 0);
+    build.BeginField("Base", "Holder", nullptr, 0);
+    data.TransferTypeTree(build, "m_VertexData");
+    build.EndField();
+    return tree;
+}
+
+// A version-1 tree: the count, then either a channel list or the six-channel mask, then the bytes.
+TypeTree LegacyTree(bool withChannelList)
+{
+    TypeTree tree;
+    TypeTreeTransfer build(tree, 0, nullptr, 0);
+    build.BeginField("Base", "Holder", nullptr, 0);
+    build.BeginField("m_VertexData", "VertexData", nullptr, 0);
+    build.SetVersion(1);
+    build.TransferBasic("m_VertexCount", "unsigned int", nullptr, 4);
+    if (withChannelList)
+    {
+        build.BeginField("m_Channels", "vector", nullptr, 0);
+        build.BeginArray("Array", "Array", nullptr, 0);
+        build.BeginField("data", "ChannelInfo", nullptr, 0);
+        for (const char* name : {"stream", "offset", "format", "dimension"})
+            build.TransferBasic(name, "UInt8", nullptr, 1);
+        build.EndField();
+        build.EndArray();
+        build.EndField();
+        build.Align();
+    }
+    else
+        build.TransferBasic("m_CurrentChannels", "unsigned int", nullptr, 4);
+    build.TransferTypeless(nullptr, "m_DataSize", 0);
+    build.EndField();
+    build.EndField();
+    return tree;
+}
+
+void WriteChannel(StreamWriteTransfer& writer, uint8_t stream, uint8_t offset, uint8_t format, uint8_t dimension)
+{
+    for (uint8_t b : {stream, offset, format, dimension})
+        writer.Write<uint8_t>(b);
+}
+
+// Two vertices of (position, normal, tangent) packed in legacy order, the tangent last.
+std::vector<float> LegacyVertices()
+{
+    std::vector<float> values;
+    for (int v = 0; v < 2; ++v)
+        for (int i = 0; i < 10; ++i)
+            values.push_back(float(v * 100 + i));
+    return values;
+}
+} // namespace
+
+TEST(VertexData, CheckedReadOfItsOwnTreeRestoresLayoutAndBytes)
+{
+    VertexData data;
+    data.Resize(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    FillPositions(data);
+    const TypeTree tree = CurrentTree(data);
+    StreamWriteTransfer writer;
+    data.TransferWrite(writer);
+
+    VertexData back;
+    ASSERT_TRUE(ReadChecked(back, tree, writer.GetData()));
+    EXPECT_TRUE(back.SameLayoutAs(data));
+    EXPECT_EQ(data.GetDataSize(), back.GetDataSize());
+    EXPECT_EQ(0, std::memcmp(data.GetData(), back.GetData(), data.GetDataSize()));
+}
+
+TEST(VertexData, CheckedReadTakesTheLegacyMaskAndChannelOrder)
+{
+    const std::vector<float> vertices = LegacyVertices();
+    const uint32_t legacyMask = 1u | 2u | 32u;  // position, normal, tangent
+
+    // Mask form: the channels are packed in legacy order, the tangent at byte 24.
+    StreamWriteTransfer maskWriter;
+    maskWriter.Write<uint32_t>(2);
+    maskWriter.Write<uint32_t>(legacyMask);
+    maskWriter.TransferTypelessData(int32_t(vertices.size() * 4), vertices.data());
+    // List form: seven legacy entries, colour as one packed Color, the tangent last.
+    StreamWriteTransfer listWriter;
+    listWriter.Write<uint32_t>(2);
+    listWriter.WriteCount(7);
+    WriteChannel(listWriter, 0, 0, kVertexFormatFloat, 3);
+    WriteChannel(listWriter, 0, 12, kVertexFormatFloat, 3);
+    WriteChannel(listWriter, 0, 24, kVertexFormatColor, 1);
+    for (int i = 0; i < 3; ++i)
+        WriteChannel(listWriter, 0, 0, 0, 0);
+    WriteChannel(listWriter, 0, 28, kVertexFormatFloat, 4);
+    listWriter.Align();
+    std::vector<float> withColor;
+    for (int v = 0; v < 2; ++v)
+    {
+        withColor.insert(withColor.end(), vertices.begin() + v * 10, vertices.begin() + v * 10 + 6);
+        withColor.push_back(0);  // the colour's four bytes
+        withColor.insert(withColor.end(), vertices.begin() + v * 10 + 6, vertices.begin() + v * 10 + 10);
+    }
+    listWriter.TransferTypelessData(int32_t(withColor.size() * 4), withColor.data());
+
+    const struct { const char* form; bool list; const std::vector<unsigned char>& bytes; uint32_t mask; } cases[] = {
+        {"mask", false, maskWriter.GetData(), Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelTangent)},
+        {"list", true, listWriter.GetData(),
+         Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelTangent) | Bit(kShaderChannelColor)},
+    };
+    for (const auto& c : cases)
+    {
+        VertexData data;
+        ASSERT_TRUE(ReadChecked(data, LegacyTree(c.list), c.bytes)) << c.form;
+        EXPECT_EQ(c.mask, data.GetChannelMask()) << c.form;
+        EXPECT_EQ(2u, data.GetVertexCount());
+        EXPECT_EQ(kVertexFormatFloat, data.GetChannel(kShaderChannelTangent).format) << c.form;
+        EXPECT_EQ(4, GetChannelDimension(data.GetChannel(kShaderChannelTangent))) << c.form;
+        for (uint32_t v = 0; v < 2; ++v)
+        {
+            const float* tangent = data.GetChannelIterator(kShaderChannelTangent).As<float>(v);
+            const float* normal = data.GetChannelIterator(kShaderChannelNormal).As<float>(v);
+            EXPECT_EQ(float(v * 100 + 6), tangent[0]) << c.form;
+            EXPECT_EQ(float(v * 100 + 9), tangent[3]) << c.form;
+            EXPECT_EQ(float(v * 100 + 3), normal[0]) << c.form;
+        }
+        if (c.list)
+        {
+            EXPECT_EQ(4, GetChannelDimension(data.GetChannel(kShaderChannelColor)));
+        }
+    }
+}
+
+TEST(VertexData, CheckedReadRefusesShortBytesAndChannelsOutsideTheirStream)
+{
+    VertexData source;
+    source.Resize(4, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    const TypeTree tree = CurrentTree(source);
+
+    StreamWriteTransfer shortWriter;
+    shortWriter.Write<uint32_t>(1000);
+    shortWriter.WriteCount(1);
+    WriteChannel(shortWriter, 0, 0, kVertexFormatFloat, 3);
+    const uint8_t twelve[12] = {};
+    shortWriter.TransferTypelessData(12, twelve);
+
+    // An offset that puts the channel's last bytes past the vertex.
+    StreamWriteTransfer offsetWriter;
+    offsetWriter.Write<uint32_t>(1);
+    offsetWriter.WriteCount(1);
+    WriteChannel(offsetWriter, 0, 200, kVertexFormatFloat, 3);
+    offsetWriter.TransferTypelessData(12, twelve);
+
+    const struct { const char* name; const std::vector<unsigned char>& bytes; const char* message; } cases[] = {
+        {"short", shortWriter.GetData(), "Vertex data holds 12 bytes but its layout needs 12000."},
+        {"offset", offsetWriter.GetData(), "Vertex data has an invalid channel layout."},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        VertexData data;
+        data.Resize(2, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+        EXPECT_FALSE(ReadChecked(data, tree, c.bytes)) << c.name;
+        EXPECT_EQ(nullptr, data.GetData()) << c.name;
+        EXPECT_EQ(0u, data.GetChannelMask()) << c.name;
+        EXPECT_TRUE(log.Contains(c.message)) << c.name;
+
+        StreamReadTransfer reader(c.bytes.data(), c.bytes.size());
+        VertexData streamed;
+        EXPECT_FALSE(streamed.TransferRead(reader)) << c.name;
+        EXPECT_EQ(nullptr, streamed.GetData()) << c.name;
+    }
 }

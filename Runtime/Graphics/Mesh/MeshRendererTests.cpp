@@ -1,0 +1,320 @@
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+namespace
+{
+// Counts "OnMeshFilterChanged" on the game object it is attached to.
+class FilterWatcher : public Nuvro::Component
+{
+public:
+    FilterWatcher(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    int changes = 0;
+};
+
+class MeshRendererTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterRendererClass();
+        RegisterMeshClass();
+        RegisterMeshFilterClass();
+        RegisterMeshRendererClass();
+        RegisterObjectClass({&FilterWatcher::s_Type, Nuvro::Component::GetTypeStatic(), "FilterWatcher", "", "Core", 100033,
+                             sizeof(FilterWatcher), &ProduceObjectOfType<FilterWatcher>});
+    }
+    void RegisterHandlers() override
+    {
+        GetMessageDispatchTable().RegisterHandler(FilterWatcher::GetTypeStatic(), GetMeshFilterChangedMessage(),
+                                                  [](Object* receiver, int32_t, const void*) { ++static_cast<FilterWatcher*>(receiver)->changes; },
+                                                  nullptr);
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        ResetGraphicsCaps();
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_MeshIDs)
+            if (Object* mesh = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(mesh);
+        GameObjectTest::TearDown();
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        ResetGraphicsCaps();
+    }
+
+    Mesh* Track(Mesh* mesh)
+    {
+        m_MeshIDs.push_back(mesh->GetInstanceID());
+        return mesh;
+    }
+    // A mesh with one sub-mesh per position pair, each sub-mesh the box of its pair.
+    Mesh* MakeMesh(const char* name, const std::vector<Vector3f>& positions)
+    {
+        Mesh* mesh = Track(NewObject<Mesh>());
+        mesh->SetName(name);
+        mesh->ResizeVertices(static_cast<uint32_t>(positions.size()), 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const StrideIterator it = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+        for (size_t v = 0; v < positions.size(); ++v)
+            *it.As<Vector3f>(static_cast<uint32_t>(v)) = positions[v];
+        std::vector<uint16_t> indices;
+        std::vector<SubMesh> subMeshes;
+        for (size_t v = 0; v + 1 < positions.size(); v += 2)
+        {
+            SubMesh subMesh;
+            subMesh.firstByte = static_cast<uint32_t>(indices.size() * 2);
+            subMesh.indexCount = 2;
+            subMesh.topology = kMeshTopologyLines;
+            subMeshes.push_back(subMesh);
+            indices.push_back(static_cast<uint16_t>(v));
+            indices.push_back(static_cast<uint16_t>(v + 1));
+        }
+        mesh->SetIndexData(kMeshIndexFormat16, indices.data(), static_cast<uint32_t>(indices.size()), subMeshes.data(),
+                           static_cast<uint32_t>(subMeshes.size()));
+        for (uint32_t i = 0; i < mesh->GetSubMeshCount(); ++i)
+            mesh->RecalculateSubMeshVertexRange(i);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+    template<typename T>
+    T* AddAnnounced(GameObject* gameObject)
+    {
+        T* component = Add<T>(gameObject);
+        gameObject->SendMessageToComponents(GetDidAddComponentMessage(), component);
+        return component;
+    }
+
+    RecordingGfxDevice m_Device;
+    std::vector<int32_t> m_MeshIDs;
+};
+
+void ExpectBox(const AABB& box, Vector3f low, Vector3f high)
+{
+    EXPECT_EQ((low + high) * 0.5f, box.m_Center);
+    EXPECT_EQ((high - low) * 0.5f, box.m_Extent);
+}
+} // namespace
+
+TEST_F(MeshRendererTest, WithoutAMeshThereIsNoNodeAndNoBounds)
+{
+    GameObject* gameObject = MakeGameObject("empty");
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    RenderNodeQueue queue;
+    EXPECT_EQ(-1, renderer->AddAsRenderNode(queue));
+    EXPECT_TRUE(queue.nodes.empty());
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    EXPECT_EQ(0, renderer->GetStaticBatchMeshID());
+}
+
+TEST_F(MeshRendererTest, AFilterShowsItsMeshInARendererAddedLaterAndTheNodeUploadsIt)
+{
+    Mesh* mesh = MakeMesh("quad", {{0, 0, 0}, {1, 2, 3}});
+    GameObject* gameObject = MakeGameObject("object");
+    FilterWatcher* watcher = Add<FilterWatcher>(gameObject);
+    MeshFilter* filter = AddAnnounced<MeshFilter>(gameObject);
+    int changes = watcher->changes;
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    EXPECT_EQ(++changes, watcher->changes);
+
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    EXPECT_EQ(mesh->GetInstanceID(), renderer->GetMeshID());
+    EXPECT_EQ(mesh, renderer->GetCachedMesh());
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(1, 2, 3));
+    EXPECT_GT(watcher->changes, changes);
+
+    RenderNodeQueue queue;
+    ASSERT_EQ(0, renderer->AddAsRenderNode(queue));
+    EXPECT_FALSE(mesh->HasFlag(Mesh::kVerticesDirty));  // the node built the buffers first
+    EXPECT_EQ(kRendererMesh, static_cast<uint32_t>(queue.nodes[0].rendererType));
+    EXPECT_EQ(&mesh->GetSharedMeshData(), queue.nodes[0].mesh);
+    EXPECT_EQ(renderer->GetInstanceID(), queue.nodes[0].instanceID);
+}
+
+TEST_F(MeshRendererTest, MeshEditsReachTheRendererThroughTheUsersList)
+{
+    Mesh* mesh = MakeMesh("line", {{0, 0, 0}, {1, 1, 1}});
+    GameObject* gameObject = MakeGameObject("object");
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    renderer->SetMesh(mesh->GetInstanceID());
+    mesh->SetLocalAABB(AABB(Vector3f(5, 5, 5), Vector3f(1, 1, 1)));
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(4, 4, 4), Vector3f(6, 6, 6));
+
+    const StrideIterator it = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+    *it.As<Vector3f>(1) = Vector3f(-2, 0, 0);
+    mesh->RecalculateBounds();
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(-2, 0, 0), Vector3f(0, 0, 0));
+
+    // A renderer that moved to another mesh hears nothing more of the first.
+    Mesh* other = MakeMesh("other", {{0, 0, 0}, {3, 3, 3}});
+    renderer->SetMesh(other->GetInstanceID());
+    mesh->SetLocalAABB(AABB(Vector3f(100, 0, 0), Vector3f(1, 1, 1)));
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(3, 3, 3));
+}
+
+TEST_F(MeshRendererTest, StaticBatchBoundsAreTheUnionOfItsSubMeshesAndEndWithAnotherMesh)
+{
+    Mesh* mesh = MakeMesh("batch", {{0, 0, 0}, {1, 1, 1}, {10, 0, 0}, {11, 1, 1}, {2, -5, 0}, {3, -4, 1}, {-1, 0, 9}, {0, 1, 10},
+                                    {50, 50, 50}, {51, 51, 51}});
+    ASSERT_EQ(5u, mesh->GetSubMeshCount());
+    GameObject* gameObject = MakeGameObject("object");
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    renderer->SetMesh(mesh->GetInstanceID());
+
+    const struct { uint16_t first, count; Vector3f low, high; } cases[] = {
+        {0, 0, {-1, -5, 0}, {51, 51, 51}},  // the whole mesh
+        {1, 1, {10, 0, 0}, {11, 1, 1}},
+        {2, 3, {-1, -5, 0}, {51, 51, 51}},  // sub-meshes 2..4
+        {1, 3, {-1, -5, 0}, {11, 1, 10}},
+    };
+    for (const auto& c : cases)
+    {
+        renderer->SetStaticBatchInfo(c.first, c.count);
+        renderer->UpdateLocalBounds();
+        ExpectBox(renderer->GetLocalAABB(), c.low, c.high);
+        EXPECT_EQ(c.count != 0 ? mesh->GetInstanceID() : 0, renderer->GetStaticBatchMeshID());
+    }
+
+    // Replacing the mesh of a batched renderer ends its batch.
+    Mesh* other = MakeMesh("other", {{0, 0, 0}, {1, 1, 1}});
+    renderer->SetMesh(other->GetInstanceID());
+    EXPECT_FALSE(renderer->IsStaticBatched());
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+}
+
+TEST_F(MeshRendererTest, DeletingTheExtraStreamsMeshKeepsTheMainMesh)
+{
+    Mesh* mesh = MakeMesh("main", {{0, 0, 0}, {1, 1, 1}});
+    Mesh* streams = MakeMesh("streams", {{0, 0, 0}, {1, 1, 1}});
+    GameObject* gameObject = MakeGameObject("object");
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    renderer->SetMesh(mesh->GetInstanceID());
+    renderer->SetAdditionalVertexStreams(streams);
+    EXPECT_EQ(streams, renderer->GetCachedAdditionalVertexStreams());
+
+    Object::DestroyPersistentAware(streams);
+    EXPECT_EQ(nullptr, renderer->GetCachedAdditionalVertexStreams());
+    EXPECT_EQ(mesh, renderer->GetCachedMesh());
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+
+    Object::DestroyPersistentAware(mesh);
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh());
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    renderer->UpdateCachedMesh();  // the destroyed meshes resolve to none
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh());
+}
+
+TEST_F(MeshRendererTest, StoredFormIsTheRendererThenTheExtraStreamsReference)
+{
+    GameObject* gameObject = MakeGameObject("object");
+    MeshRenderer* source = Add<MeshRenderer>(gameObject);
+    source->SetAdditionalVertexStreams(MakeMesh("streams", {{0, 0, 0}, {1, 1, 1}}));
+    TypeTree tree;
+    BuildTypeTreeForObject(*source, tree, 0);
+    TypeTreeIterator last = tree.Root().FirstChild();
+    while (!last.NextSibling().IsNull())
+        last = last.NextSibling();
+    EXPECT_STREQ("m_AdditionalVertexStreams", last.GetName());
+    EXPECT_STREQ("PPtr<Mesh>", last.GetTypeName());
+    EXPECT_EQ(1u, last.GetNode().m_MetaFlag & 1u);
+
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(*source, bytes, 0);
+    MeshRenderer* copy = Add<MeshRenderer>(MakeGameObject("copy"));
+    ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes, kTransferSkipComponents));
+    copy->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_EQ(source->GetCachedAdditionalVertexStreams(), copy->GetCachedAdditionalVertexStreams());
+}
+
+TEST_F(MeshRendererTest, InstantiatedMeshIsMadeOnceAndLeavesTheAssetAlone)
+{
+    Mesh* asset = MakeMesh("rock", {{0, 0, 0}, {1, 2, 3}});
+    GameObject* gameObject = MakeGameObject("object");
+    MeshFilter* filter = AddAnnounced<MeshFilter>(gameObject);
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(asset));
+    renderer->SetStaticBatchInfo(0, 1);
+
+    Mesh* instance = Track(filter->GetInstantiatedMesh());
+    ASSERT_NE(asset, instance);
+    EXPECT_STREQ("rock Instance", instance->GetName());
+    EXPECT_EQ(filter->GetInstanceID(), instance->GetOwnerInstanceID());
+    EXPECT_EQ(instance, filter->GetSharedMesh().Get());
+    EXPECT_EQ(instance, renderer->GetCachedMesh());
+    EXPECT_EQ(1, renderer->GetRendererData().staticBatchSubMeshCount);  // kept across the swap
+    EXPECT_EQ(asset->GetVertexCount(), instance->GetVertexCount());
+    EXPECT_EQ(asset->GetSubMeshCount(), instance->GetSubMeshCount());
+    ExpectBox(instance->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(1, 2, 3));
+    EXPECT_EQ(instance, filter->GetInstantiatedMesh());
+
+    // Editing the instance leaves the asset's vertices as they were.
+    instance->UnshareMeshData();
+    *instance->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(0) = Vector3f(9, 9, 9);
+    EXPECT_EQ(Vector3f(0, 0, 0), *asset->GetVertexData().GetChannelIterator(kShaderChannelVertex).As<Vector3f>(0));
+}
+
+TEST_F(MeshRendererTest, AFilterWithoutAMeshGetsAnEmptyInstanceNamedAfterItAndDestroyingItClearsTheRenderer)
+{
+    GameObject* gameObject = MakeGameObject("crate");
+    FilterWatcher* watcher = Add<FilterWatcher>(gameObject);
+    MeshFilter* filter = AddAnnounced<MeshFilter>(gameObject);
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    Mesh* instance = Track(filter->GetInstantiatedMesh());
+    EXPECT_STREQ("crate", instance->GetName());
+    EXPECT_EQ(0u, instance->GetVertexCount());
+    EXPECT_EQ(instance->GetInstanceID(), renderer->GetMeshID());
+
+    const int before = watcher->changes;
+    filter->WillDestroyComponent();
+    EXPECT_EQ(0, renderer->GetMeshID());
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh());
+    EXPECT_EQ(before + 1, watcher->changes);
+}
+
+TEST_F(MeshRendererTest, AStoredFilterUnderTheOldFieldNameLoadsItsMesh)
+{
+    Mesh* mesh = MakeMesh("lod", {{0, 0, 0}, {1, 1, 1}});
+    TypeTree old;
+    {
+        TypeTreeTransfer build(old, 0, nullptr, 0);
+        build.BeginField("Base", "MeshFilter", nullptr, 0);
+        PPtr<Mesh>(mesh).TransferTypeTree(build, "m_LodMesh");
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    PPtr<Mesh>(mesh).TransferStreamWrite(writer);
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(writer.GetData().begin(), writer.GetData().end());
+
+    GameObject* gameObject = MakeGameObject("object");
+    MeshFilter* filter = Add<MeshFilter>(gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(gameObject);
+    ASSERT_TRUE(ReadObjectChecked(*filter, old, bytes));
+    EXPECT_EQ(mesh->GetInstanceID(), filter->GetSharedMesh().GetInstanceID());
+    filter->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_EQ(mesh, renderer->GetCachedMesh());
+}
