@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 
 TypeRecord Cubemap::s_Type;
 
@@ -20,7 +21,19 @@ constexpr int kCubeFaces = 6;
 bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 }
 
-Cubemap::Cubemap(MemLabelId label, int creationMode) : Texture2D(label, creationMode) {}
+Cubemap::Cubemap(MemLabelId label, int creationMode) : Texture2D(label, creationMode), m_SourceTextures(label)
+{
+    m_SourceTextures.resize_initialized(kCubeFaces, PPtr<Texture2D>());
+}
+
+template<typename Fields>
+void Cubemap::TransferFields(Fields& fields)
+{
+    fields.Array("m_SourceTextures", m_SourceTextures, [&](PPtr<Texture2D>& source) { fields.Reference("data", source); });
+    fields.Align();
+}
+
+NUVRO_DEFINE_FIELD_TRANSFERS(Cubemap)
 
 bool Cubemap::InitializeStorage(int width, int height, TextureFormat format, uint32_t creationFlags, int imageCount, int mipCount, intptr_t nativeTexture,
                                 int dimension)
@@ -114,9 +127,8 @@ void Cubemap::RebuildMipChain()
 
 void Cubemap::FillAsyncUploadDesc(TextureUploadRequest& request) const
 {
+    // Six faces of one complete image each, as Texture2D fills them.
     Texture2D::FillAsyncUploadDesc(request);
-    request.imageSize = size_t(m_CompleteImageSize);
-    request.imageCount = 1;
     // Cubes sample with clamped wrap modes on all three axes.
     request.settings = (request.settings & ~(0x3Fu << 25)) | (1u << 25) | (1u << 27) | (1u << 29);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureUploadRequestPool.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -35,8 +36,7 @@ int s_AnisoFilteringMode = 1;
 constexpr int kForcedMinimumAniso = 9;
 constexpr int kMaximumAniso = 16;
 Semaphore* s_UploadCompletion = nullptr;
-Texture::AsyncUploadQueue s_QueueUpload = nullptr;
-Texture::AsyncUploadFinished s_UploadFinished = nullptr;
+Texture::AsyncUploadFunctions s_AsyncUpload;
 
 bool IsLinearProject() { return GetGfxDeviceServices().getActiveColorSpace() == 1; }
 
@@ -60,6 +60,8 @@ void Texture::InitializeClass()
         s_TextureIDMap = NuvroNew<std::map<uint32_t, Texture*>>(kMemTexture);
     if (s_UploadCompletion == nullptr)
         s_UploadCompletion = NuvroNew<Semaphore>(kMemTexture);
+    // Streamed data goes through the process's asynchronous upload manager, when one is set.
+    InstallTextureAsyncUpload();
 }
 
 void Texture::CleanupClass()
@@ -70,8 +72,7 @@ void Texture::CleanupClass()
     s_UploadCompletion = nullptr;
     s_MasterTextureLimit = 0;
     s_AnisoFilteringMode = 1;
-    s_QueueUpload = nullptr;
-    s_UploadFinished = nullptr;
+    s_AsyncUpload = AsyncUploadFunctions();
 }
 
 Texture* Texture::FindTextureByID(TextureID id)
@@ -96,6 +97,9 @@ void Texture::RemoveTextureIDMapping(TextureID id)
 
 void Texture::CleanupBeforeDestroy()
 {
+    if (!IsAsyncUploadIdle() && s_AsyncUpload.forget != nullptr)
+        s_AsyncUpload.forget(*this, m_PendingTicket);
+    m_PendingTicket = AsyncUploadTicket();
     RemoveTextureIDMapping(m_TextureID);
     if (m_TextureID.IsValid() && HasGfxDevice())
         GetGfxDevice().FreeTextureID(m_TextureID);
@@ -276,18 +280,26 @@ void Texture::ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll)
     }
 }
 
-void Texture::SetAsyncUploadFunctions(AsyncUploadQueue queue, AsyncUploadFinished finished)
+void Texture::SetAsyncUploadFunctions(const AsyncUploadFunctions& functions)
 {
-    s_QueueUpload = queue;
-    s_UploadFinished = finished;
+    s_AsyncUpload = functions;
 }
 
 bool Texture::StartAsyncUpload(int mipsToSkip, int flags)
 {
-    if (m_StreamData.path.empty() || s_QueueUpload == nullptr)
+    if (m_StreamData.path.empty() || s_AsyncUpload.queue == nullptr)
         return false;
-    m_UploadDone.store(0, std::memory_order_release);
-    return s_QueueUpload(*this, mipsToSkip, flags, m_PendingUpload, m_PendingTicket);
+    // A texture that still has an upload in flight lets that one go first.
+    if (!IsAsyncUploadIdle() && s_AsyncUpload.wait != nullptr)
+        s_AsyncUpload.wait(m_PendingTicket);
+    m_UploadDone.store(kUploadReadPending, std::memory_order_release);
+    m_PendingTicket = AsyncUploadTicket();
+    return s_AsyncUpload.queue(*this, mipsToSkip, flags, m_PendingTicket);
+}
+
+bool Texture::IsAsyncUploadIdle() const
+{
+    return m_PendingTicket.IsNull() || s_AsyncUpload.isFinished == nullptr || s_AsyncUpload.isFinished(m_PendingTicket);
 }
 
 uint32_t Texture::GetPackedUploadSettings() const
@@ -309,9 +321,9 @@ void Texture::FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSk
     FillAsyncUploadDesc(request);
 }
 
-void Texture::OnAsyncUploadDone()
+void Texture::OnAsyncUploadDone(bool success)
 {
-    m_UploadDone.store(1, std::memory_order_release);
+    m_UploadDone.store(success ? kUploadReadDone : kUploadReadFailed, std::memory_order_release);
     if (s_UploadCompletion != nullptr)
         s_UploadCompletion->Signal();
 }
@@ -321,18 +333,18 @@ bool Texture::UploadFromAsyncLoad()
     if (m_StreamData.path.empty())
         return false;
     AddTextureIDMapping(m_TextureID, this);
-    if (m_PendingUpload == nullptr)
+    if (m_PendingTicket.IsNull())
     {
         ErrorStringObject("No texture data available. Please mark the texture readable or don't instantiate it.", GetInstanceID());
         return false;
     }
-    if (s_UploadFinished != nullptr && s_UploadFinished(m_PendingUpload, m_PendingTicket))
-        return true;
-    if (HasGfxDevice())
-        GetGfxDevice().UploadTextureDataAsync(m_PendingUpload);
-    while (m_UploadDone.load(std::memory_order_acquire) == 0 && s_UploadCompletion != nullptr)
+    // The upload runs to its end here: there is no render thread to hand it to.
+    if (!IsAsyncUploadIdle() && s_AsyncUpload.wait != nullptr)
+        s_AsyncUpload.wait(m_PendingTicket);
+    while (m_UploadDone.load(std::memory_order_acquire) == kUploadReadPending && s_UploadCompletion != nullptr && !IsAsyncUploadIdle())
         s_UploadCompletion->Wait();
-    return true;
+    // A failed read or preparation leaves the device texture as it was.
+    return m_UploadDone.load(std::memory_order_acquire) != kUploadReadFailed;
 }
 
 bool Texture::TryReloadFromDisk(const void* cpuData, bool isReadable)

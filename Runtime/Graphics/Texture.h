@@ -13,6 +13,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/AsyncUpload/AsyncUploadTicket.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Serialization/StreamingInfo.h"
 
@@ -107,16 +108,28 @@ public:
     static int GetAnisoFilteringMode();
     static void ReloadAllTextures(bool unload, bool upload, bool forceUnloadAll);
 
-    // Asynchronous upload: the request is queued through the installed queue function.
-    typedef bool (*AsyncUploadQueue)(Texture& texture, int mipsToSkip, int flags, TextureUploadRequest*& request, uint32_t& ticket);
-    typedef bool (*AsyncUploadFinished)(const TextureUploadRequest* request, uint32_t ticket);
-    static void SetAsyncUploadFunctions(AsyncUploadQueue queue, AsyncUploadFinished finished);
+    // Asynchronous upload: the request is queued through the installed functions (see
+    // TextureAsyncUpload.h); flags bit 0 asks to be told when the data was read.
+    struct AsyncUploadFunctions
+    {
+        bool (*queue)(Texture& texture, int mipsToSkip, int flags, AsyncUploadTicket& ticket) = nullptr;
+        bool (*isFinished)(const AsyncUploadTicket& ticket) = nullptr;
+        // Runs the pending upload until its ticket is finished.
+        void (*wait)(const AsyncUploadTicket& ticket) = nullptr;
+        // The texture goes away with its upload pending: the upload must not tell it.
+        void (*forget)(Texture& texture, const AsyncUploadTicket& ticket) = nullptr;
+    };
+    static void SetAsyncUploadFunctions(const AsyncUploadFunctions& functions);
     bool StartAsyncUpload(int mipsToSkip, int flags);
+    bool HasPendingAsyncUpload() const { return !m_PendingTicket.IsNull(); }
+    bool IsAsyncUploadIdle() const;
     void FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSkip, bool notifyTexture) const;
     // The packed sampler word of upload requests.
     uint32_t GetPackedUploadSettings() const;
-    // Runs on the loading thread when the request finished.
-    void OnAsyncUploadDone();
+    // Runs on the reading thread when the request's data was read, or its read or
+    // preparation failed. A failure is recorded before the completion flag is set and
+    // the completion semaphore released, so a waiter never takes it for data.
+    void OnAsyncUploadDone(bool success);
     bool TryReloadFromDisk(const void* cpuData, bool isReadable);
     bool CanReloadFromDisk() const;
     // Whether a transfer with these options must keep the image data.
@@ -139,9 +152,15 @@ protected:
     float m_TexelSizeY = 1.0f;
     int32_t m_MipCount = 1;
     StreamingInfo m_StreamData;
-    TextureUploadRequest* m_PendingUpload = nullptr;
-    uint32_t m_PendingTicket = 0;
-    std::atomic<uint32_t> m_UploadDone{0};
+    // Completion flag of the pending upload's read: 0 pending, 1 read, 2 failed.
+    enum : uint32_t
+    {
+        kUploadReadPending = 0,
+        kUploadReadDone = 1,
+        kUploadReadFailed = 2,
+    };
+    AsyncUploadTicket m_PendingTicket;
+    std::atomic<uint32_t> m_UploadDone{kUploadReadPending};
 };
 
 void RegisterTextureClass();

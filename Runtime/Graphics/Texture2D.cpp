@@ -180,6 +180,12 @@ void Texture2D::ResetToDefaults()
     m_StreamingMipmapsPriority = 0;
 }
 
+void Texture2D::ApplyQualitySettings()
+{
+    if (!m_StreamData.path.empty())
+        StartAsyncUpload(0, 1);
+}
+
 void Texture2D::OnLoaded(int loadMode)
 {
     if ((loadMode & 0x20) != 0)

@@ -94,6 +94,9 @@ public:
 
     void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
+    // A texture whose data stays in a resource file starts its asynchronous upload (all
+    // mips: no mip streaming runs here).
+    void ApplyQualitySettings() override;
     void ResetToDefaults() override;
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;

@@ -5,7 +5,11 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -362,4 +366,49 @@ TEST_F(CubemapTest, MipRebuildRules)
     EXPECT_TRUE(capture.Contains("Rebuilding mipmaps of compressed textures is not supported"));
     EXPECT_EQ(compressed->GetRawTextureData(), before);
 }
+}
+
+namespace
+{
+class AddOne : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateID(int32_t instanceID, uint32_t) override { return instanceID != 0 ? instanceID + 1 : 0; }
+};
+} // namespace
+
+TEST_F(Texture2DTest, CubemapStoresItsSixSourceTexturesAfterTheTextureFields)
+{
+    Cubemap* cube = Make<Cubemap>();
+    cube->ResetToDefaults();
+    ASSERT_EQ(6u, cube->GetSourceTextures().size());
+    EXPECT_TRUE(cube->GetSourceTextures()[5].IsNull());
+    ASSERT_TRUE(cube->InitializeStorage(4, 4, kTexFormatRGBA32, 0));
+    for (int i = 0; i < 6; ++i)
+        cube->GetSourceTextures()[size_t(i)] = PPtr<Texture2D>(100 + 2 * i);
+
+    TypeTree tree;
+    BuildTypeTreeForObject(*cube, tree, 0);
+    TypeTreeIterator last = tree.Root().FirstChild();
+    while (!last.NextSibling().IsNull())
+        last = last.NextSibling();
+    EXPECT_STREQ("m_SourceTextures", last.GetName());
+    EXPECT_STREQ("vector", last.GetTypeName());
+    EXPECT_NE(0u, last.GetNode().m_MetaFlag & 0x4000u);
+    EXPECT_STREQ("PPtr<Texture2D>", last.FirstChild().FirstChild().NextSibling().GetTypeName());
+
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(*cube, bytes, 0);
+    Cubemap* copy = Make<Cubemap>();
+    ReadObjectFromBytes(*copy, bytes, 0);
+    EXPECT_EQ(110, copy->GetSourceTextures()[5].GetInstanceID());
+    Cubemap* checked = Make<Cubemap>();
+    ASSERT_TRUE(ReadObjectChecked(*checked, tree, bytes));
+    EXPECT_EQ(104, checked->GetSourceTextures()[2].GetInstanceID());
+
+    AddOne functor;
+    RemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    cube->RemapReferences(remap);
+    EXPECT_EQ(101, cube->GetSourceTextures()[0].GetInstanceID());
 }

@@ -49,6 +49,42 @@ int FloorLog2(int value)
 void ErrorWith(const Object& object, const core::string& message) { ErrorStringObject(message.c_str(), object.GetInstanceID()); }
 }
 
+// What the two array classes check before creating storage, in order: device support,
+// format, width and height against the texture size, and the element count.
+struct ArrayCreationLimits
+{
+    const char* className;
+    bool supported;
+    const char* countName;
+    int maxCount;
+};
+
+bool CheckArrayCreation(const Object& object, const ArrayCreationLimits& limits, TextureFormat format, int width, int height, int count)
+{
+    const int maxSize = GetGraphicsCaps().maxTextureSize;
+    if (!limits.supported)
+        ErrorWith(object, FormatString("%s is not supported on this platform/GPU", limits.className));
+    else if (!IsValidTextureFormat(format))
+        ErrorWith(object, FormatString("Invalid texture format (%i) for %s", int(format), limits.className));
+    else if (width < 1 || width > maxSize)
+        ErrorWith(object, FormatString("%s has out of range width (got %i max supported %i)", limits.className, width, maxSize));
+    else if (height < 1 || height > maxSize)
+        ErrorWith(object, FormatString("%s has out of range height (got %i max supported %i)", limits.className, height, maxSize));
+    else if (count < 1 || count > limits.maxCount)
+        ErrorWith(object, FormatString("%s has out of range %s (got %i max supported %i)", limits.className, limits.countName, count, limits.maxCount));
+    else
+        return true;
+    return false;
+}
+
+bool FitsPixelBuffer(const Object& object, const char* className, uint64_t total)
+{
+    if (total < kMaxPixelBufferBytes)
+        return true;
+    ErrorWith(object, FormatString("%s is too large; only support up to 2GB sizes", className));
+    return false;
+}
+
 uint8_t* AllocatePixelBuffer(uint64_t size, uint8_t fill)
 {
     if (size == 0 || size > SIZE_MAX)
@@ -235,40 +271,14 @@ void PixelBufferTexture::BuildPixelDataTypeTree(TypeTreeTransfer& transfer)
 bool Texture2DArray::Create(int width, int height, int depth, TextureFormat format, bool mipChain)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!DeviceHasTexture2DArrays())
-    {
-        ErrorWith(*this, "Texture2DArray is not supported on this platform/GPU");
+    if (!CheckArrayCreation(*this, {"Texture2DArray", DeviceHasTexture2DArrays(), "depth", caps.maxTextureArraySlices}, format, width, height, depth))
         return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        ErrorWith(*this, FormatString("Invalid texture format (%i) for Texture2DArray", int(format)));
-        return false;
-    }
-    if (width < 1 || width > caps.maxTextureSize)
-    {
-        ErrorWith(*this, FormatString("Texture2DArray has out of range width (got %i max supported %i)", width, caps.maxTextureSize));
-        return false;
-    }
-    if (height < 1 || height > caps.maxTextureSize)
-    {
-        ErrorWith(*this, FormatString("Texture2DArray has out of range height (got %i max supported %i)", height, caps.maxTextureSize));
-        return false;
-    }
-    if (depth < 1 || depth > caps.maxTextureArraySlices)
-    {
-        ErrorWith(*this, FormatString("Texture2DArray has out of range depth (got %i max supported %i)", depth, caps.maxTextureArraySlices));
-        return false;
-    }
     // Sizes are checked before anything is stored, so a refused array keeps its data.
     const int mipCount = mipChain ? CalculateMipMapCount3D(width, height, 1) : 1;
     const uint64_t sliceSize = CalculateMipMapOffset(width, height, format, mipCount);
     const uint64_t total = sliceSize * uint64_t(depth);
-    if (total >= kMaxPixelBufferBytes)
-    {
-        ErrorWith(*this, "Texture2DArray is too large; only support up to 2GB sizes");
+    if (!FitsPixelBuffer(*this, "Texture2DArray", total))
         return false;
-    }
     uint8_t* data = AllocatePixelBuffer(total, 0xFF);
     if (data == nullptr)
         return false;
@@ -384,41 +394,14 @@ void Texture2DArray::ReadWithTypeTree(CheckedReadTransfer& transfer)
 
 bool CubemapArray::InitializeStorage(int width, int height, int cubemapCount, TextureFormat format, bool mipmaps)
 {
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!DeviceHasCubemapArrays())
-    {
-        ErrorWith(*this, "TextureCubeArray is not supported on this platform/GPU");
+    const int maxCubes = GetGraphicsCaps().maxTextureArraySlices / 6;
+    if (!CheckArrayCreation(*this, {"TextureCubeArray", DeviceHasCubemapArrays(), "cubemap count", maxCubes}, format, width, height, cubemapCount))
         return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        ErrorWith(*this, FormatString("Invalid texture format (%i) for TextureCubeArray", int(format)));
-        return false;
-    }
-    if (width < 1 || width > caps.maxTextureSize)
-    {
-        ErrorWith(*this, FormatString("TextureCubeArray has out of range width (got %i max supported %i)", width, caps.maxTextureSize));
-        return false;
-    }
-    if (height < 1 || height > caps.maxTextureSize)
-    {
-        ErrorWith(*this, FormatString("TextureCubeArray has out of range height (got %i max supported %i)", height, caps.maxTextureSize));
-        return false;
-    }
-    const int maxCubes = caps.maxTextureArraySlices / 6;
-    if (cubemapCount < 1 || cubemapCount > maxCubes)
-    {
-        ErrorWith(*this, FormatString("TextureCubeArray has out of range cubemap count (got %i max supported %i)", cubemapCount, maxCubes));
-        return false;
-    }
     const int mipCount = mipmaps ? 1 + FloorLog2(width) : 1;
     const uint64_t faceSize = CalculateMipMapOffset(width, width, format, mipCount);
     const uint64_t total = faceSize * uint64_t(cubemapCount) * 6;
-    if (total >= kMaxPixelBufferBytes)
-    {
-        ErrorWith(*this, "TextureCubeArray is too large; only support up to 2GB sizes");
+    if (!FitsPixelBuffer(*this, "TextureCubeArray", total))
         return false;
-    }
     uint8_t* data = AllocatePixelBuffer(total, 0xFF);
     if (data == nullptr)
         return false;

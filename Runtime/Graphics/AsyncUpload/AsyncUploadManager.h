@@ -1,0 +1,176 @@
+#pragma once
+// The asynchronous upload manager: an owner queues the bytes [offset, offset + size) of a
+// file, the manager reads them into a buffer off the calling thread and tells the owner
+// (read-done callback, which prepares the data), then gives the owner's upload callback
+// device time in slices. A ticket names one queued upload; it is finished once the
+// upload callback answered that it is done, or the read failed.
+//
+// Two implementations stand here: InlineAsyncUploadManager (everything on the calling
+// thread, for tests and tools) and ThreadedAsyncUploadManager (reads on the file reader's
+// thread, uploads in the time slices of whoever drives it).
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Graphics/AsyncUpload/AsyncUploadTicket.h"
+#include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class GfxDevice;
+
+// Modes of the read-done callback.
+enum AsyncUploadReadMode : int
+{
+    kAsyncUploadReadFailed = 0, // the file could not be read (the callback frees what it owns)
+    kAsyncUploadReadDone = 1,
+};
+
+// Answers of the upload callback.
+enum AsyncUploadStep : int
+{
+    kAsyncUploadFinished = 0,
+    kAsyncUploadCallAgain = 1,  // in this or a later slice
+    kAsyncUploadNextSlice = 2,  // not before the next slice
+};
+
+struct AsyncUploadArguments
+{
+    void* userData = nullptr;
+    uint8_t* buffer = nullptr;       // the bytes read, then room for the extra area
+    uint32_t size = 0;
+    uint8_t* secondBuffer = nullptr; // buffer + size when there is an extra area
+    uint32_t extraSize = 0;
+};
+
+struct AsyncUploadCallbacks
+{
+    void (*readDone)(int mode, const AsyncUploadArguments& arguments) = nullptr;
+    int (*upload)(GfxDevice& device, const AsyncUploadArguments& arguments) = nullptr;
+    void* userData = nullptr;
+};
+
+// One queued upload. Records are reused; the completion counter only grows, so a ticket
+// of an earlier use is never taken for a later one.
+struct AsyncUploadRecord
+{
+    std::atomic<uint32_t> completion{0};
+    core::string path{kMemString};
+    uint64_t offset = 0;
+    uint32_t size = 0;
+    uint32_t extraSize = 0;
+    dynamic_array<uint8_t> buffer{kMemGfxDevice};
+    AsyncUploadCallbacks callbacks;
+
+    AsyncUploadArguments Arguments()
+    {
+        AsyncUploadArguments arguments;
+        arguments.userData = callbacks.userData;
+        arguments.buffer = buffer.data();
+        arguments.size = size;
+        arguments.secondBuffer = extraSize != 0 ? buffer.data() + size : nullptr;
+        arguments.extraSize = extraSize;
+        return arguments;
+    }
+};
+
+class AsyncUploadManager
+{
+public:
+    // Seconds on a monotonic clock; tests step their own.
+    typedef double (*Clock)();
+
+    virtual ~AsyncUploadManager();
+
+    // A null ticket when the request cannot be taken (no upload callback, or a size that
+    // does not fit in memory); the read-done callback has then not been called.
+    virtual AsyncUploadTicket QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
+                                          const AsyncUploadCallbacks& callbacks) = 0;
+    // Runs ready upload callbacks until the time is used up or none is left; an upload
+    // that asked for the next slice is called at most once per slice.
+    void TimeSlicedUpdate(GfxDevice& device, int milliseconds);
+    // Returns once the ticket is finished, running slices of 2 milliseconds meanwhile and
+    // sleeping while nothing is ready.
+    void WaitForUpload(GfxDevice& device, const AsyncUploadTicket& ticket);
+
+    // A null ticket counts as finished.
+    bool IsUploadDone(const AsyncUploadTicket& ticket) const
+    {
+        return ticket.record == nullptr || ticket.record->completion.load(std::memory_order_acquire) != ticket.completion;
+    }
+    // Queued requests whose read has not ended yet.
+    int GetPendingCount() const { return m_PendingCount.load(std::memory_order_acquire); }
+    int GetReadyCount();
+
+protected:
+    explicit AsyncUploadManager(Clock clock);
+    // A record for a new request, from the free list or newly made; filled and counted
+    // as pending. Null when the sizes do not fit.
+    AsyncUploadRecord* TakeRecord(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize, const AsyncUploadCallbacks& callbacks);
+    static AsyncUploadTicket TicketOf(AsyncUploadRecord* record)
+    {
+        return AsyncUploadTicket{record, record->completion.load(std::memory_order_acquire)};
+    }
+    // The read's end, on any thread: tells the owner; a failed read finishes the ticket,
+    // a good one puts the record on the ready queue.
+    void CompleteRead(AsyncUploadRecord* record, bool success);
+
+private:
+    void FinishRecord(AsyncUploadRecord* record);
+    AsyncUploadRecord* PopReady();
+
+    Clock m_Clock;
+    std::atomic<int> m_PendingCount{0};
+    Mutex m_RecordsMutex;
+    dynamic_array<AsyncUploadRecord*> m_FreeRecords{kMemGfxDevice};
+    dynamic_array<AsyncUploadRecord*> m_AllRecords{kMemGfxDevice};
+    Mutex m_ReadyMutex;
+    dynamic_array<AsyncUploadRecord*> m_Ready{kMemGfxDevice}; // first in, first out
+    size_t m_ReadyHead = 0;
+    Semaphore m_Wake;
+};
+
+// Reads each request on the calling thread as it is queued; uploads run in the time
+// slices (and waits) of whoever drives the manager.
+class InlineAsyncUploadManager : public AsyncUploadManager
+{
+public:
+    explicit InlineAsyncUploadManager(Clock clock = nullptr) : AsyncUploadManager(clock) {}
+    AsyncUploadTicket QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
+                                  const AsyncUploadCallbacks& callbacks) override;
+};
+
+class AsyncReadManager;
+struct AsyncReadCommand;
+
+// Reads through the file reader's thread, at most kMaxReads at a time; further requests
+// wait in order. Uploads run in the time slices of whoever drives the manager.
+class ThreadedAsyncUploadManager : public AsyncUploadManager
+{
+public:
+    static constexpr int kMaxReads = 32;
+
+    explicit ThreadedAsyncUploadManager(AsyncReadManager& reader, Clock clock = nullptr);
+    ~ThreadedAsyncUploadManager() override;
+    AsyncUploadTicket QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
+                                  const AsyncUploadCallbacks& callbacks) override;
+    // Waits until no read is in flight (for shutdown and tests).
+    void WaitForReads();
+
+private:
+    struct ReadSlot;
+    static void OnReadFinished(AsyncReadCommand* command, int32_t status);
+    void StartWaitingReads();
+
+    AsyncReadManager& m_Reader;
+    ReadSlot* m_Slots[kMaxReads];
+    Mutex m_SlotMutex;
+    dynamic_array<AsyncUploadRecord*> m_Waiting{kMemGfxDevice};
+    size_t m_WaitingHead = 0;
+    std::atomic<int> m_ReadsInFlight{0};
+};
+
+// The process's manager; null when none is installed.
+AsyncUploadManager* GetAsyncUploadManager();
+void SetAsyncUploadManager(AsyncUploadManager* manager);

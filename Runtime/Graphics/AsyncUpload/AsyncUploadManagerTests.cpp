@@ -1,0 +1,203 @@
+#include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/LocalFileSystem.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// Advances a millisecond on every reading, so a slice of n milliseconds runs at most n
+// callbacks.
+double s_FakeSeconds = 0;
+double FakeClock()
+{
+    s_FakeSeconds += 0.001;
+    return s_FakeSeconds;
+}
+
+// What the callbacks saw, per request.
+struct Owner
+{
+    std::vector<int> readModes;
+    std::string bytesRead;
+    bool secondBufferFollows = false;
+    std::vector<int> steps;  // the answers the upload callback gives, in order; then 0
+    int uploads = 0;
+};
+
+void OnReadDone(int mode, const AsyncUploadArguments& arguments)
+{
+    Owner& owner = *static_cast<Owner*>(arguments.userData);
+    owner.readModes.push_back(mode);
+    if (mode == kAsyncUploadReadDone)
+        owner.bytesRead.assign(reinterpret_cast<const char*>(arguments.buffer), arguments.size);
+    owner.secondBufferFollows = arguments.extraSize != 0 && arguments.secondBuffer == arguments.buffer + arguments.size;
+}
+
+int OnUpload(GfxDevice&, const AsyncUploadArguments& arguments)
+{
+    Owner& owner = *static_cast<Owner*>(arguments.userData);
+    const int step = size_t(owner.uploads) < owner.steps.size() ? owner.steps[size_t(owner.uploads)] : kAsyncUploadFinished;
+    ++owner.uploads;
+    return step;
+}
+
+AsyncUploadCallbacks CallbacksFor(Owner& owner)
+{
+    AsyncUploadCallbacks callbacks;
+    callbacks.readDone = &OnReadDone;
+    callbacks.upload = &OnUpload;
+    callbacks.userData = &owner;
+    return callbacks;
+}
+
+class AsyncUploadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateGlobalFileSystem();
+        const std::string folder = TestEnvironment::MakeTempFolder("uploads");
+        m_Path = folder + "/data.bin";
+        std::ofstream(m_Path, std::ios::binary) << "0123456789abcdefghijklmnopqrstuvwxyz";
+        m_Missing = folder + "/missing.bin";
+        s_FakeSeconds = 0;
+    }
+    void TearDown() override { DestroyGlobalFileSystem(); }
+
+    std::string m_Path;
+    std::string m_Missing;
+    RecordingGfxDevice m_Device;
+};
+} // namespace
+
+TEST_F(AsyncUploadTest, ReadsTheRangeThenUploadsInASlice)
+{
+    InlineAsyncUploadManager manager(&FakeClock);
+    Owner owner;
+    const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 4, 8, 4, CallbacksFor(owner));
+    ASSERT_FALSE(ticket.IsNull());
+    EXPECT_EQ(std::vector<int>{kAsyncUploadReadDone}, owner.readModes);
+    EXPECT_EQ("456789ab", owner.bytesRead);
+    EXPECT_TRUE(owner.secondBufferFollows);
+    EXPECT_FALSE(manager.IsUploadDone(ticket));
+    EXPECT_EQ(0, manager.GetPendingCount());
+    EXPECT_EQ(1, manager.GetReadyCount());
+
+    manager.TimeSlicedUpdate(m_Device, 5);
+    EXPECT_EQ(1, owner.uploads);
+    EXPECT_TRUE(manager.IsUploadDone(ticket));
+    EXPECT_TRUE(manager.IsUploadDone(AsyncUploadTicket()));
+}
+
+TEST_F(AsyncUploadTest, RefusedAndFailedRequestsFinishWithoutAnUpload)
+{
+    InlineAsyncUploadManager manager(&FakeClock);
+    Owner missing;
+    const AsyncUploadTicket failed = manager.QueueUpload(m_Missing.c_str(), 0, 8, 0, CallbacksFor(missing));
+    EXPECT_EQ(std::vector<int>{kAsyncUploadReadFailed}, missing.readModes);
+    EXPECT_TRUE(manager.IsUploadDone(failed));
+
+    Owner past;  // the range runs past the file's end
+    const AsyncUploadTicket shortRead = manager.QueueUpload(m_Path.c_str(), 30, 20, 0, CallbacksFor(past));
+    EXPECT_EQ(std::vector<int>{kAsyncUploadReadFailed}, past.readModes);
+    EXPECT_TRUE(manager.IsUploadDone(shortRead));
+
+    Owner noUpload;
+    AsyncUploadCallbacks callbacks = CallbacksFor(noUpload);
+    callbacks.upload = nullptr;
+    EXPECT_TRUE(manager.QueueUpload(m_Path.c_str(), 0, 4, 0, callbacks).IsNull());
+    EXPECT_TRUE(noUpload.readModes.empty());
+
+    manager.TimeSlicedUpdate(m_Device, 5);
+    EXPECT_EQ(0, missing.uploads + past.uploads);
+    EXPECT_EQ(0, manager.GetPendingCount());
+}
+
+TEST_F(AsyncUploadTest, AnEmptyRangeNeedsNoRead)
+{
+    InlineAsyncUploadManager manager(&FakeClock);
+    Owner owner;
+    const AsyncUploadTicket ticket = manager.QueueUpload(m_Missing.c_str(), 0, 0, 0, CallbacksFor(owner));
+    EXPECT_EQ(std::vector<int>{kAsyncUploadReadDone}, owner.readModes);
+    manager.WaitForUpload(m_Device, ticket);
+    EXPECT_EQ(1, owner.uploads);
+}
+
+TEST_F(AsyncUploadTest, ARecycledRecordDoesNotFinishTheNewTicketWithTheOld)
+{
+    InlineAsyncUploadManager manager(&FakeClock);
+    Owner first;
+    const AsyncUploadTicket earlier = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(first));
+    manager.TimeSlicedUpdate(m_Device, 5);
+    ASSERT_TRUE(manager.IsUploadDone(earlier));
+
+    Owner second;
+    const AsyncUploadTicket later = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(second));
+    ASSERT_EQ(earlier.record, later.record);  // the record was reused
+    EXPECT_TRUE(manager.IsUploadDone(earlier));
+    EXPECT_FALSE(manager.IsUploadDone(later));
+    manager.TimeSlicedUpdate(m_Device, 5);
+    EXPECT_TRUE(manager.IsUploadDone(later));
+}
+
+TEST_F(AsyncUploadTest, UploadAnswersDecideWhenTheyRunAgain)
+{
+    const struct { const char* name; std::vector<int> steps; int slices; std::vector<int> uploadsAfterEachSlice; } cases[] = {
+        // "next slice" twice: once per slice, done in the third.
+        {"next slice", {kAsyncUploadNextSlice, kAsyncUploadNextSlice}, 3, {1, 2, 3}},
+        // "call again" runs on inside the slice while it has time (4 clock readings a slice).
+        {"call again", {kAsyncUploadCallAgain, kAsyncUploadCallAgain, kAsyncUploadCallAgain, kAsyncUploadCallAgain, kAsyncUploadCallAgain}, 3,
+         {3, 6, 6}},
+    };
+    for (const auto& c : cases)
+    {
+        InlineAsyncUploadManager manager(&FakeClock);
+        Owner owner;
+        owner.steps = c.steps;
+        const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(owner));
+        for (int slice = 0; slice < c.slices; ++slice)
+        {
+            manager.TimeSlicedUpdate(m_Device, 4);
+            EXPECT_EQ(c.uploadsAfterEachSlice[size_t(slice)], owner.uploads) << c.name << " slice " << slice;
+        }
+        EXPECT_TRUE(manager.IsUploadDone(ticket)) << c.name;
+    }
+}
+
+TEST_F(AsyncUploadTest, ThreadedReadsMoreRequestsThanReadSlotsAndKeepsTheirOrder)
+{
+    AsyncReadManager reader;
+    reader.Start();
+    ThreadedAsyncUploadManager manager(reader);
+    constexpr int kRequests = ThreadedAsyncUploadManager::kMaxReads + 8;
+    std::vector<Owner> owners(kRequests);
+    std::vector<AsyncUploadTicket> tickets;
+    for (int i = 0; i < kRequests; ++i)
+        tickets.push_back(manager.QueueUpload(m_Path.c_str(), uint64_t(i % 30), 6, 2, CallbacksFor(owners[size_t(i)])));
+    Owner missing;
+    LogCapture log;
+    const AsyncUploadTicket failed = manager.QueueUpload(m_Missing.c_str(), 0, 4, 0, CallbacksFor(missing));
+
+    for (const AsyncUploadTicket& ticket : tickets)
+        manager.WaitForUpload(m_Device, ticket);
+    manager.WaitForUpload(m_Device, failed);
+    const std::string content = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < kRequests; ++i)
+    {
+        EXPECT_EQ(content.substr(size_t(i % 30), 6), owners[size_t(i)].bytesRead) << i;
+        EXPECT_EQ(1, owners[size_t(i)].uploads) << i;
+    }
+    EXPECT_EQ(std::vector<int>{kAsyncUploadReadFailed}, missing.readModes);
+    EXPECT_EQ(0, missing.uploads);
+    manager.WaitForReads();
+    EXPECT_EQ(0, manager.GetPendingCount());
+}

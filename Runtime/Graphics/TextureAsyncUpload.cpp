@@ -1,0 +1,244 @@
+#include "Runtime/Graphics/TextureAsyncUpload.h"
+
+#include <algorithm>
+
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureUploadRequestPool.h"
+#include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Graphics/CrunchDecompression.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int kCubeFaces = 6;
+
+// One queued texture upload: the request as the texture filled it, and what the read
+// completion and the device upload need beyond it.
+struct TextureAsyncJob : TextureUploadRequest
+{
+    TextureID textureID;
+    TextureFormat textureFormat = 0;
+    int mipCount = 1;
+    int usageMode = 0;
+    int colorSpace = 0;
+    bool crunched = false;
+    GLTextureSettings samplerSettings;
+    uint32_t readSize = 0;
+    const uint8_t* data = nullptr;     // the bytes read, or the unpacked ones
+    uint32_t dataSize = 0;
+    uint8_t* unpacked = nullptr;       // owned; freed after the upload
+    bool failed = false;
+    bool forgotten = false;            // the texture went away; nothing is uploaded or told
+};
+
+// Guards the texture pointers of jobs against the texture going away while the read
+// completion tells it.
+Mutex s_NotifyMutex;
+dynamic_array<TextureAsyncJob*> s_LiveJobs(kMemTexture);
+
+void RemoveLiveJob(TextureAsyncJob* job)
+{
+    Mutex::AutoLock lock(s_NotifyMutex);
+    const auto it = std::find(s_LiveJobs.begin(), s_LiveJobs.end(), job);
+    if (it != s_LiveJobs.end())
+        s_LiveJobs.erase(it);
+}
+
+void DeleteJob(TextureAsyncJob* job)
+{
+    RemoveLiveJob(job);
+    if (job->unpacked != nullptr)
+        NUVRO_FREE(kMemTempJobAlloc, job->unpacked);
+    NuvroDelete(job, kMemTexture);
+}
+
+void TellTexture(TextureAsyncJob& job)
+{
+    Mutex::AutoLock lock(s_NotifyMutex);
+    if (job.texture != nullptr && !job.forgotten)
+        job.texture->OnAsyncUploadDone(!job.failed);
+}
+
+void OnTextureDataRead(int mode, const AsyncUploadArguments& arguments)
+{
+    TextureAsyncJob& job = *static_cast<TextureAsyncJob*>(arguments.userData);
+    job.data = arguments.buffer;
+    job.dataSize = arguments.size;
+    if (mode != kAsyncUploadReadDone)
+    {
+        ErrorString(FormatString("async texture load: failed to load %s from %s\n", job.name.c_str(), job.path.c_str()).c_str());
+        job.failed = true;
+    }
+    else if (job.crunched)
+    {
+        uint32_t size = job.dataSize;
+        TextureFormat format = job.textureFormat;
+        uint8_t* unpacked = DecompressCrunchedTexture(job.data, size, format, job.mipCount, job.width, job.height, int(std::max(job.imageCount, 1u)),
+                                                      kMemTempJobAlloc, 0);
+        if (unpacked == nullptr)
+        {
+            ErrorString("DoDeCruncherJob failed.");
+            job.failed = true;
+        }
+        else
+        {
+            job.unpacked = unpacked;
+            job.data = unpacked;
+            job.dataSize = size;
+            job.textureFormat = format;
+            job.format = GetGraphicsFormat(format, job.colorSpace == 1);
+        }
+    }
+    // The texture learns of a failure before its completion flag is set.
+    TellTexture(job);
+    // A failed read gets no upload call: the job ends here.
+    if (mode != kAsyncUploadReadDone)
+        DeleteJob(&job);
+}
+
+bool UploadToDevice(GfxDevice& device, TextureAsyncJob& job)
+{
+    const int dimension = job.GetDimension();
+    const bool hasMips = (job.flags & kTextureUploadHasMips) != 0;
+    if (dimension == kTexDim2D)
+    {
+        Texture2DUploadRequest request;
+        request.texture = job.textureID;
+        request.data = job.data;
+        request.dataSize = job.dataSize;
+        request.width = job.width;
+        request.height = job.height;
+        request.mipCount = job.mipCount;
+        request.format = job.textureFormat;
+        request.usageMode = job.usageMode;
+        request.colorSpace = job.colorSpace;
+        request.mipsToSkip = job.skippedMips;
+        request.device = &device;
+        device.DeleteTexture(job.textureID);
+        if (!UploadTexture2DData(request))
+            return false;
+    }
+    else if (dimension == kTexDimCUBE)
+    {
+        const uint64_t faceSize = job.imageSize;
+        if (job.imageCount != kCubeFaces || job.width != job.height || uint64_t(job.dataSize) < faceSize * kCubeFaces)
+            return false;
+        device.DeleteTexture(job.textureID);
+        device.UploadTextureCube(job.textureID, job.data, size_t(job.crunched ? job.dataSize / kCubeFaces : faceSize), job.width, job.format,
+                                 job.mipCount, 1);
+    }
+    else
+        return false;
+    ApplyTextureSettings(job.samplerSettings, job.textureID, TextureDimension(dimension), hasMips, false, &device);
+    return true;
+}
+
+int OnTextureUpload(GfxDevice& device, const AsyncUploadArguments& arguments)
+{
+    TextureAsyncJob& job = *static_cast<TextureAsyncJob*>(arguments.userData);
+    if (!job.failed && !job.forgotten)
+    {
+        if (!UploadToDevice(device, job))
+            ErrorString("AsyncResourceUpload failed.");
+        if (!job.name.empty())
+            device.SetTextureName(job.textureID, job.name.c_str());
+    }
+    DeleteJob(&job);
+    return kAsyncUploadFinished;
+}
+
+bool QueueTextureUpload(Texture& texture, int mipsToSkip, int flags, AsyncUploadTicket& ticket)
+{
+    (void)flags; // the texture is always told, so a failure never reads as success
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    if (manager == nullptr)
+        return false;
+    TextureAsyncJob* job = NuvroNew<TextureAsyncJob>(kMemTexture);
+    texture.FillAsyncUploadRequest(*job, mipsToSkip, true);
+    job->textureID = texture.GetTextureID();
+    job->mipCount = std::max(texture.CountMipmaps(), 1);
+    job->usageMode = texture.GetUsageMode();
+    job->colorSpace = GetGfxDeviceServices().getActiveColorSpace != nullptr && GetGfxDeviceServices().getActiveColorSpace() == 1 ? texture.GetColorSpace() : 0;
+    job->samplerSettings = texture.GetSettings();
+    if (texture.HasMipMap())
+        job->flags |= kTextureUploadHasMips;
+    if (texture.Is<Texture2D>())
+    {
+        const Texture2D& texture2D = static_cast<const Texture2D&>(texture);
+        job->textureFormat = texture2D.GetTextureFormat();
+        job->crunched = IsCrunchedTextureFormat(job->textureFormat) || (texture2D.GetCreationFlags() & kTex2DCreateCrunched) != 0;
+    }
+    // Crunched data is read as stored; other data is one image chain per image.
+    const uint64_t readSize = job->crunched ? texture.GetStreamData().size : uint64_t(job->imageSize) * job->imageCount;
+    if (readSize > 0xFFFFFFFFull)
+    {
+        ErrorString(FormatString("async texture load: failed to load %s from %s\n", job->name.c_str(), job->path.c_str()).c_str());
+        NuvroDelete(job, kMemTexture);
+        return false;
+    }
+    job->readSize = uint32_t(readSize);
+    {
+        Mutex::AutoLock lock(s_NotifyMutex);
+        s_LiveJobs.push_back(job);
+    }
+    AsyncUploadCallbacks callbacks;
+    callbacks.readDone = &OnTextureDataRead;
+    callbacks.upload = &OnTextureUpload;
+    callbacks.userData = job;
+    // The read may complete, and the job end, inside the call.
+    ticket = manager->QueueUpload(job->path.c_str(), job->fileOffset, job->readSize, 0, callbacks);
+    if (ticket.IsNull())
+    {
+        DeleteJob(job);
+        return false;
+    }
+    return true;
+}
+
+bool IsTextureUploadFinished(const AsyncUploadTicket& ticket)
+{
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    return manager == nullptr || manager->IsUploadDone(ticket);
+}
+
+void WaitForTextureUpload(const AsyncUploadTicket& ticket)
+{
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    if (manager != nullptr && HasGfxDevice())
+        manager->WaitForUpload(GetGfxDevice(), ticket);
+}
+
+void ForgetTexture(Texture& texture, const AsyncUploadTicket&)
+{
+    Mutex::AutoLock lock(s_NotifyMutex);
+    for (TextureAsyncJob* job : s_LiveJobs)
+        if (job->texture == &texture)
+        {
+            job->forgotten = true;
+            job->texture = nullptr;
+        }
+}
+} // namespace
+
+void InstallTextureAsyncUpload()
+{
+    Texture::AsyncUploadFunctions functions;
+    functions.queue = &QueueTextureUpload;
+    functions.isFinished = &IsTextureUploadFinished;
+    functions.wait = &WaitForTextureUpload;
+    functions.forget = &ForgetTexture;
+    Texture::SetAsyncUploadFunctions(functions);
+}
+
+void UninstallTextureAsyncUpload()
+{
+    Texture::SetAsyncUploadFunctions(Texture::AsyncUploadFunctions());
+}

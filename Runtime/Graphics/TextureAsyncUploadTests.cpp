@@ -1,0 +1,181 @@
+#include "Runtime/Graphics/TextureAsyncUpload.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/File/LocalFileSystem.h"
+#include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class TextureAsyncUploadTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        GetGraphicsCaps().maxTextureSize = 16384;
+        CreateGlobalFileSystem();
+        m_Folder = TestEnvironment::MakeTempFolder("streamed");
+        SetAsyncUploadManager(&m_Manager);
+    }
+    void TearDown() override
+    {
+        TextureTest::TearDown();
+        SetAsyncUploadManager(nullptr);
+        DestroyGlobalFileSystem();
+    }
+
+    // A file of `padding` bytes, then the bytes.
+    std::string WriteResource(const char* name, const std::vector<uint8_t>& bytes, size_t padding)
+    {
+        const std::string path = m_Folder + "/" + name;
+        std::ofstream file(path, std::ios::binary);
+        const std::string pad(padding, '\xEE');
+        file.write(pad.data(), std::streamsize(pad.size()));
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    static void Stream(Texture& texture, const std::string& path, uint32_t offset, uint32_t size)
+    {
+        StreamingInfo& info = texture.GetStreamData();
+        info.path = path.c_str();
+        info.offset = offset;
+        info.size = size;
+    }
+    // A 4 x 4 RGBA32 texture already on the device, without its CPU copy, whose pixels
+    // are now to come from the resource file.
+    Texture2D* MakeStreamedTexture(const std::vector<uint8_t>& pixels, const std::string& path)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        texture->ResetToDefaults();
+        texture->SetName("streamed");
+        EXPECT_TRUE(texture->InitializeStorage(4, 4, kTexFormatRGBA32, 0, 1, 1));
+        texture->Apply(false, true);
+        Stream(*texture, path, 16, uint32_t(pixels.size()));
+        m_Device.ClearCalls();
+        return texture;
+    }
+
+    std::string m_Folder;
+    InlineAsyncUploadManager m_Manager;
+};
+
+std::vector<uint8_t> Pixels()
+{
+    std::vector<uint8_t> pixels(64);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 3 + 1);
+    return pixels;
+}
+} // namespace
+
+TEST_F(TextureAsyncUploadTest, StreamedPixelsReachTheDeviceWhenTheTextureLoads)
+{
+    const std::vector<uint8_t> pixels = Pixels();
+    Texture2D* texture = MakeStreamedTexture(pixels, WriteResource("texture.resS", pixels, 16));
+    texture->ApplyQualitySettings();
+    EXPECT_TRUE(texture->HasPendingAsyncUpload());
+    EXPECT_FALSE(texture->IsAsyncUploadIdle());  // read, not yet uploaded
+    EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2D"));
+
+    texture->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(texture->IsAsyncUploadIdle());
+    EXPECT_EQ(1, m_Device.CountCalls("UploadTexture2D"));
+    EXPECT_EQ(pixels, m_Device.lastData);
+    EXPECT_EQ(4, m_Device.lastWidth);
+    EXPECT_EQ(1, m_Device.CountCalls("SetTextureName"));
+}
+
+TEST_F(TextureAsyncUploadTest, FailuresKeepThePreviousDeviceTexture)
+{
+    const std::vector<uint8_t> pixels = Pixels();
+    const std::string good = WriteResource("good.resS", pixels, 16);
+    const std::string missing = m_Folder + "/missing.resS";
+
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool crunched;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unreadable file", missing, false, "async texture load: failed to load streamed from " + missing + "\n"},
+        {"crunched data that does not unpack", good, true, "DoDeCruncherJob failed."},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = nullptr;
+        if (c.crunched)
+        {
+            texture = Make<Texture2D>();
+            texture->ResetToDefaults();
+            texture->SetName("streamed");
+            ASSERT_TRUE(texture->InitializeStorage(4, 4, kTexFormatDXT1Crunched, kTex2DCreateNoFill, 1, 1)) << c.name;
+            texture->SetIsReadable(false);
+            Stream(*texture, c.path, 16, uint32_t(pixels.size()));
+            m_Device.ClearCalls();
+        }
+        else
+            texture = MakeStreamedTexture(pixels, c.path);
+        LogCapture log;
+        texture->ApplyQualitySettings();
+        EXPECT_TRUE(log.Contains(c.message.c_str())) << c.name;
+        EXPECT_FALSE(texture->UploadFromAsyncLoad()) << c.name;  // the failure, not the data
+        texture->OnLoaded(kDefaultAwakeFromLoad);
+        EXPECT_FALSE(log.Contains("AsyncResourceUpload failed.")) << c.name;
+        EXPECT_TRUE(texture->IsAsyncUploadIdle()) << c.name;
+        EXPECT_EQ(0, m_Device.CountCalls("DeleteTexture")) << c.name;
+        EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2D")) << c.name;
+    }
+}
+
+TEST_F(TextureAsyncUploadTest, AnUploadTheDeviceCannotTakeIsReportedAndChangesNothing)
+{
+    // A volume texture asks for an upload kind streamed data does not have here.
+    TestTexture* texture = Make<TestTexture>();
+    texture->dimension = kTexDim3D;
+    Stream(*texture, WriteResource("volume.resS", Pixels(), 0), 0, 64);
+    LogCapture log;
+    ASSERT_TRUE(texture->StartAsyncUpload(0, 1));
+    EXPECT_TRUE(texture->UploadFromAsyncLoad());
+    EXPECT_TRUE(log.Contains("AsyncResourceUpload failed."));
+    EXPECT_EQ(0, m_Device.CountCalls("DeleteTexture"));
+    EXPECT_EQ(0, m_Device.CountCalls("UploadTexture3D"));
+}
+
+TEST_F(TextureAsyncUploadTest, ACubemapStreamsAllSixFaces)
+{
+    std::vector<uint8_t> faces(6 * 64);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = uint8_t(i / 64 + 1);  // each face its own value
+    Cubemap* cube = Make<Cubemap>();
+    cube->ResetToDefaults();
+    ASSERT_TRUE(cube->InitializeStorage(4, 4, kTexFormatRGBA32, 0, 6, 1));
+    cube->SetIsReadable(false);
+    Stream(*cube, WriteResource("cube.resS", faces, 16), 16, uint32_t(faces.size()));
+    m_Device.ClearCalls();
+    cube->ApplyQualitySettings();
+    cube->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(cube->IsAsyncUploadIdle());
+    EXPECT_EQ(1, m_Device.CountCalls("UploadTextureCube"));
+}
+
+TEST_F(TextureAsyncUploadTest, ATextureDestroyedWithItsUploadPendingIsNeitherToldNorUploaded)
+{
+    const std::vector<uint8_t> pixels = Pixels();
+    Texture2D* texture = MakeStreamedTexture(pixels, WriteResource("texture.resS", pixels, 16));
+    texture->ApplyQualitySettings();
+    ASSERT_FALSE(texture->IsAsyncUploadIdle());
+    m_Created.clear();
+    Object::DestroyPersistentAware(texture);
+    m_Device.ClearCalls();
+    m_Manager.TimeSlicedUpdate(m_Device, 1000);
+    EXPECT_EQ(0, m_Manager.GetReadyCount());
+    EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2D"));
+}
