@@ -752,6 +752,191 @@ namespace
 void InitializeCameraClass() { RegisterRenamedSerializedField("Camera", "is ortho graphic", "orthographic"); }
 }
 
+// ---- Frustum measures ----
+
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& p)
+{
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral(GetProjectionMatrix(), inverse);
+    const float x = 2.0f * p.x - 1.0f, y = 2.0f * p.y - 1.0f, z = 2.0f * (p.z - m_NearClip) / m_FarClip - 1.0f;
+    const Matrix4x4f& m = inverse;
+    float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f(0, 0, p.z);
+    return Vector3f((m[0] * x + m[4] * y + m[8] * z + m[12]) / w, (m[1] * x + m[5] * y + m[9] * z + m[13]) / w, p.z);
+}
+
+void Camera::CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4])
+{
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral(GetProjectionMatrix(), inverse);
+    const float xs[4] = {viewport.x, viewport.x, viewport.x + viewport.width, viewport.x + viewport.width};
+    const float ys[4] = {viewport.y, viewport.y + viewport.height, viewport.y + viewport.height, viewport.y};
+    const Matrix4x4f& m = inverse;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = 2.0f * xs[i] - 1.0f, y = 2.0f * ys[i] - 1.0f, z = 0.95f;
+        float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+        if (std::fabs(w) <= 1e-7f)
+        {
+            corners[i] = Vector3f(0, 0, 0);
+            continue;
+        }
+        Vector3f point((m[0] * x + m[4] * y + m[8] * z + m[12]) / w, (m[1] * x + m[5] * y + m[9] * z + m[13]) / w, -(m[2] * x + m[6] * y + m[10] * z + m[14]) / w);
+        corners[i] = point * (distance / point.z);
+    }
+}
+
+Vector2f Camera::GetFrustumSize(float distance)
+{
+    const float kDegreesToRadians = 0.017453292f;
+    if (m_ProjectionMatrixMode != kProjectionExplicit && m_Orthographic)
+    {
+        float height = 2.0f * m_OrthographicSize;
+        return Vector2f(height * m_Aspect, height);
+    }
+    if (IsPhysicalCamera())
+    {
+        float height = 2.0f * distance * std::tan(m_PhysicalFieldOfView * 0.5f * kDegreesToRadians);
+        float aspect = m_GateFitMode == kGateFitNone ? m_SensorSize.x / m_SensorSize.y : m_Aspect;
+        return Vector2f(height * aspect, height);
+    }
+    if (m_ProjectionMatrixMode == kProjectionImplicit)
+    {
+        float height = 2.0f * distance * std::tan(GetFov() * 0.5f * kDegreesToRadians);
+        return Vector2f(height * m_Aspect, height);
+    }
+    const Matrix4x4f& m = GetProjectionMatrix();
+    if (!HasOffDiagonal3x3(m))
+    {
+        float fov = 2.0f * std::atan(1.0f / m.Get(1, 1));
+        float height = 2.0f * distance * std::tan(fov * 0.5f);
+        return Vector2f(m.Get(1, 1) / m.Get(0, 0) * height, height);
+    }
+    // A sheared projection: the width is measured in the world; the height follows the
+    // pixel aspect of the viewport.
+    Rectf r = GetPixelRect();
+    Vector3f left = ScreenToWorldPoint(Vector3f(r.x, r.y, distance));
+    Vector3f right = ScreenToWorldPoint(Vector3f(r.x + r.width, r.y, distance));
+    float width = Magnitude(right - left);
+    return Vector2f(width, r.width > 0.0f ? width * r.height / r.width : 0.0f);
+}
+
+float Camera::GetFarPlaneWidth()
+{
+    if (m_ProjectionMatrixMode != kProjectionExplicit)
+        return GetFrustumSize(m_FarClip).x;
+    Rectf r = GetPixelRect();
+    return Magnitude(ScreenToWorldPoint(Vector3f(r.x + r.width, r.y, m_FarClip)) - ScreenToWorldPoint(Vector3f(r.x, r.y, m_FarClip)));
+}
+
+Vector3f Camera::GetPhysicalLensShiftOffset() const
+{
+    if (!IsPhysicalCamera())
+        return Vector3f(0, 0, 1);
+    const float t = 2.0f * std::tan(m_PhysicalFieldOfView * 0.5f * 0.017453292f);
+    return Vector3f(m_Aspect * m_PhysicalLensShift.x * t, m_PhysicalLensShift.y * t, 1);
+}
+
+// ---- Copies and snapshots ----
+
+void Camera::CopyFrom(Camera* source)
+{
+    if (source == nullptr)
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    if (source == this)
+        return;
+    GameObject* ownObject = GetGameObject();
+    GameObject* sourceObject = source->GetGameObject();
+    if (ownObject != nullptr && sourceObject != nullptr)
+    {
+        Transform* own = ownObject->QueryComponent<Transform>();
+        Transform* other = sourceObject->QueryComponent<Transform>();
+        if (own != nullptr && other != nullptr)
+        {
+            own->SetLocalScale(other->GetLocalScale());
+            own->SetPosition(other->GetPosition());
+            own->SetRotation(Normalize(other->GetRotation()));
+        }
+        ownObject->SetLayer(sourceObject->GetLayer());
+    }
+    // Every setting and cached matrix; the registration, render loop, callbacks and
+    // motion-vector history are this camera's own.
+    const Matrix4x4f previous = m_PreviousViewProjection, current = m_CurrentViewProjection;
+    m_ClearFlags = source->m_ClearFlags;
+    m_BackGroundColor = source->m_BackGroundColor;
+    m_ProjectionMatrixMode = source->m_ProjectionMatrixMode;
+    m_SensorSize = source->m_SensorSize;
+    m_LensShift = source->m_LensShift;
+    m_GateFitMode = source->m_GateFitMode;
+    m_FocalLength = source->m_FocalLength;
+    m_NormalizedViewPortRect = source->m_NormalizedViewPortRect;
+    m_NearClip = source->m_NearClip;
+    m_FarClip = source->m_FarClip;
+    m_FieldOfView = source->m_FieldOfView;
+    m_Orthographic = source->m_Orthographic;
+    m_OrthographicSize = source->m_OrthographicSize;
+    m_Depth = source->m_Depth;
+    m_CullingMask = source->m_CullingMask;
+    m_RenderingPath = source->m_RenderingPath;
+    m_TargetTexture = source->m_TargetTexture;
+    m_TargetDisplay = source->m_TargetDisplay;
+    m_TargetEye = source->m_TargetEye;
+    m_HDR = source->m_HDR;
+    m_AllowMSAA = source->m_AllowMSAA;
+    m_AllowDynamicResolution = source->m_AllowDynamicResolution;
+    m_ForceIntoRT = source->m_ForceIntoRT;
+    m_OcclusionCulling = source->m_OcclusionCulling;
+    m_StereoConvergence = source->m_StereoConvergence;
+    m_StereoSeparation = source->m_StereoSeparation;
+    m_EventMask = source->m_EventMask;
+    m_Aspect = source->m_Aspect;
+    m_ImplicitAspect = source->m_ImplicitAspect;
+    m_WorldToCameraMatrix = source->m_WorldToCameraMatrix;
+    m_ImplicitWorldToCameraMatrix = source->m_ImplicitWorldToCameraMatrix;
+    m_ProjectionMatrix = source->m_ProjectionMatrix;
+    m_DirtyProjectionMatrix = source->m_DirtyProjectionMatrix;
+    m_WorldToClipMatrix = source->m_WorldToClipMatrix;
+    m_SkyboxProjectionMatrix = source->m_SkyboxProjectionMatrix;
+    m_ImplicitSkyboxProjectionMatrix = source->m_ImplicitSkyboxProjectionMatrix;
+    m_DirtySkyboxProjectionMatrix = source->m_DirtySkyboxProjectionMatrix;
+    m_PhysicalFieldOfView = source->m_PhysicalFieldOfView;
+    m_PhysicalLensShift = source->m_PhysicalLensShift;
+    m_SavedFieldOfView = source->m_SavedFieldOfView;
+    m_OpaqueSortMode = source->m_OpaqueSortMode;
+    m_TransparencySortMode = source->m_TransparencySortMode;
+    m_TransparencySortAxis = source->m_TransparencySortAxis;
+    m_TransparencySortFromSettings = source->m_TransparencySortFromSettings;
+    m_DepthTextureMode = source->m_DepthTextureMode;
+    m_CameraType = source->m_CameraType;
+    m_Velocity = source->m_Velocity;
+    m_LastPosition = source->m_LastPosition;
+    m_PreviousViewProjection = previous;
+    m_CurrentViewProjection = current;
+}
+
+void Camera::SaveMatrixState()
+{
+    m_SavedMatrices = {m_WorldToCameraMatrix, m_ProjectionMatrix, m_SkyboxProjectionMatrix, m_ImplicitWorldToCameraMatrix, m_ImplicitSkyboxProjectionMatrix,
+                       m_ProjectionMatrixMode};
+}
+
+void Camera::RestoreMatrixState()
+{
+    m_WorldToCameraMatrix = m_SavedMatrices.worldToCamera;
+    m_ProjectionMatrix = m_SavedMatrices.projection;
+    m_SkyboxProjectionMatrix = m_SavedMatrices.skyboxProjection;
+    m_ImplicitWorldToCameraMatrix = m_SavedMatrices.implicitWorldToCamera;
+    m_ImplicitSkyboxProjectionMatrix = m_SavedMatrices.implicitSkyboxProjection;
+    m_ProjectionMatrixMode = m_SavedMatrices.projectionMode;
+    MarkProjectionsDirty();
+}
+
+const std::vector<Camera*>& Camera::GetAllCameras() { return AllCameras(); }
+
 void RegisterCameraClass()
 {
     RegisterObjectClass({&Camera::s_Type, Behaviour::GetTypeStatic(), "Camera", "", "Core", 20, sizeof(Camera), &ProduceObjectOfType<Camera>,

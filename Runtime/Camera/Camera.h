@@ -9,6 +9,7 @@
 // vertical field of view in degrees.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -182,6 +183,25 @@ public:
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
     Ray ScreenPointToRay(const Vector2f& point);
 
+    // Camera-space point of a viewport point (x, y in [0, 1], z the distance).
+    Vector3f ViewportToCameraPoint(const Vector3f& point);
+    // Four camera-space points at the distance, in the order (x, y), (x, y + h),
+    // (x + w, y + h), (x + w, y) of the viewport rectangle.
+    void CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4]);
+    // Width and height of the view at the distance.
+    Vector2f GetFrustumSize(float distance);
+    float GetFarPlaneWidth();
+    Vector3f GetPhysicalLensShiftOffset() const;
+
+    // Takes the source's transform, layer and every camera setting; the render loop,
+    // callbacks and registration stay this camera's own.
+    void CopyFrom(Camera* source);
+    void SaveMatrixState();
+    void RestoreMatrixState();
+
+    // Every live camera, in no particular order.
+    static const std::vector<Camera*>& GetAllCameras();
+
     // ---- Motion-vector matrices ----
     void SetNonJitteredViewProjection(const Matrix4x4f& matrix) { m_CurrentViewProjection = matrix; }
     void UpdatePreviousViewProjection() { m_PreviousViewProjection = m_CurrentViewProjection; }
@@ -255,6 +275,13 @@ private:
     int32_t m_CameraType = 1;
     Vector3f m_Velocity = Vector3f(0, 0, 0);
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
+    struct MatrixState
+    {
+        Matrix4x4f worldToCamera, projection, skyboxProjection;
+        bool implicitWorldToCamera, implicitSkyboxProjection;
+        int32_t projectionMode;
+    };
+    MatrixState m_SavedMatrices = {};
     Matrix4x4f m_PreviousViewProjection = Matrix4x4f(Matrix4x4f::IdentityTag{});
     Matrix4x4f m_CurrentViewProjection = Matrix4x4f(Matrix4x4f::IdentityTag{});
 };

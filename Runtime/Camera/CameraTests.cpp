@@ -265,3 +265,74 @@ TEST_F(CameraComponent, OlderDataLoadsFormerNamesAndKeepsMissingFields)
     EXPECT_EQ(camera->GetGateFitMode(), kGateFitVertical);
     EXPECT_EQ(camera->GetFov(), 60.0f);
 }
+
+TEST_F(CameraComponent, FrustumMeasures)
+{
+    Camera* camera = MakeCamera("main");
+    camera->SetFov(90);
+    Vector2f size = camera->GetFrustumSize(1.0f);
+    EXPECT_NEAR(size.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(size.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(camera->GetFarPlaneWidth(), 2000.0f, 0.1f);
+
+    Vector3f corners[4];
+    camera->CalculateFrustumCorners(Rectf(0, 0, 1, 1), 10.0f, corners);
+    const Vector3f expected[4] = {Vector3f(-10, -10, 10), Vector3f(-10, 10, 10), Vector3f(10, 10, 10), Vector3f(10, -10, 10)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(CompareApproximately(corners[i], expected[i], 1e-3f)) << i;
+    EXPECT_TRUE(CompareApproximately(camera->ViewportToCameraPoint(Vector3f(0.5f, 0.5f, 4)), Vector3f(0, 0, 4), 1e-5f));
+    EXPECT_EQ(camera->GetPhysicalLensShiftOffset(), Vector3f(0, 0, 1));
+
+    Matrix4x4f explicitProjection;
+    explicitProjection.SetPerspective(90, 2, 1, 100);
+    camera->SetProjectionMatrix(explicitProjection);
+    size = camera->GetFrustumSize(1.0f);
+    EXPECT_NEAR(size.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(size.x, 4.0f, 1e-5f);
+
+    camera->ResetProjectionMatrix();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(5);
+    camera->SetAspect(1.5f);
+    size = camera->GetFrustumSize(123.0f);
+    EXPECT_EQ(size, Vector2f(15, 10));
+}
+
+TEST_F(CameraComponent, CopyingAnotherCamera)
+{
+    Camera* source = MakeCamera("source");
+    source->SetFov(20);
+    source->SetNormalizedViewportRect(Rectf(0.25f, 0, 0.5f, 1));
+    source->SetDepthTextureMode(kDepthTextureDepth);
+    TransformOf(source->GetGameObject())->SetPosition(Vector3f(4, 5, 6));
+    source->GetGameObject()->SetLayer(7);
+    Camera* copy = MakeCamera("copy");
+
+    LogCapture log;
+    copy->CopyFrom(nullptr);
+    EXPECT_EQ(log.Count("Camera to copy from must not be null"), 1);
+    EXPECT_EQ(copy->GetFov(), 60.0f);
+
+    copy->CopyFrom(source);
+    EXPECT_EQ(copy->GetFov(), 20.0f);
+    EXPECT_EQ(copy->GetNormalizedViewportRect(), Rectf(0.25f, 0, 0.5f, 1));
+    EXPECT_EQ(copy->GetDepthTextureMode(), int(kDepthTextureDepth));
+    EXPECT_TRUE(CompareApproximately(TransformOf(copy->GetGameObject())->GetPosition(), Vector3f(4, 5, 6), 1e-5f));
+    EXPECT_EQ(copy->GetGameObject()->GetLayer(), 7u);
+    EXPECT_TRUE(CompareApproximately(copy->GetWorldToClipMatrix().GetPosition(), source->GetWorldToClipMatrix().GetPosition(), 1e-4f));
+}
+
+TEST_F(CameraComponent, MatrixSnapshotsRestoreTheImplicitMatrices)
+{
+    Camera* camera = MakeCamera("main");
+    Matrix4x4f before = camera->GetProjectionMatrix();
+    camera->SaveMatrixState();
+    Matrix4x4f other;
+    other.SetOrtho(-1, 1, -1, 1, 0, 10);
+    camera->SetProjectionMatrix(other);
+    camera->SetWorldToCameraMatrix(other);
+    camera->RestoreMatrixState();
+    EXPECT_EQ(camera->GetProjectionMatrixMode(), kProjectionImplicit);
+    EXPECT_TRUE(CompareApproximately(camera->GetProjectionMatrix(), before, 0.0f));
+    EXPECT_TRUE(camera->IsSkyboxProjectionImplicit());
+}
