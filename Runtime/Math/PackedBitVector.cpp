@@ -105,7 +105,11 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
     }
     vector.m_Range = maximum - minimum;
     if (adjustBitSize && vector.m_Range > 0)
-        bitSize += std::max(0, int(std::ceil(std::log2(vector.m_Range))));
+    {
+        // An infinite range needs more bits than any item may have.
+        const float needed = std::ceil(std::log2(vector.m_Range));
+        bitSize += needed >= 32.0f ? 32 : std::max(0, int(needed));
+    }
     vector.m_Start = minimum;
     vector.m_NumItems = chunkCount * itemsPerChunk;
     vector.m_BitSize = minimum == maximum ? 0 : uint8_t(std::clamp(bitSize, 0, 24));

@@ -1,0 +1,47 @@
+#pragma once
+// Motion: the base of assets the animator plays. It keeps the links to the objects that
+// use it (they receive its engine messages) and a list of dependents, records with a
+// callback that the motion calls with 0 when its runtime data is cleared and with 1
+// when it is destroyed.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/UserList.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct MotionDependent
+{
+    void (*callback)(void* userData, int argument) = nullptr;
+    void* userData = nullptr;
+};
+
+class Motion : public NamedObject
+{
+public:
+    Motion(MemLabelId label, int creationMode);
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    virtual float GetLength() const = 0;
+    virtual float GetAverageAngularSpeed() const = 0;
+    virtual Vector3f GetAverageSpeed() const = 0;
+    virtual float GetApparentSpeed() const = 0;
+    virtual bool IsHumanMotion() const = 0;
+    virtual bool IsLooping() const = 0;
+    virtual bool IsLegacy() const = 0;
+    // Links the user's list and the motion's in both directions.
+    virtual void AddObjectUser(UserList& user) { UserList::AddBidirectional(m_UserList, user); }
+
+    void AddDependent(const MotionDependent& dependent) { m_Dependents.push_back(dependent); }
+    void NotifyDependents(int argument);
+    // Destruction: the user links go, every dependent hears 1 and is dropped.
+    void DetachDependents();
+    UserList& GetUserList() { return m_UserList; }
+
+protected:
+    UserList m_UserList;
+    dynamic_array<MotionDependent> m_Dependents;
+};
