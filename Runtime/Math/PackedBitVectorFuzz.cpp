@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UnpackQuats(quats, quatOut.data());
 
     std::vector<float> values(size / 4);
-    std::memcpy(values.data(), data, values.size() * 4);
+    if (!values.empty())
+        std::memcpy(values.data(), data, values.size() * 4);
     PackedFloatVector packed;
     PackFloats(packed, values.data(), 1, sizeof(float), uint32_t(values.size()), int(header[1] % 40), (header[1] & 0x80000000u) != 0);
     std::vector<float> back(values.size());
