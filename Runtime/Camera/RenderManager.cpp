@@ -157,10 +157,38 @@ int RenderManager::GetAllCameras(Camera** out) const
     return count;
 }
 
+void RenderManager::RemoveProjector(Projector* projector)
+{
+    for (auto it = m_Projectors.begin(); it != m_Projectors.end();)
+        it = it->second == projector ? m_Projectors.erase(it) : std::next(it);
+}
+
+void RenderManager::InvokeOnRenderObjectCallbacks(OnRenderObjectFunction call)
+{
+    if (m_OnRenderObjectBehaviours.empty())
+        return;
+    // Each node moves back before its call, so a behaviour removed meanwhile simply
+    // unlinks and one added meanwhile lands behind the walk.
+    List<Behaviour> pending;
+    pending.append(m_OnRenderObjectBehaviours);
+    while (BehaviourListNode* node = pending.first())
+    {
+        m_OnRenderObjectBehaviours.push_back(*node);
+        if (call != nullptr && node->GetData() != nullptr)
+            call(*node->GetData());
+    }
+}
+
 void InitializeRenderManager()
 {
     if (GetRenderManager() == nullptr)
         SetRenderManager(new RenderManager());
+}
+
+RenderManager::~RenderManager()
+{
+    // Nodes belong to their behaviours; the list only lets go of them.
+    m_OnRenderObjectBehaviours.clear();
 }
 
 void CleanupRenderManager()

@@ -8,14 +8,23 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+
+#include "Runtime/BaseClasses/Behaviour.h"
 
 class Camera;
+class Projector;
 
 class RenderManager
 {
 public:
     // Culls and renders one camera; filled by the render loop.
     using RenderCameraFunction = void (*)(Camera& camera, void* userData);
+
+    RenderManager() = default;
+    ~RenderManager();
+    RenderManager(const RenderManager&) = delete;
+    RenderManager& operator=(const RenderManager&) = delete;
 
     void AddCamera(Camera* camera);
     void RemoveCamera(Camera* camera);
@@ -43,6 +52,20 @@ public:
     // GetAllCamerasCount entries. Returns the number written.
     int GetAllCameras(Camera** out) const;
 
+    // Projectors by render queue; equal keys keep their insertion order. The light set-up
+    // walks them in ascending key order.
+    void AddProjector(Projector* projector, int key) { m_Projectors.emplace(key, projector); }
+    void RemoveProjector(Projector* projector);
+    const std::multimap<int, Projector*>& GetProjectors() const { return m_Projectors; }
+
+    // Behaviours whose script answers "OnRenderObject": the script host links their node
+    // in, and a node unlinks itself when its behaviour goes.
+    void AddOnRenderObject(BehaviourListNode& node) { m_OnRenderObjectBehaviours.push_back(node); }
+    // Calls the message on every listed behaviour in order. A behaviour removed during a
+    // call is not called; one added during the walk waits for the next one.
+    using OnRenderObjectFunction = void (*)(Behaviour& behaviour);
+    void InvokeOnRenderObjectCallbacks(OnRenderObjectFunction call);
+
     const std::list<int32_t>& GetOnscreenCameras() const { return m_OnscreenCameras; }
     const std::list<int32_t>& GetOffscreenCameras() const { return m_OffscreenCameras; }
 
@@ -56,6 +79,8 @@ private:
     std::list<int32_t> m_PendingAdditions;
     std::list<int32_t> m_PendingRemovals;
     bool m_Rendering = false;
+    std::multimap<int, Projector*> m_Projectors;
+    List<Behaviour> m_OnRenderObjectBehaviours;
     RenderCameraFunction m_RenderCamera = nullptr;
     void* m_RenderCameraUserData = nullptr;
 };

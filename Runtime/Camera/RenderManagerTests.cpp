@@ -134,3 +134,61 @@ TEST_F(RenderManagerTest, ImplicitAspectsFollowTheScreen)
     EXPECT_EQ(implicit->GetAspect(), 2.0f);
     EXPECT_EQ(fixed->GetAspect(), 3.0f);
 }
+
+TEST_F(RenderManagerTest, ProjectorsStayOrderedByKeyThenInsertion)
+{
+    // Projectors are only compared by address here.
+    alignas(8) char storage[3] = {};
+    Projector* a = reinterpret_cast<Projector*>(&storage[0]);
+    Projector* b = reinterpret_cast<Projector*>(&storage[1]);
+    Projector* c = reinterpret_cast<Projector*>(&storage[2]);
+    RenderManager& manager = *GetRenderManager();
+    manager.AddProjector(a, 2000);
+    manager.AddProjector(b, 1000);
+    manager.AddProjector(c, 2000);
+    manager.AddProjector(b, 3000);
+    std::vector<Projector*> order;
+    for (const auto& entry : manager.GetProjectors())
+        order.push_back(entry.second);
+    EXPECT_EQ(order, (std::vector<Projector*>{b, a, c, b}));
+    manager.RemoveProjector(b);
+    order.clear();
+    for (const auto& entry : manager.GetProjectors())
+        order.push_back(entry.second);
+    EXPECT_EQ(order, (std::vector<Projector*>{a, c}));
+    manager.RemoveProjector(a);
+    manager.RemoveProjector(c);
+}
+
+TEST_F(RenderManagerTest, OnRenderObjectWalkToleratesChangesDuringIt)
+{
+    Camera* first = MakeCamera("first");
+    Camera* second = MakeCamera("second");
+    Camera* added = MakeCamera("added");
+    BehaviourListNode firstNode(first), secondNode(second), addedNode(added);
+    RenderManager& manager = *GetRenderManager();
+    manager.AddOnRenderObject(firstNode);
+    manager.AddOnRenderObject(secondNode);
+
+    static std::vector<std::string> calls;
+    static BehaviourListNode* s_Second;
+    static BehaviourListNode* s_Added;
+    calls.clear();
+    s_Second = &secondNode;
+    s_Added = &addedNode;
+    manager.InvokeOnRenderObjectCallbacks([](Behaviour& behaviour) {
+        calls.push_back(behaviour.GetGameObject()->GetName());
+        if (calls.size() == 1)
+        {
+            s_Second->RemoveFromList();                           // removed before its turn
+            GetRenderManager()->AddOnRenderObject(*s_Added); // added during the walk
+        }
+    });
+    EXPECT_EQ(calls, (Names{"first"}));
+
+    calls.clear();
+    manager.InvokeOnRenderObjectCallbacks([](Behaviour& behaviour) { calls.push_back(behaviour.GetGameObject()->GetName()); });
+    EXPECT_EQ(calls, (Names{"first", "added"}));
+    firstNode.RemoveFromList();
+    addedNode.RemoveFromList();
+}

@@ -1,6 +1,8 @@
 #pragma once
 // A list of closed point paths (the last point connects to the first), as 2D polygon
 // colliders store them and sprite code fills them. A path may be empty.
+//
+// Serialized form ("Polygon2D"): "m_Paths", a vector of vectors of Vector2f.
 
 #include <vector>
 
@@ -32,6 +34,20 @@ public:
     void ZeroNonFinitePoints();
     void SetDefaultBox();
     void Clear() { m_Paths.clear(); }
+
+    // The owner's field list (see FieldTransfer.h); read paths take the owner's label.
+    template<typename Fields>
+    void Transfer(Fields& fields, const char* name)
+    {
+        fields.Record(name, "Polygon2D", this, [&] {
+            fields.Array("m_Paths", m_Paths, [&](Path& path) { fields.Array("data", path, [&](Vector2f& point) { fields.Value("data", point); }); });
+        });
+        if constexpr (Fields::kReading)
+        {
+            for (Path& path : m_Paths)
+                path = Path(path, m_Label);
+        }
+    }
 
 private:
     Path MakePath() const { return Path(m_Label); }

@@ -5,6 +5,9 @@
 
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 TEST(Polygon2D, SettingPathsByIndex)
 {
@@ -72,4 +75,53 @@ TEST(Polygon2D, NonFinitePointsBecomeZero)
     polygon.SetDefaultBox();
     EXPECT_EQ(polygon.GetPath(0)[0], Vector2f(-1, -1));
     EXPECT_EQ(polygon.GetPath(0)[2], Vector2f(1, 1));
+}
+
+TEST(Polygon2D, PathsRoundTripThroughEveryForm)
+{
+    Polygon2D source;
+    source.SetPathCount(3);
+    source.SetPath(0, Polygon2D::Path{Vector2f(1, 2), Vector2f(3, 4), Vector2f(5, 6)});
+    source.SetPath(2, Polygon2D::Path{Vector2f(-1, -2)});
+
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "Holder", &source, 0);
+        TypeTreeFields fields(build);
+        source.Transfer(fields, "m_Polygon");
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    StreamWriteFields writeFields(writer);
+    source.Transfer(writeFields, "m_Polygon");
+    const std::vector<unsigned char>& bytes = writer.GetData();
+    // Three path counts and four points after the path-list count.
+    EXPECT_EQ(bytes.size(), 4u + 3u * 4u + 4u * 8u);
+
+    Polygon2D fast;
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    StreamReadFields readFields(reader);
+    fast.Transfer(readFields, "m_Polygon");
+
+    Polygon2D checked;
+    dynamic_array<uint8_t> stored(bytes.begin(), bytes.end());
+    MemoryCacheReader provider(stored);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, stored.size(), 0);
+    transfer.BeginField("Base", "Holder", nullptr, false);
+    CheckedReadFields checkedFields(transfer);
+    checked.Transfer(checkedFields, "m_Polygon");
+    transfer.EndField();
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+
+    for (const Polygon2D* copy : {&fast, &checked})
+    {
+        ASSERT_EQ(copy->GetPathCount(), 3u);
+        EXPECT_EQ(copy->GetPath(0).size(), 3u);
+        EXPECT_EQ(copy->GetPath(0)[2], Vector2f(5, 6));
+        EXPECT_TRUE(copy->GetPath(1).empty());
+        EXPECT_EQ(copy->GetPath(2)[0], Vector2f(-1, -2));
+    }
 }
