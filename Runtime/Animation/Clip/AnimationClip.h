@@ -11,6 +11,8 @@
 #include "Runtime/Animation/Clip/ClipMuscleConstant.h"
 #include "Runtime/Animation/Clip/Motion.h"
 #include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Math/CompressedAnimationCurve.h"
+#include "Runtime/Serialization/TransferFwd.h"
 
 class AnimationClip;
 class EngineMessage;
@@ -39,9 +41,13 @@ struct LegacyStateLink
 typedef void (*LegacyStateHook)(AnimationClip* clip, List<LegacyStateLink>& states);
 void SetLegacyStateHook(LegacyStateHook hook);
 
+// Transfer option: a compressed clip neither writes nor reads its compressed rotations.
+inline constexpr int kTransferSkipCompressedRotations = 0x2000000;
+
 class AnimationClip : public Motion
 {
 public:
+    typedef Motion Super;
     AnimationClip(MemLabelId label, int creationMode);
     ~AnimationClip() override;
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
@@ -52,6 +58,8 @@ public:
     void OnLoaded(int loadMode) override;
     void ResetToDefaults() override { m_WrapMode = 0; }
     void SetName(const char* name) override;
+    // The stored form (version 6).
+    NUVRO_DECLARE_FIELD_TRANSFERS;
 
     float GetLength() const override;
     float GetAverageAngularSpeed() const override;
@@ -86,6 +94,9 @@ public:
     std::pair<float, float> GetRange();
     float GetRangeEnd() { return GetRange().second; }
     void FireAnimationEvents(const ClipEventWindow& window, Object* receiver);
+    // The rotation curves in compressed form; keys before zero are reported once per call.
+    void CompressRotationCurves(dynamic_array<CompressedAnimationCurve>& compressed) const;
+    void DecompressRotationCurves(const dynamic_array<CompressedAnimationCurve>& compressed);
 
     // Fields.
     float m_SampleRate = 60;
@@ -115,6 +126,10 @@ public:
 
 private:
     void ResetRangeCache();
+    template<typename Fields>
+    void TransferRotationCurves(Fields& fields);
+    template<typename Fields>
+    void TransferMuscleClip(Fields& fields);
     void NotifyLegacyStates(AnimationClip* clip);
 
     kolvex::memory::ChainedAllocator m_MuscleClipAllocator;
