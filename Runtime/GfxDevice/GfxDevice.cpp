@@ -73,6 +73,7 @@ GfxDevice::~GfxDevice()
     NUVRO_FREE(kMemGfxDevice, m_OwnedTextureIDs);
     NuvroDelete(m_Immediate, kMemGfxDevice);
     NuvroDelete(m_DynamicBatch, kMemGfxDevice);
+    DestroyGeometryJobState();
     NuvroDelete(m_FrameTimingManager, m_MemoryLabel);
     NUVRO_FREE(kMemGfxDevice, m_Callbacks);
     // The back-buffer records belong to the device.
@@ -185,31 +186,11 @@ void GfxDevice::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* rang
 
 void GfxDevice::DrawBufferBatch(GfxBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*) {}
 VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo&) { return nullptr; }
-GfxBuffer* GfxDevice::GetScratchGfxBuffer(int, uint32_t, uint32_t& outStride)
-{
-    outStride = 0;
-    return nullptr;
-}
 void GfxDevice::DrawBuffers(GfxBuffer*, uint32_t, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*) {}
 void GfxDevice::DrawBuffersIndirect(GfxBuffer*, uint32_t, const VertexStreamSource*, int, GfxPrimitiveType, VertexDeclaration*, ComputeBufferID, uint32_t) {}
 
 // --- Dynamic geometry, skinning ----------------------------------------------------------
 
-void* GfxDevice::ReserveDynamicBufferSpace(int, uint32_t, uint32_t& outOffset)
-{
-    outOffset = 0;
-    return nullptr;
-}
-void GfxDevice::DrawBuffersAfterGeometryJobs(GeometryJobFence, int, const GeometryJobDrawArgs*) {}
-GeometryJobFence GfxDevice::ScheduleGeometryJobs(GeometryJobFunction, const GeometryJobInstruction*, uint32_t) { return 0; }
-GeometryJobFence GfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFunction, const GeometryJobInstruction*, uint32_t, int) { return 0; }
-void GfxDevice::WaitOnGeometryJobFence(GeometryJobFence) {}
-void GfxDevice::WaitOnPendingJobFences()
-{
-    if (HasGpuSampleQueue() && GetUncheckedRealGfxDevice() != nullptr)
-        DrainGpuSamples(*GetUncheckedRealGfxDevice());
-}
-void GfxDevice::WaitOnAllGeometryJobFences(uint32_t) {}
 void GfxDevice::CountSetPassCall() { m_FrameStats.AddSetPassCall(); }
 namespace
 {
@@ -657,6 +638,7 @@ void GfxDevice::ReleaseSharedGeometryResources()
         DeleteBuffer(m_QuadIndexBuffer32);
     m_QuadIndexBuffer16 = m_QuadIndexBuffer32 = nullptr;
     m_QuadIndexBuffer32Count = 0;
+    ReleaseSharedDynamicChunks();
 }
 
 void GfxDevice::DrawBuffersWithIndexFormat(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)

@@ -52,7 +52,14 @@ struct GfxPluginCustomTextureUpdateParams;
 class FrameTimingManager;
 class ImmediateModeState;
 
-typedef void (*GeometryJobFunction)(const GeometryJobInstruction* instructions, uint32_t index);
+struct DynamicGeometryJobRecord;
+struct JobFence;
+struct GfxGeometryJobState;
+// A geometry job's function gets its data; a dynamic-geometry job gets the caller's data
+// and its index; the combine function gets the scheduled jobs' fence.
+typedef void (*GeometryJobFunction)(void* jobData);
+typedef void (*GeometryJobForEachFunction)(void* userData, uint32_t index);
+typedef void (*GeometryJobCombine)(const JobFence& fence, void* userData);
 typedef uintptr_t ComputeProgramHandle;
 typedef uintptr_t ComputeConstantBufferHandle;
 
@@ -178,12 +185,22 @@ public:
     virtual void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
     virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset);
     // Dynamic geometry and shared data
-    virtual void* ReserveDynamicBufferSpace(int bufferKind, uint32_t size, uint32_t& outOffset);
-    virtual void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, int drawCount, const GeometryJobDrawArgs* draws);
-    virtual GeometryJobFence ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count);
-    virtual GeometryJobFence ScheduleDynamicGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count, int bufferKind);
-    virtual void WaitOnGeometryJobFence(GeometryJobFence fence);
+    // Makes the shared chunk of a kind (0 vertices, 1 indices) hold at least count x stride
+    // bytes; null when it cannot be had.
+    virtual GfxBuffer* ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride);
+    // Ends the fence's jobs, then draws the ranges moved by the jobs' write offsets.
+    virtual void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs& args, const DrawBuffersRange* ranges, int rangeCount);
+    // Maps each job's buffers, hands it the pointers and schedules it under its fence.
+    virtual void ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count);
+    // Lays the jobs out one after another in the two chunks, maps them (or takes the
+    // pointer of a chunk already mapped for jobs), fills each record's pointers and
+    // schedules `function` over the records with `completion` after them.
+    virtual void ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
+        void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk);
+    // Ends the jobs of one fence; the caller's fence becomes none.
+    virtual void WaitOnGeometryJobFence(GeometryJobFence& fence);
     virtual void WaitOnPendingJobFences();
+    // Ends fences 0 to fenceCount - 1.
     virtual void WaitOnAllGeometryJobFences(uint32_t fenceCount);
     virtual bool BeginDynamicBatch(const GfxDynamicBatchSetup& setup);
     virtual void AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh);
@@ -398,6 +415,10 @@ public:
     VertexDeclaration* GetCachedVertexDeclaration(int category, const VertexChannelsInfo& channels);
     // Called by a backend's destructor: immediate mode, default buffers, quad index buffers.
     void ReleaseSharedGeometryResources();
+    // The pending job fences that WaitOnPendingJobFences waits for.
+    void AddPendingJobFence(const JobFence& fence);
+    // Unmaps a buffer that was mapped for geometry jobs.
+    void EndGeometryJobBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
     void DrawBuffersWithIndexFormat(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
     // Adds a texture id that the device frees when it is destroyed.
     void AddDeviceOwnedTextureID(TextureID id);
@@ -489,7 +510,13 @@ protected:
 
     // Geometry.
     DynamicVBO* m_DynamicVBO = nullptr;
+    // Creates the one-element default-channel buffers (kinds 0 and 1) if missing.
+    void CreateDefaultChannelBuffers();
+    GfxGeometryJobState& GetGeometryJobState();
+    void ReleaseSharedDynamicChunks();
+    void DestroyGeometryJobState();
     GfxBuffer* m_DefaultVertexBuffers[2] = {};
+    GfxGeometryJobState* m_GeometryJobState = nullptr;
     GfxBuffer* m_QuadIndexBuffer16 = nullptr;
     GfxBuffer* m_QuadIndexBuffer32 = nullptr;
     uint32_t m_QuadIndexBuffer32Count = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -21,8 +22,6 @@ GfxThreadingMode s_ThreadingMode = kGfxThreadingModeDirect;
 GfxDevice* s_MainDevice = nullptr;
 GfxDevice* s_RealDevice = nullptr;
 ThreadId s_RenderThread = Thread::GetCurrentThreadID();
-std::atomic<uint32_t> s_GeometryJobFenceCount{0};
-uint32_t s_GeometryJobsEndFence = 0;
 
 BootConfig::Parameter<bool> s_ForceDirect("force-gfx-direct", false);
 BootConfig::Parameter<bool> s_ForceSingleThread("force-gfx-st", false);
@@ -211,8 +210,8 @@ void SetGfxDeviceRenderThread(ThreadId thread)
 
 bool IsRenderThread() { return Thread::EqualThreadID(Thread::GetCurrentThreadID(), s_RenderThread); }
 
-uint32_t ExchangeGeometryJobFenceCount(uint32_t value) { return s_GeometryJobFenceCount.exchange(value); }
-uint32_t GetGeometryJobsEndFence() { return s_GeometryJobsEndFence; }
+uint32_t ExchangeGeometryJobFenceCount(uint32_t value) { return GfxGeometryJobs::Get().ExchangeFenceCount(value); }
+uint32_t GetGeometryJobsEndFence() { return GfxGeometryJobs::Get().GetEndOfJobsCPUFence(); }
 
 static void RunEndOfJobsSteps(GfxDevice& device)
 {
@@ -220,7 +219,7 @@ static void RunEndOfJobsSteps(GfxDevice& device)
         device.GetDynamicVBO().RecycleFrameChunks();
     device.WaitOnAllGeometryJobFences(ExchangeGeometryJobFenceCount(0));
     device.InvokeRegisteredCallbacks();
-    s_GeometryJobsEndFence = device.InsertCPUFence();
+    GfxGeometryJobs::Get().SetEndOfJobsCPUFence(device.InsertCPUFence());
 }
 
 void EndGraphicsJobsAtSyncPoint(int point)
@@ -242,6 +241,5 @@ void ResetGfxDeviceGlobals()
     s_MainDevice = nullptr;
     s_RealDevice = nullptr;
     s_RenderThread = Thread::GetCurrentThreadID();
-    s_GeometryJobFenceCount.store(0);
-    s_GeometryJobsEndFence = 0;
+    GfxGeometryJobs::Get().Reset();
 }

@@ -254,27 +254,29 @@ void RecordingGfxDevice::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t in
     Record("DrawBuffersIndirect"); GfxDevice::DrawBuffersIndirect(indexBuffer, indexSize, vertexStreams, streamCount, topology, vertexDeclaration, argumentsBuffer, argumentsOffset);
 }
 
-void* RecordingGfxDevice::ReserveDynamicBufferSpace(int bufferKind, uint32_t size, uint32_t& outOffset)
+GfxBuffer* RecordingGfxDevice::ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride)
 {
-    Record("ReserveDynamicBufferSpace"); return GfxDevice::ReserveDynamicBufferSpace(bufferKind, size, outOffset);
+    Record("ReserveDynamicBufferSpace"); return GfxDevice::ReserveDynamicBufferSpace(bufferKind, count, stride);
 }
 
-void RecordingGfxDevice::DrawBuffersAfterGeometryJobs(GeometryJobFence fence, int drawCount, const GeometryJobDrawArgs* draws)
+void RecordingGfxDevice::DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs& args, const DrawBuffersRange* ranges, int rangeCount)
 {
-    Record("DrawBuffersAfterGeometryJobs"); GfxDevice::DrawBuffersAfterGeometryJobs(fence, drawCount, draws);
+    Record("DrawBuffersAfterGeometryJobs"); GfxDevice::DrawBuffersAfterGeometryJobs(fence, args, ranges, rangeCount);
 }
 
-GeometryJobFence RecordingGfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count)
+void RecordingGfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count)
 {
-    Record("ScheduleGeometryJobs"); return GfxDevice::ScheduleGeometryJobs(function, instructions, count);
+    Record("ScheduleGeometryJobs"); GfxDevice::ScheduleGeometryJobs(function, instructions, count);
 }
 
-GeometryJobFence RecordingGfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count, int bufferKind)
+void RecordingGfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
+    void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk)
 {
-    Record("ScheduleDynamicGeometryJobs"); return GfxDevice::ScheduleDynamicGeometryJobs(function, instructions, count, bufferKind);
+    Record("ScheduleDynamicGeometryJobs");
+    GfxDevice::ScheduleDynamicGeometryJobs(fence, function, completion, combine, userData, records, count, vertexChunk, indexChunk);
 }
 
-void RecordingGfxDevice::WaitOnGeometryJobFence(GeometryJobFence fence)
+void RecordingGfxDevice::WaitOnGeometryJobFence(GeometryJobFence& fence)
 {
     Record("WaitOnGeometryJobFence"); GfxDevice::WaitOnGeometryJobFence(fence);
 }

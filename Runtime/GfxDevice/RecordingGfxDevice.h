@@ -66,11 +66,12 @@ public:
     GfxBuffer* GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) override;
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration) override;
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset) override;
-    void* ReserveDynamicBufferSpace(int bufferKind, uint32_t size, uint32_t& outOffset) override;
-    void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, int drawCount, const GeometryJobDrawArgs* draws) override;
-    GeometryJobFence ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count) override;
-    GeometryJobFence ScheduleDynamicGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count, int bufferKind) override;
-    void WaitOnGeometryJobFence(GeometryJobFence fence) override;
+    GfxBuffer* ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride) override;
+    void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs& args, const DrawBuffersRange* ranges, int rangeCount) override;
+    void ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count) override;
+    void ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
+        void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk) override;
+    void WaitOnGeometryJobFence(GeometryJobFence& fence) override;
     void WaitOnPendingJobFences() override;
     void WaitOnAllGeometryJobFences(uint32_t fenceCount) override;
     bool BeginDynamicBatch(const GfxDynamicBatchSetup& setup) override;

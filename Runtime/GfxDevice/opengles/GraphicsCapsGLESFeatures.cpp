@@ -188,4 +188,6 @@ void DetectGLESFeatureFlags(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
 
     gles.defaultInstancingArraySize = gles.isAdreno ? 128 : 2;
     gles.instancingArraySizeLimit = gles.isAdreno ? 128 : -1;
+    // The instanced draws of runtime-sized layouts carry at most this many instances.
+    caps.maxInstancesForRuntimeArrays = gles.instancingArraySizeLimit;
 }

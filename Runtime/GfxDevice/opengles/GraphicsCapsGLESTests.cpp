@@ -135,6 +135,15 @@ TEST_F(GLESCapsTest, LevelRulesOfDrawsSamplersAndTextures)
         EXPECT_EQ(gles.nonPowerOfTwoSupport, c.npot);
     }
 
+    // Runtime-sized instancing arrays are capped on the one GPU family whose drivers need it.
+    struct Limit { const char* renderer; int defaultSize; int maxInstances; };
+    for (const Limit& l : {Limit{"Adreno (TM) 540", 128, 128}, Limit{"Mali-T760", 2, -1}})
+    {
+        Detect(kGLContextLevelES30, 3, 0, {}, l.renderer);
+        EXPECT_EQ(GetGraphicsCapsGLES().defaultInstancingArraySize, l.defaultSize) << l.renderer;
+        EXPECT_EQ(GetGraphicsCaps().maxInstancesForRuntimeArrays, l.maxInstances) << l.renderer;
+    }
+
     // ES 2.0 features that come from extensions, some of them even when clamped.
     SetClamped(true);
     Detect(kGLContextLevelES20, 2, 0, {"GL_OES_depth24", "GL_OES_packed_depth_stencil", "GL_OES_depth_texture", "GL_EXT_draw_instanced",
