@@ -202,6 +202,8 @@ void SetSharedMeshDataReleaser(SharedMeshDataReleaser releaser)
     s_SharedMeshDataReleaser = releaser;
 }
 
+bool HasSharedMeshDataReleaser() { return s_SharedMeshDataReleaser != nullptr; }
+
 // The queued release has run by now: drop the reference the caller handed over.
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {

@@ -66,6 +66,7 @@ typedef uintptr_t ComputeConstantBufferHandle;
 // Drops one reference to a mesh body; installed by the mesh code, which owns the type.
 typedef void (*SharedMeshDataReleaser)(SharedMeshData* data);
 void SetSharedMeshDataReleaser(SharedMeshDataReleaser releaser);
+bool HasSharedMeshDataReleaser();
 
 // Saved transform and render-state cache (SaveState / RestoreState).
 struct GfxDeviceState

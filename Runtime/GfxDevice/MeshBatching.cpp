@@ -29,6 +29,8 @@ Vector3f ReadVector3(const uint8_t* bytes)
 }
 }
 
+uint32_t GetBatchChannelBytes(const ChannelInfo& channel) { return uint32_t(ChannelBytes(channel)); }
+
 bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount, uint32_t subMeshFlags)
 {
     return mesh.indexBytes != 0 && vertexCount <= kDynamicBatchMaxMeshVertices && mesh.vertexData != nullptr &&

@@ -21,6 +21,10 @@ inline constexpr uint32_t kDynamicBatchNodesPerSlice = 88;
 inline constexpr uint32_t kDynamicBatchEntriesPerJob = 64;
 inline constexpr uint32_t kStaticBatchMaxIndices = 393216;
 
+struct ChannelInfo;
+// Bytes of one vertex channel (format size x components).
+uint32_t GetBatchChannelBytes(const ChannelInfo& channel);
+
 // Whether a mesh may be transformed into a dynamic batch: indices and CPU vertices, at
 // most 300 vertices and 900 attributes (vertices x channels of the mask), the standard
 // packed layout, and no flags of the mesh or the sub-mesh.
