@@ -256,8 +256,29 @@ const void* BuiltinValues(const BuiltinShaderParams* builtins, int nameId, int s
     return nullptr;
 }
 
+struct PatchTarget
+{
+    GpuPatchList* list = nullptr;
+    uint64_t baseOffset = 0;
+
+    void Add(int kind, size_t position, uint32_t property, int available, int required, uint32_t textureIndex = 0, uint32_t samplerIndex = 0) const
+    {
+        if (list == nullptr)
+            return;
+        GpuPatchRecord record;
+        record.position = uint64_t(position) + baseOffset;
+        record.property = property;
+        record.textureIndex = textureIndex;
+        record.samplerIndex = samplerIndex;
+        record.available = uint16_t(std::clamp(available, 0, 0xFFFF));
+        record.required = uint16_t(std::clamp(required, 0, 0xFFFF));
+        list->records[kind].push_back(record);
+        list->totals[kind] += kind < kGpuPatchTexture ? uint32_t(required) : 1u;
+    }
+};
+
 void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPropertyValues* first, const GpuPropertyValues* second,
-    const BuiltinShaderParams* builtins, dynamic_array<uint8_t>& out)
+    const BuiltinShaderParams* builtins, dynamic_array<uint8_t>& out, const PatchTarget& patches)
 {
     for (size_t position = 0; position < values.size(); ++position)
     {
@@ -268,12 +289,17 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
         AppendWord(out, (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu));
         const void* elements = nullptr;
         int available = 0;
+        bool fromFirst = false;
         if (IsBuiltinName(value.nameId))
             elements = BuiltinValues(builtins, value.nameId, shape, available);
-        else if (!(first != nullptr && first->FindValues(value.nameId, shape, elements, available)) &&
-                 !(second != nullptr && second->FindValues(value.nameId, shape, elements, available)))
+        else if (first != nullptr && first->FindValues(value.nameId, shape, elements, available))
+            fromFirst = true;
+        else if (!(second != nullptr && second->FindValues(value.nameId, shape, elements, available)))
             available = 0;
         const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
+        // Values the first sheet did not answer are refreshed at each replay.
+        if (!fromFirst)
+            patches.Add(shape, out.size(), uint32_t(value.nameId), copied, count);
         AppendBytes(out, elements, size_t(copied) * size_t(elementSize));
         AppendZeros(out, size_t(count - copied) * size_t(elementSize));
     }
@@ -327,34 +353,48 @@ void GpuProgramParamSet::MakeReady()
 }
 
 void GpuProgramParamSet::WriteAllValues(const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
-    dynamic_array<uint8_t>& out) const
+    dynamic_array<uint8_t>& out, uint64_t baseOffset, GpuPatchList* patchList, bool* needsPatch) const
 {
+    const PatchTarget patches{patchList, baseOffset};
     out.reserve(out.size() + size_t(m_PackedValuesSize));
-    WriteBlockFrom(m_Values, first, second, builtins, out);
+    WriteBlockFrom(m_Values, first, second, builtins, out, patches);
     for (const GpuConstantBufferParameter& buffer : m_ConstantBuffers)
     {
         if (buffer.kind != kGpuConstantBufferPlain)
             AppendWord(out, kBlockEnd); // instancing and stereo buffers are filled elsewhere
         else
-            WriteBlockFrom(buffer.values, first, second, builtins, out);
+            WriteBlockFrom(buffer.values, first, second, builtins, out, patches);
     }
     AppendWord(out, uint32_t(m_Textures.size()));
     for (const GpuTextureParameter& parameter : m_Textures)
     {
         TextureID texture;
         int dimension = 0;
-        if (!(first != nullptr && first->FindTexture(parameter.nameId, texture, dimension)) &&
-            !(second != nullptr && second->FindTexture(parameter.nameId, texture, dimension)))
-            texture = TextureID();
+        const bool fromFirst = first != nullptr && first->FindTexture(parameter.nameId, texture, dimension);
+        if (!fromFirst)
+        {
+            const bool fromSecond = second != nullptr && second->FindTexture(parameter.nameId, texture, dimension);
+            if (!fromSecond)
+            {
+                texture = TextureID();
+                // A default texture may differ at replay: the recording cannot be kept.
+                if (needsPatch != nullptr)
+                    *needsPatch = true;
+            }
+            patches.Add(kGpuPatchTexture, out.size(), uint32_t(parameter.nameId), 1, 1, uint32_t(parameter.index), uint32_t(parameter.samplerIndex));
+        }
         const GfxTextureBinding binding = MakeTextureBinding(parameter, texture);
         AppendBytes(out, &binding, sizeof(binding));
     }
     for (size_t j = 0; j < m_UAVs.size(); ++j)
     {
         uint32_t handle = 0;
-        if (!(first != nullptr && first->FindBuffer(m_UAVs[j].nameId, handle)) && !(second != nullptr && second->FindBuffer(m_UAVs[j].nameId, handle)))
+        const bool fromFirst = first != nullptr && first->FindBuffer(m_UAVs[j].nameId, handle);
+        if (!fromFirst && !(second != nullptr && second->FindBuffer(m_UAVs[j].nameId, handle)))
             handle = 0;
         AppendWord(out, uint32_t(j));
+        if (!fromFirst)
+            patches.Add(kGpuPatchUAV, out.size(), uint32_t(m_UAVs[j].nameId), 1, 1);
         AppendWord(out, handle);
     }
     AppendWord(out, kUAVListEnd);

@@ -139,6 +139,37 @@ public:
     virtual void ForEachProperty(PropertyVisitor visit, void* userData) const = 0;
 };
 
+// Where a recorded value must be refreshed at each replay: the values a recording took
+// from the second sheet, the built-in block or a default (32 bytes each).
+struct GpuPatchRecord
+{
+    uint64_t position = 0;     // of the data in the recording (output offset + base offset)
+    uint32_t property = 0;     // name id, or a built-in code (bits 30-31: 1 vector, 2 matrix)
+    int32_t sourceOffset = -1; // negative: looked up by name at each replay
+    uint32_t textureIndex = 0;
+    uint32_t samplerIndex = 0;
+    uint16_t available = 1;    // elements found at recording
+    uint16_t required = 1;     // elements to write
+};
+static_assert(sizeof(GpuPatchRecord) == 32, "a patch record is 32 bytes");
+
+enum GpuPatchKind
+{
+    kGpuPatchFloat = 0,
+    kGpuPatchVector = 1,
+    kGpuPatchMatrix = 2,
+    kGpuPatchTexture = 3,
+    kGpuPatchUAV = 4,
+    kGpuPatchKindCount = 5,
+};
+
+struct GpuPatchList
+{
+    dynamic_array<GpuPatchRecord> records[kGpuPatchKindCount];
+    // Value kinds: the required elements; textures and UAVs: the records.
+    uint32_t totals[kGpuPatchKindCount] = {};
+};
+
 class GpuProgramParamSet
 {
 public:
@@ -166,8 +197,11 @@ public:
 
     // Appends the program's complete packed values: ordinary names from `first`, then
     // `second`, else zeros; built-in names from `builtins` (zeros without).
+    // With a patch list, every value, texture or UAV not answered by `first` gets a patch
+    // record at its position plus `baseOffset`; a texture answered by a default raises
+    // `needsPatch`.
     void WriteAllValues(const GpuPropertyValues* first, const GpuPropertyValues* second, const BuiltinShaderParams* builtins,
-        dynamic_array<uint8_t>& out) const;
+        dynamic_array<uint8_t>& out, uint64_t baseOffset = 0, GpuPatchList* patches = nullptr, bool* needsPatch = nullptr) const;
     // Appends only what `sheet` holds.
     void WriteSheetValues(const GpuPropertyValues& sheet, dynamic_array<uint8_t>& out) const;
 

@@ -168,3 +168,59 @@ TEST_F(GpuProgramParamSetTest, BuiltinNamesReadTheDevicesBlock)
     set.WriteAllValues(&sheet, nullptr, &builtins, out);
     EXPECT_EQ(Words(out)[1], Bits(3.0f));
 }
+
+TEST_F(GpuProgramParamSetTest, ValuesNotAnsweredByTheFirstSheetArePatchedAtTheirPositions)
+{
+    GpuProgramParamSet set;
+    set.AddVectorParam("_Own", 0, 0, 0, 1, -1, -1, nullptr);     // first sheet: no record
+    set.AddVectorParam("_Shared", 1, 2, 0, 4, -1, -1, nullptr);  // second sheet, 1 of 2
+    set.AddMatrixParam("_Missing", 2, 0, 0, 4, 4, -1, -1, 1, nullptr);
+    set.AddTextureParam("_Main", 3, 5, false, 1, nullptr);       // second sheet
+    set.AddTextureParam("_Default", 4, -1, false, 1, nullptr);   // default: needs patching
+    set.AddUAVParam("_Out", 6, nullptr);                         // first sheet (FakeValues)
+    set.MakeReady();
+    FakeValues first, second;
+    first.Set("_Own", 0, {1});
+    second.Set("_Shared", 1, {2, 2, 2, 2});
+    second.SetTexture("_Main", 9, 2);
+
+    dynamic_array<uint8_t> out;
+    GpuPatchList patches;
+    bool needsPatch = false;
+    set.WriteAllValues(&first, &second, nullptr, out, 1000, &patches, &needsPatch);
+    EXPECT_TRUE(needsPatch);
+
+    // Layout: [_Own header, 1 float] [_Shared header, 2 vectors] [_Missing header, matrix] end,
+    // texture count, two bindings, UAV pair and end, sampler count.
+    struct Expected { int kind; size_t records; uint32_t total; uint64_t position; uint16_t available; uint16_t required; };
+    const Expected expected[] = {
+        {kGpuPatchFloat, 0, 0, 0, 0, 0},
+        {kGpuPatchVector, 1, 2, 1000 + 12, 1, 2},
+        {kGpuPatchMatrix, 1, 1, 1000 + 12 + 32 + 4, 0, 1},
+        {kGpuPatchTexture, 2, 2, 1000 + 12 + 32 + 4 + 64 + 4 + 4, 1, 1},
+        {kGpuPatchUAV, 0, 0, 0, 0, 0},
+    };
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.kind);
+        ASSERT_EQ(patches.records[e.kind].size(), e.records);
+        EXPECT_EQ(patches.totals[e.kind], e.total);
+        if (e.records == 0)
+            continue;
+        const GpuPatchRecord& record = patches.records[e.kind][0];
+        EXPECT_EQ(record.position, e.position);
+        EXPECT_EQ(record.available, e.available);
+        EXPECT_EQ(record.required, e.required);
+        EXPECT_LT(record.sourceOffset, 0);
+    }
+    const GpuPatchRecord& texture = patches.records[kGpuPatchTexture][0];
+    EXPECT_EQ(texture.property, uint32_t(PropertyId("_Main")));
+    EXPECT_EQ(texture.textureIndex, 3u);
+    EXPECT_EQ(texture.samplerIndex, 5u);
+    EXPECT_EQ(patches.records[kGpuPatchTexture][1].position, texture.position + 16);
+
+    // Without a patch list the bytes are the same.
+    dynamic_array<uint8_t> plain;
+    set.WriteAllValues(&first, &second, nullptr, plain);
+    EXPECT_EQ(Words(plain), Words(out));
+}
