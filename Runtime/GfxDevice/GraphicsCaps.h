@@ -89,6 +89,8 @@ struct GraphicsCaps
     int32_t npotSupport = 2;
     bool npotCompressedNeedsPowerOfTwo = false;
     bool hasMirrorOnceWrap = true;
+    // Render textures (and with them image effects and grab passes) work when above 0.
+    int32_t renderTextureSupport = 1;
 
     uint32_t formatUsage[kGraphicsFormatCount];
     // Default graphics formats: [1] render texture, [2] HDR render texture.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/CoreString.h"
 
 // Texture ids as the device hands them out (0 = none), and texture dimensions, held here
 // as plain 32-bit values until the device layer's types are available to this module.
@@ -29,7 +30,7 @@ struct TexturePropertyValue
     int32_t declaredDimension = kShaderTexDimAny;   // of the property
     int32_t value = 0;                        // supplied by the texture with its id
     int32_t flag = 0;                         // likewise; 0 or 1
-    int32_t extra = -1;                       // carried along with the record
+    int32_t extra = -1;                       // the default texture's name id (a built-in texture), or -1
     // Companion indices counted from the start of the vector range; -1 until known.
     int32_t scaleOffsetIndex = -1;
     int32_t texelSizeIndex = -1;
@@ -89,3 +90,10 @@ namespace TextureProperty
 // value, and the flag as (flag == 1).
 void Assign(TexturePropertyValue& record, ShaderTextureID id, int dimension, int value, int flag, int32_t propertyName);
 }
+
+// The default texture of a serialized shader property.
+struct SerializedTextureProperty
+{
+    core::string m_DefaultName{kMemString};
+    int32_t m_TexDim = 1;
+};

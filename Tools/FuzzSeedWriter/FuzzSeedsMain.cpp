@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <lz4.h>
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
@@ -43,7 +44,9 @@
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuPrograms/ProgramBlobTestSupport.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
+#include "Runtime/Shaders/GpuPrograms/SubProgramBlobEntry.h"
 #include "Runtime/Shaders/GpuPrograms/SubProgramRecordStream.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/TextureProperty.h"
@@ -437,6 +440,49 @@ void WriteShaderSeeds(const std::filesystem::path& root)
         // Two records end to end, the second the empty one.
         WriteSubProgramRecord(SerializedSubProgram(), one);
         seeds.Add("two", Bytes(one.begin(), one.end()));
+    }
+    {
+        const SeedFolder seeds(root, "Runtime/Shaders/GpuPrograms", "SubProgramBlobEntryFuzz");
+        seeds.Add("minimal", program_blob_test::MinimalEntry(kSubProgramBlobEntrySeparateSamplerAfter + 1, 9, "void main(){}"));
+        // Keywords, bindings, a struct-carrying constant buffer and every binding kind.
+        for (uint32_t version : {uint32_t(kSubProgramBlobEntryStructsAfter), uint32_t(kSubProgramBlobEntrySeparateSamplerAfter + 1)})
+        {
+            const bool newer = version > kSubProgramBlobEntryStructsAfter;
+            program_blob_test::EntryBytes entry;
+            entry.Header(version, 9, {"FOG_LINEAR"}).Code("code").Word(0x3).Word(1).Word(0).Word(0);
+            entry.Word(2).String("").Word(0).Word(1).Uniform("_Color", 0, 1, 4, false, 1, 0);
+            if (newer)
+                entry.Word(0);
+            entry.String("CB").Word(64).Word(1).Uniform("_M", 0, 4, 4, true, 1, 0);
+            if (newer)
+                entry.Word(1).String("s").Word(0).Word(1).Word(16).Word(1).Uniform("m", 0, 1, 4, false, 1, 0);
+            entry.Word(5);
+            entry.String("_MainTex").Word(0).Word(0).Word(0);
+            if (newer)
+                entry.Word(4);
+            entry.String("CB").Word(1).Word(0).Word(0);
+            entry.String("B").Word(2).Word(1).Word(0);
+            entry.String("U").Word(3).Word(0).Word(1);
+            entry.String("").Word(4).Word(0).Word(2);
+            seeds.Add(newer ? "full" : "older", entry.data);
+        }
+    }
+    {
+        // Decompressed length and offset, then the bytes: an LZ4 block of a two-entry
+        // program blob, and the same blob stored plain (read as a blob of its own).
+        const SeedFolder seeds(root, "Runtime/Shaders/Asset", "ShaderProgramBlobFuzz");
+        const uint32_t version = kSubProgramBlobEntrySeparateSamplerAfter + 1;
+        const Bytes blob = program_blob_test::ProgramBlob({program_blob_test::MinimalEntry(version, 9, "void main(){}"), program_blob_test::MinimalEntry(version, 25, "")});
+        std::vector<char> compressed(size_t(LZ4_compressBound(int(blob.size()))));
+        const int length = LZ4_compress_default(reinterpret_cast<const char*>(blob.data()), compressed.data(), int(blob.size()), int(compressed.size()));
+        program_blob_test::EntryBytes packed;
+        packed.Word(uint32_t(blob.size())).Word(0);
+        packed.data.insert(packed.data.end(), compressed.begin(), compressed.begin() + length);
+        seeds.Add("compressed", packed.data);
+        program_blob_test::EntryBytes plain;
+        plain.Word(0).Word(0);
+        plain.data.insert(plain.data.end(), blob.begin(), blob.end());
+        seeds.Add("plain", plain.data);
     }
 }
 

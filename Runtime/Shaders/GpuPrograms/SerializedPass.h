@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
+#include "Runtime/Shaders/SerializedShaderState.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 enum
@@ -21,12 +22,28 @@ struct SerializedProgram
     dynamic_array<SerializedSubProgram> m_SubPrograms{kMemShader};
 };
 
+// Pass kinds.
+enum
+{
+    kSerializedPassNormal = 0,
+    kSerializedPassUse = 1,  // stands for a pass of another shader, named by m_UseName
+    kSerializedPassGrab = 2, // grabs the screen into m_TextureName
+};
+
 struct SerializedPass
 {
-    std::map<core::string, int32_t> m_NameIndices;
+    int32_t m_Type = kSerializedPassNormal;
+    SerializedShaderState m_State;
     uint32_t m_ProgramMask = 0;
     SerializedProgram m_Programs[kShaderStageSlotCount];
+    bool m_HasInstancingVariant = false;
+    bool m_HasProceduralInstancingVariant = false;
+    // A use pass: the shader name and the pass name joined at the last "/".
+    core::string m_UseName;
+    core::string m_Name;
+    core::string m_TextureName;
     SerializedTagMap m_Tags;
+    std::map<core::string, int32_t> m_NameIndices;
 
     // Before writing: numbers every name in a fixed traversal order and rewrites every
     // sub-program's m_KeywordIndices from its keyword set.

@@ -28,7 +28,7 @@ struct SerializedSubProgram
 
     // In memory only.
     ShaderKeywordSet m_KeywordSet;
-    dynamic_array<uint8_t> m_Code{kMemShader};
+    dynamic_array<uint8_t> m_ProgramCode{kMemShader}; // filled only from a program-blob entry
     bool m_ChannelsConverted = false;
 
     SerializedSubProgram();

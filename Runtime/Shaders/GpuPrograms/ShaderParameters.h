@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Shaders/TextureProperty.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -71,11 +72,4 @@ struct SamplerParameter
 {
     uint32_t sampler = 0;
     int32_t bindPoint = 0;
-};
-
-// The default texture of a serialized shader property.
-struct SerializedTextureProperty
-{
-    core::string m_DefaultName{kMemString};
-    int32_t m_TexDim = 1;
 };

@@ -1,0 +1,37 @@
+#pragma once
+// The keywords and property values a pass is applied with that come from outside the
+// material: set globally by scripts and the render loops. One global context lives while
+// graphics run; render code that needs its own variant copies it.
+
+#include <cstdint>
+
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+struct ShaderPassContext
+{
+    uint32_t contextWord = 0; // meaning defined by its readers; created 0 and copied
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet properties{kMemShader};
+    uint8_t stencilEnabled = 1; // passes applied with this context may bind their stencil state
+
+    ShaderPassContext() = default;
+    ShaderPassContext(const ShaderPassContext&) = delete;
+    ShaderPassContext& operator=(const ShaderPassContext&) = delete;
+
+    void CopyFrom(const ShaderPassContext& other);
+
+    // Created while graphics start, destroyed at shut-down; main thread only.
+    static void CreateGlobal();
+    static void DestroyGlobal();
+};
+
+// The global context; null before CreateGlobal and after DestroyGlobal.
+ShaderPassContext* GetGlobalShaderPassContext();
+// Asserts that the global context exists.
+ShaderPassContext& GetDefaultPassContext();
+
+// Registers the name when new and sets (or clears) its bit in the global context; the
+// keyword's index, or kInvalidShaderKeyword when the registry is full.
+int EnableGlobalShaderKeyword(const char* name);
+int DisableGlobalShaderKeyword(const char* name);

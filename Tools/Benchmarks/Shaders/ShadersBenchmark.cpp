@@ -1,0 +1,192 @@
+// Interning known property names (FastPropertyName) and tag words (ShaderTag::GetTagID) on
+// 1 and 4 reader threads, each beside a std::unordered_map lookup of the same strings; and
+// reading one shader's programs (decompressing its platform entry and reading every
+// sub-program entry) beside raw LZ4 decoding of the same compressed bytes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <lz4.h>
+
+#include "Runtime/Archive/Decompressor.h"
+#include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuPrograms/ProgramBlobTestSupport.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
+#include "Runtime/Shaders/GpuPrograms/SubProgramBlobEntry.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+namespace
+{
+constexpr int kNameCount = 256;
+constexpr int kEntryCount = 64;
+
+const std::vector<std::string>& Names()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> result;
+        for (int i = 0; i < kNameCount; ++i)
+            result.push_back("_Property" + std::to_string(i * 7919));
+        return result;
+    }();
+    return names;
+}
+
+const std::unordered_map<std::string, int32_t>& StdMap()
+{
+    static const std::unordered_map<std::string, int32_t> map = [] {
+        std::unordered_map<std::string, int32_t> result;
+        for (int i = 0; i < kNameCount; ++i)
+            result.emplace(Names()[size_t(i)], i);
+        return result;
+    }();
+    return map;
+}
+
+void Setup()
+{
+    static const bool done = [] {
+        ShaderKeywordRegistry::Create();
+        ShaderTag::InitializeRegistry();
+        for (const std::string& name : Names())
+        {
+            GetPropertyNameID(name.c_str());
+            ShaderTag::GetTagID(name.c_str());
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+void BM_FastPropertyNameIntern(benchmark::State& state)
+{
+    Setup();
+    const std::vector<std::string>& names = Names();
+    size_t i = size_t(state.thread_index()) * 31;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(GetPropertyNameID(names[i % kNameCount].c_str()));
+        ++i;
+    }
+}
+BENCHMARK(BM_FastPropertyNameIntern)->Threads(1)->Threads(4);
+
+void BM_ShaderTagGetTagID(benchmark::State& state)
+{
+    Setup();
+    const std::vector<std::string>& names = Names();
+    size_t i = size_t(state.thread_index()) * 31;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ShaderTag::GetTagID(names[i % kNameCount].c_str()));
+        ++i;
+    }
+}
+BENCHMARK(BM_ShaderTagGetTagID)->Threads(1)->Threads(4);
+
+// The strings arrive as C strings in both cases, as the engine's callers pass them.
+void BM_StdUnorderedMapLookup(benchmark::State& state)
+{
+    const std::unordered_map<std::string, int32_t>& map = StdMap();
+    const std::vector<std::string>& names = Names();
+    size_t i = size_t(state.thread_index()) * 31;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.find(std::string(names[i % kNameCount].c_str()))->second);
+        ++i;
+    }
+}
+BENCHMARK(BM_StdUnorderedMapLookup)->Threads(1)->Threads(4);
+
+// One platform's programs: 64 entries with keywords, a constant buffer and textures.
+struct CompressedPrograms
+{
+    dynamic_array<uint8_t> compressed{kMemTempAlloc};
+    uint32_t decompressedLength = 0;
+};
+
+const CompressedPrograms& Programs()
+{
+    static const CompressedPrograms programs = [] {
+        std::vector<std::vector<uint8_t>> entries;
+        for (int i = 0; i < kEntryCount; ++i)
+        {
+            program_blob_test::EntryBytes entry;
+            entry.Header(kSubProgramBlobEntrySeparateSamplerAfter + 1, 9, {"FOG_LINEAR", "SHADOWS_SCREEN"});
+            entry.Code(std::string(1500, char('a' + i % 26)));
+            entry.Word(0x7).Word(2).Word(0).Word(0).Word(3).Word(1);
+            entry.Word(2).String("").Word(0).Word(1).Uniform("_Color", 0, 1, 4, false, 1, 0).Word(0);
+            entry.String("PerDraw").Word(128).Word(2).Uniform("_Object2World", 0, 4, 4, true, 1, 0).Uniform("_Params", 0, 1, 4, false, 1, 64).Word(0);
+            entry.Word(2).String("_MainTex").Word(0).Word(0).Word(0).Word(4).String("PerDraw").Word(1).Word(0).Word(0);
+            entries.push_back(entry.data);
+        }
+        const std::vector<uint8_t> blob = program_blob_test::ProgramBlob(entries);
+        CompressedPrograms result;
+        result.decompressedLength = uint32_t(blob.size());
+        std::vector<char> compressed(size_t(LZ4_compressBound(int(blob.size()))));
+        const int length = LZ4_compress_default(reinterpret_cast<const char*>(blob.data()), compressed.data(), int(blob.size()), int(compressed.size()));
+        result.compressed.assign(compressed.begin(), compressed.begin() + length);
+        return result;
+    }();
+    return programs;
+}
+
+void BM_ShaderProgramsLoad(benchmark::State& state)
+{
+    Setup();
+    const CompressedPrograms& programs = Programs();
+    IDecompressor* decompressor = CreateDecompressor(3, kMemTempAlloc);
+    for (auto _ : state)
+    {
+        dynamic_array<uint8_t> blob(kMemShader);
+        DecompressShaderBlob(*decompressor, programs.compressed, blob, programs.decompressedLength, uint32_t(programs.compressed.size()), 0);
+        for (uint32_t index = 0; index < kEntryCount; ++index)
+        {
+            const uint8_t* entry = nullptr;
+            uint32_t length = 0;
+            GetProgramBlobEntry(blob, index, &entry, &length);
+            size_t codeOffset = 0;
+            std::unique_ptr<SerializedSubProgram> subProgram(ReadSubProgramBlobEntry(entry, entry + length, &codeOffset));
+            benchmark::DoNotOptimize(subProgram.get());
+        }
+    }
+    DestroyDecompressor(decompressor, kMemTempAlloc);
+}
+BENCHMARK(BM_ShaderProgramsLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_RawLz4Decode(benchmark::State& state)
+{
+    const CompressedPrograms& programs = Programs();
+    std::vector<char> output(programs.decompressedLength);
+    for (auto _ : state)
+    {
+        const int produced = LZ4_decompress_safe(reinterpret_cast<const char*>(programs.compressed.data()), output.data(), int(programs.compressed.size()),
+                                                 int(output.size()));
+        benchmark::DoNotOptimize(produced);
+    }
+}
+BENCHMARK(BM_RawLz4Decode)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    PairReporter::PrintPairHeading();
+    for (const char* threads : {"/threads:1", "/threads:4"})
+    {
+        reporter.PrintPair(std::string("BM_FastPropertyNameIntern") + threads, std::string("BM_StdUnorderedMapLookup") + threads);
+        reporter.PrintPair(std::string("BM_ShaderTagGetTagID") + threads, std::string("BM_StdUnorderedMapLookup") + threads);
+    }
+    reporter.PrintPair("BM_ShaderProgramsLoad", "BM_RawLz4Decode");
+    benchmark::Shutdown();
+    return 0;
+}
