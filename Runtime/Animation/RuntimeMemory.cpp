@@ -49,9 +49,10 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
 {
     if (m_FirstBlock == nullptr)
     {
-        ChainedBlockHeader* block = AllocateBlock(std::max(m_BlockSize, size), alignment);
+        ChainedBlockHeader* block = AllocateBlock(std::max({m_BlockSize, size, m_NextBlockSize}), alignment);
         if (block == nullptr)
             return nullptr;
+        m_NextBlockSize = 0;
         m_FirstBlock = m_CurrentBlock = block;
         m_Cursor = block->dataStart;
     }
@@ -60,9 +61,10 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
     const uint8_t* usableEnd = m_CurrentBlock->dataStart + m_CurrentBlock->capacity;
     if (aligned > usableEnd || size > size_t(usableEnd - aligned))
     {
-        ChainedBlockHeader* block = AllocateBlock(std::max(m_BlockSize, size), alignment);
+        ChainedBlockHeader* block = AllocateBlock(std::max({m_BlockSize, size, m_NextBlockSize}), alignment);
         if (block == nullptr)
             return nullptr;
+        m_NextBlockSize = 0;
         m_CurrentBlock->next = block;
         m_CurrentBlock = block;
         aligned = block->dataStart;

@@ -137,6 +137,9 @@ public:
     void* Allocate(size_t size, size_t alignment) override;
     void Deallocate(void*) override {}
     void Reset();
+    // Makes the next block at least size (rounded up to 16) + 32 bytes, so that a record
+    // of known size and its arrays land in one block.
+    void Reserve(size_t size) { m_NextBlockSize = ((size + 15) & ~size_t(15)) + 32; }
 
     const ChainedBlockHeader* GetFirstBlock() const { return m_FirstBlock; }
     const ChainedBlockHeader* GetCurrentBlock() const { return m_CurrentBlock; }
@@ -150,6 +153,7 @@ private:
     ChainedBlockHeader* m_CurrentBlock = nullptr;
     uint8_t* m_Cursor = nullptr;
     size_t m_BlockSize;
+    size_t m_NextBlockSize = 0;
     MemLabelId m_Label;
 };
 

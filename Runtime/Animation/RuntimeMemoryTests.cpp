@@ -96,6 +96,26 @@ TEST(InPlaceAllocator, ExactFitSucceedsOneMoreByteFails)
     EXPECT_EQ(tight.Allocate(1, 16), nullptr);
 }
 
+TEST(ChainedAllocator, ReserveSizesTheNextBlockOnce)
+{
+    const struct
+    {
+        size_t reserved;
+        size_t expected;
+    } cases[] = {{10000, 10032}, {10001, 10048}, {100, 4096}, {4096, 4128}};
+    for (const auto& c : cases)
+    {
+        ChainedAllocator allocator(4096, kMemAnimation);
+        allocator.Reserve(c.reserved);
+        ASSERT_NE(allocator.Allocate(64, 16), nullptr);
+        EXPECT_EQ(c.expected, allocator.GetFirstBlock()->capacity) << c.reserved;
+        // Later blocks are back to the block size.
+        ASSERT_NE(allocator.Allocate(c.expected, 16), nullptr);
+        allocator.Allocate(16, 4);
+        EXPECT_EQ(4096u, allocator.GetCurrentBlock()->capacity) << c.reserved;
+    }
+}
+
 TEST(ChainedAllocator, BlocksOversizeRequestsAndReset)
 {
     ChainedAllocator allocator(4096, kMemAnimation);

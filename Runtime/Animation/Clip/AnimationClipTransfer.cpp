@@ -21,6 +21,8 @@ namespace
 constexpr uint32_t kListFlags = 0x1;
 constexpr uint32_t kHiddenFlags = 0x10;
 constexpr int32_t kAnimatorTypeID = 95;
+// The block form of a constant with an empty Clip.
+constexpr uint64_t kEmptyClipBlockSize = sizeof(kolvex::ClipMuscleConstant) + sizeof(kolvex::Clip);
 
 template<typename Fields>
 constexpr bool IsTypeTree = std::is_same_v<Fields, TypeTreeFields>;
@@ -280,7 +282,18 @@ void AnimationClip::TransferMuscleClip(Fields& fields)
     else if constexpr (Fields::kReading)
     {
         if (m_MuscleClip == nullptr)
+        {
+            // The stored size is outside input: the constant and its arrays cannot take
+            // more than the block of an empty clip plus the bytes that are left.
+            uint64_t remaining = 0;
+            if constexpr (Fields::kChecked)
+                remaining = fields.GetTransfer().GetRemainingInObject();
+            else
+                remaining = fields.GetTransfer().GetRemaining();
+            if (m_MuscleClipSize != 0 && m_MuscleClipSize <= kEmptyClipBlockSize + remaining)
+                m_MuscleClipAllocator.Reserve(m_MuscleClipSize);
             m_MuscleClip = kolvex::CreateClipMuscleConstant(m_MuscleClipAllocator);
+        }
         if (m_MuscleClip == nullptr)
             return;
         if constexpr (Fields::kChecked)

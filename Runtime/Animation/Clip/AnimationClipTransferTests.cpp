@@ -213,3 +213,49 @@ TEST_F(AnimationClipTransferTest, OldDataIsConverted)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimationClipTransferTest, ReadingSizesTheFirstBlockFromTheStoredSizeWithinReason)
+{
+    AnimationClip& clip = NewClip();
+    kolvex::memory::ChainedAllocator& allocator = clip.GetMuscleClipAllocator();
+    kolvex::ClipMuscleConstant* constant = kolvex::CreateClipMuscleConstant(allocator);
+    constexpr uint32_t kDeltas = 400;
+    kolvex::ValueDelta* deltas = static_cast<kolvex::ValueDelta*>(allocator.Allocate(kDeltas * sizeof(kolvex::ValueDelta), 4));
+    for (uint32_t i = 0; i < kDeltas; ++i)
+        deltas[i] = {float(i), float(i) + 1};
+    constant->m_ValueArrayDelta.m_Count = kDeltas;
+    constant->m_ValueArrayDelta.m_Data.Set(deltas);
+    constant->m_Clip.Set(new (allocator.Allocate(sizeof(kolvex::Clip), 8)) kolvex::Clip());
+    const uint32_t size = kolvex::GetClipMuscleConstantBlockSize(*constant);
+    ASSERT_GT(size, 4096u);
+    clip.SetMuscleClip(constant, size);
+    std::vector<uint8_t> bytes = Write(clip);
+
+    AnimationClip& read = NewClip();
+    Read(read, bytes);
+    ASSERT_NE(nullptr, read.GetRuntimeMuscleClip());
+    EXPECT_EQ(size, read.GetMuscleClipSize());
+    EXPECT_EQ(read.GetMuscleClipAllocator().GetFirstBlock(), read.GetMuscleClipAllocator().GetCurrentBlock()) << "the constant and its arrays share one block";
+    EXPECT_EQ(399.0f, read.GetRuntimeMuscleClip()->m_ValueArrayDelta[399].m_Start);
+
+    // A size far beyond the data reserves nothing, and the size is what was really read.
+    size_t sizeOffset = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+    {
+        if (uint32_t(IntAt(bytes, at)) == size)
+        {
+            sizeOffset = at;
+            break;
+        }
+    }
+    ASSERT_NE(0u, sizeOffset);
+    const uint32_t huge = 0xFFFFFFF0u;
+    std::memcpy(&bytes[sizeOffset], &huge, 4);
+    AnimationClip& crafted = NewClip();
+    Read(crafted, bytes);
+    EXPECT_LT(crafted.GetMuscleClipAllocator().GetFirstBlock()->capacity, size_t(huge));
+    EXPECT_EQ(size, crafted.GetMuscleClipSize());
+}
+} // namespace
