@@ -29,8 +29,23 @@ protected:
     }
     void TearDown() override
     {
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            if (Object::IDToPointer(m_ObjectIDs[i]) == m_Objects[i])
+                Object::DestroyPersistentAware(m_Objects[i]);
+        m_Objects.clear();
+        m_ObjectIDs.clear();
         GameObjectTest::TearDown();
         SetCameraScreenSizeFunction(nullptr);
+    }
+
+    // An object that is not a component, destroyed when the test ends.
+    template<typename T>
+    T* MakeObject()
+    {
+        T* object = NewObject<T>();
+        m_Objects.push_back(object);
+        m_ObjectIDs.push_back(object->GetInstanceID());
+        return object;
     }
 
     // A camera after reset on an active game object of its own.
@@ -47,11 +62,13 @@ protected:
     }
     TestTexture* MakeTexture(int width, int height)
     {
-        TestTexture* texture = NewObject<TestTexture>();
+        TestTexture* texture = MakeObject<TestTexture>();
         texture->width = width;
         texture->height = height;
         return texture;
     }
 
     static inline Vector2f s_ScreenSize = Vector2f(100, 100);
+    std::vector<Object*> m_Objects;
+    std::vector<int32_t> m_ObjectIDs;
 };

@@ -24,7 +24,7 @@ protected:
         services.getActivePassCount = [](int32_t) { return s_PassCount; };
         services.createMaterial = [](int32_t) { return s_CreatedMaterial; };
         SetBuiltinShaderMaterialServices(services);
-        m_Settings = NewObject<GraphicsSettings>();
+        m_Settings = MakeObject<GraphicsSettings>();
         m_Settings->ResetToDefaults();
         s_CreatedMaterial = MakeTexture(1, 1)->GetInstanceID(); // any live object
     }
@@ -92,7 +92,7 @@ TEST_F(GraphicsSettingsTest, LightFlagsRecomputeLightsOnlyWhenTheyChange)
     dynamic_array<uint8_t> bytes;
     WriteObjectToBytes(*m_Settings, bytes, 0);
 
-    GraphicsSettings* copy = NewObject<GraphicsSettings>();
+    GraphicsSettings* copy = MakeObject<GraphicsSettings>();
     copy->ResetToDefaults();
     ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
     EXPECT_TRUE(copy->GetLightsUseLinearIntensity());
@@ -112,7 +112,7 @@ TEST_F(GraphicsSettingsTest, VersionTenDataEndsWithBothLightFlagsOff)
     WriteObjectToBytes(*m_Settings, bytes, 0);
     tree.GetNode(tree.Root()).m_Version = 10;
 
-    GraphicsSettings* copy = NewObject<GraphicsSettings>();
+    GraphicsSettings* copy = MakeObject<GraphicsSettings>();
     copy->ResetToDefaults();
     s_Recalculations = 0;
     ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
