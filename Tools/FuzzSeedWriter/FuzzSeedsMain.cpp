@@ -29,6 +29,8 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Vector4.h"
@@ -498,6 +500,8 @@ void RegisterClasses()
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterNovaManagerClass();
     RegisterPreloadDataClass();
+    RegisterCameraClass();
+    RegisterGraphicsSettingsClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -661,6 +665,34 @@ void WriteTagManagerSeeds(const std::filesystem::path& root)
     Object::DestroyPersistentAware(manager);
 }
 
+// The camera target's first byte picks the form (see CameraSerializationFuzz.cpp); the
+// rest is the object as its writer stores it.
+void WriteCameraSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Camera", "CameraSerializationFuzz");
+    auto add = [&](const char* name, uint8_t mode, Object& object) {
+        StreamWriteTransfer writer(kSerializedFile);
+        object.WriteToStream(writer);
+        Bytes bytes{mode};
+        bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+        seeds.Add(name, bytes);
+    };
+    Camera* camera = NewObject<Camera>();
+    camera->ResetToDefaults();
+    add("camera-stream", 0, *camera);
+    add("camera-type-tree", 2, *camera);
+    camera->SetPhysicalMode(true);
+    camera->SetOrthographic(true);
+    add("camera-physical-orthographic", 2, *camera);
+    GraphicsSettings* settings = NewObject<GraphicsSettings>();
+    settings->ResetToDefaults();
+    settings->SetLightsUseLinearIntensity(true);
+    add("settings-stream", 4, *settings);
+    add("settings-type-tree", 6, *settings);
+    Object::DestroyPersistentAware(camera);
+    Object::DestroyPersistentAware(settings);
+}
+
 void WritePlayerUtilitySeeds(const std::filesystem::path& root)
 {
     {
@@ -769,5 +801,6 @@ int main(int argc, char** argv)
     WriteVertexDataSeeds(root);
     WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
+    WriteCameraSeeds(root);
     return 0;
 }
