@@ -40,6 +40,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -47,10 +48,13 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/ProgramBlobTestSupport.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
 #include "Runtime/Shaders/GpuPrograms/SubProgramBlobEntry.h"
 #include "Runtime/Shaders/GpuPrograms/SubProgramRecordStream.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/TextureProperty.h"
 
 namespace
@@ -468,6 +472,38 @@ void WriteShaderSeeds(const std::filesystem::path& root)
             entry.String("").Word(4).Word(0).Word(2);
             seeds.Add(newer ? "full" : "older", entry.data);
         }
+    }
+    {
+        // A description with a property, a tagged subshader and a pass with a state value
+        // taken from a property and one sub-program; and an empty description.
+        const SeedFolder seeds(root, "Runtime/Shaders/GpuPrograms", "SerializedShaderFuzz");
+        ShaderKeywordRegistry::Create();
+        ShaderTag::InitializeRegistry();
+        SerializedShader shader;
+        shader.m_Name = "Custom/Seed";
+        SerializedProperty& property = shader.m_PropInfo.m_Props.emplace_back();
+        property.m_Name = "_MainTex";
+        property.m_Type = 4;
+        property.m_DefTexture.m_DefaultName = "white";
+        SerializedSubShader& subShader = shader.m_SubShaders.emplace_back();
+        subShader.m_Tags.m_Tags[ShaderTag::GetTagID("RenderType")] = ShaderTag::GetTagID("Opaque");
+        SerializedPass& pass = subShader.m_Passes.emplace_back();
+        pass.m_State.culling.name = GetPropertyNameID("_Cull");
+        pass.m_ProgramMask = 1u << 1;
+        SerializedSubProgram& vertex = pass.m_Programs[1].m_SubPrograms.emplace_back();
+        vertex.m_BlobIndex = 0;
+        vertex.AddVectorParam("_Color", 0, 1, 0, 4);
+        vertex.m_KeywordSet.Enable(ShaderKeywordRegistry::GetOrCreate("FOG_LINEAR"));
+        for (SerializedShader* description : {&shader, static_cast<SerializedShader*>(nullptr)})
+        {
+            SerializedShader empty;
+            StreamWriteTransfer writer;
+            StreamWriteFields fields(writer);
+            TransferSerializedShader(fields, "m_ParsedForm", description != nullptr ? *description : empty);
+            seeds.Add(description != nullptr ? "shader" : "empty", Bytes(writer.GetData().begin(), writer.GetData().end()));
+        }
+        ShaderTag::CleanupRegistry();
+        ShaderKeywordRegistry::Destroy();
     }
     {
         // Decompressed length and offset, then the bytes: an LZ4 block of a two-entry
