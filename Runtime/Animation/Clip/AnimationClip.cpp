@@ -5,10 +5,12 @@
 #include <limits>
 
 #include "Runtime/Animation/Clip/MuscleClipBuilder.h"
+#include "Runtime/Animation/Evaluation/HumanNames.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Motion::s_Type;
@@ -112,16 +114,10 @@ MuscleClipBuilder* GetMuscleClipBuilder()
 
 int GetBuiltinBindingIndex(const char* attribute)
 {
-    static const char* const kNames[] = {
-        "MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w",
-        "RootT.x",   "RootT.y",   "RootT.z",   "RootQ.x",   "RootQ.y",   "RootQ.z",   "RootQ.w",
-    };
-    for (int i = 0; i < int(sizeof(kNames) / sizeof(kNames[0])); ++i)
-    {
-        if (std::strcmp(kNames[i], attribute) == 0)
-            return i;
-    }
-    return -1;
+    // The vocabulary is built on first use when the animation module has not built it.
+    if (kolvex::human::GetHumanCurveName(0) == nullptr)
+        kolvex::human::BuildHumanCurveNameTable();
+    return kolvex::human::FindHumanCurveIndex(CRC32::ComputeText(attribute));
 }
 
 // The clip.

@@ -139,8 +139,9 @@ private:
     std::pair<float, float> m_CachedRange;
 };
 
-// The index of a built-in animator attribute ("MotionT.x" .. "MotionQ.w" are 0 to 6,
-// "RootT.x" .. "RootQ.w" 7 to 13), -1 for any other name.
+// The index of a built-in animator attribute in the 200 humanoid curve names ("MotionT.x"
+// .. "MotionQ.w" are 0 to 6, "RootT.x" .. "RootQ.w" 7 to 13, then goals, muscles and
+// fingers), -1 for any other name.
 int GetBuiltinBindingIndex(const char* attribute);
 
 // Registers Motion (207) and AnimationClip (74) and defines the motion messages.

@@ -261,3 +261,50 @@ TEST_F(AnimationClipTest, AnEventAtZeroIsSkippedInTheLastLapUnlessAsked)
     EXPECT_EQ((std::vector<std::string>{"Start", "Start"}), s_Fired);
 }
 } // namespace
+
+namespace
+{
+// Stands for the animator's type, which the clip's motion and human checks look for.
+class AnimatorType : public NamedObject
+{
+public:
+    AnimatorType(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return &s_Type; }
+    static inline TypeRecord s_Type;
+};
+
+class AnimatorCurveTest : public AnimationClipTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        AnimationClipTest::RegisterTestClasses();
+        RegisterObjectClass({&AnimatorType::s_Type, NamedObject::GetTypeStatic(), "Animator", "", "Animation", 95, sizeof(AnimatorType),
+                             &ProduceObjectOfType<AnimatorType>});
+    }
+};
+
+TEST_F(AnimatorCurveTest, AnimatorCurvesMarkMotionAndHumanClips)
+{
+    EXPECT_EQ(13, GetBuiltinBindingIndex("RootQ.w"));
+    EXPECT_EQ(-1, GetBuiltinBindingIndex("Hips"));
+    const struct
+    {
+        const char* attribute;
+        bool motion;
+        bool human;
+    } cases[] = {
+        {"MotionT.y", true, false}, {"RootQ.w", false, false}, {"RightHandTDOF.z", false, true}, {"m_Enabled", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        AnimationClip& clip = NewClip();
+        AnimationCurve curve;
+        curve.AddKey(Keyframe(0, 1));
+        clip.AddFloatCurve(curve, core::string(), &AnimatorType::s_Type, core::string(c.attribute), 0);
+        EXPECT_EQ(c.human, clip.IsHumanMotion()) << c.attribute << " before the compile";
+        clip.EnsureMuscleClip();
+        EXPECT_EQ(c.motion, clip.m_HasMotionFloatCurves) << c.attribute;
+    }
+}
+} // namespace
