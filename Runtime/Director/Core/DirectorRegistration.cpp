@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Utilities/StaticInit.h"
 
 namespace
@@ -72,6 +73,20 @@ void ProcessCommandsAndClearCallbacks()
     }
 }
 
+// The script classes go with the domain that held them.
+void ForgetScriptClasses()
+{
+    ProcessCommandsAndClearCallbacks();
+    if (PlayableGraphManager* manager = GetPlayableGraphManagerPtr())
+        manager->SetScriptClasses(PlayableGraphManager::ScriptClasses());
+}
+
+void ScriptsLoaded()
+{
+    ProcessCommandsAndClearCallbacks();
+    ResolveDirectorScriptClasses();
+}
+
 void ResetDirectorTime()
 {
     if (PlayableGraphManager* manager = GetPlayableGraphManagerPtr())
@@ -123,10 +138,23 @@ void InitializeDirector()
         SetPlayerLoopCallback(entry.system, entry.callback);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.beforeCleanupObjects.Register(&ProcessCommandsAndClearCallbacks);
-    callbacks.beforeDomainUnload.Register(&ProcessCommandsAndClearCallbacks);
-    callbacks.didLoadScripts.Register(&ProcessCommandsAndClearCallbacks);
+    callbacks.beforeDomainUnload.Register(&ForgetScriptClasses);
+    callbacks.didLoadScripts.Register(&ScriptsLoaded);
     callbacks.didResetTime.Register(&ResetDirectorTime);
     callbacks.playerPauseChanged.Register(&PauseChanged);
+}
+
+void ResolveDirectorScriptClasses()
+{
+    const char* const kCoreModule = "NuvroEngine.CoreModule.dll";
+    PlayableGraphManager::ScriptClasses classes;
+    classes.playable = Scripting::FindClass(kCoreModule, "NuvroEngine.Playables", "Playable");
+    classes.playableOutput = Scripting::FindClass(kCoreModule, "NuvroEngine.Playables", "PlayableOutput");
+    classes.scriptPlayableOutput = Scripting::FindClass(kCoreModule, "NuvroEngine.Playables", "ScriptPlayableOutput");
+    classes.playableBehaviour = Scripting::FindClass(kCoreModule, "NuvroEngine.Playables", "PlayableBehaviour");
+    classes.scriptableObject = Scripting::FindClass(kCoreModule, "NuvroEngine", "ScriptableObject");
+    classes.component = Scripting::FindClass(kCoreModule, "NuvroEngine", "Component");
+    GetPlayableGraphManager().SetScriptClasses(classes);
 }
 
 void CleanupDirector()
@@ -137,8 +165,8 @@ void CleanupDirector()
             SetPlayerLoopCallback(entry.system, nullptr);
         GlobalCallbacks& callbacks = GetGlobalCallbacks();
         callbacks.beforeCleanupObjects.Unregister(&ProcessCommandsAndClearCallbacks);
-        callbacks.beforeDomainUnload.Unregister(&ProcessCommandsAndClearCallbacks);
-        callbacks.didLoadScripts.Unregister(&ProcessCommandsAndClearCallbacks);
+        callbacks.beforeDomainUnload.Unregister(&ForgetScriptClasses);
+        callbacks.didLoadScripts.Unregister(&ScriptsLoaded);
         callbacks.didResetTime.Unregister(&ResetDirectorTime);
         callbacks.playerPauseChanged.Unregister(&PauseChanged);
         s_Installed = false;

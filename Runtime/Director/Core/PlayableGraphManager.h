@@ -195,6 +195,9 @@ void InitializeDirector();
 // Removes the systems and hooks and destroys the manager with every graph it holds.
 void CleanupDirector();
 void DestroyPlayableGraphManager();
+// Looks the playable script classes up in the core script module (null where missing);
+// runs whenever scripts have loaded.
+void ResolveDirectorScriptClasses();
 
 // A playable of type T made under the director's label and added to the graph.
 template<typename T, typename... Args>

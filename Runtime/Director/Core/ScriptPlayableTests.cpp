@@ -98,7 +98,7 @@ NUVRO_SCRIPT_STRUCT(Inner, "Director.Tests.dll", "Tests", "Inner")
     c.Field("first", &Inner::first);
     c.Field("b", &Inner::b);
 }
-NUVRO_SCRIPT_CLASS(PlayableBehaviour, ScriptRuntime::Object, "Director.Tests.dll", "NuvroEngine.Playables", "PlayableBehaviour")
+NUVRO_SCRIPT_CLASS(PlayableBehaviour, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableBehaviour")
 {
     c.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame).Virtual();
     c.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame).Virtual();
@@ -440,5 +440,17 @@ TEST_F(ScriptPlayableTest, HandleCallsCheckTheHandle)
             EXPECT_STREQ(c.className, Scripting::GetClassName(Scripting::GetObjectClass(reinterpret_cast<ScriptingObjectPtr>(thrown.GetException()))));
         }
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptPlayableTest, TheScriptClassesComeFromTheCoreModule)
+{
+    Manager().SetScriptClasses(PlayableGraphManager::ScriptClasses());
+    MakeOpenManager({"", "NuvroEngine.CoreModule.dll"});
+    ResolveDirectorScriptClasses();
+    EXPECT_EQ(Class<PlayableBehaviour>(), Manager().GetScriptClasses().playableBehaviour);
+    EXPECT_EQ(nullptr, Manager().GetScriptClasses().playable) << "a class the module lacks stays null";
 }
 } // namespace
