@@ -70,12 +70,12 @@ bool FindPerDrawEntry(const char* name, int* group, int* entry)
     return false;
 }
 
-struct StereoBufferSpec
+struct StereoBufferLayout
 {
     const char* name;
     int size;
 };
-const StereoBufferSpec kStereoBuffers[kStereoConstantBufferCount] = {
+const StereoBufferLayout kStereoBuffers[kStereoConstantBufferCount] = {
     {"NuvroStereoGlobals", 1088}, {"NuvroStereoGlobals_LeftRight", 1088}, {"NuvroStereoEyeIndex", 16},
     {"NuvroEyeIndex_Left", 16},   {"NuvroEyeIndex_Right", 16},             {"NuvroStereoEyeIndices", 32},
     {"NuvroStereoEyeIndices_LeftRight", 32}, {"NuvroDrawCallInfo", 16},
