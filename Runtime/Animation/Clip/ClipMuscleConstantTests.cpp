@@ -255,3 +255,42 @@ TEST(ClipMuscleConstant, TruncatedStreamsFail)
         EXPECT_FALSE(ReadClipMuscleConstant(reader, *read, allocator)) << size;
     }
 }
+
+TEST(ClipMuscleConstant, OldHumanPosesMoveTheirTranslationDegreesOfFreedom)
+{
+    memory::ChainedAllocator allocator;
+    ClipMuscleConstant* constant = CreateClipMuscleConstant(allocator);
+    for (int i = 0; i < kHumanTDoFCount; ++i)
+        constant->m_DeltaPose.m_TDoFArray[i] = float4{5000.0f + float(i), 0, 0, 0};
+    StoredConstant stored(*constant, kClipMuscleConstantVersion);
+    const TypeTreeIterator pose = stored.tree.Root().FindChildByPath("m_DeltaPose");
+    ASSERT_TRUE(pose.IsValid());
+    stored.tree.GetNode(pose).m_Version = 1;
+    // Store 20 entries instead of 21: find the count before the first value and drop the last.
+    size_t at = 0;
+    for (; at + 8 <= stored.bytes.size(); at += 4)
+    {
+        int32_t count;
+        float first;
+        std::memcpy(&count, &stored.bytes[at], 4);
+        std::memcpy(&first, &stored.bytes[at + 4], 4);
+        if (count == 21 && first == 5000.0f)
+            break;
+    }
+    ASSERT_LT(at + 8, stored.bytes.size());
+    const int32_t twenty = 20;
+    std::memcpy(&stored.bytes[at], &twenty, 4);
+    const size_t last = at + 4 + 20 * 12;
+    stored.bytes.erase(stored.bytes.begin() + ptrdiff_t(last), stored.bytes.begin() + ptrdiff_t(last + 12));
+
+    ClipMuscleConstant* read = CreateClipMuscleConstant(allocator);
+    stored.Read(*read, allocator);
+    const float4* tdof = read->m_DeltaPose.m_TDoFArray;
+    const struct
+    {
+        int index;
+        float expected;
+    } cases[] = {{17, 5007}, {13, 5006}, {9, 5005}, {5, 5004}, {4, 5004}, {20, 0}, {0, 5000}, {19, 5019}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, tdof[c.index].x) << c.index;
+}
