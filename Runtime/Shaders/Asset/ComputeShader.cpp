@@ -1,0 +1,121 @@
+#include "Runtime/Shaders/Asset/ComputeShader.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+TypeRecord ComputeShader::s_Type;
+
+namespace
+{
+// A property id stored as its name; "<noninit>" stands for no name.
+template<typename Fields>
+void TransferName(Fields& fields, const char* name, int32_t& id)
+{
+    core::string text(FastPropertyName::GetName(id));
+    fields.String(name, text);
+    if constexpr (Fields::kReading)
+    {
+        if constexpr (Fields::kChecked)
+        {
+            if (!fields.DidReadLastField())
+                return;
+        }
+        FastPropertyName::Init(id, text.c_str());
+    }
+}
+
+template<typename Fields>
+void TransferResources(Fields& fields, const char* name, dynamic_array<ComputeShaderResource>& resources)
+{
+    fields.Array(name, resources, [&](ComputeShaderResource& resource) {
+        fields.Record("data", "ComputeShaderResource", &resource, [&] {
+            TransferName(fields, "name", resource.name);
+            TransferName(fields, "generatedName", resource.generatedName);
+            fields.Basic("bindPoint", resource.bindPoint);
+            fields.Basic("samplerBindPoint", resource.samplerBindPoint);
+            fields.Basic("texDimension", resource.texDimension);
+        });
+    });
+    fields.Align();
+}
+
+template<typename Fields>
+void TransferKernel(Fields& fields, ComputeShaderKernel& kernel)
+{
+    fields.Record("data", "ComputeShaderKernel", &kernel, [&] {
+        TransferName(fields, "name", kernel.name);
+        TransferResources(fields, "cbs", kernel.cbs);
+        TransferResources(fields, "textures", kernel.textures);
+        fields.Array("builtinSamplers", kernel.builtinSamplers, [&](ComputeShaderBuiltinSampler& sampler) {
+            fields.Record("data", "ComputeShaderBuiltinSampler", &sampler, [&] {
+                fields.Basic("sampler", sampler.sampler);
+                fields.Basic("bindPoint", sampler.bindPoint);
+            });
+        });
+        fields.Align();
+        TransferResources(fields, "inBuffers", kernel.inBuffers);
+        TransferResources(fields, "outBuffers", kernel.outBuffers);
+        TransferBasicArray(fields, "code", kernel.code);
+        fields.Align();
+        // Stored as a counted list; values beyond the third are read and dropped.
+        dynamic_array<uint32_t> size(kMemTempAlloc);
+        size.assign(kernel.threadGroupSize, kernel.threadGroupSize + 3);
+        TransferBasicArray(fields, "threadGroupSize", size, "staticvector");
+        fields.Align();
+        if constexpr (Fields::kReading)
+        {
+            for (size_t i = 0; i < 3; ++i)
+                kernel.threadGroupSize[i] = i < size.size() ? size[i] : 0;
+        }
+    });
+}
+
+template<typename Fields>
+void TransferConstantBuffer(Fields& fields, ComputeShaderCB& buffer)
+{
+    fields.Record("data", "ComputeShaderCB", &buffer, [&] {
+        TransferName(fields, "name", buffer.name);
+        fields.Basic("byteSize", buffer.byteSize);
+        fields.Array("params", buffer.params, [&](ComputeShaderParam& param) {
+            fields.Record("data", "ComputeShaderParam", &param, [&] {
+                TransferName(fields, "name", param.name);
+                fields.Basic("type", param.type);
+                fields.Basic("offset", param.offset);
+                fields.Basic("arraySize", param.arraySize);
+                fields.Basic("rowCount", param.rowCount);
+                fields.Basic("colCount", param.colCount);
+            });
+        });
+        fields.Align();
+    });
+}
+} // namespace
+
+template<typename Fields>
+void ComputeShader::TransferFields(Fields& fields)
+{
+    fields.Array("variants", m_Variants, [&](ComputeShaderVariant& variant) {
+        fields.Record("data", "ComputeShaderVariant", &variant, [&] {
+            fields.Basic("targetRenderer", variant.targetRenderer);
+            fields.Basic("targetLevel", variant.targetLevel);
+            fields.Array("kernels", variant.kernels, [&](ComputeShaderKernel& kernel) { TransferKernel(fields, kernel); });
+            fields.Align();
+            fields.Array("constantBuffers", variant.constantBuffers, [&](ComputeShaderCB& buffer) { TransferConstantBuffer(fields, buffer); });
+            fields.Align();
+            fields.Basic("resourcesResolved", variant.resourcesResolved);
+            fields.Align();
+        });
+    });
+    fields.Align();
+}
+
+NUVRO_DEFINE_FIELD_TRANSFERS(ComputeShader)
+
+void RegisterComputeShaderClass()
+{
+    RegisterObjectClass({&ComputeShader::s_Type, NamedObject::GetTypeStatic(), "ComputeShader", "", "Core", 72, sizeof(ComputeShader),
+                         &ProduceObjectOfType<ComputeShader>});
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The compute shader asset: compiled kernels for several back ends, one variant per
+// target renderer and feature level. Each variant holds its kernels (name, resource
+// bindings, code, thread-group size) and the layouts of the constant buffers its kernels
+// share.
+//
+// Stored form after the name: "variants" (vector of ComputeShaderVariant: targetRenderer,
+// targetLevel, "kernels", pad, "constantBuffers", pad, resourcesResolved, pad), pad.
+// Names are stored as strings and kept as property ids.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialization/TransferFwd.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct ComputeShaderResource
+{
+    int32_t name = -1;
+    int32_t generatedName = -1;
+    int32_t bindPoint = -1;
+    int32_t samplerBindPoint = -1;
+    // Not stored: filled by the device while resolving resources, -1 otherwise.
+    int32_t deviceValue0 = -1;
+    int32_t deviceValue1 = -1;
+    int32_t texDimension = -1; // -1: any
+};
+
+struct ComputeShaderBuiltinSampler
+{
+    uint32_t sampler = 0;
+    int32_t bindPoint = 0;
+};
+
+struct ComputeShaderKernel
+{
+    int32_t name = -1;
+    dynamic_array<ComputeShaderResource> cbs{kMemShader};
+    dynamic_array<ComputeShaderResource> textures{kMemShader};
+    dynamic_array<ComputeShaderResource> inBuffers{kMemShader};
+    dynamic_array<ComputeShaderResource> outBuffers{kMemShader};
+    dynamic_array<ComputeShaderBuiltinSampler> builtinSamplers{kMemShader};
+    dynamic_array<uint8_t> code{kMemShader};
+    uint32_t threadGroupSize[3] = {0, 0, 0};
+};
+
+struct ComputeShaderParam
+{
+    int32_t name = -1;
+    int32_t type = 0; // 1 and 4 signed integers, 5 unsigned, others floats
+    int32_t offset = 0;
+    int32_t arraySize = 0; // 0: not an array
+    int32_t rowCount = 0;
+    int32_t colCount = 0;
+};
+
+struct ComputeShaderCB
+{
+    int32_t name = -1;
+    int32_t byteSize = 0;
+    dynamic_array<ComputeShaderParam> params{kMemShader};
+};
+
+struct ComputeShaderVariant
+{
+    int32_t targetRenderer = 0;
+    int32_t targetLevel = 0;
+    dynamic_array<ComputeShaderKernel> kernels{kMemShader};
+    dynamic_array<ComputeShaderCB> constantBuffers{kMemShader};
+    bool resourcesResolved = false;
+};
+
+class ComputeShader : public NamedObject
+{
+public:
+    typedef NamedObject Super;
+
+    ComputeShader(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    NUVRO_DECLARE_FIELD_TRANSFERS;
+
+    dynamic_array<ComputeShaderVariant>& GetVariants() { return m_Variants; }
+    const dynamic_array<ComputeShaderVariant>& GetVariants() const { return m_Variants; }
+
+private:
+    dynamic_array<ComputeShaderVariant> m_Variants{kMemShader};
+};
+
+// Registers the class (ID 72).
+void RegisterComputeShaderClass();
