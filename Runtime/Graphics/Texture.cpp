@@ -150,7 +150,7 @@ void Texture::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     NamedObject::ReadWithTypeTree(transfer);
     transfer.TransferBasic(m_ForcedFallbackFormat, "m_ForcedFallbackFormat", "int");
-    transfer.TransferBasic(m_DownscaleFallback, "m_DownscaleFallback", "bool");
+    TransferCheckedBool(transfer, m_DownscaleFallback, "m_DownscaleFallback");
 }
 
 void Texture::ApplySettings()
@@ -362,6 +362,13 @@ bool Texture::TryReloadFromDisk(const void* cpuData, bool isReadable)
 bool Texture::CanReloadFromDisk() const
 {
     return IsPersistent() && GetPersistentManager().IsInstanceIDLoadable(GetInstanceID());
+}
+
+void TransferCheckedBool(CheckedReadTransfer& transfer, bool& value, const char* name)
+{
+    uint8_t byte = value ? 1 : 0;
+    transfer.TransferBasic(byte, name, "bool");
+    value = byte != 0;
 }
 
 void RegisterTextureClass()

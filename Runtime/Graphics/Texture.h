@@ -165,6 +165,10 @@ protected:
 
 void RegisterTextureClass();
 
+// The checked read of a stored "bool": read as a byte, so a stored value other than 0 or 1
+// becomes true instead of an invalid bool.
+void TransferCheckedBool(CheckedReadTransfer& transfer, bool& value, const char* name);
+
 // The record the shared 2D upload step works from.
 struct Texture2DUploadRequest
 {

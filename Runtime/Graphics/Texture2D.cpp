@@ -381,7 +381,7 @@ void Texture2D::UploadImage(SharedTextureData* image, TextureID id, uint32_t upl
     Texture2DUploadRequest request;
     request.texture = id;
     request.data = image->GetData();
-    request.dataSize = image->GetImageSize() * uint64_t(std::max(image->GetImageCount(), 1));
+    request.dataSize = std::min<uint64_t>(image->GetImageSize() * uint64_t(std::max(image->GetImageCount(), 1)), image->GetBufferSize());
     request.width = image->GetWidth();
     request.height = image->GetHeight();
     request.mipCount = image->GetMipCount();
@@ -402,7 +402,9 @@ void Texture2D::UploadImage(SharedTextureData* image, TextureID id, uint32_t upl
 
 void Texture2D::UploadToDevice()
 {
-    if (m_ImageData == nullptr)
+    // A record without pixels (its bytes were never stored, or were refused) has nothing
+    // the device could be handed.
+    if (m_ImageData == nullptr || m_ImageData->GetData() == nullptr)
     {
         if ((m_CreationFlags & kTex2DCreateExternal) != 0)
             WarningStringObject("You are trying to upload data for texture created with external texture pointer", GetInstanceID());
@@ -422,7 +424,10 @@ void Texture2D::UploadToDevice()
     const TextureFormat format = m_ImageData->GetFormat();
     const int block = GetTextureFormatSizeAlignment(format);
     const int width = m_ImageData->GetWidth(), height = m_ImageData->GetHeight();
-    if (width % block == 0 && height % block == 0 && (m_PowerOfTwo || CanUseNPOT()))
+    // Crunched data is a packed blob, not pixels: it cannot be copied to the device size
+    // and goes to the device as it is (the upload unpacks it).
+    const bool crunched = IsCrunchedTextureFormat(format) || (m_CreationFlags & kTex2DCreateCrunched) != 0;
+    if (crunched || (width % block == 0 && height % block == 0 && (m_PowerOfTwo || CanUseNPOT())))
     {
         main = second = m_ImageData;
         m_ImageData->AddRef();

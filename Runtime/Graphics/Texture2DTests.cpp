@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/MemoryTestSupport.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/RemapTransfer.h"
@@ -411,4 +412,34 @@ TEST_F(Texture2DTest, CubemapStoresItsSixSourceTexturesAfterTheTextureFields)
     remap.SetGenerateIDFunctor(&functor);
     cube->RemapReferences(remap);
     EXPECT_EQ(101, cube->GetSourceTextures()[0].GetInstanceID());
+}
+
+TEST_F(Texture2DTest, AStoredHeaderTheBytesDoNotBackLeavesNoPixelsAndAllocatesNothingOfWhatItNames)
+{
+    Texture2D* source = MakeTexture(4, 4, kTexFormatRGBA32, 0, 1);
+    dynamic_array<uint8_t> stored;
+    WriteObjectToBytes(*source, stored, 0);
+    ASSERT_GT(stored.size(), 24u);
+    // The header after the unnamed texture's fields: width at 12, height at 16, complete
+    // image size at 20; 64 pixel bytes are stored.
+    const struct { const char* name; int32_t width, height, imageSize; const char* message; } cases[] = {
+        {"an image far larger than its bytes", 16384, 16384, 16384 * 16384 * 4, "stores 64 image bytes but its size needs 1073741824"},
+        {"an image size below its own chain", 64, 64, 64, "has damaged data"},
+    };
+    for (const auto& c : cases)
+    {
+        dynamic_array<uint8_t> bytes = stored;
+        const int32_t header[3] = {c.width, c.height, c.imageSize};
+        std::memcpy(bytes.data() + 12, header, sizeof(header));
+        LogCapture log;
+        const size_t before = LiveHeapBytes();
+        Texture2D* read = Make<Texture2D>();
+        ReadObjectFromBytes(*read, bytes, 0);
+        EXPECT_LT(LiveHeapBytes(), before + (size_t(1) << 24)) << c.name;
+        EXPECT_TRUE(log.Contains(c.message)) << c.name;
+        EXPECT_TRUE(read->GetImageDataRecord() == nullptr || read->GetImageDataRecord()->GetData() == nullptr) << c.name;
+        read->UploadToDevice();  // nothing of the header reaches the device
+        EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2D")) << c.name;
+        m_Device.ClearCalls();
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -55,6 +56,24 @@ struct StoredHeader
 void Texture2D::InstallLoadedHeader(int width, int height, TextureFormat format, int completeImageSize, int imageCount, int mipCount, uint32_t byteCount,
                                     bool mayStayEmpty)
 {
+    (void)mayStayEmpty;
+    // Every image must hold the whole chain the header names, since the upload hands the
+    // device width x height x mips of it (crunched data is a packed blob of its own size).
+    // A header that cannot describe its images is not kept: the texture loads empty.
+    constexpr int kMaxStoredSide = 16384; // the largest texture this class creates
+    const bool crunched = IsCrunchedTextureFormat(format) || (m_CreationFlags & kTex2DCreateCrunched) != 0;
+    bool soundHeader = width > 0 && height > 0 && width <= kMaxStoredSide && height <= kMaxStoredSide && completeImageSize > 0 && imageCount >= 1 &&
+                       mipCount >= 1 && mipCount <= 32 && IsValidTextureFormat(format);
+    if (soundHeader && !crunched)
+        soundHeader = uint64_t(completeImageSize) >= CalculateMipMapOffset(width, height, format, mipCount);
+    const bool emptyHeader = width == 0 && height == 0 && completeImageSize == 0 && imageCount == 0;
+    if (!soundHeader)
+    {
+        if (!emptyHeader || byteCount != 0)
+            ErrorStringObject(FormatString("Texture2D '%s' has damaged data", GetName()).c_str(), GetInstanceID());
+        width = height = completeImageSize = imageCount = 0;
+        mipCount = 1;
+    }
     m_Width = width;
     m_Height = height;
     m_TextureFormat = format;
@@ -67,9 +86,11 @@ void Texture2D::InstallLoadedHeader(int width, int height, TextureFormat format,
     m_MipCount = mipCount;
     DropImageData();
     DeleteDeviceTextures();
-    const bool allocate = !(mayStayEmpty && byteCount == 0) && width >= 0 && height >= 0 && completeImageSize >= 0 && imageCount >= 0;
-    m_ImageData = SharedTextureData::Create(GetImageDataLabel(), width, height, format, uint64_t(std::max(completeImageSize, 0)), std::max(imageCount, 0), mipCount,
-                                            allocate ? 256 : 0);
+    // The pixel buffer is made only when the stored bytes cover the header's images: a
+    // header without its bytes (or naming more than they hold) must not allocate what it names.
+    const uint64_t expected = uint64_t(completeImageSize) * uint64_t(imageCount);
+    const bool allocate = soundHeader && byteCount != 0 && uint64_t(byteCount) >= expected;
+    m_ImageData = SharedTextureData::Create(GetImageDataLabel(), width, height, format, uint64_t(completeImageSize), imageCount, mipCount, allocate ? 256 : 0);
     SetTexelSize(m_GPUWidth > 0 ? 1.0f / float(m_GPUWidth) : 1.0f, m_GPUHeight > 0 ? 1.0f / float(m_GPUHeight) : 1.0f);
     m_PowerOfTwo = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
 }
@@ -210,13 +231,13 @@ void Texture2D::ReadWithTypeTree(CheckedReadTransfer& transfer)
     bool mipMap = false;
     if (transfer.IsStoredVersionAtMost(1))
     {
-        transfer.TransferBasic(mipMap, "m_MipMap", "bool");
+        TransferCheckedBool(transfer, mipMap, "m_MipMap");
         hadMipMapFlag = true;
     }
     else
         transfer.TransferBasic(header.mipCount, "m_MipCount", "int");
-    transfer.TransferBasic(m_IsReadable, "m_IsReadable", "bool");
-    transfer.TransferBasic(m_StreamingMipmaps, "m_StreamingMipmaps", "bool");
+    TransferCheckedBool(transfer, m_IsReadable, "m_IsReadable");
+    TransferCheckedBool(transfer, m_StreamingMipmaps, "m_StreamingMipmaps");
     transfer.TransferBasic(m_StreamingMipmapsPriority, "m_StreamingMipmapsPriority", "int");
     transfer.TransferBasic(header.imageCount, "m_ImageCount", "int");
     transfer.TransferBasic(m_TextureDimension, "m_TextureDimension", "int");
@@ -225,8 +246,9 @@ void Texture2D::ReadWithTypeTree(CheckedReadTransfer& transfer)
     int32_t colorSpace = m_ColorSpace;
     transfer.TransferBasic(colorSpace, "m_ColorSpace", "int");
     SetColorSpaceNoApply(colorSpace);
+    const bool sizesInRange = header.width > 0 && header.height > 0 && header.width <= 16384 && header.height <= 16384;
     if (hadMipMapFlag)
-        header.mipCount = mipMap ? CalculateMipMapCount3D(GetDeviceTextureDimension(header.width, true, header.format),
+        header.mipCount = mipMap && sizesInRange ? CalculateMipMapCount3D(GetDeviceTextureDimension(header.width, true, header.format),
                                                          GetDeviceTextureDimension(header.height, true, header.format), 1)
                                  : 1;
 

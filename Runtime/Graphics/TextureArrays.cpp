@@ -237,6 +237,22 @@ void PixelBufferTexture::ReadPixelData(StreamReadTransfer& transfer, uint64_t ex
     }
 }
 
+void PixelBufferTexture::KeepStoredDataIfSound(int width, int height, int depth, uint64_t elementSize, uint64_t elementCount)
+{
+    if (m_Data == nullptr)
+        return;
+    constexpr int kMaxSide = 1 << 16;
+    bool sound = width >= 1 && height >= 1 && depth >= 1 && width <= kMaxSide && height <= kMaxSide && depth <= kMaxSide && m_MipCount >= 1 &&
+                 m_MipCount <= 32 && IsValidTextureFormat(m_Format) && elementCount >= 1 && elementSize <= m_DataSize / elementCount;
+    if (sound && !IsCrunchedTextureFormat(m_Format))
+        sound = elementSize >= (depth == 1 ? CalculateMipMapOffset(width, height, m_Format, m_MipCount)
+                                           : ComputeMipChainSize3D(m_MipCount, width, height, depth, m_Format));
+    if (sound)
+        return;
+    ErrorWith(*this, FormatString("Texture '%s' has damaged data", GetName()));
+    FreeData();
+}
+
 void PixelBufferTexture::ReadPixelData(CheckedReadTransfer& transfer, uint64_t extraBytes)
 {
     const bool mayStayEmpty = !m_IsReadable && (transfer.GetOptions() & 1) == 0;
@@ -348,6 +364,7 @@ void Texture2DArray::ReadFromStream(StreamReadTransfer& transfer)
     transfer.Align();
     ReadPixelData(transfer, 0);
     m_SliceSize = storedSize != 0 && m_Depth > 0 ? storedSize / uint32_t(m_Depth) : 0;
+    KeepStoredDataIfSound(m_Width, m_Height, 1, m_SliceSize, uint64_t(std::max(m_Depth, 0)));
     SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Height > 0 ? 1.0f / float(m_Height) : 1.0f);
 }
 
@@ -384,9 +401,10 @@ void Texture2DArray::ReadWithTypeTree(CheckedReadTransfer& transfer)
     int32_t colorSpace = m_ColorSpace;
     transfer.TransferBasic(colorSpace, "m_ColorSpace", "int");
     SetColorSpaceNoApply(colorSpace);
-    transfer.TransferBasic(m_IsReadable, "m_IsReadable", "bool");
+    TransferCheckedBool(transfer, m_IsReadable, "m_IsReadable");
     ReadPixelData(transfer, 0);
     m_SliceSize = storedSize != 0 && m_Depth > 0 ? storedSize / uint32_t(m_Depth) : 0;
+    KeepStoredDataIfSound(m_Width, m_Height, 1, m_SliceSize, uint64_t(std::max(m_Depth, 0)));
     SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Height > 0 ? 1.0f / float(m_Height) : 1.0f);
 }
 
@@ -466,6 +484,7 @@ void CubemapArray::ReadFromStream(StreamReadTransfer& transfer)
     transfer.Align();
     m_FaceSize = storedSize != 0 && m_CubemapCount > 0 ? storedSize / (6u * uint32_t(m_CubemapCount)) : 0;
     ReadPixelData(transfer, 0);
+    KeepStoredDataIfSound(m_Width, m_Width, 1, m_FaceSize, 6 * uint64_t(std::max(m_CubemapCount, 0)));
     SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Width > 0 ? 1.0f / float(m_Width) : 1.0f);
 }
 
@@ -500,9 +519,10 @@ void CubemapArray::ReadWithTypeTree(CheckedReadTransfer& transfer)
     int32_t colorSpace = m_ColorSpace;
     transfer.TransferBasic(colorSpace, "m_ColorSpace", "int");
     SetColorSpaceNoApply(colorSpace);
-    transfer.TransferBasic(m_IsReadable, "m_IsReadable", "bool");
+    TransferCheckedBool(transfer, m_IsReadable, "m_IsReadable");
     m_FaceSize = storedSize != 0 && m_CubemapCount > 0 ? storedSize / (6u * uint32_t(m_CubemapCount)) : 0;
     ReadPixelData(transfer, 0);
+    KeepStoredDataIfSound(m_Width, m_Width, 1, m_FaceSize, 6 * uint64_t(std::max(m_CubemapCount, 0)));
     SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Width > 0 ? 1.0f / float(m_Width) : 1.0f);
 }
 
@@ -612,6 +632,7 @@ void Texture3D::ReadFromStream(StreamReadTransfer& transfer)
     m_IsReadable = transfer.Read<uint8_t>() != 0;
     transfer.Align();
     ReadPixelData(transfer, uint64_t(GetBytesFromTextureFormat(m_Format)));
+    KeepStoredDataIfSound(m_Width, m_Height, m_Depth, m_DataSize, 1);
     SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Height > 0 ? 1.0f / float(m_Height) : 1.0f);
 }
 
@@ -645,15 +666,16 @@ void Texture3D::ReadWithTypeTree(CheckedReadTransfer& transfer)
     if (transfer.IsStoredVersionAtMost(1))
     {
         bool mipMap = false;
-        transfer.TransferBasic(mipMap, "m_MipMap", "bool");
+        TransferCheckedBool(transfer, mipMap, "m_MipMap");
         m_MipCount = mipMap ? 1 + FloorLog2(std::max({m_Width, m_Height, m_Depth})) : 1;
     }
     else
         transfer.TransferBasic(m_MipCount, "m_MipCount", "int");
     transfer.TransferBasic(storedSize, "m_DataSize", "unsigned int");
     m_TextureSettings.TransferCheckedRead(transfer, "m_TextureSettings");
-    transfer.TransferBasic(m_IsReadable, "m_IsReadable", "bool");
+    TransferCheckedBool(transfer, m_IsReadable, "m_IsReadable");
     ReadPixelData(transfer, uint64_t(GetBytesFromTextureFormat(m_Format)));
+    KeepStoredDataIfSound(m_Width, m_Height, m_Depth, m_DataSize, 1);
     SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Height > 0 ? 1.0f / float(m_Height) : 1.0f);
 }
 

@@ -58,6 +58,10 @@ protected:
     // The shared end of every read: the byte count, the buffer and the resource path.
     void ReadPixelData(StreamReadTransfer& transfer, uint64_t extraBytes);
     void ReadPixelData(CheckedReadTransfer& transfer, uint64_t extraBytes);
+    // After a read: the data is kept only when the header's elements (slices, faces or the
+    // volume) fit in it and each holds the mip chain the device is handed, so no upload
+    // or pixel read runs past it; otherwise the texture has no pixels (reported).
+    void KeepStoredDataIfSound(int width, int height, int depth, uint64_t elementSize, uint64_t elementCount);
     void WritePixelData(StreamWriteTransfer& transfer) const;
     void BuildPixelDataTypeTree(TypeTreeTransfer& transfer);
 

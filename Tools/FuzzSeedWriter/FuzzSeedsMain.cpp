@@ -31,7 +31,11 @@
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -538,6 +542,10 @@ void RegisterClasses()
     RegisterPreloadDataClass();
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
+    RegisterTextureClass();
+    RegisterTexture2DClass();
+    RegisterCubemapClass();
+    RegisterTextureArrayClasses();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -679,6 +687,53 @@ void WriteVertexDataSeeds(const std::filesystem::path& root)
     mask.Write<uint32_t>(1u | 2u | 32u);
     mask.TransferTypelessData(int32_t(vertexBytes.size()), vertexBytes.data());
     seeds.Add("legacy-mask", withReader(3, mask));
+}
+
+// The first byte: bits 0-2 the class, bit 3 the checked read, bit 7 big-endian data.
+void WriteTextureReadSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Graphics", "TextureReadFuzz");
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.maxTextureSize = 2048;
+    caps.maxTextureArraySlices = 64;
+    caps.maxCubeMapSize = 2048;
+    const auto add = [&](const char* name, uint8_t kind, Object& texture) {
+        for (bool bigEndian : {false, true})
+        {
+            const Bytes stream = StreamOf(texture, bigEndian);
+            for (bool checked : {false, true})
+            {
+                Bytes bytes = {uint8_t(kind | (checked ? 8 : 0) | (bigEndian ? 0x80 : 0))};
+                bytes.insert(bytes.end(), stream.begin(), stream.end());
+                seeds.Add(std::string(name) + (checked ? "-checked" : "-stream") + (bigEndian ? "-big-endian" : ""), bytes);
+            }
+        }
+        Object::DestroyPersistentAware(&texture);
+    };
+    Texture2D* plain = NewObject<Texture2D>();
+    plain->ResetToDefaults();
+    plain->InitializeStorage(8, 4, 4, kTex2DCreateMips);
+    add("texture2d-rgba32-mips", 0, *plain);
+    Texture2D* compressed = NewObject<Texture2D>();
+    compressed->ResetToDefaults();
+    compressed->InitializeStorage(8, 8, 10, 0);
+    add("texture2d-dxt1", 0, *compressed);
+    Cubemap* cube = NewObject<Cubemap>();
+    cube->ResetToDefaults();
+    cube->InitializeStorage(4, 4, 4, 0);
+    add("cubemap", 1, *cube);
+    Texture2DArray* array = NewObject<Texture2DArray>();
+    array->ResetToDefaults();
+    array->Create(4, 4, 3, 4, true);
+    add("texture2darray", 2, *array);
+    CubemapArray* cubeArray = NewObject<CubemapArray>();
+    cubeArray->ResetToDefaults();
+    cubeArray->InitializeStorage(4, 4, 2, 4, false);
+    add("cubemaparray", 3, *cubeArray);
+    Texture3D* volume = NewObject<Texture3D>();
+    volume->ResetToDefaults();
+    volume->InitializeStorage(4, 4, 4, 4, true);
+    add("texture3d", 4, *volume);
 }
 
 void WriteTagManagerSeeds(const std::filesystem::path& root)
@@ -835,6 +890,7 @@ int main(int argc, char** argv)
     WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);
     WriteVertexDataSeeds(root);
+    WriteTextureReadSeeds(root);
     WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
     WriteCameraSeeds(root);
