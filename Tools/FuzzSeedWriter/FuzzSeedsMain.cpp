@@ -50,6 +50,8 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Shaders/Asset/ComputeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/ProgramBlobTestSupport.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
@@ -546,6 +548,8 @@ void RegisterClasses()
     RegisterTexture2DClass();
     RegisterCubemapClass();
     RegisterTextureArrayClasses();
+    RegisterShaderClasses();
+    RegisterComputeShaderClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -556,6 +560,69 @@ Bytes StreamOf(Object& object, bool bigEndian)
     StreamWriteTransfer writer(kSerializedFile | (bigEndian ? kSwapEndianess : 0));
     object.WriteToStream(writer);
     return Bytes(writer.GetData().begin(), writer.GetData().end());
+}
+
+void WriteShaderAssetSeeds(const std::filesystem::path& root)
+{
+    // The first byte picks the asset (bit 0: the compute shader) and, with bit 1, the byte order.
+    const SeedFolder seeds(root, "Runtime/Shaders/Asset", "ShaderAssetFuzz");
+    ShaderKeywordRegistry::Create();
+    ShaderTag::InitializeRegistry();
+    auto seedOf = [](uint8_t selector, const Bytes& stream) {
+        Bytes seed(1, selector);
+        seed.insert(seed.end(), stream.begin(), stream.end());
+        return seed;
+    };
+    Shader* shader = NewObject<Shader>();
+    shader->SetName("Custom/Seed");
+    shader->GetParsedForm()->m_Name = "Custom/Seed";
+    shader->GetParsedForm()->m_SubShaders.emplace_back().m_Passes.emplace_back().m_Name = "FORWARD";
+    seeds.Add("shader", seedOf(0, StreamOf(*shader, false)));
+    {
+        // The same shader with one compressed platform entry, written field by field.
+        StreamWriteTransfer writer;
+        writer.WriteString(std::string("Custom/Seed"));
+        StreamWriteFields fields(writer);
+        TransferSerializedShader(fields, "m_ParsedForm", *shader->GetParsedForm());
+        const Bytes blob = program_blob_test::ProgramBlob({program_blob_test::MinimalEntry(kSubProgramBlobEntrySeparateSamplerAfter + 1, 9, "main")});
+        std::vector<char> compressed(size_t(LZ4_compressBound(int(blob.size()))));
+        const int length = LZ4_compress_default(reinterpret_cast<const char*>(blob.data()), compressed.data(), int(blob.size()), int(compressed.size()));
+        for (uint32_t value : {14u, 0u, uint32_t(length), uint32_t(blob.size())})
+        {
+            writer.WriteCount(1);
+            writer.Write<uint32_t>(value);
+        }
+        writer.WriteCount(length);
+        writer.WriteDirect(compressed.data(), size_t(length));
+        writer.Align();
+        writer.WriteCount(0);
+        writer.WriteCount(0);
+        writer.Write<uint8_t>(1);
+        writer.Align();
+        seeds.Add("shader-programs", seedOf(0, Bytes(writer.GetData().begin(), writer.GetData().end())));
+    }
+    Object::DestroyPersistentAware(shader);
+
+    ComputeShader* compute = NewObject<ComputeShader>();
+    ComputeShaderVariant& variant = compute->GetVariants().emplace_back();
+    variant.targetRenderer = 16;
+    ComputeShaderKernel& kernel = variant.kernels.emplace_back();
+    kernel.name = GetPropertyNameID("CSMain");
+    ComputeShaderResource output;
+    output.name = GetPropertyNameID("_Output");
+    kernel.outBuffers.push_back(output);
+    const uint8_t code[4] = {0xAB, 0xAB, 0xAB, 0xAB};
+    kernel.code.assign(code, code + 4);
+    kernel.threadGroupSize[0] = 64;
+    ComputeShaderCB& buffer = variant.constantBuffers.emplace_back();
+    buffer.name = GetPropertyNameID("Globals");
+    buffer.byteSize = 16;
+    buffer.params.push_back(ComputeShaderParam{GetPropertyNameID("_Scale"), 0, 0, 0, 1, 1});
+    for (bool bigEndian : {false, true})
+        seeds.Add(std::string("compute") + (bigEndian ? "-big" : "-little"), seedOf(bigEndian ? 3 : 1, StreamOf(*compute, bigEndian)));
+    Object::DestroyPersistentAware(compute);
+    ShaderTag::CleanupRegistry();
+    ShaderKeywordRegistry::Destroy();
 }
 
 void WriteSettingsSeeds(const std::filesystem::path& root)
@@ -886,6 +953,7 @@ int main(int argc, char** argv)
     WriteTagManagerSeeds(root);
     WriteSettingsSeeds(root);
     WriteLocalizationSeeds(root);
+    WriteShaderAssetSeeds(root);
     WriteAssetBundleSeeds(root);
     WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);

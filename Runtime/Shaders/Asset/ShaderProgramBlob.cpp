@@ -47,7 +47,9 @@ bool DecompressShaderBlob(IDecompressor& decompressor, const dynamic_array<uint8
         programBlob.clear();
         return false;
     }
-    if (decompressedLength > kLz4MaxBlockLength || compressedLength > kLz4MaxBlockLength)
+    // An LZ4 block expands at most about 255 times; a larger stated length is a damaged
+    // field, not a reason to allocate it.
+    if (decompressedLength > kLz4MaxBlockLength || compressedLength > kLz4MaxBlockLength || decompressedLength > uint64_t(compressedLength) * 255 + 16)
     {
         ErrorString("Shader program data is too large to decompress");
         programBlob.clear();

@@ -21,10 +21,10 @@ uint32_t ShaderCompilerPlatformForRenderer(int renderer);
 // entry 0 silently; a platform missing from the list is logged and entry 0 taken.
 uint32_t FindShaderBlobPlatform(const dynamic_array<uint32_t>& platforms, int renderer);
 
-// Decodes one platform's entry of the compressed data into the blob. Zero lengths or a
-// range outside the compressed data do nothing; a range, or a decode that fails or yields
-// other than the stated length, is logged and leaves the blob empty. True when the blob
-// holds the entry.
+// Decodes one platform's entry of the compressed data into the blob. Zero lengths or an
+// offset outside the compressed data do nothing; a range past its end, a stated length
+// the compressed bytes cannot expand to, or a decode that fails or yields other than the
+// stated length is logged and leaves the blob empty. True when the blob holds the entry.
 bool DecompressShaderBlob(IDecompressor& decompressor, const dynamic_array<uint8_t>& compressedBlob, dynamic_array<uint8_t>& programBlob,
                           uint32_t decompressedLength, uint32_t compressedLength, uint32_t offset);
 

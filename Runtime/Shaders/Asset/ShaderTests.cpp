@@ -208,6 +208,7 @@ TEST_F(ShaderAssetTest, EntriesThatCannotBeDecodedLeaveNoBlob)
         {"offset past the data", [](PlatformEntries& e) { e.offsets[0] = uint32_t(e.compressedBlob.size()); }, nullptr},
         {"range past the data", [](PlatformEntries& e) { e.compressedLengths[0] += 1; }, "outside the shader's compressed data"},
         {"stated length too long", [](PlatformEntries& e) { e.decompressedLengths[0] += 4; }, "Failed to decompress shader program data"},
+        {"stated length beyond any expansion", [](PlatformEntries& e) { e.decompressedLengths[0] = 0x7FFFFF00; }, "too large to decompress"},
         {"damaged block", [](PlatformEntries& e) { e.compressedBlob.assign(e.compressedBlob.size(), 0xFF); }, "Failed to decompress shader program data"},
     };
     for (const Case& c : cases)
