@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -113,6 +116,64 @@ void ComputeShader::TransferFields(Fields& fields)
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(ComputeShader)
+
+namespace
+{
+bool IsGLESRenderer(int renderer)
+{
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+}
+
+bool IsLowGLESLevel(int level)
+{
+    return level >= 1 && level <= 4;
+}
+} // namespace
+
+ComputeShaderVariant& ComputeShader::GetCompatibleVariant(int renderer, int level)
+{
+    bool inexact = false;
+    bool lowFamily = false;
+    if (renderer == kRunningDeviceRenderer)
+    {
+        const GfxDevice* device = GetUncheckedGfxDevice();
+        renderer = device != nullptr ? device->GetRenderer() : kGfxRendererNull;
+        if (IsGLESRenderer(renderer))
+        {
+            level = GetGraphicsCaps().glesLevel;
+            lowFamily = IsLowGLESLevel(level);
+            inexact = true;
+        }
+    }
+    if (IsGLESRenderer(renderer))
+    {
+        ComputeShaderVariant* candidate = nullptr;
+        for (ComputeShaderVariant& variant : m_Variants)
+        {
+            if (variant.targetRenderer != renderer)
+                continue;
+            if (variant.targetLevel == level)
+                return variant;
+            const bool sameFamily = IsLowGLESLevel(variant.targetLevel) == lowFamily && variant.targetLevel >= 1 && variant.targetLevel <= 12;
+            if (inexact && sameFamily && variant.targetLevel < level && (candidate == nullptr || candidate->targetLevel < variant.targetLevel))
+                candidate = &variant;
+        }
+        if (candidate != nullptr)
+            return *candidate;
+    }
+    else
+    {
+        for (ComputeShaderVariant& variant : m_Variants)
+        {
+            if (variant.targetRenderer == renderer)
+                return variant;
+        }
+    }
+    ComputeShaderVariant& empty = m_Variants.emplace_back();
+    empty.targetRenderer = renderer;
+    empty.targetLevel = level;
+    return empty;
+}
 
 void RegisterComputeShaderClass()
 {

@@ -82,6 +82,13 @@ public:
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
 
+    // The variant for a renderer and feature level; kRunningDeviceRenderer takes the running
+    // device's renderer and, for OpenGL ES, its feature level, and then also accepts the
+    // highest lower level of the same family (1-4 or 5-12). Nothing fitting appends and
+    // returns an empty variant, so an unsupported device sees a shader without kernels.
+    static constexpr int kRunningDeviceRenderer = 24;
+    ComputeShaderVariant& GetCompatibleVariant(int renderer, int level);
+
     dynamic_array<ComputeShaderVariant>& GetVariants() { return m_Variants; }
     const dynamic_array<ComputeShaderVariant>& GetVariants() const { return m_Variants; }
 

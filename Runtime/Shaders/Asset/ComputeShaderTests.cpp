@@ -4,8 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -160,5 +165,57 @@ TEST_F(ComputeShaderTest, ThreadGroupSizeKeepsThreeValues)
         EXPECT_TRUE(variant.resourcesResolved) << size.size(); // read past the dropped value
         EXPECT_TRUE(variant.kernels[0].code.empty());
     }
+}
+TEST_F(ComputeShaderTest, VariantForTheRunningDevice)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    struct Case
+    {
+        int renderer;
+        int glesLevel;
+        std::vector<std::pair<int, int>> variants; // (renderer, level)
+        int expectedIndex;                        // -1: a new empty variant
+    } cases[] = {
+        {kGfxRendererOpenGLES3x, 3, {{11, 1}, {11, 2}, {11, 5}}, 1},
+        {kGfxRendererOpenGLES3x, 4, {{11, 4}, {11, 2}}, 0},
+        {kGfxRendererOpenGLES3x, 6, {{11, 4}, {11, 5}}, 1},  // the other family never stands in
+        {kGfxRendererOpenGLES3x, 2, {{11, 3}, {8, 1}}, -1},
+        {kGfxRendererMetal, 0, {{11, 3}, {16, 7}, {16, 1}}, 1}, // level ignored
+        {kGfxRendererMetal, 0, {{11, 3}}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        ComputeShader* shader = NewObject<ComputeShader>();
+        for (const auto& [renderer, level] : c.variants)
+        {
+            ComputeShaderVariant& variant = shader->GetVariants().emplace_back();
+            variant.targetRenderer = renderer;
+            variant.targetLevel = level;
+        }
+        device.SetRenderer(GfxDeviceRenderer(c.renderer));
+        GetGraphicsCaps().glesLevel = c.glesLevel;
+        const ComputeShaderVariant& chosen = shader->GetCompatibleVariant(ComputeShader::kRunningDeviceRenderer, 0);
+        if (c.expectedIndex < 0)
+        {
+            EXPECT_EQ(c.variants.size() + 1, shader->GetVariants().size()) << c.renderer << " " << c.glesLevel;
+            EXPECT_EQ(&shader->GetVariants().back(), &chosen);
+            EXPECT_EQ(c.renderer, chosen.targetRenderer);
+            EXPECT_TRUE(chosen.kernels.empty());
+        }
+        else
+            EXPECT_EQ(&shader->GetVariants()[size_t(c.expectedIndex)], &chosen) << c.renderer << " " << c.glesLevel;
+        Object::DestroyPersistentAware(shader);
+    }
+    // A named renderer and level need the exact level.
+    ComputeShaderVariant& variant = m_Shader->GetVariants().emplace_back();
+    variant.targetRenderer = 11;
+    variant.targetLevel = 2;
+    EXPECT_EQ(&m_Shader->GetVariants()[0], &m_Shader->GetCompatibleVariant(11, 2));
+    const ComputeShaderVariant& appended = m_Shader->GetCompatibleVariant(11, 3);
+    EXPECT_EQ(3, appended.targetLevel);
+    EXPECT_EQ(2u, m_Shader->GetVariants().size());
+    SetGfxDevice(nullptr);
+    ResetGraphicsCaps();
 }
 } // namespace
