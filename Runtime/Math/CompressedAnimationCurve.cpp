@@ -69,6 +69,10 @@ bool DecompressQuatCurve(const CompressedAnimationCurve& compressed, AnimationCu
     const uint32_t slopeCount = compressed.m_Slopes.m_NumItems;
     if (compressed.m_Values.m_NumItems != count || (slopeCount != uint64_t(count) * 4 && slopeCount != uint64_t(count) * 8))
         return false;
+    // Every key's rotation takes four bytes of data, which bounds the key count before
+    // anything is allocated (times and slopes of zero bits take none).
+    if (uint64_t(count) * 4 > compressed.m_Values.m_Data.size())
+        return false;
     dynamic_array<uint32_t> differences(kMemTempAlloc);
     dynamic_array<Quaternionf> values(kMemTempAlloc);
     dynamic_array<float> slopes(kMemTempAlloc);

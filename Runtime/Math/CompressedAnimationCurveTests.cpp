@@ -85,3 +85,20 @@ TEST(CompressedAnimationCurve, MismatchedVectorsAreRefused)
     EXPECT_FALSE(DecompressQuatCurve(compressed, curve, path));
     EXPECT_EQ(1, curve.GetKeyCount()) << "the curve is left alone";
 }
+
+TEST(CompressedAnimationCurve, KeyCountsBeyondTheDataAreRefusedBeforeAllocating)
+{
+    // Zero-bit times and slopes hold any count in no bytes; the rotations bound it.
+    CompressedAnimationCurve compressed;
+    compressed.m_Times.m_NumItems = 0x40000000u;
+    compressed.m_Values.m_NumItems = 0x40000000u;
+    compressed.m_Slopes.m_NumItems = 0;
+    AnimationCurveQuat curve;
+    core::string path;
+    compressed.m_Slopes.m_NumItems = 0x40000000u * 4u;  // wraps to 0 in 32 bits
+    EXPECT_FALSE(DecompressQuatCurve(compressed, curve, path));
+    compressed.m_Times.m_NumItems = compressed.m_Values.m_NumItems = 1u << 28;
+    compressed.m_Slopes.m_NumItems = 1u << 30;
+    EXPECT_FALSE(DecompressQuatCurve(compressed, curve, path));
+    EXPECT_EQ(0, curve.GetKeyCount());
+}
