@@ -10,8 +10,8 @@
 
 namespace
 {
-int s_Calls = 0;
-void CountEvent(void*, Object*, int) { ++s_Calls; }
+int s_EventCalls = 0;
+void CountEvent(void*, Object*, int) { ++s_EventCalls; }
 
 class EventTarget : public EditorExtension
 {
@@ -78,14 +78,14 @@ TEST_F(EventEntryPoolTest, EventEntriesComeFromTheEventManagerPoolAndGoBackToIt)
 
     for (uint32_t i = 0; i < perBlock; ++i)
         object->AddEvent(&CountEvent, reinterpret_cast<void*>(uintptr_t(i + 1)));
-    s_Calls = 0;
+    s_EventCalls = 0;
     object->InvokeEvent(0);
-    EXPECT_EQ(s_Calls, int(perBlock) + 1);
+    EXPECT_EQ(s_EventCalls, int(perBlock) + 1);
     for (uint32_t i = 0; i < perBlock; ++i)
         object->RemoveEvent(&CountEvent, reinterpret_cast<void*>(uintptr_t(i + 1)));
-    s_Calls = 0;
+    s_EventCalls = 0;
     object->InvokeEvent(0);
-    EXPECT_EQ(s_Calls, 1);
+    EXPECT_EQ(s_EventCalls, 1);
 }
 TEST_F(EventEntryPoolTest, EntriesMayBeTakenAndReturnedFromSeveralThreads)
 {

@@ -2,6 +2,7 @@
 // Waiting helpers for the concurrency tests: spin with yields until a condition
 // holds, failing instead of hanging when it never does.
 
+#include <atomic>
 #include <chrono>
 
 #include "Runtime/Concurrency/Thread.h"
@@ -17,4 +18,10 @@ bool SpinUntil(Condition condition, std::chrono::seconds budget = std::chrono::s
         Thread::YieldProcessor();
     }
     return true;
+}
+
+// A job function that counts its runs in the std::atomic<int> it is given.
+inline void Increment(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
 }

@@ -43,11 +43,6 @@ protected:
     JobQueue queue{GetParam(), 65536, -1, 3, "Test", "Worker"};
 };
 
-void Increment(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
-
 struct ThreadRecord
 {
     ThreadId thread{};

@@ -11,11 +11,6 @@
 
 namespace
 {
-void Increment(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
-
 // The engine's job system with one worker, as on a 2-core device.
 class JobSystemTest : public ::testing::Test
 {

@@ -16,10 +16,6 @@
 
 namespace
 {
-int Id(const char* name)
-{
-    return TestPropertyNames::Id(name);
-}
 void DrawSprite(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
 
 class RenderNodeFillTest : public GfxDeviceTest

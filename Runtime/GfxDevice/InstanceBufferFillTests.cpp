@@ -16,10 +16,6 @@
 
 namespace
 {
-int Id(const char* name)
-{
-    return TestPropertyNames::Id(name);
-}
 
 class InstanceFillTest : public GfxDeviceTest
 {

@@ -6,6 +6,11 @@
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 
+inline int Id(const char* name)
+{
+    return TestPropertyNames::Id(name);
+}
+
 inline InstancedProperty TestInstancedProperty(const char* name, int shape, int format, int components, int offset, int stride, int builtin = 255)
 {
     InstancedProperty p;

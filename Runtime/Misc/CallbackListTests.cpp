@@ -9,26 +9,26 @@
 
 namespace
 {
-std::vector<int> s_Calls;
+std::vector<int> s_CallbackCalls;
 CallbackList<int>* s_List = nullptr;
 
-void RecordA(int value) { s_Calls.push_back(100 + value); }
-void RecordB(int value) { s_Calls.push_back(200 + value); }
-void RecordC(int value) { s_Calls.push_back(300 + value); }
-void RecordUserData(const void* userData, int value) { s_Calls.push_back(*static_cast<const int*>(userData) + value); }
+void RecordA(int value) { s_CallbackCalls.push_back(100 + value); }
+void RecordB(int value) { s_CallbackCalls.push_back(200 + value); }
+void RecordC(int value) { s_CallbackCalls.push_back(300 + value); }
+void RecordUserData(const void* userData, int value) { s_CallbackCalls.push_back(*static_cast<const int*>(userData) + value); }
 void UnregisterSelf(int value)
 {
-    s_Calls.push_back(400 + value);
+    s_CallbackCalls.push_back(400 + value);
     s_List->Unregister(&UnregisterSelf);
 }
 void UnregisterC(int value)
 {
-    s_Calls.push_back(500 + value);
+    s_CallbackCalls.push_back(500 + value);
     s_List->Unregister(&RecordC);
 }
 void RegisterA(int value)
 {
-    s_Calls.push_back(600 + value);
+    s_CallbackCalls.push_back(600 + value);
     s_List->Register(&RecordA);
 }
 
@@ -37,7 +37,7 @@ class CallbackListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_Calls.clear();
+        s_CallbackCalls.clear();
         s_List = &m_List;
     }
     CallbackList<int> m_List;
@@ -50,7 +50,7 @@ TEST_F(CallbackListTest, CallsInRegistrationOrderWithUserDataFirst)
     m_List.Register(&RecordUserData, &base);
     m_List.Register(&RecordB);
     m_List.Invoke(1);
-    EXPECT_EQ(s_Calls, (std::vector<int>{101, 1001, 201}));
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{101, 1001, 201}));
     EXPECT_TRUE(m_List.GetEntry(1).passUserData);
     EXPECT_FALSE(m_List.GetEntry(0).passUserData);
 }
@@ -77,7 +77,7 @@ TEST_F(CallbackListTest, UnregisterRemovesTheFirstMatchingPairOnly)
     m_List.Unregister(&RecordB);              // never registered: nothing
     EXPECT_EQ(m_List.Count(), 2u);
     m_List.Invoke(0);
-    EXPECT_EQ(s_Calls, (std::vector<int>{100, 1}));
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{100, 1}));
 }
 
 TEST_F(CallbackListTest, UnregisteringDuringInvocationKeepsTheWalkAndCompactsAfterwards)
@@ -88,26 +88,26 @@ TEST_F(CallbackListTest, UnregisteringDuringInvocationKeepsTheWalkAndCompactsAft
     m_List.Register(&RecordC); // removed before it is reached
     m_List.Register(&RecordB);
     m_List.Invoke(1);
-    EXPECT_EQ(s_Calls, (std::vector<int>{101, 401, 501, 201}));
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{101, 401, 501, 201}));
     ASSERT_EQ(m_List.Count(), 3u);
     EXPECT_FALSE(m_List.IsInvoking());
-    s_Calls.clear();
+    s_CallbackCalls.clear();
     m_List.Invoke(2);
-    EXPECT_EQ(s_Calls, (std::vector<int>{102, 502, 202}));
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{102, 502, 202}));
 }
 
 TEST_F(CallbackListTest, CallbackRegisteredDuringInvocationRunsInTheSamePass)
 {
     m_List.Register(&RegisterA);
     m_List.Invoke(3);
-    EXPECT_EQ(s_Calls, (std::vector<int>{603, 103}));
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{603, 103}));
     EXPECT_EQ(m_List.Count(), 2u);
 }
 
 TEST_F(CallbackListTest, InvokingAnEmptyListDoesNothing)
 {
     m_List.Invoke(1);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_CallbackCalls.empty());
     EXPECT_EQ(m_List.Count(), 0u);
 }
 

@@ -15,7 +15,7 @@
 
 namespace
 {
-std::vector<uint8_t> Counting(size_t size)
+std::vector<uint8_t> CountingBytes(size_t size)
 {
     std::vector<uint8_t> data(size);
     for (size_t i = 0; i < size; ++i)
@@ -52,7 +52,7 @@ TEST_F(FileCacherReadTest, CursorReadsTheWholeFileWithAndWithoutPrefetch)
 {
     // 16-byte blocks and a short last block; values straddle block ends and the bulk
     // read takes whole blocks straight from the file.
-    const std::vector<uint8_t> data = Counting(16 * 9 + 7);
+    const std::vector<uint8_t> data = CountingBytes(16 * 9 + 7);
     const core::string path = Write("whole.bin", data);
     for (bool prefetch : {false, true})
     {
@@ -84,20 +84,20 @@ TEST_F(FileCacherReadTest, CursorReadsTheWholeFileWithAndWithoutPrefetch)
 
 TEST_F(FileCacherReadTest, PrefetchQueuesTheNextBlockIntoTheOtherBuffer)
 {
-    const core::string path = Write("prefetch.bin", Counting(64));
+    const core::string path = Write("prefetch.bin", CountingBytes(64));
     FileCacherRead provider(kMemTempAlloc, path, 16, true);
     uint8_t* begin = nullptr;
     uint8_t* end = nullptr;
     provider.LockCacheBlock(0, &begin, &end);
     ASSERT_EQ(16, end - begin);
-    EXPECT_EQ(Counting(1)[0], begin[0]);
+    EXPECT_EQ(CountingBytes(1)[0], begin[0]);
     EXPECT_EQ(0, provider.GetBufferBlock(1));
     EXPECT_EQ(1, provider.GetBufferBlock(0));
     provider.UnlockCacheBlock(0);
 
     // Block 1 comes from the prefetched buffer; block 2 goes to the one just released.
     provider.LockCacheBlock(1, &begin, &end);
-    EXPECT_EQ(Counting(17)[16], begin[0]);
+    EXPECT_EQ(CountingBytes(17)[16], begin[0]);
     EXPECT_EQ(2, provider.GetBufferBlock(1));
     provider.UnlockCacheBlock(1);
 
@@ -112,7 +112,7 @@ TEST_F(FileCacherReadTest, PrefetchQueuesTheNextBlockIntoTheOtherBuffer)
 TEST_F(FileCacherReadTest, PathLengthAndAddress)
 {
     LogCapture capture;
-    const core::string path = Write("named.bin", Counting(10));
+    const core::string path = Write("named.bin", CountingBytes(10));
     FileCacherRead provider(kMemTempAlloc, path, 7168, false);
     EXPECT_EQ(GetFileSystem().ToAbsolutePath(path.c_str()), provider.GetPathName());
     EXPECT_EQ(7168u, provider.GetCacheSize());
@@ -127,7 +127,7 @@ TEST_F(FileCacherReadTest, PathLengthAndAddress)
 TEST_F(FileCacherReadTest, ReadingPastTheFileReportsItCorruptedAndGivesZeros)
 {
     LogCapture capture;
-    const core::string path = Write("short.bin", Counting(20));
+    const core::string path = Write("short.bin", CountingBytes(20));
     FileCacherRead provider(kMemTempAlloc, path, 16, false);
     BlockCacheReader reader;
     reader.Init(provider, 0, 40);
@@ -145,7 +145,7 @@ TEST_F(FileCacherReadTest, ReadingPastTheFileReportsItCorruptedAndGivesZeros)
 TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndZeroFills)
 {
     LogCapture capture;
-    const std::vector<uint8_t> data = Counting(20);
+    const std::vector<uint8_t> data = CountingBytes(20);
     const core::string path = Write("direct.bin", data);
     FileCacherRead provider(kMemTempAlloc, path, 16, false);
     uint8_t bytes[16];
@@ -163,7 +163,7 @@ TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndZeroFills)
 TEST_F(FileCacherReadTest, ABlockThatCannotBeReadIsAnErrorNotStaleBytes)
 {
     LogCapture capture;
-    const core::string path = Write("shrinking.bin", Counting(64));
+    const core::string path = Write("shrinking.bin", CountingBytes(64));
     FileCacherRead provider(kMemTempAlloc, path, 16, false);
     BlockCacheReader reader;
     reader.Init(provider, 0, 64);
@@ -172,7 +172,7 @@ TEST_F(FileCacherReadTest, ABlockThatCannotBeReadIsAnErrorNotStaleBytes)
     EXPECT_FALSE(reader.IsOutOfBounds());
 
     // The file loses its tail after the length was taken: block 2 can no longer be read.
-    Write("shrinking.bin", Counting(20));
+    Write("shrinking.bin", CountingBytes(20));
     reader.SetPosition(36);
     value = 0xFFFFFFFF;
     reader.Read<4>(&value);
@@ -184,7 +184,7 @@ TEST_F(FileCacherReadTest, ABlockThatCannotBeReadIsAnErrorNotStaleBytes)
 
 TEST_F(FileCacherReadTest, DestroyingWaitsForAQueuedPrefetch)
 {
-    const std::vector<uint8_t> data = Counting(4096);
+    const std::vector<uint8_t> data = CountingBytes(4096);
     const core::string path = Write("pending.bin", data);
     for (int round = 0; round < 20; ++round)
     {
@@ -200,7 +200,7 @@ TEST_F(FileCacherReadTest, DestroyingWaitsForAQueuedPrefetch)
 TEST_F(FileCacherReadTest, ResourceImageHoldsTheWholeFile)
 {
     LogCapture capture;
-    const std::vector<uint8_t> data = Counting(1000);
+    const std::vector<uint8_t> data = CountingBytes(1000);
     ResourceImage image(Write("data.resS", data));
     ASSERT_EQ(1000u, image.GetSize());
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(image.GetData()) % 16);

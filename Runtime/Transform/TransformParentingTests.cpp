@@ -17,7 +17,7 @@
 namespace
 {
 std::vector<std::string> s_Events;
-std::function<void(Transform*)> s_OnBeforeParentChanged;
+std::function<void(Transform*)> s_BeforeParentChangedAction;
 std::vector<std::pair<uint32_t, uint32_t>> s_Notified;  // kind, entry count
 
 template<uint32_t Kind>
@@ -31,10 +31,10 @@ void RecordMessage(Object* receiver, int32_t messageIndex, const void*)
     auto* transform = static_cast<Transform*>(receiver);
     const std::string name = MessageDispatchTable::GetMessage(messageIndex)->name;
     s_Events.push_back(name + "@" + transform->GetGameObjectName());
-    if (name == "OnBeforeTransformParentChanged" && s_OnBeforeParentChanged)
+    if (name == "OnBeforeTransformParentChanged" && s_BeforeParentChangedAction)
     {
-        std::function<void(Transform*)> action = s_OnBeforeParentChanged;
-        s_OnBeforeParentChanged = nullptr;
+        std::function<void(Transform*)> action = s_BeforeParentChangedAction;
+        s_BeforeParentChangedAction = nullptr;
         action(transform);
     }
 }
@@ -57,7 +57,7 @@ protected:
         table.RegisterHandler(Transform::GetTypeStatic(), GetTransformChildrenChangedMessage(), &RecordMessage, nullptr);
         table.Build();
         s_Events.clear();
-        s_OnBeforeParentChanged = nullptr;
+        s_BeforeParentChangedAction = nullptr;
     }
     void TearDown() override
     {
@@ -67,7 +67,7 @@ protected:
         UnregisterGameObjectMessages();
         UnregisterTransformMessages();
         s_Events.clear();
-        s_OnBeforeParentChanged = nullptr;
+        s_BeforeParentChangedAction = nullptr;
         ObjectModelTest::TearDown();
     }
 
@@ -275,14 +275,14 @@ TEST_F(TransformParentingTest, AHandlerThatReparentsOrDetachesBeforeTheMoveLeave
     root->RebuildHierarchy();
 
     // The handler moves the transform under b itself: the outer call finds it there.
-    s_OnBeforeParentChanged = [&](Transform* t) { t->SetParent(b, Transform::kLocalPositionStays); };
+    s_BeforeParentChangedAction = [&](Transform* t) { t->SetParent(b, Transform::kLocalPositionStays); };
     EXPECT_TRUE(moving->SetParent(b, Transform::kLocalPositionStays));
     EXPECT_EQ(b, moving->GetParent());
     EXPECT_EQ(1u, b->GetChildCount());
     ExpectConsistent(root);
 
     // The handler makes it a root: the outer call moves it from there.
-    s_OnBeforeParentChanged = [&](Transform* t) { t->SetParent(nullptr, Transform::kLocalPositionStays); };
+    s_BeforeParentChangedAction = [&](Transform* t) { t->SetParent(nullptr, Transform::kLocalPositionStays); };
     EXPECT_TRUE(moving->SetParent(a, Transform::kLocalPositionStays));
     EXPECT_EQ(a, moving->GetParent());
     EXPECT_EQ(0u, b->GetChildCount());

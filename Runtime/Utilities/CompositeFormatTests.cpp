@@ -4,15 +4,11 @@
 #include <string>
 
 #include "Runtime/Utilities/CompositeFormat.h"
+#include "Runtime/Utilities/CoreStringTestSupport.h"
 #include "Runtime/Utilities/StringBuilder.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 std::string FormatInt(const char* format, int32_t value)
 {
     static const FormatArgumentEntry kEntries[] = {kFormatInt32};

@@ -3,16 +3,12 @@
 #include <set>
 #include <string>
 
+#include "Runtime/Utilities/CoreStringTestSupport.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Hash128.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 TEST(GUIDText, EachWordIsWrittenLowestNibbleFirst)
 {
     GUID guid(0x12345678u, 0x9abcdef0u, 0x00000001u, 0xf0000000u);

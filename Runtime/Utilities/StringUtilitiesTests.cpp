@@ -3,16 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Utilities/CoreStringTestSupport.h"
 #include "Runtime/Utilities/StringBuilder.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 template<typename Piece>
 std::vector<std::string> Pieces(const dynamic_array<Piece>& pieces)
 {

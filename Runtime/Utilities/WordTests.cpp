@@ -3,15 +3,11 @@
 #include <climits>
 #include <string>
 
+#include "Runtime/Utilities/CoreStringTestSupport.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 TEST(FormatString, FormatsAndCutsAtTheLimit)
 {
     EXPECT_EQ("Frame 7 of 'main'", Text(FormatString("Frame %d of '%s'", 7, "main")));

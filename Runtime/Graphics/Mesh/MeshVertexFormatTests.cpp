@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel) { return 1u << channel; }
 
 // Keeps every layout asked for and answers with a distinct declaration per request.
 class DeclarationRecordingDevice : public RecordingGfxDevice
@@ -34,14 +33,14 @@ VertexChannelsInfo SingleStream(uint32_t mask)
 
 TEST(MeshVertexFormat, RequestKeys)
 {
-    const uint32_t positionUV = Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0);
+    const uint32_t positionUV = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0);
     const struct { uint32_t requested; int key; } cases[] = {
         {positionUV, 0},
-        {positionUV | Bit(kShaderChannelTexCoord1), 2},
-        {positionUV | Bit(kShaderChannelNormal), 1},
-        {positionUV | Bit(kShaderChannelTexCoord3), 4},
-        {positionUV | Bit(kShaderChannelTexCoord5) | Bit(kShaderChannelColor), 7},
-        {positionUV | Bit(kShaderChannelBlendWeights), 8},
+        {positionUV | ShaderChannelBit(kShaderChannelTexCoord1), 2},
+        {positionUV | ShaderChannelBit(kShaderChannelNormal), 1},
+        {positionUV | ShaderChannelBit(kShaderChannelTexCoord3), 4},
+        {positionUV | ShaderChannelBit(kShaderChannelTexCoord5) | ShaderChannelBit(kShaderChannelColor), 7},
+        {positionUV | ShaderChannelBit(kShaderChannelBlendWeights), 8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.key, MeshVertexFormat::GetRequestKey(c.requested, positionUV)) << std::hex << c.requested;
@@ -50,16 +49,16 @@ TEST(MeshVertexFormat, RequestKeys)
 
 TEST(MeshVertexFormat, MissingTexCoordsBorrowAndOthersUseOneDefaultStream)
 {
-    const uint32_t positionUV = Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0);
+    const uint32_t positionUV = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0);
     MeshVertexFormat format(SingleStream(positionUV));
     EXPECT_EQ(1, format.GetStreamCount());
 
-    const VertexChannelsInfo borrowed = format.BuildDeclarationChannels(positionUV | Bit(kShaderChannelTexCoord1), nullptr);
+    const VertexChannelsInfo borrowed = format.BuildDeclarationChannels(positionUV | ShaderChannelBit(kShaderChannelTexCoord1), nullptr);
     EXPECT_EQ(12, borrowed.channels[kShaderChannelTexCoord1].offset);
     EXPECT_EQ(kVertexFormatFloat, borrowed.channels[kShaderChannelTexCoord1].format);
-    EXPECT_FALSE(NeedsDefaultStream(positionUV | Bit(kShaderChannelTexCoord1), positionUV));
+    EXPECT_FALSE(NeedsDefaultStream(positionUV | ShaderChannelBit(kShaderChannelTexCoord1), positionUV));
 
-    const VertexChannelsInfo defaults = format.BuildDeclarationChannels(positionUV | Bit(kShaderChannelNormal) | Bit(kShaderChannelColor), nullptr);
+    const VertexChannelsInfo defaults = format.BuildDeclarationChannels(positionUV | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor), nullptr);
     const ChannelInfo& normal = defaults.channels[kShaderChannelNormal];
     const ChannelInfo& color = defaults.channels[kShaderChannelColor];
     EXPECT_EQ(1, normal.stream);
@@ -68,15 +67,15 @@ TEST(MeshVertexFormat, MissingTexCoordsBorrowAndOthersUseOneDefaultStream)
     EXPECT_EQ(4, normal.dimension);
     EXPECT_EQ(1, color.stream);
     EXPECT_EQ(8, color.offset);
-    EXPECT_TRUE(NeedsDefaultStream(positionUV | Bit(kShaderChannelNormal), positionUV));
-    EXPECT_TRUE(NeedsDefaultStream(Bit(kShaderChannelTexCoord0), Bit(kShaderChannelVertex)));
-    EXPECT_EQ(Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0),
-              GetChannelsNeedingDefaults(Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord1), Bit(kShaderChannelVertex)));
+    EXPECT_TRUE(NeedsDefaultStream(positionUV | ShaderChannelBit(kShaderChannelNormal), positionUV));
+    EXPECT_TRUE(NeedsDefaultStream(ShaderChannelBit(kShaderChannelTexCoord0), ShaderChannelBit(kShaderChannelVertex)));
+    EXPECT_EQ(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0),
+              GetChannelsNeedingDefaults(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord1), ShaderChannelBit(kShaderChannelVertex)));
 }
 
 TEST(MeshVertexFormat, SecondFormatStreamsFollowAndOverflowIsDropped)
 {
-    VertexChannelsInfo mainLayout = SingleStream(Bit(kShaderChannelVertex));
+    VertexChannelsInfo mainLayout = SingleStream(ShaderChannelBit(kShaderChannelVertex));
     mainLayout.channels[kShaderChannelNormal] = ChannelInfo{2, 0, kVertexFormatFloat, 3};
     MeshVertexFormat main(mainLayout);
     VertexChannelsInfo extraLayout{};
@@ -84,7 +83,7 @@ TEST(MeshVertexFormat, SecondFormatStreamsFollowAndOverflowIsDropped)
     extraLayout.channels[kShaderChannelTexCoord2] = ChannelInfo{1, 0, kVertexFormatFloat, 2};
     MeshVertexFormat extra(extraLayout);
 
-    const uint32_t wanted = Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelColor) | Bit(kShaderChannelTexCoord2);
+    const uint32_t wanted = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor) | ShaderChannelBit(kShaderChannelTexCoord2);
     const VertexChannelsInfo merged = main.BuildDeclarationChannels(wanted, &extra);
     EXPECT_EQ(3, merged.channels[kShaderChannelColor].stream);
     // TexCoord2 would land in stream 4: it is missing and borrows nothing, so it takes the default stream.
@@ -96,18 +95,18 @@ TEST(MeshVertexFormat, SecondFormatStreamsFollowAndOverflowIsDropped)
 TEST(MeshVertexFormat, DeclarationsAreCachedPerKey)
 {
     DeclarationRecordingDevice device;
-    MeshVertexFormat format(SingleStream(Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0)));
-    VertexDeclaration* first = format.GetVertexDeclaration(device, Bit(kShaderChannelVertex));
-    EXPECT_EQ(first, format.GetVertexDeclaration(device, Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0)));
+    MeshVertexFormat format(SingleStream(ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0)));
+    VertexDeclaration* first = format.GetVertexDeclaration(device, ShaderChannelBit(kShaderChannelVertex));
+    EXPECT_EQ(first, format.GetVertexDeclaration(device, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0)));
     EXPECT_EQ(1u, device.requests.size());
     for (uint32_t requested = 0; requested < (1u << kShaderChannelCount); requested += 7)
         format.GetVertexDeclaration(device, requested);
     EXPECT_LE(device.requests.size(), size_t(MeshVertexFormat::kDeclarationCacheSize));
     // With a second format nothing is cached.
     const size_t before = device.requests.size();
-    MeshVertexFormat other(SingleStream(Bit(kShaderChannelVertex)));
-    other.GetVertexDeclaration(device, Bit(kShaderChannelVertex), &format);
-    other.GetVertexDeclaration(device, Bit(kShaderChannelVertex), &format);
+    MeshVertexFormat other(SingleStream(ShaderChannelBit(kShaderChannelVertex)));
+    other.GetVertexDeclaration(device, ShaderChannelBit(kShaderChannelVertex), &format);
+    other.GetVertexDeclaration(device, ShaderChannelBit(kShaderChannelVertex), &format);
     EXPECT_EQ(before + 2, device.requests.size());
 }
 
@@ -117,7 +116,7 @@ TEST_F(MeshTest, IdenticalLayoutsShareOneFormat)
     Mesh* a = MakeMesh({Vector3f(0, 0, 0)});
     Mesh* b = MakeMesh({Vector3f(1, 1, 1), Vector3f(2, 2, 2)});
     Mesh* c = MakeMesh({Vector3f(1, 1, 1)});
-    c->AddChannels(Bit(kShaderChannelNormal));
+    c->AddChannels(ShaderChannelBit(kShaderChannelNormal));
     for (Mesh* mesh : {a, b, c})
         mesh->UploadMeshData(false);
     EXPECT_EQ(a->GetMeshBuffers().m_VertexFormat, b->GetMeshBuffers().m_VertexFormat);

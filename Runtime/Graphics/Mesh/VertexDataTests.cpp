@@ -15,8 +15,7 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel) { return 1u << channel; }
-constexpr uint32_t kPositionNormalUV = Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0);
+constexpr uint32_t kPositionNormalUV = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0);
 
 VertexStreamsLayout StreamsOf(std::initializer_list<uint8_t> placed)
 {
@@ -66,7 +65,7 @@ TEST(VertexData, SecondStreamStartsOnSixteenBytes)
 {
     VertexData data;
     // Position in stream 0 (12 bytes), two UVs in stream 1 (8 bytes... one UV).
-    data.SetLayout(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0), 0,
+    data.SetLayout(3, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0), 0,
                    StreamsOf({0x00, 0x14}), DefaultChannelsLayout);
     EXPECT_EQ(12u, data.GetStream(0).stride);
     EXPECT_EQ(8u, data.GetStream(1).stride);
@@ -81,7 +80,7 @@ TEST(VertexData, SetLayoutPlacesEachChannelOnceAndSkipsOthers)
 {
     VertexData data;
     // Normal twice, a channel outside the mask first: each channel is placed once.
-    data.SetLayout(1, Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal), 0,
+    data.SetLayout(1, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal), 0,
                    StreamsOf({kShaderChannelColor, kShaderChannelNormal, kShaderChannelNormal, kShaderChannelVertex}), DefaultChannelsLayout);
     EXPECT_EQ(0, data.GetChannel(kShaderChannelNormal).offset);
     EXPECT_EQ(12, data.GetChannel(kShaderChannelVertex).offset);
@@ -98,7 +97,7 @@ TEST(VertexData, SetLayoutPlacesEachChannelOnceAndSkipsOthers)
 TEST(VertexData, ResizeKeepsDataAndZeroFillsGrowth)
 {
     VertexData data;
-    data.Resize(4, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(4, ShaderChannelBit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     FillPositions(data);
     data.Resize(10, 0, 0, DefaultStreamsLayout, DefaultChannelsLayout);
     const StrideIterator it = data.GetChannelIterator(kShaderChannelVertex);
@@ -107,7 +106,7 @@ TEST(VertexData, ResizeKeepsDataAndZeroFillsGrowth)
         EXPECT_EQ(0.0f, it.As<float>(v)[0]);
 
     // Adding a channel converts into a new block and keeps the old channel's values.
-    data.Resize(10, Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(10, ShaderChannelBit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     EXPECT_EQ(-2.0f, data.GetChannelIterator(kShaderChannelVertex).As<float>(2)[2]);
     EXPECT_EQ(0u, *data.GetChannelIterator(kShaderChannelColor).As<uint32_t>(2));
 
@@ -120,9 +119,9 @@ TEST(VertexData, ResizeKeepsDataAndZeroFillsGrowth)
 TEST(VertexData, FillVerticesWritesOpaqueWhiteForColorOnly)
 {
     VertexData data;
-    data.Resize(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(3, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     FillPositions(data);
-    data.FillVertices(1, 2, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor));
+    data.FillVertices(1, 2, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelColor));
     EXPECT_EQ(0xFFFFFFFFu, *data.GetChannelIterator(kShaderChannelColor).As<uint32_t>(1));
     EXPECT_EQ(0u, *data.GetChannelIterator(kShaderChannelColor).As<uint32_t>(0));
     EXPECT_EQ(0.0f, data.GetChannelIterator(kShaderChannelVertex).As<float>(2)[0]);
@@ -133,7 +132,7 @@ TEST(VertexData, FillVerticesWritesOpaqueWhiteForColorOnly)
 TEST(VertexData, TypedIteratorsDemandFormatAndDimension)
 {
     VertexData data;
-    data.Resize(2, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(2, ShaderChannelBit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     EXPECT_TRUE(data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3));
     EXPECT_FALSE(data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 4));
     EXPECT_FALSE(data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat16, 3));
@@ -143,11 +142,11 @@ TEST(VertexData, TypedIteratorsDemandFormatAndDimension)
 TEST(VertexData, CopyWithNewLayoutConverts)
 {
     VertexData data;
-    data.Resize(3, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(3, ShaderChannelBit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     FillPositions(data);
     VertexChannelsLayout halves = DefaultChannelsLayout;
     halves.Set(kShaderChannelVertex, kVertexFormatFloat16, 4);
-    VertexData copy(data, Bit(kShaderChannelVertex), DefaultStreamsLayout, halves);
+    VertexData copy(data, ShaderChannelBit(kShaderChannelVertex), DefaultStreamsLayout, halves);
     EXPECT_EQ(8u, copy.GetStream(0).stride);
     const uint16_t* v2 = copy.GetChannelIterator(kShaderChannelVertex).As<uint16_t>(2);
     EXPECT_EQ(0x4000, v2[0]);
@@ -161,7 +160,7 @@ TEST(VertexData, CopyWithNewLayoutConverts)
 TEST(VertexData, SwapEndiannessSwapsFloatComponentsOnly)
 {
     VertexData data;
-    data.Resize(1, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(1, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     uint8_t* bytes = data.GetData();
     for (int i = 0; i < 16; ++i)
         bytes[i] = static_cast<uint8_t>(i);
@@ -173,7 +172,7 @@ TEST(VertexData, SwapEndiannessSwapsFloatComponentsOnly)
 TEST(VertexData, BuildChannelInfoAliasesExtraChannels)
 {
     ChannelInfo channels[kShaderChannelCount] = {};
-    const uint32_t stride = BuildDefaultChannelInfo(channels, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord1));
+    const uint32_t stride = BuildDefaultChannelInfo(channels, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelColor), ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord1));
     EXPECT_EQ(16u, stride);
     EXPECT_EQ(0, channels[kShaderChannelNormal].offset);           // copies the position
     EXPECT_EQ(kVertexFormatFloat, channels[kShaderChannelNormal].format);
@@ -201,7 +200,7 @@ TEST(VertexData, AdaptFormatsToDevice)
         VertexChannelsLayout formats = DefaultChannelsLayout;
         formats.Set(kShaderChannelTexCoord0, c.format, c.dimensionByte);
         VertexData data;
-        data.SetLayout(1, Bit(kShaderChannelTexCoord0), 0, DefaultStreamsLayout, formats);
+        data.SetLayout(1, ShaderChannelBit(kShaderChannelTexCoord0), 0, DefaultStreamsLayout, formats);
         VertexChannelsLayout adapted;
         uint32_t changed = 0;
         AdaptVertexFormatsToDevice(caps, data, adapted, changed);
@@ -215,13 +214,13 @@ TEST(VertexData, AdaptFormatsToDevice)
     VertexChannelsLayout formats = DefaultChannelsLayout;
     formats.Set(kShaderChannelVertex, kVertexFormatFloat16, 4);
     VertexData skinned;
-    skinned.SetLayout(1, Bit(kShaderChannelVertex) | Bit(kShaderChannelBlendIndices), 0, DefaultStreamsLayout, formats);
+    skinned.SetLayout(1, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelBlendIndices), 0, DefaultStreamsLayout, formats);
     VertexChannelsLayout adapted;
     uint32_t changed = 0;
     AdaptVertexFormatsToDevice(caps, skinned, adapted, changed);
     EXPECT_EQ(kVertexFormatFloat, adapted.GetFormat(kShaderChannelVertex));
     EXPECT_EQ(3, adapted.GetDimensionByte(kShaderChannelVertex) & 0x0F);
-    EXPECT_EQ(Bit(kShaderChannelVertex), changed);
+    EXPECT_EQ(ShaderChannelBit(kShaderChannelVertex), changed);
     caps.hasNonFloatSkinnedPositions = true;
     AdaptVertexFormatsToDevice(caps, skinned, adapted, changed);
     EXPECT_EQ(0u, changed);
@@ -230,7 +229,7 @@ TEST(VertexData, AdaptFormatsToDevice)
 TEST(VertexData, StreamFormRoundTrips)
 {
     VertexData data;
-    data.Resize(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(3, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     FillPositions(data);
     StreamWriteTransfer writer;
     data.TransferWrite(writer);
@@ -276,7 +275,7 @@ TEST(VertexData, StreamReadRejectsShortDataAndCutsLongChannelLists)
     StreamReadTransfer reader(longWriter.GetData().data(), longWriter.GetData().size());
     VertexData data;
     ASSERT_TRUE(data.TransferRead(reader));
-    EXPECT_EQ(Bit(kShaderChannelVertex), data.GetChannelMask());
+    EXPECT_EQ(ShaderChannelBit(kShaderChannelVertex), data.GetChannelMask());
     EXPECT_EQ(4u, data.GetDataSize());
     EXPECT_EQ(4, data.GetData()[3]);
 }

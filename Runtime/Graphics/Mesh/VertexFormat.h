@@ -28,6 +28,8 @@ enum ShaderChannel : int
 static_assert(kShaderChannelBlendIndices + 1 == kShaderChannelCount);
 
 inline constexpr uint32_t kAllShaderChannelsMask = (1u << kShaderChannelCount) - 1;
+// The bit of one channel in a channel mask.
+inline constexpr uint32_t ShaderChannelBit(int channel) { return 1u << channel; }
 
 enum VertexFormat : uint8_t
 {
