@@ -75,6 +75,17 @@ TypeRegistry::TypeRegistry() : m_Impl(NuvroNew<Impl>(kMemBaseObject)) {}
 
 TypeRegistry::~TypeRegistry()
 {
+    // The records are the classes' own statics and outlive the registry: unnumber every
+    // record it numbered, bases included, so that a type test against a later registry
+    // that lacks a class cannot match this registry's range of it.
+    for (auto& entry : m_Impl->typesByPersistentID)
+    {
+        for (TypeRecord* record = entry.second; record != nullptr; record = const_cast<TypeRecord*>(record->base))
+        {
+            record->runtimeTypeIndex = kUnassignedRuntimeTypeIndex;
+            record->descendantCount = 0;
+        }
+    }
     for (auto& entry : m_Impl->unregisteredTypes)
         NuvroDelete(entry.second, kMemBaseObject);
     NuvroDelete(m_Impl, kMemBaseObject);

@@ -174,6 +174,36 @@ TEST_F(TypeRegistryTest, ExcludedTypesAreKnownByIDOnly)
     EXPECT_EQ(object->descendantCount, 1u);
 }
 
+TEST_F(TypeRegistryTest, ANextRegistryWithoutAClassDoesNotSeeTheRangeOfTheLastOne)
+{
+    TypeRecord* object = Add("Object", nullptr, 0, true);
+    TypeRecord* component = Add("Component", object, 2);
+    Add("Transform", component, 4);
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    ASSERT_EQ(component->descendantCount, 2u);
+
+    // The classes' records live on; the next registry numbers only what it is given.
+    DestroyTypeRegistry();
+    CreateTypeRegistry();
+    TypeRegistration asset;
+    asset.record.base = object;
+    asset.record.className = "Asset";
+    asset.record.persistentTypeID = 600;
+    TypeRecord& assetRecord = m_Records.emplace_back();
+    asset.destination = &assetRecord;
+    RegisterRuntimeType(asset);
+    TypeRegistration root;
+    root.record.className = "Object";
+    root.record.persistentTypeID = 0;
+    root.destination = object;
+    RegisterRuntimeType(root);
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+
+    EXPECT_EQ(component->runtimeTypeIndex, kUnassignedRuntimeTypeIndex);
+    EXPECT_FALSE(assetRecord.IsDerivedFrom(component));
+    EXPECT_TRUE(assetRecord.IsDerivedFrom(object));
+}
+
 TEST_F(TypeRegistryTest, PlaceholderOfAnUnregisteredIDIsSharedAndDerivesFromNothing)
 {
     RegisterEngineTree();

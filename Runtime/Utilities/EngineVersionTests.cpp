@@ -37,13 +37,10 @@ TEST(EngineVersion, ParsesTextsAndReportsTheFirstFault)
         EngineVersion version{9, 9, 9, 9, 9};
         ParseEngineVersion(version, c.text);
         EXPECT_EQ(version, c.expected);
-        if (c.error == nullptr)
-            EXPECT_EQ(capture.CountOfType(kLogTypeError), 0);
-        else
-        {
-            ASSERT_EQ(capture.Records().size(), 1u);
-            EXPECT_EQ(capture.Records()[0].message, c.error);
-        }
+        // Only the parser's own reports count: a first allocation may report on the heap.
+        EXPECT_EQ(capture.Count("Invalid version provided"), c.error == nullptr ? 0 : 1);
+        if (c.error != nullptr)
+            EXPECT_EQ(capture.Count(c.error), 1);
     }
 }
 
