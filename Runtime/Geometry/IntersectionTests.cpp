@@ -10,7 +10,7 @@
 
 namespace
 {
-const AABB kUnit(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
 
 // The six inward planes of the box [-2, 2]^3.
 std::vector<Plane> CubePlanes()
@@ -55,10 +55,10 @@ TEST(PlaneTests, MaskedTestsRefuseMoreThanThirtyOnePlanes)
 {
     std::vector<Plane> planes(40, Plane(Vector3f(0, 1, 0), 10));
     LogCapture log;
-    EXPECT_TRUE(TestPlanesAABB(planes.data(), 31, kUnit));
+    EXPECT_TRUE(TestPlanesAABB(planes.data(), 31, kUnitBox));
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0);
-    EXPECT_FALSE(TestPlanesAABB(planes.data(), 32, kUnit));
-    EXPECT_FALSE(TestPlanesAABBMask(kUnit, planes.data(), 0x80000000u));
+    EXPECT_FALSE(TestPlanesAABB(planes.data(), 32, kUnitBox));
+    EXPECT_FALSE(TestPlanesAABBMask(kUnitBox, planes.data(), 0x80000000u));
     EXPECT_EQ(log.Count("at most 31 planes"), 2);
 }
 
@@ -140,7 +140,7 @@ TEST(RayTests, RayAgainstBox)
     for (const Case& c : cases)
     {
         float entry = 99, exit = 99;
-        EXPECT_EQ(IntersectRayAABB(c.ray, kUnit, entry, exit), c.hit);
+        EXPECT_EQ(IntersectRayAABB(c.ray, kUnitBox, entry, exit), c.hit);
         if (c.hit)
         {
             EXPECT_FLOAT_EQ(entry, c.entry);

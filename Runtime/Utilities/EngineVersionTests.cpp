@@ -40,7 +40,9 @@ TEST(EngineVersion, ParsesTextsAndReportsTheFirstFault)
         // Only the parser's own reports count: a first allocation may report on the heap.
         EXPECT_EQ(capture.Count("Invalid version provided"), c.error == nullptr ? 0 : 1);
         if (c.error != nullptr)
+        {
             EXPECT_EQ(capture.Count(c.error), 1);
+        }
     }
 }
 

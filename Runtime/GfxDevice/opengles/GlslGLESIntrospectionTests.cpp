@@ -12,21 +12,11 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/opengles/GLESContextFixture.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 
 namespace
 {
-std::map<std::string, int> s_PropertyIds;
-int PropertyId(const char* name)
-{
-    auto found = s_PropertyIds.find(name);
-    if (found != s_PropertyIds.end())
-        return found->second;
-    const int id = int(s_PropertyIds.size()) + 100;
-    s_PropertyIds[name] = id;
-    return id;
-}
-
 class GlslIntrospectionTest : public GLESRealContextTest
 {
 protected:

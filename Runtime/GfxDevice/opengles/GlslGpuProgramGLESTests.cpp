@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESContextFixture.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
@@ -37,17 +38,6 @@ TEST(GlslGpuProgramStages, SharedTextGoesInFrontOfEveryStage)
         EXPECT_STREQ(stages[GlslGpuProgramGLES::kStageFragment].c_str(), c.fragment) << c.text;
         EXPECT_STREQ(stages[GlslGpuProgramGLES::kStageGeometry].c_str(), c.geometry) << c.text;
     }
-}
-
-std::map<std::string, int> s_PropertyIds;
-int PropertyId(const char* name)
-{
-    auto found = s_PropertyIds.find(name);
-    if (found != s_PropertyIds.end())
-        return found->second;
-    const int id = int(s_PropertyIds.size()) + 100;
-    s_PropertyIds[name] = id;
-    return id;
 }
 
 class GlslGpuProgramTest : public GLESRealContextTest

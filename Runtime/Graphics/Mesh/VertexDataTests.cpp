@@ -356,7 +356,7 @@ std::vector<float> LegacyVertices()
 TEST(VertexData, CheckedReadOfItsOwnTreeRestoresLayoutAndBytes)
 {
     VertexData data;
-    data.Resize(3, Bit(kShaderChannelVertex) | Bit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    data.Resize(3, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelColor), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     FillPositions(data);
     const TypeTree tree = CurrentTree(data);
     StreamWriteTransfer writer;
@@ -400,9 +400,9 @@ TEST(VertexData, CheckedReadTakesTheLegacyMaskAndChannelOrder)
     listWriter.TransferTypelessData(int32_t(withColor.size() * 4), withColor.data());
 
     const struct { const char* form; bool list; const std::vector<unsigned char>& bytes; uint32_t mask; } cases[] = {
-        {"mask", false, maskWriter.GetData(), Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelTangent)},
+        {"mask", false, maskWriter.GetData(), ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTangent)},
         {"list", true, listWriter.GetData(),
-         Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelTangent) | Bit(kShaderChannelColor)},
+         ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTangent) | ShaderChannelBit(kShaderChannelColor)},
     };
     for (const auto& c : cases)
     {
@@ -430,7 +430,7 @@ TEST(VertexData, CheckedReadTakesTheLegacyMaskAndChannelOrder)
 TEST(VertexData, CheckedReadRefusesShortBytesAndChannelsOutsideTheirStream)
 {
     VertexData source;
-    source.Resize(4, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    source.Resize(4, ShaderChannelBit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
     const TypeTree tree = CurrentTree(source);
 
     StreamWriteTransfer shortWriter;
@@ -455,7 +455,7 @@ TEST(VertexData, CheckedReadRefusesShortBytesAndChannelsOutsideTheirStream)
     {
         LogCapture log;
         VertexData data;
-        data.Resize(2, Bit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+        data.Resize(2, ShaderChannelBit(kShaderChannelVertex), 0, DefaultStreamsLayout, DefaultChannelsLayout);
         EXPECT_FALSE(ReadChecked(data, tree, c.bytes)) << c.name;
         EXPECT_EQ(nullptr, data.GetData()) << c.name;
         EXPECT_EQ(0u, data.GetChannelMask()) << c.name;
