@@ -4,6 +4,7 @@
 // test for null, which means the module is absent or not running. The operations of
 // each interface belong to its module.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
@@ -18,7 +19,6 @@ struct TypeRecord;
         virtual ~Name() = default;   \
     }
 
-NUVRO_MODULE_INTERFACE(IPhysics);
 NUVRO_MODULE_INTERFACE(IPhysics2D);
 NUVRO_MODULE_INTERFACE(IVehicles);
 NUVRO_MODULE_INTERFACE(ICloth);
@@ -34,7 +34,6 @@ NUVRO_MODULE_INTERFACE(ICaptureScreenshot);
 NUVRO_MODULE_INTERFACE(IAudio);
 NUVRO_MODULE_INTERFACE(IInput);
 NUVRO_MODULE_INTERFACE(IEnlighten);
-NUVRO_MODULE_INTERFACE(IVRDevice);
 NUVRO_MODULE_INTERFACE(INetwork);
 NUVRO_MODULE_INTERFACE(IUISystem);
 NUVRO_MODULE_INTERFACE(IVideo);
@@ -43,6 +42,37 @@ namespace TextRendering
 NUVRO_MODULE_INTERFACE(ITextRendering);
 }
 #undef NUVRO_MODULE_INTERFACE
+
+class Camera;
+class Mesh;
+class Matrix4x4f;
+
+// What meshes ask of the 3D physics module: collision meshes baked from a mesh (kind 0 a
+// triangle mesh, 1 a convex mesh) or made from baked bytes, as opaque handles (0 = none),
+// and their release. The defaults bake nothing.
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+    virtual uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) { (void)mesh; (void)kind; (void)cookingOptions; return 0; }
+    virtual void ReleaseTriangleMesh(uintptr_t handle) { (void)handle; }
+    virtual void ReleaseConvexMesh(uintptr_t handle) { (void)handle; }
+    virtual uintptr_t CreateCollisionMesh(int kind, const void* bakedData, size_t size) { (void)kind; (void)bakedData; (void)size; return 0; }
+};
+
+// What culling asks of the VR device: for a camera rendering in stereo, the view and
+// projection matrices that cover both eyes and the stereo value that goes with them.
+// False (nothing written) when the device has none for the camera.
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+    virtual bool GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& stereoValue)
+    {
+        (void)camera; (void)view; (void)projection; (void)stereoValue;
+        return false;
+    }
+};
 
 class IRaycast
 {

@@ -1,0 +1,69 @@
+#pragma once
+// Two per-thread values of the script host that reading serialized data must not see:
+// the serialization code takes both (clearing them) for the duration of a read and puts
+// them back afterwards.
+//
+// Header-only on purpose: the serialization code lives in the core library below the
+// script host, and reaches the storage through this header without linking upward. The
+// host's module (ScriptThreadStorage.cpp) resets the slots with the static clean-up list.
+
+#include "Runtime/Concurrency/ThreadSpecificValue.h"
+
+struct ScriptThreadValues
+{
+    void* first = nullptr;
+    void* second = nullptr;
+};
+
+class ScriptThreadStorage
+{
+public:
+    static ScriptThreadStorage& Get()
+    {
+        static ScriptThreadStorage s_Storage;
+        return s_Storage;
+    }
+
+    void* GetFirst() const { return m_First.GetValue(); }
+    void* GetSecond() const { return m_Second.GetValue(); }
+    void SetFirst(void* value) { m_First.SetValue(value); }
+    void SetSecond(void* value) { m_Second.SetValue(value); }
+
+    // Both of the calling thread's values, leaving both null.
+    ScriptThreadValues Take()
+    {
+        const ScriptThreadValues values{m_First.GetValue(), m_Second.GetValue()};
+        m_First.SetValue(nullptr);
+        m_Second.SetValue(nullptr);
+        return values;
+    }
+    void Restore(const ScriptThreadValues& values)
+    {
+        m_First.SetValue(values.first);
+        m_Second.SetValue(values.second);
+    }
+    // Every thread reads null again (the slots are made anew).
+    void Reset()
+    {
+        m_First.Reset();
+        m_Second.Reset();
+    }
+
+private:
+    ScriptThreadStorage() = default;
+    ThreadSpecificValue m_First;
+    ThreadSpecificValue m_Second;
+};
+
+// Clears the calling thread's values for its lifetime, e.g. around a read.
+class ScriptThreadValuesCleared
+{
+public:
+    ScriptThreadValuesCleared() : m_Saved(ScriptThreadStorage::Get().Take()) {}
+    ~ScriptThreadValuesCleared() { ScriptThreadStorage::Get().Restore(m_Saved); }
+    ScriptThreadValuesCleared(const ScriptThreadValuesCleared&) = delete;
+    ScriptThreadValuesCleared& operator=(const ScriptThreadValuesCleared&) = delete;
+
+private:
+    ScriptThreadValues m_Saved;
+};
