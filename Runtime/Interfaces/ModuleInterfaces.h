@@ -62,7 +62,8 @@ public:
 
 // What culling asks of the VR device: for a camera rendering in stereo, the view and
 // projection matrices that cover both eyes and the stereo value that goes with them.
-// False (nothing written) when the device has none for the camera.
+// False (nothing written) when the device has none for the camera. The shell's display
+// link asks it for a frame rate when the engine requests none.
 class IVRDevice
 {
 public:
@@ -72,6 +73,10 @@ public:
         (void)camera; (void)view; (void)projection; (void)stereoValue;
         return false;
     }
+    // True when the device paces frames itself; false lets the display link follow the
+    // device's refresh rate.
+    virtual bool HasOwnFrameRate() const { return false; }
+    virtual float GetRefreshRate() const { return 0.0f; }
 };
 
 class IRaycast

@@ -1,0 +1,39 @@
+#pragma once
+// The main thread's run loop: blocks posted from any thread run on the thread that runs
+// the loop, in posting order. runUntilDate runs what is queued and, when nothing was,
+// waits for a post until the date; the wait goes through a hook that tests replace, so
+// a modal loop can be stepped without sleeping.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+class NSRunLoop
+{
+public:
+    static NSRunLoop& currentRunLoop();
+
+    // Queues the block; any thread.
+    void performBlock(std::function<void()> block);
+    // One turn: runs the queued blocks (those posted meanwhile wait for the next turn);
+    // when none was queued, waits up to the given seconds for one and runs it.
+    void runUntilDate(double secondsFromNow);
+    // How many turns ran since the process started (or the last reset).
+    unsigned turnCount() const { return m_Turns; }
+
+    // Replaces the idle wait: called with the seconds the turn would wait when nothing is
+    // queued; null restores the real wait. Tests post from the hook or return at once.
+    typedef void (*IdleWaitHook)(double seconds);
+    static void SetIdleWaitHook(IdleWaitHook hook);
+    // Drops queued blocks and the turn count (tests).
+    void Reset();
+
+private:
+    bool RunQueued();
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Posted;
+    std::deque<std::function<void()>> m_Blocks;
+    unsigned m_Turns = 0;
+};
