@@ -1,0 +1,503 @@
+#include "Runtime/Camera/LightCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Geometry/FrustumGeometry.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/MinMaxAABB.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+bool HasMixedMode2(const SharedLightData& light)
+{
+    return light.bakingOutput.lightmapBakeType == 1 && light.bakingOutput.mixedLightingMode == 2;
+}
+
+void CopyLightValues(SharedLightData& light, ActiveLight& out)
+{
+    light.AddRef();
+    out.light = &light;
+    out.probeOcclusionLightIndex = light.bakingOutput.probeOcclusionLightIndex;
+    out.occlusionMaskChannel = light.bakingOutput.occlusionMaskChannel;
+    out.lightmapBakeType = light.bakingOutput.lightmapBakeType;
+    out.mixedLightingMode = light.bakingOutput.mixedLightingMode;
+    out.isBaked = light.bakingOutput.isBaked;
+    out.runtimeBakeState = GetLightRuntimeBakeState(light);
+    out.shadowedLightIndex = -1;
+    out.cullingMask = light.cullingMask;
+    out.hasCookie = light.hasCookie;
+    out.cookie = light.cookie;
+    out.renderMode = light.renderMode;
+    out.type = light.type;
+    out.luminance = GetLightLuminance(light);
+}
+
+float DepthAlong(const Plane& plane, const Vector3f& p)
+{
+    return Dot(plane.normal, p) + plane.distance;
+}
+
+const Rectf kWholeScreen(0, 0, 1, 1);
+} // namespace
+
+ActiveLight& ActiveLights::Append()
+{
+    return lights.emplace_back();
+}
+
+void ActiveLights::Clear()
+{
+    for (ActiveLight& record : lights)
+        if (record.light != nullptr)
+            record.light->Release();
+    lights.clear();
+}
+
+void GatheredLights::Clear()
+{
+    for (SharedLightData* light : lights)
+        light->Release();
+    lights.clear();
+    spheres.clear();
+    fullShadows.clear();
+}
+
+int32_t GetLightRuntimeBakeState(const SharedLightData& light)
+{
+    if (light.type == kLightRectangle || light.type == kLightDisc)
+        return kLightBakedOnly;
+    const int32_t bakeType = light.bakingOutput.isBaked == 0 ? 4 : light.bakingOutput.lightmapBakeType;
+    if (bakeType == 2)
+        return kLightBakedOnly;
+    if (bakeType == 1)
+        return light.bakingOutput.mixedLightingMode == 1 ? kLightMixedSubtractive : kLightRealtime;
+    return kLightRealtime;
+}
+
+bool LightHasExtent(const SharedLightData& light)
+{
+    if (light.type == kLightPoint)
+        return light.range >= 1e-8f;
+    if (light.type == kLightSpot)
+        return light.range >= 0.001f && light.spotAngle >= 0.001f;
+    return true;
+}
+
+bool IsLightActive(const SharedLightData& light, uint32_t cameraCullingMask)
+{
+    if (GetLightRuntimeBakeState(light) == kLightBakedOnly)
+        return false;
+    if ((light.cullingMask & cameraCullingMask) == 0)
+        return false;
+    if (light.intensity < 0.001f)
+        return false;
+    return LightHasExtent(light);
+}
+
+float GetLightLuminance(const SharedLightData& light)
+{
+    return light.intensity * (0.3f * light.color[0] + 0.59f * light.color[1] + 0.11f * light.color[2]);
+}
+
+void GatherLights(SharedLightData* const* sceneLights, size_t count, const ShadowCullData& data, dynamic_array<SharedLightData*>& directional, GatheredLights& gathered)
+{
+    const uint64_t sceneMask = data.cullingParameters != nullptr ? data.cullingParameters->sceneMask : ~0ull;
+    for (size_t i = 0; i < count; ++i)
+    {
+        SharedLightData& light = *sceneLights[i];
+        if (!IsLightActive(light, data.cameraCullingMask) || (light.sceneCullingMask & sceneMask) == 0)
+            continue;
+        switch (light.type)
+        {
+        case kLightDirectional:
+            directional.push_back(&light);
+            break;
+        case kLightSpot:
+        case kLightPoint:
+        {
+            const float radius = light.type == kLightSpot ? light.range * light.invCosHalfSpotAngle : light.range;
+            const Vector3f position = light.GetPosition();
+            light.AddRef();
+            gathered.lights.push_back(&light);
+            gathered.spheres.push_back(Vector4f(position.x, position.y, position.z, radius));
+            gathered.fullShadows.push_back(light.shadowType != 0 && light.shadowStrength >= 1.0f ? 1 : 0);
+            break;
+        }
+        default:
+            ErrorStringObject("Unsupported light type", light.instanceID);
+            break;
+        }
+    }
+}
+
+int FindMainLight(SharedLightData* const* lights, size_t count)
+{
+    int best = -1;
+    float bestScore = -1.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SharedLightData& light = *lights[i];
+        if (light.renderMode == kLightRenderModeNotImportant)
+            continue;
+        float score = GetLightLuminance(light);
+        if (light.shadowType != 0)
+            score *= 16.0f;
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+void SetupDirectionalActiveLight(SharedLightData& light, ActiveLight& out)
+{
+    out = ActiveLight();
+    CopyLightValues(light, out);
+    const float inf = std::numeric_limits<float>::infinity();
+    out.onScreen = 1;
+    out.castsShadows = 1;
+    out.bounds = AABB(Vector3f(0, 0, 0), Vector3f(inf, inf, inf));
+    out.screenRects[0] = kWholeScreen;
+    out.screenRects[1] = kWholeScreen;
+    out.offScreen = 0;
+    out.fade = 1.0f;
+}
+
+void AddDirectionalLights(SharedLightData* const* lights, size_t count, ActiveLights& activeLights)
+{
+    activeLights.anyDirectionalShadows = 0;
+    activeLights.directionalMixedMode2 = 0;
+    const int mainLight = FindMainLight(lights, count);
+    if (mainLight >= 0)
+    {
+        SetupDirectionalActiveLight(*lights[mainLight], activeLights.Append());
+        activeLights.directionalMixedMode2 = HasMixedMode2(*lights[mainLight]) ? 1 : 0;
+    }
+    activeLights.hasMainLight = mainLight >= 0 ? 1 : 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        SharedLightData& light = *lights[i];
+        if (light.shadowType != 0)
+            activeLights.anyDirectionalShadows = 1;
+        if (static_cast<int>(i) == mainLight)
+            continue;
+        SetupDirectionalActiveLight(light, activeLights.Append());
+        if (HasMixedMode2(light))
+            activeLights.directionalMixedMode2 = 1;
+    }
+    activeLights.numDirLights = activeLights.lights.size();
+}
+
+void PrepareLightCullJobData(LightCullJobData& job, const CullingParameters& parameters, const ShadowCullData& data, const GatheredLights& gathered, int workers)
+{
+    job.viewPlane = Plane(data.viewDirection, -Dot(data.viewDirection, data.cameraPosition));
+    job.farDistance = data.farPlaneDistance;
+    job.shadowsPossible = data.shadowDistance > data.cameraNear ? 1 : 0;
+    job.cameraCullingMask = data.cameraCullingMask;
+    job.cullingParameters = &parameters;
+    job.shadowCullData = &data;
+    job.gathered = &gathered;
+
+    const int count = static_cast<int>(gathered.lights.size());
+    job.visible.resize_uninitialized(static_cast<size_t>(count));
+    job.faded.resize_uninitialized(static_cast<size_t>(count));
+    job.fades.resize_uninitialized(static_cast<size_t>(count));
+    job.rects.resize_initialized(static_cast<size_t>(count) * 2, Rectf());
+    job.rectMasks.resize_initialized(static_cast<size_t>(count), 0);
+    job.visibleCount = 0;
+    job.fadedCount = 0;
+    job.rangeCount = 0;
+    if (count == 0)
+        return;
+    const int jobCount = CalculateJobCountForWorkers(count, kMinLightsPerCullingJob, workers);
+    JobRange ranges[kMaxLightCullingJobs];
+    job.rangeCount = ConfigureBlockRanges(ranges, count, jobCount);
+    for (int i = 0; i < job.rangeCount; ++i)
+        job.ranges[i] = LightCullRange{static_cast<int32_t>(ranges[i].start), static_cast<int32_t>(ranges[i].count), 0, 0};
+}
+
+void LightCullingJob(LightCullJobData& job, int rangeIndex)
+{
+    LightCullRange& range = job.ranges[rangeIndex];
+    const CullingParameters& parameters = *job.cullingParameters;
+    const ShadowCullData& data = *job.shadowCullData;
+    const GatheredLights& gathered = *job.gathered;
+    const int eyes = data.isStereo != 0 ? 2 : 1;
+    int32_t visible = 0, faded = 0;
+    for (int32_t j = range.start; j < range.start + range.count; ++j)
+    {
+        job.rectMasks[j] = 0;
+        const Vector4f& sphere = gathered.spheres[j];
+        // The smallest violation over the planes the centre is outside of: a light outside
+        // a frustum corner may count as visible although it touches no plane's inside.
+        const float d = DistanceOutsidePlanes(Vector3f(sphere.x, sphere.y, sphere.z), parameters.cullingPlanes, parameters.cullingPlaneCount);
+        const float r = sphere.w;
+        if (d < r)
+        {
+            job.visible[range.start + visible++] = j;
+            const SharedLightData* light = gathered.lights[j];
+            if (light != nullptr && (light->type == kLightSpot || light->type == kLightPoint))
+            {
+                if (data.wholeScreen != 0)
+                {
+                    for (int eye = 0; eye < eyes; ++eye)
+                    {
+                        job.rects[j * 2 + eye] = kWholeScreen;
+                        job.rectMasks[j] |= 1 << eye;
+                    }
+                }
+                else
+                    CalculateLightScreenRects(data, *light, &job.rects[j * 2], job.rectMasks[j]);
+            }
+        }
+        else if (d < 2.0f * r)
+        {
+            job.faded[range.start + faded] = j;
+            job.fades[range.start + faded] = 1.0f - (d - r) / r;
+            ++faded;
+        }
+    }
+    range.visibleCount = visible;
+    range.fadeCount = faded;
+}
+
+void LightCullingJobCombine(LightCullJobData& job)
+{
+    int32_t visible = 0, faded = 0;
+    for (int i = 0; i < job.rangeCount; ++i)
+    {
+        const LightCullRange& range = job.ranges[i];
+        for (int32_t k = 0; k < range.visibleCount; ++k)
+            job.visible[visible++] = job.visible[range.start + k];
+        for (int32_t k = 0; k < range.fadeCount; ++k)
+        {
+            job.fades[faded] = job.fades[range.start + k];
+            job.faded[faded++] = job.faded[range.start + k];
+        }
+    }
+    job.visibleCount = visible;
+    job.fadedCount = faded;
+}
+
+namespace
+{
+void LightCullingJobEntry(void* userData, uint32_t index)
+{
+    LightCullingJob(*static_cast<LightCullJobData*>(userData), static_cast<int>(index));
+}
+
+void LightCullingJobCombineEntry(void* userData)
+{
+    LightCullingJobCombine(*static_cast<LightCullJobData*>(userData));
+}
+} // namespace
+
+void ScheduleLightCullingJob(JobFence& fence, const JobFence& dependsOn, LightCullJobData& job)
+{
+    if (job.rangeCount == 0)
+        return;
+    ScheduleJobForEachDepends(fence, LightCullingJobEntry, &job, static_cast<uint32_t>(job.rangeCount), LightCullingJobCombineEntry, dependsOn);
+}
+
+void CalculateLightScreenRects(const ShadowCullData& data, const SharedLightData& light, Rectf rects[2], int32_t& mask)
+{
+    Vector3f vertices[24];
+    int counts[6];
+    int polygonCount = 0;
+    if (light.type == kLightPoint)
+    {
+        const Vector3f c = light.GetPosition();
+        const float r = light.range;
+        // Each face: the axis it faces and two in-plane axes.
+        for (int axis = 0; axis < 3; ++axis)
+            for (float side : {-1.0f, 1.0f})
+            {
+                Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+                (&n.x)[axis] = side * r;
+                (&u.x)[(axis + 1) % 3] = r;
+                (&v.x)[(axis + 2) % 3] = r;
+                Vector3f* face = vertices + polygonCount * 4;
+                face[0] = c + n - u - v;
+                face[1] = c + n + u - v;
+                face[2] = c + n + u + v;
+                face[3] = c + n - u + v;
+                counts[polygonCount++] = 4;
+            }
+    }
+    else if (light.type == kLightSpot)
+    {
+        Vector3f corners[5];
+        CalculateSpotLightCorners(light.lightToWorld, light.range, light.cotanHalfSpotAngle, corners);
+        for (int i = 0; i < 4; ++i)
+            vertices[i] = corners[1 + i];
+        counts[polygonCount++] = 4;
+        int next = 4;
+        for (int i = 0; i < 4; ++i)
+        {
+            vertices[next++] = corners[0];
+            vertices[next++] = corners[1 + i];
+            vertices[next++] = corners[1 + (i + 1) % 4];
+            counts[polygonCount++] = 3;
+        }
+    }
+    mask = 0;
+    const int eyes = data.isStereo != 0 ? 2 : 1;
+    for (int eye = 0; eye < eyes; ++eye)
+    {
+        MinMaxAABB bounds;
+        if (polygonCount > 0)
+            CalculateProjectedBounds(vertices, counts, polygonCount, data.isStereo != 0 ? data.stereoWorldToClip[eye] : data.worldToClip, bounds);
+        if (!bounds.IsValid())
+        {
+            rects[eye] = Rectf();
+            continue;
+        }
+        rects[eye] = Rectf((bounds.m_Min.x + 1.0f) * 0.5f, (bounds.m_Min.y + 1.0f) * 0.5f, (bounds.m_Max.x - bounds.m_Min.x) * 0.5f, (bounds.m_Max.y - bounds.m_Min.y) * 0.5f);
+        mask |= 1 << eye;
+    }
+}
+
+void SetupActiveLight(const LightCullJobData& job, const Vector4f& sphere, const Rectf* rects, bool stereo, bool onScreen, SharedLightData& light, ActiveLight& out, float fade)
+{
+    const ShadowCullData& data = *job.shadowCullData;
+    const Vector3f center(sphere.x, sphere.y, sphere.z);
+    const float r = sphere.w;
+    const float depth = DepthAlong(job.viewPlane, center);
+    const float nearLimit = data.cameraNear * 1.001f;
+    const float farLimit = job.farDistance * 0.999f;
+
+    out = ActiveLight();
+    CopyLightValues(light, out);
+    out.onScreen = onScreen ? 1 : 0;
+    out.stereo = stereo ? 1 : 0;
+    if (rects != nullptr)
+    {
+        out.screenRects[0] = rects[0];
+        if (stereo)
+            out.screenRects[1] = rects[1];
+    }
+    out.fade = fade;
+    out.boundingSphere = sphere;
+    out.position = light.GetPosition();
+    out.range = light.type == kLightRectangle || light.type == kLightDisc ? light.areaRange : light.range;
+
+    float nearest = depth - r;
+    if (light.type == kLightPoint)
+    {
+        out.bounds = AABB(center, Vector3f(r, r, r));
+        out.intersectsNear = depth - 1.27f * r <= nearLimit ? 1 : 0;
+        out.intersectsFar = depth + 1.27f * r >= farLimit ? 1 : 0;
+    }
+    else if (light.type == kLightSpot)
+    {
+        Vector3f corners[5];
+        CalculateSpotLightCorners(light.lightToWorld, light.range, light.cotanHalfSpotAngle, corners);
+        MinMaxAABB box;
+        float smallest = std::numeric_limits<float>::infinity(), largest = -std::numeric_limits<float>::infinity();
+        for (const Vector3f& p : corners)
+        {
+            const float d = DepthAlong(job.viewPlane, p);
+            smallest = std::min(smallest, d);
+            largest = std::max(largest, d);
+            box.Encapsulate(p);
+        }
+        out.intersectsNear = smallest <= nearLimit ? 1 : 0;
+        out.intersectsFar = largest >= farLimit ? 1 : 0;
+        nearest = std::max(smallest, depth - r);
+        if (nearest > job.farDistance)
+        {
+            out.onScreen = 0;
+            out.screenRects[0] = Rectf();
+            out.screenRects[1] = Rectf();
+        }
+        out.bounds = box.ToAABB();
+    }
+    out.offScreen = onScreen ? 0 : 1;
+
+    out.castsShadows = 0;
+    if (nearest < data.shadowDistance && job.shadowsPossible != 0 && out.onScreen != 0)
+    {
+        out.castsShadows = 1;
+        if (data.shadowRangeUseSphere != 0)
+        {
+            const float reach = r + data.shadowRangeRadius;
+            if (SqrMagnitude(center - data.shadowRangeCenter) > reach * reach)
+                out.castsShadows = 0;
+            else
+                out.castsShadows = IsInsideShadowRange(data, out.bounds) ? 1 : 0;
+        }
+    }
+}
+
+void AssembleSpotAndPointLights(const LightCullJobData& job, const ActiveLight* extras, size_t extraSpotCount, size_t extraPointCount, ActiveLights& activeLights)
+{
+    activeLights.spotPointMixedMode2 = 0;
+    const GatheredLights& gathered = *job.gathered;
+    const bool stereo = job.shadowCullData->isStereo != 0;
+
+    // The off-screen list starts as the faded lights; on-screen candidates whose volume
+    // projects to nothing join it with fade 1.
+    dynamic_array<int32_t> offScreen(kMemTempJobAlloc);
+    dynamic_array<float> offScreenFades(kMemTempJobAlloc);
+    for (int32_t i = 0; i < job.fadedCount; ++i)
+    {
+        offScreen.push_back(job.faded[i]);
+        offScreenFades.push_back(job.fades[i]);
+    }
+
+    const int32_t types[2] = {kLightSpot, kLightPoint};
+    size_t onScreenCounts[2] = {0, 0};
+    for (int t = 0; t < 2; ++t)
+    {
+        for (int32_t i = 0; i < job.visibleCount; ++i)
+        {
+            const int32_t j = job.visible[i];
+            SharedLightData& light = *gathered.lights[j];
+            if (light.type != types[t])
+                continue;
+            if (job.rectMasks[j] == 0)
+            {
+                offScreen.push_back(j);
+                offScreenFades.push_back(1.0f);
+                continue;
+            }
+            SetupActiveLight(job, gathered.spheres[j], &job.rects[j * 2], stereo, true, light, activeLights.Append(), 1.0f);
+            if (HasMixedMode2(light))
+                activeLights.spotPointMixedMode2 = 1;
+            ++onScreenCounts[t];
+        }
+        const ActiveLight* first = t == 0 ? extras : extras + extraSpotCount;
+        const size_t extraCount = t == 0 ? extraSpotCount : extraPointCount;
+        for (size_t k = 0; k < extraCount; ++k)
+        {
+            ActiveLight& copy = activeLights.Append();
+            copy = first[k];
+            if (copy.light != nullptr)
+                copy.light->AddRef();
+        }
+        onScreenCounts[t] += extraCount;
+    }
+    activeLights.numSpotLights = onScreenCounts[0];
+    activeLights.numPointLights = onScreenCounts[1];
+
+    size_t offScreenCounts[2] = {0, 0};
+    for (int t = 0; t < 2; ++t)
+        for (size_t i = 0; i < offScreen.size(); ++i)
+        {
+            const int32_t j = offScreen[i];
+            SharedLightData& light = *gathered.lights[j];
+            if (light.type != types[t])
+                continue;
+            SetupActiveLight(job, gathered.spheres[j], nullptr, false, false, light, activeLights.Append(), offScreenFades[i]);
+            ++offScreenCounts[t];
+        }
+    activeLights.numOffScreenSpotLights = offScreenCounts[0];
+    activeLights.numOffScreenPointLights = offScreenCounts[1];
+}

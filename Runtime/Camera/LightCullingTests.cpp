@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// Lights made and released by the test; each keeps the test's own reference.
+class LightCullingTestLights
+{
+public:
+    ~LightCullingTestLights()
+    {
+        for (SharedLightData* light : m_Lights)
+            light->Release();
+    }
+    SharedLightData& Add(int32_t type, const Vector3f& position = Vector3f(0, 0, 0), float range = 10.0f)
+    {
+        SharedLightData* light = new SharedLightData();
+        light->type = type;
+        light->range = range;
+        light->lightToWorld.SetTranslate(position);
+        light->instanceID = static_cast<int32_t>(m_Lights.size()) + 100;
+        m_Lights.push_back(light);
+        return *light;
+    }
+    SharedLightData* const* Data() const { return m_Lights.data(); }
+    size_t Size() const { return m_Lights.size(); }
+
+private:
+    std::vector<SharedLightData*> m_Lights;
+};
+
+// A camera at the origin looking down -z: 60 degrees, square, clip planes 0.3 and 100.
+struct LightCullingTestCamera
+{
+    CullingParameters parameters;
+    ShadowCullData data;
+
+    LightCullingTestCamera()
+    {
+        data.worldToClip.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+        data.viewDirection = Vector3f(0, 0, -1);
+        data.cameraNear = 0.3f;
+        data.farPlaneDistance = 100.0f;
+        data.shadowDistance = 50.0f;
+        data.cullingParameters = &parameters;
+        parameters.cullingPlanes[0] = Plane(Vector3f(1, 0, 0), 0);
+        parameters.cullingPlanes[1] = Plane(Vector3f(0, 1, 0), 0);
+        parameters.cullingPlaneCount = 2;
+    }
+};
+
+// Gathers, culls (with the given worker count) and assembles the spot and point lights.
+void CullTestLights(const LightCullingTestLights& lights, LightCullingTestCamera& camera, ActiveLights& out, int workers = 0)
+{
+    dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
+    GatheredLights gathered;
+    GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+    LightCullJobData job;
+    PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, workers);
+    for (int i = 0; i < job.rangeCount; ++i)
+        LightCullingJob(job, i);
+    LightCullingJobCombine(job);
+    AssembleSpotAndPointLights(job, nullptr, 0, 0, out);
+}
+} // namespace
+
+TEST(LightCulling, SphereTestUsesTheSmallestViolationAndFadesToTwiceTheRadius)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f center;
+        bool onScreenList;
+        bool offScreenList;
+        float fade;
+    };
+    // Planes x >= 0 and y >= 0; radius 2.
+    const Case cases[] = {
+        {"inside", Vector3f(3, 3, -10), true, false, 1.0f},
+        {"outside by 5 and 1", Vector3f(-5, -1, -10), true, false, 1.0f},
+        {"outside by 3 (1.5 r)", Vector3f(-3, 5, -10), false, true, 0.5f},
+        {"outside by 4 (2 r)", Vector3f(-4, 5, -10), false, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        LightCullingTestCamera camera;
+        LightCullingTestLights lights;
+        lights.Add(kLightPoint, c.center, 2.0f);
+        ActiveLights active;
+        CullTestLights(lights, camera, active);
+        EXPECT_EQ(active.numPointLights, c.onScreenList ? 1u : 0u) << c.name;
+        EXPECT_EQ(active.numOffScreenPointLights, c.offScreenList ? 1u : 0u) << c.name;
+        if (c.offScreenList)
+        {
+            EXPECT_FLOAT_EQ(active.lights[0].fade, c.fade);
+            EXPECT_EQ(active.lights[0].offScreen, 1);
+            EXPECT_EQ(active.lights[0].castsShadows, 0);
+        }
+    }
+}
+
+TEST(LightCulling, GatherSkipsInactiveLightsAndReportsUnknownTypes)
+{
+    LightCullingTestCamera camera;
+    camera.data.cameraCullingMask = ~0x2u;
+    LightCullingTestLights lights;
+    lights.Add(kLightRectangle);
+    lights.Add(7);
+    lights.Add(kLightPoint).intensity = 0.0005f;
+    lights.Add(kLightPoint).cullingMask = 0x2u;
+    lights.Add(kLightPoint).range = 0.0f;
+    SharedLightData& baked = lights.Add(kLightPoint);
+    baked.bakingOutput.isBaked = 1;
+    baked.bakingOutput.lightmapBakeType = 2;
+    lights.Add(kLightPoint).sceneCullingMask = 0;
+    camera.parameters.sceneMask = 1;
+    SharedLightData& spot = lights.Add(kLightSpot, Vector3f(1, 2, 3), 10.0f);
+    spot.invCosHalfSpotAngle = 1.25f;
+    spot.shadowType = 1;
+    lights.Add(kLightDirectional);
+
+    LogCapture log;
+    dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
+    GatheredLights gathered;
+    GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].message, "Unsupported light type");
+    EXPECT_EQ(log.Records()[0].instanceID, 101);
+    ASSERT_EQ(gathered.lights.size(), 1u);
+    EXPECT_EQ(gathered.lights[0], &spot);
+    EXPECT_EQ(gathered.spheres[0].w, 12.5f);
+    EXPECT_EQ(gathered.fullShadows[0], 1);
+    EXPECT_EQ(spot.refCount.load(), 2);
+    ASSERT_EQ(directional.size(), 1u);
+    gathered.Clear();
+    EXPECT_EQ(spot.refCount.load(), 1);
+}
+
+TEST(LightCulling, RuntimeBakeStates)
+{
+    struct Case
+    {
+        int32_t type;
+        uint8_t isBaked;
+        int32_t bakeType;
+        int32_t mixedMode;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {kLightDisc, 0, 4, 0, kLightBakedOnly},    {kLightPoint, 0, 2, 0, kLightRealtime},
+        {kLightPoint, 1, 2, 0, kLightBakedOnly},   {kLightPoint, 1, 1, 1, kLightMixedSubtractive},
+        {kLightPoint, 1, 1, 2, kLightRealtime},    {kLightSpot, 1, 4, 0, kLightRealtime},
+    };
+    for (const Case& c : cases)
+    {
+        SharedLightData light;
+        light.type = c.type;
+        light.bakingOutput.isBaked = c.isBaked;
+        light.bakingOutput.lightmapBakeType = c.bakeType;
+        light.bakingOutput.mixedLightingMode = c.mixedMode;
+        EXPECT_EQ(GetLightRuntimeBakeState(light), c.state) << c.type << " " << c.bakeType << " " << c.mixedMode;
+    }
+}
+
+TEST(LightCulling, MainLightScoresAndTies)
+{
+    struct Light
+    {
+        float r, g, b, intensity;
+        int32_t shadowType;
+        int32_t renderMode;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Light> lights;
+        int main;
+    };
+    const Case cases[] = {
+        {"green outweighs red", {{1, 0, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}}, 1},
+        {"blue at 5x beats red (0.55 > 0.3)", {{1, 0, 0, 1, 0, 0}, {0, 0, 1, 5, 0, 0}}, 1},
+        {"shadows weigh 16x", {{0, 1, 0, 1, 0, 0}, {0, 0, 1, 1, 1, 0}}, 1},
+        {"first of equals", {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}}, 0},
+        {"not important never wins", {{1, 1, 1, 9, 0, kLightRenderModeNotImportant}, {0, 0, 0, 1, 0, 0}}, 1},
+        {"only not important", {{1, 1, 1, 1, 0, kLightRenderModeNotImportant}}, -1},
+        {"none", {}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        LightCullingTestLights lights;
+        for (const Light& l : c.lights)
+        {
+            SharedLightData& light = lights.Add(kLightDirectional);
+            light.color[0] = l.r;
+            light.color[1] = l.g;
+            light.color[2] = l.b;
+            light.intensity = l.intensity;
+            light.shadowType = l.shadowType;
+            light.renderMode = l.renderMode;
+        }
+        EXPECT_EQ(FindMainLight(lights.Data(), lights.Size()), c.main) << c.name;
+        ActiveLights active;
+        AddDirectionalLights(lights.Data(), lights.Size(), active);
+        EXPECT_EQ(active.numDirLights, c.lights.size()) << c.name;
+        EXPECT_EQ(active.hasMainLight, c.main >= 0 ? 1 : 0) << c.name;
+        if (c.main >= 0)
+        {
+            EXPECT_EQ(active.lights[0].light, lights.Data()[c.main]) << c.name;
+        }
+    }
+}
+
+TEST(LightCulling, ListOrderAndOffScreenRules)
+{
+    LightCullingTestCamera camera;
+    camera.parameters.cullingPlaneCount = 0;
+    // Culling ends at 50 while the projection reaches 100, so a light can be projected
+    // and still lie beyond the far distance.
+    camera.data.farPlaneDistance = 50.0f;
+    LightCullingTestLights lights;
+    SharedLightData& behind = lights.Add(kLightPoint, Vector3f(0, 0, 30), 2.0f); // projects to nothing
+    SharedLightData& pointInView = lights.Add(kLightPoint, Vector3f(0, 0, -10), 2.0f);
+    SharedLightData& spotInView = lights.Add(kLightSpot, Vector3f(0, 0, -5), 4.0f);
+    SharedLightData& spotBeyondFar = lights.Add(kLightSpot, Vector3f(0, 0, -70), 4.0f);
+    for (SharedLightData* spot : {&spotInView, &spotBeyondFar})
+    {
+        Matrix4x4f lookAway;
+        lookAway.SetIdentity();
+        lookAway.Scale(Vector3f(1, 1, -1)); // forward along -z
+        lookAway.Get(0, 3) = spot->GetPosition().x;
+        lookAway.Get(1, 3) = spot->GetPosition().y;
+        lookAway.Get(2, 3) = spot->GetPosition().z;
+        spot->lightToWorld = lookAway;
+        spot->cotanHalfSpotAngle = 2.0f;
+        spot->invCosHalfSpotAngle = 1.2f;
+    }
+    ActiveLights active;
+    CullTestLights(lights, camera, active);
+    ASSERT_EQ(active.lights.size(), 4u);
+    EXPECT_EQ(active.numSpotLights, 2u);
+    EXPECT_EQ(active.numPointLights, 1u);
+    EXPECT_EQ(active.numOffScreenSpotLights, 0u);
+    EXPECT_EQ(active.numOffScreenPointLights, 1u);
+    EXPECT_EQ(active.lights[0].light, &spotInView);
+    EXPECT_EQ(active.lights[0].onScreen, 1);
+    EXPECT_EQ(active.lights[1].light, &spotBeyondFar);
+    EXPECT_EQ(active.lights[1].onScreen, 0);
+    EXPECT_EQ(active.lights[1].screenRects[0], Rectf());
+    EXPECT_EQ(active.lights[2].light, &pointInView);
+    EXPECT_GT(active.lights[2].screenRects[0].width, 0.0f);
+    EXPECT_EQ(active.lights[3].light, &behind);
+    EXPECT_EQ(active.lights[3].fade, 1.0f);
+    EXPECT_EQ(behind.refCount.load(), 2);
+    active.Clear();
+    EXPECT_EQ(behind.refCount.load(), 1);
+}
+
+TEST(LightCulling, JobRangesHoldAtLeastSixteenLightsAndAtMostSixteenJobs)
+{
+    struct Case
+    {
+        int lights;
+        int workers;
+        int ranges;
+    };
+    const Case cases[] = {{0, 4, 0}, {15, 4, 1}, {40, 4, 3}, {1000, 8, 16}, {1000, 2, 6}, {1000, 0, 1}};
+    for (const Case& c : cases)
+    {
+        LightCullingTestCamera camera;
+        LightCullingTestLights lights;
+        for (int i = 0; i < c.lights; ++i)
+            lights.Add(kLightPoint, Vector3f(static_cast<float>(i % 37) - 18.0f, static_cast<float>(i % 11) - 5.0f, -10.0f), 2.0f);
+        dynamic_array<SharedLightData*> directional(kMemTempJobAlloc);
+        GatheredLights gathered;
+        GatherLights(lights.Data(), lights.Size(), camera.data, directional, gathered);
+        LightCullJobData job;
+        PrepareLightCullJobData(job, camera.parameters, camera.data, gathered, c.workers);
+        EXPECT_EQ(job.rangeCount, c.ranges) << c.lights << " lights, " << c.workers << " workers";
+
+        // However the lights are split, the combined lists are the same.
+        for (int i = 0; i < job.rangeCount; ++i)
+            LightCullingJob(job, i);
+        LightCullingJobCombine(job);
+        LightCullJobData single;
+        PrepareLightCullJobData(single, camera.parameters, camera.data, gathered, 0);
+        for (int i = 0; i < single.rangeCount; ++i)
+            LightCullingJob(single, i);
+        LightCullingJobCombine(single);
+        EXPECT_EQ(std::vector<int32_t>(job.visible.begin(), job.visible.begin() + job.visibleCount),
+                  std::vector<int32_t>(single.visible.begin(), single.visible.begin() + single.visibleCount));
+        EXPECT_EQ(std::vector<float>(job.fades.begin(), job.fades.begin() + job.fadedCount),
+                  std::vector<float>(single.fades.begin(), single.fades.begin() + single.fadedCount));
+    }
+}
