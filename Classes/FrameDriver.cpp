@@ -5,9 +5,14 @@
 #include <thread>
 
 #include "Runtime/Input/Clock.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TargetFrameRate.h"
 
 namespace
 {
+// The driver the target frame rate reaches; one display link runs at a time.
+FrameDriver* s_Following = nullptr;
+
 void SleepFor(double seconds, void*)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -23,6 +28,28 @@ int DisplayLinkFramesPerSecond(int targetFrameRate, int displayMaximum)
 FrameDriver::FrameDriver(Clock& clock, WaitFunction wait, void* waitUserData)
     : m_Clock(clock), m_Wait(wait != nullptr ? wait : &SleepFor), m_WaitUserData(wait != nullptr ? waitUserData : nullptr)
 {
+}
+
+FrameDriver::~FrameDriver()
+{
+    if (s_Following == this)
+    {
+        SetFramerateChangeCallback(nullptr);
+        s_Following = nullptr;
+    }
+}
+
+void FrameDriver::FollowTargetFrameRate()
+{
+    s_Following = this;
+    SetFramerateChangeCallback(&FrameDriver::OnFramerateChanged);
+    m_FramesPerSecond = DisplayLinkFramesPerSecond(GetTargetFrameRateValue());
+}
+
+void FrameDriver::OnFramerateChanged(int32_t framesPerSecond)
+{
+    if (s_Following != nullptr)
+        s_Following->m_FramesPerSecond = DisplayLinkFramesPerSecond(framesPerSecond);
 }
 
 void FrameDriver::WaitForNextTick(int framesPerSecond)

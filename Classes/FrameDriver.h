@@ -4,6 +4,8 @@
 // starts at the next tick after it ends, and the ticks it missed are not made up. The
 // clock and the wait are injectable so that tests step time instead of sleeping.
 
+#include <cstdint>
+
 class Clock;
 
 // The rate the shell asks of the display link for a script target frame rate: the
@@ -17,6 +19,18 @@ public:
 
     // Waits by sleeping the calling thread unless a wait function is given.
     explicit FrameDriver(Clock& clock, WaitFunction wait = nullptr, void* waitUserData = nullptr);
+    // Stops following the target frame rate when it was following it.
+    ~FrameDriver();
+    FrameDriver(const FrameDriver&) = delete;
+    FrameDriver& operator=(const FrameDriver&) = delete;
+
+    // Makes this driver the display link that the script target frame rate reaches
+    // (SetFramerateChangeCallback): its rate becomes DisplayLinkFramesPerSecond of the
+    // current target now and of every new target set later.
+    void FollowTargetFrameRate();
+    int GetFramesPerSecond() const { return m_FramesPerSecond; }
+    // Returns at the next tick at the driver's own rate.
+    void WaitForNextTick() { WaitForNextTick(m_FramesPerSecond); }
 
     // Returns at the next tick at `framesPerSecond`; the first call returns at once.
     void WaitForNextTick(int framesPerSecond);
@@ -24,10 +38,13 @@ public:
     double GetLastTick() const { return m_LastTick; }
 
 private:
+    static void OnFramerateChanged(int32_t framesPerSecond);
+
     Clock& m_Clock;
     WaitFunction m_Wait;
     void* m_WaitUserData;
     bool m_Started = false;
     double m_LastTick = 0.0;
     double m_NextTick = 0.0;
+    int m_FramesPerSecond = 30;
 };

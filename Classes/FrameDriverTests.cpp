@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Input/FakeClock.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TargetFrameRate.h"
 
 namespace
 {
@@ -54,5 +56,32 @@ TEST(FrameDriver, AWaitThatEndsEarlyIsWaitedAgain)
     driver.WaitForNextTick(10);
     EXPECT_GE(clock.GetElapsedSeconds(), 0.1 - 1e-9);
     EXPECT_NEAR(driver.GetLastTick(), 0.1, 1e-12);
+}
+TEST(FrameDriver, AFollowingDriverTakesEveryNewTargetFrameRate)
+{
+    const int savedTarget = GetTargetFrameRateValue();
+    FakeClock clock;
+    {
+        SetTargetFrameRate(24);
+        FrameDriver driver(clock, &AdvanceFakeClock, &clock);
+        EXPECT_EQ(driver.GetFramesPerSecond(), 30) << "not following yet";
+        driver.FollowTargetFrameRate();
+        EXPECT_EQ(driver.GetFramesPerSecond(), 24);
+        const struct
+        {
+            int target, expected;
+        } cases[] = {{45, 45}, {0, 30}, {-1, 30}, {240, 60}};
+        for (const auto& c : cases)
+        {
+            SetTargetFrameRate(c.target);
+            EXPECT_EQ(driver.GetFramesPerSecond(), c.expected) << c.target;
+        }
+        driver.WaitForNextTick();
+        driver.WaitForNextTick();
+        EXPECT_NEAR(driver.GetLastTick(), 1.0 / 60, 1e-12);
+    }
+    // The driver has gone: a new target reaches nothing.
+    SetTargetFrameRate(50);
+    SetTargetFrameRate(savedTarget);
 }
 } // namespace

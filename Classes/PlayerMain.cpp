@@ -1,40 +1,57 @@
-// The player program: starts the engine core, runs its frames through the player loop
-// at the display's rate and shuts down cleanly, logging what it did.
+// The player program: boots the engine on a bundle (the one the build writes unless
+// -bundle names another), runs its frames through the player loop at the display's
+// rate and shuts down cleanly, logging what it did. Bad options exit with status 2,
+// data the player cannot start on with status 1.
 
 #include <cstdio>
 
 #include "Classes/FrameDriver.h"
 #include "Classes/PlayerOptions.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Classes/PlayerStartup.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/Input/Clock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CommandLine.h"
-#include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/ShaderGfxDeviceServices.h"
+
+#ifndef NUVRO_DEFAULT_BUNDLE_PATH
+#define NUVRO_DEFAULT_BUNDLE_PATH "."
+#endif
 
 namespace
 {
-void StartEngine()
+bool StartEngine(const core::string& bundlePath, int argc, char** argv)
 {
+    const core::string dataPath = bundlePath + "/Data";
     InitJobSystem();
+    Scripting::InstallRuntimeHooks();
+    InitializeScriptingRuntime((dataPath + "/Managed").c_str(), (dataPath + "/Managed").c_str(), argc, argv);
+    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath.c_str()))
+        return false;
     InstallShaderGfxDeviceServices();
-    InitializeEngine();
-    InitializeEngineGraphics();
-    SetManagerInContext(kTimeManager, NewObject<TimeManager>());
-    SetManagerInContext(kDelayedCallManager, NewObject<DelayedCallManager>());
+    if (!PlayerInitEngineGraphics())
+        return false;
+    PrintPlayerDataFiles();
+    if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
+        PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());
+    return true;
 }
 
 void StopEngine()
 {
-    GetGlobalCallbacks().playerQuit.Invoke();
-    CleanupEngine();
+    PlayerCleanupEngine();
+    CleanupScriptingRuntime();
+    Scripting::RemoveRuntimeHooks();
     ShutdownJobSystem();
     CleanupJobSystem();
+    DestroyGlobalFileSystem();
 }
 } // namespace
 
@@ -54,12 +71,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    PrintConsole("Nuvro player starting\n");
-    StartEngine();
+    const core::string bundlePath = options.bundlePath.empty() ? core::string(NUVRO_DEFAULT_BUNDLE_PATH) : options.bundlePath;
+    PrintConsole("Nuvro player starting on %s\n", bundlePath.c_str());
+    CreateGlobalFileSystem();
+    InitializeBootConfig(bundlePath.c_str(), argc, argv);
+    if (!StartEngine(bundlePath, argc, argv))
+    {
+        StopEngine();
+        return 1;
+    }
+
     FrameDriver displayLink(GetSystemClock());
+    displayLink.FollowTargetFrameRate();
     for (int frame = 0; frame < options.frames; ++frame)
     {
-        displayLink.WaitForNextTick(DisplayLinkFramesPerSecond(GetTargetFrameRateValue()));
+        displayLink.WaitForNextTick();
         PlayerLoop();
         const TimeManager& time = GetTimeManager();
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", time.GetFrameCount(), time.GetCurTime(), double(time.GetDeltaTime()));

@@ -27,6 +27,16 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
 {
     options = PlayerOptions();
     options.help = AsksForHelp();
+    if (HasArgument("bundle"))
+    {
+        const char* bundle = FindFirstValueForArgument("bundle");
+        if (bundle == nullptr || bundle[0] == '\0')
+        {
+            error = "-bundle needs the bundle folder (the one holding Data)";
+            return false;
+        }
+        options.bundlePath = bundle;
+    }
     if (!HasArgument("frames"))
         return true;
     const char* value = FindFirstValueForArgument("frames");
@@ -53,6 +63,8 @@ const char* GetPlayerUsage()
            "Starts the engine, runs frames of the player loop at the display's rate and shuts down.\n"
            "Options (one dash, any case):\n"
            "  -frames N                 run N frames (0 to 1000000000, default 10)\n"
+           "  -bundle FOLDER            boot the bundle in FOLDER (holding Data/); default: the\n"
+           "                            bundle the build writes\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  --help, -help             print this text and exit\n"

@@ -8,6 +8,8 @@ struct PlayerOptions
 {
     int frames = 10;
     bool help = false;
+    // Empty for the default bundle.
+    core::string bundlePath;
 };
 
 // Reads the options from the arguments ParseCommandLine keeps. False when a value is

@@ -47,7 +47,16 @@ TEST(PlayerOptions, FrameCountsAreReadWhateverTheCase)
         EXPECT_TRUE(parsed.ok) << parsed.error;
         EXPECT_EQ(parsed.options.frames, c.frames);
         EXPECT_FALSE(parsed.options.help);
+        EXPECT_TRUE(parsed.options.bundlePath.empty());
     }
+}
+
+TEST(PlayerOptions, BundleFolderIsTakenAsGiven)
+{
+    const Parsed parsed = Parse({"-BUNDLE", "/tmp/My Game", "-frames", "1"});
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_STREQ(parsed.options.bundlePath.c_str(), "/tmp/My Game");
+    EXPECT_EQ(parsed.options.frames, 1);
 }
 
 TEST(PlayerOptions, BadFrameCountsAreRefusedWithOneLine)
@@ -64,6 +73,8 @@ TEST(PlayerOptions, BadFrameCountsAreRefusedWithOneLine)
         {{"-frames", "7x"}, "-frames takes a whole number from 0 to 1000000000, not '7x'"},
         {{"-frames", "1000000001"}, "-frames takes a whole number from 0 to 1000000000, not '1000000001'"},
         {{"-frames", "99999999999999999999"}, "-frames takes a whole number from 0 to 1000000000, not '99999999999999999999'"},
+        {{"-bundle"}, "-bundle needs the bundle folder (the one holding Data)"},
+        {{"-bundle", "-frames", "2"}, "-bundle needs the bundle folder (the one holding Data)"},
     };
     for (const auto& c : cases)
     {

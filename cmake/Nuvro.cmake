@@ -17,6 +17,8 @@
 #   nuvro_fuzzer(name SOURCES files... DEPENDS modules...)
 
 set(NUVRO_WARNINGS -Wall -Wextra)
+# The player bundle the build writes (Tools/NuvroPack) and the player boots by default.
+set(NUVRO_DEFAULT_BUNDLE_DIR ${CMAKE_BINARY_DIR}/DefaultBundle)
 # Results must be identical on every machine: no contraction into fused multiply-adds,
 # no fast-math, no host-specific instruction sets.
 set(NUVRO_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)

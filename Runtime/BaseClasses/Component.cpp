@@ -61,7 +61,7 @@ void Component::ReadFromStream(StreamReadTransfer& transfer)
     if (transfer.GetOptions() & kTransferSkipComponents)
         return;
     // A reference to anything but a game object reads as empty.
-    Object* owner = pptr_detail::Dereference(pptr_detail::TransferStreamRead(transfer));
+    Object* owner = pptr_detail::DereferenceRead(pptr_detail::TransferStreamRead(transfer), transfer.GetOptions());
     m_GameObject = owner != nullptr && owner->Is<GameObject>() ? static_cast<GameObject*>(owner) : nullptr;
 }
 
@@ -81,7 +81,7 @@ void Component::ReadWithTypeTree(CheckedReadTransfer& transfer)
     const int32_t stored = pptr_detail::TransferCheckedRead(current, GameObject::GetTypeStatic(), "m_GameObject", transfer);
     if (stored == current)
         return;
-    Object* owner = pptr_detail::Dereference(stored);
+    Object* owner = pptr_detail::DereferenceRead(stored, transfer.GetOptions());
     m_GameObject = owner != nullptr && owner->Is<GameObject>() ? static_cast<GameObject*>(owner) : nullptr;
 }
 

@@ -91,11 +91,14 @@ core::string LoadGlobalManagersNoGraphics(const char* path)
     static const int kSlots[] = {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings, kRuntimeInitializeOnLoadManager};
     for (int slot : kSlots)
     {
+        // A manager whose class this build does not hold cannot be in its data either.
+        const TypeRecord* expected = s_ManagerSlots.expectedTypes[slot];
+        if (expected == nullptr)
+            continue;
         const int32_t instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1);
         Object* manager = PPtr<Object>::Dereference(instanceID);
         SetManagerInContext(slot, manager);
-        const TypeRecord* expected = s_ManagerSlots.expectedTypes[slot];
-        if (manager == nullptr || expected == nullptr || !manager->IsDerivedFrom(expected))
+        if (manager == nullptr || !manager->IsDerivedFrom(expected))
         {
             return FormatString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.",
                                 kSlotClassNames[slot], slot);

@@ -96,6 +96,28 @@ protected:
     std::vector<Object*> m_Created;
 };
 
+// A build without an input manager class: its slot cannot be in the data either.
+class GameManagerWithoutInputTest : public GameManagerTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterStandIn<0>("PlayerSettings", 129);
+        RegisterStandIn<6>("GraphicsSettings", 30);
+        RegisterStandIn<10>("BuildSettings", 141);
+        RegisterStandIn<11>("QualitySettings", 47);
+        RegisterStandIn<16>("RuntimeInitializeOnLoadManager", 300);
+    }
+};
+
+TEST_F(GameManagerWithoutInputTest, SlotsOfClassesTheBuildLacksAreSkipped)
+{
+    PlaceAllBeforeGraphicsManagersExcept(1);
+    EXPECT_EQ(LoadGlobalManagersNoGraphics("globalgamemanagers"), "");
+    EXPECT_FALSE(IsManagerPresent(kInputManager));
+    EXPECT_TRUE(IsManagerPresent(kRuntimeInitializeOnLoadManager));
+}
+
 TEST_F(GameManagerTest, ResolveFindsTheRegisteredSlotClassesOnly)
 {
     EXPECT_EQ(GetManagerContext().expectedTypes[kTagManager], FindTypeByName("TagManager"));

@@ -85,9 +85,9 @@ namespace
 {
 // An entry that resolves to nothing, or to an object that is not a component, is kept
 // empty with the instance ID it named, for the load-time repairs to report.
-ComponentPair ResolvedComponentPair(int32_t instanceID)
+ComponentPair ResolvedComponentPair(int32_t instanceID, int transferOptions)
 {
-    Object* object = pptr_detail::Dereference(instanceID);
+    Object* object = pptr_detail::DereferenceRead(instanceID, transferOptions);
     Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
     if (component == nullptr)
         return ComponentPair{0, nullptr, instanceID};
@@ -124,7 +124,7 @@ void GameObject::ReadFromStream(StreamReadTransfer& transfer)
         for (int32_t i = 0; i < count; ++i)
         {
             const int32_t instanceID = pptr_detail::TransferStreamRead(transfer);
-            m_Component.push_back(ResolvedComponentPair(instanceID));
+            m_Component.push_back(ResolvedComponentPair(instanceID, transfer.GetOptions()));
         }
     }
     m_Layer = transfer.Read<uint32_t>();
@@ -180,7 +180,7 @@ void GameObject::ReadComponentsWithTypeTree(CheckedReadTransfer& transfer)
             else
                 instanceID = pptr_detail::TransferCheckedRead(0, Nuvro::Component::GetTypeStatic(), "component", transfer);
             transfer.EndField();
-            const ComponentPair entry = ResolvedComponentPair(instanceID);
+            const ComponentPair entry = ResolvedComponentPair(instanceID, transfer.GetOptions());
             // The old pairs drop empty entries; the current form keeps them for the load-time repairs.
             if (entry.component == nullptr && pairs)
                 continue;

@@ -40,6 +40,20 @@ Object* DereferenceThreadSafe(int32_t instanceID, bool threadSafe)
     return GetPersistentManager().FindOrLoadObjectThreadSafe(instanceID, 0);
 }
 
+Object* DereferenceRead(int32_t instanceID, int transferOptions)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if ((transferOptions & kSerializedFile) != 0)
+    {
+        if (Object* object = Object::IDToPointer(instanceID))
+            return object;
+        if (Object* loading = GetPersistentManager().FindLoadingObject(instanceID))
+            return loading;
+    }
+    return Dereference(instanceID);
+}
+
 void TransferStreamWrite(int32_t instanceID, StreamWriteTransfer& transfer)
 {
     if (transfer.IsSerializingForFile())

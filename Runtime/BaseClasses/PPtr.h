@@ -20,6 +20,10 @@ namespace pptr_detail
 {
 Object* Dereference(int32_t instanceID);
 Object* DereferenceThreadSafe(int32_t instanceID, bool threadSafe);
+// The object a reference just read names. A read from a file runs inside a load that
+// may still hold the object pending: it is found (or produced) there instead of
+// starting a load of its own, which a load in progress refuses.
+Object* DereferenceRead(int32_t instanceID, int transferOptions);
 void TransferStreamWrite(int32_t instanceID, StreamWriteTransfer& transfer);
 int32_t TransferStreamRead(StreamReadTransfer& transfer);
 void TransferTypeTree(const TypeRecord* type, const char* name, const int32_t* instanceID, uint32_t metaFlags, TypeTreeTransfer& transfer);

@@ -103,6 +103,11 @@ void BuildSettings::TransferFields(Fields& fields)
 
 NUVRO_DEFINE_FIELD_TRANSFERS(BuildSettings)
 
+const EngineVersion& GetMinimumBuildDataVersion()
+{
+    return kMinimumDataVersion;
+}
+
 void BuildSettings::CheckDataVersion()
 {
     EngineVersion version;

@@ -20,6 +20,8 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+struct EngineVersion;
+
 class BuildSettings : public GlobalGameManager
 {
 public:
@@ -87,6 +89,9 @@ private:
     dynamic_array<int32_t> m_GraphicsAPIs;
     dynamic_array<core::string> m_LevelNames;
 };
+
+// The oldest data version the player reads.
+const EngineVersion& GetMinimumBuildDataVersion();
 
 // The build settings in manager slot 10; null before the global managers are loaded.
 BuildSettings* GetBuildSettings();

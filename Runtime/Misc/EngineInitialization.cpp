@@ -1,9 +1,9 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -15,6 +15,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/UnusedAssets.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -22,11 +23,27 @@
 namespace
 {
 bool s_EngineGraphicsInitialized = false;
+// Whether InitializeEngine started the file reader thread (a caller may run its own).
+bool s_EngineStartedAsyncRead = false;
 
 bool IsSceneRoot(GameObject& gameObject)
 {
     Nuvro::Component* transform = gameObject.GetTransformComponent();
     return transform == nullptr || !transform->Is<Transform>() || static_cast<Transform*>(transform)->GetParent() == nullptr;
+}
+
+// Runs the modules' clean-up and empties the module registry, so that the next start
+// registers every module and class again into the new type registry.
+void ForgetModuleRegistrations()
+{
+    ModuleCallbackRegistry& registry = GetModuleCallbackRegistry();
+    registry.moduleCleanup.Invoke();
+    registry.moduleInitialize.Clear();
+    registry.modulePerModule.Clear();
+    registry.moduleCleanup.Clear();
+    registry.afterClassRegistration.Clear();
+    registry.modules.clear();
+    ResetClassRegistration();
 }
 
 void DestroyRootGameObjects(bool spareHideFlag4)
@@ -63,7 +80,9 @@ bool InitializeEngine()
 {
     StartBatchDeleteThread();
     InitializeObjectModel();
-    RegisterCoreClasses();
+    // Every module linked into the program registers its classes (the core module
+    // first); the classes of the engine core's own folders follow by hand.
+    RegisterAllClassesOnce(GetModuleCallbackRegistry());
     RegisterGameObjectClasses();
     RegisterTimeManagerClass();
     RegisterDelayedCallManagerClass();
@@ -71,10 +90,13 @@ bool InitializeEngine()
     RegisterBuildSettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
+    s_EngineStartedAsyncRead = GetAsyncReadManagerPointer() == nullptr;
+    InitAsyncReadManager();
     // Messages are numbered before the classes' start-up hooks register their handlers.
     GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
     ManagerSlots::Resolve();
     SetupComponentRequirements();
+    GetModuleCallbackRegistry().moduleInitialize.Invoke();
     GetTypeRegistry()->CallInitializeCallbacks();
     InstallCorePlayerLoopCallbacks();
     return true;
@@ -136,9 +158,13 @@ void CleanupEngine()
     EndOfFrameCallbacks::Destroy();
     GetMessageDispatchTable().Clear();
     GetTypeRegistry()->CallCleanupCallbacks();
+    ForgetModuleRegistrations();
     UnregisterGameObjectMessages();
     CleanupComponentRequirements();
     s_EngineGraphicsInitialized = false;
+    if (s_EngineStartedAsyncRead)
+        CleanupAsyncReadManager();
+    s_EngineStartedAsyncRead = false;
     StopBatchDeleteThread();
     CleanupObjectModel();
 }

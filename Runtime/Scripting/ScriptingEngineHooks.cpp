@@ -6,8 +6,10 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NativeMessages.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/UnusedAssets.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRunOnLoadMethods.h"
 
@@ -107,6 +109,15 @@ void EndLiveObjectWalk(void* walk)
     EndLivenessCalculation(liveWalk->state);
     delete liveWalk;
 }
+
+// The script side of an operation's completion: its wrapper raises its completed event.
+void InvokeAsyncOperationCompletion(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return;
+    ScriptMethodCall call(wrapper, "InvokeCompletionEvent");
+    call.Invoke();
+}
 } // namespace
 
 ScriptingObjectPtr ConvertMessageValue(const MessageValue& value)
@@ -126,6 +137,7 @@ bool SendScriptingMessage(GameObject& gameObject, const char* methodName, Script
 
 void InstallEngineHooks()
 {
+    SetAsyncOperationScriptCompletion(&InvokeAsyncOperationCompletion);
     SetNativeMessageReceiver(&ReceiveNativeMessage);
     // The script host's own entries stay as they are.
     UnusedAssetScriptHooks hooks = GetUnusedAssetScriptHooks();
@@ -139,6 +151,7 @@ void InstallEngineHooks()
 
 void RemoveEngineHooks()
 {
+    SetAsyncOperationScriptCompletion(nullptr);
     SetNativeMessageReceiver(nullptr);
     UnusedAssetScriptHooks hooks = GetUnusedAssetScriptHooks();
     hooks.beginLiveObjectWalk = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // What the engine core asks of scripts through hooks that this layer installs while
 // the script runtime is tied to the engine: native messages reach script behaviours
-// as script values, the unused-asset collection walks the live script objects, and the
-// player's run-on-load methods are called (ScriptingRunOnLoadMethods.h).
+// as script values, the unused-asset collection walks the live script objects, the
+// player's run-on-load methods are called (ScriptingRunOnLoadMethods.h), and a
+// finished asynchronous operation calls its script wrapper's "InvokeCompletionEvent".
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 

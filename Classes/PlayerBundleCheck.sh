@@ -1,0 +1,66 @@
+#!/bin/sh
+# Boots the player on the bundles the build writes and on damaged copies of them.
+# $1 the player, $2 the loose bundle, $3 the same bundle with its data in an archive.
+set -u
+player=$1
+loose=$2
+archived=$3
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "$*"; [ -f "$dir/out" ] && cat "$dir/out"; exit 1; }
+expect() { grep -qF -- "$1" "$dir/out" || fail "$2: no '$1'"; }
+refuse() { ! grep -qF -- "$1" "$dir/out" || fail "$2: '$1' printed"; }
+
+# $1 the bundle, $2 the expected exit status, $3 a name for messages.
+run() {
+  "$player" -frames 2 -bundle "$1" >"$dir/out" 2>&1
+  status=$?
+  [ "$status" -eq "$2" ] || fail "$3: exit status $status, not $2"
+}
+
+run "$loose" 0 "loose bundle"
+refuse "no boot config" "loose bundle"
+refuse "rror" "loose bundle"
+expect "Initialize engine version: " "loose bundle"
+expect "First scene: level0 (Assets/Scenes/Main.nuvro)" "loose bundle"
+expect "Player data file" "loose bundle"
+expect "globalgamemanagers.assets" "loose bundle"
+expect "shut down after 2 frames" "loose bundle"
+
+run "$archived" 0 "archived bundle"
+expect "Loading player data from $archived/Data/data.nuvro3d" "archived bundle"
+expect "First scene: level0 (Assets/Scenes/Main.nuvro)" "archived bundle"
+expect "shut down after 2 frames" "archived bundle"
+
+# Copies with data removed or damaged.
+copy() { rm -rf "$dir/bundle"; cp -R "$1" "$dir/bundle"; }
+
+copy "$loose"; rm "$dir/bundle/Data/globalgamemanagers"
+run "$dir/bundle" 1 "without globalgamemanagers"
+expect "No GlobalGameManagers file was found at $dir/bundle/Data, quitting player!" "without globalgamemanagers"
+
+copy "$archived"; rm "$dir/bundle/Data/data.nuvro3d"
+run "$dir/bundle" 1 "without the archive"
+expect "No GlobalGameManagers file was found at $dir/bundle/Data, quitting player!" "without the archive"
+
+# A valid file of the wrong contents: its first object is a game object.
+copy "$loose"; cp "$dir/bundle/Data/level0" "$dir/bundle/Data/globalgamemanagers"
+run "$dir/bundle" 1 "scene in place of the managers"
+expect "PlayerInitEngineNoGraphics settings: Failed to load PlayerSettings (internal index #0)." "scene in place of the managers"
+
+copy "$loose"; head -c 100 "$loose/Data/globalgamemanagers" >"$dir/bundle/Data/globalgamemanagers"
+run "$dir/bundle" 1 "truncated managers"
+expect "Failed to load PlayerSettings (internal index #0)." "truncated managers"
+
+copy "$loose"; printf 'junk' >"$dir/bundle/Data/globalgamemanagers.assets"
+run "$dir/bundle" 1 "damaged manager assets"
+expect "PlayerInitEngineGraphics: PreloadData is missing. It should always be there." "damaged manager assets"
+
+# Without boot.config the player warns and starts on the default values.
+copy "$loose"; rm "$dir/bundle/Data/boot.config"
+run "$dir/bundle" 0 "without boot.config"
+expect "no boot config - using default values" "without boot.config"
+
+run "$dir/nothing-here" 1 "missing bundle"
+expect "No GlobalGameManagers file was found at $dir/nothing-here/Data, quitting player!" "missing bundle"
+echo "player bundles checked"

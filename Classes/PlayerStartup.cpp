@@ -1,0 +1,115 @@
+#include "Classes/PlayerStartup.h"
+
+#include "Runtime/Archive/PlayerDataArchive.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+const char kGlobalManagersFile[] = "globalgamemanagers";
+const char kGlobalManagersAssetsFile[] = "globalgamemanagers.assets";
+const uint32_t kAllGlobalManagerSlots = (1u << kGlobalManagerCount) - 1;
+
+bool s_EngineStarted = false;
+
+void RegisterBuiltinResourcePaths(PathNamePersistentManager& manager, const char* bundlePath)
+{
+    manager.SetPathRemap(kDefaultResourcesPath, (core::string(bundlePath) + "/Data/nuvro default resources").c_str());
+    manager.SetPathRemap("resources/nuvro_builtin_extra", "Resources/nuvro_builtin_extra");
+}
+
+// The player loop reads these two every frame; data without them cannot run.
+core::string CheckFrameManagers()
+{
+    for (int slot : {kTimeManager, kDelayedCallManager})
+        if (!IsManagerPresent(slot))
+            return FormatString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.",
+                                ManagerSlots::GetSlotClassName(slot), slot);
+    return core::string();
+}
+} // namespace
+
+bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
+{
+    FileSystem::SetCurrentDirectory(dataPath);
+    InitPersistentManager();
+    RegisterBuiltinResourcePaths(*GetPathNamePersistentManager(), bundlePath);
+    s_EngineStarted = InitializeEngine();
+    if (!s_EngineStarted)
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    MountPlayerDataArchive(dataPath, (core::string(dataPath) + "/" + kPlayerDataArchiveName).c_str());
+
+    FileEntry globalManagers((core::string(dataPath) + "/" + kGlobalManagersFile).c_str());
+    if (globalManagers.handler == nullptr || !globalManagers.Exists() || globalManagers.IsDirectoryAndExists())
+    {
+        PrintConsole("No GlobalGameManagers file was found at %s, quitting player!\n", dataPath);
+        return false;
+    }
+    const core::string error = LoadGlobalManagersNoGraphics(kGlobalManagersFile);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    GetGlobalCallbacks().didInitialiseEngine.Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    // Without a device the player settings skip the load-time cursor step.
+    SetGraphicsDevicePresenceQuery(&HasGfxDevice);
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    core::string error = LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersAssetsFile, kAllGlobalManagerSlots);
+    if (error.empty())
+        error = CheckFrameManagers();
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    GetGlobalCallbacks().initialiseEngineGraphics.Invoke();
+    return true;
+}
+
+void PrintPlayerDataFiles()
+{
+    PathNamePersistentManager* manager = GetPathNamePersistentManager();
+    if (manager == nullptr)
+        return;
+    for (int32_t index = 0;; ++index)
+    {
+        const core::string path = manager->PathIDToPathName(index);
+        if (path.empty())
+            break;
+        PrintConsole("Player data file %d: %s\n", index, path.c_str());
+    }
+}
+
+void PlayerCleanupEngine()
+{
+    if (s_EngineStarted)
+    {
+        GetGlobalCallbacks().playerQuit.Invoke();
+        CleanupEngine();
+        s_EngineStarted = false;
+    }
+    SetGraphicsDevicePresenceQuery(nullptr);
+    ReleasePlayerDataArchive();
+    CleanupPersistentManager();
+}

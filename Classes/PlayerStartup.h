@@ -1,0 +1,19 @@
+#pragma once
+// The player's start-up over its bundle and its shut-down. The bundle folder holds
+// Data/, whose files the engine reads: "boot.config" (read by InitializeBootConfig
+// before this), the optional archive "data.nuvro3d", "globalgamemanagers" and
+// "globalgamemanagers.assets". Main thread; each step prints its error and answers
+// false when the data cannot be used.
+
+// Makes the data folder the current folder, creates the persistent manager with the
+// built-in resource remaps, starts the engine, mounts the data archive and loads the
+// managers needed before graphics.
+bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath);
+// Starts the graphics side of the engine and loads every other global manager and the
+// managers' assets.
+bool PlayerInitEngineGraphics();
+// Every path the persistent manager knows, one console line each.
+void PrintPlayerDataFiles();
+// Destroys the engine's objects and takes the services down that start-up brought up,
+// also after a failed start.
+void PlayerCleanupEngine();

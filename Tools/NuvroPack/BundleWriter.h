@@ -1,0 +1,40 @@
+#pragma once
+// Writes a player bundle: a folder holding "Data/" with the files the player reads at
+// start-up, produced by the engine's own classes and writers.
+//
+//   boot.config                  the description's boot lines, one per line
+//   globalgamemanagers           the manager of slot k at local identifier k + 1, for
+//                                every global manager class the engine registers
+//   globalgamemanagers.assets    a PreloadData at local identifier 1
+//   level0                       the first scene: one game object with its Transform
+//   sharedassets0.assets         the first scene's PreloadData
+//   nuvro default resources      the built-in resources file
+// Serialized files are format version 17 with type trees, marked with the engine's
+// version. With the archive option every file but "boot.config" (read before the
+// archive is mounted) is packed into "data.nuvro3d" in LZ4 blocks instead.
+//
+// The engine's classes must be registered (InitializeEngine) before writing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BundleDescription;
+
+struct BundleFile
+{
+    std::string name; // inside Data/
+    std::vector<uint8_t> bytes;
+};
+
+inline constexpr const char* kBundleDataFolder = "Data";
+
+// The data files in memory, loose (no archive) in the order listed above.
+std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description);
+// The same files as they go into Data/: loose, or "boot.config" and the archive.
+std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& description, bool archive);
+
+// Writes the bundle into a temporary folder beside bundlePath and renames it into
+// place, so that a reader never sees half a bundle; a bundle already there is
+// replaced whole. False with a message when a file cannot be written or moved.
+bool WriteBundle(const BundleDescription& description, const std::string& bundlePath, bool archive, std::string& error);

@@ -1,0 +1,282 @@
+#include "Tools/NuvroPack/BundleWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/Archive/PlayerDataArchive.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/NuvroPack/BundleDescription.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+BundleDescription TestDescription()
+{
+    BundleDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseBundleDescription("product-name = Figure Battle\n"
+                                       "company-name = Nuvro Games\n"
+                                       "bundle-version = 2.3\n"
+                                       "scene = Assets/Scenes/Intro.nuvro\n"
+                                       "scene = Assets/Arena.nuvro\n"
+                                       "data-version = 5.2.1f3\n"
+                                       "boot = wait-for-native-debugger=0\n"
+                                       "tag = Enemy\n"
+                                       "tag = Ally\n"
+                                       "level0-object = Stage\n"
+                                       "active-color-space = 1\n"
+                                       "target-pixel-density = 440\n"
+                                       "default-screen-width = 1334\n"
+                                       "default-screen-height = 750\n"
+                                       "run-in-background = true\n"
+                                       "fixed-timestep = 0.0125\n"
+                                       "maximum-timestep = 0.25\n"
+                                       "time-scale = 1.5\n",
+                                       description, error))
+        << error;
+    return description;
+}
+
+uint32_t BigEndian32(const Bytes& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+}
+
+Bytes Little32(uint32_t value)
+{
+    return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class BundleWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateGlobalFileSystem();
+        // The script manager opens its (empty) assembly list in the script runtime.
+        const char* arguments[] = {"nuvro-pack-tests"};
+        InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, arguments);
+        InitializeEngine();
+        m_Folder = TestEnvironment::MakeTempFolder("bundle");
+    }
+    void TearDown() override
+    {
+        CleanupEngine();
+        ReleasePlayerDataArchive();
+        CleanupPersistentManager();
+        CleanupScriptingRuntime();
+        DestroyGlobalFileSystem();
+    }
+
+    std::string DataPath(const std::string& bundle) const { return m_Folder + "/" + bundle + "/Data"; }
+
+    template<typename T>
+    T* Load(const std::string& file, int64_t localIdentifier)
+    {
+        Object* object = PPtr<Object>::Dereference(GetPathNamePersistentManager()->GetInstanceIDFromPathAndPathID(file.c_str(), localIdentifier));
+        EXPECT_NE(object, nullptr) << file << " #" << localIdentifier;
+        if (object == nullptr || !object->Is<T>())
+        {
+            ADD_FAILURE() << file << " #" << localIdentifier << " is not a " << T::GetTypeStatic()->className;
+            return nullptr;
+        }
+        return static_cast<T*>(object);
+    }
+
+    // Loads every object the bundle holds through the persistent manager and compares it
+    // with what the description asked for.
+    void ExpectBundleLoads(const std::string& data)
+    {
+        const std::string managers = data + "/globalgamemanagers";
+        int loadedManagers = 0;
+        for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        {
+            const TypeRecord* type = GetManagerContext().expectedTypes[slot];
+            if (type == nullptr || type->factory == nullptr)
+                continue;
+            Object* manager = Load<Object>(managers, slot + 1);
+            ASSERT_NE(manager, nullptr);
+            EXPECT_TRUE(manager->IsDerivedFrom(type)) << slot;
+            ++loadedManagers;
+        }
+        EXPECT_GE(loadedManagers, 6);
+
+        const PlayerSettings* player = Load<PlayerSettings>(managers, kPlayerSettings + 1);
+        ASSERT_NE(player, nullptr);
+        EXPECT_STREQ(player->m_ProductName.c_str(), "Figure Battle");
+        EXPECT_STREQ(player->m_CompanyName.c_str(), "Nuvro Games");
+        EXPECT_STREQ(player->m_BundleVersion.c_str(), "2.3");
+        EXPECT_EQ(player->m_ActiveColorSpace, 1);
+        EXPECT_EQ(player->m_TargetPixelDensity, 440);
+        EXPECT_EQ(player->m_DefaultScreenWidth, 1334);
+        EXPECT_EQ(player->m_DefaultScreenHeight, 750);
+        EXPECT_TRUE(player->m_RunInBackground);
+
+        BuildSettings* build = Load<BuildSettings>(managers, kBuildSettings + 1);
+        ASSERT_NE(build, nullptr);
+        ASSERT_EQ(build->GetSceneCount(), 2);
+        EXPECT_STREQ(build->GetScenes()[0].c_str(), "Assets/Scenes/Intro.nuvro");
+        EXPECT_STREQ(build->GetScenes()[1].c_str(), "Assets/Arena.nuvro");
+        EXPECT_STREQ(build->GetVersion().c_str(), "5.2.1f3");
+        EXPECT_STREQ(build->GetLevelName(1).c_str(), "level1");
+
+        const TagManager* tags = Load<TagManager>(managers, kTagManager + 1);
+        ASSERT_NE(tags, nullptr);
+        EXPECT_EQ(tags->StringToTag("Enemy"), TagManager::kFirstUserTag);
+        EXPECT_EQ(tags->StringToTag("Ally"), TagManager::kFirstUserTag + 1);
+        EXPECT_EQ(tags->StringToTag("Player"), 6);
+
+        const TimeManager* time = Load<TimeManager>(managers, kTimeManager + 1);
+        ASSERT_NE(time, nullptr);
+        EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), 0.0125f);
+        EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), 0.25f);
+        EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.5f);
+
+        for (const char* file : {"globalgamemanagers.assets", "sharedassets0.assets"})
+        {
+            PreloadData* preload = Load<PreloadData>(data + "/" + file, 1);
+            ASSERT_NE(preload, nullptr);
+            EXPECT_TRUE(preload->GetAssets().empty());
+            EXPECT_TRUE(preload->GetDependencies().empty());
+        }
+
+        ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+        GameObject* root = Load<GameObject>(data + "/level0", 1);
+        Transform* transform = Load<Transform>(data + "/level0", 2);
+        ASSERT_NE(root, nullptr);
+        ASSERT_NE(transform, nullptr);
+        EXPECT_STREQ(root->GetName(), "Stage");
+        EXPECT_EQ(root->GetTransformComponent(), transform);
+        EXPECT_EQ(transform->GetGameObject(), root);
+        EXPECT_EQ(transform->GetParent(), nullptr);
+
+        std::vector<int64_t> builtin;
+        GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/nuvro default resources").c_str(), builtin);
+        EXPECT_TRUE(builtin.empty());
+        EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
+    }
+
+    std::string m_Folder;
+};
+
+TEST_F(BundleWriterTest, EveryWrittenObjectLoadsBackWithItsFields)
+{
+    std::string error;
+    ASSERT_TRUE(WriteBundle(TestDescription(), m_Folder + "/Game", false, error)) << error;
+    EXPECT_EQ(ReadFile(DataPath("Game") + "/boot.config"), (Bytes{'w', 'a', 'i', 't', '-', 'f', 'o', 'r', '-', 'n', 'a', 't', 'i', 'v', 'e', '-', 'd', 'e', 'b', 'u', 'g', 'g', 'e', 'r', '=', '0', '\n'}));
+    EXPECT_FALSE(std::filesystem::exists(DataPath("Game") + "/data.nuvro3d"));
+
+    InitPersistentManager();
+    LogCapture log;
+    ExpectBundleLoads(DataPath("Game"));
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+}
+
+TEST_F(BundleWriterTest, TheArchivedBundleLoadsTheSameOnceMounted)
+{
+    std::string error;
+    ASSERT_TRUE(WriteBundle(TestDescription(), m_Folder + "/Packed", true, error)) << error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(DataPath("Packed")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"boot.config", "data.nuvro3d"}));
+
+    InitPersistentManager();
+    LogCapture log;
+    const std::string archive = DataPath("Packed") + "/data.nuvro3d";
+    ASSERT_TRUE(MountPlayerDataArchive(DataPath("Packed").c_str(), archive.c_str()));
+    EXPECT_EQ(log.ConsoleText(), "Loading player data from " + archive + "\n");
+    ExpectBundleLoads(DataPath("Packed"));
+}
+
+TEST_F(BundleWriterTest, RewritingReplacesTheBundleWholeAndLeavesNoTemporaryFolder)
+{
+    std::string error;
+    ASSERT_TRUE(WriteBundle(TestDescription(), m_Folder + "/Game", true, error)) << error;
+    ASSERT_TRUE(WriteBundle(TestDescription(), m_Folder + "/Game", false, error)) << error;
+    // The archive of the first bundle went with it.
+    EXPECT_FALSE(std::filesystem::exists(DataPath("Game") + "/data.nuvro3d"));
+    EXPECT_TRUE(std::filesystem::exists(DataPath("Game") + "/globalgamemanagers"));
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Game"}));
+
+    // A bundle path under a file cannot be made: nothing is left behind.
+    std::ofstream(m_Folder + "/plain") << "x";
+    EXPECT_FALSE(WriteBundle(TestDescription(), m_Folder + "/plain/Game", false, error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+// Bytes checked against the file layout itself, not against the reader.
+TEST_F(BundleWriterTest, FilesFollowTheSerializedLayout)
+{
+    const std::vector<BundleFile> files = BuildBundleFiles(TestDescription());
+    std::vector<std::string> names;
+    for (const BundleFile& file : files)
+        names.push_back(file.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"boot.config", "globalgamemanagers", "globalgamemanagers.assets", "level0",
+                                               "sharedassets0.assets", "nuvro default resources"}));
+
+    // Header: metadata size, file size, version 17, data offset (big-endian), then
+    // little-endian data, then the engine version, the target platform and type trees on.
+    const Bytes& assets = files[2].bytes;
+    ASSERT_GT(assets.size(), 40u);
+    EXPECT_EQ(BigEndian32(assets, 4), assets.size());
+    EXPECT_EQ(BigEndian32(assets, 8), 17u);
+    const uint32_t dataOffset = BigEndian32(assets, 12);
+    EXPECT_EQ(assets[16], 0);
+    const std::string version(reinterpret_cast<const char*>(&assets[20]));
+    EXPECT_EQ(version, "1.0.0f1");
+    const size_t afterVersion = 20 + version.size() + 1;
+    EXPECT_EQ(Bytes(assets.begin() + afterVersion, assets.begin() + afterVersion + 5), (Bytes{9, 0, 0, 0, 1}));
+
+    // An empty PreloadData: empty name, no assets, no dependencies, one false byte.
+    ASSERT_GE(assets.size(), dataOffset + 13u);
+    EXPECT_EQ(Bytes(assets.begin() + dataOffset, assets.begin() + dataOffset + 13), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // The build settings' scene list: count, then each path as length, bytes and
+    // padding to 4, followed by the (empty) preloaded plug-ins.
+    Bytes scenes = Little32(2);
+    const char* paths[] = {"Assets/Scenes/Intro.nuvro", "Assets/Arena.nuvro"};
+    for (const char* path : paths)
+    {
+        const Bytes length = Little32(uint32_t(std::strlen(path)));
+        scenes.insert(scenes.end(), length.begin(), length.end());
+        scenes.insert(scenes.end(), path, path + std::strlen(path));
+        while (scenes.size() % 4 != 0)
+            scenes.push_back(0);
+    }
+    const Bytes noPlugins = Little32(0);
+    scenes.insert(scenes.end(), noPlugins.begin(), noPlugins.end());
+    const Bytes& managers = files[1].bytes;
+    EXPECT_NE(std::search(managers.begin(), managers.end(), scenes.begin(), scenes.end()), managers.end());
+}
+} // namespace

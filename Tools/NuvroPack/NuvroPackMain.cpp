@@ -1,0 +1,74 @@
+// The project's content tool. Subcommands:
+//   nuvro-pack bundle [--archive] --description FILE OUTPUT
+//       writes the player bundle folder OUTPUT (holding Data/) from the description
+//   nuvro-pack help
+// Exit status 0 on success, 1 when the bundle cannot be written, 2 on bad arguments or
+// a bad description.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Tools/NuvroPack/BundleDescription.h"
+#include "Tools/NuvroPack/BundleWriter.h"
+
+namespace
+{
+const char kUsage[] =
+    "usage: nuvro-pack bundle [--archive] --description FILE OUTPUT\n"
+    "       nuvro-pack help\n"
+    "  bundle    writes the player bundle folder OUTPUT (with Data/) from the description;\n"
+    "            --archive packs the data files into data.nuvro3d\n";
+
+int Fail(const std::string& message, int status)
+{
+    std::fprintf(stderr, "nuvro-pack: %s\n", message.c_str());
+    return status;
+}
+
+int RunBundle(int argc, char** argv)
+{
+    bool archive = false;
+    std::string descriptionPath;
+    std::string output;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--archive") == 0)
+            archive = true;
+        else if (std::strcmp(argv[i], "--description") == 0 && i + 1 < argc)
+            descriptionPath = argv[++i];
+        else if (argv[i][0] == '-' || !output.empty())
+            return Fail(std::string("unexpected argument '") + argv[i] + "' (see nuvro-pack help)", 2);
+        else
+            output = argv[i];
+    }
+    if (descriptionPath.empty() || output.empty())
+        return Fail("bundle needs --description FILE and an output folder (see nuvro-pack help)", 2);
+
+    BundleDescription description;
+    std::string error;
+    if (!ReadBundleDescription(descriptionPath, description, error))
+        return Fail(error, 2);
+
+    InitializeEngine();
+    const bool written = WriteBundle(description, output, archive, error);
+    CleanupEngine();
+    if (!written)
+        return Fail(error, 1);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "bundle") == 0)
+        return RunBundle(argc - 2, argv + 2);
+    if (argc >= 2 && (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0))
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+}
