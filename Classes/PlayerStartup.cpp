@@ -39,6 +39,7 @@ core::string CheckFrameManagers()
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
 {
+    WaitForNativeDebuggerIfRequested();
     FileSystem::SetCurrentDirectory(dataPath);
     InitPersistentManager();
     RegisterBuiltinResourcePaths(*GetPathNamePersistentManager(), bundlePath);
@@ -75,6 +76,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    WaitForManagedDebuggerIfRequested();
     core::string error = LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersAssetsFile, kAllGlobalManagerSlots);
     if (error.empty())
         error = CheckFrameManagers();

@@ -1,11 +1,14 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
+#include <cstdlib>
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -23,6 +26,19 @@
 namespace
 {
 bool s_EngineGraphicsInitialized = false;
+DebugAlertHook s_DebugAlertHook = nullptr;
+bool s_NativeDebuggerPauseShown = false;
+bool s_ManagedDebuggerPauseShown = false;
+BootConfig::Parameter<bool> s_WaitForNativeDebugger("wait-for-native-debugger", false);
+BootConfig::Parameter<bool> s_WaitForManagedDebugger("wait-for-managed-debugger", false);
+
+void ShowDebugAlert(const char* message)
+{
+    if (s_DebugAlertHook != nullptr)
+        s_DebugAlertHook("Debug", message);
+    else
+        PrintConsole("Debug: %s\n", message);
+}
 // Whether InitializeEngine started the file reader thread (a caller may run its own).
 bool s_EngineStartedAsyncRead = false;
 
@@ -125,6 +141,10 @@ void CleanupAllObjects()
     DestroyRootGameObjects(true);
     DestroyRootGameObjects(false);
 
+    // The managers below are forgotten by the persistent manager while the registry
+    // is locked; its lock comes first, as in its own order.
+    PersistentManager& persistentManager = GetPersistentManager();
+    persistentManager.LockManager();
     InstanceIDMap::Lock();
     DestroyNonManagers(true);
     GetGlobalCallbacks().cleanupObjects.Invoke();
@@ -135,7 +155,7 @@ void CleanupAllObjects()
         if (Object* manager = GetManagerFromContext(slot))
         {
             if (manager->IsPersistent())
-                GetPersistentManager().MakeObjectUnpersistent(manager->GetInstanceID(), 1);
+                persistentManager.MakeObjectUnpersistent(manager->GetInstanceID(), 1);
             Object::DestroyNoLock(manager);
             SetManagerInContext(slot, nullptr);
         }
@@ -146,6 +166,7 @@ void CleanupAllObjects()
             Object::DestroyNoLock(object);
     SetManagerInContext(kPlayerSettings, nullptr);
     InstanceIDMap::Unlock();
+    persistentManager.UnlockManager();
     GetGlobalCallbacks().afterCleanupObjects.Invoke();
 }
 
@@ -167,4 +188,34 @@ void CleanupEngine()
     s_EngineStartedAsyncRead = false;
     StopBatchDeleteThread();
     CleanupObjectModel();
+}
+
+void SetDebugAlertHook(DebugAlertHook hook)
+{
+    s_DebugAlertHook = hook;
+}
+
+void WaitForNativeDebuggerIfRequested()
+{
+    if (s_NativeDebuggerPauseShown || !s_WaitForNativeDebugger)
+        return;
+    ShowDebugAlert("You can attach a native debugger now if you want");
+    s_NativeDebuggerPauseShown = true;
+}
+
+void WaitForManagedDebuggerIfRequested()
+{
+    if (s_ManagedDebuggerPauseShown)
+        return;
+    // The environment is asked first; the boot option only when the variable is absent.
+    if (std::getenv("NUVRO_GIVE_CHANCE_TO_ATTACH_DEBUGGER") == nullptr && !s_WaitForManagedDebugger)
+        return;
+    ShowDebugAlert("You can attach a managed debugger now if you want");
+    s_ManagedDebuggerPauseShown = true;
+}
+
+void ResetDebuggerPauses()
+{
+    s_NativeDebuggerPauseShown = false;
+    s_ManagedDebuggerPauseShown = false;
 }

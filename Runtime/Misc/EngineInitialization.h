@@ -14,3 +14,17 @@ void CleanupEngine();
 // then every object but the managers (the first sweep again sparing hide flag 4), then
 // the managers from the last slot down with the player settings last of all.
 void CleanupAllObjects();
+
+// The shell's modal alert: titled "Debug", one "Ok" button, returning once answered.
+// Without one the message is printed to the console and start-up goes on.
+typedef void (*DebugAlertHook)(const char* title, const char* message);
+void SetDebugAlertHook(DebugAlertHook hook);
+// Once per process, when the boot option "wait-for-native-debugger" is true: the alert
+// "You can attach a native debugger now if you want".
+void WaitForNativeDebuggerIfRequested();
+// Once per process, when the environment has "NUVRO_GIVE_CHANCE_TO_ATTACH_DEBUGGER"
+// (any value) or else the boot option "wait-for-managed-debugger" is true: the alert
+// "You can attach a managed debugger now if you want".
+void WaitForManagedDebuggerIfRequested();
+// Forgets that the alerts were shown, so that a test can start over.
+void ResetDebuggerPauses();

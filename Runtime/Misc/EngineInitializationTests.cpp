@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialization/TestPersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -72,4 +78,94 @@ TEST(EngineInitializationTest, StartAndCleanUpInOrder)
         EXPECT_EQ(0, log.CountOfType(kLogTypeAssert));
         GetGlobalCallbacks().cleanupObjects.Unregister(&ProbeBetweenSweeps);
     }
+}
+
+namespace
+{
+// Records the order in which clean-up takes the locks around forgetting a manager.
+class LockOrderPersistentManager : public TestPersistentManager
+{
+public:
+    void LockManager() override { events.push_back("lock manager"); }
+    void UnlockManager() override { events.push_back("unlock manager"); }
+    void MakeObjectUnpersistent(int32_t instanceID, int mode) override
+    {
+        events.push_back("forget");
+        TestPersistentManager::MakeObjectUnpersistent(instanceID, mode);
+    }
+    std::vector<std::string> events;
+};
+
+std::vector<std::string>* s_CleanupLockEvents = nullptr;
+void RecordCleanupObjects() { s_CleanupLockEvents->push_back("registry locked"); }
+} // namespace
+
+TEST(EngineInitializationTest, ForgettingPersistentManagersTakesThePersistentManagerLockFirst)
+{
+    LockOrderPersistentManager files;
+    SetPersistentManager(&files);
+    s_CleanupLockEvents = &files.events;
+    ASSERT_TRUE(InitializeEngine());
+    TimeManager* time = NewObject<TimeManager>();
+    time->SetPersistent(true);
+    SetManagerInContext(kTimeManager, time);
+    // Invoked between the sweeps, inside the registry lock.
+    GetGlobalCallbacks().cleanupObjects.Register(&RecordCleanupObjects);
+    CleanupEngine();
+    GetGlobalCallbacks().cleanupObjects.Unregister(&RecordCleanupObjects);
+    SetPersistentManager(nullptr);
+    EXPECT_EQ(files.events, (std::vector<std::string>{"lock manager", "registry locked", "forget", "unlock manager"}));
+    s_CleanupLockEvents = nullptr;
+}
+
+namespace
+{
+std::vector<std::string> s_DebugAlerts;
+void AnswerDebugAlert(const char* title, const char* message)
+{
+    s_DebugAlerts.push_back(std::string(title) + ": " + message);
+}
+} // namespace
+
+TEST(EngineInitializationTest, DebuggerAlertsFollowTheOptionsAndShowOncePerProcess)
+{
+    const char* const kNative = "Debug: You can attach a native debugger now if you want";
+    const char* const kManaged = "Debug: You can attach a managed debugger now if you want";
+    const struct
+    {
+        const char* nativeOption;   // null: not in the boot configuration
+        const char* managedOption;
+        bool environment;
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {nullptr, nullptr, false, {}},
+        {"1", nullptr, false, {kNative}},
+        {"", "false", false, {kNative}},
+        {"no", "yes", false, {kManaged}},
+        {nullptr, "false", true, {kManaged}},
+        {"true", "0", true, {kNative, kManaged}},
+    };
+    SetDebugAlertHook(&AnswerDebugAlert);
+    for (const auto& c : cases)
+    {
+        GetBootConfig().Clear();
+        if (c.nativeOption != nullptr)
+            GetBootConfig().Set("wait-for-native-debugger", c.nativeOption);
+        if (c.managedOption != nullptr)
+            GetBootConfig().Set("wait-for-managed-debugger", c.managedOption);
+        if (c.environment)
+            setenv("NUVRO_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);
+        s_DebugAlerts.clear();
+        ResetDebuggerPauses();
+        for (int start = 0; start < 2; ++start)
+        {
+            WaitForNativeDebuggerIfRequested();
+            WaitForManagedDebuggerIfRequested();
+        }
+        EXPECT_EQ(s_DebugAlerts, c.alerts) << (c.nativeOption ? c.nativeOption : "-") << " " << (c.managedOption ? c.managedOption : "-") << " " << c.environment;
+        unsetenv("NUVRO_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
+    }
+    SetDebugAlertHook(nullptr);
+    ResetDebuggerPauses();
+    GetBootConfig().Clear();
 }

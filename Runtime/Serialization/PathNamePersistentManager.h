@@ -165,6 +165,9 @@ public:
     void LoadObjects(const int32_t* instanceIDs, int count) override;
     int32_t LoadFileCompletely(const char* path) override { return LoadFileCompletelyAndIntegrate(path) ? 0 : 1; }
     const TypeRecord* GetSerializedClass(int32_t instanceID) override { return GetStoredClass(instanceID); }
+    // The main mutex.
+    void LockManager() override { m_MainMutex.Lock(); }
+    void UnlockManager() override { m_MainMutex.Unlock(); }
 
 private:
     struct FileSlot

@@ -35,6 +35,11 @@ public:
     virtual void LoadObjects(const int32_t* instanceIDs, int count) = 0;
     // Loads and integrates every object of the file; non-zero when it cannot be opened.
     virtual int32_t LoadFileCompletely(const char* path) = 0;
+    // The manager's own lock, for a caller that calls into the manager while it holds
+    // the object registry's lock: the manager takes its lock before the registry's, so
+    // such a caller takes this one first. Recursive; nothing for managers without one.
+    virtual void LockManager() {}
+    virtual void UnlockManager() {}
     // The class the object's file records for it, without loading it; null when unknown.
     virtual const TypeRecord* GetSerializedClass(int32_t instanceID)
     {
