@@ -218,9 +218,6 @@ GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer() { return nullptr; }
 void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
 void GfxDevice::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int) {}
 void GfxDevice::SkinOnGPU(const GPUSkinningInfo&, bool) {}
-void GfxDevice::SkinOnGPUCompute(const GPUSkinningInfo&) {}
-void GfxDevice::ApplyBlendShapesOnGPU(const GPUSkinningInfo&) {}
-void GfxDevice::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int) {}
 
 // --- Textures ----------------------------------------------------------------------------
 

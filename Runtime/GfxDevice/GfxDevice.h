@@ -33,6 +33,8 @@ struct SharedMeshData;
 class SharedTextureData;
 class GPUSkinPoseBuffer;
 struct GPUSkinningInfo;
+struct GPUBlendShapeInfo;
+struct SkinPoseJobData;
 class ImageReference;
 struct GfxAsyncReadbackData;
 struct AsyncReadbackRequest;
@@ -220,8 +222,10 @@ public:
     virtual void UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount);
     virtual void SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame);
     virtual void SkinOnGPUCompute(const GPUSkinningInfo& info);
-    virtual void ApplyBlendShapesOnGPU(const GPUSkinningInfo& info);
-    virtual void UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount);
+    // Blends one shape into the vertices with the built-in blend-shape compute shader.
+    virtual void ApplyBlendShapesOnGPU(const GPUBlendShapeInfo& info);
+    // Waits for the job that wrote the bone matrices, uploads them and drops the job data.
+    virtual void UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseJobData* jobData);
     // Render surfaces and targets
     virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, GraphicsFormat format, uint32_t flags);
     virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, DepthBufferFormat format, uint32_t flags);

@@ -10,6 +10,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class GfxBuffer;
 class GfxDevice;
 struct RenderSurfaceBase;
 
@@ -83,6 +84,12 @@ struct GfxDeviceServices
     const char* (*getPropertyName)(int nameId);
     // Sets a global texture property to the render texture that owns the surface.
     void (*setGlobalTextureFromSurface)(int nameId, RenderSurfaceBase* surface);
+    // Built-in compute shaders (skinning, blend shapes): a shader by file name (null when
+    // it cannot be loaded), a value or a buffer on it, and a dispatch of one kernel.
+    void* (*loadBuiltinComputeShader)(const char* name);
+    void (*setComputeValue)(void* shader, int nameId, size_t byteCount, const void* values);
+    void (*setComputeBuffer)(void* shader, int kernel, int nameId, GfxBuffer* buffer);
+    void (*dispatchCompute)(void* shader, int kernel, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ);
 
     // Player loop and frame end.
     void (*installPlayerLoopCallback)(const char* systemName, void (*callback)());

@@ -361,14 +361,14 @@ void RecordingGfxDevice::SkinOnGPUCompute(const GPUSkinningInfo& info)
     Record("SkinOnGPUCompute"); GfxDevice::SkinOnGPUCompute(info);
 }
 
-void RecordingGfxDevice::ApplyBlendShapesOnGPU(const GPUSkinningInfo& info)
+void RecordingGfxDevice::ApplyBlendShapesOnGPU(const GPUBlendShapeInfo& info)
 {
     Record("ApplyBlendShapesOnGPU"); GfxDevice::ApplyBlendShapesOnGPU(info);
 }
 
-void RecordingGfxDevice::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount)
+void RecordingGfxDevice::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseJobData* jobData)
 {
-    Record("UpdateComputeSkinPoseBuffer"); GfxDevice::UpdateComputeSkinPoseBuffer(buffer, poses, boneCount);
+    Record("UpdateComputeSkinPoseBuffer"); GfxDevice::UpdateComputeSkinPoseBuffer(buffer, jobData);
 }
 
 RenderSurfaceHandle RecordingGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, GraphicsFormat format, uint32_t flags)

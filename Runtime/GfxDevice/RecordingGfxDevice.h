@@ -88,8 +88,8 @@ public:
     void UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount) override;
     void SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame) override;
     void SkinOnGPUCompute(const GPUSkinningInfo& info) override;
-    void ApplyBlendShapesOnGPU(const GPUSkinningInfo& info) override;
-    void UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount) override;
+    void ApplyBlendShapesOnGPU(const GPUBlendShapeInfo& info) override;
+    void UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseJobData* jobData) override;
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, GraphicsFormat format, uint32_t flags) override;
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, DepthBufferFormat format, uint32_t flags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& handle) override;
