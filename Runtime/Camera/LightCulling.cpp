@@ -303,6 +303,13 @@ void ScheduleLightCullingJob(JobFence& fence, const JobFence& dependsOn, LightCu
 {
     if (job.rangeCount == 0)
         return;
+    if (!JobSystemExists())
+    {
+        for (int i = 0; i < job.rangeCount; ++i)
+            LightCullingJob(job, i);
+        LightCullingJobCombine(job);
+        return;
+    }
     ScheduleJobForEachDepends(fence, LightCullingJobEntry, &job, static_cast<uint32_t>(job.rangeCount), LightCullingJobCombineEntry, dependsOn);
 }
 

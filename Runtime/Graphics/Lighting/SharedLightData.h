@@ -59,6 +59,7 @@ struct SharedLightData
     uint8_t hasCookie = 0;
     CookieTextureDescription cookie;
     int32_t shadowType = 0; // 0 = no shadows
+    int32_t shadowCasterMode = 0; // 0 default, 1 non-lightmapped only, 2 everything
     float shadowStrength = 1.0f;
     Matrix4x4f lightToWorld = Matrix4x4f(Matrix4x4f::IdentityTag());
     // Not read through the record by the renderer: the light component's identity and
