@@ -9,6 +9,7 @@
 // Names are stored as strings and kept as property ids.
 
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialization/TransferFwd.h"
@@ -70,12 +71,17 @@ struct ComputeShaderVariant
     bool resourcesResolved = false;
 };
 
+struct ComputeKernelState;
+class ShaderPropertySheet;
+class GfxBuffer;
+
 class ComputeShader : public NamedObject
 {
 public:
     typedef NamedObject Super;
 
-    ComputeShader(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    ComputeShader(MemLabelId label, int creationMode);
+    ~ComputeShader() override;
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
@@ -92,8 +98,33 @@ public:
     dynamic_array<ComputeShaderVariant>& GetVariants() { return m_Variants; }
     const dynamic_array<ComputeShaderVariant>& GetVariants() const { return m_Variants; }
 
+    // Runnable kernels (ComputeShaderKernels.cpp). CreateKernels builds one device program
+    // per kernel of the running device's variant, the binding tables and the constant-buffer
+    // block; ReleaseKernels gives everything back to the device. Values the caller leaves
+    // unset are taken from the property source (null: the global properties) at dispatch.
+    void CreateKernels();
+    void ReleaseKernels();
+    // Kernels are built once loaded (when a device runs) and released before destruction.
+    void OnLoaded(int loadMode) override;
+    void CleanupBeforeDestroy() override;
+    int GetKernelCount() const;
+    int FindKernel(int32_t name) const;
+    bool HasKernel(int32_t name) const;
+    void SetVectorParam(int32_t name, size_t byteCount, const void* data, bool fromGlobal);
+    bool SetTextureParam(int kernel, int32_t name, int32_t textureID, int dimension, int mipLevel, bool fromGlobal, bool refuseAsUAV);
+    bool SetBufferParam(int kernel, int32_t name, int32_t bufferHandle, bool fromGlobal);
+    bool BindKernelResources(int kernel, const ShaderPropertySheet* properties);
+    bool ValidateKernelResources(int kernel);
+    bool Dispatch(int kernel, int groupsX, int groupsY, int groupsZ, const ShaderPropertySheet* properties);
+    bool DispatchIndirect(int kernel, GfxBuffer* arguments, uint32_t byteOffset, const ShaderPropertySheet* properties);
+    // The dirty bits of the constant-buffer block; bit i is variant constant buffer i.
+    uint32_t GetDirtyConstantBuffers() const;
+
 private:
+    void ClearDirtyConstantBuffers(int kernel);
+
     dynamic_array<ComputeShaderVariant> m_Variants{kMemShader};
+    std::unique_ptr<ComputeKernelState> m_Kernels;
 };
 
 // Registers the class (ID 72).
