@@ -1,7 +1,9 @@
 // Interning known property names (FastPropertyName) and tag words (ShaderTag::GetTagID) on
 // 1 and 4 reader threads, each beside a std::unordered_map lookup of the same strings; and
 // reading one shader's programs (decompressing its platform entry and reading every
-// sub-program entry) beside raw LZ4 decoding of the same compressed bytes.
+// sub-program entry) beside raw LZ4 decoding of the same compressed bytes; and a compute
+// dispatch's set-up (filling unset values from a property sheet, validation and the three
+// device calls of binding) beside the same three recording-device calls made directly.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,12 @@
 #include <lz4.h>
 
 #include "Runtime/Archive/Decompressor.h"
+#include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/ProgramBlobTestSupport.h"
@@ -172,6 +180,112 @@ void BM_RawLz4Decode(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RawLz4Decode)->Unit(benchmark::kMicrosecond);
+
+// A recording device whose compute programs are real handles.
+class ComputeBenchDevice : public RecordingGfxDevice
+{
+public:
+    ComputeProgramHandle CreateComputeProgram(const uint8_t*, size_t, const char*) override { return 1; }
+};
+
+// A kernel with four textures, two input buffers, one output and a constant buffer of
+// four vectors, all left to the property sheet.
+struct ComputeBenchSetup
+{
+    ComputeBenchDevice device;
+    ComputeShader* shader = nullptr;
+    ShaderPropertySheet sheet{kMemShader};
+
+    ComputeBenchSetup()
+    {
+        InitializeObjectModelForFuzzing(&RegisterComputeShaderClass);
+        GetGraphicsCaps().hasComputeShaders = true;
+        device.SetRenderer(kGfxRendererMetal);
+        SetGfxDevice(&device);
+        shader = NewObject<ComputeShader>();
+        shader->SetName("Bench");
+        ComputeShaderVariant& variant = shader->GetVariants().emplace_back();
+        variant.targetRenderer = kGfxRendererMetal;
+        ComputeShaderKernel& kernel = variant.kernels.emplace_back();
+        kernel.name = GetPropertyNameID("CSMain");
+        kernel.code.push_back(1);
+        auto resource = [](const std::string& name, int bindPoint) {
+            ComputeShaderResource r;
+            r.name = GetPropertyNameID(name.c_str());
+            r.bindPoint = bindPoint;
+            return r;
+        };
+        ComputeShaderCB& buffer = variant.constantBuffers.emplace_back();
+        buffer.name = GetPropertyNameID("Params");
+        buffer.byteSize = 64;
+        kernel.cbs.push_back(resource("Params", 0));
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string name = "_Vector" + std::to_string(i);
+            buffer.params.push_back(ComputeShaderParam{GetPropertyNameID(name.c_str()), 0, i * 16, 0, 1, 4});
+            sheet.SetVector(GetPropertyNameID(name.c_str()), Vector4f(float(i), 1, 2, 3));
+            const std::string texture = "_Texture" + std::to_string(i);
+            kernel.textures.push_back(resource(texture, i));
+            sheet.SetTextureWithID(GetPropertyNameID(texture.c_str()), ShaderTextureID(10 + i), 2, 0);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string name = "_Buffer" + std::to_string(i);
+            (i < 2 ? kernel.inBuffers : kernel.outBuffers).push_back(resource(name, i));
+            sheet.SetBuffer(GetPropertyNameID(name.c_str()), uint32_t(20 + i));
+        }
+        shader->CreateKernels();
+    }
+};
+
+ComputeBenchSetup& ComputeBench()
+{
+    static ComputeBenchSetup setup;
+    return setup;
+}
+
+constexpr int kComputeCallsBeforeClear = 4096;
+
+void BM_ComputeDispatchSetup(benchmark::State& state)
+{
+    ComputeBenchSetup& setup = ComputeBench();
+    int calls = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(setup.shader->BindKernelResources(0, &setup.sheet));
+        if (++calls == kComputeCallsBeforeClear)
+        {
+            setup.device.ClearCalls();
+            calls = 0;
+        }
+    }
+}
+BENCHMARK(BM_ComputeDispatchSetup);
+
+void BM_RecordingDeviceComputeCalls(benchmark::State& state)
+{
+    ComputeBenchSetup& setup = ComputeBench();
+    GfxDevice& device = setup.device;
+    const ComputeConstantBufferHandle handle = 0;
+    uint8_t data[64] = {};
+    const uint32_t size = 64, offset = 0;
+    const int bindPoint = 0;
+    ComputeResourceList resources;
+    int calls = 0;
+    for (auto _ : state)
+    {
+        device.UpdateComputeResources(1);
+        device.UpdateComputeConstantBuffers(1, &handle, 1, sizeof(data), data, &size, &offset, &bindPoint);
+        device.BindComputeResourceList(resources);
+        benchmark::ClobberMemory();
+        if (++calls == kComputeCallsBeforeClear)
+        {
+            setup.device.ClearCalls();
+            calls = 0;
+        }
+    }
+}
+BENCHMARK(BM_RecordingDeviceComputeCalls);
 } // namespace
 
 int main(int argc, char** argv)
@@ -187,6 +301,7 @@ int main(int argc, char** argv)
         reporter.PrintPair(std::string("BM_ShaderTagGetTagID") + threads, std::string("BM_StdUnorderedMapLookup") + threads);
     }
     reporter.PrintPair("BM_ShaderProgramsLoad", "BM_RawLz4Decode");
+    reporter.PrintPair("BM_ComputeDispatchSetup", "BM_RecordingDeviceComputeCalls");
     benchmark::Shutdown();
     return 0;
 }
