@@ -3,14 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Animation/Evaluation/XformFieldTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
 namespace kolvex
 {
 namespace
 {
-constexpr uint32_t kFloatVectorFlag = 0x200000;
-
 // A fixed array seen as a counted sequence: written with its whole capacity, read up to
 // it. Elements past the capacity are dropped; elements not read keep their values.
 template<typename T>
@@ -37,27 +36,6 @@ template<typename T, size_t N>
 FixedArrayView<T> ViewOf(T (&array)[N])
 {
     return FixedArrayView<T>{array, N, N};
-}
-
-template<typename Fields>
-void TransferFloat3(Fields& fields, const char* name, float4& value)
-{
-    fields.Record(name, "float3", &value, [&] {
-        fields.Basic("x", value.x);
-        fields.Basic("y", value.y);
-        fields.Basic("z", value.z);
-    }, kFloatVectorFlag);
-}
-
-template<typename Fields>
-void TransferFloat4(Fields& fields, const char* name, float4& value)
-{
-    fields.Record(name, "float4", &value, [&] {
-        fields.Basic("x", value.x);
-        fields.Basic("y", value.y);
-        fields.Basic("z", value.z);
-        fields.Basic("w", value.w);
-    }, kFloatVectorFlag);
 }
 
 template<typename Fields>

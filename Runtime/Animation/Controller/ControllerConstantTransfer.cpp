@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/Animation/Evaluation/XformFieldTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
 namespace kolvex
@@ -14,8 +15,6 @@ namespace animation
 {
 namespace
 {
-constexpr uint32_t kFloatVectorFlag = 0x200000;
-
 // What every record visitor carries: the reader's allocator (null when writing or
 // describing) and whether an allocation failed.
 struct Context
@@ -104,27 +103,6 @@ void TransferBoolArray(Fields& fields, const char* name, CountedArray<bool>& arr
         fields.Basic("data", value);
         byte = value ? 1 : 0;
     });
-}
-
-template<typename Fields>
-void TransferFloat3(Fields& fields, const char* name, float4& value)
-{
-    fields.Record(name, "float3", &value, [&] {
-        fields.Basic("x", value.x);
-        fields.Basic("y", value.y);
-        fields.Basic("z", value.z);
-    }, kFloatVectorFlag);
-}
-
-template<typename Fields>
-void TransferFloat4(Fields& fields, const char* name, float4& value)
-{
-    fields.Record(name, "float4", &value, [&] {
-        fields.Basic("x", value.x);
-        fields.Basic("y", value.y);
-        fields.Basic("z", value.z);
-        fields.Basic("w", value.w);
-    }, kFloatVectorFlag);
 }
 
 template<typename Fields>
