@@ -170,59 +170,43 @@ const char* NuvroGetPreferredLanguage()
     });
 }
 
+namespace
+{
+// Models whose generation is fixed by their name: `exact` rows name one model, the others
+// a prefix. The first matching row wins.
+struct ModelGeneration
+{
+    const char* model;
+    bool exact;
+    int32_t generation;
+};
+
+constexpr ModelGeneration kFixedGenerations[] = {
+    {"iPhone2,1", true, 3},    {"iPhone3,", false, 8},    {"iPhone4,", false, 11},
+    {"iPhone6,", false, 18},   {"iPhone7,2", false, 21},  {"iPhone7,1", false, 22},
+    {"iPhone8,1", false, 25},  {"iPhone8,2", false, 26},  {"iPhone8,4", false, 29},
+    {"iPhone9,1", false, 31},  {"iPhone9,3", false, 31},  {"iPhone9,2", false, 32},
+    {"iPhone9,4", false, 32},  {"iPhone10,1", false, 37}, {"iPhone10,4", false, 37},
+    {"iPhone10,2", false, 38}, {"iPhone10,5", false, 38}, {"iPhone10,3", false, 39},
+    {"iPhone10,6", false, 39}, {"iPhone11,8", false, 42}, {"iPhone11,2", false, 40},
+    {"iPhone11,4", false, 41}, {"iPhone11,6", false, 41}, {"iPhone12,1", true, 48},
+    {"iPhone12,3", true, 49},  {"iPhone12,5", true, 50},  {"iPod4,1", true, 9},
+    {"iPod5,", false, 14},     {"iPod7,", false, 33},
+};
+} // namespace
+
 int32_t NuvroDeviceGenerationOfModel(const char* model)
 {
     if (model == nullptr)
         return 0;
+    for (const ModelGeneration& row : kFixedGenerations)
+    {
+        if (row.exact ? strcmp(model, row.model) == 0 : StartsWith(model, row.model))
+            return row.generation;
+    }
     const int n = ModelNumber(model);
-    if (strcmp(model, "iPhone2,1") == 0)
-        return 3;
-    if (StartsWith(model, "iPhone3,"))
-        return 8;
-    if (StartsWith(model, "iPhone4,"))
-        return 11;
     if (StartsWith(model, "iPhone5,"))
         return n < 3 ? 13 : 17;
-    if (StartsWith(model, "iPhone6,"))
-        return 18;
-    if (StartsWith(model, "iPhone7,2"))
-        return 21;
-    if (StartsWith(model, "iPhone7,1"))
-        return 22;
-    if (StartsWith(model, "iPhone8,1"))
-        return 25;
-    if (StartsWith(model, "iPhone8,2"))
-        return 26;
-    if (StartsWith(model, "iPhone8,4"))
-        return 29;
-    if (StartsWith(model, "iPhone9,1") || StartsWith(model, "iPhone9,3"))
-        return 31;
-    if (StartsWith(model, "iPhone9,2") || StartsWith(model, "iPhone9,4"))
-        return 32;
-    if (StartsWith(model, "iPhone10,1") || StartsWith(model, "iPhone10,4"))
-        return 37;
-    if (StartsWith(model, "iPhone10,2") || StartsWith(model, "iPhone10,5"))
-        return 38;
-    if (StartsWith(model, "iPhone10,3") || StartsWith(model, "iPhone10,6"))
-        return 39;
-    if (StartsWith(model, "iPhone11,8"))
-        return 42;
-    if (StartsWith(model, "iPhone11,2"))
-        return 40;
-    if (StartsWith(model, "iPhone11,4") || StartsWith(model, "iPhone11,6"))
-        return 41;
-    if (strcmp(model, "iPhone12,1") == 0)
-        return 48;
-    if (strcmp(model, "iPhone12,3") == 0)
-        return 49;
-    if (strcmp(model, "iPhone12,5") == 0)
-        return 50;
-    if (strcmp(model, "iPod4,1") == 0)
-        return 9;
-    if (StartsWith(model, "iPod5,"))
-        return 14;
-    if (StartsWith(model, "iPod7,"))
-        return 33;
     if (StartsWith(model, "iPad2,"))
         return n <= 4 ? 10 : 15;
     if (StartsWith(model, "iPad3,"))
