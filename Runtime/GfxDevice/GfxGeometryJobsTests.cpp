@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -319,13 +320,14 @@ TEST_F(GeometryJobsTest, ComputeBufferJobsAreUploadedWhenTheirFenceEnds)
     device.DeleteBuffer(target);
 }
 
-std::vector<int> s_PendingOrder;
-void NoteOne(void*) { s_PendingOrder.push_back(1); }
+// The jobs may run on several workers at once.
+std::atomic<int> s_PendingRuns{0};
+void NoteOne(void*) { s_PendingRuns.fetch_add(1); }
 
 TEST_F(GeometryJobsTest, PendingFencesAreWaitedForAndForgotten)
 {
     GeometryJobDevice device;
-    s_PendingOrder.clear();
+    s_PendingRuns = 0;
     JobFence fences[3];
     for (JobFence& fence : fences)
     {
@@ -334,10 +336,10 @@ TEST_F(GeometryJobsTest, PendingFencesAreWaitedForAndForgotten)
     }
     device.AddPendingJobFence(JobFence());
     device.WaitOnPendingJobFences();
-    EXPECT_EQ(s_PendingOrder.size(), 3u);
+    EXPECT_EQ(s_PendingRuns.load(), 3);
     for (const JobFence& fence : fences)
         EXPECT_TRUE(IsFenceDone(fence));
     device.WaitOnPendingJobFences();
-    EXPECT_EQ(s_PendingOrder.size(), 3u);
+    EXPECT_EQ(s_PendingRuns.load(), 3);
 }
 } // namespace
