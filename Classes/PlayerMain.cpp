@@ -1,11 +1,13 @@
-// The player program: boots the engine on a bundle (the one the build writes unless
-// -bundle names another), runs its frames through the player loop at the display's
-// rate and shuts down cleanly, logging what it did. Bad options exit with status 2,
-// data the player cannot start on with status 1.
+// The player program: stands for a device (-device names its profile), boots the engine
+// on a bundle (the one the build writes unless -bundle names another), runs its frames
+// through the player loop at the display's rate and shuts down cleanly, logging what it
+// did. Bad options or an unusable device profile exit with status 2, data the player
+// cannot start on with status 1.
 
 #include <cstdio>
 
 #include "Classes/FrameDriver.h"
+#include "Classes/PlayerDevice.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/PlayerStartup.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -32,12 +34,15 @@ bool StartEngine(const core::string& bundlePath, int argc, char** argv)
     const core::string dataPath = bundlePath + "/Data";
     InitJobSystem();
     Scripting::InstallRuntimeHooks();
+    PlayerAddScriptBindings();
     InitializeScriptingRuntime((dataPath + "/Managed").c_str(), (dataPath + "/Managed").c_str(), argc, argv);
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath.c_str()))
         return false;
+    PlayerApplyScreenSettings();
     InstallShaderGfxDeviceServices();
     if (!PlayerInitEngineGraphics())
         return false;
+    PlayerInstallPlatformEvents();
     PrintPlayerDataFiles();
     if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
         PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());
@@ -52,6 +57,7 @@ void StopEngine()
     ShutdownJobSystem();
     CleanupJobSystem();
     DestroyGlobalFileSystem();
+    PlayerStopDeviceServices();
 }
 } // namespace
 
@@ -71,8 +77,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!options.deviceProfilePath.empty() && !PlayerLoadDeviceProfile(options.deviceProfilePath, error))
+    {
+        std::fprintf(stderr, "nuvro-player: device profile %s: %s\n", options.deviceProfilePath.c_str(), error.c_str());
+        return 2;
+    }
+
     const core::string bundlePath = options.bundlePath.empty() ? core::string(NUVRO_DEFAULT_BUNDLE_PATH) : options.bundlePath;
     PrintConsole("Nuvro player starting on %s\n", bundlePath.c_str());
+    PlayerStartDeviceServices();
     CreateGlobalFileSystem();
     InitializeBootConfig(bundlePath.c_str(), argc, argv);
     if (!StartEngine(bundlePath, argc, argv))

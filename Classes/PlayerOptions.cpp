@@ -37,6 +37,16 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
         }
         options.bundlePath = bundle;
     }
+    if (HasArgument("device"))
+    {
+        const char* device = FindFirstValueForArgument("device");
+        if (device == nullptr || device[0] == '\0')
+        {
+            error = "-device needs a device profile file";
+            return false;
+        }
+        options.deviceProfilePath = device;
+    }
     if (!HasArgument("frames"))
         return true;
     const char* value = FindFirstValueForArgument("frames");
@@ -65,6 +75,9 @@ const char* GetPlayerUsage()
            "  -frames N                 run N frames (0 to 1000000000, default 10)\n"
            "  -bundle FOLDER            boot the bundle in FOLDER (holding Data/); default: the\n"
            "                            bundle the build writes\n"
+           "  -device FILE              stand for the device FILE describes, \"key = value\"\n"
+           "                            lines (model, systemVersion, languages, screenWidth,\n"
+           "                            screenHeight, scale, ...); default: an iPhone10,3\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  --help, -help             print this text and exit\n"

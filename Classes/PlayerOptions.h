@@ -10,6 +10,8 @@ struct PlayerOptions
     bool help = false;
     // Empty for the default bundle.
     core::string bundlePath;
+    // Empty for the device the platform layer stands for by default.
+    core::string deviceProfilePath;
 };
 
 // Reads the options from the arguments ParseCommandLine keeps. False when a value is

@@ -57,6 +57,11 @@ TEST(PlayerOptions, BundleFolderIsTakenAsGiven)
     EXPECT_TRUE(parsed.ok) << parsed.error;
     EXPECT_STREQ(parsed.options.bundlePath.c_str(), "/tmp/My Game");
     EXPECT_EQ(parsed.options.frames, 1);
+    EXPECT_TRUE(parsed.options.deviceProfilePath.empty());
+
+    const Parsed device = Parse({"-Device", "profiles/iPad 7,5.txt"});
+    EXPECT_TRUE(device.ok) << device.error;
+    EXPECT_STREQ(device.options.deviceProfilePath.c_str(), "profiles/iPad 7,5.txt");
 }
 
 TEST(PlayerOptions, BadFrameCountsAreRefusedWithOneLine)
@@ -75,6 +80,8 @@ TEST(PlayerOptions, BadFrameCountsAreRefusedWithOneLine)
         {{"-frames", "99999999999999999999"}, "-frames takes a whole number from 0 to 1000000000, not '99999999999999999999'"},
         {{"-bundle"}, "-bundle needs the bundle folder (the one holding Data)"},
         {{"-bundle", "-frames", "2"}, "-bundle needs the bundle folder (the one holding Data)"},
+        {{"-device"}, "-device needs a device profile file"},
+        {{"-device", "-frames", "2"}, "-device needs a device profile file"},
     };
     for (const auto& c : cases)
     {

@@ -8,7 +8,10 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -36,6 +39,12 @@ core::string CheckFrameManagers()
     return core::string();
 }
 } // namespace
+
+void PlayerAddScriptBindings()
+{
+    AddGraphicsCapsBindingsRegistrar();
+    AddDeviceBindingsRegistrar();
+}
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
 {
@@ -76,6 +85,9 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    // The global keywords and properties passes apply with; the managers loaded next may set some.
+    if (GetGlobalShaderPassContext() == nullptr)
+        ShaderPassContext::CreateGlobal();
     WaitForManagedDebuggerIfRequested();
     core::string error = LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersAssetsFile, kAllGlobalManagerSlots);
     if (error.empty())
@@ -111,6 +123,7 @@ void PlayerCleanupEngine()
         CleanupEngine();
         s_EngineStarted = false;
     }
+    ShaderPassContext::DestroyGlobal();
     SetGraphicsDevicePresenceQuery(nullptr);
     ReleasePlayerDataArchive();
     CleanupPersistentManager();

@@ -5,12 +5,15 @@
 // "globalgamemanagers.assets". Main thread; each step prints its error and answers
 // false when the data cannot be used.
 
+// Adds the registrars of the internal calls the player's engine offers scripts; the script
+// runtime's start runs them, so every call is known before any script runs.
+void PlayerAddScriptBindings();
 // Makes the data folder the current folder, creates the persistent manager with the
 // built-in resource remaps, starts the engine, mounts the data archive and loads the
 // managers needed before graphics.
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath);
-// Starts the graphics side of the engine and loads every other global manager and the
-// managers' assets.
+// Starts the graphics side of the engine, creates the global shader pass context and loads
+// every other global manager and the managers' assets.
 bool PlayerInitEngineGraphics();
 // Every path the persistent manager knows, one console line each.
 void PrintPlayerDataFiles();

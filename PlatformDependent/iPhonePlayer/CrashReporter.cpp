@@ -228,13 +228,23 @@ bool SavePendingReport()
     const core::string folder = ReportsDirectory();
     char name[64];
     snprintf(name, sizeof(name), "crash-%llu.tovrek", static_cast<unsigned long long>(time(nullptr)));
-    if (!MakeFolders(folder) || !WriteFileAtomically(JoinPath(folder, name), data) || !WriteFileAtomically(JoinPath(folder, kPendingReportName), data))
+    if (!MakeFolders(folder))
     {
-        PrintConsole("CrashReporter: failed to save the pending crash report in %s\n", folder.c_str());
+        PrintConsole("CrashReporter: could not create crash report directory: %s\n", strerror(errno));
         return false;
     }
-    kit.purgePendingCrashReport();
-    return true;
+    // The kit keeps its report until the saved copy is whole: a failed write loses nothing.
+    const bool saved = WriteFileAtomically(JoinPath(folder, name), data);
+    if (saved)
+    {
+        PrintConsole("CrashReporter: saved pending crash report.\n");
+        kit.purgePendingCrashReport();
+    }
+    else
+        PrintConsole("CrashReporter: couldn't save crash report.\n");
+    const bool copied = WriteFileAtomically(JoinPath(folder, kPendingReportName), data);
+    PrintConsole(copied ? "CrashReporter: saved copy of pending crash report.\n" : "CrashReporter: couldn't save copy of pending crash report.\n");
+    return saved && copied;
 }
 
 bool StartCrashReporting()

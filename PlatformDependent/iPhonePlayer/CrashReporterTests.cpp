@@ -341,9 +341,11 @@ TEST_F(CrashReporterTest, ThePendingReportIsSavedListedReadAndDeleted)
     mkdir((m_Home + "/Library/Caches/com.nuvro.crashkit").c_str(), 0700);
     WriteBytes(live, ReportFile(fields));
 
+    log.Clear();
     ASSERT_TRUE(CrashReporter::StartCrashReporting());
     CrashKitReporter::sharedReporter().disableCrashReporter();
     EXPECT_FALSE(CrashKitReporter::sharedReporter().hasPendingCrashReport());   // purged from the kit
+    EXPECT_EQ(log.ConsoleText(), "CrashReporter: saved pending crash report.\nCrashReporter: saved copy of pending crash report.\n");
     dynamic_array<core::string> listed = CrashReporter::ListReports();
     ASSERT_EQ(listed.size(), 2u);
     const core::string saved = listed[0];

@@ -72,7 +72,8 @@ void IosTouchScreenKeyboard::SetActive(bool active)
 
 int32_t IosTouchScreenKeyboard::GetStatus() const
 {
-    return s_Controller != nullptr ? s_Controller->GetStatus() : 0;
+    // Without the shell's keyboard the script's keyboard can never be used: cancelled.
+    return s_Controller != nullptr ? s_Controller->GetStatus() : kKeyboardStatusCanceled;
 }
 
 void IosTouchScreenKeyboard::SetCharacterLimit(int32_t limit)

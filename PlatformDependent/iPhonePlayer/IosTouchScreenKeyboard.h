@@ -1,11 +1,20 @@
 #pragma once
 // The native object behind a script's on-screen keyboard. The keyboard itself is the
 // shell's keyboard controller; until the shell installs one every query answers as a
-// keyboard that is not there (inactive, empty text, status 0).
+// keyboard that is not there (inactive, empty text, status cancelled).
 
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
+
+// The keyboard's status: 0 visible, 1 done, 2 cancelled, 3 lost focus.
+enum : int32_t
+{
+    kKeyboardStatusVisible = 0,
+    kKeyboardStatusDone = 1,
+    kKeyboardStatusCanceled = 2,
+    kKeyboardStatusLostFocus = 3,
+};
 
 struct KeyboardParameters
 {

@@ -102,6 +102,8 @@ TEST(PlatformEventsKeyboardTest, AScriptKeyboardOpensAtTheNextRepaint)
     EXPECT_FALSE(absent.IsVisible());
     absent.SetActive(true);   // no controller: nothing happens
     EXPECT_EQ(absent.GetText(), "");
+    EXPECT_EQ(absent.GetStatus(), kKeyboardStatusCanceled);
+    EXPECT_TRUE(absent.IsDone());
     ProcessShellRequests();
 
     CountingKeyboard controller;

@@ -1,0 +1,118 @@
+#include "Classes/PlayerDevice.h"
+
+#include <cmath>
+#include <string>
+
+#include "Classes/Nuvro/DeviceInfo.h"
+#include "Platform/UIKit/DeviceProfile.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/CrashReporter.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/SystemInformation.h"
+
+namespace
+{
+ScreenManagerIPhone* s_ScreenManager = nullptr;
+
+const char* OrientationName(int32_t orientation)
+{
+    switch (orientation)
+    {
+        case kPortrait: return "portrait";
+        case kPortraitUpsideDown: return "portrait upside down";
+        case kLandscapeLeft: return "landscape left";
+        case kLandscapeRight: return "landscape right";
+        default: return "unknown orientation";
+    }
+}
+
+const char* TextOrNone(const char* text)
+{
+    return text != nullptr && text[0] != '\0' ? text : "(none)";
+}
+} // namespace
+
+bool PlayerLoadDeviceProfile(const core::string& path, core::string& error)
+{
+    DeviceProfile profile;
+    std::string reason;
+    if (!LoadDeviceProfile(std::string(path.c_str(), path.size()), profile, reason))
+    {
+        error = core::string(reason.c_str(), kMemString);
+        return false;
+    }
+    SetDeviceProfile(profile);
+    // Device facts read before this belonged to the default device.
+    ResetPlatformServiceCaches();
+    return true;
+}
+
+void PlayerStartDeviceServices()
+{
+    InstallDeviceSystemInformationCalls();
+    // The start continues without crash reports: the kit prints why it could not start.
+    if (CrashReporter::StartCrashReporting())
+        PrintConsole("CrashReporter: initialized\n");
+    if (s_ScreenManager == nullptr)
+    {
+        s_ScreenManager = new ScreenManagerIPhone();
+        SetScreenManager(s_ScreenManager);
+    }
+    PrintConsole("Device %s (%s %s), language %s, %d processors, %llu MB\n", TextOrNone(NuvroGetDeviceModel()), TextOrNone(NuvroGetSystemName()),
+                 TextOrNone(NuvroGetSystemVersion()), TextOrNone(NuvroGetPreferredLanguage()), systeminfo::GetProcessorCount(),
+                 static_cast<unsigned long long>(NuvroGetPhysicalMemoryMB()));
+}
+
+void PlayerApplyScreenSettings()
+{
+    if (s_ScreenManager == nullptr)
+        return;
+    if (const PlayerSettings* settings = GetPlayerSettings())
+        ApplyOrientationSettings(*s_ScreenManager, settings->m_AllowedAutorotateToPortrait, settings->m_AllowedAutorotateToPortraitUpsideDown,
+                                 settings->m_AllowedAutorotateToLandscapeLeft, settings->m_AllowedAutorotateToLandscapeRight,
+                                 settings->m_DefaultScreenOrientation);
+
+    // The off-screen view takes the requested orientation at once, as the view layer does
+    // at its next frame; auto-rotation keeps the way the device is held, portrait here.
+    int32_t orientation = kPortrait;
+    if (NuvroHasOrientationRequest())
+    {
+        const int32_t requested = NuvroRequestedScreenOrientation();
+        if (requested >= kPortrait && requested <= kLandscapeRight)
+            orientation = requested;
+        NuvroOrientationRequestProcessed();
+    }
+    UIScreen& screen = UIScreen::mainScreen();
+    uint32_t width = uint32_t(std::lround(screen.width() * screen.scale()));
+    uint32_t height = uint32_t(std::lround(screen.height() * screen.scale()));
+    if (orientation == kLandscapeLeft || orientation == kLandscapeRight)
+        std::swap(width, height);
+    const int32_t current = NuvroUpdateScreenSize(width, height, orientation);
+    PrintConsole("Screen %dx%d, %s, %.0f dpi\n", s_ScreenManager->GetWidth(), s_ScreenManager->GetHeight(), OrientationName(current),
+                 double(s_ScreenManager->GetDPI()));
+}
+
+void PlayerInstallPlatformEvents()
+{
+    InstallPlatformEventsPlayerLoopCallback();
+}
+
+void PlayerStopDeviceServices()
+{
+    RemovePlatformEventsPlayerLoopCallback();
+    ResetPlatformEvents();
+    if (s_ScreenManager != nullptr)
+    {
+        SetScreenManager(nullptr);
+        delete s_ScreenManager;
+        s_ScreenManager = nullptr;
+        ResetIosScreenState();
+    }
+    // Crash reporting stays on to the end: a crash while the engine shuts down is reported
+    // as any other.
+    ResetSystemInformationCalls();
+}

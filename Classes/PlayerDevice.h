@@ -1,0 +1,25 @@
+#pragma once
+// The device layer around the player's engine, brought up as the shell does on a device:
+// the device the player stands for, the system-information answers, crash reporting, the
+// screen manager and the deferred platform events. Main thread.
+
+#include "Runtime/Utilities/CoreString.h"
+
+// Stands the player for the device a profile file describes ("key = value" lines, see
+// Platform/UIKit/DeviceProfile.h). False with a one-line reason when the file cannot be
+// read or holds a line that is not a known key with a valid value.
+bool PlayerLoadDeviceProfile(const core::string& path, core::string& error);
+
+// Before the engine reads a clock or a folder: the engine's system information answers
+// for the device, crash reporting starts (a report an earlier run left is saved into the
+// reports folder first) and the device's screen manager is installed. Prints one line
+// naming the device.
+void PlayerStartDeviceServices();
+// Once the player settings are loaded: their auto-rotation flags and default orientation,
+// then the surface the view reports, the main screen in pixels, portrait. Prints the
+// screen the scripts see.
+void PlayerApplyScreenSettings();
+// After the engine started: the player loop delivers the platform events.
+void PlayerInstallPlatformEvents();
+// Takes down what the three steps above brought up, also after a failed start.
+void PlayerStopDeviceServices();

@@ -1,0 +1,53 @@
+#include "Classes/PlayerStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+
+namespace
+{
+std::vector<std::string> s_RegisteredCalls;
+
+void HearCall(const char* name, const void*)
+{
+    s_RegisteredCalls.push_back(name);
+}
+
+TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
+{
+    s_RegisteredCalls.clear();
+    AddInternalCallObserver(&HearCall);
+    CreateGlobalFileSystem();
+    PlayerAddScriptBindings();
+    const char* arguments[] = {"classes-tests"};
+    InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, arguments);
+    for (const char* name : {"NuvroEngine.SystemInfo::GetGraphicsMemorySize", "NuvroEngine.CrashReport::GetReports",
+                             "NuvroEngine.CrashReport::GetReportData", "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler",
+                             "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+                             "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected"})
+        EXPECT_EQ(std::count(s_RegisteredCalls.begin(), s_RegisteredCalls.end(), name), 1) << name;
+
+    // The legacy program class loads as the text asset it derives from.
+    ASSERT_TRUE(InitializeEngine());
+    const TypeRecord* textAsset = FindTypeByPersistentID(49);
+    const TypeRecord* program = FindTypeByPersistentID(109);
+    ASSERT_NE(textAsset, nullptr);
+    ASSERT_NE(program, nullptr);
+    EXPECT_STREQ(textAsset->className, "TextAsset");
+    EXPECT_STREQ(program->className, "CGProgram");
+    EXPECT_EQ(program->base, textAsset);
+
+    CleanupEngine();
+    CleanupScriptingRuntime();
+    DestroyGlobalFileSystem();
+    ClearInternalCallObservers();
+}
+} // namespace

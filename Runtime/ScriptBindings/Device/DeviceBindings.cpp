@@ -1,0 +1,15 @@
+#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
+
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+
+void RegisterDeviceInternalCalls()
+{
+    RegisterCrashReportInternalCalls();
+    RegisterHandheldInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
+}
+
+void AddDeviceBindingsRegistrar()
+{
+    AddInternalCallRegistrar(&RegisterDeviceInternalCalls);
+}

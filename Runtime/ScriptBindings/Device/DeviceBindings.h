@@ -1,0 +1,42 @@
+#pragma once
+// The internal calls of the script classes that reach the device's own services:
+//
+//   "NuvroEngine.CrashReport::GetReports"          () -> string[]: the saved reports' names
+//   "NuvroEngine.CrashReport::GetReportData"       (string name, out double time) -> string:
+//       the report's text and its time in seconds since 1970, or null
+//   "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler"
+//       (string type, string message, string stack trace): on the main thread, records the
+//       texts for the crash report and stops the process at once
+//   "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected" (string path, ref Color
+//       background, int control mode, int scaling mode) -> true: the colour to 8 bits a
+//       component (clamped to 0-1, x 255, rounded half up), then the engine's movie request
+//   "NuvroEngine.TouchScreenKeyboard::..."         the on-screen keyboard: a script keyboard
+//       keeps the address of its native peer and passes it as its self pointer; a null self
+//       pointer raises ArgumentNullException for "_nuvro_self"
+//
+// Main thread, as script code runs there.
+
+#include <cstdint>
+
+// The script keyboard's constructor arguments, passed by reference; the flags are 0 or 1.
+struct TouchScreenKeyboard_InternalConstructorHelperArguments
+{
+    int32_t keyboardType;
+    int32_t autocorrection;
+    int32_t multiline;
+    int32_t secure;
+    int32_t alert;
+    int32_t characterLimit;
+};
+
+// Registers the calls above now; the registrar does it when the script runtime starts.
+void RegisterDeviceInternalCalls();
+void RegisterCrashReportInternalCalls();
+void RegisterHandheldInternalCalls();
+void RegisterTouchScreenKeyboardInternalCalls();
+void AddDeviceBindingsRegistrar();
+
+// How the unhandled-exception call stops the process once the texts are recorded: a
+// processor trap, which the crash reporter catches. Tests replace it; null restores the trap.
+typedef void (*FatalExceptionTrap)();
+void SetFatalExceptionTrap(FatalExceptionTrap trap);

@@ -1,0 +1,333 @@
+#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/CrashKit/CrashKitReport.h"
+#include "Platform/CrashKit/CrashKitReporter.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "PlatformDependent/iPhonePlayer/CrashReporter.h"
+#include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
+#include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/ScriptHostTestFixture.h"
+
+namespace
+{
+using ScriptRuntime::InternalCall;
+using ScriptRuntime::Ref;
+using StringArray = ScriptRuntime::Array<Ref<System::String>>;
+using KeyboardArguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
+
+// Resolved as script code resolves them: by name and signature, raising on a mismatch.
+InternalCall<Ref<StringArray>()> s_GetReports("NuvroEngine.CrashReport::GetReports");
+InternalCall<Ref<System::String>(Ref<System::String>, double*)> s_GetReportData("NuvroEngine.CrashReport::GetReportData");
+InternalCall<void(Ref<System::String>, Ref<System::String>, Ref<System::String>)> s_UnhandledException(
+    "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler");
+InternalCall<bool(Ref<System::String>, ColorRGBAf*, int32_t, int32_t)> s_PlayMovie("NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected");
+InternalCall<System::IntPtr(KeyboardArguments*, Ref<System::String>, Ref<System::String>)> s_OpenKeyboard(
+    "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper");
+InternalCall<void(System::IntPtr)> s_DestroyKeyboard("NuvroEngine.TouchScreenKeyboard::Internal_Destroy");
+InternalCall<Ref<System::String>(System::IntPtr)> s_GetText("NuvroEngine.TouchScreenKeyboard::get_text");
+InternalCall<void(System::IntPtr, Ref<System::String>)> s_SetText("NuvroEngine.TouchScreenKeyboard::set_text");
+InternalCall<bool(System::IntPtr)> s_GetActive("NuvroEngine.TouchScreenKeyboard::get_active");
+InternalCall<void(System::IntPtr, bool)> s_SetActive("NuvroEngine.TouchScreenKeyboard::set_active");
+InternalCall<int32_t(System::IntPtr)> s_GetStatus("NuvroEngine.TouchScreenKeyboard::get_status");
+InternalCall<void(System::IntPtr, int32_t)> s_SetCharacterLimit("NuvroEngine.TouchScreenKeyboard::set_characterLimit");
+InternalCall<bool(System::IntPtr)> s_GetDone("NuvroEngine.TouchScreenKeyboard::GetDone");
+InternalCall<void(bool)> s_SetHideInput("NuvroEngine.TouchScreenKeyboard::set_hideInput");
+InternalCall<bool()> s_GetVisible("NuvroEngine.TouchScreenKeyboard::get_visible");
+InternalCall<void(int32_t*, int32_t*)> s_GetSelection("NuvroEngine.TouchScreenKeyboard::GetSelection");
+InternalCall<void(int32_t, int32_t)> s_SetSelection("NuvroEngine.TouchScreenKeyboard::SetSelection");
+
+std::string Utf8(const Ref<System::String>& text)
+{
+    return text.Get() != nullptr ? text.Get()->ToUtf8() : std::string("<null>");
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A report of the crash kit holding only its time stamp, 1700000000.
+std::string TimestampOnlyReport()
+{
+    return std::string("TVRK\x01\x08\x80\xE2\xCF\xAA\x06", 11);
+}
+
+// Raises the ArgumentNullException's parameter name, or "" when nothing was raised.
+template<typename F>
+std::string ArgumentNullParameterOf(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (ScriptRuntime::ScriptException& exception)
+    {
+        const auto* thrown = static_cast<const System::ArgumentException*>(exception.GetException());
+        return thrown->m_ParamName.Get() != nullptr ? thrown->m_ParamName->ToUtf8() : std::string("<no parameter>");
+    }
+    return "";
+}
+
+class DeviceBindingsTest : public ScriptHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptHostTest::SetUp();
+        m_PreviousHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
+        m_Home = TestEnvironment::MakeTempFolder("home");
+        setenv("HOME", m_Home.c_str(), 1);
+        ResetPlatformServiceCaches();
+        CrashReporter::ResetForTests();
+        RegisterDeviceInternalCalls();
+    }
+    void TearDown() override
+    {
+        SetFatalExceptionTrap(nullptr);
+        SetKeyboardController(nullptr);
+        ResetPlatformEvents();
+        CrashReporter::ResetForTests();
+        setenv("HOME", m_PreviousHome.c_str(), 1);
+        ResetPlatformServiceCaches();
+        ScriptHostTest::TearDown();
+    }
+    std::string Reports() const { return m_Home + "/Library/Caches/CrashReports"; }
+    void MakeReportsFolder() const
+    {
+        for (const std::string& folder : {m_Home + "/Library", m_Home + "/Library/Caches", Reports()})
+            mkdir(folder.c_str(), 0700);
+    }
+
+    std::string m_Home;
+    std::string m_PreviousHome;
+};
+
+TEST_F(DeviceBindingsTest, CrashReportsAreListedAndReadByName)
+{
+    Ref<StringArray> none = s_GetReports();
+    ASSERT_NE(none.Get(), nullptr);   // an empty array, not null, without the folder
+    EXPECT_EQ(none.Get()->Length(), 0);
+
+    MakeReportsFolder();
+    WriteFile(Reports() + "/crash-1700000000.tovrek", TimestampOnlyReport());
+    WriteFile(Reports() + "/crash-pending.tovrek", "not a report");
+    Ref<StringArray> names = s_GetReports();
+    ASSERT_EQ(names.Get()->Length(), 2);
+    EXPECT_EQ(Utf8((*names.Get())[0]), "crash-1700000000.tovrek");
+    EXPECT_EQ(Utf8((*names.Get())[1]), "crash-pending.tovrek");
+
+    double time = -1.0;
+    const Ref<System::String> text = s_GetReportData(System::String::New("crash-1700000000.tovrek"), &time);
+    ASSERT_NE(text.Get(), nullptr);
+    EXPECT_FALSE(Utf8(text).empty());
+    EXPECT_EQ(time, 1700000000.0);
+
+    // Names outside the folder's list, a report that does not parse and a null name give
+    // null with the reporter's line, and leave the time alone.
+    const char* const refused[] = {"crash-pending.tovrek", "missing.tovrek", "../crash-1700000000.tovrek", "/etc/passwd", ".", nullptr};
+    for (const char* name : refused)
+    {
+        LogCapture log;
+        time = -7.0;
+        const Ref<System::String> result = s_GetReportData(name != nullptr ? System::String::New(name) : Ref<System::String>(), &time);
+        EXPECT_EQ(result.Get(), nullptr) << (name != nullptr ? name : "null");
+        EXPECT_EQ(time, -7.0);
+        EXPECT_EQ(log.ConsoleText(), "CrashReporter: failed to init crash report\n");
+    }
+}
+
+int s_Traps = 0;
+void CountTrap()
+{
+    ++s_Traps;
+}
+
+TEST_F(DeviceBindingsTest, AnUnhandledExceptionStopsTheGameOnlyOnTheMainThread)
+{
+    s_Traps = 0;
+    SetFatalExceptionTrap(&CountTrap);
+    std::thread worker([] {
+        ScriptRuntime::AttachCurrentThread();
+        s_UnhandledException(System::String::New("Worker"), Ref<System::String>(), Ref<System::String>());
+    });
+    worker.join();
+    EXPECT_EQ(s_Traps, 0);
+    s_UnhandledException(System::String::New("InvalidOperationException"), Ref<System::String>(), Ref<System::String>());
+    EXPECT_EQ(s_Traps, 1);
+}
+
+TEST_F(DeviceBindingsTest, AnUnhandledExceptionLeavesACrashReportWithItsTexts)
+{
+    const std::string live = CrashReporter::LiveReportPath().c_str();
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!CrashReporter::StartCrashReporting())
+            _exit(3);
+        s_UnhandledException(System::String::New("NullReferenceException"), System::String::New("Object reference not set"),
+                             System::String::New("Game.Shop.Open ()"));
+        _exit(4);   // the call does not return
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_TRUE(WTERMSIG(status) == SIGILL || WTERMSIG(status) == SIGTRAP) << WTERMSIG(status);
+
+    const std::string bytes = ReadFile(live);
+    CrashKitReport report;
+    std::string error;
+    ASSERT_TRUE(ParseCrashKitReport(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), report, error)) << error;
+    EXPECT_TRUE(report.hasManagedException);
+    EXPECT_EQ(report.exceptionType, "NullReferenceException");
+    EXPECT_EQ(report.exceptionMessage, "Object reference not set");
+    EXPECT_EQ(report.exceptionStackTrace, "Game.Shop.Open ()");
+}
+
+std::string s_MoviePath;
+float s_MovieBackground[4];
+
+TEST_F(DeviceBindingsTest, AMovieRequestReachesTheShellWithItsColourInEightBits)
+{
+    const FullScreenMoviePlayer player = {[] { return false; },
+                                          [](const char* path, const float background[4], int32_t, int32_t) {
+                                              s_MoviePath = path;
+                                              for (int i = 0; i < 4; ++i)
+                                                  s_MovieBackground[i] = background[i];
+                                          }};
+    SetFullScreenMoviePlayer(&player);
+    ColorRGBAf background(1.5f, -0.25f, 0.5f, 0.2f);
+    EXPECT_TRUE(s_PlayMovie(System::String::New("Movies/Intro.mp4"), &background, 1, 2));
+    EXPECT_EQ(s_MoviePath, "Movies/Intro.mp4");
+    // Clamped, scaled to 255 and rounded half up: 255, 0, 128, 51.
+    EXPECT_FLOAT_EQ(s_MovieBackground[0], 1.0f);
+    EXPECT_FLOAT_EQ(s_MovieBackground[1], 0.0f);
+    EXPECT_FLOAT_EQ(s_MovieBackground[2], 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(s_MovieBackground[3], 51.0f / 255.0f);
+
+    s_MoviePath = "untouched";
+    EXPECT_TRUE(s_PlayMovie(Ref<System::String>(), &background, 1, 2));   // no path: nothing plays
+    EXPECT_EQ(s_MoviePath, "untouched");
+    SetFullScreenMoviePlayer(nullptr);
+}
+
+class RecordingKeyboard : public IKeyboardController
+{
+public:
+    void SetParameters(const KeyboardParameters& parameters) override
+    {
+        text = parameters.text;
+        placeholder = parameters.placeholder;
+        type = parameters.keyboardType;
+        secure = parameters.secure;
+        multiline = parameters.multiline;
+        limit = parameters.characterLimit;
+    }
+    void Show() override { active = true; }
+    void Hide() override { active = false; }
+    core::string GetText() override { return core::string(text.c_str()); }
+    void SetText(const core::string& value) override { text = value.c_str(); }
+    void SetHideInput(bool hide) override { hidden = hide; }
+    bool IsActive() override { return active; }
+    int32_t GetStatus() override { return status; }
+    void SetCharacterLimit(int32_t value) override { limit = value; }
+    void GetSelection(int32_t& start, int32_t& length) override { start = selectionStart, length = selectionLength; }
+    void SetSelection(int32_t start, int32_t length) override { selectionStart = start, selectionLength = length; }
+
+    std::string text, placeholder;
+    int32_t type = -1, limit = -1, status = 0, selectionStart = 0, selectionLength = 0;
+    bool secure = false, multiline = false, active = false, hidden = false;
+};
+
+TEST_F(DeviceBindingsTest, AScriptKeyboardDrivesTheShellsKeyboard)
+{
+    RecordingKeyboard shell;
+    SetKeyboardController(&shell);
+    KeyboardArguments arguments{3, 1, 0, 1, 0, 16};
+    const System::IntPtr keyboard = s_OpenKeyboard(&arguments, System::String::New("Ada"), System::String::New("Your name"));
+    ASSERT_NE(keyboard.m_value, nullptr);
+    EXPECT_EQ(shell.text, "Ada");
+    EXPECT_EQ(shell.placeholder, "Your name");
+    EXPECT_EQ(shell.type, 3);
+    EXPECT_TRUE(shell.secure);
+    EXPECT_FALSE(shell.multiline);
+    EXPECT_EQ(shell.limit, 16);
+    EXPECT_FALSE(shell.active);   // shown at the next repaint, not inside the call
+    ProcessShellRequests();
+    EXPECT_TRUE(s_GetActive(keyboard));
+    EXPECT_TRUE(s_GetVisible());
+
+    s_SetText(keyboard, System::String::New("Grace"));
+    EXPECT_EQ(Utf8(s_GetText(keyboard)), "Grace");
+    s_SetCharacterLimit(keyboard, 5);
+    EXPECT_EQ(shell.limit, 5);
+    s_SetHideInput(true);
+    EXPECT_TRUE(shell.hidden);
+    s_SetSelection(1, 3);
+    int32_t start = 0, length = 0;
+    s_GetSelection(&start, &length);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(length, 3);
+
+    EXPECT_EQ(s_GetStatus(keyboard), 0);
+    EXPECT_FALSE(s_GetDone(keyboard));
+    shell.status = 1;
+    EXPECT_TRUE(s_GetDone(keyboard));
+    EXPECT_FALSE(s_GetDone(System::IntPtr{nullptr}));
+    s_SetActive(keyboard, false);
+    EXPECT_FALSE(shell.active);
+
+    // Freeing the script keyboard's peer leaves the keyboard on screen alone.
+    s_SetActive(keyboard, true);
+    s_DestroyKeyboard(keyboard);
+    EXPECT_TRUE(shell.active);
+    s_DestroyKeyboard(System::IntPtr{nullptr});
+}
+
+TEST_F(DeviceBindingsTest, KeyboardCallsWithoutAPeerRaiseForTheSelfPointer)
+{
+    const System::IntPtr none{nullptr};
+    EXPECT_EQ(ArgumentNullParameterOf([&] { s_GetText(none); }), "_nuvro_self");
+    EXPECT_EQ(ArgumentNullParameterOf([&] { s_SetText(none, System::String::New("x")); }), "_nuvro_self");
+    EXPECT_EQ(ArgumentNullParameterOf([&] { s_GetActive(none); }), "_nuvro_self");
+    EXPECT_EQ(ArgumentNullParameterOf([&] { s_SetActive(none, true); }), "_nuvro_self");
+    EXPECT_EQ(ArgumentNullParameterOf([&] { s_GetStatus(none); }), "_nuvro_self");
+    EXPECT_EQ(ArgumentNullParameterOf([&] { s_SetCharacterLimit(none, 3); }), "_nuvro_self");
+
+    // Without the shell's keyboard a script keyboard reads as cancelled.
+    KeyboardArguments arguments{0, 0, 0, 0, 0, 0};
+    const System::IntPtr keyboard = s_OpenKeyboard(&arguments, Ref<System::String>(), Ref<System::String>());
+    EXPECT_EQ(s_GetStatus(keyboard), 2);
+    EXPECT_TRUE(s_GetDone(keyboard));
+    EXPECT_FALSE(s_GetActive(keyboard));
+    EXPECT_EQ(Utf8(s_GetText(keyboard)), "");
+    s_DestroyKeyboard(keyboard);
+}
+} // namespace

@@ -1,0 +1,27 @@
+#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+
+namespace
+{
+bool Handheld_PlayFullScreenMovie_Bindings_Injected(System::Ref<System::String> path, ColorRGBAf* background, int32_t controlMode, int32_t scalingMode)
+{
+    const std::string utf8 = path.Get() != nullptr ? path.Get()->ToUtf8() : std::string();
+    const ColorRGBAf colour = background != nullptr ? *background : ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+    return Handheld::PlayFullScreenMovie(core::string(utf8.c_str(), utf8.size(), kMemString), ColorRGBA32::FromColorRGBAf(colour), controlMode, scalingMode);
+}
+
+const InternalCallEntry kHandheldCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", Handheld_PlayFullScreenMovie_Bindings_Injected),
+};
+} // namespace
+
+void RegisterHandheldInternalCalls()
+{
+    RegisterInternalCalls(kHandheldCalls, sizeof(kHandheldCalls) / sizeof(kHandheldCalls[0]));
+}
