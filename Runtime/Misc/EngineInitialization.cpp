@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -125,6 +126,7 @@ bool InitializeEngineGraphics()
     PrintConsole("Initialize engine version: %s\n", GetEngineVersionWithRevision());
     GetTypeRegistry()->CallPostInitializeCallbacks();
     GetMessageDispatchTable().Build();
+    RegisterBuiltinResources();
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().didInitialiseEngineGraphics.Invoke();
     return true;
@@ -173,6 +175,8 @@ void CleanupAllObjects()
 void CleanupEngine()
 {
     RemoveCorePlayerLoopCallbacks();
+    // Built-in objects go first, while the persistent manager still knows their file.
+    GetBuiltinResourceRegistry().DestroyAllResources();
     CleanupAllObjects();
     ClearManagerContext();
     CleanupPlayerLoop();
