@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
@@ -102,6 +103,7 @@ bool InitializeEngine()
     RegisterAllClassesOnce(GetModuleCallbackRegistry());
     RegisterGameObjectClasses();
     RegisterTimeManagerClass();
+    RegisterInputManagerClass();
     RegisterDelayedCallManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
