@@ -1,6 +1,7 @@
 #include "Classes/PlayerDevice.h"
 
 #include <cmath>
+#include <csignal>
 #include <string>
 
 #include "Classes/Nuvro/DeviceInfo.h"
@@ -47,12 +48,16 @@ bool PlayerLoadDeviceProfile(const core::string& path, core::string& error)
     }
     SetDeviceProfile(profile);
     // Device facts read before this belonged to the default device.
+    NuvroResetDeviceInfoCaches();
     ResetPlatformServiceCaches();
     return true;
 }
 
 void PlayerStartDeviceServices()
 {
+    NuvroResetInputOptions();
+    // A peer that closes its end of a socket must not end the game.
+    signal(SIGPIPE, SIG_IGN);
     InstallDeviceSystemInformationCalls();
     // The start continues without crash reports: the kit prints why it could not start.
     if (CrashReporter::StartCrashReporting())

@@ -10,14 +10,15 @@
 // read or holds a line that is not a known key with a valid value.
 bool PlayerLoadDeviceProfile(const core::string& path, core::string& error);
 
-// Before the engine reads a clock or a folder: the engine's system information answers
-// for the device, crash reporting starts (a report an earlier run left is saved into the
-// reports folder first) and the device's screen manager is installed. Prints one line
-// naming the device.
+// Before the engine reads a clock or a folder: the input options at their defaults, a
+// closed socket's signal ignored, the engine's system information answering for the
+// device, crash reporting started (a report an earlier run left is saved into the reports
+// folder first) and the device's screen manager installed. Prints one line naming the
+// device.
 void PlayerStartDeviceServices();
 // Once the player settings are loaded: their auto-rotation flags and default orientation,
-// then the surface the view reports, the main screen in pixels, portrait. Prints the
-// screen the scripts see.
+// then the surface the view reports: the main screen in pixels, turned to the requested
+// orientation (portrait under auto-rotation). Prints the screen the scripts see.
 void PlayerApplyScreenSettings();
 // After the engine started: the player loop delivers the platform events.
 void PlayerInstallPlatformEvents();

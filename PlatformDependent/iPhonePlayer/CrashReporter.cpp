@@ -136,13 +136,27 @@ bool ReadFile(const core::string& path, std::vector<uint8_t>& data, std::string&
     return true;
 }
 
+// True when the folder exists afterwards; something else of that name is no folder.
+bool MakeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat info{};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
+}
+
 bool MakeFolders(const core::string& path)
 {
     std::string text = ToStd(path);
     for (size_t slash = text.find('/', 1); slash != std::string::npos; slash = text.find('/', slash + 1))
-        if (mkdir(text.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+        if (!MakeFolder(text.substr(0, slash)))
             return false;
-    return mkdir(text.c_str(), 0700) == 0 || errno == EEXIST;
+    return MakeFolder(text);
 }
 
 // A temporary file renamed into place, so a crash meanwhile leaves no half report.
@@ -206,6 +220,9 @@ void InstallCrashCallback()
         return;
     }
     s_CrashTime.liveReportPath = KeepCopy(LiveReportPath().c_str(), s_CrashTime.liveReportPath);
+    // The log ring is made on first use, which allocates and takes the static guard: made
+    // now, so that a crash before the first log message only reads it.
+    GetCrashReportingState();
     CrashKitCallbacks callbacks;
     callbacks.version = 0;
     callbacks.handleSignal = &OnCrashCallback;

@@ -409,6 +409,24 @@ TEST_F(CrashReporterTest, OnlyListedReportNamesAreRead)
     }
 }
 
+TEST_F(CrashReporterTest, APendingReportThatCannotBeSavedStaysWithTheKit)
+{
+    // A file where the reports folder belongs: nothing can be saved there.
+    mkdir((m_Home + "/Library").c_str(), 0700);
+    mkdir((m_Home + "/Library/Caches").c_str(), 0700);
+    WriteBytes(Reports(), {'x'});
+    mkdir((m_Home + "/Library/Caches/com.nuvro.crashkit").c_str(), 0700);
+    Bytes fields = {0x08};
+    AppendVarint(fields, 1700000000);
+    WriteBytes(CrashReporter::LiveReportPath().c_str(), ReportFile(fields));
+
+    LogCapture log;
+    EXPECT_TRUE(CrashReporter::StartCrashReporting());   // crash reporting itself runs
+    EXPECT_NE(log.ConsoleText().find("CrashReporter: could not create crash report directory: "), std::string::npos) << log.ConsoleText();
+    EXPECT_EQ(log.ConsoleText().find("saved pending crash report"), std::string::npos);
+    EXPECT_TRUE(CrashKitReporter::sharedReporter().hasPendingCrashReport());   // kept for the next start
+}
+
 TEST_F(CrashReporterTest, AnUnparsablePendingReportStays)
 {
     MakeReportsFolder();

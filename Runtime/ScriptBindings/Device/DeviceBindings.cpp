@@ -6,6 +6,8 @@ void RegisterDeviceInternalCalls()
 {
     RegisterCrashReportInternalCalls();
     RegisterHandheldInternalCalls();
+    RegisterScreenInternalCalls();
+    RegisterSystemInfoInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();
 }
 

@@ -10,6 +10,14 @@
 //   "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected" (string path, ref Color
 //       background, int control mode, int scaling mode) -> true: the colour to 8 bits a
 //       component (clamped to 0-1, x 255, rounded half up), then the engine's movie request
+//   "NuvroEngine.SystemInfo::GetOperatingSystem", "...::GetPhysicalMemoryMB",
+//   "...::GetDeviceUniqueIdentifier", "...::GetDeviceName", "...::GetDeviceModel",
+//   "NuvroEngine.Application::get_systemLanguage", "...::get_internetReachability":
+//       the device's facts; a fact it lacks reads as a null string
+//   "NuvroEngine.Screen::get_width", "get_height", "get_dpi", "RequestOrientation",
+//       "GetScreenOrientation", "set_sleepTimeout", "SetOrientationEnabled" (orientation bit,
+//       bool), "get_currentResolution_Injected" (out resolution), "get_safeArea_Injected"
+//       (out rectangle): the screen manager's answers, unchanged
 //   "NuvroEngine.TouchScreenKeyboard::..."         the on-screen keyboard: a script keyboard
 //       keeps the address of its native peer and passes it as its self pointer; a null self
 //       pointer raises ArgumentNullException for "_nuvro_self"
@@ -33,6 +41,8 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
 void RegisterDeviceInternalCalls();
 void RegisterCrashReportInternalCalls();
 void RegisterHandheldInternalCalls();
+void RegisterScreenInternalCalls();
+void RegisterSystemInfoInternalCalls();
 void RegisterTouchScreenKeyboardInternalCalls();
 void AddDeviceBindingsRegistrar();
 

@@ -14,17 +14,20 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/CrashKit/CrashKitReport.h"
 #include "Platform/CrashKit/CrashKitReporter.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Platform/UIKit/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter.h"
 #include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
@@ -41,6 +44,22 @@ InternalCall<Ref<System::String>(Ref<System::String>, double*)> s_GetReportData(
 InternalCall<void(Ref<System::String>, Ref<System::String>, Ref<System::String>)> s_UnhandledException(
     "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler");
 InternalCall<bool(Ref<System::String>, ColorRGBAf*, int32_t, int32_t)> s_PlayMovie("NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected");
+InternalCall<int32_t()> s_ScreenWidth("NuvroEngine.Screen::get_width");
+InternalCall<int32_t()> s_ScreenHeight("NuvroEngine.Screen::get_height");
+InternalCall<float()> s_ScreenDPI("NuvroEngine.Screen::get_dpi");
+InternalCall<void(int32_t)> s_RequestOrientation("NuvroEngine.Screen::RequestOrientation");
+InternalCall<int32_t()> s_GetScreenOrientation("NuvroEngine.Screen::GetScreenOrientation");
+InternalCall<void(int32_t)> s_SetSleepTimeout("NuvroEngine.Screen::set_sleepTimeout");
+InternalCall<void(int32_t, bool)> s_SetOrientationEnabled("NuvroEngine.Screen::SetOrientationEnabled");
+InternalCall<void(ScreenResolution*)> s_CurrentResolution("NuvroEngine.Screen::get_currentResolution_Injected");
+InternalCall<void(Rectf*)> s_SafeArea("NuvroEngine.Screen::get_safeArea_Injected");
+InternalCall<Ref<System::String>()> s_OperatingSystem("NuvroEngine.SystemInfo::GetOperatingSystem");
+InternalCall<int32_t()> s_PhysicalMemory("NuvroEngine.SystemInfo::GetPhysicalMemoryMB");
+InternalCall<Ref<System::String>()> s_DeviceIdentifier("NuvroEngine.SystemInfo::GetDeviceUniqueIdentifier");
+InternalCall<Ref<System::String>()> s_DeviceName("NuvroEngine.SystemInfo::GetDeviceName");
+InternalCall<Ref<System::String>()> s_DeviceModel("NuvroEngine.SystemInfo::GetDeviceModel");
+InternalCall<int32_t()> s_SystemLanguage("NuvroEngine.Application::get_systemLanguage");
+InternalCall<int32_t()> s_Reachability("NuvroEngine.Application::get_internetReachability");
 InternalCall<System::IntPtr(KeyboardArguments*, Ref<System::String>, Ref<System::String>)> s_OpenKeyboard(
     "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper");
 InternalCall<void(System::IntPtr)> s_DestroyKeyboard("NuvroEngine.TouchScreenKeyboard::Internal_Destroy");
@@ -236,6 +255,71 @@ TEST_F(DeviceBindingsTest, AMovieRequestReachesTheShellWithItsColourInEightBits)
     EXPECT_TRUE(s_PlayMovie(Ref<System::String>(), &background, 1, 2));   // no path: nothing plays
     EXPECT_EQ(s_MoviePath, "untouched");
     SetFullScreenMoviePlayer(nullptr);
+}
+
+TEST_F(DeviceBindingsTest, ScriptsSeeTheDevicesFacts)
+{
+    DeviceProfile profile;
+    profile.model = "iPad7,5";
+    profile.name = "";   // the system does not tell
+    profile.systemVersion = "13.2.3";
+    profile.languages = {"pt-BR"};
+    profile.physicalMemoryMB = 2048;
+    SetDeviceProfile(profile);
+    NuvroResetDeviceInfoCaches();
+    ResetPlatformServiceCaches();
+
+    EXPECT_EQ(Utf8(s_OperatingSystem()), "iOS 13.2.3");
+    EXPECT_EQ(s_PhysicalMemory(), 2048);
+    EXPECT_EQ(Utf8(s_DeviceModel()), "iPad7,5");
+    EXPECT_EQ(s_DeviceName().Get(), nullptr);
+    EXPECT_EQ(Utf8(s_DeviceIdentifier()), profile.vendorIdentifier);
+    EXPECT_EQ(s_SystemLanguage(), 28);
+    const int32_t reachability = s_Reachability();
+    EXPECT_TRUE(reachability >= 0 && reachability <= 2) << reachability;
+
+    ResetDeviceProfile();
+    NuvroResetDeviceInfoCaches();
+    ResetPlatformServiceCaches();
+}
+
+TEST_F(DeviceBindingsTest, ScriptsSeeTheScreenManagersAnswers)
+{
+    // No screen manager yet: a screen of no size.
+    EXPECT_EQ(s_ScreenWidth(), 0);
+    ScreenResolution resolution{1, 1, 1};
+    s_CurrentResolution(&resolution);
+    EXPECT_EQ(resolution.width, 0);
+
+    ResetIosScreenState();
+    ScreenManagerIPhone screen;
+    SetScreenManager(&screen);
+    Rectf area(1.0f, 1.0f, 1.0f, 1.0f);
+    s_SafeArea(&area);   // before the first surface report
+    EXPECT_EQ(area.width, 0.0f);
+    NuvroUpdateScreenSize(1125, 2436, kPortrait);
+    EXPECT_EQ(s_ScreenWidth(), 1125);
+    EXPECT_EQ(s_ScreenHeight(), 2436);
+    EXPECT_EQ(s_ScreenDPI(), 458.0f);
+    EXPECT_EQ(s_GetScreenOrientation(), kPortrait);
+    s_CurrentResolution(&resolution);
+    EXPECT_EQ(resolution.width, 1125);
+    EXPECT_EQ(resolution.height, 2436);
+
+    s_RequestOrientation(kLandscapeLeft);
+    EXPECT_TRUE(NuvroHasOrientationRequest());
+    EXPECT_EQ(NuvroRequestedScreenOrientation(), kLandscapeLeft);
+    s_SetOrientationEnabled(kAutorotateToLandscapeRight, true);
+    EXPECT_TRUE(screen.IsOrientationEnabled(kAutorotateToLandscapeRight));
+    s_SetOrientationEnabled(kAutorotateToLandscapeRight, false);
+    EXPECT_FALSE(screen.IsOrientationEnabled(kAutorotateToLandscapeRight));
+    s_SetSleepTimeout(-1);
+    EXPECT_FALSE(NuvroIsIdleTimerEnabled());
+    s_SetSleepTimeout(30);
+    EXPECT_TRUE(NuvroIsIdleTimerEnabled());
+
+    SetScreenManager(nullptr);
+    ResetIosScreenState();
 }
 
 class RecordingKeyboard : public IKeyboardController
