@@ -23,6 +23,8 @@ refuse "no boot config" "loose bundle"
 refuse "rror" "loose bundle"
 expect "Initialize engine version: " "loose bundle"
 expect "First scene: level0 (Assets/Scenes/Main.nuvro)" "loose bundle"
+expect "Loaded the first scene 'Main' (build index 0) with 1 root objects" "loose bundle"
+expect "  root: Main" "loose bundle"
 expect "Player data file" "loose bundle"
 expect "globalgamemanagers.assets" "loose bundle"
 expect "shut down after 2 frames" "loose bundle"
@@ -34,6 +36,14 @@ expect "shut down after 2 frames" "archived bundle"
 
 # Copies with data removed or damaged.
 copy() { rm -rf "$dir/bundle"; cp -R "$1" "$dir/bundle"; }
+
+copy "$loose"; rm "$dir/bundle/Data/level0"
+run "$dir/bundle" 1 "without the first scene"
+expect "The first scene's level file level0 was not found in $dir/bundle/Data." "without the first scene"
+
+copy "$loose"; printf 'junk' >"$dir/bundle/Data/level0"
+run "$dir/bundle" 1 "damaged first scene"
+expect "The first scene level0 (Assets/Scenes/Main.nuvro) could not be loaded." "damaged first scene"
 
 copy "$loose"; rm "$dir/bundle/Data/globalgamemanagers"
 run "$dir/bundle" 1 "without globalgamemanagers"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Classes/FrameDriver.h"
+#include "Classes/PlayerFirstScene.h"
 #include "Classes/PlayerDevice.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/PlayerStartup.h"
@@ -46,12 +47,14 @@ bool StartEngine(const core::string& bundlePath, int argc, char** argv)
     PrintPlayerDataFiles();
     if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
         PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());
-    return true;
+    return PlayerLoadFirstScene(dataPath.c_str());
 }
 
 void StopEngine()
 {
+    PlayerStopLoading();
     PlayerCleanupEngine();
+    PlayerReleaseScenes();
     CleanupScriptingRuntime();
     Scripting::RemoveRuntimeHooks();
     ShutdownJobSystem();

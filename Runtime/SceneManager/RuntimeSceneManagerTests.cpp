@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
+        // The manager draws the "DontDestroyOnLoad" scene's handle first.
+        m_Manager = std::make_unique<RuntimeSceneManager>();
         GlobalCallbacks& callbacks = GetGlobalCallbacks();
         callbacks.objectSceneChanged.Register(&RecordSceneChanged);
         callbacks.objectSceneHandleChanged.Register(&RecordSceneHandleChanged);
@@ -56,7 +58,7 @@ protected:
 
     // Transforms outlive the manager so that its scenes unlink them on destruction.
     std::vector<std::unique_ptr<Transform>> m_Transforms;
-    std::unique_ptr<RuntimeSceneManager> m_Manager = std::make_unique<RuntimeSceneManager>();
+    std::unique_ptr<RuntimeSceneManager> m_Manager;
 };
 
 TEST_F(RuntimeSceneManagerTest, RootsAreLinkedOnceAndUnlinkedWithTheirScene)
@@ -94,12 +96,14 @@ TEST_F(RuntimeSceneManagerTest, HandlesAreRunTimeIDsAndFindTheirScenes)
 {
     RuntimeScene* first = m_Manager->CreateAndActivateEmptyScene();
     RuntimeScene* second = m_Manager->CreateAndActivateEmptyScene();
-    EXPECT_EQ(-12, first->GetHandle());
-    EXPECT_EQ(-14, second->GetHandle());
-    EXPECT_EQ(first, m_Manager->GetSceneByHandle(-12));
-    EXPECT_EQ(second, m_Manager->GetSceneByHandle(-14));
+    EXPECT_EQ(-12, m_Manager->GetDontDestroyOnLoadScene().GetHandle());
+    EXPECT_EQ(-14, first->GetHandle());
+    EXPECT_EQ(-16, second->GetHandle());
+    EXPECT_EQ(first, m_Manager->GetSceneByHandle(-14));
+    EXPECT_EQ(second, m_Manager->GetSceneByHandle(-16));
+    EXPECT_EQ(&m_Manager->GetDontDestroyOnLoadScene(), m_Manager->GetSceneByHandle(-12));
     EXPECT_EQ(nullptr, m_Manager->GetSceneByHandle(0));
-    EXPECT_EQ(nullptr, m_Manager->GetSceneByHandle(-16));
+    EXPECT_EQ(nullptr, m_Manager->GetSceneByHandle(-18));
 }
 
 TEST_F(RuntimeSceneManagerTest, NewRootsGoToTheIntegratingSceneThenTheActiveOne)

@@ -1,0 +1,87 @@
+#include "Classes/PlayerFirstScene.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+RuntimeSceneManager* s_PlayerScenes = nullptr;
+
+void UpdatePreloadingForFrame()
+{
+    GetPreloadManager().UpdatePreloading();
+}
+} // namespace
+
+bool PlayerLoadFirstScene(const char* dataPath)
+{
+    const BuildSettings* build = GetBuildSettings();
+    if (build == nullptr || build->GetSceneCount() == 0)
+    {
+        PrintConsole("No scene in the build settings: the player has no first scene to load.\n");
+        return false;
+    }
+    const core::string levelFile = build->GetLevelName(0);
+    FileEntry level((core::string(dataPath) + "/" + levelFile).c_str());
+    if (level.handler == nullptr || !level.Exists() || level.IsDirectoryAndExists())
+    {
+        PrintConsole("The first scene's level file %s was not found in %s.\n", levelFile.c_str(), dataPath);
+        return false;
+    }
+    if (GetRuntimeSceneManager() == nullptr)
+    {
+        s_PlayerScenes = NuvroNew<RuntimeSceneManager>(kMemSceneManager);
+        SetRuntimeSceneManager(s_PlayerScenes);
+    }
+    RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
+    scenes.CreateAndActivateEmptyScene();
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdatePreloading, &UpdatePreloadingForFrame);
+
+    SceneLoadParameters parameters;
+    parameters.mode = kSceneLoadFirstScene;
+    RuntimeScene* scene = scenes.LoadSceneImmediately(build->GetScenes()[0], levelFile, "sharedassets0.assets", 0, parameters);
+    // A level file that is there but cannot be read leaves the scene empty: data the
+    // player cannot start on.
+    PathNamePersistentManager* files = GetPathNamePersistentManager();
+    const int32_t levelResult = files != nullptr ? files->GetLoadResult(files->InsertPathName(levelFile.c_str(), false)) : 0;
+    if (scene == nullptr || scene->GetLoadState() != kSceneLoaded || levelResult != SerializedFile::kSuccess)
+    {
+        PrintConsole("The first scene %s (%s) could not be loaded.\n", levelFile.c_str(), build->GetScenes()[0].c_str());
+        return false;
+    }
+    PrintConsole("Loaded the first scene '%s' (build index %d) with %zu root objects\n", scene->GetName().c_str(), scene->GetBuildIndex(),
+                 scene->GetRootCount());
+    List<Transform>& roots = scene->GetRoots();
+    for (ListNode<Transform>* node = roots.first(); node != nullptr && node != roots.end(); node = node->GetNext())
+        PrintConsole("  root: %s\n", node->GetData()->GetGameObjectName());
+    return true;
+}
+
+void PlayerStopLoading()
+{
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdatePreloading, nullptr);
+    StopPreloadManager();
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->UnloadAllScenes();
+}
+
+void PlayerReleaseScenes()
+{
+    DestroyPreloadManager();
+    if (s_PlayerScenes != nullptr)
+    {
+        SetRuntimeSceneManager(nullptr);
+        NuvroDelete(s_PlayerScenes, kMemSceneManager);
+        s_PlayerScenes = nullptr;
+    }
+}

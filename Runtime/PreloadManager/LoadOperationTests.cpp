@@ -1,0 +1,259 @@
+#include "Runtime/PreloadManager/LoadOperation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFileWriter.h"
+
+namespace
+{
+constexpr const char* kLoadTestEngineVersion = "9.9.9f9";
+constexpr int32_t kPlainClassID = 100990;
+constexpr int32_t kMeshClassID = 43;
+constexpr int32_t kScriptClassID = 115;
+
+template<int Tag>
+class LoadTestAsset : public NamedObject
+{
+public:
+    LoadTestAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void OnLoaded(int) override { s_Loaded.push_back(GetName()); }
+    static inline std::vector<std::string> s_Loaded;
+};
+typedef LoadTestAsset<0> PlainAsset;
+typedef LoadTestAsset<1> MeshAsset;
+typedef LoadTestAsset<2> ScriptAsset;
+
+struct Stored
+{
+    int64_t pathID;
+    int32_t classID;
+    const char* name;
+};
+
+void WriteAssetFile(const std::string& path, const std::vector<Stored>& objects)
+{
+    SerializedFileWriter writer;
+    writer.typeTreesEnabled = false;
+    writer.engineVersion = kLoadTestEngineVersion;
+    for (const Stored& stored : objects)
+    {
+        uint32_t typeIndex = 0;
+        while (typeIndex < writer.types.size() && writer.types[typeIndex].classID != stored.classID)
+            ++typeIndex;
+        if (typeIndex == writer.types.size())
+        {
+            SerializedFileWriterType type;
+            type.classID = stored.classID;
+            writer.types.push_back(type);
+        }
+        const int32_t length = int32_t(std::strlen(stored.name));
+        SerializedFileWriterObject object;
+        object.pathID = stored.pathID;
+        object.type = typeIndex;
+        object.data.resize(4 + ((size_t(length) + 3) & ~size_t(3)), 0);
+        std::memcpy(object.data.data(), &length, 4);
+        std::memcpy(object.data.data() + 4, stored.name, size_t(length));
+        writer.objects.push_back(std::move(object));
+    }
+    const std::vector<uint8_t> bytes = writer.Write();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Fences the tests hold closed: an object named "fenced ..." waits for s_FenceOpen.
+bool s_FenceOpen = false;
+int s_FenceRecord = 0;
+bool FenceOfNamedObjects(Object* object, const void*& record, uint64_t& value)
+{
+    if (std::strncmp(object->GetName(), "fenced", 6) != 0)
+        return false;
+    record = &s_FenceRecord;
+    value = 7;
+    return true;
+}
+bool IsFenceOpen(const void* record, uint64_t value)
+{
+    return record == &s_FenceRecord && value == 7 && s_FenceOpen;
+}
+
+class LoadOperationTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        const TypeRecord* base = NamedObject::GetTypeStatic();
+        RegisterObjectClass({&PlainAsset::s_Type, base, "PlainAsset", "", "Core", kPlainClassID, sizeof(PlainAsset), &ProduceObjectOfType<PlainAsset>});
+        RegisterObjectClass({&MeshAsset::s_Type, base, "Mesh", "", "Core", kMeshClassID, sizeof(MeshAsset), &ProduceObjectOfType<MeshAsset>});
+        RegisterObjectClass({&ScriptAsset::s_Type, base, "NovaScript", "", "Core", kScriptClassID, sizeof(ScriptAsset), &ProduceObjectOfType<ScriptAsset>});
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        CreateGlobalFileSystem();
+        InitAsyncReadManager();
+        SetSerializedFileEngineVersion(kLoadTestEngineVersion);
+        m_Folder = TestEnvironment::MakeTempFolder("load");
+        InitPersistentManager();
+        m_Manager = GetPathNamePersistentManager();
+        PlainAsset::s_Loaded.clear();
+        MeshAsset::s_Loaded.clear();
+        s_FenceOpen = false;
+    }
+    void TearDown() override
+    {
+        SetLoadOperationUploadHooks(LoadOperationUploadHooks());
+        CleanupPersistentManager();
+        dynamic_array<Object*> live(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Object::GetTypeStatic(), live, false);
+        for (Object* object : live)
+            Object::DestroyNoLock(object);
+        SetSerializedFileEngineVersion(nullptr);
+        CleanupAsyncReadManager();
+        DestroyGlobalFileSystem();
+        ObjectModelTest::TearDown();
+    }
+    std::string Write(const char* name, const std::vector<Stored>& objects)
+    {
+        const std::string path = m_Folder + "/" + name;
+        WriteAssetFile(path, objects);
+        return path;
+    }
+    int32_t IDOf(const std::string& path, int64_t pathID) { return m_Manager->GetInstanceIDFromPathAndPathID(path.c_str(), pathID); }
+    // A load of the listed objects whose background part ran on this thread.
+    LoadOperation* Loaded(const std::vector<int32_t>& instanceIDs)
+    {
+        LoadOperation* operation = NewAsyncOperation<LoadOperation>(kMemFile);
+        operation->GetObjectList().assign(instanceIDs.begin(), instanceIDs.end());
+        operation->LoadOnPreloadThread();
+        return operation;
+    }
+    static std::vector<std::string> AllLoaded()
+    {
+        std::vector<std::string> all = PlainAsset::s_Loaded;
+        all.insert(all.end(), MeshAsset::s_Loaded.begin(), MeshAsset::s_Loaded.end());
+        return all;
+    }
+
+    std::string m_Folder;
+    PathNamePersistentManager* m_Manager = nullptr;
+};
+
+TEST_F(LoadOperationTest, StepsIntegrateEarlyClassesFirstAndEachObjectOnce)
+{
+    const std::string file = Write("assets", {{1, kPlainClassID, "plain"}, {2, kMeshClassID, "mesh"}, {3, kPlainClassID, "other"}});
+    LoadOperation* operation = Loaded({IDOf(file, 1), IDOf(file, 2), IDOf(file, 3)});
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_TRUE(operation->GetObjectList().empty());
+    // Nothing is registered before a step integrates it.
+    EXPECT_EQ(Object::IDToPointer(IDOf(file, 1)), nullptr);
+
+    // A budget of 0 integrates nothing.
+    EXPECT_FALSE(operation->IntegrateStep(0));
+    EXPECT_TRUE(AllLoaded().empty());
+
+    EXPECT_TRUE(operation->IntegrateStep(1000));
+    // The mesh was queued as soon as it was read (and again with the rest): woken once, first.
+    EXPECT_EQ(MeshAsset::s_Loaded, std::vector<std::string>{"mesh"});
+    // The order within one integration group is left open.
+    std::vector<std::string> plain = PlainAsset::s_Loaded;
+    std::sort(plain.begin(), plain.end());
+    EXPECT_EQ(plain, (std::vector<std::string>{"other", "plain"}));
+    for (int64_t pathID : {1, 2, 3})
+        EXPECT_NE(Object::IDToPointer(IDOf(file, pathID)), nullptr) << pathID;
+    operation->FinishOnMainThread();
+    operation->Release();
+}
+
+TEST_F(LoadOperationTest, AnUnpassedFenceEndsTheStepAndHoldsBackWhatFollows)
+{
+    LoadOperationUploadHooks hooks;
+    hooks.getUploadFence = &FenceOfNamedObjects;
+    hooks.hasFencePassed = &IsFenceOpen;
+    SetLoadOperationUploadHooks(hooks);
+    const std::string file = Write("assets", {{1, kMeshClassID, "fenced mesh"}, {2, kPlainClassID, "plain"}});
+    LoadOperation* operation = Loaded({IDOf(file, 1), IDOf(file, 2)});
+    for (int step = 0; step < 3; ++step)
+        EXPECT_FALSE(operation->IntegrateStep(1000)) << step;
+    EXPECT_TRUE(AllLoaded().empty());
+    s_FenceOpen = true;
+    EXPECT_TRUE(operation->IntegrateStep(1000));
+    EXPECT_EQ(MeshAsset::s_Loaded, std::vector<std::string>{"fenced mesh"});
+    EXPECT_EQ(PlainAsset::s_Loaded, std::vector<std::string>{"plain"});
+    operation->Release();
+}
+
+TEST_F(LoadOperationTest, AFailedTryLockEndsTheStepWithoutWaiting)
+{
+    const std::string file = Write("assets", {{1, kPlainClassID, "plain"}});
+    LoadOperation* operation = Loaded({IDOf(file, 1)});
+    Semaphore locked;
+    Semaphore release;
+    std::thread holder([&] {
+        ASSERT_TRUE(m_Manager->TryLockIntegration());
+        locked.Signal();
+        release.Wait();
+        // Integrating nothing releases the lock.
+        m_Manager->IntegratePendingObject(0);
+    });
+    locked.Wait();
+    EXPECT_FALSE(operation->IntegrateStep(1000));
+    EXPECT_TRUE(AllLoaded().empty());
+    release.Signal();
+    holder.join();
+    EXPECT_TRUE(operation->IntegrateStep(1000));
+    EXPECT_EQ(PlainAsset::s_Loaded, std::vector<std::string>{"plain"});
+    operation->Release();
+}
+
+TEST_F(LoadOperationTest, SortingForLoadingPutsScriptsFirstThenFileThenLocalIdentifier)
+{
+    const std::string first = Write("first", {{5, kPlainClassID, "a"}, {2, kScriptClassID, "s"}, {9, kMeshClassID, "m"}});
+    const std::string second = Write("second", {{1, kPlainClassID, "b"}, {3, kScriptClassID, "t"}});
+    // Registering the second file's path first gives it the lower file index.
+    const int32_t b = IDOf(second, 1);
+    const int32_t t = IDOf(second, 3);
+    const int32_t a = IDOf(first, 5);
+    const int32_t s = IDOf(first, 2);
+    const int32_t m = IDOf(first, 9);
+    // The files' classes are only known once they are open.
+    ASSERT_NE(m_Manager->FindSerializedFile(first.c_str()), nullptr);
+    ASSERT_NE(m_Manager->FindSerializedFile(second.c_str()), nullptr);
+    struct Case
+    {
+        std::vector<int32_t> input;
+        bool scriptsOnly;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {{m, a, b, s, t}, false, {t, s, b, a, m}},
+        {{m, a, b, s, t}, true, {t, s}},
+        {{m, a, b}, true, {}},
+        {{}, false, {}},
+        // An ID the manager does not know has no class and no file.
+        {{a, 999, t}, false, {t, 999, a}},
+    };
+    for (const Case& test : cases)
+    {
+        dynamic_array<int32_t> ids(test.input.begin(), test.input.end(), kMemTempAlloc);
+        SortInstanceIDsForLoading(ids, test.scriptsOnly);
+        EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), test.expected);
+    }
+}
+} // namespace

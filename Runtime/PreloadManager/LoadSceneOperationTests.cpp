@@ -1,0 +1,293 @@
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr const char* kSceneTestEngineVersion = "9.9.9f9";
+constexpr int32_t kSceneAssetClassID = 100995;
+constexpr int32_t kSceneGlobalManagerClassID = 100996;
+constexpr int32_t kSceneMeshClassID = 43;
+
+class SceneTestAsset : public NamedObject
+{
+public:
+    SceneTestAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+class SceneTestMesh : public NamedObject
+{
+public:
+    SceneTestMesh(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+class SceneTestGlobalManager : public GlobalGameManager
+{
+public:
+    SceneTestGlobalManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+class SceneTestRenderSettings : public LevelGameManager
+{
+public:
+    SceneTestRenderSettings(MemLabelId label, int creationMode) : LevelGameManager(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
+void WriteLevelFile(const std::string& path)
+{
+    struct Stored
+    {
+        int64_t pathID;
+        int32_t classID;
+    };
+    const Stored objects[] = {{1, kSceneAssetClassID}, {2, kSceneGlobalManagerClassID}, {3, kSceneMeshClassID}};
+    SerializedFileWriter writer;
+    writer.typeTreesEnabled = false;
+    writer.engineVersion = kSceneTestEngineVersion;
+    for (const Stored& stored : objects)
+    {
+        SerializedFileWriterType type;
+        type.classID = stored.classID;
+        writer.types.push_back(type);
+        SerializedFileWriterObject object;
+        object.pathID = stored.pathID;
+        object.type = uint32_t(writer.types.size() - 1);
+        object.data.assign(8, 0);
+        const int32_t length = 4;
+        std::memcpy(object.data.data(), &length, 4);
+        std::memcpy(object.data.data() + 4, "item", 4);
+        writer.objects.push_back(std::move(object));
+    }
+    const std::vector<uint8_t> bytes = writer.Write();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void YieldOnly(double)
+{
+    Thread::YieldProcessor();
+}
+
+std::vector<SceneLoadTiming> s_Timings;
+std::vector<std::string> s_TimedScenes;
+void RecordTiming(const SceneLoadTiming& timing, const core::string& name)
+{
+    s_Timings.push_back(timing);
+    s_TimedScenes.push_back(name.c_str());
+}
+
+class LoadSceneOperationTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterGameObjectClasses();
+        RegisterBuildSettingsClass();
+        RegisterObjectClass({&SceneTestAsset::s_Type, NamedObject::GetTypeStatic(), "SceneTestAsset", "", "Core", kSceneAssetClassID, sizeof(SceneTestAsset),
+                             &ProduceObjectOfType<SceneTestAsset>});
+        RegisterObjectClass({&SceneTestMesh::s_Type, NamedObject::GetTypeStatic(), "Mesh", "", "Core", kSceneMeshClassID, sizeof(SceneTestMesh),
+                             &ProduceObjectOfType<SceneTestMesh>});
+        RegisterObjectClass({&SceneTestGlobalManager::s_Type, GlobalGameManager::GetTypeStatic(), "SceneTestGlobalManager", "", "Core",
+                             kSceneGlobalManagerClassID, sizeof(SceneTestGlobalManager), &ProduceObjectOfType<SceneTestGlobalManager>});
+        RegisterObjectClass({&SceneTestRenderSettings::s_Type, LevelGameManager::GetTypeStatic(), "RenderSettings", "", "Core", 104,
+                             sizeof(SceneTestRenderSettings), &ProduceObjectOfType<SceneTestRenderSettings>});
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        CreateGlobalFileSystem();
+        InitAsyncReadManager();
+        SetSerializedFileEngineVersion(kSceneTestEngineVersion);
+        m_Folder = TestEnvironment::MakeTempFolder("scene");
+        WriteLevelFile(m_Folder + "/level0");
+        WriteLevelFile(m_Folder + "/level1");
+        // Scenes of the build name their level files relative to the data folder.
+        m_SavedDirectory = FileSystem::SetCurrentDirectory(m_Folder.c_str());
+        InitPersistentManager();
+        PreloadManagerHooks hooks;
+        hooks.sleep = &YieldOnly;
+        SetPreloadManagerHooks(hooks);
+        m_Settings = NewObject<BuildSettings>();
+        m_Settings->SetScenes(dynamic_array<core::string>({"Assets/Level0.nuvro", "Assets/Level1.nuvro"}, kMemTempAlloc));
+        m_Settings->OnLoaded(0);
+        SetManagerInContext(kBuildSettings, m_Settings);
+        m_Scenes = std::make_unique<RuntimeSceneManager>();
+        SetRuntimeSceneManager(m_Scenes.get());
+        AddSceneLoadTimingCallback(&RecordTiming);
+        s_Timings.clear();
+        s_TimedScenes.clear();
+    }
+    void TearDown() override
+    {
+        RemoveSceneLoadTimingCallback(&RecordTiming);
+        DestroyPreloadManager();
+        dynamic_array<int32_t> gameObjects(kMemTempAlloc);
+        Object::FindAllDerivedObjectIDs(GameObject::GetTypeStatic(), gameObjects, false);
+        for (int32_t id : gameObjects)
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectImmediate(object, true);
+        SetRuntimeSceneManager(nullptr);
+        m_Scenes.reset();
+        CleanupPersistentManager();
+        dynamic_array<Object*> live(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Object::GetTypeStatic(), live, false);
+        for (Object* object : live)
+            Object::DestroyNoLock(object);
+        SetPreloadManagerHooks(PreloadManagerHooks());
+        SetSerializedFileEngineVersion(nullptr);
+        CleanupAsyncReadManager();
+        FileSystem::SetCurrentDirectory(m_SavedDirectory.c_str());
+        DestroyGlobalFileSystem();
+        UnregisterGameObjectMessages();
+        ObjectModelTest::TearDown();
+    }
+    core::string Level(int index) const { return core::string((m_Folder + "/level" + std::to_string(index)).c_str()); }
+    RuntimeScene* LoadNow(int index, SceneLoadMode mode)
+    {
+        SceneLoadParameters parameters;
+        parameters.mode = mode;
+        return m_Scenes->LoadSceneImmediately(FormatString("Assets/Level%d.nuvro", index), Level(index), core::string(), index, parameters);
+    }
+    static size_t LiveCount(const TypeRecord* type)
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindAllDerivedObjects(type, objects, false);
+        return objects.size();
+    }
+
+    std::string m_Folder;
+    core::string m_SavedDirectory;
+    BuildSettings* m_Settings = nullptr;
+    std::unique_ptr<RuntimeSceneManager> m_Scenes;
+};
+
+TEST_F(LoadSceneOperationTest, TheFirstSceneLoadsItsObjectsButNeverTheLevelFilesGlobalManagers)
+{
+    RuntimeScene* scene = LoadNow(0, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetLoadState(), kSceneLoaded);
+    EXPECT_EQ(m_Scenes->GetActiveScene(), scene);
+    EXPECT_EQ(m_Scenes->GetLoadingSceneCount(), 0u);
+    EXPECT_EQ(LiveCount(SceneTestAsset::GetTypeStatic()), 1u);
+    EXPECT_EQ(LiveCount(SceneTestMesh::GetTypeStatic()), 1u);
+    EXPECT_EQ(LiveCount(SceneTestGlobalManager::GetTypeStatic()), 0u);
+    // The plain asset and the mesh are the scene's own assets.
+    EXPECT_EQ(scene->GetOwnedAssets().size(), 2u);
+    // The scene's missing level manager was made and installed.
+    EXPECT_NE(scene->GetLevelManagerID(kRenderSettings), 0);
+    EXPECT_EQ(GetManagerFromContext(kRenderSettings), scene->GetLevelManager(kRenderSettings));
+    ASSERT_EQ(s_Timings.size(), 1u);
+    EXPECT_EQ(s_Timings[0].buildIndex, 0);
+    EXPECT_EQ(s_TimedScenes[0], "Level0");
+    EXPECT_GE(s_Timings[0].backgroundMs, 0.0f);
+    EXPECT_GE(s_Timings[0].finishMs, 0.0f);
+    EXPECT_GE(s_Timings[0].stepsMs, 0.0f);
+    EXPECT_GE(s_Timings[0].totalMs, s_Timings[0].backgroundMs);
+}
+
+TEST_F(LoadSceneOperationTest, ASingleLoadKeepsWhatDontDestroyOnLoadReachesAndDestroysTheRest)
+{
+    RuntimeScene* first = LoadNow(0, kSceneLoadFirstScene);
+    ASSERT_NE(first, nullptr);
+    GameObject* kept = CreateGameObjectWithComponents("kept", "Transform", nullptr);
+    GameObject* child = CreateGameObjectWithComponents("child", "Transform", nullptr);
+    child->QueryComponent<Transform>()->SetParent(kept->QueryComponent<Transform>());
+    GameObject* guarded = CreateGameObjectWithComponents("guarded", "Transform", nullptr);
+    guarded->SetHideFlags(4);
+    GameObject* dropped = CreateGameObjectWithComponents("dropped", "Transform", nullptr);
+    ASSERT_TRUE(m_Scenes->DontDestroyOnLoad(*kept));
+    ASSERT_TRUE(m_Scenes->DontDestroyOnLoad(*guarded));
+    const int32_t keptID = kept->GetInstanceID(), childID = child->GetInstanceID(), guardedID = guarded->GetInstanceID(), droppedID = dropped->GetInstanceID();
+    const int32_t firstHandle = first->GetHandle();
+
+    RuntimeScene* second = LoadNow(1, kSceneLoadSingle);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(Object::IDToPointer(keptID), nullptr);
+    EXPECT_NE(Object::IDToPointer(childID), nullptr);
+    EXPECT_NE(Object::IDToPointer(guardedID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(droppedID), nullptr);
+    // Protection given for the load is taken back; protection held before stays.
+    EXPECT_FALSE(kept->HasHideFlagValue4());
+    EXPECT_FALSE(child->HasHideFlagValue4());
+    EXPECT_TRUE(guarded->HasHideFlagValue4());
+    // Only the new scene is left; it is active and its managers are the global ones.
+    EXPECT_EQ(m_Scenes->GetSceneCount(), 1u);
+    EXPECT_EQ(m_Scenes->GetSceneAt(0), second);
+    EXPECT_EQ(m_Scenes->GetSceneByHandle(firstHandle), nullptr);
+    EXPECT_EQ(m_Scenes->GetActiveScene(), second);
+    EXPECT_EQ(GetManagerFromContext(kRenderSettings), second->GetLevelManager(kRenderSettings));
+}
+
+TEST_F(LoadSceneOperationTest, AnAdditiveLoadDestroysNothingAndKeepsTheGlobalLevelManagers)
+{
+    RuntimeScene* first = LoadNow(0, kSceneLoadFirstScene);
+    ASSERT_NE(first, nullptr);
+    GameObject* survivor = CreateGameObjectWithComponents("survivor", "Transform", nullptr);
+    const int32_t survivorID = survivor->GetInstanceID();
+    Object* globalSettings = GetManagerFromContext(kRenderSettings);
+
+    RuntimeScene* second = LoadNow(1, kSceneLoadAdditive);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(Object::IDToPointer(survivorID), nullptr);
+    EXPECT_EQ(m_Scenes->GetSceneCount(), 2u);
+    EXPECT_EQ(m_Scenes->GetActiveScene(), first);
+    EXPECT_EQ(GetManagerFromContext(kRenderSettings), globalSettings);
+    EXPECT_NE(second->GetLevelManagerID(kRenderSettings), first->GetLevelManagerID(kRenderSettings));
+}
+
+TEST_F(LoadSceneOperationTest, AHeldBackSceneStaysAtNinetyPercentUntilAllowed)
+{
+    AsyncOperation* operation = m_Scenes->LoadScene("", 1, 1, 0, false);
+    ASSERT_NE(operation, nullptr);
+    operation->SetAllowSceneActivation(false);
+    PreloadManagerOperation* load = static_cast<PreloadManagerOperation*>(operation);
+    int frames = 0;
+    // A frame budget that only a hung load exhausts; the thread gets the processor between frames.
+    while (load->GetState() != kPreloadOperationWaitingForMainThread && frames < 10000000)
+    {
+        GetPreloadManager().UpdatePreloading();
+        Thread::YieldProcessor();
+        ++frames;
+    }
+    ASSERT_EQ(load->GetState(), kPreloadOperationWaitingForMainThread);
+    for (int frame = 0; frame < 5; ++frame)
+        GetPreloadManager().UpdatePreloading();
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 0.9f);
+    EXPECT_EQ(m_Scenes->GetSceneAt(0)->GetLoadState(), kSceneLoading);
+    operation->SetAllowSceneActivation(true);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_EQ(m_Scenes->GetSceneAt(0)->GetLoadState(), kSceneLoaded);
+    operation->Release();
+}
+} // namespace
