@@ -9,6 +9,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
+#include "Runtime/ScriptBindings/Input/InputBindings.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -44,6 +45,7 @@ void PlayerAddScriptBindings()
 {
     AddGraphicsCapsBindingsRegistrar();
     AddDeviceBindingsRegistrar();
+    AddInputBindingsRegistrar();
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)

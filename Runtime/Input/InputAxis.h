@@ -51,7 +51,7 @@ struct InputAxis
     void SetName(std::string_view name);
     // One frame of the axis, from the manager's keys, mouse and joystick table.
     void Update(const InputManager& input, float deltaTime);
-    // Whether one of the four buttons is in the given key set.
+    // Whether one of the four buttons is in the given key set (bit 0, no key, is never set).
     template<typename KeySet>
     bool AnyButtonIn(const KeySet& keys) const
     {

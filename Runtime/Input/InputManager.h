@@ -45,7 +45,7 @@ public:
     // End of a frame: the frame's presses, releases, movements and typed text are dropped.
     void InputEndFrame();
 
-    // Callers pass codes in [0, 670).
+    // Code 0 (no key) and codes outside the table change nothing.
     void SetKeyState(int code, bool down);
     // The key-event entry of the hardware keyboard and the game controllers: the key
     // state, the typed text and an event for the immediate-mode GUI.
@@ -54,8 +54,8 @@ public:
     void SetJoystickAxis(int row, int column, float value);
     float GetJoystickAxis(int row, int column) const;
 
-    // Held or pressed this frame; pressed this frame; released this frame. Codes outside
-    // [0, 670) answer false.
+    // Held or pressed this frame; pressed this frame; released this frame. Code 0 and
+    // codes outside the table answer false.
     bool GetKey(int code) const { return InRange(code) && (m_KeysHeld.test(code) || m_KeysDown.test(code)); }
     bool GetKeyDown(int code) const { return InRange(code) && m_KeysDown.test(code); }
     bool GetKeyUp(int code) const { return InRange(code) && m_KeysUp.test(code); }
@@ -94,7 +94,7 @@ public:
     bool GetSimulateMouseWithTouches() const { return m_SimulateMouseWithTouches; }
 
 private:
-    static bool InRange(int code) { return code >= 0 && code < kKeyCodeCount; }
+    static bool InRange(int code) { return code > 0 && code < kKeyCodeCount; }
     template<typename Fields>
     void TransferAxes(Fields& fields);
     void SendMouseEvents(bool button0Down, bool button1Down, int clickCount);

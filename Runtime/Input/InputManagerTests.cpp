@@ -96,9 +96,14 @@ TEST_F(InputManagerFrameTest, ScriptArgumentChecks)
         EXPECT_STREQ(keyError != nullptr ? keyError : "", c.keyError != nullptr ? c.keyError : "") << c.value;
         EXPECT_STREQ(mouseError != nullptr ? mouseError : "", c.mouseError != nullptr ? c.mouseError : "") << c.value;
     }
-    // Codes outside the table read as not pressed and change nothing.
+    // Codes outside the table, and 0 (no key), read as not pressed and change nothing:
+    // every axis without a button names code 0.
     m_Input->SetKeyState(670, true);
     m_Input->SetKeyState(-1, true);
+    m_Input->ProcessKeyEvent(0, true);
+    m_Input->Update(0.1f);
+    EXPECT_FALSE(m_Input->GetButton("Fire1"));
+    EXPECT_EQ(m_Input->GetAxis("Horizontal"), 0.0f);
     EXPECT_FALSE(m_Input->GetKey(670));
     EXPECT_FALSE(m_Input->GetKey(-1));
     EXPECT_FALSE(m_Input->GetKey(0));

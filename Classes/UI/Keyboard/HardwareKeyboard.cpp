@@ -75,7 +75,9 @@ UIKeyCommandList HardwareKeyboard::createKeyboard()
 
 const UIKeyCommandList* HardwareKeyboard::keyCommands()
 {
-    if (KeyboardDelegate::Instance().status() == kKeyboardVisible)
+    // A keyboard that was never opened shows nothing, so its first status does not keep
+    // the hardware keys away.
+    if (KeyboardDelegate::Instance().isShowing())
         return nullptr;
     if (!m_CommandsBuilt)
     {

@@ -129,6 +129,8 @@ TEST_F(HardwareKeyboardTest, KeysAreReleasedInCodeOrder)
 
 TEST_F(HardwareKeyboardTest, NoCommandsWhileTheOnScreenKeyboardShows)
 {
+    // Before any keyboard opened the commands are offered.
+    EXPECT_NE(m_Keys.keyCommands(), nullptr);
     KeyboardCreate(0, true, false, false, false, "", "", 0);
     EXPECT_EQ(m_Keys.keyCommands(), nullptr);
     KeyboardDelegate::Instance().textInputDone();

@@ -278,6 +278,7 @@ void KeyboardDelegate::setKeyboardParams(const KeyboardParam& param)
     shouldHideInput(Shell().hideInputRequested);
     m_Status = kKeyboardVisible;
     m_Active = true;
+    m_Opened = true;
 }
 
 void KeyboardDelegate::show()

@@ -78,6 +78,8 @@ public:
     bool currentTextShouldChange(UITextInputView& input, NSRange range, const std::u16string& replacement);
 
     bool active() const { return m_Active; }
+    // Opened and neither done, canceled nor out of focus: typing belongs to its input.
+    bool isShowing() const { return m_Opened && m_Status == kKeyboardVisible; }
     int32_t status() const { return m_Status; }
     int32_t characterLimit() const { return m_CharacterLimit; }
     void setCharacterLimit(int32_t limit) { m_CharacterLimit = limit; }
@@ -114,6 +116,7 @@ private:
     int32_t m_Status = kKeyboardVisible;
     int32_t m_CharacterLimit = 0;
     bool m_Rotating = false;
+    bool m_Opened = false;
     int m_ObserverToken = 0;
 };
 
