@@ -359,6 +359,11 @@ bool NuvroGyroscopeUpdatesEnabled()
     return s_GyroscopeUpdatesEnabled;
 }
 
+void NuvroSetGyroscopeUpdatesEnabled(bool enabled)
+{
+    s_GyroscopeUpdatesEnabled = enabled;
+}
+
 bool NuvroStylusPrecisionTouchesEnabled()
 {
     return s_StylusPrecisionTouchesEnabled;

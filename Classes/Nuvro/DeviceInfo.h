@@ -46,6 +46,7 @@ void NuvroSetIdleTimerEnabled(bool enabled);
 bool NuvroUnhandledExceptionsAreFatal();
 void NuvroResetInputOptions();
 bool NuvroGyroscopeUpdatesEnabled();
+void NuvroSetGyroscopeUpdatesEnabled(bool enabled);
 bool NuvroStylusPrecisionTouchesEnabled();
 
 // Empties every cache (tests stage several devices in one process).

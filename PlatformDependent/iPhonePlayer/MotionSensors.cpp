@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Classes/Nuvro/DeviceInfo.h"
 #include "Classes/Nuvro/ShellQueries.h"
 #include "Platform/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
@@ -11,7 +12,6 @@ namespace
 struct SensorState
 {
     std::unique_ptr<CMMotionManager> manager;
-    bool gyroEnabled = false;
     // Nothing in the engine changes it yet: the gyroscope runs at the system's pace.
     float gyroUpdateInterval = 0.0f;
     double accelerometerInterval = 0.0;
@@ -48,12 +48,14 @@ void StartClassicSensors()
     if (!existed)
         state.manager = std::make_unique<CMMotionManager>();
     CMMotionManager& manager = *state.manager;
-    if (state.gyroEnabled && manager.isGyroAvailable())
+    // The device's start-up clears the flag; nothing in the engine sets it yet.
+    const bool gyroEnabled = NuvroGyroscopeUpdatesEnabled();
+    if (gyroEnabled && manager.isGyroAvailable())
     {
         manager.startGyroUpdates();
         manager.gyroUpdateInterval = state.gyroUpdateInterval;
     }
-    if (state.gyroEnabled && manager.isDeviceMotionAvailable())
+    if (gyroEnabled && manager.isDeviceMotionAvailable())
     {
         manager.startDeviceMotionUpdates();
         manager.deviceMotionUpdateInterval = state.gyroUpdateInterval;
@@ -122,7 +124,7 @@ void ReadGyroAndMotion(int contentOrientation)
 
 void SetGyroEnabled(bool enabled)
 {
-    Sensors().gyroEnabled = enabled;
+    NuvroSetGyroscopeUpdatesEnabled(enabled);
 }
 
 bool IsGyroAvailable()

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "Classes/Nuvro/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -137,8 +138,15 @@ void RecordTouch(TouchStore& store, const UITouchRef& object)
 
     const UIView* view = store.mainView != nullptr && Contains(store.mainViewViews, object->view()) ? store.mainView : object->view();
     slot->touch.type = object->type();
-    const CGPoint location = object->locationInView(view);
-    const CGPoint previous = object->previousLocationInView(view);
+    // Precise stylus locations only when the start-up option asks for them (it is off).
+    const bool precise = slot->touch.type == kTouchStylus && NuvroStylusPrecisionTouchesEnabled() && DeviceSupportsPressure();
+    const CGPoint location = precise ? object->preciseLocationInView(view) : object->locationInView(view);
+    const CGPoint previous = precise ? object->precisePreviousLocationInView(view) : object->previousLocationInView(view);
+    if (precise)
+    {
+        slot->touch.azimuthAngle = object->azimuthAngleInView(view);
+        slot->touch.altitudeAngle = object->altitudeAngle();
+    }
     if (view != nullptr)
     {
         const Vector2f position = ViewPointToScreenPixels(location, *view);
