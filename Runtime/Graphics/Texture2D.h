@@ -167,12 +167,16 @@ public:
     void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, uint32_t flags);
     // The image bytes (image size x image count), empty without data.
     std::vector<uint8_t> GetRawTextureData() const;
+    // The same bytes in place (null and size 0 without data); valid until the next write.
+    const uint8_t* GetRawTextureBytes(uint64_t& size) const;
 
 protected:
     void ResetStorage(int width, int height, TextureFormat format, uint64_t imageSize, uint32_t creationFlags, int imageCount, int mipCount);
     void DeleteDeviceTextures();
     void DropImageData();
     bool CheckPixelAccess() const;
+    // The checks both block reads make first (access, mip, image), each with its message.
+    bool CanReadPixelBlock(int mip, int image) const;
     MemLabelId GetImageDataLabel() const;
     void UploadImage(SharedTextureData* image, TextureID id, uint32_t uploadFlags);
     // Reads the stored image bytes into a new record; shared by both read forms.

@@ -135,10 +135,8 @@ bool GetTexturePixelBlock(const Texture2D& texture, int x, int y, int blockWidth
 }
 }
 
-bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBAf* out, int image) const
+bool Texture2D::CanReadPixelBlock(int mip, int image) const
 {
-    if (blockWidth == 0 || blockHeight == 0)
-        return true;
     if (!CheckPixelAccess())
         return false;
     if (mip < 0 || mip >= m_MipCount)
@@ -151,26 +149,21 @@ bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip
         ErrorStringObject(FormatString("GetPixels called on an undefined image (valid values are 0 - %d", m_ImageData->GetImageCount() - 1).c_str(), GetInstanceID());
         return false;
     }
-    return GetTexturePixelBlock(*this, x, y, blockWidth, blockHeight, mip, out, image, &GetImagePixels);
+    return true;
+}
+
+bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBAf* out, int image) const
+{
+    if (blockWidth == 0 || blockHeight == 0)
+        return true;
+    return CanReadPixelBlock(mip, image) && GetTexturePixelBlock(*this, x, y, blockWidth, blockHeight, mip, out, image, &GetImagePixels);
 }
 
 bool Texture2D::GetPixelBlock32(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBA32* out, int image) const
 {
     if (blockWidth == 0 || blockHeight == 0)
         return true;
-    if (!CheckPixelAccess())
-        return false;
-    if (mip < 0 || mip >= m_MipCount)
-    {
-        ErrorStringObject("Invalid mip level", GetInstanceID());
-        return false;
-    }
-    if (image < 0 || image >= m_ImageData->GetImageCount())
-    {
-        ErrorStringObject(FormatString("GetPixels called on an undefined image (valid values are 0 - %d", m_ImageData->GetImageCount() - 1).c_str(), GetInstanceID());
-        return false;
-    }
-    return GetTexturePixelBlock(*this, x, y, blockWidth, blockHeight, mip, out, image, &GetImagePixels32);
+    return CanReadPixelBlock(mip, image) && GetTexturePixelBlock(*this, x, y, blockWidth, blockHeight, mip, out, image, &GetImagePixels32);
 }
 
 bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int bufferPixels) const
@@ -292,16 +285,22 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         RebuildMipChain();
 }
 
-std::vector<uint8_t> Texture2D::GetRawTextureData() const
+const uint8_t* Texture2D::GetRawTextureBytes(uint64_t& size) const
 {
-    std::vector<uint8_t> bytes;
+    size = 0;
     if (m_ImageData == nullptr || m_ImageData->GetData() == nullptr)
     {
         if (!m_IsReadable)
             ErrorStringObject("Texture needs to be marked as Read/Write to be able to GetRawTextureData in player", GetInstanceID());
-        return bytes;
+        return nullptr;
     }
-    const uint64_t size = std::min<uint64_t>(m_ImageData->GetImageSize() * uint64_t(m_ImageData->GetImageCount()), m_ImageData->GetBufferSize());
-    bytes.assign(m_ImageData->GetData(), m_ImageData->GetData() + size);
-    return bytes;
+    size = std::min<uint64_t>(m_ImageData->GetImageSize() * uint64_t(m_ImageData->GetImageCount()), m_ImageData->GetBufferSize());
+    return m_ImageData->GetData();
+}
+
+std::vector<uint8_t> Texture2D::GetRawTextureData() const
+{
+    uint64_t size = 0;
+    const uint8_t* bytes = GetRawTextureBytes(size);
+    return bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
 }

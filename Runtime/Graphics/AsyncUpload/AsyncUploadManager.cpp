@@ -10,6 +10,8 @@
 namespace
 {
 AsyncUploadManager* s_Manager = nullptr;
+// The manager StartAsyncUploadManager made (a test may install its own over it).
+AsyncUploadManager* s_StartedManager = nullptr;
 
 double SteadySeconds()
 {
@@ -21,6 +23,28 @@ constexpr int kWaitSliceMilliseconds = 2;
 
 AsyncUploadManager* GetAsyncUploadManager() { return s_Manager; }
 void SetAsyncUploadManager(AsyncUploadManager* manager) { s_Manager = manager; }
+
+void StartAsyncUploadManager()
+{
+    if (s_StartedManager != nullptr)
+        return;
+    AsyncReadManager* reader = GetAsyncReadManagerPointer();
+    if (reader != nullptr)
+        s_StartedManager = NuvroNew<ThreadedAsyncUploadManager>(kMemGfxDevice, *reader);
+    else
+        s_StartedManager = NuvroNew<InlineAsyncUploadManager>(kMemGfxDevice);
+    s_Manager = s_StartedManager;
+}
+
+void StopAsyncUploadManager()
+{
+    if (s_StartedManager == nullptr)
+        return;
+    if (s_Manager == s_StartedManager)
+        s_Manager = nullptr;
+    NuvroDelete(s_StartedManager, kMemGfxDevice);
+    s_StartedManager = nullptr;
+}
 
 // ---- records, the ready queue and the time slices ----
 

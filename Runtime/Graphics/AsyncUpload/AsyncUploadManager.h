@@ -174,3 +174,8 @@ private:
 // The process's manager; null when none is installed.
 AsyncUploadManager* GetAsyncUploadManager();
 void SetAsyncUploadManager(AsyncUploadManager* manager);
+// The player's manager, made once at start-up and installed: reads go through the file
+// reader's thread when it runs (InitAsyncReadManager), else on the queuing thread.
+// Stopping waits for the reads in flight and removes it again; both are idempotent.
+void StartAsyncUploadManager();
+void StopAsyncUploadManager();

@@ -201,3 +201,31 @@ TEST_F(AsyncUploadTest, ThreadedReadsMoreRequestsThanReadSlotsAndKeepsTheirOrder
     manager.WaitForReads();
     EXPECT_EQ(0, manager.GetPendingCount());
 }
+
+// The player's manager: threaded over a running file reader, inline without one; starting
+// twice keeps the first and stopping leaves no manager behind.
+TEST_F(AsyncUploadTest, StartUpMakesOneManagerAndShutDownRemovesIt)
+{
+    for (bool withReader : {false, true})
+    {
+        if (withReader)
+            InitAsyncReadManager();
+        StartAsyncUploadManager();
+        AsyncUploadManager* started = GetAsyncUploadManager();
+        ASSERT_NE(nullptr, started);
+        EXPECT_EQ(withReader, dynamic_cast<ThreadedAsyncUploadManager*>(started) != nullptr);
+        StartAsyncUploadManager();
+        EXPECT_EQ(started, GetAsyncUploadManager());
+
+        Owner owner;
+        const AsyncUploadTicket ticket = started->QueueUpload(m_Path.c_str(), 10, 4, 0, CallbacksFor(owner));
+        started->WaitForUpload(m_Device, ticket);
+        EXPECT_EQ("abcd", owner.bytesRead);
+
+        StopAsyncUploadManager();
+        EXPECT_EQ(nullptr, GetAsyncUploadManager());
+        StopAsyncUploadManager();
+        if (withReader)
+            CleanupAsyncReadManager();
+    }
+}

@@ -1,0 +1,211 @@
+#include "Runtime/Graphics/Bindings/TextureBindings.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+template<typename T>
+T& NativeOf(ScriptingObjectPtr self)
+{
+    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
+    if (native == nullptr)
+        Scripting::RaiseNullReference();
+    return *static_cast<T*>(native);
+}
+
+// Creation's shared end: sRGB formats read as sRGB, the wrapper is bound and the texture
+// is told it was made from code; a refused texture is destroyed.
+bool FinishScriptCreation(ScriptingObjectPtr self, Texture& texture, bool created, GraphicsFormat format)
+{
+    if (!created)
+    {
+        Object::DestroyPersistentAware(&texture);
+        return false;
+    }
+    if (IsSRGBFormat(format))
+        texture.SetColorSpace(1);
+    Scripting::ConnectScriptingWrapper(self, &texture);
+    texture.OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return true;
+}
+
+// Graphics formats outside the table have no texture format (0), which creation refuses.
+TextureFormat TextureFormatOf(GraphicsFormat format)
+{
+    return format > 0 && format < kGraphicsFormatCount ? GetTextureFormatFromGraphicsFormat(format) : TextureFormat(0);
+}
+
+bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t format, int32_t flags, intptr_t nativeTexture)
+{
+    Texture2D* texture = NewObject<Texture2D>(kMemBaseObject);
+    texture->ResetToDefaults();
+    const bool created = texture->InitializeStorage(width, height, TextureFormatOf(format), uint32_t(flags), 1, -1, nativeTexture, kTexDim2D);
+    return FinishScriptCreation(self, *texture, created, format);
+}
+
+int32_t Texture2D_get_format(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture2D>(self).GetTextureFormat();
+}
+
+bool Texture2D_get_isReadable(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture2D>(self).GetIsReadable();
+}
+
+void Texture2D_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    NativeOf<Texture2D>(self).Apply(updateMipmaps, makeNoLongerReadable);
+}
+
+bool Texture2D_ResizeImpl(ScriptingObjectPtr self, int32_t width, int32_t height)
+{
+    return NativeOf<Texture2D>(self).Resize(width, height);
+}
+
+bool Texture2D_ResizeWithFormatImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t format, bool hasMipMap)
+{
+    return NativeOf<Texture2D>(self).Resize(width, height, format, hasMipMap);
+}
+
+void Texture2D_SetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t x, int32_t y, const ColorRGBAf* color)
+{
+    NativeOf<Texture2D>(self).SetPixel(image, x, y, *color);
+}
+
+void Texture2D_GetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t x, int32_t y, ColorRGBAf* result)
+{
+    *result = NativeOf<Texture2D>(self).GetPixel(image, x, y);
+}
+
+void Texture2D_GetPixelBilinearImpl_Injected(ScriptingObjectPtr self, int32_t image, float u, float v, ColorRGBAf* result)
+{
+    *result = NativeOf<Texture2D>(self).GetPixelBilinear(image, u, v);
+}
+
+// Script rectangles are floats; the read takes whole pixels (toward zero), and values
+// that are not numbers or beyond int32 read as 0.
+int32_t PixelOf(float value)
+{
+    return value > -2147483648.0f && value < 2147483648.0f ? int32_t(value) : 0;
+}
+
+void Texture2D_ReadPixelsImpl_Injected(ScriptingObjectPtr self, const Rectf* source, int32_t destX, int32_t destY, bool recalculateMipMaps)
+{
+    Texture2D& texture = NativeOf<Texture2D>(self);
+    const uint32_t upsideDown = HasGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix() ? 1u : 0u;
+    texture.ReadPixels(0, PixelOf(source->x), PixelOf(source->y), PixelOf(source->width), PixelOf(source->height), destX, destY,
+                       (recalculateMipMaps ? 0x100u : 0u) | upsideDown);
+}
+
+ScriptRuntime::ArrayObject* NewByteArray(int64_t length)
+{
+    return ScriptRuntime::AllocateArray(ScriptRuntime::FindCorlibClass("System", "Byte"), length);
+}
+
+ScriptingArrayPtr Texture2D_GetRawTextureData(ScriptingObjectPtr self)
+{
+    uint64_t size = 0;
+    const uint8_t* bytes = NativeOf<Texture2D>(self).GetRawTextureBytes(size);
+    // Script arrays index with int32.
+    if (size > uint64_t(INT32_MAX))
+        Scripting::RaiseArgumentException("Texture data of %llu bytes does not fit in a script array", static_cast<unsigned long long>(size));
+    ScriptRuntime::ArrayObject* array = NewByteArray(int64_t(size));
+    if (size != 0)
+        std::memcpy(array->Data(), bytes, size_t(size));
+    return array;
+}
+
+ScriptRuntime::Class* Color32Class()
+{
+    ScriptRuntime::Image* image = ScriptRuntime::OpenImage(ScriptRuntime::GetDomain(), "NuvroEngine.CoreModule.dll");
+    return image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", "Color32") : nullptr;
+}
+
+ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
+{
+    const Texture2D& texture = NativeOf<Texture2D>(self);
+    if (!texture.GetIsReadable())
+        Scripting::RaiseNuvroException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.",
+                                       texture.GetName());
+    const int mipCount = texture.FullMipChainCount();
+    if (mip < 0 || mip >= mipCount)
+    {
+        ErrorStringObject(FormatString("GetPixels32 failed: invalid miplevel, must be between 0 and %d", mipCount).c_str(), texture.GetInstanceID());
+        return nullptr;
+    }
+    const TextureFormat format = texture.GetTextureFormat();
+    const bool compressed = IsCompressedTextureFormat(format) || (texture.GetCreationFlags() & kTex2DCreateCrunched) != 0;
+    const int block = compressed ? GetTextureFormatBlockDimension(GetUncrunchedTextureFormat(format)) : 1;
+    const int width = std::max(texture.GetDataWidth() >> mip, block), height = std::max(texture.GetDataHeight() >> mip, block);
+    ScriptRuntime::Class* color32 = Color32Class();
+    if (color32 == nullptr)
+    {
+        ErrorString("GetPixels32 failed: the script class NuvroEngine.Color32 is not loaded");
+        return nullptr;
+    }
+    const int64_t count = int64_t(width) * height;
+    ScriptRuntime::ArrayObject* array = ScriptRuntime::AllocateArray(color32, count);
+    texture.GetPixels32(mip, static_cast<ColorRGBA32*>(array->Data()), int(count));
+    return array;
+}
+
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, bool mipChain)
+{
+    Texture2DArray* texture = NewObject<Texture2DArray>(kMemBaseObject);
+    texture->ResetToDefaults();
+    const bool created = texture->Create(width, height, depth, TextureFormatOf(format), mipChain);
+    return FinishScriptCreation(self, *texture, created, format);
+}
+
+bool Texture2DArray_get_isReadable(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture2DArray>(self).GetIsReadable();
+}
+
+const InternalCallEntry kTextureCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::Internal_CreateImpl", Texture2D_Internal_CreateImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_format", Texture2D_get_format),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_isReadable", Texture2D_get_isReadable),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ApplyImpl", Texture2D_ApplyImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ResizeImpl", Texture2D_ResizeImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ResizeWithFormatImpl", Texture2D_ResizeWithFormatImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::SetPixelImpl_Injected", Texture2D_SetPixelImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixelImpl_Injected", Texture2D_GetPixelImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixelBilinearImpl_Injected", Texture2D_GetPixelBilinearImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ReadPixelsImpl_Injected", Texture2D_ReadPixelsImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetRawTextureData", Texture2D_GetRawTextureData),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixels32", Texture2D_GetPixels32),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::Internal_CreateImpl", Texture2DArray_Internal_CreateImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::get_isReadable", Texture2DArray_get_isReadable),
+};
+} // namespace
+
+void RegisterTextureInternalCalls()
+{
+    RegisterInternalCalls(kTextureCalls, sizeof(kTextureCalls) / sizeof(kTextureCalls[0]));
+}
+
+void AddTextureBindingsRegistrar()
+{
+    AddInternalCallRegistrar(&RegisterTextureInternalCalls);
+}

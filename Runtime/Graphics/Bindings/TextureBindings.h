@@ -1,0 +1,10 @@
+#pragma once
+// The internal calls scripts make on NuvroEngine.Texture2D and NuvroEngine.Texture2DArray.
+// Every call on an existing texture takes the script wrapper first and raises the script
+// null-reference error when the wrapper has no native texture; the rest forwards to the
+// texture classes. Creation calls make the native texture for a new wrapper and bind the
+// two; a refused creation destroys the texture again and answers false.
+
+// Registers the calls now; the registrar does it when the script runtime starts.
+void RegisterTextureInternalCalls();
+void AddTextureBindingsRegistrar();

@@ -1,0 +1,275 @@
+#include "Runtime/Graphics/Bindings/TextureBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace TextureBindingsTestClasses
+{
+// The engine object wrapper of the script side: the native pointer comes first.
+class TextureWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+struct Color32Value
+{
+    uint8_t r, g, b, a;
+};
+} // namespace TextureBindingsTestClasses
+
+using TextureBindingsTestClasses::Color32Value;
+using TextureBindingsTestClasses::TextureWrapper;
+
+NUVRO_SCRIPT_CLASS(TextureWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Texture2D") {}
+NUVRO_SCRIPT_STRUCT(Color32Value, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Color32")
+{
+    c.Field("r", &Color32Value::r);
+    c.Field("g", &Color32Value::g);
+    c.Field("b", &Color32Value::b);
+    c.Field("a", &Color32Value::a);
+}
+
+namespace
+{
+constexpr TextureFormat kRGBA32 = 4;
+constexpr TextureFormat kDXT1 = 10;
+
+template<typename F>
+F* Call(const char* name)
+{
+    return reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+}
+
+typedef bool CreateCall(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, intptr_t);
+typedef bool CreateArrayCall(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, bool);
+typedef ScriptingArrayPtr RawDataCall(ScriptingObjectPtr);
+typedef ScriptingArrayPtr Pixels32Call(ScriptingObjectPtr, int32_t);
+
+class TextureBindingsTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        GetGraphicsCaps().maxTextureSize = 16384;
+        GetGraphicsCaps().maxTextureArraySlices = 2048;
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Texture Binding Tests");
+        RegisterTextureInternalCalls();
+    }
+    void TearDown() override
+    {
+        m_Wrappers.clear();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        TextureTest::TearDown();
+    }
+    TextureWrapper* NewWrapper()
+    {
+        m_Wrappers.push_back(ScriptRuntime::New<TextureWrapper>());
+        return m_Wrappers.back().Get();
+    }
+    // A wrapper bound to a new texture of the size and format.
+    TextureWrapper* WrapTexture(int width, int height, TextureFormat format, uint32_t flags = 0)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        EXPECT_TRUE(texture->InitializeStorage(width, height, format, flags));
+        TextureWrapper* wrapper = NewWrapper();
+        wrapper->m_CachedPtr = texture;
+        return wrapper;
+    }
+    static Texture2D& NativeOf(TextureWrapper* wrapper) { return *static_cast<Texture2D*>(wrapper->m_CachedPtr); }
+    static int CountTextures()
+    {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Texture::GetTypeStatic(), found, false);
+        return int(found.size());
+    }
+    // Destroys the textures that script creation made.
+    void AdoptCreated(TextureWrapper* wrapper)
+    {
+        if (wrapper->m_CachedPtr != nullptr)
+            m_Created.push_back(static_cast<Object*>(wrapper->m_CachedPtr));
+    }
+
+    std::vector<ScriptRuntime::Ref<TextureWrapper>> m_Wrappers;
+};
+
+TEST_F(TextureBindingsTest, EveryCallIsRegisteredWithItsSignature)
+{
+    EXPECT_NE(nullptr, Call<CreateCall>("NuvroEngine.Texture2D::Internal_CreateImpl"));
+    EXPECT_NE(nullptr, Call<CreateArrayCall>("NuvroEngine.Texture2DArray::Internal_CreateImpl"));
+    EXPECT_NE(nullptr, Call<RawDataCall>("NuvroEngine.Texture2D::GetRawTextureData"));
+    EXPECT_NE(nullptr, Call<Pixels32Call>("NuvroEngine.Texture2D::GetPixels32"));
+    EXPECT_NE(nullptr, Call<void(ScriptingObjectPtr, int32_t, int32_t, int32_t, ColorRGBAf*)>("NuvroEngine.Texture2D::GetPixelImpl_Injected"));
+    EXPECT_NE(nullptr, Call<void(ScriptingObjectPtr, const Rectf*, int32_t, int32_t, bool)>("NuvroEngine.Texture2D::ReadPixelsImpl_Injected"));
+    EXPECT_NE(nullptr, Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture2DArray::get_isReadable"));
+}
+
+TEST_F(TextureBindingsTest, CreationBindsTheWrapperOrDestroysTheTexture)
+{
+    CreateCall* create = Call<CreateCall>("NuvroEngine.Texture2D::Internal_CreateImpl");
+    ASSERT_NE(nullptr, create);
+    const GraphicsFormatPair rgba = GetTextureFormatTable()[kRGBA32];
+    struct Case
+    {
+        int width;
+        GraphicsFormat format;
+        bool created;
+        int colorSpace;
+    } cases[] = {
+        {16, rgba.linear, true, 0},
+        {16, rgba.srgb, true, 1},
+        {16385, rgba.linear, false, 0},
+        {16, 0, false, 0},   // no texture format
+        {16, -7, false, 0},  // outside the table
+    };
+    for (const Case& c : cases)
+    {
+        const int before = CountTextures();
+        TextureWrapper* wrapper = NewWrapper();
+        LogCapture capture;
+        EXPECT_EQ(c.created, create(wrapper, c.width, 8, c.format, 0, 0)) << c.width << " " << c.format;
+        AdoptCreated(wrapper);
+        EXPECT_EQ(c.created ? before + 1 : before, CountTextures());
+        ASSERT_EQ(c.created, wrapper->m_CachedPtr != nullptr);
+        if (c.created)
+        {
+            EXPECT_EQ(c.colorSpace, NativeOf(wrapper).GetColorSpace());
+            EXPECT_EQ(kRGBA32, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Texture2D::get_format")(wrapper));
+        }
+    }
+
+    CreateArrayCall* createArray = Call<CreateArrayCall>("NuvroEngine.Texture2DArray::Internal_CreateImpl");
+    TextureWrapper* array = NewWrapper();
+    EXPECT_TRUE(createArray(array, 8, 8, 3, rgba.srgb, true));
+    AdoptCreated(array);
+    ASSERT_NE(nullptr, array->m_CachedPtr);
+    const Texture2DArray& native = *static_cast<Texture2DArray*>(array->m_CachedPtr);
+    EXPECT_EQ(1, native.GetColorSpace());
+    EXPECT_TRUE(Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture2DArray::get_isReadable")(array));
+
+    TextureWrapper* tooLarge = NewWrapper();
+    LogCapture capture;
+    EXPECT_FALSE(createArray(tooLarge, 4096, 4096, 32, rgba.linear, false));
+    EXPECT_EQ(nullptr, tooLarge->m_CachedPtr);
+    EXPECT_TRUE(capture.Contains("Texture2DArray is too large; only support up to 2GB sizes"));
+}
+
+// Every call on a wrapper without its native texture raises the null-reference error.
+TEST_F(TextureBindingsTest, WrappersWithoutTextureRaiseNullReference)
+{
+    const std::vector<std::pair<const char*, std::function<void(ScriptingObjectPtr)>>> calls = {
+        {"get_format", [](ScriptingObjectPtr self) { Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Texture2D::get_format")(self); }},
+        {"get_isReadable", [](ScriptingObjectPtr self) { Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture2D::get_isReadable")(self); }},
+        {"ApplyImpl", [](ScriptingObjectPtr self) { Call<void(ScriptingObjectPtr, bool, bool)>("NuvroEngine.Texture2D::ApplyImpl")(self, true, false); }},
+        {"ResizeImpl", [](ScriptingObjectPtr self) { Call<bool(ScriptingObjectPtr, int32_t, int32_t)>("NuvroEngine.Texture2D::ResizeImpl")(self, 4, 4); }},
+        {"SetPixelImpl_Injected",
+         [](ScriptingObjectPtr self) {
+             const ColorRGBAf color(1, 0, 0, 1);
+             Call<void(ScriptingObjectPtr, int32_t, int32_t, int32_t, const ColorRGBAf*)>("NuvroEngine.Texture2D::SetPixelImpl_Injected")(self, 0, 0, 0, &color);
+         }},
+        {"GetRawTextureData", [](ScriptingObjectPtr self) { Call<RawDataCall>("NuvroEngine.Texture2D::GetRawTextureData")(self); }},
+        {"GetPixels32", [](ScriptingObjectPtr self) { Call<Pixels32Call>("NuvroEngine.Texture2D::GetPixels32")(self, 0); }},
+        {"Texture2DArray.get_isReadable", [](ScriptingObjectPtr self) { Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture2DArray::get_isReadable")(self); }},
+    };
+    TextureWrapper* unbound = NewWrapper();
+    for (const auto& [name, invoke] : calls)
+        for (ScriptingObjectPtr self : {static_cast<ScriptingObjectPtr>(unbound), ScriptingObjectPtr(nullptr)})
+        {
+            bool raised = false;
+            try
+            {
+                invoke(self);
+            }
+            catch (const ScriptRuntime::ScriptException& exception)
+            {
+                raised = true;
+                EXPECT_EQ("System.NullReferenceException", ScriptRuntime::GetObjectClass(exception.GetException())->FullName()) << name;
+            }
+            EXPECT_TRUE(raised) << name;
+        }
+}
+
+TEST_F(TextureBindingsTest, PixelCallsForwardToTheTexture)
+{
+    TextureWrapper* wrapper = WrapTexture(4, 4, kRGBA32);
+    const ColorRGBAf red(1, 0, 0, 1);
+    Call<void(ScriptingObjectPtr, int32_t, int32_t, int32_t, const ColorRGBAf*)>("NuvroEngine.Texture2D::SetPixelImpl_Injected")(wrapper, 0, 1, 2, &red);
+    ColorRGBAf read(0, 0, 0, 0);
+    Call<void(ScriptingObjectPtr, int32_t, int32_t, int32_t, ColorRGBAf*)>("NuvroEngine.Texture2D::GetPixelImpl_Injected")(wrapper, 0, 1, 2, &read);
+    EXPECT_EQ(1.0f, read.r);
+    EXPECT_EQ(0.0f, read.g);
+    Call<void(ScriptingObjectPtr, int32_t, float, float, ColorRGBAf*)>("NuvroEngine.Texture2D::GetPixelBilinearImpl_Injected")(wrapper, 0, 0.25f, 0.5f, &read);
+    EXPECT_EQ(1.0f, read.r);
+
+    // The read rectangle is clipped at the left edge: 90 of 100 columns, from x = 0.
+    TextureWrapper* target = WrapTexture(128, 4, kRGBA32);
+    const Rectf source(-10, 0, 100, 2);
+    Call<void(ScriptingObjectPtr, const Rectf*, int32_t, int32_t, bool)>("NuvroEngine.Texture2D::ReadPixelsImpl_Injected")(target, &source, 0, 0, false);
+    EXPECT_EQ(90, m_Device.lastReadWidth);
+    EXPECT_EQ(2, m_Device.lastReadHeight);
+    // A rectangle that is not a number reads nothing.
+    m_Device.lastReadWidth = 0;
+    const Rectf broken(0, 0, std::nanf(""), 2);
+    Call<void(ScriptingObjectPtr, const Rectf*, int32_t, int32_t, bool)>("NuvroEngine.Texture2D::ReadPixelsImpl_Injected")(target, &broken, 0, 0, false);
+    EXPECT_EQ(0, m_Device.lastReadWidth);
+}
+
+TEST_F(TextureBindingsTest, RawDataAndPixels32MakeScriptArrays)
+{
+    RawDataCall* rawData = Call<RawDataCall>("NuvroEngine.Texture2D::GetRawTextureData");
+    Pixels32Call* pixels32 = Call<Pixels32Call>("NuvroEngine.Texture2D::GetPixels32");
+
+    TextureWrapper* small = WrapTexture(2, 2, kRGBA32);
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> bytes(static_cast<ScriptRuntime::ArrayObject*>(rawData(small)));
+    ASSERT_NE(nullptr, bytes.Get());
+    EXPECT_EQ(16, bytes->Length());
+    EXPECT_EQ(0, std::memcmp(bytes->Data(), NativeOf(small).GetImageDataRecord()->GetData(), 16));
+
+    // One block of a 4 x 4 block-compressed texture at mip 3.
+    TextureWrapper* compressed = WrapTexture(32, 32, kDXT1, kTex2DCreateMips);
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> colors(static_cast<ScriptRuntime::ArrayObject*>(pixels32(compressed, 3)));
+    ASSERT_NE(nullptr, colors.Get());
+    EXPECT_EQ(16, colors->Length());
+
+    {
+        LogCapture capture;
+        EXPECT_EQ(nullptr, pixels32(compressed, NativeOf(compressed).FullMipChainCount()));
+        EXPECT_TRUE(capture.Contains("GetPixels32 failed: invalid miplevel, must be between 0 and 6"));
+    }
+
+    // Unreadable textures raise for pixels; raw data without data is empty with an error.
+    NativeOf(small).SetIsReadable(false);
+    bool raised = false;
+    try
+    {
+        pixels32(small, 0);
+    }
+    catch (const ScriptRuntime::ScriptException&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    NativeOf(small).Apply(false, true);
+    LogCapture capture;
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> empty(static_cast<ScriptRuntime::ArrayObject*>(rawData(small)));
+    ASSERT_NE(nullptr, empty.Get());
+    EXPECT_EQ(0, empty->Length());
+    EXPECT_TRUE(capture.Contains("Texture needs to be marked as Read/Write to be able to GetRawTextureData in player"));
+}
+} // namespace
