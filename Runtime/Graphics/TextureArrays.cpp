@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -333,79 +334,68 @@ void Texture2DArray::UploadToDevice()
         m_SliceSize = 0;
 }
 
+// The stored fields up to the image bytes; the byte count is handed in and out apart
+// from m_DataSize, whose buffer only the pixel read may replace.
+template<typename Fields>
+void Texture2DArray::TransferFields(Fields& fields, uint32_t& storedSize)
+{
+    fields.Version(1);
+    fields.Basic("m_Width", m_Width, 0x10);
+    fields.Basic("m_Height", m_Height, 0x10);
+    fields.Basic("m_Depth", m_Depth, 0x10);
+    fields.Basic("m_Format", m_Format);
+    fields.Basic("m_MipCount", m_MipCount, 0x10);
+    fields.Basic("m_DataSize", storedSize, 0x10);
+    fields.Value("m_TextureSettings", m_TextureSettings);
+    fields.Basic("m_ColorSpace", m_ColorSpace);
+    SetColorSpaceNoApply(m_ColorSpace);
+    fields.Basic("m_IsReadable", m_IsReadable);
+    fields.Align();
+}
+
+void Texture2DArray::FinishRead(uint32_t storedSize)
+{
+    m_SliceSize = storedSize != 0 && m_Depth > 0 ? storedSize / uint32_t(m_Depth) : 0;
+    KeepStoredDataIfSound(m_Width, m_Height, 1, m_SliceSize, uint64_t(std::max(m_Depth, 0)));
+    SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Height > 0 ? 1.0f / float(m_Height) : 1.0f);
+}
+
 void Texture2DArray::WriteToStream(StreamWriteTransfer& transfer)
 {
     Texture::WriteToStream(transfer);
-    transfer.Write<int32_t>(m_Width);
-    transfer.Write<int32_t>(m_Height);
-    transfer.Write<int32_t>(m_Depth);
-    transfer.Write<int32_t>(m_Format);
-    transfer.Write<int32_t>(m_MipCount);
-    transfer.Write<uint32_t>(uint32_t(m_DataSize));
-    m_TextureSettings.TransferWrite(transfer);
-    transfer.Write<int32_t>(m_ColorSpace > 0 ? 1 : 0);
-    transfer.Write<uint8_t>(m_IsReadable ? 1 : 0);
-    transfer.Align();
+    StreamWriteFields fields(transfer);
+    uint32_t storedSize = uint32_t(m_DataSize);
+    TransferFields(fields, storedSize);
     WritePixelData(transfer);
 }
 
 void Texture2DArray::ReadFromStream(StreamReadTransfer& transfer)
 {
     Texture::ReadFromStream(transfer);
-    m_Width = transfer.Read<int32_t>();
-    m_Height = transfer.Read<int32_t>();
-    m_Depth = transfer.Read<int32_t>();
-    m_Format = transfer.Read<int32_t>();
-    m_MipCount = transfer.Read<int32_t>();
-    const uint32_t storedSize = transfer.Read<uint32_t>();
-    m_TextureSettings.TransferFastRead(transfer);
-    SetColorSpaceNoApply(transfer.Read<int32_t>());
-    m_IsReadable = transfer.Read<uint8_t>() != 0;
-    transfer.Align();
+    StreamReadFields fields(transfer);
+    uint32_t storedSize = 0;
+    TransferFields(fields, storedSize);
     ReadPixelData(transfer, 0);
-    m_SliceSize = storedSize != 0 && m_Depth > 0 ? storedSize / uint32_t(m_Depth) : 0;
-    KeepStoredDataIfSound(m_Width, m_Height, 1, m_SliceSize, uint64_t(std::max(m_Depth, 0)));
-    SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Height > 0 ? 1.0f / float(m_Height) : 1.0f);
+    FinishRead(storedSize);
 }
 
 void Texture2DArray::BuildTypeTree(TypeTreeTransfer& transfer)
 {
     Texture::BuildTypeTree(transfer);
-    transfer.SetVersion(1);
-    uint32_t dataSize = uint32_t(m_DataSize);
-    transfer.TransferBasic("m_Width", "int", &m_Width, 4, 0x10);
-    transfer.TransferBasic("m_Height", "int", &m_Height, 4, 0x10);
-    transfer.TransferBasic("m_Depth", "int", &m_Depth, 4, 0x10);
-    transfer.TransferBasic("m_Format", "int", &m_Format, 4);
-    transfer.TransferBasic("m_MipCount", "int", &m_MipCount, 4, 0x10);
-    transfer.TransferBasic("m_DataSize", "unsigned int", &dataSize, 4, 0x10);
-    m_TextureSettings.TransferTypeTree(transfer, "m_TextureSettings");
-    transfer.TransferBasic("m_ColorSpace", "int", &m_ColorSpace, 4);
-    transfer.TransferBasic("m_IsReadable", "bool", &m_IsReadable, 1);
-    transfer.Align();
+    TypeTreeFields fields(transfer);
+    uint32_t storedSize = uint32_t(m_DataSize);
+    TransferFields(fields, storedSize);
     BuildPixelDataTypeTree(transfer);
 }
 
 void Texture2DArray::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     Texture::ReadWithTypeTree(transfer);
-    transfer.SetVersion(1);
+    CheckedReadFields fields(transfer);
     uint32_t storedSize = 0;
-    transfer.TransferBasic(m_Width, "m_Width", "int");
-    transfer.TransferBasic(m_Height, "m_Height", "int");
-    transfer.TransferBasic(m_Depth, "m_Depth", "int");
-    transfer.TransferBasic(m_Format, "m_Format", "int");
-    transfer.TransferBasic(m_MipCount, "m_MipCount", "int");
-    transfer.TransferBasic(storedSize, "m_DataSize", "unsigned int");
-    m_TextureSettings.TransferCheckedRead(transfer, "m_TextureSettings");
-    int32_t colorSpace = m_ColorSpace;
-    transfer.TransferBasic(colorSpace, "m_ColorSpace", "int");
-    SetColorSpaceNoApply(colorSpace);
-    TransferCheckedBool(transfer, m_IsReadable, "m_IsReadable");
+    TransferFields(fields, storedSize);
     ReadPixelData(transfer, 0);
-    m_SliceSize = storedSize != 0 && m_Depth > 0 ? storedSize / uint32_t(m_Depth) : 0;
-    KeepStoredDataIfSound(m_Width, m_Height, 1, m_SliceSize, uint64_t(std::max(m_Depth, 0)));
-    SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Height > 0 ? 1.0f / float(m_Height) : 1.0f);
+    FinishRead(storedSize);
 }
 
 // --- CubemapArray ---------------------------------------------------------------------------
@@ -455,75 +445,65 @@ void CubemapArray::UploadToDevice()
     AfterUpload();
 }
 
+template<typename Fields>
+void CubemapArray::TransferFields(Fields& fields, uint32_t& storedSize)
+{
+    fields.Version(1);
+    fields.Basic("m_Width", m_Width, 0x10);
+    fields.Basic("m_CubemapCount", m_CubemapCount, 0x10);
+    fields.Basic("m_Format", m_Format);
+    fields.Basic("m_MipCount", m_MipCount, 0x10);
+    fields.Basic("m_DataSize", storedSize, 0x10);
+    fields.Value("m_TextureSettings", m_TextureSettings);
+    fields.Basic("m_ColorSpace", m_ColorSpace);
+    SetColorSpaceNoApply(m_ColorSpace);
+    fields.Basic("m_IsReadable", m_IsReadable);
+    fields.Align();
+}
+
+template<typename Transfer>
+void CubemapArray::ReadAfterFields(Transfer& transfer, uint32_t storedSize)
+{
+    m_FaceSize = storedSize != 0 && m_CubemapCount > 0 ? storedSize / (6u * uint32_t(m_CubemapCount)) : 0;
+    ReadPixelData(transfer, 0);
+    KeepStoredDataIfSound(m_Width, m_Width, 1, m_FaceSize, 6 * uint64_t(std::max(m_CubemapCount, 0)));
+    SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Width > 0 ? 1.0f / float(m_Width) : 1.0f);
+}
+
 void CubemapArray::WriteToStream(StreamWriteTransfer& transfer)
 {
     Texture::WriteToStream(transfer);
-    transfer.Write<int32_t>(m_Width);
-    transfer.Write<int32_t>(m_CubemapCount);
-    transfer.Write<int32_t>(m_Format);
-    transfer.Write<int32_t>(m_MipCount);
-    transfer.Write<uint32_t>(uint32_t(m_DataSize));
-    m_TextureSettings.TransferWrite(transfer);
-    transfer.Write<int32_t>(m_ColorSpace > 0 ? 1 : 0);
-    transfer.Write<uint8_t>(m_IsReadable ? 1 : 0);
-    transfer.Align();
+    StreamWriteFields fields(transfer);
+    uint32_t storedSize = uint32_t(m_DataSize);
+    TransferFields(fields, storedSize);
     WritePixelData(transfer);
 }
 
 void CubemapArray::ReadFromStream(StreamReadTransfer& transfer)
 {
     Texture::ReadFromStream(transfer);
-    m_Width = transfer.Read<int32_t>();
-    m_CubemapCount = transfer.Read<int32_t>();
-    m_Format = transfer.Read<int32_t>();
-    m_MipCount = transfer.Read<int32_t>();
-    const uint32_t storedSize = transfer.Read<uint32_t>();
-    m_TextureSettings.TransferFastRead(transfer);
-    SetColorSpaceNoApply(transfer.Read<int32_t>());
-    m_IsReadable = transfer.Read<uint8_t>() != 0;
-    transfer.Align();
-    m_FaceSize = storedSize != 0 && m_CubemapCount > 0 ? storedSize / (6u * uint32_t(m_CubemapCount)) : 0;
-    ReadPixelData(transfer, 0);
-    KeepStoredDataIfSound(m_Width, m_Width, 1, m_FaceSize, 6 * uint64_t(std::max(m_CubemapCount, 0)));
-    SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Width > 0 ? 1.0f / float(m_Width) : 1.0f);
+    StreamReadFields fields(transfer);
+    uint32_t storedSize = 0;
+    TransferFields(fields, storedSize);
+    ReadAfterFields(transfer, storedSize);
 }
 
 void CubemapArray::BuildTypeTree(TypeTreeTransfer& transfer)
 {
     Texture::BuildTypeTree(transfer);
-    transfer.SetVersion(1);
-    uint32_t dataSize = uint32_t(m_DataSize);
-    transfer.TransferBasic("m_Width", "int", &m_Width, 4, 0x10);
-    transfer.TransferBasic("m_CubemapCount", "int", &m_CubemapCount, 4, 0x10);
-    transfer.TransferBasic("m_Format", "int", &m_Format, 4);
-    transfer.TransferBasic("m_MipCount", "int", &m_MipCount, 4, 0x10);
-    transfer.TransferBasic("m_DataSize", "unsigned int", &dataSize, 4, 0x10);
-    m_TextureSettings.TransferTypeTree(transfer, "m_TextureSettings");
-    transfer.TransferBasic("m_ColorSpace", "int", &m_ColorSpace, 4);
-    transfer.TransferBasic("m_IsReadable", "bool", &m_IsReadable, 1);
-    transfer.Align();
+    TypeTreeFields fields(transfer);
+    uint32_t storedSize = uint32_t(m_DataSize);
+    TransferFields(fields, storedSize);
     BuildPixelDataTypeTree(transfer);
 }
 
 void CubemapArray::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     Texture::ReadWithTypeTree(transfer);
-    transfer.SetVersion(1);
+    CheckedReadFields fields(transfer);
     uint32_t storedSize = 0;
-    transfer.TransferBasic(m_Width, "m_Width", "int");
-    transfer.TransferBasic(m_CubemapCount, "m_CubemapCount", "int");
-    transfer.TransferBasic(m_Format, "m_Format", "int");
-    transfer.TransferBasic(m_MipCount, "m_MipCount", "int");
-    transfer.TransferBasic(storedSize, "m_DataSize", "unsigned int");
-    m_TextureSettings.TransferCheckedRead(transfer, "m_TextureSettings");
-    int32_t colorSpace = m_ColorSpace;
-    transfer.TransferBasic(colorSpace, "m_ColorSpace", "int");
-    SetColorSpaceNoApply(colorSpace);
-    TransferCheckedBool(transfer, m_IsReadable, "m_IsReadable");
-    m_FaceSize = storedSize != 0 && m_CubemapCount > 0 ? storedSize / (6u * uint32_t(m_CubemapCount)) : 0;
-    ReadPixelData(transfer, 0);
-    KeepStoredDataIfSound(m_Width, m_Width, 1, m_FaceSize, 6 * uint64_t(std::max(m_CubemapCount, 0)));
-    SetTexelSize(m_Width > 0 ? 1.0f / float(m_Width) : 1.0f, m_Width > 0 ? 1.0f / float(m_Width) : 1.0f);
+    TransferFields(fields, storedSize);
+    ReadAfterFields(transfer, storedSize);
 }
 
 // --- Texture3D --------------------------------------------------------------------------------

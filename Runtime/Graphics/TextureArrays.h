@@ -103,6 +103,10 @@ public:
     uint64_t GetSliceSize() const { return m_SliceSize; }
 
 private:
+    template<typename Fields>
+    void TransferFields(Fields& fields, uint32_t& storedSize);
+    void FinishRead(uint32_t storedSize);
+
     int32_t m_Height = 0;
     int32_t m_Depth = 0;
     uint64_t m_SliceSize = 0;
@@ -134,6 +138,11 @@ public:
     int GetCubemapCount() const { return m_CubemapCount; }
 
 private:
+    template<typename Fields>
+    void TransferFields(Fields& fields, uint32_t& storedSize);
+    template<typename Transfer>
+    void ReadAfterFields(Transfer& transfer, uint32_t storedSize);
+
     int32_t m_CubemapCount = 0;
     uint64_t m_FaceSize = 0;
 };

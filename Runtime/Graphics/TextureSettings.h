@@ -48,6 +48,15 @@ struct GLTextureSettings
     bool operator==(const GLTextureSettings& other) const = default;
 };
 
+// The value-type forms the shared field lists (FieldTransfer.h) call.
+inline void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, GLTextureSettings& settings, uint32_t metaFlags)
+{
+    settings.TransferTypeTree(transfer, name, metaFlags);
+}
+inline void TransferWrite(StreamWriteTransfer& transfer, GLTextureSettings& settings) { settings.TransferWrite(transfer); }
+inline void TransferFastRead(StreamReadTransfer& transfer, GLTextureSettings& settings) { settings.TransferFastRead(transfer); }
+inline void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, GLTextureSettings& settings) { settings.TransferCheckedRead(transfer, name); }
+
 // Whether a transfer's options leave image data alone (bit 0x1000000 clear).
 inline constexpr int kTransferKeepsImageDataOption = 0x1000000;
 inline bool IsImageDataKeptByOptions(int options) { return (options & kTransferKeepsImageDataOption) == 0; }
