@@ -1,0 +1,150 @@
+#include "Runtime/Camera/Bindings/CameraBindings.h"
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+
+namespace
+{
+Camera& CameraOf(ScriptingObjectPtr self)
+{
+    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
+    if (native == nullptr)
+        Scripting::RaiseNullReference();
+    return *static_cast<Camera*>(native);
+}
+
+// Plain reads and writes: one template instance per property.
+template<auto Getter>
+auto Get(ScriptingObjectPtr self)
+{
+    return (CameraOf(self).*Getter)();
+}
+template<typename Value, auto Setter>
+void Set(ScriptingObjectPtr self, Value value)
+{
+    (CameraOf(self).*Setter)(value);
+}
+template<typename Value, auto Getter>
+void GetInjected(ScriptingObjectPtr self, Value* result)
+{
+    *result = (CameraOf(self).*Getter)();
+}
+template<typename Value, auto Setter>
+void SetInjected(ScriptingObjectPtr self, const Value* value)
+{
+    (CameraOf(self).*Setter)(*value);
+}
+template<auto Conversion>
+void Convert(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+{
+    *result = (CameraOf(self).*Conversion)(*position);
+}
+
+int32_t Camera_get_cullingMask(ScriptingObjectPtr self) { return int32_t(CameraOf(self).GetCullingMask()); }
+void Camera_set_cullingMask(ScriptingObjectPtr self, int32_t mask) { CameraOf(self).SetCullingMask(uint32_t(mask)); }
+int32_t Camera_get_eventMask(ScriptingObjectPtr self) { return int32_t(CameraOf(self).GetEventMask()); }
+int32_t Camera_get_clearFlags(ScriptingObjectPtr self) { return int32_t(CameraOf(self).GetClearFlags()); }
+void Camera_set_clearFlags(ScriptingObjectPtr self, int32_t flags) { CameraOf(self).SetClearFlags(uint32_t(flags)); }
+int32_t Camera_get_targetDisplay(ScriptingObjectPtr self) { return CameraOf(self).GetTargetDisplay(); }
+
+void Camera_ResetProjectionMatrix(ScriptingObjectPtr self) { CameraOf(self).ResetProjectionMatrix(); }
+
+void Camera_ScreenPointToRay_Injected(ScriptingObjectPtr self, const Vector2f* position, Ray* result)
+{
+    *result = CameraOf(self).ScreenPointToRay(*position);
+}
+
+void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    Camera& camera = CameraOf(self);
+    camera.CopyFrom(&CameraOf(other));
+}
+
+bool Bounds_Contains_Injected(const AABB* bounds, const Vector3f* point)
+{
+    return IsInside(*bounds, *point);
+}
+
+bool Bounds_IntersectRayAABB_Injected(const Ray* ray, const AABB* bounds, float* distance)
+{
+    return IntersectRayAABB(*ray, *bounds, *distance);
+}
+
+// The planes come as a script array of Plane values; TestPlanesAABB refuses more than it
+// can test with its own error.
+bool GeometryUtility_TestPlanesAABB_Injected(ScriptingArrayPtr planes, const AABB* bounds)
+{
+    if (planes == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("planes"));
+    const ScriptRuntime::ArrayObject* array = static_cast<const ScriptRuntime::ArrayObject*>(planes);
+    return TestPlanesAABB(static_cast<const Plane*>(array->Data()), array->Length(), *bounds);
+}
+
+const InternalCallEntry kCameraCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_nearClipPlane", Get<&Camera::GetNear>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_nearClipPlane", (Set<float, &Camera::SetNear>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_farClipPlane", Get<&Camera::GetFar>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_farClipPlane", (Set<float, &Camera::SetFar>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_fieldOfView", Get<&Camera::GetFov>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_fieldOfView", (Set<float, &Camera::SetFov>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_renderingPath", (Set<int, &Camera::SetRenderingPath>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_orthographicSize", Get<&Camera::GetOrthographicSize>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_orthographicSize", (Set<float, &Camera::SetOrthographicSize>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_orthographic", Get<&Camera::GetOrthographic>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_orthographic", (Set<bool, &Camera::SetOrthographic>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_transparencySortMode", (Set<int, &Camera::SetTransparencySortMode>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_depth", Get<&Camera::GetDepth>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_depth", (Set<float, &Camera::SetDepth>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_aspect", Get<&Camera::GetAspect>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_aspect", (Set<float, &Camera::SetAspect>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_cullingMask", Camera_get_cullingMask),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_cullingMask", Camera_set_cullingMask),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_eventMask", Camera_get_eventMask),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_backgroundColor_Injected", (GetInjected<ColorRGBAf, &Camera::GetBackgroundColor>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_backgroundColor_Injected", (SetInjected<ColorRGBAf, &Camera::SetBackgroundColor>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_clearFlags", Camera_get_clearFlags),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_clearFlags", Camera_set_clearFlags),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_depthTextureMode", Get<&Camera::GetDepthTextureMode>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_depthTextureMode", (Set<int, &Camera::SetDepthTextureMode>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_rect_Injected", (GetInjected<Rectf, &Camera::GetNormalizedViewportRect>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_rect_Injected", (SetInjected<Rectf, &Camera::SetNormalizedViewportRect>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_pixelRect_Injected", (GetInjected<Rectf, &Camera::GetPixelRect>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_pixelRect_Injected", (SetInjected<Rectf, &Camera::SetPixelRect>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_pixelWidth", Get<&Camera::GetPixelWidth>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_pixelHeight", Get<&Camera::GetPixelHeight>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_targetDisplay", Camera_get_targetDisplay),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_worldToCameraMatrix_Injected", (GetInjected<Matrix4x4f, &Camera::GetWorldToCameraMatrix>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_projectionMatrix_Injected", (GetInjected<Matrix4x4f, &Camera::GetProjectionMatrix>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_projectionMatrix_Injected", (SetInjected<Matrix4x4f, &Camera::SetProjectionMatrix>)),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ResetProjectionMatrix", Camera_ResetProjectionMatrix),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToScreenPoint_Injected", Convert<&Camera::WorldToScreenPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToViewportPoint_Injected", Convert<&Camera::WorldToViewportPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ViewportToWorldPoint_Injected", Convert<&Camera::ViewportToWorldPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToWorldPoint_Injected", Convert<&Camera::ScreenToWorldPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToViewportPoint_Injected", Convert<&Camera::ScreenToViewportPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenPointToRay_Injected", Camera_ScreenPointToRay_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::CopyFrom", Camera_CopyFrom),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::Contains_Injected", Bounds_Contains_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::IntersectRayAABB_Injected", Bounds_IntersectRayAABB_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected", GeometryUtility_TestPlanesAABB_Injected),
+};
+} // namespace
+
+void RegisterCameraInternalCalls()
+{
+    RegisterInternalCalls(kCameraCalls, sizeof(kCameraCalls) / sizeof(kCameraCalls[0]));
+}
+
+void AddCameraBindingsRegistrar()
+{
+    AddInternalCallRegistrar(&RegisterCameraInternalCalls);
+}

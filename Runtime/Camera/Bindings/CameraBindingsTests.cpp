@@ -1,0 +1,260 @@
+#include "Runtime/Camera/Bindings/CameraBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace CameraBindingsTestClasses
+{
+class CameraWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+struct PlaneValue
+{
+    float x, y, z, distance;
+};
+} // namespace CameraBindingsTestClasses
+
+using CameraBindingsTestClasses::CameraWrapper;
+using CameraBindingsTestClasses::PlaneValue;
+
+NUVRO_SCRIPT_CLASS(CameraWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Camera") {}
+NUVRO_SCRIPT_STRUCT(PlaneValue, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Plane")
+{
+    c.Field("x", &PlaneValue::x);
+    c.Field("y", &PlaneValue::y);
+    c.Field("z", &PlaneValue::z);
+    c.Field("distance", &PlaneValue::distance);
+}
+
+namespace
+{
+template<typename F>
+F* Call(const char* name)
+{
+    F* function = reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    EXPECT_NE(nullptr, function) << name;
+    return function;
+}
+
+typedef float FloatGet(ScriptingObjectPtr);
+typedef void FloatSet(ScriptingObjectPtr, float);
+
+class CameraBindingsTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Camera Binding Tests");
+        RegisterCameraInternalCalls();
+    }
+    void TearDown() override
+    {
+        m_Wrappers.clear();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        CameraTest::TearDown();
+    }
+    CameraWrapper* Wrap(Camera* camera)
+    {
+        m_Wrappers.push_back(ScriptRuntime::New<CameraWrapper>());
+        m_Wrappers.back()->m_CachedPtr = camera;
+        return m_Wrappers.back().Get();
+    }
+
+    std::vector<ScriptRuntime::Ref<CameraWrapper>> m_Wrappers;
+};
+
+// Setters run the camera's own rules; getters read them back.
+TEST_F(CameraBindingsTest, FloatPropertiesGoThroughTheCameraSetters)
+{
+    CameraWrapper* camera = Wrap(MakeCamera("Main"));
+    struct Case
+    {
+        const char* property;
+        float written;
+        float read;
+    } cases[] = {
+        {"fieldOfView", 200.0f, 179.0f},
+        {"fieldOfView", 0.0f, 1e-5f},
+        {"fieldOfView", 45.0f, 45.0f},
+        {"nearClipPlane", 0.5f, 0.5f},
+        {"farClipPlane", 500.0f, 500.0f},
+        {"orthographicSize", 3.0f, 3.0f},
+        {"depth", -2.0f, -2.0f},
+        {"aspect", 2.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string setter = std::string("NuvroEngine.Camera::set_") + c.property;
+        const std::string getter = std::string("NuvroEngine.Camera::get_") + c.property;
+        Call<FloatSet>(setter.c_str())(camera, c.written);
+        EXPECT_FLOAT_EQ(c.read, Call<FloatGet>(getter.c_str())(camera)) << c.property << " " << c.written;
+    }
+}
+
+TEST_F(CameraBindingsTest, MasksRectsAndMatrices)
+{
+    Camera* native = MakeCamera("Main");
+    CameraWrapper* camera = Wrap(native);
+    Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Camera::set_cullingMask")(camera, -1);
+    EXPECT_EQ(0xFFFFFFFFu, native->GetCullingMask());
+    EXPECT_EQ(-1, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_cullingMask")(camera));
+    Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Camera::set_clearFlags")(camera, 2);
+    EXPECT_EQ(2, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_clearFlags")(camera));
+    EXPECT_EQ(0, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_targetDisplay")(camera));
+    Call<void(ScriptingObjectPtr, int)>("NuvroEngine.Camera::set_transparencySortMode")(camera, 2);
+    EXPECT_EQ(2, native->GetTransparencySortMode());
+
+    // The viewport (0.5, 0.5, 1, 1) on a 100 x 100 screen is the pixel rectangle (50, 50, 50, 50).
+    const Rectf viewport(0.5f, 0.5f, 1, 1);
+    Call<void(ScriptingObjectPtr, const Rectf*)>("NuvroEngine.Camera::set_rect_Injected")(camera, &viewport);
+    Rectf pixels;
+    Call<void(ScriptingObjectPtr, Rectf*)>("NuvroEngine.Camera::get_pixelRect_Injected")(camera, &pixels);
+    EXPECT_EQ(Rectf(50, 50, 50, 50), pixels);
+    EXPECT_EQ(50, Call<int(ScriptingObjectPtr)>("NuvroEngine.Camera::get_pixelWidth")(camera));
+
+    const ColorRGBAf color(0.25f, 0.5f, 0.75f, 1);
+    Call<void(ScriptingObjectPtr, const ColorRGBAf*)>("NuvroEngine.Camera::set_backgroundColor_Injected")(camera, &color);
+    ColorRGBAf read;
+    Call<void(ScriptingObjectPtr, ColorRGBAf*)>("NuvroEngine.Camera::get_backgroundColor_Injected")(camera, &read);
+    EXPECT_EQ(color, read);
+
+    // An explicit projection stays until reset.
+    Matrix4x4f explicitProjection(Matrix4x4f::IdentityTag{});
+    explicitProjection.m_Data[0] = 3.0f;
+    Call<void(ScriptingObjectPtr, const Matrix4x4f*)>("NuvroEngine.Camera::set_projectionMatrix_Injected")(camera, &explicitProjection);
+    Matrix4x4f projection;
+    Call<void(ScriptingObjectPtr, Matrix4x4f*)>("NuvroEngine.Camera::get_projectionMatrix_Injected")(camera, &projection);
+    EXPECT_EQ(3.0f, projection.m_Data[0]);
+    Call<void(ScriptingObjectPtr)>("NuvroEngine.Camera::ResetProjectionMatrix")(camera);
+    Call<void(ScriptingObjectPtr, Matrix4x4f*)>("NuvroEngine.Camera::get_projectionMatrix_Injected")(camera, &projection);
+    EXPECT_NE(3.0f, projection.m_Data[0]);
+}
+
+TEST_F(CameraBindingsTest, ConversionsMatchTheCamera)
+{
+    Camera* native = MakeCamera("Main");
+    CameraWrapper* camera = Wrap(native);
+    const Vector3f world(1, 2, 10);
+    Vector3f screen, viewport, back;
+    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::WorldToScreenPoint_Injected")(camera, &world, &screen);
+    EXPECT_EQ(native->WorldToScreenPoint(world), screen);
+    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::WorldToViewportPoint_Injected")(camera, &world, &viewport);
+    EXPECT_EQ(native->WorldToViewportPoint(world), viewport);
+    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::ScreenToWorldPoint_Injected")(camera, &screen, &back);
+    EXPECT_NEAR(world.x, back.x, 1e-3f);
+    EXPECT_NEAR(world.z, back.z, 1e-3f);
+    const Vector2f point(50, 50);
+    Ray ray;
+    Call<void(ScriptingObjectPtr, const Vector2f*, Ray*)>("NuvroEngine.Camera::ScreenPointToRay_Injected")(camera, &point, &ray);
+    EXPECT_NEAR(1.0f, ray.direction.z, 1e-5f);
+
+    Camera* source = MakeCamera("Other");
+    source->SetFov(30);
+    Call<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom")(camera, Wrap(source));
+    EXPECT_EQ(30.0f, native->GetFov());
+}
+
+TEST_F(CameraBindingsTest, GoneCamerasRaiseNullReference)
+{
+    CameraWrapper* gone = Wrap(nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"get_fieldOfView", [&] { Call<FloatGet>("NuvroEngine.Camera::get_fieldOfView")(gone); }},
+        {"set_depth", [&] { Call<FloatSet>("NuvroEngine.Camera::set_depth")(gone, 1); }},
+        {"get_rect_Injected",
+         [&] {
+             Rectf rect;
+             Call<void(ScriptingObjectPtr, Rectf*)>("NuvroEngine.Camera::get_rect_Injected")(gone, &rect);
+         }},
+        {"ResetProjectionMatrix", [&] { Call<void(ScriptingObjectPtr)>("NuvroEngine.Camera::ResetProjectionMatrix")(nullptr); }},
+        {"CopyFrom (source gone)",
+         [&] { Call<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom")(Wrap(MakeCamera("Main")), gone); }},
+    };
+    for (const auto& [name, invoke] : calls)
+    {
+        bool raised = false;
+        try
+        {
+            invoke();
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            raised = true;
+            EXPECT_EQ("System.NullReferenceException", ScriptRuntime::GetObjectClass(exception.GetException())->FullName()) << name;
+        }
+        EXPECT_TRUE(raised) << name;
+    }
+}
+
+TEST_F(CameraBindingsTest, BoundsAndPlaneTests)
+{
+    const AABB box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    auto contains = Call<bool(const AABB*, const Vector3f*)>("NuvroEngine.Bounds::Contains_Injected");
+    const Vector3f inside(1, 0, 0), outside(1.5f, 0, 0);
+    EXPECT_TRUE(contains(&box, &inside));
+    EXPECT_FALSE(contains(&box, &outside));
+
+    auto intersect = Call<bool(const Ray*, const AABB*, float*)>("NuvroEngine.Bounds::IntersectRayAABB_Injected");
+    const Ray hit(Vector3f(0, 0, -5), Vector3f(0, 0, 1)), miss(Vector3f(0, 3, -5), Vector3f(0, 0, 1));
+    float distance = -1;
+    EXPECT_TRUE(intersect(&hit, &box, &distance));
+    EXPECT_FLOAT_EQ(4.0f, distance);
+    EXPECT_FALSE(intersect(&miss, &box, &distance));
+
+    auto testPlanes = Call<bool(ScriptingArrayPtr, const AABB*)>("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected");
+    auto planes = [](int count, float distance) {
+        ScriptRuntime::ArrayObject* array = ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<PlaneValue>(), count);
+        PlaneValue* values = static_cast<PlaneValue*>(array->Data());
+        for (int i = 0; i < count; ++i)
+            values[i] = PlaneValue{0, 0, 1, distance};  // inside is z > -distance
+        return ScriptRuntime::Ref<ScriptRuntime::ArrayObject>(array);
+    };
+    struct Case
+    {
+        int count;
+        float distance;
+        bool expected;
+        bool refused;
+    } cases[] = {
+        {0, 0, true, false},
+        {6, 5, true, false},
+        {6, -5, false, false},
+        {31, 5, true, false},
+        {32, 5, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptRuntime::Ref<ScriptRuntime::ArrayObject> array = planes(c.count, c.distance);
+        LogCapture capture;
+        EXPECT_EQ(c.expected, testPlanes(array.Get(), &box)) << c.count;
+        EXPECT_EQ(c.refused, capture.Contains("Plane-box tests take at most 31 planes.")) << c.count;
+    }
+    bool raised = false;
+    try
+    {
+        testPlanes(nullptr, &box);
+    }
+    catch (const ScriptRuntime::ScriptException&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+}
+} // namespace
