@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Graphics/Bindings/TextureBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -46,6 +48,7 @@ void PlayerAddScriptBindings()
     AddGraphicsCapsBindingsRegistrar();
     AddDeviceBindingsRegistrar();
     AddInputBindingsRegistrar();
+    AddTextureBindingsRegistrar();
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
@@ -87,6 +90,8 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    // Streamed textures of the managers loaded next queue their uploads here.
+    StartAsyncUploadManager();
     // The global keywords and properties passes apply with; the managers loaded next may set some.
     if (GetGlobalShaderPassContext() == nullptr)
         ShaderPassContext::CreateGlobal();
@@ -122,6 +127,8 @@ void PlayerCleanupEngine()
     if (s_EngineStarted)
     {
         GetGlobalCallbacks().playerQuit.Invoke();
+        // Before the file reader it reads through stops with the engine.
+        StopAsyncUploadManager();
         CleanupEngine();
         s_EngineStarted = false;
     }

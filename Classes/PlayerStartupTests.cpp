@@ -32,7 +32,7 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     for (const char* name : {"NuvroEngine.SystemInfo::GetGraphicsMemorySize", "NuvroEngine.CrashReport::GetReports",
                              "NuvroEngine.CrashReport::GetReportData", "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler",
                              "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-                             "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected"})
+                             "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", "NuvroEngine.Texture2D::GetRawTextureData"})
         EXPECT_EQ(std::count(s_RegisteredCalls.begin(), s_RegisteredCalls.end(), name), 1) << name;
 
     // The legacy program class loads as the text asset it derives from.
