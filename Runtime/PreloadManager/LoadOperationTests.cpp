@@ -18,6 +18,8 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Misc/ResourceManager.h"
 
 namespace
 {
@@ -35,7 +37,13 @@ public:
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     void OnLoaded(int) override { s_Loaded.push_back(GetName()); }
+    void ReadFromStream(StreamReadTransfer& transfer) override
+    {
+        NamedObject::ReadFromStream(transfer);
+        s_Read.push_back(GetName());
+    }
     static inline std::vector<std::string> s_Loaded;
+    static inline std::vector<std::string> s_Read;
 };
 typedef LoadTestAsset<0> PlainAsset;
 typedef LoadTestAsset<1> MeshAsset;
@@ -92,6 +100,10 @@ bool IsFenceOpen(const void* record, uint64_t value)
 {
     return record == &s_FenceRecord && value == 7 && s_FenceOpen;
 }
+void YieldInsteadOfSleeping(double)
+{
+    Thread::YieldProcessor();
+}
 
 class LoadOperationTest : public ObjectModelTest
 {
@@ -102,6 +114,7 @@ protected:
         RegisterObjectClass({&PlainAsset::s_Type, base, "PlainAsset", "", "Core", kPlainClassID, sizeof(PlainAsset), &ProduceObjectOfType<PlainAsset>});
         RegisterObjectClass({&MeshAsset::s_Type, base, "Mesh", "", "Core", kMeshClassID, sizeof(MeshAsset), &ProduceObjectOfType<MeshAsset>});
         RegisterObjectClass({&ScriptAsset::s_Type, base, "NovaScript", "", "Core", kScriptClassID, sizeof(ScriptAsset), &ProduceObjectOfType<ScriptAsset>});
+        RegisterResourceManagerClass();
     }
     void SetUp() override
     {
@@ -114,10 +127,16 @@ protected:
         m_Manager = GetPathNamePersistentManager();
         PlainAsset::s_Loaded.clear();
         MeshAsset::s_Loaded.clear();
+        PlainAsset::s_Read.clear();
         s_FenceOpen = false;
+        PreloadManagerHooks hooks;
+        hooks.sleep = &YieldInsteadOfSleeping;
+        SetPreloadManagerHooks(hooks);
     }
     void TearDown() override
     {
+        DestroyPreloadManager();
+        SetPreloadManagerHooks(PreloadManagerHooks());
         SetLoadOperationUploadHooks(LoadOperationUploadHooks());
         CleanupPersistentManager();
         dynamic_array<Object*> live(kMemTempAlloc);
@@ -255,5 +274,54 @@ TEST_F(LoadOperationTest, SortingForLoadingPutsScriptsFirstThenFileThenLocalIden
         SortInstanceIDsForLoading(ids, test.scriptsOnly);
         EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), test.expected);
     }
+}
+TEST_F(LoadOperationTest, AResourceLoadTakesItsEntriesWithTheirDependenciesOnceInFileOrder)
+{
+    const std::string file = Write("resources", {{1, kPlainClassID, "first"}, {2, kPlainClassID, "shared"}, {3, kPlainClassID, "second"},
+                                                 {4, kPlainClassID, "third"}});
+    const int32_t first = IDOf(file, 1), shared = IDOf(file, 2), second = IDOf(file, 3), third = IDOf(file, 4);
+    ResourceManager* resources = NewObject<ResourceManager>();
+    SetManagerInContext(kResourceManager, resources);
+    // Listed against file order; both entries need the shared object.
+    resources->AddResource("ui/second", PPtr<Object>(second));
+    resources->AddResource("ui/first", PPtr<Object>(first));
+    resources->AddResource("other", PPtr<Object>(third));
+    dynamic_array<ResourceManager_Dependency> rows(kMemTempAlloc);
+    for (int32_t owner : {first, second})
+    {
+        ResourceManager_Dependency row;
+        row.m_Object = PPtr<Object>(owner);
+        row.m_Dependencies.push_back(PPtr<Object>(shared));
+        rows.push_back(row);
+    }
+    resources->SetDependentAssets(rows);
+
+    struct Case
+    {
+        const char* path;
+        std::vector<int32_t> listed;
+    };
+    const Case cases[] = {
+        {"", {third, first, shared, second}},  // the container in key order
+        {"UI/Second", {second, shared}},       // the key is the path lower-cased
+        {"missing", {}},
+    };
+    for (const Case& test : cases)
+    {
+        LoadResourceOperation* operation = CreateLoadResourceOperation(test.path);
+        EXPECT_EQ(std::vector<int32_t>(operation->GetObjectList().begin(), operation->GetObjectList().end()), test.listed) << test.path;
+        EXPECT_FALSE(operation->GetKeepOrder());
+        EXPECT_EQ(GetPreloadManager().GetPendingCount(), 1u);
+        GetPreloadManager().CompleteAll();
+        EXPECT_TRUE(operation->IsDone()) << test.path;
+        EXPECT_EQ(operation->GetProgress(), 1.0f);
+        operation->Release();
+    }
+    // The whole container was read in the order of the file, each object once.
+    EXPECT_EQ(PlainAsset::s_Read, (std::vector<std::string>{"first", "shared", "second", "third"}));
+    for (int32_t id : {first, shared, second, third})
+        EXPECT_NE(Object::IDToPointer(id), nullptr) << id;
+    SetManagerInContext(kResourceManager, nullptr);
+    Object::DestroyPersistentAware(resources);
 }
 } // namespace
