@@ -316,6 +316,9 @@ TEST_F(LoadOperationTest, AResourceLoadTakesItsEntriesWithTheirDependenciesOnceI
         EXPECT_TRUE(operation->IsDone()) << test.path;
         EXPECT_EQ(operation->GetProgress(), 1.0f);
         operation->Release();
+        // The list belongs to the preload thread once it runs: stopped, it takes nothing
+        // before the next case has looked at its list.
+        GetPreloadManager().Stop();
     }
     // The whole container was read in the order of the file, each object once.
     EXPECT_EQ(PlainAsset::s_Read, (std::vector<std::string>{"first", "shared", "second", "third"}));
