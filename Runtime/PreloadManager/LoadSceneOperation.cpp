@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -15,6 +17,7 @@
 namespace
 {
 constexpr size_t kMaxSceneLoadTimingCallbacks = 128;
+EngineMessage s_OnLevelWasLoaded("OnLevelWasLoaded", EngineMessage::kSendToScripts, GetCoreValueType("int"));
 SceneLoadTimingCallback s_TimingCallbacks[kMaxSceneLoadTimingCallbacks] = {};
 
 // Classes whose objects reach the main thread during loading rather than in the batch.
@@ -39,6 +42,11 @@ std::vector<Object*> BatchObjects(const LoadIntegrationQueue& batch)
     return objects;
 }
 } // namespace
+
+const EngineMessage& GetLevelWasLoadedMessage()
+{
+    return s_OnLevelWasLoaded;
+}
 
 void AddSceneLoadTimingCallback(SceneLoadTimingCallback callback)
 {
@@ -186,6 +194,19 @@ void LoadSceneOperation::IntegrateSingle()
     m_Batch.RegisterAll();
     IntegrateSceneObjects();
     GetGlobalCallbacks().sceneLoadStep.Invoke(1);
+    // Messages are numbered at engine start; without that nothing can receive one.
+    if (m_Mode == kSceneLoadSingle && s_OnLevelWasLoaded.messageIndex >= 0)
+    {
+        const int32_t buildIndex = m_Scene->GetBuildIndex();
+        dynamic_array<int32_t> gameObjects(kMemTempAlloc);
+        Object::FindAllDerivedObjectIDs(GameObject::GetTypeStatic(), gameObjects, true);
+        for (int32_t id : gameObjects)
+        {
+            Object* object = Object::IDToPointer(id);
+            if (object != nullptr && static_cast<GameObject*>(object)->IsActiveInHierarchy())
+                static_cast<GameObject*>(object)->SendMessageToComponents(s_OnLevelWasLoaded, &buildIndex);
+        }
+    }
     GetGlobalCallbacks().afterSceneLoadCleanup.Invoke();
     if (Object* time = GetManagerFromContext(kTimeManager))
         if (time->Is<TimeManager>())

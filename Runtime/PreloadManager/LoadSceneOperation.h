@@ -54,6 +54,11 @@ typedef void (*SceneLoadTimingCallback)(const SceneLoadTiming& timing, const cor
 void AddSceneLoadTimingCallback(SceneLoadTimingCallback callback);
 void RemoveSceneLoadTimingCallback(SceneLoadTimingCallback callback);
 
+class EngineMessage;
+// Sent after a single-mode load to every game object active in the hierarchy, with the
+// scene's build index (int32).
+const EngineMessage& GetLevelWasLoadedMessage();
+
 // Creates the scene's load, queues it and marks the scene loading; one reference for
 // the caller. Installed as the scene manager's factory.
 LoadSceneOperation* CreateLoadSceneOperation(RuntimeScene* scene, const core::string& levelFile, const SceneLoadParameters& parameters);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -91,6 +93,21 @@ void WriteLevelFile(const std::string& path)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// A component that notes the build indices the level-loaded message brings.
+class LevelListener : public Nuvro::Component
+{
+public:
+    LevelListener(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    static inline std::vector<int32_t> s_Received;
+};
+void OnLevelWasLoaded(Object*, int32_t, const void* data)
+{
+    LevelListener::s_Received.push_back(*static_cast<const int32_t*>(data));
+}
+
 void YieldOnly(double)
 {
     Thread::YieldProcessor();
@@ -117,6 +134,8 @@ protected:
                              &ProduceObjectOfType<SceneTestMesh>});
         RegisterObjectClass({&SceneTestGlobalManager::s_Type, GlobalGameManager::GetTypeStatic(), "SceneTestGlobalManager", "", "Core",
                              kSceneGlobalManagerClassID, sizeof(SceneTestGlobalManager), &ProduceObjectOfType<SceneTestGlobalManager>});
+        RegisterObjectClass({&LevelListener::s_Type, Nuvro::Component::GetTypeStatic(), "LevelListener", "", "Core", 100997, sizeof(LevelListener),
+                             &ProduceObjectOfType<LevelListener>});
         RegisterObjectClass({&SceneTestRenderSettings::s_Type, LevelGameManager::GetTypeStatic(), "RenderSettings", "", "Core", 104,
                              sizeof(SceneTestRenderSettings), &ProduceObjectOfType<SceneTestRenderSettings>});
     }
@@ -289,5 +308,26 @@ TEST_F(LoadSceneOperationTest, AHeldBackSceneStaysAtNinetyPercentUntilAllowed)
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_EQ(m_Scenes->GetSceneAt(0)->GetLoadState(), kSceneLoaded);
     operation->Release();
+}
+TEST_F(LoadSceneOperationTest, OnlySingleLoadsTellTheActiveGameObjectsThatALevelWasLoaded)
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    table.Initialize(Object::GetTypeStatic());
+    table.RegisterHandler(LevelListener::GetTypeStatic(), GetLevelWasLoadedMessage(), &OnLevelWasLoaded, GetCoreValueType("int"));
+    table.Build();
+    LevelListener::s_Received.clear();
+    ASSERT_NE(LoadNow(0, kSceneLoadFirstScene), nullptr);
+    GameObject* listening = CreateGameObjectWithComponents("listening", "Transform", "LevelListener", nullptr);
+    GameObject* inactive = CreateGameObjectWithComponents("inactive", "Transform", "LevelListener", nullptr);
+    inactive->Deactivate(kDefaultDeactivate);
+    ASSERT_TRUE(m_Scenes->DontDestroyOnLoad(*listening));
+    ASSERT_TRUE(m_Scenes->DontDestroyOnLoad(*inactive));
+    EXPECT_TRUE(LevelListener::s_Received.empty());
+
+    ASSERT_NE(LoadNow(1, kSceneLoadAdditive), nullptr);
+    EXPECT_TRUE(LevelListener::s_Received.empty());
+    ASSERT_NE(LoadNow(1, kSceneLoadSingle), nullptr);
+    EXPECT_EQ(LevelListener::s_Received, std::vector<int32_t>{1});
+    table.Clear();
 }
 } // namespace
