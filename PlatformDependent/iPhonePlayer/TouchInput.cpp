@@ -61,11 +61,6 @@ bool Contains(const std::vector<UIView*>& views, const UIView* view)
     return std::find(views.begin(), views.end(), view) != views.end();
 }
 
-bool IsEndPhase(int32_t phase)
-{
-    return phase == kTouchEnded || phase == kTouchCanceled;
-}
-
 void ResetSlotForEvent(TouchSlot& slot, int32_t phase)
 {
     slot.touch.deltaTime = 0.0f;
@@ -85,7 +80,7 @@ TouchSlot* FindSlot(TouchStore& store, const UITouch* object)
         if (slot.object.get() != object)
             continue;
         // A touch that already ended this frame gets a fresh slot when it is reported again.
-        if ((slot.lastFrame < store.frame || !IsEndPhase(slot.touch.phase)) && !IsEndPhase(slot.pendingPhase))
+        if ((slot.lastFrame < store.frame || !IsTouchFinished(slot.touch.phase)) && !IsTouchFinished(slot.pendingPhase))
             return &slot;
     }
     return nullptr;
@@ -126,7 +121,7 @@ void RecordTouch(TouchStore& store, const UITouchRef& object)
     }
     else if (slot->lastFrame < store.frame)
         ResetSlotForEvent(*slot, phase);
-    else if (IsEndPhase(phase))
+    else if (IsTouchFinished(phase))
     {
         if (slot->touch.phase == kTouchBegan)
             slot->pendingPhase = phase;
@@ -175,7 +170,7 @@ void CancelLostTouches(TouchStore& store, const UITouchSet& allTouches)
     for (int i = 0; i < store.highWater; ++i)
     {
         TouchSlot& slot = store.slots[i];
-        if (slot.object == nullptr || IsEndPhase(slot.touch.phase) || IsEndPhase(slot.pendingPhase))
+        if (slot.object == nullptr || IsTouchFinished(slot.touch.phase) || IsTouchFinished(slot.pendingPhase))
             continue;
         const bool reported = std::any_of(allTouches.begin(), allTouches.end(), [&](const UITouchRef& touch) { return touch == slot.object; });
         if (!reported)
@@ -278,9 +273,9 @@ void UpdateTouches()
     for (int i = 0; i < store.highWater; ++i)
     {
         TouchSlot& slot = store.slots[i];
-        if (slot.object == nullptr || slot.lastFrame >= frame || IsEndPhase(slot.touch.phase))
+        if (slot.object == nullptr || slot.lastFrame >= frame || IsTouchFinished(slot.touch.phase))
             continue;
-        if (IsEndPhase(slot.pendingPhase))
+        if (IsTouchFinished(slot.pendingPhase))
         {
             slot.touch.phase = slot.pendingPhase;
             slot.pendingPhase = 0;
@@ -310,7 +305,7 @@ void UpdateTouches()
     for (int i = 0; i < store.highWater; ++i)
     {
         TouchSlot& slot = store.slots[i];
-        if (slot.object == nullptr || IsEndPhase(slot.touch.phase))
+        if (slot.object == nullptr || IsTouchFinished(slot.touch.phase))
             slot.object.reset();
         else
             highWater = i + 1;
@@ -386,7 +381,7 @@ int GetActiveTouchCount()
     for (int i = 0; i < store.publishedCount; ++i)
     {
         const TouchSlot& slot = store.published[i];
-        if (slot.object != nullptr && !IsEndPhase(slot.touch.phase) && slot.touch.type != kTouchIndirect)
+        if (slot.object != nullptr && !IsTouchFinished(slot.touch.phase) && slot.touch.type != kTouchIndirect)
             ++count;
     }
     return count;
