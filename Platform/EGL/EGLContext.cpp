@@ -55,8 +55,19 @@ bool CreateContext(int api)
     // Surfaceless contexts need no config; one is still passed where the driver has it.
     if (!eglChooseConfig(s_Display, configAttributes, &config, 1, &count) || count == 0)
         config = EGL_NO_CONFIG_KHR;
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api >= 3 ? 3 : 2, EGL_NONE};
-    EGLContext context = eglCreateContext(s_Display, config, EGL_NO_CONTEXT, contextAttributes);
+    // OpenGL ES 3 asks for 3.1 first, the level that runs compute programs, and takes
+    // 3.0 where the driver has no more.
+    EGLContext context = EGL_NO_CONTEXT;
+    if (api >= 3)
+    {
+        const EGLint es31Attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
+        context = eglCreateContext(s_Display, config, EGL_NO_CONTEXT, es31Attributes);
+    }
+    if (context == EGL_NO_CONTEXT)
+    {
+        const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api >= 3 ? 3 : 2, EGL_NONE};
+        context = eglCreateContext(s_Display, config, EGL_NO_CONTEXT, contextAttributes);
+    }
     if (context == EGL_NO_CONTEXT)
         return false;
     s_Context = context;

@@ -4,6 +4,7 @@
 // (so that redundant binds and enables never reach the driver) and the native context
 // it serves.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -378,6 +379,32 @@ private:
     GLuint m_QuadIndexBuffer = 0;
     std::vector<uint16_t> m_QuadIndices16;
     std::vector<uint32_t> m_QuadIndices32;
+};
+
+// Remembers what the active unit holds and binds it again on leaving.
+class ApiLayerGLESTextureBindingScope
+{
+public:
+    ApiLayerGLESTextureBindingScope(ApiLayerGLES& api, GLuint texture, GLenum target)
+        : m_Api(api), m_Unit(std::max(api.m_ActiveUnit, 0))
+    {
+        if (api.m_ActiveUnit < 0)
+            api.ActiveTexture(0);
+        m_Texture = api.m_Units[m_Unit].texture;
+        m_Target = api.m_Units[m_Unit].target;
+        api.BindTexture(texture, target);
+    }
+    ~ApiLayerGLESTextureBindingScope()
+    {
+        m_Api.ActiveTexture(m_Unit);
+        m_Api.BindTexture(m_Texture, m_Target);
+    }
+
+private:
+    ApiLayerGLES& m_Api;
+    int m_Unit;
+    GLuint m_Texture;
+    GLenum m_Target;
 };
 
 // Lets tests set what Init would have settled.

@@ -30,31 +30,6 @@ bool IsLayeredDimension(int dimension)
 }
 }
 
-// Remembers what the active unit holds and binds it again on leaving.
-class ApiLayerGLESTextureBindingScope
-{
-public:
-    ApiLayerGLESTextureBindingScope(ApiLayerGLES& api, GLuint texture, GLenum target)
-        : m_Api(api), m_Unit(std::max(api.m_ActiveUnit, 0))
-    {
-        if (api.m_ActiveUnit < 0)
-            api.ActiveTexture(0);
-        m_Texture = api.m_Units[m_Unit].texture;
-        m_Target = api.m_Units[m_Unit].target;
-        api.BindTexture(texture, target);
-    }
-    ~ApiLayerGLESTextureBindingScope()
-    {
-        m_Api.ActiveTexture(m_Unit);
-        m_Api.BindTexture(m_Texture, m_Target);
-    }
-
-private:
-    ApiLayerGLES& m_Api;
-    int m_Unit;
-    GLuint m_Texture;
-    GLenum m_Target;
-};
 
 GLuint ApiLayerGLES::GenTexture()
 {

@@ -35,8 +35,20 @@ class BufferGLES : public GfxBuffer
 public:
     struct ComputeRecord
     {
-        int bindingSlot = -1;
+        int bindingSlot = -1;           // slot of the shared counter buffer owned, -1 none
         TextureID textureView;  // a buffer texture view, 0 when none
+        uint64_t lastWrite = 0;         // barrier serial of the last GPU write
+        int counterBinding = -1;        // atomic counter binding, -1 none
+        int counterOffset = 0;          // byte offset in the shared counter buffer
+        uint64_t lastCounterWrite = 0;
+    };
+    // A write begun with BeginBufferWrite: mapped or through the shadow copy.
+    struct WriteState
+    {
+        bool active = false;
+        bool mapped = false;
+        size_t offset = 0;
+        size_t size = 0;
     };
 
     BufferGLES(const GfxBufferDesc& desc, BufferOwnerGLES* owner);
@@ -54,6 +66,7 @@ public:
     int GetUsageCode() const { return m_UsageCode; }
     ComputeRecord* GetComputeRecord() const { return m_Compute; }
     dynamic_array<uint8_t>& GetShadow() { return m_Shadow; }
+    WriteState& GetWriteState() { return m_Write; }
 
 private:
     static void AcquireOrKeep(DataBufferGLES*& buffer, uint64_t size, int usage, bool clear);
@@ -64,4 +77,5 @@ private:
     int m_UsageCode = 0;
     ComputeRecord* m_Compute = nullptr;
     dynamic_array<uint8_t> m_Shadow;
+    WriteState m_Write;
 };

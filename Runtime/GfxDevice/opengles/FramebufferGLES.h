@@ -76,6 +76,15 @@ struct GLESTextureRecord
 {
     GLuint name = 0;
     int mipCount = 1;
+    GLenum target = GL_TEXTURE_2D;
+    int format = 8;
+    int width = 1, height = 1, depth = 1;
+    // Barrier serial of the last shader write into the texture (0 never written).
+    uint64_t lastWrite = 0;
+    // GL internal format of the storage; of a buffer texture, of its view.
+    GLenum internalFormat = 0;
+    // A linear-format view of an sRGB texture bound as a write image, 0 none.
+    GLuint linearView = 0;
 };
 // Finds the record of an engine texture id; null when the id has none.
 typedef const GLESTextureRecord* (*GLESTextureLookup)(uint32_t textureId);

@@ -112,6 +112,7 @@ void InvalidateDeviceStateGLES(ApiLayerGLES& api, GfxDevice& device, GLESDeviceS
     state.currentBlend = device.CreateBlendState(GfxBlendState());
     state.currentStencil = device.CreateStencilState(GfxStencilState());
     state.currentRaster = device.CreateRasterState(GfxRasterState());
+    state.requestedRaster = state.currentRaster;
 }
 
 void ResetDeviceStateGLES(ApiLayerGLES& api, GfxDevice& device, GLESDeviceState& state, const GLESContextRecord& context)

@@ -12,9 +12,12 @@
 #include <GLES3/gl32.h>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class ApiLayerGLES;
+class GfxDeviceGLES;
+struct GLESDeviceState;
 
 inline constexpr int kGlslProgramKind = 6;
 inline constexpr const char* kInstancingArraySizePlaceholder = "NUVRO_RUNTIME_INSTANCING_ARRAY_SIZE";
@@ -38,7 +41,28 @@ public:
     ~GlslGpuProgramGLES() override;
 
     // The GL program of the variant in use; 0 when the program was not built.
-    GLuint GetGLProgram() const { return m_Variants.empty() ? 0 : m_Variants[m_CurrentVariant].program; }
+    GLuint GetGLProgram() const { return m_Variants.empty() ? 0 : m_Variants[CurrentIndex()].program; }
+    size_t GetVariantCount() const { return m_Variants.size(); }
+    uint32_t GetCurrentVariantKey() const { return m_Variants.empty() ? 0 : m_Variants[CurrentIndex()].key; }
+    // The parameters the linked program reported (a copy of the creation record's set).
+    const GpuProgramParamSet& GetParameters() const { return m_Parameters; }
+    // The GL location of a built-in matrix of the current variant, -1 when absent.
+    int GetBuiltinLocation(int slot) const { return m_Variants.empty() ? -1 : m_Variants[CurrentIndex()].builtinLocations[slot]; }
+
+    // Makes the variant for an instancing array size current, building it when the
+    // program kept its texts; true when the current variant changed.
+    bool SelectVariant(uint32_t arraySize);
+    // Writes packed values (loose values into the uniform cache, constant-buffer values
+    // into the device's constant buffers, then textures and buffers) under a stamp.
+    void ApplyParameters(GfxDeviceGLES& device, uint32_t stamp, const uint8_t* packedValues, bool threadablePath);
+    // Selects and binds the variant and uploads the loose values changed since the
+    // variant's last upload.
+    void ApplyGpuProgram(GLESDeviceState* state, uint32_t stamp, uint32_t arraySize);
+    // The next apply binds the program even when the variant did not change.
+    void RequestRebind() { m_CurrentVariant |= kRebindBit; }
+    // The cached floats of a loose value parameter (tests and diagnostics).
+    const float* GetCachedValues(int parameter) const;
+    uint32_t GetCachedStamp(int parameter) const { return m_Cache.entries[size_t(parameter)].stamp; }
     uint32_t GetChannelMask() const { return m_ChannelMask; }
     bool HasStage(Stage stage) const { return m_StagePresent[stage]; }
     int GetGeometryInputTopology() const { return m_GeometryInputTopology; }
@@ -51,18 +75,44 @@ public:
     static void SplitStages(const core::string& text, core::string (&stages)[kStageCount]);
 
 private:
+    static constexpr uint32_t kRebindBit = 0x80000000u;
     struct Variant
     {
         uint32_t key = 0; // the instancing array size it was built for; 0 for the first
         GLuint program = 0;
+        uint32_t lastUploadStamp = 0;
+        std::vector<int> locations; // per loose value parameter
+        int builtinLocations[kGpuBuiltinParameterCount] = {-1, -1, -1, -1, -1, -1};
+    };
+    // The loose values as last set: per parameter its first float and change stamp.
+    struct UniformCache
+    {
+        struct Entry
+        {
+            int nameId = -1;
+            uint32_t offset = 0;
+            uint32_t stamp = 0;
+        };
+        std::vector<Entry> entries;
+        std::vector<float> values;
     };
 
     bool Build(core::string (&stages)[kStageCount], GpuProgramCreateInfo& info);
     void DeleteVariants();
+    size_t CurrentIndex() const { return m_CurrentVariant & ~kRebindBit; }
+    void BindCurrentVariant();
+    void ComputeVariantLocations(Variant& variant);
+    void WriteCachedValue(int parameter, uint32_t stamp, const uint8_t* elements, int count);
+    void UploadEntry(const Variant& variant, size_t parameter);
 
     ApiLayerGLES& m_Api;
     std::vector<Variant> m_Variants;
-    size_t m_CurrentVariant = 0;
+    uint32_t m_CurrentVariant = 0;
+    GpuProgramParamSet m_Parameters;
+    UniformCache m_Cache;
+    GlslVariantRemap m_Remap;
+    bool m_HasRemap = false;
+    GLESDeviceState* m_DeviceState = nullptr; // binds through the device's state when known
     core::string m_StageSources[kStageCount];
     std::vector<size_t> m_PlaceholderOffsets[kStageCount];
     bool m_StagePresent[kStageCount] = {};

@@ -1,0 +1,367 @@
+// Creation, initialisation and destruction of the OpenGL ES device, its native contexts,
+// plug-in hooks, frames and lost-state handling.
+
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include <cstdio>
+
+#include "PlatformDependent/iPhonePlayer/GLContext.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/CommandLine.h"
+
+namespace
+{
+// The renderer ids of the device and the context level each asks for.
+struct RendererLevel
+{
+    int renderer;
+    GLContextLevel level;
+};
+constexpr RendererLevel kRendererLevels[] = {
+    {kGfxRendererOpenGLES20, kGLContextLevelES20},
+    {kGfxRendererOpenGLES3x, kGLContextLevelES31AEP},
+    {kGfxRendererOpenGLCore, kGLContextLevelGL45},
+};
+
+// The shell's selected API and the level it stands for (API v is level v - 1).
+struct SelectedApiLevel
+{
+    int api;
+    GLContextLevel level;
+};
+constexpr SelectedApiLevel kSelectedApiLevels[] = {
+    {2, kGLContextLevelES20},
+    {3, kGLContextLevelES30},
+    {4, kGLContextLevelES31},
+    {5, kGLContextLevelES31AEP},
+};
+
+constexpr const char* kLevelNames[kGLContextLevelCount] = {
+    " <OpenGL>", " <OpenGL ES 2.0>", " <OpenGL ES 3.0>", " <OpenGL ES 3.1>", " <OpenGL ES 3.1 AEP>", " <OpenGL 3.2>", " <OpenGL 3.3>",
+    " <OpenGL 4.0>", " <OpenGL 4.1>", " <OpenGL 4.2>", " <OpenGL 4.3>", " <OpenGL 4.4>", " <OpenGL 4.5>"};
+constexpr const char* kClampedLevelNames[kGLContextLevelCount] = {" <OpenGL (no extensions)>", " <OpenGL ES 2.0 (no extensions)>",
+    " <OpenGL ES 3.0 (no extensions)>", " <OpenGL ES 3.1 (no extensions)>", " <OpenGL ES 3.1 AEP (no extensions)>",
+    " <OpenGL 3.2 (no extensions)>", " <OpenGL 3.3 (no extensions)>", " <OpenGL 4.0 (no extensions)>", " <OpenGL 4.1 (no extensions)>",
+    " <OpenGL 4.2 (no extensions)>", " <OpenGL 4.3 (no extensions)>", " <OpenGL 4.4 (no extensions)>", " <OpenGL 4.5 (no extensions)>"};
+
+NativeContextHandle ShellCurrentContext() { return NativeContextHandle(GetCurrentNativeGLContext()); }
+
+const GLESTextureRecord* LookupTextureRecord(uint32_t id)
+{
+    return id <= kGLESMaxTextureId ? static_cast<const GLESTextureRecord*>(GetNativeResource(id)) : nullptr;
+}
+
+GfxDevice* CreateDeviceForRenderer(GfxDeviceRenderer renderer) { return CreateGfxDeviceGLES(renderer); }
+}
+
+GLContextLevel RequestedContextLevelOfRenderer(int renderer)
+{
+    for (const RendererLevel& entry : kRendererLevels)
+        if (entry.renderer == renderer)
+            return entry.level;
+    return kGLContextLevelNone;
+}
+
+GLContextLevel ContextLevelOfSelectedAPI(int api, GLContextLevel requested)
+{
+    if (requested != kGLContextLevelES31AEP)
+        return requested;
+    for (const SelectedApiLevel& entry : kSelectedApiLevels)
+        if (entry.api == api)
+            return entry.level;
+    return requested;
+}
+
+int RendererOfContextLevel(GLContextLevel level, int current)
+{
+    if (level == kGLContextLevelES20)
+        return kGfxRendererOpenGLES20;
+    if (level >= kGLContextLevelES30 && level <= kGLContextLevelES31AEP)
+        return kGfxRendererOpenGLES3x;
+    if (level >= kGLContextLevelGL32 && level <= kGLContextLevelGL45)
+        return kGfxRendererOpenGLCore;
+    return current;
+}
+
+const char* GetContextLevelName(int level, bool clamped)
+{
+    if (level < 0 || level >= kGLContextLevelCount)
+        level = 0;
+    return clamped ? kClampedLevelNames[level] : kLevelNames[level];
+}
+
+GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer)
+{
+    GLContextLevel level = RequestedContextLevelOfRenderer(renderer);
+    if (level == kGLContextLevelES31AEP)
+    {
+        GfxDeviceServices& services = GetGfxDeviceServices();
+        level = ContextLevelOfSelectedAPI(services.getSelectedRenderingAPI != nullptr ? services.getSelectedRenderingAPI() : 0, level);
+    }
+    // The device layer destroys devices with delete.
+    GfxDeviceGLES* device = new GfxDeviceGLES();
+    if (!device->Init(level))
+    {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+void InstallGfxDeviceGLES()
+{
+    GetGfxDeviceServices().createGLESDevice = CreateDeviceForRenderer;
+    InstallGlslGpuProgramFactory();
+}
+
+GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
+{
+    m_State.ResetTextureUnits();
+}
+
+bool GfxDeviceGLES::Init(GLContextLevel level)
+{
+    if (level == kGLContextLevelNone)
+        return false;
+    if (!CreateMainGLContext(level == kGLContextLevelES20 ? 2 : 3))
+        return false;
+    SetCurrentNativeContextFunc(ShellCurrentContext);
+    m_Renderer = GfxDeviceRenderer(RendererOfContextLevel(level, m_Renderer));
+
+    m_Contexts = new ContextMapGLES(LookupTextureRecord, this);
+    m_Api.Init(level);
+    m_Api.SetDeviceState(&m_State);
+    SetCurrentApiLayerGLES(&m_Api);
+    ActivateContext(reinterpret_cast<void*>(kGLESCurrentContextMarker));
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n", IsGLESLevel(level) ? " ES " : " ",
+        caps.glMajorVersion, caps.glMinorVersion, GetContextLevelName(level, HasArgument("force-clamped")), int(m_Api.GetContextHandle()));
+
+    InitDeviceState();
+    InvalidateState();
+    m_GlobalDepthBias = 0.0f;
+    m_GlobalSlopeDepthBias = 0.0f;
+    m_UserFlipWinding = false;
+    m_StateChanged = true;
+    CreateDefaultChannelBuffers();
+    return true;
+}
+
+void GfxDeviceGLES::InitDeviceState()
+{
+    GfxDepthState depth;
+    depth.depthWrite = false;
+    depth.depthFunc = 0;
+    m_State.defaultDepthState = CreateDepthState(depth);
+    GfxBlendState noColor;
+    for (GfxBlendTargetState& target : noColor.renderTarget)
+        target.writeMask = 0;
+    m_State.noColorBlendState = CreateBlendState(noColor);
+    m_State.randomWriteMaxIndex = -1;
+    for (int i = 0; i < kGLESRandomWriteTargets; ++i)
+        m_State.randomWriteTextures[i] = m_State.randomWriteBuffers[i] = 0;
+    for (uint64_t& serial : m_State.barrierIssuedAt)
+        serial = 0;
+    m_State.pendingBarriers = 0;
+    m_State.barrierSerial = 1;
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    if (m_Contexts != nullptr)
+        MakeMainContextCurrent();
+    delete m_Skinning;
+    m_Skinning = nullptr;
+    ReleaseSharedGeometryResources();
+    m_ConstantBuffers.Clear();
+    for (auto& entry : m_ComputeConstantBuffers)
+        entry.second->Release();
+    m_ComputeConstantBuffers.clear();
+    if (m_AtomicCounterBuffer != nullptr)
+        m_AtomicCounterBuffer->Release();
+    m_AtomicCounterBuffer = nullptr;
+    for (auto& entry : m_TextureRecords)
+    {
+        if (GetNativeResource(entry.first) == entry.second.get())
+            UpdateNativeResource(entry.first, nullptr);
+        m_Api.DeleteTexture(entry.second->name);
+        m_Api.DeleteTexture(entry.second->linearView);
+    }
+    m_TextureRecords.clear();
+    DataBufferPoolGLES::Destroy();
+    m_VertexDeclarations.ReleaseAll();
+    if (m_Contexts != nullptr && GetGraphicsCapsGLES().hasSamplerObjects)
+        for (GLuint& sampler : m_State.samplers)
+            if (sampler != 0)
+                m_Api.DeleteSampler(sampler);
+    delete m_Contexts;
+    m_Contexts = nullptr;
+    if (GetCurrentApiLayerGLES() == &m_Api)
+        SetCurrentApiLayerGLES(nullptr);
+}
+
+FramebufferManagerGLES* GfxDeviceGLES::GetFramebufferManager() const
+{
+    return m_Contexts != nullptr ? m_Contexts->CurrentFramebufferManager() : nullptr;
+}
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    m_Api.glFrontFace(m_State.objectFlipWinding == m_UserFlipWinding ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    m_State.matricesDirty = true;
+    if (m_Contexts == nullptr || m_Contexts->GetCurrentRecord() == nullptr)
+        return;
+    ResetDeviceStateGLES(m_Api, *this, m_State, m_Contexts->GetCurrentRecord()->GetStateRecord());
+    ApplyFrontFace();
+    UpdateSRGBWrite();
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->ResetPass();
+}
+
+void GfxDeviceGLES::UpdateSRGBWrite()
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    if (!gles.hasFramebufferSRGB)
+        return;
+    // Desktop levels switch sRGB writing on the framebuffer; on ES it follows the target.
+    const bool switchable = IsDesktopGLLevel(m_Api.GetLevel());
+    const int effective = m_State.srgbWriteRequested && (switchable || m_State.targetIsLinear < 1) ? 1 : 0;
+    if (effective == m_State.srgbWriteActive)
+        return;
+    if (switchable)
+    {
+        if (effective != 0)
+            m_Api.Enable(kGLESCapFramebufferSRGB);
+        else
+            m_Api.Disable(kGLESCapFramebufferSRGB);
+    }
+    m_State.srgbWriteActive = effective;
+}
+
+void GfxDeviceGLES::BeforePluginRendering()
+{
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->ApplyPendingPass();
+    m_Api.CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", 340);
+}
+
+void GfxDeviceGLES::AfterPluginRendering()
+{
+    m_Api.CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", 345);
+    // Plug-ins change GL state behind the cache.
+    InvalidateState();
+}
+
+int GfxDeviceGLES::GetGLESLevel() const { return GetGraphicsCaps().glesLevel; }
+
+void GfxDeviceGLES::BlendBarrier()
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    if (gles.hasAdvancedBlend && !gles.hasAdvancedBlendCoherent && m_Api.glBlendBarrier != nullptr)
+        m_Api.glBlendBarrier();
+}
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_StateChanged = true;
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->UseDefaultTargets();
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->DiscardDepthStencil(true, GetGraphicsCapsGLES().invalidateStencilSeparately);
+    DataBufferPoolGLES::Get().AdvanceFrame();
+    m_FlushedThisFrame = false;
+    m_StateChanged = true;
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    // The off-screen shell has nothing to show; the frame is complete once submitted.
+    m_Api.Submit(0);
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    // The platform's context is never lost here; the state is re-established anyway.
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::Flush() { m_Api.glFlush(); }
+void GfxDeviceGLES::Finish() { m_Api.glFinish(); }
+
+void GfxDeviceGLES::AcquireThreadOwnership() { MakeMainContextCurrent(); }
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    m_Api.glFlush();
+    ClearCurrentContext();
+}
+
+void GfxDeviceGLES::ActivateContext(void* context)
+{
+    ContextRecordGLES* record = m_Contexts->MakeCurrent(m_Api, NativeContextHandle(context));
+    if (record == nullptr)
+        return;
+    ResetDeviceStateGLES(m_Api, *this, m_State, record->GetStateRecord());
+    UpdateSRGBWrite();
+    ProcessPendingMipmaps();
+    record->framebuffers.ResetToDefault();
+}
+
+void GfxDeviceGLES::ProcessPendingMipmaps()
+{
+    for (RenderSurfaceRecordGLES* surface : m_PendingMipmaps)
+        if (GLESTextureRecord* record = FindTextureRecord(surface->textureID))
+            m_Api.GenerateMipmaps(record->name, record->target);
+    m_PendingMipmaps.clear();
+}
+
+void GfxDeviceGLES::SetInvertProjectionMatrix(bool enable) { GfxDevice::SetInvertProjectionMatrix(enable); }
+
+VertexDeclarationCacheGLES::~VertexDeclarationCacheGLES() { ReleaseAll(); }
+
+VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    VertexDeclarationGLES* declaration = new VertexDeclarationGLES(channels);
+    m_Declarations.push_back(declaration);
+    return declaration;
+}
+
+void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration)
+{
+    for (size_t i = 0; i < m_Declarations.size(); ++i)
+        if (m_Declarations[i] == declaration)
+        {
+            m_Declarations.erase(m_Declarations.begin() + long(i));
+            delete declaration;
+            return;
+        }
+}
+
+void VertexDeclarationCacheGLES::ReleaseAll()
+{
+    Clear();
+    for (VertexDeclarationGLES* declaration : m_Declarations)
+        delete declaration;
+    m_Declarations.clear();
+}

@@ -1,0 +1,409 @@
+// Render targets, viewport and scissor, render surfaces and their GL objects, resolves,
+// pixel readback and grabs of the OpenGL ES device.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// Linear and sRGB graphics formats of the render texture formats 0-28 (0: no sRGB form).
+struct RenderTextureFormatRow
+{
+    GraphicsFormat linear;
+    GraphicsFormat srgb;
+};
+constexpr RenderTextureFormatRow kRenderTextureFormats[29] = {
+    {8, 4}, {144, 0}, {48, 0}, {145, 0}, {69, 0}, {67, 0}, {71, 0}, {142, 0}, {75, 0}, {143, 0},
+    {24, 0}, {52, 0}, {50, 0}, {46, 0}, {49, 0}, {45, 0}, {5, 0}, {44, 0}, {42, 0}, {41, 0},
+    {59, 57}, {146, 0}, {74, 0}, {22, 0}, {32, 0}, {6, 0}, {86, 85}, {84, 83}, {21, 0}};
+
+constexpr uint32_t kSurfaceSRGBFlag = 0x4;
+constexpr uint32_t kSurfaceDummyFlag = 0x40;
+constexpr uint32_t kTargetImmediateBind = 0x10;
+
+RenderSurfaceGLES* GLPart(RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? &static_cast<RenderSurfaceRecordGLES*>(surface)->gl : nullptr;
+}
+
+GLenum TargetOfSurface(const RenderSurfaceBase& surface)
+{
+    if (surface.dim == kTexDim2D && surface.samples > 1)
+        return GL_TEXTURE_2D_MULTISAMPLE;
+    return GetGLTextureTargetOfDimension(surface.dim);
+}
+
+GraphicsFormat DepthGraphicsFormat(DepthBufferFormat format)
+{
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.getDepthFormatDefault != nullptr)
+        if (const GraphicsFormat chosen = services.getDepthFormatDefault(format); chosen != 0)
+            return chosen;
+    return format == 0 ? 0 : format == 1 ? 90 : 92;
+}
+
+// The summary that decides whether a setup is bound already.
+bool SameTargets(const RenderTargetDescGLES& a, const RenderTargetDescGLES& b)
+{
+    auto colorCount = [](const RenderTargetDescGLES& d) {
+        return d.colorCount == 1 && d.colors[0] != nullptr && (d.colors[0]->flags0 & kGLESSurfaceNoColorData) != 0 ? 0 : d.colorCount;
+    };
+    auto realDepth = [](const RenderTargetDescGLES& d) {
+        return d.depth != nullptr && (d.depth->flags0 & kGLESSurfaceNoColorData) == 0 ? d.depth : nullptr;
+    };
+    const int count = colorCount(a);
+    if (count != colorCount(b) || a.mipLevel != b.mipLevel || a.face != b.face || a.slice != b.slice)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderSurfaceGLES* x = a.colors[i];
+        const RenderSurfaceGLES* y = b.colors[i];
+        if ((x == nullptr) != (y == nullptr) || (x != nullptr && (x->textureId != y->textureId || x->renderbuffer != y->renderbuffer)))
+            return false;
+    }
+    const RenderSurfaceGLES* da = realDepth(a);
+    const RenderSurfaceGLES* db = realDepth(b);
+    if ((da == nullptr) != (db == nullptr))
+        return false;
+    return da == nullptr || (da->textureId == db->textureId && da->renderbuffer == db->renderbuffer && da->stencilRenderbuffer == db->stencilRenderbuffer);
+}
+}
+
+GraphicsFormat GraphicsFormatOfRenderTextureFormatGLES(int renderTextureFormat, bool srgb)
+{
+    if (renderTextureFormat < 0 || renderTextureFormat >= 29)
+        return 0;
+    const RenderTextureFormatRow& row = kRenderTextureFormats[renderTextureFormat];
+    return srgb && row.srgb != 0 ? row.srgb : row.linear;
+}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    m_State.viewport = rect;
+    if (m_SinglePassStereo == kSinglePassStereoSideBySide)
+        return;
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->SetViewport(RectT<int>(rect.x, rect.y, rect.width, rect.height));
+}
+
+RectInt GfxDeviceGLES::GetViewport() const { return m_State.viewport; }
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    if (!m_State.scissorEnabled)
+    {
+        m_Api.Enable(kGLESCapScissorTest);
+        m_State.scissorEnabled = true;
+    }
+    m_State.scissorRect = rect;
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->SetScissor(RectT<int>(rect.x, rect.y, rect.width, rect.height));
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (!m_State.scissorEnabled)
+        return;
+    m_Api.Disable(kGLESCapScissorTest);
+    m_State.scissorEnabled = false;
+}
+
+bool GfxDeviceGLES::IsScissorEnabled() const { return m_State.scissorEnabled; }
+RectInt GfxDeviceGLES::GetScissorRect() const { return m_State.scissorRect; }
+
+RenderTargetDescGLES GfxDeviceGLES::MakeTargetDesc(const RenderTargetSetup& setup) const
+{
+    RenderTargetDescGLES desc;
+    desc.colorCount = std::clamp(setup.colorCount, 0, kGLESMaxColorAttachments);
+    for (int i = 0; i < desc.colorCount; ++i)
+    {
+        desc.colors[i] = GLPart(setup.color[i]);
+        desc.colorLoadAction[i] = setup.colorLoadAction[i];
+        desc.colorStoreAction[i] = setup.colorStoreAction[i];
+    }
+    desc.depth = GLPart(setup.depth);
+    desc.depthLoadAction = setup.depthLoadAction;
+    desc.depthStoreAction = setup.depthStoreAction;
+    desc.mipLevel = setup.mipLevel;
+    desc.face = setup.cubemapFace;
+    desc.slice = setup.depthSlice;
+    return desc;
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    FramebufferManagerGLES* manager = GetFramebufferManager();
+    if (manager == nullptr)
+        return;
+    const RenderTargetDescGLES desc = MakeTargetDesc(setup);
+    const bool immediate = (setup.flags & kTargetImmediateBind) != 0;
+    if (manager->IsPendingSetupValid() && SameTargets(desc, manager->GetPendingSetup()) && !immediate)
+        return;
+    m_FrameStats.SetDrawCounter(kGfxStatRenderTargetChanges, m_FrameStats.GetDrawCounter(kGfxStatRenderTargetChanges) + 1);
+    m_ActiveTargets = setup;
+    m_HasActiveTargets = true;
+    manager->SetRenderTargets(desc);
+    m_State.viewport = RectInt{0, 0, manager->GetAppliedViewport().width, manager->GetAppliedViewport().height};
+    if (immediate)
+        manager->ApplyPendingPass();
+
+    bool anySRGB = false;
+    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        anySRGB |= setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceSRGBFlag) != 0;
+    const bool backBuffer = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer;
+    m_State.targetIsLinear = !anySRGB && !backBuffer ? 1 : 0;
+    UpdateSRGBWrite();
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
+{
+    if (!m_HasActiveTargets || index < 0 || index >= m_ActiveTargets.colorCount || index >= kMaxSupportedRenderTargets)
+        return RenderSurfaceHandle(index == 0 ? m_BackBufferColor : nullptr);
+    return RenderSurfaceHandle(m_ActiveTargets.color[index]);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
+{
+    return RenderSurfaceHandle(m_HasActiveTargets ? m_ActiveTargets.depth : m_BackBufferDepth);
+}
+
+int GfxDeviceGLES::GetActiveRenderTargetCount() const
+{
+    const FramebufferManagerGLES* manager = GetFramebufferManager();
+    return manager != nullptr ? manager->GetPendingSetup().colorCount : 0;
+}
+
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (FramebufferManagerGLES* manager = GetFramebufferManager(); manager != nullptr && color != nullptr && depth != nullptr)
+        manager->SetDefaultSurfacesCreating(*GLPart(color), *GLPart(depth));
+    GfxDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
+size_t GfxDeviceGLES::GetRenderSurfaceRecordSize(bool) const { return sizeof(RenderSurfaceRecordGLES); }
+
+TextureID GfxDeviceGLES::EnsureSurfaceTextureID(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr && !surface->textureID.IsValid() && surface->depth >= 2 && surface->samples >= 2)
+        surface->textureID = CreateTextureID();
+    return surface != nullptr ? surface->textureID : TextureID();
+}
+
+// The GL objects of a colour or depth surface: a texture of its id, or renderbuffers.
+static bool CreateSurfaceResourcesGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface, GraphicsFormat format, bool color)
+{
+    ApiLayerGLES& api = device.GetApi();
+    RenderSurfaceGLES& gl = *GLPart(surface);
+    gl = RenderSurfaceGLES();
+    gl.textureId = surface->textureID.m_ID;
+    gl.width = surface->width;
+    gl.height = surface->height;
+    gl.sampleCount = uint8_t(std::clamp(int(surface->samples), 1, std::max(GetGraphicsCapsGLES().maxSamples, 1)));
+    surface->samples = gl.sampleCount;
+    gl.viewCount = surface->dim == kTexDim2DArray ? uint8_t(std::max<int>(surface->depth, 1)) : 1;
+    gl.flags0 = uint8_t(surface->flags & 0xC2);
+    gl.dimension = surface->dim;
+    gl.isColor = color;
+    gl.format = format;
+    gl.loadAction = surface->loadAction;
+    gl.storeAction = surface->storeAction;
+    gl.sharedCount = new int(1);
+    if ((surface->flags & kSurfaceDummyFlag) != 0)
+        return true;
+
+    GLESTextureRecord* record = gl.textureId != 0 ? device.GetOrCreateTextureRecord(surface->textureID) : nullptr;
+    if (record != nullptr)
+    {
+        if (record->name == 0)
+        {
+            record->name = api.GenTexture();
+            record->target = TargetOfSurface(*surface);
+        }
+        record->format = format;
+        record->internalFormat = api.GetTables().Format(format).internalFormat;
+        const int mips = (surface->flags & 0x2) != 0 ? std::max<int>(surface->mipCount, 1) : 1;
+        const int depth = surface->dim == kTexDim2D ? 1 : std::max<int>(surface->depth, 1);
+        api.CreateTextureStorage(record->name, record->target, format, mips, gl.sampleCount, surface->width, surface->height, depth);
+        record->width = surface->width;
+        record->height = surface->height;
+        record->depth = surface->dim == kTexDimCUBE ? 6 : depth;
+        record->mipCount = mips;
+        if (surface->dim == kTexDim2D && gl.sampleCount < 2)
+        {
+            GLESSamplerDesc sampler;
+            sampler.filter = 1;
+            sampler.wrapU = sampler.wrapV = sampler.wrapW = 1;
+            ApiLayerGLESTextureBindingScope scope(api, record->name, record->target);
+            api.ApplySamplerState(record->target, sampler, 0);
+        }
+        return true;
+    }
+    gl.renderbuffer = api.CreateRenderbuffer(gl.sampleCount, format, surface->width, surface->height);
+    return gl.renderbuffer != 0;
+}
+
+bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
+{
+    return surface != nullptr && CreateSurfaceResourcesGLES(*this, surface, format, true);
+}
+
+bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+{
+    return surface != nullptr && CreateSurfaceResourcesGLES(*this, surface, DepthGraphicsFormat(format), false);
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    RenderSurfaceGLES& gl = *GLPart(surface);
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->OnSurfaceDestroyed(gl, *m_Contexts);
+    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), static_cast<RenderSurfaceRecordGLES*>(surface)), m_PendingMipmaps.end());
+    if (m_HasActiveTargets)
+    {
+        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+            if (m_ActiveTargets.color[i] == surface)
+                m_HasActiveTargets = false;
+        if (m_ActiveTargets.depth == surface)
+            m_HasActiveTargets = false;
+    }
+    const bool last = gl.sharedCount == nullptr || --*gl.sharedCount <= 0;
+    if (last)
+    {
+        delete gl.sharedCount;
+        gl.sharedCount = nullptr;
+        if (gl.textureId != 0)
+            DeleteTexture(TextureID(gl.textureId));
+        m_Api.DeleteRenderbuffer(gl.renderbuffer);
+        m_Api.DeleteRenderbuffer(gl.stencilRenderbuffer);
+    }
+    else if (gl.textureId != 0)
+        ReleaseTextureRecord(gl.textureId, FindTextureRecord(TextureID(gl.textureId)), false);
+    gl.textureId = 0;
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& handle)
+{
+    if (handle.object == nullptr)
+        return;
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->DiscardSurfaceContents(*GLPart(handle.object));
+}
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    RenderSurfaceBase* from = source.object;
+    RenderSurfaceBase* to = destination.object;
+    if (from == nullptr || to == nullptr || !from->colorSurface || !to->colorSurface)
+    {
+        DebugStringToFile("RenderTexture: Resolving non-color surfaces.", __FILE__, __LINE__, kLogModeError | kLogModeFatal);
+        return;
+    }
+    const GLESTextureRecord* record = FindTextureRecord(to->textureID);
+    if (record == nullptr || record->name == 0)
+    {
+        DebugStringToFile("RenderTexture: Resolving NULL buffers.", __FILE__, __LINE__, kLogModeError | kLogModeFatal);
+        return;
+    }
+    IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
+    FramebufferManagerGLES* manager = GetFramebufferManager();
+    if (manager == nullptr)
+        return;
+    manager->ApplyPendingPass();
+    if (!GetGraphicsCapsGLES().hasBlitFramebuffer)
+        return;
+    const GLESContextObject read = manager->FramebufferForColor(GLPart(from));
+    const GLESContextObject draw = manager->FramebufferForColor(GLPart(to));
+    m_Api.CopyFramebuffer(read, 3, draw, std::min(from->width, to->width), std::min(from->height, to->height), 0);
+    manager->Reapply();
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle destination)
+{
+    if (destination.object == nullptr)
+        return;
+    if (const GLESTextureRecord* record = FindTextureRecord(destination.object->textureID))
+        IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->ApplyPendingPass();
+}
+
+bool GfxDeviceGLES::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)
+{
+    return ReadbackImage(image, left, bottom, width, height, 0, 0);
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
+{
+    FramebufferManagerGLES* manager = GetFramebufferManager();
+    if (manager == nullptr || image.GetImageData() == nullptr || width <= 0 || height <= 0)
+        return false;
+    // The destination rectangle must lie inside the image.
+    if (destinationX < 0 || destinationY < 0 || destinationX + width > image.GetWidth() || destinationY + height > image.GetHeight())
+    {
+        ErrorString("Trying to read pixels out of the bounds of the destination image");
+        return false;
+    }
+    manager->ApplyPendingPass();
+    // Pixels are read from the read binding: it follows the bound target while reading.
+    const GLESContextObject previousRead = m_Api.GetFramebufferBinding(1);
+    m_Api.BindFramebuffer(1, manager->GetBoundFramebuffer());
+    const TextureFormat format = image.GetFormat();
+    const int bytesPerPixel = GetBytesFromTextureFormat(format);
+    if (bytesPerPixel <= 0)
+        return false;
+    m_Api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const bool floatImage = format == 20; // RGBA 32-bit float
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * (floatImage ? 16 : 4));
+    m_Api.glReadPixels(left, bottom, width, height, GL_RGBA, floatImage ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
+    m_Api.BindFramebuffer(1, previousRead);
+    for (int y = 0; y < height; ++y)
+    {
+        uint8_t* row = image.GetRowPtr(destinationY + y) + size_t(destinationX) * size_t(bytesPerPixel);
+        const uint8_t* source = pixels.data() + size_t(y) * size_t(width) * (floatImage ? 16 : 4);
+        for (int x = 0; x < width; ++x, source += floatImage ? 16 : 4, row += bytesPerPixel)
+        {
+            switch (format)
+            {
+            case 1: row[0] = source[3]; break;                                          // alpha 8
+            case 3: std::memcpy(row, source, 3); break;                                  // RGB 24
+            case 5: row[0] = source[3]; std::memcpy(row + 1, source, 3); break;          // ARGB 32
+            case 14: row[0] = source[2]; row[1] = source[1]; row[2] = source[0]; row[3] = source[3]; break; // BGRA 32
+            default: std::memcpy(row, source, size_t(std::min(bytesPerPixel, floatImage ? 16 : 4))); break;
+            }
+        }
+    }
+    return true;
+}
+
+void GfxDeviceGLES::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height)
+{
+    RenderSurfaceBase* destination = surface.object;
+    if (destination == nullptr || destination->backBuffer)
+        return;
+    FramebufferManagerGLES* manager = GetFramebufferManager();
+    GLESTextureRecord* record = FindTextureRecord(destination->textureID);
+    if (manager == nullptr || record == nullptr || record->name == 0)
+        return;
+    manager->ApplyPendingPass();
+    IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierTextureUpdate);
+    const GLESContextObject previousRead = m_Api.GetFramebufferBinding(1);
+    m_Api.BindFramebuffer(1, manager->GetBoundFramebuffer());
+    {
+        ApiLayerGLESTextureBindingScope scope(m_Api, record->name, record->target);
+        m_Api.glCopyTexSubImage2D(record->target, 0, 0, 0, x, y, width, height);
+    }
+    m_Api.BindFramebuffer(1, previousRead);
+}

@@ -1,0 +1,957 @@
+// The OpenGL ES device: its tables without GL, and its slots on a real OpenGL ES context
+// (Mesa's software rasteriser without a display), checked by reading pixels and buffers
+// back. The context tests skip when the machine offers no EGL device.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/EGL/EGLContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
+
+namespace
+{
+TEST(GfxDeviceGLESTables, RendererAndSelectedApiChooseTheContextLevel)
+{
+    struct Case { int renderer; int selectedApi; GLContextLevel level; };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES3x, 3, kGLContextLevelES30}, {kGfxRendererOpenGLES3x, 2, kGLContextLevelES20},
+        {kGfxRendererOpenGLES3x, 4, kGLContextLevelES31}, {kGfxRendererOpenGLES3x, 5, kGLContextLevelES31AEP},
+        {kGfxRendererOpenGLES3x, 0, kGLContextLevelES31AEP}, {kGfxRendererOpenGLES3x, 6, kGLContextLevelES31AEP},
+        {kGfxRendererOpenGLES20, 3, kGLContextLevelES20}, {kGfxRendererOpenGLCore, 3, kGLContextLevelGL45},
+        {kGfxRendererMetal, 3, kGLContextLevelNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContextLevelOfSelectedAPI(c.selectedApi, RequestedContextLevelOfRenderer(c.renderer)), c.level) << c.renderer << " " << c.selectedApi;
+    EXPECT_EQ(RendererOfContextLevel(kGLContextLevelES20, 11), kGfxRendererOpenGLES20);
+    EXPECT_EQ(RendererOfContextLevel(kGLContextLevelES31AEP, 8), kGfxRendererOpenGLES3x);
+    EXPECT_EQ(RendererOfContextLevel(kGLContextLevelGL33, 8), kGfxRendererOpenGLCore);
+    EXPECT_EQ(RendererOfContextLevel(kGLContextLevelNone, 8), 8);
+    EXPECT_STREQ(GetContextLevelName(2, false), " <OpenGL ES 3.0>");
+    EXPECT_STREQ(GetContextLevelName(2, true), " <OpenGL ES 3.0 (no extensions)>");
+    EXPECT_STREQ(GetContextLevelName(0, false), " <OpenGL>");
+    EXPECT_STREQ(GetContextLevelName(12, false), " <OpenGL 4.5>");
+}
+
+TEST(GfxDeviceGLESTables, RenderTextureFormatsTakeTheirSRGBFormOnlyWhereOneExists)
+{
+    struct Case { int renderTextureFormat; bool srgb; GraphicsFormat format; };
+    const Case cases[] = {{20, true, 57}, {20, false, 59}, {2, true, 48}, {0, true, 4}, {0, false, 8}, {26, true, 85}, {28, false, 21}, {29, false, 0}, {-1, true, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GraphicsFormatOfRenderTextureFormatGLES(c.renderTextureFormat, c.srgb), c.format) << c.renderTextureFormat;
+}
+
+TEST(GfxDeviceGLESTables, PrimitivesCountedPerTopology)
+{
+    struct Case { int topology; uint32_t n; uint32_t primitives; };
+    const Case cases[] = {{kPrimitiveTriangles, 7, 2}, {kPrimitiveTriangleStrip, 1, 0}, {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveQuads, 9, 4},
+        {kPrimitiveLines, 5, 2}, {kPrimitiveLineStrip, 7, 6}, {kPrimitiveLineStrip, 0, 0}, {kPrimitivePoints, 3, 3}, {9, 3, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CountPrimitivesGLES(c.topology, c.n), c.primitives) << c.topology << " " << c.n;
+}
+
+TEST(GfxDeviceGLESTables, BoneCapacityGrowsInStepsOfEight)
+{
+    struct Case { int bones; int capacity; };
+    const Case cases[] = {{1, 8}, {8, 8}, {70, 72}, {72, 72}, {73, 80}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TFBoneCapacity(c.bones), c.capacity) << c.bones;
+}
+
+// --- Counting entry points --------------------------------------------------------------------
+
+struct DeviceGLCounts
+{
+    int memoryBarriers = 0;
+    GLbitfield lastBarrier = 0;
+    int polygonOffsets = 0;
+    float lastOffsetFactor = 0, lastOffsetUnits = 0;
+    int uniform4 = 0;
+    int draws = 0;
+    int lastInstances = 0;
+};
+DeviceGLCounts s_DeviceCounts;
+PFNGLMEMORYBARRIERPROC s_DeviceRealMemoryBarrier;
+PFNGLPOLYGONOFFSETPROC s_DeviceRealPolygonOffset;
+PFNGLUNIFORM4FVPROC s_DeviceRealUniform4fv;
+PFNGLDRAWARRAYSPROC s_DeviceRealDrawArrays;
+PFNGLDRAWARRAYSINSTANCEDPROC s_DeviceRealDrawArraysInstanced;
+
+void GL_APIENTRY DeviceCountingMemoryBarrier(GLbitfield bits)
+{
+    ++s_DeviceCounts.memoryBarriers;
+    s_DeviceCounts.lastBarrier = bits;
+    s_DeviceRealMemoryBarrier(bits);
+}
+void GL_APIENTRY DeviceCountingPolygonOffset(GLfloat factor, GLfloat units)
+{
+    ++s_DeviceCounts.polygonOffsets;
+    s_DeviceCounts.lastOffsetFactor = factor;
+    s_DeviceCounts.lastOffsetUnits = units;
+    s_DeviceRealPolygonOffset(factor, units);
+}
+void GL_APIENTRY DeviceCountingUniform4fv(GLint location, GLsizei count, const GLfloat* values)
+{
+    ++s_DeviceCounts.uniform4;
+    s_DeviceRealUniform4fv(location, count, values);
+}
+void GL_APIENTRY DeviceCountingDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++s_DeviceCounts.draws;
+    s_DeviceCounts.lastInstances = 1;
+    s_DeviceRealDrawArrays(mode, first, count);
+}
+void GL_APIENTRY DeviceCountingDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances)
+{
+    ++s_DeviceCounts.draws;
+    s_DeviceCounts.lastInstances = instances;
+    s_DeviceRealDrawArraysInstanced(mode, first, count, instances);
+}
+
+int s_DeviceSelectedApi = 3;
+int DeviceSelectedApi() { return s_DeviceSelectedApi; }
+
+// --- The device on a real context -----------------------------------------------------------
+
+class GfxDeviceGLESTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HasGLDevice())
+            GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the device tests that need one";
+        ResetGraphicsCaps();
+        ResetGraphicsCapsGLES();
+        ResetGfxDeviceServices();
+        s_PropertyIds.clear();
+        GetGfxDeviceServices().getPropertyNameID = PropertyId;
+        GetGfxDeviceServices().getSelectedRenderingAPI = DeviceSelectedApi;
+        InitBuiltinShaderParamNames();
+        s_DeviceSelectedApi = 5;
+        {
+            LogCapture creation;
+            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+            creationLog = creation.ConsoleText();
+        }
+        ASSERT_NE(device, nullptr);
+        SetRealGfxDevice(device);
+        InstallGlslGpuProgramFactory();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.gpuProgramTypes[0] = 4;
+        caps.gpuProgramTypeCount = 1;
+        s_DeviceCounts = DeviceGLCounts();
+    }
+    void TearDown() override
+    {
+        for (GfxBuffer* buffer : buffers)
+            device->DeleteBuffer(buffer);
+        for (RenderSurfaceHandle& surface : surfaces)
+            device->DestroyRenderSurface(surface);
+        SetGlslGpuProgramFactory(nullptr);
+        SetRealGfxDevice(nullptr);
+        delete device;
+        device = nullptr;
+        CleanupBuiltinShaderParamNames();
+        SetCurrentNativeContextFunc(nullptr);
+        ResetGfxDeviceServices();
+        ResetGraphicsCapsGLES();
+        ResetGraphicsCaps();
+        ClearExtensionBits();
+        ClearCurrentContext();
+    }
+
+    ApiLayerGLES& Api() { return device->GetApi(); }
+
+    RenderSurfaceBase* MakeColorTarget(int size, GraphicsFormat format = 8, int samples = 1, bool withTexture = true)
+    {
+        const TextureID id = withTexture ? device->CreateTextureID() : TextureID();
+        RenderSurfaceHandle surface = device->CreateRenderColorSurface(id, size, size, samples, 1, kTexDim2D, format, 0);
+        surfaces.push_back(surface);
+        return surface.object;
+    }
+    void BindTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth = nullptr, uint32_t flags = 0)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = color != nullptr ? 1 : 0;
+        setup.depth = depth;
+        setup.flags = flags;
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt{0, 0, color != nullptr ? color->width : depth->width, color != nullptr ? color->height : depth->height});
+    }
+    std::vector<uint8_t> ReadRGBA(int size)
+    {
+        std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 4, 0xCD);
+        ImageReference image(size, size, size * 4, 4, pixels.data());
+        EXPECT_TRUE(device->ReadPixelsIntoImage(image, 0, 0, size, size));
+        return pixels;
+    }
+    GfxBuffer* MakeBuffer(size_t size, uint32_t target, uint32_t usage = kGfxBufferUsageStatic, const void* data = nullptr, ComputeBufferID id = 0)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = target;
+        desc.usage = usage;
+        desc.stride = 4;
+        desc.id = id;
+        GfxBuffer* buffer = device->CreateBuffer(desc);
+        device->InitializeBuffer(buffer, data, 0);
+        buffers.push_back(buffer);
+        return buffer;
+    }
+    GlslGpuProgramGLES* MakeProgram(const char* text, uint32_t flags = 0)
+    {
+        GpuProgramCreateInfo info;
+        info.shaderName = "Test/Device";
+        info.flags = flags;
+        GpuProgram* program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(text), std::strlen(text), info);
+        return static_cast<GlslGpuProgramGLES*>(program);
+    }
+    std::vector<uint8_t> ReadBufferBytes(GfxBuffer* buffer)
+    {
+        DataBufferGLES* data = static_cast<BufferGLES*>(buffer)->GetDataBuffer();
+        std::vector<uint8_t> bytes(buffer->GetBufferSize(), 0xEE);
+        if (const void* mapped = data->Map(0, bytes.size(), GL_MAP_READ_BIT))
+        {
+            std::memcpy(bytes.data(), mapped, bytes.size());
+            data->Unmap();
+        }
+        return bytes;
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    std::string creationLog;
+    std::vector<GfxBuffer*> buffers;
+    std::vector<RenderSurfaceHandle> surfaces;
+};
+
+// Packed values for a program with loose values only: (count << 16 | position) and the
+// elements, ended by 0xFFFF, then empty sections for its constant buffers, textures,
+// buffers and samplers.
+struct PackedValues
+{
+    std::vector<uint32_t> words;
+    PackedValues& Vector(int position, std::initializer_list<float> values)
+    {
+        words.push_back((1u << 16) | uint32_t(position));
+        float element[4] = {};
+        int i = 0;
+        for (float v : values)
+            element[i++] = v;
+        for (float v : element)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            words.push_back(bits);
+        }
+        return *this;
+    }
+    const uint8_t* Finish(int constantBuffers = 0)
+    {
+        words.push_back(0xFFFF);
+        for (int i = 0; i < constantBuffers; ++i)
+            words.push_back(0xFFFF);
+        words.push_back(0);           // textures
+        words.push_back(0xFFFFFFFFu); // buffers
+        words.push_back(0);           // samplers
+        return reinterpret_cast<const uint8_t*>(words.data());
+    }
+};
+
+const char* const kColorProgram = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+void main() { gl_Position = in_POSITION0; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform vec4 _Color;
+out vec4 color;
+void main() { color = _Color; }
+#endif
+)";
+
+const char* const kTexturedProgram = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+out vec2 uv;
+void main() { gl_Position = in_POSITION0; uv = in_TEXCOORD0; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+in vec2 uv;
+out vec4 color;
+void main() { color = texture(_MainTex, uv); }
+#endif
+)";
+
+const char* const kInstancedProgram = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+flat out int instance;
+void main() { gl_Position = vec4(in_POSITION0.x * 0.5 - 0.5 + float(gl_InstanceID), in_POSITION0.y, 0.0, 1.0); instance = gl_InstanceID; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+flat in int instance;
+out vec4 color;
+void main() { color = instance == 0 ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0, 0.0, 1.0, 1.0); }
+#endif
+)";
+
+// A full-target quad as two triangles: position (x, y) and texture coordinate (u, v).
+const float kQuadVertices[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+
+VertexChannelsInfo QuadLayout(bool texcoord)
+{
+    VertexChannelsInfo layout{};
+    layout.channels[0] = ChannelInfo{0, 0, 0, 2};
+    if (texcoord)
+        layout.channels[4] = ChannelInfo{0, 8, 0, 2};
+    return layout;
+}
+
+TEST_F(GfxDeviceGLESTest, CreationLogsTheLevelAndTheRendererFollowsIt)
+{
+    EXPECT_NE(creationLog.find("OPENGL LOG: Creating OpenGL ES "), std::string::npos) << creationLog;
+    EXPECT_NE(creationLog.find("graphics device ; Context level  <OpenGL ES 3.1 AEP> ; Context handle "), std::string::npos) << creationLog;
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES3x);
+    // The shell's context is OpenGL ES 3 now: an OpenGL ES 2 device cannot have its own
+    // context, so Init fails and no device is made.
+    LogCapture refused;
+    EXPECT_EQ(CreateGfxDeviceGLES(kGfxRendererOpenGLES20), nullptr);
+    EXPECT_TRUE(refused.Contains("OpenGL ES 2 was asked for"));
+}
+
+TEST_F(GfxDeviceGLESTest, PluginRenderingChecksErrorsAndEndsWithAFullInvalidation)
+{
+    const DeviceBlendState* opaque = device->CreateBlendState(GfxBlendState());
+    GfxBlendState additive;
+    additive.renderTarget[0].srcBlend = 1;
+    additive.renderTarget[0].dstBlend = 1;
+    device->SetBlendState(device->CreateBlendState(additive));
+    device->BeforePluginRendering();
+    Api().glEnable(0xFFFF); // the plug-in leaves an error behind
+    LogCapture capture;
+    device->AfterPluginRendering();
+    EXPECT_TRUE(capture.Contains("OPENGL NATIVE PLUG-IN ERROR"));
+    EXPECT_EQ(device->GetState().currentBlend, opaque) << "the reset blend state is current again";
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLESTest, EndFrameRepeatsThePoolsFrameEndEveryTime)
+{
+    const uint32_t frame = DataBufferPoolGLES::Get().GetCurrentFrame();
+    device->BeginFrame();
+    device->EndFrame();
+    device->EndFrame();
+    EXPECT_EQ(DataBufferPoolGLES::Get().GetCurrentFrame(), frame + 2);
+}
+
+TEST_F(GfxDeviceGLESTest, EqualDescriptorsShareOneStateObject)
+{
+    GfxBlendState blend;
+    blend.renderTarget[2].dstBlend = 5;
+    EXPECT_EQ(device->CreateBlendState(blend), device->CreateBlendState(blend));
+    EXPECT_NE(device->CreateBlendState(blend), device->CreateBlendState(GfxBlendState()));
+    GfxDepthState depth;
+    EXPECT_EQ(device->CreateDepthState(depth), device->CreateDepthState(depth));
+    GfxStencilState stencil;
+    stencil.readMask = 7;
+    EXPECT_EQ(device->CreateStencilState(stencil), device->CreateStencilState(stencil));
+    GfxRasterState raster;
+    raster.slopeScaledDepthBias = 0.5f;
+    EXPECT_EQ(device->CreateRasterState(raster), device->CreateRasterState(raster));
+    EXPECT_NE(device->CreateRasterState(raster), device->CreateRasterState(GfxRasterState()));
+}
+
+TEST_F(GfxDeviceGLESTest, GlobalDepthBiasIsAddedAndTruncated)
+{
+    s_DeviceRealPolygonOffset = Api().glPolygonOffset;
+    Api().glPolygonOffset = DeviceCountingPolygonOffset;
+    device->SetGlobalDepthBias(1.5f, 0.25f);
+    GfxRasterState raster;
+    raster.depthBias = 1;
+    raster.slopeScaledDepthBias = 1.0f;
+    device->SetRasterState(device->CreateRasterState(raster));
+    EXPECT_EQ(s_DeviceCounts.polygonOffsets, 1);
+    EXPECT_FLOAT_EQ(s_DeviceCounts.lastOffsetFactor, 1.25f);
+    EXPECT_FLOAT_EQ(s_DeviceCounts.lastOffsetUnits, 2.0f) << "1.5 + 1 = 2.5, truncated";
+    device->SetRasterState(nullptr);
+    EXPECT_EQ(s_DeviceCounts.polygonOffsets, 1) << "the biased state is current already";
+    Api().glPolygonOffset = s_DeviceRealPolygonOffset;
+}
+
+TEST_F(GfxDeviceGLESTest, MaskedBlendAndDummyDepthUseTheFixedStates)
+{
+    GfxBlendState masked;
+    masked.renderTarget[0].writeMask = 0;
+    masked.renderTarget[1].srcBlend = 5;
+    device->SetBlendState(device->CreateBlendState(masked));
+    EXPECT_EQ(device->GetState().currentBlend, device->GetState().noColorBlendState);
+
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    RenderSurfaceHandle dummy = device->CreateRenderDepthSurface(TextureID(), 4, 4, 1, 1, kTexDim2D, 2, 0x40);
+    surfaces.push_back(dummy);
+    BindTarget(color, dummy.object);
+    GfxDepthState writing;
+    writing.depthWrite = true;
+    writing.depthFunc = 2;
+    device->SetDepthState(device->CreateDepthState(writing));
+    const DeviceDepthState* current = device->GetState().currentDepth;
+    EXPECT_EQ(current, device->GetState().defaultDepthState);
+    EXPECT_FALSE(current->sourceState.depthWrite);
+    EXPECT_EQ(static_cast<const DeviceDepthStateGLES*>(current)->depthFunc, GLenum(GL_ALWAYS));
+}
+
+TEST_F(GfxDeviceGLESTest, OneSetupBoundTwiceSwitchesOnceUnlessBoundAtOnce)
+{
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    device->GetFrameStats().ResetFull();
+    BindTarget(color);
+    BindTarget(color);
+    EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatRenderTargetChanges), 1u);
+    BindTarget(color, nullptr, 0x10);
+    EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatRenderTargetChanges), 2u);
+    LogCapture capture;
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), 4, 4, 1, 1, kTexDim2D, 2, 0);
+    surfaces.push_back(depth);
+    device->ResolveColorSurface(depth, RenderSurfaceHandle(color));
+    EXPECT_TRUE(capture.Contains("RenderTexture: Resolving non-color surfaces."));
+}
+
+TEST_F(GfxDeviceGLESTest, AClearReadsBackAsTheClearColour)
+{
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        EXPECT_EQ(pixels[i], 255);
+        EXPECT_NEAR(pixels[i + 1], 128, 1);
+        EXPECT_EQ(pixels[i + 2], 0);
+        EXPECT_EQ(pixels[i + 3], 255);
+    }
+}
+
+TEST_F(GfxDeviceGLESTest, ATexturedQuadShowsItsTexels)
+{
+    const TextureID texture = device->CreateTextureID();
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, 8, 1, 0);
+    GfxTextureSamplerSettings point;
+    point.filterMode = 0;
+    point.wrapU = point.wrapV = 1;
+    device->SetTextureParams(texture, kTexDim2D, point);
+
+    GlslGpuProgramGLES* program = MakeProgram(kTexturedProgram);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    ASSERT_EQ(program->GetParameters().GetTextureParams().size(), 1u);
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+
+    GfxBuffer* vertices = MakeBuffer(sizeof(kQuadVertices), kGfxBufferTargetVertex, kGfxBufferUsageStatic, kQuadVertices);
+    std::vector<uint32_t> words = {0xFFFF, 1};
+    GfxTextureBinding binding;
+    binding.texture = texture;
+    binding.bindPoint = program->GetParameters().GetTextureParams()[0].index;
+    uint32_t record[4];
+    std::memcpy(record, &binding, 16);
+    words.insert(words.end(), record, record + 4);
+    words.push_back(0xFFFFFFFFu);
+    words.push_back(0);
+    device->BindGlslProgram(program, reinterpret_cast<const uint8_t*>(words.data()));
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()));
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    VertexStreamSource stream{vertices, 16};
+    DrawBuffersRange range;
+    range.vertexCount = 6;
+    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, device->GetVertexDeclaration(QuadLayout(true)));
+    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    // The texel of each 2x2 quarter of the target.
+    auto at = [&](int x, int y) { return std::vector<uint8_t>(pixels.begin() + (y * 4 + x) * 4, pixels.begin() + (y * 4 + x) * 4 + 4); };
+    EXPECT_EQ(at(0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(at(3, 0), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(at(0, 3), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(at(3, 3), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatTriangles), 2u);
+    device->DestroyGpuProgram(program);
+    EXPECT_EQ(device->GetCurrentProgram(), nullptr);
+    device->DeleteTexture(texture);
+}
+
+TEST_F(GfxDeviceGLESTest, AnInstancedQuadDrawsEachInstanceAndCountsZeroAsOne)
+{
+    s_DeviceRealDrawArrays = Api().glDrawArrays;
+    s_DeviceRealDrawArraysInstanced = Api().glDrawArraysInstanced;
+    Api().glDrawArrays = DeviceCountingDrawArrays;
+    Api().glDrawArraysInstanced = DeviceCountingDrawArraysInstanced;
+    GlslGpuProgramGLES* program = MakeProgram(kInstancedProgram);
+    ASSERT_NE(program, nullptr);
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    GfxBuffer* vertices = MakeBuffer(sizeof(kQuadVertices), kGfxBufferTargetVertex, kGfxBufferUsageStatic, kQuadVertices);
+    device->BindGlslProgram(program, PackedValues().Finish());
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    VertexStreamSource stream{vertices, 16};
+    VertexDeclaration* declaration = device->GetVertexDeclaration(QuadLayout(false));
+
+    DrawBuffersRange range;
+    range.vertexCount = 6;
+    range.instanceCount = 0;
+    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(s_DeviceCounts.lastInstances, 1) << "an instance count of 0 draws one";
+    std::vector<uint8_t> pixels = ReadRGBA(4);
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[3 * 4 + 2], 0) << "the right half is not drawn by one instance";
+
+    range.instanceCount = 2;
+    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(s_DeviceCounts.lastInstances, 2);
+    pixels = ReadRGBA(4);
+    EXPECT_EQ(pixels[0], 255) << "instance 0 on the left";
+    EXPECT_EQ(pixels[3 * 4 + 2], 255) << "instance 1 on the right";
+
+    const int draws = s_DeviceCounts.draws;
+    device->GetFrameStats().ResetFull();
+    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, nullptr);
+    EXPECT_EQ(s_DeviceCounts.draws, draws) << "no declaration, no draw";
+    EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatDrawCalls), 0u);
+    Api().glDrawArrays = s_DeviceRealDrawArrays;
+    Api().glDrawArraysInstanced = s_DeviceRealDrawArraysInstanced;
+    device->DestroyGpuProgram(program);
+}
+
+TEST_F(GfxDeviceGLESTest, ChannelsBeyondTheAttributeLimitWarnOncePerChannel)
+{
+    GfxBuffer* vertices = MakeBuffer(256, kGfxBufferTargetVertex);
+    VertexChannelsInfo layout{};
+    for (int channel = 0; channel < 5; ++channel)
+        layout.channels[channel] = ChannelInfo{0, uint8_t(channel * 4), 0, 1};
+    GetGraphicsCaps().maxVertexAttributes = 3;
+    VertexStreamSource stream{vertices, 20};
+    LogCapture capture;
+    device->SetupVertexAttributes(0x1F, layout, &stream, 1, 0, 4);
+    EXPECT_NE(capture.ConsoleText().find("OpenGL warning: Trying to bind too many vertex attributes (got 3 max is 3)."), std::string::npos);
+    EXPECT_NE(capture.ConsoleText().find("(got 4 max is 3)"), std::string::npos);
+}
+
+TEST_F(GfxDeviceGLESTest, TexturesOutOfRangeOrMissingBindNothing)
+{
+    LogCapture capture;
+    GfxTextureBinding bindings[2];
+    bindings[0].texture = TextureID(0x100000);
+    bindings[0].bindPoint = 0;
+    bindings[1].texture = TextureID(4321);
+    bindings[1].bindPoint = 1;
+    device->SetTextures(1, 2, bindings);
+    EXPECT_EQ(capture.Count("Resource ID out of range in GetResource: 1048576 (max is 1048575)"), 1);
+    EXPECT_EQ(Api().GetBoundTexture(0), 0u);
+    EXPECT_EQ(Api().GetBoundTexture(1), 0u);
+    GfxTextureSamplerSettings settings;
+    device->SetTextureParams(TextureID(4321), TextureDimension(1), settings);
+    device->SetTextureParams(TextureID(4321), TextureDimension(7), settings);
+    EXPECT_EQ(device->FindTextureRecord(TextureID(4321)), nullptr);
+}
+
+TEST_F(GfxDeviceGLESTest, CopiesNeedTheSameBlockSize)
+{
+    const TextureID rgba8 = device->CreateTextureID(), float32 = device->CreateTextureID(), half4 = device->CreateTextureID();
+    std::vector<uint8_t> bytes(4 * 4 * 8, 0x40);
+    device->UploadTexture2D(rgba8, kTexDim2D, bytes.data(), 4 * 4 * 4, 4, 4, 8, 1, 0);
+    device->UploadTexture2D(float32, kTexDim2D, bytes.data(), 4 * 4 * 4, 4, 4, 49, 1, 0);
+    device->UploadTexture2D(half4, kTexDim2D, bytes.data(), 4 * 4 * 8, 4, 4, 48, 1, 0);
+    LogCapture capture;
+    device->CopyTexture(rgba8, float32);
+    EXPECT_FALSE(capture.Contains("Graphics.CopyTexture")) << "4 bytes to 4 bytes is one group";
+    device->CopyTexture(rgba8, half4);
+    EXPECT_TRUE(capture.Contains("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: src=32856, blockSize=4 ; dst=34842, blockSize=8)"))
+        << (capture.Records().empty() ? "" : capture.Records().back().message);
+    device->CopyTexture(TextureID(999), rgba8);
+    EXPECT_TRUE(capture.Contains("Graphics.CopyTexture could not find source GL texture object."));
+    device->CopyTextureRegion(rgba8, 0, 0, 0, 2, 2, 4, 4, float32, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(capture.Contains("region outside")) << "a rectangle past the source is refused";
+    for (TextureID id : {rgba8, float32, half4})
+        device->DeleteTexture(id);
+}
+
+TEST_F(GfxDeviceGLESTest, UnmappedWritesLandExactlyWhereTheyWereBegun)
+{
+    GetGraphicsCapsGLES().hasMapBufferRange = false;
+    const std::vector<uint8_t> zeros(128, 0);
+    GfxBuffer* buffer = MakeBuffer(128, kGfxBufferTargetVertex, kGfxBufferUsageDynamic, zeros.data());
+    uint8_t* write = static_cast<uint8_t*>(device->BeginBufferWrite(buffer, 64, 16));
+    ASSERT_NE(write, nullptr);
+    for (int i = 0; i < 16; ++i)
+        write[i] = uint8_t(i + 1);
+    device->EndBufferWrite(buffer, 16);
+    GetGraphicsCapsGLES().hasMapBufferRange = true;
+    const std::vector<uint8_t> bytes = ReadBufferBytes(buffer);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(bytes[size_t(i)], i >= 64 && i < 80 ? uint8_t(i - 63) : 0) << i;
+
+    LogCapture capture;
+    EXPECT_EQ(device->BeginBufferWrite(buffer, 120, 16), nullptr);
+    EXPECT_TRUE(capture.Contains("do not fit a buffer of 128 bytes"));
+    // A mapped write of the whole rest of the buffer (size 0).
+    uint8_t* rest = static_cast<uint8_t*>(device->BeginBufferWrite(buffer, 96, 0));
+    ASSERT_NE(rest, nullptr);
+    std::memset(rest, 0x77, 32);
+    device->EndBufferWrite(buffer, 32);
+    EXPECT_EQ(ReadBufferBytes(buffer)[127], 0x77);
+}
+
+const char* const kStorageWriteProgram = R"(#version 310 es
+layout(local_size_x = 4) in;
+layout(std430, binding = 0) buffer Data { uint values[]; };
+uniform uint _Add;
+void main() { values[gl_LocalInvocationID.x] += _Add + gl_LocalInvocationID.x; }
+)";
+
+TEST_F(GfxDeviceGLESTest, AStorageWriteGetsOneBarrierAtTheNextDispatchThatReadsIt)
+{
+    if (!GetGraphicsCapsGLES().hasComputeShaders)
+        GTEST_SKIP() << "The context runs no compute programs";
+    EXPECT_EQ(kGLESBarriersForDraw, 0x3C2Fu);
+    EXPECT_EQ(kGLESBarriersForIndirectDraw, 0x3C6Fu);
+    EXPECT_EQ(kGLESBarriersForDispatch, 0x382Cu);
+    s_DeviceRealMemoryBarrier = Api().glMemoryBarrier;
+    Api().glMemoryBarrier = DeviceCountingMemoryBarrier;
+
+    ComputeProgramHandle program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kStorageWriteProgram), std::strlen(kStorageWriteProgram), "test");
+    ASSERT_NE(program, 0u);
+    const uint32_t zeros[4] = {};
+    GfxBuffer* buffer = MakeBuffer(16, kGfxBufferTargetStructured, kGfxBufferUsageStatic, zeros, 77);
+    ComputeProgramParameter add;
+    add.type = 5;
+    add.offset = Api().glGetUniformLocation(reinterpret_cast<const GLuint*>(program)[0], "_Add");
+    add.rowCount = 1;
+    add.colCount = 1;
+    const uint32_t ten = 10;
+    device->SetComputeUniformParam(program, add, 4, &ten);
+
+    // Whatever uploads left pending, the first dispatch settles; then the write.
+    device->BindComputeBuffer(buffer, 0, ~0ull, true, true);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    const int barriers = s_DeviceCounts.memoryBarriers;
+    const uint64_t serial = device->GetState().barrierSerial;
+    device->BindComputeBuffer(buffer, 0, ~0ull, true, true);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    EXPECT_EQ(s_DeviceCounts.memoryBarriers, barriers + 1);
+    EXPECT_NE(s_DeviceCounts.lastBarrier & GL_SHADER_STORAGE_BARRIER_BIT, 0u);
+    EXPECT_EQ(device->GetState().barrierSerial, serial + 1);
+
+    uint32_t values[4] = {};
+    device->GetComputeBufferData(buffer, values, sizeof(values), 0);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(values[i], 2 * (10 + i)) << "two dispatches each added 10 + i";
+    Api().glMemoryBarrier = s_DeviceRealMemoryBarrier;
+    device->DestroyComputeProgram(program);
+    EXPECT_EQ(program, 0u);
+}
+
+TEST_F(GfxDeviceGLESTest, ComputeParametersAreCountedAgainstTheirShape)
+{
+    if (!GetGraphicsCapsGLES().hasComputeShaders)
+        GTEST_SKIP() << "The context runs no compute programs";
+    const char* text = "#version 310 es\nlayout(local_size_x = 1) in;\nlayout(std430, binding = 0) buffer D { vec4 v[]; };\nuniform mat4 _M[2];\nuniform vec3 _V;\n"
+                       "void main() { v[0] = _M[1][3] + vec4(_V, 0.0); }\n";
+    ComputeProgramHandle program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(text), std::strlen(text), "test");
+    ASSERT_NE(program, 0u);
+    const GLuint name = reinterpret_cast<const GLuint*>(program)[0];
+    ComputeProgramParameter matrices;
+    matrices.offset = Api().glGetUniformLocation(name, "_M");
+    matrices.arraySize = 2;
+    matrices.rowCount = 4;
+    matrices.colCount = 4;
+    std::vector<float> floats(40, 0.0f);
+    floats[16 + 12] = 3.0f;
+    LogCapture capture;
+    device->SetComputeUniformParam(program, matrices, 40 * 4, floats.data());
+    EXPECT_TRUE(capture.Contains("ComputeShader: Trying to set uniform with 40 elements whereas only 32 were expected. The excess data is being discarded."));
+    device->SetComputeUniformParam(program, matrices, 24 * 4, floats.data());
+    EXPECT_TRUE(capture.Contains("ComputeShader: Trying to set uniform with 24 elements whereas 32 were expected. Could not set uniform."));
+    ComputeProgramParameter vector;
+    vector.offset = Api().glGetUniformLocation(name, "_V");
+    vector.rowCount = 1;
+    vector.colCount = 3;
+    const float v[3] = {1.0f, 2.0f, 4.0f};
+    const size_t errors = capture.Records().size();
+    device->SetComputeUniformParam(program, vector, sizeof(v), v);
+    EXPECT_EQ(capture.Records().size(), errors) << "a single vector is one element";
+    GLfloat read[3] = {};
+    Api().glGetUniformfv(name, vector.offset, read);
+    EXPECT_EQ(read[2], 4.0f);
+    GLfloat row[16] = {};
+    Api().glGetUniformfv(name, matrices.offset + 1, row);
+    EXPECT_EQ(row[12], 3.0f) << "the second matrix was set";
+    device->DestroyComputeProgram(program);
+
+    device->SetRandomWriteTarget(8, TextureID(12), 0);
+    EXPECT_TRUE(capture.Contains("Random write target index out of bounds"));
+    EXPECT_FALSE(device->HasRandomWriteTargets());
+}
+
+const char* const kPlaceholderProgram = R"(#version 300 es
+#ifdef VERTEX
+#ifndef NUVRO_RUNTIME_INSTANCING_ARRAY_SIZE
+#define NUVRO_RUNTIME_INSTANCING_ARRAY_SIZE 2
+#endif
+in vec4 in_POSITION0;
+uniform vec4 _Offsets[NUVRO_RUNTIME_INSTANCING_ARRAY_SIZE];
+void main() { gl_Position = in_POSITION0 + _Offsets[0]; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform vec4 _Color;
+out vec4 color;
+void main() { color = _Color; }
+#endif
+)";
+
+TEST_F(GfxDeviceGLESTest, VariantsAreBuiltOncePerInstancingArraySize)
+{
+    GlslGpuProgramGLES* plain = MakeProgram(kColorProgram);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->SelectVariant(16)) << "no placeholders, one variant";
+    EXPECT_EQ(plain->GetVariantCount(), 1u);
+
+    GlslGpuProgramGLES* instanced = MakeProgram(kPlaceholderProgram, kGpuProgramFlagInstancing);
+    ASSERT_NE(instanced, nullptr);
+    ASSERT_TRUE(instanced->IsSupported());
+    ASSERT_TRUE(instanced->KeepsStageSources());
+    EXPECT_TRUE(instanced->SelectVariant(16));
+    EXPECT_FALSE(instanced->SelectVariant(16)) << "the same size again changes nothing";
+    EXPECT_EQ(instanced->GetVariantCount(), 2u);
+    EXPECT_EQ(instanced->GetCurrentVariantKey(), 16u);
+    EXPECT_TRUE(instanced->SelectVariant(0));
+    EXPECT_EQ(instanced->GetVariantCount(), 2u);
+    device->DestroyGpuProgram(plain);
+    device->DestroyGpuProgram(instanced);
+}
+
+TEST_F(GfxDeviceGLESTest, UniformsUploadOnlyWhatChangedSinceTheVariantsLastUpload)
+{
+    GlslGpuProgramGLES* program = MakeProgram(kPlaceholderProgram, kGpuProgramFlagInstancing);
+    ASSERT_NE(program, nullptr);
+    int colorPosition = -1;
+    const auto& values = program->GetParameters().GetValueParams();
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].name == "_Color")
+            colorPosition = int(i);
+    ASSERT_GE(colorPosition, 0);
+    s_DeviceRealUniform4fv = Api().glUniform4fv;
+    Api().glUniform4fv = DeviceCountingUniform4fv;
+    const GLuint first = program->GetGLProgram();
+    auto colorOf = [&](GLuint name) {
+        GLfloat color[4] = {};
+        Api().glGetUniformfv(name, Api().glGetUniformLocation(name, "_Color"), color);
+        return color[0];
+    };
+
+    device->BindGlslProgram(program, PackedValues().Vector(colorPosition, {0.25f, 0, 0, 1}).Finish());
+    device->BeforeDrawCall();
+    EXPECT_EQ(s_DeviceCounts.uniform4, int(values.size())) << "the first apply uploads every entry";
+    EXPECT_EQ(colorOf(first), 0.25f);
+    device->ApplyPackedValues(PackedValues().Vector(colorPosition, {0.25f, 0, 0, 1}).Finish());
+    device->BeforeDrawCall();
+    EXPECT_EQ(s_DeviceCounts.uniform4, int(values.size())) << "an equal value makes no call";
+
+    // A, B, A: the value set while B was current reaches A when A comes back.
+    device->SetInstancingArraySize(8);
+    device->BeforeDrawCall();
+    const GLuint second = program->GetGLProgram();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(colorOf(second), 0.25f) << "a new variant uploads every entry";
+    device->ApplyPackedValues(PackedValues().Vector(colorPosition, {0.75f, 0, 0, 1}).Finish());
+    device->BeforeDrawCall();
+    EXPECT_EQ(colorOf(second), 0.75f);
+    device->SetInstancingArraySize(0);
+    device->BeforeDrawCall();
+    EXPECT_EQ(program->GetGLProgram(), first);
+    EXPECT_EQ(colorOf(first), 0.75f);
+    Api().glUniform4fv = s_DeviceRealUniform4fv;
+    device->DestroyGpuProgram(program);
+}
+
+const char* const kMatrixProgram = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+uniform mat3 _Rotation;
+uniform vec4 _Unset;
+void main() { gl_Position = vec4(_Rotation * in_POSITION0.xyz, 1.0) + _Unset; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+
+TEST_F(GfxDeviceGLESTest, LooseThreeByThreeMatricesUploadAndUnsetValuesAreZero)
+{
+    GlslGpuProgramGLES* program = MakeProgram(kMatrixProgram);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    int rotation = -1;
+    const auto& values = program->GetParameters().GetValueParams();
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].name == "_Rotation")
+            rotation = int(i);
+    ASSERT_GE(rotation, 0);
+    ASSERT_EQ(values[size_t(rotation)].rows, 3);
+    // A 3x3 arrives as a column-major 4x4; its upper-left 3x3 is kept.
+    std::vector<uint32_t> words = {(1u << 16) | uint32_t(rotation)};
+    for (int i = 0; i < 16; ++i)
+    {
+        const float v = float(i + 1);
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        words.push_back(bits);
+    }
+    words.insert(words.end(), {0xFFFF, 0, 0xFFFFFFFFu, 0});
+    device->BindGlslProgram(program, reinterpret_cast<const uint8_t*>(words.data()));
+    device->BeforeDrawCall();
+    const GLuint name = program->GetGLProgram();
+    GLfloat matrix[9] = {};
+    Api().glGetUniformfv(name, Api().glGetUniformLocation(name, "_Rotation"), matrix);
+    const float expected[9] = {1, 2, 3, 5, 6, 7, 9, 10, 11};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(matrix[i], expected[i]) << i;
+    GLfloat unset[4] = {-1, -1, -1, -1};
+    Api().glGetUniformfv(name, Api().glGetUniformLocation(name, "_Unset"), unset);
+    for (float v : unset)
+        EXPECT_EQ(v, 0.0f) << "a value never set uploads as zero";
+    device->DestroyGpuProgram(program);
+}
+
+TEST_F(GfxDeviceGLESTest, TheTextureUnitLimitIsInclusive)
+{
+    const char* text = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+void main() { gl_Position = in_POSITION0; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _A;
+uniform sampler2D _B;
+out vec4 color;
+void main() { color = texture(_A, vec2(0.5)) + texture(_B, vec2(0.5)); }
+#endif
+)";
+    GetGraphicsCaps().maxTextureUnits = 2;
+    GlslGpuProgramGLES* atLimit = MakeProgram(text);
+    ASSERT_NE(atLimit, nullptr);
+    EXPECT_TRUE(atLimit->IsSupported());
+    GetGraphicsCaps().maxTextureUnits = 1;
+    LogCapture capture;
+    GlslGpuProgramGLES* beyond = MakeProgram(text);
+    ASSERT_NE(beyond, nullptr);
+    EXPECT_FALSE(beyond->IsSupported());
+    EXPECT_NE(capture.ConsoleText().find("exceeds the number of texture image units"), std::string::npos);
+    device->DestroyGpuProgram(atLimit);
+    device->DestroyGpuProgram(beyond);
+}
+
+TEST_F(GfxDeviceGLESTest, AMultisampledTargetResolvesIntoATexture)
+{
+    RenderSurfaceBase* multisampled = MakeColorTarget(4, 8, 4, false);
+    RenderSurfaceBase* resolved = MakeColorTarget(4, 8, 1, true);
+    ASSERT_GT(multisampled->samples, 1);
+    BindTarget(multisampled);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    device->ResolveColorSurface(RenderSurfaceHandle(multisampled), RenderSurfaceHandle(resolved));
+    BindTarget(resolved);
+    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        EXPECT_EQ((std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 4)), (std::vector<uint8_t>{0, 255, 0, 255})) << i;
+}
+
+TEST_F(GfxDeviceGLESTest, AGrabCopiesTheCurrentTargetIntoATexture)
+{
+    RenderSurfaceBase* source = MakeColorTarget(4);
+    RenderSurfaceBase* destination = MakeColorTarget(4);
+    BindTarget(destination);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    BindTarget(source);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    device->GrabIntoRenderSurface(RenderSurfaceHandle(destination), 0, 0, 2, 2);
+    BindTarget(destination);
+    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    EXPECT_EQ(pixels[2], 255) << "inside the grabbed rectangle";
+    EXPECT_EQ(pixels[(3 * 4 + 3) * 4 + 2], 0) << "outside it";
+}
+
+TEST_F(GfxDeviceGLESTest, PoseCapacityKeepsTheMethodUntilItNoLongerFits)
+{
+    TransformFeedbackSkinPoseBuffer pose;
+    std::vector<Matrix4x4f> bones(80, Matrix4x4f::identity);
+    pose.Update(bones.data(), 70);
+    EXPECT_EQ(pose.GetCapacity(), 72);
+    EXPECT_EQ(pose.GetMethodChoices(), 1);
+    pose.Update(bones.data(), 72);
+    EXPECT_EQ(pose.GetCapacityChecks(), 0) << "the same capacity keeps the method unchecked";
+    pose.Update(bones.data(), 73);
+    EXPECT_EQ(pose.GetCapacity(), 80);
+    EXPECT_EQ(pose.GetCapacityChecks(), 1);
+}
+
+TEST_F(GfxDeviceGLESTest, TwoBoneWeightsAreNormalisedBeforeBlending)
+{
+    GPUSkinPoseBuffer* created = device->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(created, nullptr);
+    Matrix4x4f bones[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+    bones[0].GetPtr()[12] = 1.0f; // bone 0 moves x by 1
+    bones[1].GetPtr()[13] = 1.0f; // bone 1 moves y by 1
+    device->UpdateGPUSkinPoseBuffer(created, bones, 2);
+    // One triangle: position (3 floats), then bone indices and weights (2 floats each).
+    const float rest[] = {0, 0, 0, 0, 1, 0.6f, 0.2f, 1, 0, 0, 0, 1, 0.6f, 0.2f, 0, 1, 0, 0, 1, 0.6f, 0.2f};
+    GfxBuffer* source = MakeBuffer(sizeof(rest), kGfxBufferTargetVertex, kGfxBufferUsageStatic, rest);
+    GfxBuffer* destination = MakeBuffer(3 * 12, kGfxBufferTargetVertex);
+    VertexChannelsInfo layout{};
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    layout.channels[5] = ChannelInfo{0, 12, 0, 2};
+    layout.channels[6] = ChannelInfo{0, 20, 0, 2};
+    VertexStreamSource stream{source, 28};
+    // Draws need a complete framebuffer even with rasterisation off.
+    BindTarget(MakeColorTarget(4));
+    device->BeforeDrawCall();
+    ASSERT_TRUE(device->GetSkinning().Skin(&stream, 1, layout, *static_cast<TransformFeedbackSkinPoseBuffer*>(created), 3, 2, destination, kTFSkinPosition));
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> bytes = ReadBufferBytes(destination);
+    float skinned[9];
+    std::memcpy(skinned, bytes.data(), sizeof(skinned));
+    const float expected[9] = {0.75f, 0.25f, 0, 1.75f, 0.25f, 0, 0.75f, 1.25f, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(skinned[i], expected[i], 1e-5f) << i;
+    EXPECT_EQ(device->GetSkinning().GetProgramCount(), 1u);
+    device->DeleteGPUSkinPoseBuffer(created);
+}
+}
