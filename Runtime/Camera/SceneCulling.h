@@ -12,9 +12,6 @@
 
 struct ShadowCullData;
 
-constexpr uint32_t kSceneNodeLODGroupMask = 0x0FFFFFFFu;
-constexpr uint32_t kSceneNodePendingRemoval = 1u << 29;
-constexpr int kSceneNodeShadowModeShift = 30;
 
 enum ShadowCastingMode : uint32_t
 {

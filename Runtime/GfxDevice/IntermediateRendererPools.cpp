@@ -10,7 +10,8 @@
 
 namespace
 {
-const char* const kPoolNames[kIntermediateRendererKindCount] = {"InstancedMeshIntermediateRenderer", "IndirectMeshIntermediateRenderer"};
+const char* const kPoolNames[kIntermediateRendererKindCount] = {"InstancedMeshIntermediateRenderer", "IndirectMeshIntermediateRenderer",
+                                                                 "MeshIntermediateRenderer"};
 
 struct PoolSlot
 {
@@ -19,6 +20,7 @@ struct PoolSlot
     int liveCount;
 };
 PoolSlot s_Pools[kIntermediateRendererKindCount] = {
+    {nullptr, kDefaultIntermediateRendererSize, 0},
     {nullptr, kDefaultIntermediateRendererSize, 0},
     {nullptr, kDefaultIntermediateRendererSize, 0},
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Pooled memory of the two intermediate renderer kinds (mesh draws queued for one frame,
-// instanced or indirect). Each kind has a named fixed-size pool with 16-byte aligned
+// Pooled memory of the three intermediate renderer kinds (mesh draws queued for one
+// frame: instanced, indirect, or one mesh each). Each kind has a named fixed-size pool with 16-byte aligned
 // elements; the pools are created at start-up and freed, with every element still in
 // them, at shut-down. Main thread only, like the renderers themselves.
 //
@@ -17,15 +17,16 @@ enum IntermediateRendererKind
 {
     kInstancedMeshIntermediateRenderer = 0,
     kIndirectMeshIntermediateRenderer = 1,
-    kIntermediateRendererKindCount = 2
+    kMeshIntermediateRenderer = 2,
+    kIntermediateRendererKindCount = 3
 };
 
 inline constexpr uint32_t kIntermediateRendererAlignment = 16;
 inline constexpr uint32_t kIntermediateRendererPoolBlockSize = 65536;
 inline constexpr uint32_t kDefaultIntermediateRendererSize = 512;
 
-// "InstancedMeshIntermediateRenderer" or "IndirectMeshIntermediateRenderer"; null for
-// an unknown kind.
+// "InstancedMeshIntermediateRenderer", "IndirectMeshIntermediateRenderer" or
+// "MeshIntermediateRenderer"; null for an unknown kind.
 const char* GetIntermediateRendererPoolName(int kind);
 
 // False, with an error, for an unknown kind, a size of 0, or a pool that already hands

@@ -23,16 +23,17 @@ protected:
 };
 }
 
-TEST_F(IntermediateRendererPoolsTest, TwoNamedPoolsAreRegisteredAndFreedAgain)
+TEST_F(IntermediateRendererPoolsTest, ThreeNamedPoolsAreRegisteredAndFreedAgain)
 {
     EXPECT_STREQ(GetIntermediateRendererPoolName(kInstancedMeshIntermediateRenderer), "InstancedMeshIntermediateRenderer");
     EXPECT_STREQ(GetIntermediateRendererPoolName(kIndirectMeshIntermediateRenderer), "IndirectMeshIntermediateRenderer");
-    EXPECT_EQ(GetIntermediateRendererPoolName(2), nullptr);
+    EXPECT_STREQ(GetIntermediateRendererPoolName(kMeshIntermediateRenderer), "MeshIntermediateRenderer");
+    EXPECT_EQ(GetIntermediateRendererPoolName(3), nullptr);
 
     const size_t before = FixedSizePool::GetRegisteredCount();
     CreateIntermediateRendererPools();
     CreateIntermediateRendererPools();
-    EXPECT_EQ(FixedSizePool::GetRegisteredCount(), before + 2) << "a second start-up call adds nothing";
+    EXPECT_EQ(FixedSizePool::GetRegisteredCount(), before + 3) << "a second start-up call adds nothing";
     ASSERT_NE(GetIntermediateRendererPool(kInstancedMeshIntermediateRenderer), nullptr);
     ASSERT_NE(GetIntermediateRendererPool(kIndirectMeshIntermediateRenderer), nullptr);
     EXPECT_NE(GetIntermediateRendererPool(kInstancedMeshIntermediateRenderer), GetIntermediateRendererPool(kIndirectMeshIntermediateRenderer));
@@ -84,7 +85,7 @@ TEST_F(IntermediateRendererPoolsTest, BadRequestsGetAnErrorAndNothing)
         int kind;
         size_t size;
     };
-    for (const Case& bad : {Case{-1, 64}, Case{2, 64}, Case{0, 0}, Case{1, kIntermediateRendererPoolBlockSize + 1}})
+    for (const Case& bad : {Case{-1, 64}, Case{kIntermediateRendererKindCount, 64}, Case{0, 0}, Case{1, kIntermediateRendererPoolBlockSize + 1}})
     {
         capture.Clear();
         EXPECT_FALSE(SetIntermediateRendererSize(bad.kind, bad.size)) << bad.kind << " " << bad.size;

@@ -1,16 +1,32 @@
 #pragma once
 // What the render loop hands the graphics device for each object it draws: one render
-// node per renderer, queued per frame. The device's batching reads the fields below; the
-// render loop owns the queue and the nodes.
+// node per visible renderer per camera render, owned by the render node queue. The
+// renderer fills the shared part (matrices, bounds, its data block, layer, materials,
+// probes); the renderer kind fills its own part (mesh, draw callbacks, custom data). The
+// device's batching reads the fields below.
+//
+// Materials: with one material `materials` is that material's SharedMaterialData and
+// materialKeys[0] has bit 0 clear; with several it points to an array of
+// RenderNodeMaterialSlot and bit 0 is set. Either way the node holds one counted
+// reference per material, and one per entry of `materialEntries`; the queue's clean-up
+// releases them.
 
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Camera/LightProbeContext.h"
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 struct SharedMeshData;
 class GpuPropertyValues;
+class BaseRenderer;
 
 enum RenderNodeTransformFlags : uint32_t
 {
@@ -26,10 +42,55 @@ struct RenderNodeCustomProperties
 
 struct RenderNodeQueue;
 typedef void (*RenderNodeDraw)(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
+typedef void (*RenderNodeBounds)(const RenderNodeQueue& queue, uint32_t nodeIndex, AABB& bounds);
+typedef void (*RenderNodeCleanup)(RenderNodeQueue& queue, uint32_t nodeIndex);
+
+inline constexpr uint32_t kRenderNodeMaterialArray = 1;
+
+// One entry of a node's material array.
+struct RenderNodeMaterialSlot
+{
+    SharedMaterialData* data;
+    uint32_t key1; // the state key shifted left by one, bit 0 clear
+    uint32_t key2;
+};
+
+// One per material slot of the renderer: the data to draw the slot with and the
+// material's custom render queue (-1: the shader's).
+struct RenderNodeMaterialEntry
+{
+    SharedMaterialData* data;
+    int32_t customRenderQueue;
+};
 
 struct RenderNode
 {
     Matrix4x4f localToWorld;
+    Matrix4x4f previousLocalToWorld;
+    AABB worldAABB;
+    AABB localAABB;
+    int32_t transformType = 0;
+    RendererData data;
+    uint32_t reserved0 = 0;
+    uint32_t layer = 0;
+    int32_t materialCount = 0;
+    uint8_t lodMask = 0;
+    uint32_t reserved2 = 0;
+    // SharedMaterialData*, or RenderNodeMaterialSlot[] with kRenderNodeMaterialArray.
+    void* materials = nullptr;
+    uint32_t materialKeys[2] = {0, 0};
+    int16_t proxyVolumeIndex = -1;
+    uint16_t reservedHalf = 0;
+    int16_t reflectionProbeIndices[2] = {-1, -1};
+    float reflectionProbeData[6] = {0, 0, 0, 0, 0, 0};
+    LightProbeSample lightProbeSample;
+    RenderNodeMaterialEntry* materialEntries = nullptr;
+    RenderNodeBounds boundsCallback = nullptr;
+    RenderNodeCleanup cleanupCallback = nullptr;
+    void* customCallback = nullptr;
+    uint32_t reservedWords[2] = {0, 0};
+    BaseRenderer* renderer = nullptr;
+
     uint32_t transformFlags = 0;
     bool staticBatched = false;
     uint32_t staticBatchId = 0;
@@ -50,9 +111,57 @@ struct RenderNode
     int32_t instanceID = 0;
 };
 
+// The nodes of one camera render. Per-node data (material arrays, custom data) comes from
+// the pages of the queue's page allocator and is returned wholesale by Cleanup, which
+// also releases every counted reference the nodes hold.
 struct RenderNodeQueue
 {
+    explicit RenderNodeQueue(MemLabelId label = kMemRenderer) : jobFences(label) { pageAllocator.Initialize("RenderNodeQueue", label); }
+    ~RenderNodeQueue() { Cleanup(false); }
+    RenderNodeQueue(const RenderNodeQueue&) = delete;
+    RenderNodeQueue& operator=(const RenderNodeQueue&) = delete;
+
+    // Releases what the nodes hold, empties the array (keeping its storage when asked) and
+    // returns every page.
+    void Cleanup(bool keepMemory)
+    {
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            RenderNode& node = nodes[i];
+            if (node.cleanupCallback != nullptr)
+                node.cleanupCallback(*this, static_cast<uint32_t>(i));
+            if ((node.materialKeys[0] & kRenderNodeMaterialArray) != 0)
+            {
+                RenderNodeMaterialSlot* slots = static_cast<RenderNodeMaterialSlot*>(node.materials);
+                for (int32_t m = 0; slots != nullptr && m < node.materialCount; ++m)
+                    ReleaseSharedMaterialData(slots[m].data);
+            }
+            else
+                ReleaseSharedMaterialData(static_cast<SharedMaterialData*>(node.materials));
+            for (int32_t m = 0; node.materialEntries != nullptr && m < node.materialCount; ++m)
+                ReleaseSharedMaterialData(node.materialEntries[m].data);
+        }
+        nodes.clear();
+        if (!keepMemory)
+            nodes.shrink_to_fit();
+        pageAllocator.ReleaseAll();
+        filledCount = 0;
+        extraCount = 0;
+    }
+    void AddJobFence(const JobFence& fence) { jobFences.push_back(fence); }
+    void SyncJobFences()
+    {
+        if (!jobFences.empty())
+            SyncFences(jobFences.data(), static_cast<uint32_t>(jobFences.size()));
+        jobFences.clear();
+    }
+    uint32_t GetNodeCount() const { return filledCount + extraCount; }
+
     std::vector<RenderNode> nodes;
+    PageAllocator pageAllocator;
+    uint32_t filledCount = 0;
+    uint32_t extraCount = 0;
+    dynamic_array<JobFence> jobFences;
 };
 
 // The render loop's set of nodes being drawn, with the fences of jobs that read them.

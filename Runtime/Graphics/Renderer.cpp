@@ -29,7 +29,7 @@ uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder)
 }
 
 Renderer::Renderer(uint32_t rendererType, MemLabelId label, int creationMode)
-    : Nuvro::Component(label, creationMode), m_Materials(label)
+    : Nuvro::Component(label, creationMode), BaseRenderer(rendererType), m_Materials(label)
 {
     m_RendererData.flags = (rendererType & 0x3F) | kInitialFlags;
 }
@@ -75,6 +75,23 @@ void Renderer::SetRenderingAllowed(bool allowed)
 int32_t Renderer::GetMaterialID(uint32_t index) const
 {
     return index < m_Materials.size() ? m_Materials[index] : 0;
+}
+
+uint32_t Renderer::GetLayer() const
+{
+    const GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr ? gameObject->GetLayer() : 0;
+}
+
+uint64_t Renderer::GetOwnerSceneHandle() const
+{
+    const GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr ? static_cast<uint64_t>(static_cast<int64_t>(gameObject->GetSceneHandle())) : kNoOwnerSceneHandle;
+}
+
+int32_t Renderer::AddAsRenderNode(RenderNode*, const RenderNodePrepareContext&)
+{
+    return -1;
 }
 
 bool Renderer::SetMaterialID(int32_t instanceID, uint32_t index)

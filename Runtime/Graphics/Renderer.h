@@ -1,19 +1,16 @@
 #pragma once
-// Renderer: the component base of every drawable attached to a game object. It keeps the
-// renderer data block copied into render nodes (packed sort key, flags word), the
-// material list, and its registration in the renderer scene, which holds it exactly
-// while it is enabled, allowed to render and on an active game object.
-//
-// Flags word: bits 0-5 renderer type, 6-7 shadow casting, 8 receive shadows, 10-11 motion
-// vectors, 12 visible, 13-14 reflection probe usage, 15-17 light probe usage, 18 dynamic
-// occludee. Sort key: ((layer as 16 bits) ^ 0x8000) << 16 | (order + 32768) as 16 bits.
+// Renderer: the component base of every drawable attached to a game object. On top of the
+// renderer base (transform info and the data block copied into render nodes, see
+// RendererData.h) it keeps the material list and its registration in the renderer scene,
+// which holds it exactly while it is enabled, allowed to render and on an active game
+// object.
 
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 enum RendererType : uint32_t
@@ -39,24 +36,9 @@ const char* GetRendererTypeName(uint32_t type);
 class GameObject;
 class Transform;
 
-struct RendererData
-{
-    uint16_t staticBatchFirstSubMesh = 0;
-    uint16_t staticBatchSubMeshCount = 0;
-    uint32_t sortKey = 0x80008000u;
-    uint32_t sortingGroup = 0xFFFFF000u;
-    float lightmapTilingOffset[4] = {1, 1, 0, 0};
-    float lightmapTilingOffsetDynamic[4] = {1, 1, 0, 0};
-    uint16_t lightmapIndex = 0xFFFF;
-    uint16_t lightmapIndexDynamic = 0xFFFF;
-    uint32_t flags = 0;
-    uint32_t renderingLayerMask = 1;
-    int32_t rendererPriority = 0;
-};
-
 uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder);
 
-class Renderer : public Nuvro::Component, public SceneRenderer
+class Renderer : public Nuvro::Component, public BaseRenderer
 {
 public:
     typedef Nuvro::Component Super;
@@ -79,15 +61,20 @@ public:
     void SetEnabled(bool enabled) override;
 
     virtual void SetRenderingAllowed(bool allowed);
-    virtual uint32_t GetMaterialCount() const { return static_cast<uint32_t>(m_Materials.size()); }
+    uint32_t GetMaterialCount() const override { return static_cast<uint32_t>(m_Materials.size()); }
     // 0 for an index out of range.
-    virtual int32_t GetMaterialID(uint32_t index) const;
+    int32_t GetMaterialID(uint32_t index) const override;
+    // The game object's layer (0 without one).
+    uint32_t GetLayer() const override;
+    uint64_t GetOwnerSceneHandle() const override;
+    // Renderer kinds that draw fill their node; this base produces none.
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
     // False (nothing stored) for an index out of range.
     virtual bool SetMaterialID(int32_t instanceID, uint32_t index);
     void SetMaterialCount(uint32_t count);
     virtual void ApplySortingLayerAndOrder();
-    virtual void BecameVisible();
-    virtual void BecameInvisible();
+    void BecameVisible() override;
+    void BecameInvisible() override;
 
     // SceneRenderer
     void RefreshSceneState() override;
@@ -95,25 +82,21 @@ public:
 
     void UpdateSceneRegistration();
     bool IsInScene() const { return m_SceneHandle != -1; }
-    int32_t GetSceneHandle() const { return m_SceneHandle; }
+    int32_t GetSceneHandle() const override { return m_SceneHandle; }
 
-    uint32_t GetRendererType() const { return m_RendererData.flags & 0x3F; }
-    uint32_t GetShadowCastingMode() const { return (m_RendererData.flags >> 6) & 3; }
     void SetShadowCastingMode(uint32_t mode);
     bool GetReceiveShadows() const { return (m_RendererData.flags >> 8) & 1; }
     bool IsVisible() const { return (m_RendererData.flags >> 12) & 1; }
     void SetSortingOrder(int32_t order);
     int16_t GetSortingOrder() const { return m_SortingOrder; }
     void SetSortingLayer(int16_t layerValue);
-    const RendererData& GetRendererData() const { return m_RendererData; }
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount);
     void ClearStaticBatchInfo()
     {
         SetStaticBatchInfo(0, 0);
         MarkTransformDirty();
     }
-    // Bounds in local space, kept by the derived renderer from its geometry.
-    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    // GetLocalAABB: bounds in local space, kept by the derived renderer from its geometry.
     // The world matrix and bounds are to be computed again.
     void MarkTransformDirty() { m_TransformDirty = true; }
     bool IsTransformDirty() const { return m_TransformDirty; }
@@ -142,7 +125,6 @@ protected:
     void AddToScene();
     void RemoveFromScene();
 
-    RendererData m_RendererData;
     dynamic_array<int32_t> m_Materials;
     int32_t m_SceneHandle = -1;
     uint8_t m_Enabled = 1;
@@ -151,7 +133,6 @@ protected:
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayer = 0;
-    AABB m_LocalAABB;
     bool m_TransformDirty = true;
     PPtr<Transform> m_StaticBatchRoot;
     PPtr<Transform> m_ProbeAnchor;

@@ -47,6 +47,7 @@ public:
     // pending changes builds its buffers first. The node borrows the mesh's bodies for
     // the frame it is drawn in.
     int AddAsRenderNode(RenderNodeQueue& queue);
+    using Renderer::AddAsRenderNode;
 
     // Mesh message handlers.
     void OnMeshModified() { UpdateLocalBounds(); }

@@ -34,14 +34,15 @@ int32_t TestRendererScene::AddRenderer(SceneRenderer& renderer)
     return static_cast<int32_t>(m_Nodes.size() - 1);
 }
 
-void TestRendererScene::RemoveRenderer(int32_t handle)
+SceneRenderer* TestRendererScene::RemoveRenderer(int32_t handle)
 {
     if (handle < 0 || handle >= GetNodeCount())
     {
         ErrorString("Invalid SceneHandle");
-        return;
+        return nullptr;
     }
     const size_t index = static_cast<size_t>(handle);
+    SceneRenderer* removed = m_Nodes[index].renderer;
     const size_t last = m_Nodes.size() - 1;
     if (index != last)
     {
@@ -51,6 +52,7 @@ void TestRendererScene::RemoveRenderer(int32_t handle)
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();
+    return removed;
 }
 
 void TestRendererScene::RemoveFromPendingAdd(SceneRenderer& renderer)

@@ -18,13 +18,32 @@ public:
     virtual void RefreshSceneState() = 0;
     // The node index moved (another node was removed) or was assigned.
     virtual void SetSceneHandle(int32_t handle) = 0;
+    virtual int32_t GetSceneHandle() const { return -1; }
+    // Sent once when the node first shows in a frame's culling, and once when it stops.
+    virtual void BecameVisible() {}
+    virtual void BecameInvisible() {}
+    virtual uint32_t GetLayer() const { return 0; }
+    // The game object's scene handle stored in the node; the "no owner" value by default.
+    virtual uint64_t GetOwnerSceneHandle() const { return 0x8000000000000000ull; }
+    // The drawable side of the renderer, for render node preparation; null for renderers
+    // that only take part in culling.
+    virtual class BaseRenderer* GetBaseRenderer() { return nullptr; }
 };
+
+inline constexpr uint64_t kNoOwnerSceneHandle = 0x8000000000000000ull;
+// Scene node flags: bits 0-27 the LOD entry (0 = none), 28 the game object handles
+// "OnWillRenderObject", 29 removal pending, 30-31 the shadow casting mode.
+inline constexpr uint32_t kSceneNodeLODGroupMask = 0x0FFFFFFFu;
+inline constexpr uint32_t kSceneNodeWillRenderObject = 1u << 28;
+inline constexpr uint32_t kSceneNodePendingRemoval = 1u << 29;
+inline constexpr int kSceneNodeShadowModeShift = 30;
 
 struct SceneNode
 {
     SceneRenderer* renderer = nullptr;
     uint64_t sceneHandle = 0;
     uint32_t layer = 0;
+    int32_t occlusionIndex = -1; // index in the loaded occlusion data; -1 for dynamic nodes
     uint16_t lodClear = 0;
     uint8_t lodMask = 0;
     uint8_t dynamicOccludee = 0;
@@ -38,7 +57,8 @@ public:
     virtual ~RendererScene() = default;
     // The new node's index, or -1 while locked (the renderer is queued).
     virtual int32_t AddRenderer(SceneRenderer& renderer) = 0;
-    virtual void RemoveRenderer(int32_t handle) = 0;
+    // The renderer the node named; null, with "Invalid SceneHandle", for a handle out of range.
+    virtual SceneRenderer* RemoveRenderer(int32_t handle) = 0;
     virtual void RemoveFromPendingAdd(SceneRenderer& renderer) = 0;
     virtual SceneNode& GetNode(int32_t handle) = 0;
     virtual AABB& GetWorldBounds(int32_t handle) = 0;
@@ -53,7 +73,7 @@ class TestRendererScene : public RendererScene
 {
 public:
     int32_t AddRenderer(SceneRenderer& renderer) override;
-    void RemoveRenderer(int32_t handle) override;
+    SceneRenderer* RemoveRenderer(int32_t handle) override;
     void RemoveFromPendingAdd(SceneRenderer& renderer) override;
     SceneNode& GetNode(int32_t handle) override { return m_Nodes[static_cast<size_t>(handle)]; }
     AABB& GetWorldBounds(int32_t handle) override { return m_Bounds[static_cast<size_t>(handle)]; }

@@ -1,0 +1,243 @@
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+
+#include <cstring>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/LightProbeContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Shaders/MaterialAccess.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// Scratch pieces of `count` elements; null (and an empty fill) when no page could be had.
+template<typename T>
+T* ReserveScratch(PagedScratchBuffer& scratch, int32_t count)
+{
+    return static_cast<T*>(scratch.Reserve(static_cast<uint32_t>(sizeof(T) * static_cast<size_t>(count))));
+}
+
+uint32_t MaterialKey1(const SharedMaterialData* data) { return data != nullptr ? data->stateKey << 1 : 0; }
+uint32_t MaterialKey2(const SharedMaterialData* data) { return data != nullptr ? data->shadowCasterKey : 0; }
+} // namespace
+
+BaseRenderer::BaseRenderer(uint32_t rendererType)
+{
+    m_RendererData.flags = (rendererType & kRendererTypeMask) | kBaseRendererInitialFlags;
+}
+
+void BaseRenderer::SetLightmapIndex(int32_t value, int which)
+{
+    uint16_t stored = kNoLightmapIndex;
+    if (value > kLightmapIndexLimit)
+        ErrorString(FormatString("Lightmap index must be less than %d", kLightmapIndexLimit).c_str());
+    else if (value >= 0)
+        stored = static_cast<uint16_t>(value);
+    (which == 0 ? m_RendererData.lightmapIndex : m_RendererData.lightmapIndexDynamic) = stored;
+}
+
+void BaseRenderer::SetLightmapTilingOffset(const float scaleOffset[4], int which)
+{
+    float* target = which == 0 ? m_RendererData.lightmapTilingOffset : m_RendererData.lightmapTilingOffsetDynamic;
+    std::memcpy(target, scaleOffset, 4 * sizeof(float));
+}
+
+void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade)
+{
+    node.meshKey = 0;
+    node.reservedHalf = 0;
+    node.reserved2 = 0;
+    node.reservedWords[0] = 0;
+    node.reservedWords[1] = 0;
+    node.lodMask = 0;
+    node.proxyVolumeIndex = -1;
+    node.reflectionProbeIndices[0] = -1;
+
+    node.localToWorld = renderer.m_WorldMatrix;
+    node.previousLocalToWorld = renderer.m_PreviousWorldMatrix;
+    node.worldAABB = renderer.m_WorldAABB;
+    node.localAABB = renderer.m_LocalAABB;
+    node.transformType = renderer.m_TransformType;
+    node.data = renderer.m_RendererData;
+    // The device's batching reads these copies of the data block.
+    node.rendererType = static_cast<int32_t>(renderer.GetRendererType());
+    node.renderingLayerMask = renderer.m_RendererData.renderingLayerMask;
+    node.firstSubMesh = renderer.m_RendererData.staticBatchFirstSubMesh;
+    node.staticBatched = renderer.m_RendererData.staticBatchSubMeshCount != 0;
+
+    node.reserved0 = 0;
+    node.lodFade = lodFade;
+    node.layer = renderer.GetLayer();
+    node.renderer = const_cast<BaseRenderer*>(&renderer);
+}
+
+void BaseRenderer::FillRenderNodeMaterials(SharedMaterialData* const* materials, int32_t count, PagedScratchBuffer& scratch, RenderNode& node)
+{
+    if (count > 1)
+    {
+        RenderNodeMaterialSlot* slots = ReserveScratch<RenderNodeMaterialSlot>(scratch, count);
+        node.materials = slots;
+        node.materialKeys[0] = kRenderNodeMaterialArray;
+        node.materialKeys[1] = 0;
+        if (slots == nullptr)
+        {
+            // Cleanup reads the array by the material count.
+            node.materialKeys[0] = 0;
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i)
+        {
+            SharedMaterialData* data = AcquireSharedMaterialData(materials[i]);
+            slots[i] = RenderNodeMaterialSlot{data, MaterialKey1(data), MaterialKey2(data)};
+        }
+        return;
+    }
+    SharedMaterialData* data = count == 1 ? AcquireSharedMaterialData(materials[0]) : nullptr;
+    node.materials = data;
+    node.materialKeys[0] = MaterialKey1(data);
+    node.materialKeys[1] = MaterialKey2(data);
+}
+
+void BaseRenderer::FillRenderNodeMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
+{
+    const int32_t count = static_cast<int32_t>(renderer.GetMaterialCount());
+    node.materialCount = count;
+    node.materialEntries = nullptr;
+    if (count < 1)
+        return;
+    RenderNodeMaterialEntry* entries = ReserveScratch<RenderNodeMaterialEntry>(scratch, count);
+    if (entries == nullptr)
+    {
+        node.materialCount = 0;
+        return;
+    }
+    node.materialEntries = entries;
+    MaterialAccess* access = GetMaterialAccess();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t queue = -1;
+        SharedMaterialData* data = access != nullptr ? access->AcquireSharedData(renderer.GetMaterialID(static_cast<uint32_t>(i)), queue) : nullptr;
+        if (data == nullptr)
+        {
+            data = access != nullptr ? access->AcquireDefaultSharedData() : nullptr;
+            queue = -1;
+        }
+        entries[i] = RenderNodeMaterialEntry{data, queue};
+    }
+}
+
+bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer)
+{
+    MaterialAccess* access = GetMaterialAccess();
+    const uint32_t count = renderer.GetMaterialCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t id = renderer.GetMaterialID(i);
+        bool loaded = false;
+        const bool ready = access != nullptr && access->IsSharedDataReady(id, loaded);
+        if ((id != 0 && !loaded) || (loaded && !ready))
+            return false;
+    }
+    return true;
+}
+
+void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
+{
+    const int32_t count = static_cast<int32_t>(renderer.GetMaterialCount());
+    node.materialCount = count;
+    node.materialEntries = nullptr;
+    if (count < 1)
+        return;
+    RenderNodeMaterialEntry* entries = ReserveScratch<RenderNodeMaterialEntry>(scratch, count);
+    if (entries == nullptr)
+    {
+        node.materialCount = 0;
+        return;
+    }
+    node.materialEntries = entries;
+    MaterialAccess* access = GetMaterialAccess();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t queue = -1;
+        bool loaded = false;
+        SharedMaterialData* data = access != nullptr ? access->TryAcquireSharedData(renderer.GetMaterialID(static_cast<uint32_t>(i)), queue, loaded) : nullptr;
+        if (!loaded)
+        {
+            data = access != nullptr ? access->AcquireDefaultSharedData() : nullptr;
+            queue = -1;
+        }
+        entries[i] = RenderNodeMaterialEntry{data, queue};
+    }
+}
+
+void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
+                                        RenderNode& node)
+{
+    Object* anchorObject = anchorInstanceID != 0 ? Object::IDToPointer(anchorInstanceID) : nullptr;
+    Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
+
+    // Reflection probe selection belongs to the camera code; until it runs the node
+    // carries its world bounds and no probes.
+    const Vector3f& center = node.worldAABB.m_Center;
+    const Vector3f& extent = node.worldAABB.m_Extent;
+    const float bounds[6] = {center.x, center.y, center.z, extent.x, extent.y, extent.z};
+    std::memcpy(node.reflectionProbeData, bounds, sizeof bounds);
+    node.reflectionProbeIndices[0] = -1;
+    node.reflectionProbeIndices[1] = -1;
+
+    node.proxyVolumeIndex = proxyVolumeIndex;
+    switch (node.data.GetLightProbeUsage())
+    {
+    case 2:
+        if (proxyVolumeIndex == -1)
+            node.data.SetLightProbeUsage(1);
+        break;
+    case 3:
+        node.lightProbeSample = LightProbeSample();
+        node.lightProbeSample.tetrahedronIndex = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
+        node.lightProbeSample.valid = 0;
+        return;
+    case 1:
+    case 4:
+        break;
+    default:
+        return;
+    }
+    const Vector3f position = anchor != nullptr ? anchor->GetPosition() : center;
+    const int32_t start = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
+    if (probes != nullptr)
+        probes->FindSample(position, start, node.lightProbeSample);
+    else
+        node.lightProbeSample = LightProbeSample();
+    if (cachedTetrahedron != nullptr)
+        *cachedTetrahedron = node.lightProbeSample.tetrahedronIndex;
+}
+
+void BaseRenderer::ClearRenderNodeProbes(RenderNode& node)
+{
+    node.data.flags &= ~kRendererProbeBits;
+    node.proxyVolumeIndex = -1;
+    node.reflectionProbeIndices[0] = -1;
+}
+
+int GetNodeLightingMode(const LightProbeContext* probes, const RenderNode& node, bool allowProbesForLod)
+{
+    const uint32_t usage = node.data.GetLightProbeUsage();
+    bool hasProbes = false;
+    if (probes != nullptr && (usage == 1 || usage == 2))
+        hasProbes = probes->HasTetrahedra();
+    else if (probes != nullptr && usage == 3)
+        hasProbes = probes->HasProbes();
+    const bool staticLightmap = node.data.lightmapIndex < 0xFFFE;
+    if (node.data.lightmapIndexDynamic < 0xFFFE)
+        return 0;
+    if (usage == 4)
+        return 5;
+    if (hasProbes && allowProbesForLod && node.lodMask >= 2)
+        return staticLightmap ? 3 : 4;
+    if (staticLightmap)
+        return 0;
+    return hasProbes ? 4 : 1;
+}

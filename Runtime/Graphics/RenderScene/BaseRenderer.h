@@ -1,0 +1,112 @@
+#pragma once
+// BaseRenderer: what culling and the render loops need from any renderer, component or
+// intermediate: its transform info (world and previous world matrix, world and local
+// bounds, transform type) and its renderer data block. Each frame the render node queue
+// asks every visible renderer to fill one RenderNode; the static operations below write
+// the parts of a node that all renderer kinds share.
+
+#include <cstdint>
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RendererData.h"
+#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+class PagedScratchBuffer;
+class LightProbeContext;
+class SharedMaterialData;
+
+// Handed to AddAsRenderNode: the LOD fade value, the index of the node to fill, the job's
+// scratch buffer, the scene's light probes (null for none) and whether the fill runs on
+// the main thread (a job fills materials without building them).
+struct RenderNodePrepareContext
+{
+    float lodFade = 0.0f;
+    uint32_t nodeIndex = 0;
+    PagedScratchBuffer* scratch = nullptr;
+    const LightProbeContext* lightProbes = nullptr;
+    bool mainThread = true;
+};
+
+// The flags a renderer starts with: casts shadows, receives shadows, motion vectors 1,
+// dynamic occludee, no reflection or light probes.
+inline constexpr uint32_t kBaseRendererInitialFlags = 0x40540;
+inline constexpr int32_t kLightmapIndexLimit = 65535;
+
+class BaseRenderer : public SceneRenderer
+{
+public:
+    explicit BaseRenderer(uint32_t rendererType);
+    ~BaseRenderer() override = default;
+
+    // Fills nodes[context.nodeIndex]; the index filled, or -1 for no node.
+    virtual int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) = 0;
+    uint32_t GetLayer() const override = 0;
+    virtual uint32_t GetMaterialCount() const = 0;
+    virtual int32_t GetMaterialID(uint32_t index) const = 0;
+    BaseRenderer* GetBaseRenderer() final { return this; }
+    void RefreshSceneState() override {}
+    void SetSceneHandle(int32_t) override {}
+
+    uint32_t GetSortingGroupID() const { return m_RendererData.sortingGroup >> 12; }
+    void SetSortingGroupID(uint32_t id) { m_RendererData.sortingGroup = (m_RendererData.sortingGroup & 0xFFFu) | ((id & 0xFFFFFu) << 12); }
+    uint32_t GetSortingGroupOrder() const { return m_RendererData.sortingGroup & 0xFFFu; }
+    void SetSortingGroupOrder(uint32_t order) { m_RendererData.sortingGroup = (m_RendererData.sortingGroup & ~0xFFFu) | (order & 0xFFFu); }
+    // The sort key in the low half, the sorting group word in the high half.
+    uint64_t GetSortingData() const { return (static_cast<uint64_t>(m_RendererData.sortingGroup) << 32) | m_RendererData.sortKey; }
+    void SetSortingData(uint64_t value)
+    {
+        m_RendererData.sortKey = static_cast<uint32_t>(value);
+        m_RendererData.sortingGroup = static_cast<uint32_t>(value >> 32);
+    }
+
+    // which 0 = static lightmap, 1 = real-time. -1 means none (0xFFFF); a value above
+    // 65535 is refused with an error and stored as none.
+    void SetLightmapIndex(int32_t value, int which);
+    uint16_t GetLightmapIndex(int which) const { return which == 0 ? m_RendererData.lightmapIndex : m_RendererData.lightmapIndexDynamic; }
+    void SetLightmapTilingOffset(const float scaleOffset[4], int which);
+
+    const RendererData& GetRendererData() const { return m_RendererData; }
+    uint32_t GetRendererType() const { return m_RendererData.flags & kRendererTypeMask; }
+    uint32_t GetShadowCastingMode() const { return (m_RendererData.flags >> 6) & 3; }
+    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    const AABB& GetWorldAABB() const { return m_WorldAABB; }
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    int32_t GetTransformType() const { return m_TransformType; }
+
+    // Writes the transform info, the data block, the layer and the renderer; clears the
+    // reserved words and the LOD mask, proxy volume and first reflection probe -1.
+    static void FillRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade);
+    // One counted reference per material: a single material goes straight into the node,
+    // several into an array from the scratch buffer.
+    static void FillRenderNodeMaterials(SharedMaterialData* const* materials, int32_t count, PagedScratchBuffer& scratch, RenderNode& node);
+    // Main thread: one entry per material slot, loading and rebuilding materials; a
+    // missing material draws with the default material's data and queue -1.
+    static void FillRenderNodeMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
+    // Render jobs: whether every slot's material is loaded with ready data, and the fill
+    // that builds nothing.
+    static bool AreMaterialsReady(const BaseRenderer& renderer);
+    static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
+    // Probe data by the node's light probe usage; *cachedTetrahedron is where the search
+    // starts and receives where it ended, for the next frame.
+    static void FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
+                                     RenderNode& node);
+    // For kinds that take no probes: usage bits cleared, proxy volume and first
+    // reflection probe -1.
+    static void ClearRenderNodeProbes(RenderNode& node);
+
+protected:
+    Matrix4x4f m_WorldMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());
+    Matrix4x4f m_PreviousWorldMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());
+    AABB m_WorldAABB;
+    AABB m_LocalAABB;
+    int32_t m_TransformType = 0;
+    RendererData m_RendererData;
+};
+
+// The lighting mode of a filled node, 0..5, which the render loops choose lighting data
+// by: a real-time lightmap gives 0; light probe usage 4 gives 5; with probes and a LOD
+// mask of at least 2 (when allowed) 3 with a static lightmap, else 4; otherwise 0 with a
+// static lightmap, 4 with probes, 1 without.
+int GetNodeLightingMode(const LightProbeContext* probes, const RenderNode& node, bool allowProbesForLod);

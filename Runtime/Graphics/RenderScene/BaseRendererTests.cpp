@@ -1,0 +1,289 @@
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/TestMaterialAccess.h"
+
+namespace
+{
+class BaseRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMaterialAccess(&m_Materials);
+        m_Queue.nodes.reserve(16); // the nodes handed out stay where they are
+    }
+    void TearDown() override
+    {
+        m_Queue.Cleanup(false);
+        SetMaterialAccess(nullptr);
+    }
+    // A node of the test queue, so that its references are released at the end.
+    RenderNode& NewNode()
+    {
+        m_Queue.nodes.emplace_back();
+        return m_Queue.nodes.back();
+    }
+    PagedScratchBuffer& Scratch()
+    {
+        if (m_Scratch.GetCurrentPage() == nullptr)
+        {
+            m_Scratch.Initialize(m_Queue.pageAllocator);
+            m_Scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+        }
+        return m_Scratch;
+    }
+
+    TestMaterialAccess m_Materials;
+    RenderNodeQueue m_Queue;
+    PagedScratchBuffer m_Scratch;
+};
+} // namespace
+
+TEST(BaseRendererData, ANewRendererHasTheDefaultBlock)
+{
+    NodeTestRenderer renderer(12);
+    const RendererData& data = renderer.GetRendererData();
+    EXPECT_EQ(0x80008000u, data.sortKey);
+    EXPECT_EQ(0xFFFFFu, renderer.GetSortingGroupID());
+    EXPECT_EQ(0u, renderer.GetSortingGroupOrder());
+    EXPECT_EQ(0xFFFF, data.lightmapIndex);
+    EXPECT_EQ(0xFFFF, data.lightmapIndexDynamic);
+    EXPECT_EQ(1u, data.renderingLayerMask);
+    EXPECT_EQ(0, data.rendererPriority);
+    EXPECT_EQ(12u | 0x40540u, data.flags);
+    EXPECT_EQ(1.0f, data.lightmapTilingOffset[0]);
+    EXPECT_EQ(0.0f, data.lightmapTilingOffsetDynamic[3]);
+}
+
+TEST(BaseRendererData, SortingGroupFieldsShareOneWord)
+{
+    NodeTestRenderer renderer;
+    renderer.SetSortingGroupID(0x12345);
+    renderer.SetSortingGroupOrder(0xABC);
+    EXPECT_EQ(0x12345ABCu, renderer.GetRendererData().sortingGroup);
+    renderer.SetSortingGroupOrder(0x1FFF); // 12 bits kept
+    EXPECT_EQ(0xFFFu, renderer.GetSortingGroupOrder());
+    EXPECT_EQ(0x12345u, renderer.GetSortingGroupID());
+    EXPECT_EQ(0x12345FFF80008000ull, renderer.GetSortingData());
+    renderer.SetSortingData(0x0000100100020003ull);
+    EXPECT_EQ(0x00020003u, renderer.GetRendererData().sortKey);
+    EXPECT_EQ(0x1u, renderer.GetSortingGroupID());
+}
+
+TEST(BaseRendererData, SetLightmapIndexKeepsSixteenBitValuesAndRefusesLarger)
+{
+    const struct { int32_t value; int which; uint16_t stored; bool error; } cases[] = {
+        {70000, 0, 0xFFFF, true}, {65536, 1, 0xFFFF, true}, {65535, 0, 65535, false}, {-1, 0, 0xFFFF, false}, {5, 1, 5, false},
+    };
+    for (const auto& c : cases)
+    {
+        NodeTestRenderer renderer;
+        renderer.SetLightmapIndex(3, c.which);
+        LogCapture log;
+        renderer.SetLightmapIndex(c.value, c.which);
+        EXPECT_EQ(c.stored, renderer.GetLightmapIndex(c.which)) << c.value;
+        EXPECT_EQ(c.error ? 1 : 0, log.Count("Lightmap index must be less than 65535")) << c.value;
+        EXPECT_EQ(c.error ? 1 : 0, static_cast<int>(log.Records().size())) << c.value;
+    }
+}
+
+TEST_F(BaseRendererTest, FillRenderNodeCopiesTheTransformInfoAndClearsTheReservedFields)
+{
+    NodeTestRenderer renderer(5);
+    renderer.layer = 9;
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(1, 2, 3));
+    renderer.SetWorld(world, AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1)));
+    renderer.Data().renderingLayerMask = 6;
+    RenderNode& node = NewNode();
+    node.meshKey = 99, node.reserved2 = 7, node.lodMask = 3, node.reservedWords[1] = 4, node.proxyVolumeIndex = 2, node.reflectionProbeIndices[0] = 5;
+    BaseRenderer::FillRenderNode(renderer, node, 0.25f);
+    EXPECT_EQ(3.0f, node.localToWorld.Get(2, 3));
+    EXPECT_EQ(Vector3f(1, 2, 3), node.worldAABB.m_Center);
+    EXPECT_EQ(renderer.GetRendererData().flags, node.data.flags);
+    EXPECT_EQ(6u, node.renderingLayerMask);
+    EXPECT_EQ(5, node.rendererType);
+    EXPECT_EQ(9u, node.layer);
+    EXPECT_EQ(0.25f, node.lodFade);
+    EXPECT_EQ(&renderer, node.renderer);
+    EXPECT_EQ(0u, node.meshKey);
+    EXPECT_EQ(0u, node.reserved2);
+    EXPECT_EQ(0, node.lodMask);
+    EXPECT_EQ(0u, node.reservedWords[1]);
+    EXPECT_EQ(-1, node.proxyVolumeIndex);
+    EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
+}
+
+TEST_F(BaseRendererTest, OneMaterialGoesStraightIntoTheNodeAndSeveralIntoAnArray)
+{
+    SharedMaterialData* a = m_Materials.Add(1, 0x11, 0x5);
+    SharedMaterialData* b = m_Materials.Add(2, 0x33, 0x44);
+    SharedMaterialData* const one[] = {a};
+    RenderNode& single = NewNode();
+    BaseRenderer::FillRenderNodeMaterials(one, 1, Scratch(), single);
+    EXPECT_EQ(a, single.materials);
+    EXPECT_EQ(0x22u, single.materialKeys[0]); // the state key shifted, bit 0 clear
+    EXPECT_EQ(0x5u, single.materialKeys[1]);
+    EXPECT_EQ(2, a->GetRefCount());
+
+    SharedMaterialData* const three[] = {a, nullptr, b};
+    RenderNode& several = NewNode();
+    several.materialCount = 3; // the per-material fill sets it; the clean-up reads the array by it
+    BaseRenderer::FillRenderNodeMaterials(three, 3, Scratch(), several);
+    ASSERT_EQ(kRenderNodeMaterialArray, several.materialKeys[0]);
+    const RenderNodeMaterialSlot* slots = static_cast<const RenderNodeMaterialSlot*>(several.materials);
+    EXPECT_EQ(a, slots[0].data);
+    EXPECT_EQ(0x22u, slots[0].key1);
+    EXPECT_EQ(0x5u, slots[0].key2);
+    EXPECT_EQ(nullptr, slots[1].data);
+    EXPECT_EQ(0u, slots[1].key1);
+    EXPECT_EQ(0x66u, slots[2].key1);
+    EXPECT_EQ(0x44u, slots[2].key2);
+    EXPECT_EQ(3, a->GetRefCount());
+
+    RenderNode& none = NewNode();
+    BaseRenderer::FillRenderNodeMaterials(nullptr, 0, Scratch(), none);
+    EXPECT_EQ(nullptr, none.materials);
+    EXPECT_EQ(0u, none.materialKeys[0]);
+
+    m_Queue.Cleanup(true);
+    EXPECT_EQ(1, a->GetRefCount());
+    EXPECT_EQ(1, b->GetRefCount());
+}
+
+TEST_F(BaseRendererTest, MaterialEntriesPerSlotWithTheDefaultForMissingMaterials)
+{
+    SharedMaterialData* present = m_Materials.Add(10, 1, 2, 2450);
+    NodeTestRenderer renderer;
+    RenderNode& empty = NewNode();
+    BaseRenderer::FillRenderNodeMaterialEntries(renderer, Scratch(), empty);
+    EXPECT_EQ(0, empty.materialCount);
+    EXPECT_EQ(nullptr, empty.materialEntries);
+
+    renderer.materials = {10, 0, 77};
+    RenderNode& node = NewNode();
+    BaseRenderer::FillRenderNodeMaterialEntries(renderer, Scratch(), node);
+    ASSERT_EQ(3, node.materialCount);
+    EXPECT_EQ(present, node.materialEntries[0].data);
+    EXPECT_EQ(2450, node.materialEntries[0].customRenderQueue);
+    for (int slot : {1, 2})
+    {
+        EXPECT_EQ(m_Materials.GetDefault(), node.materialEntries[slot].data) << slot;
+        EXPECT_EQ(-1, node.materialEntries[slot].customRenderQueue) << slot;
+    }
+    EXPECT_EQ(3, m_Materials.GetDefault()->GetRefCount());
+    m_Queue.Cleanup(true);
+    EXPECT_EQ(1, m_Materials.GetDefault()->GetRefCount());
+    EXPECT_EQ(1, present->GetRefCount());
+}
+
+TEST_F(BaseRendererTest, JobsFillOnlyFromLoadedReadyMaterials)
+{
+    m_Materials.Add(1, 0, 0);
+    m_Materials.Add(2, 0, 0);
+    m_Materials.Add(3, 0, 0, 3000);
+    m_Materials.Get(2).loaded = false;
+    m_Materials.Get(3).data->ready = false;
+    const struct { std::vector<int32_t> slots; bool ready; } cases[] = {
+        {{}, true}, {{1}, true}, {{1, 0}, true}, {{2}, false}, {{3}, false}, {{99}, false}, {{1, 3}, false},
+    };
+    for (const auto& c : cases)
+    {
+        NodeTestRenderer renderer;
+        renderer.materials = c.slots;
+        EXPECT_EQ(c.ready, BaseRenderer::AreMaterialsReady(renderer)) << c.slots.size();
+    }
+
+    // Without building: a material that is not ready gives no data but keeps its queue;
+    // one that is not loaded takes the default.
+    NodeTestRenderer renderer;
+    renderer.materials = {1, 3, 2};
+    RenderNode& node = NewNode();
+    const int before = m_Materials.GetAcquireCount();
+    BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(renderer, Scratch(), node);
+    EXPECT_EQ(before, m_Materials.GetAcquireCount());
+    ASSERT_EQ(3, node.materialCount);
+    EXPECT_EQ(m_Materials.Get(1).data, node.materialEntries[0].data);
+    EXPECT_EQ(nullptr, node.materialEntries[1].data);
+    EXPECT_EQ(3000, node.materialEntries[1].customRenderQueue);
+    EXPECT_EQ(m_Materials.GetDefault(), node.materialEntries[2].data);
+}
+
+TEST_F(BaseRendererTest, ProbeFillFollowsTheLightProbeUsage)
+{
+    FixedLightProbeContext probes;
+    const struct { uint32_t usage; int16_t volume; uint32_t storedUsage; bool interpolated; } cases[] = {
+        {0, -1, 0, false}, {1, -1, 1, true}, {2, -1, 1, true}, {2, 4, 2, true}, {3, -1, 3, false}, {4, -1, 4, true}, {5, -1, 5, false},
+    };
+    for (const auto& c : cases)
+    {
+        RenderNode& node = NewNode();
+        node.worldAABB = AABB(Vector3f(4, 5, 6), Vector3f(1, 2, 3));
+        node.data.SetLightProbeUsage(c.usage);
+        int32_t cached = 11;
+        probes.lastStart = -2;
+        BaseRenderer::FillRenderNodeProbes(0, &cached, c.volume, &probes, node);
+        EXPECT_EQ(c.storedUsage, node.data.GetLightProbeUsage()) << c.usage;
+        EXPECT_EQ(c.volume, node.proxyVolumeIndex) << c.usage;
+        EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
+        EXPECT_EQ(-1, node.reflectionProbeIndices[1]);
+        EXPECT_EQ(6.0f, node.reflectionProbeData[2]);
+        EXPECT_EQ(3.0f, node.reflectionProbeData[5]);
+        if (c.interpolated)
+        {
+            EXPECT_EQ(11, probes.lastStart) << c.usage;
+            EXPECT_EQ(Vector3f(4, 5, 6), probes.lastPosition);
+            EXPECT_EQ(7, node.lightProbeSample.tetrahedronIndex);
+            EXPECT_EQ(1, node.lightProbeSample.valid);
+            EXPECT_EQ(7, cached) << "the next frame starts where this one ended";
+        }
+        else
+        {
+            EXPECT_EQ(-2, probes.lastStart) << c.usage;
+            EXPECT_EQ(11, cached);
+            EXPECT_EQ(c.usage == 3 ? 11 : -1, node.lightProbeSample.tetrahedronIndex) << c.usage;
+            EXPECT_EQ(0, node.lightProbeSample.valid);
+        }
+    }
+}
+
+TEST(BaseRendererNodes, ClearProbesDropsTheUsageBits)
+{
+    RenderNode node;
+    node.data.flags = 0xFFFFFFFFu;
+    node.proxyVolumeIndex = 3;
+    BaseRenderer::ClearRenderNodeProbes(node);
+    EXPECT_EQ(0xFFFFFFFFu & ~(0x1Fu << 13), node.data.flags);
+    EXPECT_EQ(-1, node.proxyVolumeIndex);
+    EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
+}
+
+TEST(BaseRendererNodes, LightingModeOfAFilledNode)
+{
+    FixedLightProbeContext probes;
+    LightProbeContext noProbes;
+    const struct { const LightProbeContext* context; uint32_t usage; uint16_t lightmap, dynamicLightmap; uint8_t lodMask; bool allow; int mode; } cases[] = {
+        {&probes, 1, 0xFFFF, 3, 0, false, 0},     // real-time lightmap first
+        {&probes, 4, 0xFFFF, 0xFFFF, 0, false, 5},
+        {&probes, 1, 2, 0xFFFF, 2, true, 3},      // LOD level with probes and a lightmap
+        {&probes, 2, 0xFFFF, 0xFFFF, 4, true, 4},
+        {&probes, 1, 2, 0xFFFF, 2, false, 0},
+        {&probes, 1, 0xFFFF, 0xFFFF, 0, false, 4},
+        {&noProbes, 1, 0xFFFF, 0xFFFF, 0, false, 1},
+        {&probes, 0, 0xFFFE, 0xFFFF, 0, false, 1}, // 0xFFFE counts as no lightmap
+        {nullptr, 3, 0xFFFF, 0xFFFF, 0, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        RenderNode node;
+        node.data.SetLightProbeUsage(c.usage);
+        node.data.lightmapIndex = c.lightmap;
+        node.data.lightmapIndexDynamic = c.dynamicLightmap;
+        node.lodMask = c.lodMask;
+        EXPECT_EQ(c.mode, GetNodeLightingMode(c.context, node, c.allow)) << c.usage << " " << c.lightmap << " " << int(c.lodMask);
+    }
+}

@@ -1,0 +1,382 @@
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/LODFade.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+
+struct RenderNodePreparation
+{
+    RenderNodeQueue* queue = nullptr;
+    uint32_t reservedCount = 0;
+    RenderNodeVisibleList lists[kRenderNodeSourceCount];
+    RenderNodeSourceInfo infos[kRenderNodeSourceCount];
+    RenderNodeLodData lod;
+    int jobCount = 0;
+    RenderNodeJobContext contexts[kMaxRenderNodeJobs];
+    JobFence fence;
+    JobRange ranges[kMaxRenderNodeJobs];
+    uint32_t flags = 0;
+    void* typeContexts[kRenderNodeCallbackTypeCount] = {};
+    const LightProbeContext* probes = nullptr;
+};
+
+namespace
+{
+struct RenderNodeCallbacks
+{
+    RenderNodeStep mainThreadStep;
+    RenderNodeStep jobStep;
+    RenderNodeCreateContext createContext;
+    RenderNodeDestroyContext destroyContext;
+};
+
+RenderNodeCallbacks s_RenderNodeCallbacks[kRenderNodeCallbackTypeCount] = {};
+RenderNodeProjectorSource* s_ProjectorSource = nullptr;
+
+// The type of the entry's renderer; types without a table entry take the defaults.
+BaseRenderer* RendererAt(const RenderNodeJobContext& context, uint32_t position)
+{
+    const SceneNode* node = context.GetSceneNode(position);
+    return node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
+}
+
+uint32_t TypeAt(const RenderNodeJobContext& context, uint32_t position)
+{
+    const BaseRenderer* renderer = RendererAt(context, position);
+    return renderer != nullptr ? renderer->GetRendererType() : UINT32_MAX;
+}
+
+RenderNodeStep JobStepFor(uint32_t type)
+{
+    if (type >= static_cast<uint32_t>(kRenderNodeCallbackTypeCount) || s_RenderNodeCallbacks[type].mainThreadStep == nullptr ||
+        s_RenderNodeCallbacks[type].jobStep == nullptr)
+        return &RenderNodeDefaultJobStep;
+    return s_RenderNodeCallbacks[type].jobStep;
+}
+
+RenderNodeStep MainThreadStepFor(uint32_t type)
+{
+    if (type >= static_cast<uint32_t>(kRenderNodeCallbackTypeCount) || s_RenderNodeCallbacks[type].mainThreadStep == nullptr)
+        return &RenderNodeDefaultMainThreadStep;
+    return s_RenderNodeCallbacks[type].mainThreadStep;
+}
+
+// The end of the run of entries that share the type at the read position.
+uint32_t RunEnd(const RenderNodeJobContext& context)
+{
+    const uint32_t type = TypeAt(context, context.readPosition);
+    uint32_t end = context.readPosition + 1;
+    while (end < context.endPosition && TypeAt(context, end) == type)
+        ++end;
+    return end;
+}
+
+float LodFadeOf(const RenderNodeJobContext& context, const SceneNode& node)
+{
+    const uint32_t entry = node.flags & kSceneNodeLODGroupMask;
+    const RenderNodeLodData& lod = context.preparation->lod;
+    if (entry == 0 || node.lodMask == 0 || entry >= lod.count || lod.activeLodMasks == nullptr || lod.fadeValues == nullptr)
+        return 0.0f;
+    return ComputeLODFade(node.lodMask, lod.activeLodMasks[entry], lod.fadeValues[entry]);
+}
+
+void PointAtList(RenderNodeJobContext& context, const RenderNodePreparation& preparation, uint32_t list)
+{
+    context.listIndex = list;
+    context.indices = preparation.lists[list].indices;
+    context.extra = preparation.lists[list].extra;
+    context.info = &preparation.infos[list];
+}
+
+void RenderNodeJob(void* userData, uint32_t jobIndex)
+{
+    RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
+    RenderNodeJobContext& context = preparation.contexts[jobIndex];
+    const uint64_t blockStart = static_cast<uint64_t>(preparation.ranges[jobIndex].start);
+    const uint64_t blockEnd = blockStart + static_cast<uint64_t>(preparation.ranges[jobIndex].count);
+    uint64_t listBase = 0;
+    for (uint32_t list = 0; list < kRenderNodeSourceCount && listBase < blockEnd; ++list)
+    {
+        const uint32_t count = preparation.lists[list].count;
+        PointAtList(context, preparation, list);
+        if (count != 0 && listBase + count > blockStart)
+        {
+            context.readPosition = static_cast<uint32_t>(blockStart > listBase ? blockStart - listBase : 0);
+            context.endPosition = static_cast<uint32_t>(std::min<uint64_t>(count, blockEnd - listBase));
+            while (context.readPosition < context.endPosition)
+            {
+                const uint32_t before = context.readPosition;
+                JobStepFor(TypeAt(context, context.readPosition))(context);
+                if (context.readPosition <= before)
+                    context.readPosition = before + 1; // a step that made no progress skips the entry
+            }
+        }
+        listBase += count;
+    }
+}
+
+void RenderNodeJobsCombine(void* userData)
+{
+    RenderNodePreparation& preparation = *static_cast<RenderNodePreparation*>(userData);
+    uint32_t next[kMaxRenderNodeJobs];
+    for (int n = 0; n < preparation.jobCount; ++n)
+        next[n] = preparation.contexts[n].nextNodeIndex;
+    preparation.queue->filledCount = CombineRenderNodeBlocks(preparation.queue->nodes.data(), preparation.ranges, next, preparation.jobCount);
+}
+} // namespace
+
+uint32_t CombineRenderNodeBlocks(RenderNode* nodes, const JobRange* ranges, const uint32_t* nextNodeIndex, int blockCount)
+{
+    uint64_t written[kMaxRenderNodeJobs];
+    const int blocks = std::min(blockCount, kMaxRenderNodeJobs);
+    for (int n = 0; n < blocks; ++n)
+        written[n] = nextNodeIndex[n] - static_cast<uint64_t>(ranges[n].start);
+    for (int n = 0; n + 1 < blocks; ++n)
+    {
+        const uint64_t start = static_cast<uint64_t>(ranges[n].start);
+        const uint64_t nextStart = static_cast<uint64_t>(ranges[n + 1].start);
+        while (start + written[n] < nextStart)
+        {
+            int donor = blocks - 1;
+            while (donor > n && written[donor] == 0)
+                --donor;
+            if (donor == n)
+                break;
+            --written[donor];
+            RenderNode& moved = nodes[static_cast<uint64_t>(ranges[donor].start) + written[donor]];
+            nodes[start + written[n]] = moved;
+            // The vacated slot may be filled again on the main thread; it must not keep
+            // references the moved node now owns.
+            moved = RenderNode();
+            ++written[n];
+        }
+    }
+    for (int n = blocks - 1; n >= 0; --n)
+        if (written[n] != 0)
+            return static_cast<uint32_t>(static_cast<uint64_t>(ranges[n].start) + written[n]);
+    return 0;
+}
+
+int GetRenderNodeJobCount(const RenderNodePreparation* preparation)
+{
+    return preparation != nullptr ? preparation->jobCount : 0;
+}
+
+const SceneNode* RenderNodeJobContext::GetSceneNode(uint32_t position) const
+{
+    if (indices == nullptr || info == nullptr || info->nodes == nullptr)
+        return nullptr;
+    const int32_t index = indices[position];
+    return index >= 0 && static_cast<uint32_t>(index) < info->count ? &info->nodes[index] : nullptr;
+}
+
+void RegisterRenderNodeCallbacks(uint32_t type, RenderNodeStep mainThreadStep, RenderNodeStep jobStep, RenderNodeCreateContext createContext,
+                                 RenderNodeDestroyContext destroyContext)
+{
+    if (type >= static_cast<uint32_t>(kRenderNodeCallbackTypeCount))
+        return;
+    s_RenderNodeCallbacks[type] = RenderNodeCallbacks{mainThreadStep, jobStep, createContext, destroyContext};
+}
+
+void* GetRenderNodeTypeContext(const RenderNodeJobContext& context, uint32_t type)
+{
+    if (context.preparation == nullptr || type >= static_cast<uint32_t>(kRenderNodeCallbackTypeCount))
+        return nullptr;
+    return context.preparation->typeContexts[type];
+}
+
+void DeferRenderNodeToMainThread(RenderNodeJobContext& context)
+{
+    context.deferred.push_back(RenderNodeDeferredEntry{context.listIndex, context.readPosition});
+}
+
+void SetRenderNodeProjectorSource(RenderNodeProjectorSource* source)
+{
+    s_ProjectorSource = source;
+}
+
+void RenderNodeDefaultJobStep(RenderNodeJobContext& context)
+{
+    const uint32_t end = RunEnd(context);
+    for (; context.readPosition < end; ++context.readPosition)
+    {
+        const SceneNode* node = context.GetSceneNode(context.readPosition);
+        if (node != nullptr && (node->flags & kSceneNodePendingRemoval) == 0)
+            DeferRenderNodeToMainThread(context);
+    }
+}
+
+void RenderNodeFillJobStep(RenderNodeJobContext& context)
+{
+    const uint32_t end = RunEnd(context);
+    for (; context.readPosition < end; ++context.readPosition)
+    {
+        const SceneNode* node = context.GetSceneNode(context.readPosition);
+        if (node == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
+            continue;
+        BaseRenderer* renderer = node->renderer->GetBaseRenderer();
+        if (renderer == nullptr)
+            continue;
+        if (!BaseRenderer::AreMaterialsReady(*renderer))
+        {
+            DeferRenderNodeToMainThread(context);
+            continue;
+        }
+        RenderNodePrepareContext prepare;
+        prepare.lodFade = LodFadeOf(context, *node);
+        prepare.nodeIndex = context.nextNodeIndex;
+        prepare.scratch = &context.scratch;
+        prepare.lightProbes = context.preparation->probes;
+        prepare.mainThread = false;
+        const int32_t filled = renderer->AddAsRenderNode(context.nodes, prepare);
+        if (filled != -1)
+            context.nextNodeIndex = static_cast<uint32_t>(filled) + 1;
+    }
+}
+
+void RenderNodeDefaultMainThreadStep(RenderNodeJobContext& context)
+{
+    const uint32_t end = RunEnd(context);
+    for (; context.readPosition < end; ++context.readPosition)
+    {
+        const SceneNode* node = context.GetSceneNode(context.readPosition);
+        BaseRenderer* renderer = node != nullptr && node->renderer != nullptr ? node->renderer->GetBaseRenderer() : nullptr;
+        if (renderer == nullptr)
+            continue;
+        RenderNodePrepareContext prepare;
+        prepare.lodFade = LodFadeOf(context, *node);
+        prepare.nodeIndex = context.nextNodeIndex;
+        prepare.scratch = &context.scratch;
+        prepare.lightProbes = context.preparation->probes;
+        const int32_t filled = renderer->AddAsRenderNode(context.nodes, prepare);
+        if (filled != -1)
+            context.nextNodeIndex = static_cast<uint32_t>(filled) + 1;
+    }
+}
+
+RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
+                                                   const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod,
+                                                   uint32_t extraNodeCount, uint32_t flags, const LightProbeContext* probes,
+                                                   const JobFence* dependency)
+{
+    uint64_t visible = 0;
+    for (int i = 0; i < kRenderNodeSourceCount; ++i)
+        visible += lists[i].count;
+    if (visible == 0 && extraNodeCount == 0)
+        return nullptr;
+
+    RenderNodePreparation* preparation = new RenderNodePreparation();
+    for (int type = 0; type < kRenderNodeCallbackTypeCount; ++type)
+        if (s_RenderNodeCallbacks[type].createContext != nullptr)
+            preparation->typeContexts[type] = s_RenderNodeCallbacks[type].createContext();
+    preparation->flags = flags;
+    preparation->queue = &queue;
+    for (int i = 0; i < kRenderNodeSourceCount; ++i)
+    {
+        preparation->lists[i] = lists[i];
+        preparation->infos[i] = infos[i];
+    }
+    preparation->lod = lod;
+    preparation->probes = probes;
+
+    uint64_t reserve = visible + extraNodeCount;
+    if ((flags & kRenderNodeAddProjectors) != 0 && s_ProjectorSource != nullptr)
+        reserve += s_ProjectorSource->GetProjectorCount();
+    queue.nodes.clear();
+    queue.nodes.reserve(reserve);
+    queue.nodes.resize(reserve);
+    queue.filledCount = 0;
+    queue.extraCount = 0;
+
+    if (visible > 0)
+        preparation->jobCount = ConfigureBlockRangesWithMinIndicesPerJob(preparation->ranges, static_cast<int>(visible), kMinRenderNodesPerJob);
+    const int contexts = std::max(preparation->jobCount, 1);
+    for (int n = 0; n < contexts; ++n)
+    {
+        RenderNodeJobContext& context = preparation->contexts[n];
+        context.nodes = queue.nodes.data();
+        context.nextNodeIndex = preparation->jobCount != 0 ? static_cast<uint32_t>(preparation->ranges[n].start) : 0;
+        context.readPosition = 0;
+        context.scratch.Initialize(queue.pageAllocator);
+        context.scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+        context.preparation = preparation;
+    }
+    preparation->reservedCount = static_cast<uint32_t>(reserve);
+    if (visible == 0)
+        return preparation;
+
+    if (!JobSystemExists())
+    {
+        // Without a job system the blocks run here, in order; nothing can be pending.
+        for (int n = 0; n < preparation->jobCount; ++n)
+            RenderNodeJob(preparation, static_cast<uint32_t>(n));
+        RenderNodeJobsCombine(preparation);
+        return preparation;
+    }
+    const JobFence after = dependency != nullptr ? *dependency : JobFence();
+    ScheduleJobForEachDepends(preparation->fence, &RenderNodeJob, preparation, static_cast<uint32_t>(preparation->jobCount), &RenderNodeJobsCombine, after);
+    return preparation;
+}
+
+bool PrepareRenderNodeQueueEnd(RenderNodePreparation* preparation, CustomRenderNodeProvider* const* providers, size_t providerCount)
+{
+    if (preparation == nullptr)
+        return false;
+    if (!preparation->fence.IsEmpty())
+        SyncFences(&preparation->fence, 1);
+    RenderNodeQueue& queue = *preparation->queue;
+
+    uint32_t next = queue.filledCount;
+    for (int n = 0; n < preparation->jobCount; ++n)
+    {
+        RenderNodeJobContext& context = preparation->contexts[n];
+        for (const RenderNodeDeferredEntry& entry : context.deferred)
+        {
+            PointAtList(context, *preparation, entry.listIndex);
+            context.readPosition = entry.position;
+            context.endPosition = entry.position + 1;
+            context.nextNodeIndex = next;
+            MainThreadStepFor(TypeAt(context, entry.position))(context);
+            next = context.nextNodeIndex;
+        }
+    }
+    queue.filledCount = next;
+
+    PagedScratchBuffer& firstScratch = preparation->contexts[0].scratch;
+    const LightProbeContext* providerProbes = (preparation->flags & kRenderNodeProvidersGetLightProbes) != 0 ? preparation->probes : nullptr;
+    for (size_t i = 0; i < providerCount; ++i)
+        if (providers[i] != nullptr)
+            queue.filledCount = providers[i]->AddRenderNodes(queue, queue.filledCount, preparation->lod, providerProbes, firstScratch);
+
+    if ((preparation->flags & kRenderNodeAddProjectors) != 0 && s_ProjectorSource != nullptr)
+    {
+        uint32_t extra = 0;
+        const uint32_t projectors = s_ProjectorSource->GetProjectorCount();
+        for (uint32_t p = 0; p < projectors; ++p)
+            extra += s_ProjectorSource->FillProjectorRenderNodes(p, queue.filledCount + extra, queue, firstScratch);
+        queue.extraCount = extra;
+    }
+    // The slots past the end were never filled; dropping them leaves their defaults, which
+    // hold nothing to release.
+    queue.nodes.resize(static_cast<size_t>(queue.filledCount) + queue.extraCount);
+
+    for (int type = 0; type < kRenderNodeCallbackTypeCount; ++type)
+        if (s_RenderNodeCallbacks[type].destroyContext != nullptr)
+            s_RenderNodeCallbacks[type].destroyContext(preparation->typeContexts[type]);
+    const bool changed = queue.GetNodeCount() != preparation->reservedCount;
+    delete preparation;
+    return changed;
+}
+
+bool PrepareRenderNodeQueue(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
+                            const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod, uint32_t flags,
+                            const LightProbeContext* probes, CustomRenderNodeProvider* const* providers, size_t providerCount)
+{
+    uint32_t extra = 0;
+    for (size_t i = 0; i < providerCount; ++i)
+        if (providers[i] != nullptr)
+            extra += providers[i]->GetNodeCount();
+    return PrepareRenderNodeQueueEnd(PrepareRenderNodeQueueBegin(queue, lists, infos, lod, extra, flags, probes), providers, providerCount);
+}

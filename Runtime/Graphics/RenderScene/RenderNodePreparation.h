@@ -1,0 +1,148 @@
+#pragma once
+// Building a camera's render nodes. The visible entries of the first five renderer
+// sources are cut into blocks of at least 128 entries (at most 16 jobs); each job fills
+// nodes from its block start for the renderer kinds that can be filled off the main
+// thread and defers the others. A completion step closes the gaps the jobs left between
+// their blocks, taking nodes from the end of the last blocks. The main thread then fills
+// the deferred entries (in job order, then the order they were deferred), the custom
+// node providers' nodes and the projector nodes.
+//
+// Renderer kinds plug in through a table of four callbacks per type number (the low bits
+// of the renderer's type word). An empty main-thread slot selects the default steps: the
+// default job step defers every entry, the default main-thread step calls the renderer's
+// AddAsRenderNode.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class LightProbeContext;
+
+inline constexpr int kRenderNodeSourceCount = 5;
+inline constexpr int kMaxRenderNodeJobs = 16;
+inline constexpr int kRenderNodeCallbackTypeCount = 16;
+inline constexpr int kMinRenderNodesPerJob = 128;
+
+enum RenderNodePrepareFlags : uint32_t
+{
+    kRenderNodeAddProjectors = 1,
+    kRenderNodeProvidersGetLightProbes = 2,
+};
+
+// Indices into a source's scene nodes.
+struct RenderNodeVisibleList
+{
+    const int32_t* indices = nullptr;
+    uint32_t count = 0;
+    uint32_t extra = 0;
+};
+
+struct RenderNodeSourceInfo
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    uint32_t count = 0;
+};
+
+// The camera's LOD state, by the LOD entry index a scene node carries (flags bits 0-27).
+struct RenderNodeLodData
+{
+    const uint8_t* activeLodMasks = nullptr;
+    const float* fadeValues = nullptr;
+    uint32_t count = 0;
+};
+
+struct RenderNodeDeferredEntry
+{
+    uint32_t listIndex;
+    uint32_t position;
+};
+
+struct RenderNodePreparation;
+
+struct RenderNodeJobContext
+{
+    RenderNode* nodes = nullptr;
+    uint32_t nextNodeIndex = 0;
+    uint32_t listIndex = 0;
+    uint32_t readPosition = 0;
+    PagedScratchBuffer scratch;
+    const int32_t* indices = nullptr;
+    uint32_t endPosition = 0;
+    uint32_t extra = 0;
+    const RenderNodeSourceInfo* info = nullptr;
+    dynamic_array<RenderNodeDeferredEntry> deferred{kMemTempJobAlloc};
+    RenderNodePreparation* preparation = nullptr;
+
+    // The scene node at the read position; null when the index is outside the source.
+    const SceneNode* GetSceneNode(uint32_t position) const;
+};
+
+typedef void* (*RenderNodeCreateContext)();
+typedef void (*RenderNodeDestroyContext)(void* context);
+typedef void (*RenderNodeStep)(RenderNodeJobContext& context);
+
+// Fills (or, with null steps, empties) the entry of a type number below 16.
+void RegisterRenderNodeCallbacks(uint32_t type, RenderNodeStep mainThreadStep, RenderNodeStep jobStep, RenderNodeCreateContext createContext,
+                                 RenderNodeDestroyContext destroyContext);
+// The context the type's create slot made for the running preparation, or null.
+void* GetRenderNodeTypeContext(const RenderNodeJobContext& context, uint32_t type);
+// Inside a job step: the entry at the read position is filled on the main thread.
+void DeferRenderNodeToMainThread(RenderNodeJobContext& context);
+
+// The standard steps, for kinds to register. The fill step is for kinds whose
+// AddAsRenderNode may run in a job: entries whose materials are not all ready are
+// deferred; entries pending removal are skipped.
+void RenderNodeDefaultMainThreadStep(RenderNodeJobContext& context);
+void RenderNodeDefaultJobStep(RenderNodeJobContext& context);
+void RenderNodeFillJobStep(RenderNodeJobContext& context);
+
+// A system that adds nodes of its own after the renderers' (terrain, for example).
+class CustomRenderNodeProvider
+{
+public:
+    virtual ~CustomRenderNodeProvider() = default;
+    // Upper bound of the nodes it will add.
+    virtual uint32_t GetNodeCount() const = 0;
+    // Fills nodes from `start`; returns the new filled count.
+    virtual uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t start, const RenderNodeLodData& lod, const LightProbeContext* probes,
+                                    PagedScratchBuffer& scratch) = 0;
+};
+
+// The projectors of the render manager, for kRenderNodeAddProjectors.
+class RenderNodeProjectorSource
+{
+public:
+    virtual ~RenderNodeProjectorSource() = default;
+    virtual uint32_t GetProjectorCount() const = 0;
+    // Fills nodes of projector i from `start`; returns how many.
+    virtual uint32_t FillProjectorRenderNodes(uint32_t projector, uint32_t start, RenderNodeQueue& queue, PagedScratchBuffer& scratch) = 0;
+};
+void SetRenderNodeProjectorSource(RenderNodeProjectorSource* source);
+
+// The completion step of the jobs: block n covered nodes [ranges[n].start, ...) and
+// wrote up to nextNodeIndex[n]. Closes the gaps between blocks by moving the last nodes
+// of the highest blocks that still have some; returns the filled count.
+uint32_t CombineRenderNodeBlocks(RenderNode* nodes, const JobRange* ranges, const uint32_t* nextNodeIndex, int blockCount);
+// The number of jobs the preparation runs (0 without visible entries).
+int GetRenderNodeJobCount(const RenderNodePreparation* preparation);
+
+// Null when there is nothing to do (no visible entries and no extra nodes). Sizes the
+// queue's nodes to the upper bound and starts the jobs (after `dependency` when given).
+RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
+                                                   const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod,
+                                                   uint32_t extraNodeCount, uint32_t flags, const LightProbeContext* probes,
+                                                   const JobFence* dependency = nullptr);
+// Waits for the jobs, runs the main-thread steps and frees the preparation. False for
+// null; otherwise whether the final node count differs from the count reserved.
+bool PrepareRenderNodeQueueEnd(RenderNodePreparation* preparation, CustomRenderNodeProvider* const* providers, size_t providerCount);
+// Begin with the providers' counts as the extra nodes, then End.
+bool PrepareRenderNodeQueue(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
+                            const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod, uint32_t flags,
+                            const LightProbeContext* probes, CustomRenderNodeProvider* const* providers, size_t providerCount);

@@ -1,0 +1,216 @@
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
+#include "Runtime/Shaders/TestMaterialAccess.h"
+
+namespace
+{
+// Kind numbers of this test; 1 fills in jobs through the standard fill step.
+constexpr uint32_t kJobFilledType = 1;
+constexpr uint32_t kMainThreadType = 2;
+
+class RenderNodeQueueTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            InitJobSystem();
+        SetMaterialAccess(&m_Materials);
+        RegisterRenderNodeCallbacks(kJobFilledType, &RenderNodeDefaultMainThreadStep, &RenderNodeFillJobStep, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Queue.Cleanup(false);
+        RegisterRenderNodeCallbacks(kJobFilledType, nullptr, nullptr, nullptr, nullptr);
+        SetMaterialAccess(nullptr);
+        if (GetParam())
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
+    }
+
+    // n renderers of the type in source 0, all visible, with instance IDs 1..n.
+    void MakeScene(int count, uint32_t type)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Renderers.push_back(std::make_unique<NodeTestRenderer>(type));
+            m_Renderers.back()->id = static_cast<int32_t>(m_Renderers.size());
+            SceneNode node;
+            node.renderer = m_Renderers.back().get();
+            m_Nodes.push_back(node);
+            m_Visible.push_back(static_cast<int32_t>(m_Nodes.size() - 1));
+        }
+    }
+    RenderNodePreparation* Begin(uint32_t extra = 0)
+    {
+        RenderNodeVisibleList lists[kRenderNodeSourceCount];
+        RenderNodeSourceInfo infos[kRenderNodeSourceCount];
+        lists[0] = RenderNodeVisibleList{m_Visible.data(), static_cast<uint32_t>(m_Visible.size()), 0};
+        infos[0] = RenderNodeSourceInfo{nullptr, m_Nodes.data(), static_cast<uint32_t>(m_Nodes.size())};
+        return PrepareRenderNodeQueueBegin(m_Queue, lists, infos, RenderNodeLodData(), extra, 0, nullptr);
+    }
+    std::vector<int32_t> FilledIDs() const
+    {
+        std::vector<int32_t> ids;
+        for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+            ids.push_back(m_Queue.nodes[i].instanceID);
+        return ids;
+    }
+
+    TestMaterialAccess m_Materials;
+    RenderNodeQueue m_Queue;
+    std::vector<std::unique_ptr<NodeTestRenderer>> m_Renderers;
+    std::vector<SceneNode> m_Nodes;
+    std::vector<int32_t> m_Visible;
+};
+
+class FillingProvider : public CustomRenderNodeProvider
+{
+public:
+    explicit FillingProvider(uint32_t count) : m_Count(count) {}
+    uint32_t GetNodeCount() const override { return m_Count; }
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t start, const RenderNodeLodData&, const LightProbeContext*, PagedScratchBuffer&) override
+    {
+        firstIndex = start;
+        for (uint32_t i = 0; i < m_Count; ++i)
+            queue.nodes[start + i].instanceID = -static_cast<int32_t>(i + 1);
+        return start + m_Count;
+    }
+    uint32_t firstIndex = 99;
+
+private:
+    uint32_t m_Count;
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Workers, RenderNodeQueueTest, ::testing::Bool());
+
+TEST_P(RenderNodeQueueTest, NothingVisibleAndNoExtraNodesDoesNothing)
+{
+    m_Queue.nodes.resize(3);
+    EXPECT_EQ(nullptr, Begin());
+    EXPECT_FALSE(PrepareRenderNodeQueueEnd(nullptr, nullptr, 0));
+    EXPECT_EQ(3u, m_Queue.nodes.size());
+}
+
+TEST_P(RenderNodeQueueTest, ProvidersAloneFillFromTheStartWithoutJobs)
+{
+    FillingProvider provider(3);
+    CustomRenderNodeProvider* providers[] = {&provider};
+    RenderNodePreparation* preparation = Begin(provider.GetNodeCount());
+    ASSERT_NE(nullptr, preparation);
+    EXPECT_EQ(0, GetRenderNodeJobCount(preparation));
+    EXPECT_FALSE(PrepareRenderNodeQueueEnd(preparation, providers, 1));
+    EXPECT_EQ(0u, provider.firstIndex);
+    EXPECT_EQ((std::vector<int32_t>{-1, -2, -3}), FilledIDs());
+}
+
+TEST_P(RenderNodeQueueTest, EveryVisibleRendererGetsOneNodeFromJobsOrTheMainThread)
+{
+    // Alternating kinds: the job-filled kind is filled in place, the other deferred.
+    for (int i = 0; i < 700; ++i)
+        MakeScene(1, i % 3 == 0 ? kMainThreadType : kJobFilledType);
+    RenderNodePreparation* preparation = Begin();
+    const int jobs = GetRenderNodeJobCount(preparation);
+    EXPECT_GE(jobs, 1);
+    EXPECT_LE(jobs, kMaxRenderNodeJobs);
+    EXPECT_LE(jobs, (700 + kMinRenderNodesPerJob - 1) / kMinRenderNodesPerJob);
+    EXPECT_FALSE(PrepareRenderNodeQueueEnd(preparation, nullptr, 0));
+
+    std::vector<int32_t> ids = FilledIDs();
+    ASSERT_EQ(700u, ids.size());
+    std::sort(ids.begin(), ids.end());
+    for (int i = 0; i < 700; ++i)
+        ASSERT_EQ(i + 1, ids[static_cast<size_t>(i)]);
+    for (const auto& renderer : m_Renderers)
+        EXPECT_EQ(renderer->GetRendererType() == kMainThreadType, renderer->filledOnMainThread) << renderer->id;
+    // Deferred nodes follow the job-filled ones in visible order.
+    std::vector<int32_t> deferred;
+    for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+        if ((m_Queue.nodes[i].instanceID - 1) % 3 == 0)
+            deferred.push_back(m_Queue.nodes[i].instanceID);
+    EXPECT_TRUE(std::is_sorted(deferred.begin(), deferred.end()));
+    EXPECT_EQ("RenderNodeQueue", std::string(m_Queue.pageAllocator.GetName()));
+    EXPECT_GE(m_Queue.pageAllocator.GetPageCount(), 1u);
+    m_Queue.Cleanup(true);
+    EXPECT_EQ(0u, m_Queue.pageAllocator.GetPageCount());
+    EXPECT_EQ(0u, m_Queue.GetNodeCount());
+}
+
+TEST_P(RenderNodeQueueTest, RefusedAndPendingRemovalEntriesProduceNoNode)
+{
+    MakeScene(6, kMainThreadType);
+    MakeScene(6, kJobFilledType);
+    m_Renderers[1]->refuses = true;
+    m_Renderers[7]->refuses = true;
+    m_Nodes[3].flags |= kSceneNodePendingRemoval;
+    m_Nodes[9].flags |= kSceneNodePendingRemoval;
+    EXPECT_TRUE(PrepareRenderNodeQueueEnd(Begin(), nullptr, 0)) << "fewer nodes than reserved";
+    std::vector<int32_t> ids = FilledIDs();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<int32_t>{1, 3, 5, 6, 7, 9, 11, 12}), ids);
+    EXPECT_EQ(0, m_Renderers[3]->fillCount);
+    EXPECT_EQ(0, m_Renderers[9]->fillCount);
+    EXPECT_EQ(1, m_Renderers[1]->fillCount);
+}
+
+TEST_P(RenderNodeQueueTest, RenderersWhoseMaterialsAreNotReadyAreFilledOnTheMainThread)
+{
+    m_Materials.Add(5, 1, 1);
+    m_Materials.Get(5).data->ready = false;
+    MakeScene(4, kJobFilledType);
+    m_Renderers[2]->materials = {5};
+    PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
+    EXPECT_EQ(4u, m_Queue.GetNodeCount());
+    EXPECT_TRUE(m_Renderers[2]->filledOnMainThread);
+    EXPECT_FALSE(m_Renderers[0]->filledOnMainThread);
+    EXPECT_EQ(3, m_Queue.nodes[3].instanceID) << "the deferred node comes last";
+    EXPECT_TRUE(m_Materials.Get(5).data->ready) << "the main thread built it";
+}
+
+TEST(RenderNodeBlocks, TheCombineStepFillsGapsFromTheEndOfTheLastBlocks)
+{
+    struct Case
+    {
+        std::vector<uint32_t> written; // per block of 4
+        std::vector<int32_t> ids;      // ids of the nodes 0..filled-1 afterwards
+    };
+    // Node k of block b starts with id 10 * b + k.
+    const Case cases[] = {
+        {{4, 4, 4}, {0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23}},
+        {{2, 4, 3}, {0, 1, 22, 21, 10, 11, 12, 13, 20}},
+        {{0, 0, 2}, {21, 20}},
+        {{1, 0, 0}, {0}},
+        {{0, 0, 0}, {}},
+        {{3, 1, 0}, {0, 1, 2, 10}},
+    };
+    for (const Case& c : cases)
+    {
+        const int blocks = static_cast<int>(c.written.size());
+        std::vector<RenderNode> nodes(static_cast<size_t>(4 * blocks));
+        JobRange ranges[kMaxRenderNodeJobs];
+        uint32_t next[kMaxRenderNodeJobs];
+        for (int b = 0; b < blocks; ++b)
+        {
+            ranges[b] = JobRange{4 * b, 4, blocks};
+            next[b] = static_cast<uint32_t>(4 * b) + c.written[static_cast<size_t>(b)];
+            for (int k = 0; k < 4; ++k)
+                nodes[static_cast<size_t>(4 * b + k)].instanceID = 10 * b + k;
+        }
+        const uint32_t filled = CombineRenderNodeBlocks(nodes.data(), ranges, next, blocks);
+        std::vector<int32_t> ids;
+        for (uint32_t i = 0; i < filled; ++i)
+            ids.push_back(nodes[i].instanceID);
+        EXPECT_EQ(c.ids, ids) << c.written[0] << " " << c.written[1] << " " << c.written[2];
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Test support of this folder: a renderer kind with settable layer, materials and bounds
+// that fills its node like a plain renderer (or refuses to), and a light probe context
+// that answers from a fixed tetrahedron.
+
+#include <vector>
+
+#include "Runtime/Camera/LightProbeContext.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+
+class NodeTestRenderer : public BaseRenderer
+{
+public:
+    explicit NodeTestRenderer(uint32_t type = 1) : BaseRenderer(type) {}
+
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override
+    {
+        ++fillCount;
+        if (refuses)
+            return -1;
+        RenderNode& node = nodes[context.nodeIndex];
+        FillRenderNode(*this, node, context.lodFade);
+        if (context.mainThread)
+            FillRenderNodeMaterialEntries(*this, *context.scratch, node);
+        else
+            FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
+        node.instanceID = id;
+        filledOnMainThread = context.mainThread;
+        return static_cast<int32_t>(context.nodeIndex);
+    }
+    uint32_t GetLayer() const override { return layer; }
+    uint32_t GetMaterialCount() const override { return static_cast<uint32_t>(materials.size()); }
+    int32_t GetMaterialID(uint32_t index) const override { return index < materials.size() ? materials[index] : 0; }
+
+    RendererData& Data() { return m_RendererData; }
+    void SetWorld(const Matrix4x4f& world, const AABB& bounds)
+    {
+        m_WorldMatrix = world;
+        m_WorldAABB = bounds;
+        m_LocalAABB = bounds;
+    }
+
+    int32_t id = 0;
+    uint32_t layer = 0;
+    bool refuses = false;
+    bool filledOnMainThread = false;
+    int fillCount = 0;
+    std::vector<int32_t> materials;
+};
+
+// Every position lies in tetrahedron 7 with weights (0.1, 0.2, 0.3, 0.4).
+class FixedLightProbeContext : public LightProbeContext
+{
+public:
+    bool HasProbes() const override { return true; }
+    bool HasTetrahedra() const override { return true; }
+    void FindSample(const Vector3f& position, int32_t start, LightProbeSample& sample) const override
+    {
+        lastPosition = position;
+        lastStart = start;
+        sample.weights[0] = 0.1f, sample.weights[1] = 0.2f, sample.weights[2] = 0.3f, sample.weights[3] = 0.4f;
+        sample.tetrahedronIndex = 7;
+        sample.valid = 1;
+    }
+    mutable Vector3f lastPosition = Vector3f(0, 0, 0);
+    mutable int32_t lastStart = -2;
+};
