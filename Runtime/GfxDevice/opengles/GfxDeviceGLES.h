@@ -208,6 +208,8 @@ public:
     bool HasRandomWriteTargets() const override;
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelRecord& kernel, bool& resourcesResolved) override;
+    void BindComputeResourceList(const ComputeResourceList& resources) override;
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* outHandles) override;
     void DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) override;
     void SetComputeUniformParam(ComputeProgramHandle program, const ComputeProgramParameter& parameter, size_t byteSize, const void* data) override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -472,4 +473,161 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgramHandle program,
     m_State.requiredBarriers = kGLESBarriersForDispatch;
     ProcessPendingBarriers();
     m_Api.DispatchIndirect(gl->GetDataBuffer()->GetName(), byteOffset);
+}
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelRecord& record, bool& resourcesResolved)
+{
+    if (program == 0 || record.kernel == nullptr)
+        return;
+    ComputeShaderKernel& kernel = *record.kernel;
+    if (!resourcesResolved)
+    {
+        kernel.textures.clear();
+        kernel.builtinSamplers.clear();
+        kernel.inBuffers.clear();
+        kernel.outBuffers.clear();
+    }
+    kernel.cbs.clear();
+
+    const GLuint name = reinterpret_cast<ComputeProgramGLES*>(program)->program;
+    SetShaderProgramGLES(m_Api, m_State, name, false, 0, 0);
+    GpuProgramParamSet parameters;
+    IntrospectGlslProgram(m_Api, name, parameters, nullptr, nullptr, 0);
+    GLint groupSize[3] = {0, 0, 0};
+    m_Api.glGetProgramiv(name, GL_COMPUTE_WORK_GROUP_SIZE, groupSize);
+    for (int i = 0; i < 3; ++i)
+        kernel.threadGroupSize[i] = uint32_t(groupSize[i]);
+
+    if (record.deviceParams != nullptr)
+        for (const GpuValueParameter& value : parameters.GetValueParams())
+            record.deviceParams->push_back(ComputeProgramParameter{value.nameId, value.type, value.index, value.arraySize, value.rows, value.columns});
+
+    for (const GpuConstantBufferParameter& block : parameters.GetConstantBuffers())
+    {
+        if (record.constantBuffers != nullptr)
+        {
+            ComputeShaderCB* found = nullptr;
+            for (ComputeShaderCB& buffer : *record.constantBuffers)
+                if (buffer.name == block.nameId)
+                    found = &buffer;
+            if (found == nullptr)
+            {
+                record.constantBuffers->push_back(ComputeShaderCB());
+                found = &record.constantBuffers->back();
+                found->name = block.nameId;
+                found->byteSize = block.size;
+            }
+            if (found->params.empty())
+                for (const GpuValueParameter& value : block.values)
+                    found->params.push_back(ComputeShaderParam{value.nameId, value.type, value.index, value.arraySize, value.rows, value.columns});
+        }
+        ComputeShaderResource used;
+        used.name = block.nameId;
+        used.bindPoint = block.bindIndex;
+        kernel.cbs.push_back(used);
+    }
+
+    for (const GpuBufferParameter& buffer : parameters.GetBufferParams())
+    {
+        if (buffer.nameId == -1 || buffer.index < 0)
+            continue;
+        const bool counter = buffer.counterIndex >= 0;
+        if (resourcesResolved)
+        {
+            ComputeShaderResource* entry = nullptr;
+            for (ComputeShaderResource& in : kernel.inBuffers)
+                if (in.name == buffer.nameId)
+                    entry = &in;
+            if (entry == nullptr)
+                for (ComputeShaderResource& out : kernel.outBuffers)
+                    if (out.name == buffer.nameId)
+                        entry = &out;
+            if (entry != nullptr)
+            {
+                entry->bindPoint = buffer.index;
+                entry->deviceValue0 = counter ? buffer.counterIndex : -1;
+                entry->deviceValue1 = counter ? buffer.counterOffset : -1;
+            }
+            continue;
+        }
+        ComputeShaderResource in;
+        in.name = buffer.nameId;
+        in.bindPoint = buffer.index;
+        in.deviceValue0 = buffer.counterIndex;
+        in.deviceValue1 = buffer.counterOffset;
+        kernel.inBuffers.push_back(in);
+    }
+
+    const dynamic_array<GpuTextureParameter>& textures = parameters.GetTextureParams();
+    if (resourcesResolved)
+    {
+        for (size_t i = kernel.textures.size(); i-- > 0;)
+        {
+            const GpuTextureParameter* match = nullptr;
+            for (const GpuTextureParameter& texture : textures)
+                if (texture.nameId == kernel.textures[i].generatedName)
+                    match = &texture;
+            if (match == nullptr)
+            {
+                kernel.textures.erase(kernel.textures.begin() + long(i));
+                if (i < kernel.builtinSamplers.size())
+                    kernel.builtinSamplers.erase(kernel.builtinSamplers.begin() + long(i));
+                continue;
+            }
+            kernel.textures[i].bindPoint = int32_t((uint32_t(kernel.textures[i].bindPoint) & 0xFFFF0000u) | (uint32_t(match->index) & 0xFFFFu));
+            if (i < kernel.builtinSamplers.size())
+                kernel.builtinSamplers[i].bindPoint = match->index;
+        }
+    }
+    else
+        for (const GpuTextureParameter& texture : textures)
+        {
+            ComputeShaderResource entry;
+            entry.name = texture.nameId;
+            entry.generatedName = texture.nameId;
+            entry.bindPoint = texture.index;
+            kernel.textures.push_back(entry);
+            kernel.builtinSamplers.push_back(ComputeShaderBuiltinSampler{0xFFFFFFFFu, 0});
+        }
+
+    for (const GpuImageParameter& image : parameters.GetImageParams())
+    {
+        if (resourcesResolved)
+        {
+            for (ComputeShaderResource& out : kernel.outBuffers)
+                if (out.name == image.nameId)
+                {
+                    out.bindPoint = int32_t(uint32_t(image.index) | image.flags);
+                    out.deviceValue0 = out.deviceValue1 = -1;
+                }
+            continue;
+        }
+        ComputeShaderResource out;
+        out.name = image.nameId;
+        out.bindPoint = int32_t(uint32_t(image.index) | image.flags);
+        kernel.outBuffers.push_back(out);
+    }
+}
+
+void GfxDeviceGLES::BindComputeResourceList(const ComputeResourceList& resources)
+{
+    for (uint32_t i = 0; i < resources.textureCount; ++i)
+    {
+        if (resources.textureIDs[i] == 0)
+            continue;
+        const int32_t sampler = i < resources.builtinSamplerCount ? int32_t(resources.builtinSamplers[i]) : -1;
+        BindComputeTexture(TextureID(uint32_t(resources.textureIDs[i])), resources.textureBindPoints[i], resources.textureDimensions[i], sampler);
+    }
+    for (uint32_t i = 0; i < resources.bufferCount; ++i)
+        BindComputeBuffer(FindComputeBuffer(ComputeBufferID(resources.bufferHandles[i])), uint32_t(resources.bufferBindPoints[i]),
+            resources.bufferExtras != nullptr ? resources.bufferExtras[i] : ~0ull, true, false);
+    for (uint32_t i = 0; i < resources.uavCount; ++i)
+    {
+        const uint32_t bindPoint = uint32_t(resources.uavBindPoints[i]);
+        if ((bindPoint & kComputeUAVTextureBit) != 0)
+            BindImageTexture(TextureID(uint32_t(resources.uavTextureIDs[i])), int(bindPoint & 0x7FFFFFFF), resources.uavMipLevels != nullptr ? resources.uavMipLevels[i] : 0);
+        else
+            BindComputeBuffer(FindComputeBuffer(ComputeBufferID(resources.uavBufferHandles[i])), bindPoint,
+                resources.uavExtras != nullptr ? resources.uavExtras[i] : ~0ull, false, true);
+    }
 }

@@ -676,6 +676,44 @@ TEST_F(GfxDeviceGLESTest, AStorageWriteGetsOneBarrierAtTheNextDispatchThatReadsI
     EXPECT_EQ(program, 0u);
 }
 
+TEST_F(GfxDeviceGLESTest, KernelResourcesResolveFromTheProgramAndBindForADispatch)
+{
+    if (!GetGraphicsCapsGLES().hasComputeShaders)
+        GTEST_SKIP() << "The context runs no compute programs";
+    ComputeProgramHandle program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kStorageWriteProgram), std::strlen(kStorageWriteProgram), "test");
+    ASSERT_NE(program, 0u);
+    ComputeShaderKernel kernel;
+    dynamic_array<ComputeShaderCB> constantBuffers;
+    dynamic_array<ComputeProgramParameter> deviceParams;
+    ComputeKernelRecord record{&kernel, &constantBuffers, &deviceParams};
+    bool resolved = false;
+    device->ResolveComputeProgramResources(program, record, resolved);
+    EXPECT_EQ(kernel.threadGroupSize[0], 4u);
+    ASSERT_EQ(deviceParams.size(), 1u);
+    EXPECT_EQ(deviceParams[0].name, PropertyId("_Add"));
+    ASSERT_EQ(kernel.inBuffers.size(), 1u);
+    EXPECT_EQ(kernel.inBuffers[0].name, PropertyId("Data"));
+    EXPECT_EQ(kernel.inBuffers[0].bindPoint, 0);
+
+    const uint32_t start[4] = {1, 1, 1, 1};
+    GfxBuffer* buffer = MakeBuffer(16, kGfxBufferTargetStructured, kGfxBufferUsageStatic, start, 78);
+    const uint32_t five = 5;
+    device->SetComputeUniformParam(program, deviceParams[0], 4, &five);
+    const int32_t handles[1] = {78};
+    const int32_t bindPoints[1] = {kernel.inBuffers[0].bindPoint};
+    ComputeResourceList resources;
+    resources.bufferCount = 1;
+    resources.bufferHandles = handles;
+    resources.bufferBindPoints = bindPoints;
+    device->BindComputeResourceList(resources);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    uint32_t values[4] = {};
+    device->GetComputeBufferData(buffer, values, sizeof(values), 0);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(values[i], 1 + 5 + i);
+    device->DestroyComputeProgram(program);
+}
+
 TEST_F(GfxDeviceGLESTest, ComputeParametersAreCountedAgainstTheirShape)
 {
     if (!GetGraphicsCapsGLES().hasComputeShaders)
@@ -932,7 +970,7 @@ TEST_F(GfxDeviceGLESTest, TwoBoneWeightsAreNormalisedBeforeBlending)
     bones[1].GetPtr()[13] = 1.0f; // bone 1 moves y by 1
     device->UpdateGPUSkinPoseBuffer(created, bones, 2);
     // One triangle: position (3 floats), then bone indices and weights (2 floats each).
-    const float rest[] = {0, 0, 0, 0, 1, 0.6f, 0.2f, 1, 0, 0, 0, 1, 0.6f, 0.2f, 0, 1, 0, 0, 1, 0.6f, 0.2f};
+    const float rest[] = {-1, -1, 0, 0, 1, 0.6f, 0.2f, 0, -1, 0, 0, 1, 0.6f, 0.2f, -1, 0, 0, 0, 1, 0.6f, 0.2f};
     GfxBuffer* source = MakeBuffer(sizeof(rest), kGfxBufferTargetVertex, kGfxBufferUsageStatic, rest);
     GfxBuffer* destination = MakeBuffer(3 * 12, kGfxBufferTargetVertex);
     VertexChannelsInfo layout{};
@@ -941,17 +979,39 @@ TEST_F(GfxDeviceGLESTest, TwoBoneWeightsAreNormalisedBeforeBlending)
     layout.channels[6] = ChannelInfo{0, 20, 0, 2};
     VertexStreamSource stream{source, 28};
     // Draws need a complete framebuffer even with rasterisation off.
-    BindTarget(MakeColorTarget(4));
+    RenderSurfaceBase* color = MakeColorTarget(8);
+    BindTarget(color);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     device->BeforeDrawCall();
     ASSERT_TRUE(device->GetSkinning().Skin(&stream, 1, layout, *static_cast<TransformFeedbackSkinPoseBuffer*>(created), 3, 2, destination, kTFSkinPosition));
     EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
     const std::vector<uint8_t> bytes = ReadBufferBytes(destination);
     float skinned[9];
     std::memcpy(skinned, bytes.data(), sizeof(skinned));
-    const float expected[9] = {0.75f, 0.25f, 0, 1.75f, 0.25f, 0, 0.75f, 1.25f, 0};
+    // 0.6 and 0.2 blend as 0.75 and 0.25: every vertex moves by (0.75, 0.25).
+    const float expected[9] = {-0.25f, -0.75f, 0, 0.75f, -0.75f, 0, -0.25f, 0.25f, 0};
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(skinned[i], expected[i], 1e-5f) << i;
     EXPECT_EQ(device->GetSkinning().GetProgramCount(), 1u);
+
+    // The skinned triangle drawn: a pixel it covers only after skinning is red, one the
+    // rest pose covered stays black.
+    GlslGpuProgramGLES* program = MakeProgram(kColorProgram);
+    ASSERT_NE(program, nullptr);
+    device->BindGlslProgram(program, PackedValues().Vector(0, {1, 0, 0, 1}).Finish());
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    VertexChannelsInfo positions{};
+    positions.channels[0] = ChannelInfo{0, 0, 0, 3};
+    VertexStreamSource skinnedStream{destination, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    device->DrawBuffers(nullptr, 2, &skinnedStream, 1, &range, 1, device->GetVertexDeclaration(positions));
+    const std::vector<uint8_t> pixels = ReadRGBA(8);
+    EXPECT_EQ(pixels[(2 * 8 + 4) * 4], 255) << "covered by the skinned triangle";
+    EXPECT_EQ(pixels[0], 0) << "covered by the rest pose only";
+    device->DestroyGpuProgram(program);
     device->DeleteGPUSkinPoseBuffer(created);
 }
 }
