@@ -31,6 +31,30 @@ const char* OrientationName(int32_t orientation)
     }
 }
 
+// The off-screen view turns to a requested orientation at once, as the view layer does at
+// its next frame; auto-rotation keeps the way the device is held.
+int32_t TakeOrientationRequest(int32_t current)
+{
+    if (!NuvroHasOrientationRequest())
+        return current;
+    const int32_t requested = NuvroRequestedScreenOrientation();
+    NuvroOrientationRequestProcessed();
+    return requested >= kPortrait && requested <= kLandscapeRight ? requested : current;
+}
+
+// The view's surface report: the main screen in pixels, turned to the orientation.
+void ReportViewSurface(int32_t orientation)
+{
+    UIScreen& screen = UIScreen::mainScreen();
+    uint32_t width = uint32_t(std::lround(screen.width() * screen.scale()));
+    uint32_t height = uint32_t(std::lround(screen.height() * screen.scale()));
+    if (orientation == kLandscapeLeft || orientation == kLandscapeRight)
+        std::swap(width, height);
+    const int32_t current = NuvroUpdateScreenSize(width, height, orientation);
+    PrintConsole("Screen %dx%d, %s, %.0f dpi\n", s_ScreenManager->GetWidth(), s_ScreenManager->GetHeight(), OrientationName(current),
+                 double(s_ScreenManager->GetDPI()));
+}
+
 const char* TextOrNone(const char* text)
 {
     return text != nullptr && text[0] != '\0' ? text : "(none)";
@@ -80,25 +104,19 @@ void PlayerApplyScreenSettings()
         ApplyOrientationSettings(*s_ScreenManager, settings->m_AllowedAutorotateToPortrait, settings->m_AllowedAutorotateToPortraitUpsideDown,
                                  settings->m_AllowedAutorotateToLandscapeLeft, settings->m_AllowedAutorotateToLandscapeRight,
                                  settings->m_DefaultScreenOrientation);
+    ReportViewSurface(TakeOrientationRequest(kPortrait));
+}
 
-    // The off-screen view takes the requested orientation at once, as the view layer does
-    // at its next frame; auto-rotation keeps the way the device is held, portrait here.
-    int32_t orientation = kPortrait;
-    if (NuvroHasOrientationRequest())
+void PlayerRepaint()
+{
+    if (s_ScreenManager != nullptr && NuvroHasOrientationRequest())
     {
-        const int32_t requested = NuvroRequestedScreenOrientation();
-        if (requested >= kPortrait && requested <= kLandscapeRight)
-            orientation = requested;
-        NuvroOrientationRequestProcessed();
+        const int32_t current = GetIosScreenState().currentOrientation;
+        const int32_t turned = TakeOrientationRequest(current);
+        if (turned != current)
+            ReportViewSurface(turned);
     }
-    UIScreen& screen = UIScreen::mainScreen();
-    uint32_t width = uint32_t(std::lround(screen.width() * screen.scale()));
-    uint32_t height = uint32_t(std::lround(screen.height() * screen.scale()));
-    if (orientation == kLandscapeLeft || orientation == kLandscapeRight)
-        std::swap(width, height);
-    const int32_t current = NuvroUpdateScreenSize(width, height, orientation);
-    PrintConsole("Screen %dx%d, %s, %.0f dpi\n", s_ScreenManager->GetWidth(), s_ScreenManager->GetHeight(), OrientationName(current),
-                 double(s_ScreenManager->GetDPI()));
+    ProcessShellRequests();
 }
 
 void PlayerInstallPlatformEvents()

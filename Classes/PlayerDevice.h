@@ -22,5 +22,9 @@ void PlayerStartDeviceServices();
 void PlayerApplyScreenSettings();
 // After the engine started: the player loop delivers the platform events.
 void PlayerInstallPlatformEvents();
-// Takes down what the three steps above brought up, also after a failed start.
+// The view's part of each display-link tick, before the frame: a script's orientation
+// request turns the surface (printing the new screen), and what the engine asked of the
+// shell since the last tick is carried out (the on-screen keyboard is shown).
+void PlayerRepaint();
+// Takes down what the steps above brought up, also after a failed start.
 void PlayerStopDeviceServices();

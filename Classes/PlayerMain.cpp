@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     for (int frame = 0; frame < options.frames; ++frame)
     {
         displayLink.WaitForNextTick();
+        PlayerRepaint();
         PlayerLoop();
         const TimeManager& time = GetTimeManager();
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", time.GetFrameCount(), time.GetCurTime(), double(time.GetDeltaTime()));
