@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "PlatformDependent/iPhonePlayer/GLContext.h"
@@ -330,10 +331,21 @@ void GfxDeviceGLES::ActivateContext(void* context)
 
 void GfxDeviceGLES::ProcessPendingMipmaps()
 {
-    for (RenderSurfaceRecordGLES* surface : m_PendingMipmaps)
-        if (GLESTextureRecord* record = FindTextureRecord(surface->textureID))
+    for (RenderSurfaceGLES* surface : m_PendingMipmaps)
+        if (GLESTextureRecord* record = FindTextureRecord(TextureID(surface->textureId)))
             m_Api.GenerateMipmaps(record->name, record->target);
     m_PendingMipmaps.clear();
+}
+
+void GfxDeviceGLES::AddSurfaceAwaitingUpdate(RenderSurfaceGLES* surface)
+{
+    if (surface != nullptr && std::find(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), surface) == m_PendingMipmaps.end())
+        m_PendingMipmaps.push_back(surface);
+}
+
+void GfxDeviceGLES::RemoveSurfaceAwaitingUpdate(RenderSurfaceGLES* surface)
+{
+    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), surface), m_PendingMipmaps.end());
 }
 
 void GfxDeviceGLES::SetInvertProjectionMatrix(bool enable) { GfxDevice::SetInvertProjectionMatrix(enable); }

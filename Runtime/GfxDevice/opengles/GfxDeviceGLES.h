@@ -232,6 +232,10 @@ public:
 
     // RenderPassDeviceGLES: the clear of the bound targets.
     void ClearTargets(ApiLayerGLES& api, uint32_t clearFlags, const float color[4], int stencil, float depth, int colorCount) override;
+    // Render textures with automatic mipmaps get them once a pass has rendered into them.
+    void ProcessSurfacesAwaitingUpdate() override { ProcessPendingMipmaps(); }
+    void AddSurfaceAwaitingUpdate(RenderSurfaceGLES* surface) override;
+    void RemoveSurfaceAwaitingUpdate(RenderSurfaceGLES* surface) override;
 
     ApiLayerGLES& GetApi() { return m_Api; }
     GLESDeviceState& GetState() { return m_State; }
@@ -290,7 +294,7 @@ private:
     std::map<uintptr_t, DataBufferGLES*> m_ComputeConstantBuffers;
     DataBufferGLES* m_AtomicCounterBuffer = nullptr;
     BufferGLES* m_CounterOwners[256] = {};
-    std::vector<RenderSurfaceRecordGLES*> m_PendingMipmaps;
+    std::vector<RenderSurfaceGLES*> m_PendingMipmaps;
     std::map<uint32_t, std::unique_ptr<GLESTextureRecord>> m_TextureRecords;
 
     TransformFeedbackSkinningGLES* m_Skinning = nullptr;

@@ -270,7 +270,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     RenderSurfaceGLES& gl = *GLPart(surface);
     if (FramebufferManagerGLES* manager = GetFramebufferManager())
         manager->OnSurfaceDestroyed(gl, *m_Contexts);
-    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), static_cast<RenderSurfaceRecordGLES*>(surface)), m_PendingMipmaps.end());
+    RemoveSurfaceAwaitingUpdate(&gl);
     if (m_HasActiveTargets)
     {
         for (int i = 0; i < kMaxSupportedRenderTargets; ++i)

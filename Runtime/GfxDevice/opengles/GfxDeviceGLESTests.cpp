@@ -932,6 +932,28 @@ TEST_F(GfxDeviceGLESTest, AMultisampledTargetResolvesIntoATexture)
         EXPECT_EQ((std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 4)), (std::vector<uint8_t>{0, 255, 0, 255})) << i;
 }
 
+TEST_F(GfxDeviceGLESTest, AutomaticMipmapsAreMadeOnceAPassRenderedIntoTheTarget)
+{
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle mipmapped = device->CreateRenderColorSurface(id, 4, 4, 1, 1, kTexDim2D, 8, 0x82);
+    surfaces.push_back(mipmapped);
+    ASSERT_NE(device->FindTextureRecord(id), nullptr);
+    EXPECT_EQ(device->FindTextureRecord(id)->mipCount, 3);
+    BindTarget(mipmapped.object);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    RenderSurfaceBase* other = MakeColorTarget(4);
+    BindTarget(other);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    RenderTargetSetup level1;
+    level1.color[0] = mipmapped.object;
+    level1.colorCount = 1;
+    level1.mipLevel = 1;
+    device->SetRenderTargets(level1);
+    const std::vector<uint8_t> pixels = ReadRGBA(2);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        EXPECT_EQ(pixels[i + 1], 255) << "mip 1 holds the green of mip 0";
+}
+
 TEST_F(GfxDeviceGLESTest, AGrabCopiesTheCurrentTargetIntoATexture)
 {
     RenderSurfaceBase* source = MakeColorTarget(4);
