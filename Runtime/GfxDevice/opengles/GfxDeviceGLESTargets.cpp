@@ -357,6 +357,10 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, i
         return false;
     }
     manager->ApplyPendingPass();
+    // A target a shader wrote as an image is read only after the framebuffer barrier.
+    if (m_HasActiveTargets && m_ActiveTargets.colorCount > 0 && m_ActiveTargets.color[0] != nullptr)
+        if (const GLESTextureRecord* record = FindTextureRecord(m_ActiveTargets.color[0]->textureID))
+            IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
     // Pixels are read from the read binding: it follows the bound target while reading.
     const GLESContextObject previousRead = m_Api.GetFramebufferBinding(1);
     m_Api.BindFramebuffer(1, manager->GetBoundFramebuffer());

@@ -714,6 +714,39 @@ TEST_F(GfxDeviceGLESTest, KernelResourcesResolveFromTheProgramAndBindForADispatc
     device->DestroyComputeProgram(program);
 }
 
+const char* const kImageWriteProgram = R"(#version 310 es
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(rgba8, binding = 0) writeonly uniform highp image2D _Out;
+void main() { imageStore(_Out, ivec2(gl_GlobalInvocationID.xy), vec4(float(gl_GlobalInvocationID.x) / 3.0, 0.0, 1.0, 1.0)); }
+)";
+
+TEST_F(GfxDeviceGLESTest, AComputeImageWriteReadsBackFromTheTarget)
+{
+    if (!GetGraphicsCapsGLES().hasComputeShaders)
+        GTEST_SKIP() << "The context runs no compute programs";
+    s_DeviceRealMemoryBarrier = Api().glMemoryBarrier;
+    Api().glMemoryBarrier = DeviceCountingMemoryBarrier;
+    ComputeProgramHandle program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kImageWriteProgram), std::strlen(kImageWriteProgram), "test");
+    ASSERT_NE(program, 0u);
+    RenderSurfaceBase* target = MakeColorTarget(4);
+    device->BindImageTexture(target->textureID, 0, 0);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    BindTarget(target);
+    const int before = s_DeviceCounts.memoryBarriers;
+    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    EXPECT_EQ(s_DeviceCounts.memoryBarriers, before + 1);
+    EXPECT_EQ(s_DeviceCounts.lastBarrier, GLbitfield(GL_FRAMEBUFFER_BARRIER_BIT)) << "the readback waits for the image write";
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* pixel = &pixels[size_t(y * 4 + x) * 4];
+            EXPECT_NEAR(pixel[0], x * 85, 1) << x << "," << y;
+            EXPECT_EQ(pixel[2], 255);
+        }
+    Api().glMemoryBarrier = s_DeviceRealMemoryBarrier;
+    device->DestroyComputeProgram(program);
+}
+
 TEST_F(GfxDeviceGLESTest, ComputeParametersAreCountedAgainstTheirShape)
 {
     if (!GetGraphicsCapsGLES().hasComputeShaders)
