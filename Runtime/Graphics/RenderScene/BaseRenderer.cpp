@@ -6,6 +6,7 @@
 #include "Runtime/Camera/LightProbeContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/MaterialAccess.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -19,9 +20,26 @@ T* ReserveScratch(PagedScratchBuffer& scratch, int32_t count)
     return static_cast<T*>(scratch.Reserve(static_cast<uint32_t>(sizeof(T) * static_cast<size_t>(count))));
 }
 
+CurrentCameraDataFunction s_CurrentCameraData = nullptr;
+
 uint32_t MaterialKey1(const SharedMaterialData* data) { return data != nullptr ? data->stateKey << 1 : 0; }
 uint32_t MaterialKey2(const SharedMaterialData* data) { return data != nullptr ? data->shadowCasterKey : 0; }
 } // namespace
+
+void SetCurrentCameraDataFunction(CurrentCameraDataFunction function)
+{
+    s_CurrentCameraData = function;
+}
+
+void BaseRenderer::InvokeRendererTypeCallbacks()
+{
+    const uint32_t type = GetRendererType();
+    RendererCallbackCameraData camera;
+    if (type >= static_cast<uint32_t>(kRendererTypeCallbackCount) || s_CurrentCameraData == nullptr || !s_CurrentCameraData(camera))
+        return;
+    void* renderers[1] = {this};
+    GetGlobalCallbacks().rendererTypeCallbacks[type].Invoke(renderers, 1, &camera);
+}
 
 BaseRenderer::BaseRenderer(uint32_t rendererType)
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
@@ -34,6 +35,19 @@ struct RenderNodePrepareContext
 inline constexpr uint32_t kBaseRendererInitialFlags = 0x40540;
 inline constexpr int32_t kLightmapIndexLimit = 65535;
 
+// What the per-type renderer callbacks learn of the camera now rendering.
+struct RendererCallbackCameraData
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+    Plane clipPlanes[6];
+};
+// Fills the data of the camera now rendering; false when no camera renders. Installed
+// by the camera code.
+typedef bool (*CurrentCameraDataFunction)(RendererCallbackCameraData& data);
+void SetCurrentCameraDataFunction(CurrentCameraDataFunction function);
+
 class BaseRenderer : public SceneRenderer
 {
 public:
@@ -46,6 +60,9 @@ public:
     virtual uint32_t GetMaterialCount() const = 0;
     virtual int32_t GetMaterialID(uint32_t index) const = 0;
     BaseRenderer* GetBaseRenderer() final { return this; }
+    // While a camera renders: calls every callback registered for this renderer's type
+    // with this one renderer and the camera's data. Nothing without a current camera.
+    void InvokeRendererTypeCallbacks();
     void RefreshSceneState() override {}
     void SetSceneHandle(int32_t) override {}
 

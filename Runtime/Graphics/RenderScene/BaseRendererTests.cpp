@@ -4,6 +4,7 @@
 
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/TestMaterialAccess.h"
 
 namespace
@@ -286,4 +287,54 @@ TEST(BaseRendererNodes, LightingModeOfAFilledNode)
         node.lodMask = c.lodMask;
         EXPECT_EQ(c.mode, GetNodeLightingMode(c.context, node, c.allow)) << c.usage << " " << c.lightmap << " " << int(c.lodMask);
     }
+}
+
+namespace
+{
+struct TypeCallbackRecord
+{
+    int calls = 0;
+    void* renderer = nullptr;
+    size_t count = 0;
+    float cameraX = 0;
+};
+TypeCallbackRecord g_TypeCallback;
+
+void RecordTypeCallback(void** renderers, size_t count, void* camera)
+{
+    ++g_TypeCallback.calls;
+    g_TypeCallback.renderer = renderers[0];
+    g_TypeCallback.count = count;
+    g_TypeCallback.cameraX = static_cast<RendererCallbackCameraData*>(camera)->position.x;
+}
+
+bool g_CameraRendering = false;
+bool FillTestCameraData(RendererCallbackCameraData& data)
+{
+    data.position = Vector3f(3, 0, 0);
+    return g_CameraRendering;
+}
+} // namespace
+
+TEST(BaseRendererCallbacks, TypeCallbacksRunOnlyWhileACameraRenders)
+{
+    g_TypeCallback = TypeCallbackRecord();
+    CallbackList<void**, size_t, void*>& list = GetGlobalCallbacks().rendererTypeCallbacks[4];
+    list.Register(&RecordTypeCallback);
+    NodeTestRenderer renderer(4);
+    NodeTestRenderer otherType(5);
+    renderer.InvokeRendererTypeCallbacks(); // no camera function
+    SetCurrentCameraDataFunction(&FillTestCameraData);
+    renderer.InvokeRendererTypeCallbacks(); // no camera renders
+    EXPECT_EQ(0, g_TypeCallback.calls);
+    g_CameraRendering = true;
+    renderer.InvokeRendererTypeCallbacks();
+    otherType.InvokeRendererTypeCallbacks();
+    SetCurrentCameraDataFunction(nullptr);
+    g_CameraRendering = false;
+    list.Unregister(&RecordTypeCallback);
+    EXPECT_EQ(1, g_TypeCallback.calls);
+    EXPECT_EQ(&renderer, g_TypeCallback.renderer);
+    EXPECT_EQ(1u, g_TypeCallback.count);
+    EXPECT_EQ(3.0f, g_TypeCallback.cameraX);
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 
 namespace
 {
@@ -116,6 +117,15 @@ void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView)
 void SetViewportFromRect(GfxDevice& device, const Rectf& rect)
 {
     device.SetViewport(RectIntFromRectFloat(rect));
+}
+
+void SetupDisplayPixelViewport(GfxDevice& device, int display)
+{
+    (void)display;
+    ScreenManager* screen = GetScreenManagerPtr();
+    const Rectf rect = screen != nullptr ? Rectf(0, 0, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight())) : Rectf();
+    device.SetViewport(RectIntFromRectFloat(rect));
+    LoadPixelMatrix(rect, device, true);
 }
 
 RectInt RectIntFromRectFloat(const Rectf& rect)

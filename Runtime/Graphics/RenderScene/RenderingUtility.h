@@ -22,6 +22,10 @@ void LoadOrthoMatricesStereo(GfxDevice& device, float zNear, float zFar);
 // Projection ortho over the rectangle with depth -1..100; identity view when asked.
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView);
 void SetViewportFromRect(GfxDevice& device, const Rectf& rect);
+// The display's rectangle (0, 0, width, height) becomes the viewport, with a pixel matrix
+// and identity view over it. This player drives one display, the screen; without a
+// screen manager the rectangle is empty.
+void SetupDisplayPixelViewport(GfxDevice& device, int display);
 
 // Edges rounded to the nearest pixel, halves upward: x' = floor(x + 0.5),
 // right' = floor(x + width + 0.5), width' = right' - x' (likewise y). Values beyond the

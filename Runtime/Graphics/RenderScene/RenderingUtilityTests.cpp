@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 
 namespace
 {
@@ -71,6 +72,27 @@ TEST(RenderingUtility, LoadPixelMatrixMapsTheRectangleCornersAndDepthRange)
         EXPECT_NEAR(c.cy, clip.y / clip.w, 1e-5f) << c.y;
         EXPECT_NEAR(c.cz, clip.z / clip.w, 1e-5f) << c.z;
     }
+}
+
+TEST(RenderingUtility, TheDisplayPixelViewportCoversTheScreen)
+{
+    class FixedScreen : public ScreenManager
+    {
+    public:
+        int32_t GetWidth() override { return 640; }
+        int32_t GetHeight() override { return 480; }
+    };
+    FixedScreen screen;
+    ScreenManager* before = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    RecordingGfxDevice device;
+    SetupDisplayPixelViewport(device, 0);
+    SetScreenManager(before);
+    EXPECT_EQ((RectInt{0, 0, 640, 480}), device.GetViewport());
+    const Vector4f corner = ClipOf(device.GetProjectionMatrix(), 640, 480, 1);
+    EXPECT_NEAR(1.0f, corner.x / corner.w, 1e-5f);
+    EXPECT_NEAR(1.0f, corner.y / corner.w, 1e-5f);
+    EXPECT_EQ(1.0f, device.GetViewMatrix().Get(0, 0));
 }
 
 TEST(RenderingUtility, LoadOrthoMatricesCoverTheUnitSquare)
