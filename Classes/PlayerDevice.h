@@ -22,7 +22,7 @@ void PlayerStartDeviceServices();
 void PlayerApplyScreenSettings();
 // After the engine started: the player loop delivers the platform events.
 void PlayerInstallPlatformEvents();
-// The view's part of each display-link tick, before the frame: a script's orientation
+// What the view does at each display-link tick, before the frame: a script's orientation
 // request turns the surface (printing the new screen), and what the engine asked of the
 // shell since the last tick is carried out (the on-screen keyboard is shown).
 void PlayerRepaint();
