@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/UnusedAssets.h"
+#include "Runtime/Modules/EngineModules.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -34,49 +35,6 @@ struct ClassPairs
 };
 
 #define NUVRO_PAIRS(key, ...) {key, (const char* const[]){__VA_ARGS__, nullptr}}
-
-// Every module's required pairs; a pair naming a class that is not linked is skipped.
-const ClassPairs kRequiredPairs[] = {
-    // core
-    NUVRO_PAIRS("BillboardRenderer", "Transform"), NUVRO_PAIRS("Camera", "Transform"), NUVRO_PAIRS("FlareLayer", "Camera"),
-    NUVRO_PAIRS("GUIElement", "Transform"), NUVRO_PAIRS("GUITexture", "Transform"), NUVRO_PAIRS("GUILayer", "Camera"),
-    NUVRO_PAIRS("TrailRenderer", "Transform"), NUVRO_PAIRS("LineRenderer", "Transform"), NUVRO_PAIRS("Renderer", "Transform"),
-    NUVRO_PAIRS("Light", "Transform"), NUVRO_PAIRS("MeshFilter", "Transform"), NUVRO_PAIRS("Halo", "Transform"),
-    NUVRO_PAIRS("SkinnedMeshRenderer", "Transform"), NUVRO_PAIRS("MeshRenderer", "Transform"), NUVRO_PAIRS("SpriteRenderer", "Transform"),
-    NUVRO_PAIRS("SortingGroup", "Transform"),
-    // 3D physics
-    NUVRO_PAIRS("Rigidbody", "Transform"), NUVRO_PAIRS("Collider", "Transform"), NUVRO_PAIRS("CharacterController", "Transform"),
-    NUVRO_PAIRS("MeshCollider", "Transform"), NUVRO_PAIRS("CapsuleCollider", "Transform"), NUVRO_PAIRS("BoxCollider", "Transform"),
-    NUVRO_PAIRS("SphereCollider", "Transform"), NUVRO_PAIRS("ConstantForce", "Rigidbody"), NUVRO_PAIRS("Joint", "Rigidbody"),
-    NUVRO_PAIRS("HingeJoint", "Rigidbody"), NUVRO_PAIRS("SpringJoint", "Rigidbody"), NUVRO_PAIRS("FixedJoint", "Rigidbody"),
-    NUVRO_PAIRS("CharacterJoint", "Rigidbody"), NUVRO_PAIRS("ConfigurableJoint", "Rigidbody"), NUVRO_PAIRS("WheelCollider", "Transform"),
-    NUVRO_PAIRS("TerrainCollider", "Transform"),
-    // cloth
-    NUVRO_PAIRS("Cloth", "Transform", "SkinnedMeshRenderer"),
-    // 2D physics
-    NUVRO_PAIRS("Rigidbody2D", "Transform"), NUVRO_PAIRS("Collider2D", "Transform"), NUVRO_PAIRS("CircleCollider2D", "Transform"),
-    NUVRO_PAIRS("CapsuleCollider2D", "Transform"), NUVRO_PAIRS("EdgeCollider2D", "Transform"), NUVRO_PAIRS("BoxCollider2D", "Transform"),
-    NUVRO_PAIRS("PolygonCollider2D", "Transform"), NUVRO_PAIRS("CompositeCollider2D", "Rigidbody2D", "Transform"),
-    NUVRO_PAIRS("Joint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("AnchoredJoint2D", "Transform", "Rigidbody2D"),
-    NUVRO_PAIRS("SpringJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("DistanceJoint2D", "Transform", "Rigidbody2D"),
-    NUVRO_PAIRS("FrictionJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("HingeJoint2D", "Transform", "Rigidbody2D"),
-    NUVRO_PAIRS("RelativeJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("SliderJoint2D", "Transform", "Rigidbody2D"),
-    NUVRO_PAIRS("TargetJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("FixedJoint2D", "Transform", "Rigidbody2D"),
-    NUVRO_PAIRS("WheelJoint2D", "Transform", "Rigidbody2D"), NUVRO_PAIRS("ConstantForce2D", "Rigidbody2D"),
-    // audio
-    NUVRO_PAIRS("AudioListener", "Transform"), NUVRO_PAIRS("AudioSource", "Transform"), NUVRO_PAIRS("AudioReverbZone", "Transform"),
-    NUVRO_PAIRS("AudioLowPassFilter", "AudioBehaviour"), NUVRO_PAIRS("AudioHighPassFilter", "AudioBehaviour"),
-    NUVRO_PAIRS("AudioDistortionFilter", "AudioBehaviour"), NUVRO_PAIRS("AudioEchoFilter", "AudioBehaviour"),
-    NUVRO_PAIRS("AudioChorusFilter", "AudioBehaviour"), NUVRO_PAIRS("AudioReverbFilter", "AudioBehaviour"),
-    // grid and tilemap
-    NUVRO_PAIRS("Grid", "Transform"), NUVRO_PAIRS("GridLayout", "Transform"), NUVRO_PAIRS("Tilemap", "Transform"),
-    NUVRO_PAIRS("TilemapRenderer", "Tilemap", "Transform"), NUVRO_PAIRS("TilemapCollider2D", "Tilemap", "Transform"),
-    // 2D rendering, UI, text, video, visual effects, texture streaming, XR
-    NUVRO_PAIRS("SpriteMask", "Transform"), NUVRO_PAIRS("SpriteShapeRenderer", "Transform"), NUVRO_PAIRS("Canvas", "RectTransform"),
-    NUVRO_PAIRS("GUIText", "Transform"), NUVRO_PAIRS("TextMesh", "Transform", "MeshRenderer"), NUVRO_PAIRS("VideoPlayer", "Transform"),
-    NUVRO_PAIRS("VisualEffect", "Transform"), NUVRO_PAIRS("VFXRenderer", "Transform"), NUVRO_PAIRS("StreamingController", "Camera"),
-    NUVRO_PAIRS("WorldAnchor", "Transform"),
-};
 
 const ClassPairs kConflictingPairs[] = {
     NUVRO_PAIRS("MeshFilter", "TextMesh", "SpriteRenderer", "TilemapRenderer"),
@@ -137,6 +95,21 @@ void RegisterPairs(std::map<const TypeRecord*, TypeSet>& table, const ClassPairs
                 InsertSorted(table[type], value);
         }
     }
+}
+
+// The modules' required-component pairs, for the requiring class and every class
+// derived from it; a pair naming a class that is not registered is skipped.
+void RegisterRequiredPair(const RequiredComponentPair& pair, void* userData)
+{
+    std::map<const TypeRecord*, TypeSet>& table = *static_cast<std::map<const TypeRecord*, TypeSet>*>(userData);
+    const TypeRecord* key = FindRegistered(pair.requiring);
+    const TypeRecord* value = FindRegistered(pair.required);
+    if (key == nullptr || value == nullptr)
+        return;
+    dynamic_array<const TypeRecord*> derived;
+    FindAllDerivedTypes(key, derived, false);
+    for (const TypeRecord* type : derived)
+        InsertSorted(table[type], value);
 }
 
 const TypeSet& Lookup(const std::map<const TypeRecord*, TypeSet>& table, const TypeRecord* type)
@@ -200,7 +173,7 @@ void SetupComponentRequirements()
     s_Tables.required.clear();
     s_Tables.conflicting.clear();
     s_Tables.allowedMoreThanOnce.clear();
-    RegisterPairs(s_Tables.required, kRequiredPairs, sizeof(kRequiredPairs) / sizeof(kRequiredPairs[0]));
+    ForEachRequiredComponentPair(&RegisterRequiredPair, &s_Tables.required);
     RegisterPairs(s_Tables.conflicting, kConflictingPairs, sizeof(kConflictingPairs) / sizeof(kConflictingPairs[0]));
     for (const char* name : kAllowedMoreThanOnce)
         if (const TypeRecord* type = FindRegistered(name))

@@ -26,6 +26,9 @@ CoreModuleHostEntries HostEntries()
     entries.initializeSynchronizationContext = classes.nuvroSynchronizationContext_InitializeSynchronizationContext;
     entries.extractStringFromExceptionInternal = classes.stackTraceUtility_ExtractStringFromExceptionInternal;
     entries.setProjectFolder = classes.stackTraceUtility_SetProjectFolder;
+    entries.novaBehaviourClass = classes.novaBehaviour;
+    entries.scriptableObjectClass = classes.scriptableObject;
+    entries.getDefaultExecutionOrderFor = classes.attributeHelperEngine_GetDefaultExecutionOrderFor;
     return entries;
 }
 

@@ -12,6 +12,9 @@ struct CoreModuleHostEntries
     ScriptingMethodPtr initializeSynchronizationContext = nullptr;   // NuvroSynchronizationContext
     ScriptingMethodPtr extractStringFromExceptionInternal = nullptr;  // StackTraceUtility
     ScriptingMethodPtr setProjectFolder = nullptr;                    // StackTraceUtility
+    ScriptingClassPtr novaBehaviourClass = nullptr;                   // NuvroEngine.NovaBehaviour
+    ScriptingClassPtr scriptableObjectClass = nullptr;                // NuvroEngine.ScriptableObject
+    ScriptingMethodPtr getDefaultExecutionOrderFor = nullptr;         // AttributeHelperEngine
 };
 
 typedef CoreModuleHostEntries (*CoreModuleHostEntriesGetter)();

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingProxyRegistry.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -35,6 +36,7 @@ constexpr int kNovaManagerVersion = 3;
 // The class caches' build and release steps (at most kMaxCallback of each).
 CallbackList<> s_ClassCacheInitCallbacks;
 CallbackList<> s_ClassCacheCleanupCallbacks;
+ScriptCacheMapReleaseFunction s_ScriptCacheMapRelease = nullptr;
 
 // Created once by the runtime's start, freed by its stop. Nothing reads it yet.
 struct ScriptProfilerState
@@ -133,7 +135,21 @@ ScriptingManager::ScriptingManager(MemLabelId label, int creationMode)
 {
 }
 
-ScriptingManager::~ScriptingManager() = default;
+ScriptingManager::~ScriptingManager()
+{
+    // Holders released after this see no manager and free the cache at their own
+    // last reference.
+    std::map<uint64_t, NovaScriptCache*> caches;
+    caches.swap(m_ScriptCaches);
+    if (s_ScriptCacheMapRelease != nullptr)
+        for (auto& entry : caches)
+            s_ScriptCacheMapRelease(entry.second);
+}
+
+void SetScriptCacheMapReleaseFunction(ScriptCacheMapReleaseFunction function)
+{
+    s_ScriptCacheMapRelease = function;
+}
 
 void ScriptingManager::SetAssemblies(const dynamic_array<core::string>& names, const dynamic_array<int32_t>& types)
 {
@@ -193,6 +209,24 @@ void ScriptingManager::RegisterScriptCache(uint64_t key, NovaScriptCache* cache)
     NovaScriptCache*& stored = m_ScriptCaches[key];
     if (stored == nullptr)
         stored = cache;
+}
+
+void ScriptingManager::AddScript(int32_t instanceID)
+{
+    auto position = std::lower_bound(m_Scripts.begin(), m_Scripts.end(), instanceID,
+                                     [](const PPtr<Object>& entry, int32_t id) { return entry.GetInstanceID() < id; });
+    if (position != m_Scripts.end() && position->GetInstanceID() == instanceID)
+        return;
+    m_Scripts.insert(position, PPtr<Object>(instanceID));
+}
+
+bool ScriptingManager::ReleaseScriptCache(uint64_t key, NovaScriptCache* cache)
+{
+    auto found = m_ScriptCaches.find(key);
+    if (found == m_ScriptCaches.end() || found->second != cache)
+        return false;
+    m_ScriptCaches.erase(found);
+    return true;
 }
 
 uint32_t NovaManager::AssemblyNameHash::operator()(const char* name) const
@@ -534,6 +568,7 @@ void RegisterNovaManagerClass()
 
 bool InitializeScriptingRuntime(const char* configurationFolder, const char* dataFolder, int argumentCount, const char* const* arguments)
 {
+    RegisterTextAssetInternalCalls();
     RunInternalCallRegistrars();
     ScriptRuntime::SetUnhandledExceptionPolicy(0);
     ScriptRuntime::SetCommandLineArguments(argumentCount, arguments);

@@ -59,8 +59,14 @@ public:
     // stored under its key is kept.
     NovaScriptCache* FindScriptCache(uint64_t key) const;
     void RegisterScriptCache(uint64_t key, NovaScriptCache* cache);
+    // Removes the cache's map entry when it is the one stored under the key; the caller
+    // then drops the map's reference. False when the map does not hold this cache.
+    bool ReleaseScriptCache(uint64_t key, NovaScriptCache* cache);
+    size_t GetScriptCacheCount() const { return m_ScriptCaches.size(); }
 
     const dynamic_array<PPtr<Object>>& GetScripts() const { return m_Scripts; }
+    // Inserts a script asset's ID into the list, kept sorted; a listed ID is kept once.
+    void AddScript(int32_t instanceID);
 
 protected:
     struct ClassNativeType
@@ -121,6 +127,11 @@ private:
     dynamic_array<core::string> m_MapNames{kMemScriptManager};
     core::hash_map<const char*, int, AssemblyNameHash> m_AssemblyNameMap;
 };
+
+// How the manager drops the map's reference on each cache it still holds when it is
+// destroyed (installed by the script asset's library).
+typedef void (*ScriptCacheMapReleaseFunction)(NovaScriptCache* cache);
+void SetScriptCacheMapReleaseFunction(ScriptCacheMapReleaseFunction function);
 
 NovaManager* GetNovaManagerPtr();
 NovaManager& GetNovaManager();  // asserts that it exists

@@ -4,6 +4,10 @@
 
 #include <thread>
 
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+
 TEST(ScriptThreadStorage, ReadsTakeBothValuesAndPutThemBackPerThread)
 {
     ScriptThreadStorage& storage = ScriptThreadStorage::Get();
@@ -30,3 +34,40 @@ TEST(ScriptThreadStorage, ReadsTakeBothValuesAndPutThemBackPerThread)
     EXPECT_EQ(nullptr, storage.GetFirst());
     EXPECT_EQ(nullptr, storage.GetSecond());
 }
+
+namespace
+{
+class ThreadValuesReader : public EditorExtension
+{
+public:
+    using EditorExtension::EditorExtension;
+    const TypeRecord* GetTypeInfo() const override { return &s_Type; }
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void ReadFromStream(StreamReadTransfer&) override { seenDuringRead = ScriptThreadStorage::Get().GetFirst(); }
+    static inline TypeRecord s_Type;
+    void* seenDuringRead = reinterpret_cast<void*>(1);
+};
+
+class ScriptThreadStorageReadTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterObjectClass({&ThreadValuesReader::s_Type, EditorExtension::GetTypeStatic(), "ThreadValuesReader", "", "Core", 90301,
+                             sizeof(ThreadValuesReader), &ProduceObjectOfType<ThreadValuesReader>});
+    }
+};
+
+TEST_F(ScriptThreadStorageReadTest, AnObjectReadSeesNeitherValue)
+{
+    ThreadValuesReader* reader = NewObject<ThreadValuesReader>();
+    ASSERT_NE(nullptr, reader);
+    int first = 1;
+    ScriptThreadStorage::Get().SetFirst(&first);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ReadObjectFromBytes(*reader, bytes, 0);
+    EXPECT_EQ(nullptr, reader->seenDuringRead);
+    EXPECT_EQ(&first, ScriptThreadStorage::Get().GetFirst());
+    ScriptThreadStorage::Get().Reset();
+}
+} // namespace

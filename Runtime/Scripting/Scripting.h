@@ -122,8 +122,9 @@ void CalculateLivenessFromStatics(ScriptingLivenessState state);
 void EndLivenessCalculation(ScriptingLivenessState state);
 
 // Binds a new wrapper to its native object (the wrapper's m_CachedPtr and the
-// object's script wrapper reference).
-void ConnectScriptingWrapper(ScriptingObjectPtr wrapper, ::Object* native);
+// object's script wrapper reference) unless the object already has a live wrapper;
+// answers the wrapper in effect. Takes the object registry's lock.
+ScriptingObjectPtr ConnectScriptingWrapper(ScriptingObjectPtr wrapper, ::Object* native);
 // Logs a script exception with its message and stack trace (ScriptingExceptions.h);
 // context instance ID 0 for none, prefix null for none.
 void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const char* prefix, bool forwardToListeners);

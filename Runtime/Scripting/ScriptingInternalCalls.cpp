@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StaticInit.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -8,7 +9,11 @@ namespace
 {
 // Registration and observers run on the main thread during start-up; no lock.
 dynamic_array<InternalCallObserver> s_Observers(kMemDynamicArray);
-dynamic_array<InternalCallRegistrar> s_Registrars(kMemDynamicArray);
+// Modules may add their registrars from static initialisers, so the list is plain
+// constant-initialised storage that needs no allocator.
+constexpr size_t kMaxRegistrars = 128;
+InternalCallRegistrar s_Registrars[kMaxRegistrars] = {};
+size_t s_RegistrarCount = 0;
 
 void FreeObservers(void*)
 {
@@ -45,18 +50,22 @@ void AddInternalCallRegistrar(InternalCallRegistrar registrar)
 {
     if (registrar == nullptr)
         return;
-    for (InternalCallRegistrar known : s_Registrars)
-        if (known == registrar)
+    for (size_t i = 0; i < s_RegistrarCount; ++i)
+        if (s_Registrars[i] == registrar)
             return;
-    s_Registrars.push_back(registrar);
+    AssertMsg(s_RegistrarCount < kMaxRegistrars, "Too many internal-call registrars");
+    if (s_RegistrarCount < kMaxRegistrars)
+        s_Registrars[s_RegistrarCount++] = registrar;
 }
 
 void RemoveInternalCallRegistrar(InternalCallRegistrar registrar)
 {
-    for (size_t i = 0; i < s_Registrars.size(); ++i)
+    for (size_t i = 0; i < s_RegistrarCount; ++i)
         if (s_Registrars[i] == registrar)
         {
-            s_Registrars.erase(s_Registrars.begin() + i);
+            for (size_t j = i + 1; j < s_RegistrarCount; ++j)
+                s_Registrars[j - 1] = s_Registrars[j];
+            --s_RegistrarCount;
             return;
         }
 }
@@ -64,6 +73,6 @@ void RemoveInternalCallRegistrar(InternalCallRegistrar registrar)
 void RunInternalCallRegistrars()
 {
     // A registrar may add another; the count is read again after each one.
-    for (size_t i = 0; i < s_Registrars.size(); ++i)
+    for (size_t i = 0; i < s_RegistrarCount; ++i)
         s_Registrars[i]();
 }

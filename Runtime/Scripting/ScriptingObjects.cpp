@@ -70,9 +70,7 @@ ScriptingObjectPtr NewObjectWithConstructorLogged(ScriptingClassPtr klass)
 ScriptingObjectPtr NewObjectForNative(ScriptingClassPtr klass, ::Object* native)
 {
     ScriptingObjectPtr object = NewObject(klass);
-    if (object != nullptr)
-        ConnectScriptingWrapper(object, native);
-    return object;
+    return object != nullptr ? ConnectScriptingWrapper(object, native) : nullptr;
 }
 
 ScriptingObjectPtr NewObjectForNativeWithConstructor(ScriptingClassPtr klass, ::Object* native, ScriptingExceptionPtr* exception)

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -261,10 +262,13 @@ TEST_F(ScriptingTest, ConstructorsRunOnRequestAndTheirExceptionsStayInScripts)
     Scripting::RunConstructorLogged(Scripting::NewObject(Find("Refusing")));
     EXPECT_EQ(2, capture.Count("InvalidOperationException: not today"));
 
-    int native = 0;
-    ScriptingObjectPtr wrapper = Scripting::NewObjectForNativeWithConstructor(Find("Sentinel"), reinterpret_cast<::Object*>(&native), &exception);
+    ::Object native(kMemBaseObject);
+    ScriptingObjectPtr wrapper = Scripting::NewObjectForNativeWithConstructor(Find("Sentinel"), &native, &exception);
     EXPECT_EQ(&native, Scripting::GetCachedPtr(wrapper));
+    EXPECT_EQ(wrapper, native.GetScriptObjectHandle().Resolve());
     EXPECT_EQ(1, static_cast<Sentinel*>(wrapper)->m_Built);
+    native.SetScriptWrapper(nullptr);
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtr(wrapper));
 }
 
 TEST_F(ScriptingTest, StringsConvertToEngineStrings)

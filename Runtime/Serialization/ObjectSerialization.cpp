@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptInstanceRange.h"
+#include "Runtime/Scripting/ScriptThreadStorage.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -61,6 +62,7 @@ void ReadObjectFromBytes(Object& object, const dynamic_array<uint8_t>& bytes, in
     MemoryCacheReader provider(bytes);
     StreamReadTransfer transfer(provider, 0, bytes.size(), options);
     transfer.SetMemLabel(object.GetMemoryLabel());
+    ScriptThreadValuesCleared scriptValuesCleared;
     object.ReadFromStream(transfer);
     if (transfer.End() > bytes.size())
         ErrorString("Error while reading serialized data.");

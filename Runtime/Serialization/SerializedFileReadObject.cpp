@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptThreadStorage.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/ResourceImage.h"
@@ -70,6 +71,8 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
 
     const uint32_t start = m_ReadOffset + info->byteStart;
     const uint32_t size = info->byteSize;
+    // The script host's per-thread values belong to the code that asked for the load.
+    ScriptThreadValuesCleared scriptValuesCleared;
     if (type.m_OldType != nullptr && (type.m_DifferenceState != 0 || m_IsBigEndian))
     {
         CheckedReadTransfer transfer;

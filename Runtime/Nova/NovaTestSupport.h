@@ -1,0 +1,148 @@
+#pragma once
+// Test support for the script asset, method cache and script reference: game objects
+// and behaviours, the script runtime started, the engine's core script classes as small
+// stand-ins (registered in NovaTestClassesTests.cpp), a script manager whose assemblies
+// are open, and a native script host registered as "NovaBehaviour".
+
+#include <gtest/gtest.h>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Nova/NovaScript.h"
+#include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Nova/SerializableManagedRef.h"
+#include "Runtime/Nova/TypeOrderTable.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace NovaTestClasses
+{
+inline constexpr const char* kCoreImage = "NuvroEngine.CoreModule.dll";
+inline constexpr const char* kGameImage = "Assembly-Game.dll";
+
+class EngineObject : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+class RenderTexture : public EngineObject
+{
+};
+class NovaBehaviour : public EngineObject
+{
+};
+class ScriptableObject : public EngineObject
+{
+};
+// The default execution order of a class: 7 for the classes named "Ordered".
+class AttributeHelperEngine : public ScriptRuntime::Object
+{
+public:
+    static int32_t GetDefaultExecutionOrderFor(ScriptRuntime::Ref<ScriptRuntime::Object> type);
+};
+
+CoreModuleHostEntries Entries();
+
+// The native host of script instances.
+class ScriptHost : public Behaviour, public IManagedObjectHost
+{
+public:
+    ScriptHost(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    bool QueryFlag8() const override { return true; }
+    void CleanupBeforeDestroy() override
+    {
+        m_Reference.ReleaseInstance(*this);
+        Behaviour::CleanupBeforeDestroy();
+    }
+    SerializableManagedRef& GetManagedReference() override { return m_Reference; }
+    const SerializableManagedRef& GetManagedReference() const override { return m_Reference; }
+    void ReleaseManagedObject() override { m_Reference.ReleaseInstance(*this); }
+
+    ManagedNovaBehaviourRef m_Reference;
+};
+} // namespace NovaTestClasses
+
+class NovaTest : public GameObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Nova Tests");
+        m_InstalledGetter = GetCoreModuleHostEntriesGetter();
+        SetCoreModuleHostEntriesGetter(&NovaTestClasses::Entries);
+        TypeOrderTable::Initialize();
+    }
+    void TearDown() override
+    {
+        DestroyManager();
+        TypeOrderTable::Cleanup();
+        SetCoreModuleHostEntriesGetter(m_InstalledGetter);
+        GameObjectTest::TearDown();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+    }
+    void RegisterMoreTestClasses() override
+    {
+        RegisterNovaManagerClass();
+        RegisterTextAssetClass();
+        RegisterNovaScriptClass();
+        RegisterObjectClass({&NovaTestClasses::ScriptHost::s_Type, Behaviour::GetTypeStatic(), "NovaBehaviour", "", "Core", 114,
+                             sizeof(NovaTestClasses::ScriptHost), &ProduceObjectOfType<NovaTestClasses::ScriptHost>});
+    }
+
+    // A loaded script manager: assemblies open, class tables built.
+    NovaManager& MakeManager(std::initializer_list<const char*> names = {"NuvroEngine.dll", NovaTestClasses::kCoreImage, NovaTestClasses::kGameImage},
+                             std::initializer_list<int32_t> types = {0, 2, 0})
+    {
+        DestroyManager();
+        m_Manager = NewObject<NovaManager>();
+        dynamic_array<core::string> list(kMemTempAlloc);
+        for (const char* name : names)
+            list.push_back(core::string(name, kMemString));
+        dynamic_array<int32_t> flags(kMemTempAlloc);
+        for (int32_t value : types)
+            flags.push_back(value);
+        flags.resize_initialized(list.size(), 0);
+        m_Manager->SetAssemblies(list, flags);
+        m_Manager->OpenAssemblies();
+        m_Manager->InitializeScriptClasses();
+        m_Manager->BuildNativeTypeClassTables();
+        return *m_Manager;
+    }
+    void DestroyManager()
+    {
+        if (m_Manager != nullptr)
+            Object::DestroyPersistentAware(m_Manager);
+        m_Manager = nullptr;
+    }
+    // A script asset naming the class, resolved against the manager's assemblies.
+    NovaScript* MakeScript(const char* className, const char* nameSpace = "Game", const char* assembly = NovaTestClasses::kGameImage, int32_t order = 0)
+    {
+        NovaScript* script = NewObject<NovaScript>();
+        script->SetNames(className, nameSpace, assembly);
+        script->SetExecutionOrder(order);
+        if (m_Manager != nullptr)
+            m_Manager->AddScript(script->GetInstanceID());
+        script->OnLoaded(kDefaultAwakeFromLoad);
+        return script;
+    }
+    NovaTestClasses::ScriptHost* MakeHost(GameObject* owner)
+    {
+        NovaTestClasses::ScriptHost* host = NewObject<NovaTestClasses::ScriptHost>();
+        if (owner != nullptr)
+            owner->AppendComponent(host);
+        return host;
+    }
+
+    NovaManager* m_Manager = nullptr;
+    CoreModuleHostEntriesGetter m_InstalledGetter = nullptr;
+};
