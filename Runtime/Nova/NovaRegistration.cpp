@@ -11,5 +11,6 @@ void RegisterNovaClasses(ModuleCallbackRegistry&)
     RegisterNovaScriptClass();
 }
 
-ModuleDeclaration s_NovaModule("Nova", &RegisterNovaClasses);
+// Named to sort after "Scripting", which registers the text asset.
+ModuleDeclaration s_NovaModule("ScriptingNova", &RegisterNovaClasses);
 }
