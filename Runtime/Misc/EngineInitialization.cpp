@@ -139,6 +139,17 @@ bool IsEngineGraphicsInitialized()
     return s_EngineGraphicsInitialized;
 }
 
+void PostSceneLoadCleanup()
+{
+    GetGlobalCallbacks().afterSceneLoadCleanup.Invoke();
+    if (Object* physics = GetManagerFromContext(kPhysicsManager))
+        physics->OnLoaded(kDefaultAwakeFromLoad);
+    // The calls run by the time manager's clock, which the player always has with them.
+    Object* delayed = GetManagerFromContext(kDelayedCallManager);
+    if (delayed != nullptr && delayed->Is<DelayedCallManager>() && IsManagerPresent(kTimeManager))
+        static_cast<DelayedCallManager*>(delayed)->Update(16);
+}
+
 void CleanupAllObjects()
 {
     GetGlobalCallbacks().beforeCleanupObjects.Invoke();

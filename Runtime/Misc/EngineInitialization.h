@@ -10,6 +10,10 @@ bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
 void CleanupEngine();
 
+// After a scene's objects are integrated: the scene-load-finished callbacks, the physics
+// manager's after-load hook, then the delayed calls of class 16 that are due.
+void PostSceneLoadCleanup();
+
 // Destroys every live object: scene roots (twice, the first pass sparing hide flag 4),
 // then every object but the managers (the first sweep again sparing hide flag 4), then
 // the managers from the last slot down with the player settings last of all.

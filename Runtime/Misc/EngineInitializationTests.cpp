@@ -8,6 +8,9 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BootConfig.h"
@@ -169,3 +172,64 @@ TEST(EngineInitializationTest, DebuggerAlertsFollowTheOptionsAndShowOncePerProce
     ResetDebuggerPauses();
     GetBootConfig().Clear();
 }
+
+namespace
+{
+std::vector<std::string> s_AfterSceneLoad;
+void NoteSceneLoadFinished() { s_AfterSceneLoad.push_back("finished"); }
+int NoteDelayedCall(Object*, void* userData)
+{
+    s_AfterSceneLoad.push_back(static_cast<const char*>(userData));
+    return 0;
+}
+
+class PostSceneLoadCleanupTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterTimeManagerClass();
+        RegisterDelayedCallManagerClass();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        s_AfterSceneLoad.clear();
+        m_Time = NewObject<TimeManager>();
+        m_Time->SetClock(&m_Clock);
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Calls = NewObject<DelayedCallManager>();
+        SetManagerInContext(kDelayedCallManager, m_Calls);
+        GetGlobalCallbacks().afterSceneLoadCleanup.Register(&NoteSceneLoadFinished);
+    }
+    void TearDown() override
+    {
+        GetGlobalCallbacks().afterSceneLoadCleanup.Unregister(&NoteSceneLoadFinished);
+        Object::DestroyPersistentAware(m_Calls);
+        Object::DestroyPersistentAware(m_Time);
+        ObjectModelTest::TearDown();
+    }
+    FakeClock m_Clock;
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Calls = nullptr;
+};
+
+TEST_F(PostSceneLoadCleanupTest, TellsTheListenersThenRunsTheDueCallsOfClassSixteenOnly)
+{
+    FrameStepper stepper(m_Clock, *m_Time);
+    stepper.Step(0.0);
+    stepper.Step(0.02);
+    const int32_t target = m_Time->GetInstanceID();
+    m_Calls->CallDelayed(&NoteDelayedCall, target, const_cast<char*>("class 16"), nullptr, 16, 0.0f, 0.0f);
+    m_Calls->CallDelayed(&NoteDelayedCall, target, const_cast<char*>("class 1"), nullptr, 1, 0.0f, 0.0f);
+    m_Calls->CallDelayed(&NoteDelayedCall, target, const_cast<char*>("class 16 later"), nullptr, 16, 5.0f, 0.0f);
+    PostSceneLoadCleanup();
+    EXPECT_EQ(s_AfterSceneLoad, (std::vector<std::string>{"finished", "class 16"}));
+
+    // Without the managers only the listeners are told.
+    SetManagerInContext(kDelayedCallManager, nullptr);
+    s_AfterSceneLoad.clear();
+    PostSceneLoadCleanup();
+    EXPECT_EQ(s_AfterSceneLoad, std::vector<std::string>{"finished"});
+}
+} // namespace

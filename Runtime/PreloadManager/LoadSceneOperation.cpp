@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 
@@ -193,6 +194,7 @@ void LoadSceneOperation::IntegrateSingle()
 
     m_Batch.RegisterAll();
     IntegrateSceneObjects();
+    PostSceneLoadCleanup();
     GetGlobalCallbacks().sceneLoadStep.Invoke(1);
     // Messages are numbered at engine start; without that nothing can receive one.
     if (m_Mode == kSceneLoadSingle && s_OnLevelWasLoaded.messageIndex >= 0)
@@ -207,7 +209,6 @@ void LoadSceneOperation::IntegrateSingle()
                 static_cast<GameObject*>(object)->SendMessageToComponents(s_OnLevelWasLoaded, &buildIndex);
         }
     }
-    GetGlobalCallbacks().afterSceneLoadCleanup.Invoke();
     if (Object* time = GetManagerFromContext(kTimeManager))
         if (time->Is<TimeManager>())
             static_cast<TimeManager*>(time)->OnLevelLoaded();
