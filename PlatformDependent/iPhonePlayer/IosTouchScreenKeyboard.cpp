@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
 
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "Runtime/Input/PlatformInputHooks.h"
 
 namespace
 {
@@ -15,6 +16,8 @@ IKeyboardController* GetKeyboardController()
 void SetKeyboardController(IKeyboardController* controller)
 {
     s_Controller = controller;
+    // The engine closes the keyboard before a scene load through its hook.
+    SetCloseKeyboardHook(controller != nullptr ? &CloseKeyboardBeforeSceneLoad : nullptr);
 }
 
 IosTouchScreenKeyboard::IosTouchScreenKeyboard(const core::string& text, int32_t keyboardType, bool autocorrection, bool multiline, bool secure,

@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/PlatformInputHooks.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/InputEvent.h"
@@ -331,11 +332,14 @@ void StartTouchInput(bool legacyTouchesEnabled)
     store.legacyEnabled = legacyTouchesEnabled;
     if (legacyTouchesEnabled)
         ResetTouches();
+    // Scene integration and focus loss reach the store through the engine's hook.
+    SetResetTouchesHook(legacyTouchesEnabled ? &ResetTouches : nullptr);
 }
 
 void StopTouchInput()
 {
     TouchStore& store = Store();
+    SetResetTouchesHook(nullptr);
     if (!store.legacyEnabled)
         return;
     FreeAllSlots(store);

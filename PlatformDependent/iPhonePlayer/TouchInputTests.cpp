@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/PlatformInputHooks.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/InputEvent.h"
@@ -188,6 +189,21 @@ TEST_F(TouchInputTest, ResetEmptiesTheListAndTheAcceleration)
     EXPECT_EQ(GetPublishedTouchCount(), 0);
     EXPECT_EQ(GetLastAcceleration().x, 0.0f);
     EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(TouchInputTest, TheEnginesHookEmptiesTheListWhileTheStoreRuns)
+{
+    Deliver(m_Touches.Begin(0, {1, 1}, 1.0));
+    Frame();
+    ASSERT_EQ(GetPublishedTouchCount(), 1);
+    ResetPlatformTouches();  // a scene was integrated, or focus was lost
+    EXPECT_EQ(GetPublishedTouchCount(), 0);
+    StopTouchInput();
+    ResetPlatformTouches();  // nothing installed: nothing happens
+    StartTouchInput(false);
+    Deliver(m_Touches.Begin(1, {1, 1}, 1.0));
+    ResetPlatformTouches();
+    GetGUIEventManager().ClearEvents();
 }
 
 TEST_F(TouchInputTest, ScriptReadsCheckTheIndex)

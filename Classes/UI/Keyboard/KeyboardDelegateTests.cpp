@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
 #include "Runtime/Input/FakeClock.h"
+#include "Runtime/Input/PlatformInputHooks.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -225,6 +226,13 @@ TEST_F(KeyboardDelegateTest, WithoutAnInstanceAndThroughTheScriptObject)
     EXPECT_EQ(length, 2);
     script.SetActive(false);
     EXPECT_EQ(script.GetStatus(), kKeyboardLostFocus);
+
+    // A scene load closes an open keyboard through the engine's hook.
+    IosTouchScreenKeyboard reopened(core::string("x"), 0, true, false, false, false, core::string(""), 0);
+    EXPECT_EQ(reopened.GetStatus(), kKeyboardVisible);
+    ClosePlatformKeyboard();
+    EXPECT_EQ(reopened.GetStatus(), kKeyboardLostFocus);
     RemoveShellKeyboardController();
+    ClosePlatformKeyboard();
 }
 } // namespace
