@@ -159,6 +159,9 @@ void Camera::CleanupBeforeDestroy()
         *it = cameras.back();
         cameras.pop_back();
     }
+    // A VR device must not keep a camera that goes away.
+    if (IVRDevice* device = GetIVRDevice(); device != nullptr && m_TargetEye != 0)
+        device->RemoveCamera(*this);
     Behaviour::CleanupBeforeDestroy();
 }
 

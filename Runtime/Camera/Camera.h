@@ -129,6 +129,16 @@ public:
     // Motion vectors need the depth texture: asking for them alone adds it, with a warning.
     void SetDepthTextureMode(int mode);
     int GetTargetEye() const { return m_TargetEye; }
+    // Stores the eyes; a registered VR device takes the camera (non-zero) or drops it (zero).
+    void SetTargetEye(int eye);
+    // Stereo geometry (eye 0 left, 1 right): while the device supplies them, the eye
+    // matrices are copied in from it on every read.
+    bool GetStereoEnabled() const;
+    const Matrix4x4f& GetStereoViewMatrix(int eye);
+    const Matrix4x4f& GetStereoProjectionMatrix(int eye);
+    const Matrix4x4f& GetStereoWorldToClipMatrix(int eye);
+    float GetStereoSeparation() const;
+    void SetStereoIntoTargetTexture(bool allowed) { m_StereoIntoTargetTexture = allowed; }
     // The serialized display index is kept, but every camera draws on display 0.
     int GetTargetDisplay() const { return 0; }
     int GetCameraType() const { return m_CameraType; }
@@ -250,6 +260,14 @@ private:
     bool m_OcclusionCulling = true;
     float m_StereoConvergence = 10;
     float m_StereoSeparation = 0.022f;
+    // 0 the VR device supplies the eye view matrices, 1 set explicitly, 2 explicit but
+    // equivalent to the device's.
+    int32_t m_StereoViewMatrixMode = 0;
+    bool m_ImplicitStereoProjectionMatrices = true;
+    bool m_StereoIntoTargetTexture = false;
+    Matrix4x4f m_StereoViewMatrices[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
+    Matrix4x4f m_StereoProjectionMatrices[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
+    Matrix4x4f m_StereoWorldToClipMatrices[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
 
     // Run-time state.
     uint32_t m_EventMask = 0xffffffffu;

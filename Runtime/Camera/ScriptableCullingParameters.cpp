@@ -103,7 +103,7 @@ bool GetScriptableCullingParameters(Camera& camera, bool stereoAware, Scriptable
     // Stereo: the device's combined view of both eyes stands in for the camera's own
     // matrices while the record is filled.
     bool stereo = false;
-    if (stereoAware)
+    if (stereoAware && camera.GetStereoEnabled())
         if (IVRDevice* device = GetIVRDevice())
         {
             Matrix4x4f view, projection;
@@ -196,7 +196,7 @@ bool GetScriptableCullingParameters(Camera& camera, bool stereoAware, Scriptable
     parameters.shadowCullingPlanes[5] = Plane(-forward, forwardOffset + shadowDistance);
 
     // Without stereo both eyes see the camera's own view.
-    parameters.eyeViewProjection[0] = parameters.worldToClip;
-    parameters.eyeViewProjection[1] = parameters.worldToClip;
+    for (int eye = 0; eye < 2; ++eye)
+        parameters.eyeViewProjection[eye] = camera.GetStereoEnabled() ? camera.GetStereoWorldToClipMatrix(eye) : worldToClip;
     return true;
 }

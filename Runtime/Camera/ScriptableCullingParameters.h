@@ -78,7 +78,8 @@ void PrepareCameraCullingParameters(Camera& camera, CullingParameters& parameter
 // and a non-zero field of view (perspective) or size (orthographic).
 bool CanCameraRender(Camera& camera);
 // Fills the record; false (record untouched) when the camera cannot render. With
-// stereoAware, a VR device that has combined matrices for the camera makes it stereo.
+// stereoAware, a stereo camera whose VR device has combined matrices for it is culled
+// through them.
 bool GetScriptableCullingParameters(Camera& camera, bool stereoAware, ScriptableCullingParameters& parameters);
 // The six planes of a world-to-clip matrix (left, right, bottom, top, near, far), normals
 // inward and normalised.

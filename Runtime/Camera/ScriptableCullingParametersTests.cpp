@@ -154,6 +154,7 @@ TEST_F(ScriptableCullingTest, AnObliqueProjectionCullsThroughARebuiltFrustum)
 class StereoDevice : public IVRDevice
 {
 public:
+    bool IsActive() const override { return true; }
     bool GetCullingMatrices(const Camera&, Matrix4x4f& view, Matrix4x4f& projection, float& stereoValue) override
     {
         view = this->view;
@@ -187,5 +188,11 @@ TEST_F(ScriptableCullingTest, StereoUsesTheDeviceViewAndGivesTheCameraItsOwnBack
     EXPECT_TRUE(NearlyEqual(device.view, stereo.worldToCamera));
     EXPECT_TRUE(NearlyEqual(ownProjection, camera->GetProjectionMatrix()));
     EXPECT_FALSE(NearlyEqual(mono.worldToClip, stereo.worldToClip));
+
+    // A camera that renders no eye is culled alone.
+    camera->SetTargetEye(0);
+    ScriptableCullingParameters noEyes;
+    ASSERT_TRUE(GetScriptableCullingParameters(*camera, true, noEyes));
+    EXPECT_EQ(0, noEyes.flags & kScriptableCullingStereo);
 }
 } // namespace

@@ -73,6 +73,27 @@ public:
         (void)camera; (void)view; (void)projection; (void)stereoValue;
         return false;
     }
+    // The camera's stereo geometry: whether the device runs, the cameras it renders
+    // (target eye not 0), each eye's view and projection (eye 0 left, 1 right; false
+    // leaves out as it was) and the eye separation when the device reports one.
+    virtual bool IsActive() const { return false; }
+    virtual void AddCamera(Camera& camera) { (void)camera; }
+    virtual void RemoveCamera(Camera& camera) { (void)camera; }
+    virtual bool GetEyeViewMatrix(const Camera& camera, int eye, Matrix4x4f& out)
+    {
+        (void)camera; (void)eye; (void)out;
+        return false;
+    }
+    virtual bool GetEyeProjectionMatrix(const Camera& camera, int eye, Matrix4x4f& out)
+    {
+        (void)camera; (void)eye; (void)out;
+        return false;
+    }
+    virtual bool GetStereoSeparation(float& separation) const
+    {
+        (void)separation;
+        return false;
+    }
     // True when the device paces frames itself; false lets the display link follow the
     // device's refresh rate.
     virtual bool HasOwnFrameRate() const { return false; }
