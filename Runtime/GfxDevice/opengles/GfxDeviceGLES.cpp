@@ -136,6 +136,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level)
         return false;
     if (!CreateMainGLContext(level == kGLContextLevelES20 ? 2 : 3))
         return false;
+    // From here on the device owns GL objects and releases them when destroyed.
     SetCurrentNativeContextFunc(ShellCurrentContext);
     m_Renderer = GfxDeviceRenderer(RendererOfContextLevel(level, m_Renderer));
 
@@ -180,8 +181,11 @@ void GfxDeviceGLES::InitDeviceState()
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    if (m_Contexts != nullptr)
-        MakeMainContextCurrent();
+    // A device whose Init failed made no GL objects; the process-wide buffer pool and the
+    // shell's context may belong to another device.
+    if (m_Contexts == nullptr)
+        return;
+    MakeMainContextCurrent();
     delete m_Skinning;
     m_Skinning = nullptr;
     ReleaseSharedGeometryResources();

@@ -134,6 +134,9 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    // A copied surface got a new texture id: both ids name the one GL texture.
+    void AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture) override;
     TextureID EnsureSurfaceTextureID(RenderSurfaceBase* surface) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY) override;
     bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
@@ -218,7 +219,7 @@ static bool CreateSurfaceResourcesGLES(GfxDeviceGLES& device, RenderSurfaceBase*
     gl.format = format;
     gl.loadAction = surface->loadAction;
     gl.storeAction = surface->storeAction;
-    gl.sharedCount = new int(1);
+    gl.sharedCount = NuvroNew<int>(kMemGfxDevice, 1);
     if ((surface->flags & kSurfaceDummyFlag) != 0)
         return true;
 
@@ -268,8 +269,16 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     RenderSurfaceGLES& gl = *GLPart(surface);
+    // The last surface of a texture deletes its GL objects; the manager drops the count.
+    const bool last = gl.sharedCount == nullptr || *gl.sharedCount <= 1;
     if (FramebufferManagerGLES* manager = GetFramebufferManager())
         manager->OnSurfaceDestroyed(gl, *m_Contexts);
+    else if (gl.sharedCount != nullptr)
+    {
+        if (--*gl.sharedCount <= 0)
+            NuvroDelete(gl.sharedCount, kMemGfxDevice);
+        gl.sharedCount = nullptr;
+    }
     RemoveSurfaceAwaitingUpdate(&gl);
     if (m_HasActiveTargets)
     {
@@ -279,11 +288,8 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
         if (m_ActiveTargets.depth == surface)
             m_HasActiveTargets = false;
     }
-    const bool last = gl.sharedCount == nullptr || --*gl.sharedCount <= 0;
     if (last)
     {
-        delete gl.sharedCount;
-        gl.sharedCount = nullptr;
         if (gl.textureId != 0)
             DeleteTexture(TextureID(gl.textureId));
         m_Api.DeleteRenderbuffer(gl.renderbuffer);
@@ -292,6 +298,29 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     else if (gl.textureId != 0)
         ReleaseTextureRecord(gl.textureId, FindTextureRecord(TextureID(gl.textureId)), false);
     gl.textureId = 0;
+}
+
+void GfxDeviceGLES::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    if (destination == nullptr || source == nullptr)
+        return;
+    *static_cast<RenderSurfaceRecordGLES*>(destination) = *static_cast<const RenderSurfaceRecordGLES*>(source);
+}
+
+void GfxDeviceGLES::AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture)
+{
+    if (surface == nullptr)
+        return;
+    RenderSurfaceGLES& gl = *GLPart(surface);
+    if (gl.sharedCount != nullptr)
+        ++*gl.sharedCount;
+    gl.textureId = surface->textureID.m_ID;
+    const GLESTextureRecord* previous = previousTexture.m_ID != 0 ? FindTextureRecord(previousTexture) : nullptr;
+    if (previous == nullptr || surface->textureID.m_ID == 0 || surface->textureID == previousTexture)
+        return;
+    const GLESTextureRecord copy = *previous;
+    if (GLESTextureRecord* record = GetOrCreateTextureRecord(surface->textureID))
+        *record = copy;
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& handle)

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -985,6 +986,25 @@ TEST_F(GfxDeviceGLESTest, AutomaticMipmapsAreMadeOnceAPassRenderedIntoTheTarget)
     const std::vector<uint8_t> pixels = ReadRGBA(2);
     for (size_t i = 0; i < pixels.size(); i += 4)
         EXPECT_EQ(pixels[i + 1], 255) << "mip 1 holds the green of mip 0";
+}
+
+TEST_F(GfxDeviceGLESTest, SurfacesSharingATextureDeleteItWithTheLastOne)
+{
+    RenderSurfaceBase* first = MakeColorTarget(4);
+    const TextureID firstId = first->textureID;
+    const TextureID secondId = device->CreateTextureID();
+    RenderSurfaceHandle second = DuplicateRenderSurface(*device, secondId, first);
+    ASSERT_NE(device->FindTextureRecord(secondId), nullptr);
+    const GLuint name = device->FindTextureRecord(firstId)->name;
+    EXPECT_EQ(device->FindTextureRecord(secondId)->name, name);
+    device->DestroyRenderSurface(surfaces[0]);
+    surfaces.clear();
+    EXPECT_EQ(device->FindTextureRecord(firstId), nullptr) << "the first id's record goes";
+    ASSERT_NE(device->FindTextureRecord(secondId), nullptr);
+    EXPECT_EQ(Api().glIsTexture(name), GL_TRUE) << "the texture stays for the second surface";
+    device->DestroyRenderSurface(second);
+    EXPECT_EQ(device->FindTextureRecord(secondId), nullptr);
+    EXPECT_EQ(Api().glIsTexture(name), GL_FALSE);
 }
 
 TEST_F(GfxDeviceGLESTest, AGrabCopiesTheCurrentTargetIntoATexture)
