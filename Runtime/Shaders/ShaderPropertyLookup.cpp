@@ -196,6 +196,11 @@ float ClampDelta(float delta)
 }
 } // namespace
 
+bool LookupBuiltinShaderValue(int32_t name, ShaderPropertyValueRef& result)
+{
+    return KindOf(name) != kNotBuiltin && LookupBuiltinValue(name, result);
+}
+
 ShaderPropertyValueRef LookupFloatProperty(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t name)
 {
     return LookupValue(first, second, name, kShaderPropFloat, kZeroValues, true);

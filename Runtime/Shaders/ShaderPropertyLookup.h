@@ -36,6 +36,11 @@ ShaderPropertyValueRef LookupMatrixProperty(const ShaderPropertySheet* first, co
 // The value is a uint32 buffer handle.
 ShaderPropertyValueRef LookupBufferProperty(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t name);
 
+// The current device's built-in value of a built-in id (top two bits 01 vector, 10
+// matrix, 11 a six-field texture entry) with its available element count; false for
+// other ids, without a device or beyond the table.
+bool LookupBuiltinShaderValue(int32_t name, ShaderPropertyValueRef& result);
+
 // A texture to bind: id and dimension (and, from a sheet, the rest of the stored record).
 struct ShaderTextureValueRef
 {

@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -411,6 +412,28 @@ bool IsBuiltinPropertyID(int32_t name)
     return name != -1 && (uint32_t(name) >> 30) != 0;
 }
 
+// Fills one unset parameter from the device's built-in state: vectors of 16 bytes,
+// matrices of 64, texture entries of six 32-bit fields.
+void FillParamFromBuiltins(ComputeShader& shader, const UnsetEntry& entry)
+{
+    ShaderPropertyValueRef value;
+    if (!LookupBuiltinShaderValue(entry.name, value))
+        return;
+    const size_t count = size_t(std::min(entry.count, std::max(1, value.arraySize)));
+    switch (uint32_t(entry.name) >> 30)
+    {
+        case 1:
+            shader.SetVectorParam(entry.name, count * 16, value.value, true);
+            break;
+        case 2:
+            shader.SetVectorParam(entry.name, count * 64, value.value, true);
+            break;
+        default:
+            shader.SetVectorParam(entry.name, 6 * sizeof(float), value.value, true);
+            break;
+    }
+}
+
 // Fills one unset parameter from the sheet, when the sheet has it.
 void FillParamFromSheet(ComputeShader& shader, const ShaderPropertySheet& sheet, const UnsetEntry& entry)
 {
@@ -475,8 +498,9 @@ bool ComputeShader::BindKernelResources(int kernel, const ShaderPropertySheet* p
         // Filling from the properties never changes the unset lists; only explicit calls do.
         for (const UnsetEntry& entry : state.unsetParams)
         {
-            // Values of the device's built-in state are not kept on this side yet.
-            if (!IsBuiltinPropertyID(entry.name))
+            if (IsBuiltinPropertyID(entry.name))
+                FillParamFromBuiltins(*this, entry);
+            else
                 FillParamFromSheet(*this, *properties, entry);
         }
         for (const UnsetEntry& entry : tables.unsetResources)

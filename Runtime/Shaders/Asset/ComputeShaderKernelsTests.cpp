@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,15 @@ public:
         dispatched.push_back({uint32_t(program), x, y, z});
     }
 
+    void UpdateComputeConstantBuffers(int count, const ComputeConstantBufferHandle* handles, uint32_t dirtyMask, size_t totalSize, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints) override
+    {
+        RecordingGfxDevice::UpdateComputeConstantBuffers(count, handles, dirtyMask, totalSize, data, sizes, offsets, bindPoints);
+        constantData.assign(data, data + totalSize);
+    }
+
     ComputeProgramHandle lastProgram = 100;
+    std::vector<uint8_t> constantData;
     std::vector<std::string> labels;
     ComputeResourceList bound;
     std::vector<std::vector<uint32_t>> dispatched;
@@ -335,5 +344,52 @@ TEST_F(ComputeShaderKernelsTest, ConstantBufferWritesKeepDirtyBitsUntilADispatch
     const int32_t three = 3;
     m_Shader->SetVectorParam(GetPropertyNameID("_Count"), sizeof(three), &three, false);
     EXPECT_EQ(0x2u, m_Shader->GetDirtyConstantBuffers()); // same bytes as the converted value
+}
+TEST_F(ComputeShaderKernelsTest, UnsetBuiltinParametersComeFromTheDeviceState)
+{
+    ComputeShaderVariant& variant = AddVariant();
+    ComputeShaderKernel& kernel = AddKernel(variant, "CSMain");
+    kernel.cbs.push_back(KernelsResource("Params", 0));
+    ComputeShaderCB& buffer = variant.constantBuffers.emplace_back();
+    buffer.name = GetPropertyNameID("Params");
+    buffer.byteSize = 96;
+    const int32_t cameraPos = GetPropertyNameID("_WorldSpaceCameraPos");
+    const int32_t view = GetPropertyNameID("nuvro_MatrixV");
+    const int32_t tint = GetPropertyNameID("_Tint");
+    ASSERT_EQ(1u, uint32_t(cameraPos) >> 30);
+    ASSERT_EQ(2u, uint32_t(view) >> 30);
+    buffer.params.push_back(ComputeShaderParam{cameraPos, 0, 0, 0, 1, 4});
+    buffer.params.push_back(ComputeShaderParam{view, 0, 16, 0, 4, 4});
+    buffer.params.push_back(ComputeShaderParam{tint, 0, 80, 0, 1, 4});
+    m_Shader->CreateKernels();
+
+    BuiltinShaderParams& builtins = m_Device.GetBuiltinParams();
+    const int cameraIndex = int(uint32_t(cameraPos) & 0x3FFFFFFFu);
+    const float position[4] = {1, 2, 3, 1};
+    std::memcpy(builtins.vectors[cameraIndex], position, sizeof(position));
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix.m_Data[i] = float(i + 10);
+    builtins.matrices[int(uint32_t(view) & 0x3FFFFFFFu)] = matrix;
+    ShaderPropertySheet sheet(kMemShader);
+    sheet.SetVector(tint, Vector4f(0.5f, 0.25f, 0.125f, 1.0f));
+
+    ASSERT_TRUE(m_Shader->Dispatch(0, 1, 1, 1, &sheet));
+    ASSERT_EQ(96u, m_Device.constantData.size());
+    float written[24];
+    std::memcpy(written, m_Device.constantData.data(), sizeof(written));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(position[i], written[i]) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(float(i + 10), written[4 + i]) << i;
+    EXPECT_EQ(0.5f, written[20]);
+    EXPECT_EQ(1.0f, written[23]);
+
+    // Built-in values are read again at every dispatch.
+    const float moved[4] = {7, 8, 9, 1};
+    std::memcpy(builtins.vectors[cameraIndex], moved, sizeof(moved));
+    ASSERT_TRUE(m_Shader->Dispatch(0, 1, 1, 1, &sheet));
+    std::memcpy(written, m_Device.constantData.data(), sizeof(written));
+    EXPECT_EQ(7.0f, written[0]);
 }
 } // namespace
