@@ -1,0 +1,66 @@
+#include "Runtime/Shaders/Substance/SubstancePlaceholders.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+
+namespace
+{
+class SubstancePlaceholdersTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterTextureClass();
+        RegisterSubstancePlaceholderClasses();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(nullptr);
+        ObjectModelTest::TearDown();
+    }
+
+    RecordingGfxDevice m_Device;
+};
+
+TEST_F(SubstancePlaceholdersTest, ProceduralTextureIsAnEmpty2DTextureReportingTheRemoval)
+{
+    ProceduralTexture* texture = NewObject<ProceduralTexture>();
+    EXPECT_EQ(186, texture->GetTypeInfo()->persistentTypeID);
+    EXPECT_EQ(0, texture->GetDataWidth());
+    EXPECT_EQ(0, texture->GetDataHeight());
+    EXPECT_EQ(kTexDim2D, texture->GetDimension());
+    LogCapture capture;
+    texture->OnLoaded(0);
+    texture->OnLoaded(0);
+    EXPECT_EQ(2, capture.Count("Built-in support for Substance Designer materials has been removed from Nuvro."));
+    EXPECT_EQ(2, capture.CountOfType(kLogTypeError));
+    Object::DestroyPersistentAware(texture);
+}
+
+TEST_F(SubstancePlaceholdersTest, SubstanceArchiveKeepsItsName)
+{
+    SubstanceArchive* archive = NewObject<SubstanceArchive>();
+    archive->SetName("Bricks");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*archive, bytes, 0);
+    SubstanceArchive* loaded = NewObject<SubstanceArchive>();
+    ReadObjectFromBytes(*loaded, bytes, 0);
+    EXPECT_STREQ("Bricks", loaded->GetName());
+    EXPECT_EQ(184, loaded->GetTypeInfo()->persistentTypeID);
+    LogCapture capture;
+    loaded->OnLoaded(0);
+    EXPECT_EQ(1, capture.Count("has been removed from Nuvro."));
+    Object::DestroyPersistentAware(archive);
+    Object::DestroyPersistentAware(loaded);
+}
+} // namespace
