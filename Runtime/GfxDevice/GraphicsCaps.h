@@ -78,6 +78,10 @@ struct GraphicsCaps
     bool hasMultiSample = true;
     bool hasSRGBReadWrite = true;
     bool hasBlendMinMax = true;
+    // Blend operations beyond min and max, and independent blending per render target.
+    bool hasBlendLogicOps = false;
+    bool hasAdvancedBlend = false;
+    bool hasSeparateMRTBlend = true;
     bool hasComputeShaders = false;
     bool hasBufferCopy = false;
     bool hasInstancing = false;

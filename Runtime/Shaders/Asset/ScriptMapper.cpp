@@ -201,14 +201,14 @@ ScriptMapper& GetScriptMapper()
     return *mapper;
 }
 
-Shader* FindShaderForUsePass(const char* name, dynamic_array<int32_t>& dependencies, bool searchListOnly)
+Shader* FindShaderForUsePass(const char* name, dynamic_array<PPtr<Shader>>& dependencies, bool searchListOnly)
 {
     if (searchListOnly)
     {
         const char* newName = ScriptMapper::MapLegacyShaderName(name);
-        for (int32_t instanceID : dependencies)
+        for (const PPtr<Shader>& dependency : dependencies)
         {
-            Shader* shader = PPtr<Shader>(instanceID).Get();
+            Shader* shader = dependency.Get();
             if (shader != nullptr && (std::strcmp(shader->GetName(), name) == 0 || (newName != nullptr && std::strcmp(shader->GetName(), newName) == 0)))
                 return shader;
         }
@@ -220,10 +220,10 @@ Shader* FindShaderForUsePass(const char* name, dynamic_array<int32_t>& dependenc
         return nullptr;
     const int32_t instanceID = shader->GetInstanceID();
     bool listed = false;
-    for (int32_t dependency : dependencies)
-        listed = listed || dependency == instanceID;
+    for (const PPtr<Shader>& dependency : dependencies)
+        listed = listed || dependency.GetInstanceID() == instanceID;
     if (!listed)
-        dependencies.push_back(instanceID);
+        dependencies.push_back(PPtr<Shader>(instanceID));
     return shader;
 }
 

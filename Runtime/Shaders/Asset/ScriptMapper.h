@@ -62,7 +62,7 @@ ScriptMapper& GetScriptMapper();
 // A shader a use-pass names: with searchListOnly only among the dependency list (by name
 // or newer name), else through the script mapper, appending the found shader's id to the
 // list when new.
-Shader* FindShaderForUsePass(const char* name, dynamic_array<int32_t>& dependencies, bool searchListOnly);
+Shader* FindShaderForUsePass(const char* name, dynamic_array<PPtr<Shader>>& dependencies, bool searchListOnly);
 
 // Registers the class (ID 94).
 void RegisterScriptMapperClass();

@@ -123,12 +123,12 @@ TEST_F(ScriptMapperTest, ReadingRebuildsTheNameIndexAndTheOptionCanLeaveShadersO
 TEST_F(ScriptMapperTest, UsePassLookupAddsTheShaderToTheDependencies)
 {
     Shader* base = AddShader("Legacy Shaders/VertexLit");
-    dynamic_array<int32_t> dependencies(kMemTempAlloc);
+    dynamic_array<PPtr<Shader>> dependencies(kMemTempAlloc);
     EXPECT_EQ(nullptr, FindShaderForUsePass("VertexLit", dependencies, true));
     EXPECT_EQ(base, FindShaderForUsePass("VertexLit", dependencies, false));
     EXPECT_EQ(base, FindShaderForUsePass("Legacy Shaders/VertexLit", dependencies, false));
     ASSERT_EQ(1u, dependencies.size());
-    EXPECT_EQ(base->GetInstanceID(), dependencies[0]);
+    EXPECT_EQ(base->GetInstanceID(), dependencies[0].GetInstanceID());
     EXPECT_EQ(base, FindShaderForUsePass(" VertexLit", dependencies, true));
     EXPECT_EQ(nullptr, FindShaderForUsePass("Other", dependencies, false));
 }

@@ -1,13 +1,19 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 
+#include <cstdio>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/Archive/Decompressor.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -18,6 +24,35 @@ namespace
 // The compression type of every platform entry (LZ4 blocks).
 constexpr uint32_t kShaderBlobCompression = 3;
 
+int s_GlobalMaximumLOD = 2147483647;
+bool s_GlobalMaximumLODSet = false;
+int32_t s_ErrorShader = 0;
+int32_t s_ClearShader = 0;
+RuntimeShader* s_DefaultRuntimeShader = nullptr;
+
+// Filled from render jobs as well as the main thread.
+struct ProgramErrorLists
+{
+    Mutex mutex;
+    std::vector<int32_t> errors;
+    std::vector<int32_t> rechecks;
+};
+
+ProgramErrorLists& GetProgramErrorLists()
+{
+    static ProgramErrorLists s_Lists;
+    return s_Lists;
+}
+
+Shader* LoadBuiltinShader(int32_t& cached, const char* name)
+{
+    if (Shader* shader = PPtr<Shader>(cached).Get())
+        return shader;
+    Shader* shader = GetBuiltinResourceRegistry().GetResource<Shader>(name);
+    cached = shader != nullptr ? shader->GetInstanceID() : 0;
+    return shader;
+}
+
 int GetRunningRenderer()
 {
     const GfxDevice* device = GetUncheckedGfxDevice();
@@ -25,9 +60,309 @@ int GetRunningRenderer()
 }
 } // namespace
 
-Shader::Shader(MemLabelId label, int creationMode) : NamedObject(label, creationMode), m_ParsedForm(std::make_unique<SerializedShader>()) {}
+Shader::Shader(MemLabelId label, int creationMode) : NamedObject(label, creationMode), m_ParsedForm(std::make_unique<SerializedShader>())
+{
+    if (s_DefaultRuntimeShader != nullptr)
+        m_RuntimeShader = s_DefaultRuntimeShader;
+    else if (!s_GlobalMaximumLODSet)
+    {
+        s_GlobalMaximumLOD = 2147483647;
+        s_GlobalMaximumLODSet = true;
+    }
+    if (creationMode != 1)
+        PostLoad();
+}
 
-Shader::~Shader() = default;
+Shader::~Shader()
+{
+    if (s_ErrorShader != 0 && s_ErrorShader == GetInstanceID())
+        s_ErrorShader = 0;
+    DestroyRuntimeShader();
+}
+
+bool Shader::IsSupported() const
+{
+    return m_RuntimeShader != s_DefaultRuntimeShader;
+}
+
+int Shader::GetActiveSubShaderIndex() const
+{
+    return m_RuntimeShader != nullptr ? m_RuntimeShader->m_ActiveSubShader : 0;
+}
+
+RuntimePass* Shader::GetShadowCasterPassForSubShader(int subShader, int& passIndex) const
+{
+    passIndex = 0;
+    if (m_RuntimeShader == nullptr || subShader < 0 || subShader >= m_RuntimeShader->GetSubShaderCount())
+        return nullptr;
+    const RuntimeSubShader& sub = m_RuntimeShader->GetSubShader(subShader);
+    if (!sub.m_CastsShadows)
+        return nullptr;
+    if (sub.m_FirstShadowCasterPass >= 0 && sub.m_FirstShadowCasterPass < sub.GetPassCount())
+    {
+        passIndex = sub.m_FirstShadowCasterPass;
+        return &sub.GetPass(passIndex);
+    }
+    passIndex = m_ShadowCasterPassIndex;
+    return m_ShadowCasterPass;
+}
+
+int Shader::FindSubShaderWithTagValue(ShaderTagID name, ShaderTagID value) const
+{
+    if (m_RuntimeShader == nullptr)
+        return -1;
+    for (int i = 0; i < m_RuntimeShader->GetSubShaderCount(); ++i)
+    {
+        const SerializedTagMap& tags = m_RuntimeShader->GetSubShader(i).m_Tags;
+        const auto found = tags.m_Tags.find(name);
+        if (found != tags.m_Tags.end() && found->second == value)
+            return i;
+    }
+    return -1;
+}
+
+Shader* Shader::GetDependency(const char* name)
+{
+    if (m_RuntimeShader == nullptr)
+        return nullptr;
+    const char* shaderName = m_RuntimeShader->FindDependency(name);
+    if (shaderName == nullptr || *shaderName == '\0')
+        return nullptr;
+    Shader* shader = FindShaderForUsePass(shaderName, m_Dependencies, m_ShaderIsBaked);
+    if (shader != nullptr)
+        shader->EnsureRuntimeShader();
+    return shader;
+}
+
+Shader* Shader::GetErrorShader()
+{
+    const bool wasLoaded = PPtr<Shader>(s_ErrorShader).Get() != nullptr;
+    Shader* shader = LoadBuiltinShader(s_ErrorShader, "Internal-ErrorShader.shader");
+    if (shader != nullptr && !wasLoaded)
+    {
+        shader->EnsureRuntimeShader();
+        if (s_DefaultRuntimeShader == nullptr)
+            s_DefaultRuntimeShader = shader->m_RuntimeShader;
+    }
+    return shader;
+}
+
+Shader* Shader::GetLoadedErrorShader()
+{
+    return PPtr<Shader>(s_ErrorShader).Get();
+}
+
+Shader* Shader::GetClearShader()
+{
+    return LoadBuiltinShader(s_ClearShader, "Internal-Clear.shader");
+}
+
+RuntimeShader* Shader::GetDefaultRuntimeShader()
+{
+    return s_DefaultRuntimeShader;
+}
+
+void Shader::RecordProgramError(const Shader* shader)
+{
+    ProgramErrorLists& lists = GetProgramErrorLists();
+    Mutex::AutoLock lock(lists.mutex);
+    lists.errors.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void Shader::RecordProgramRecheck(const Shader* shader)
+{
+    ProgramErrorLists& lists = GetProgramErrorLists();
+    Mutex::AutoLock lock(lists.mutex);
+    lists.rechecks.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void Shader::HandleErrors()
+{
+    ProgramErrorLists& lists = GetProgramErrorLists();
+    std::vector<int32_t> errors;
+    std::vector<int32_t> rechecks;
+    {
+        Mutex::AutoLock lock(lists.mutex);
+        if (lists.errors.empty() && lists.rechecks.empty())
+            return;
+        errors.swap(lists.errors);
+        rechecks.swap(lists.rechecks);
+    }
+    for (int32_t instanceID : rechecks)
+    {
+        Shader* shader = PPtr<Shader>(instanceID).Get();
+        if (shader == nullptr || shader->m_RuntimeShader == nullptr || shader->m_RuntimeShader == s_DefaultRuntimeShader)
+            continue;
+        shader->m_RuntimeShader->ValidateSubShaders();
+        shader->m_RuntimeShader->FreeRemovedSubShaders();
+        if (shader->m_ShadowCasterPass != nullptr)
+            shader->FindShadowCasterPass();
+        if (shader->m_RuntimeShader->GetSubShaderCount() == 0)
+            errors.push_back(instanceID);
+    }
+    for (int32_t instanceID : errors)
+    {
+        Shader* shader = PPtr<Shader>(instanceID).Get();
+        if (shader == nullptr || shader->m_RuntimeShader == s_DefaultRuntimeShader)
+            continue;
+        shader->UseDefaultRuntimeShader();
+    }
+}
+
+void Shader::UnloadDefaultShaders()
+{
+    RuntimeShader* defaultShader = s_DefaultRuntimeShader;
+    s_DefaultRuntimeShader = nullptr;
+    if (Shader* error = PPtr<Shader>(s_ErrorShader).Get())
+    {
+        if (error->m_RuntimeShader == defaultShader)
+        {
+            error->m_RuntimeShader = nullptr;
+            error->m_ShadowCasterPass = nullptr;
+            error->m_ShadowCasterPassIndex = 0;
+        }
+    }
+    delete defaultShader;
+    s_ClearShader = 0;
+    s_GlobalMaximumLODSet = false;
+}
+
+void Shader::UseDefaultRuntimeShader()
+{
+    DestroyRuntimeShader();
+    m_RuntimeShader = s_DefaultRuntimeShader;
+}
+
+void Shader::ApplyQualitySettings()
+{
+    // Fresh data read again into a shader on the default form, or a description read
+    // after the last parse, is parsed at the next load notification.
+    if (m_RuntimeShader == s_DefaultRuntimeShader || m_ParsedForm != nullptr)
+    {
+        if (m_RuntimeShader == s_DefaultRuntimeShader)
+        {
+            m_RuntimeShader = nullptr;
+            m_ShadowCasterPass = nullptr;
+            m_ShadowCasterPassIndex = 0;
+        }
+        m_NeedsParse = true;
+    }
+}
+
+const char* Shader::GetName() const
+{
+    if (m_ParsedForm != nullptr && !m_ParsedForm->m_Name.empty())
+        return m_ParsedForm->m_Name.c_str();
+    return NamedObject::GetName();
+}
+
+int Shader::GetGlobalMaximumLOD()
+{
+    return s_GlobalMaximumLOD;
+}
+
+void Shader::SetGlobalMaximumLOD(int lod)
+{
+    s_GlobalMaximumLOD = lod;
+}
+
+void Shader::DestroyRuntimeShader()
+{
+    // The default runtime shader is shared and never freed by the shaders using it.
+    if (m_RuntimeShader != s_DefaultRuntimeShader)
+        delete m_RuntimeShader;
+    m_RuntimeShader = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
+
+void Shader::EnsureRuntimeShader()
+{
+    // A shader that is being parsed (a use pass or fallback naming itself) stays as it is.
+    if (m_Parsing || (m_RuntimeShader != nullptr && !m_NeedsParse))
+        return;
+    Parse();
+    PostLoad();
+}
+
+void Shader::OnLoaded(int loadMode)
+{
+    (void)loadMode;
+    if (m_NeedsParse || m_RuntimeShader == nullptr)
+    {
+        Parse();
+        PostLoad();
+    }
+}
+
+void Shader::Parse()
+{
+    m_NeedsParse = false;
+    DestroyRuntimeShader();
+    if (m_ParsedForm == nullptr)
+        m_ParsedForm = std::make_unique<SerializedShader>();
+    if (!m_ParsedForm->m_Name.empty())
+        NamedObject::SetName(m_ParsedForm->m_Name.c_str());
+    m_Parsing = true;
+    m_RuntimeShader = CreateRuntimeShaderChecked(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
+    m_Parsing = false;
+    m_ParsedForm.reset();
+    m_ProgramBlob.clear_dealloc();
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+
+    if (m_RuntimeShader == nullptr)
+    {
+        PrintConsole("WARNING: Shader ");
+        PrintConsole("Unsupported: '%s' - Setting to default shader.\n", GetName());
+        m_RuntimeShader = s_DefaultRuntimeShader;
+    }
+    else if (m_RuntimeShader->GetSubShaderCount() == 0)
+    {
+        PrintConsole("ERROR: Shader ");
+        PrintConsole("%s - Has No SubShaders - Setting to default shader.\n", GetName());
+        char message[256];
+        std::snprintf(message, sizeof(message), "No valid subshaders in '%s'.shader", GetName());
+        ErrorStringObject(message, GetInstanceID());
+        DestroyRuntimeShader();
+        m_RuntimeShader = s_DefaultRuntimeShader;
+    }
+}
+
+void Shader::FindShadowCasterPass()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (m_RuntimeShader == nullptr)
+        return;
+    for (int s = 0; s < m_RuntimeShader->GetSubShaderCount() && m_ShadowCasterPass == nullptr; ++s)
+    {
+        const RuntimeSubShader& subShader = m_RuntimeShader->GetSubShader(s);
+        const int index = subShader.FindFirstPassWithLightMode(ShaderTagID{kShaderTagShadowCaster});
+        if (index >= 0)
+        {
+            m_ShadowCasterPass = &subShader.GetPass(index);
+            m_ShadowCasterPassIndex = index;
+        }
+    }
+}
+
+void Shader::PostLoad()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (m_RuntimeShader == nullptr)
+        return;
+    m_RuntimeShader->PostLoad(this);
+    FindShadowCasterPass();
+}
+
+void Shader::CleanupBeforeDestroy()
+{
+    DestroyRuntimeShader();
+    m_ParsedForm.reset();
+    Super::CleanupBeforeDestroy();
+}
 
 bool Shader::GetSubProgramBlob(uint32_t index, const uint8_t** entry, uint32_t* length) const
 {

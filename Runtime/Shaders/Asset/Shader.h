@@ -16,7 +16,11 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+class RuntimeShader;
+class RuntimePass;
 
 class Shader : public NamedObject
 {
@@ -30,6 +34,52 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
+
+    // The description's name while it is held and not empty, else the object's name.
+    const char* GetName() const override;
+    void OnLoaded(int loadMode) override;
+    void CleanupBeforeDestroy() override;
+
+    // The runtime form; null until parsed (or when no subshader suits the device).
+    RuntimeShader* GetRuntimeShader() const { return m_RuntimeShader; }
+    // Parses when the runtime form is missing or marked for rebuilding.
+    void EnsureRuntimeShader();
+    bool NeedsParse() const { return m_NeedsParse; }
+    void SetNeedsParse() { m_NeedsParse = true; }
+    // Builds the runtime form from the description, then frees the description and blob.
+    void Parse();
+    // Subshader choice, render paths, queue, and the first shadow-caster pass.
+    void PostLoad();
+    // The first pass over all subshaders whose light mode is "SHADOWCASTER"; null for none.
+    RuntimePass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
+    int GetShadowCasterPassIndex() const { return m_ShadowCasterPassIndex; }
+
+    void ApplyQualitySettings() override;
+    // False while the shader stands on the default (error shader's) runtime form.
+    bool IsSupported() const;
+    int GetActiveSubShaderIndex() const;
+    // Null when the subshader casts no shadows; its own caster pass, else the shader's.
+    RuntimePass* GetShadowCasterPassForSubShader(int subShader, int& passIndex) const;
+    // The first subshader whose tag has the value; -1 for none.
+    int FindSubShaderWithTagValue(ShaderTagID name, ShaderTagID value) const;
+    // The shader recorded under a dependency name; null when none is found.
+    Shader* GetDependency(const char* name);
+
+    // The LOD limit of shaders without their own.
+    static int GetGlobalMaximumLOD();
+    static void SetGlobalMaximumLOD(int lod);
+    // The built-in error shader ("Internal-ErrorShader.shader"), asked for until found; its
+    // runtime form becomes the default runtime shader.
+    static Shader* GetErrorShader();
+    static Shader* GetLoadedErrorShader();
+    static Shader* GetClearShader();
+    static RuntimeShader* GetDefaultRuntimeShader();
+    // Shaders whose programs failed while drawing: switched to the default runtime shader,
+    // or validated again, by HandleErrors at the end of the frame. Any thread may record.
+    static void RecordProgramError(const Shader* shader);
+    static void RecordProgramRecheck(const Shader* shader);
+    static void HandleErrors();
+    static void UnloadDefaultShaders();
 
     // Null once released.
     SerializedShader* GetParsedForm() const { return m_ParsedForm.get(); }
@@ -54,7 +104,16 @@ private:
                                    const dynamic_array<uint32_t>& compressedLengths, const dynamic_array<uint32_t>& decompressedLengths,
                                    const dynamic_array<uint8_t>& compressedBlob);
 
+    void DestroyRuntimeShader();
+    void UseDefaultRuntimeShader();
+    void FindShadowCasterPass();
+
     std::unique_ptr<SerializedShader> m_ParsedForm;
+    RuntimeShader* m_RuntimeShader = nullptr;
+    RuntimePass* m_ShadowCasterPass = nullptr;
+    int m_ShadowCasterPassIndex = 0;
+    bool m_NeedsParse = false;
+    bool m_Parsing = false;
     dynamic_array<uint8_t> m_ProgramBlob{kMemShader};
     dynamic_array<PPtr<Shader>> m_Dependencies{kMemShader};
     std::map<core::string, PPtr<Object>> m_NonModifiableTextures;

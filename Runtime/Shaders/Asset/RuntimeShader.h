@@ -1,0 +1,314 @@
+#pragma once
+// The runtime form of a shader: subshaders of passes, each normal pass with its render
+// state values and one program per shader stage whose variants are loaded sub-programs.
+// CreateRuntimeShaderChecked builds it from a shader's compiled description; the steps
+// after the build decide what survives on the running device (use-pass copies, fallback
+// subshaders, pass and subshader support), and PostLoad picks the active subshader, the
+// subshader of each render path and the render queue.
+//
+// Passes and programs are shared (fallback copies and use passes hold further references)
+// and reference counted atomically: render jobs read them while the main thread builds.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Shaders/Asset/ShaderSubProgramLoader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Shader;
+class ShaderPropertySheet;
+struct SerializedPass;
+struct SerializedShader;
+struct SerializedShaderFloatValue;
+struct SerializedShaderState;
+struct SerializedSubShader;
+template<class T>
+class PPtr;
+
+enum RuntimePassKind
+{
+    kRuntimePassNormal = 0,
+    kRuntimePassUse = 1,
+    kRuntimePassGrab = 2,
+};
+
+enum
+{
+    kRuntimeStageCount = 6, // 0 none, 1 vertex, 2 fragment, 3 geometry, 4 hull, 5 domain
+    kRuntimeStageVertex = 1,
+    kRuntimeStageFragment = 2,
+    kRenderPathCount = 6,
+    kRenderPathNone = 6,
+    kDefaultRenderQueue = 2000,
+};
+
+// Pass types, from a pass's light-mode tag.
+enum RuntimePassType
+{
+    kPassTypeAlways = 0,
+    kPassTypeVertex = 1,
+    kPassTypeForwardBase = 4,
+    kPassTypeForwardAdd = 5,
+    kPassTypeShadowCaster = 8,
+    kPassTypeOther = 13,
+};
+
+enum RuntimePassFlags
+{
+    kPassFlagSoftVegetation = 1 << 0,
+    kPassFlagOnlyDirectional = 1 << 1,
+};
+
+// A render state value: a fixed number, or the current value of the property `name`.
+// A property-bound value keeps 0 as its number.
+struct RuntimeStateValue
+{
+    float value = 0.0f;
+    int32_t name = -1;
+
+    bool IsFixed(float number) const { return name == -1 && value == number; }
+};
+
+RuntimeStateValue ConvertStateValue(const SerializedShaderFloatValue& value);
+
+struct RuntimeBlendTargetValues
+{
+    RuntimeStateValue srcBlend, destBlend, srcBlendAlpha, destBlendAlpha, blendOp, blendOpAlpha, colMask;
+};
+
+struct RuntimeStencilValues
+{
+    RuntimeStateValue comp{8.0f, -1}, pass, fail, zFail;
+};
+
+// One stage's variants, each with the keyword set it was compiled for.
+class RuntimeProgram
+{
+public:
+    RuntimeProgram(int expectedCount, int stage);
+    RuntimeProgram(const RuntimeProgram&) = delete;
+    RuntimeProgram& operator=(const RuntimeProgram&) = delete;
+
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last release destroys the program and its variants.
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    // Takes ownership. A variant whose device program exists but is not supported (on a
+    // device other than the null device) is excluded and destroyed at once.
+    void AddSubProgram(LoadedSubProgram* subProgram);
+    int GetSubProgramCount() const { return int(m_SubPrograms.size()); }
+    LoadedSubProgram& GetSubProgram(int index) const { return *m_SubPrograms[size_t(index)]; }
+    const ShaderKeywordSet& GetVariantKeywords(int index) const { return m_VariantKeywords[size_t(index)]; }
+    const dynamic_array<ShaderKeywordSet>& GetExcludedKeywords() const { return m_Excluded; }
+    bool HasVariants() const { return m_HasVariants; }
+    // Some variant carries SHADOWS_DEPTH, SHADOWS_SCREEN or SHADOWS_CUBE.
+    bool HasShadowVariants() const;
+    int GetStage() const { return m_Stage; }
+    int GetSerializedIndex() const { return m_SerializedIndex; }
+    void SetSerializedIndex(int index) { m_SerializedIndex = index; }
+
+private:
+    ~RuntimeProgram();
+
+    std::atomic<int> m_RefCount{1};
+    dynamic_array<LoadedSubProgram*> m_SubPrograms{kMemShader};
+    dynamic_array<ShaderKeywordSet> m_VariantKeywords{kMemShader};
+    dynamic_array<ShaderKeywordSet> m_Excluded{kMemShader};
+    int m_SerializedIndex = -1;
+    int m_Stage = 0;
+    bool m_HasVariants = false;
+};
+
+// A normal pass's render state values and programs.
+struct RuntimePassState
+{
+    RuntimePassState() = default;
+    RuntimePassState(const RuntimePassState&) = delete;
+    RuntimePassState& operator=(const RuntimePassState&) = delete;
+    ~RuntimePassState();
+
+    // A program without variants marks the state broken and is not kept; otherwise the
+    // slot takes a reference.
+    void SetProgram(int stage, RuntimeProgram* program);
+    RuntimeProgram* GetProgram(int stage) const { return programs[stage]; }
+
+    RuntimeProgram* programs[kRuntimeStageCount] = {};
+    bool broken = false;
+    // Dynamic property ids the render state is bound to; dynamic when one of them is not
+    // declared by the shader (the state is then resolved at every application).
+    dynamic_array<int32_t> dependentNames{kMemShader};
+    bool dynamic = false;
+
+    RuntimeBlendTargetValues rtBlend[8];
+    RuntimeStateValue alphaToMask;
+    bool separateBlend = false;
+    RuntimeStateValue zWrite, zTest;
+    RuntimeStateValue culling, offsetUnits, offsetFactor, zClip{1.0f, -1};
+    RuntimeStateValue stencilReadMask{255.0f, -1}, stencilWriteMask{255.0f, -1};
+    RuntimeStencilValues stencilOp, stencilOpFront, stencilOpBack;
+    RuntimeStateValue stencilRef;
+    int32_t gpuProgramID = -1;
+    int32_t passType = 0;
+    bool hasShadowVariants = false;
+    dynamic_array<ShaderKeywordSet> excludedKeywords{kMemShader};
+};
+
+class RuntimePass
+{
+public:
+    explicit RuntimePass(int kind) : m_Kind(kind) {}
+    RuntimePass(const RuntimePass&) = delete;
+    RuntimePass& operator=(const RuntimePass&) = delete;
+
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last release destroys the pass (its state releases its programs).
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    // Unsupported passes print why when the reason is a missing program stage.
+    bool IsSupported(const char* shaderName) const;
+    // Pass type and flags from the tags.
+    void ComputeTypeAndFlags();
+    // Inserts in ascending order, each id once.
+    void AddPropertyDependency(int32_t name);
+
+    int GetKind() const { return m_Kind; }
+    int GetPassType() const { return m_State.passType; }
+    ShaderTagID GetTag(ShaderTagID name) const;
+
+    RuntimePassState m_State;
+    core::string m_Name;
+    int32_t m_PassFlags = 0;
+    SerializedTagMap m_Tags;
+    int32_t m_GrabTextureName = -1; // -1 for the default grab texture
+    dynamic_array<int32_t> m_PropertyDependencies{kMemShader};
+    bool m_HasInstancingVariant = false;
+    bool m_HasProceduralInstancingVariant = false;
+
+private:
+    ~RuntimePass() = default;
+
+    int m_Kind;
+    std::atomic<int> m_RefCount{1};
+};
+
+class RuntimeShader;
+
+class RuntimeSubShader
+{
+public:
+    RuntimeSubShader() = default;
+    RuntimeSubShader(const RuntimeSubShader&) = delete;
+    RuntimeSubShader& operator=(const RuntimeSubShader&) = delete;
+    ~RuntimeSubShader();
+
+    // Takes the caller's reference.
+    void AddPass(RuntimePass* pass);
+    // Copies (with a reference each) the passes of the shader's first subshader whose
+    // names match, ignoring ASCII case; the number copied.
+    int CopyPassesNamed(const RuntimeShader& shader, const char* passName);
+    // A copy sharing the passes of a fallback shader's subshader.
+    void CopyFrom(const RuntimeSubShader& other);
+    // Entry v-1 holds the first pass whose light mode has tag id v (passes without one
+    // count as "SRPDEFAULTUNLIT").
+    void BuildLightModePassTable();
+    // Drops unsupported passes (and passes of the same type or render path); false when the
+    // subshader cannot run.
+    bool Validate(const char* shaderName);
+    // Render-path mask, lighting and shadow flags, queue.
+    void Analyze(const char* shaderName, int32_t instanceID);
+
+    int GetPassCount() const { return int(m_Passes.size()); }
+    RuntimePass& GetPass(int index) const { return *m_Passes[size_t(index)]; }
+    int FindFirstPassWithLightMode(ShaderTagID lightMode) const;
+
+    dynamic_array<RuntimePass*> m_Passes{kMemShader};
+    dynamic_array<int16_t> m_LightModeTable{kMemShader};
+    SerializedTagMap m_Tags;
+    int32_t m_LOD = 0;
+    int32_t m_PerDrawStatus = 1;
+    int32_t m_RenderPathMask = 0;
+    bool m_FromFallback = false;
+    bool m_HasForwardAddPass = false;
+    bool m_ForwardBaseOnlyDirectional = false;
+    bool m_ForwardAddNeedsShadows = false;
+    bool m_UsesLegacyLightingPaths = false;
+    bool m_CastsShadows = true;
+    int32_t m_FirstShadowCasterPass = -1;
+    int32_t m_Queue = -1;
+
+private:
+    void RemovePassAt(int index);
+};
+
+class RuntimeShader
+{
+public:
+    RuntimeShader();
+    RuntimeShader(const RuntimeShader&) = delete;
+    RuntimeShader& operator=(const RuntimeShader&) = delete;
+    ~RuntimeShader();
+
+    // Appends the subshaders of the fallback shader (looked up by name), marked as copies.
+    void ApplyFallback(dynamic_array<PPtr<Shader>>& dependencies, bool searchListOnly);
+    // Reports dependencies whose shader is missing, validates the subshaders and analyses
+    // which properties the render states read.
+    void ResolveDependencies(dynamic_array<PPtr<Shader>>& dependencies, bool searchListOnly);
+    // Moves unsupported subshaders to the removed list.
+    void ValidateSubShaders();
+    void FreeRemovedSubShaders();
+    void PostLoad(const Shader* shader);
+
+    // The tag's value on the active subshader, or (activeOnly false) on the first subshader
+    // that has the tag; 0 for none.
+    ShaderTagID GetTag(ShaderTagID name, bool activeOnly) const;
+    int GetSubShaderQueue(int index) const;
+    // The shader name recorded for the dependency name; null for none.
+    const char* FindDependency(const char* name) const;
+
+    int GetSubShaderCount() const { return int(m_SubShaders.size()); }
+    RuntimeSubShader& GetSubShader(int index) const { return *m_SubShaders[size_t(index)]; }
+    const ShaderPropertySheet& GetDefaultProperties() const { return *m_DefaultProperties; }
+    ShaderPropertySheet& GetDefaultProperties() { return *m_DefaultProperties; }
+
+    dynamic_array<RuntimeSubShader*> m_SubShaders{kMemShader};
+    dynamic_array<RuntimeSubShader*> m_RemovedSubShaders{kMemShader};
+    int32_t m_RenderPathSubShaders[kRenderPathCount] = {-1, -1, -1, -1, -1, -1};
+    int32_t m_ActiveSubShader = 0;
+    int32_t m_RenderQueue = kDefaultRenderQueue;
+    int32_t m_MaximumLOD = -1;
+    bool m_IgnoreProjector = false;
+    uint32_t m_BatchingMode = 0;
+    bool m_UsesLegacyLightingPaths = false;
+    dynamic_array<int32_t> m_StatePropertyNames{kMemShader};
+    ShaderPropertySheet* m_DefaultProperties;
+    core::string m_Name;
+    core::string m_CustomEditorName;
+    core::string m_FallbackName;
+    dynamic_array<std::pair<core::string, core::string>> m_Dependencies{kMemShader};
+
+private:
+    void AnalyzeStateProperties(RuntimePassState& state);
+};
+
+// The queue value of a "QUEUE" tag ("Transparent-1", "alphatest+5", "Overlay"); false when
+// it names no queue.
+bool ParseRenderQueue(const char* value, int& queue);
+
+// The render path a pass type serves (0 to 5), 6 for types outside the render-path mask.
+int RenderPathOfPassType(int passType);
+
+// The process-wide render pipeline name compared against "RenderPipeline" tags.
+void SetGlobalRenderPipelineName(const char* name);
+const core::string& GetGlobalRenderPipelineName();
+
+// Builds the runtime shader of a description. Unless searchListOnly (a baked shader), the
+// dependency list is emptied first and name lookups go through the script mapper; with it
+// they search only the list. Null, with a console error unless the description asks for
+// silence, when no subshader suits the device.
+RuntimeShader* CreateRuntimeShaderChecked(const SerializedShader& description, dynamic_array<PPtr<Shader>>& dependencies, bool searchListOnly, Shader* shader);
+RuntimeShader* CreateRuntimeShader(const SerializedShader& description, dynamic_array<PPtr<Shader>>& dependencies, bool searchListOnly, Shader* shader);

@@ -1,0 +1,119 @@
+#include "Runtime/Shaders/Asset/Shader.h"
+
+#include "Runtime/Shaders/Asset/RuntimeShaderTestSupport.h"
+
+namespace
+{
+class ShaderRuntimeFormTest : public runtime_shader_test::RuntimeShaderTest
+{
+protected:
+    // A built-in error shader with one plain pass, registered and loaded.
+    Shader* LoadErrorShader()
+    {
+        Shader* error = AddShader("Hidden/InternalErrorShader");
+        AddPass(error->GetParsedForm()->m_SubShaders.emplace_back(), "ERROR");
+        GetBuiltinResourceRegistry().AddResource("Internal-ErrorShader.shader", *error);
+        EXPECT_EQ(error, Shader::GetErrorShader());
+        return error;
+    }
+};
+
+TEST_F(ShaderRuntimeFormTest, ErrorAndClearShadersComeFromTheBuiltinResources)
+{
+    EXPECT_EQ(nullptr, Shader::GetErrorShader());
+    EXPECT_EQ(nullptr, Shader::GetClearShader());
+    Shader* clear = AddShader("Hidden/Internal-Clear");
+    GetBuiltinResourceRegistry().AddResource("Internal-Clear.shader", *clear);
+    EXPECT_EQ(clear, Shader::GetClearShader());
+    Shader* error = LoadErrorShader();
+    ASSERT_NE(nullptr, Shader::GetDefaultRuntimeShader());
+    EXPECT_EQ(error->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
+    EXPECT_EQ(error, Shader::GetLoadedErrorShader());
+    // The error shader itself stands on the default form.
+    EXPECT_FALSE(error->IsSupported());
+}
+
+TEST_F(ShaderRuntimeFormTest, UnsupportedShaderEndsOnTheDefaultRuntimeShader)
+{
+    LoadErrorShader();
+    Shader* shader = NewObject<Shader>();
+    m_Shaders.push_back(shader);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), shader->GetRuntimeShader());
+    shader->SetName("Kept/Name");
+    // Only a vertex program: the subshader cannot run.
+    AddPass(shader->GetParsedForm()->m_SubShaders.emplace_back(), "MAIN", 0, true, false);
+    shader->ApplyQualitySettings();
+    EXPECT_TRUE(shader->NeedsParse());
+    LogCapture capture;
+    shader->OnLoaded(0);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), shader->GetRuntimeShader());
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_STREQ("Kept/Name", shader->GetName());
+    EXPECT_NE(std::string::npos, capture.ConsoleText().find("WARNING: Shader Unsupported: 'Kept/Name' - Setting to default shader.\n"));
+}
+
+TEST_F(ShaderRuntimeFormTest, ShadowCasterPassPerSubShader)
+{
+    Shader* shader = AddShader("Custom/Shadows");
+    SerializedShader& description = *shader->GetParsedForm();
+    SerializedSubShader& noCasting = description.m_SubShaders.emplace_back();
+    noCasting.m_Tags.m_Tags[ShaderTagID{kShaderTagForceNoShadowCasting}] = ShaderTagID{kShaderTagTrue};
+    AddPass(noCasting, "CASTER", kShaderTagShadowCaster);
+    AddPass(noCasting, "FORWARD", LightMode("FORWARDBASE"));
+    SerializedSubShader& without = description.m_SubShaders.emplace_back();
+    AddPass(without, "FORWARD", LightMode("FORWARDBASE"));
+    AddPass(without, "ALWAYS", LightMode("ALWAYS"));
+    shader->OnLoaded(0);
+    ASSERT_TRUE(shader->IsSupported());
+
+    int index = -1;
+    EXPECT_EQ(nullptr, shader->GetShadowCasterPassForSubShader(0, index));
+    EXPECT_EQ(0, index);
+    RuntimePass* shared = shader->GetShadowCasterPassForSubShader(1, index);
+    ASSERT_NE(nullptr, shared);
+    EXPECT_EQ("CASTER", shared->m_Name);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(-1, shader->FindSubShaderWithTagValue(ShaderTagID{kShaderTagQueue}, ShaderTagID{kShaderTagTrue}));
+    EXPECT_EQ(0, shader->FindSubShaderWithTagValue(ShaderTagID{kShaderTagForceNoShadowCasting}, ShaderTagID{kShaderTagTrue}));
+}
+
+TEST_F(ShaderRuntimeFormTest, HandleErrorsSwitchesFailedShadersAndSkipsDestroyedOnes)
+{
+    LoadErrorShader();
+    Shader* failing = AddShader("Custom/Failing");
+    AddPass(failing->GetParsedForm()->m_SubShaders.emplace_back(), "MAIN");
+    failing->OnLoaded(0);
+    ASSERT_TRUE(failing->IsSupported());
+    Shader* gone = AddShader("Custom/Gone");
+    Shader::RecordProgramError(gone);
+    Shader::RecordProgramRecheck(gone);
+    m_Shaders.pop_back();
+    Object::DestroyPersistentAware(gone);
+    Shader::RecordProgramError(failing);
+    Shader::RecordProgramError(nullptr);
+    Shader::HandleErrors();
+    EXPECT_FALSE(failing->IsSupported());
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), failing->GetRuntimeShader());
+    // Nothing queued: nothing changes.
+    Shader::HandleErrors();
+    EXPECT_FALSE(failing->IsSupported());
+}
+
+TEST_F(ShaderRuntimeFormTest, DataReadAgainIsParsedAgain)
+{
+    Shader* shader = AddShader("Custom/Reread");
+    AddPass(shader->GetParsedForm()->m_SubShaders.emplace_back(), "FIRST");
+    shader->OnLoaded(0);
+    ASSERT_NE(nullptr, shader->GetRuntimeShader());
+    EXPECT_EQ(nullptr, shader->GetParsedForm());
+    // The persistent manager reads the data again into a fresh description.
+    auto fresh = std::make_unique<SerializedShader>();
+    fresh->m_Name = "Custom/Reread";
+    AddPass(fresh->m_SubShaders.emplace_back(), "SECOND");
+    shader->SetParsedForm(std::move(fresh));
+    shader->ApplyQualitySettings();
+    shader->OnLoaded(0);
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_EQ("SECOND", shader->GetRuntimeShader()->GetSubShader(0).GetPass(0).m_Name);
+}
+} // namespace
