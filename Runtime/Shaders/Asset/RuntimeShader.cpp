@@ -206,7 +206,9 @@ RuntimeProgram::RuntimeProgram(int expectedCount, int stage) : m_Stage(stage)
 
 RuntimeProgram::~RuntimeProgram()
 {
-    for (LoadedSubProgram* subProgram : m_SubPrograms)
+    for (RuntimeSubProgram* subProgram : m_SubPrograms)
+        delete subProgram;
+    for (RuntimeSubProgram* subProgram : m_Retired)
         delete subProgram;
 }
 
@@ -216,16 +218,17 @@ void RuntimeProgram::Release()
         delete this;
 }
 
-void RuntimeProgram::AddSubProgram(LoadedSubProgram* subProgram)
+void RuntimeProgram::AddSubProgram(RuntimeSubProgram* subProgram)
 {
     m_HasVariants = true;
-    if (subProgram->gpuProgram == nullptr || subProgram->gpuProgram->IsSupported() || IsNullDevice())
+    const GpuProgram* gpuProgram = subProgram->GetGpuProgram();
+    if (gpuProgram == nullptr || gpuProgram->IsSupported() || IsNullDevice())
     {
         m_SubPrograms.push_back(subProgram);
         m_VariantKeywords.push_back(subProgram->keywords);
         return;
     }
-    AddUnique(m_Excluded, subProgram->keywords);
+    Exclude(subProgram->keywords);
     delete subProgram;
 }
 
@@ -263,8 +266,12 @@ void RuntimePassState::SetProgram(int stage, RuntimeProgram* program)
         broken = true;
         return;
     }
-    for (const ShaderKeywordSet& set : program->GetExcludedKeywords())
-        AddUnique(excludedKeywords, set);
+    {
+        const dynamic_array<ShaderKeywordSet> excluded = program->CopyExcludedKeywords();
+        SpinLock::AutoLock lock(excludedLock);
+        for (const ShaderKeywordSet& set : excluded)
+            AddUnique(excludedKeywords, set);
+    }
     program->Retain();
     if (programs[stage] != nullptr)
         programs[stage]->Release();

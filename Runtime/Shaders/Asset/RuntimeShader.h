@@ -11,15 +11,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 
+#include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Shaders/Asset/ShaderSubProgramLoader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class GfxDevice;
 class Shader;
 class ShaderPropertySheet;
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceRasterState;
+struct DeviceStencilState;
+struct ShaderPassContext;
 struct SerializedPass;
 struct SerializedShader;
 struct SerializedShaderFloatValue;
@@ -99,11 +107,10 @@ public:
 
     // Takes ownership. A variant whose device program exists but is not supported (on a
     // device other than the null device) is excluded and destroyed at once.
-    void AddSubProgram(LoadedSubProgram* subProgram);
+    void AddSubProgram(RuntimeSubProgram* subProgram);
     int GetSubProgramCount() const { return int(m_SubPrograms.size()); }
-    LoadedSubProgram& GetSubProgram(int index) const { return *m_SubPrograms[size_t(index)]; }
+    RuntimeSubProgram& GetSubProgram(int index) const { return *m_SubPrograms[size_t(index)]; }
     const ShaderKeywordSet& GetVariantKeywords(int index) const { return m_VariantKeywords[size_t(index)]; }
-    const dynamic_array<ShaderKeywordSet>& GetExcludedKeywords() const { return m_Excluded; }
     bool HasVariants() const { return m_HasVariants; }
     // Some variant carries SHADOWS_DEPTH, SHADOWS_SCREEN or SHADOWS_CUBE.
     bool HasShadowVariants() const;
@@ -111,17 +118,73 @@ public:
     int GetSerializedIndex() const { return m_SerializedIndex; }
     void SetSerializedIndex(int index) { m_SerializedIndex = index; }
 
+    // Index of the variant that best fits the enabled keywords (matched minus 16 per
+    // keyword the draw did not enable; the first of equals), skipping excluded ones; -1
+    // for none.
+    int FindBestSubProgram(const ShaderKeywordSet& enabled) const;
+    // The variant for the enabled keywords, from the cache or the best fit with its device
+    // program made. status 2: the device rejected it; the enabled set (and, with
+    // rejected given, the variant's own set, copied there) is excluded and nothing cached.
+    RuntimeSubProgram* SelectSubProgram(const ShaderKeywordSet& enabled, ShaderKeywordSet* rejected, int& status);
+    // Adds the set to the excluded sets when new.
+    void Exclude(const ShaderKeywordSet& set);
+    dynamic_array<ShaderKeywordSet> CopyExcludedKeywords() const;
+    // Takes out every variant whose keyword set is in the list (the last one moves into
+    // its place) and empties the cache; true when any went.
+    bool RemoveVariantsIn(const dynamic_array<ShaderKeywordSet>& sets);
+
 private:
     ~RuntimeProgram();
+    int FindBestLocked(const ShaderKeywordSet& enabled) const;
 
     std::atomic<int> m_RefCount{1};
-    dynamic_array<LoadedSubProgram*> m_SubPrograms{kMemShader};
+    // Guards the variant lists and the selection cache; render jobs select while the
+    // main thread may remove variants. Removed variants live on until the program goes,
+    // so a pointer handed out never dangles.
+    mutable SpinLock m_VariantLock;
+    std::unordered_map<ShaderKeywordSet, RuntimeSubProgram*, ShaderKeywordSetHash> m_Cache;
+    dynamic_array<RuntimeSubProgram*> m_Retired{kMemShader};
+    mutable SpinLock m_ExclusionLock;
+    dynamic_array<RuntimeSubProgram*> m_SubPrograms{kMemShader};
     dynamic_array<ShaderKeywordSet> m_VariantKeywords{kMemShader};
     dynamic_array<ShaderKeywordSet> m_Excluded{kMemShader};
     int m_SerializedIndex = -1;
     int m_Stage = 0;
     bool m_HasVariants = false;
 };
+
+// The device states a pass state resolves to for one state key.
+struct RuntimeStateRecord
+{
+    int32_t key = 0;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+};
+
+// What a caller may put in place of parts of a pass's render state: bit 0 the blend
+// state, bit 1 the raster state, bit 2 the depth state, bit 3 the stencil state and
+// reference.
+struct RuntimeStateOverride
+{
+    uint32_t mask = 0;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+    int stencilRef = 0;
+};
+
+enum
+{
+    kSelectAccepted = 0,
+    kSelectUseErrorPrograms = 1,
+    kSelectSkipDraw = 2,
+    kMaxSelectionRetries = 10,
+};
+
+class RuntimePass;
 
 // A normal pass's render state values and programs.
 struct RuntimePassState
@@ -135,6 +198,17 @@ struct RuntimePassState
     // slot takes a reference.
     void SetProgram(int stage, RuntimeProgram* program);
     RuntimeProgram* GetProgram(int stage) const { return programs[stage]; }
+
+    // Resolves the render state against the two sheets (the first wins) into device states.
+    void ResolveRenderState(GfxDevice& device, const ShaderPropertySheet* first, const ShaderPropertySheet* second, RuntimeStateRecord& record) const;
+    // False when a record with the key exists; otherwise resolves and keeps a new one.
+    bool CreateStateRecord(int key, const ShaderPropertySheet* first, const ShaderPropertySheet* second);
+    // The record of the key, else the first; false without any record.
+    bool FindStateRecord(int key, RuntimeStateRecord& record) const;
+    int GetStateRecordCount() const;
+    // Chooses the variant of every stage: kSelectAccepted, kSelectUseErrorPrograms or
+    // kSelectSkipDraw (both of the latter place the error shader's programs in out).
+    int SelectSubPrograms(const Shader* shader, const ShaderKeywordSet& enabled, RuntimeSubProgram* out[kRuntimeStageCount]);
 
     RuntimeProgram* programs[kRuntimeStageCount] = {};
     bool broken = false;
@@ -155,6 +229,11 @@ struct RuntimePassState
     int32_t passType = 0;
     bool hasShadowVariants = false;
     dynamic_array<ShaderKeywordSet> excludedKeywords{kMemShader};
+    mutable SpinLock excludedLock;
+
+private:
+    dynamic_array<RuntimeStateRecord> m_Records{kMemShader};
+    mutable SpinLock m_RecordLock;
 };
 
 class RuntimePass
@@ -178,6 +257,12 @@ public:
 
     int GetKind() const { return m_Kind; }
     int GetPassType() const { return m_State.passType; }
+
+    // Binds the pass for a draw: programs for the context's keywords with the material's
+    // and the context's values, then the render state of the state key. The chosen
+    // vertex program's channel mask; 0xFFFFFFFF for grab and use passes and skipped draws.
+    uint32_t ApplyPass(int stateKey, const ShaderPropertySheet* material, const ShaderPassContext& context, const Shader* shader,
+                       RuntimeSubProgram* out[kRuntimeStageCount] = nullptr, const RuntimeStateOverride* override = nullptr);
     ShaderTagID GetTag(ShaderTagID name) const;
 
     RuntimePassState m_State;
@@ -269,6 +354,12 @@ public:
     int GetSubShaderQueue(int index) const;
     // The shader name recorded for the dependency name; null for none.
     const char* FindDependency(const char* name) const;
+
+    // Resolves and keeps the state record of the key on every pass.
+    void CreateStateRecords(int key, const ShaderPropertySheet* first, const ShaderPropertySheet* second);
+    // 0 when no render state reads a property; else the hash of the values of the state
+    // properties as the two sheets give them.
+    int ComputeStateKey(const ShaderPropertySheet* first, const ShaderPropertySheet* second) const;
 
     int GetSubShaderCount() const { return int(m_SubShaders.size()); }
     RuntimeSubShader& GetSubShader(int index) const { return *m_SubShaders[size_t(index)]; }

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -143,8 +144,11 @@ RuntimeProgram* CreateStageProgram(const SerializedProgram& serialized, int stag
     GpuProgramParamSet::PropertyIdList used(kMemTempAlloc);
     for (const SerializedSubProgram& subProgram : serialized.m_SubPrograms)
     {
-        if (LoadedSubProgram* loaded = CreateSubProgramFromSerialized(subProgram, used, shader))
+        if (RuntimeSubProgram* loaded = CreateSubProgramFromSerialized(subProgram, used, shader))
+        {
+            loaded->ownerList = &pass.m_PropertyDependencies;
             program->AddSubProgram(loaded);
+        }
     }
     for (int name : used)
     {
@@ -271,6 +275,10 @@ RuntimeShader* CreateRuntimeShader(const SerializedShader& description, dynamic_
     }
     runtime->ApplyFallback(dependencies, searchListOnly);
     runtime->ResolveDependencies(dependencies, searchListOnly);
+    // Every pass starts with the render state of key 0, resolved with the global values.
+    const ShaderPassContext* global = GetGlobalShaderPassContext();
+    const ShaderPropertySheet* globalSheet = global != nullptr ? &global->properties : nullptr;
+    runtime->CreateStateRecords(0, globalSheet, globalSheet);
     return runtime;
 }
 

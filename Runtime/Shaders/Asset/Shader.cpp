@@ -359,6 +359,8 @@ void Shader::PostLoad()
 
 void Shader::CleanupBeforeDestroy()
 {
+    if (s_ErrorShader != 0 && s_ErrorShader == GetInstanceID())
+        s_ErrorShader = 0;
     DestroyRuntimeShader();
     m_ParsedForm.reset();
     Super::CleanupBeforeDestroy();

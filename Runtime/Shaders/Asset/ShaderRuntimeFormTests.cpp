@@ -82,6 +82,8 @@ TEST_F(ShaderRuntimeFormTest, HandleErrorsSwitchesFailedShadersAndSkipsDestroyed
     LoadErrorShader();
     Shader* failing = AddShader("Custom/Failing");
     AddPass(failing->GetParsedForm()->m_SubShaders.emplace_back(), "MAIN");
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), failing->GetRuntimeShader());
+    failing->ApplyQualitySettings();
     failing->OnLoaded(0);
     ASSERT_TRUE(failing->IsSupported());
     Shader* gone = AddShader("Custom/Gone");

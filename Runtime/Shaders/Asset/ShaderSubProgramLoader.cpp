@@ -1,10 +1,12 @@
 #include "Runtime/Shaders/Asset/ShaderSubProgramLoader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -167,11 +169,11 @@ bool RegisterParameters(const SerializedSubProgram& subProgram, GpuProgramParamS
     return true;
 }
 
-LoadedSubProgram* CreateFromRecord(const SerializedSubProgram& subProgram, GpuProgramParamSet::PropertyIdList& dependencies, const Shader* shader)
+RuntimeSubProgram* CreateFromRecord(const SerializedSubProgram& subProgram, GpuProgramParamSet::PropertyIdList& dependencies, const Shader* shader)
 {
     if (!CheckSubProgramType(subProgram.m_GpuProgramType))
         return nullptr;
-    auto loaded = std::make_unique<LoadedSubProgram>();
+    auto loaded = std::make_unique<RuntimeSubProgram>();
     loaded->programType = subProgram.m_GpuProgramType;
     loaded->keywords = subProgram.m_KeywordSet;
     loaded->info.shaderName = ShaderNameOf(shader);
@@ -182,18 +184,89 @@ LoadedSubProgram* CreateFromRecord(const SerializedSubProgram& subProgram, GpuPr
     loaded->channelMask = maskFromBindings ? int32_t(subProgram.m_Channels.ComputeSourceMask()) : subProgram.m_Channels.m_SourceMap;
     if (!RegisterParameters(subProgram, loaded->info.params, dependencies, shader))
         return nullptr;
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-        loaded->gpuProgram = device->CreateGpuProgram(loaded->programType, subProgram.m_ProgramCode.data(), subProgram.m_ProgramCode.size(), loaded->info);
+    // The device program is made at the first draw that selects the variant.
+    loaded->info.usedNames = nullptr;
+    loaded->code = subProgram.m_ProgramCode;
+    loaded->debugName = ShaderNameOf(shader);
     return loaded.release();
 }
+
+Mutex& ProgramCreationMutex()
+{
+    static Mutex s_Mutex;
+    return s_Mutex;
+}
 } // namespace
+
+RuntimeSubProgram::~RuntimeSubProgram()
+{
+    GpuProgram* program = gpuProgram.exchange(nullptr);
+    if (program == nullptr)
+        return;
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->DestroyGpuProgram(program);
+    else
+        delete program;
+}
+
+GpuProgram* RuntimeSubProgram::CreateGpuProgram()
+{
+    if (GpuProgram* existing = GetGpuProgram())
+        return existing;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return nullptr;
+    // One creation at a time: the parameter record and the owner list are written here.
+    Mutex::AutoLock lock(ProgramCreationMutex());
+    if (GpuProgram* existing = GetGpuProgram())
+        return existing;
+    GpuProgramParamSet::PropertyIdList reported(kMemTempAlloc);
+    info.usedNames = &reported;
+    info.shaderName = debugName.c_str();
+    GpuProgram* program = device->CreateGpuProgram(programType, code.data(), code.size(), info);
+    info.usedNames = nullptr;
+    info.shaderName = nullptr;
+    if (program == nullptr)
+        return nullptr;
+    if (program->IsSupported())
+        device->SetGpuProgramName(program, debugName.c_str());
+    if (ownerList != nullptr)
+    {
+        for (int name : reported)
+        {
+            auto at = std::lower_bound(ownerList->begin(), ownerList->end(), int32_t(name));
+            if (at == ownerList->end() || *at != name)
+                ownerList->insert(at, int32_t(name));
+        }
+    }
+    code.clear_dealloc();
+    debugName.clear();
+    gpuProgram.store(program, std::memory_order_release);
+    return program;
+}
+
+bool RuntimeSubProgram::IsUsable()
+{
+    const GpuProgram* program = CreateGpuProgram();
+    return program != nullptr && program->IsSupported();
+}
+
+void RuntimeSubProgram::ResetBindings()
+{
+    for (int32_t& slot : builtinTextures)
+        slot = -1;
+    builtinTextureCount = 0;
+    perMaterialBufferSlot = -1;
+    perDrawBufferSlot = -1;
+    materialTextureCount = 0;
+}
 
 bool CheckSubProgramType(int programType)
 {
     return CheckGpuProgramUsable(programType) == 0;
 }
 
-LoadedSubProgram* CreateSubProgramFromSerialized(const SerializedSubProgram& subProgram, GpuProgramParamSet::PropertyIdList& dependencies, const Shader* shader)
+RuntimeSubProgram* CreateSubProgramFromSerialized(const SerializedSubProgram& subProgram, GpuProgramParamSet::PropertyIdList& dependencies, const Shader* shader)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (subProgram.m_ShaderHardwareTier <= 2 && subProgram.m_ShaderHardwareTier != caps.activeTier)

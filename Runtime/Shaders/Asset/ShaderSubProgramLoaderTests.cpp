@@ -44,9 +44,9 @@ protected:
         FastPropertyName::CleanupRegistry();
         ObjectModelTest::TearDown();
     }
-    std::unique_ptr<LoadedSubProgram> Load(const SerializedSubProgram& subProgram, const Shader* shader = nullptr)
+    std::unique_ptr<RuntimeSubProgram> Load(const SerializedSubProgram& subProgram, const Shader* shader = nullptr)
     {
-        return std::unique_ptr<LoadedSubProgram>(CreateSubProgramFromSerialized(subProgram, m_Dependencies, shader));
+        return std::unique_ptr<RuntimeSubProgram>(CreateSubProgramFromSerialized(subProgram, m_Dependencies, shader));
     }
 
     RecordingGfxDevice m_Device;
@@ -87,7 +87,7 @@ TEST_F(ShaderSubProgramLoaderTest, ParametersAreRegisteredWithRoundedBufferSizes
     subProgram.AddTextureParam("_MainTex", 0, 0, false, 2);
     subProgram.AddSampler(7, 1);
 
-    std::unique_ptr<LoadedSubProgram> loaded = Load(subProgram);
+    std::unique_ptr<RuntimeSubProgram> loaded = Load(subProgram);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(kMetalVertex, loaded->programType);
     EXPECT_EQ(subProgram.m_KeywordSet, loaded->keywords);
@@ -99,7 +99,7 @@ TEST_F(ShaderSubProgramLoaderTest, ParametersAreRegisteredWithRoundedBufferSizes
     ASSERT_EQ(1u, params.GetSamplers().size());
     EXPECT_EQ(1, m_Device.CountCalls("UpdateConstantBuffer"));
     EXPECT_TRUE(params.IsReady());
-    EXPECT_NE(nullptr, loaded->gpuProgram);
+    EXPECT_NE(nullptr, loaded->CreateGpuProgram());
 }
 
 TEST_F(ShaderSubProgramLoaderTest, OldVertexAttributesAreRenumberedFromTheLowest)
@@ -109,13 +109,13 @@ TEST_F(ShaderSubProgramLoaderTest, OldVertexAttributesAreRenumberedFromTheLowest
     subProgram.m_Channels.Bind(3, 13, 0, nullptr);
     subProgram.m_Channels.Bind(0, 10, 0, nullptr);
     LogCapture log;
-    std::unique_ptr<LoadedSubProgram> loaded = Load(subProgram);
+    std::unique_ptr<RuntimeSubProgram> loaded = Load(subProgram);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(1, log.Count("Encountered vertex attr 10 (expecting minimum to be 13). Assuming old AssetBundle and renumbering shader input bindings."));
     EXPECT_EQ(3, loaded->info.vertexInputs[3]);
     EXPECT_EQ(0, loaded->info.vertexInputs[0]);
-    ASSERT_NE(nullptr, loaded->gpuProgram);
-    EXPECT_EQ(3, loaded->gpuProgram->m_VertexInputs[3]);
+    ASSERT_NE(nullptr, loaded->CreateGpuProgram());
+    EXPECT_EQ(3, loaded->GetGpuProgram()->m_VertexInputs[3]);
 }
 
 TEST_F(ShaderSubProgramLoaderTest, TextureAndRandomWriteLimits)
