@@ -181,11 +181,10 @@ TEST_F(RuntimePassApplicationTest, RejectedAnswerIsNotCached)
 
 TEST_F(RuntimePassApplicationTest, AllVariantsRejectedDrawsWithTheErrorShaderAndSwitchesAtTheEndOfTheFrame)
 {
-    Shader* error = AddShader("Hidden/InternalErrorShader");
+    Shader* error = AddBuiltinShader("Internal-ErrorShader.shader", "Hidden/InternalErrorShader");
     SerializedPass& errorPass = error->GetParsedForm()->m_SubShaders.emplace_back().m_Passes.emplace_back();
     AddTaggedVariant(errorPass, 1, "", 50);
     AddTaggedVariant(errorPass, 2, "", 51);
-    GetBuiltinResourceRegistry().AddResource("Internal-ErrorShader.shader", *error);
     ASSERT_EQ(error, Shader::GetErrorShader());
 
     Shader* shader = AddShader("Custom/Broken");

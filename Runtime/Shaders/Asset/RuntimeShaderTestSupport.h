@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -72,6 +73,9 @@ protected:
         m_Mapper = NewObject<ScriptMapper>();
         SetManagerInContext(kScriptMapper, m_Mapper);
         SetGlobalRenderPipelineName("");
+        InitPersistentManager();
+        ResetBuiltinResourceRegistryForTests();
+        GetBuiltinResourceRegistry().RegisterResources();
     }
     void TearDown() override
     {
@@ -80,7 +84,8 @@ protected:
         Object::DestroyPersistentAware(m_Mapper);
         Shader::HandleErrors();
         Shader::UnloadDefaultShaders();
-        GetBuiltinResourceRegistry().Clear();
+        ResetBuiltinResourceRegistryForTests();
+        CleanupPersistentManager();
         SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
         ResetGraphicsCaps();
@@ -93,6 +98,18 @@ protected:
     Shader* AddShader(const char* name)
     {
         Shader* shader = NewObject<Shader>();
+        shader->SetName(name);
+        shader->GetParsedForm()->m_Name = name;
+        m_Mapper->AddShader(*shader);
+        m_Shaders.push_back(shader);
+        return shader;
+    }
+    // A registered shader standing for one of the built-in resource file's shaders.
+    Shader* AddBuiltinShader(const char* fileName, const char* name)
+    {
+        const int32_t instanceID = GetBuiltinResourceRegistry().GetResourceInstanceID(Shader::GetTypeStatic(), fileName);
+        EXPECT_NE(0, instanceID) << fileName;
+        Shader* shader = static_cast<Shader*>(Object::Produce(Shader::GetTypeStatic(), Shader::GetTypeStatic(), instanceID, kMemBaseObject, kCreateObjectDefault));
         shader->SetName(name);
         shader->GetParsedForm()->m_Name = name;
         m_Mapper->AddShader(*shader);

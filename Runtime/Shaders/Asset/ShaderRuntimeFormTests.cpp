@@ -10,9 +10,8 @@ protected:
     // A built-in error shader with one plain pass, registered and loaded.
     Shader* LoadErrorShader()
     {
-        Shader* error = AddShader("Hidden/InternalErrorShader");
+        Shader* error = AddBuiltinShader("Internal-ErrorShader.shader", "Hidden/InternalErrorShader");
         AddPass(error->GetParsedForm()->m_SubShaders.emplace_back(), "ERROR");
-        GetBuiltinResourceRegistry().AddResource("Internal-ErrorShader.shader", *error);
         EXPECT_EQ(error, Shader::GetErrorShader());
         return error;
     }
@@ -20,10 +19,8 @@ protected:
 
 TEST_F(ShaderRuntimeFormTest, ErrorAndClearShadersComeFromTheBuiltinResources)
 {
-    EXPECT_EQ(nullptr, Shader::GetErrorShader());
-    EXPECT_EQ(nullptr, Shader::GetClearShader());
-    Shader* clear = AddShader("Hidden/Internal-Clear");
-    GetBuiltinResourceRegistry().AddResource("Internal-Clear.shader", *clear);
+    EXPECT_EQ(nullptr, Shader::GetLoadedErrorShader());
+    Shader* clear = AddBuiltinShader("Internal-Clear.shader", "Hidden/Internal-Clear");
     EXPECT_EQ(clear, Shader::GetClearShader());
     Shader* error = LoadErrorShader();
     ASSERT_NE(nullptr, Shader::GetDefaultRuntimeShader());
