@@ -372,6 +372,7 @@ void RuntimeSubShader::CopyFrom(const RuntimeSubShader& other)
     m_CastsShadows = other.m_CastsShadows;
     m_FirstShadowCasterPass = other.m_FirstShadowCasterPass;
     m_PerDrawStatus = other.m_PerDrawStatus;
+    m_PerDrawLayout = other.m_PerDrawLayout;
     m_RenderPathMask = 0;
     m_HasForwardAddPass = m_ForwardBaseOnlyDirectional = m_ForwardAddNeedsShadows = m_UsesLegacyLightingPaths = false;
     m_Queue = -1;

@@ -15,6 +15,7 @@
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Shaders/Asset/ShaderSubProgramLoader.h"
+#include "Runtime/Shaders/BuiltinConstantBuffers.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -315,6 +316,9 @@ public:
     dynamic_array<int16_t> m_LightModeTable{kMemShader};
     SerializedTagMap m_Tags;
     int32_t m_LOD = 0;
+    // From the per-material buffer analysis: the per-draw buffer layout and the status (1
+    // until analysed, 0 when compatible).
+    PerDrawBufferLayout m_PerDrawLayout{};
     int32_t m_PerDrawStatus = 1;
     int32_t m_RenderPathMask = 0;
     bool m_FromFallback = false;

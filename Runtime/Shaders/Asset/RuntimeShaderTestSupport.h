@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
+#include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -66,6 +67,7 @@ protected:
         ObjectModelTest::SetUp();
         ShaderKeywordRegistry::Create();
         ShaderTag::InitializeRegistry();
+        InstallShaderGfxDeviceServices();
         ResetGraphicsCaps();
         m_Device.SetRenderer(kGfxRendererMetal);
         SetGfxDevice(&m_Device);

@@ -306,6 +306,7 @@ void Shader::Parse()
     m_Parsing = true;
     m_RuntimeShader = CreateRuntimeShaderChecked(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
     m_Parsing = false;
+    AnalyzePerMaterialBuffers();
     m_ParsedForm.reset();
     m_ProgramBlob.clear_dealloc();
     m_ShadowCasterPass = nullptr;

@@ -22,6 +22,20 @@
 class RuntimeShader;
 class RuntimePass;
 
+// A subshader's per-draw status after the per-material buffer analysis.
+enum PerMaterialStatus
+{
+    kPerMaterialCompatible = 0,
+    kPerMaterialNotAnalysed = 1,              // or the per-draw layout was refused
+    kPerMaterialPerDrawOutside = 8,           // a per-draw value outside "NuvroPerDraw"
+    kPerMaterialPropertyInOtherBuffer = 9,    // a property in a buffer other than "NuvroPerMaterial"
+    kPerMaterialLooseValue = 10,              // a property outside any buffer
+    kPerMaterialBuiltinTexturesInStages = 11, // built-in textures sampled in several stages
+    kPerMaterialBadBaseType = 13,             // "NuvroPerMaterial" holds a value of another base type
+    kPerMaterialSizesDiffer = 14,             // "NuvroPerMaterial" sizes differ between variants
+    kPerMaterialTooManyTextures = 15,         // more than 64 material textures
+};
+
 class Shader : public NamedObject
 {
 public:
@@ -64,6 +78,35 @@ public:
     int FindSubShaderWithTagValue(ShaderTagID name, ShaderTagID value) const;
     // The shader recorded under a dependency name; null when none is found.
     Shader* GetDependency(const char* name);
+
+    // The per-material buffer analysis, run after every parse; false without a runtime form.
+    bool AnalyzePerMaterialBuffers();
+    static constexpr int kMaxPerMaterialTextures = 64;
+    struct PerMaterialTextures
+    {
+        struct Entry
+        {
+            int32_t name = -1;
+            int32_t dimension = 0;
+        };
+        Entry entries[kMaxPerMaterialTextures];
+        int32_t count = 0;
+    };
+    struct PerMaterialLayoutEntry
+    {
+        int32_t name = -1;
+        int32_t kind = 0; // 0 scalar, 1 vector, 2 matrix
+        int32_t offset = 0;
+        int32_t size = 0;
+        bool integer = false;
+    };
+    PerMaterialTextures& GetPerMaterialTextures() { return m_PerMaterialTextures; }
+    const PerMaterialTextures& GetPerMaterialTextures() const { return m_PerMaterialTextures; }
+    dynamic_array<PerMaterialLayoutEntry>& GetPerMaterialLayout() { return m_PerMaterialLayout; }
+    const dynamic_array<PerMaterialLayoutEntry>& GetPerMaterialLayout() const { return m_PerMaterialLayout; }
+    int& GetPerMaterialBufferSize() { return m_PerMaterialBufferSize; }
+    int GetPerMaterialBufferSize() const { return m_PerMaterialBufferSize; }
+    bool IsPerMaterialCompatible() const { return m_PerMaterialCompatible; }
 
     // The LOD limit of shaders without their own.
     static int GetGlobalMaximumLOD();
@@ -114,6 +157,10 @@ private:
     int m_ShadowCasterPassIndex = 0;
     bool m_NeedsParse = false;
     bool m_Parsing = false;
+    PerMaterialTextures m_PerMaterialTextures;
+    dynamic_array<PerMaterialLayoutEntry> m_PerMaterialLayout{kMemShader};
+    int m_PerMaterialBufferSize = -1;
+    bool m_PerMaterialCompatible = false;
     dynamic_array<uint8_t> m_ProgramBlob{kMemShader};
     dynamic_array<PPtr<Shader>> m_Dependencies{kMemShader};
     std::map<core::string, PPtr<Object>> m_NonModifiableTextures;

@@ -22,6 +22,8 @@ constexpr uint32_t kNoBlobEntry = 0xFFFFFFFFu;
 // Old data numbered vertex inputs from this attribute on.
 constexpr int kOldFirstVertexAttribute = 13;
 constexpr int kConstantBufferKindInstancing = 1;
+// Parameter flag of values declared as matrices.
+constexpr int kMatrixFlag = 1;
 
 int RunningRenderer()
 {
@@ -101,7 +103,7 @@ void AddVector(GpuProgramParamSet& params, const VectorParameter& p, int buffer,
 
 void AddMatrix(GpuProgramParamSet& params, const MatrixParameter& p, int buffer, int structure, GpuProgramParamSet::PropertyIdList& dependencies)
 {
-    params.AddMatrixParam(p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_RowCount, 4, buffer, structure, 0, &dependencies);
+    params.AddMatrixParam(p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_RowCount, 4, buffer, structure, kMatrixFlag, &dependencies);
 }
 
 // Registers every parameter; false (with the warning) when the device's limits refuse it.

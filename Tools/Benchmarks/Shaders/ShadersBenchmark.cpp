@@ -3,7 +3,9 @@
 // reading one shader's programs (decompressing its platform entry and reading every
 // sub-program entry) beside raw LZ4 decoding of the same compressed bytes; and a compute
 // dispatch's set-up (filling unset values from a property sheet, validation and the three
-// device calls of binding) beside the same three recording-device calls made directly.
+// device calls of binding) beside the same three recording-device calls made directly; and
+// a pass application on a cached state record with a selection cache hit per draw beside
+// one std::unordered_map lookup of the same keyword-set key.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -286,6 +292,95 @@ void BM_RecordingDeviceComputeCalls(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecordingDeviceComputeCalls);
+// A shader of one pass with eight vertex and fragment variants, applied with one keyword.
+struct PassBenchSetup
+{
+    RecordingGfxDevice device;
+    RuntimeShader* shader = nullptr;
+    ShaderPassContext context;
+    ShaderPropertySheet material{kMemShader};
+    std::unordered_map<ShaderKeywordSet, void*, ShaderKeywordSetHash> map;
+
+    PassBenchSetup()
+    {
+        ComputeBench(); // the object model and the registries
+        Setup();
+        device.SetRenderer(kGfxRendererNull);
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        SerializedShader description;
+        description.m_Name = "Bench/Pass";
+        SerializedPass& pass = description.m_SubShaders.emplace_back().m_Passes.emplace_back();
+        for (int stage = 1; stage <= 2; ++stage)
+        {
+            pass.m_ProgramMask |= 1u << stage;
+            for (int i = 0; i < 8; ++i)
+            {
+                SerializedSubProgram& variant = pass.m_Programs[stage].m_SubPrograms.emplace_back();
+                variant.m_GpuProgramType = stage == 1 ? 23 : 24;
+                ShaderKeywordSet::FromString(("KEYWORD_" + std::to_string(i)).c_str(), variant.m_KeywordSet);
+            }
+        }
+        pass.m_State.culling.name = GetPropertyNameID("_Cull");
+        SerializedProperty& cull = description.m_PropInfo.m_Props.emplace_back();
+        cull.m_Name = "_Cull";
+        cull.m_Type = 2;
+        dynamic_array<PPtr<Shader>> dependencies(kMemTempAlloc);
+        shader = CreateRuntimeShaderChecked(description, dependencies, false, nullptr);
+        if (shader == nullptr)
+            return;
+        ShaderKeywordSet::FromString("KEYWORD_3", context.keywords);
+        material.SetFloat(GetPropertyNameID("_Cull"), 1.0f);
+        shader->CreateStateRecords(Key(), &material, nullptr);
+        for (int i = 0; i < 64; ++i)
+        {
+            ShaderKeywordSet set;
+            ShaderKeywordSet::FromString(("KEYWORD_" + std::to_string(i % 8)).c_str(), set);
+            set.words[3] = uint64_t(i);
+            map.emplace(set, nullptr);
+        }
+        map.emplace(context.keywords, this);
+    }
+    int Key() const { return shader->ComputeStateKey(&material, nullptr); }
+    RuntimePass& Pass() const { return shader->GetSubShader(0).GetPass(0); }
+};
+
+PassBenchSetup& PassBench()
+{
+    static PassBenchSetup setup;
+    return setup;
+}
+
+void BM_ApplyPassCached(benchmark::State& state)
+{
+    PassBenchSetup& setup = PassBench();
+    if (setup.shader == nullptr)
+    {
+        state.SkipWithError("the pass could not be built");
+        return;
+    }
+    RuntimePass& pass = setup.Pass();
+    const int key = setup.Key();
+    int calls = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(pass.ApplyPass(key, &setup.material, setup.context, nullptr));
+        if (++calls == kComputeCallsBeforeClear)
+        {
+            setup.device.ClearCalls();
+            calls = 0;
+        }
+    }
+}
+BENCHMARK(BM_ApplyPassCached);
+
+void BM_StdUnorderedMapKeywordLookup(benchmark::State& state)
+{
+    PassBenchSetup& setup = PassBench();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(setup.map.find(setup.context.keywords));
+}
+BENCHMARK(BM_StdUnorderedMapKeywordLookup);
 } // namespace
 
 int main(int argc, char** argv)
@@ -302,6 +397,7 @@ int main(int argc, char** argv)
     }
     reporter.PrintPair("BM_ShaderProgramsLoad", "BM_RawLz4Decode");
     reporter.PrintPair("BM_ComputeDispatchSetup", "BM_RecordingDeviceComputeCalls");
+    reporter.PrintPair("BM_ApplyPassCached", "BM_StdUnorderedMapKeywordLookup");
     benchmark::Shutdown();
     return 0;
 }
