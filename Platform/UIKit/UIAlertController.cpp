@@ -13,7 +13,7 @@ struct ScriptedAnswer
     unsigned afterTurns;
 };
 
-std::mutex s_Mutex;
+std::mutex s_AlertMutex;
 std::deque<ScriptedAnswer> s_Script;
 std::vector<std::shared_ptr<UIAlertController>> s_Presented;
 }
@@ -34,19 +34,19 @@ void UIAlertController::addAction(UIAlertAction action)
 
 void UIAlertController::ScriptAnswer(const std::string& actionTitle, unsigned afterTurns)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_AlertMutex);
     s_Script.push_back({actionTitle, afterTurns});
 }
 
 std::vector<std::shared_ptr<UIAlertController>> UIAlertController::PresentedForTests()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_AlertMutex);
     return s_Presented;
 }
 
 void UIAlertController::ResetForTests()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_AlertMutex);
     s_Script.clear();
     s_Presented.clear();
 }
@@ -56,7 +56,7 @@ void UIAlertController::DidPresent()
     m_Presented = true;
     ScriptedAnswer answer{m_Actions.empty() ? std::string() : m_Actions.front().title, 0};
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        std::lock_guard<std::mutex> lock(s_AlertMutex);
         s_Presented.push_back(shared_from_this());
         if (!s_Script.empty())
         {

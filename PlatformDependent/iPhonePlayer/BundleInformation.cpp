@@ -6,7 +6,7 @@
 
 namespace
 {
-core::string FromStd(const std::string& text)
+core::string ToEngineString(const std::string& text)
 {
     return core::string(core::string_ref(text.data(), text.size()), kMemString);
 }
@@ -19,7 +19,7 @@ core::string InfoString(const char* key)
 
 core::string ReadBundleIdentifier()
 {
-    return FromStd(NSBundle::mainBundle().bundleIdentifier());
+    return ToEngineString(NSBundle::mainBundle().bundleIdentifier());
 }
 
 core::string ReadBundleBuildNumber()
@@ -45,7 +45,7 @@ void InstallBundleInformationCalls()
 
 core::string GetExecutablePath()
 {
-    return FromStd(NSBundle::mainBundle().executablePath());
+    return ToEngineString(NSBundle::mainBundle().executablePath());
 }
 
 void GetLoadedLibraries(dynamic_array<core::string>& outNames)
@@ -65,7 +65,7 @@ core::string ToEngineString(const FoundationObject* text)
 {
     if (text == nullptr || !text->IsString())
         return core::string(kMemString);
-    return FromStd(text->UTF8String());
+    return ToEngineString(text->UTF8String());
 }
 
 NSStringRef ToNSString(const core::string& text)

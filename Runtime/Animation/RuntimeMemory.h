@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <cstring>
 #include <type_traits>
 
@@ -182,6 +183,15 @@ bool AllocateCountedArray(CountedArray<T>& array, uint32_t count, memory::Runtim
 
 void CreateZeroedIndexArray(CountedArray<uint32_t>& array, uint32_t count, memory::RuntimeBaseAllocator& allocator);
 void CopyBlobFloats(const CountedArray<float>& array, uint32_t count, float* destination);
+
+// One value-initialised T from `allocator`, aligned to at least 8 bytes; null when the
+// allocator is exhausted.
+template<typename T>
+T* NewRecord(memory::RuntimeBaseAllocator& allocator)
+{
+    void* block = allocator.Allocate(sizeof(T), alignof(T) < 8 ? 8 : alignof(T));
+    return block == nullptr ? nullptr : new (block) T{};
+}
 
 template<typename T>
 void DeallocateCountedArray(CountedArray<T>& array, memory::RuntimeBaseAllocator& allocator)

@@ -15,6 +15,12 @@ enum GfxDeviceRenderer : int32_t
     kGfxRendererOpenGLCore = 17,
 };
 
+// The renderers that run GLSL programs through the OpenGL ES device.
+inline bool IsGLESRenderer(int renderer)
+{
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+}
+
 // Threading modes of the device layer.
 enum GfxThreadingMode : uint32_t
 {

@@ -18,11 +18,6 @@ int CurrentRenderer()
     return device != nullptr ? int(device->GetRenderer()) : -1;
 }
 
-bool IsGLESRenderer(int renderer)
-{
-    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
-}
-
 bool IsGlslType(int type)
 {
     return type >= kGpuProgramGlslFirst && type <= kGpuProgramGlslLast;

@@ -14,36 +14,36 @@
 
 namespace
 {
-InstancingCaps s_Caps;
+InstancingCaps s_InstancingCaps;
 constexpr uint32_t kMaxInstancingBufferBytes = 65536;
 }
 
-InstancingCaps& GetInstancingCaps() { return s_Caps; }
+InstancingCaps& GetInstancingCaps() { return s_InstancingCaps; }
 
 void UpdateInstancingCaps()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    s_Caps = InstancingCaps();
+    s_InstancingCaps = InstancingCaps();
     if (!caps.hasInstancing)
         return;
-    s_Caps.flags = kInstancingSupported;
-    s_Caps.maxBufferBytes = uint32_t(std::clamp<int64_t>(caps.maxConstantBufferSize, 0, kMaxInstancingBufferBytes));
+    s_InstancingCaps.flags = kInstancingSupported;
+    s_InstancingCaps.maxBufferBytes = uint32_t(std::clamp<int64_t>(caps.maxConstantBufferSize, 0, kMaxInstancingBufferBytes));
     const GfxDevice* device = GetUncheckedRealGfxDevice();
     if (device == nullptr)
         device = GetUncheckedGfxDevice();
     const int renderer = device != nullptr ? int(device->GetRenderer()) : -1;
     static const int kConstantBufferRenderers[] = {2, 11, 13, 14, 16, 17, 18, 21, 22, 23};
-    if (s_Caps.maxBufferBytes == 0 || std::find(std::begin(kConstantBufferRenderers), std::end(kConstantBufferRenderers), renderer) == std::end(kConstantBufferRenderers))
+    if (s_InstancingCaps.maxBufferBytes == 0 || std::find(std::begin(kConstantBufferRenderers), std::end(kConstantBufferRenderers), renderer) == std::end(kConstantBufferRenderers))
         return;
-    s_Caps.flags |= kInstancingInConstantBuffers;
+    s_InstancingCaps.flags |= kInstancingInConstantBuffers;
     if (renderer == 23)
         return;
     if (renderer == 16 || renderer == 21 || renderer == 22)
-        s_Caps.flags |= kInstancingExactSize;
+        s_InstancingCaps.flags |= kInstancingExactSize;
     if (renderer == 11 || renderer == 17)
     {
-        s_Caps.flags |= kInstancingFixedArraySize;
-        s_Caps.maxRuntimeInstances = caps.maxInstancesForRuntimeArrays;
+        s_InstancingCaps.flags |= kInstancingFixedArraySize;
+        s_InstancingCaps.maxRuntimeInstances = caps.maxInstancesForRuntimeArrays;
     }
 }
 
@@ -62,17 +62,17 @@ void SetInstancingKeywords(ShaderKeywordSet& keywords, int mode)
         word |= kProcedural;
 }
 
-bool IsInstancingSupported() { return (s_Caps.flags & kInstancingSupported) != 0; }
+bool IsInstancingSupported() { return (s_InstancingCaps.flags & kInstancingSupported) != 0; }
 
 bool UsesFixedInstancingArraySize()
 {
     const uint32_t both = kInstancingInConstantBuffers | kInstancingFixedArraySize;
-    return (s_Caps.flags & both) == both;
+    return (s_InstancingCaps.flags & both) == both;
 }
 
 void InstancingLayout::Reset()
 {
-    runtimeSized = (s_Caps.flags & kInstancingInConstantBuffers) != 0;
+    runtimeSized = (s_InstancingCaps.flags & kInstancingInConstantBuffers) != 0;
     maxInstances = kUnusable;
     builtinMask = 0;
     mergedGroupMask = 0;
@@ -214,13 +214,13 @@ void InstancingLayout::Build(const GpuProgramParamSet* const* sets, int count)
     }
     if (runtimeSized)
     {
-        maxInstances = s_Caps.maxRuntimeInstances < 0 ? kUnusable - 1 : uint32_t(s_Caps.maxRuntimeInstances);
+        maxInstances = s_InstancingCaps.maxRuntimeInstances < 0 ? kUnusable - 1 : uint32_t(s_InstancingCaps.maxRuntimeInstances);
         for (int last : lastProperty)
         {
             if (last < 0)
                 continue;
             const InstancedProperty& p = properties[size_t(last)];
-            const uint32_t room = s_Caps.maxBufferBytes > p.offset ? s_Caps.maxBufferBytes - p.offset : 0;
+            const uint32_t room = s_InstancingCaps.maxBufferBytes > p.offset ? s_InstancingCaps.maxBufferBytes - p.offset : 0;
             maxInstances = std::min(maxInstances, p.stride == 0 ? 0u : room / p.stride);
         }
     }

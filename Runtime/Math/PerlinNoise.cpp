@@ -42,7 +42,7 @@ inline float Lerp(float t, float a, float b)
     return a + t * (b - a);
 }
 
-inline float Gradient(int hash, float x, float y)
+inline float GradientDot(int hash, float x, float y)
 {
     float u = (hash & 8) ? y : x;
     if (hash & 1)
@@ -73,8 +73,8 @@ float PerlinNoiseRaw(float x, float y)
     float v = Fade(fy);
     int A = P(X) + Y;
     int B = P(X + 1) + Y;
-    return Lerp(v, Lerp(u, Gradient(P(P(A)), fx, fy), Gradient(P(P(B)), fx - 1.0f, fy)),
-                Lerp(u, Gradient(P(P(A + 1)), fx, fy - 1.0f), Gradient(P(P(B + 1)), fx - 1.0f, fy - 1.0f)));
+    return Lerp(v, Lerp(u, GradientDot(P(P(A)), fx, fy), GradientDot(P(P(B)), fx - 1.0f, fy)),
+                Lerp(u, GradientDot(P(P(A + 1)), fx, fy - 1.0f), GradientDot(P(P(B + 1)), fx - 1.0f, fy - 1.0f)));
 }
 
 float PerlinNoise(float x, float y)

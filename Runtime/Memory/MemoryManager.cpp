@@ -535,3 +535,11 @@ void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept
 {
     GetMemoryManager().Deallocate(pointer, label);
 }
+
+char* DuplicateStringLabeled(const char* text, MemLabelId label, const char* file, int line)
+{
+    const size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(AllocateLabeled(size, label, kDefaultMemoryAlignment, file, line));
+    std::memcpy(copy, text, size);
+    return copy;
+}

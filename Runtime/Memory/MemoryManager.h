@@ -23,6 +23,8 @@ void* AllocateLabeledZeroed(size_t count, size_t size, size_t alignment, MemLabe
 void* ReallocateLabeled(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
 void FreeLabeled(void* pointer, MemLabelId label);
 void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept;
+// A copy of the zero-terminated `text` under `label`, freed with FreeLabeled.
+char* DuplicateStringLabeled(const char* text, MemLabelId label, const char* file, int line);
 
 inline constexpr size_t kDefaultMemoryAlignment = 16;
 

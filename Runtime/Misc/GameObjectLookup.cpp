@@ -28,12 +28,6 @@ int32_t LookUpTag(const core::string& name, core::string& message)
     return tag;
 }
 
-Transform* TransformOf(const GameObject& gameObject)
-{
-    Nuvro::Component* transform = gameObject.GetTransformComponent();
-    return transform != nullptr && transform->Is<Transform>() ? static_cast<Transform*>(transform) : nullptr;
-}
-
 void AppendDerived(const GameObject& gameObject, const TypeRecord* type, dynamic_array<Nuvro::Component*>& output)
 {
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -45,7 +39,7 @@ void CollectInChildren(GameObject& gameObject, bool includeInactive, const TypeR
 {
     if (includeInactive || gameObject.IsActiveInHierarchy())
         AppendDerived(gameObject, type, output);
-    if (Transform* transform = TransformOf(gameObject))
+    if (Transform* transform = GetGameObjectTransform(gameObject))
         for (size_t i = 0; i < transform->GetChildCount(); ++i)
             if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
                 CollectInChildren(*child, includeInactive, type, output);
@@ -100,7 +94,7 @@ Nuvro::Component* GetComponentInParentOfGameObject(GameObject& gameObject, const
     {
         if (Nuvro::Component* found = current->QueryComponentByType(type))
             return found;
-        Transform* transform = TransformOf(*current);
+        Transform* transform = GetGameObjectTransform(*current);
         Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
         current = parent != nullptr ? parent->GetGameObject() : nullptr;
     }
@@ -116,6 +110,12 @@ void GetComponentsInChildrenActive(GameObject& gameObject, bool includeInactive,
                                    dynamic_array<Nuvro::Component*>& output)
 {
     CollectInChildren(gameObject, includeInactive, type, output);
+}
+
+Transform* GetGameObjectTransform(const GameObject& gameObject)
+{
+    Nuvro::Component* transform = gameObject.GetTransformComponent();
+    return transform != nullptr && transform->Is<Transform>() ? static_cast<Transform*>(transform) : nullptr;
 }
 
 Nuvro::Component* GetTransformOfObject(Object* object)
@@ -150,7 +150,7 @@ core::string GetHierarchyPath(Object* object)
         return core::string(kMemTempAlloc);
     dynamic_array<const char*> names(kMemTempAlloc);
     names.push_back(gameObject->GetName());
-    for (Transform* transform = TransformOf(*gameObject); transform != nullptr && transform->GetParent() != nullptr;)
+    for (Transform* transform = GetGameObjectTransform(*gameObject); transform != nullptr && transform->GetParent() != nullptr;)
     {
         transform = transform->GetParent();
         names.push_back(transform->GetGameObject() != nullptr ? transform->GetGameObject()->GetName() : "");

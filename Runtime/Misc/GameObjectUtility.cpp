@@ -482,12 +482,6 @@ constexpr uint32_t kForbidImmediateDestroy = 1;
 const char kDestroyedTwice[] = "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 const char kMidActivation[] = "Cannot destroy GameObject while it is being activated or deactivated.";
 
-Transform* TransformOf(const GameObject& gameObject)
-{
-    Nuvro::Component* transform = gameObject.GetTransformComponent();
-    return transform != nullptr && transform->Is<Transform>() ? static_cast<Transform*>(transform) : nullptr;
-}
-
 bool CanDestroyComponent(Nuvro::Component& component, bool force)
 {
     GameObject* gameObject = component.GetGameObject();
@@ -554,7 +548,7 @@ bool CanDestroyGameObject(GameObject& gameObject)
         ErrorStringObject(kMidActivation, context);
         return false;
     }
-    Transform* transform = TransformOf(gameObject);
+    Transform* transform = GetGameObjectTransform(gameObject);
     Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
     GameObject* parentObject = parent != nullptr ? parent->GetGameObject() : nullptr;
     if (parentObject != nullptr &&
@@ -572,7 +566,7 @@ GameObject* FindMidActivation(GameObject& gameObject)
 {
     if (gameObject.GetActivationState() & GameObject::kPassMask)
         return &gameObject;
-    if (Transform* transform = TransformOf(gameObject))
+    if (Transform* transform = GetGameObjectTransform(gameObject))
         for (size_t i = 0; i < transform->GetChildCount(); ++i)
             if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
                 if (GameObject* found = FindMidActivation(*child))
@@ -586,7 +580,7 @@ size_t PrepareHierarchyForDestroy(GameObject& gameObject)
         s_WillDestroyHook(gameObject);
     gameObject.WillDestroyGameObject();
     size_t count = gameObject.GetComponentCount() + 1;
-    if (Transform* transform = TransformOf(gameObject))
+    if (Transform* transform = GetGameObjectTransform(gameObject))
         for (size_t i = 0; i < transform->GetChildCount(); ++i)
             if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
                 count += PrepareHierarchyForDestroy(*child);
@@ -597,7 +591,7 @@ size_t PrepareHierarchyForDestroy(GameObject& gameObject)
 // object itself.
 void QueueHierarchyForDelete(GameObject& gameObject, dynamic_array<int32_t>& queue)
 {
-    if (Transform* transform = TransformOf(gameObject))
+    if (Transform* transform = GetGameObjectTransform(gameObject))
         for (size_t i = 0; i < transform->GetChildCount(); ++i)
             if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
                 QueueHierarchyForDelete(*child, queue);

@@ -15,6 +15,7 @@
 class EngineMessage;
 class GameObject;
 class Object;
+class Transform;
 struct TypeRecord;
 
 namespace Nuvro
@@ -97,6 +98,8 @@ void GetComponentsInChildrenOfGameObject(GameObject& gameObject, const TypeRecor
 void GetComponentsInChildrenActive(GameObject& gameObject, bool includeInactive, const TypeRecord* type,
                                    dynamic_array<Nuvro::Component*>& output);
 Nuvro::Component* GetTransformOfObject(Object* object);
+// The game object's transform component, or null when it has none.
+Transform* GetGameObjectTransform(const GameObject& gameObject);
 
 // "null", or "<name> (NuvroEngine.<class>)".
 core::string GetObjectDescriptionForMessages(Object* object);

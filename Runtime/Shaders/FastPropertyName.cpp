@@ -11,18 +11,14 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/STLAllocator.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/UTF8.h"
 
 namespace
 {
-struct NameLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
 struct NameRegistry
 {
-    std::map<const char*, int32_t, NameLess, stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId> > ids;
+    std::map<const char*, int32_t, CStringLess, stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId> > ids;
     std::vector<const char*, stl_allocator<const char*, kMemShaderId> > dynamicNames;
 };
 
@@ -30,14 +26,6 @@ NameRegistry* s_Names = nullptr;
 SpinLock s_NamesLock;
 
 const char* const kNoName = "<noninit>";
-
-char* CopyName(const char* name)
-{
-    size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(AllocateLabeled(length + 1, kMemShader, 16, __FILE__, __LINE__));
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
 
 constexpr uint32_t kKindMask = 0xC0000000u;
 constexpr uint32_t kCrcMask = 0x0FFFFFFFu;
@@ -50,7 +38,7 @@ void CreateRegistryLocked()
         return;
     InitBuiltinShaderParamNames();
     s_Names = NuvroNew<NameRegistry>(kMemShader);
-    char* empty = CopyName("");
+    char* empty = DuplicateStringLabeled("", kMemShader, __FILE__, __LINE__);
     s_Names->ids.emplace(empty, 0);
     s_Names->dynamicNames.push_back(empty);
 }
@@ -85,7 +73,7 @@ int32_t Intern(const char* name)
     }
     // The built-in tables are fixed once created, so they are searched without the lock.
     int32_t builtinId = FindBuiltinId(name);
-    char* copy = CopyName(name);
+    char* copy = DuplicateStringLabeled(name, kMemShader, __FILE__, __LINE__);
     SpinLock::AutoLock lock(s_NamesLock);
     CreateRegistryLocked();
     // The next dynamic id is the size of the dynamic-name array, so a name another thread

@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/STLAllocator.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/XXHash.h"
 
@@ -22,27 +23,14 @@ const char* const kBuiltinShaderKeywordNames[kBuiltinShaderKeywordCount] = {
 
 namespace
 {
-struct NameLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
 struct KeywordRegistry
 {
-    std::map<const char*, int, NameLess, stl_allocator<std::pair<const char* const, int>, kMemShaderId> > names;
+    std::map<const char*, int, CStringLess, stl_allocator<std::pair<const char* const, int>, kMemShaderId> > names;
 };
 
 KeywordRegistry* s_Registry = nullptr;
 // Free from program start, before any registry exists.
 SpinLock s_RegistryLock;
-
-char* CopyName(const char* name)
-{
-    size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(AllocateLabeled(length + 1, kMemShader, 16, __FILE__, __LINE__));
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
 
 void ReportOverflow(const char* name)
 {
@@ -110,7 +98,7 @@ int GetOrCreate(const char* name)
     if (s_Registry->names.size() < kMaxShaderKeywords)
     {
         s_RegistryLock.ReadUnlock();
-        char* copy = CopyName(name);
+        char* copy = DuplicateStringLabeled(name, kMemShader, __FILE__, __LINE__);
         s_RegistryLock.Lock();
         auto again = s_Registry->names.find(copy);
         if (again != s_Registry->names.end())

@@ -121,6 +121,12 @@ void CountCallback(void* userData, uint32_t, const TransformAccess*, const uint6
 
 TransformChangeDispatch* GetTransformChangeDispatch() { return s_Dispatch; }
 
+void QueueTransformHierarchy(TransformHierarchy& hierarchy)
+{
+    if (s_Dispatch != nullptr)
+        s_Dispatch->QueueHierarchy(hierarchy);
+}
+
 void TransformChangeDispatch::InitializeClass()
 {
     if (s_Dispatch == nullptr)

@@ -100,3 +100,5 @@ private:
 
 // Null until InitializeClass and after CleanupClass.
 TransformChangeDispatch* GetTransformChangeDispatch();
+// Queues the hierarchy with the installed dispatch; nothing when none is installed.
+void QueueTransformHierarchy(TransformHierarchy& hierarchy);

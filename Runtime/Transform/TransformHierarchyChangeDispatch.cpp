@@ -13,7 +13,7 @@ TransformHierarchyChangeDispatch* s_HierarchyDispatch = nullptr;
 StaticInitRegistration s_HierarchyDispatchInit([](void*) { TransformHierarchyChangeDispatch::InitializeClass(); },
                                                [](void*) { TransformHierarchyChangeDispatch::CleanupClass(); }, -2);
 
-inline uint32_t Bit(int slot) { return 1u << slot; }
+inline uint32_t SlotBit(int slot) { return 1u << slot; }
 } // namespace
 
 TransformHierarchyChangeDispatch* GetTransformHierarchyChangeDispatch() { return s_HierarchyDispatch; }
@@ -46,7 +46,7 @@ TransformHierarchyChangeSystemHandle TransformHierarchyChangeDispatch::RegisterS
         system.kinds = kinds;
         system.callback = callback;
         system.name = name;
-        m_AllocatedSystems |= Bit(slot);
+        m_AllocatedSystems |= SlotBit(slot);
         return slot;
     }
     ErrorString("TransformHierarchyChangeDispatch only supports up to 31 systems");
@@ -59,11 +59,11 @@ TransformHierarchyChangeSystemHandle TransformHierarchyChangeDispatch::RegisterS
     TransformHierarchyChangeSystemHandle slot = RegisterSystem(name, kinds, callback);
     if (slot < 0)
         return slot;
-    m_TypeTiedSystems |= Bit(slot);
+    m_TypeTiedSystems |= SlotBit(slot);
     dynamic_array<const TypeRecord*> types(kMemTempAlloc);
     FindAllDerivedTypes(componentType, types, false);
     for (const TypeRecord* type : types)
-        m_TypeMasks[type->runtimeTypeIndex] |= Bit(slot);
+        m_TypeMasks[type->runtimeTypeIndex] |= SlotBit(slot);
     return slot;
 }
 
@@ -71,7 +71,7 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(TransformHierarchyChange
 {
     if (handle < 0 || handle >= kMaxSystems)
         return;
-    uint32_t bit = Bit(handle);
+    uint32_t bit = SlotBit(handle);
     System& system = m_Systems[handle];
     system.kinds = 0;
     system.callback = nullptr;
@@ -87,15 +87,15 @@ void TransformHierarchyChangeDispatch::SetSystemInterested(TransformHierarchy& h
 {
     Assert(system >= 0 && system < kMaxSystems && slot < h.capacity);
     if (on)
-        h.hierarchyInterested[slot] |= Bit(system);
+        h.hierarchyInterested[slot] |= SlotBit(system);
     else
-        h.hierarchyInterested[slot] &= ~Bit(system);
+        h.hierarchyInterested[slot] &= ~SlotBit(system);
 }
 
 bool TransformHierarchyChangeDispatch::IsSystemInterested(const TransformHierarchy& h, uint32_t slot, TransformHierarchyChangeSystemHandle system) const
 {
     Assert(system >= 0 && system < kMaxSystems && slot < h.capacity);
-    return (h.hierarchyInterested[slot] & Bit(system)) != 0;
+    return (h.hierarchyInterested[slot] & SlotBit(system)) != 0;
 }
 
 uint32_t TransformHierarchyChangeDispatch::TypeMaskOf(const TypeRecord* type) const
@@ -168,7 +168,7 @@ void TransformHierarchyChangeDispatch::Notify(TransformHierarchy& h, int32_t slo
             entries = static_cast<TransformAccess*>(AllocateLabeled(nodeCount * sizeof(TransformAccess), kMemTempAlloc, alignof(TransformAccess), __FILE__, __LINE__));
             allocated = true;
         }
-        uint32_t bit = Bit(system);
+        uint32_t bit = SlotBit(system);
         uint32_t count = 0;
         int32_t node = slot;
         for (uint32_t i = 0; i < nodeCount; ++i)

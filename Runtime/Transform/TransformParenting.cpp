@@ -24,12 +24,6 @@ struct PathNestingScope
     ~PathNestingScope() { --s_PathNesting; }
 };
 
-void Queue(TransformHierarchy& h)
-{
-    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-        dispatch->QueueHierarchy(h);
-}
-
 void NotifySubtree(TransformHierarchy& h, int32_t slot, uint32_t kinds)
 {
     if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
@@ -209,12 +203,12 @@ bool Transform::SetParent(Transform* p, int options)
     const int32_t slot = static_cast<int32_t>(m_Index);
     const uint64_t mask = SystemsInterestedIn({kTransformChangePosition, kTransformChangeRotation, kTransformChangeScale, kTransformChangeParent});
     TransformHierarchy::MarkChanged(h, slot, mask, mask);
-    Queue(h);
+    QueueTransformHierarchy(h);
     if (keepWorld)
         TransformPose::SetWorldPose(h, slot, worldPosition, worldRotation, worldScale);
     if (rect != nullptr)
         rect->RestoreWorldRect(rectWorldPosition, rectSize, true);
-    Queue(h);
+    QueueTransformHierarchy(h);
     NotifySubtree(h, slot, sameStorage ? kHierarchyChangeParent : kHierarchyChangeParent | kHierarchyChangeStorage);
     NotifyNodeAndAncestors(f, kHierarchyChangeChildren);
     NotifyNodeAndAncestors(p, kHierarchyChangeChildren);
@@ -353,7 +347,7 @@ void Transform::SetSiblingIndex(int index)
         NotifyNodeAndAncestors(f, kHierarchyChangeChildren);
         const uint64_t mask = SystemsInterestedIn({kTransformChangeSiblingOrder});
         TransformHierarchy::MarkChanged(h, first, mask, mask);
-        Queue(h);
+        QueueTransformHierarchy(h);
     }
     if (TransformMessagesDefined())
         SendToGameObject(f, GetTransformChildrenChangedMessage());

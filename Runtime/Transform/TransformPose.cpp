@@ -114,12 +114,6 @@ bool WriteScale(TransformHierarchy& h, int32_t k, const Vector3f& s, uint64_t se
     return WriteComponents(h, k, h.localTRS[k].scale, values, 3, selfMask, childMask, true);
 }
 
-void Queue(TransformHierarchy& h)
-{
-    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-        dispatch->QueueHierarchy(h);
-}
-
 // Writes position and rotation already in the parent space, flags and reports them.
 bool WriteLocalPositionAndRotation(TransformHierarchy& h, int32_t k, const Vector3f& p, const Quaternionf& q)
 {
@@ -458,7 +452,7 @@ void Transform::SetLocalPosition(const Vector3f& position)
     const TransformAccess a = GetPoseAccess();
     TransformHierarchy& h = *a.hierarchy;
     if (WritePosition(h, a.index, position, h.localChangeMask | h.positionMask, h.positionMask))
-        Queue(h);
+        QueueTransformHierarchy(h);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
@@ -466,7 +460,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
     const TransformAccess a = GetPoseAccess();
     TransformHierarchy& h = *a.hierarchy;
     if (WriteRotation(h, a.index, TransformPose::NormalizeSafe(rotation), h.localChangeMask | h.rotationMask, h.positionMask | h.rotationMask))
-        Queue(h);
+        QueueTransformHierarchy(h);
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
@@ -474,7 +468,7 @@ void Transform::SetLocalScale(const Vector3f& scale)
     const TransformAccess a = GetPoseAccess();
     TransformHierarchy& h = *a.hierarchy;
     if (WriteScale(h, a.index, scale, h.localChangeMask | h.scaleMask, h.positionMask | h.rotationMask | h.scaleMask))
-        Queue(h);
+        QueueTransformHierarchy(h);
 }
 
 bool Transform::WriteWorldPosition(const Vector3f& position)
@@ -496,7 +490,7 @@ bool Transform::WriteWorldRotation(const Quaternionf& rotation)
 void Transform::SetPosition(const Vector3f& position)
 {
     if (WriteWorldPosition(position))
-        Queue(*m_Hierarchy);
+        QueueTransformHierarchy(*m_Hierarchy);
 }
 
 void Transform::SetPositionWithoutQueue(const Vector3f& position) { WriteWorldPosition(position); }
@@ -504,7 +498,7 @@ void Transform::SetPositionWithoutQueue(const Vector3f& position) { WriteWorldPo
 void Transform::SetRotation(const Quaternionf& rotation)
 {
     if (WriteWorldRotation(rotation))
-        Queue(*m_Hierarchy);
+        QueueTransformHierarchy(*m_Hierarchy);
 }
 
 void Transform::SetRotationWithoutQueue(const Quaternionf& rotation) { WriteWorldRotation(rotation); }
@@ -518,7 +512,7 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     if (a.index != 0)
         TransformPose::WorldToLocalPose(h, h.parentIndex[a.index], p, q);
     if (WriteLocalPositionAndRotation(h, a.index, p, TransformPose::NormalizeSafe(q)))
-        Queue(h);
+        QueueTransformHierarchy(h);
 }
 
 void Transform::RotateAround(const Vector3f& axis, float angle)

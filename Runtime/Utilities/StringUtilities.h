@@ -5,9 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+// Orders C strings by their bytes: the comparison of maps keyed by interned names.
+struct CStringLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
 
 inline char ToLowerASCII(char c)
 {

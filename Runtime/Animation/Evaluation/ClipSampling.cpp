@@ -20,13 +20,6 @@ float WordAsFloat(uint32_t word)
     return value;
 }
 
-template<typename T>
-T* NewRecord(memory::RuntimeBaseAllocator& allocator)
-{
-    void* block = allocator.Allocate(sizeof(T), 8);
-    return block == nullptr ? nullptr : new (block) T{};
-}
-
 void UpdateStreamedCache(const StreamedClip& clip, float time, ClipMemory& memory)
 {
     if (time == memory.m_CachedTime)

@@ -9,13 +9,6 @@ namespace kolvex
 namespace
 {
 template<typename T>
-T* NewRecord(memory::RuntimeBaseAllocator& allocator)
-{
-    void* memory = allocator.Allocate(sizeof(T), alignof(T) < 8 ? 8 : alignof(T));
-    return memory == nullptr ? nullptr : new (memory) T{};
-}
-
-template<typename T>
 bool AllocateElements(OffsetPtr<T>& field, uint32_t count, memory::RuntimeBaseAllocator& allocator, size_t alignment)
 {
     field.Set(nullptr);

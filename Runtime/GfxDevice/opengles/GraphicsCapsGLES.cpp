@@ -57,10 +57,6 @@ void ParseVersionString(const char* version, GraphicsCapsGLES& gles)
         gles.versionDescription = text;
 }
 
-bool Ext(const GraphicsCapsGLES& gles, int id)
-{
-    return !gles.clamped && HasGLExtension(id);
-}
 }
 
 GraphicsCapsGLES& GetGraphicsCapsGLES()
@@ -172,7 +168,8 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     caps.maxTextureArraySlices = gles.has2DArrayTextures ? api.GetInteger(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
 
     gles.maxAnisotropy = 1;
-    if (Ext(gles, kGL_EXT_texture_filter_anisotropic) || (!gles.clamped && (HasWebGLExtension(kWebGL_EXT_texture_filter_anisotropic) || HasWebGLExtension(kWebGL_WEBKIT_EXT_texture_filter_anisotropic))))
+    if (UsableExt(gles, kGL_EXT_texture_filter_anisotropic) || UsableWebExt(gles, kWebGL_EXT_texture_filter_anisotropic) ||
+        UsableWebExt(gles, kWebGL_WEBKIT_EXT_texture_filter_anisotropic))
         gles.maxAnisotropy = std::max(api.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT), 1);
     caps.maxAnisoLevel = gles.maxAnisotropy;
     caps.hasAnisoFilter = gles.maxAnisotropy > 1;
@@ -191,16 +188,16 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
         gles.maxColorAttachments = 1;
     caps.maxMRTs = gles.maxColorAttachments;
 
-    gles.hasAppleMultisample = Ext(gles, kGL_APPLE_framebuffer_multisample);
-    gles.hasImgMultisampledRenderToTexture = Ext(gles, kGL_IMG_multisampled_render_to_texture);
-    bool renderToTexture = gles.hasImgMultisampledRenderToTexture || Ext(gles, kGL_EXT_multisampled_render_to_texture);
+    gles.hasAppleMultisample = UsableExt(gles, kGL_APPLE_framebuffer_multisample);
+    gles.hasImgMultisampledRenderToTexture = UsableExt(gles, kGL_IMG_multisampled_render_to_texture);
+    bool renderToTexture = gles.hasImgMultisampledRenderToTexture || UsableExt(gles, kGL_EXT_multisampled_render_to_texture);
     if (level >= kGLContextLevelES30)
         gles.hasMultisample = true;
     else if (renderToTexture || gles.clamped)
         gles.hasMultisample = renderToTexture;
     else
-        gles.hasMultisample = Ext(gles, kGL_ARB_framebuffer_object) || gles.hasAppleMultisample ||
-            (Ext(gles, kGL_NV_framebuffer_multisample) && Ext(gles, kGL_NV_framebuffer_blit));
+        gles.hasMultisample = UsableExt(gles, kGL_ARB_framebuffer_object) || gles.hasAppleMultisample ||
+            (UsableExt(gles, kGL_NV_framebuffer_multisample) && UsableExt(gles, kGL_NV_framebuffer_blit));
     gles.maxSamples = 1;
     if (gles.hasMultisample || renderToTexture)
     {
@@ -218,7 +215,7 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
         gles.maxVertexAttributes = kGLESMaxVertexAttributes;
     gles.maxVertexUniformComponents = level == kGLContextLevelES20 ? api.GetInteger(GL_MAX_VERTEX_UNIFORM_VECTORS) * 4 : api.GetInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
 
-    gles.hasUniformBuffers = desktop || es3 || Ext(gles, kGL_ARB_uniform_buffer_object);
+    gles.hasUniformBuffers = desktop || es3 || UsableExt(gles, kGL_ARB_uniform_buffer_object);
     if (gles.hasUniformBuffers)
     {
         gles.maxUniformBlockSize = api.GetInteger(GL_MAX_UNIFORM_BLOCK_SIZE);
@@ -247,26 +244,26 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     gles.hasMultisampledMultiview = es3 && api.glFramebufferTextureMultisampleMultiviewOVR != nullptr;
     DetectGLESFeatureFlags(api, caps, gles, level, features);
     gles.hasBaseVertex = desktop || level == kGLContextLevelES31AEP || (level == kGLContextLevelES31 && major == 3 && minor >= 2) ||
-        Ext(gles, kGL_OES_draw_elements_base_vertex) || Ext(gles, kGL_EXT_draw_elements_base_vertex) || Ext(gles, kGL_ARB_draw_elements_base_vertex);
-    gles.hasBufferCopy = level >= kGLContextLevelES30 || Ext(gles, kGL_ARB_copy_buffer);
+        UsableExt(gles, kGL_OES_draw_elements_base_vertex) || UsableExt(gles, kGL_EXT_draw_elements_base_vertex) || UsableExt(gles, kGL_ARB_draw_elements_base_vertex);
+    gles.hasBufferCopy = level >= kGLContextLevelES30 || UsableExt(gles, kGL_ARB_copy_buffer);
     caps.hasBufferCopy = gles.hasBufferCopy;
-    gles.hasVertexArrayObject = level >= kGLContextLevelES30 || Ext(gles, kGL_OES_vertex_array_object);
+    gles.hasVertexArrayObject = level >= kGLContextLevelES30 || UsableExt(gles, kGL_OES_vertex_array_object);
     gles.hasSeparateFramebuffers = level >= kGLContextLevelES30;
     gles.hasFence = level >= kGLContextLevelES30;
     gles.hasKhrDebug = api.glDebugMessageInsert != nullptr && (level == kGLContextLevelES31AEP || desktop || HasGLExtension(kGL_KHR_debug));
     gles.hasObjectLabels = (gles.hasKhrDebug && api.glObjectLabel != nullptr) || (gles.hasDebugLabel && api.glLabelObjectEXT != nullptr);
     gles.hasPolygonMode = desktop && api.glPolygonMode != nullptr;
     gles.hasClearDepthFloat = !desktop || api.glClearDepthf != nullptr;
-    gles.hasFramebufferSRGB = desktop || Ext(gles, kGL_EXT_sRGB_write_control);
+    gles.hasFramebufferSRGB = desktop || UsableExt(gles, kGL_EXT_sRGB_write_control);
     gles.hasSeamlessCubemap = desktop;
     gles.hasProgramPointSize = desktop;
-    gles.hasPvrtc = Ext(gles, kGL_IMG_texture_compression_pvrtc) || (!gles.clamped && HasWebGLExtension(kWebGL_WEBGL_compressed_texture_pvrtc));
+    gles.hasPvrtc = UsableExt(gles, kGL_IMG_texture_compression_pvrtc) || (!gles.clamped && HasWebGLExtension(kWebGL_WEBGL_compressed_texture_pvrtc));
     gles.useRedForLuminance = gles.hasRedTextures;
     gles.canQueryTextureImmutability = desktop || es3;
     gles.hasMultisampleTextures = desktop || level >= kGLContextLevelES31;
     gles.hasTexture3DWrap = desktop || es3;
     gles.hasLodBias = desktop;
-    gles.hasShadowSamplers = desktop || es3 || Ext(gles, kGL_EXT_shadow_samplers);
+    gles.hasShadowSamplers = desktop || es3 || UsableExt(gles, kGL_EXT_shadow_samplers);
     gles.canQueryTextureTarget = api.glGetTextureParameteriv != nullptr && level >= kGLContextLevelGL45;
     gles.hasMultisampledRenderToTexture = api.glFramebufferTexture2DMultisample != nullptr;
     gles.hasDrawBuffers = (desktop || es3) && api.glDrawBuffers != nullptr;
@@ -274,7 +271,7 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     if (es3)
         gles.hasInvalidateFramebuffer = true;
     else if (level == kGLContextLevelES20)
-        gles.hasInvalidateFramebuffer = Ext(gles, kGL_ARB_invalidate_subdata) || Ext(gles, kGL_EXT_discard_framebuffer);
+        gles.hasInvalidateFramebuffer = UsableExt(gles, kGL_ARB_invalidate_subdata) || UsableExt(gles, kGL_EXT_discard_framebuffer);
     else
         gles.hasInvalidateFramebuffer = false;
     gles.bufferUploadKind = (desktop || es3 || HasGLExtension(kGL_ARB_copy_buffer)) ? kGLESBufferCopyWrite : kGLESBufferVertex;

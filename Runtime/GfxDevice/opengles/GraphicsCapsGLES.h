@@ -183,6 +183,17 @@ struct GraphicsCapsGLES
     int defaultDepthFormat = 63;
 };
 
+// An extension counts only while the caps are not clamped to the core feature set.
+inline bool UsableExt(const GraphicsCapsGLES& gles, int id)
+{
+    return !gles.clamped && HasGLExtension(id);
+}
+
+inline bool UsableWebExt(const GraphicsCapsGLES& gles, int id)
+{
+    return !gles.clamped && HasWebGLExtension(id);
+}
+
 GraphicsCapsGLES& GetGraphicsCapsGLES();
 void ResetGraphicsCapsGLES();
 

@@ -11,16 +11,6 @@
 
 namespace
 {
-bool Ext(const GraphicsCapsGLES& gles, int id)
-{
-    return !gles.clamped && HasGLExtension(id);
-}
-
-bool WebExt(const GraphicsCapsGLES& gles, int id)
-{
-    return !gles.clamped && HasWebGLExtension(id);
-}
-
 void SetRange(uint32_t* words, int first, int last, uint32_t value)
 {
     for (int format = first; format <= last; ++format)
@@ -37,7 +27,7 @@ void FillVertexFormatsAndProgramTypes(GraphicsCaps& caps, const GraphicsCapsGLES
 {
     const bool desktop = IsDesktopGLLevel(level);
     const bool es3 = level >= kGLContextLevelES30 && level <= kGLContextLevelES31AEP;
-    const bool halfFloats = desktop || es3 || Ext(gles, kGL_OES_vertex_half_float);
+    const bool halfFloats = desktop || es3 || UsableExt(gles, kGL_OES_vertex_half_float);
     const int32_t masks[14] = {15, halfFloats ? 10 : 0, 15, 8, 8, 10, 10, 8, 8, 10, 10, 15, 15, 5};
     std::memcpy(caps.vertexFormatMasks, masks, sizeof(masks));
 
@@ -73,17 +63,17 @@ void FillUsageWords(GraphicsCaps& caps, const GraphicsCapsGLES& gles, GLContextL
     const bool compute = (gles.shaderFeatures & kGLESFeatureCompute) != 0;
     auto has = [](int id) { return HasGLExtension(id); };
 
-    const bool rg = !es2 ? gles.hasRedTextures : Ext(gles, kGL_EXT_texture_rg);
+    const bool rg = !es2 ? gles.hasRedTextures : UsableExt(gles, kGL_EXT_texture_rg);
     const bool norm16 = desktop || (es3 && has(kGL_EXT_texture_norm16));
     const bool n16 = desktop || has(kGL_EXT_texture_norm16);
     const bool rsnorm = desktop || has(kGL_EXT_render_snorm);
-    const bool halfTex = !es2 || Ext(gles, kGL_OES_texture_half_float);
-    const bool floatTex = !es2 || Ext(gles, kGL_OES_texture_float);
+    const bool halfTex = !es2 || UsableExt(gles, kGL_OES_texture_half_float);
+    const bool floatTex = !es2 || UsableExt(gles, kGL_OES_texture_float);
     const bool packed = halfTex && (has(kGL_APPLE_texture_packed_float) || has(kGL_NV_packed_float));
     const uint32_t halfLin = es2 && !has(kGL_OES_texture_half_float_linear) ? 0 : 2;
     const uint32_t floatLin = desktop || (!desktop && has(kGL_OES_texture_float_linear)) ? 2 : 0;
-    const bool cbf = desktop || Ext(gles, kGL_EXT_color_buffer_float);
-    const bool cbfw = cbf || WebExt(gles, kWebGL_WEBGL_color_buffer_float);
+    const bool cbf = desktop || UsableExt(gles, kGL_EXT_color_buffer_float);
+    const bool cbfw = cbf || UsableWebExt(gles, kWebGL_WEBGL_color_buffer_float);
     const bool fblend = desktop || has(kGL_EXT_float_blend);
     bool hfr = desktop;
     if (!desktop && !gles.clamped)
@@ -93,7 +83,7 @@ void FillUsageWords(GraphicsCaps& caps, const GraphicsCapsGLES& gles, GLContextL
         else if (has(kGL_EXT_color_buffer_half_float))
             hfr = es3 || (has(kGL_EXT_texture_rg) && has(kGL_OES_texture_half_float));
     }
-    const bool anyf = desktop || Ext(gles, kGL_EXT_color_buffer_float) || Ext(gles, kGL_EXT_color_buffer_half_float);
+    const bool anyf = desktop || UsableExt(gles, kGL_EXT_color_buffer_float) || UsableExt(gles, kGL_EXT_color_buffer_half_float);
     bool pr = desktop || aep;
     if (!pr && !gles.clamped)
     {
@@ -102,7 +92,7 @@ void FillUsageWords(GraphicsCaps& caps, const GraphicsCapsGLES& gles, GLContextL
         else if (level == kGLContextLevelES30 || level == kGLContextLevelES31)
             pr = has(kGL_EXT_color_buffer_float) || has(kGL_APPLE_color_buffer_packed_float);
     }
-    const bool apr = Ext(gles, kGL_APPLE_color_buffer_packed_float) && (es3 || has(kGL_APPLE_texture_packed_float));
+    const bool apr = UsableExt(gles, kGL_APPLE_color_buffer_packed_float) && (es3 || has(kGL_APPLE_texture_packed_float));
     const bool t10 = !es2 || has(kGL_EXT_texture_type_2_10_10_10_REV);
     const uint32_t D = desktop ? 24 : 0;
     const uint32_t W = desktop && compute ? 256 : 0;
@@ -112,17 +102,17 @@ void FillUsageWords(GraphicsCaps& caps, const GraphicsCapsGLES& gles, GLContextL
     const bool bgra = desktop || sw || has(kGL_APPLE_texture_format_BGRA8888) || has(kGL_EXT_texture_format_BGRA8888) || has(kGL_IMG_texture_format_BGRA8888);
     const uint32_t dk = desktop ? 2 : 0;
 
-    const bool s3tc = desktop || Ext(gles, kGL_EXT_texture_compression_s3tc) || WebExt(gles, kWebGL_WEBGL_compressed_texture_s3tc) ||
-        WebExt(gles, kWebGL_WEBKIT_WEBGL_compressed_texture_s3tc);
-    const bool s3tcSRGB = desktop || Ext(gles, kGL_EXT_sRGB) || Ext(gles, kGL_NV_sRGB_formats) || gles.isIntel ||
-        WebExt(gles, kWebGL_WEBGL_compressed_texture_s3tc_srgb);
-    const bool rgtc = desktop || Ext(gles, kGL_ARB_texture_compression_rgtc) || Ext(gles, kGL_EXT_texture_compression_rgtc);
-    const bool bptc = level >= kGLContextLevelGL42 || Ext(gles, kGL_ARB_texture_compression_bptc);
-    const bool pvrtc = Ext(gles, kGL_IMG_texture_compression_pvrtc) || WebExt(gles, kWebGL_WEBGL_compressed_texture_pvrtc);
-    const bool pvrtcSRGB = Ext(gles, kGL_EXT_pvrtc_sRGB);
-    const bool astc = aep || Ext(gles, kGL_KHR_texture_compression_astc_ldr) || WebExt(gles, kWebGL_WEBGL_compressed_texture_astc_ldr);
-    const bool etc2 = !gles.isAMD && (es3 || level >= kGLContextLevelGL43 || Ext(gles, kGL_ARB_ES3_compatibility) || WebExt(gles, kWebGL_WEBGL_compressed_texture_es3));
-    const bool etc1 = etc2 || Ext(gles, kGL_OES_compressed_ETC1_RGB8_texture) || WebExt(gles, kWebGL_WEBGL_compressed_texture_etc1);
+    const bool s3tc = desktop || UsableExt(gles, kGL_EXT_texture_compression_s3tc) || UsableWebExt(gles, kWebGL_WEBGL_compressed_texture_s3tc) ||
+        UsableWebExt(gles, kWebGL_WEBKIT_WEBGL_compressed_texture_s3tc);
+    const bool s3tcSRGB = desktop || UsableExt(gles, kGL_EXT_sRGB) || UsableExt(gles, kGL_NV_sRGB_formats) || gles.isIntel ||
+        UsableWebExt(gles, kWebGL_WEBGL_compressed_texture_s3tc_srgb);
+    const bool rgtc = desktop || UsableExt(gles, kGL_ARB_texture_compression_rgtc) || UsableExt(gles, kGL_EXT_texture_compression_rgtc);
+    const bool bptc = level >= kGLContextLevelGL42 || UsableExt(gles, kGL_ARB_texture_compression_bptc);
+    const bool pvrtc = UsableExt(gles, kGL_IMG_texture_compression_pvrtc) || UsableWebExt(gles, kWebGL_WEBGL_compressed_texture_pvrtc);
+    const bool pvrtcSRGB = UsableExt(gles, kGL_EXT_pvrtc_sRGB);
+    const bool astc = aep || UsableExt(gles, kGL_KHR_texture_compression_astc_ldr) || UsableWebExt(gles, kWebGL_WEBGL_compressed_texture_astc_ldr);
+    const bool etc2 = !gles.isAMD && (es3 || level >= kGLContextLevelGL43 || UsableExt(gles, kGL_ARB_ES3_compatibility) || UsableWebExt(gles, kWebGL_WEBGL_compressed_texture_es3));
+    const bool etc1 = etc2 || UsableExt(gles, kGL_OES_compressed_ETC1_RGB8_texture) || UsableWebExt(gles, kWebGL_WEBGL_compressed_texture_etc1);
 
     uint32_t* u = caps.formatUsage;
     std::fill(u, u + kGraphicsFormatCount, 0u);

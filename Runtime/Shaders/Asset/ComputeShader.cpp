@@ -119,11 +119,6 @@ NUVRO_DEFINE_FIELD_TRANSFERS(ComputeShader)
 
 namespace
 {
-bool IsGLESRenderer(int renderer)
-{
-    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
-}
-
 bool IsLowGLESLevel(int level)
 {
     return level >= 1 && level <= 4;

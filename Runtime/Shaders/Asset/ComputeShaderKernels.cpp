@@ -43,11 +43,6 @@ void RemoveUnset(std::vector<UnsetEntry>& entries, int32_t name)
     entries.erase(std::remove_if(entries.begin(), entries.end(), [name](const UnsetEntry& e) { return e.name == name; }), entries.end());
 }
 
-bool IsGLESRenderer(int renderer)
-{
-    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
-}
-
 // Bytes a parameter takes in its constant buffer; array elements use 16-byte slots.
 size_t ParamByteSize(const ComputeShaderParam& param)
 {

@@ -148,7 +148,7 @@ void TransferSmall(Stream& stream, int8_t& value)
 }
 
 template<typename Stream>
-void TransferVectorParameter(Stream& stream, VectorParameter& p)
+void StreamVectorParameter(Stream& stream, VectorParameter& p)
 {
     stream.Int32(p.m_NameIndex);
     stream.Int32(p.m_Index);
@@ -159,7 +159,7 @@ void TransferVectorParameter(Stream& stream, VectorParameter& p)
 }
 
 template<typename Stream>
-void TransferMatrixParameter(Stream& stream, MatrixParameter& p)
+void StreamMatrixParameter(Stream& stream, MatrixParameter& p)
 {
     stream.Int32(p.m_NameIndex);
     stream.Int32(p.m_Index);
@@ -170,7 +170,7 @@ void TransferMatrixParameter(Stream& stream, MatrixParameter& p)
 }
 
 template<typename Stream>
-void TransferTextureParameter(Stream& stream, TextureParameter& p)
+void StreamTextureParameter(Stream& stream, TextureParameter& p)
 {
     stream.Int32(p.m_NameIndex);
     stream.Int32(p.m_Index);
@@ -181,35 +181,35 @@ void TransferTextureParameter(Stream& stream, TextureParameter& p)
 }
 
 template<typename Stream>
-void TransferBufferBinding(Stream& stream, BufferBinding& p)
+void StreamBufferBinding(Stream& stream, BufferBinding& p)
 {
     stream.Int32(p.m_NameIndex);
     stream.Int32(p.m_Index);
 }
 
 template<typename Stream>
-void TransferStructParameter(Stream& stream, StructParameter& p)
+void StreamStructParameter(Stream& stream, StructParameter& p)
 {
     stream.Int32(p.m_NameIndex);
     stream.Int32(p.m_Index);
     stream.Int32(p.m_ArraySize);
     stream.Int32(p.m_StructSize);
-    TransferVector(stream, p.m_VectorMembers, [&](VectorParameter& v) { TransferVectorParameter(stream, v); }, 16);
-    TransferVector(stream, p.m_MatrixMembers, [&](MatrixParameter& m) { TransferMatrixParameter(stream, m); }, 16);
+    TransferVector(stream, p.m_VectorMembers, [&](VectorParameter& v) { StreamVectorParameter(stream, v); }, 16);
+    TransferVector(stream, p.m_MatrixMembers, [&](MatrixParameter& m) { StreamMatrixParameter(stream, m); }, 16);
 }
 
 template<typename Stream>
-void TransferConstantBuffer(Stream& stream, ConstantBuffer& p)
+void StreamConstantBuffer(Stream& stream, ConstantBuffer& p)
 {
     stream.Int32(p.m_NameIndex);
-    TransferVector(stream, p.m_MatrixParams, [&](MatrixParameter& m) { TransferMatrixParameter(stream, m); }, 16);
-    TransferVector(stream, p.m_VectorParams, [&](VectorParameter& v) { TransferVectorParameter(stream, v); }, 16);
-    TransferVector(stream, p.m_StructParams, [&](StructParameter& s) { TransferStructParameter(stream, s); }, 24);
+    TransferVector(stream, p.m_MatrixParams, [&](MatrixParameter& m) { StreamMatrixParameter(stream, m); }, 16);
+    TransferVector(stream, p.m_VectorParams, [&](VectorParameter& v) { StreamVectorParameter(stream, v); }, 16);
+    TransferVector(stream, p.m_StructParams, [&](StructParameter& s) { StreamStructParameter(stream, s); }, 24);
     stream.Int32(p.m_Size);
 }
 
 template<typename Stream>
-void TransferSubProgram(Stream& stream, SerializedSubProgram& s)
+void StreamSubProgram(Stream& stream, SerializedSubProgram& s)
 {
     stream.UInt32(s.m_BlobIndex);
     TransferVector(stream, s.m_Channels.m_Channels, [&](ShaderBindChannel& c) {
@@ -221,12 +221,12 @@ void TransferSubProgram(Stream& stream, SerializedSubProgram& s)
     TransferSmall(stream, s.m_ShaderHardwareTier);
     TransferSmall(stream, s.m_GpuProgramType);
     stream.Align();
-    TransferVector(stream, s.m_VectorParams, [&](VectorParameter& v) { TransferVectorParameter(stream, v); }, 16);
-    TransferVector(stream, s.m_MatrixParams, [&](MatrixParameter& m) { TransferMatrixParameter(stream, m); }, 16);
-    TransferVector(stream, s.m_TextureParams, [&](TextureParameter& t) { TransferTextureParameter(stream, t); }, 16);
-    TransferVector(stream, s.m_BufferParams, [&](BufferBinding& b) { TransferBufferBinding(stream, b); }, 8);
-    TransferVector(stream, s.m_ConstantBuffers, [&](ConstantBuffer& c) { TransferConstantBuffer(stream, c); }, 20);
-    TransferVector(stream, s.m_ConstantBufferBindings, [&](BufferBinding& b) { TransferBufferBinding(stream, b); }, 8);
+    TransferVector(stream, s.m_VectorParams, [&](VectorParameter& v) { StreamVectorParameter(stream, v); }, 16);
+    TransferVector(stream, s.m_MatrixParams, [&](MatrixParameter& m) { StreamMatrixParameter(stream, m); }, 16);
+    TransferVector(stream, s.m_TextureParams, [&](TextureParameter& t) { StreamTextureParameter(stream, t); }, 16);
+    TransferVector(stream, s.m_BufferParams, [&](BufferBinding& b) { StreamBufferBinding(stream, b); }, 8);
+    TransferVector(stream, s.m_ConstantBuffers, [&](ConstantBuffer& c) { StreamConstantBuffer(stream, c); }, 20);
+    TransferVector(stream, s.m_ConstantBufferBindings, [&](BufferBinding& b) { StreamBufferBinding(stream, b); }, 8);
     TransferVector(stream, s.m_UAVParams, [&](UAVParameter& u) {
         stream.Int32(u.m_NameIndex);
         stream.Int32(u.m_Index);
@@ -244,13 +244,13 @@ void WriteSubProgramRecord(const SerializedSubProgram& subProgram, dynamic_array
 {
     RecordWriter writer(out);
     // The visiting order is shared with the reader; the writer does not change the record.
-    TransferSubProgram(writer, const_cast<SerializedSubProgram&>(subProgram));
+    StreamSubProgram(writer, const_cast<SerializedSubProgram&>(subProgram));
 }
 
 bool ReadSubProgramRecord(const uint8_t* bytes, size_t size, SerializedSubProgram& subProgram, size_t* consumed)
 {
     RecordReader reader(bytes, size);
-    TransferSubProgram(reader, subProgram);
+    StreamSubProgram(reader, subProgram);
     if (consumed != nullptr)
         *consumed = reader.Position();
     if (reader.Failed())
