@@ -18,10 +18,8 @@
 
 namespace
 {
-constexpr int kLoadModePersistentManager = 1;
-
 PathNamePersistentManager* s_Manager = nullptr;
-PersistentManagerScriptHooks s_ScriptHooks;
+PersistentManagerScriptHooks s_PersistentScriptHooks;
 
 // Takes a mutex unless the caller already holds it; releases only what it took.
 class ScopedLock
@@ -86,12 +84,12 @@ void LoadProgress::Step(Object* object)
 
 void SetPersistentManagerScriptHooks(const PersistentManagerScriptHooks& hooks)
 {
-    s_ScriptHooks = hooks;
+    s_PersistentScriptHooks = hooks;
 }
 
 void ResetPersistentManagerScriptHooks()
 {
-    s_ScriptHooks = PersistentManagerScriptHooks();
+    s_PersistentScriptHooks = PersistentManagerScriptHooks();
 }
 
 bool PathNamePersistentManager::CaseInsensitiveLess::operator()(const core::string& a, const core::string& b) const
@@ -468,10 +466,10 @@ Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const Per
             auto pending = m_Pending.find(scriptID);
             script = pending != m_Pending.end() ? pending->second.object : FindRegisteredObject(scriptID);
         }
-        if (script != nullptr && (s_ScriptHooks.isScript == nullptr || !s_ScriptHooks.isScript(script)))
+        if (script != nullptr && (s_PersistentScriptHooks.isScript == nullptr || !s_PersistentScriptHooks.isScript(script)))
             script = nullptr;
-        if (s_ScriptHooks.attachScript != nullptr)
-            s_ScriptHooks.attachScript(object, scriptID, script);
+        if (s_PersistentScriptHooks.attachScript != nullptr)
+            s_PersistentScriptHooks.attachScript(object, scriptID, script);
     }
     return object;
 }

@@ -86,6 +86,9 @@ struct FileIdentifier
     uint32_t guid[4] = {0, 0, 0, 0};
 };
 
+// The load mode of ReadObject when the persistent manager loads the object.
+inline constexpr int kLoadModePersistentManager = 1;
+
 class SerializedFile
 {
 public:

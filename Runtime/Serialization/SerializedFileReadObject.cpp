@@ -18,7 +18,6 @@ namespace
 {
 constexpr int kBuildTreeForLayoutComparison = 0x2000;
 constexpr int kLoadedByPersistentManager = 0x800000;
-constexpr int kLoadModePersistentManager = 1;
 constexpr uint32_t kAllHideFlags = 63;
 }
 

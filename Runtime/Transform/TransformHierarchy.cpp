@@ -17,8 +17,6 @@ void AddNodeArray(ContiguousArraysAllocator& allocator, size_t fieldOffset, uint
     allocator.AddArray(fieldOffset, 0, sizeof(T), count, alignment);
 }
 
-bool SignBit(float value) { return std::signbit(value); }
-
 // Equal compares false for NaN, so a NaN component always counts as a change.
 bool SameComponents(const float* stored, const float* written, int count)
 {
@@ -149,7 +147,7 @@ int32_t TransformHierarchy::ComputeTransformType(const float scale[3])
 {
     const float kEpsilon = 1e-4f;
     float x = scale[0], y = scale[1], z = scale[2];
-    bool negative = SignBit(x) ^ SignBit(y) ^ SignBit(z);
+    bool negative = std::signbit(x) ^ std::signbit(y) ^ std::signbit(z);
     bool nonUniform = std::fabs(x - y) > kEpsilon || std::fabs(y - z) > kEpsilon || std::fabs(z - x) > kEpsilon;
     if (negative)
         return kNonUniformScaleTransform | kOddNegativeScaleTransform;

@@ -27,12 +27,10 @@ Vector3f ScaleOf(const TransformHierarchy& h, int32_t k)
     return Vector3f(s[0], s[1], s[2]);
 }
 
-bool SignBit(float value) { return std::signbit(value); }
-
 // The rotation seen through the reflection diag(sign S).
 Quaternionf Mirror(const Quaternionf& q, const Vector3f& s)
 {
-    const bool nx = SignBit(s.x), ny = SignBit(s.y), nz = SignBit(s.z);
+    const bool nx = std::signbit(s.x), ny = std::signbit(s.y), nz = std::signbit(s.z);
     return Quaternionf(ny != nz ? -q.x : q.x, nx != nz ? -q.y : q.y, nx != ny ? -q.z : q.z, q.w);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Utilities/StringBuilder.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
 // Integer specs (value v, letter c, digits after it as p):
@@ -17,18 +18,13 @@
 
 namespace
 {
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Leading decimal digits, saturating at limit; -1 when there are none.
 int64_t ParseLeadingDigits(core::string_ref text, int64_t limit)
 {
-    if (text.empty() || !IsDigit(text[0]))
+    if (text.empty() || !IsDigitASCII(text[0]))
         return -1;
     int64_t value = 0;
-    for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i)
+    for (size_t i = 0; i < text.size() && IsDigitASCII(text[i]); ++i)
     {
         value = value * 10 + (text[i] - '0');
         if (value > limit)
@@ -154,7 +150,7 @@ size_t FindPlaceholderEnd(core::string_ref format, size_t open)
 int FindArgument(core::string_ref argumentPart, const FormatArgumentList& arguments)
 {
     const FormatArgumentTable& table = *arguments.table;
-    if (!argumentPart.empty() && IsDigit(argumentPart[0]))
+    if (!argumentPart.empty() && IsDigitASCII(argumentPart[0]))
     {
         int64_t index = ParseLeadingDigits(argumentPart, static_cast<int64_t>(table.count));
         return index < static_cast<int64_t>(table.count) ? static_cast<int>(index) : -1;

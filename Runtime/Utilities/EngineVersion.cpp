@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/EngineVersion.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
 #ifndef NUVRO_BUILD_BRANCH
@@ -32,24 +33,19 @@ void ReportUnexpected(const char* expected, char found)
     ErrorString(FormatString("Invalid version provided - %s or end of string expected, got %c", expected, found).c_str());
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Reads decimal digits; the end of the text gives 0. False after logging on any other character.
 bool ReadNumber(const char*& cursor, int32_t& value)
 {
     value = 0;
     if (*cursor == '\0')
         return true;
-    if (!IsDigit(*cursor))
+    if (!IsDigitASCII(*cursor))
     {
         ReportUnexpected("number digit(0 - 9)", *cursor);
         return false;
     }
     uint32_t number = 0;
-    while (IsDigit(*cursor))
+    while (IsDigitASCII(*cursor))
     {
         // Wraps like the 32-bit field it fills; never undefined.
         number = number * 10u + static_cast<uint32_t>(*cursor - '0');

@@ -16,6 +16,11 @@ struct CStringLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
+inline bool IsDigitASCII(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 inline char ToLowerASCII(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;

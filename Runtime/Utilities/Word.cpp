@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Utilities/StringUtilities.h"
+
 namespace
 {
 core::string StringWithLabel(const char* text, size_t length, MemLabelId label)
@@ -15,11 +17,6 @@ core::string StringWithLabel(const char* text, size_t length, MemLabelId label)
 bool IsParseWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // Skips white space and the sign, then accumulates digits with unsigned wrap-around.
@@ -36,7 +33,7 @@ Unsigned ParseMagnitude(core::string_ref text, bool& negative)
         ++i;
     }
     Unsigned value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i)
+    for (; i < text.size() && IsDigitASCII(text[i]); ++i)
         value = static_cast<Unsigned>(value * 10u + static_cast<Unsigned>(text[i] - '0'));
     return value;
 }
@@ -175,7 +172,7 @@ core::string FormatPositional(const char* format, ...)
             result.append(p, static_cast<size_t>(end - p));
             break;
         }
-        if (p + 1 < close && IsDigit(p[1]))
+        if (p + 1 < close && IsDigitASCII(p[1]))
         {
             int index = p[1] - '0';
             if (index < argumentCount)
@@ -257,7 +254,7 @@ float ParseFloat(core::string_ref text, size_t* outLength)
     }
     bool anyDigit = false;
     double value = 0.0;
-    for (; i < text.size() && IsDigit(text[i]); ++i)
+    for (; i < text.size() && IsDigitASCII(text[i]); ++i)
     {
         value = value * 10.0 + (text[i] - '0');
         anyDigit = true;
@@ -266,7 +263,7 @@ float ParseFloat(core::string_ref text, size_t* outLength)
     {
         ++i;
         double scale = 1.0;
-        for (; i < text.size() && IsDigit(text[i]); ++i)
+        for (; i < text.size() && IsDigitASCII(text[i]); ++i)
         {
             scale *= 0.1;
             value += (text[i] - '0') * scale;
@@ -289,7 +286,7 @@ bool IsStringNumber(const core::string& text)
     for (size_t i = 0; i < text.size(); ++i)
     {
         char c = text[i];
-        if (IsDigit(c))
+        if (IsDigitASCII(c))
             anyDigit = true;
         else if ((c == '+' || c == '-') && i == 0)
             continue;
