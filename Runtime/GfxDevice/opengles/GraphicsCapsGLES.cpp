@@ -17,7 +17,7 @@ namespace
 {
 GraphicsCapsGLES* s_CapsGLES = nullptr;
 
-bool Contains(const char* text, const char* part)
+bool DriverStringContains(const char* text, const char* part)
 {
     return text != nullptr && std::strstr(text, part) != nullptr;
 }
@@ -120,23 +120,23 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     caps.driverVersionString = gles.driverVersion;
 
     // 3. Vendors.
-    gles.isVideoCore = Contains(renderer, "VideoCore");
-    gles.isPowerVR = Contains(renderer, "PowerVR");
-    gles.isMali = Contains(renderer, "Mali");
-    gles.isAdreno = Contains(renderer, "Adreno");
-    gles.isTegra = Contains(renderer, "Tegra");
-    gles.isIntel = Contains(renderer, "Intel");
-    gles.isNvidia = Contains(renderer, "NVIDIA");
-    gles.isAMD = Contains(renderer, "AMD") || Contains(renderer, "ATI");
+    gles.isVideoCore = DriverStringContains(renderer, "VideoCore");
+    gles.isPowerVR = DriverStringContains(renderer, "PowerVR");
+    gles.isMali = DriverStringContains(renderer, "Mali");
+    gles.isAdreno = DriverStringContains(renderer, "Adreno");
+    gles.isTegra = DriverStringContains(renderer, "Tegra");
+    gles.isIntel = DriverStringContains(renderer, "Intel");
+    gles.isNvidia = DriverStringContains(renderer, "NVIDIA");
+    gles.isAMD = DriverStringContains(renderer, "AMD") || DriverStringContains(renderer, "ATI");
     core::string lower = caps.rendererString;
     for (char& c : lower)
         c = char(std::tolower((unsigned char)c));
     gles.isVega = lower.find("vega") != core::string::npos;
-    gles.isVivante = Contains(vendor, "Vivante");
+    gles.isVivante = DriverStringContains(vendor, "Vivante");
     gles.isLegacyES2Gpu = false;
     if (level == kGLContextLevelES20)
         for (const char* name : kLegacyES2Gpus)
-            gles.isLegacyES2Gpu = gles.isLegacyES2Gpu || Contains(renderer, name);
+            gles.isLegacyES2Gpu = gles.isLegacyES2Gpu || DriverStringContains(renderer, name);
     // Every device of this platform carries a PowerVR-family GPU; later tests rely on it.
     gles.isPowerVR = true;
     gles.allowDynamicIndexingInFragment = !(level == kGLContextLevelES20 && (gles.isVivante || gles.isTegra));
