@@ -68,6 +68,9 @@ function(nuvro_unity_library target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NUVRO_UNITY_LIBS_BATCH})
+  # g++ takes every file but the first of a unit for a header and warns of records whose
+  # fields use types of that file's anonymous namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(sources ${target} SOURCES)
   foreach(src IN LISTS sources)
     file(STRINGS ${src} directives REGEX "^using namespace " LIMIT_COUNT 1)

@@ -56,7 +56,6 @@ public:
 private:
     Mesh* m_CachedMesh = nullptr;
     Mesh* m_CachedAdditionalVertexStreams = nullptr;
-    uint8_t m_NodeFlagsBase = 0;
     MeshUserNode m_MeshNode;
     MeshUserNode m_AdditionalStreamsNode;
     PPtr<Mesh> m_FilterMesh;
