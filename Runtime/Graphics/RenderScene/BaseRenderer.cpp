@@ -118,22 +118,33 @@ void BaseRenderer::FillRenderNodeMaterials(SharedMaterialData* const* materials,
     node.materialKeys[1] = MaterialKey2(data);
 }
 
-void BaseRenderer::FillRenderNodeMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
+namespace
+{
+// Gives the node room for one entry per material of the renderer in scratch memory. Null
+// when the renderer has none or the scratch is exhausted; the node then lists none.
+RenderNodeMaterialEntry* ReserveMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
 {
     const int32_t count = static_cast<int32_t>(renderer.GetMaterialCount());
-    node.materialCount = count;
+    node.materialCount = 0;
     node.materialEntries = nullptr;
     if (count < 1)
-        return;
+        return nullptr;
     RenderNodeMaterialEntry* entries = ReserveScratch<RenderNodeMaterialEntry>(scratch, count);
     if (entries == nullptr)
-    {
-        node.materialCount = 0;
-        return;
-    }
+        return nullptr;
+    node.materialCount = count;
     node.materialEntries = entries;
+    return entries;
+}
+} // namespace
+
+void BaseRenderer::FillRenderNodeMaterialEntries(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
+{
+    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(renderer, scratch, node);
+    if (entries == nullptr)
+        return;
     MaterialAccess* access = GetMaterialAccess();
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < node.materialCount; ++i)
     {
         int32_t queue = -1;
         SharedMaterialData* data = access != nullptr ? access->AcquireSharedData(renderer.GetMaterialID(static_cast<uint32_t>(i)), queue) : nullptr;
@@ -163,20 +174,11 @@ bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer)
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    const int32_t count = static_cast<int32_t>(renderer.GetMaterialCount());
-    node.materialCount = count;
-    node.materialEntries = nullptr;
-    if (count < 1)
-        return;
-    RenderNodeMaterialEntry* entries = ReserveScratch<RenderNodeMaterialEntry>(scratch, count);
+    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(renderer, scratch, node);
     if (entries == nullptr)
-    {
-        node.materialCount = 0;
         return;
-    }
-    node.materialEntries = entries;
     MaterialAccess* access = GetMaterialAccess();
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < node.materialCount; ++i)
     {
         int32_t queue = -1;
         bool loaded = false;
