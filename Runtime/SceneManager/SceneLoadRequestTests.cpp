@@ -289,14 +289,15 @@ TEST_F(SceneLoadRequestTest, DuplicateLevelManagersAreReportedAndTheFirstKept)
 
     Object* first = NewObject<TestRenderSettings>();
     Object* second = NewObject<TestRenderSettings>();
+    const int32_t firstID = first->GetInstanceID();
     LogCapture log;
     scene->AssignLevelManagers({first, second});
     EXPECT_EQ(log.Count("Multiple managers are loaded of type: RenderSettings"), 1);
-    EXPECT_EQ(scene->GetLevelManagerID(kRenderSettings), first->GetInstanceID());
+    EXPECT_EQ(scene->GetLevelManagerID(kRenderSettings), firstID);
     EXPECT_EQ(scene->GetLevelManagerID(kLightmapSettings), 0);
     Object::DestroyPersistentAware(second);
     scene->DestroyLevelManagers();
-    EXPECT_EQ(Object::IDToPointer(first->GetInstanceID()), nullptr);
+    EXPECT_EQ(Object::IDToPointer(firstID), nullptr);
     Object::DestroyPersistentAware(created);
 }
 } // namespace

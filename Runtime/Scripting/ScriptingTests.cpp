@@ -267,6 +267,9 @@ TEST_F(ScriptingTest, ConstructorsRunOnRequestAndTheirExceptionsStayInScripts)
     EXPECT_EQ(&native, Scripting::GetCachedPtr(wrapper));
     EXPECT_EQ(wrapper, native.GetScriptObjectHandle().Resolve());
     EXPECT_EQ(1, static_cast<Sentinel*>(wrapper)->m_Built);
+    // The native side holds the wrapper's only reference: the test keeps one of its own to
+    // look at the wrapper after the native side lets go.
+    const ScriptRuntime::Ref<ScriptRuntime::Object> kept(wrapper);
     native.SetScriptWrapper(nullptr);
     EXPECT_EQ(nullptr, Scripting::GetCachedPtr(wrapper));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -47,6 +48,8 @@ TextAsset::TextAsset(MemLabelId label, int creationMode) : NamedObject(label, cr
 ScriptingArrayPtr TextAsset::GetBytesArray() const
 {
     const int length = static_cast<int>(m_Script.size());
+    // Byte arrays are built as the typed array the internal call hands to scripts.
+    ScriptRuntime::ArrayClassOf<uint8_t>();
     ScriptingArrayPtr bytes = Scripting::NewArray(GetCoreScriptingClasses().byteClass, 1, length);
     if (bytes != nullptr && length > 0)
         std::memcpy(Scripting::GetArrayElementAddress(bytes, 0, 1), m_Script.data(), static_cast<size_t>(length));

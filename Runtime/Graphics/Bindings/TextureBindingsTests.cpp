@@ -73,6 +73,10 @@ protected:
     }
     void TearDown() override
     {
+        // The textures let go of their wrappers before the script runtime frees them.
+        for (Object* object : m_Created)
+            Object::DestroyPersistentAware(object);
+        m_Created.clear();
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();

@@ -507,7 +507,7 @@ void RuntimeSubShader::Analyze(const char* shaderName, int32_t instanceID)
 
 // --- shader --------------------------------------------------------------------------
 
-RuntimeShader::RuntimeShader() : m_DefaultProperties(new ShaderPropertySheet(kMemShader))
+RuntimeShader::RuntimeShader() : m_DefaultProperties(NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader))
 {
     m_DefaultProperties->SetFlag(1);
 }
