@@ -33,11 +33,6 @@ void AddUniqueSet(dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywordSet&
         sets.push_back(set);
 }
 
-int Popcount(const ShaderKeywordSet& set)
-{
-    return set.CountEnabled();
-}
-
 ShaderKeywordSet Intersect(const ShaderKeywordSet& a, const ShaderKeywordSet& b)
 {
     ShaderKeywordSet result;
@@ -148,7 +143,7 @@ int RuntimeProgram::FindBestLocked(const ShaderKeywordSet& enabled) const
         const ShaderKeywordSet& keywords = m_VariantKeywords[size_t(i)];
         if (std::find(m_Excluded.begin(), m_Excluded.end(), keywords) != m_Excluded.end())
             continue;
-        const int score = Popcount(Intersect(keywords, enabled)) - 16 * Popcount(Without(keywords, enabled));
+        const int score = Intersect(keywords, enabled).CountEnabled() - 16 * Without(keywords, enabled).CountEnabled();
         if (best == -1 || score > bestScore)
         {
             best = i;

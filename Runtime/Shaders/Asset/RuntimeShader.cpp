@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -172,18 +173,18 @@ bool ParseRenderQueue(const char* value, int& queue)
         const char* name;
         int queue;
     } kQueues[] = {{"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000}};
-    const core::string upper = UpperCopy(value);
+    const size_t valueLength = std::strlen(value);
     for (const auto& entry : kQueues)
     {
         const size_t length = std::strlen(entry.name);
-        if (upper.size() < length || std::strncmp(upper.c_str(), entry.name, length) != 0)
+        if (!BeginsWithCaseInsensitive(core::string_ref(value, valueLength), entry.name))
             continue;
-        if (upper.size() == length)
+        if (valueLength == length)
         {
             queue = entry.queue;
             return true;
         }
-        const char* rest = upper.c_str() + length;
+        const char* rest = value + length;
         char* end = nullptr;
         errno = 0;
         const long offset = std::strtol(rest, &end, 10);
@@ -345,12 +346,11 @@ int RuntimeSubShader::CopyPassesNamed(const RuntimeShader& shader, const char* p
 {
     if (shader.GetSubShaderCount() == 0)
         return 0;
-    const core::string wanted = UpperCopy(passName);
     const RuntimeSubShader& source = shader.GetSubShader(0);
     int copied = 0;
     for (RuntimePass* pass : source.m_Passes)
     {
-        if (UpperCopy(pass->m_Name.c_str()) != wanted)
+        if (StrICmp(pass->m_Name.c_str(), passName) != 0)
             continue;
         pass->Retain();
         m_Passes.push_back(pass);
