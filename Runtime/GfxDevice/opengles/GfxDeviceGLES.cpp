@@ -170,13 +170,7 @@ void GfxDeviceGLES::InitDeviceState()
     for (GfxBlendTargetState& target : noColor.renderTarget)
         target.writeMask = 0;
     m_State.noColorBlendState = CreateBlendState(noColor);
-    m_State.randomWriteMaxIndex = -1;
-    for (int i = 0; i < kGLESRandomWriteTargets; ++i)
-        m_State.randomWriteTextures[i] = m_State.randomWriteBuffers[i] = 0;
-    for (uint64_t& serial : m_State.barrierIssuedAt)
-        serial = 0;
-    m_State.pendingBarriers = 0;
-    m_State.barrierSerial = 1;
+    // Random-write targets and the barrier tracker start from their member initialisers.
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
@@ -206,7 +200,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_TextureRecords.clear();
     DataBufferPoolGLES::Destroy();
     m_VertexDeclarations.ReleaseAll();
-    if (m_Contexts != nullptr && GetGraphicsCapsGLES().hasSamplerObjects)
+    if (GetGraphicsCapsGLES().hasSamplerObjects)
         for (GLuint& sampler : m_State.samplers)
             if (sampler != 0)
                 m_Api.DeleteSampler(sampler);
@@ -351,8 +345,6 @@ void GfxDeviceGLES::RemoveSurfaceAwaitingUpdate(RenderSurfaceGLES* surface)
 {
     m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), surface), m_PendingMipmaps.end());
 }
-
-void GfxDeviceGLES::SetInvertProjectionMatrix(bool enable) { GfxDevice::SetInvertProjectionMatrix(enable); }
 
 VertexDeclarationCacheGLES::~VertexDeclarationCacheGLES() { ReleaseAll(); }
 

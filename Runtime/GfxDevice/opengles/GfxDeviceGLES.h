@@ -110,7 +110,6 @@ public:
     void SetWireframe(bool) override {}
     bool GetWireframe() const override { return false; }
     void SetObjectFlipWinding(bool enable) override;
-    void SetInvertProjectionMatrix(bool enable) override;
 
     // Transforms.
     void SetWorldMatrix(const Matrix4x4f& matrix) override;

@@ -164,7 +164,7 @@ void GfxDeviceGLES::UploadTextureLevels(GLESTextureRecord& record, GraphicsForma
         {
             const int w = std::max(1, width >> level), h = std::max(1, height >> level);
             const int d = volume ? std::max(1, depth >> level) : layered ? depth : 1;
-            const size_t size = LevelSize(used, w, h, volume ? d : 1) * (layered ? 1 : 1);
+            const size_t size = LevelSize(used, w, h, volume ? d : 1);
             // Every level must lie inside the caller's data.
             if (data != nullptr && (at > dataSize || size > dataSize - at))
             {

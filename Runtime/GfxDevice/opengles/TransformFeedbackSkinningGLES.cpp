@@ -23,10 +23,9 @@ bool TFMethodFits(TFMethodKind kind, int boneCapacity)
 
 TFMethodKind ChooseTFMethodKind(int boneCapacity)
 {
-    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
-    if (boneCapacity < (gles.maxVertexUniformComponents / 4 - 10) / 3)
+    if (TFMethodFits(kTFMethodUniform, boneCapacity))
         return kTFMethodUniform;
-    if (gles.hasUniformBuffers && gles.maxUniformBlockSize / 48 >= boneCapacity)
+    if (TFMethodFits(kTFMethodUniformBuffer, boneCapacity))
         return kTFMethodUniformBuffer;
     return kTFMethodTexture;
 }
