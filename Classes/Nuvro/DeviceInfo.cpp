@@ -14,6 +14,7 @@
 #include "Platform/Darwin/Sysctl.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
@@ -61,11 +62,6 @@ std::string s_LastAdvertisingIdentifier;
 const char* s_AdvertisingIdentifierCopy = nullptr;
 bool s_GyroscopeUpdatesEnabled = false;
 bool s_StylusPrecisionTouchesEnabled = false;
-
-bool StartsWith(const char* text, const char* prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
 
 // The number after the comma, as atoi reads it (0 without one).
 int ModelNumber(const char* model)
@@ -201,31 +197,31 @@ int32_t NuvroDeviceGenerationOfModel(const char* model)
         return 0;
     for (const ModelGeneration& row : kFixedGenerations)
     {
-        if (row.exact ? strcmp(model, row.model) == 0 : StartsWith(model, row.model))
+        if (row.exact ? strcmp(model, row.model) == 0 : BeginsWith(model, row.model))
             return row.generation;
     }
     const int n = ModelNumber(model);
-    if (StartsWith(model, "iPhone5,"))
+    if (BeginsWith(model, "iPhone5,"))
         return n < 3 ? 13 : 17;
-    if (StartsWith(model, "iPad2,"))
+    if (BeginsWith(model, "iPad2,"))
         return n <= 4 ? 10 : 15;
-    if (StartsWith(model, "iPad3,"))
+    if (BeginsWith(model, "iPad3,"))
         return n <= 3 ? 12 : 16;
-    if (StartsWith(model, "iPad4,"))
+    if (BeginsWith(model, "iPad4,"))
         return n <= 3 ? 19 : (n <= 6 ? 20 : 23);
-    if (StartsWith(model, "iPad5,"))
+    if (BeginsWith(model, "iPad5,"))
         return n == 1 || n == 2 ? 28 : 24;
-    if (StartsWith(model, "iPad6,"))
+    if (BeginsWith(model, "iPad6,"))
         return n == 7 || n == 8 ? 27 : (n == 3 || n == 4 ? 30 : 34);
-    if (StartsWith(model, "iPad7,"))
+    if (BeginsWith(model, "iPad7,"))
         return n == 1 || n == 2 ? 35 : (n == 3 || n == 4 ? 36 : (n == 5 || n == 6 ? 45 : 52));
-    if (StartsWith(model, "iPad8,"))
+    if (BeginsWith(model, "iPad8,"))
         return InRange(n, 1, 4) ? 43 : 44;
-    if (StartsWith(model, "iPhone"))
+    if (BeginsWith(model, "iPhone"))
         return 10001;
-    if (StartsWith(model, "iPad"))
+    if (BeginsWith(model, "iPad"))
         return 10002;
-    if (StartsWith(model, "iPod"))
+    if (BeginsWith(model, "iPod"))
         return 10003;
     return 0;
 }
@@ -308,7 +304,7 @@ bool NuvroDeviceIsIPhone()
     if (cached < 0)
     {
         const char* model = NuvroGetDeviceModel();
-        cached = model != nullptr && StartsWith(model, "iPhone") ? 1 : 0;
+        cached = model != nullptr && BeginsWith(model, "iPhone") ? 1 : 0;
         s_IsIPhone.store(cached, std::memory_order_relaxed);
     }
     return cached == 1;

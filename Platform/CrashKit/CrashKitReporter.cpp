@@ -35,19 +35,6 @@ struct CrashTimeState
 };
 CrashTimeState s_State;
 
-void AppendNested(std::vector<uint8_t>& out, uint8_t key, const std::vector<uint8_t>& body)
-{
-    out.push_back(key);
-    uint64_t length = body.size();
-    do
-    {
-        uint8_t byte = length & 0x7F;
-        length >>= 7;
-        out.push_back(byte | (length != 0 ? 0x80 : 0));
-    } while (length != 0);
-    out.insert(out.end(), body.begin(), body.end());
-}
-
 void AppendVarintField(std::vector<uint8_t>& out, uint8_t key, uint64_t value)
 {
     out.push_back(key);
@@ -57,6 +44,12 @@ void AppendVarintField(std::vector<uint8_t>& out, uint8_t key, uint64_t value)
         value >>= 7;
         out.push_back(byte | (value != 0 ? 0x80 : 0));
     } while (value != 0);
+}
+
+void AppendNested(std::vector<uint8_t>& out, uint8_t key, const std::vector<uint8_t>& body)
+{
+    AppendVarintField(out, key, body.size());
+    out.insert(out.end(), body.begin(), body.end());
 }
 
 void AppendStringField(std::vector<uint8_t>& out, uint8_t key, const std::string& text)
@@ -213,37 +206,20 @@ void WriteLiveReport(int signal, const siginfo_t* info)
         const char* name = SignalName(signal);
         const char* code = SignalCodeName(signal, info != nullptr ? info->si_code : 0, codeBuffer);
         const uint64_t address = info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-        CrashWireWriter counter;
-        counter.StringField(0x0A, name);
-        counter.StringField(0x12, code);
-        counter.VarintField(0x18, address);
-        writer.LengthPrefix(0x12, uint32_t(counter.Count()));
-        writer.StringField(0x0A, name);
-        writer.StringField(0x12, code);
-        writer.VarintField(0x18, address);
+        writer.MessageField(0x12, [&](CrashWireWriter& signalMessage) {
+            signalMessage.StringField(0x0A, name);
+            signalMessage.StringField(0x12, code);
+            signalMessage.VarintField(0x18, address);
+        });
 
         void* frames[kMaximumFrames];
         const int frameCount = backtrace(frames, kMaximumFrames);
-        CrashWireWriter threadCounter;
-        threadCounter.VarintField(0x08, 0);
-        threadCounter.VarintField(0x10, 1);
-        for (int i = 0; i < frameCount; ++i)
-        {
-            CrashWireWriter frameCounter;
-            frameCounter.VarintField(0x08, reinterpret_cast<uintptr_t>(frames[i]));
-            threadCounter.LengthPrefix(0x1A, uint32_t(frameCounter.Count()));
-            threadCounter.VarintField(0x08, reinterpret_cast<uintptr_t>(frames[i]));
-        }
-        writer.LengthPrefix(0x22, uint32_t(threadCounter.Count()));
-        writer.VarintField(0x08, 0);
-        writer.VarintField(0x10, 1);
-        for (int i = 0; i < frameCount; ++i)
-        {
-            CrashWireWriter frameCounter;
-            frameCounter.VarintField(0x08, reinterpret_cast<uintptr_t>(frames[i]));
-            writer.LengthPrefix(0x1A, uint32_t(frameCounter.Count()));
-            writer.VarintField(0x08, reinterpret_cast<uintptr_t>(frames[i]));
-        }
+        writer.MessageField(0x22, [&](CrashWireWriter& thread) {
+            thread.VarintField(0x08, 0);
+            thread.VarintField(0x10, 1);
+            for (int i = 0; i < frameCount; ++i)
+                thread.MessageField(0x1A, [&](CrashWireWriter& frame) { frame.VarintField(0x08, reinterpret_cast<uintptr_t>(frames[i])); });
+        });
         writer.Bytes(s_State.prepared.data(), s_State.prepared.size());
         writer.Flush();
     }

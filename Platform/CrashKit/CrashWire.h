@@ -38,6 +38,16 @@ public:
         Byte(key);
         Varint(length);
     }
+    // A one-byte key, the 32-bit length of what body writes, then body's bytes: body is
+    // called twice, first on a counting writer, and must write the same both times.
+    template<typename Body>
+    void MessageField(uint8_t key, Body&& body)
+    {
+        CrashWireWriter counter;
+        body(counter);
+        LengthPrefix(key, static_cast<uint32_t>(counter.Count()));
+        body(*this);
+    }
 
     // Sends the buffered bytes; false once any write failed.
     bool Flush();

@@ -24,6 +24,7 @@
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
@@ -81,10 +82,7 @@ void WriteLogBody(CrashWireWriter& writer, const CrashLogEntry& entry)
 
 void WriteLogField(CrashWireWriter& writer, const CrashLogEntry& entry)
 {
-    CrashWireWriter counter;
-    WriteLogBody(counter, entry);
-    writer.LengthPrefix(0x5A, static_cast<uint32_t>(counter.Count()));
-    WriteLogBody(writer, entry);
+    writer.MessageField(0x5A, [&](CrashWireWriter& body) { WriteLogBody(body, entry); });
 }
 
 void WriteMetadataBody(CrashWireWriter& writer, const char* key, const char* value)
@@ -425,10 +423,7 @@ void SetManagedException(const char* type, const char* message, const char* stac
 
 void WriteManagedExceptionField(CrashWireWriter& writer, const char* type, const char* message, const char* stackTrace)
 {
-    CrashWireWriter counter;
-    WriteExceptionBody(counter, type, message, stackTrace);
-    writer.LengthPrefix(0x52, static_cast<uint32_t>(counter.Count()));
-    WriteExceptionBody(writer, type, message, stackTrace);
+    writer.MessageField(0x52, [&](CrashWireWriter& body) { WriteExceptionBody(body, type, message, stackTrace); });
 }
 
 void WriteLogAndMetadataFields(CrashWireWriter& writer, const CrashReportingState& state)
@@ -443,12 +438,7 @@ void WriteLogAndMetadataFields(CrashWireWriter& writer, const CrashReportingStat
         WriteLogField(writer, state.LogEntry(i));
 
     for (const auto& [key, value] : state.UserMetadata())
-    {
-        CrashWireWriter counter;
-        WriteMetadataBody(counter, key.c_str(), value.c_str());
-        writer.LengthPrefix(0x62, static_cast<uint32_t>(counter.Count()));
-        WriteMetadataBody(writer, key.c_str(), value.c_str());
-    }
+        writer.MessageField(0x62, [&](CrashWireWriter& body) { WriteMetadataBody(body, key.c_str(), value.c_str()); });
 }
 
 void OnCrash()
@@ -484,6 +474,5 @@ void ResetForTests()
 void ToLowerAsciiInPlace(core::string& text)
 {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = ToLowerASCII(c);
 }

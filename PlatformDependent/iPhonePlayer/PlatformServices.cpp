@@ -16,6 +16,7 @@
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/SystemInformation.h"
 
 namespace
@@ -72,11 +73,6 @@ const char* const kChineseFallbacks[] = {"Heiti TC", "Heiti SC", "Hiragino Kaku 
 #undef NUVRO_FALLBACK_TAIL
 
 const char* const kBackupAttribute = "com.apple.MobileBackup";
-
-bool StartsWith(const char* text, const char* prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
 
 core::string TextOrEmpty(const char* text)
 {
@@ -183,9 +179,9 @@ int SystemLanguageOfCode(const char* code)
 {
     if (code == nullptr)
         return kUnknownLanguage;
-    if (StartsWith(code, "zh-Hans"))
+    if (BeginsWith(code, "zh-Hans"))
         return 40;
-    if (StartsWith(code, "zh-Hant") || StartsWith(code, "zh-HK") || StartsWith(code, "zh-TW"))
+    if (BeginsWith(code, "zh-Hant") || BeginsWith(code, "zh-HK") || BeginsWith(code, "zh-TW"))
         return 41;
     if (strlen(code) < 2)
         return kUnknownLanguage;
@@ -213,9 +209,9 @@ bool IsDeviceIPhone()
 
 const char* const* FontFallbackListForLanguage(const char* code)
 {
-    if (code != nullptr && StartsWith(code, "ko"))
+    if (code != nullptr && BeginsWith(code, "ko"))
         return kKoreanFallbacks;
-    if (code != nullptr && StartsWith(code, "zh"))
+    if (code != nullptr && BeginsWith(code, "zh"))
         return kChineseFallbacks;
     return kDefaultFallbacks;
 }
