@@ -56,24 +56,24 @@ ScriptMessageEntry s_MessageTable[kScriptMessageTableSize] = {
 
 dynamic_array<ScriptCacheCreatedCallback> s_CreatedCallbacks(kMemScriptManager);
 
-void LogScriptError(const std::string& message, const Object* context)
+void LogScriptMessage(const std::string& message, int32_t mode, const Object* context)
 {
     LogRecord record;
     record.message = message.c_str();
     record.file = kCacheLogFile;
-    record.mode = kScriptErrorMode;
+    record.mode = mode;
     record.instanceID = context != nullptr ? context->GetInstanceID() : 0;
     LogMessage(record);
 }
 
+void LogScriptError(const std::string& message, const Object* context)
+{
+    LogScriptMessage(message, kScriptErrorMode, context);
+}
+
 void LogScriptWarning(const std::string& message, const Object* context)
 {
-    LogRecord record;
-    record.message = message.c_str();
-    record.file = kCacheLogFile;
-    record.mode = kScriptWarningMode;
-    record.instanceID = context != nullptr ? context->GetInstanceID() : 0;
-    LogMessage(record);
+    LogScriptMessage(message, kScriptWarningMode, context);
 }
 
 std::string TypeName(ScriptingTypePtr type)

@@ -1,7 +1,6 @@
 #include "Runtime/PreloadManager/LoadOperation.h"
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -15,12 +14,6 @@ namespace
 LoadOperationUploadHooks s_UploadHooks;
 
 const char* const kEarlyIntegrationClassNames[] = {"AnimationClip", "Texture", "AudioClip", "Mesh"};
-
-int ElapsedMilliseconds(uint64_t since)
-{
-    const double elapsed = PreloadTicksToMilliseconds(GetPreloadTicks() - since);
-    return elapsed >= double(INT_MAX) ? INT_MAX : int(elapsed);
-}
 } // namespace
 
 void SetLoadOperationUploadHooks(const LoadOperationUploadHooks& hooks)
@@ -107,7 +100,7 @@ bool LoadOperation::IntegrateStep(int budgetMs)
     if (!HasQueues())
         return true;
     const uint64_t start = GetPreloadTicks();
-    while (ElapsedMilliseconds(start) < budgetMs)
+    while (PreloadMillisecondsSince(start) < budgetMs)
     {
         const UploadQueueRecord* record = m_UploadQueue->Front();
         if (record == nullptr)
@@ -120,7 +113,7 @@ bool LoadOperation::IntegrateStep(int budgetMs)
         m_UploadQueue->Pop();
         manager->IntegratePendingObject(instanceID);
     }
-    while (ElapsedMilliseconds(start) < budgetMs)
+    while (PreloadMillisecondsSince(start) < budgetMs)
     {
         const int32_t* instanceID = m_ReadyQueue->Front();
         if (instanceID == nullptr)

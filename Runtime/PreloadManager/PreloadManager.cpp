@@ -21,12 +21,6 @@ void SleepFor(double seconds)
     else
         Thread::Sleep(seconds);
 }
-
-int ElapsedWholeMilliseconds(uint64_t since)
-{
-    const double elapsed = PreloadTicksToMilliseconds(GetPreloadTicks() - since);
-    return elapsed >= double(INT_MAX) ? INT_MAX : int(elapsed);
-}
 } // namespace
 
 void SetPreloadManagerHooks(const PreloadManagerHooks& hooks)
@@ -49,6 +43,12 @@ double PreloadTicksToMilliseconds(uint64_t ticks)
     if (g_TimerConversion.secondsPerTick == 0.0)
         return double(ticks) * 1e-6;
     return TicksToSeconds(ticks) * 1000.0;
+}
+
+int PreloadMillisecondsSince(uint64_t since)
+{
+    const double elapsed = PreloadTicksToMilliseconds(GetPreloadTicks() - since);
+    return elapsed >= double(INT_MAX) ? INT_MAX : int(elapsed);
 }
 
 PreloadManager::PreloadManager() : m_Pending(kMemDynamicArray), m_Integration(kMemDynamicArray)
@@ -233,7 +233,7 @@ void PreloadManager::UpdatePreloading()
     int remaining = budget;
     while (IntegrateFront(kStepNormal, remaining))
     {
-        remaining = budget - ElapsedWholeMilliseconds(start);
+        remaining = budget - PreloadMillisecondsSince(start);
         if (remaining <= 0)
             break;
     }

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/File/PathNameUtility.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -20,17 +21,6 @@ RuntimeSceneManager* s_Manager = nullptr;
 SceneManagerHooks s_SceneHooks;
 
 int32_t HandleOf(const RuntimeScene* scene) { return scene != nullptr ? scene->GetHandle() : 0; }
-
-// The last path component without its extension.
-core::string SceneNameFromPath(const core::string& path)
-{
-    const size_t slash = path.rfind('/');
-    core::string name = slash == core::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != core::string::npos)
-        name.resize(dot);
-    return name;
-}
 
 bool EqualsIgnoringCase(const core::string& a, const core::string& b)
 {
@@ -79,7 +69,7 @@ RuntimeScene::RuntimeScene(MemLabelId label) : m_Label(label), m_Handle(Object::
 }
 
 RuntimeScene::RuntimeScene(MemLabelId label, const core::string& path, const core::string& sharedAssetsFile, int32_t buildIndex)
-    : m_Label(label), m_Handle(Object::AllocateNextInstanceID()), m_Path(path), m_Name(SceneNameFromPath(path)), m_SharedAssetsFile(sharedAssetsFile),
+    : m_Label(label), m_Handle(Object::AllocateNextInstanceID()), m_Path(path), m_Name(DeletePathNameExtension(GetLastPathNameComponent(path))), m_SharedAssetsFile(sharedAssetsFile),
       m_BuildIndex(buildIndex)
 {
 }
