@@ -70,7 +70,7 @@ function(nuvro_unity_library target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NUVRO_UNITY_LIBS_BATCH})
   # g++ takes every file but the first of a unit for a header and warns of records whose
   # fields use types of that file's anonymous namespace.
-  target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
   get_target_property(sources ${target} SOURCES)
   foreach(src IN LISTS sources)
     file(STRINGS ${src} directives REGEX "^using namespace " LIMIT_COUNT 1)
@@ -177,7 +177,7 @@ function(nuvro_module)
     # such a unit for a header and warns of its fixtures in anonymous namespaces.
     if(NUVRO_UNITY_TESTS)
       set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NUVRO_UNITY_TESTS_BATCH})
-      target_compile_options(${name}_tests PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+      target_compile_options(${name}_tests PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
     endif()
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C;TZ=UTC")

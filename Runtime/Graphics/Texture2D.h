@@ -180,8 +180,7 @@ protected:
     MemLabelId GetImageDataLabel() const;
     void UploadImage(SharedTextureData* image, TextureID id, uint32_t uploadFlags);
     // Reads the stored image bytes into a new record; shared by both read forms.
-    void InstallLoadedHeader(int width, int height, TextureFormat format, int completeImageSize, int imageCount, int mipCount, uint32_t byteCount,
-                             bool mayStayEmpty);
+    void InstallLoadedHeader(int width, int height, TextureFormat format, int completeImageSize, int imageCount, int mipCount, uint32_t byteCount);
     bool CheckLoadedByteCount(uint32_t byteCount, bool mayStayEmpty);
 
     int32_t m_TextureDimension = 0;

@@ -16,6 +16,8 @@
 namespace
 {
 constexpr int kTexture2DVersion = 2;
+// The largest side a stored 2D texture may name (the largest texture this class creates).
+constexpr int kMaxStoredTexture2DSide = 16384;
 
 // Big-endian data is stored in words of the format's channels.
 void SwapImageBytes(uint8_t* data, uint64_t size, TextureFormat format)
@@ -53,16 +55,13 @@ struct StoredHeader
 };
 }
 
-void Texture2D::InstallLoadedHeader(int width, int height, TextureFormat format, int completeImageSize, int imageCount, int mipCount, uint32_t byteCount,
-                                    bool mayStayEmpty)
+void Texture2D::InstallLoadedHeader(int width, int height, TextureFormat format, int completeImageSize, int imageCount, int mipCount, uint32_t byteCount)
 {
-    (void)mayStayEmpty;
     // Every image must hold the whole chain the header names, since the upload hands the
     // device width x height x mips of it (crunched data is a packed blob of its own size).
     // A header that cannot describe its images is not kept: the texture loads empty.
-    constexpr int kMaxStoredSide = 16384; // the largest texture this class creates
     const bool crunched = IsCrunchedTextureFormat(format) || (m_CreationFlags & kTex2DCreateCrunched) != 0;
-    bool soundHeader = width > 0 && height > 0 && width <= kMaxStoredSide && height <= kMaxStoredSide && completeImageSize > 0 && imageCount >= 1 &&
+    bool soundHeader = width > 0 && height > 0 && width <= kMaxStoredTexture2DSide && height <= kMaxStoredTexture2DSide && completeImageSize > 0 && imageCount >= 1 &&
                        mipCount >= 1 && mipCount <= 32 && IsValidTextureFormat(format);
     if (soundHeader && !crunched)
         soundHeader = uint64_t(completeImageSize) >= CalculateMipMapOffset(width, height, format, mipCount);
@@ -169,7 +168,7 @@ void Texture2D::ReadFromStream(StreamReadTransfer& transfer)
     int32_t count = 0;
     transfer.ReadCount(count, 1);
     const uint32_t byteCount = uint32_t(std::max(count, 0));
-    InstallLoadedHeader(header.width, header.height, header.format, header.completeImageSize, header.imageCount, header.mipCount, byteCount, mayStayEmpty);
+    InstallLoadedHeader(header.width, header.height, header.format, header.completeImageSize, header.imageCount, header.mipCount, byteCount);
     uint8_t* buffer = m_ImageData != nullptr ? m_ImageData->GetData() : nullptr;
     const uint64_t copied = buffer != nullptr ? std::min<uint64_t>(byteCount, m_ImageData->GetBufferSize()) : 0;
     if (copied > 0)
@@ -246,7 +245,7 @@ void Texture2D::ReadWithTypeTree(CheckedReadTransfer& transfer)
     int32_t colorSpace = m_ColorSpace;
     transfer.TransferBasic(colorSpace, "m_ColorSpace", "int");
     SetColorSpaceNoApply(colorSpace);
-    const bool sizesInRange = header.width > 0 && header.height > 0 && header.width <= 16384 && header.height <= 16384;
+    const bool sizesInRange = header.width > 0 && header.height > 0 && header.width <= kMaxStoredTexture2DSide && header.height <= kMaxStoredTexture2DSide;
     if (hadMipMapFlag)
         header.mipCount = mipMap && sizesInRange ? CalculateMipMapCount3D(GetDeviceTextureDimension(header.width, true, header.format),
                                                          GetDeviceTextureDimension(header.height, true, header.format), 1)
@@ -256,7 +255,7 @@ void Texture2D::ReadWithTypeTree(CheckedReadTransfer& transfer)
     int32_t count = 0;
     transfer.TransferTypeless(count, "image data");
     const uint32_t byteCount = uint32_t(std::max(count, 0));
-    InstallLoadedHeader(header.width, header.height, header.format, header.completeImageSize, header.imageCount, header.mipCount, byteCount, mayStayEmpty);
+    InstallLoadedHeader(header.width, header.height, header.format, header.completeImageSize, header.imageCount, header.mipCount, byteCount);
     uint8_t* buffer = m_ImageData != nullptr ? m_ImageData->GetData() : nullptr;
     const uint64_t copied = buffer != nullptr ? std::min<uint64_t>(byteCount, m_ImageData->GetBufferSize()) : 0;
     if (copied > 0)

@@ -216,13 +216,12 @@ void PixelBufferTexture::AfterUpload()
 
 void PixelBufferTexture::ReadPixelData(StreamReadTransfer& transfer, uint64_t extraBytes)
 {
-    const bool mayStayEmpty = !m_IsReadable && (transfer.GetOptions() & 1) == 0;
     int32_t count = 0;
     transfer.ReadCount(count, 1);
     const uint64_t byteCount = uint64_t(std::max(count, 0));
     FreeData();
     DeleteDeviceTexture();
-    if (!(mayStayEmpty && byteCount == 0) && byteCount > 0)
+    if (byteCount > 0)
         m_Data = AllocatePixelBuffer(byteCount + extraBytes, 0);
     m_DataSize = m_Data != nullptr ? byteCount : 0;
     if (m_Data != nullptr)
@@ -256,13 +255,12 @@ void PixelBufferTexture::KeepStoredDataIfSound(int width, int height, int depth,
 
 void PixelBufferTexture::ReadPixelData(CheckedReadTransfer& transfer, uint64_t extraBytes)
 {
-    const bool mayStayEmpty = !m_IsReadable && (transfer.GetOptions() & 1) == 0;
     int32_t count = 0;
     transfer.TransferTypeless(count, "image data");
     const uint64_t byteCount = uint64_t(std::max(count, 0));
     FreeData();
     DeleteDeviceTexture();
-    if (!(mayStayEmpty && byteCount == 0) && byteCount > 0 && byteCount <= transfer.GetRemainingInObject())
+    if (byteCount > 0 && byteCount <= transfer.GetRemainingInObject())
         m_Data = AllocatePixelBuffer(byteCount + extraBytes, 0);
     m_DataSize = m_Data != nullptr ? byteCount : 0;
     if (m_Data != nullptr)

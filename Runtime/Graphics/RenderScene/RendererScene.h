@@ -9,6 +9,9 @@
 
 #include "Runtime/Geometry/AABB.h"
 
+// The scene handle of a node whose renderer has no owning game object.
+inline constexpr uint64_t kNoOwnerSceneHandle = 0x8000000000000000ull;
+
 // What the scene needs of a renderer it holds.
 class SceneRenderer
 {
@@ -24,13 +27,12 @@ public:
     virtual void BecameInvisible() {}
     virtual uint32_t GetLayer() const { return 0; }
     // The game object's scene handle stored in the node; the "no owner" value by default.
-    virtual uint64_t GetOwnerSceneHandle() const { return 0x8000000000000000ull; }
+    virtual uint64_t GetOwnerSceneHandle() const { return kNoOwnerSceneHandle; }
     // The drawable side of the renderer, for render node preparation; null for renderers
     // that only take part in culling.
     virtual class BaseRenderer* GetBaseRenderer() { return nullptr; }
 };
 
-inline constexpr uint64_t kNoOwnerSceneHandle = 0x8000000000000000ull;
 // Scene node flags: bits 0-27 the LOD entry (0 = none), 28 the game object handles
 // "OnWillRenderObject", 29 removal pending, 30-31 the shadow casting mode.
 inline constexpr uint32_t kSceneNodeLODGroupMask = 0x0FFFFFFFu;
