@@ -437,8 +437,12 @@ void WriteLogAndMetadataFields(CrashWireWriter& writer, const CrashReportingStat
     for (uint32_t i = 0; i < position; ++i)
         WriteLogField(writer, state.LogEntry(i));
 
-    for (const auto& [key, value] : state.UserMetadata())
-        writer.MessageField(0x62, [&](CrashWireWriter& body) { WriteMetadataBody(body, key.c_str(), value.c_str()); });
+    for (const auto& entry : state.UserMetadata())
+    {
+        const char* key = entry.first.c_str();
+        const char* value = entry.second.c_str();
+        writer.MessageField(0x62, [&](CrashWireWriter& body) { WriteMetadataBody(body, key, value); });
+    }
 }
 
 void OnCrash()
