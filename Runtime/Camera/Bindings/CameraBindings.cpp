@@ -1,16 +1,24 @@
 #include "Runtime/Camera/Bindings/CameraBindings.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
 {
@@ -67,6 +75,54 @@ void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
     Camera& camera = CameraOf(self);
     camera.CopyFrom(&CameraOf(other));
+}
+
+ScriptingObjectPtr Camera_get_main()
+{
+    return Scripting::GetScriptingWrapper(FindMainCamera());
+}
+
+ScriptingObjectPtr Camera_get_current()
+{
+    RenderManager* manager = GetRenderManager();
+    return manager != nullptr ? Scripting::GetScriptingWrapper(manager->GetCurrentCamera()) : nullptr;
+}
+
+int32_t Camera_GetAllCamerasCount()
+{
+    RenderManager* manager = GetRenderManager();
+    return manager != nullptr ? manager->GetAllCamerasCount() : 0;
+}
+
+// Fills the script array from index 0, on-screen cameras first, and returns how many were
+// written. The script side sizes the array to the count; a shorter array gets what fits
+// rather than writes past its end.
+int32_t Camera_GetAllCamerasImpl(ScriptingArrayPtr cameras)
+{
+    if (cameras == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("cam"));
+    RenderManager* manager = GetRenderManager();
+    if (manager == nullptr)
+        return 0;
+    std::vector<Camera*> all(size_t(manager->GetAllCamerasCount()));
+    const int found = all.empty() ? 0 : manager->GetAllCameras(all.data());
+    const int written = std::min(found, int(Scripting::GetArrayLength(cameras)));
+    for (int i = 0; i < written; ++i)
+        Scripting::SetArrayElementPointer(cameras, i, Scripting::GetScriptingWrapper(all[size_t(i)]));
+    return written;
+}
+
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
+{
+    return Scripting::GetScriptingWrapper(CameraOf(self).GetTargetTexture());
+}
+
+// A null or destroyed argument clears the target.
+void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    Camera& camera = CameraOf(self);
+    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(texture));
+    camera.SetTargetTexture(native != nullptr && native->Is<Texture>() ? static_cast<Texture*>(native) : nullptr);
 }
 
 bool Bounds_Contains_Injected(const AABB* bounds, const Vector3f* point)
@@ -133,6 +189,12 @@ const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToViewportPoint_Injected", Convert<&Camera::ScreenToViewportPoint>),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenPointToRay_Injected", Camera_ScreenPointToRay_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::CopyFrom", Camera_CopyFrom),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_main", Camera_get_main),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_current", Camera_get_current),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::GetAllCamerasCount", Camera_GetAllCamerasCount),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::GetAllCamerasImpl", Camera_GetAllCamerasImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_targetTexture", Camera_get_targetTexture),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_targetTexture", Camera_set_targetTexture),
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::Contains_Injected", Bounds_Contains_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::IntersectRayAABB_Injected", Bounds_IntersectRayAABB_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected", GeometryUtility_TestPlanesAABB_Injected),

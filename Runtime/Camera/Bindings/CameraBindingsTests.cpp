@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
 namespace CameraBindingsTestClasses
@@ -76,6 +78,23 @@ protected:
         m_Wrappers.push_back(ScriptRuntime::New<CameraWrapper>());
         m_Wrappers.back()->m_CachedPtr = camera;
         return m_Wrappers.back().Get();
+    }
+
+    // A wrapper bound both ways, as a script object made for the native object is: the
+    // native object hands it out as its wrapper.
+    CameraWrapper* Bind(Object* native)
+    {
+        CameraWrapper* wrapper = Wrap(nullptr);
+        Scripting::ConnectScriptingWrapper(wrapper, native);
+        return wrapper;
+    }
+    // An inactive camera tagged "MainCamera" (5), then activated, so that the tag lookup sees it.
+    Camera* MakeTaggedCamera(const char* name)
+    {
+        Camera* camera = MakeCamera(name, 0.0f, false);
+        camera->GetGameObject()->SetTagInternal(5);
+        camera->GetGameObject()->SetActive(true);
+        return camera;
     }
 
     std::vector<ScriptRuntime::Ref<CameraWrapper>> m_Wrappers;
@@ -201,6 +220,79 @@ TEST_F(CameraBindingsTest, GoneCamerasRaiseNullReference)
         }
         EXPECT_TRUE(raised) << name;
     }
+}
+
+TEST_F(CameraBindingsTest, MainCurrentAndAllCamerasAnswerWithTheCamerasWrappers)
+{
+    auto getMain = Call<ScriptingObjectPtr()>("NuvroEngine.Camera::get_main");
+    auto getCurrent = Call<ScriptingObjectPtr()>("NuvroEngine.Camera::get_current");
+    auto count = Call<int32_t()>("NuvroEngine.Camera::GetAllCamerasCount");
+    auto fill = Call<int32_t(ScriptingArrayPtr)>("NuvroEngine.Camera::GetAllCamerasImpl");
+    EXPECT_EQ(nullptr, getMain());
+    EXPECT_EQ(nullptr, getCurrent());
+    EXPECT_EQ(0, count());
+
+    Camera* untagged = MakeCamera("Untagged", 1.0f);
+    Camera* main = MakeTaggedCamera("Main");
+    CameraWrapper* untaggedWrapper = Bind(untagged);
+    CameraWrapper* mainWrapper = Bind(main);
+    EXPECT_EQ(mainWrapper, getMain());
+    main->SetEnabled(false);
+    EXPECT_EQ(nullptr, getMain()) << "a disabled main camera is not the main camera";
+    main->SetEnabled(true);
+
+    GetRenderManager()->SetCurrentCamera(untagged);
+    EXPECT_EQ(untaggedWrapper, getCurrent());
+    GetRenderManager()->SetCurrentCamera(nullptr);
+
+    ASSERT_EQ(2, count());
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> exact(ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<CameraWrapper>(), 2));
+    EXPECT_EQ(2, fill(exact.Get()));
+    std::vector<ScriptingObjectPtr> filled = {Scripting::GetArrayElementPointer(exact.Get(), 0), Scripting::GetArrayElementPointer(exact.Get(), 1)};
+    EXPECT_EQ(1, std::count(filled.begin(), filled.end(), mainWrapper));
+    EXPECT_EQ(1, std::count(filled.begin(), filled.end(), untaggedWrapper));
+
+    // A longer array keeps its tail; a shorter one gets what fits and nothing beyond.
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> longer(ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<CameraWrapper>(), 3));
+    Scripting::SetArrayElementPointer(longer.Get(), 2, mainWrapper);
+    EXPECT_EQ(2, fill(longer.Get()));
+    EXPECT_EQ(mainWrapper, Scripting::GetArrayElementPointer(longer.Get(), 2));
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> shorter(ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<CameraWrapper>(), 1));
+    EXPECT_EQ(1, fill(shorter.Get()));
+
+    bool raised = false;
+    try
+    {
+        fill(nullptr);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        raised = true;
+        EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::GetObjectClass(exception.GetException())->FullName());
+    }
+    EXPECT_TRUE(raised);
+}
+
+TEST_F(CameraBindingsTest, TheTargetTextureGoesThroughItsWrapper)
+{
+    Camera* native = MakeCamera("Main");
+    CameraWrapper* camera = Wrap(native);
+    auto getTarget = Call<ScriptingObjectPtr(ScriptingObjectPtr)>("NuvroEngine.Camera::get_targetTexture");
+    auto setTarget = Call<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::set_targetTexture");
+    EXPECT_EQ(nullptr, getTarget(camera));
+
+    TestTexture* texture = MakeObject<TestTexture>();
+    CameraWrapper* textureWrapper = Bind(texture);
+    setTarget(camera, textureWrapper);
+    EXPECT_EQ(texture, native->GetTargetTexture());
+    EXPECT_EQ(textureWrapper, getTarget(camera));
+
+    // A wrapper whose texture is gone, or no wrapper, clears the target.
+    setTarget(camera, Wrap(nullptr));
+    EXPECT_EQ(nullptr, native->GetTargetTexture());
+    setTarget(camera, textureWrapper);
+    setTarget(camera, nullptr);
+    EXPECT_EQ(nullptr, native->GetTargetTexture());
 }
 
 TEST_F(CameraBindingsTest, BoundsAndPlaneTests)
