@@ -10,6 +10,8 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "$*"; [ -f "$dir/out" ] && cat "$dir/out"; exit 1; }
 expect() { grep -qF -- "$1" "$dir/out" || fail "$2: no '$1'"; }
 refuse() { ! grep -qF -- "$1" "$dir/out" || fail "$2: '$1' printed"; }
+# An error message, but not the OpenGL ES extension GL_KHR_no_error in the device's log.
+refuse_errors() { ! grep -qE -- '(^|[^_])[Ee]rror' "$dir/out" || fail "$1: an error printed"; }
 
 # $1 the bundle, $2 the expected exit status, $3 a name for messages.
 run() {
@@ -20,8 +22,9 @@ run() {
 
 run "$loose" 0 "loose bundle"
 refuse "no boot config" "loose bundle"
-refuse "rror" "loose bundle"
+refuse_errors "loose bundle"
 expect "Initialize engine version: " "loose bundle"
+grep -qE "OPENGL LOG: Creating OpenGL ES|the player runs on the null graphics device" "$dir/out" || fail "loose bundle: no graphics device"
 expect "First scene: level0 (Assets/Scenes/Main.nuvro)" "loose bundle"
 expect "Loaded the first scene 'Main' (build index 0) with 1 root objects" "loose bundle"
 expect "  root: Main" "loose bundle"

@@ -9,6 +9,8 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "$*"; [ -f "$dir/out" ] && cat "$dir/out"; exit 1; }
 expect() { grep -qF -- "$1" "$dir/out" || fail "$2: no '$1'"; }
 refuse() { ! grep -qF -- "$1" "$dir/out" || fail "$2: '$1' printed"; }
+# An error message, but not the OpenGL ES extension GL_KHR_no_error in the device's log.
+refuse_errors() { ! grep -qE -- '(^|[^_])[Ee]rror' "$dir/out" || fail "$1: an error printed"; }
 
 # $1 the expected exit status, $2 a name for messages, then the player's options.
 run() {
@@ -24,7 +26,7 @@ expect "Device iPhone10,3 (iOS 14.4), language en-US" "default device"
 expect "CrashReporter: initialized" "default device"
 expect "Screen 1125x2436, portrait, 458 dpi" "default device"
 refuse "CrashReporter: saved pending crash report." "default device"
-refuse "rror" "default device"
+refuse_errors "default device"
 expect "shut down after 1 frames" "default device"
 [ -d "$dir/home/Library/Caches/CrashReports" ] || fail "default device: no crash reports folder"
 

@@ -11,8 +11,10 @@
 #include "Classes/PlayerDevice.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/PlayerStartup.h"
+#include "Classes/RenderingAPI.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/Clock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -41,6 +43,12 @@ bool StartEngine(const core::string& bundlePath, int argc, char** argv)
         return false;
     PlayerApplyScreenSettings();
     InstallShaderGfxDeviceServices();
+    SelectRenderingAPI();
+    if (CreateGfxDeviceForSelectedAPI() == nullptr)
+    {
+        PrintConsole("   %s\n", "gfx device intialization failed");
+        return false;
+    }
     if (!PlayerInitEngineGraphics())
         return false;
     PlayerInstallPlatformEvents();
@@ -55,6 +63,7 @@ void StopEngine()
     PlayerStopLoading();
     PlayerCleanupEngine();
     PlayerReleaseScenes();
+    DestroyGfxDevice();
     CleanupScriptingRuntime();
     Scripting::RemoveRuntimeHooks();
     ShutdownJobSystem();

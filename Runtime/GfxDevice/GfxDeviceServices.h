@@ -52,6 +52,8 @@ struct GfxDeviceServices
     // Backends: the real device for a renderer id, or null.
     GfxDevice* (*createGLESDevice)(GfxDeviceRenderer renderer);
     GfxDevice* (*createMetalDevice)();
+    // The null renderer's device (draws nothing); null until a shell installs one.
+    GfxDevice* (*createNullDevice)();
     // The threaded client for a threading mode (1 to 4), or null.
     GfxDevice* (*createClientDevice)(GfxThreadingMode mode, GfxDeviceRenderer renderer);
 

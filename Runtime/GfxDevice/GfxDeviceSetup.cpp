@@ -91,6 +91,8 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer)
             return services.createGLESDevice != nullptr ? services.createGLESDevice(renderer) : nullptr;
         case kGfxRendererMetal:
             return services.createMetalDevice != nullptr ? services.createMetalDevice() : nullptr;
+        case kGfxRendererNull:
+            return services.createNullDevice != nullptr ? services.createNullDevice() : nullptr;
         default:
             return nullptr;
     }
@@ -128,7 +130,8 @@ GfxDevice* InitializeGfxDevice()
     GetGlobalCallbacks().beforeCreateGraphicsDevice.Invoke();
     const GfxDeviceRenderer renderer = RendererFromRenderingAPI(services.getSelectedRenderingAPI());
     const GfxThreadingMode remembered = s_ThreadingMode;
-    s_ThreadingMode = AdjustThreadingModeForRenderer(remembered, renderer);
+    // The null device draws nothing: a render thread in front of it would only add work.
+    s_ThreadingMode = renderer == kGfxRendererNull ? kGfxThreadingModeDirect : AdjustThreadingModeForRenderer(remembered, renderer);
     GfxDevice* device = CreateGfxDeviceForThreadingMode(renderer, s_ThreadingMode);
     if (device == nullptr)
     {

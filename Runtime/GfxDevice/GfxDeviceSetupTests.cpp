@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/CommandLine.h"
 
@@ -136,6 +137,28 @@ TEST_F(GfxDeviceSetupTest, FailedCreationLeavesNoDeviceAndTheOptionsMode)
     GfxDevice* device = InitializeGfxDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetRenderer(), kGfxRendererMetal);
+}
+
+TEST_F(GfxDeviceSetupTest, NoRenderingAPIGivesTheNullDeviceOnlyWhenInstalled)
+{
+    // Several cores would ask for a client device, which the null renderer never needs.
+    s_ProcessorCount = 4;
+    EXPECT_EQ(InitializeGfxDevice(), nullptr) << "no null device installed";
+    InstallNullGfxDevice();
+    GfxDevice* device = InitializeGfxDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererNull);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+    EXPECT_EQ(&GetRealGfxDevice(), device);
+    // Frames leave no call log behind.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        device->BeginFrame();
+        device->EndFrame();
+    }
+    EXPECT_TRUE(static_cast<NullGfxDevice*>(device)->Calls().empty());
+    DestroyGfxDevice();
+    EXPECT_FALSE(HasGfxDevice());
 }
 
 TEST_F(GfxDeviceSetupTest, JobsSyncPointFromOptions)

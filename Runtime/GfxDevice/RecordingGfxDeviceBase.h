@@ -38,6 +38,9 @@ public:
     const std::vector<const char*>& Calls() const { return m_Calls; }
     int CountCalls(const char* name) const;
     void ClearCalls() { m_Calls.clear(); }
+    // Off: calls keep their state but leave no name in the log (a device that runs frames
+    // for the life of a process).
+    void SetRecording(bool recording) { m_Recording = recording; }
     // Makes CreateColorSurfacePlatform and CreateDepthSurfacePlatform fail.
     void SetFailSurfacePlatforms(bool fail) { m_FailSurfacePlatforms = fail; }
     const RenderTargetSetup& GetBoundTargets() const { return m_ActiveTargets; }
@@ -109,7 +112,11 @@ public:
 protected:
     RecordingDeviceBase();
 
-    void Record(const char* name) const { m_Calls.push_back(name); }
+    void Record(const char* name) const
+    {
+        if (m_Recording)
+            m_Calls.push_back(name);
+    }
     template<typename State, typename Desc>
     State* KeepState(std::vector<State*>& states, const Desc& desc)
     {
@@ -128,6 +135,7 @@ protected:
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;
+    bool m_Recording = true;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_FailSurfacePlatforms = false;
