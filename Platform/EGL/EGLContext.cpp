@@ -1,5 +1,7 @@
 #include "Platform/EGL/EGLContext.h"
 
+#include "Platform/EGL/EGLDisplayAccess.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -45,6 +47,8 @@ bool OpenDisplay()
     return true;
 }
 
+ShellGLContextHooks s_ShellHooks;
+
 bool CreateContext(int api)
 {
     if (!OpenDisplay() || !eglBindAPI(EGL_OPENGL_ES_API))
@@ -84,8 +88,20 @@ bool MakeCurrent()
 }
 }
 
+void* GetSurfacelessEGLDisplay()
+{
+    return OpenDisplay() ? s_Display : nullptr;
+}
+
+void SetShellGLContextHooks(const ShellGLContextHooks& hooks)
+{
+    s_ShellHooks = hooks;
+}
+
 bool CreateMainGLContext(int api)
 {
+    if (s_ShellHooks.initContext != nullptr)
+        return s_ShellHooks.initContext(api);
     // An existing context of another API is not what the caller asked for: the device
     // would pick tables and entry points for a level the context does not have.
     if (s_Context != EGL_NO_CONTEXT && s_ContextApi != api)
@@ -100,6 +116,8 @@ bool CreateMainGLContext(int api)
 
 bool MakeMainContextCurrent()
 {
+    if (s_ShellHooks.acquireContext != nullptr)
+        return s_ShellHooks.acquireContext();
     if (s_Context == EGL_NO_CONTEXT)
         return CreateMainGLContext(s_ContextApi != 0 ? s_ContextApi : 3);
     return MakeCurrent();
@@ -112,6 +130,11 @@ int GetMainGLContextApi()
 
 void ClearCurrentContext()
 {
+    if (s_ShellHooks.releaseContext != nullptr)
+    {
+        s_ShellHooks.releaseContext();
+        return;
+    }
     if (s_Display != EGL_NO_DISPLAY)
         eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }

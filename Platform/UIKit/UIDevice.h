@@ -46,7 +46,44 @@ public:
     // Bounds in points, portrait.
     float width();
     float height();
+
+    // Every attached screen: the main one first, then external ones in connection order.
+    static std::vector<UIScreen*> screens();
+    // The scale of the screen's pixels to points (the main screen's: the profile's).
+    float nativeScale();
+    // The current and preferred display modes' sizes in pixels; an external screen starts
+    // on a mode other than its preferred one until the current mode is set.
+    float currentModeWidth();
+    float currentModeHeight();
+    void setCurrentModeToPreferred() { m_OnPreferredMode = true; }
+    // UIScreenOverscanCompensation: 0 scale, 1 inset bounds, 2 none.
+    int overscanCompensation() const { return m_OverscanCompensation; }
+    void setOverscanCompensation(int compensation) { m_OverscanCompensation = compensation; }
+
+    // External screens come and go with these (tests and the player's input timeline);
+    // each posts its notification with the screen as object, and a disconnected screen
+    // is freed after its notification.
+    static UIScreen* ConnectScreenForTests(float width, float height, float scale);
+    static void DisconnectScreenForTests(UIScreen* screen);
+    static void DisconnectAllScreensForTests();
+
+private:
+    bool m_External = false;
+    float m_Width = 0.0f, m_Height = 0.0f, m_Scale = 1.0f;
+    bool m_OnPreferredMode = false;
+    int m_OverscanCompensation = 0;
 };
+
+// The application's lifecycle notifications, posted with the application as object.
+extern const char* const UIApplicationDidFinishLaunchingNotification;
+extern const char* const UIApplicationDidBecomeActiveNotification;
+extern const char* const UIApplicationWillResignActiveNotification;
+extern const char* const UIApplicationDidEnterBackgroundNotification;
+extern const char* const UIApplicationWillEnterForegroundNotification;
+extern const char* const UIApplicationWillTerminateNotification;
+
+extern const char* const UIScreenDidConnectNotification;
+extern const char* const UIScreenDidDisconnectNotification;
 
 class UIAlertController;
 

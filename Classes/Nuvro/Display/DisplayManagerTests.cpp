@@ -1,0 +1,133 @@
+#include "Classes/Nuvro/Display/DisplayTestFixture.h"
+
+#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+RenderSurfaceBase* s_DetachedColor = nullptr;
+void NoteDetachedColor(RenderSurfaceBase* color, RenderSurfaceBase*)
+{
+    s_DetachedColor = color;
+}
+
+void* HandleAt(int32_t index)
+{
+    const DisplayListEntry* entry = NuvroGetDisplay(index);
+    return entry != nullptr ? entry->handle : nullptr;
+}
+}
+
+TEST_F(DisplayTest, ScreensTakeTheFirstFreeSlotOfTheDisplayList)
+{
+    manager->updateDisplayListCacheInNuvro();
+    EXPECT_EQ(GetDisplayListSlotCount(), 1);
+    EXPECT_EQ(HandleAt(0), &UIScreen::mainScreen());
+
+    UIScreen* first = UIScreen::ConnectScreenForTests(960.0f, 540.0f, 2.0f);
+    UIScreen* second = UIScreen::ConnectScreenForTests(640.0f, 360.0f, 1.0f);
+    EXPECT_EQ(manager->displayCount(), 3u);
+    EXPECT_EQ(HandleAt(1), first);
+    EXPECT_EQ(HandleAt(2), second);
+    UIScreen::DisconnectScreenForTests(first);
+    EXPECT_EQ(manager->displayCount(), 2u);
+    EXPECT_EQ(HandleAt(1), nullptr);
+    EXPECT_EQ(HandleAt(2), second);
+    UIScreen* third = UIScreen::ConnectScreenForTests(800.0f, 600.0f, 1.0f);
+    EXPECT_EQ(HandleAt(1), third);
+    EXPECT_EQ(GetDisplayListSlotCount(), 3);
+    // A screen connection puts the screen on its preferred mode without overscan.
+    EXPECT_EQ(third->currentModeWidth(), 800.0f);
+    EXPECT_EQ(third->overscanCompensation(), 2);
+}
+
+TEST_F(DisplayTest, ANinthScreenIsNotListed)
+{
+    std::vector<UIScreen*> screens;
+    for (int i = 0; i < 8; ++i)
+        screens.push_back(UIScreen::ConnectScreenForTests(320.0f, 240.0f, 1.0f));
+    EXPECT_EQ(manager->displayCount(), 9u);
+    EXPECT_EQ(GetDisplayListSlotCount(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(HandleAt(i), screens.back());
+}
+
+TEST_F(DisplayTest, QueryingANeverShownScreenBuildsItsSurface)
+{
+    StartGraphics();
+    UIScreen* screen = UIScreen::ConnectScreenForTests(640.0f, 360.0f, 2.0f);
+    DisplayConnection* connection = manager->display(screen);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->view(), nullptr);
+    int32_t width = -7, height = -7;
+    NuvroDisplayManagerRenderingResolution(nullptr, &width, &height);
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, -7);
+    NuvroDisplayManagerRenderingResolution(screen, &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    ASSERT_NE(connection->window(), nullptr);
+    ASSERT_NE(connection->renderingView(), nullptr);
+    EXPECT_FALSE(connection->window()->isHidden());
+    EXPECT_EQ(connection->renderingView()->contentScaleFactor(), 2.0f);
+    ASSERT_NE(connection->surfaceGLES(), nullptr);
+    EXPECT_NE(connection->surfaceGLES()->systemFramebuffer, 0u);
+    // The main display's context is current again, and shares objects with the new one.
+    EXPECT_EQ(EAGLContext::currentContext(), NuvroGetMainScreenContextEAGL());
+    EXPECT_EQ(connection->surfaceGLES()->context->sharegroup(), NuvroGetMainScreenContextEAGL()->sharegroup());
+    NuvroDisplayManagerSystemResolution(screen, &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(NuvroDisplayManagerDisplayCount(), 2);
+}
+
+TEST_F(DisplayTest, ARequestedResolutionAppliesAfterTheNextPresent)
+{
+    StartGraphics();
+    DisplayConnection& main = *manager->mainDisplay();
+    main.requestRenderingResolution(CGSizeD{300.0, 200.5});
+    EXPECT_EQ(MainSurface().targetW, 750u);
+    main.present();
+    EXPECT_EQ(MainSurface().targetW, 300u);
+    EXPECT_EQ(MainSurface().targetH, 200u);
+    EXPECT_EQ(main.requestedRenderingSize().width, 300.0);
+    EXPECT_FALSE(main.needsSurfaceRecreation());
+    // (0, 0) and (-1, -1) render at the screen's own size.
+    for (CGSizeD size : {CGSizeD{0.0, 0.0}, CGSizeD{-1.0, -1.0}})
+    {
+        main.requestRenderingResolution(CGSizeD{300.0, 200.0});
+        main.present();
+        main.requestRenderingResolution(size);
+        main.present();
+        EXPECT_EQ(MainSurface().targetW, 750u);
+        EXPECT_EQ(MainSurface().targetH, 1334u);
+        EXPECT_EQ(MainSurface().targetFramebuffer, 0u);
+    }
+}
+
+TEST_F(DisplayTest, MisuseIsReported)
+{
+    LogCapture capture;
+    int notAScreen = 0;
+    EXPECT_EQ(manager->objectForKeyedSubscript(&notAScreen), nullptr);
+    EXPECT_TRUE(capture.Contains("DisplayManager allows only UIScreen as subscript"));
+    EXPECT_EQ(manager->objectForKeyedSubscript(&UIScreen::mainScreen()), manager->mainDisplay());
+    EXPECT_EQ(&DisplayManager::Initialize(), manager);
+    EXPECT_TRUE(capture.Contains("[DisplayManager Initialize] called after creating handler"));
+    manager->mainDisplay()->createView(true);
+    EXPECT_TRUE(capture.Contains("DisplayConnection for mainScreen should be created with createWithWindow:andView:"));
+}
+
+TEST_F(DisplayTest, ADisconnectedScreensCamerasGoBackToTheBackBuffer)
+{
+    StartGraphics();
+    SetDisplayCameraDetacher(NoteDetachedColor);
+    UIScreen* screen = UIScreen::ConnectScreenForTests(640.0f, 360.0f, 1.0f);
+    int32_t width = 0, height = 0;
+    NuvroDisplayManagerRenderingResolution(screen, &width, &height);
+    RenderSurfaceBase* color = manager->display(screen)->surface()->renderColorBuffer;
+    ASSERT_NE(color, nullptr);
+    UIScreen::DisconnectScreenForTests(screen);
+    EXPECT_EQ(s_DetachedColor, color);
+    EXPECT_EQ(manager->display(screen), nullptr);
+    SetDisplayCameraDetacher(nullptr);
+}
