@@ -3,8 +3,10 @@
 // shell installs these when its display manager starts. Unset entries answer nothing.
 
 #include <cstdint>
+#include <memory>
 
 class EAGLContext;
+class MTLTexture;
 struct GfxFrameStatsRecord;
 
 struct RenderingShellBridge
@@ -19,6 +21,9 @@ struct RenderingShellBridge
     // The rendering and the system size of a screen; a null handle leaves the outputs.
     void (*renderingResolution)(void* handle, int32_t* width, int32_t* height) = nullptr;
     void (*systemResolution)(void* handle, int32_t* width, int32_t* height) = nullptr;
+    // Acquires the screen's drawable for a Metal display surface and answers its texture
+    // (a shared MTLTexture), null when the layer has none.
+    std::shared_ptr<MTLTexture> (*nextDrawableTexture)(void* displaySurface) = nullptr;
 };
 
 void SetRenderingShellBridge(const RenderingShellBridge& bridge);

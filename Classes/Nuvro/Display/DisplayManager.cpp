@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "Classes/Nuvro/Display/GlesHelper.h"
+#include "Classes/Nuvro/Display/MetalHelper.h"
 #include "Classes/Nuvro/Display/NuvroView.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlueMetal.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/GLESContextHooks.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
@@ -22,6 +25,7 @@ std::unique_ptr<EAGLContext> s_SharedContext;
 ShellRenderingCallbacks s_Callbacks;
 RenderPluginDelegate* s_RenderDelegate = nullptr;
 bool s_GfxInited = false;
+std::shared_ptr<MTLDevice> s_MetalDevice;
 
 bool IsGLES(int32_t api)
 {
@@ -48,6 +52,7 @@ void InstallEngineBridge()
     bridge.presentContext = NuvroPresentContextCallback;
     bridge.renderingResolution = NuvroDisplayManagerRenderingResolution;
     bridge.systemResolution = NuvroDisplayManagerSystemResolution;
+    bridge.nextDrawableTexture = [](void* displaySurface) { return NextDrawableTextureMTL(static_cast<NuvroDisplaySurfaceMTL*>(displaySurface)); };
     SetRenderingShellBridge(bridge);
 }
 }
@@ -135,12 +140,32 @@ NuvroDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
     return m_Surface->api != apiMetal ? static_cast<NuvroDisplaySurfaceGLES*>(m_Surface.get()) : nullptr;
 }
 
+NuvroDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
+{
+    if (m_Surface == nullptr)
+        return nullptr;
+    AssertMsg(m_Surface->api == apiMetal, "_surface->api == apiMetal");
+    return m_Surface->api == apiMetal ? static_cast<NuvroDisplaySurfaceMTL*>(m_Surface.get()) : nullptr;
+}
+
 void DisplayConnection::initRendering()
 {
-    if (m_Surface != nullptr)
+    if (m_Surface != nullptr || m_RenderingView == nullptr)
         return;
     const int32_t api = NuvroSelectedRenderingAPI();
-    if (!IsGLES(api) || m_RenderingView == nullptr)
+    if (api == apiMetal)
+    {
+        std::shared_ptr<MTLDevice> device = NuvroGetMetalDevice();
+        auto surface = std::make_unique<NuvroDisplaySurfaceMTL>();
+        surface->layer = m_RenderingView->metalLayer();
+        surface->device = device;
+        surface->commandQueue = device->newCommandQueue();
+        surface->drawableCommandQueue = device->newCommandQueue();
+        surface->api = api;
+        m_Surface = std::move(surface);
+        return;
+    }
+    if (!IsGLES(api))
         return;
     // A display whose context cannot be made gets no surface at all, never a half one.
     const EAGLContext* shared = NuvroGetSharedContextEAGL();
@@ -157,12 +182,15 @@ void DisplayConnection::initRendering()
 void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
 {
     initRendering();
-    NuvroDisplaySurfaceGLES* surface = m_Surface != nullptr && IsGLES(m_Surface->api) ? static_cast<NuvroDisplaySurfaceGLES*>(m_Surface.get()) : nullptr;
+    NuvroDisplaySurfaceBase* surface = m_Surface.get();
     if (surface == nullptr)
         return;
-    CAEAGLLayer* layer = m_RenderingView->eaglLayer();
+    const bool metal = surface->api == apiMetal;
+    NuvroDisplaySurfaceGLES* gles = metal ? nullptr : static_cast<NuvroDisplaySurfaceGLES*>(surface);
+    NuvroDisplaySurfaceMTL* mtl = metal ? static_cast<NuvroDisplaySurfaceMTL*>(surface) : nullptr;
+    // The layer's bounds are the view's.
     const float scale = m_RenderingView->contentScaleFactor();
-    m_ScreenSize = CGSizeD{double(layer->boundsWidth()) * scale, double(layer->boundsHeight()) * scale};
+    m_ScreenSize = CGSizeD{double(m_RenderingView->boundsWidth()) * scale, double(m_RenderingView->boundsHeight()) * scale};
     const uint32_t systemW = Truncated(m_ScreenSize.width), systemH = Truncated(m_ScreenSize.height);
 
     const bool sizeChanged = systemW != surface->systemW || systemH != surface->systemH;
@@ -186,30 +214,40 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     surface->memorylessDepth = params.metalMemorylessDepth;
 
     bool rebuilt = false;
-    if (sizeChanged || surface->systemFramebuffer == 0)
+    if (metal)
+        mtl->framebufferOnly = params.metalFramebufferOnly;
+    if (sizeChanged || (metal ? mtl->systemColorTexture == nullptr : gles->systemFramebuffer == 0))
     {
-        BuildSystemSurfaceGLES(surface);
+        metal ? BuildSystemSurfaceMTL(mtl) : BuildSystemSurfaceGLES(gles);
         rebuilt = true;
     }
     if (targetChanged || sizeChanged || samplesChanged || cacheChanged)
     {
-        BuildTargetSurfaceGLES(surface);
+        metal ? BuildTargetSurfaceMTL(mtl) : BuildTargetSurfaceGLES(gles);
         rebuilt = true;
     }
+    // A new target framebuffer needs its depth attached again, whatever changed.
     if (memorylessChanged || depthDisableChanged || targetChanged || sizeChanged || samplesChanged || rebuilt)
     {
-        BuildDepthSurfaceGLES(surface);
+        metal ? BuildDepthSurfaceMTL(mtl) : BuildDepthSurfaceGLES(gles);
         rebuilt = true;
     }
     if (rebuilt)
-        BuildEngineBuffersGLES(surface);
+        metal ? BuildEngineBuffersMTL(mtl) : BuildEngineBuffersGLES(gles);
     NuvroDisplaySurfaceChanged(m_Screen);
 }
 
 void DisplayConnection::present()
 {
-    if (NuvroDisplaySurfaceGLES* surface = m_Surface != nullptr && IsGLES(m_Surface->api) ? static_cast<NuvroDisplaySurfaceGLES*>(m_Surface.get()) : nullptr)
+    if (m_Surface != nullptr && m_Surface->api == apiMetal)
     {
+        NuvroDisplaySurfaceMTL* surface = static_cast<NuvroDisplaySurfaceMTL*>(m_Surface.get());
+        ResolveFrameMTL(surface);
+        PresentDrawableMTL(surface);
+    }
+    else if (m_Surface != nullptr && IsGLES(m_Surface->api))
+    {
+        NuvroDisplaySurfaceGLES* surface = static_cast<NuvroDisplaySurfaceGLES*>(m_Surface.get());
         PreparePresentGLES(surface);
         PresentGLES(surface);
     }
@@ -240,9 +278,13 @@ void DisplayConnection::EnsureReady()
 {
     if (m_View == nullptr)
         createView(true);
-    const NuvroDisplaySurfaceGLES* gles = m_Surface != nullptr && IsGLES(m_Surface->api) ? static_cast<NuvroDisplaySurfaceGLES*>(m_Surface.get()) : nullptr;
-    if (m_Surface != nullptr && (gles == nullptr || gles->systemFramebuffer != 0))
-        return;
+    if (m_Surface != nullptr)
+    {
+        if (m_Surface->api == apiMetal && static_cast<NuvroDisplaySurfaceMTL*>(m_Surface.get())->layer != nullptr)
+            return;
+        if (IsGLES(m_Surface->api) && static_cast<NuvroDisplaySurfaceGLES*>(m_Surface.get())->systemFramebuffer != 0)
+            return;
+    }
     RenderingSurfaceParams params;
     params.msaaSampleCount = NuvroRequestedSampleCount(1);
     params.renderW = -1;
@@ -254,7 +296,15 @@ void DisplayConnection::EnsureReady()
     params.disableDepthAndStencil = NuvroDepthAndStencilDisabled() ? 1 : 0;
     params.useCVTextureCache = 0;
     recreateSurface(params);
-    // Building another display's surface leaves its context current: the main one again.
+    // Building another display's surface disturbs the main one's state: its context
+    // current again (OpenGL ES), its frame started again (Metal).
+    if (NuvroSelectedRenderingAPI() == apiMetal)
+    {
+        DisplayManager* manager = DisplayManager::InstanceIfCreated();
+        DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+        if (main != nullptr && main->surface() != nullptr && main->surface()->api == apiMetal)
+            StartFrameRenderingMTL(main->surfaceMTL());
+    }
     if (IsGLES(NuvroSelectedRenderingAPI()))
         if (EAGLContext* main = NuvroGetMainScreenContextEAGL())
         {
@@ -274,6 +324,15 @@ void DisplayConnection::DestroySurface()
         ReleaseTargetSurfaceGLES(surface);
         ReleaseDepthSurfaceGLES(surface);
         ReleaseEngineBuffersGLES(surface);
+        surface->layer = nullptr;
+    }
+    else if (m_Surface->api == apiMetal)
+    {
+        NuvroDisplaySurfaceMTL* surface = static_cast<NuvroDisplaySurfaceMTL*>(m_Surface.get());
+        ReleaseSystemSurfaceMTL(surface);
+        ReleaseTargetSurfaceMTL(surface);
+        ReleaseDepthSurfaceMTL(surface);
+        ReleaseEngineBuffersMTL(surface);
         surface->layer = nullptr;
     }
     m_Surface.reset();
@@ -387,16 +446,20 @@ void DisplayManager::enumerateDisplaysWithBlock(const std::function<void(Display
 void DisplayManager::startFrameRendering()
 {
     enumerateDisplaysWithBlock([](DisplayConnection& connection) {
-        if (NuvroDisplaySurfaceGLES* surface = connection.surfaceGLES())
-            StartFrameRenderingGLES(surface);
+        if (connection.surface()->api == apiMetal)
+            StartFrameRenderingMTL(connection.surfaceMTL());
+        else
+            StartFrameRenderingGLES(connection.surfaceGLES());
     });
 }
 
 void DisplayManager::endFrameRendering()
 {
     enumerateDisplaysWithBlock([](DisplayConnection& connection) {
-        if (NuvroDisplaySurfaceGLES* surface = connection.surfaceGLES())
-            EndFrameRenderingGLES(surface);
+        if (connection.surface()->api == apiMetal)
+            EndFrameRenderingMTL(connection.surfaceMTL());
+        else
+            EndFrameRenderingGLES(connection.surfaceGLES());
     });
 }
 
@@ -529,8 +592,10 @@ void NuvroReleaseDisplayRenderBuffers()
 {
     if (DisplayManager* manager = DisplayManager::InstanceIfCreated())
         manager->enumerateDisplaysWithBlock([](DisplayConnection& connection) {
-            if (NuvroDisplaySurfaceGLES* surface = connection.surfaceGLES())
-                ReleaseEngineBuffersGLES(surface);
+            if (connection.surface()->api == apiMetal)
+                ReleaseEngineBuffersMTL(connection.surfaceMTL());
+            else
+                ReleaseEngineBuffersGLES(connection.surfaceGLES());
         });
 }
 
@@ -570,8 +635,35 @@ void NuvroDisplayManagerRenderingResolution(void* handle, int32_t* width, int32_
     }
 }
 
+std::shared_ptr<MTLDevice> NuvroGetMetalDevice()
+{
+    if (s_MetalDevice == nullptr)
+        s_MetalDevice = MTLCreateSystemDefaultDevice();
+    return s_MetalDevice;
+}
+
+static NuvroDisplaySurfaceMTL* MainSurfaceMTL()
+{
+    DisplayManager* manager = DisplayManager::InstanceIfCreated();
+    DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+    return main != nullptr && main->surface() != nullptr && main->surface()->api == apiMetal ? main->surfaceMTL() : nullptr;
+}
+
+std::shared_ptr<MTLCommandQueue> NuvroGetMetalCommandQueue()
+{
+    NuvroDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->commandQueue : nullptr;
+}
+
+std::shared_ptr<MTLCommandQueue> NuvroGetMetalDrawableCommandQueue()
+{
+    NuvroDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->drawableCommandQueue : nullptr;
+}
+
 void ResetRenderingBridgeForTests()
 {
+    s_MetalDevice.reset();
     s_SharedContext.reset();
     s_Callbacks = ShellRenderingCallbacks();
     s_RenderDelegate = nullptr;

@@ -64,6 +64,7 @@ public:
     bool needsSurfaceRecreation() const { return m_NeedRecreateSurface; }
     NuvroDisplaySurfaceBase* surface() const { return m_Surface.get(); }
     NuvroDisplaySurfaceGLES* surfaceGLES() const;
+    NuvroDisplaySurfaceMTL* surfaceMTL() const;
     // Builds the view and the surface when missing (the resolution queries).
     void EnsureReady();
 
@@ -152,3 +153,8 @@ void NuvroDisplayManagerSystemResolution(void* handle, int32_t* width, int32_t* 
 void NuvroDisplayManagerRenderingResolution(void* handle, int32_t* width, int32_t* height);
 // Tests: forget the shared context, the callbacks and the graphics flag.
 void ResetRenderingBridgeForTests();
+
+// Metal: the device made for the selected API, and the main display's queues.
+std::shared_ptr<MTLDevice> NuvroGetMetalDevice();
+std::shared_ptr<MTLCommandQueue> NuvroGetMetalCommandQueue();
+std::shared_ptr<MTLCommandQueue> NuvroGetMetalDrawableCommandQueue();

@@ -1,5 +1,7 @@
 #include "Classes/Nuvro/Display/DisplayTestFixture.h"
 
+#include "Platform/TestSupport/TestEnvironment.h"
+
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -115,6 +117,7 @@ TEST_F(DisplayTest, MisuseIsReported)
     EXPECT_TRUE(capture.Contains("[DisplayManager Initialize] called after creating handler"));
     manager->mainDisplay()->createView(true);
     EXPECT_TRUE(capture.Contains("DisplayConnection for mainScreen should be created with createWithWindow:andView:"));
+    TestEnvironment::ResetDebugBreakCount();
 }
 
 TEST_F(DisplayTest, ADisconnectedScreensCamerasGoBackToTheBackBuffer)

@@ -7,10 +7,19 @@
 
 struct RenderSurfaceBase;
 class CAEAGLLayer;
+class CAMetalDrawable;
+class CAMetalLayer;
 class EAGLContext;
+class MTLCommandBuffer;
+class MTLCommandQueue;
+class MTLDevice;
+class MTLTexture;
 
 struct NuvroDisplaySurfaceBase
 {
+    // The connection owns its surface through this head, whichever API record it is.
+    virtual ~NuvroDisplaySurfaceBase() = default;
+
     // Engine surfaces the frame is rendered into, and those of the screen's back buffer.
     RenderSurfaceBase* renderColorBuffer = nullptr;
     RenderSurfaceBase* renderDepthBuffer = nullptr;
@@ -50,6 +59,30 @@ struct NuvroDisplaySurfaceGLES : NuvroDisplaySurfaceBase
     uint32_t depthRenderbuffer = 0;
     uint32_t colorFormat = 0;
     uint32_t depthFormat = 0;
+};
+
+struct NuvroDisplaySurfaceMTL : NuvroDisplaySurfaceBase
+{
+    CAMetalLayer* layer = nullptr;
+    std::shared_ptr<MTLDevice> device;
+    std::shared_ptr<MTLCommandQueue> commandQueue;
+    // Presents the drawables of non-main displays.
+    std::shared_ptr<MTLCommandQueue> drawableCommandQueue;
+    // A non-main display's present, held until the end of the frame.
+    std::shared_ptr<MTLCommandBuffer> presentCommandBuffer;
+    // The screen's drawable of this frame, null until acquired.
+    std::shared_ptr<CAMetalDrawable> drawable;
+    // Back-buffer stand-ins until the drawable is acquired, labelled "DrawableProxy".
+    std::shared_ptr<MTLTexture> drawableProxies[2];
+    // The first proxy, then the drawable's texture; null between frames.
+    std::shared_ptr<MTLTexture> systemColorTexture;
+    std::shared_ptr<MTLTexture> targetColorTexture;
+    std::shared_ptr<MTLTexture> targetMSAAColorTexture;
+    std::shared_ptr<MTLTexture> depthTexture;
+    std::shared_ptr<MTLTexture> stencilTexture;
+    uint32_t colorFormat = 0;
+    uint32_t reserved = 0;
+    int32_t framebufferOnly = 0;
 };
 
 // renderW and renderH of 0 or less mean the screen's own size on that axis.

@@ -2,6 +2,7 @@
 
 #include "Classes/Nuvro/RenderPluginDelegate.h"
 #include "Platform/EGL/EAGLContext.h"
+#include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
@@ -43,6 +44,18 @@ CAEAGLLayer* NuvroRenderingView::eaglLayer()
     m_EAGLLayer->setBounds(boundsWidth(), boundsHeight());
     m_EAGLLayer->setContentsScale(m_ContentScale);
     return m_EAGLLayer.get();
+}
+
+CAMetalLayer* NuvroRenderingView::metalLayer()
+{
+    if (s_LayerClass != kRenderingLayerMetal)
+        return nullptr;
+    if (m_MetalLayer == nullptr)
+        m_MetalLayer = std::make_unique<CAMetalLayer>();
+    // Until a size is set the drawables are of the view's pixel size, as a layer's are.
+    if (m_MetalLayer->drawableWidth() == 0.0 || m_MetalLayer->drawableHeight() == 0.0)
+        m_MetalLayer->setDrawableSize(double(boundsWidth()) * m_ContentScale, double(boundsHeight()) * m_ContentScale);
+    return m_MetalLayer.get();
 }
 
 void SetNuvroViewFrameHooks(const NuvroViewFrameHooks& hooks)
@@ -87,6 +100,9 @@ void NuvroView::onUpdateSurfaceSize(CGSizeD size)
     m_CurOrientation = NuvroUpdateScreenSize(TruncatedPixels(size.width * scale), TruncatedPixels(size.height * scale), m_CurOrientation);
     UpdateSafeArea();
     // A Metal layer's drawable size is set here; an OpenGL ES layer follows the bounds.
+    if (NuvroSelectedRenderingAPI() == apiMetal)
+        if (CAMetalLayer* layer = metalLayer())
+            layer->setDrawableSize(size.width * scale, size.height * scale);
 }
 
 void NuvroView::UpdateSafeArea()

@@ -14,6 +14,7 @@
 #include "Platform/UIKit/UITouch.h"
 
 class CAEAGLLayer;
+class CAMetalLayer;
 
 enum RenderingLayerClass
 {
@@ -42,6 +43,8 @@ public:
     void setContentScaleFactor(float scale) { m_ContentScale = scale; }
     // The OpenGL ES layer, its bounds and scale those of the view; null for another class.
     CAEAGLLayer* eaglLayer();
+    // The Metal layer; null for another class.
+    CAMetalLayer* metalLayer();
     UIEdgeInsets safeAreaInsets() const { return m_SafeAreaInsets; }
     void setSafeAreaInsets(UIEdgeInsets insets) { m_SafeAreaInsets = insets; }
     bool isExclusiveTouch() const { return m_ExclusiveTouch; }
@@ -59,6 +62,7 @@ private:
     bool m_AccessibilityElement = false;
     uint64_t m_AccessibilityTraits = 0;
     std::unique_ptr<CAEAGLLayer> m_EAGLLayer;
+    std::unique_ptr<CAMetalLayer> m_MetalLayer;
 };
 
 inline constexpr uint64_t UIAccessibilityTraitAllowsDirectInteraction = 1ull << 13;

@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlueMetal.h"
 
 #include <GLES3/gl3.h>
 
@@ -250,6 +251,7 @@ RenderSurfaceBase* NuvroCreateDummyDepthBuffer(RenderSurfaceBase* existing, bool
         gl.flags0 = kGLESSurfaceNoColorData;
     }
     DisplayBuffers()[surface] = DisplayBufferGL();
+    ForgetMetalSurface(surface);
     return surface;
 }
 
@@ -259,6 +261,7 @@ void NuvroDestroyEngineBuffer(RenderSurfaceBase* surface)
         return;
     ReleaseTextureID(*surface);
     DisplayBuffers().erase(surface);
+    ForgetMetalSurface(surface);
     if (GfxDevice* device = GetUncheckedRealGfxDevice())
         device->DeallocRenderSurface(surface);
 }
@@ -398,6 +401,11 @@ void NuvroBindRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 
 void NuvroBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (GetMetalSurfaceTextures(color) != nullptr)
+    {
+        NuvroBlitToBackBufferMTL(source, color, depth);
+        return;
+    }
     const DisplayBufferGL* from = FindDisplayBuffer(source);
     const DisplayBufferGL* to = FindDisplayBuffer(color);
     if (source == nullptr || color == nullptr || from == nullptr || to == nullptr)

@@ -1,0 +1,152 @@
+// The main display's present on a 750 × 1334 screen: at screen size (the frame is copied
+// to the layer's presentation surface) and with a 75 % target that is first blitted into
+// the back buffer, beside one bare glBlitFramebuffer of the screen's size between two
+// framebuffers. Every iteration ends with glFinish, so the GPU work is counted.
+
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "Classes/Nuvro/Display/DisplayManager.h"
+#include "Classes/Nuvro/Display/GlesHelper.h"
+#include "Classes/Nuvro/Display/NuvroView.h"
+#include "Platform/EGL/EAGLContext.h"
+#include "Platform/EGL/EGLContext.h"
+#include "Platform/UIKit/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+namespace
+{
+constexpr int kScreenWidth = 750, kScreenHeight = 1334;
+
+// The display manager with the main view on a 375 × 667 point screen at scale 2.
+struct Display
+{
+    RecordingGfxDevice device;
+    std::unique_ptr<UIView> window;
+    std::unique_ptr<NuvroView> view;
+    bool ready = false;
+
+    Display()
+    {
+        if (!HasGLDevice())
+            return;
+        DeviceProfile profile;
+        profile.screenWidth = 375.0f;
+        profile.screenHeight = 667.0f;
+        profile.scale = 2.0f;
+        SetDeviceProfile(profile);
+        NuvroSetSelectedRenderingAPI(apiOpenGLES3);
+        NuvroRenderingView::InitializeForAPI(apiOpenGLES3);
+        SetRealGfxDevice(&device);
+        if (NuvroCreateContextEAGL(3) != 1)
+            return;
+        DisplayManager& manager = DisplayManager::Initialize();
+        window = std::make_unique<UIView>(CGRect{0.0f, 0.0f, 375.0f, 667.0f});
+        view = NuvroView::initFromMainScreen();
+        manager.mainDisplay()->createWithWindow(window.get(), view.get());
+        InitRenderingGLES();
+        NuvroGfxInitedCallback();
+        view->recreateRenderingSurface();
+        ready = manager.mainDisplay()->surfaceGLES() != nullptr;
+    }
+    ~Display()
+    {
+        DisplayManager::DestroyForTests();
+        SetRealGfxDevice(nullptr);
+    }
+    void Resize(int width, int height)
+    {
+        RenderingSurfaceParams params;
+        params.renderW = width;
+        params.renderH = height;
+        DisplayManager::Instance().mainDisplay()->recreateSurface(params);
+    }
+};
+
+Display& GetDisplay()
+{
+    static Display s_Display;
+    return s_Display;
+}
+
+void PresentAt(benchmark::State& state, int width, int height)
+{
+    Display& display = GetDisplay();
+    if (!display.ready)
+    {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    display.Resize(width, height);
+    DisplayConnection& main = *DisplayManager::Instance().mainDisplay();
+    EAGLContext::setCurrentContext(main.surfaceGLES()->context.get());
+    for (auto _ : state)
+    {
+        main.present();
+        glFinish();
+    }
+}
+
+void BM_PresentAtScreenSize(benchmark::State& state)
+{
+    PresentAt(state, -1, -1);
+}
+BENCHMARK(BM_PresentAtScreenSize)->Name("Display/PresentScreenSize")->Unit(benchmark::kMicrosecond);
+
+void BM_PresentWithBlit(benchmark::State& state)
+{
+    PresentAt(state, kScreenWidth * 3 / 4, kScreenHeight * 3 / 4);
+}
+BENCHMARK(BM_PresentWithBlit)->Name("Display/PresentBlit75")->Unit(benchmark::kMicrosecond);
+
+void BM_BareBlit(benchmark::State& state)
+{
+    Display& display = GetDisplay();
+    if (!display.ready)
+    {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    EAGLContext::setCurrentContext(DisplayManager::Instance().mainDisplay()->surfaceGLES()->context.get());
+    GLuint renderbuffers[2], framebuffers[2];
+    glGenRenderbuffers(2, renderbuffers);
+    glGenFramebuffers(2, framebuffers);
+    for (int i = 0; i < 2; ++i)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[i]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreenWidth, kScreenHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[i]);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    for (auto _ : state)
+    {
+        glBlitFramebuffer(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth, kScreenHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+BENCHMARK(BM_BareBlit)->Name("RawGL/BlitScreenSize")->Unit(benchmark::kMicrosecond);
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PairReporter::PrintPairHeading();
+    reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitScreenSize");
+    reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitScreenSize");
+    benchmark::Shutdown();
+    return 0;
+}
