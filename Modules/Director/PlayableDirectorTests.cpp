@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Modules/Director/PlayableDirector.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Director/Core/PlayableGraphManager.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Nova/SerializableManagedRef.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+
+using ScriptRuntime::Ref;
+
+namespace DirectorTestClasses
+{
+// What the test asset's creation does.
+enum class CreateMode
+{
+    kScriptRoot,
+    kAnimationOutput,
+    kNothing,
+};
+CreateMode s_Mode = CreateMode::kScriptRoot;
+int32_t s_OutputKey = 0;
+double s_Duration = 2.0;
+int s_CreateCalls = 0;
+
+class PlayableAsset : public ScriptRuntime::Object
+{
+public:
+    static void Internal_CreatePlayable(Ref<ScriptRuntime::Object>, HPlayableGraph graph, Ref<ScriptRuntime::Object>, HPlayable* handle)
+    {
+        ++s_CreateCalls;
+        PlayableGraph* target = graph.Resolve();
+        if (target == nullptr || s_Mode == CreateMode::kNothing)
+            return;
+        Playable* root = CreatePlayable<Playable>(*target, kPlayableDataScript);
+        if (s_Mode == CreateMode::kAnimationOutput)
+        {
+            AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*target, "animation");
+            output->SetReferenceObject(s_OutputKey);
+            output->SetSourcePlayable(root);
+        }
+        *handle = root->GetHandle();
+    }
+    static void Internal_GetPlayableAssetDuration(Ref<ScriptRuntime::Object>, double* duration) { *duration = s_Duration; }
+};
+class TimelineAsset : public PlayableAsset
+{
+};
+class NotAnAsset : public ScriptRuntime::Object
+{
+};
+} // namespace DirectorTestClasses
+
+using namespace DirectorTestClasses;
+
+NUVRO_SCRIPT_STRUCT(HPlayable, "Director.Module.Tests.dll", "NuvroEngine.Playables", "PlayableHandle") {}
+NUVRO_SCRIPT_STRUCT(HPlayableGraph, "Director.Module.Tests.dll", "NuvroEngine.Playables", "PlayableGraph") {}
+NUVRO_SCRIPT_CLASS(PlayableAsset, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableAsset")
+{
+    c.Method("Internal_CreatePlayable", &PlayableAsset::Internal_CreatePlayable);
+    c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration);
+}
+NUVRO_SCRIPT_CLASS(TimelineAsset, PlayableAsset, "Director.Module.Tests.dll", "Tests", "TimelineAsset") {}
+NUVRO_SCRIPT_CLASS(NotAnAsset, ScriptRuntime::Object, "Director.Module.Tests.dll", "Tests", "NotAnAsset") {}
+
+namespace
+{
+// A script reference that only holds its instance.
+class HeldInstanceRef : public SerializableManagedRef
+{
+public:
+    ~HeldInstanceRef() override { ScriptObjectHandle::Release(m_Instance); }
+    bool IsInstanceNull(const Object&) const override { return !m_Instance.HasTarget(); }
+    bool HasInstance(const Object& host) const override { return !IsInstanceNull(host); }
+    ScriptingObjectPtr GetInstance(const Object&) const override { return m_Instance.Resolve(); }
+    void SetInstance(Object&, ScriptingObjectPtr instance) override
+    {
+        ScriptObjectHandle::Release(m_Instance);
+        if (instance != nullptr)
+            ScriptObjectHandle::Acquire(m_Instance, instance, ScriptObjectHandle::kStrong);
+    }
+    core::string GetStatusMessage() const override { return core::string(); }
+
+private:
+    ScriptObjectHandle m_Instance;
+};
+
+// An asset object that hosts a script instance.
+class ScriptAssetHost : public Object, public IManagedObjectHost
+{
+public:
+    ScriptAssetHost(MemLabelId label, int creationMode) : Object(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void CleanupBeforeDestroy() override { m_Reference.SetInstance(*this, nullptr); }
+    SerializableManagedRef& GetManagedReference() override { return m_Reference; }
+    const SerializableManagedRef& GetManagedReference() const override { return m_Reference; }
+    void ReleaseManagedObject() override { m_Reference.SetInstance(*this, nullptr); }
+
+    HeldInstanceRef m_Reference;
+};
+
+// Any object bound to this stands for the test animator.
+class BoundAnimator : public Animator
+{
+public:
+    UpdateMode GetUpdateMode() const override { return kUpdateNormal; }
+    void AddOutput(AnimationPlayableOutput&) override { ++m_Outputs; }
+    void RemoveOutput(AnimationPlayableOutput&) override { --m_Outputs; }
+    void OnOutputRebind(AnimationPlayableOutput&) override {}
+    void PrepareAnimation(int) override {}
+    void EvaluateAnimation(int) override {}
+    int m_Outputs = 0;
+};
+BoundAnimator s_Animator;
+int32_t s_AnimatorObjectID = 0;
+Animator* LookUpAnimator(Object* bound)
+{
+    return bound != nullptr && bound->GetInstanceID() == s_AnimatorObjectID ? &s_Animator : nullptr;
+}
+
+DirectorTimeSample SixtyHertz()
+{
+    DirectorTimeSample sample;
+    sample.deltaTime = 0.5f;
+    sample.unscaledDeltaTime = 0.5f;
+    return sample;
+}
+
+class PlayableDirectorTest : public GameObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Director Tests");
+        m_Manager = NewObject<NovaManager>();
+        dynamic_array<core::string> names(kMemTempAlloc);
+        names.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
+        names.push_back(core::string("Director.Module.Tests.dll", kMemString));
+        dynamic_array<int32_t> flags(kMemTempAlloc);
+        flags.resize_initialized(2, 0);
+        m_Manager->SetAssemblies(names, flags);
+        m_Manager->OpenAssemblies();
+        GetPlayableGraphManager().SetTimeSource(&SixtyHertz);
+        SetDirectorAnimatorLookup(&LookUpAnimator);
+        s_Mode = CreateMode::kScriptRoot;
+        s_Duration = 2.0;
+        s_CreateCalls = 0;
+        s_Animator.m_Outputs = 0;
+    }
+    void TearDown() override
+    {
+        SetDirectorAnimatorLookup(nullptr);
+        for (ScriptAssetHost* host : m_Hosts)
+            Object::DestroyPersistentAware(host);
+        DestroyPlayableGraphManager();
+        Object::DestroyPersistentAware(m_Manager);
+        GameObjectTest::TearDown();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+    }
+    void RegisterMoreTestClasses() override
+    {
+        RegisterNovaManagerClass();
+        RegisterAnimationClipClasses();
+        RegisterPlayableDirectorClass();
+        RegisterObjectClass({&ScriptAssetHost::s_Type, Object::GetTypeStatic(), "ScriptAssetHost", "", "Director", 990320, sizeof(ScriptAssetHost),
+                             &ProduceObjectOfType<ScriptAssetHost>});
+    }
+
+    template<typename T>
+    ScriptAssetHost* NewAsset()
+    {
+        ScriptAssetHost* host = NewObject<ScriptAssetHost>();
+        host->m_Reference.SetInstance(*host, Scripting::NewObject(ScriptRuntime::ClassOf<T>()));
+        m_Hosts.push_back(host);
+        return host;
+    }
+    // A director on an inactive game object named "Stage".
+    PlayableDirector* NewDirector(Object* asset, int32_t initialState = 1, int32_t wrapMode = 2)
+    {
+        m_Stage = MakeGameObject("Stage");
+        PlayableDirector* director = NewObject<PlayableDirector>();
+        director->m_PlayableAsset = PPtr<Object>(asset);
+        director->m_InitialState = initialState;
+        director->m_WrapMode = wrapMode;
+        m_Stage->AppendComponent(director);
+        director->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return director;
+    }
+    void Activate() { m_Stage->Activate(); }
+    // One frame of the graph manager: commands, the update phase's preparation, late update.
+    void Frame(PlayableDirector& director)
+    {
+        PlayableGraphManager& manager = GetPlayableGraphManager();
+        manager.ProcessCommands();
+        manager.SampleFrameTime();
+        manager.PrepareUpdatePhase(kDirectorPhaseUpdate);
+        director.LateUpdate();
+    }
+    static PlayableGraph* GraphOf(const PlayableDirector& director) { return director.GetGraphHandle().Resolve(); }
+
+    NovaManager* m_Manager = nullptr;
+    GameObject* m_Stage = nullptr;
+    std::vector<ScriptAssetHost*> m_Hosts;
+};
+} // namespace
+
+TEST_F(PlayableDirectorTest, AnEnabledDirectorPlaysItsAssetInANamedGraphWithARootOutput)
+{
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>());
+    EXPECT_EQ(nullptr, GraphOf(*director)) << "nothing plays while the game object is inactive";
+    Activate();
+    PlayableGraph* graph = GraphOf(*director);
+    ASSERT_NE(nullptr, graph);
+    EXPECT_EQ("Stage.PlayableDirector", std::string(graph->GetName().c_str()));
+    EXPECT_EQ(kDirectorUpdateGameTime, graph->GetTimeUpdateMode());
+    ASSERT_EQ(1u, graph->GetOutputs().size());
+    PlayableOutput* output = graph->GetOutputs().first()->GetData();
+    EXPECT_EQ(kPlayableDataScript, output->GetDataType());
+    EXPECT_EQ(director->GetRootHandle(), output->GetSourceHandle());
+    EXPECT_EQ(director->m_PlayableAsset.GetInstanceID(), output->GetReferenceObject());
+    EXPECT_EQ(2.0, director->GetRootHandle().Resolve()->GetDuration());
+    GetPlayableGraphManager().ProcessCommands();
+    EXPECT_TRUE(graph->IsPlaying());
+
+    PlayableDirector* waiting = NewDirector(NewAsset<TimelineAsset>(), 0);
+    Activate();
+    EXPECT_EQ(nullptr, GraphOf(*waiting)) << "initial state paused waits to be played";
+}
+
+TEST_F(PlayableDirectorTest, AssetsThatGiveNoPlayableLeaveNoGraph)
+{
+    const struct
+    {
+        bool scriptAsset;
+        CreateMode mode;
+        int creations;
+    } cases[] = {
+        {true, CreateMode::kNothing, 1},
+        {false, CreateMode::kScriptRoot, 0},
+    };
+    for (const auto& c : cases)
+    {
+        s_Mode = c.mode;
+        s_CreateCalls = 0;
+        Object* asset = c.scriptAsset ? NewAsset<TimelineAsset>() : NewAsset<NotAnAsset>();
+        LogCapture log;
+        PlayableDirector* director = NewDirector(asset);
+        Activate();
+        EXPECT_EQ(nullptr, GraphOf(*director));
+        GetPlayableGraphManager().ProcessCommands();
+        EXPECT_EQ(0u, GetPlayableGraphManager().GetStoppedGraphCount() + GetPlayableGraphManager().GetPlayingGraphCount()) << "the graph is destroyed";
+        EXPECT_EQ(c.creations, s_CreateCalls);
+        director->RebuildGraph();
+        size_t errors = 0;
+        for (const CapturedLog& record : log.Records())
+            errors += record.message == "PlayableAsset returned a null Playable on Instantiate" ? 1 : 0;
+        EXPECT_EQ(2u, errors) << "once per attempt";
+    }
+}
+
+TEST_F(PlayableDirectorTest, TheWrapModeDecidesWhatHappensAtTheEnd)
+{
+    const struct
+    {
+        int32_t wrapMode;
+        bool playingAfterEnd;
+        double timeAfterEnd;
+    } cases[] = {
+        {kPlayableWrapNone, false, 0.0},
+        {kPlayableWrapHold, true, 1.0},
+        {kPlayableWrapLoop, true, 0.5},
+    };
+    s_Duration = 1.0;
+    for (const auto& c : cases)
+    {
+        PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>(), 1, c.wrapMode);
+        Activate();
+        // Half a second a frame: the end is reached within the first few frames.
+        for (int frame = 0; frame < 6; ++frame)
+            Frame(*director);
+        EXPECT_EQ(c.playingAfterEnd, GraphOf(*director) != nullptr) << c.wrapMode;
+        if (c.wrapMode == kPlayableWrapLoop)
+        {
+            EXPECT_GE(director->GetTime(), 0.0);
+            EXPECT_LT(director->GetTime(), 1.0);
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ(c.timeAfterEnd, director->GetTime()) << c.wrapMode;
+        }
+        director->Stop();
+    }
+}
+
+TEST_F(PlayableDirectorTest, DisablingKeepsTheTimeAndDeactivatingRebuildsAtIt)
+{
+    s_Duration = 10.0;
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>());
+    Activate();
+    Frame(*director);
+    Frame(*director);
+    const double reached = director->GetTime();
+    EXPECT_GT(reached, 0.0);
+    PlayableGraph* graph = GraphOf(*director);
+    director->SetEnabled(false);
+    GetPlayableGraphManager().ProcessCommands();
+    EXPECT_EQ(graph, GraphOf(*director)) << "a disabled director keeps its graph";
+    EXPECT_FALSE(graph->IsPlaying());
+    director->SetEnabled(true);
+    GetPlayableGraphManager().ProcessCommands();
+    EXPECT_TRUE(graph->IsPlaying());
+    EXPECT_DOUBLE_EQ(reached, director->GetTime());
+
+    m_Stage->Deactivate(0);
+    EXPECT_EQ(nullptr, GraphOf(*director)) << "deactivation releases the graph";
+    EXPECT_DOUBLE_EQ(reached, director->GetTime());
+    s_CreateCalls = 0;
+    Activate();
+    EXPECT_EQ(1, s_CreateCalls);
+    ASSERT_NE(nullptr, GraphOf(*director));
+    EXPECT_DOUBLE_EQ(reached, director->GetTime()) << "the rebuilt graph starts where it was";
+}
+
+TEST_F(PlayableDirectorTest, AnimationOutputsTakeTheAnimatorOfTheirFirstBinding)
+{
+    s_Mode = CreateMode::kAnimationOutput;
+    GameObject* animated = MakeGameObject("Animated");
+    GameObject* other = MakeGameObject("Other");
+    s_AnimatorObjectID = animated->GetInstanceID();
+    ScriptAssetHost* track = NewAsset<TimelineAsset>();
+    s_OutputKey = track->GetInstanceID();
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>());
+    director->SetGenericBinding(track, animated);
+    director->m_SceneBindings.push_back(DirectorGenericBinding{PPtr<Object>(track), PPtr<Object>(other)});
+    EXPECT_EQ(animated, director->GetGenericBinding(track)) << "only the first binding of a key counts";
+    Activate();
+    PlayableGraph* graph = GraphOf(*director);
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(1u, graph->GetOutputs().size()) << "an asset that makes outputs gets no root output";
+    EXPECT_EQ(&s_Animator, static_cast<AnimationPlayableOutput*>(graph->GetOutputs().first()->GetData())->GetTarget());
+    EXPECT_EQ(1, s_Animator.m_Outputs);
+    director->Stop();
+    EXPECT_EQ(0, s_Animator.m_Outputs) << "releasing the graph unbinds its outputs";
+
+    director->SetGenericBinding(track, other);
+    director->Play();
+    director->RebuildGraph();
+    EXPECT_EQ(nullptr, static_cast<AnimationPlayableOutput*>(GraphOf(*director)->GetOutputs().first()->GetData())->GetTarget())
+        << "a value that is no animator leaves the output without a target";
+}
+
+TEST_F(PlayableDirectorTest, OldStoredFormsAreConverted)
+{
+    PlayableDirector* director = NewDirector(nullptr);
+    ScriptAssetHost* asset = NewAsset<TimelineAsset>();
+    GameObject* target = MakeGameObject("Target");
+    // Version 1 with the wrap mode under its former name, and version 2's scene references.
+    for (int version : {1, 2})
+    {
+        TypeTree tree;
+        {
+            TypeTreeTransfer build(tree, 0);
+            build.BeginField("Base", "PlayableDirector", nullptr, 0);
+            build.SetVersion(version);
+            TypeTreeFields fields(build);
+            int32_t value = 0;
+            if (version == 1)
+                fields.Basic("m_ExtrapolationMode", value);
+            build.BeginField("m_SceneReferences", "vector", nullptr, 0);
+            build.BeginArray("Array", "Array", nullptr, 0);
+            build.BeginField("data", "DirectorSceneReferences", nullptr, 0);
+            PPtr<Object> reference;
+            fields.Reference("asset", reference);
+            build.BeginField("sceneReferences", "vector", nullptr, 0);
+            build.BeginArray("Array", "Array", nullptr, 0);
+            PPtr<GameObject> gameObject;
+            fields.Reference("data", gameObject);
+            build.EndArray();
+            build.EndField();
+            build.EndField();
+            build.EndArray();
+            build.EndField();
+            build.EndField();
+        }
+        StreamWriteTransfer writer;
+        if (version == 1)
+            writer.Write<int32_t>(1);
+        // Two records for the same asset, then one without scene references.
+        writer.WriteCount(3);
+        for (int record = 0; record < 3; ++record)
+        {
+            PPtr<Object>(record == 2 ? nullptr : static_cast<Object*>(asset)).TransferStreamWrite(writer);
+            writer.WriteCount(record == 2 ? 0 : 1);
+            if (record != 2)
+                PPtr<GameObject>(target).TransferStreamWrite(writer);
+        }
+        dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+        director->m_WrapMode = 2;
+        director->m_SceneBindings.clear();
+        EXPECT_TRUE(ReadObjectChecked(*director, tree, bytes)) << version;
+        EXPECT_EQ(version == 1 ? 1 : 2, director->m_WrapMode) << version;
+        ASSERT_EQ(1u, director->m_SceneBindings.size()) << "one binding per asset";
+        EXPECT_EQ(target, director->GetGenericBinding(asset));
+    }
+}
+
+TEST_F(PlayableDirectorTest, TheStoredFormRoundTripsWithSortedReferences)
+{
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>(), 0, 1);
+    const int32_t stageID = m_Stage->GetInstanceID();
+    director->m_InitialTime = 1.5;
+    director->m_DirectorUpdateMode = 2;
+    director->m_ExposedReferences.push_back(DirectorExposedReference{9, PPtr<Object>(m_Stage)});
+    director->m_ExposedReferences.push_back(DirectorExposedReference{3, PPtr<Object>()});
+    StreamWriteTransfer writer;
+    director->WriteToStream(writer);
+    EXPECT_EQ(3, director->m_ExposedReferences[0].propertyId) << "writing sorts the references";
+
+    // A director of no game object: the stored component fields name the original's.
+    PlayableDirector* copy = NewObject<PlayableDirector>();
+    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size(), 0);
+    copy->ReadFromStream(reader);
+    copy->SetGameObjectInternal(nullptr);
+    EXPECT_FALSE(reader.HasFailed());
+    EXPECT_EQ(director->m_PlayableAsset.GetInstanceID(), copy->m_PlayableAsset.GetInstanceID());
+    EXPECT_EQ(0, copy->m_InitialState);
+    EXPECT_EQ(1, copy->m_WrapMode);
+    EXPECT_EQ(2, copy->m_DirectorUpdateMode);
+    EXPECT_EQ(1.5, copy->m_InitialTime);
+    ASSERT_EQ(2u, copy->m_ExposedReferences.size());
+    EXPECT_EQ(9, copy->m_ExposedReferences[1].propertyId);
+    EXPECT_EQ(stageID, copy->m_ExposedReferences[1].value.GetInstanceID());
+
+    // Out-of-range enumerations and an asset that is no playable asset are corrected.
+    copy->m_WrapMode = 7;
+    copy->m_DirectorUpdateMode = -1;
+    copy->m_PlayableAsset = PPtr<Object>(NewAsset<NotAnAsset>());
+    copy->CheckConsistency();
+    EXPECT_EQ(0, copy->m_WrapMode);
+    EXPECT_EQ(0, copy->m_DirectorUpdateMode);
+    EXPECT_TRUE(copy->m_PlayableAsset.IsNull());
+}

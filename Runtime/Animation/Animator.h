@@ -1,0 +1,32 @@
+#pragma once
+// What the animation playables and their output need of the animator that owns them:
+// its update mode, its state, the list of outputs that target it and its per-frame
+// work. The animator component implements it; tests use a recording implementation.
+
+#include <cstdint>
+
+class AnimationPlayableOutput;
+
+class Animator
+{
+public:
+    enum UpdateMode : int32_t
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledTime = 2,
+    };
+
+    virtual ~Animator() = default;
+
+    virtual UpdateMode GetUpdateMode() const = 0;
+    // Listing: an output already listed is not added again.
+    virtual void AddOutput(AnimationPlayableOutput& output) = 0;
+    virtual void RemoveOutput(AnimationPlayableOutput& output) = 0;
+    // After the graph resolved an output again (its source or topology changed).
+    virtual void OnOutputRebind(AnimationPlayableOutput& output) = 0;
+    // The prepare work (state machines, root-motion pass, events) and the evaluate work
+    // (animation pass, writing to the scene) of one update phase.
+    virtual void PrepareAnimation(int updatePhase) = 0;
+    virtual void EvaluateAnimation(int updatePhase) = 0;
+};

@@ -1,0 +1,397 @@
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Runtime/Animation/Clip/AnimationClip.h"
+
+using kolvex::PlayableEvalConstant;
+using kolvex::PlayableEvalInput;
+using kolvex::PlayableEvalOutput;
+using kolvex::ValueSelection;
+
+namespace
+{
+constexpr size_t kMotionWorkspaceSize = 256;
+// Curves a value of each kind reads: three for positions and scales, four for rotations.
+constexpr uint32_t kCurvesPerValue[kolvex::kValueKindCount] = {3, 4, 3, 1, 1};
+
+bool AnyIndexBound(const kolvex::ClipMuscleConstant& constant, int begin, int end)
+{
+    for (int i = begin; i < end; ++i)
+    {
+        if (constant.m_IndexArray[i] != -1)
+            return true;
+    }
+    return false;
+}
+
+int32_t CurveOf(const kolvex::ClipBindingRecord* binding, int kind, int32_t valueIndex)
+{
+    if (binding == nullptr || valueIndex < 0 || binding->curveIndices[kind] == nullptr)
+        return -1;
+    return binding->curveIndices[kind][valueIndex];
+}
+
+// A sampled float as an integer value; values outside the integer range saturate, NaN is 0.
+int32_t SampleToInteger(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+} // namespace
+
+AnimationClipPlayable::~AnimationClipPlayable()
+{
+    DeallocateMemory();
+}
+
+Object* AnimationClipPlayable::GetAsset() const
+{
+    return m_Clip;
+}
+
+ScriptingClassPtr AnimationClipPlayable::GetPlayableType() const
+{
+    return GetAnimationScriptClasses().clipPlayable;
+}
+
+void AnimationClipPlayable::SetClip(AnimationClip* clip)
+{
+    if (clip == m_Clip)
+        return;
+    m_Clip = clip;
+    FlagForReallocation();
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_PreviousTime = float(GetTime());
+    Playable::SetTime(time);
+}
+
+void AnimationClipPlayable::AdvanceTime(double deltaTime)
+{
+    if (!HasFlag(kPlayableTimeSet))
+        m_PreviousTime = float(GetTime());
+    Playable::AdvanceTime(deltaTime);
+}
+
+float AnimationClipPlayable::GetClipLength() const
+{
+    return m_Clip != nullptr ? m_Clip->GetLength() : 0.0f;
+}
+
+float AnimationClipPlayable::GetNormalizedTime() const
+{
+    const float length = GetClipLength();
+    return length != 0 ? float(GetTime()) / length : 0.0f;
+}
+
+kolvex::ClipTimeResult AnimationClipPlayable::ComputeClipTime(float normalizedTime, bool negativeTime) const
+{
+    const kolvex::ClipMuscleConstant* constant = m_Memory.constant;
+    if (constant == nullptr && m_Clip != nullptr)
+        constant = m_Clip->GetMuscleClip();
+    kolvex::ClipTimeInput input;
+    input.normalizedTime = normalizedTime;
+    input.negativeTime = negativeTime;
+    input.speed = m_SpeedFactor;
+    input.cycleOffset = m_CycleOffset;
+    if (constant != nullptr)
+    {
+        input.loop = constant->m_LoopTime;
+        input.startTime = constant->m_StartTime;
+        input.stopTime = constant->m_StopTime;
+        input.cycleOffset += constant->m_CycleOffset;
+    }
+    return kolvex::ComputeClipTime(input);
+}
+
+void AnimationClipPlayable::Sample(float normalizedTime, kolvex::ClipMemory& memory, kolvex::ClipOutput& output, float* clipTime) const
+{
+    const kolvex::ClipTimeResult time = ComputeClipTime(normalizedTime, GetTime() < 0);
+    kolvex::SampleClipCurves(*m_Memory.constant->m_Clip.Get(), time.time, memory, output);
+    if (clipTime != nullptr)
+        *clipTime = time.time;
+}
+
+// Allocation.
+
+void AnimationClipPlayable::AllocateMemory(const PlayableEvalConstant& constant)
+{
+    if (m_Allocated || m_Clip == nullptr)
+        return;
+    const kolvex::ClipBindingRecord* binding = constant.FindClipBinding(m_Clip);
+    const kolvex::ClipMuscleConstant* muscle = m_Clip->GetRuntimeMuscleClip();
+    const kolvex::Clip* curves = muscle != nullptr ? muscle->m_Clip.Get() : nullptr;
+    if (binding != nullptr && curves != nullptr && kolvex::ValidateClip(*curves) == nullptr)
+    {
+        m_Memory.constant = muscle;
+        m_Memory.binding = binding;
+        m_LastEventWeight = 0;
+        m_ClipHasRootOrMotionCurves = AnyIndexBound(*muscle, 0, 14);
+        m_ClipHasHumanCurves = AnyIndexBound(*muscle, 14, kolvex::kBuiltinBindingCount);
+        m_ClipAnimatesRootTransform = CurveOf(binding, kolvex::kValuePosition, constant.rootPositionIndex) >= 0 ||
+                                      CurveOf(binding, kolvex::kValueRotation, constant.rootRotationIndex) >= 0;
+        const uint32_t valueCount = constant.useBindingValueCount ? binding->valueCount : kolvex::GetClipCurveCount(*curves);
+        kolvex::memory::HeapAllocator& allocator = m_Allocator;
+        m_Memory.current = kolvex::CreateClipMemory(*curves, valueCount, allocator);
+        m_Memory.currentOutput = kolvex::CreateClipOutput(*curves, allocator);
+        m_Memory.previous = kolvex::CreateClipMemory(*curves, valueCount, allocator);
+        m_Memory.previousOutput = kolvex::CreateClipOutput(*curves, allocator);
+        m_Memory.workspace = allocator.Allocate(kMotionWorkspaceSize, 16);
+        if (m_Memory.current == nullptr || m_Memory.currentOutput == nullptr || m_Memory.previous == nullptr || m_Memory.previousOutput == nullptr ||
+            m_Memory.workspace == nullptr)
+            DeallocateMemory();
+    }
+    AnimationPlayable::AllocateMemory(constant);
+}
+
+void AnimationClipPlayable::DeallocateMemory()
+{
+    kolvex::memory::HeapAllocator& allocator = m_Allocator;
+    kolvex::DestroyClipMemory(m_Memory.current, allocator);
+    kolvex::DestroyClipOutput(m_Memory.currentOutput, allocator);
+    kolvex::DestroyClipMemory(m_Memory.previous, allocator);
+    kolvex::DestroyClipOutput(m_Memory.previousOutput, allocator);
+    kolvex::memory::DeallocateIfNotNull(allocator, m_Memory.workspace);
+    m_Memory.current = m_Memory.previous = nullptr;
+    m_Memory.currentOutput = m_Memory.previousOutput = nullptr;
+    m_Memory.workspace = nullptr;
+    m_Memory.constant = nullptr;
+    m_Memory.binding = nullptr;
+    AnimationPlayable::DeallocateMemory();
+}
+
+// Evaluation.
+
+const kolvex::ValueArray& AnimationClipPlayable::UnanimatedSource(const PlayableEvalConstant& constant, const PlayableEvalInput& input) const
+{
+    if (input.additive || m_WriteDefaultValues || input.currentValues == nullptr)
+        return input.Defaults(constant);
+    return *input.currentValues;
+}
+
+void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, const PlayableEvalInput& input, const kolvex::ValueArray& source,
+                                        ValueSelection selection, PlayableEvalOutput& output) const
+{
+    const kolvex::ClipOutput* sample = m_Memory.currentOutput;
+    const uint32_t sampleCount = sample != nullptr ? sample->m_Values.m_Count : 0;
+    const float* curves = sample != nullptr ? sample->m_Values.begin() : nullptr;
+    kolvex::ValueArray& values = *output.values;
+    for (int kind = 0; kind < kolvex::kValueKindCount; ++kind)
+    {
+        uint32_t begin, end;
+        const uint32_t count = std::min({values.counts.count[kind], source.counts.count[kind], output.mask->counts.count[kind], constant.counts.count[kind]});
+        selection.Range(kind, count, begin, end);
+        const bool* requested = kind == kolvex::kValueFloat && input.requestedMask != nullptr ? input.requestedMask->kinds[kind] : nullptr;
+        bool* written = output.mask->kinds[kind];
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            if (requested != nullptr && (i >= input.requestedMask->counts.count[kind] || !requested[i]))
+                continue;
+            const int32_t curve = CurveOf(m_Memory.binding, kind, int32_t(i));
+            const bool animated = curve >= 0 && uint32_t(curve) + kCurvesPerValue[kind] <= sampleCount;
+            switch (kind)
+            {
+                case kolvex::kValueFloat:
+                    values.floats[i] = animated ? curves[curve] : source.floats[i];
+                    break;
+                case kolvex::kValueInteger:
+                    values.integers[i] = animated ? SampleToInteger(curves[curve]) : source.integers[i];
+                    break;
+                case kolvex::kValueRotation:
+                    values.rotations[i] = animated ? kolvex::QuatNormalize(kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], curves[curve + 3]})
+                                                   : source.rotations[i];
+                    break;
+                default:
+                    values.Vectors(kind)[i] = animated ? kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kind == kolvex::kValueScale ? 1.0f : 0.0f}
+                                                       : source.Vectors(kind)[i];
+                    break;
+            }
+            written[i] = animated || !m_WriteDefaultValues;
+        }
+    }
+}
+
+void AnimationClipPlayable::EvaluateRootMotion(const PlayableEvalConstant& constant, const PlayableEvalInput& input, PlayableEvalOutput& output)
+{
+    output.hasRootMotion = m_ClipHasRootOrMotionCurves || (input.rootMotionRequested && m_ClipAnimatesRootTransform);
+    const ValueSelection root = constant.RootSelection();
+    if (m_Memory.constant == nullptr)
+    {
+        output.motion.Reset();
+        output.hasRootMotion = false;
+        if (constant.rootTransformBound || input.valuesRequested)
+        {
+            kolvex::SetValueMask(*output.mask, false);
+            kolvex::SetValueMask(*output.mask, !m_WriteDefaultValues, root);
+            if (!m_WriteDefaultValues && input.currentValues != nullptr)
+            {
+                kolvex::CopyValueArray(*input.currentValues, *output.values, *output.mask, root);
+                if (input.valuesRequested)
+                {
+                    if (input.requestedMask != nullptr)
+                        kolvex::CopyValueMask(*input.requestedMask, *output.mask, ValueSelection::Floats());
+                    else
+                        kolvex::SetValueMask(*output.mask, true, ValueSelection::Floats());
+                    kolvex::CopyValueArray(*input.currentValues, *output.values, *output.mask, ValueSelection::Floats());
+                }
+            }
+        }
+        m_Memory.rootMotionPassDone = true;
+        return;
+    }
+
+    if (input.rootMotionRequested)
+    {
+        kolvex::ClearClipOutput(*m_Memory.previousOutput, m_Memory.previousOutput->m_Values.m_Count);
+        const float length = GetClipLength();
+        Sample(length != 0 ? m_PreviousTime / length : 0.0f, *m_Memory.previous, *m_Memory.previousOutput);
+    }
+    Sample(GetNormalizedTime(), *m_Memory.current, *m_Memory.currentOutput, &m_Memory.lastSampleTime);
+
+    if (constant.rootTransformBound || input.valuesRequested)
+    {
+        const kolvex::ValueArray& source = UnanimatedSource(constant, input);
+        kolvex::SetValueMask(*output.mask, false);
+        WriteValues(constant, input, source, root, output);
+        if (input.valuesRequested)
+            WriteValues(constant, input, source, ValueSelection::Floats(), output);
+    }
+
+    output.motion.Reset();
+    if (input.rootMotionRequested && !input.additive)
+    {
+        const int32_t gravity = constant.gravityWeightIndex;
+        if (gravity >= 0 && uint32_t(gravity) < output.mask->counts.count[kolvex::kValueFloat] && input.valuesRequested &&
+            output.mask->kinds[kolvex::kValueFloat][gravity])
+            output.motion.gravityWeight = output.values->floats[gravity];
+        else if (constant.humanoid)
+            output.motion.gravityWeight = m_Memory.constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
+        else
+            output.motion.gravityWeight = constant.hasHumanSkeleton || constant.rootMotionBoneIndex < 0 ? 1.0f : m_Memory.constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
+    }
+    m_Memory.rootMotionPassDone = true;
+}
+
+void AnimationClipPlayable::EvaluateAnimation(const PlayableEvalConstant& constant, const PlayableEvalInput& input, PlayableEvalOutput& output)
+{
+    if (!m_Memory.rootMotionPassDone)
+        EvaluateRootMotion(constant, input, output);
+    const ValueSelection root = constant.RootSelection();
+    if (m_Memory.constant == nullptr)
+    {
+        if (m_WriteDefaultValues)
+        {
+            kolvex::SetValueMask(*output.mask, false);
+        }
+        else
+        {
+            kolvex::SetValueMask(*output.mask, true);
+            kolvex::SetValueMask(*output.mask, false, root);
+            if (input.requestedMask != nullptr)
+                kolvex::CopyValueMask(*input.requestedMask, *output.mask, ValueSelection::Floats());
+            kolvex::CopyValueArray(input.currentValues != nullptr ? *input.currentValues : input.Defaults(constant), *output.values, *output.mask);
+        }
+    }
+    else
+    {
+        WriteValues(constant, input, UnanimatedSource(constant, input), ValueSelection::All(), output);
+    }
+    if (constant.humanoid)
+    {
+        output.footIK = output.footIK || m_ApplyFootIK;
+        output.playableIK = output.playableIK || m_ApplyPlayableIK;
+        output.hasHumanPose = output.hasHumanPose || m_ClipHasHumanCurves;
+        if (m_Memory.constant == nullptr)
+            output.motion.Reset();
+    }
+    m_Memory.rootMotionPassDone = false;
+}
+
+void AnimationClipPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
+{
+    if (m_Clip != nullptr)
+        clips.push_back(m_Clip);
+    AnimationPlayable::CollectAnimationClips(clips);
+}
+
+void AnimationClipPlayable::CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& clips)
+{
+    clips.push_back(this);
+    AnimationPlayable::CollectClipPlayables(clips);
+}
+
+// Events.
+
+void AnimationClipPlayable::CollectClipEvents(dynamic_array<ClipEventRecord>& events, float weight)
+{
+    if (m_Clip != nullptr && m_Memory.constant != nullptr && !m_Clip->m_Events.empty())
+    {
+        const bool becameActive = weight > 0 && m_LastEventWeight == 0;
+        const bool becameInactive = weight == 0 && m_LastEventWeight > 0;
+        m_LastEventWeight = weight;
+        if (weight > 0 || becameInactive)
+        {
+            ClipEventRecord record;
+            record.clip = m_Clip;
+            record.stateInfo = m_StateInfo;
+            record.clipInfo = AnimatorClipInfo{m_Clip->GetInstanceID(), weight};
+            record.speed = m_OwningStateMachine != nullptr ? m_SpeedFactor * m_StateInfo.speedMultiplier : m_SpeedFactor;
+            record.fireAtZero = true;
+
+            const float clipLength = GetClipLength();
+            const float windowLength = clipLength == 0 ? 1.0f : clipLength;
+            float startNormalized, endNormalized;
+            if (m_EventWindowStart >= 0)
+            {
+                startNormalized = m_EventWindowStart;
+                endNormalized = m_EventWindowEnd;
+            }
+            else
+            {
+                startNormalized = m_PreviousTime / windowLength;
+                endNormalized = float(GetTime()) / windowLength;
+            }
+            const kolvex::ClipTimeResult start = ComputeClipTime(startNormalized, startNormalized < 0);
+            kolvex::ClipTimeResult end = ComputeClipTime(endNormalized, endNormalized < 0);
+            if (end.cycles > start.cycles && record.speed > 0)
+                end.time += clipLength * float(end.cycles - start.cycles);
+            else if (end.cycles < start.cycles && record.speed < 0)
+                end.time -= clipLength * float(start.cycles - end.cycles);
+            record.startTime = start.time;
+            record.endTime = end.time;
+            // An event exactly at the time the clip became active fires.
+            if (becameActive)
+                record.startTime += record.speed > 0 ? -1e-6f : record.speed < 0 ? 1e-6f : 0.0f;
+            if (becameInactive && m_Memory.constant->m_LoopTime && m_OwningStateMachine != nullptr)
+            {
+                const kolvex::ClipTimeResult exit = ComputeClipTime(m_OwningStateMachine->exitTime, m_OwningStateMachine->exitTime < 0);
+                float limit = exit.time;
+                if (exit.normalizedTimeInCycle == 0 && exit.cycles != 0)
+                    limit += clipLength;
+                limit += m_OwningStateMachine->fixedDuration ? m_OwningStateMachine->duration : m_OwningStateMachine->duration * clipLength;
+                if (std::fabs(limit - m_Memory.constant->m_StopTime) <= 1e-6f)
+                    limit = m_Memory.constant->m_StopTime;
+                if (record.endTime >= limit)
+                {
+                    record.endTime = limit;
+                    if (clipLength != 0 && std::fmod(limit, clipLength) == 0)
+                        record.fireAtZero = false;
+                    if (record.startTime > record.endTime)
+                        record.startTime = record.endTime;
+                }
+            }
+            events.push_back(record);
+        }
+    }
+    AnimationPlayable::CollectClipEvents(events, weight);
+}

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Director/AnimationDirectorTestSupport.h"
+
+namespace
+{
+std::vector<std::string> s_ClipEventsFired;
+void RecordClipEvent(const AnimationEvent& event, Object*, void*, void*)
+{
+    s_ClipEventsFired.push_back(event.functionName.c_str());
+}
+
+class AnimationClipPlayableTest : public AnimationDirectorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimationDirectorTest::SetUp();
+        SetAnimationEventDispatcher(&RecordClipEvent);
+        s_ClipEventsFired.clear();
+    }
+    void TearDown() override
+    {
+        SetAnimationEventDispatcher(nullptr);
+        AnimationDirectorTest::TearDown();
+    }
+    // A bound clip with one event and a float curve of value 5.
+    AnimationClipPlayable* EventClip(float eventTime, float length = 1.0f)
+    {
+        SetLayout(0, 0, 0, 1, 0);
+        AnimationClip& clip = ConstantClip({5.0f}, length);
+        AnimationEvent& event = clip.m_Events.emplace_back();
+        event.time = eventTime;
+        event.functionName = "Hit";
+        BindClip(clip, {{}, {}, {}, {0}, {}});
+        AnimationClipPlayable* playable = New<AnimationClipPlayable>(&clip);
+        ReallocateAnimationTree(*playable, m_Constant);
+        return playable;
+    }
+    ClipEventRecord CollectOne(AnimationClipPlayable& playable, float weight = 1.0f)
+    {
+        dynamic_array<ClipEventRecord> events(kMemTempAlloc);
+        playable.CollectClipEvents(events, weight);
+        EXPECT_EQ(1u, events.size());
+        return events.empty() ? ClipEventRecord() : events[0];
+    }
+};
+} // namespace
+
+TEST_F(AnimationClipPlayableTest, AZeroLengthClipSamplesAtTheStartAndWindowsWithLengthOne)
+{
+    AnimationClipPlayable* playable = EventClip(0.0f, 0.0f);
+    playable->SetTime(0.5);
+    EXPECT_EQ(0.0f, playable->GetNormalizedTime());
+    Evaluate(*playable);
+    EXPECT_EQ(0.0f, playable->GetMemory().lastSampleTime);
+    EXPECT_FLOAT_EQ(5.0f, m_Output.values->floats[0]);
+    const ClipEventRecord record = CollectOne(*playable);
+    EXPECT_TRUE(std::isfinite(record.startTime) && std::isfinite(record.endTime));
+    EXPECT_FLOAT_EQ(0.0f, record.endTime);
+}
+
+TEST_F(AnimationClipPlayableTest, BecomingActiveOnAnEventsTimeFiresIt)
+{
+    AnimationClipPlayable* playable = EventClip(0.5f);
+    playable->SetTime(0.5);
+    playable->AdvanceTime(0.0); // the frame of the seek
+    playable->SetEventWeight(0.0f);
+    playable->AdvanceTime(0.1);
+    ClipEventRecord first = CollectOne(*playable);
+    EXPECT_FLOAT_EQ(0.5f - 1e-6f, first.startTime);
+    EXPECT_EQ(playable->GetClip()->GetInstanceID(), first.clipInfo.instanceID);
+    playable->GetClip()->FireAnimationEvents(first.ToWindow(), nullptr);
+    EXPECT_EQ(std::vector<std::string>{"Hit"}, s_ClipEventsFired);
+
+    // Still active on the next frame: the window starts where the last one ended.
+    playable->AdvanceTime(0.1);
+    ClipEventRecord second = CollectOne(*playable);
+    EXPECT_FLOAT_EQ(0.6f, second.startTime);
+    EXPECT_FLOAT_EQ(0.7f, second.endTime);
+}
+
+TEST_F(AnimationClipPlayableTest, WindowsFollowSeeksUnlessTheStateMachineSetsOne)
+{
+    AnimationClipPlayable* playable = EventClip(0.9f);
+    playable->AdvanceTime(0.2);
+    playable->SetTime(0.7);
+    playable->AdvanceTime(0.1); // the seek holds for this frame
+    ClipEventRecord seek = CollectOne(*playable);
+    EXPECT_FLOAT_EQ(0.2f - 1e-6f, seek.startTime);
+    EXPECT_FLOAT_EQ(0.7f, seek.endTime);
+
+    playable->SetEventWindow(0.1f, 0.3f);
+    ClipEventRecord explicitWindow = CollectOne(*playable);
+    EXPECT_FLOAT_EQ(0.1f, explicitWindow.startTime);
+    EXPECT_FLOAT_EQ(0.3f, explicitWindow.endTime);
+}
+
+TEST_F(AnimationClipPlayableTest, WindowsAcrossLoopsAndBackwardsPlayback)
+{
+    AnimationClipPlayable* playable = EventClip(0.5f);
+    const struct
+    {
+        double previous, current;
+        float speed;
+        float start, end;
+    } cases[] = {
+        {0.75, 1.25, 1.0f, 0.75f, 1.25f}, // the end moves forward one length
+        {0.25, 0.5, -1.0f, 0.75f, 0.5f},  // reversed inside the clip
+        {1.25, 0.75, -1.0f, 0.75f, -0.75f}, // back one length across the wrap
+    };
+    for (const auto& c : cases)
+    {
+        playable->SetSpeedFactor(c.speed);
+        playable->SetEventWeight(1.0f);
+        playable->SetTime(c.previous);
+        playable->SetTime(c.current);
+        ClipEventRecord record = CollectOne(*playable);
+        EXPECT_FLOAT_EQ(c.start, record.startTime) << c.previous << " -> " << c.current;
+        EXPECT_FLOAT_EQ(c.end, record.endTime) << c.previous << " -> " << c.current;
+        EXPECT_EQ(c.speed, record.speed);
+    }
+}
+
+TEST_F(AnimationClipPlayableTest, BecomingInactiveStopsTheWindowAtTheTransitionEnd)
+{
+    AnimationClipPlayable* playable = EventClip(0.9f);
+    ClipTransitionTiming timing{0.5f, 0.25f, false};
+    playable->SetOwningStateMachine(&timing);
+    playable->GetStateInfo().speedMultiplier = 1.0f;
+    playable->SetEventWeight(1.0f);
+    playable->SetTime(0.6);
+    playable->SetTime(0.95);
+    ClipEventRecord record = CollectOne(*playable, 0.0f);
+    EXPECT_FLOAT_EQ(0.75f, record.endTime) << "exit time 0.5 plus a quarter of the clip";
+    EXPECT_FLOAT_EQ(0.6f, record.startTime);
+    EXPECT_TRUE(record.fireAtZero);
+    dynamic_array<ClipEventRecord> none(kMemTempAlloc);
+    playable->CollectClipEvents(none, 0.0f);
+    EXPECT_TRUE(none.empty()) << "an inactive clip reports nothing";
+}
+
+TEST_F(AnimationClipPlayableTest, AnEmptyStateHoldsOrLeavesTheValuesBelow)
+{
+    SetLayout(1, 0, 0, 2, 1);
+    kolvex::ValueArray* below = NewValues();
+    below->positions[0] = kolvex::float4{7, 8, 9, 0};
+    below->floats[0] = 1.5f;
+    below->floats[1] = 2.5f;
+    below->integers[0] = 42;
+    m_Constant.rootPositionIndex = 0;
+    m_Constant.rootTransformBound = true;
+    kolvex::PlayableEvalInput input;
+    input.currentValues = below;
+    for (bool writeDefaults : {false, true})
+    {
+        AnimationClipPlayable* empty = New<AnimationClipPlayable>();
+        empty->SetWriteDefaultValues(writeDefaults);
+        kolvex::SetValueMask(*m_Output.mask, true);
+        Evaluate(*empty, input);
+        const kolvex::ValueArrayMask& mask = *m_Output.mask;
+        EXPECT_EQ(!writeDefaults, mask.kinds[kolvex::kValueFloat][1]) << writeDefaults;
+        EXPECT_EQ(!writeDefaults, mask.kinds[kolvex::kValueInteger][0]) << writeDefaults;
+        EXPECT_FALSE(mask.kinds[kolvex::kValuePosition][0]) << "root values are not written by the animation pass";
+        if (!writeDefaults)
+        {
+            EXPECT_EQ(2.5f, m_Output.values->floats[1]);
+            EXPECT_EQ(42, m_Output.values->integers[0]);
+        }
+    }
+}
+
+TEST_F(AnimationClipPlayableTest, SamplingWritesAnimatedValuesAndDefaultsElsewhere)
+{
+    SetLayout(1, 1, 0, 2, 1);
+    m_Constant.rootPositionIndex = 0;
+    m_Constant.rootTransformBound = true;
+    // Curves: position (1, 2, 3)... at 0..2, rotation (0, 0, 0, 2) at 3..6, float at 7, integer at 8.
+    AnimationClip& clip = ConstantClip({4, 5, 6, 0, 0, 0, 2, 0.5f, 6.7f});
+    BindClip(clip, {{0}, {3}, {}, {7, -1}, {8}});
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>(&clip);
+    ReallocateAnimationTree(*playable, m_Constant);
+    // The animation pass alone runs the root-motion pass (and its sampling) first.
+    playable->EvaluateAnimation(m_Constant, kolvex::PlayableEvalInput(), m_Output);
+    const kolvex::ValueArray& values = *m_Output.values;
+    EXPECT_EQ((kolvex::float4{4, 5, 6, 0}), values.positions[0]);
+    EXPECT_EQ(kolvex::kIdentityQuaternion, values.rotations[0]);
+    EXPECT_EQ(0.5f, values.floats[0]);
+    EXPECT_EQ(11.0f, values.floats[1]) << "not animated: the default";
+    EXPECT_FALSE(m_Output.mask->kinds[kolvex::kValueFloat][1]) << "defaults are left to the level above";
+    EXPECT_EQ(6, values.integers[0]);
+
+    playable->SetWriteDefaultValues(false);
+    kolvex::ValueArray* below = NewValues();
+    below->floats[1] = -3;
+    kolvex::PlayableEvalInput input;
+    input.currentValues = below;
+    playable->EvaluateRootMotion(m_Constant, input, m_Output);
+    playable->EvaluateAnimation(m_Constant, input, m_Output);
+    EXPECT_EQ(-3.0f, values.floats[1]) << "without write defaults the value below is kept and written";
+    EXPECT_TRUE(m_Output.mask->kinds[kolvex::kValueFloat][1]);
+}
+
+TEST_F(AnimationClipPlayableTest, ChangingTheClipFlagsTheRootForReallocation)
+{
+    SetLayout(0, 0, 0, 1, 0);
+    AnimationClip& first = ConstantClip({1});
+    AnimationClip& second = ConstantClip({2});
+    BindClip(first, {{}, {}, {}, {0}, {}});
+    BindClip(second, {{}, {}, {}, {0}, {}});
+    AnimationClipPlayable* parent = New<AnimationClipPlayable>();
+    AnimationClipPlayable* child = New<AnimationClipPlayable>(&first);
+    ASSERT_TRUE(ConnectPlayables(child, parent, 0, -1));
+    ReallocateAnimationTree(*parent, m_Constant);
+    EXPECT_TRUE(child->IsAllocated());
+    EXPECT_EQ(parent, AnimationPlayable::FindAnimationRoot(child));
+    child->SetClip(&second);
+    EXPECT_TRUE(child->NeedsReallocation());
+    EXPECT_TRUE(parent->SubtreeNeedsReallocation());
+    ReallocateAnimationTree(*parent, m_Constant);
+    EXPECT_FALSE(child->NeedsReallocation());
+    EXPECT_FALSE(parent->SubtreeNeedsReallocation());
+    EXPECT_TRUE(parent->HasTopologyChanged()) << "the connection changed the inputs";
+    dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+    parent->CollectAnimationClips(clips);
+    ASSERT_EQ(1u, clips.size());
+    EXPECT_EQ(&second, clips[0]);
+}

@@ -1,0 +1,179 @@
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+AnimationPlayableOutput* AnimationPlayableOutput::Create(PlayableGraph& graph, const char* name)
+{
+    AnimationPlayableOutput* output = NuvroNew<AnimationPlayableOutput>(kMemDirector, &graph, name);
+    graph.AddOutput(*output);
+    return output;
+}
+
+void AnimationPlayableOutput::OnDestroy()
+{
+    DetachFromTarget();
+    m_Target = nullptr;
+    m_ResolvedSource = HPlayable();
+}
+
+ScriptingClassPtr AnimationPlayableOutput::GetScriptType() const
+{
+    return GetAnimationScriptClasses().playableOutput;
+}
+
+void AnimationPlayableOutput::GetProcessors(dynamic_array<OutputProcessor>& processors)
+{
+    const bool physics = m_Target != nullptr && m_Target->GetUpdateMode() == Animator::kUpdateAnimatePhysics;
+    processors.push_back(OutputProcessor{&PrepareOutputs, physics ? kDirectorPhaseFixedUpdate : kDirectorPhaseAnimationBegin});
+    processors.push_back(OutputProcessor{&EvaluateOutputs, physics ? kDirectorPhaseFixedUpdatePostPhysics : kDirectorPhaseAnimationEnd});
+}
+
+void AnimationPlayableOutput::DetachFromTarget()
+{
+    if (m_Target != nullptr)
+        m_Target->RemoveOutput(*this);
+}
+
+bool AnimationPlayableOutput::SetSourcePlayable(Playable* playable)
+{
+    DetachFromTarget();
+    const bool accepted = PlayableOutput::SetSourcePlayable(playable);
+    AttachToTarget();
+    return accepted;
+}
+
+void AnimationPlayableOutput::SetSourceOutputPort(int port)
+{
+    DetachFromTarget();
+    PlayableOutput::SetSourceOutputPort(port);
+    AttachToTarget();
+}
+
+void AnimationPlayableOutput::SetTarget(Animator* target)
+{
+    DetachFromTarget();
+    m_Target = target;
+    AttachToTarget();
+}
+
+void AnimationPlayableOutput::OnObjectDestroyed(const void* object)
+{
+    if (object != nullptr && object == m_Target)
+        SetTarget(nullptr);
+}
+
+void AnimationPlayableOutput::AttachToTarget()
+{
+    ResolveSource();
+    if (m_Target != nullptr)
+        m_Target->AddOutput(*this);
+}
+
+void AnimationPlayableOutput::ResolveSource()
+{
+    m_ResolvedSource = HPlayable();
+    Playable* source = GetSourcePlayable();
+    if (source == nullptr)
+        return;
+    if (source->GetDataType() == kPlayableDataAnimation)
+    {
+        m_ResolvedSource = source->GetHandle();
+        return;
+    }
+    int index = GetSourceOutputPort() > 0 ? GetSourceOutputPort() : 0;
+    Playable* current = source;
+    // A cycle of playables of other types would never end the search.
+    for (int step = 0; step < 4096; ++step)
+    {
+        if (index >= current->GetInputCount())
+            return;
+        const PlayableInput& record = current->GetInputRecord(index);
+        if (record.playable == nullptr)
+            return;
+        if (record.playable->GetDataType() == kPlayableDataAnimation)
+        {
+            m_ResolvedSource = record.playable->GetHandle();
+            return;
+        }
+        current = record.playable;
+        index = record.sourceOutputPort;
+    }
+}
+
+void AnimationPlayableOutput::Rebind()
+{
+    ResolveSource();
+    if (m_Target != nullptr)
+        m_Target->OnOutputRebind(*this);
+}
+
+namespace
+{
+template<typename Work>
+void RunOncePerTarget(const dynamic_array<PlayableOutput*>& outputs, Work work)
+{
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        Animator* target = static_cast<AnimationPlayableOutput*>(outputs[i])->GetTarget();
+        if (target == nullptr)
+            continue;
+        bool seen = false;
+        for (size_t j = 0; j < i && !seen; ++j)
+            seen = static_cast<AnimationPlayableOutput*>(outputs[j])->GetTarget() == target;
+        if (!seen)
+            work(*target);
+    }
+}
+} // namespace
+
+void AnimationPlayableOutput::PrepareOutputs(const dynamic_array<PlayableOutput*>& outputs, int updatePhase)
+{
+    RunOncePerTarget(outputs, [updatePhase](Animator& animator) { animator.PrepareAnimation(updatePhase); });
+}
+
+void AnimationPlayableOutput::EvaluateOutputs(const dynamic_array<PlayableOutput*>& outputs, int updatePhase)
+{
+    RunOncePerTarget(outputs, [updatePhase](Animator& animator) { animator.EvaluateAnimation(updatePhase); });
+}
+
+// The animator's list.
+
+bool AnimatorOutputList::Add(AnimationPlayableOutput& output)
+{
+    for (AnimationPlayableOutput* listed : m_Outputs)
+    {
+        if (listed == &output)
+            return false;
+    }
+    if (m_OwnController != nullptr && output.GetSourcePlayable() == m_OwnController)
+        m_Outputs.insert(m_Outputs.begin(), &output);
+    else
+        m_Outputs.push_back(&output);
+    CollectControllers();
+    return true;
+}
+
+void AnimatorOutputList::Remove(AnimationPlayableOutput& output)
+{
+    for (size_t i = 0; i < m_Outputs.size(); ++i)
+    {
+        if (m_Outputs[i] != &output)
+            continue;
+        if (m_OwnController != nullptr && output.GetSourcePlayable() == m_OwnController)
+            m_OwnController = nullptr;
+        m_Outputs.erase(m_Outputs.begin() + i);
+        break;
+    }
+    CollectControllers();
+}
+
+void AnimatorOutputList::CollectControllers()
+{
+    m_Controllers.clear();
+    for (AnimationPlayableOutput* output : m_Outputs)
+    {
+        if (AnimationPlayable* source = output->GetResolvedSource())
+            source->CollectControllerPlayables(m_Controllers);
+    }
+}

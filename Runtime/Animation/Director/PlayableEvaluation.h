@@ -1,0 +1,156 @@
+#pragma once
+// The records that pass between an animator and the animation playables it evaluates.
+// PlayableEvalConstant exists once per bound animator (the value layout, defaults and
+// per-clip curve maps); PlayableEvalInput travels down the tree by value, mixers
+// handing modified copies to their inputs; PlayableEvalOutput is one set of buffers
+// per evaluation level.
+
+#include <cstdint>
+
+#include "Runtime/Animation/Evaluation/ValueArray.h"
+
+class AnimationClip;
+
+namespace kolvex
+{
+// Value types of the bound values.
+enum BoundValueType : int32_t
+{
+    kBoundValueFloat = 1,
+    kBoundValueInteger = 3,
+    kBoundValuePosition = 6,
+    kBoundValueRotation = 7,
+    kBoundValueScale = 8,
+};
+
+struct BoundValue
+{
+    uint32_t pathHash = 0;
+    int32_t type = kBoundValueFloat;
+    int32_t index = 0;
+};
+
+// One bound clip: for each value kind, the clip curve that feeds value i (-1: not
+// animated). A position or scale reads three consecutive curves, a rotation four.
+struct ClipBindingRecord
+{
+    const AnimationClip* clip = nullptr;
+    uint32_t valueCount = 0;
+    const int32_t* curveIndices[kValueKindCount] = {};
+};
+
+// A float curve bound to the animator itself; it drives a controller parameter.
+struct ParameterCurveBinding
+{
+    uint32_t pathHash = 0;
+    uint32_t attributeHash = 0;
+    int32_t classType = 0;
+    int32_t valueIndex = -1;
+};
+
+// A generic binding by path and attribute; its position in its list is its value index.
+struct BoundAttribute
+{
+    uint32_t pathHash = 0;
+    uint32_t attribute = 0;
+};
+
+struct PlayableEvalConstant
+{
+    ValueArrayCounts counts;
+    const ValueArray* defaultValues = nullptr;
+    // Every bound value with its path (used by layer masks).
+    const BoundValue* values = nullptr;
+    uint32_t valueCount = 0;
+    const ClipBindingRecord* clipBindings = nullptr;
+    uint32_t clipBindingCount = 0;
+    bool useBindingValueCount = false;
+    const ParameterCurveBinding* parameterCurves = nullptr;
+    uint32_t parameterCurveCount = 0;
+    int32_t gravityWeightIndex = -1;
+    int32_t rootPositionIndex = -1;
+    int32_t rootRotationIndex = -1;
+    int32_t rootScaleIndex = -1;
+    int32_t rootMotionBoneIndex = -1;
+    uint32_t rootMotionBonePathHash = 0;
+    bool rootTransformBound = false;
+    bool humanoid = false;
+    bool singleHumanPose = true;
+    bool hasHumanSkeleton = false;
+    // The avatar's skeleton (null when the avatar has none): node path hashes and, per
+    // node, the position, rotation and scale value indices (-1 where not bound).
+    const uint32_t* skeletonPathHashes = nullptr;
+    const int32_t* skeletonNodeValueIndices = nullptr;
+    uint32_t skeletonNodeCount = 0;
+    // The animator's generic bindings by kind of value.
+    const BoundAttribute* floatBindings = nullptr;
+    uint32_t floatBindingCount = 0;
+    const BoundAttribute* integerBindings = nullptr;
+    uint32_t integerBindingCount = 0;
+    const BoundAttribute* objectBindings = nullptr;
+    uint32_t objectBindingCount = 0;
+
+    const ClipBindingRecord* FindClipBinding(const AnimationClip* clip) const
+    {
+        for (uint32_t i = 0; i < clipBindingCount; ++i)
+        {
+            if (clipBindings[i].clip == clip)
+                return &clipBindings[i];
+        }
+        return nullptr;
+    }
+    ValueSelection RootSelection() const { return ValueSelection::Root(rootPositionIndex, rootRotationIndex, rootScaleIndex); }
+};
+
+inline constexpr uint32_t kFullHumanPoseMask[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0x0007FFFFu};
+
+struct PlayableEvalInput
+{
+    bool valuesRequested = true;
+    const ValueArrayMask* requestedMask = nullptr;
+    int32_t targetIndex = -1;
+    float targetNormalizedTime = 0;
+    bool additive = false;
+    uint32_t humanPoseMask[3] = {kFullHumanPoseMask[0], kFullHumanPoseMask[1], kFullHumanPoseMask[2]};
+    bool rootMotionRequested = false;
+    bool rootTransformRequested = false;
+    const ValueArray* defaultsOverride = nullptr;
+    const ValueArray* currentValues = nullptr;
+
+    const ValueArray& Defaults(const PlayableEvalConstant& constant) const { return defaultsOverride != nullptr ? *defaultsOverride : *constant.defaultValues; }
+};
+
+// The frame's root motion.
+struct MotionRecord
+{
+    float4 deltaPosition{0, 0, 0, 0};
+    float4 deltaRotation = kIdentityQuaternion;
+    float4 deltaScale{1, 1, 1, 1};
+    float gravityWeight = 0;
+    xform target;
+
+    void Reset() { *this = MotionRecord(); }
+};
+
+struct PlayableEvalOutput
+{
+    ValueArray* values = nullptr;
+    ValueArrayMask* mask = nullptr;
+    MotionRecord motion;
+    bool hasRootMotion = false;
+    bool hasHumanPose = false;
+    bool footIK = false;
+    bool playableIK = false;
+};
+
+// Buffers sized by the constant; false (and nothing held) when the allocator is exhausted.
+bool CreateEvalOutput(const PlayableEvalConstant& constant, PlayableEvalOutput& output, memory::RuntimeBaseAllocator& allocator);
+void DestroyEvalOutput(PlayableEvalOutput& output, memory::RuntimeBaseAllocator& allocator);
+// Motion, motion flags and the mask are copied; values only where the source wrote them.
+void CopyEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination);
+
+// Motion records: accumulation with a weight, completion by the total, and the layer blend.
+void AccumulateMotion(const MotionRecord& input, float weight, MotionRecord& sum);
+void FinishMotion(float totalWeight, MotionRecord& sum);
+void BlendMotionAsLayer(const MotionRecord& layer, float weight, MotionRecord& result);
+} // namespace kolvex

@@ -1,0 +1,190 @@
+// Animation playable evaluation, each figure beside its competitor from the same run:
+//   both evaluation passes of a mixer of 8 clip inputs, and of a layer mixer of 4 layers
+//   (one clip each, layers 1 to 3 at weight 0.5, layer 3 additive), over 100 bones
+//   (a position, a rotation and a scale each), vs a plain weighted sum of the same
+//   arrays (8 inputs, and 4 inputs blended in sequence).
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Director/Core/PlayableGraphManager.h"
+
+namespace
+{
+constexpr uint32_t kBones = 100;
+constexpr uint32_t kCurvesPerBone = 10;
+
+struct Scene
+{
+    std::vector<AnimationClip*> clips;
+    std::vector<std::vector<int32_t>> maps;
+    std::vector<kolvex::ClipBindingRecord> bindings;
+    kolvex::memory::HeapAllocator allocator{kMemAnimation};
+    kolvex::PlayableEvalConstant constant;
+    kolvex::ValueArray* defaults = nullptr;
+    kolvex::PlayableEvalOutput output;
+    PlayableGraph* graph = nullptr;
+
+    explicit Scene(int clipCount)
+    {
+        InitializeObjectModel();
+        RegisterCoreClasses();
+        RegisterAnimationClipClasses();
+        GetTypeRegistry()->AssignRuntimeTypeIndices();
+        ClearManagerContext();
+        ManagerSlots::Resolve();
+        constant.counts = kolvex::ValueArrayCounts{{kBones, kBones, kBones, 0, 0}};
+        defaults = kolvex::CreateValueArray(constant.counts, allocator);
+        constant.defaultValues = defaults;
+        kolvex::CreateEvalOutput(constant, output, allocator);
+        maps.resize(3);
+        for (uint32_t b = 0; b < kBones; ++b)
+        {
+            maps[0].push_back(int32_t(b * kCurvesPerBone));
+            maps[1].push_back(int32_t(b * kCurvesPerBone + 3));
+            maps[2].push_back(int32_t(b * kCurvesPerBone + 7));
+        }
+        for (int c = 0; c < clipCount; ++c)
+        {
+            AnimationClip* clip = NewObject<AnimationClip>();
+            kolvex::memory::ChainedAllocator& clipAllocator = clip->GetMuscleClipAllocator();
+            kolvex::ClipMuscleConstant* muscle = kolvex::CreateClipMuscleConstant(clipAllocator);
+            kolvex::Clip* curves = kolvex::CreateClip(clipAllocator);
+            kolvex::AllocateCountedArray(curves->m_ConstantClip.data, kBones * kCurvesPerBone, clipAllocator);
+            for (uint32_t i = 0; i < kBones * kCurvesPerBone; ++i)
+                curves->m_ConstantClip.data[i] = float((i * 31 + uint32_t(c) * 7) % 17) * 0.1f + 0.1f;
+            muscle->m_Clip.Set(curves);
+            muscle->m_LoopTime = true;
+            clip->SetMuscleClip(muscle, kolvex::GetClipMuscleConstantBlockSize(*muscle));
+            clips.push_back(clip);
+        }
+        for (AnimationClip* clip : clips)
+        {
+            kolvex::ClipBindingRecord& record = bindings.emplace_back();
+            record.clip = clip;
+            for (int kind = 0; kind < 3; ++kind)
+                record.curveIndices[kind] = maps[kind].data();
+        }
+        constant.clipBindings = bindings.data();
+        constant.clipBindingCount = uint32_t(bindings.size());
+        graph = GetPlayableGraphManager().CreateGraph("benchmark").Resolve();
+    }
+    ~Scene()
+    {
+        DestroyPlayableGraphManager();
+        kolvex::DestroyEvalOutput(output, allocator);
+        kolvex::DestroyValueArray(defaults, allocator);
+        ClearManagerContext();
+        CleanupObjectModel();
+    }
+    void Run(AnimationPlayable& root)
+    {
+        ReallocateAnimationTree(root, constant);
+        const kolvex::PlayableEvalInput input;
+        root.EvaluateRootMotion(constant, input, output);
+        root.EvaluateAnimation(constant, input, output);
+    }
+};
+
+void BM_MixerOfEightClips(benchmark::State& state)
+{
+    Scene scene(8);
+    AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(*scene.graph);
+    for (int i = 0; i < 8; ++i)
+    {
+        ConnectPlayables(CreateAnimationPlayable<AnimationClipPlayable>(*scene.graph, scene.clips[i]), mixer, 0, -1);
+        mixer->SetInputWeight(i, 0.125f);
+    }
+    for (auto _ : state)
+    {
+        scene.Run(*mixer);
+        benchmark::DoNotOptimize(scene.output.values->positions);
+    }
+}
+BENCHMARK(BM_MixerOfEightClips);
+
+void BM_LayerMixerOfFourLayers(benchmark::State& state)
+{
+    Scene scene(4);
+    AnimationLayerMixerPlayable* layers = CreateAnimationPlayable<AnimationLayerMixerPlayable>(*scene.graph);
+    for (int i = 0; i < 4; ++i)
+    {
+        ConnectPlayables(CreateAnimationPlayable<AnimationClipPlayable>(*scene.graph, scene.clips[i]), layers, 0, -1);
+        layers->SetInputWeight(i, i == 0 ? 1.0f : 0.5f);
+    }
+    layers->SetLayerAdditive(3, true);
+    for (auto _ : state)
+    {
+        scene.Run(*layers);
+        benchmark::DoNotOptimize(scene.output.values->positions);
+    }
+}
+BENCHMARK(BM_LayerMixerOfFourLayers);
+
+struct PlainArrays
+{
+    std::vector<std::vector<kolvex::float4>> inputs;
+    std::vector<kolvex::float4> result;
+
+    explicit PlainArrays(int count) : inputs(size_t(count), std::vector<kolvex::float4>(kBones * 3, kolvex::float4{0.5f, 0.25f, 0.125f, 1})),
+                                      result(kBones * 3) {}
+};
+
+void BM_PlainWeightedSumOfEight(benchmark::State& state)
+{
+    PlainArrays arrays(8);
+    for (auto _ : state)
+    {
+        for (kolvex::float4& value : arrays.result)
+            value = kolvex::float4{0, 0, 0, 0};
+        for (const std::vector<kolvex::float4>& input : arrays.inputs)
+        {
+            for (size_t v = 0; v < input.size(); ++v)
+                arrays.result[v] = arrays.result[v] + input[v] * 0.125f;
+        }
+        benchmark::DoNotOptimize(arrays.result.data());
+    }
+}
+BENCHMARK(BM_PlainWeightedSumOfEight);
+
+void BM_PlainLayeredBlendOfFour(benchmark::State& state)
+{
+    PlainArrays arrays(4);
+    for (auto _ : state)
+    {
+        arrays.result = arrays.inputs[0];
+        for (size_t layer = 1; layer < arrays.inputs.size(); ++layer)
+        {
+            const std::vector<kolvex::float4>& input = arrays.inputs[layer];
+            for (size_t v = 0; v < input.size(); ++v)
+                arrays.result[v] = arrays.result[v] + (input[v] - arrays.result[v]) * 0.5f;
+        }
+        benchmark::DoNotOptimize(arrays.result.data());
+    }
+}
+BENCHMARK(BM_PlainLayeredBlendOfFour);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+    reporter.PrintPair("BM_MixerOfEightClips", "BM_PlainWeightedSumOfEight");
+    reporter.PrintPair("BM_LayerMixerOfFourLayers", "BM_PlainLayeredBlendOfFour");
+    benchmark::Shutdown();
+    return 0;
+}
