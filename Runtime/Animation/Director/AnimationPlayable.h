@@ -12,7 +12,7 @@
 
 #include "Runtime/Animation/Director/AnimatorInfo.h"
 #include "Runtime/Animation/Director/PlayableEvaluation.h"
-#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class AnimationClip;

@@ -1,0 +1,111 @@
+#include "Runtime/Animation/Director/AnimationControllerMixers.h"
+
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationPosePlayable.h"
+
+void AnimationBlendTreePlayable::BuildClipInputs(int count)
+{
+    PlayableGraph* graph = GetGraph();
+    if (graph == nullptr || count < 0)
+        return;
+    SetInputCount(count);
+    for (int i = 0; i < count; ++i)
+    {
+        AnimationClipPlayable* clip = CreateAnimationPlayable<AnimationClipPlayable>(*graph);
+        ConnectPlayables(clip, this, 0, i);
+        SetInputWeight(i, 0);
+    }
+}
+
+AnimationClipPlayable* AnimationBlendTreePlayable::GetClipInput(int index) const
+{
+    return index >= 0 && index + 1 < GetInputCount() ? dynamic_cast<AnimationClipPlayable*>(GetInput(index)) : nullptr;
+}
+
+AnimationPosePlayable* AnimationBlendTreePlayable::GetPoseInput() const
+{
+    return GetInputCount() > 0 ? dynamic_cast<AnimationPosePlayable*>(GetInput(GetInputCount() - 1)) : nullptr;
+}
+
+void AnimationBlendTreePlayable::SetPoseHold(bool hold)
+{
+    const int last = GetInputCount() - 1;
+    if (last < 0)
+        return;
+    SetInputWeight(last, hold ? 1.0f : 0.0f);
+    if (hold)
+    {
+        if (AnimationPosePlayable* pose = GetPoseInput())
+            pose->SetCaptureRequested(true);
+    }
+}
+
+void AnimationStateMachineMixerPlayable::SwapInputs(int first, int second)
+{
+    if (first >= GetInputCount() || second >= GetInputCount())
+        return;
+    const PlayableInput a = GetInputRecord(first);
+    const PlayableInput b = GetInputRecord(second);
+    DisconnectInput(this, first);
+    DisconnectInput(this, second);
+    if (b.playable != nullptr)
+        ConnectPlayables(b.playable, this, b.sourceOutputPort, first);
+    if (a.playable != nullptr)
+        ConnectPlayables(a.playable, this, a.sourceOutputPort, second);
+    SetInputWeight(first, b.weight);
+    SetInputWeight(second, a.weight);
+    for (Playable* moved : {a.playable, b.playable})
+    {
+        if (moved != nullptr && moved->GetDataType() == kPlayableDataAnimation)
+            static_cast<AnimationPlayable*>(moved)->ClearInputsChanged();
+    }
+    ClearInputsChanged();
+}
+
+void AnimationStateMachineMixerPlayable::CompleteTransition()
+{
+    if (m_PoseInputIndex != 0)
+    {
+        SwapInputs(0, 1);
+        // The tree that was current is now idle at input 1.
+        if (AnimationBlendTreePlayable* idle = dynamic_cast<AnimationBlendTreePlayable*>(GetInputCount() > 1 ? GetInput(1) : nullptr))
+        {
+            for (int i = 0; i + 1 < idle->GetInputCount(); ++i)
+            {
+                idle->SetInputWeight(i, 0);
+                if (AnimationClipPlayable* clip = idle->GetClipInput(i))
+                    clip->SetClip(nullptr);
+            }
+        }
+    }
+    else
+    {
+        // Pose at 0, current tree at 1, former tree at 2: trees move down, the pose to 2.
+        SwapInputs(0, 1);
+        SwapInputs(1, 2);
+        m_PoseInputIndex = 2;
+        if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(GetInputCount() > 2 ? GetInput(2) : nullptr))
+            pose->SetApplyFootIK(false);
+    }
+    SetInputWeight(1, 0);
+    SetInputWeight(2, 0);
+}
+
+void AnimationStateMachineMixerPlayable::Interrupt(bool poseFootIK, bool flag)
+{
+    // The pose (at 2) comes to 0, the former current tree goes to 2.
+    SwapInputs(0, 2);
+    SetInputWeight(2, 0);
+    if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(GetInputCount() > 0 ? GetInput(0) : nullptr))
+        pose->SetApplyFootIK(poseFootIK);
+    m_Interrupted = flag;
+    m_PoseInputIndex = 0;
+}
+
+void AnimationStateMachineMixerPlayable::UpdateInterruption(bool interrupted, bool poseFootIK)
+{
+    if (!interrupted && m_PoseInputIndex == 0)
+        CompleteTransition();
+    else if (interrupted && m_PoseInputIndex != 0)
+        Interrupt(poseFootIK, interrupted);
+}

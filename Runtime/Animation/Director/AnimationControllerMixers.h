@@ -1,0 +1,47 @@
+#pragma once
+// The mixers of a controller's sub-graph. Each layer has a state-machine mixer whose
+// inputs are the current state's blend tree (0), the next state's (1) and a pose
+// playable (2); each blend tree has one clip playable per clip of the layer's motion
+// set and a pose playable last. The state machines drive them through weights, clip
+// times and the rewiring below.
+
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+
+class AnimationClipPlayable;
+class AnimationPosePlayable;
+
+class AnimationBlendTreePlayable : public AnimationMixerPlayable
+{
+public:
+    // count clip playables at inputs 0..count-1, each of weight 0.
+    void BuildClipInputs(int count);
+    // The pose (the last input) takes weight 1 and a capture request, or weight 0.
+    void SetPoseHold(bool hold);
+    AnimationClipPlayable* GetClipInput(int index) const;
+    AnimationPosePlayable* GetPoseInput() const;
+
+    bool m_ApplyFootIK = false;
+    bool m_WriteDefaultValues = false;
+    float m_StateSpeed = 1.0f;
+    int32_t m_UsedClipCount = 0;
+};
+
+class AnimationStateMachineMixerPlayable : public AnimationMixerPlayable
+{
+public:
+    void SetPoseInputIndex(int index) { m_PoseInputIndex = ((index % 3) + 3) % 3; }
+    int GetPoseInputIndex() const { return m_PoseInputIndex; }
+    // The next state's tree becomes the current one.
+    void CompleteTransition();
+    // The pose replaces the current tree, which waits at input 2.
+    void Interrupt(bool poseFootIK, bool flag);
+    void UpdateInterruption(bool interrupted, bool poseFootIK);
+    bool IsInterrupted() const { return m_Interrupted; }
+
+private:
+    // Swaps the playables at two inputs without counting it as a topology change.
+    void SwapInputs(int first, int second);
+
+    int32_t m_PoseInputIndex = 2;
+    bool m_Interrupted = false;
+};

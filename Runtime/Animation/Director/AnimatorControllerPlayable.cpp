@@ -1,0 +1,580 @@
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+
+#include "Runtime/Animation/Director/AnimationControllerMixers.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationPosePlayable.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Utilities/Word.h"
+
+using kolvex::PlayableEvalConstant;
+using kolvex::PlayableEvalInput;
+using kolvex::PlayableEvalOutput;
+namespace controller_data = kolvex::animation;
+
+namespace
+{
+AnimatorStateMachineStep* s_StateMachineStep = nullptr;
+
+template<typename T>
+void CopyBlobArray(const kolvex::CountedArray<T>& source, dynamic_array<T>& destination)
+{
+    destination.assign(source.begin(), source.end());
+}
+} // namespace
+
+void SetAnimatorStateMachineStep(AnimatorStateMachineStep* step)
+{
+    s_StateMachineStep = step;
+}
+
+AnimatorControllerPlayable::AnimatorControllerPlayable()
+    : m_Floats(kMemAnimation), m_Integers(kMemAnimation), m_Bools(kMemAnimation), m_ConsumedTriggers(kMemAnimation), m_LayerWeights(kMemAnimation),
+      m_GotoRequests(kMemAnimation), m_CurrentStates(kMemAnimation), m_InTransition(kMemAnimation), m_ParameterCurves(kMemAnimation),
+      m_StateMachineMixers(kMemAnimation)
+{
+}
+
+AnimatorControllerPlayable::~AnimatorControllerPlayable()
+{
+    AnimatorControllerPlayable::DeallocateMemory();
+}
+
+bool AnimatorControllerPlayable::IsJobSafe() const
+{
+    return AnimationPlayable::IsJobSafe() && m_ThreadSafe;
+}
+
+ScriptingClassPtr AnimatorControllerPlayable::GetPlayableType() const
+{
+    return GetAnimationScriptClasses().controllerPlayable;
+}
+
+AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
+{
+    return static_cast<AnimationLayerMixerPlayable*>(m_LayerMixer.Resolve());
+}
+
+AnimationStateMachineMixerPlayable* AnimatorControllerPlayable::GetStateMachineMixer(int layer) const
+{
+    if (layer < 0 || size_t(layer) >= m_StateMachineMixers.size())
+        return nullptr;
+    return static_cast<AnimationStateMachineMixerPlayable*>(m_StateMachineMixers[layer].Resolve());
+}
+
+// Controller and memory.
+
+void AnimatorControllerPlayable::SetAnimatorController(AnimatorControllerSource* controller)
+{
+    if (controller == m_Controller)
+        return;
+    m_Controller = controller;
+    CreateControllerMemory();
+    BuildSubGraph();
+    FlagForReallocation();
+    const bool threadSafe = controller != nullptr && controller->IsMultiThreadedStateMachine() && !controller->HasStateMachineBehaviours();
+    if (threadSafe != m_ThreadSafe)
+    {
+        m_ThreadSafe = threadSafe;
+        if (PlayableGraph* graph = GetGraph())
+            graph->RecheckJobSafety();
+    }
+}
+
+void AnimatorControllerPlayable::CreateControllerMemory()
+{
+    ReleaseControllerMemory();
+    if (m_Controller == nullptr)
+        return;
+    const controller_data::ControllerConstant* constant = m_Controller->GetControllerConstant();
+    // Controller data comes from files: it is checked before anything indexes with it.
+    core::string error;
+    if (constant == nullptr || constant->m_Values.IsNull() || constant->m_DefaultValues.IsNull() ||
+        !controller_data::ValidateControllerConstant(*constant, m_Controller->GetClipCount(), error))
+    {
+        WarningString(FormatString("The Animator Controller (%s) you have used is not valid. Animations will not play", m_Controller->GetName()).c_str());
+        return;
+    }
+    m_Constant = constant;
+    const controller_data::ValueArray& defaults = *constant->m_DefaultValues;
+    CopyBlobArray(defaults.m_FloatValues, m_Floats);
+    CopyBlobArray(defaults.m_IntValues, m_Integers);
+    m_Bools.resize_initialized(defaults.m_BoolValues.m_Count, 0);
+    for (uint32_t i = 0; i < defaults.m_BoolValues.m_Count; ++i)
+        m_Bools[i] = defaults.m_BoolValues[i] ? 1 : 0;
+    m_ConsumedTriggers.resize_initialized(m_Bools.size(), 0);
+    const uint32_t layers = constant->m_LayerArray.m_Count;
+    m_LayerWeights.resize_initialized(layers, 0);
+    for (uint32_t i = 0; i < layers; ++i)
+        m_LayerWeights[i] = constant->m_LayerArray[i]->m_DefaultWeight;
+    m_GotoRequests.resize_initialized(layers, AnimatorGotoRequest());
+    m_CurrentStates.resize_initialized(layers, 0);
+    m_InTransition.resize_initialized(layers, 0);
+    m_StartState = 0;
+}
+
+void AnimatorControllerPlayable::ReleaseControllerMemory()
+{
+    m_Constant = nullptr;
+    m_Floats.clear();
+    m_Integers.clear();
+    m_Bools.clear();
+    m_ConsumedTriggers.clear();
+    m_LayerWeights.clear();
+    m_GotoRequests.clear();
+    m_CurrentStates.clear();
+    m_InTransition.clear();
+}
+
+void AnimatorControllerPlayable::DestroySubGraph()
+{
+    Playable* mixer = m_LayerMixer.Resolve();
+    if (mixer != nullptr && GetGraph() != nullptr && !mixer->IsMarkedDestroyed())
+        GetGraph()->DestroySubgraph(m_LayerMixer);
+    m_LayerMixer = HPlayable();
+    m_StateMachineMixers.clear();
+}
+
+void AnimatorControllerPlayable::BuildSubGraph()
+{
+    DestroySubGraph();
+    PlayableGraph* graph = GetGraph();
+    if (m_Constant == nullptr || graph == nullptr)
+        return;
+    AnimationLayerMixerPlayable* layerMixer = CreateAnimationPlayable<AnimationLayerMixerPlayable>(*graph);
+    ConnectPlayables(layerMixer, this, 0, GetInputCount() > 0 ? 0 : -1);
+    m_LayerMixer = layerMixer->GetHandle();
+    const uint32_t clipCount = m_Controller->GetClipCount();
+    const uint32_t layers = m_Constant->m_LayerArray.m_Count;
+    for (uint32_t layer = 0; layer < layers; ++layer)
+    {
+        AnimationStateMachineMixerPlayable* stateMachine = CreateAnimationPlayable<AnimationStateMachineMixerPlayable>(*graph);
+        ConnectPlayables(stateMachine, layerMixer, 0, -1);
+        layerMixer->SetInputWeight(int(layer), layer == 0 ? 1.0f : m_LayerWeights[layer]);
+        for (int input = 0; input < 2; ++input)
+        {
+            AnimationBlendTreePlayable* tree = CreateAnimationPlayable<AnimationBlendTreePlayable>(*graph);
+            tree->BuildClipInputs(int(clipCount));
+            AnimationPosePlayable* pose = CreateAnimationPlayable<AnimationPosePlayable>(*graph);
+            ConnectPlayables(pose, tree, 0, -1);
+            tree->SetInputWeight(int(clipCount), 0);
+            ConnectPlayables(tree, stateMachine, 0, -1);
+        }
+        ConnectPlayables(CreateAnimationPlayable<AnimationPosePlayable>(*graph), stateMachine, 0, -1);
+        stateMachine->SetInputWeight(0, 1);
+        stateMachine->SetInputWeight(1, 0);
+        stateMachine->SetInputWeight(2, 0);
+        stateMachine->SetPoseInputIndex(2);
+        m_StateMachineMixers.push_back(stateMachine->GetHandle());
+    }
+    ApplyLayerWeights();
+}
+
+void AnimatorControllerPlayable::ApplyLayerWeights()
+{
+    AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
+    if (layerMixer == nullptr || m_Constant == nullptr)
+        return;
+    for (int layer = 0; layer < int(m_LayerWeights.size()) && layer < layerMixer->GetInputCount(); ++layer)
+    {
+        const float weight = layer == 0 ? 1.0f : m_LayerWeights[layer];
+        layerMixer->SetInputWeight(layer, weight);
+        layerMixer->SetLayerWeight(layer, weight);
+        layerMixer->SetLayerAdditive(layer, m_Constant->m_LayerArray[layer]->m_LayerBlendingMode == 1);
+    }
+}
+
+void AnimatorControllerPlayable::OnDestroy()
+{
+    DestroySubGraph();
+    ReleaseControllerMemory();
+    AnimationPlayable::OnDestroy();
+}
+
+// Frames.
+
+void AnimatorControllerPlayable::PrepareFrame(const PlayableTraversalNode& node)
+{
+    if (!IsValid() || GetInputCount() == 0 || GetInput(0) == nullptr)
+        return;
+    const float deltaTime = float(node.localDeltaTime);
+    if (deltaTime != 0 && m_StartState == 0)
+        m_StartState = 1;
+    UpdateStateMachines(deltaTime);
+    if (AnimationPlayable* root = FindAnimationRoot(this))
+    {
+        if (m_NeedsReallocation || !m_Allocated || m_SubtreeNeedsReallocation)
+            root->SetSubtreeNeedsReallocation(true);
+        if (m_PoseCaptureRequested)
+            root->SetPoseCaptureRequested(true);
+    }
+}
+
+void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
+{
+    m_PoseCaptureRequested = false;
+    if (!IsValid())
+        return;
+    for (uint8_t& consumed : m_ConsumedTriggers)
+        consumed = 0;
+    if (s_StateMachineStep != nullptr)
+        s_StateMachineStep->Update(*this, deltaTime);
+    for (size_t i = 0; i < m_ConsumedTriggers.size(); ++i)
+    {
+        if (m_ConsumedTriggers[i] != 0)
+            m_Bools[i] = 0;
+    }
+    for (AnimatorGotoRequest& request : m_GotoRequests)
+        request.requested = false;
+    ApplyLayerWeights();
+}
+
+void AnimatorControllerPlayable::ConsumeTrigger(uint32_t id)
+{
+    uint32_t type, slot;
+    int32_t index;
+    if (FindParameter(id, type, slot, index) == kParameterDone && type == controller_data::kTriggerType)
+        m_ConsumedTriggers[slot] = 1;
+}
+
+// Parameters.
+
+int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, uint32_t& type, uint32_t& slot, int32_t& parameterIndex) const
+{
+    if (!IsValid())
+        return kParameterNoController;
+    parameterIndex = controller_data::FindValueIndex(*m_Constant->m_Values, id);
+    if (parameterIndex < 0)
+        return kParameterNotFound;
+    const controller_data::ValueConstant& parameter = m_Constant->m_Values->m_ValueArray[uint32_t(parameterIndex)];
+    type = parameter.m_Type;
+    slot = parameter.m_Index;
+    const size_t slots = type == controller_data::kFloatType ? m_Floats.size()
+                         : type == controller_data::kIntType ? m_Integers.size()
+                         : type == controller_data::kBoolType || type == controller_data::kTriggerType ? m_Bools.size()
+                                                                                                         : 0;
+    // A slot outside the values is no parameter of a kind this playable keeps.
+    return slot < slots ? kParameterDone : kParameterNotFound;
+}
+
+int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+{
+    value = 0;
+    uint32_t type, slot;
+    int32_t index;
+    const int32_t found = FindParameter(id, type, slot, index);
+    if (found != kParameterDone)
+        return found;
+    if (type != controller_data::kFloatType)
+        return kParameterTypeMismatch;
+    value = m_Floats[slot];
+    return kParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
+{
+    uint32_t type, slot;
+    int32_t index;
+    const int32_t found = FindParameter(id, type, slot, index);
+    if (found != kParameterDone)
+        return found;
+    if (size_t(index) < m_ParameterCurves.size() && m_ParameterCurves[index] >= 0)
+        return kParameterDrivenByCurve;
+    if (type != controller_data::kFloatType)
+        return kParameterTypeMismatch;
+    m_Floats[slot] = value;
+    return kParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
+{
+    value = 0;
+    uint32_t type, slot;
+    int32_t index;
+    const int32_t found = FindParameter(id, type, slot, index);
+    if (found != kParameterDone)
+        return found;
+    if (type != controller_data::kIntType)
+        return kParameterTypeMismatch;
+    value = m_Integers[slot];
+    return kParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
+{
+    uint32_t type, slot;
+    int32_t index;
+    const int32_t found = FindParameter(id, type, slot, index);
+    if (found != kParameterDone)
+        return found;
+    if (size_t(index) < m_ParameterCurves.size() && m_ParameterCurves[index] >= 0)
+        return kParameterDrivenByCurve;
+    if (type != controller_data::kIntType)
+        return kParameterTypeMismatch;
+    m_Integers[slot] = value;
+    return kParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::GetBool(uint32_t id, bool& value) const
+{
+    value = false;
+    uint32_t type, slot;
+    int32_t index;
+    const int32_t found = FindParameter(id, type, slot, index);
+    if (found != kParameterDone)
+        return found;
+    if (type != controller_data::kBoolType && type != controller_data::kTriggerType)
+        return kParameterTypeMismatch;
+    value = m_Bools[slot] != 0;
+    return kParameterDone;
+}
+
+int32_t AnimatorControllerPlayable::SetBool(uint32_t id, bool value)
+{
+    uint32_t type, slot;
+    int32_t index;
+    const int32_t found = FindParameter(id, type, slot, index);
+    if (found != kParameterDone)
+        return found;
+    if (size_t(index) < m_ParameterCurves.size() && m_ParameterCurves[index] >= 0)
+        return kParameterDrivenByCurve;
+    if (type != controller_data::kBoolType && type != controller_data::kTriggerType)
+        return kParameterTypeMismatch;
+    m_Bools[slot] = value ? 1 : 0;
+    return kParameterDone;
+}
+
+void AnimatorControllerPlayable::GetParameters(dynamic_array<AnimatorControllerParameter>& parameters) const
+{
+    parameters.clear();
+    if (!IsValid())
+        return;
+    const controller_data::ValueArray& defaults = *m_Constant->m_DefaultValues;
+    for (const controller_data::ValueConstant& value : m_Constant->m_Values->m_ValueArray)
+    {
+        AnimatorControllerParameter& parameter = parameters.emplace_back();
+        const char* name = m_Controller != nullptr ? m_Controller->GetParameterName(value.m_ID) : nullptr;
+        parameter.name = name != nullptr ? name : "";
+        parameter.type = int32_t(value.m_Type);
+        if (value.m_Index >= controller_data::ValueSlotCount(defaults, value.m_Type))
+            continue;
+        if (value.m_Type == controller_data::kFloatType)
+            parameter.defaultFloat = defaults.m_FloatValues[value.m_Index];
+        else if (value.m_Type == controller_data::kIntType)
+            parameter.defaultInt = defaults.m_IntValues[value.m_Index];
+        else if (value.m_Type == controller_data::kBoolType || value.m_Type == controller_data::kTriggerType)
+            parameter.defaultBool = defaults.m_BoolValues[value.m_Index];
+    }
+}
+
+// Layers.
+
+int AnimatorControllerPlayable::GetLayerCount() const
+{
+    return IsValid() ? int(m_Constant->m_LayerArray.m_Count) : 0;
+}
+
+int AnimatorControllerPlayable::GetLayerIndex(const char* name) const
+{
+    if (!IsValid() || name == nullptr)
+        return -1;
+    const uint32_t hash = CRC32::ComputeText(name);
+    for (uint32_t i = 0; i < m_Constant->m_LayerArray.m_Count; ++i)
+    {
+        if (m_Constant->m_LayerArray[i]->m_Binding == hash)
+            return int(i);
+    }
+    return -1;
+}
+
+bool AnimatorControllerPlayable::CheckLayerIndex(int index) const
+{
+    if (index >= 0 && index < GetLayerCount())
+        return true;
+    if (IsValid())
+        WarningStringObject(FormatString("Invalid Layer Index '%d'", index).c_str(), m_Controller != nullptr ? m_Controller->GetInstanceID() : 0);
+    return false;
+}
+
+float AnimatorControllerPlayable::GetLayerWeight(int index) const
+{
+    if (!CheckLayerIndex(index))
+        return index == 0 ? 1.0f : 0.0f;
+    return m_LayerWeights[index];
+}
+
+bool AnimatorControllerPlayable::SetLayerWeight(int index, float weight)
+{
+    if (!CheckLayerIndex(index))
+        return false;
+    m_LayerWeights[index] = weight;
+    ApplyLayerWeights();
+    return true;
+}
+
+// States.
+
+const controller_data::StateMachineConstant* AnimatorControllerPlayable::StateMachineOfLayer(int layer) const
+{
+    if (!IsValid() || layer < 0 || layer >= GetLayerCount())
+        return nullptr;
+    const uint32_t machine = m_Constant->m_LayerArray[layer]->m_StateMachineIndex;
+    return machine < m_Constant->m_StateMachineArray.m_Count ? m_Constant->m_StateMachineArray[machine].Get() : nullptr;
+}
+
+bool AnimatorControllerPlayable::HasState(int layer, uint32_t stateHash) const
+{
+    const controller_data::StateMachineConstant* machine = StateMachineOfLayer(layer);
+    if (machine == nullptr)
+        return false;
+    for (const kolvex::OffsetPtr<controller_data::StateConstant>& state : machine->m_StateConstantArray)
+    {
+        if (state->m_FullPathID == stateHash || state->m_PathID == stateHash || state->m_NameID == stateHash)
+            return true;
+    }
+    return false;
+}
+
+void AnimatorControllerPlayable::SetCurrentState(int layer, uint32_t stateHash, bool inTransition)
+{
+    if (layer < 0 || size_t(layer) >= m_CurrentStates.size())
+        return;
+    m_CurrentStates[layer] = stateHash;
+    m_InTransition[layer] = inTransition ? 1 : 0;
+}
+
+bool AnimatorControllerPlayable::GotoState(int layer, uint32_t stateHash, float normalizedTimeOffset, float transitionDuration, float normalizedTransitionTime,
+                                           bool fixedTime)
+{
+    if (!IsValid())
+        return false;
+    if (layer == -1)
+    {
+        if (stateHash == 0)
+            layer = 0;
+        for (int i = 0; layer == -1 && i < GetLayerCount(); ++i)
+        {
+            if (m_Constant->m_LayerArray[i]->m_StateMachineSynchronizedLayerIndex == 0 && HasState(i, stateHash))
+                layer = i;
+        }
+        if (layer == -1)
+            WarningString("Animator.GotoState: State could not be found");
+    }
+    if (!CheckLayerIndex(layer))
+        return false;
+    const controller_data::LayerConstant& layerConstant = *m_Constant->m_LayerArray[layer];
+    if (layerConstant.m_StateMachineIndex >= m_Constant->m_StateMachineArray.m_Count)
+    {
+        WarningString("Animator.GotoState: Cannot find statemachine");
+        return false;
+    }
+    if (layerConstant.m_StateMachineSynchronizedLayerIndex != 0)
+    {
+        WarningString("Calling Animator.GotoState on Synchronize layer");
+        return false;
+    }
+    if (std::isinf(normalizedTimeOffset) && normalizedTimeOffset < 0)
+    {
+        if (m_InTransition[layer] == 0 && m_CurrentStates[layer] == stateHash && stateHash != 0)
+            return true;
+        normalizedTimeOffset = 0;
+    }
+    AnimatorGotoRequest& request = m_GotoRequests[layer];
+    request.targetStateHash = stateHash;
+    request.normalizedTimeOffset = fixedTime ? 0 : normalizedTimeOffset;
+    request.fixedTimeOffset = fixedTime ? normalizedTimeOffset : 0;
+    request.transitionDuration = transitionDuration;
+    request.normalizedTransitionTime = normalizedTransitionTime;
+    request.fixedTime = fixedTime;
+    request.requested = true;
+    return true;
+}
+
+// Evaluation.
+
+void AnimatorControllerPlayable::AllocateMemory(const PlayableEvalConstant& constant)
+{
+    if (m_Allocated || m_Controller == nullptr || !IsValid())
+        return;
+    const uint32_t parameterCount = m_Constant->m_Values->m_ValueArray.m_Count;
+    m_ParameterCurves.assign(parameterCount, -1);
+    for (uint32_t c = 0; c < constant.parameterCurveCount; ++c)
+    {
+        const kolvex::ParameterCurveBinding& curve = constant.parameterCurves[c];
+        const int32_t parameter = controller_data::FindValueIndex(*m_Constant->m_Values, curve.attributeHash);
+        if (curve.pathHash == 0 && parameter >= 0 && curve.valueIndex >= 0 && uint32_t(curve.valueIndex) < constant.counts.count[kolvex::kValueFloat])
+            m_ParameterCurves[parameter] = curve.valueIndex;
+    }
+    if (AnimationLayerMixerPlayable* layerMixer = GetLayerMixer())
+    {
+        for (uint32_t layer = 0; layer < m_Constant->m_LayerArray.m_Count; ++layer)
+        {
+            const controller_data::LayerConstant& layerConstant = *m_Constant->m_LayerArray[layer];
+            const uint32_t mask[3] = {layerConstant.m_BodyMask.word0, layerConstant.m_BodyMask.word1, layerConstant.m_BodyMask.word2};
+            layerMixer->SetLayerMask(int(layer), mask, layerConstant.m_SkeletonMask.Get());
+        }
+    }
+    m_ParameterValues = kolvex::CreateValueArray(constant.counts, m_Allocator);
+    if (m_ParameterValues == nullptr)
+        return;
+    kolvex::CopyValueArray(*constant.defaultValues, *m_ParameterValues);
+    AnimationPlayable::AllocateMemory(constant);
+}
+
+void AnimatorControllerPlayable::DeallocateMemory()
+{
+    m_ParameterCurves.clear();
+    kolvex::DestroyValueArray(m_ParameterValues, m_Allocator);
+    m_ParameterValues = nullptr;
+    AnimationPlayable::DeallocateMemory();
+}
+
+void AnimatorControllerPlayable::EvaluateRootMotion(const PlayableEvalConstant& constant, const PlayableEvalInput& input, PlayableEvalOutput& output)
+{
+    PlayableEvalInput own = input;
+    if (m_ParameterValues != nullptr)
+    {
+        // Curve-driven parameters are written into the defaults the sub-graph starts from.
+        for (size_t p = 0; p < m_ParameterCurves.size(); ++p)
+        {
+            const int32_t value = m_ParameterCurves[p];
+            const controller_data::ValueConstant& parameter = m_Constant->m_Values->m_ValueArray[p];
+            if (value >= 0 && parameter.m_Type == controller_data::kFloatType && parameter.m_Index < m_Floats.size())
+                m_ParameterValues->floats[value] = m_Floats[parameter.m_Index];
+        }
+        own.defaultsOverride = m_ParameterValues;
+    }
+    AnimationPlayable::EvaluateRootMotion(constant, own, output);
+    // The curves' values become the parameters the state machines read next frame.
+    for (size_t p = 0; p < m_ParameterCurves.size(); ++p)
+    {
+        const int32_t value = m_ParameterCurves[p];
+        const controller_data::ValueConstant& parameter = m_Constant->m_Values->m_ValueArray[p];
+        if (value >= 0 && parameter.m_Type == controller_data::kFloatType && parameter.m_Index < m_Floats.size() && output.mask->kinds[kolvex::kValueFloat][value])
+            m_Floats[parameter.m_Index] = output.values->floats[value];
+    }
+}
+
+void AnimatorControllerPlayable::EvaluateAnimation(const PlayableEvalConstant& constant, const PlayableEvalInput& input, PlayableEvalOutput& output)
+{
+    PlayableEvalInput own = input;
+    if (m_ParameterValues != nullptr)
+        own.defaultsOverride = m_ParameterValues;
+    AnimationPlayable::EvaluateAnimation(constant, own, output);
+}
+
+void AnimatorControllerPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
+{
+    if (m_Controller == nullptr)
+        return;
+    for (uint32_t i = 0; i < m_Controller->GetClipCount(); ++i)
+    {
+        if (AnimationClip* clip = m_Controller->GetClip(i))
+            clips.push_back(clip);
+    }
+}
+
+void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& controllers)
+{
+    controllers.push_back(this);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// AnimatorControllerPlayable: runs a compiled animator controller inside a playable
+// graph. It owns the controller's runtime values (parameters, layer weights, one goto
+// request per layer), builds a sub-graph that mirrors the layers (a layer mixer with a
+// state-machine mixer per layer, each over two blend trees and a pose), advances the
+// state machines once per frame and serves the animator's parameter, layer and state
+// queries.
+//
+// Parameter results: 1 done, 2 type mismatch, 4 no such parameter, 8 no controller,
+// 16 the parameter is driven by a curve.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "Runtime/Animation/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Utilities/CoreString.h"
+
+class AnimationLayerMixerPlayable;
+class AnimationStateMachineMixerPlayable;
+
+// The controller asset as the playable reads it.
+class AnimatorControllerSource
+{
+public:
+    virtual ~AnimatorControllerSource() = default;
+    virtual const kolvex::animation::ControllerConstant* GetControllerConstant() const = 0;
+    virtual const char* GetName() const = 0;
+    // The parameter's name for its ID; empty when unknown.
+    virtual const char* GetParameterName(uint32_t id) const = 0;
+    virtual uint32_t GetClipCount() const = 0;
+    virtual AnimationClip* GetClip(uint32_t index) const = 0;
+    virtual bool IsMultiThreadedStateMachine() const = 0;
+    // Script behaviours of the state machines; their code never runs in jobs.
+    virtual bool HasStateMachineBehaviours() const = 0;
+    virtual int32_t GetInstanceID() const = 0;
+};
+
+class AnimatorControllerPlayable;
+
+// One frame of the controller's state machines (transitions, state times, trigger
+// consumption); the state-machine evaluation installs it, tests install their own.
+class AnimatorStateMachineStep
+{
+public:
+    virtual ~AnimatorStateMachineStep() = default;
+    virtual void Update(AnimatorControllerPlayable& controller, float deltaTime) = 0;
+};
+void SetAnimatorStateMachineStep(AnimatorStateMachineStep* step);
+
+struct AnimatorGotoRequest
+{
+    uint32_t targetStateHash = 0;
+    float normalizedTimeOffset = 0;
+    float fixedTimeOffset = 0;
+    float transitionDuration = 0;
+    float normalizedTransitionTime = 0;
+    bool fixedTime = false;
+    bool requested = false;
+};
+
+struct AnimatorControllerParameter
+{
+    core::string name;
+    int32_t type = 0;
+    float defaultFloat = 0;
+    int32_t defaultInt = 0;
+    bool defaultBool = false;
+};
+
+enum AnimatorParameterResult : int32_t
+{
+    kParameterDone = 1,
+    kParameterTypeMismatch = 2,
+    kParameterNotFound = 4,
+    kParameterNoController = 8,
+    kParameterDrivenByCurve = 16,
+};
+
+class AnimatorControllerPlayable : public AnimationPlayable
+{
+public:
+    AnimatorControllerPlayable();
+    ~AnimatorControllerPlayable() override;
+
+    // Job-safe only when the controller's state machines may run off the main thread and
+    // no script behaviour hangs on them.
+    bool IsJobSafe() const override;
+    void PrepareFrame(const PlayableTraversalNode& node) override;
+    Object* GetAsset() const override { return nullptr; }
+    ScriptingClassPtr GetPlayableType() const override;
+    void OnDestroy() override;
+    void EvaluateRootMotion(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& output) override;
+    void EvaluateAnimation(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& output) override;
+    void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
+    void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& controllers) override;
+    void AllocateMemory(const kolvex::PlayableEvalConstant& constant) override;
+    void DeallocateMemory() override;
+
+    void SetAnimatorController(AnimatorControllerSource* controller);
+    AnimatorControllerSource* GetAnimatorController() const { return m_Controller; }
+    bool IsValid() const { return m_Constant != nullptr; }
+    void UpdateStateMachines(float deltaTime);
+
+    // Parameters by ID.
+    int32_t GetFloat(uint32_t id, float& value) const;
+    int32_t SetFloat(uint32_t id, float value);
+    int32_t GetInteger(uint32_t id, int32_t& value) const;
+    int32_t SetInteger(uint32_t id, int32_t value);
+    int32_t GetBool(uint32_t id, bool& value) const;
+    int32_t SetBool(uint32_t id, bool value);
+    int32_t SetTrigger(uint32_t id) { return SetBool(id, true); }
+    int32_t ResetTrigger(uint32_t id) { return SetBool(id, false); }
+    void GetParameters(dynamic_array<AnimatorControllerParameter>& parameters) const;
+    // The state machines mark a trigger they used; it reads false after the frame.
+    void ConsumeTrigger(uint32_t id);
+
+    // Layers.
+    int GetLayerCount() const;
+    int GetLayerIndex(const char* name) const;
+    bool CheckLayerIndex(int index) const;
+    float GetLayerWeight(int index) const;
+    bool SetLayerWeight(int index, float weight);
+
+    // States.
+    bool HasState(int layer, uint32_t stateHash) const;
+    bool GotoState(int layer, uint32_t stateHash, float normalizedTimeOffset = -std::numeric_limits<float>::infinity(), float transitionDuration = 0,
+                   float normalizedTransitionTime = 0, bool fixedTime = false);
+    const AnimatorGotoRequest& GetGotoRequest(int layer) const { return m_GotoRequests[layer]; }
+    // The current state of a layer as the state machine reports it (its full path hash).
+    void SetCurrentState(int layer, uint32_t stateHash, bool inTransition);
+
+    // Null once the sub-graph is gone.
+    AnimationLayerMixerPlayable* GetLayerMixer() const;
+    AnimationStateMachineMixerPlayable* GetStateMachineMixer(int layer) const;
+    int32_t GetStartState() const { return m_StartState; }
+
+private:
+    void CreateControllerMemory();
+    void ReleaseControllerMemory();
+    void BuildSubGraph();
+    void DestroySubGraph();
+    void ApplyLayerWeights();
+    // The parameter's slot, with the result code for a failed lookup.
+    int32_t FindParameter(uint32_t id, uint32_t& type, uint32_t& slot, int32_t& parameterIndex) const;
+    const kolvex::animation::StateMachineConstant* StateMachineOfLayer(int layer) const;
+
+    AnimatorControllerSource* m_Controller = nullptr;
+    const kolvex::animation::ControllerConstant* m_Constant = nullptr;
+    dynamic_array<float> m_Floats;
+    dynamic_array<int32_t> m_Integers;
+    dynamic_array<uint8_t> m_Bools;
+    dynamic_array<uint8_t> m_ConsumedTriggers;
+    dynamic_array<float> m_LayerWeights;
+    dynamic_array<AnimatorGotoRequest> m_GotoRequests;
+    dynamic_array<uint32_t> m_CurrentStates;
+    dynamic_array<uint8_t> m_InTransition;
+    // Per parameter, the float value that drives it (-1 none).
+    dynamic_array<int32_t> m_ParameterCurves;
+    kolvex::ValueArray* m_ParameterValues = nullptr;
+    // Handles: the graph may destroy the sub-graph before this playable.
+    HPlayable m_LayerMixer;
+    dynamic_array<HPlayable> m_StateMachineMixers;
+    int32_t m_StartState = 0;
+    bool m_ThreadSafe = true;
+};

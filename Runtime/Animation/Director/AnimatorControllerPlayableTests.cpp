@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Runtime/Animation/Director/AnimationControllerMixers.h"
+#include "Runtime/Animation/Director/AnimationDirectorTestSupport.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Utilities/CRC32.h"
+
+namespace
+{
+namespace data = kolvex::animation;
+
+constexpr uint32_t kSpeed = 0x100, kJump = 0x200, kGrounded = 0x300, kMode = 0x400;
+constexpr uint32_t kIdle = 0xA1, kRun = 0xA2;
+
+// A controller of two layers ("Base" and "Upper", the second synchronized to the first
+// when asked) over one state machine of two states, with four parameters.
+struct ControllerFixtureBuilder
+{
+    kolvex::memory::ChainedAllocator allocator;
+
+    template<typename T>
+    T* New()
+    {
+        return new (allocator.Allocate(sizeof(T), 8)) T();
+    }
+    template<typename T>
+    void Fill(kolvex::CountedArray<T>& array, std::initializer_list<T> elements)
+    {
+        kolvex::AllocateCountedArray(array, uint32_t(elements.size()), allocator, alignof(T));
+        std::copy(elements.begin(), elements.end(), array.begin());
+    }
+    template<typename T>
+    void Link(kolvex::CountedArray<kolvex::OffsetPtr<T>>& array, std::initializer_list<T*> records)
+    {
+        kolvex::AllocateCountedArray(array, uint32_t(records.size()), allocator, 8);
+        size_t i = 0;
+        for (T* record : records)
+            array[i++].Set(record);
+    }
+    data::ControllerConstant* Build(bool synchronizedUpper)
+    {
+        data::ControllerConstant* controller = New<data::ControllerConstant>();
+        data::ValueArrayConstant* values = New<data::ValueArrayConstant>();
+        Fill(values->m_ValueArray, {data::ValueConstant{kSpeed, data::kFloatType, 0}, data::ValueConstant{kJump, data::kTriggerType, 0},
+                                    data::ValueConstant{kGrounded, data::kBoolType, 1}, data::ValueConstant{kMode, data::kIntType, 0}});
+        controller->m_Values.Set(values);
+        data::ValueArray* defaults = New<data::ValueArray>();
+        Fill(defaults->m_FloatValues, {0.5f});
+        Fill(defaults->m_IntValues, {7});
+        Fill(defaults->m_BoolValues, {false, true});
+        controller->m_DefaultValues.Set(defaults);
+        data::StateConstant* idle = New<data::StateConstant>();
+        idle->m_NameID = kIdle;
+        idle->m_FullPathID = 0xF1;
+        data::StateConstant* run = New<data::StateConstant>();
+        run->m_NameID = kRun;
+        data::StateMachineConstant* machine = New<data::StateMachineConstant>();
+        Link(machine->m_StateConstantArray, {idle, run});
+        data::LayerConstant* base = New<data::LayerConstant>();
+        base->m_Binding = CRC32::ComputeText("Base");
+        base->m_DefaultWeight = 0.25f;
+        data::LayerConstant* upper = New<data::LayerConstant>();
+        upper->m_Binding = CRC32::ComputeText("Upper");
+        upper->m_DefaultWeight = 0.5f;
+        upper->m_LayerBlendingMode = 1;
+        upper->m_StateMachineSynchronizedLayerIndex = synchronizedUpper ? 1 : 0;
+        Link(controller->m_LayerArray, {base, upper});
+        Link(controller->m_StateMachineArray, {machine});
+        return controller;
+    }
+};
+
+class TestControllerSource : public AnimatorControllerSource
+{
+public:
+    const data::ControllerConstant* GetControllerConstant() const override { return m_Constant; }
+    const char* GetName() const override { return "Hero"; }
+    const char* GetParameterName(uint32_t id) const override { return id == kSpeed ? "Speed" : id == kJump ? "Jump" : ""; }
+    uint32_t GetClipCount() const override { return 2; }
+    AnimationClip* GetClip(uint32_t) const override { return nullptr; }
+    bool IsMultiThreadedStateMachine() const override { return m_MultiThreaded; }
+    bool HasStateMachineBehaviours() const override { return m_Behaviours; }
+    int32_t GetInstanceID() const override { return 77; }
+
+    const data::ControllerConstant* m_Constant = nullptr;
+    bool m_MultiThreaded = true;
+    bool m_Behaviours = false;
+};
+
+// Consumes the jump trigger whenever it is set, as a transition on it would.
+class JumpConsumingStep : public AnimatorStateMachineStep
+{
+public:
+    void Update(AnimatorControllerPlayable& controller, float) override
+    {
+        bool jump = false;
+        controller.GetBool(kJump, jump);
+        if (jump)
+            controller.ConsumeTrigger(kJump);
+        ++m_Updates;
+    }
+    int m_Updates = 0;
+};
+
+class AnimatorControllerPlayableTest : public AnimationDirectorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimationDirectorTest::SetUp();
+        SetAnimatorStateMachineStep(&m_Step);
+    }
+    void TearDown() override
+    {
+        SetAnimatorStateMachineStep(nullptr);
+        AnimationDirectorTest::TearDown();
+    }
+    AnimatorControllerPlayable* NewController(bool synchronizedUpper = false)
+    {
+        m_Source.m_Constant = m_Builder.Build(synchronizedUpper);
+        AnimatorControllerPlayable* controller = New<AnimatorControllerPlayable>();
+        controller->SetAnimatorController(&m_Source);
+        return controller;
+    }
+    static size_t Count(const LogCapture& log, const std::string& message)
+    {
+        return size_t(std::count_if(log.Records().begin(), log.Records().end(), [&](const CapturedLog& record) { return record.message == message; }));
+    }
+
+    ControllerFixtureBuilder m_Builder;
+    TestControllerSource m_Source;
+    JumpConsumingStep m_Step;
+};
+} // namespace
+
+TEST_F(AnimatorControllerPlayableTest, WithoutAControllerEveryQueryAnswersItsInvalidValue)
+{
+    AnimatorControllerPlayable* controller = New<AnimatorControllerPlayable>();
+    LogCapture log;
+    EXPECT_EQ(1.0f, controller->GetLayerWeight(0));
+    EXPECT_EQ(0.0f, controller->GetLayerWeight(3));
+    EXPECT_EQ(0, controller->GetLayerCount());
+    float value = 9;
+    EXPECT_EQ(kParameterNoController, controller->GetFloat(kSpeed, value));
+    EXPECT_EQ(0.0f, value);
+    EXPECT_EQ(kParameterNoController, controller->SetTrigger(kJump));
+    EXPECT_FALSE(controller->GotoState(-1, 0));
+    EXPECT_TRUE(log.Records().empty()) << "an invalid controller logs nothing";
+
+    TestControllerSource broken;
+    controller->SetAnimatorController(&broken);
+    EXPECT_EQ(1u, Count(log, "The Animator Controller (Hero) you have used is not valid. Animations will not play"));
+}
+
+TEST_F(AnimatorControllerPlayableTest, ParametersAnswerWithTheirResultCodes)
+{
+    AnimatorControllerPlayable* controller = NewController();
+    float speed = 0;
+    int32_t mode = 0;
+    bool flag = true;
+    const struct
+    {
+        const char* what;
+        int32_t result;
+        int32_t expected;
+    } cases[] = {
+        {"get float", controller->GetFloat(kSpeed, speed), kParameterDone},
+        {"set float", controller->SetFloat(kSpeed, 2.0f), kParameterDone},
+        {"trigger on an integer", controller->SetTrigger(kMode), kParameterTypeMismatch},
+        {"float on a bool", controller->SetFloat(kGrounded, 1.0f), kParameterTypeMismatch},
+        {"get int", controller->GetInteger(kMode, mode), kParameterDone},
+        {"bool on a trigger", controller->GetBool(kJump, flag), kParameterDone},
+        {"unknown", controller->SetInteger(0x999, 1), kParameterNotFound},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.result) << c.what;
+    EXPECT_EQ(0.5f, speed) << "the default";
+    EXPECT_EQ(7, mode);
+    EXPECT_FALSE(flag);
+    controller->GetFloat(kSpeed, speed);
+    EXPECT_EQ(2.0f, speed);
+
+    dynamic_array<AnimatorControllerParameter> parameters(kMemTempAlloc);
+    controller->GetParameters(parameters);
+    ASSERT_EQ(4u, parameters.size());
+    EXPECT_EQ("Speed", std::string(parameters[0].name.c_str()));
+    EXPECT_EQ(0.5f, parameters[0].defaultFloat);
+    EXPECT_EQ(int32_t(data::kTriggerType), parameters[1].type);
+    EXPECT_TRUE(parameters[2].defaultBool);
+    EXPECT_EQ(7, parameters[3].defaultInt);
+}
+
+TEST_F(AnimatorControllerPlayableTest, ACurveDrivenParameterRefusesToBeSet)
+{
+    AnimatorControllerPlayable* controller = NewController();
+    SetLayout(0, 0, 0, 1, 0);
+    const kolvex::ParameterCurveBinding curve{0, kSpeed, 0, 0};
+    m_Constant.parameterCurves = &curve;
+    m_Constant.parameterCurveCount = 1;
+    ReallocateAnimationTree(*controller, m_Constant);
+    EXPECT_EQ(kParameterDrivenByCurve, controller->SetFloat(kSpeed, 3.0f));
+    float speed = 0;
+    controller->GetFloat(kSpeed, speed);
+    EXPECT_EQ(0.5f, speed) << "unchanged";
+}
+
+TEST_F(AnimatorControllerPlayableTest, AConsumedTriggerReadsFalseAfterTheFrame)
+{
+    AnimatorControllerPlayable* controller = NewController();
+    EXPECT_EQ(kParameterDone, controller->SetTrigger(kJump));
+    bool jump = false;
+    controller->GetBool(kJump, jump);
+    EXPECT_TRUE(jump);
+    controller->UpdateStateMachines(0.1f);
+    controller->GetBool(kJump, jump);
+    EXPECT_FALSE(jump);
+    EXPECT_EQ(1, m_Step.m_Updates);
+}
+
+TEST_F(AnimatorControllerPlayableTest, LayersAreFoundByNameAndWeightedAsStored)
+{
+    AnimatorControllerPlayable* controller = NewController();
+    EXPECT_EQ(2, controller->GetLayerCount());
+    EXPECT_EQ(1, controller->GetLayerIndex("Upper"));
+    EXPECT_EQ(-1, controller->GetLayerIndex("Legs"));
+    EXPECT_EQ(0.25f, controller->GetLayerWeight(0)) << "the stored weight";
+    AnimationLayerMixerPlayable* layers = controller->GetLayerMixer();
+    ASSERT_NE(nullptr, layers);
+    EXPECT_EQ(1.0f, layers->GetInputWeight(0)) << "layer 0 is always applied in full";
+    EXPECT_EQ(0.5f, layers->GetInputWeight(1));
+    EXPECT_TRUE(layers->GetLayer(1).additive);
+    EXPECT_TRUE(controller->SetLayerWeight(1, 0.75f));
+    EXPECT_EQ(0.75f, layers->GetInputWeight(1));
+
+    LogCapture log;
+    EXPECT_FALSE(controller->SetLayerWeight(7, 1.0f));
+    EXPECT_EQ(0.0f, controller->GetLayerWeight(7));
+    EXPECT_EQ(2u, Count(log, "Invalid Layer Index '7'"));
+    EXPECT_EQ(77, log.Records()[0].instanceID) << "the controller is the context";
+
+    // The sub-graph: a state-machine mixer per layer over two trees and a pose.
+    AnimationStateMachineMixerPlayable* machine = controller->GetStateMachineMixer(0);
+    ASSERT_NE(nullptr, machine);
+    EXPECT_EQ(3, machine->GetInputCount());
+    EXPECT_EQ(2, machine->GetPoseInputIndex());
+    AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(machine->GetInput(0));
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(3, tree->GetInputCount()) << "one clip per controller clip, then a pose";
+    EXPECT_NE(nullptr, tree->GetPoseInput());
+}
+
+TEST_F(AnimatorControllerPlayableTest, GotoStateFindsItsLayerAndRefusesSynchronizedOnes)
+{
+    AnimatorControllerPlayable* controller = NewController(true);
+    LogCapture log;
+    EXPECT_TRUE(controller->GotoState(-1, 0)) << "hash 0 targets layer 0";
+    EXPECT_TRUE(controller->GetGotoRequest(0).requested);
+    EXPECT_EQ(0.0f, controller->GetGotoRequest(0).normalizedTimeOffset) << "no offset becomes 0";
+    EXPECT_TRUE(controller->GotoState(-1, kRun, 0.25f));
+    EXPECT_EQ(kRun, controller->GetGotoRequest(0).targetStateHash);
+    EXPECT_EQ(0.25f, controller->GetGotoRequest(0).normalizedTimeOffset);
+
+    EXPECT_FALSE(controller->GotoState(-1, 0xDEAD));
+    EXPECT_EQ(1u, Count(log, "Animator.GotoState: State could not be found"));
+    EXPECT_FALSE(controller->GotoState(1, kIdle));
+    EXPECT_EQ(1u, Count(log, "Calling Animator.GotoState on Synchronize layer"));
+
+    // The state already playing without a transition and no offset: nothing to do.
+    controller->UpdateStateMachines(0);
+    controller->SetCurrentState(0, kIdle, false);
+    EXPECT_TRUE(controller->GotoState(0, kIdle));
+    EXPECT_FALSE(controller->GetGotoRequest(0).requested);
+}
+
+TEST_F(AnimatorControllerPlayableTest, StateMachinesWithScriptBehavioursStayOffTheJobs)
+{
+    const struct
+    {
+        bool multiThreaded, behaviours, jobSafe;
+    } cases[] = {
+        {true, false, true},
+        {false, false, false},
+        {true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        TestControllerSource source;
+        source.m_Constant = m_Builder.Build(false);
+        source.m_MultiThreaded = c.multiThreaded;
+        source.m_Behaviours = c.behaviours;
+        AnimatorControllerPlayable* controller = New<AnimatorControllerPlayable>();
+        controller->SetAnimatorController(&source);
+        EXPECT_EQ(c.jobSafe, controller->IsJobSafe()) << c.multiThreaded << " " << c.behaviours;
+        controller->SetAnimatorController(nullptr);
+    }
+}
