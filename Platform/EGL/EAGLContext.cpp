@@ -159,7 +159,7 @@ bool EAGLContext::setCurrentContext(EAGLContext* context)
     if (display == nullptr)
         return context == nullptr;
     EGLContext target = context != nullptr ? EGLContext(context->m_Context) : EGL_NO_CONTEXT;
-    if (eglGetCurrentContext() == target && eglGetCurrentSurface(EGL_DRAW) == EGL_NO_SURFACE)
+    if (eglGetCurrentContext() == target)
         return true;
     return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, target) == EGL_TRUE;
 }
@@ -254,8 +254,11 @@ bool EAGLContext::presentRenderbuffer(uint32_t target)
         saved.SaveGLState();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_PresentFramebuffer);
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(bound));
+        // The context stays current on the presentation surface afterwards: rendering
+        // goes to framebuffer objects either way, and the next present of the layer
+        // needs no switch of surfaces.
         EGLSurface surface = EGLSurface(layer->m_PresentSurface);
-        if (eglMakeCurrent(display, surface, surface, EGLContext(m_Context)) != EGL_TRUE)
+        if (eglGetCurrentSurface(EGL_DRAW) != surface && eglMakeCurrent(display, surface, surface, EGLContext(m_Context)) != EGL_TRUE)
         {
             saved.RestoreGLState();
             return false;
@@ -264,7 +267,6 @@ bool EAGLContext::presentRenderbuffer(uint32_t target)
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         saved.RestoreGLState();
-        saved.RestoreCurrent();
     }
     layer->m_PresentContext = this;
     ++layer->m_PresentedFrames;
@@ -300,6 +302,9 @@ uint32_t CAEAGLLayer::PixelHeight() const
 
 void CAEAGLLayer::ReleasePresentationSurface()
 {
+    // A surface current on this thread goes surfaceless first; its context stays.
+    if (m_PresentSurface != nullptr && eglGetCurrentSurface(EGL_DRAW) == EGLSurface(m_PresentSurface))
+        eglMakeCurrent(GetSurfacelessEGLDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
     if (m_PresentSurface != nullptr)
         eglDestroySurface(GetSurfacelessEGLDisplay(), EGLSurface(m_PresentSurface));
     m_PresentSurface = nullptr;

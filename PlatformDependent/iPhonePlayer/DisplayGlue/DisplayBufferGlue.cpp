@@ -91,6 +91,23 @@ void ReleaseTextureID(RenderSurfaceBase& surface)
     surface.textureID = TextureID();
 }
 
+// The display's records are rebuilt in place: the OpenGL ES device looks their
+// framebuffer up again instead of keeping the one it bound for the same records.
+void BindOnDevice(GfxDevice& device, RenderTargetSetup& setup)
+{
+    CheckMemorylessActions(setup);
+    GfxDeviceGLES* gles = dynamic_cast<GfxDeviceGLES*>(&device);
+    if (FramebufferManagerGLES* manager = gles != nullptr ? gles->GetFramebufferManager() : nullptr)
+    {
+        RenderSurfaceGLES* color = setup.colorCount > 0 && setup.color[0] != nullptr ? &static_cast<RenderSurfaceRecordGLES*>(setup.color[0])->gl : nullptr;
+        RenderSurfaceGLES* depth = setup.depth != nullptr ? &static_cast<RenderSurfaceRecordGLES*>(setup.depth)->gl : nullptr;
+        RenderTargetDescGLES desc = MakeRenderTargetDescription(color, depth);
+        desc.slice = setup.depthSlice;
+        manager->SetRenderTargets(desc);
+    }
+    device.SetRenderTargets(setup);
+}
+
 void WarnOnce(const char* text)
 {
     LogMessageOnce(text, 0x200, 0);
@@ -274,7 +291,9 @@ void NuvroRegisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* d
     FramebufferManagerGLES* manager = gles != nullptr ? gles->GetFramebufferManager() : nullptr;
     if (manager == nullptr || color == nullptr || depth == nullptr)
         return;
+    // Keyed as the device keys the display's bindings (slice 0), so it finds this one.
     RenderTargetDescGLES desc = MakeRenderTargetDescription(&static_cast<RenderSurfaceRecordGLES*>(color)->gl, &static_cast<RenderSurfaceRecordGLES*>(depth)->gl);
+    desc.slice = 0;
     manager->RegisterFramebuffer(desc, GLESContextObject{framebuffer, gles->GetApi().GetContextHandle()});
 }
 
@@ -371,8 +390,7 @@ void NuvroSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
     setup.cubemapFace = -1;
     setup.depthSlice = 0;
     setup.flags = 0;
-    CheckMemorylessActions(setup);
-    device->SetRenderTargets(setup);
+    BindOnDevice(*device, setup);
 }
 
 void CheckMemorylessActions(RenderTargetSetup& setup)
@@ -395,8 +413,7 @@ void NuvroBindRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     setup.depth = depth;
     setup.mipLevel = 0;
     setup.cubemapFace = -1;
-    CheckMemorylessActions(setup);
-    device->SetRenderTargets(setup);
+    BindOnDevice(*device, setup);
 }
 
 void NuvroBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
