@@ -6,7 +6,10 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraMessages.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -66,6 +69,11 @@ Camera::Camera(MemLabelId label, int creationMode) : Behaviour(label, creationMo
 
 Camera::~Camera()
 {
+    // Shadow maps still cached go back before the cache goes.
+    if (m_ShadowMapCache != nullptr)
+        m_ShadowMapCache->ReleaseAll();
+    if (m_RenderLoop != nullptr && GetCameraRenderHooks().destroyRenderLoop != nullptr)
+        GetCameraRenderHooks().destroyRenderLoop(m_RenderLoop);
     std::vector<Camera*>& cameras = AllCameras();
     auto it = std::find(cameras.begin(), cameras.end(), this);
     if (it != cameras.end())
@@ -163,6 +171,13 @@ void Camera::CleanupBeforeDestroy()
     if (IVRDevice* device = GetIVRDevice(); device != nullptr && m_TargetEye != 0)
         device->RemoveCamera(*this);
     Behaviour::CleanupBeforeDestroy();
+}
+
+ShadowMapCache& Camera::GetShadowMapCache()
+{
+    if (m_ShadowMapCache == nullptr)
+        m_ShadowMapCache = std::make_unique<ShadowMapCache>();
+    return *m_ShadowMapCache;
 }
 
 void Camera::RegisterWithManager()
@@ -942,6 +957,7 @@ const std::vector<Camera*>& Camera::GetAllCameras() { return AllCameras(); }
 
 void RegisterCameraClass()
 {
+    CreateCameraMessages();
     RegisterObjectClass({&Camera::s_Type, Behaviour::GetTypeStatic(), "Camera", "", "Core", 20, sizeof(Camera), &ProduceObjectOfType<Camera>,
                          &InitializeCameraClass});
 }

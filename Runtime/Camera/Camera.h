@@ -9,17 +9,27 @@
 // vertical field of view in degrees.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 
 class Texture;
+class Material;
+class CullResults;
+class GfxDevice;
+class RenderLoop;
+class Shader;
+class ShadowMapCache;
+struct CullingParameters;
+struct ShaderPassContext;
 
 enum CameraClearFlags : uint32_t
 {
@@ -51,6 +61,58 @@ enum GateFitMode : int32_t
     kGateFitFill = 3,
     kGateFitOverscan = 4,
 };
+
+// Render flags of Camera::Render and the routines it calls.
+enum CameraRenderFlags : uint32_t
+{
+    kRenderFlagStandalone = 1,         // render even when the camera is disabled
+    kRenderFlagSinglePassDoubleWide = 2,
+    kRenderFlagSetupTarget = 4,        // SetupRender binds the target and sets the viewport
+    kRenderFlagNoStateSave = 0x10,     // a standalone render does not save and restore the device state
+    kRenderFlagReplacement = 0x40,     // no OnPreRender/OnPostRender, no GUI layer
+    kRenderFlagSinglePassInstancing = 0x100,
+    kRenderFlagSinglePassMultiview = 0x200,
+};
+
+// Cull request flags.
+enum CameraCullFlags : uint32_t
+{
+    kCullFlagEvenWhenDisabled = 1,
+    kCullFlagOcclusion = 2,
+    kCullFlagShadowCasters = 4,
+    kCullFlagReflectionProbes = 8,
+    kCullFlagStereo = 16,
+};
+
+enum RenderingPath : int32_t
+{
+    kRenderPathUseGraphicsSettings = -1,
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathLegacyDeferred = 2,
+    kRenderPathDeferred = 3,
+};
+
+// The device state a camera renders with, taken now.
+struct CameraRenderState
+{
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    Vector3f position;
+    float stereoSeparation;
+};
+
+// A native callback run at a camera event: kind 0 at event 16, 1 at event 10, 2 at 17.
+typedef void (*CameraRenderCallback)(class Camera& camera, void* userData);
+struct CameraRenderCallbackEntry
+{
+    CameraRenderCallback function;
+    void* userData;
+    int kind;
+    bool operator==(const CameraRenderCallbackEntry& other) const = default;
+};
+
+inline constexpr int kCameraEventCount = 25;
 
 // Where a camera draws when it has no target texture. Tests and the player's screen
 // set it; the default is an empty screen.
@@ -218,7 +280,94 @@ public:
     const Matrix4x4f& GetPreviousViewProjection() const { return m_PreviousViewProjection; }
     const Matrix4x4f& GetCurrentViewProjection() const { return m_CurrentViewProjection; }
 
+    // ---- Culling and rendering ----
+    // The function a render hands the culled camera to; the render loops install the
+    // default one.
+    class PerformRenderFunction
+    {
+    public:
+        virtual void operator()(Camera& camera, int renderingPath, CullResults& results) = 0;
+        virtual ~PerformRenderFunction() = default;
+    };
+    static PerformRenderFunction* GetDefaultPerformRenderFunction();
+    static void SetDefaultPerformRenderFunction(PerformRenderFunction* function);
+    typedef void (*PostRenderCallback)(Camera& camera);
+
+    bool IsValidToRender() const;
+    int CalculateRenderingPath();
+    // The per-frame cull of the render manager: flags | 12, | 14 with occlusion culling.
+    void Cull(CullResults& results, uint32_t flags = 0);
+    void StandaloneCull(Shader* replacementShader, int32_t replacementTag, CullResults& results);
+    void CalculateCullingParameters(CullingParameters& parameters);
+    void Render(CullResults& results, ShaderPassContext& passContext, const CameraRenderState* renderState, uint32_t flags,
+                PerformRenderFunction* performRender, PostRenderCallback postRender = nullptr);
+    // Culls and renders now, outside the render manager's walk.
+    void RenderStandalone(uint32_t flags = 0, Shader* replacementShader = nullptr, int32_t replacementTag = 0);
+    void RenderWithShader(Shader* shader, int32_t replacementTag) { RenderStandalone(kRenderFlagSetupTarget, shader, replacementTag); }
+    void UpdateVelocity();
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    void ReleaseTemporaryRenderTextures();
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRendering() const { return m_IsRendering; }
+    bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
+
+    // The shader that replaces every material's shader, with the tag that picks its
+    // subshaders; null when it no longer exists.
+    void SetReplacementShader(Shader* shader, int32_t tag);
+    Shader* GetReplacementShader() const;
+    int32_t GetReplacementTag() const { return m_ReplacementTag; }
+
+    // Per-layer cull distances (0: the far plane), planar or spherical.
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    void SetOcclusionCulling(bool enabled) { m_OcclusionCulling = enabled; }
+
+    // ---- Render set-up ----
+    CameraRenderState ExtractRenderState();
+    void SetupRender(ShaderPassContext& passContext, const CameraRenderState& state, uint32_t flags);
+    void SetupRenderTargetAndViewport();
+    // Binds the target; true when colour buffer 0 is the back buffer.
+    bool SetupRenderTarget();
+    Rectf GetRenderRect() const;
+    void SetCameraShaderProps(ShaderPassContext& passContext, const CameraRenderState& state);
+    void Clear(bool colorOnly = false);
+    // kind: the clear flags (1 with a skybox clears only depth and stencil).
+    void ClearTarget(uint32_t kind, const ColorRGBAf& color, bool skyboxPresent, bool colorOnly, const Rectf& rect);
+    void RenderSkybox();
+    void SaveRenderState();
+    void RestoreRenderState();
+    void MakeCurrentAndSetupRender(ShaderPassContext& passContext);
+    // The sky material in use: the camera's enabled Skybox component's, else the scene's.
+    Material* GetSkyboxMaterial() const;
+
+    void AddRenderCallback(CameraRenderCallback function, void* userData, int kind);
+    void RemoveRenderCallback(CameraRenderCallback function, void* userData, int kind);
+    void InvokeRenderEvent(int event, ShaderPassContext& passContext);
+
+    // Explicit colour and depth buffers (from script); a missing colour buffer means the
+    // back buffer.
+    void SetTargetBuffers(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+    Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
+    bool GetHDRActive() const { return m_HDRActive; }
+
+    // Made by the render loop module on first use; null without one.
+    RenderLoop* GetRenderLoop();
+    ShadowMapCache& GetShadowMapCache();
+    bool GetUseJitteredProjectionForTransparent() const { return m_UseJitteredProjectionForTransparent; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    bool GetTransparencySortFromSettings() const { return m_TransparencySortFromSettings; }
+
 private:
+    bool CustomCull(uint32_t flags, Shader* replacementShader, int32_t replacementTag, CullResults& results, bool sendPreCull);
+    bool FireOnPreCull(uint32_t flags);
+    void FireOnPostRender(uint32_t flags);
+    void RenderPostEffects(uint32_t flags, PostRenderCallback postRender);
+    void RenderGUILayer(uint32_t flags);
+    void CullRenderers(CullResults& results);
+
     template<typename Fields>
     void TransferFields(Fields& fields);
     void MarkProjectionsDirty()
@@ -302,6 +451,36 @@ private:
     MatrixState m_SavedMatrices = {};
     Matrix4x4f m_PreviousViewProjection = Matrix4x4f(Matrix4x4f::IdentityTag{});
     Matrix4x4f m_CurrentViewProjection = Matrix4x4f(Matrix4x4f::IdentityTag{});
+
+    // Culling and rendering.
+    bool m_IsCulling = false;
+    bool m_IsRendering = false;
+    bool m_IsRenderingStandalone = false;
+    bool m_HDRActive = false;
+    bool m_LayerCullSpherical = false;
+    bool m_UseJitteredProjectionForTransparent = true;
+    bool m_TargetBuffersFromScript = false;
+    float m_LayerCullDistances[32] = {};
+    Shader* m_ReplacementShader = nullptr;
+    int32_t m_ReplacementShaderID = 0;
+    int32_t m_ReplacementTag = 0;
+    Texture* m_CurrentTargetTexture = nullptr;
+    RenderSurfaceHandle m_TargetColorBuffer;
+    RenderSurfaceHandle m_TargetDepthBuffer;
+    int32_t m_TargetColorBufferCount = 1;
+    std::vector<CameraRenderCallbackEntry> m_RenderCallbacks;
+    RenderLoop* m_RenderLoop = nullptr;
+    std::unique_ptr<ShadowMapCache> m_ShadowMapCache;
+    struct SavedRenderState
+    {
+        RectInt viewport;
+        RectInt scissor;
+        bool scissorEnabled;
+        bool sRGBWrite;
+        int32_t cameraID;
+        Matrix4x4f world, view, projection;
+    };
+    SavedRenderState m_SavedRenderState = {};
 };
 
 void RegisterCameraClass();

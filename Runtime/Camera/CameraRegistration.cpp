@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -11,6 +12,7 @@ void RegisterCameraModuleClasses(ModuleCallbackRegistry&)
 {
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
+    RegisterSkyboxClass();
 }
 
 ModuleDeclaration s_CameraModule("Camera", &RegisterCameraModuleClasses);

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -17,6 +18,7 @@ protected:
     {
         RegisterCameraClass();
         RegisterGraphicsSettingsClass();
+        RegisterSkyboxClass();
         RegisterTextureClass();
         RegisterObjectClass({&TestTexture::s_Type, Texture::GetTypeStatic(), "TestTexture", "", "Core", 100027, sizeof(TestTexture),
                              &ProduceObjectOfType<TestTexture>});

@@ -85,6 +85,10 @@ private:
     void* m_RenderCameraUserData = nullptr;
 };
 
+// The per-camera step of the walk that the render loops install: culls the camera,
+// updates its velocity and renders it with the default perform-render function.
+void CullAndRenderCamera(Camera& camera, void* userData);
+
 // Creates the one render manager and stores it in the engine's slot
 // (GetRenderManager); cleanup destroys it and clears the slot.
 void InitializeRenderManager();

@@ -1,0 +1,69 @@
+#pragma once
+// What rendering a camera asks of systems that sit above or beside this module: the
+// script side's camera callbacks, the canvas and legacy GUI layer, lens flares, camera
+// stacks, command buffers, render textures, the scene's sky and the frame time. Each
+// owner installs its entry when it starts; an empty entry does nothing, so a camera
+// renders without them. ResetCameraRenderHooks restores the empty set (tests).
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+class Behaviour;
+class Camera;
+class CullResults;
+class GfxDevice;
+class RenderLoop;
+class Material;
+class Texture;
+
+struct CameraRenderHooks
+{
+    // Script-side camera callbacks (Camera.onPreCull, onPreRender, onPostRender).
+    void (*scriptPreCull)(Camera& camera) = nullptr;
+    void (*scriptPreRender)(Camera& camera) = nullptr;
+    void (*scriptPostRender)(Camera& camera) = nullptr;
+    // The global lists of camera pre-render and standalone-render callbacks, and the
+    // canvas system's camera-will-render hooks.
+    void (*preRender)(Camera& camera) = nullptr;
+    void (*standaloneRender)(Camera& camera) = nullptr;
+    // Sends "OnRenderObject" to a behaviour of the render manager's list.
+    void (*sendOnRenderObject)(Behaviour& behaviour) = nullptr;
+    // Renderer, light and probe updates before a render (UpdateAllRenderers).
+    void (*updateAllRenderers)() = nullptr;
+    // The legacy GUI layer: true when the camera's game object has an enabled one,
+    // which it then drew.
+    bool (*renderGUILayer)(Camera& camera, uint32_t cullingMask, const RectInt& rect) = nullptr;
+    // Lens flares of the camera's enabled flare layer.
+    void (*renderLensFlares)(Camera& camera, const Matrix4x4f& view) = nullptr;
+    // The current camera stack: its scope around a standalone render and the target
+    // texture it renders into (null: the camera's own).
+    void (*beginCameraStack)(Camera& camera) = nullptr;
+    void (*endCameraStack)(Camera& camera) = nullptr;
+    Texture* (*cameraStackTarget)(Camera& camera) = nullptr;
+    // The command buffers of a camera event.
+    void (*runCommandBuffers)(Camera& camera, int event) = nullptr;
+    // Binds a render texture's colour and depth surfaces; false when it has none.
+    bool (*activateRenderTexture)(Texture* texture, GfxDevice& device) = nullptr;
+    bool (*isHDRTexture)(const Texture* texture) = nullptr;
+    // The scene's sky material (render settings), or null.
+    Material* (*getSceneSkybox)() = nullptr;
+    // 1 / the frame's delta time.
+    float (*getInverseDeltaTime)() = nullptr;
+    // The render loop module: a camera's loop, made on its first render and destroyed
+    // with it; the per-render context and its release; the image-effect chains.
+    RenderLoop* (*createRenderLoop)(Camera& camera) = nullptr;
+    void (*destroyRenderLoop)(RenderLoop* loop) = nullptr;
+    void (*prepareRenderLoop)(Camera& camera, CullResults& results) = nullptr;
+    void (*releaseRenderLoopContext)(RenderLoop* loop) = nullptr;
+    void (*renderImageEffects)(Camera& camera, bool opaqueOnly) = nullptr;
+    // The quality level's shadow projection and distance.
+    int shadowProjection = 1;
+    float shadowDistance = 150.0f;
+};
+
+CameraRenderHooks& GetCameraRenderHooks();
+// Brings renderers, lights and probes up to date (through updateAllRenderers).
+void UpdateAllRenderers();
+void ResetCameraRenderHooks();

@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/ShaderColorSpace.h"
+
+namespace
+{
+class CountingPerformRender : public Camera::PerformRenderFunction
+{
+public:
+    void operator()(Camera& camera, int renderingPath, CullResults&) override
+    {
+        ++calls;
+        lastPath = renderingPath;
+        if (action)
+            action(camera);
+    }
+    int calls = 0;
+    int lastPath = -2;
+    std::function<void(Camera&)> action;
+};
+
+class CameraCullRenderTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        Camera::SetDefaultPerformRenderFunction(&perform);
+    }
+    void TearDown() override
+    {
+        Camera::SetDefaultPerformRenderFunction(nullptr);
+        GetGraphicsCaps() = GraphicsCaps();
+        CameraRenderTest::TearDown();
+    }
+    // Culls and renders as the render manager's walk does.
+    void CullAndRender(Camera& camera, uint32_t flags = kRenderFlagSetupTarget)
+    {
+        CullResults results;
+        camera.Cull(results);
+        camera.Render(results, passContext, nullptr, flags, &perform);
+    }
+
+    CountingPerformRender perform;
+};
+
+// A node of the test scene with a unit box at the point.
+void AddNode(TestRendererScene& scene, SceneRenderer& renderer, const Vector3f& center, uint32_t layer)
+{
+    const int32_t index = scene.AddRenderer(renderer);
+    scene.GetNode(index).layer = layer;
+    scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
+    scene.GetWorldBounds(index) = AABB(center, Vector3f(0.5f, 0.5f, 0.5f));
+}
+
+class PlainSceneRenderer : public SceneRenderer
+{
+public:
+    void RefreshSceneState() override {}
+    void SetSceneHandle(int32_t) override {}
+};
+} // namespace
+
+TEST_F(CameraCullRenderTest, AZeroWidthViewportIsNeitherCulledNorRenderedAndLogsNothing)
+{
+    Camera* camera = MakeRenderCamera();
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 0, 1));
+    LogCapture log;
+    CullResults results;
+    camera->Cull(results);
+    camera->Render(results, passContext, nullptr, kRenderFlagSetupTarget, &perform);
+    EXPECT_FALSE(results.isValid);
+    EXPECT_EQ(perform.calls, 0);
+    EXPECT_TRUE(recorder->messages.empty());
+    EXPECT_TRUE(log.Records().empty());
+    EXPECT_TRUE(device.Calls().empty());
+}
+
+TEST_F(CameraCullRenderTest, ValidityFollowsViewportClipPlanesAndProjectionSize)
+{
+    struct Case
+    {
+        Rectf viewport;
+        float nearPlane, farPlane;
+        bool orthographic;
+        float size; // field of view or orthographic size
+        bool valid;
+    };
+    const Case cases[] = {
+        {Rectf(0, 0, 1, 1), 0.3f, 1000, false, 60, true},       {Rectf(0, 0, 1, 0.000005f), 0.3f, 1000, false, 60, false},
+        {Rectf(1, 0, 1, 1), 0.3f, 1000, false, 60, false},      {Rectf(-1, 0, 1, 1), 0.3f, 1000, false, 60, false},
+        {Rectf(0, 0, 1, 1), 5, 5, false, 60, false},            {Rectf(0, 0, 1, 1), 0, 1000, false, 60, false},
+        {Rectf(0, 0, 1, 1), 0, 1000, true, 5, true},            {Rectf(0, 0, 1, 1), 0.3f, 1000, true, 0.0000005f, false},
+    };
+    Camera* camera = MakeRenderCamera();
+    for (const Case& c : cases)
+    {
+        camera->SetNormalizedViewportRect(c.viewport);
+        camera->SetOrthographic(c.orthographic);
+        camera->SetNear(c.nearPlane);
+        camera->SetFar(c.farPlane);
+        if (c.orthographic)
+            camera->SetOrthographicSize(c.size);
+        else
+            camera->SetFov(60);
+        EXPECT_EQ(camera->IsValidToRender(), c.valid) << c.viewport.x << " " << c.viewport.height << " near " << c.nearPlane;
+    }
+}
+
+TEST_F(CameraCullRenderTest, RenderingPathFallsBackToForwardWithoutTheCapabilityOrWithAnObliqueOrOrthographicProjection)
+{
+    GraphicsSettings* settings = MakeObject<GraphicsSettings>();
+    SetManagerInContext(kGraphicsSettings, settings);
+    settings->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath = kRenderPathDeferred;
+    struct Case
+    {
+        int path;
+        bool deferredCapability;
+        bool oblique;
+        bool orthographic;
+        int expected;
+    };
+    const Case cases[] = {
+        {-1, true, false, false, 3}, {-1, false, false, false, 1}, {3, false, false, false, 1}, {3, true, true, false, 1},
+        {3, true, false, true, 1},   {3, true, false, false, 3},   {0, false, false, false, 0}, {1, true, false, false, 1},
+    };
+    Camera* camera = MakeRenderCamera();
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().hasDeferredFinishSecond = c.deferredCapability;
+        camera->SetRenderingPath(c.path);
+        camera->SetOrthographic(c.orthographic);
+        camera->ResetProjectionMatrix();
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera->GetProjectionMatrix();
+            projection.Get(2, 0) = 0.25f;
+            camera->SetProjectionMatrix(projection);
+        }
+        EXPECT_EQ(camera->CalculateRenderingPath(), c.expected) << "path " << c.path << " capability " << c.deferredCapability << " oblique " << c.oblique;
+    }
+}
+
+TEST_F(CameraCullRenderTest, CullSendsOnPreCullAndMarksTheResultsValidWithTheResolvedPath)
+{
+    Camera* camera = MakeRenderCamera();
+    camera->SetRenderingPath(kRenderPathForward);
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ(recorder->messages, std::vector<std::string>{"OnPreCull"});
+    EXPECT_TRUE(results.isValid);
+    EXPECT_EQ(results.renderingPath, kRenderPathForward);
+    EXPECT_TRUE(results.cullShadowCasters);
+    EXPECT_TRUE(results.cullReflectionProbes);
+    EXPECT_NE(results.shadowCullData, nullptr);
+    EXPECT_EQ(results.cameraInstanceID, camera->GetInstanceID());
+}
+
+TEST_F(CameraCullRenderTest, CullingFromTheCamerasOwnPreCullIsRefusedWithTheCamerasName)
+{
+    Camera* camera = MakeRenderCamera("Recursive");
+    int innerValid = -1;
+    recorder->onMessage = [&](const std::string& message) {
+        if (message != "OnPreCull")
+            return;
+        CullResults inner;
+        camera->Cull(inner);
+        innerValid = inner.isValid ? 1 : 0;
+    };
+    LogCapture log;
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ(innerValid, 0);
+    EXPECT_EQ(log.Count("Recursive culling with the same camera is not possible for camera with name 'Recursive'."), 1);
+    EXPECT_EQ(recorder->messages.size(), 1u);
+    EXPECT_TRUE(results.isValid) << "the outer cull completes";
+    EXPECT_FALSE(camera->IsCulling());
+}
+
+TEST_F(CameraCullRenderTest, CullFlagsAddShadowCastersAndProbesAndOcclusionWhenAsked)
+{
+    Camera* camera = MakeRenderCamera();
+    camera->SetOcclusionCulling(false);
+    CullResults results;
+    camera->Cull(results, kCullFlagStereo);
+    EXPECT_TRUE(results.cullShadowCasters && results.cullReflectionProbes && results.stereo);
+    EXPECT_FALSE(results.useOcclusionCulling) << "no occlusion data in the scene";
+}
+
+TEST_F(CameraCullRenderTest, PlanarLayerCullDistanceCullsAlongTheViewAxisAndZeroUsesTheFarPlane)
+{
+    Camera* camera = MakeRenderCamera();
+    // The camera at the origin looks along its transform's +z.
+    PlainSceneRenderer nearRenderer, farRenderer, otherLayer;
+    AddNode(scene, nearRenderer, Vector3f(0, 0, 40), 8);
+    AddNode(scene, farRenderer, Vector3f(3, 0, 60), 8);
+    AddNode(scene, otherLayer, Vector3f(0, 0, 60), 9);
+    struct Case
+    {
+        float distance;
+        int32_t visible;
+    };
+    for (const Case c : {Case{50.0f, 2}, Case{0.0f, 3}})
+    {
+        float distances[32] = {};
+        distances[8] = c.distance;
+        camera->SetLayerCullDistances(distances);
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_EQ(results.parameters.layerCullMode, kLayerCullPlanar);
+        EXPECT_EQ(results.visible[kDynamicRendererList].list.count, c.visible) << "layer 8 at distance " << c.distance;
+    }
+}
+
+TEST_F(CameraCullRenderTest, ARenderSendsPreAndPostRenderAroundThePerformFunction)
+{
+    Camera* camera = MakeRenderCamera();
+    std::vector<std::string> order;
+    recorder->onMessage = [&](const std::string& message) { order.push_back(message); };
+    perform.action = [&](Camera&) { order.push_back("perform"); };
+    CullAndRender(*camera);
+    EXPECT_EQ(order, (std::vector<std::string>{"OnPreCull", "OnPreRender", "perform", "OnPostRender"}));
+    EXPECT_FALSE(camera->IsRendering());
+}
+
+TEST_F(CameraCullRenderTest, AStandaloneRenderFromTheCamerasOwnPreRenderWarnsAndTheOuterRenderCompletes)
+{
+    Camera* camera = MakeRenderCamera("Looking Glass");
+    recorder->onMessage = [&](const std::string& message) {
+        if (message == "OnPreRender" && !camera->IsRenderingStandalone())
+            camera->RenderStandalone();
+    };
+    LogCapture log;
+    CullAndRender(*camera);
+    EXPECT_EQ(log.Count("Attempting to render from camera 'Looking Glass' that is currently being used to render. Create a copy of the camera "
+                        "(Camera.CopyFrom) if you wish to do this."),
+              1);
+    EXPECT_EQ(perform.calls, 1);
+    EXPECT_FALSE(camera->IsRendering());
+    EXPECT_FALSE(camera->IsRenderingStandalone());
+}
+
+TEST_F(CameraCullRenderTest, APreRenderThatInvalidatesTheCameraStopsTheRenderAfterClearingTheGuard)
+{
+    Camera* camera = MakeRenderCamera("Shrinking");
+    recorder->onMessage = [&](const std::string& message) {
+        if (message == "OnPreRender")
+            camera->SetNormalizedViewportRect(Rectf(0, 0, 0, 0));
+    };
+    LogCapture log;
+    CullAndRender(*camera);
+    EXPECT_EQ(log.Count("After executing OnPreRender callback, Camera 'Shrinking' is no longer valid to use for rendering."), 1);
+    EXPECT_EQ(perform.calls, 0);
+    EXPECT_FALSE(camera->IsRendering());
+
+    // Valid again, it renders normally.
+    recorder->onMessage = nullptr;
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    CullAndRender(*camera);
+    EXPECT_EQ(perform.calls, 1);
+}
+
+TEST_F(CameraCullRenderTest, AReplacementShaderRenderSendsNoMessagesAndDrawsNoGUILayer)
+{
+    Camera* camera = MakeRenderCamera();
+    static int s_GUILayerDraws = 0;
+    s_GUILayerDraws = 0;
+    GetCameraRenderHooks().renderGUILayer = [](Camera&, uint32_t, const RectInt&) {
+        ++s_GUILayerDraws;
+        return true;
+    };
+    alignas(8) static char s_ReplacementStandIn[8];
+    Shader* replacement = reinterpret_cast<Shader*>(s_ReplacementStandIn);
+    camera->RenderWithShader(replacement, 7);
+    EXPECT_EQ(perform.calls, 1);
+    EXPECT_EQ(recorder->messages, std::vector<std::string>{"OnPreCull"}) << "only culling speaks to scripts";
+    EXPECT_EQ(s_GUILayerDraws, 0);
+
+    camera->RenderStandalone();
+    EXPECT_EQ(s_GUILayerDraws, 1) << "a plain standalone render draws the GUI layer";
+}
+
+TEST_F(CameraCullRenderTest, AStandaloneRenderOnAnInvalidDeviceRestoresTheSavedStateAndClosesTheStackScope)
+{
+    Camera* camera = MakeRenderCamera();
+    static int s_OpenScopes = 0;
+    s_OpenScopes = 0;
+    GetCameraRenderHooks().beginCameraStack = [](Camera&) { ++s_OpenScopes; };
+    GetCameraRenderHooks().endCameraStack = [](Camera&) { --s_OpenScopes; };
+    device.SetViewport(RectInt{1, 2, 3, 4});
+    class InvalidDevice : public RecordingGfxDevice
+    {
+    public:
+        bool IsValidState() override { return false; }
+    } invalid;
+    SetGfxDevice(&invalid);
+    invalid.SetViewport(RectInt{1, 2, 3, 4});
+    camera->RenderStandalone();
+    SetGfxDevice(&device);
+    EXPECT_EQ(s_OpenScopes, 0);
+    EXPECT_EQ(perform.calls, 0);
+    EXPECT_FALSE(camera->IsRenderingStandalone());
+    EXPECT_EQ(invalid.GetViewport().x, 1);
+    EXPECT_EQ(invalid.GetViewport().width, 3);
+}
+
+TEST_F(CameraCullRenderTest, CameraConstantsFollowTheClipPlanesAndTheDepthDirection)
+{
+    Camera* camera = MakeRenderCamera();
+    camera->SetNear(0.3f);
+    camera->SetFar(1000);
+    struct Case
+    {
+        bool reversed;
+        Vector4f expected;
+    };
+    const Case cases[] = {
+        {false, Vector4f(-3332.3333f, 3333.3333f, -3.3323333f, 3.3333333f)},
+        {true, Vector4f(3332.3333f, 1.0f, 3.3323333f, 0.001f)},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().usesReverseZ = c.reversed;
+        camera->SetupRender(passContext, camera->ExtractRenderState(), 0);
+        const Vector4f z = BuiltinVector("_ZBufferParams");
+        EXPECT_NEAR(z.x, c.expected.x, 0.01f);
+        EXPECT_NEAR(z.y, c.expected.y, 0.01f);
+        EXPECT_NEAR(z.z, c.expected.z, 1e-5f);
+        EXPECT_NEAR(z.w, c.expected.w, 1e-5f);
+    }
+    const Vector4f projection = BuiltinVector("_ProjectionParams");
+    EXPECT_EQ(projection.x, 1.0f);
+    EXPECT_NEAR(projection.y, 0.3f, 1e-4f);
+    EXPECT_NEAR(projection.z, 1000.0f, 0.1f);
+    const Vector4f screen = BuiltinVector("_ScreenParams");
+    EXPECT_EQ(screen.x, 100.0f);
+    EXPECT_EQ(screen.z, 1.01f);
+    EXPECT_EQ(BuiltinVector("nuvro_OrthoParams").w, 0.0f) << "a perspective projection";
+}
+
+TEST_F(CameraCullRenderTest, SetupWithoutTheTargetFlagKeepsTheBoundTargetAndViewport)
+{
+    Camera* camera = MakeRenderCamera();
+    device.SetViewport(RectInt{5, 6, 7, 8});
+    const int bindings = device.GetSetRenderTargetsCount();
+    camera->SetupRender(passContext, camera->ExtractRenderState(), 0);
+    EXPECT_EQ(device.GetSetRenderTargetsCount(), bindings);
+    EXPECT_EQ(device.GetViewport().x, 5);
+    EXPECT_EQ(device.GetViewport().height, 8);
+    EXPECT_EQ(device.CountCalls("SetProjectionMatrix"), 1);
+
+    camera->SetupRender(passContext, camera->ExtractRenderState(), kRenderFlagSetupTarget);
+    EXPECT_EQ(device.GetSetRenderTargetsCount(), bindings + 1);
+    EXPECT_EQ(device.GetViewport().width, 100);
+}
+
+TEST_F(CameraCullRenderTest, ClearFlagsChooseWhatIsClearedAndTheBackgroundIsLinearisedForLinearOutput)
+{
+    Camera* camera = MakeRenderCamera();
+    camera->SetBackgroundColor(ColorRGBAf(0.5f, 0.02f, 1.0f, 0.25f));
+    struct Case
+    {
+        uint32_t clearFlags;
+        bool colorOnly;
+        uint32_t expected; // 0: no clear call
+    };
+    const Case cases[] = {
+        {kCameraClearNothing, false, 0},          {kCameraClearDepthOnly, false, kGfxClearDepthStencil},
+        {kCameraClearDepthOnly, true, 0},         {kCameraClearSolidColor, false, kGfxClearAll},
+        {kCameraClearSolidColor, true, kGfxClearColor}, {kCameraClearSkybox, false, kGfxClearAll},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetClearFlags(c.clearFlags);
+        device.ClearCalls();
+        camera->Clear(c.colorOnly);
+        EXPECT_EQ(device.CountCalls("Clear"), c.expected != 0 ? 1 : 0) << "flags " << c.clearFlags;
+        if (c.expected != 0)
+        {
+            EXPECT_EQ(device.GetLastClearFlags(), c.expected) << "flags " << c.clearFlags;
+        }
+    }
+    camera->SetClearFlags(kCameraClearSkybox);
+    camera->Clear();
+    EXPECT_EQ(device.GetLastClearColor()[0], 0.5f) << "gamma output keeps the background";
+
+    SetShaderActiveColorSpaceQuery([] { return 1; });
+    device.SetRenderer(kGfxRendererOpenGLES3x);
+    camera->Clear();
+    SetShaderActiveColorSpaceQuery(nullptr);
+    const float* color = device.GetLastClearColor();
+    EXPECT_NEAR(color[0], std::pow((0.5f + 0.055f) / 1.055f, 2.4f), 1e-6f);
+    EXPECT_NEAR(color[1], 0.02f / 12.92f, 1e-7f);
+    EXPECT_EQ(color[2], 1.0f);
+    EXPECT_EQ(color[3], 0.25f);
+}
+
+TEST_F(CameraCullRenderTest, RenderCallbacksRunAtTheirEventsInOrderAndAreAddedOnce)
+{
+    Camera* camera = MakeRenderCamera();
+    static std::vector<std::pair<int, intptr_t>> s_Calls;
+    s_Calls.clear();
+    static int s_Event = 0;
+    CameraRenderCallback callback = [](Camera&, void* userData) { s_Calls.push_back({s_Event, reinterpret_cast<intptr_t>(userData)}); };
+    camera->AddRenderCallback(callback, reinterpret_cast<void*>(1), 0);
+    camera->AddRenderCallback(callback, reinterpret_cast<void*>(2), 1);
+    camera->AddRenderCallback(callback, reinterpret_cast<void*>(3), 2);
+    camera->AddRenderCallback(callback, reinterpret_cast<void*>(1), 0);
+    camera->AddRenderCallback(callback, reinterpret_cast<void*>(4), 0);
+    for (int event : {16, 10, 17, 14})
+    {
+        s_Event = event;
+        camera->InvokeRenderEvent(event, passContext);
+    }
+    EXPECT_EQ(s_Calls, (std::vector<std::pair<int, intptr_t>>{{16, 1}, {16, 4}, {10, 2}, {17, 3}}));
+    camera->RemoveRenderCallback(callback, reinterpret_cast<void*>(1), 0);
+    s_Calls.clear();
+    s_Event = 16;
+    camera->InvokeRenderEvent(16, passContext);
+    EXPECT_EQ(s_Calls, (std::vector<std::pair<int, intptr_t>>{{16, 4}}));
+}
+
+TEST_F(CameraCullRenderTest, TheRenderManagersWalkCullsAndRendersEveryEnabledCamera)
+{
+    Camera* first = MakeRenderCamera("First");
+    CameraScriptRecorder* firstRecorder = recorder;
+    Camera* second = MakeRenderCamera("Second");
+    second->SetDepth(1);
+    GetRenderManager()->SetRenderCameraFunction(&CullAndRenderCamera, nullptr);
+    GetRenderManager()->RenderCameras(0);
+    GetRenderManager()->SetRenderCameraFunction(nullptr, nullptr);
+    EXPECT_EQ(perform.calls, 2);
+    EXPECT_EQ(firstRecorder->messages, (std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender"}));
+    EXPECT_EQ(recorder->messages.size(), 3u);
+    (void)first;
+}

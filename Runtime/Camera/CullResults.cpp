@@ -1,0 +1,286 @@
+#include "Runtime/Camera/CullResults.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/Transform.h"
+
+void AllocateIndexList(CullIndexList& list, int32_t capacity)
+{
+    FreeIndexList(list);
+    if (capacity > 0)
+        list.list.indices = static_cast<int32_t*>(NUVRO_MALLOC_ALIGNED(kMemTempJobAlloc, size_t(capacity) * sizeof(int32_t), 16));
+    list.list.count = 0;
+    list.capacity = capacity;
+}
+
+void FreeIndexList(CullIndexList& list)
+{
+    if (list.list.indices != nullptr)
+        NUVRO_FREE(kMemTempJobAlloc, list.list.indices);
+    list.list.indices = nullptr;
+    list.list.count = 0;
+    list.capacity = 0;
+}
+
+void SharedCameraRenderData::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    mainQueue.SyncJobFences();
+    NuvroDelete(this, label);
+}
+
+CullResults::CullResults() = default;
+
+CullResults::~CullResults()
+{
+    SyncAllJobs();
+    ReleaseSharedRenderData();
+    for (CullIndexList& list : visible)
+        FreeIndexList(list);
+    if (shadowCullData != nullptr)
+        NuvroDelete(shadowCullData, kMemTempJobAlloc);
+}
+
+void CullResults::SyncAllJobs()
+{
+    occlusionFence.Sync();
+    sceneCullingFence.Sync();
+    lightCullingFinishFence.Sync();
+    lightCullingFence.Sync();
+}
+
+SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
+{
+    if (m_Shared != nullptr)
+        return *m_Shared;
+    m_Shared = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
+    if (CameraCullingDriver* driver = GetCameraCullingDriver())
+        driver->PrepareRenderNodeQueue(*this, m_Shared->mainQueue);
+    lightCullingFinishFence.Sync();
+    // The copy holds its own light references, so loops may outlive the results.
+    ActiveLights& copy = m_Shared->lights;
+    for (const ActiveLight& light : activeLights.lights)
+    {
+        ActiveLight& record = copy.Append();
+        record = light;
+        if (record.light != nullptr)
+            record.light->AddRef();
+    }
+    copy.hasMainLight = activeLights.hasMainLight;
+    copy.numDirLights = activeLights.numDirLights;
+    copy.numSpotLights = activeLights.numSpotLights;
+    copy.numPointLights = activeLights.numPointLights;
+    copy.numOffScreenSpotLights = activeLights.numOffScreenSpotLights;
+    copy.numOffScreenPointLights = activeLights.numOffScreenPointLights;
+    copy.anyDirectionalShadows = activeLights.anyDirectionalShadows;
+    copy.directionalMixedMode2 = activeLights.directionalMixedMode2;
+    copy.spotPointMixedMode2 = activeLights.spotPointMixedMode2;
+    return *m_Shared;
+}
+
+void CullResults::ReleaseSharedRenderData()
+{
+    if (m_Shared != nullptr)
+        m_Shared->Release();
+    m_Shared = nullptr;
+}
+
+void AllocateCameraIndexLists(CullResults& results)
+{
+    for (int i = 0; i < kRendererListCount; ++i)
+    {
+        if (i == kStaticRendererList && results.occlusionVisibility != nullptr)
+            continue;
+        AllocateIndexList(results.visible[i], results.parameters.renderers[i].count);
+    }
+}
+
+void SetCameraCullingParameters(CullingParameters& parameters, const LODParameters& lod, uint32_t cullingMask, uint64_t sceneMask,
+                                const Plane* planes, int planeCount)
+{
+    parameters.lodParameters = lod;
+    planeCount = std::clamp(planeCount, 0, kMaxCullingPlanes);
+    std::copy(planes, planes + planeCount, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = planeCount;
+    parameters.cullingMask = cullingMask;
+    parameters.sceneMask = sceneMask;
+    parameters.layerCullMode = kLayerCullNone;
+}
+
+CameraRenderInfo CameraRenderInfo::FromCamera(Camera& camera, const Matrix4x4f& viewMatrix)
+{
+    CameraRenderInfo info;
+    info.cameraType = camera.GetCameraType();
+    info.viewMatrix = viewMatrix;
+    info.worldToCamera = camera.GetWorldToCameraMatrix();
+    info.cullingMatrix = camera.GetWorldToClipMatrix();
+    info.rotation = Quaternionf::identity();
+    if (GameObject* gameObject = camera.GetGameObject())
+        if (Transform* transform = gameObject->QueryComponent<Transform>())
+            info.rotation = transform->GetRotation();
+    info.velocity = camera.GetVelocity();
+    info.nearDistance = camera.GetNear();
+    info.farDistance = camera.GetFar();
+    info.orthographic = camera.GetOrthographic() ? 1 : 0;
+    info.viewWidthAtFar = camera.GetFrustumSize(camera.GetFar()).x;
+    return info;
+}
+
+namespace
+{
+struct VisibleRendererCallbackEntry
+{
+    VisibleRendererCallback callback;
+    void* userData;
+};
+
+std::vector<VisibleRendererCallbackEntry>& VisibleRendererCallbacks(int type)
+{
+    static std::vector<VisibleRendererCallbackEntry> s_Lists[kVisibleRendererTypeCount];
+    return s_Lists[type];
+}
+
+// The renderer lists of the scene-only driver, culled in blocks of at least this many
+// nodes per job.
+constexpr int kMinNodesPerSceneCullingJob = 256;
+
+struct SceneCullingJobData
+{
+    CullResults* results;
+    struct Block
+    {
+        int list;
+        int32_t first;
+        int32_t end;
+        int32_t count;
+    };
+    std::vector<Block> blocks;
+};
+
+void CullSceneBlock(void* userData, uint32_t index)
+{
+    SceneCullingJobData& data = *static_cast<SceneCullingJobData*>(userData);
+    SceneCullingJobData::Block& block = data.blocks[index];
+    CullResults& results = *data.results;
+    const RendererCullList& source = results.parameters.renderers[block.list];
+    IndexList slice(results.visible[block.list].list.indices + block.first, 0);
+    CullNodeRangeByPlanes(slice, results.parameters, results.parameters.lodVisibility, source.nodes, source.bounds, block.first, block.end);
+    block.count = slice.count;
+}
+
+// Each block wrote from its own start; the survivors move up behind the blocks before.
+void CombineSceneBlocks(void* userData)
+{
+    SceneCullingJobData* data = static_cast<SceneCullingJobData*>(userData);
+    for (const SceneCullingJobData::Block& block : data->blocks)
+    {
+        IndexList& list = data->results->visible[block.list].list;
+        if (list.count != block.first)
+            std::copy(list.indices + block.first, list.indices + block.first + block.count, list.indices + list.count);
+        list.count += block.count;
+    }
+    delete data;
+}
+
+// Culls the camera's renderer lists against its planes and fills the render nodes from
+// what is visible; lights, probes and shadow casters are the lighting driver's.
+class SceneOnlyCullingDriver : public CameraCullingDriver
+{
+public:
+    void ScheduleCulling(CullResults& results) override
+    {
+        SceneCullingJobData* data = new SceneCullingJobData{&results, {}};
+        const int workers = int(GetJobQueueThreadCount());
+        for (int list = 0; list < kRendererListCount; ++list)
+        {
+            CullIndexList& visible = results.visible[list];
+            const RendererCullList& source = results.parameters.renderers[list];
+            visible.list.count = 0;
+            if (visible.list.indices == nullptr || source.count == 0)
+                continue;
+            const int32_t count = std::min(source.count, visible.capacity);
+            const int jobs = workers > 0 ? std::max(1, CalculateJobCountForWorkers(count, kMinNodesPerSceneCullingJob, workers)) : 1;
+            JobRange ranges[16];
+            const int blockCount = ConfigureBlockRanges(ranges, count, std::min(jobs, 16));
+            for (int b = 0; b < blockCount; ++b)
+                data->blocks.push_back({list, int32_t(ranges[b].start), int32_t(ranges[b].start + ranges[b].count), 0});
+        }
+        if (data->blocks.empty())
+        {
+            delete data;
+            return;
+        }
+        if (workers == 0 || data->blocks.size() == 1)
+        {
+            for (uint32_t b = 0; b < data->blocks.size(); ++b)
+                CullSceneBlock(data, b);
+            CombineSceneBlocks(data);
+            return;
+        }
+        ScheduleJobForEach(results.sceneCullingFence, &CullSceneBlock, data, uint32_t(data->blocks.size()), &CombineSceneBlocks);
+    }
+
+    void PrepareRenderNodeQueue(CullResults& results, RenderNodeQueue& queue) override
+    {
+        results.sceneCullingFence.Sync();
+        RenderNodeVisibleList lists[kRenderNodeSourceCount];
+        RenderNodeSourceInfo infos[kRenderNodeSourceCount];
+        for (int i = 0; i < kRenderNodeSourceCount; ++i)
+        {
+            const RendererCullList& source = results.parameters.renderers[i];
+            lists[i].indices = results.visible[i].list.indices;
+            lists[i].count = uint32_t(results.visible[i].list.count);
+            infos[i].bounds = source.bounds;
+            infos[i].nodes = source.nodes;
+            infos[i].count = uint32_t(source.count);
+        }
+        ::PrepareRenderNodeQueue(queue, lists, infos, RenderNodeLodData(), kRenderNodeAddProjectors, nullptr, nullptr, 0);
+    }
+};
+} // namespace
+
+CameraCullingDriver& GetSceneOnlyCullingDriver()
+{
+    static SceneOnlyCullingDriver s_Driver;
+    return s_Driver;
+}
+
+void AddVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData)
+{
+    if (rendererType >= 0 && rendererType < kVisibleRendererTypeCount)
+        VisibleRendererCallbacks(rendererType).push_back({callback, userData});
+}
+
+void RemoveVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData)
+{
+    if (rendererType < 0 || rendererType >= kVisibleRendererTypeCount)
+        return;
+    std::vector<VisibleRendererCallbackEntry>& list = VisibleRendererCallbacks(rendererType);
+    auto found = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.callback == callback && e.userData == userData; });
+    if (found != list.end())
+        list.erase(found);
+}
+
+void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info)
+{
+    for (int type = 0; type < kVisibleRendererTypeCount; ++type)
+    {
+        if (renderers[type].empty())
+            continue;
+        // A copy: a callback may remove itself.
+        const std::vector<VisibleRendererCallbackEntry> list = VisibleRendererCallbacks(type);
+        for (const VisibleRendererCallbackEntry& entry : list)
+            entry.callback(entry.userData, renderers[type].data(), renderers[type].size(), info);
+    }
+}

@@ -1,0 +1,138 @@
+#pragma once
+// What culling one camera produces and rendering reads. A camera render builds one
+// CullResults, the camera's cull fills its parameters and index lists and the culling
+// driver schedules the jobs that fill the rest; readers wait for the matching fence
+// first. Rendering itself reads a SharedCameraRenderData: a reference-counted snapshot
+// (render nodes, lights) made once per results, which render loops may keep after the
+// results are gone.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Camera;
+class SceneRenderer;
+class Shader;
+struct ShadowCullData;
+
+inline constexpr int kVisibleRendererTypeCount = 14;
+
+// A visible-index list with the storage it owns (temporary job memory).
+struct CullIndexList
+{
+    IndexList list;
+    int32_t capacity = 0;
+};
+void AllocateIndexList(CullIndexList& list, int32_t capacity);
+void FreeIndexList(CullIndexList& list);
+
+// One sorting group's stand-in for its members when transparent objects are sorted.
+struct RenderSortingData
+{
+    Vector3f position;
+    uint32_t sortingKey;
+};
+
+// The snapshot render loops draw from. Counted: the results hold one reference, each
+// loop context another; the last release destroys it.
+struct SharedCameraRenderData
+{
+    MemLabelId label = kMemTempJobAlloc;
+    std::atomic<int32_t> refCount{1};
+    RenderNodeQueue mainQueue{kMemTempJobAlloc};
+    RenderNodeQueue secondQueue{kMemTempJobAlloc};
+    ActiveLights lights;
+    dynamic_array<RenderSortingData> sortingData{kMemTempJobAlloc};
+
+    void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+};
+
+class CullResults
+{
+public:
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Waits for every culling job of the results.
+    void SyncAllJobs();
+    // Made on the first call (render nodes prepared, lights copied once); later calls
+    // return the same snapshot.
+    SharedCameraRenderData& GetOrCreateSharedRenderData();
+    SharedCameraRenderData* GetSharedRenderDataIfCreated() const { return m_Shared; }
+    void ReleaseSharedRenderData();
+
+    JobFence occlusionFence;
+    JobFence sceneCullingFence;
+    JobFence lightCullingFinishFence;
+    JobFence lightCullingFence;
+    CullIndexList visible[kRendererListCount];
+    bool useOcclusionCulling = false;
+    void* occlusionVisibility = nullptr;
+    // Filled by the culling driver, read by the visible-renderer callbacks.
+    dynamic_array<SceneRenderer*> visibleRenderers[kVisibleRendererTypeCount];
+    ActiveLights activeLights;
+    CullingParameters parameters;
+    uint8_t perObjectLights = 1;
+    ShadowCullData* shadowCullData = nullptr;
+
+    // Set by the camera's cull.
+    bool isValid = false;
+    int32_t renderingPath = 1;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = 0;
+    bool cullShadowCasters = false;
+    bool cullReflectionProbes = false;
+    bool stereo = false;
+    bool shadowmask = false;
+    void* occlusionData = nullptr;
+    void* customCullingData = nullptr;
+    int32_t cameraInstanceID = 0;
+
+private:
+    SharedCameraRenderData* m_Shared = nullptr;
+};
+
+// Sizes lists 1 to 5, and list 0 unless occlusion culling fills it, to their renderer
+// lists' node counts.
+void AllocateCameraIndexLists(CullResults& results);
+void SetCameraCullingParameters(CullingParameters& parameters, const LODParameters& lod, uint32_t cullingMask, uint64_t sceneMask,
+                                const Plane* planes, int planeCount);
+
+// The driver used while lighting has installed none: renderer culling over the camera's
+// lists (in jobs when workers exist) and render nodes from the survivors.
+class CameraCullingDriver;
+CameraCullingDriver& GetSceneOnlyCullingDriver();
+
+// The camera as the visible-renderer callbacks see it.
+struct CameraRenderInfo
+{
+    int32_t cameraType = 1;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f worldToCamera;
+    Matrix4x4f cullingMatrix;
+    Quaternionf rotation;
+    Vector3f velocity;
+    float viewWidthAtFar = 0.0f;
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    uint8_t orthographic = 0;
+    uint8_t fromCullingData = 0;
+
+    static CameraRenderInfo FromCamera(Camera& camera, const Matrix4x4f& viewMatrix);
+};
+
+// Per renderer type, the callbacks that hear which renderers a camera will draw.
+typedef void (*VisibleRendererCallback)(void* userData, SceneRenderer* const* renderers, size_t count, const CameraRenderInfo& info);
+void AddVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData);
+void RemoveVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData);
+// Calls every callback of each type whose array is not empty.
+void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info);
