@@ -245,7 +245,8 @@ void Camera::CullRenderers(CullResults& results)
     CullingParameters& parameters = results.parameters;
     for (RendererCullList& list : parameters.renderers)
         list = RendererCullList();
-    if (EngineRendererScene* scene = FindEngineRendererScene())
+    EngineRendererScene* engineScene = FindEngineRendererScene();
+    if (EngineRendererScene* scene = engineScene; scene != nullptr && GetRendererScene() == scene)
     {
         parameters.renderers[kStaticRendererList] = {scene->GetBounds(), scene->GetNodes(), scene->GetStaticCount()};
         parameters.renderers[kDynamicRendererList] = {scene->GetDynamicBounds(), scene->GetDynamicPartNodes(), scene->GetDynamicPartCount()};

@@ -65,8 +65,8 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
     if (m_Shared != nullptr)
         return *m_Shared;
     m_Shared = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
-    if (CameraCullingDriver* driver = GetCameraCullingDriver())
-        driver->PrepareRenderNodeQueue(*this, m_Shared->mainQueue);
+    CameraCullingDriver* driver = GetCameraCullingDriver();
+    (driver != nullptr ? *driver : GetSceneOnlyCullingDriver()).PrepareRenderNodeQueue(*this, m_Shared->mainQueue);
     lightCullingFinishFence.Sync();
     // The copy holds its own light references, so loops may outlive the results.
     ActiveLights& copy = m_Shared->lights;

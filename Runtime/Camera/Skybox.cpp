@@ -291,7 +291,7 @@ GfxBuffer* GetSkyboxCubeBuffer()
     return s_CubeBuffer;
 }
 
-void BuildSkyboxSphere(std::vector<Vector3f>& vertices)
+void BuildSkyboxSphere(std::vector<Vector3f>& vertices, int horizonPasses)
 {
     static const float kOctahedron[24][3] = {
         {0, 1, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1},
@@ -317,7 +317,7 @@ void BuildSkyboxSphere(std::vector<Vector3f>& vertices)
 
     // Refine near the horizon: triangles wholly within |y| <= t are split across their
     // flattest edge.
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < horizonPasses; ++pass)
     {
         const float threshold = std::pow(0.5f, float(pass + 1));
         next.clear();

@@ -71,8 +71,9 @@ void DrawSkyboxSphere(Material& material);
 GfxBuffer* GetSkyboxCubeBuffer();
 GfxBuffer* GetSkyboxSphereBuffer(uint32_t* vertexCount = nullptr);
 void ReleaseSkyboxBuffers();
-// The sphere's triangles (position per vertex), as the sphere buffer holds them.
-void BuildSkyboxSphere(std::vector<Vector3f>& vertices);
+// The sphere's triangles (position per vertex), as the sphere buffer holds them; fewer
+// horizon passes stop the refinement early.
+void BuildSkyboxSphere(std::vector<Vector3f>& vertices, int horizonPasses = 2);
 // The infinite far plane the sky is drawn with: P(2,2) = eps - 1, P(2,3) = near (eps - 2),
 // P(3,2) = -1.
 void MakeSkyboxProjectionInfinite(Matrix4x4f& projection, float skyNear, float epsilon);

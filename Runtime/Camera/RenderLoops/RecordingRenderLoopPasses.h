@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -14,8 +15,11 @@
 class RecordingRenderLoopPasses : public RenderLoopPasses
 {
 public:
-    void DoForwardShaderRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>& objects, ForwardLoopMode mode, uint32_t flags) override
+    void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, ForwardLoopMode mode, uint32_t flags) override
     {
+        // The forward loop clears the camera's target before its opaque objects.
+        if (clearBeforeOpaque && mode == kForwardLoopOpaque && (flags & kForwardLoopAfterDeferred) == 0 && context.camera != nullptr)
+            context.camera->Clear();
         Record(std::string(mode == kForwardLoopOpaque ? "forward opaque " : "forward transparent ") + std::to_string(objects.size()) +
                (flags & kForwardLoopAfterDeferred ? " leftovers" : ""));
         lastObjects.assign(objects.begin(), objects.end());
@@ -46,6 +50,7 @@ public:
     std::vector<RenderObjectData> lastObjects;
     RecordingGfxDevice* device = nullptr;
     size_t leftoversToHandBack = 0;
+    bool clearBeforeOpaque = true;
 
     std::vector<std::string> Calls() const
     {
