@@ -4,6 +4,8 @@
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
@@ -439,4 +441,34 @@ TEST_F(CameraCullRenderTest, TheRenderManagersWalkCullsAndRendersEveryEnabledCam
     EXPECT_EQ(firstRecorder->messages, (std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender"}));
     EXPECT_EQ(recorder->messages.size(), 3u);
     (void)first;
+}
+
+TEST_F(CameraCullRenderTest, CullingInJobsFindsTheSameVisibleNodesInOrderWithZeroOneAndTwoWorkers)
+{
+    Camera* camera = MakeRenderCamera();
+    std::vector<PlainSceneRenderer> renderers(3000);
+    std::vector<int32_t> expected;
+    for (int i = 0; i < 3000; ++i)
+    {
+        // Every third node sits behind the camera.
+        const bool behind = i % 3 == 0;
+        AddNode(scene, renderers[size_t(i)], Vector3f(float(i % 10), 0, behind ? -20.0f : 20.0f), 0);
+        if (!behind)
+            expected.push_back(i);
+    }
+    for (int workers : {0, 1, 2})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        {
+            CullResults results;
+            camera->Cull(results);
+            results.SyncAllJobs();
+            const IndexList& list = results.visible[kDynamicRendererList].list;
+            EXPECT_EQ(std::vector<int32_t>(list.indices, list.indices + list.count), expected) << workers << " workers";
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
 }

@@ -1,0 +1,222 @@
+// A camera frame through the engine's path beside a plain loop over the same records:
+//   Engine/CameraFrame/<workers>: Camera::Cull (frustum and layer tests of 10k renderers
+//   in jobs when workers exist), the render node queue, the render set-up and clear, and
+//   the render loop's opaque list, drawn by passes that do nothing
+//   Plain/CullAndList: the same boxes tested against the six planes in one loop, each
+//   visible one copied into a node-sized record and a draw record
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
+#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Shaders/TestMaterialAccess.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+void RegisterGameObjectClasses();
+
+namespace
+{
+constexpr int kRendererCount = 10000;
+constexpr uint32_t kRendererType = 1;
+
+class SilentPasses : public RenderLoopPasses
+{
+public:
+    void DoForwardShaderRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>& objects, ForwardLoopMode, uint32_t) override
+    {
+        drawn += objects.size();
+    }
+    void DoDeferredRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>&, dynamic_array<RenderObjectData>&) override {}
+    void DoLegacyDeferredRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>&, dynamic_array<RenderObjectData>&) override {}
+    void RenderDepthPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override {}
+    void RenderDepthNormalsPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override {}
+    void RenderCameraMotionVectors(RenderLoopContext&, CullResults&) override {}
+    void RenderHalos(Camera&) override {}
+    void RenderImageEffects(Camera&, bool) override {}
+    size_t drawn = 0;
+};
+
+// Boxes spread in front of the camera, all inside its frustum.
+AABB RendererBox(int i)
+{
+    const float x = float(i % 100) * 0.2f - 10.0f;
+    const float y = float((i / 100) % 100) * 0.2f - 10.0f;
+    return AABB(Vector3f(x, y, 60.0f + float(i % 7)), Vector3f(0.5f, 0.5f, 0.5f));
+}
+
+struct CameraFrameFixture
+{
+    CameraFrameFixture()
+    {
+        InitializeObjectModel();
+        RegisterCoreClasses();
+        RegisterGameObjectClasses();
+        RegisterCameraClass();
+        RegisterGraphicsSettingsClass();
+        RegisterSkyboxClass();
+        GetTypeRegistry()->AssignRuntimeTypeIndices();
+        ClearManagerContext();
+        ManagerSlots::Resolve();
+        GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        GetMessageDispatchTable().Build();
+        InitBuiltinShaderParamNames();
+        SetGfxDevice(&device);
+        SetRendererScene(&scene);
+        SetMaterialAccess(&materials);
+        materials.Add(1, 0x10, 0x20);
+        RegisterRenderNodeCallbacks(kRendererType, &RenderNodeDefaultMainThreadStep, &RenderNodeFillJobStep, nullptr, nullptr);
+        InstallCameraRenderLoops();
+        SetRenderLoopPasses(&passes);
+        SetCameraScreenSizeFunction([] { return Vector2f(1280, 720); });
+
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            renderers.push_back(std::make_unique<NodeTestRenderer>(kRendererType));
+            NodeTestRenderer& renderer = *renderers.back();
+            renderer.materials = {1};
+            renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), RendererBox(i));
+            const int32_t index = scene.AddRenderer(renderer);
+            scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
+            scene.GetWorldBounds(index) = RendererBox(i);
+        }
+
+        gameObject = NewObject<GameObject>();
+        gameObject->ResetToDefaults();
+        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        Transform* transform = NewObject<Transform>();
+        transform->ResetToDefaults();
+        gameObject->InsertComponentFirst(transform);
+        camera = NewObject<Camera>();
+        camera->ResetToDefaults();
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetRenderingPath(kRenderPathForward);
+        gameObject->AppendComponent(camera);
+        gameObject->SetActive(true);
+    }
+
+    RecordingGfxDevice device;
+    TestRendererScene scene;
+    TestMaterialAccess materials;
+    SilentPasses passes;
+    std::vector<std::unique_ptr<NodeTestRenderer>> renderers;
+    GameObject* gameObject = nullptr;
+    Camera* camera = nullptr;
+};
+
+CameraFrameFixture& Fixture()
+{
+    static CameraFrameFixture* s_Fixture = new CameraFrameFixture();
+    return *s_Fixture;
+}
+
+void BM_CameraFrame(benchmark::State& state)
+{
+    CameraFrameFixture& f = Fixture();
+    SetJobWorkerCountOverride(int(state.range(0)));
+    InitJobSystem();
+    for (auto _ : state)
+    {
+        CullAndRenderCamera(*f.camera, nullptr);
+        f.device.ClearCalls();
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+BENCHMARK(BM_CameraFrame)->Name("Engine/CameraFrame")->Arg(0)->Arg(2)->UseRealTime();
+
+struct PlainDraw
+{
+    uint32_t node;
+    int16_t queue;
+    float distance;
+};
+
+void BM_PlainCullAndList(benchmark::State& state)
+{
+    CameraFrameFixture& f = Fixture();
+    Plane planes[6];
+    {
+        CullingParameters parameters;
+        f.camera->CalculateCullingParameters(parameters);
+        std::copy(parameters.cullingPlanes, parameters.cullingPlanes + 6, planes);
+    }
+    std::vector<AABB> boxes;
+    for (int i = 0; i < kRendererCount; ++i)
+        boxes.push_back(RendererBox(i));
+    std::vector<RenderNode> nodes(kRendererCount);
+    std::vector<PlainDraw> draws;
+    draws.reserve(kRendererCount);
+    for (auto _ : state)
+    {
+        draws.clear();
+        uint32_t visible = 0;
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            const AABB& box = boxes[size_t(i)];
+            bool inside = true;
+            for (const Plane& plane : planes)
+            {
+                const Vector3f& n = plane.normal;
+                const float radius = std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+                if (Dot(n, box.m_Center) + plane.distance + radius < 0.0f)
+                {
+                    inside = false;
+                    break;
+                }
+            }
+            if (!inside)
+                continue;
+            nodes[visible].worldAABB = box;
+            draws.push_back({visible, 2000, -SqrMagnitude(box.m_Center)});
+            ++visible;
+        }
+        benchmark::DoNotOptimize(draws.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+BENCHMARK(BM_PlainCullAndList)->Name("Plain/CullAndList")->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PairReporter::PrintPairHeading();
+    for (const char* workers : {"0", "2"})
+    {
+        reporter.PrintPair(std::string("Engine/CameraFrame/") + workers, "Plain/CullAndList");
+        reporter.PrintPair(std::string("Engine/CameraFrame/") + workers + "/real_time", "Plain/CullAndList/real_time");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
