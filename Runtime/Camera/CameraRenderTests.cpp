@@ -472,3 +472,47 @@ TEST_F(CameraCullRenderTest, CullingInJobsFindsTheSameVisibleNodesInOrderWithZer
     }
     SetJobWorkerCountOverride(-1);
 }
+
+TEST_F(CameraCullRenderTest, TheSharedRenderDataIsMadeOnceAndCopiesTheLightsOnce)
+{
+    Camera* camera = MakeRenderCamera();
+    SharedLightData* light = new SharedLightData();
+    {
+        CullResults results;
+        camera->Cull(results);
+        ActiveLight& record = results.activeLights.Append();
+        record.light = light; // the results' reference
+        results.activeLights.numDirLights = 1;
+        SharedCameraRenderData& first = results.GetOrCreateSharedRenderData();
+        SharedCameraRenderData& second = results.GetOrCreateSharedRenderData();
+        EXPECT_EQ(&first, &second);
+        EXPECT_EQ(first.lights.lights.size(), 1u);
+        EXPECT_EQ(first.lights.numDirLights, 1u);
+        EXPECT_EQ(light->refCount.load(), 2) << "one reference for the copy";
+        // A loop keeps the snapshot past the results.
+        first.AddRef();
+        results.ReleaseSharedRenderData();
+        EXPECT_EQ(light->refCount.load(), 2);
+        first.Release();
+        EXPECT_EQ(light->refCount.load(), 1);
+    }
+}
+
+TEST_F(CameraCullRenderTest, OnlyRendererTypesWithVisibleRenderersHearTheirCallbacks)
+{
+    static std::vector<std::pair<intptr_t, size_t>> s_Calls;
+    s_Calls.clear();
+    VisibleRendererCallback callback = [](void* userData, SceneRenderer* const*, size_t count, const CameraRenderInfo&) {
+        s_Calls.push_back({reinterpret_cast<intptr_t>(userData), count});
+    };
+    AddVisibleRendererCallback(1, callback, reinterpret_cast<void*>(1));
+    AddVisibleRendererCallback(2, callback, reinterpret_cast<void*>(2));
+    dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount];
+    PlainSceneRenderer visible;
+    renderers[2].push_back(&visible);
+    renderers[2].push_back(&visible);
+    DispatchVisibleRendererCallbacks(renderers, CameraRenderInfo());
+    RemoveVisibleRendererCallback(1, callback, reinterpret_cast<void*>(1));
+    RemoveVisibleRendererCallback(2, callback, reinterpret_cast<void*>(2));
+    EXPECT_EQ(s_Calls, (std::vector<std::pair<intptr_t, size_t>>{{2, 2}}));
+}
