@@ -44,6 +44,8 @@ public:
     // Pushes the sampler settings to the device.
     virtual void ApplySettings();
     virtual TextureID GetTextureID() const { return m_TextureID; }
+    // The id the texture was given, whatever a derived class answers in GetTextureID.
+    TextureID GetStoredTextureID() const { return m_TextureID; }
     virtual int GetGPUWidth() const { return GetDataWidth(); }
     virtual int GetGPUHeight() const { return GetDataHeight(); }
     virtual void GetTexelSize(float& x, float& y) const { x = m_TexelSizeX; y = m_TexelSizeY; }

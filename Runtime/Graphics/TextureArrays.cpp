@@ -30,9 +30,6 @@ namespace
 constexpr uint64_t kMaxPixelBufferBytes = uint64_t(1) << 31;
 constexpr int kMaxTexture3DSize = 2048;
 
-// Array textures need a device with array slices; cube arrays six of them per cube.
-bool DeviceHasTexture2DArrays() { return GetGraphicsCaps().maxTextureArraySlices > 1; }
-bool DeviceHasCubemapArrays() { return GetGraphicsCaps().maxTextureArraySlices >= 6 && GetGraphicsCaps().maxCubeMapSize > 0; }
 
 int UploadColorSpace(int colorSpace) { return GetGfxDeviceServices().getActiveColorSpace() == 1 ? colorSpace : 0; }
 
@@ -49,6 +46,9 @@ int FloorLog2(int value)
 
 void ErrorWith(const Object& object, const core::string& message) { ErrorStringObject(message.c_str(), object.GetInstanceID()); }
 }
+
+bool DeviceHasTexture2DArrays() { return GetGraphicsCaps().maxTextureArraySlices > 1; }
+bool DeviceHasCubemapArrays() { return GetGraphicsCaps().maxTextureArraySlices >= 6 && GetGraphicsCaps().maxCubeMapSize > 0; }
 
 // What the two array classes check before creating storage, in order: device support,
 // format, width and height against the texture size, and the element count.

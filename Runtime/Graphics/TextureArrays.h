@@ -45,6 +45,8 @@ public:
     void Apply(bool updateMipmaps);
 
     const uint8_t* GetImageData() const { return m_Data; }
+    // The pixel buffer for filling from code (null before storage exists).
+    uint8_t* GetWritableImageData() { return m_Data; }
     uint64_t GetDataSize() const { return m_DataSize; }
     TextureFormat GetFormat() const { return m_Format; }
     bool IsCreatedOnDevice() const { return m_CreatedOnDevice; }
@@ -77,6 +79,9 @@ protected:
 // A 32-byte aligned buffer of the Texture label with every byte set to fill; null when
 // the allocation fails.
 uint8_t* AllocatePixelBuffer(uint64_t size, uint8_t fill);
+// Array textures need a device with array slices; cube arrays six of them per cube.
+bool DeviceHasTexture2DArrays();
+bool DeviceHasCubemapArrays();
 
 class Texture2DArray : public PixelBufferTexture
 {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 #include <lz4.h>
+#include <jpeglib.h>
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
@@ -41,6 +42,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
@@ -764,6 +767,59 @@ void WriteVertexDataSeeds(const std::filesystem::path& root)
     seeds.Add("legacy-mask", withReader(3, mask));
 }
 
+// The first byte picks the decoder (bit 0: 0 PNG, 1 JPEG) and the target format; PNG
+// files come from the engine's encoder, the JPEG from the library's compressor.
+void WriteImageDecoderSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Graphics", "ImageDecoderFuzz");
+    for (TextureFormat format : {kTexFormatRGB24, kTexFormatRGBA32})
+    {
+        Image image(8, 6, format);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < image.GetRowBytes(); ++x)
+                image.GetRowPtr(y)[x] = uint8_t(x * 17 + y * 5);
+        std::vector<uint8_t> png;
+        EncodeImageToPNG(image, png);
+        for (uint8_t selector : {0, 2, 4})
+        {
+            Bytes bytes = {selector};
+            bytes.insert(bytes.end(), png.begin(), png.end());
+            seeds.Add("png-" + Number(format) + "-target-" + Number(selector >> 1), bytes);
+        }
+    }
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(16 * 3);
+    while (info.next_scanline < info.image_height)
+    {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t(i * 11 + info.next_scanline * 13);
+        JSAMPROW rowPointer = row.data();
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    const Bytes jpeg(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    free(buffer);
+    for (uint8_t selector : {1, 3, 5})
+    {
+        Bytes bytes = {selector};
+        bytes.insert(bytes.end(), jpeg.begin(), jpeg.end());
+        seeds.Add("jpeg-target-" + Number(selector >> 1), bytes);
+    }
+}
+
 // The first byte: bits 0-2 the class, bit 3 the checked read, bit 7 big-endian data.
 void WriteTextureReadSeeds(const std::filesystem::path& root)
 {
@@ -998,6 +1054,7 @@ int main(int argc, char** argv)
     WriteTextureDecompressionSeeds(root);
     WriteVertexDataSeeds(root);
     WriteTextureReadSeeds(root);
+    WriteImageDecoderSeeds(root);
     WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
     WriteCameraSeeds(root);
