@@ -27,6 +27,67 @@ AnimationPosePlayable* AnimationBlendTreePlayable::GetPoseInput() const
     return GetInputCount() > 0 ? dynamic_cast<AnimationPosePlayable*>(GetInput(GetInputCount() - 1)) : nullptr;
 }
 
+void AnimationBlendTreePlayable::BindState(const kolvex::animation::BlendTreeConstant& tree, const kolvex::animation::StateConstant& state,
+                                           AnimationClip* const* clips, uint32_t clipCount)
+{
+    const int clipInputs = GetInputCount() - 1;
+    int bound = 0;
+    for (const kolvex::OffsetPtr<kolvex::animation::BlendTreeNodeConstant>& node : tree.m_NodeArray)
+    {
+        if (node.IsNull() || !node->m_ChildIndices.empty() || node->m_ClipID == kolvex::animation::kNoClip || bound >= clipInputs)
+            continue;
+        AnimationClipPlayable* clip = GetClipInput(bound++);
+        if (clip == nullptr)
+            continue;
+        clip->SetClip(node->m_ClipID < clipCount ? clips[node->m_ClipID] : nullptr);
+        AnimatorStateInfo& info = clip->GetStateInfo();
+        info.shortNameHash = int32_t(state.m_NameID);
+        info.pathHash = int32_t(state.m_PathID);
+        info.fullPathHash = int32_t(state.m_FullPathID);
+        info.tagHash = int32_t(state.m_TagID);
+        info.loop = state.m_Loop ? 1 : 0;
+    }
+    m_UsedClipCount = bound;
+    for (int i = bound; i < clipInputs; ++i)
+    {
+        if (AnimationClipPlayable* clip = GetClipInput(i))
+            clip->SetClip(nullptr);
+    }
+    m_ApplyFootIK = state.m_IKOnFeet;
+    m_WriteDefaultValues = state.m_WriteDefaultValues;
+    m_StateSpeed = state.m_Speed;
+}
+
+bool AnimationBlendTreePlayable::SetClipTimes(float sampleTime, float stateNormalizedTime, float previousNormalizedTime, float stateDuration,
+                                              float speedMultiplier, bool drivenByParameter, const ClipTransitionTiming* owningStateMachine)
+{
+    bool anyWeight = false;
+    for (int i = 0; i + 1 < GetInputCount(); ++i)
+    {
+        const float weight = GetInputWeight(i);
+        AnimationClipPlayable* clip = GetClipInput(i);
+        if (weight == 0 || clip == nullptr || clip->GetClip() == nullptr)
+            continue;
+        anyWeight = anyWeight || weight > 0;
+        clip->SetApplyFootIK(m_ApplyFootIK);
+        clip->SetWriteDefaultValues(m_WriteDefaultValues);
+        if (!drivenByParameter)
+            clip->SetEventWindow(-1, -1);
+        else if (clip->GetEventWindowStart() != sampleTime)
+            clip->SetEventWindow(clip->GetEventWindowEnd(), sampleTime);
+        const float length = clip->GetClipLength();
+        clip->SetTime(double(length) * sampleTime);
+        clip->SetPreviousLocalTime(double(length) * previousNormalizedTime);
+        clip->SetOwningStateMachine(owningStateMachine);
+        AnimatorStateInfo& info = clip->GetStateInfo();
+        info.normalizedTime = stateNormalizedTime;
+        info.length = stateDuration;
+        info.speed = m_StateSpeed;
+        info.speedMultiplier = speedMultiplier;
+    }
+    return anyWeight;
+}
+
 void AnimationBlendTreePlayable::SetPoseHold(bool hold)
 {
     const int last = GetInputCount() - 1;

@@ -5,6 +5,7 @@
 // set and a pose playable last. The state machines drive them through weights, clip
 // times and the rewiring below.
 
+#include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 
 class AnimationClipPlayable;
@@ -19,6 +20,14 @@ public:
     void SetPoseHold(bool hold);
     AnimationClipPlayable* GetClipInput(int index) const;
     AnimationPosePlayable* GetPoseInput() const;
+    // Gives the tree's leaves, in node order, the controller clips they name, with the
+    // state's hashes; the remaining clip inputs get no clip. A clip index outside the
+    // controller's clips binds nothing.
+    void BindState(const kolvex::animation::BlendTreeConstant& tree, const kolvex::animation::StateConstant& state, AnimationClip* const* clips,
+                   uint32_t clipCount);
+    // Seeks every weighted clip input to the state's time; true when any input has weight.
+    bool SetClipTimes(float sampleTime, float stateNormalizedTime, float previousNormalizedTime, float stateDuration, float speedMultiplier,
+                      bool drivenByParameter, const ClipTransitionTiming* owningStateMachine);
 
     bool m_ApplyFootIK = false;
     bool m_WriteDefaultValues = false;

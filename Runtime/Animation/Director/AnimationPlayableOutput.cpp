@@ -177,3 +177,63 @@ void AnimatorOutputList::CollectControllers()
             source->CollectControllerPlayables(m_Controllers);
     }
 }
+
+// Evaluation of an animator's outputs.
+
+void PrepareAnimatorOutputTree(AnimationPlayable& root, const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalOutput& lastResult)
+{
+    if (root.NeedsReallocation() || root.SubtreeNeedsReallocation() || !root.IsAllocated())
+        ReallocateAnimationTree(root, constant);
+    if (root.PoseCaptureRequested())
+    {
+        root.CapturePoses(constant, lastResult);
+        root.SetPoseCaptureRequested(false);
+    }
+}
+
+void EvaluateAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool rootMotionPass, const kolvex::PlayableEvalConstant& constant,
+                             const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& scratch, kolvex::PlayableEvalOutput& result)
+{
+    auto evaluate = [&](AnimationPlayable& source, kolvex::PlayableEvalOutput& target) {
+        if (rootMotionPass)
+            source.EvaluateRootMotion(constant, input, target);
+        else
+            source.EvaluateAnimation(constant, input, target);
+    };
+    if (outputs.size() == 1 && outputs[0]->GetWeight() == 1.0f)
+    {
+        if (AnimationPlayable* source = outputs[0]->GetResolvedSource())
+            evaluate(*source, result);
+        return;
+    }
+    kolvex::SetValueMask(*result.mask, false);
+    if (rootMotionPass)
+    {
+        result.motion.Reset();
+        result.hasRootMotion = false;
+    }
+    const kolvex::ValueArray& defaults = input.Defaults(constant);
+    for (AnimationPlayableOutput* output : outputs)
+    {
+        AnimationPlayable* source = output->GetResolvedSource();
+        if (source == nullptr)
+            continue;
+        const float weight = output->GetWeight();
+        kolvex::SetValueMask(*scratch.mask, false);
+        evaluate(*source, scratch);
+        if (rootMotionPass)
+        {
+            kolvex::BlendValuesAsLayer(defaults, *scratch.values, *scratch.mask, false, weight, *result.values, *result.mask, constant.RootSelection());
+            kolvex::BlendValuesAsLayer(defaults, *scratch.values, *scratch.mask, false, weight, *result.values, *result.mask, kolvex::ValueSelection::Floats());
+            if (scratch.hasRootMotion)
+            {
+                kolvex::BlendMotionAsLayer(scratch.motion, weight, result.motion);
+                result.hasRootMotion = true;
+            }
+        }
+        else
+        {
+            kolvex::BlendValuesAsLayer(defaults, *scratch.values, *scratch.mask, false, weight, *result.values, *result.mask);
+        }
+    }
+}

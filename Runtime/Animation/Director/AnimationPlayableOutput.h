@@ -52,6 +52,18 @@ private:
     HPlayable m_ResolvedSource;
 };
 
+// Before an output's passes: the tree is reallocated when its bindings changed, and its
+// poses are captured from the animator's last result when a capture was requested.
+void PrepareAnimatorOutputTree(AnimationPlayable& root, const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalOutput& lastResult);
+
+// One pass over an animator's outputs, in list order: a single output of weight exactly 1
+// is evaluated straight into the result; otherwise each output's tree is evaluated into
+// the scratch output and blended into the result as an override layer with the output's
+// weight, the first against the defaults and each later one against the outputs before it.
+// Outputs without a resolved source are skipped.
+void EvaluateAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool rootMotionPass, const kolvex::PlayableEvalConstant& constant,
+                             const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& scratch, kolvex::PlayableEvalOutput& result);
+
 // An animator's outputs in evaluation order: the output fed by the animator's own
 // controller playable first, the others in the order they were attached.
 class AnimatorOutputList

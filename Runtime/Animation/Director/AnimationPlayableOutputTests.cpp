@@ -142,3 +142,38 @@ TEST_F(AnimationPlayableOutputTest, TheAnimatorListFollowsTargetsAndSources)
     other->OnDestroy();
     EXPECT_TRUE(animator.m_Outputs.GetOutputs().empty());
 }
+
+TEST_F(AnimationPlayableOutputTest, AnAnimatorBlendsItsOutputsInListOrderByWeight)
+{
+    SetLayout(0, 0, 0, 2, 0);
+    AnimationClip& first = ConstantClip({2, 4});
+    AnimationClip& second = ConstantClip({6, 8});
+    BindClip(first, {{}, {}, {}, {0, 1}, {}});
+    BindClip(second, {{}, {}, {}, {0, -1}, {}});
+    AnimationPlayableOutput* a = NewOutput();
+    AnimationPlayableOutput* b = NewOutput();
+    ASSERT_TRUE(a->SetSourcePlayable(New<AnimationClipPlayable>(&first)));
+    ASSERT_TRUE(b->SetSourcePlayable(New<AnimationClipPlayable>(&second)));
+    kolvex::PlayableEvalOutput scratch = AnimationDirectorTest::NewOutput();
+    dynamic_array<AnimationPlayableOutput*> outputs(kMemTempAlloc);
+    outputs.push_back(a);
+    auto run = [&] {
+        for (AnimationPlayableOutput* output : outputs)
+            PrepareAnimatorOutputTree(*output->GetResolvedSource(), m_Constant, m_Output);
+        EvaluateAnimatorOutputs(outputs, true, m_Constant, {}, scratch, m_Output);
+        EvaluateAnimatorOutputs(outputs, false, m_Constant, {}, scratch, m_Output);
+    };
+    run();
+    EXPECT_EQ(2.0f, m_Output.values->floats[0]) << "a single full output passes straight through";
+
+    outputs.push_back(b);
+    b->SetWeight(0.5f);
+    run();
+    EXPECT_FLOAT_EQ(2 + 0.5f * (6 - 2), m_Output.values->floats[0]);
+    EXPECT_FLOAT_EQ(4, m_Output.values->floats[1]) << "the second output does not write it";
+
+    a->SetWeight(0.5f);
+    outputs.pop_back();
+    run();
+    EXPECT_FLOAT_EQ(10 + 0.5f * (2 - 10), m_Output.values->floats[0]) << "the first output blends against the defaults";
+}

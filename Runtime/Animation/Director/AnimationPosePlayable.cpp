@@ -34,7 +34,7 @@ void AnimationPosePlayable::DeallocateMemory()
 
 void AnimationPosePlayable::CapturePoses(const PlayableEvalConstant& constant, const PlayableEvalOutput& source)
 {
-    if (m_CaptureRequested && m_Pose.values != nullptr)
+    if (m_CaptureRequested && m_Pose.values != nullptr && source.values != nullptr && source.mask != nullptr)
     {
         kolvex::CopyEvalOutput(source, m_Pose);
         if (constant.rootTransformBound)

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Director/AnimationControllerMixers.h"
 #include "Runtime/Animation/Director/AnimationDirectorTestSupport.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationPosePlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -298,4 +299,57 @@ TEST_F(AnimatorControllerPlayableTest, StateMachinesWithScriptBehavioursStayOffT
         EXPECT_EQ(c.jobSafe, controller->IsJobSafe()) << c.multiThreaded << " " << c.behaviours;
         controller->SetAnimatorController(nullptr);
     }
+}
+
+TEST_F(AnimatorControllerPlayableTest, TreesBindStatesAndMixersRewireWithoutTopologyChanges)
+{
+    AnimatorControllerPlayable* controller = NewController();
+    AnimationStateMachineMixerPlayable* machine = controller->GetStateMachineMixer(0);
+    ASSERT_NE(nullptr, machine);
+    AnimationBlendTreePlayable* current = dynamic_cast<AnimationBlendTreePlayable*>(machine->GetInput(0));
+    ASSERT_NE(nullptr, current);
+
+    // A blend of two leaves naming clips 1 and 0.
+    data::BlendTreeConstant* tree = m_Builder.New<data::BlendTreeConstant>();
+    data::BlendTreeNodeConstant* root = m_Builder.New<data::BlendTreeNodeConstant>();
+    m_Builder.Fill(root->m_ChildIndices, {1u, 2u});
+    data::BlendTreeNodeConstant* first = m_Builder.New<data::BlendTreeNodeConstant>();
+    first->m_ClipID = 1;
+    data::BlendTreeNodeConstant* second = m_Builder.New<data::BlendTreeNodeConstant>();
+    second->m_ClipID = 0;
+    m_Builder.Link(tree->m_NodeArray, {root, first, second});
+    data::StateConstant state;
+    state.m_NameID = kRun;
+    state.m_Loop = true;
+    state.m_Speed = 2.0f;
+    AnimationClip* clips[2] = {&ConstantClip({0}, 2.0f), &ConstantClip({0}, 4.0f)};
+    current->BindState(*tree, state, clips, 2);
+    EXPECT_EQ(2, current->m_UsedClipCount);
+    EXPECT_EQ(clips[1], current->GetClipInput(0)->GetClip());
+    EXPECT_EQ(clips[0], current->GetClipInput(1)->GetClip());
+    EXPECT_EQ(int32_t(kRun), current->GetClipInput(0)->GetStateInfo().shortNameHash);
+
+    current->SetInputWeight(0, 1.0f);
+    EXPECT_TRUE(current->SetClipTimes(0.5f, 0.5f, 0.25f, 4.0f, 1.0f, false, nullptr));
+    AnimationClipPlayable* played = current->GetClipInput(0);
+    EXPECT_EQ(2.0, played->GetTime()) << "half of the 4-second clip";
+    EXPECT_EQ(1.0, played->GetPreviousLocalTime());
+    EXPECT_EQ(2.0f, played->GetStateInfo().speed);
+    EXPECT_EQ(0.0, current->GetClipInput(1)->GetTime()) << "an input without weight is not seeked";
+    current->SetPoseHold(true);
+    EXPECT_TRUE(current->GetPoseInput()->IsCaptureRequested());
+
+    // A capture pass clears the connection marks of building the sub-graph.
+    machine->CapturePoses(m_Constant, m_Output);
+    EXPECT_FALSE(machine->HasTopologyChanged());
+    Playable* pose = machine->GetInput(2);
+    machine->Interrupt(true, true);
+    EXPECT_EQ(pose, machine->GetInput(0));
+    EXPECT_EQ(current, machine->GetInput(2));
+    EXPECT_EQ(0, machine->GetPoseInputIndex());
+    EXPECT_FALSE(machine->HasTopologyChanged()) << "rewiring is no topology change";
+    machine->UpdateInterruption(false, false);
+    EXPECT_EQ(2, machine->GetPoseInputIndex());
+    EXPECT_EQ(pose, machine->GetInput(2));
+    EXPECT_EQ(0.0f, machine->GetInputWeight(1));
 }
