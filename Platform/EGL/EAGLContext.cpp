@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+#include <X11/Xlib.h>
 
 #include <mutex>
 #include <unordered_set>
@@ -53,10 +54,10 @@ EGLContext CreateEGLContext(EGLDisplay display, int api, EGLContext shareWith)
     return eglCreateContext(display, EGL_NO_CONFIG_KHR, shareWith, attributes);
 }
 
-// The config of presentation pbuffers: RGBA8, renderable by the context's API.
+// The config of presentation surfaces: RGBA8, renderable by the context's API.
 EGLConfig PresentationConfig(EGLDisplay display, int api)
 {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, api >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, UsesWindowPresentation() ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, api >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -240,8 +241,22 @@ bool EAGLContext::presentRenderbuffer(uint32_t target)
         {
             layer->ReleasePresentationSurface();
             EGLConfig config = PresentationConfig(display, m_Api);
-            const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-            EGLSurface surface = config != nullptr ? eglCreatePbufferSurface(display, config, attributes) : EGL_NO_SURFACE;
+            EGLSurface surface = EGL_NO_SURFACE;
+            if (config != nullptr && UsesWindowPresentation())
+            {
+                ::Display* x = static_cast<::Display*>(GetPresentationXDisplay());
+                Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+                XStoreName(x, window, "Nuvro");
+                XMapWindow(x, window);
+                XFlush(x);
+                layer->m_PresentWindow = window;
+                surface = eglCreateWindowSurface(display, config, EGLNativeWindowType(window), nullptr);
+            }
+            else if (config != nullptr)
+            {
+                const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+                surface = eglCreatePbufferSurface(display, config, attributes);
+            }
             if (surface == EGL_NO_SURFACE)
             {
                 ErrorString(FormatString("EGL could not make a %dx%d presentation surface (error 0x%x)", width, height, unsigned(eglGetError())).c_str());
@@ -266,6 +281,8 @@ bool EAGLContext::presentRenderbuffer(uint32_t target)
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (layer->m_PresentWindow != 0)
+            eglSwapBuffers(display, surface);
         saved.RestoreGLState();
     }
     layer->m_PresentContext = this;
@@ -307,6 +324,13 @@ void CAEAGLLayer::ReleasePresentationSurface()
         eglMakeCurrent(GetSurfacelessEGLDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
     if (m_PresentSurface != nullptr)
         eglDestroySurface(GetSurfacelessEGLDisplay(), EGLSurface(m_PresentSurface));
+    if (m_PresentWindow != 0)
+    {
+        ::Display* x = static_cast<::Display*>(GetPresentationXDisplay());
+        XDestroyWindow(x, Window(m_PresentWindow));
+        XFlush(x);
+    }
+    m_PresentWindow = 0;
     m_PresentSurface = nullptr;
     m_PresentWidth = m_PresentHeight = 0;
 }

@@ -12,6 +12,11 @@
 class CAEAGLLayer;
 struct EAGLSharegroup;
 
+// Presents every layer into an X11 window of its drawable size (the player's window
+// view) instead of a pbuffer; chosen before the first context exists. False, with the
+// reason logged, without an X display or EGL's X11 platform.
+bool EnableWindowPresentation();
+
 enum EAGLRenderingAPI : int32_t
 {
     kEAGLRenderingAPIOpenGLES2 = 2,
@@ -108,8 +113,9 @@ private:
     uint32_t m_StorageRenderbuffer = 0;
     uint32_t m_StorageWidth = 0, m_StorageHeight = 0;
     EAGLContext* m_StorageContext = nullptr;
-    // The pbuffer frames are presented to, of the storage's size.
+    // The pbuffer (or window surface) frames are presented to, of the storage's size.
     void* m_PresentSurface = nullptr;
+    unsigned long m_PresentWindow = 0;
     uint32_t m_PresentWidth = 0, m_PresentHeight = 0;
     EAGLContext* m_PresentContext = nullptr;
     uint32_t m_PresentedFrames = 0;

@@ -6,6 +6,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdlib>
+
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/EGL/EGLContext.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -154,4 +156,42 @@ TEST_F(EAGLContextTest, PresentCopiesTheFrameAndKeepsTheBindings)
         glDeleteRenderbuffers(1, &renderbuffer);
         glDisable(GL_SCISSOR_TEST);
     }
+}
+
+TEST_F(EAGLContextTest, WindowPresentationIsChosenBeforeTheFirstContext)
+{
+    // The display of the contexts exists already: layers keep presenting to pbuffers.
+    LogCapture capture;
+    EXPECT_FALSE(EnableWindowPresentation());
+    EXPECT_TRUE(capture.Contains("Window presentation must be chosen before the first OpenGL ES context is made"));
+}
+
+// Runs where an X display exists and no context was made before in the process (run it
+// alone: --gtest_filter=EAGLWindowPresentationTest.*); skips elsewhere.
+TEST(EAGLWindowPresentationTest, LayersPresentIntoWindows)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display";
+    {
+        LogCapture quiet;
+        if (!EnableWindowPresentation())
+            GTEST_SKIP() << "Window presentation cannot be had in this process";
+    }
+    std::unique_ptr<EAGLContext> context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context.get()));
+    CAEAGLLayer layer;
+    layer.setBounds(64.0f, 32.0f);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    GLuint renderbuffer = 0;
+    GLuint framebuffer = MakeLayerFramebuffer(*context, layer, renderbuffer, green);
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_EQ(layer.PresentedFrameCount(), 3u);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(GLuint(bound), framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    EAGLContext::setCurrentContext(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
 
@@ -28,16 +29,23 @@ bool HasClientExtension(const char* name)
     return false;
 }
 
+// With window presentation the contexts live on the X server's display, so layers can
+// present into windows; otherwise on the surfaceless one.
+Display* s_XDisplay = nullptr;
+bool s_WindowPresentation = false;
+
 bool OpenDisplay()
 {
     if (s_Display != EGL_NO_DISPLAY)
         return true;
-    if (!HasClientExtension("EGL_MESA_platform_surfaceless"))
+    const char* platformExtension = s_WindowPresentation ? "EGL_KHR_platform_x11" : "EGL_MESA_platform_surfaceless";
+    if (!HasClientExtension(platformExtension))
         return false;
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr)
         return false;
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay display = s_WindowPresentation ? getPlatformDisplay(EGL_PLATFORM_X11_KHR, s_XDisplay, nullptr)
+                                              : getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
         return false;
     EGLint major = 0, minor = 0;
@@ -91,6 +99,42 @@ bool MakeCurrent()
 void* GetSurfacelessEGLDisplay()
 {
     return OpenDisplay() ? s_Display : nullptr;
+}
+
+bool EnableWindowPresentation()
+{
+    if (s_WindowPresentation)
+        return true;
+    if (s_Display != EGL_NO_DISPLAY)
+    {
+        ErrorString("Window presentation must be chosen before the first OpenGL ES context is made");
+        return false;
+    }
+    s_XDisplay = XOpenDisplay(nullptr);
+    if (s_XDisplay == nullptr)
+    {
+        ErrorString("No X display to present windows on (is DISPLAY set?)");
+        return false;
+    }
+    if (!HasClientExtension("EGL_KHR_platform_x11"))
+    {
+        XCloseDisplay(s_XDisplay);
+        s_XDisplay = nullptr;
+        ErrorString("EGL has no X11 platform to present windows with");
+        return false;
+    }
+    s_WindowPresentation = true;
+    return true;
+}
+
+bool UsesWindowPresentation()
+{
+    return s_WindowPresentation;
+}
+
+void* GetPresentationXDisplay()
+{
+    return s_XDisplay;
 }
 
 void SetShellGLContextHooks(const ShellGLContextHooks& hooks)

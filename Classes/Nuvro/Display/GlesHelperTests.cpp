@@ -29,6 +29,12 @@ void ClearFramebuffer(uint32_t framebuffer, int x, int y, int width, int height,
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool NuvroHasGLExtensionOnContext(EAGLContext* context, const char* name)
+{
+    ScopedCurrentContextGLES scope(context);
+    return NuvroHasGLExtension(name);
+}
+
 RenderingSurfaceParams Params(int32_t width, int32_t height, int32_t samples = 1)
 {
     RenderingSurfaceParams params;
@@ -177,4 +183,46 @@ TEST_F(DisplayTest, RebuildsFreeWhatTheyReplace)
     }
     EXPECT_EQ(surface.systemW, 750u);
     EXPECT_EQ(surface.systemH, 1334u);
+}
+
+TEST_F(DisplayTest, OpenGLES2TakesItsFeaturesFromTheExtensions)
+{
+    // The displays of an OpenGL ES 2 player: contexts of API 2 in the shared group.
+    DisplayManager::DestroyForTests();
+    ResetRenderingBridgeForTests();
+    NuvroSetSelectedRenderingAPI(apiOpenGLES2);
+    NuvroRenderingView::InitializeForAPI(apiOpenGLES2);
+    ASSERT_EQ(NuvroCreateContextEAGL(2), 1);
+    manager = &DisplayManager::Initialize();
+    manager->mainDisplay()->createWithWindow(window.get(), view.get());
+    NuvroGfxInitedCallback();
+    manager->mainDisplay()->initRendering();
+    NuvroDisplaySurfaceGLES& surface = MainSurface();
+    ASSERT_EQ(surface.context->API(), 2);
+    {
+        ScopedCurrentContextGLES scope(surface.context.get());
+        InitRenderingGLES();
+    }
+    EXPECT_EQ(IsDiscardSupportedGLES(), NuvroHasGLExtensionOnContext(surface.context.get(), "GL_EXT_discard_framebuffer"));
+    EXPECT_EQ(IsMultisamplingSupported(), NuvroHasGLExtensionOnContext(surface.context.get(), "GL_APPLE_framebuffer_multisample"));
+    view->recreateRenderingSurface();
+    EXPECT_EQ(surface.depthFormat, IsPackedDepthStencilSupportedGLES() ? 0x88F0u : 0x81A6u);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(surface.context.get()));
+    ClearFramebuffer(surface.systemFramebuffer, 0, 0, 750, 1334, 0.0f, 0.0f, 1.0f);
+    manager->present();
+    std::vector<uint8_t> image;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(surface.layer->ReadPresentedPixels(image, width, height));
+    EXPECT_EQ(Pixel(image, width, 300, 300)[2], 255);
+
+    // A smaller target reaches the layer through the blit as on OpenGL ES 3.
+    manager->mainDisplay()->recreateSurface(Params(375, 667));
+    ASSERT_NE(surface.targetFramebuffer, 0u);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(surface.context.get()));
+    ClearFramebuffer(surface.targetFramebuffer, 0, 0, 375, 667, 0.0f, 1.0f, 0.0f);
+    manager->present();
+    ASSERT_TRUE(surface.layer->ReadPresentedPixels(image, width, height));
+    EXPECT_EQ(Pixel(image, width, 300, 300)[1], 255);
+    EXPECT_EQ(Pixel(image, width, 300, 300)[2], 0);
+    InitRenderingGLES();
 }
