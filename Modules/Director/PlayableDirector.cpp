@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Clip/Motion.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
@@ -48,6 +50,33 @@ bool IsPlayableAsset(ScriptingObjectPtr object)
 {
     ScriptingClassPtr assetClass = PlayableAssetClass();
     return object != nullptr && assetClass != nullptr && ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(object), assetClass);
+}
+
+// The script instance of a script component; native components have none.
+ScriptingObjectPtr ScriptInstanceOf(Object* component)
+{
+    const IManagedObjectHost* host = dynamic_cast<const IManagedObjectHost*>(component);
+    return host != nullptr ? host->GetManagedReference().GetInstance(*component) : nullptr;
+}
+
+// The script components of the bound object's game object that receive notifications.
+void AddNotificationReceivers(PlayableOutput& output, Object* bound)
+{
+    GameObject* gameObject = dynamic_cast<GameObject*>(bound);
+    if (gameObject == nullptr)
+    {
+        if (Nuvro::Component* component = dynamic_cast<Nuvro::Component*>(bound))
+            gameObject = component->GetGameObject();
+    }
+    ScriptingClassPtr receiverClass = Scripting::FindClass(kPlayableAssetImage, kPlayableAssetNamespace, "INotificationReceiver");
+    if (gameObject == nullptr || receiverClass == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        ScriptingObjectPtr instance = ScriptInstanceOf(gameObject->GetComponentAt(i));
+        if (instance != nullptr && ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(instance), receiverClass))
+            output.AddNotificationReceiver(instance);
+    }
 }
 
 int32_t ClampEnum(int32_t value, int32_t largest)
@@ -443,6 +472,8 @@ void PlayableDirector::BindOutputs()
             if (ScriptingObjectPtr object = ScriptObjectOf(bound))
                 output->SetUserData(object);
         }
+        // A freshly built graph's outputs have no receivers yet.
+        AddNotificationReceivers(*output, bound);
     }
 }
 
@@ -469,10 +500,26 @@ void PlayableDirector::ReleaseGraph()
     m_AssetUsers.Clear();
 }
 
+namespace
+{
+// A motion the graph plays is going away: the graph goes first.
+void HandleMotionDeleted(Object* receiver, int32_t, const void*)
+{
+    static_cast<PlayableDirector*>(receiver)->ReleaseGraph();
+}
+
+void InitializePlayableDirectorClass()
+{
+    GetMessageDispatchTable().RegisterHandler(PlayableDirector::GetTypeStatic(), GetDidDeleteMotionMessage(), &HandleMotionDeleted, nullptr);
+}
+} // namespace
+
 void RegisterPlayableDirectorClass()
 {
     if (FindTypeByPersistentID(320) == &PlayableDirector::s_Type)
         return;
+    // The motion messages the director handles are defined with the clip classes.
+    RegisterAnimationClipClasses();
     RegisterObjectClass({&PlayableDirector::s_Type, Behaviour::GetTypeStatic(), "PlayableDirector", "", "Director", 320, sizeof(PlayableDirector),
-                         &ProduceObjectOfType<PlayableDirector>});
+                         &ProduceObjectOfType<PlayableDirector>, &InitializePlayableDirectorClass});
 }

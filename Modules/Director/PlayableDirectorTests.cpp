@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
@@ -26,8 +27,10 @@ enum class CreateMode
 {
     kScriptRoot,
     kAnimationOutput,
+    kClipRoot,
     kNothing,
 };
+AnimationClip* s_RootClip = nullptr;
 CreateMode s_Mode = CreateMode::kScriptRoot;
 int32_t s_OutputKey = 0;
 double s_Duration = 2.0;
@@ -42,7 +45,8 @@ public:
         PlayableGraph* target = graph.Resolve();
         if (target == nullptr || s_Mode == CreateMode::kNothing)
             return;
-        Playable* root = CreatePlayable<Playable>(*target, kPlayableDataScript);
+        Playable* root = s_Mode == CreateMode::kClipRoot ? static_cast<Playable*>(CreatePlayable<AnimationClipPlayable>(*target, s_RootClip))
+                                                         : CreatePlayable<Playable>(*target, kPlayableDataScript);
         if (s_Mode == CreateMode::kAnimationOutput)
         {
             AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*target, "animation");
@@ -59,6 +63,17 @@ class TimelineAsset : public PlayableAsset
 class NotAnAsset : public ScriptRuntime::Object
 {
 };
+struct INotificationReceiverTag;
+class MarkerListener : public ScriptRuntime::Object
+{
+public:
+    void OnNotify(HPlayable, Ref<ScriptRuntime::Object>, Ref<ScriptRuntime::Object>) {}
+};
+class Deaf : public ScriptRuntime::Object
+{
+public:
+    void OnNotify(HPlayable, Ref<ScriptRuntime::Object>, Ref<ScriptRuntime::Object>) {}
+};
 } // namespace DirectorTestClasses
 
 using namespace DirectorTestClasses;
@@ -72,6 +87,16 @@ NUVRO_SCRIPT_CLASS(PlayableAsset, ScriptRuntime::Object, "NuvroEngine.CoreModule
 }
 NUVRO_SCRIPT_CLASS(TimelineAsset, PlayableAsset, "Director.Module.Tests.dll", "Tests", "TimelineAsset") {}
 NUVRO_SCRIPT_CLASS(NotAnAsset, ScriptRuntime::Object, "Director.Module.Tests.dll", "Tests", "NotAnAsset") {}
+NUVRO_SCRIPT_INTERFACE(INotificationReceiverTag, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "INotificationReceiver") {}
+NUVRO_SCRIPT_CLASS(MarkerListener, ScriptRuntime::Object, "Director.Module.Tests.dll", "Tests", "MarkerListener")
+{
+    c.Implements<INotificationReceiverTag>();
+    c.Method("OnNotify", &MarkerListener::OnNotify);
+}
+NUVRO_SCRIPT_CLASS(Deaf, ScriptRuntime::Object, "Director.Module.Tests.dll", "Tests", "Deaf")
+{
+    c.Method("OnNotify", &Deaf::OnNotify);
+}
 
 namespace
 {
@@ -104,6 +129,26 @@ public:
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     void CleanupBeforeDestroy() override { m_Reference.SetInstance(*this, nullptr); }
+    SerializableManagedRef& GetManagedReference() override { return m_Reference; }
+    const SerializableManagedRef& GetManagedReference() const override { return m_Reference; }
+    void ReleaseManagedObject() override { m_Reference.SetInstance(*this, nullptr); }
+
+    HeldInstanceRef m_Reference;
+};
+
+// A script component on a game object.
+class ScriptComponentHost : public Behaviour, public IManagedObjectHost
+{
+public:
+    ScriptComponentHost(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void CleanupBeforeDestroy() override
+    {
+        m_Reference.SetInstance(*this, nullptr);
+        Behaviour::CleanupBeforeDestroy();
+    }
     SerializableManagedRef& GetManagedReference() override { return m_Reference; }
     const SerializableManagedRef& GetManagedReference() const override { return m_Reference; }
     void ReleaseManagedObject() override { m_Reference.SetInstance(*this, nullptr); }
@@ -185,6 +230,8 @@ protected:
         RegisterPlayableDirectorClass();
         RegisterObjectClass({&ScriptAssetHost::s_Type, Object::GetTypeStatic(), "ScriptAssetHost", "", "Director", 990320, sizeof(ScriptAssetHost),
                              &ProduceObjectOfType<ScriptAssetHost>});
+        RegisterObjectClass({&ScriptComponentHost::s_Type, Behaviour::GetTypeStatic(), "ScriptComponentHost", "", "Director", 990321,
+                             sizeof(ScriptComponentHost), &ProduceObjectOfType<ScriptComponentHost>});
     }
 
     template<typename T>
@@ -460,4 +507,36 @@ TEST_F(PlayableDirectorTest, TheStoredFormRoundTripsWithSortedReferences)
     EXPECT_EQ(0, copy->m_WrapMode);
     EXPECT_EQ(0, copy->m_DirectorUpdateMode);
     EXPECT_TRUE(copy->m_PlayableAsset.IsNull());
+}
+
+TEST_F(PlayableDirectorTest, DeletingAPlayedMotionReleasesTheGraph)
+{
+    s_Mode = CreateMode::kClipRoot;
+    s_RootClip = NewObject<AnimationClip>();
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>());
+    Activate();
+    ASSERT_NE(nullptr, GraphOf(*director));
+    Object::DestroyPersistentAware(s_RootClip);
+    s_RootClip = nullptr;
+    EXPECT_EQ(nullptr, GraphOf(*director));
+}
+
+TEST_F(PlayableDirectorTest, ScriptComponentsOfTheBoundObjectReceiveNotifications)
+{
+    GameObject* listener = MakeGameObject("Listener");
+    for (ScriptingClassPtr klass : {ScriptRuntime::ClassOf<MarkerListener>(), ScriptRuntime::ClassOf<Deaf>()})
+    {
+        ScriptComponentHost* component = Add<ScriptComponentHost>(listener);
+        component->m_Reference.SetInstance(*component, Scripting::NewObject(klass));
+    }
+    s_Mode = CreateMode::kAnimationOutput;
+    ScriptAssetHost* track = NewAsset<TimelineAsset>();
+    s_OutputKey = track->GetInstanceID();
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>());
+    director->SetGenericBinding(track, TransformOf(listener));
+    Activate();
+    PlayableGraph* graph = GraphOf(*director);
+    ASSERT_NE(nullptr, graph);
+    PlayableOutput* output = graph->GetOutputs().first()->GetData();
+    EXPECT_EQ(1u, output->GetReceiverCount()) << "only the component whose class implements the receiver interface";
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationControllerMixers.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPosePlayable.h"
@@ -577,4 +578,80 @@ void AnimatorControllerPlayable::CollectAnimationClips(dynamic_array<AnimationCl
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& controllers)
 {
     controllers.push_back(this);
+}
+
+void AnimatorControllerPlayable::CapturePoses(const PlayableEvalConstant& constant, const PlayableEvalOutput& output)
+{
+    AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
+    if (IsValid() && layerMixer != nullptr)
+    {
+        for (int layer = 0; layer < layerMixer->GetInputCount(); ++layer)
+        {
+            const PlayableEvalOutput* layerOutput = layerMixer->GetLayerOutput(layer);
+            AnimationPlayable* input = layerMixer->GetAnimationInput(layer);
+            if (input != nullptr)
+                input->CapturePoses(constant, layerOutput != nullptr ? *layerOutput : output);
+        }
+    }
+    m_PoseCaptureRequested = false;
+    m_InputsChanged = false;
+}
+
+void AnimatorControllerPlayable::CollectClipEvents(dynamic_array<ClipEventRecord>& events, float weight)
+{
+    AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
+    if (!IsValid() || layerMixer == nullptr)
+        return;
+    for (int layer = 0; layer < layerMixer->GetLayerCount(); ++layer)
+    {
+        const float layerWeight = layerMixer->GetLayer(layer).weight;
+        AnimationStateMachineMixerPlayable* machine = GetStateMachineMixer(layer);
+        if (layerWeight == 0 || machine == nullptr)
+            continue;
+        for (int input = machine->GetPoseInputIndex() == 0 ? 1 : 0; input < 2; ++input)
+        {
+            AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(input < machine->GetInputCount() ? machine->GetInput(input) : nullptr);
+            if (tree == nullptr)
+                continue;
+            const float stateWeight = weight * layerWeight * machine->GetInputWeight(input);
+            for (int clip = 0; clip + 1 < tree->GetInputCount(); ++clip)
+            {
+                AnimationClipPlayable* playable = tree->GetClipInput(clip);
+                if (playable == nullptr)
+                    continue;
+                const float clipWeight = tree->GetInputWeight(clip);
+                if (clipWeight == 0)
+                {
+                    if (stateWeight > 0)
+                        playable->SetEventWeight(stateWeight);
+                }
+                else if (stateWeight * clipWeight != 0)
+                {
+                    playable->CollectClipEvents(events, stateWeight * clipWeight);
+                }
+            }
+        }
+    }
+}
+
+bool AnimatorControllerPlayable::GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo>& clips) const
+{
+    AnimationStateMachineMixerPlayable* machine = GetStateMachineMixer(layer);
+    if (machine == nullptr || machine->GetInputCount() < 2)
+        return false;
+    if (current && machine->GetPoseInputIndex() == 0)
+        return false;
+    const float currentWeight = machine->GetInputWeight(0);
+    AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(machine->GetInput(current ? 0 : 1));
+    if (tree == nullptr)
+        return false;
+    const float factor = current ? currentWeight : 1.0f - currentWeight;
+    for (int clip = 0; clip + 1 < tree->GetInputCount(); ++clip)
+    {
+        AnimationClipPlayable* playable = tree->GetClipInput(clip);
+        const float weight = tree->GetInputWeight(clip);
+        if (playable != nullptr && playable->GetClip() != nullptr && weight != 0)
+            clips.push_back(AnimatorClipInfo{playable->GetClip()->GetInstanceID(), factor * weight});
+    }
+    return true;
 }

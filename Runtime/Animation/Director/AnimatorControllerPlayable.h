@@ -95,6 +95,9 @@ public:
     void EvaluateAnimation(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& output) override;
     void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& controllers) override;
+    // Each layer's poses are captured from that layer's own result.
+    void CapturePoses(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalOutput& output) override;
+    void CollectClipEvents(dynamic_array<ClipEventRecord>& events, float weight) override;
     void AllocateMemory(const kolvex::PlayableEvalConstant& constant) override;
     void DeallocateMemory() override;
 
@@ -125,6 +128,9 @@ public:
 
     // States.
     bool HasState(int layer, uint32_t stateHash) const;
+    // The weighted clips of the layer's current (or next) state; false for the current
+    // state while an interruption holds the pose.
+    bool GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo>& clips) const;
     bool GotoState(int layer, uint32_t stateHash, float normalizedTimeOffset = -std::numeric_limits<float>::infinity(), float transitionDuration = 0,
                    float normalizedTransitionTime = 0, bool fixedTime = false);
     const AnimatorGotoRequest& GetGotoRequest(int layer) const { return m_GotoRequests[layer]; }

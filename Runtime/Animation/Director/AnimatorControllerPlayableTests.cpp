@@ -353,3 +353,45 @@ TEST_F(AnimatorControllerPlayableTest, TreesBindStatesAndMixersRewireWithoutTopo
     EXPECT_EQ(pose, machine->GetInput(2));
     EXPECT_EQ(0.0f, machine->GetInputWeight(1));
 }
+
+TEST_F(AnimatorControllerPlayableTest, ClipInfoAndEventsFollowTheStateWeights)
+{
+    SetLayout(0, 0, 0, 1, 0);
+    AnimatorControllerPlayable* controller = NewController();
+    AnimationStateMachineMixerPlayable* machine = controller->GetStateMachineMixer(0);
+    ASSERT_NE(nullptr, machine);
+    AnimationBlendTreePlayable* current = dynamic_cast<AnimationBlendTreePlayable*>(machine->GetInput(0));
+    AnimationBlendTreePlayable* next = dynamic_cast<AnimationBlendTreePlayable*>(machine->GetInput(1));
+    ASSERT_TRUE(current != nullptr && next != nullptr);
+    AnimationClip& walk = ConstantClip({1});
+    AnimationClip& run = ConstantClip({2});
+    for (AnimationClip* clip : {&walk, &run})
+    {
+        AnimationEvent& event = clip->m_Events.emplace_back();
+        event.time = 0.5f;
+        BindClip(*clip, {{}, {}, {}, {0}, {}});
+    }
+    current->GetClipInput(0)->SetClip(&walk);
+    current->SetInputWeight(0, 1.0f);
+    next->GetClipInput(0)->SetClip(&run);
+    next->SetInputWeight(0, 1.0f);
+    machine->SetInputWeight(0, 0.75f);
+    machine->SetInputWeight(1, 0.25f);
+
+    dynamic_array<AnimatorClipInfo> clips(kMemTempAlloc);
+    ASSERT_TRUE(controller->GetAnimatorClipInfo(0, true, clips));
+    ASSERT_EQ(1u, clips.size());
+    EXPECT_EQ(walk.GetInstanceID(), clips[0].instanceID);
+    EXPECT_EQ(0.75f, clips[0].weight);
+    clips.clear();
+    ASSERT_TRUE(controller->GetAnimatorClipInfo(0, false, clips));
+    ASSERT_EQ(1u, clips.size());
+    EXPECT_EQ(0.25f, clips[0].weight) << "the next state takes what the current leaves";
+
+    ReallocateAnimationTree(*controller, m_Constant);
+    dynamic_array<ClipEventRecord> events(kMemTempAlloc);
+    controller->CollectClipEvents(events, 1.0f);
+    ASSERT_EQ(2u, events.size());
+    EXPECT_FLOAT_EQ(0.75f, events[0].clipInfo.weight) << "layer 0 counts in full, whatever its stored weight";
+    EXPECT_FLOAT_EQ(0.25f, events[1].clipInfo.weight);
+}
