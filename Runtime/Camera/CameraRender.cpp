@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -111,6 +112,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
         return;
     }
 
+    // The culling jobs fill the per-type arrays; they are read once those are done.
+    results.sceneCullingFence.Sync();
     DispatchVisibleRendererCallbacks(results.visibleRenderers, CameraRenderInfo::FromCamera(*this, GetWorldToCameraMatrix()));
     UpdateAllRenderers();
     m_CurrentTargetTexture = GetTargetTexture();
@@ -190,7 +193,11 @@ void Camera::RenderGUILayer(uint32_t flags)
 void Camera::UpdateVelocity()
 {
     const Vector3f position = GetPosition();
-    const float inverseDeltaTime = GetCameraRenderHooks().getInverseDeltaTime != nullptr ? GetCameraRenderHooks().getInverseDeltaTime() : 0.0f;
+    float inverseDeltaTime = 0.0f;
+    if (GetCameraRenderHooks().getInverseDeltaTime != nullptr)
+        inverseDeltaTime = GetCameraRenderHooks().getInverseDeltaTime();
+    else if (const TimeManager* time = GetTimeManagerPtr(); time != nullptr && time->GetDeltaTime() > 0.0f)
+        inverseDeltaTime = 1.0f / time->GetDeltaTime();
     m_Velocity = (position - m_LastPosition) * inverseDeltaTime;
     m_LastPosition = position;
 }

@@ -49,7 +49,7 @@ struct CameraRenderHooks
     bool (*isHDRTexture)(const Texture* texture) = nullptr;
     // The scene's sky material (render settings), or null.
     Material* (*getSceneSkybox)() = nullptr;
-    // 1 / the frame's delta time.
+    // 1 / the frame's delta time; without it the time manager's.
     float (*getInverseDeltaTime)() = nullptr;
     // The render loop module: a camera's loop, made on its first render and destroyed
     // with it; the per-render context and its release; the image-effect chains.

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -159,6 +160,7 @@ void Camera::SetCameraShaderProps(ShaderPassContext& passContext, const CameraRe
 {
     GfxDevice& device = GetGfxDevice();
     BuiltinShaderParams& params = device.GetBuiltinParams();
+    SetShaderTimeValues(-1.0f);
     SetBuiltinVector(params, kVectorWorldSpaceCameraPos, state.position.x, state.position.y, state.position.z, 0.0f);
 
     Matrix4x4f flipZ(Matrix4x4f::IdentityTag{});

@@ -7,6 +7,7 @@
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 
@@ -515,4 +516,27 @@ TEST_F(CameraCullRenderTest, OnlyRendererTypesWithVisibleRenderersHearTheirCallb
     RemoveVisibleRendererCallback(1, callback, reinterpret_cast<void*>(1));
     RemoveVisibleRendererCallback(2, callback, reinterpret_cast<void*>(2));
     EXPECT_EQ(s_Calls, (std::vector<std::pair<intptr_t, size_t>>{{2, 2}}));
+}
+
+TEST_F(CameraCullRenderTest, ARenderTellsEachRendererTypesCallbacksWhichOfItsRenderersAreVisible)
+{
+    Camera* camera = MakeRenderCamera();
+    NodeTestRenderer seen(3), behind(3), otherType(4);
+    for (NodeTestRenderer* renderer : {&seen, &behind, &otherType})
+    {
+        const bool isBehind = renderer == &behind;
+        const int32_t index = scene.AddRenderer(*renderer);
+        scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
+        scene.GetWorldBounds(index) = AABB(Vector3f(0, 0, isBehind ? -10.0f : 10.0f), Vector3f(1, 1, 1));
+    }
+    static std::vector<SceneRenderer*> s_Heard;
+    s_Heard.clear();
+    VisibleRendererCallback callback = [](void*, SceneRenderer* const* renderers, size_t count, const CameraRenderInfo& info) {
+        s_Heard.insert(s_Heard.end(), renderers, renderers + count);
+        EXPECT_EQ(info.farDistance, 1000.0f);
+    };
+    AddVisibleRendererCallback(3, callback, nullptr);
+    CullAndRender(*camera);
+    RemoveVisibleRendererCallback(3, callback, nullptr);
+    EXPECT_EQ(s_Heard, std::vector<SceneRenderer*>{&seen});
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -158,6 +159,8 @@ constexpr int kMinNodesPerSceneCullingJob = 256;
 struct SceneCullingJobData
 {
     CullResults* results;
+    // Renderer types whose visible renderers are gathered for their callbacks.
+    uint32_t callbackTypes;
     struct Block
     {
         int list;
@@ -190,6 +193,23 @@ void CombineSceneBlocks(void* userData)
             std::copy(list.indices + block.first, list.indices + block.first + block.count, list.indices + list.count);
         list.count += block.count;
     }
+    if (data->callbackTypes != 0)
+    {
+        CullResults& results = *data->results;
+        for (int l = 0; l < kRendererListCount; ++l)
+        {
+            const IndexList& list = results.visible[l].list;
+            const SceneNode* nodes = results.parameters.renderers[l].nodes;
+            for (int32_t i = 0; i < list.count; ++i)
+            {
+                SceneRenderer* renderer = nodes[list.indices[i]].renderer;
+                BaseRenderer* base = renderer != nullptr ? renderer->GetBaseRenderer() : nullptr;
+                const uint32_t type = base != nullptr ? base->GetRendererType() : kVisibleRendererTypeCount;
+                if (type < uint32_t(kVisibleRendererTypeCount) && (data->callbackTypes & (1u << type)) != 0)
+                    results.visibleRenderers[type].push_back(renderer);
+            }
+        }
+    }
     delete data;
 }
 
@@ -200,7 +220,11 @@ class SceneOnlyCullingDriver : public CameraCullingDriver
 public:
     void ScheduleCulling(CullResults& results) override
     {
-        SceneCullingJobData* data = new SceneCullingJobData{&results, {}};
+        uint32_t callbackTypes = 0;
+        for (int type = 0; type < kVisibleRendererTypeCount; ++type)
+            if (!VisibleRendererCallbacks(type).empty())
+                callbackTypes |= 1u << type;
+        SceneCullingJobData* data = new SceneCullingJobData{&results, callbackTypes, {}};
         const int workers = int(GetJobQueueThreadCount());
         for (int list = 0; list < kRendererListCount; ++list)
         {
