@@ -484,3 +484,8 @@ private:
 };
 
 void RegisterCameraClass();
+
+// The script call that clears with the sky: the camera's sky projection and view on the
+// device, depth and stencil cleared when asked, then the sky. Nothing without a camera
+// or a sky material.
+void ClearWithSkybox(bool clearDepth, Camera* camera);

@@ -376,3 +376,17 @@ void Camera::SetTargetBuffers(RenderSurfaceHandle color, RenderSurfaceHandle dep
     m_TargetColorBufferCount = 1;
     m_TargetBuffersFromScript = color.IsValid() || depth.IsValid();
 }
+
+void ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    Material* material = camera != nullptr ? camera->GetSkyboxMaterial() : nullptr;
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(camera->GetSkyboxProjectionMatrix(camera->GetNear()));
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    RefreshCameraClipPlanes(device);
+    if (clearDepth)
+        device.Clear(kGfxClearDepthStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    RenderSkybox(material, *camera);
+}

@@ -200,4 +200,27 @@ TEST_F(SkyboxTest, TheSkyStepRunsBetweenEvents14And15OnlyForSkyboxClears)
     camera->RenderSkybox();
     EXPECT_EQ(s_Events.size(), 2u);
 }
+
+TEST_F(SkyboxTest, ClearingWithTheSkyClearsDepthWhenAskedThenDrawsTheSky)
+{
+    Camera* camera = MakeRenderCamera();
+    ClearWithSkybox(true, camera);
+    ClearWithSkybox(true, nullptr);
+    EXPECT_EQ(skyDevice.CountCalls("Clear"), 0) << "no sky material: nothing";
+
+    TestSkyMaterial sky;
+    sky.passLightModes = {0, 0, 0, 0, 0, 0};
+    static Material* s_Sky = nullptr;
+    s_Sky = TestCameraMaterialQueries::AsHandle(sky);
+    GetCameraRenderHooks().getSceneSkybox = [] { return s_Sky; };
+    for (bool clearDepth : {true, false})
+    {
+        skyDevice.ClearCalls();
+        ClearWithSkybox(clearDepth, camera);
+        EXPECT_EQ(skyDevice.CountCalls("Clear"), clearDepth ? 1 : 0);
+        EXPECT_EQ(skyDevice.CountCalls("DrawBuffers"), 6);
+    }
+    EXPECT_EQ(skyDevice.GetLastClearFlags(), uint32_t(kGfxClearDepthStencil));
+    EXPECT_EQ(skyDevice.GetLastClearDepth(), 1.0f);
+}
 } // namespace

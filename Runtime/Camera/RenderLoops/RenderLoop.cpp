@@ -253,7 +253,35 @@ void RenderImageEffects(RenderLoop& loop, bool opaqueOnly)
         passContext.keywords.Enable(kKeywordStereoCubemapRender);
 }
 
-void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullResults& results, dynamic_array<RenderObjectData>& leftovers)
+void RenderDepthTexturesForList(RenderLoopContext& context, Texture* depthTexture, Texture* depthNormalsTexture, dynamic_array<RenderObjectData>& objects,
+                                bool depthTextureWasCopied, bool skipDepth, bool leftovers)
+{
+    (void)depthTextureWasCopied;
+    RenderLoopPasses* passes = GetRenderLoopPasses();
+    if (objects.empty() || passes == nullptr || (depthTexture == nullptr && depthNormalsTexture == nullptr))
+        return;
+    Camera& camera = *context.camera;
+    ShaderPassContext& passContext = LoopPassContext();
+    const uint32_t setupFlags = leftovers ? kRenderFlagSetupTarget : kRenderFlagSetupTarget | 0x20;
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    if (!skipDepth && depthTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureDepth) != 0)
+    {
+        if (hooks.activateRenderTexture != nullptr)
+            hooks.activateRenderTexture(depthTexture, GetGfxDevice());
+        passes->RenderDepthPass(context, objects);
+        camera.SetupRender(passContext, camera.ExtractRenderState(), setupFlags);
+    }
+    if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureDepthNormals) != 0)
+    {
+        if (hooks.activateRenderTexture != nullptr)
+            hooks.activateRenderTexture(depthNormalsTexture, GetGfxDevice());
+        passes->RenderDepthNormalsPass(context, objects);
+        camera.SetupRender(passContext, camera.ExtractRenderState(), setupFlags);
+    }
+}
+
+void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullResults& results, dynamic_array<RenderObjectData>& leftovers,
+                            Texture* depthTexture, Texture* depthNormalsTexture)
 {
     (void)renderingPath;
     (void)results;
@@ -261,9 +289,7 @@ void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullR
     if (leftovers.empty() || passes == nullptr)
         return;
     passes->DoForwardShaderRenderLoop(context, leftovers, kForwardLoopOpaque, kForwardLoopAfterDeferred);
-    Camera& camera = *context.camera;
-    if (camera.GetDepthTextureMode() & kDepthTextureDepthNormals)
-        passes->RenderDepthNormalsPass(context, leftovers);
+    RenderDepthTexturesForList(context, depthTexture, depthNormalsTexture, leftovers, false, true, true);
 }
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowMapCache)
@@ -309,7 +335,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
                 passes->DoDeferredRenderLoop(*context, context->opaque, leftovers);
             else
                 passes->DoLegacyDeferredRenderLoop(*context, context->opaque, leftovers);
-            RenderForwardLeftovers(renderingPath, *context, results, leftovers);
+            RenderForwardLeftovers(renderingPath, *context, results, leftovers, nullptr, nullptr);
         }
         else
             passes->DoForwardShaderRenderLoop(*context, context->opaque, kForwardLoopOpaque, 0);
@@ -325,11 +351,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     RenderImageEffects(loop, true);
     LoadCameraMatrices(camera, camera.GetUseJitteredProjectionForTransparent());
     if (passes != nullptr)
-    {
         passes->DoForwardShaderRenderLoop(*context, context->transparent, kForwardLoopTransparent, 0);
-        if (!context->transparent.empty() && (camera.GetDepthTextureMode() & kDepthTextureDepthNormals))
-            passes->RenderDepthNormalsPass(*context, context->transparent);
-    }
+    // The camera's depth textures are not rendered yet: these passes have no target.
+    RenderDepthTexturesForList(*context, nullptr, nullptr, context->transparent, false, false, false);
     LoadCameraMatrices(camera, true);
     device.SetWireframe(wireframe);
 }

@@ -101,7 +101,14 @@ void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& posit
 // Fills the context's two lists from the snapshot's render nodes.
 void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacementShader, int32_t replacementTag);
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowMapCache);
-void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullResults& results, dynamic_array<RenderObjectData>& leftovers);
+// Draws what a deferred path left over forward, then its depth-normals; nothing for an
+// empty list.
+void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullResults& results, dynamic_array<RenderObjectData>& leftovers,
+                            Texture* depthTexture, Texture* depthNormalsTexture);
+// The depth and depth-normals passes of a list into the camera's textures; both need a
+// non-empty list and a texture, and the camera asking for it.
+void RenderDepthTexturesForList(RenderLoopContext& context, Texture* depthTexture, Texture* depthNormalsTexture, dynamic_array<RenderObjectData>& objects,
+                                bool depthTextureWasCopied, bool skipDepth, bool leftovers);
 void RenderImageEffects(RenderLoop& loop, bool opaqueOnly);
 void LoadCameraMatrices(Camera& camera, bool useJitteredProjection);
 

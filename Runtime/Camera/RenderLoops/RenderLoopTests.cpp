@@ -155,8 +155,7 @@ TEST_F(RenderLoopTest, DeferredPathsRunForwardLeftoversOnlyWhenThereAreAny)
     const Case cases[] = {
         {kRenderPathDeferred, 0, {"deferred 1", "motion vectors", "halos", "opaque image effects", "forward transparent 0", "image effects"}},
         {kRenderPathDeferred, 1,
-         {"deferred 1", "forward opaque 1 leftovers", "depth normals 1", "motion vectors", "halos", "opaque image effects", "forward transparent 0",
-          "image effects"}},
+         {"deferred 1", "forward opaque 1 leftovers", "motion vectors", "halos", "opaque image effects", "forward transparent 0", "image effects"}},
         {kRenderPathLegacyDeferred, 0, {"legacy deferred 1", "motion vectors", "halos", "opaque image effects", "forward transparent 0", "image effects"}},
     };
     for (const Case& c : cases)
@@ -212,5 +211,40 @@ TEST_F(RenderLoopTest, OneCameraAndOneRendererSetUpClearDrawTheOpaqueObjectThenT
     EXPECT_EQ(device.CountCalls("DrawBuffers"), 6) << "six cube faces";
     EXPECT_EQ(sky.appliedPasses, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(device.GetLastClearFlags(), uint32_t(kGfxClearDepthStencil)) << "under a sky only depth and stencil are cleared";
+}
+
+TEST_F(RenderLoopTest, DepthTexturePassesNeedObjectsATextureAndTheCameraAsking)
+{
+    Camera* camera = MakeRenderCamera();
+    TestTexture* depth = MakeTexture(4, 4);
+    TestTexture* depthNormals = MakeTexture(4, 4);
+    RenderLoopContext context;
+    context.camera = camera;
+    dynamic_array<RenderObjectData> objects(kMemTempJobAlloc);
+    objects.push_back(RenderObjectData());
+    dynamic_array<RenderObjectData> none(kMemTempJobAlloc);
+    struct Case
+    {
+        int mode;
+        bool withTextures;
+        bool skipDepth;
+        bool empty;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {kDepthTextureDepth | kDepthTextureDepthNormals, true, false, false, {"depth 1", "depth normals 1"}},
+        {kDepthTextureDepth | kDepthTextureDepthNormals, true, true, false, {"depth normals 1"}},
+        {kDepthTextureDepth | kDepthTextureDepthNormals, true, false, true, {}},
+        {kDepthTextureDepth | kDepthTextureDepthNormals, false, false, false, {}},
+        {kDepthTextureDepthNormals, true, false, false, {"depth normals 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        passes.log.clear();
+        camera->SetDepthTextureMode(c.mode);
+        RenderDepthTexturesForList(context, c.withTextures ? depth : nullptr, c.withTextures ? depthNormals : nullptr, c.empty ? none : objects, false,
+                                   c.skipDepth, false);
+        EXPECT_EQ(passes.Calls(), c.calls) << "mode " << c.mode << " skip " << c.skipDepth;
+    }
 }
 } // namespace
