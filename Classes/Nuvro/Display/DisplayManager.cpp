@@ -155,9 +155,12 @@ void DisplayConnection::initRendering()
     const int32_t api = NuvroSelectedRenderingAPI();
     if (api == apiMetal)
     {
+        CAMetalLayer* layer = m_RenderingView->metalLayer();
+        if (layer == nullptr)
+            return;
         std::shared_ptr<MTLDevice> device = NuvroGetMetalDevice();
         auto surface = std::make_unique<NuvroDisplaySurfaceMTL>();
-        surface->layer = m_RenderingView->metalLayer();
+        surface->layer = layer;
         surface->device = device;
         surface->commandQueue = device->newCommandQueue();
         surface->drawableCommandQueue = device->newCommandQueue();
@@ -167,13 +170,17 @@ void DisplayConnection::initRendering()
     }
     if (!IsGLES(api))
         return;
-    // A display whose context cannot be made gets no surface at all, never a half one.
+    // A display whose layer or context cannot be had gets no surface at all, never a
+    // half one.
+    CAEAGLLayer* layer = m_RenderingView->eaglLayer();
+    if (layer == nullptr)
+        return;
     const EAGLContext* shared = NuvroGetSharedContextEAGL();
     std::unique_ptr<EAGLContext> context = CreateSharedContextGLES(shared, api == apiOpenGLES2 ? 2 : 3);
     if (context == nullptr)
         return;
     auto surface = std::make_unique<NuvroDisplaySurfaceGLES>();
-    surface->layer = m_RenderingView->eaglLayer();
+    surface->layer = layer;
     surface->context = std::move(context);
     surface->api = api;
     m_Surface = std::move(surface);

@@ -134,3 +134,20 @@ TEST_F(DisplayTest, ADisconnectedScreensCamerasGoBackToTheBackBuffer)
     EXPECT_EQ(manager->display(screen), nullptr);
     SetDisplayCameraDetacher(nullptr);
 }
+
+TEST_F(DisplayTest, AScreenWhoseSurfaceCannotBeBuiltHasNone)
+{
+    StartGraphics();
+    UIScreen* screen = UIScreen::ConnectScreenForTests(640.0f, 360.0f, 1.0f);
+    // No layer class: the view has no layer to render into.
+    NuvroRenderingView::InitializeForAPI(0);
+    int32_t width = -3, height = -3;
+    NuvroDisplayManagerRenderingResolution(screen, &width, &height);
+    EXPECT_EQ(width, -3);
+    EXPECT_EQ(height, -3);
+    EXPECT_EQ(manager->display(screen)->surface(), nullptr);
+    manager->present();
+    NuvroRenderingView::InitializeForAPI(apiOpenGLES3);
+    NuvroDisplayManagerRenderingResolution(screen, &width, &height);
+    EXPECT_EQ(width, 640);
+}

@@ -1,10 +1,14 @@
 // The main display's present on a 750 × 1334 screen: at screen size (the frame is copied
 // to the layer's presentation surface) and with a 75 % target that is first blitted into
 // the back buffer, beside one bare glBlitFramebuffer of the screen's size between two
-// framebuffers. Every iteration ends with glFinish, so the GPU work is counted.
+// framebuffers, and one into a pbuffer (what a present's copy costs by itself: Mesa's
+// blit into a window-system surface is far slower than between renderbuffers). Every
+// iteration ends with glFinish, so the GPU work is counted.
 
 #include <benchmark/benchmark.h>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
 #include <cstdio>
@@ -137,6 +141,49 @@ void BM_BareBlit(benchmark::State& state)
     glDeleteRenderbuffers(2, renderbuffers);
 }
 BENCHMARK(BM_BareBlit)->Name("RawGL/BlitScreenSize")->Unit(benchmark::kMicrosecond);
+
+void BM_BareBlitToPbuffer(benchmark::State& state)
+{
+    Display& display = GetDisplay();
+    if (!display.ready)
+    {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    EAGLContext* context = DisplayManager::Instance().mainDisplay()->surfaceGLES()->context.get();
+    EAGLContext::setCurrentContext(context);
+    EGLDisplay eglDisplay = eglGetCurrentDisplay();
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+        EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    const EGLint size[] = {EGL_WIDTH, kScreenWidth, EGL_HEIGHT, kScreenHeight, EGL_NONE};
+    EGLSurface pbuffer = eglChooseConfig(eglDisplay, configAttributes, &config, 1, &count) && count > 0 ? eglCreatePbufferSurface(eglDisplay, config, size) : EGL_NO_SURFACE;
+    if (pbuffer == EGL_NO_SURFACE || !eglMakeCurrent(eglDisplay, pbuffer, pbuffer, eglGetCurrentContext()))
+    {
+        state.SkipWithError("no pbuffer");
+        return;
+    }
+    GLuint renderbuffer = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreenWidth, kScreenHeight);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    for (auto _ : state)
+    {
+        glBlitFramebuffer(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth, kScreenHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
+    eglDestroySurface(eglDisplay, pbuffer);
+}
+BENCHMARK(BM_BareBlitToPbuffer)->Name("RawGL/BlitToPbuffer")->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
@@ -147,6 +194,8 @@ int main(int argc, char** argv)
     PairReporter::PrintPairHeading();
     reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitScreenSize");
     reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitScreenSize");
+    reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitToPbuffer");
+    reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitToPbuffer");
     benchmark::Shutdown();
     return 0;
 }
