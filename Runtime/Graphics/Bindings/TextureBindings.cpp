@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
 
+#include "Runtime/Graphics/Bindings/ImageConversionBindings.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -203,6 +205,7 @@ const InternalCallEntry kTextureCalls[] = {
 void RegisterTextureInternalCalls()
 {
     RegisterInternalCalls(kTextureCalls, sizeof(kTextureCalls) / sizeof(kTextureCalls[0]));
+    RegisterImageConversionInternalCalls();
 }
 
 void AddTextureBindingsRegistrar()

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Rect.h"
@@ -277,3 +278,49 @@ TEST_F(TextureBindingsTest, RawDataAndPixels32MakeScriptArrays)
     EXPECT_TRUE(capture.Contains("Texture needs to be marked as Read/Write to be able to GetRawTextureData in player"));
 }
 } // namespace
+
+namespace
+{
+typedef bool LoadImageCall(ScriptingObjectPtr, ScriptingArrayPtr, bool);
+
+TEST_F(TextureBindingsTest, LoadImageDecodesScriptBytesIntoTheTexture)
+{
+    LoadImageCall* loadImage = Call<LoadImageCall>("NuvroEngine.ImageConversion::LoadImage");
+    ASSERT_NE(nullptr, loadImage);
+    Image image(2, 2, kRGBA32);
+    image.ClearImage(ColorRGBA32(10, 20, 30, 40), 3);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodeImageToPNG(image, png));
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> bytes(
+        static_cast<ScriptRuntime::ArrayObject*>(ScriptRuntime::AllocateArray(ScriptRuntime::FindCorlibClass("System", "Byte"), int64_t(png.size()))));
+    std::memcpy(bytes.Get()->Data(), png.data(), png.size());
+
+    TextureWrapper* wrapper = WrapTexture(8, 8, kRGBA32);
+    EXPECT_TRUE(loadImage(wrapper, bytes.Get(), true));
+    EXPECT_EQ(NativeOf(wrapper).GetDataWidth(), 2);
+    EXPECT_EQ(NativeOf(wrapper).GetTextureFormat(), TextureFormat(5));
+    EXPECT_FALSE(NativeOf(wrapper).GetIsReadable());
+
+    // A missing texture or byte array raises the argument-null error with its name.
+    TextureWrapper* unbound = NewWrapper();
+    const struct
+    {
+        ScriptingObjectPtr texture;
+        ScriptingArrayPtr data;
+    } refused[] = {{nullptr, bytes.Get()}, {unbound, bytes.Get()}, {WrapTexture(4, 4, kRGBA32), nullptr}};
+    for (const auto& c : refused)
+    {
+        bool raised = false;
+        try
+        {
+            loadImage(c.texture, c.data, false);
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            raised = true;
+            EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::GetObjectClass(exception.GetException())->FullName());
+        }
+        EXPECT_TRUE(raised);
+    }
+}
+}  // namespace

@@ -1,0 +1,100 @@
+#include "Runtime/Graphics/ScriptableRenderLoop/RenderPipeline.h"
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+
+namespace
+{
+const char* const kDefaultMaterialMethods[kPipelineDefaultMaterialKindCount] = {
+    "GetDefaultMaterial",     "GetDefaultParticleMaterial",   "GetDefaultLineMaterial",           "GetDefaultTerrainMaterial",
+    "GetDefaultUIMaterial",   "GetDefaultUIOverdrawMaterial", "GetDefaultUIETC1SupportedMaterial", "GetDefault2DMaterial",
+};
+
+Object* ResolvePipelineAsset()
+{
+    GraphicsSettings* settings = GetGraphicsSettings();
+    return settings != nullptr ? PPtr<Object>(settings->GetCustomRenderPipeline()).Get() : nullptr;
+}
+}  // namespace
+
+ScriptingObjectPtr GetRenderPipelineScriptObject()
+{
+    Object* asset = ResolvePipelineAsset();
+    return asset != nullptr && ScriptRuntime::IsInitialized() ? Scripting::GetScriptingWrapper(asset) : nullptr;
+}
+
+bool IsScriptableRenderPipelineActive() { return ScriptRuntime::IsInitialized() && GetRenderPipelineScriptObject() != nullptr; }
+
+Object* GetDefaultMaterialFromRenderPipeline(int kind)
+{
+    if (kind < 0 || kind >= kPipelineDefaultMaterialKindCount)
+        return nullptr;
+    if (ResolvePipelineAsset() == nullptr)
+        return nullptr;
+    ScriptingObjectPtr target = GetRenderPipelineScriptObject();
+    if (target == nullptr)
+        return nullptr;
+    ScriptingMethodPtr method = Scripting::FindMethodWithOptions(Scripting::GetObjectClass(target), kDefaultMaterialMethods[kind], 0,
+                                                                 Scripting::kMethodSearchInstanceOnly | Scripting::kMethodSearchNoParameters);
+    if (method == nullptr)
+        return nullptr;
+    ScriptMethodCall call(target, method);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = call.Invoke(&exception);
+    return result != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(result)) : nullptr;
+}
+
+ScriptableRenderContext::~ScriptableRenderContext()
+{
+    for (RenderingCommandBuffer* buffer : m_CommandBuffers)
+        buffer->Release();
+}
+
+void ScriptableRenderContext::KeepCommandBuffer(RenderingCommandBuffer& buffer)
+{
+    buffer.AddRef();
+    m_CommandBuffers.push_back(&buffer);
+}
+
+void ClearCameraIntermediateRenderers(const std::vector<Camera*>& cameras)
+{
+    CameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers();
+    if (lists == nullptr)
+        return;
+    for (Camera* camera : cameras)
+        if (camera != nullptr)
+            lists->Remove(camera->GetInstanceID());
+}
+
+void DoRenderLoop(ScriptableRenderContext& context, const std::vector<Camera*>& cameras, ScriptableRenderCallback callback, void* userData)
+{
+    if (ScriptRuntime::IsInitialized())
+    {
+        context.SetRenderCallback(callback, userData);
+        ScriptingMethodPtr method = Scripting::FindMethod("NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.Rendering", "RenderPipelineManager",
+                                                          "DoRenderLoop_Internal");
+        ScriptingClassPtr cameraClass = Scripting::FindClass("NuvroEngine.CoreModule.dll", "NuvroEngine", "Camera");
+        if (method != nullptr && cameraClass != nullptr)
+        {
+            ScriptingArrayPtr array = Scripting::NewArray(cameraClass, int(sizeof(void*)), int(cameras.size()));
+            for (size_t i = 0; i < cameras.size(); ++i)
+                Scripting::SetArrayElementPointer(array, int(i), Scripting::GetScriptingWrapper(cameras[i]));
+            ScriptMethodCall call(method);
+            call.AddObject(GetRenderPipelineScriptObject());
+            call.AddArray(array);
+            call.AddIntPtr(reinterpret_cast<intptr_t>(&context));
+            ScriptingExceptionPtr exception = nullptr;
+            call.Invoke(&exception);
+        }
+    }
+    ClearCameraIntermediateRenderers(cameras);
+}
