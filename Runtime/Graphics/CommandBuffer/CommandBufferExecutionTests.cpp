@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferEventLists.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -267,5 +268,36 @@ TEST(RenderingCommandBuffer, CopiesAndClears)
     EXPECT_TRUE(buffer->GetStream().empty());
     EXPECT_EQ(buffer->GetFlag(), 1);
     buffer->Release();
+}
+}  // namespace
+
+namespace
+{
+TEST_F(CommandBufferExecutionTest, EventListsRunMatchingBuffersAndCopyDeeply)
+{
+    RenderingCommandBuffer* first = new RenderingCommandBuffer();
+    RenderingCommandBuffer* second = new RenderingCommandBuffer();
+    first->AddCommand(kCmdSetViewport, CmdRect{1, 0, 8, 8});
+    second->AddCommand(kCmdSetViewport, CmdRect{2, 0, 8, 8});
+    CommandBufferEventLists lists(3);
+    lists.Add(1, *first, 0x1);
+    lists.Add(1, *second, 0x2);
+    lists.Add(7, *second, 0x2);
+    EXPECT_EQ(first->GetRefCount(), 2);
+    EXPECT_EQ(lists.GetTotalBufferCount(), 2u);
+    lists.ExecuteCommandBuffers(1, 0x1, m_Context);
+    EXPECT_EQ(m_Device.GetViewport().x, 1);
+    lists.ExecuteCommandBuffers(1, 0x3, m_Context);
+    EXPECT_EQ(m_Device.GetViewport().x, 2);
+
+    const CommandBufferEventLists copy(lists);
+    ASSERT_EQ(copy.GetBuffers(1).size(), 2u);
+    EXPECT_NE(copy.GetBuffers(1)[0], first);
+    EXPECT_EQ(copy.GetBuffers(1)[0]->GetStream(), first->GetStream());
+    lists.Clear(1);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_TRUE(copy.GetBuffers(9).empty());
+    first->Release();
+    second->Release();
 }
 }  // namespace
