@@ -34,6 +34,13 @@ int32_t CurveOf(const kolvex::ClipBindingRecord* binding, int kind, int32_t valu
     return binding->curveIndices[kind][valueIndex];
 }
 
+int32_t EulerCurveOf(const kolvex::ClipBindingRecord* binding, int32_t valueIndex)
+{
+    if (binding == nullptr || valueIndex < 0 || binding->eulerCurveIndices == nullptr)
+        return -1;
+    return binding->eulerCurveIndices[valueIndex];
+}
+
 // A sampled float as an integer value; values outside the integer range saturate, NaN is 0.
 int32_t SampleToInteger(float value)
 {
@@ -139,7 +146,8 @@ void AnimationClipPlayable::AllocateMemory(const PlayableEvalConstant& constant)
         m_ClipHasRootOrMotionCurves = AnyIndexBound(*muscle, 0, 14);
         m_ClipHasHumanCurves = AnyIndexBound(*muscle, 14, kolvex::kBuiltinBindingCount);
         m_ClipAnimatesRootTransform = CurveOf(binding, kolvex::kValuePosition, constant.rootPositionIndex) >= 0 ||
-                                      CurveOf(binding, kolvex::kValueRotation, constant.rootRotationIndex) >= 0;
+                                      CurveOf(binding, kolvex::kValueRotation, constant.rootRotationIndex) >= 0 ||
+                                      EulerCurveOf(binding, constant.rootRotationIndex) >= 0;
         const uint32_t valueCount = constant.useBindingValueCount ? binding->valueCount : kolvex::GetClipCurveCount(*curves);
         kolvex::memory::HeapAllocator& allocator = m_Allocator;
         m_Memory.current = kolvex::CreateClipMemory(*curves, valueCount, allocator);
@@ -198,7 +206,18 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
             if (requested != nullptr && (i >= input.requestedMask->counts.count[kind] || !requested[i]))
                 continue;
             const int32_t curve = CurveOf(m_Memory.binding, kind, int32_t(i));
-            const bool animated = curve >= 0 && uint32_t(curve) + kCurvesPerValue[kind] <= sampleCount;
+            bool animated = curve >= 0 && uint32_t(curve) + kCurvesPerValue[kind] <= sampleCount;
+            if (kind == kolvex::kValueRotation && !animated)
+            {
+                const int32_t euler = EulerCurveOf(m_Memory.binding, int32_t(i));
+                if (euler >= 0 && uint32_t(euler) + 3 <= sampleCount)
+                {
+                    const uint8_t order = m_Memory.binding->eulerRotationOrders != nullptr ? m_Memory.binding->eulerRotationOrders[i] : uint8_t(kolvex::kEulerZXY);
+                    values.rotations[i] = kolvex::EulerToQuaternion(kolvex::float4{curves[euler], curves[euler + 1], curves[euler + 2], 0}, order);
+                    written[i] = true;
+                    continue;
+                }
+            }
             switch (kind)
             {
                 case kolvex::kValueFloat:
@@ -217,6 +236,32 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
                     break;
             }
             written[i] = animated || !m_WriteDefaultValues;
+        }
+    }
+}
+
+void AnimationClipPlayable::SubtractReferencePose(const PlayableEvalConstant& constant, ValueSelection selection, PlayableEvalOutput& output) const
+{
+    const kolvex::CountedArray<float>& reference = m_Memory.constant->m_ValueArrayReferencePose;
+    kolvex::ValueArray& values = *output.values;
+    for (int kind = 0; kind < kolvex::kValueKindCount; ++kind)
+    {
+        if (kind == kolvex::kValueInteger)
+            continue;
+        uint32_t begin, end;
+        selection.Range(kind, std::min(values.counts.count[kind], constant.counts.count[kind]), begin, end);
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            const int32_t curve = CurveOf(m_Memory.binding, kind, int32_t(i));
+            if (curve < 0 || uint32_t(curve) + kCurvesPerValue[kind] > reference.m_Count || !output.mask->kinds[kind][i])
+                continue;
+            const float* r = reference.begin() + curve;
+            if (kind == kolvex::kValueFloat)
+                values.floats[i] -= r[0];
+            else if (kind == kolvex::kValueRotation)
+                values.rotations[i] = kolvex::QuatNormalize(kolvex::QuatMultiply(kolvex::QuatConjugate(kolvex::QuatNormalize(kolvex::float4{r[0], r[1], r[2], r[3]})), values.rotations[i]));
+            else
+                values.Vectors(kind)[i] = values.Vectors(kind)[i] - kolvex::float4{r[0], r[1], r[2], 0};
         }
     }
 }
@@ -265,6 +310,12 @@ void AnimationClipPlayable::EvaluateRootMotion(const PlayableEvalConstant& const
         WriteValues(constant, input, source, root, output);
         if (input.valuesRequested)
             WriteValues(constant, input, source, ValueSelection::Floats(), output);
+        if (input.additive)
+        {
+            SubtractReferencePose(constant, root, output);
+            if (input.valuesRequested)
+                SubtractReferencePose(constant, ValueSelection::Floats(), output);
+        }
     }
 
     output.motion.Reset();
@@ -305,6 +356,8 @@ void AnimationClipPlayable::EvaluateAnimation(const PlayableEvalConstant& consta
     else
     {
         WriteValues(constant, input, UnanimatedSource(constant, input), ValueSelection::All(), output);
+        if (input.additive && input.valuesRequested)
+            SubtractReferencePose(constant, ValueSelection::All(), output);
     }
     if (constant.humanoid)
     {

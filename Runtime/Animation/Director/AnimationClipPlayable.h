@@ -89,6 +89,9 @@ private:
     // does not animate them.
     void WriteValues(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input, const kolvex::ValueArray& source,
                      kolvex::ValueSelection selection, kolvex::PlayableEvalOutput& output) const;
+    // An additive input's values are relative to the clip's reference pose: positions,
+    // scales and floats less the reference, rotations turned by its inverse.
+    void SubtractReferencePose(const kolvex::PlayableEvalConstant& constant, kolvex::ValueSelection selection, kolvex::PlayableEvalOutput& output) const;
     const kolvex::ValueArray& UnanimatedSource(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input) const;
 
     Memory m_Memory;

@@ -229,3 +229,29 @@ TEST_F(AnimationClipPlayableTest, ChangingTheClipFlagsTheRootForReallocation)
     ASSERT_EQ(1u, clips.size());
     EXPECT_EQ(&second, clips[0]);
 }
+
+TEST_F(AnimationClipPlayableTest, EulerCurvesBecomeRotationsInTheirOrder)
+{
+    SetLayout(0, 2, 0, 0, 0);
+    // Value 0: 90 degrees about z; value 1: 90 about x, then 90 about y (order XYZ).
+    AnimationClip& clip = ConstantClip({0, 0, 90, 90, 90, 0});
+    BindClip(clip, {{}, {-1, -1}, {}, {}, {}});
+    static const int32_t eulerCurves[2] = {0, 3};
+    static const uint8_t orders[2] = {kolvex::kEulerZXY, kolvex::kEulerXYZ};
+    kolvex::ClipBindingRecord& record = const_cast<kolvex::ClipBindingRecord&>(m_Constant.clipBindings[m_Constant.clipBindingCount - 1]);
+    record.eulerCurveIndices = eulerCurves;
+    record.eulerRotationOrders = orders;
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>(&clip);
+    Evaluate(*playable);
+    const float h = 0.70710678f;
+    const kolvex::float4 aboutZ = m_Output.values->rotations[0];
+    EXPECT_NEAR(h, aboutZ.z, 1e-5f);
+    EXPECT_NEAR(h, aboutZ.w, 1e-5f);
+    EXPECT_TRUE(m_Output.mask->kinds[kolvex::kValueRotation][0]);
+    // y(90) * x(90): (0.5, 0.5, -0.5, 0.5).
+    const kolvex::float4 both = m_Output.values->rotations[1];
+    EXPECT_NEAR(0.5f, both.x, 1e-5f);
+    EXPECT_NEAR(0.5f, both.y, 1e-5f);
+    EXPECT_NEAR(-0.5f, both.z, 1e-5f);
+    EXPECT_NEAR(0.5f, both.w, 1e-5f);
+}

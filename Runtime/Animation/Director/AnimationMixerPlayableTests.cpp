@@ -226,3 +226,17 @@ TEST_F(AnimationMixerTest, TreesOfDifferentAnimatorsEvaluateOnTheirOwnThreads)
     for (int t = 0; t < kTrees; ++t)
         EXPECT_FLOAT_EQ(0.5f * float(t) + 4, outputs[t].values->positions[0].x) << t;
 }
+
+TEST_F(AnimationMixerTest, AnAdditiveLayerAddsItsOffsetFromTheReferencePose)
+{
+    AnimationClipPlayable* offset = Clip(3, 2);
+    kolvex::ClipMuscleConstant& muscle = *offset->GetClip()->GetMuscleClip();
+    ASSERT_TRUE(kolvex::AllocateCountedArray(muscle.m_ValueArrayReferencePose, 9, offset->GetClip()->GetMuscleClipAllocator()));
+    for (uint32_t curve = 0; curve < 9; ++curve)
+        muscle.m_ValueArrayReferencePose[curve] = 1.0f;
+    AnimationLayerMixerPlayable* layers = Mix<AnimationLayerMixerPlayable>({{Clip(4, 5), 1.0f}, {offset, 0.5f}});
+    layers->SetLayerAdditive(1, true);
+    Evaluate(*layers);
+    EXPECT_FLOAT_EQ(4 + 0.5f * (3 - 1), Values().positions[0].x);
+    EXPECT_FLOAT_EQ(5 + 0.5f * (2 - 1), Values().floats[0]);
+}

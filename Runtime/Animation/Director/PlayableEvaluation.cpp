@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Director/PlayableEvaluation.h"
 
+#include <cmath>
+
 namespace kolvex
 {
 bool CreateEvalOutput(const PlayableEvalConstant& constant, PlayableEvalOutput& output, memory::RuntimeBaseAllocator& allocator)
@@ -42,6 +44,20 @@ float4 AlignedTo(float4 rotation, float4 reference)
     return dot < 0 ? rotation * -1.0f : rotation;
 }
 } // namespace
+
+float4 EulerToQuaternion(float4 degrees, uint8_t order)
+{
+    const float toHalfRadians = 0.5f * 0.017453292f;
+    const float4 axes[3] = {
+        float4{std::sin(degrees.x * toHalfRadians), 0, 0, std::cos(degrees.x * toHalfRadians)},
+        float4{0, std::sin(degrees.y * toHalfRadians), 0, std::cos(degrees.y * toHalfRadians)},
+        float4{0, 0, std::sin(degrees.z * toHalfRadians), std::cos(degrees.z * toHalfRadians)},
+    };
+    static const uint8_t kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    const uint8_t* sequence = kSequences[order < 6 ? order : uint8_t(kEulerZXY)];
+    // The first axis applied is the innermost factor.
+    return QuatNormalize(QuatMultiply(axes[sequence[2]], QuatMultiply(axes[sequence[1]], axes[sequence[0]])));
+}
 
 void AccumulateMotion(const MotionRecord& input, float weight, MotionRecord& sum)
 {

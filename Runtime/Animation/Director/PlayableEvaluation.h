@@ -30,14 +30,32 @@ struct BoundValue
     int32_t index = 0;
 };
 
+// The order in which an euler rotation's axes are applied.
+enum EulerRotationOrder : uint8_t
+{
+    kEulerXYZ = 0,
+    kEulerXZY = 1,
+    kEulerYZX = 2,
+    kEulerYXZ = 3,
+    kEulerZXY = 4,
+    kEulerZYX = 5,
+};
+
 // One bound clip: for each value kind, the clip curve that feeds value i (-1: not
-// animated). A position or scale reads three consecutive curves, a rotation four.
+// animated). A position or scale reads three consecutive curves, a rotation four; a
+// rotation without a quaternion curve may have three euler curves (degrees) instead,
+// applied in its rotation order.
 struct ClipBindingRecord
 {
     const AnimationClip* clip = nullptr;
     uint32_t valueCount = 0;
     const int32_t* curveIndices[kValueKindCount] = {};
+    const int32_t* eulerCurveIndices = nullptr;
+    const uint8_t* eulerRotationOrders = nullptr;
 };
+
+// The quaternion of euler angles in degrees, the axes applied in the given order.
+float4 EulerToQuaternion(float4 degrees, uint8_t order);
 
 // A float curve bound to the animator itself; it drives a controller parameter.
 struct ParameterCurveBinding
