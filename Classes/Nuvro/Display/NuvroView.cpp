@@ -6,6 +6,7 @@
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 
@@ -65,7 +66,8 @@ void SetNuvroViewFrameHooks(const NuvroViewFrameHooks& hooks)
 
 void ComputeSafeArea(const NuvroRenderingView& view, float out[4])
 {
-    const UIEdgeInsets insets = view.safeAreaInsets();
+    // Systems before iOS 11 have no safe-area insets: the whole view is safe.
+    const UIEdgeInsets insets = GetOSVersionNumber() >= 110000 ? view.safeAreaInsets() : UIEdgeInsets();
     const float scale = view.contentScaleFactor();
     out[0] = float(TruncatedPixels(insets.left * scale));
     out[1] = float(TruncatedPixels(insets.bottom * scale));

@@ -1,6 +1,8 @@
 #include "Classes/Nuvro/Display/DisplayTestFixture.h"
 
 #include "Classes/Nuvro/RenderPluginDelegate.h"
+#include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 
 namespace
 {
@@ -38,6 +40,22 @@ TEST_F(DisplayTest, TheMainViewReportsItsPixelsAndSafeArea)
     EXPECT_TRUE(view->isExclusiveTouch());
     EXPECT_EQ(view->accessibilityTraits(), UIAccessibilityTraitAllowsDirectInteraction);
     EXPECT_EQ(NuvroRenderingView::layerClass(), kRenderingLayerEAGL);
+}
+
+TEST_F(DisplayTest, BeforeIOS11TheWholeViewIsSafe)
+{
+    DeviceProfile profile = GetDeviceProfile();
+    profile.systemVersion = "10.3.3";
+    SetDeviceProfile(profile);
+    NuvroResetDeviceInfoCaches();
+    ResetPlatformServiceCaches();
+    view->safeAreaInsetsDidChange();
+    const float expected[4] = {0.0f, 0.0f, 750.0f, 1334.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(GetIosScreenState().safeArea[i], expected[i]) << i;
+    ResetDeviceProfile();
+    NuvroResetDeviceInfoCaches();
+    ResetPlatformServiceCaches();
 }
 
 TEST_F(DisplayTest, OnlyAChangedLayoutAsksForANewSurface)
