@@ -63,6 +63,19 @@ class TimelineAsset : public PlayableAsset
 class NotAnAsset : public ScriptRuntime::Object
 {
 };
+std::vector<std::string> s_DirectorMessages;
+class EngineObject : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+// The director's own script class: it hears when playing starts and stops.
+class DirectorScript : public EngineObject
+{
+public:
+    void SendOnPlayableDirectorPlay() { s_DirectorMessages.push_back("play"); }
+    void SendOnPlayableDirectorStop() { s_DirectorMessages.push_back("stop"); }
+};
 struct INotificationReceiverTag;
 class MarkerListener : public ScriptRuntime::Object
 {
@@ -87,6 +100,16 @@ NUVRO_SCRIPT_CLASS(PlayableAsset, ScriptRuntime::Object, "NuvroEngine.CoreModule
 }
 NUVRO_SCRIPT_CLASS(TimelineAsset, PlayableAsset, "Director.Module.Tests.dll", "Tests", "TimelineAsset") {}
 NUVRO_SCRIPT_CLASS(NotAnAsset, ScriptRuntime::Object, "Director.Module.Tests.dll", "Tests", "NotAnAsset") {}
+NUVRO_SCRIPT_CLASS(EngineObject, ScriptRuntime::Object, "NuvroEngine.dll", "NuvroEngine", "Object")
+{
+    c.Field("m_CachedPtr", &EngineObject::m_CachedPtr);
+    c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
+}
+NUVRO_SCRIPT_CLASS(DirectorScript, EngineObject, "NuvroEngine.DirectorModule.dll", "NuvroEngine.Playables", "PlayableDirector")
+{
+    c.Method("SendOnPlayableDirectorPlay", &DirectorScript::SendOnPlayableDirectorPlay);
+    c.Method("SendOnPlayableDirectorStop", &DirectorScript::SendOnPlayableDirectorStop);
+}
 NUVRO_SCRIPT_INTERFACE(INotificationReceiverTag, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "INotificationReceiver") {}
 NUVRO_SCRIPT_CLASS(MarkerListener, ScriptRuntime::Object, "Director.Module.Tests.dll", "Tests", "MarkerListener")
 {
@@ -193,12 +216,14 @@ protected:
         ScriptRuntime::InitializeDomain("Director Tests");
         m_Manager = NewObject<NovaManager>();
         dynamic_array<core::string> names(kMemTempAlloc);
-        names.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
-        names.push_back(core::string("Director.Module.Tests.dll", kMemString));
+        for (const char* name : {"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.DirectorModule.dll", "Director.Module.Tests.dll"})
+            names.push_back(core::string(name, kMemString));
         dynamic_array<int32_t> flags(kMemTempAlloc);
-        flags.resize_initialized(2, 0);
+        flags.resize_initialized(names.size(), 0);
         m_Manager->SetAssemblies(names, flags);
         m_Manager->OpenAssemblies();
+        m_Manager->BuildNativeTypeClassTables();
+        s_DirectorMessages.clear();
         GetPlayableGraphManager().SetTimeSource(&SixtyHertz);
         SetDirectorAnimatorLookup(&LookUpAnimator);
         s_Mode = CreateMode::kScriptRoot;
@@ -539,4 +564,21 @@ TEST_F(PlayableDirectorTest, ScriptComponentsOfTheBoundObjectReceiveNotification
     ASSERT_NE(nullptr, graph);
     PlayableOutput* output = graph->GetOutputs().first()->GetData();
     EXPECT_EQ(1u, output->GetReceiverCount()) << "only the component whose class implements the receiver interface";
+}
+
+TEST_F(PlayableDirectorTest, TheDirectorsScriptHearsPlayAndStop)
+{
+    s_Duration = 10.0;
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>());
+    Activate();
+    EXPECT_EQ(std::vector<std::string>{"play"}, s_DirectorMessages);
+    director->Play();
+    EXPECT_EQ(std::vector<std::string>{"play"}, s_DirectorMessages) << "playing a graph that already plays says nothing";
+    director->SetEnabled(false);
+    GetPlayableGraphManager().ProcessCommands();
+    director->SetEnabled(true);
+    EXPECT_EQ((std::vector<std::string>{"play", "play"}), s_DirectorMessages) << "re-enabling plays again";
+    director->Stop();
+    director->Stop();
+    EXPECT_EQ((std::vector<std::string>{"play", "play", "stop"}), s_DirectorMessages) << "only a stop that released a graph is told";
 }
