@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/UIKit/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -159,4 +160,31 @@ TEST_F(DisplayBufferGlueTest, DisconnectedScreensHandTheirBuffersToTheCameraDeta
     EXPECT_EQ(s_DetachedDepth, reinterpret_cast<RenderSurfaceBase*>(&depth));
     EXPECT_FALSE(NuvroScreenshotRequested());
     NuvroCaptureScreenshot();
+}
+
+TEST_F(DisplayBufferGlueTest, DisplayP3NeedsTheDeviceAndAP3Screen)
+{
+    struct Case
+    {
+        bool deviceWideColor;
+        int screenGamut;
+        int32_t gamut;
+        bool supported;
+    } cases[] = {
+        {false, 0, 0, true}, {false, 1, 3, false}, {true, 0, 3, false}, {true, 1, 3, true}, {true, 1, 1, false}, {true, 1, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        DeviceProfile profile;
+        profile.displayGamut = c.screenGamut;
+        SetDeviceProfile(profile);
+        SetDisplayDeviceSupport(c.deviceWideColor, false);
+        EXPECT_EQ(NuvroIsColorGamutSupported(c.gamut), c.supported) << c.deviceWideColor << c.screenGamut << c.gamut;
+    }
+    SetDisplayDeviceSupport(false, false);
+    ResetDeviceProfile();
+    // Without a quality module or player settings nothing more is asked for.
+    EXPECT_FALSE(NuvroWideColorRequested());
+    EXPECT_FALSE(NuvroMemorylessDepthRequested());
+    EXPECT_FALSE(NuvroDepthAndStencilDisabled());
 }
