@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -67,6 +69,12 @@ bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32
 int32_t Texture2D_get_format(ScriptingObjectPtr self)
 {
     return NativeOf<Texture2D>(self).GetTextureFormat();
+}
+
+// Null before the built-in textures are made.
+ScriptingObjectPtr Texture2D_get_whiteTexture()
+{
+    return Scripting::GetScriptingWrapper(GetBuiltinWhiteTexture());
 }
 
 bool Texture2D_get_isReadable(ScriptingObjectPtr self)
@@ -188,6 +196,7 @@ const InternalCallEntry kTextureCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::Internal_CreateImpl", Texture2D_Internal_CreateImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_format", Texture2D_get_format),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_isReadable", Texture2D_get_isReadable),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_whiteTexture", Texture2D_get_whiteTexture),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ApplyImpl", Texture2D_ApplyImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ResizeImpl", Texture2D_ResizeImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ResizeWithFormatImpl", Texture2D_ResizeWithFormatImpl),

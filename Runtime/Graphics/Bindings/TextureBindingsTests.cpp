@@ -11,11 +11,16 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextureProperties.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
 namespace TextureBindingsTestClasses
@@ -123,6 +128,32 @@ TEST_F(TextureBindingsTest, EveryCallIsRegisteredWithItsSignature)
     EXPECT_NE(nullptr, Call<void(ScriptingObjectPtr, int32_t, int32_t, int32_t, ColorRGBAf*)>("NuvroEngine.Texture2D::GetPixelImpl_Injected"));
     EXPECT_NE(nullptr, Call<void(ScriptingObjectPtr, const Rectf*, int32_t, int32_t, bool)>("NuvroEngine.Texture2D::ReadPixelsImpl_Injected"));
     EXPECT_NE(nullptr, Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture2DArray::get_isReadable"));
+}
+
+TEST_F(TextureBindingsTest, TheWhiteTextureIsTheBuiltInOnesWrapper)
+{
+    auto white = Call<ScriptingObjectPtr()>("NuvroEngine.Texture2D::get_whiteTexture");
+    ASSERT_NE(nullptr, white);
+    EXPECT_EQ(nullptr, white()) << "no built-in textures yet";
+
+    GetGraphicsCaps().maxCubeMapSize = 64;
+    CreateBuiltinTextures();
+    const BuiltinTextureSet set = GetBuiltinTextureSet();
+    ASSERT_NE(nullptr, set.white);
+    TextureWrapper* wrapper = NewWrapper();
+    Scripting::ConnectScriptingWrapper(wrapper, set.white);
+    EXPECT_EQ(wrapper, white());
+    EXPECT_EQ(wrapper, white()) << "one wrapper, however often asked";
+
+    // The built-ins go with the test's other textures; once forgotten, none answers.
+    const Object* made[] = {set.normalMap, set.white, set.black, set.randomRotation, set.red, set.grey, set.linearGrey, set.grayscaleRamp,
+                            set.halo, set.attenuation, set.default2D, set.nhxRoughness, set.blackCube, set.defaultCube, set.default3D,
+                            set.default2DArray, set.defaultCubeArray, GetDitherMask2D(), GetDitherMask3D()};
+    ReleaseBuiltinTextures();
+    for (const Object* object : made)
+        if (object != nullptr)
+            m_Created.push_back(const_cast<Object*>(object));
+    EXPECT_EQ(nullptr, white());
 }
 
 TEST_F(TextureBindingsTest, CreationBindsTheWrapperOrDestroysTheTexture)
