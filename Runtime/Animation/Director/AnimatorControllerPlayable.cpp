@@ -32,7 +32,7 @@ void SetAnimatorStateMachineStep(AnimatorStateMachineStep* step)
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Floats(kMemAnimation), m_Integers(kMemAnimation), m_Bools(kMemAnimation), m_ConsumedTriggers(kMemAnimation), m_LayerWeights(kMemAnimation),
       m_GotoRequests(kMemAnimation), m_CurrentStates(kMemAnimation), m_InTransition(kMemAnimation), m_ParameterCurves(kMemAnimation),
-      m_StateMachineMixers(kMemAnimation)
+      m_Behaviours(kMemAnimation), m_BehaviourCopied(kMemAnimation), m_StateMachineMixers(kMemAnimation)
 {
 }
 
@@ -43,7 +43,7 @@ AnimatorControllerPlayable::~AnimatorControllerPlayable()
 
 bool AnimatorControllerPlayable::IsJobSafe() const
 {
-    return AnimationPlayable::IsJobSafe() && m_ThreadSafe;
+    return AnimationPlayable::IsJobSafe() && m_ThreadSafe && m_Behaviours.empty();
 }
 
 ScriptingClassPtr AnimatorControllerPlayable::GetPlayableType() const
@@ -69,9 +69,11 @@ void AnimatorControllerPlayable::SetAnimatorController(AnimatorControllerSource*
 {
     if (controller == m_Controller)
         return;
+    DestroyStateMachineBehaviours();
     m_Controller = controller;
     CreateControllerMemory();
     BuildSubGraph();
+    CollectStateMachineBehaviours();
     FlagForReallocation();
     const bool threadSafe = controller != nullptr && controller->IsMultiThreadedStateMachine() && !controller->HasStateMachineBehaviours();
     if (threadSafe != m_ThreadSafe)
@@ -185,9 +187,54 @@ void AnimatorControllerPlayable::ApplyLayerWeights()
     }
 }
 
+void AnimatorControllerPlayable::CollectStateMachineBehaviours()
+{
+    if (!IsValid() || !m_Behaviours.empty())
+        return;
+    const uint32_t count = m_Controller->GetStateMachineBehaviourCount();
+    m_Behaviours.reserve(count);
+    bool anyCopied = false;
+    core::string className;
+    for (uint32_t i = 0; i < count && i < m_Controller->GetStateMachineBehaviourCount(); ++i)
+    {
+        bool copied = false;
+        core::string name;
+        m_Behaviours.push_back(m_Controller->PrepareStateMachineBehaviour(i, copied, name));
+        m_BehaviourCopied.push_back(copied ? 1 : 0);
+        if (copied)
+        {
+            anyCopied = true;
+            className = name;
+        }
+    }
+    // An awake callback reset the animator: the controller's behaviours are gone. The
+    // memory and the sub-graph built on it go together, so nothing points into freed state.
+    if (anyCopied && m_Controller->GetStateMachineBehaviourCount() == 0)
+    {
+        DestroyStateMachineBehaviours();
+        DestroySubGraph();
+        ReleaseControllerMemory();
+        ErrorString(FormatString("An animator Reset was caused during %s::Awake. This will lead to undefined behaviour", className.c_str()).c_str());
+    }
+    if (PlayableGraph* graph = GetGraph(); graph != nullptr && !m_Behaviours.empty())
+        graph->RecheckJobSafety();
+}
+
+void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
+{
+    for (size_t i = 0; i < m_Behaviours.size(); ++i)
+    {
+        if (m_BehaviourCopied[i] != 0 && m_Controller != nullptr)
+            m_Controller->DestroyStateMachineBehaviourCopy(m_Behaviours[i]);
+    }
+    m_Behaviours.clear();
+    m_BehaviourCopied.clear();
+}
+
 void AnimatorControllerPlayable::OnDestroy()
 {
     DestroySubGraph();
+    DestroyStateMachineBehaviours();
     ReleaseControllerMemory();
     AnimationPlayable::OnDestroy();
 }

@@ -35,6 +35,18 @@ public:
     // Script behaviours of the state machines; their code never runs in jobs.
     virtual bool HasStateMachineBehaviours() const = 0;
     virtual int32_t GetInstanceID() const = 0;
+    // The behaviour at the index for one controller playable: the shared or unresolved
+    // behaviour itself, or a new copy (whose awake callback has run; copied tells which).
+    // className names the behaviour's class for messages.
+    virtual uint32_t GetStateMachineBehaviourCount() const { return 0; }
+    virtual int32_t PrepareStateMachineBehaviour(uint32_t index, bool& copied, core::string& className)
+    {
+        (void)index, (void)className;
+        copied = false;
+        return 0;
+    }
+    // Destroys a copy made by PrepareStateMachineBehaviour.
+    virtual void DestroyStateMachineBehaviourCopy(int32_t instanceID) { (void)instanceID; }
 };
 
 class AnimatorControllerPlayable;
@@ -102,6 +114,10 @@ public:
     void DeallocateMemory() override;
 
     void SetAnimatorController(AnimatorControllerSource* controller);
+    // The behaviour instances of this playable, copied from the controller's.
+    void CollectStateMachineBehaviours();
+    void DestroyStateMachineBehaviours();
+    const dynamic_array<int32_t>& GetStateMachineBehaviours() const { return m_Behaviours; }
     AnimatorControllerSource* GetAnimatorController() const { return m_Controller; }
     bool IsValid() const { return m_Constant != nullptr; }
     void UpdateStateMachines(float deltaTime);
@@ -164,6 +180,8 @@ private:
     dynamic_array<uint8_t> m_InTransition;
     // Per parameter, the float value that drives it (-1 none).
     dynamic_array<int32_t> m_ParameterCurves;
+    dynamic_array<int32_t> m_Behaviours;
+    dynamic_array<uint8_t> m_BehaviourCopied;
     kolvex::ValueArray* m_ParameterValues = nullptr;
     // Handles: the graph may destroy the sub-graph before this playable.
     HPlayable m_LayerMixer;

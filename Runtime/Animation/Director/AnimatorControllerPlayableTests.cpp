@@ -88,9 +88,23 @@ public:
     bool HasStateMachineBehaviours() const override { return m_Behaviours; }
     int32_t GetInstanceID() const override { return 77; }
 
+    uint32_t GetStateMachineBehaviourCount() const override { return m_BehaviourCount; }
+    int32_t PrepareStateMachineBehaviour(uint32_t index, bool& copied, core::string& className) override
+    {
+        copied = index != 0; // the first is shared between animators
+        className = "StepSounds";
+        if (copied && m_ResetOnAwake)
+            m_BehaviourCount = 0;
+        return copied ? 1000 + int32_t(index) : 500;
+    }
+    void DestroyStateMachineBehaviourCopy(int32_t instanceID) override { m_Destroyed.push_back(instanceID); }
+
     const data::ControllerConstant* m_Constant = nullptr;
     bool m_MultiThreaded = true;
     bool m_Behaviours = false;
+    uint32_t m_BehaviourCount = 0;
+    bool m_ResetOnAwake = false;
+    std::vector<int32_t> m_Destroyed;
 };
 
 // Consumes the jump trigger whenever it is set, as a transition on it would.
@@ -394,4 +408,32 @@ TEST_F(AnimatorControllerPlayableTest, ClipInfoAndEventsFollowTheStateWeights)
     ASSERT_EQ(2u, events.size());
     EXPECT_FLOAT_EQ(0.75f, events[0].clipInfo.weight) << "layer 0 counts in full, whatever its stored weight";
     EXPECT_FLOAT_EQ(0.25f, events[1].clipInfo.weight);
+}
+
+TEST_F(AnimatorControllerPlayableTest, BehaviourCopiesLiveWithThePlayableAndAResetInAwakeLeavesNoHalfGraph)
+{
+    TestControllerSource source;
+    source.m_Constant = m_Builder.Build(false);
+    source.m_BehaviourCount = 3;
+    AnimatorControllerPlayable* controller = New<AnimatorControllerPlayable>();
+    controller->SetAnimatorController(&source);
+    EXPECT_EQ((std::vector<int32_t>{500, 1001, 1002}), std::vector<int32_t>(controller->GetStateMachineBehaviours().begin(), controller->GetStateMachineBehaviours().end()));
+    EXPECT_FALSE(controller->IsJobSafe()) << "behaviours are script code";
+    controller->SetAnimatorController(nullptr);
+    EXPECT_EQ((std::vector<int32_t>{1001, 1002}), source.m_Destroyed) << "only the copies are destroyed";
+
+    TestControllerSource resetting;
+    resetting.m_Constant = m_Builder.Build(false);
+    resetting.m_BehaviourCount = 2;
+    resetting.m_ResetOnAwake = true;
+    LogCapture log;
+    AnimatorControllerPlayable* reset = New<AnimatorControllerPlayable>();
+    reset->SetAnimatorController(&resetting);
+    EXPECT_EQ(1u, Count(log, "An animator Reset was caused during StepSounds::Awake. This will lead to undefined behaviour"));
+    EXPECT_FALSE(reset->IsValid());
+    EXPECT_EQ(nullptr, reset->GetLayerMixer()) << "no sub-graph is left over the released memory";
+    EXPECT_EQ(0, reset->GetInputCount() > 0 && reset->GetInput(0) != nullptr && !reset->GetInput(0)->IsMarkedDestroyed() ? 1 : 0);
+    EXPECT_EQ(1.0f, reset->GetLayerWeight(0));
+    reset->UpdateStateMachines(0.1f);
+    reset->SetAnimatorController(nullptr);
 }
