@@ -49,12 +49,16 @@ struct RendererSceneDeferral
     }
 };
 
-ShaderPassContext& FallbackPassContext()
+} // namespace
+
+ShaderPassContext& GetCameraPassContext()
 {
+    if (ShaderPassContext* context = GetGlobalShaderPassContext())
+        return *context;
+    // Before graphics start (tests, tools) cameras share one context of their own.
     static ShaderPassContext s_Context;
     return s_Context;
 }
-} // namespace
 
 Camera::PerformRenderFunction* Camera::GetDefaultPerformRenderFunction() { return s_DefaultPerformRender; }
 
@@ -254,8 +258,7 @@ void Camera::RenderStandalone(uint32_t flags, Shader* replacementShader, int32_t
         StandaloneCull(replacementShader, replacementTag, results);
         if (results.replacementShader != nullptr)
             renderFlags |= kRenderFlagStandalone | kRenderFlagReplacement;
-        ShaderPassContext* context = GetGlobalShaderPassContext();
-        Render(results, context != nullptr ? *context : FallbackPassContext(), nullptr, renderFlags, GetDefaultPerformRenderFunction(), nullptr);
+        Render(results, GetCameraPassContext(), nullptr, renderFlags, GetDefaultPerformRenderFunction(), nullptr);
     }
     if (CameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers())
         if (IntermediateRendererList* list = lists->Find(GetInstanceID()))
@@ -273,7 +276,6 @@ void CullAndRenderCamera(Camera& camera, void*)
     CullResults results;
     camera.Cull(results, 0);
     camera.UpdateVelocity();
-    ShaderPassContext* context = GetGlobalShaderPassContext();
-    camera.Render(results, context != nullptr ? *context : FallbackPassContext(), nullptr, kRenderFlagSetupTarget,
+    camera.Render(results, GetCameraPassContext(), nullptr, kRenderFlagSetupTarget,
                   Camera::GetDefaultPerformRenderFunction(), nullptr);
 }

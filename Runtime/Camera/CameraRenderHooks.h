@@ -64,6 +64,10 @@ struct CameraRenderHooks
 };
 
 CameraRenderHooks& GetCameraRenderHooks();
+// The global pass context camera rendering sets keywords and properties on; before
+// graphics start, one of the camera module's own.
+struct ShaderPassContext;
+ShaderPassContext& GetCameraPassContext();
 // Brings renderers, lights and probes up to date (through updateAllRenderers).
 void UpdateAllRenderers();
 void ResetCameraRenderHooks();

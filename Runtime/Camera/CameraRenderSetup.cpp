@@ -87,11 +87,6 @@ bool OutputIsLinear(GfxDevice& device)
     return device.GetSRGBWrite();
 }
 
-ShaderPassContext& SetupFallbackPassContext()
-{
-    static ShaderPassContext s_Context;
-    return s_Context;
-}
 } // namespace
 
 CameraRenderState Camera::ExtractRenderState()
@@ -280,8 +275,7 @@ void Camera::RenderSkybox()
     Material* material = GetSkyboxMaterial();
     if (material == nullptr)
         return;
-    ShaderPassContext* context = GetGlobalShaderPassContext();
-    ShaderPassContext& passContext = context != nullptr ? *context : SetupFallbackPassContext();
+    ShaderPassContext& passContext = GetCameraPassContext();
     InvokeRenderEvent(14, passContext);
     ::RenderSkybox(material, *this);
     InvokeRenderEvent(15, passContext);
@@ -315,10 +309,7 @@ void Camera::RestoreRenderState()
     if (RenderManager* manager = GetRenderManager())
         manager->SetCurrentCamera(camera);
     if (camera != nullptr)
-    {
-        ShaderPassContext* context = GetGlobalShaderPassContext();
-        camera->SetupRender(context != nullptr ? *context : SetupFallbackPassContext(), camera->ExtractRenderState(), 0);
-    }
+        camera->SetupRender(GetCameraPassContext(), camera->ExtractRenderState(), 0);
     device->SetSRGBWrite(saved.sRGBWrite);
     device->SetViewport(saved.viewport);
     if (saved.scissorEnabled)

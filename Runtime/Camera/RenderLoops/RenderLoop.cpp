@@ -22,17 +22,6 @@ namespace
 constexpr uint32_t kRendererShadowsOnlyBits = 3u << 6;
 constexpr int kKeywordStereoCubemapRender = 31;
 
-ShaderPassContext& LoopFallbackPassContext()
-{
-    static ShaderPassContext s_Context;
-    return s_Context;
-}
-
-ShaderPassContext& LoopPassContext()
-{
-    ShaderPassContext* context = GetGlobalShaderPassContext();
-    return context != nullptr ? *context : LoopFallbackPassContext();
-}
 
 // The material data and key word of one slot of a node.
 struct NodeSlot
@@ -170,6 +159,8 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
     const RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
     const dynamic_array<RenderSortingData>& sortingData = context.sharedRenderData->sortingData;
     const uint32_t nodeCount = queue.GetNodeCount();
+    // Most slots are opaque: one growth for the whole walk.
+    context.opaque.reserve(nodeCount);
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = queue.nodes[n];
@@ -239,7 +230,7 @@ void LoadCameraMatrices(Camera& camera, bool useJitteredProjection)
 void RenderImageEffects(RenderLoop& loop, bool opaqueOnly)
 {
     Camera& camera = loop.GetCamera();
-    ShaderPassContext& passContext = LoopPassContext();
+    ShaderPassContext& passContext = GetCameraPassContext();
     const bool cubemapStereo = passContext.keywords.IsEnabled(kKeywordStereoCubemapRender);
     passContext.keywords.Disable(kKeywordStereoCubemapRender);
     camera.InvokeRenderEvent(opaqueOnly ? 12 : 18, passContext);
@@ -261,7 +252,7 @@ void RenderDepthTexturesForList(RenderLoopContext& context, Texture* depthTextur
     if (objects.empty() || passes == nullptr || (depthTexture == nullptr && depthNormalsTexture == nullptr))
         return;
     Camera& camera = *context.camera;
-    ShaderPassContext& passContext = LoopPassContext();
+    ShaderPassContext& passContext = GetCameraPassContext();
     const uint32_t setupFlags = leftovers ? kRenderFlagSetupTarget : kRenderFlagSetupTarget | 0x20;
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
     if (!skipDepth && depthTexture != nullptr && (camera.GetDepthTextureMode() & kDepthTextureDepth) != 0)
