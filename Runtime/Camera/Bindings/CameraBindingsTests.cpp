@@ -69,6 +69,11 @@ protected:
     void TearDown() override
     {
         m_Wrappers.clear();
+        // Natives still bound let go of their wrappers before the script heap frees them.
+        for (int32_t id : m_BoundIDs)
+            if (Object* native = Object::IDToPointer(id))
+                native->SetScriptWrapper(nullptr);
+        m_BoundIDs.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
         CameraTest::TearDown();
@@ -86,6 +91,7 @@ protected:
     {
         CameraWrapper* wrapper = Wrap(nullptr);
         Scripting::ConnectScriptingWrapper(wrapper, native);
+        m_BoundIDs.push_back(native->GetInstanceID());
         return wrapper;
     }
     // An inactive camera tagged "MainCamera" (5), then activated, so that the tag lookup sees it.
@@ -98,6 +104,7 @@ protected:
     }
 
     std::vector<ScriptRuntime::Ref<CameraWrapper>> m_Wrappers;
+    std::vector<int32_t> m_BoundIDs;
 };
 
 // Setters run the camera's own rules; getters read them back.
