@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimatorHandleSet.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -152,4 +154,36 @@ TEST_F(AnimatorHandleSetTest, SceneTransformsDropOutWhenDestroyed)
     EXPECT_EQ(nullptr, m_Set.GetSceneTransformHandles()[0].transform);
     m_Set.RefreshTransformAccess();
     m_Set.WriteSceneValues();
+}
+
+TEST_F(AnimatorHandleSetTest, PropertyHandlesResolveInTheBindingListOfTheirKind)
+{
+    const kolvex::BoundAttribute floats[] = {{5, 1}, {7, 2}, {7, 3}};
+    const kolvex::BoundAttribute integers[] = {{7, 3}};
+    const kolvex::BoundAttribute objects[] = {{9, 9}, {7, 3}};
+    m_Constant.floatBindings = floats;
+    m_Constant.floatBindingCount = 3;
+    m_Constant.integerBindings = integers;
+    m_Constant.integerBindingCount = 1;
+    m_Constant.objectBindings = objects;
+    m_Constant.objectBindingCount = 2;
+    const struct
+    {
+        int32_t boundType;
+        int32_t expected;
+    } cases[] = {
+        {kBoundTypeFloat, 2}, {kBoundTypeBool, 2}, {kBoundTypeGameObjectActive, 2}, {kBoundTypeInteger, 2},
+        {kBoundTypeInteger2, 0}, {kBoundTypeObjectReference, 1}, {8, -1}, {kBoundTypeNone, -1},
+    };
+    for (const auto& c : cases)
+    {
+        AnimatorStreamHandle handle;
+        handle.pathHash = 7;
+        handle.attribute = 3;
+        handle.boundType = c.boundType;
+        m_Set.AddStreamHandle(handle);
+    }
+    m_Set.ResolveAll(m_Constant);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].expected, m_Set.GetStreamHandles()[i].valueIndex) << cases[i].boundType;
 }
