@@ -1,10 +1,13 @@
 #pragma once
-// The player's stand-in for the display link: it starts one engine frame per display
-// tick. Ticks fall on a fixed grid at the frame rate; a frame that overruns its tick
-// starts at the next tick after it ends, and the ticks it missed are not made up. The
-// clock and the wait are injectable so that tests step time instead of sleeping.
+// The display link's rate for the scripts' target frame rate, and a driver that keeps a
+// display link (Platform/QuartzCore) at that rate as the target changes. Ticks fall on a
+// fixed grid at the frame rate; a frame that overruns its tick starts at the next tick
+// after it ends, and the ticks it missed are not made up. The clock and the wait are
+// injectable so that tests step time instead of sleeping.
 
 #include <cstdint>
+
+#include "Platform/QuartzCore/CADisplayLink.h"
 
 class Clock;
 
@@ -33,18 +36,13 @@ public:
     void WaitForNextTick() { WaitForNextTick(m_FramesPerSecond); }
 
     // Returns at the next tick at `framesPerSecond`; the first call returns at once.
-    void WaitForNextTick(int framesPerSecond);
+    void WaitForNextTick(int framesPerSecond) { m_Link.WaitForNextTick(framesPerSecond); }
     // The clock time of the tick the last call returned at.
-    double GetLastTick() const { return m_LastTick; }
+    double GetLastTick() const { return m_Link.timestamp(); }
 
 private:
     static void OnFramerateChanged(int32_t framesPerSecond);
 
-    Clock& m_Clock;
-    WaitFunction m_Wait;
-    void* m_WaitUserData;
-    bool m_Started = false;
-    double m_LastTick = 0.0;
-    double m_NextTick = 0.0;
+    CADisplayLink m_Link;
     int m_FramesPerSecond = 30;
 };

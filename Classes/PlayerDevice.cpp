@@ -107,6 +107,12 @@ void PlayerApplyScreenSettings()
     ReportViewSurface(TakeOrientationRequest(kPortrait));
 }
 
+void PlayerReportViewSurface(int32_t orientation)
+{
+    if (s_ScreenManager != nullptr)
+        ReportViewSurface(orientation);
+}
+
 void PlayerRepaint()
 {
     if (s_ScreenManager != nullptr && NuvroHasOrientationRequest())

@@ -3,6 +3,8 @@
 // the device the player stands for, the system-information answers, crash reporting, the
 // screen manager and the deferred platform events. Main thread.
 
+#include <cstdint>
+
 #include "Runtime/Utilities/CoreString.h"
 
 // Stands the player for the device a profile file describes ("key = value" lines, see
@@ -20,6 +22,9 @@ void PlayerStartDeviceServices();
 // then the surface the view reports: the main screen in pixels, turned to the requested
 // orientation (portrait under auto-rotation). Prints the screen the scripts see.
 void PlayerApplyScreenSettings();
+// The view's surface report for an interface orientation (1 to 4): the main screen in
+// pixels, turned to it. Prints the screen the scripts see.
+void PlayerReportViewSurface(int32_t orientation);
 // After the engine started: the player loop delivers the platform events.
 void PlayerInstallPlatformEvents();
 // What the view does at each display-link tick, before the frame: a script's orientation

@@ -1,30 +1,33 @@
-// The player program: stands for a device (-device names its profile), boots the engine
-// on a bundle (the one the build writes unless -bundle names another), runs its frames
-// through the player loop at the display's rate and shuts down cleanly, logging what it
-// did. Bad options or an unusable device profile exit with status 2, data the player
-// cannot start on with status 1.
+// The player program: stands for a device (-device names its profile), starts the shell
+// and the engine on a bundle (the one the build writes unless -bundle names another) as
+// the application's launch does, plays an input timeline (-input), runs frames on the
+// display link at the display's rate (or on a virtual clock with -fixed-step) and ends
+// with applicationWillTerminate after -frames N frames or at SIGTERM. Bad options or an
+// unusable device profile exit with status 2, data the player cannot start on (or an
+// input timeline it cannot play) with status 1, a script's quit with status 0.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 
-#include "Classes/FrameDriver.h"
-#include "Classes/PlayerFirstScene.h"
+#include "Classes/InputTimeline.h"
+#include "Classes/NuvroAppController.h"
+#include "Classes/NuvroShell.h"
 #include "Classes/PlayerDevice.h"
 #include "Classes/PlayerOptions.h"
-#include "Classes/PlayerStartup.h"
-#include "Classes/RenderingAPI.h"
-#include "Runtime/Concurrency/JobSystem.h"
-#include "Runtime/File/FileSystem.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Classes/TimelinePlayback.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/UIKit/UIApplicationDelegate.h"
+#include "Platform/UIKit/UITextInput.h"
+#include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/Clock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/BootConfig.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Scripting/NovaManager.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
-#include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 
 #ifndef NUVRO_DEFAULT_BUNDLE_PATH
 #define NUVRO_DEFAULT_BUNDLE_PATH "."
@@ -32,52 +35,47 @@
 
 namespace
 {
-bool StartEngine(const core::string& bundlePath, int argc, char** argv)
+// The virtual clock of -fixed-step: each display refresh moves it on by one period.
+FakeClock s_VirtualClock(0.0);
+int s_FramesRun = 0;
+
+void AdvanceVirtualClock(double seconds, void*)
 {
-    const core::string dataPath = bundlePath + "/Data";
-    InitJobSystem();
-    Scripting::InstallRuntimeHooks();
-    PlayerAddScriptBindings();
-    InitializeScriptingRuntime((dataPath + "/Managed").c_str(), (dataPath + "/Managed").c_str(), argc, argv);
-    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath.c_str()))
-        return false;
-    PlayerApplyScreenSettings();
-    InstallShaderGfxDeviceServices();
-    SelectRenderingAPI();
-    if (CreateGfxDeviceForSelectedAPI() == nullptr)
-    {
-        PrintConsole("   %s\n", "gfx device intialization failed");
-        return false;
-    }
-    if (!PlayerInitEngineGraphics())
-        return false;
-    PlayerInstallPlatformEvents();
-    PrintPlayerDataFiles();
-    if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
-        PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());
-    return PlayerLoadFirstScene(dataPath.c_str());
+    s_VirtualClock.Advance(seconds);
 }
 
-void StopEngine()
+void OnTerminationSignal(int)
 {
-    PlayerStopLoading();
-    PlayerCleanupEngine();
-    PlayerReleaseScenes();
-    DestroyGfxDevice();
-    CleanupScriptingRuntime();
-    Scripting::RemoveRuntimeHooks();
-    ShutdownJobSystem();
-    CleanupJobSystem();
-    DestroyGlobalFileSystem();
-    PlayerStopDeviceServices();
+    RequestApplicationTermination();
+}
+
+bool MakeFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// The application's home: Documents/, Library/ and Library/Caches/ below it.
+bool UseHome(const std::string& home)
+{
+    if (!MakeFolder(home) || !MakeFolder(home + "/Documents") || !MakeFolder(home + "/Library") || !MakeFolder(home + "/Library/Caches"))
+        return false;
+    return setenv("HOME", home.c_str(), 1) == 0;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    ParseCommandLine(argc, argv);
-    PlayerOptions options;
+    NuvroStartClock();
+    // The engine keeps the argument arrays for the life of the process.
+    static PlayerArguments arguments;
     core::string error;
+    if (!SplitPlayerArguments(argc, argv, arguments, error))
+    {
+        std::fprintf(stderr, "nuvro-player: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    ParseCommandLine(int(arguments.engine.size()), arguments.engine.data());
+    PlayerOptions options;
     if (!ReadPlayerOptions(options, error))
     {
         std::fprintf(stderr, "nuvro-player: %s (see --help)\n", error.c_str());
@@ -88,36 +86,75 @@ int main(int argc, char** argv)
         std::fputs(GetPlayerUsage(), stdout);
         return 0;
     }
-
+    if (!options.homePath.empty() && !UseHome(options.homePath.c_str()))
+    {
+        std::fprintf(stderr, "nuvro-player: -home %s: the folder cannot be made\n", options.homePath.c_str());
+        return 2;
+    }
     if (!options.deviceProfilePath.empty() && !PlayerLoadDeviceProfile(options.deviceProfilePath, error))
     {
         std::fprintf(stderr, "nuvro-player: device profile %s: %s\n", options.deviceProfilePath.c_str(), error.c_str());
         return 2;
     }
+    static InputTimeline timeline;
+    if (!options.inputPath.empty())
+    {
+        std::string reason;
+        if (!LoadInputTimeline(options.inputPath.c_str(), timeline, reason))
+        {
+            std::fprintf(stderr, "nuvro-player: input timeline %s: %s\n", options.inputPath.c_str(), reason.c_str());
+            return 1;
+        }
+    }
 
     const core::string bundlePath = options.bundlePath.empty() ? core::string(NUVRO_DEFAULT_BUNDLE_PATH) : options.bundlePath;
+    NSBundle::SetMainBundlePath(bundlePath.c_str());
     PrintConsole("Nuvro player starting on %s\n", bundlePath.c_str());
     PlayerStartDeviceServices();
-    CreateGlobalFileSystem();
-    InitializeBootConfig(bundlePath.c_str(), argc, argv);
-    if (!StartEngine(bundlePath, argc, argv))
-    {
-        StopEngine();
-        return 1;
-    }
+    // The boot configuration's overrides: the arguments, then those after "--".
+    static std::vector<const char*> bootArguments;
+    bootArguments.assign(arguments.engine.begin() + 1, arguments.engine.end());
+    bootArguments.insert(bootArguments.end(), arguments.boot.begin(), arguments.boot.end());
+    NuvroStartRuntime(bundlePath.c_str(), int(arguments.engine.size()), arguments.engine.data(), int(bootArguments.size()), bootArguments.data());
+    std::printf("-> registered nova modules %p\n", static_cast<const void*>(&arguments));
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, &OnTerminationSignal);
 
-    FrameDriver displayLink(GetSystemClock());
-    displayLink.FollowTargetFrameRate();
-    for (int frame = 0; frame < options.frames; ++frame)
+    Clock& clock = options.fixedStep ? static_cast<Clock&>(s_VirtualClock) : GetSystemClock();
+    if (options.fixedStep)
     {
-        displayLink.WaitForNextTick();
-        PlayerRepaint();
-        PlayerLoop();
+        // Virtual time goes on from the moment the run starts; the engine's time follows it.
+        s_VirtualClock.Advance(GetSystemClock().GetElapsedSeconds());
+        SetShellEngineClock(&s_VirtualClock);
+        NuvroAppController::SetDisplayClock(&s_VirtualClock, &AdvanceVirtualClock, nullptr);
+        UIDelayedCalls::shared().SetClock(&s_VirtualClock);
+    }
+    const double launchTime = clock.GetElapsedSeconds();
+    const int frames = options.frames;
+    NuvroAppController::SetFrameObserver([frames] {
+        ++s_FramesRun;
         const TimeManager& time = GetTimeManager();
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", time.GetFrameCount(), time.GetCurTime(), double(time.GetDeltaTime()));
-    }
-    PrintConsole("Ran %d frames through the player loop of %d systems\n", options.frames, kPlayerLoopSystemCount);
-    StopEngine();
-    PrintConsole("Nuvro player shut down after %d frames\n", options.frames);
+        if (s_FramesRun >= frames)
+            UIMainRunLoop::shared().terminate();
+    });
+    static TimelinePlayback playback(timeline);
+    UIMainRunLoop::shared().setInputSource([&clock, launchTime, frames] {
+        NuvroAppController* controller = NuvroAppController::Current();
+        if (controller == nullptr || !controller->isEngineReady())
+            return;
+        if (frames == 0)
+            UIMainRunLoop::shared().terminate();
+        playback.Deliver(clock.GetElapsedSeconds() - launchTime, *controller);
+    });
+
+    UIApplicationLaunchOptions launchOptions;
+    launchOptions.url = options.launchURL.c_str();
+    SetApplicationLaunchOptions(launchOptions);
+    const int status = UIApplicationMain(argc, argv, nullptr, AppControllerClassName);
+    if (status != 0)
+        return status;
+    PrintConsole("Ran %d frames through the player loop of %d systems\n", s_FramesRun, kPlayerLoopSystemCount);
+    PrintConsole("Nuvro player shut down after %d frames\n", s_FramesRun);
     return 0;
 }

@@ -4,12 +4,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <tuple>
+
 #include "Runtime/Misc/CommandLine.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 constexpr long kMaximumFrames = 1000000000L;
+// The launcher's options; any other option with two dashes is a mistake.
+const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help"};
+
+bool IsLauncherOption(const char* name)
+{
+    for (const char* known : kLauncherOptions)
+        if (StrICmp(name, known) == 0)
+            return true;
+    return false;
+}
 
 bool AsksForHelp()
 {
@@ -47,6 +60,21 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
         }
         options.deviceProfilePath = device;
     }
+    for (const auto& [name, path, message] : {std::tuple{"home", &options.homePath, "-home needs a folder"},
+                                               std::tuple{"input", &options.inputPath, "-input needs a timeline file"},
+                                               std::tuple{"url", &options.launchURL, "-url needs the URL to launch with"}})
+    {
+        if (!HasArgument(name))
+            continue;
+        const char* value = FindFirstValueForArgument(name);
+        if (value == nullptr || value[0] == '\0')
+        {
+            error = message;
+            return false;
+        }
+        *path = value;
+    }
+    options.fixedStep = HasArgument("fixed-step");
     if (!HasArgument("frames"))
         return true;
     const char* value = FindFirstValueForArgument("frames");
@@ -67,6 +95,60 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
     return true;
 }
 
+bool SplitPlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, core::string& error)
+{
+    arguments = PlayerArguments();
+    // Every text first, so that the pointers below stay valid.
+    bool overrides = false;
+    std::vector<std::pair<bool, std::string>> texts;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string argument = argv[i] != nullptr ? argv[i] : "";
+        if (i > 0 && !overrides && argument == "--")
+        {
+            overrides = true;
+            continue;
+        }
+        if (overrides)
+        {
+            const size_t equals = argument.find('=');
+            if (argument.size() > 1 && argument[0] == '-')
+                texts.emplace_back(true, argument);
+            else if (equals != std::string::npos && equals > 0)
+            {
+                texts.emplace_back(true, "-" + argument.substr(0, equals));
+                texts.emplace_back(true, argument.substr(equals + 1));
+            }
+            else if (!texts.empty() && texts.back().first)
+                texts.emplace_back(true, argument);
+            else
+            {
+                error = FormatString("boot.config override '%s' is neither key=value nor -key value", argument.c_str());
+                return false;
+            }
+            continue;
+        }
+        if (i > 0 && argument.size() > 2 && argument[0] == '-' && argument[1] == '-')
+        {
+            if (!IsLauncherOption(argument.c_str() + 2))
+            {
+                error = FormatString("unknown option %s", argument.c_str());
+                return false;
+            }
+            // "--help" stays as it is: the help test knows both forms.
+            texts.emplace_back(false, argument == "--help" ? argument : argument.substr(1));
+            continue;
+        }
+        texts.emplace_back(false, argument);
+    }
+    arguments.storage.reserve(texts.size());
+    for (const auto& entry : texts)
+        arguments.storage.push_back(entry.second);
+    for (size_t i = 0; i < texts.size(); ++i)
+        (texts[i].first ? arguments.boot : arguments.engine).push_back(arguments.storage[i].c_str());
+    return true;
+}
+
 const char* GetPlayerUsage()
 {
     return "Usage: nuvro-player [options]\n"
@@ -78,8 +160,18 @@ const char* GetPlayerUsage()
            "  -device FILE              stand for the device FILE describes, \"key = value\"\n"
            "                            lines (model, systemVersion, languages, screenWidth,\n"
            "                            screenHeight, scale, ...); default: an iPhone10,3\n"
+           "  -home FOLDER              the application's home (Documents/, Library/,\n"
+           "                            Caches/); default: $HOME\n"
+           "  -input FILE               play the JSON input timeline FILE (touches, keys,\n"
+           "                            sensors, pads, lifecycle, memory warning, openURL,\n"
+           "                            screens, rotation)\n"
+           "  -url URL                  launch with URL, as when another application opens it\n"
+           "  -fixed-step               each frame advances a virtual clock by one display\n"
+           "                            period instead of waiting for it\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  --help, -help             print this text and exit\n"
-           "The engine's other options (-batchmode, -nographics, ...) pass through to it.\n";
+           "The launcher's options also take two dashes (--frames N). The engine's other\n"
+           "options (-batchmode, -nographics, ...) pass through to it; after \"--\",\n"
+           "key=value or -key value pairs override boot.config.\n";
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The player program's own options, read from the engine's command line (options start
-// with one dash and match regardless of case, "-frames" as "-FRAMES").
+// with one dash and match regardless of case, "-frames" as "-FRAMES"; the launcher also
+// takes its own options with two dashes, "--frames").
+
+#include <string>
+#include <vector>
 
 #include "Runtime/Utilities/CoreString.h"
 
@@ -12,7 +16,29 @@ struct PlayerOptions
     core::string bundlePath;
     // Empty for the device the platform layer stands for by default.
     core::string deviceProfilePath;
+    // Empty for the process's home folder: the one holding Documents/, Library/, Caches/.
+    core::string homePath;
+    // The input timeline (InputTimeline.h); empty for none.
+    core::string inputPath;
+    // The URL the application is launched with; empty for none.
+    core::string launchURL;
+    // Frames advance a virtual clock by one display period each instead of waiting.
+    bool fixedStep = false;
 };
+
+// main's arguments made ready for the engine: the launcher's own two-dash options
+// written with one dash, as the engine's command line reads options, and the arguments
+// after "--" (boot.config overrides, "key=value" or "-key value") as "-key value" pairs
+// for the boot configuration. The arrays live as long as the object.
+struct PlayerArguments
+{
+    std::vector<std::string> storage;
+    std::vector<const char*> engine;
+    std::vector<const char*> boot;
+};
+// False with a one-line message for an option with two dashes the launcher does not know,
+// or an override that is neither "key=value" nor an option.
+bool SplitPlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, core::string& error);
 
 // Reads the options from the arguments ParseCommandLine keeps. False when a value is
 // unusable; `error` then holds a one-line message.

@@ -101,4 +101,47 @@ TEST(PlayerOptions, HelpIsAskedForWithTwoDashesOrOne)
     EXPECT_NE(usage.find("-frames N"), std::string::npos);
     EXPECT_NE(usage.find("--help"), std::string::npos);
 }
+
+TEST(PlayerOptions, HomeInputAndFixedStep)
+{
+    const Parsed parsed = Parse({"-home", "/tmp/home", "-INPUT", "taps.json", "-fixed-step"});
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_STREQ(parsed.options.homePath.c_str(), "/tmp/home");
+    EXPECT_STREQ(parsed.options.inputPath.c_str(), "taps.json");
+    EXPECT_TRUE(parsed.options.fixedStep);
+    EXPECT_FALSE(Parse({}).options.fixedStep);
+    EXPECT_EQ(Parse({"-home"}).error, "-home needs a folder");
+    EXPECT_EQ(Parse({"-input", "-fixed-step"}).error, "-input needs a timeline file");
+}
+
+std::vector<std::string> Texts(const std::vector<const char*>& pointers)
+{
+    return std::vector<std::string>(pointers.begin(), pointers.end());
+}
+
+TEST(PlayerOptions, TwoDashOptionsAndBootOverridesAreSplit)
+{
+    const char* argv[] = {"nuvro-player", "--frames", "3", "--Fixed-Step", "-batchmode", "--help", "--", "gfx-jobs-sync=end-of-frame",
+                          "-force-gfx-direct", "-wait-for-native-debugger", "0"};
+    PlayerArguments arguments;
+    core::string error;
+    ASSERT_TRUE(SplitPlayerArguments(11, argv, arguments, error)) << error.c_str();
+    EXPECT_EQ(Texts(arguments.engine), (std::vector<std::string>{"nuvro-player", "-frames", "3", "-Fixed-Step", "-batchmode", "--help"}));
+    EXPECT_EQ(Texts(arguments.boot), (std::vector<std::string>{"-gfx-jobs-sync", "end-of-frame", "-force-gfx-direct", "-wait-for-native-debugger", "0"}));
+
+    const struct
+    {
+        std::vector<const char*> argv;
+        const char* error;
+    } bad[] = {
+        {{"nuvro-player", "--franes", "3"}, "unknown option --franes"},
+        {{"nuvro-player", "--", "lonely"}, "boot.config override 'lonely' is neither key=value nor -key value"},
+        {{"nuvro-player", "--", "=value"}, "boot.config override '=value' is neither key=value nor -key value"},
+    };
+    for (const auto& c : bad)
+    {
+        EXPECT_FALSE(SplitPlayerArguments(int(c.argv.size()), c.argv.data(), arguments, error));
+        EXPECT_STREQ(error.c_str(), c.error);
+    }
+}
 } // namespace

@@ -183,6 +183,11 @@ void KeyboardDelegate::FinishReorientation()
         instance->m_Rotating = false;
 }
 
+void KeyboardDelegate::Destroy()
+{
+    Shell().instance.reset();
+}
+
 void KeyboardDelegate::DestroyInstanceForTests()
 {
     KeyboardShellState& shell = Shell();

@@ -48,6 +48,9 @@ public:
     static KeyboardDelegate* InstanceIfCreated();
     static void StartReorientation();
     static void FinishReorientation();
+    // At termination, while the system keyboard and the touch views it observes still
+    // exist.
+    static void Destroy();
     static void DestroyInstanceForTests();
 
     KeyboardDelegate();

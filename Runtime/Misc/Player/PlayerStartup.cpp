@@ -1,4 +1,4 @@
-#include "Classes/PlayerStartup.h"
+#include "Runtime/Misc/Player/PlayerStartup.h"
 
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -8,10 +8,16 @@
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/ScriptBindings/Input/InputBindings.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -63,6 +69,7 @@ bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
         PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    RegisterPlayerLoopCallbacks();
     MountPlayerDataArchive(dataPath, (core::string(dataPath) + "/" + kPlayerDataArchiveName).c_str());
 
     FileEntry globalManagers((core::string(dataPath) + "/" + kGlobalManagersFile).c_str());
@@ -104,6 +111,11 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    if (HasGfxDevice())
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        GetGfxDevice().SetSRGBWrite(settings != nullptr && settings->GetActiveColorSpace() == 1);
+    }
     GetGlobalCallbacks().initialiseEngineGraphics.Invoke();
     return true;
 }
@@ -126,7 +138,7 @@ void PlayerCleanupEngine()
 {
     if (s_EngineStarted)
     {
-        GetGlobalCallbacks().playerQuit.Invoke();
+        UnregisterPlayerLoopCallbacks();
         // Before the file reader it reads through stops with the engine.
         StopAsyncUploadManager();
         CleanupEngine();
@@ -136,4 +148,14 @@ void PlayerCleanupEngine()
     SetGraphicsDevicePresenceQuery(nullptr);
     ReleasePlayerDataArchive();
     CleanupPersistentManager();
+}
+
+void PlayerCleanupEngineForQuit()
+{
+    PlayerCleanupEngine();
+    PlayerReleaseScenes();
+    CleanupScriptingRuntime();
+    Scripting::RemoveRuntimeHooks();
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }

@@ -1,4 +1,4 @@
-#include "Classes/PlayerStartup.h"
+#include "Runtime/Misc/Player/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "Classes/PlayerFirstScene.h"
+#include "Runtime/Misc/Player/PlayerFirstScene.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
@@ -16,11 +15,6 @@
 namespace
 {
 RuntimeSceneManager* s_PlayerScenes = nullptr;
-
-void UpdatePreloadingForFrame()
-{
-    GetPreloadManager().UpdatePreloading();
-}
 } // namespace
 
 bool PlayerLoadFirstScene(const char* dataPath)
@@ -45,7 +39,6 @@ bool PlayerLoadFirstScene(const char* dataPath)
     }
     RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
     scenes.CreateAndActivateEmptyScene();
-    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdatePreloading, &UpdatePreloadingForFrame);
 
     SceneLoadParameters parameters;
     parameters.mode = kSceneLoadFirstScene;
@@ -69,8 +62,12 @@ bool PlayerLoadFirstScene(const char* dataPath)
 
 void PlayerStopLoading()
 {
-    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdatePreloading, nullptr);
     StopPreloadManager();
+    PlayerUnloadScenes();
+}
+
+void PlayerUnloadScenes()
+{
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
         scenes->UnloadAllScenes();
 }

@@ -20,3 +20,6 @@ void PrintPlayerDataFiles();
 // Destroys the engine's objects and takes the services down that start-up brought up,
 // also after a failed start.
 void PlayerCleanupEngine();
+// The engine's take-down once a quit goes ahead: the engine's objects and services, the
+// scene manager, the script runtime and the job system.
+void PlayerCleanupEngineForQuit();

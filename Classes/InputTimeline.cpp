@@ -1,0 +1,244 @@
+#include "Classes/InputTimeline.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+namespace
+{
+struct NamedType
+{
+    const char* name;
+    TimelineEventType type;
+};
+const NamedType kEventTypes[] = {
+    {"touch", TimelineEventType::kTouch},
+    {"key", TimelineEventType::kKey},
+    {"acceleration", TimelineEventType::kAcceleration},
+    {"pad", TimelineEventType::kPad},
+    {"resignActive", TimelineEventType::kResignActive},
+    {"becomeActive", TimelineEventType::kBecomeActive},
+    {"background", TimelineEventType::kBackground},
+    {"foreground", TimelineEventType::kForeground},
+    {"memoryWarning", TimelineEventType::kMemoryWarning},
+    {"openURL", TimelineEventType::kOpenURL},
+    {"screens", TimelineEventType::kScreens},
+    {"rotation", TimelineEventType::kRotation},
+};
+
+struct NamedPhase
+{
+    const char* name;
+    TimelineTouchPhase phase;
+};
+const NamedPhase kTouchPhases[] = {
+    {"began", TimelineTouchPhase::kBegan},
+    {"moved", TimelineTouchPhase::kMoved},
+    {"stationary", TimelineTouchPhase::kStationary},
+    {"ended", TimelineTouchPhase::kEnded},
+    {"cancelled", TimelineTouchPhase::kCancelled},
+};
+
+// The largest coordinate a touch may have: far beyond any screen, small enough that
+// every later conversion stays exact.
+constexpr double kMaxTouchCoordinate = 100000.0;
+
+class EntryReader
+{
+public:
+    EntryReader(const rapidjson::Value& entry, size_t index, std::string& error) : m_Entry(entry), m_Index(index), m_Error(error) {}
+
+    bool Fail(const char* format, const char* name, double value = 0.0)
+    {
+        char text[256];
+        std::snprintf(text, sizeof(text), format, name, value);
+        m_Error = "entry " + std::to_string(m_Index) + ": " + text;
+        return false;
+    }
+
+    // A number in [low, high]; absent gives the fallback when one is allowed.
+    bool Number(const char* name, double low, double high, double& out, bool required)
+    {
+        const rapidjson::Value::ConstMemberIterator member = m_Entry.FindMember(name);
+        if (member == m_Entry.MemberEnd())
+            return required ? Fail("\"%s\" is missing", name) : true;
+        if (!member->value.IsNumber())
+            return Fail("\"%s\" is not a number", name);
+        const double value = member->value.GetDouble();
+        if (!std::isfinite(value) || value < low || value > high)
+            return Fail("\"%s\" is out of range (%g)", name, value);
+        out = value;
+        return true;
+    }
+
+    bool Integer(const char* name, int low, int high, int& out, bool required)
+    {
+        const rapidjson::Value::ConstMemberIterator member = m_Entry.FindMember(name);
+        if (member == m_Entry.MemberEnd())
+            return required ? Fail("\"%s\" is missing", name) : true;
+        if (!member->value.IsInt())
+            return Fail("\"%s\" is not a whole number", name);
+        const int value = member->value.GetInt();
+        if (value < low || value > high)
+            return Fail("\"%s\" is out of range (%g)", name, double(value));
+        out = value;
+        return true;
+    }
+
+    bool Text(const char* name, std::string& out, bool required)
+    {
+        const rapidjson::Value::ConstMemberIterator member = m_Entry.FindMember(name);
+        if (member == m_Entry.MemberEnd())
+            return required ? Fail("\"%s\" is missing", name) : true;
+        if (!member->value.IsString())
+            return Fail("\"%s\" is not a text", name);
+        out.assign(member->value.GetString(), member->value.GetStringLength());
+        return true;
+    }
+
+    bool Boolean(const char* name, bool& out)
+    {
+        const rapidjson::Value::ConstMemberIterator member = m_Entry.FindMember(name);
+        if (member == m_Entry.MemberEnd())
+            return Fail("\"%s\" is missing", name);
+        if (!member->value.IsBool())
+            return Fail("\"%s\" is not true or false", name);
+        out = member->value.GetBool();
+        return true;
+    }
+
+private:
+    const rapidjson::Value& m_Entry;
+    size_t m_Index;
+    std::string& m_Error;
+};
+
+bool ReadEntry(const rapidjson::Value& entry, size_t index, double previousTime, TimelineEvent& event, std::string& error)
+{
+    EntryReader reader(entry, index, error);
+    if (!entry.IsObject())
+        return reader.Fail("%s", "is not an object");
+    if (!reader.Number("time", 0.0, 1.0e9, event.time, true))
+        return false;
+    if (event.time < previousTime)
+    {
+        error = "entry " + std::to_string(index) + ": time " + std::to_string(event.time) + " is before the previous entry's " + std::to_string(previousTime);
+        return false;
+    }
+    std::string type;
+    if (!reader.Text("type", type, true))
+        return false;
+    bool known = false;
+    for (const NamedType& named : kEventTypes)
+        if (type == named.name)
+        {
+            event.type = named.type;
+            known = true;
+        }
+    if (!known)
+        return reader.Fail("unknown type \"%s\"", type.c_str());
+
+    switch (event.type)
+    {
+        case TimelineEventType::kTouch:
+        {
+            std::string phase;
+            if (!reader.Text("phase", phase, true) || !reader.Integer("finger", 0, kTimelineMaxFingers - 1, event.finger, true))
+                return false;
+            bool knownPhase = false;
+            for (const NamedPhase& named : kTouchPhases)
+                if (phase == named.name)
+                {
+                    event.phase = named.phase;
+                    knownPhase = true;
+                }
+            if (!knownPhase)
+                return reader.Fail("unknown touch phase \"%s\"", phase.c_str());
+            const bool located = event.phase == TimelineTouchPhase::kBegan || event.phase == TimelineTouchPhase::kMoved;
+            return reader.Number("x", 0.0, kMaxTouchCoordinate, event.x, located) && reader.Number("y", 0.0, kMaxTouchCoordinate, event.y, located);
+        }
+        case TimelineEventType::kKey:
+            if (!reader.Text("input", event.text, true) || !reader.Integer("modifiers", 0, 0xFFFFFF, event.modifiers, false))
+                return false;
+            return event.text.empty() ? reader.Fail("\"%s\" is empty", "input") : true;
+        case TimelineEventType::kAcceleration:
+            return reader.Number("x", -kTimelineMaxAcceleration, kTimelineMaxAcceleration, event.x, true) &&
+                   reader.Number("y", -kTimelineMaxAcceleration, kTimelineMaxAcceleration, event.y, true) &&
+                   reader.Number("z", -kTimelineMaxAcceleration, kTimelineMaxAcceleration, event.z, true);
+        case TimelineEventType::kPad:
+            return reader.Text("button", event.text, true) && reader.Boolean("pressed", event.pressed);
+        case TimelineEventType::kOpenURL:
+            if (!reader.Text("url", event.text, true))
+                return false;
+            return event.text.empty() ? reader.Fail("\"%s\" is empty", "url") : true;
+        case TimelineEventType::kScreens:
+            return reader.Integer("count", 1, kTimelineMaxScreens, event.count, true);
+        case TimelineEventType::kRotation:
+            return reader.Integer("orientation", 1, 4, event.count, true);
+        default:
+            return true;
+    }
+}
+} // namespace
+
+bool ParseInputTimeline(const char* text, size_t length, InputTimeline& timeline, std::string& error)
+{
+    timeline.events.clear();
+    rapidjson::Document document;
+    document.Parse(text, length);
+    if (document.HasParseError())
+    {
+        error = std::string("not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) + " at byte " + std::to_string(document.GetErrorOffset());
+        return false;
+    }
+    if (!document.IsObject())
+    {
+        error = "the timeline is not a JSON object";
+        return false;
+    }
+    const rapidjson::Value::ConstMemberIterator events = document.FindMember("events");
+    if (events == document.MemberEnd() || !events->value.IsArray())
+    {
+        error = "the timeline has no \"events\" array";
+        return false;
+    }
+    double previousTime = 0.0;
+    const rapidjson::Value& list = events->value;
+    timeline.events.reserve(list.Size());
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        TimelineEvent event;
+        if (!ReadEntry(list[i], i, previousTime, event, error))
+        {
+            timeline.events.clear();
+            return false;
+        }
+        previousTime = event.time;
+        timeline.events.push_back(std::move(event));
+    }
+    return true;
+}
+
+bool LoadInputTimeline(const char* path, InputTimeline& timeline, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = std::string("cannot open ") + path;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return ParseInputTimeline(text.data(), text.size(), timeline, error);
+}
+
+const TimelineEvent* TimelineCursor::NextDue(double now)
+{
+    if (Finished() || m_Timeline->events[m_Next].time > now)
+        return nullptr;
+    return &m_Timeline->events[m_Next++];
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The launcher's input timeline: a JSON file of what a user and the system do to the
+// application while it runs, each entry at a time in seconds of the player's clock.
+//
+//   {"events": [
+//     {"time": 0.5, "type": "touch", "phase": "began", "finger": 0, "x": 100, "y": 200},
+//     {"time": 0.6, "type": "touch", "phase": "moved", "finger": 0, "x": 120, "y": 200},
+//     {"time": 0.7, "type": "touch", "phase": "ended", "finger": 0},
+//     {"time": 1.0, "type": "key", "input": "a", "modifiers": 0},
+//     {"time": 1.0, "type": "acceleration", "x": 0, "y": -1, "z": 0},
+//     {"time": 1.5, "type": "pad", "button": "a", "pressed": true},
+//     {"time": 2.0, "type": "resignActive"}, {"time": 2.5, "type": "becomeActive"},
+//     {"time": 3.0, "type": "background"}, {"time": 3.5, "type": "foreground"},
+//     {"time": 4.0, "type": "memoryWarning"},
+//     {"time": 4.5, "type": "openURL", "url": "nuvro://battle?id=3"},
+//     {"time": 5.0, "type": "screens", "count": 2},
+//     {"time": 5.5, "type": "rotation", "orientation": 3}
+//   ]}
+//
+// Touch points are in the main view's points, from its top left. Entries must come in
+// time order; a value out of range or of the wrong kind fails the whole file with a
+// message naming the entry.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class TimelineEventType
+{
+    kTouch,
+    kKey,
+    kAcceleration,
+    kPad,
+    kResignActive,
+    kBecomeActive,
+    kBackground,
+    kForeground,
+    kMemoryWarning,
+    kOpenURL,
+    kScreens,
+    kRotation,
+};
+
+enum class TimelineTouchPhase
+{
+    kBegan,
+    kMoved,
+    kStationary,
+    kEnded,
+    kCancelled,
+};
+
+struct TimelineEvent
+{
+    double time = 0.0;
+    TimelineEventType type = TimelineEventType::kMemoryWarning;
+    TimelineTouchPhase phase = TimelineTouchPhase::kBegan;
+    int finger = 0;
+    // Touch point (x, y), acceleration (x, y, z) in g.
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    // Key input, pad button name, URL.
+    std::string text;
+    int modifiers = 0;
+    bool pressed = false;
+    // Screen count, interface orientation (1 to 4).
+    int count = 0;
+};
+
+struct InputTimeline
+{
+    std::vector<TimelineEvent> events;
+};
+
+inline constexpr int kTimelineMaxFingers = 128;
+inline constexpr double kTimelineMaxAcceleration = 16.0;
+inline constexpr int kTimelineMaxScreens = 8;
+
+// False with a one-line message ("entry 3: ...", or what is wrong with the file).
+bool ParseInputTimeline(const char* text, size_t length, InputTimeline& timeline, std::string& error);
+bool LoadInputTimeline(const char* path, InputTimeline& timeline, std::string& error);
+
+// Plays a timeline: the entries due by a time, each once, in order.
+class TimelineCursor
+{
+public:
+    explicit TimelineCursor(const InputTimeline& timeline) : m_Timeline(&timeline) {}
+    // The next entry due at `now`, or null when none is.
+    const TimelineEvent* NextDue(double now);
+    bool Finished() const { return m_Next >= m_Timeline->events.size(); }
+
+private:
+    const InputTimeline* m_Timeline;
+    size_t m_Next = 0;
+};

@@ -1,0 +1,475 @@
+#include "Classes/NuvroAppController.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/FrameDriver.h"
+#include "Classes/NuvroShell.h"
+#include "Classes/PlayerDevice.h"
+#include "Classes/RenderingAPI.h"
+#include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/QuartzCore/CADisplayLink.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "Runtime/BaseClasses/NativeMessages.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/Clock.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Runtime/Misc/CommandLine.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/TargetFrameRate.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Utilities/SystemInformation.h"
+
+const char* AppControllerClassName = "NuvroAppController";
+
+namespace
+{
+NuvroAppController* s_Current = nullptr;
+Clock* s_DisplayClock = nullptr;
+void (*s_DisplayWait)(double, void*) = nullptr;
+void* s_DisplayWaitUserData = nullptr;
+std::function<void()> s_FrameObserver;
+AppNotificationObserver s_NotificationObserver = nullptr;
+// A screen that does not answer its maximum refreshes 60 times a second.
+constexpr int kDisplayMaximum = 60;
+
+struct BaseClassRegistration
+{
+    BaseClassRegistration()
+    {
+        RegisterApplicationDelegateClass("NuvroAppController", []() -> UIApplicationDelegate* { return new NuvroAppController(); });
+    }
+} s_BaseClassRegistration;
+
+void FireDisplayLink(void* controller)
+{
+    static_cast<NuvroAppController*>(controller)->repaintDisplayLink();
+}
+} // namespace
+
+NuvroAppController::NuvroAppController()
+{
+    s_Current = this;
+}
+
+NuvroAppController::~NuvroAppController()
+{
+    destroyDisplayLink();
+    if (s_Current == this)
+        s_Current = nullptr;
+}
+
+NuvroAppController* NuvroAppController::Current()
+{
+    return s_Current;
+}
+
+bool NuvroAppController::applicationWillFinishLaunchingWithOptions(const UIApplicationLaunchOptions& options)
+{
+    NuvroPostAppNotification("kNuvroWillFinishLaunchingWithOptions", options.url.empty() ? std::string() : "url=" + options.url);
+    return true;
+}
+
+bool NuvroAppController::applicationDidFinishLaunchingWithOptions(const UIApplicationLaunchOptions&)
+{
+    std::printf("-> applicationDidFinishLaunching()\n");
+    UIDevice& device = UIDevice::currentDevice();
+    if (!device.isGeneratingDeviceOrientationNotifications())
+        device.beginGeneratingDeviceOrientationNotifications();
+    NuvroLaunchNoGraphics(NSBundle::mainBundle().bundlePath().c_str());
+    selectRenderingAPI();
+    // The interface: the root controller for the requested orientation, the launch
+    // screen until the game's first frame, the keyboard.
+    checkOrientationRequest();
+    preStartNuvro();
+    KeyboardDelegate::Initialize();
+    InstallShellKeyboardController();
+    return true;
+}
+
+void NuvroAppController::applicationDidBecomeActive()
+{
+    std::printf("-> applicationDidBecomeActive()\n");
+    if (m_EngineReady)
+    {
+        if (NuvroIsPaused() && !m_WasPausedAtResign)
+        {
+            NuvroDidBecomeActive();
+            NuvroPause(0);
+        }
+        NuvroSetFocus(true);
+    }
+    else if (!m_StartScheduled)
+    {
+        // After this activation has been handled, on the next turn of the run loop.
+        m_StartScheduled = true;
+        UIMainRunLoop::shared().dispatchAsync([this] { startNuvro(); });
+    }
+    m_DidResignActive = false;
+}
+
+void NuvroAppController::applicationWillResignActive()
+{
+    std::printf("-> applicationWillResignActive()\n");
+    if (m_EngineReady)
+    {
+        NuvroSetFocus(false);
+        m_WasPausedAtResign = NuvroIsPaused();
+        const PlayerSettings* settings = GetPlayerSettings();
+        if (!m_WasPausedAtResign && (settings == nullptr || !settings->m_IosUseCustomAppBackgroundBehavior))
+        {
+            // One more frame delivers the queued pause event to the scripts.
+            NuvroWillResignActive();
+            repaint();
+            NuvroPause(1);
+        }
+    }
+    m_DidResignActive = true;
+}
+
+void NuvroAppController::applicationDidEnterBackground()
+{
+    std::printf("-> applicationDidEnterBackground()\n");
+}
+
+void NuvroAppController::applicationWillEnterForeground()
+{
+    std::printf("-> applicationWillEnterForeground()\n");
+}
+
+void NuvroAppController::applicationDidReceiveMemoryWarning()
+{
+    std::printf("WARNING -> applicationDidReceiveMemoryWarning()\n");
+    NuvroMemoryWarning();
+}
+
+void NuvroAppController::applicationWillTerminate()
+{
+    std::printf("-> applicationWillTerminate()\n");
+    if (m_EngineReady)
+    {
+        destroyDisplayLink();
+        m_EngineReady = false;
+        NuvroShutdown();
+    }
+    StopClassicSensors();
+    KeyboardDelegate::Destroy();
+}
+
+bool NuvroAppController::applicationOpenURL(const std::string& url, const std::string& sourceApplication)
+{
+    // The URL is text for whoever observes the notification; nothing opens it.
+    PrintConsole("openURL %s: posted kNuvroOnOpenURL\n", url.c_str());
+    std::string userInfo = "url=" + url;
+    if (!sourceApplication.empty())
+        userInfo += "\nsourceApplication=" + sourceApplication;
+    NuvroPostAppNotification("kNuvroOnOpenURL", userInfo);
+    return true;
+}
+
+void NuvroAppController::startNuvro()
+{
+    if (m_EngineReady)
+    {
+        DebugStringToFile("[NuvroAppController startNuvro:] called after Nuvro has been initialized", __FILE__, __LINE__, kLogModeAssert);
+        return;
+    }
+    NuvroLaunchGraphics();
+    callbackGfxInited();
+    NuvroLoadFirstScene();
+    showGameUI();
+    createDisplayLink();
+    NuvroSetFocus(true);
+}
+
+void NuvroAppController::selectRenderingAPI()
+{
+    if (m_RenderingAPISelected)
+    {
+        DebugStringToFile("[NuvroAppController selectRenderingApi] called twice", __FILE__, __LINE__, kLogModeAssert);
+        return;
+    }
+    m_RenderingAPISelected = true;
+    SelectRenderingAPI();
+}
+
+int NuvroAppController::renderingAPI() const
+{
+    if (!m_RenderingAPISelected)
+        DebugStringToFile("[NuvroAppController renderingAPI] called before [NuvroAppController selectRenderingApi]", __FILE__, __LINE__, kLogModeAssert);
+    return NuvroSelectedRenderingAPI();
+}
+
+void NuvroAppController::showGameUI()
+{
+    checkOrientationRequest();
+    if (m_RootSlot < 0)
+        TransitionToSlot(NuvroShouldAutorotate() ? 0 : NormalizeInterfaceOrientation(NuvroRequestedScreenOrientation()));
+    m_EngineReady = true;
+    if (!NuvroIsPaused())
+    {
+        // The first frame draws at once; its present is skipped.
+        m_SkipPresent = true;
+        RunEngineFrame();
+        m_SkipPresent = false;
+    }
+    repaint();
+}
+
+void NuvroAppController::checkOrientationRequest()
+{
+    const bool pending = NuvroHasOrientationRequest();
+    const bool automatic = NuvroShouldAutorotate();
+    const bool changed = NuvroOrientationFlagsChanged();
+    if (!pending && !changed)
+        return;
+    bool apply = pending;
+    if (changed && automatic)
+    {
+        const bool allowed = (DefaultSupportedOrientationMask() & OrientationMaskBit(m_CurrentOrientation)) != 0;
+        if (m_RootSlot != 0 || !allowed)
+        {
+            // A new auto-rotating controller for the new set of orientations.
+            m_RootSlot = -1;
+            apply = true;
+        }
+    }
+    if (apply)
+    {
+        if (automatic)
+        {
+            if (m_RootSlot != 0)
+                TransitionToSlot(0);
+            // Rotating to the way the device is held, when allowed.
+            deviceDidRotate();
+        }
+        else
+        {
+            const int orientation = NormalizeInterfaceOrientation(NuvroRequestedScreenOrientation());
+            if (orientation >= 1 && m_RootSlot != orientation)
+                OrientInterface(orientation);
+        }
+    }
+    NuvroOrientationRequestProcessed();
+}
+
+void NuvroAppController::deviceDidRotate()
+{
+    if (!NuvroShouldAutorotate())
+        return;
+    const int device = UIDevice::currentDevice().orientation();
+    const int held = device == 3 ? 4 : device == 4 ? 3 : device;
+    if (held >= 1 && held <= 4 && NuvroIsOrientationEnabled(held) && held != m_CurrentOrientation)
+        OrientInterface(held);
+}
+
+void NuvroAppController::OrientInterface(int orientation)
+{
+    // The device finishes what it was drawing for the old orientation.
+    if (m_EngineReady && HasGfxDevice())
+        GetGfxDevice().Finish();
+    TransitionToSlot(orientation);
+    m_CurrentOrientation = orientation;
+    PlayerReportViewSurface(orientation);
+}
+
+void NuvroAppController::TransitionToSlot(int slot)
+{
+    m_RootSlot = slot;
+    ++m_Transitions;
+    if (slot >= 1 && slot <= 4)
+        m_CurrentOrientation = slot;
+}
+
+void NuvroAppController::createDisplayLink()
+{
+    if (m_DisplayLink != nullptr)
+        return;
+    m_DisplayLink = s_DisplayClock != nullptr ? new CADisplayLink(*s_DisplayClock, s_DisplayWait, s_DisplayWaitUserData) : new CADisplayLink(GetSystemClock());
+    m_DisplayLink->setTarget(&FireDisplayLink, this);
+    m_BatchMode = IsBatchmode();
+    callbackFramerateChange(-1);
+    CADisplayLink* link = m_DisplayLink;
+    UIMainRunLoop::shared().setDisplaySource([link] { link->Fire(); });
+}
+
+void NuvroAppController::destroyDisplayLink()
+{
+    if (m_DisplayLink == nullptr)
+        return;
+    m_DisplayLink->invalidate();
+    UIMainRunLoop::shared().setDisplaySource(nullptr);
+    delete m_DisplayLink;
+    m_DisplayLink = nullptr;
+}
+
+void NuvroAppController::repaintDisplayLink()
+{
+    m_DisplayLink->setPaused(true);
+    if (!m_DidResignActive)
+    {
+        repaint();
+        processTouchEvents();
+    }
+    // The frame may have ended the engine and the link with it.
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->setPaused(false);
+}
+
+void NuvroAppController::repaint()
+{
+    checkOrientationRequest();
+    m_Keyboard.processKeyboard();
+    PlayerRepaint();
+    if (!NuvroIsPaused())
+        RunEngineFrame();
+}
+
+void NuvroAppController::RunEngineFrame()
+{
+    if (!m_EngineReady || NuvroIsShutDown())
+        return;
+    NuvroUpdateSensorsAndTouches(m_CurrentOrientation);
+    NuvroRunFrameEx(m_BatchMode);
+    if (NuvroIsShutDown())
+        return;
+    if (s_FrameObserver && !m_SkipPresent)
+        s_FrameObserver();
+}
+
+void NuvroAppController::processTouchEvents()
+{
+    // Touch events are delivered between ticks by the run loop; with pumping on they
+    // would be taken here as well, which the run loop's input source already did.
+}
+
+void NuvroAppController::callbackFramerateChange(int framesPerSecond)
+{
+    const int maximum = UIScreen::mainScreen().maximumFramesPerSecond() > 0 ? UIScreen::mainScreen().maximumFramesPerSecond() : kDisplayMaximum;
+    if (framesPerSecond <= 0)
+        framesPerSecond = GetTargetFrameRate();
+    const int rate = DisplayLinkFramesPerSecond(framesPerSecond, maximum);
+    // Running at the display's maximum leaves no time between ticks for the run loop's
+    // input: the tick takes the waiting touch events itself.
+    m_TouchPumping = framesPerSecond >= maximum && systeminfo::GetProcessorCount() > 1;
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->setPreferredFramesPerSecond(rate);
+}
+
+int NuvroAppController::displayLinkFramesPerSecond() const
+{
+    return m_DisplayLink != nullptr ? m_DisplayLink->preferredFramesPerSecond() : 0;
+}
+
+void NuvroAppController::callbackGfxInited()
+{
+    // The scripts' target frame rate reaches the display link from here on.
+    SetFramerateChangeCallback(&NuvroFramerateChangeCallback);
+}
+
+void NuvroAppController::callbackPresent()
+{
+    // Off-screen: the frame stays in the device's surface; nothing to show.
+}
+
+void NuvroAppController::ShutdownAfterScriptRequest(bool quit)
+{
+    destroyDisplayLink();
+    m_EngineReady = false;
+    NuvroShutdown();
+    if (quit)
+        QuitStep();
+}
+
+void NuvroAppController::QuitStep()
+{
+    m_DidResignActive = true;
+    if (quitHandler)
+    {
+        quitHandler();
+        return;
+    }
+    KeyboardDelegate::Destroy();
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
+void NuvroAppController::SetDisplayClock(Clock* clock, void (*wait)(double seconds, void* userData), void* userData)
+{
+    s_DisplayClock = clock;
+    s_DisplayWait = wait;
+    s_DisplayWaitUserData = userData;
+}
+
+void NuvroAppController::SetFrameObserver(std::function<void()> observer)
+{
+    s_FrameObserver = std::move(observer);
+}
+
+void NuvroAppController::SendURLToScripts(const std::string& url)
+{
+    NuvroSendMessage("!URLSchemeHandler", "OnOpenWithUrl", url.c_str());
+}
+
+void SetAppNotificationObserver(AppNotificationObserver observer)
+{
+    s_NotificationObserver = observer;
+}
+
+void NuvroPostAppNotification(const char* name, const std::string& userInfo)
+{
+    if (s_NotificationObserver != nullptr)
+        s_NotificationObserver(name, userInfo);
+}
+
+void NuvroGfxInitedCallback()
+{
+    if (s_Current != nullptr)
+        s_Current->callbackGfxInited();
+}
+
+void NuvroPresentContextCallback()
+{
+    if (s_Current != nullptr)
+        s_Current->callbackPresent();
+}
+
+void NuvroFramerateChangeCallback(int framesPerSecond)
+{
+    if (s_Current != nullptr)
+        s_Current->callbackFramerateChange(framesPerSecond);
+}
+
+void NuvroRunFrame()
+{
+    NuvroRunFrameEx(false);
+}
+
+void NuvroRunFrameEx(bool batchMode)
+{
+    SetBatchmode(batchMode);
+    SetPlayerRenderingEnabled(!batchMode);
+    ShellLaunchState& launch = GetShellLaunchState();
+    if (launch.firstSceneReady)
+        PlayerLoop();
+    else
+    {
+        GetPreloadManager().UpdatePreloading();
+        PlayerRenderFrame(true);
+    }
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || s_Current == nullptr)
+        return;
+    if (input->IsQuitRequested() || input->IsShutdownRequested())
+        s_Current->ShutdownAfterScriptRequest(input->IsQuitRequested());
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The application delegate of the shell: it starts the engine (without graphics at
+// launch, with graphics at the first activation), turns the system's lifecycle events
+// into engine pause, focus, memory and quit handling, owns the display link that drives
+// the frames, and applies the scripts' orientation requests once per frame. Its plain
+// functions reach the controller created last. Main thread only.
+//
+// Lifecycle methods print "-> <method>()" to standard output.
+
+#include <functional>
+#include <string>
+
+#include "Classes/UI/Keyboard/HardwareKeyboard.h"
+#include "Platform/UIKit/UIApplicationDelegate.h"
+
+class CADisplayLink;
+class Clock;
+
+// The name UIApplicationMain instantiates; the game's subclass replaces it from its
+// static initialiser.
+extern const char* AppControllerClassName;
+
+class NuvroAppController : public UIApplicationDelegate
+{
+public:
+    NuvroAppController();
+    ~NuvroAppController() override;
+    NuvroAppController(const NuvroAppController&) = delete;
+    NuvroAppController& operator=(const NuvroAppController&) = delete;
+
+    static NuvroAppController* Current();
+
+    bool applicationWillFinishLaunchingWithOptions(const UIApplicationLaunchOptions& options) override;
+    bool applicationDidFinishLaunchingWithOptions(const UIApplicationLaunchOptions& options) override;
+    void applicationDidBecomeActive() override;
+    void applicationWillResignActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationDidReceiveMemoryWarning() override;
+    void applicationWillTerminate() override;
+    // Only posts kNuvroOnOpenURL; nothing is opened and no script is called.
+    bool applicationOpenURL(const std::string& url, const std::string& sourceApplication) override;
+
+    // An empty hook before the engine's graphics start, for subclasses.
+    virtual void preStartNuvro() {}
+    void startNuvro();
+    void selectRenderingAPI();
+    int renderingAPI() const;
+
+    // Views: the root controller's orientation (1 to 4) and the scripts' requests.
+    void showGameUI();
+    void checkOrientationRequest();
+    int interfaceOrientation() const { return m_CurrentOrientation; }
+    // The slot (0 auto-rotation, 1 to 4 locked) of the controller holding the view.
+    int rootControllerSlot() const { return m_RootSlot; }
+    int transitionCount() const { return m_Transitions; }
+    // The device turned: an auto-rotating interface follows it when the orientation is
+    // allowed.
+    void deviceDidRotate();
+    HardwareKeyboard& hardwareKeyboard() { return m_Keyboard; }
+
+    // Frame driver.
+    void createDisplayLink();
+    void destroyDisplayLink();
+    void repaintDisplayLink();
+    void repaint();
+    void processTouchEvents();
+    // -1 or 0 ask for the default rate (the script target, else 30).
+    void callbackFramerateChange(int framesPerSecond);
+    void callbackGfxInited();
+    void callbackPresent();
+    bool isTouchPumping() const { return m_TouchPumping; }
+    int displayLinkFramesPerSecond() const;
+    bool isEngineReady() const { return m_EngineReady; }
+    bool didResignActive() const { return m_DidResignActive; }
+
+    // Called instead of ending the process when the scripts quit.
+    std::function<void()> quitHandler;
+    // The scripts asked to quit (or only to shut down): the display link and the engine
+    // stop, so that no tick reaches a stopped engine; a quit then ends the process with
+    // status 0 unless a quit handler is set.
+    void ShutdownAfterScriptRequest(bool quit);
+
+    // The clock the display link runs on: the steady clock by default, or a virtual one
+    // (the wait function moves it on). Before createDisplayLink.
+    static void SetDisplayClock(Clock* clock, void (*wait)(double seconds, void* userData), void* userData);
+    // After each engine frame the shell ran (the launcher counts and logs frames).
+    static void SetFrameObserver(std::function<void()> observer);
+
+protected:
+    // Carries the URL to the scripts' URL handler ("!URLSchemeHandler", "OnOpenWithUrl").
+    static void SendURLToScripts(const std::string& url);
+
+private:
+    void RunEngineFrame();
+    void QuitStep();
+    void OrientInterface(int orientation);
+    void TransitionToSlot(int slot);
+
+    CADisplayLink* m_DisplayLink = nullptr;
+    HardwareKeyboard m_Keyboard;
+    bool m_EngineReady = false;
+    bool m_StartScheduled = false;
+    bool m_DidResignActive = false;
+    bool m_WasPausedAtResign = false;
+    bool m_TouchPumping = false;
+    bool m_SkipPresent = false;
+    bool m_RenderingAPISelected = false;
+    bool m_BatchMode = false;
+    int m_CurrentOrientation = 1;
+    int m_RootSlot = -1;
+    int m_Transitions = 0;
+};
+
+// The shell's notifications ("kNuvroOnOpenURL", ...): observers hear the name and the
+// user-info entries as "key=value" texts.
+typedef void (*AppNotificationObserver)(const char* name, const std::string& userInfo);
+void SetAppNotificationObserver(AppNotificationObserver observer);
+void NuvroPostAppNotification(const char* name, const std::string& userInfo);
+
+// The engine's callbacks into the controller created last.
+void NuvroGfxInitedCallback();
+void NuvroPresentContextCallback();
+void NuvroFramerateChangeCallback(int framesPerSecond);
+// The engine's frame: the player loop once the first scene is ready; a script quit
+// request shuts the engine down and ends the process (or calls the quit handler).
+void NuvroRunFrame();
+void NuvroRunFrameEx(bool batchMode);

@@ -1,0 +1,221 @@
+#include "Classes/NuvroShell.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/PlayerDevice.h"
+#include "Classes/RenderingAPI.h"
+#include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/PlatformClock.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CommandLine.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player/Player.h"
+#include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/TargetFrameRate.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Shaders/ShaderGfxDeviceServices.h"
+#include "Runtime/Utilities/CoreString.h"
+
+#ifndef NUVRO_SOURCE_BRANCH
+#define NUVRO_SOURCE_BRANCH "main"
+#endif
+#ifndef NUVRO_VERSION_TEXT
+#define NUVRO_VERSION_TEXT "1.0.0f1"
+#endif
+
+namespace
+{
+ShellLaunchState s_Launch;
+bool s_RuntimeStarted = false;
+bool s_ShutDown = false;
+core::string s_DataPath;
+Clock* s_EngineClock = nullptr;
+
+[[noreturn]] void FailStart(const char* reason)
+{
+    PrintConsole("   %s\n", reason);
+    NuvroShutdown();
+    KeyboardDelegate::Destroy();
+    std::fflush(nullptr);
+    std::exit(1);
+}
+
+void WarnIfNotMainThread()
+{
+    if (!CurrentThreadIsMainThread())
+        std::printf("Warning: Calling NuvroPause functions should be done on the main thread!");
+}
+} // namespace
+
+ShellLaunchState& GetShellLaunchState()
+{
+    return s_Launch;
+}
+
+void NuvroStartClock()
+{
+    GetElapsedSeconds();
+}
+
+void NuvroStartRuntime(const char* bundlePath, int argc, const char* const* argv, int bootArgumentCount, const char* const* bootArguments)
+{
+    std::printf("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n", NUVRO_SOURCE_BRANCH, NUVRO_VERSION_TEXT, "Release", "kestro");
+    // The boot configuration reads its overrides the way the engine writes options.
+    if (!LoadBootConfig(bootArguments, bootArgumentCount, "%s/%s/%s", bundlePath, "Data", "boot.config"))
+    {
+        DebugStringToFile("no boot config - using default values", __FILE__, __LINE__, kLogModeWarning);
+        InitBootConfigFromArguments(bootArguments, bootArgumentCount);
+    }
+    ParseCommandLine(argc, argv);
+    PlayerInitRuntime();
+    s_RuntimeStarted = true;
+}
+
+void NuvroLaunchNoGraphics(const char* bundlePath)
+{
+    const core::string dataPath = core::string(bundlePath) + "/Data";
+    const core::string managedPath = dataPath + "/Managed";
+    s_DataPath = dataPath;
+    InitJobSystem();
+    Scripting::InstallRuntimeHooks();
+    PlayerAddScriptBindings();
+    const char* scriptArguments[] = {""};
+    if (!InitializeScriptingRuntime(managedPath.c_str(), managedPath.c_str(), 1, scriptArguments))
+        FailStart("KESTRO intialization failed");
+    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
+        FailStart("engine intialization failed");
+    PlayerApplyScreenSettings();
+}
+
+void SetShellEngineClock(Clock* clock)
+{
+    s_EngineClock = clock;
+}
+
+void NuvroLaunchGraphics()
+{
+    InstallShaderGfxDeviceServices();
+    if (CreateGfxDeviceForSelectedAPI() == nullptr)
+        FailStart("gfx device intialization failed");
+    if (!PlayerInitEngineGraphics())
+        FailStart("gfx intialization failed");
+    if (s_EngineClock != nullptr)
+        GetTimeManager().SetClock(s_EngineClock);
+    const PlayerSettings* settings = GetPlayerSettings();
+    const bool classicInput = settings == nullptr || !settings->m_DisableOldInputManagerSupport;
+    if (classicInput)
+        StartClassicSensors();
+    StartTouchInput(classicInput);
+    InstallGameControllerNames();
+    PlayerInstallPlatformEvents();
+}
+
+void NuvroLoadFirstScene()
+{
+    PrintPlayerDataFiles();
+    if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
+        PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());
+    if (!PlayerLoadFirstScene(s_DataPath.c_str()))
+        FailStart("first scene loading failed");
+    s_Launch.firstSceneReady = true;
+}
+
+void NuvroShutdown()
+{
+    if (s_ShutDown)
+        return;
+    s_ShutDown = true;
+    // Forced: the scripts are asked, but cannot keep the player.
+    PlayerCleanup(true);
+    DestroyGfxDevice();
+    PlayerStopDeviceServices();
+    if (s_RuntimeStarted)
+        PlayerCleanupRuntime();
+}
+
+bool NuvroIsShutDown()
+{
+    return s_ShutDown;
+}
+
+void NuvroPause(int pause)
+{
+    WarnIfNotMainThread();
+    if (!s_Launch.pauseChangeSignalled)
+    {
+        bool paused = pause == 1;
+        SendMessageToAllActiveGameObjects(GetOnApplicationPauseMessage(), &paused);
+    }
+    s_Launch.pauseChangeSignalled = false;
+    PlayerSetPause(pause == 1 ? kPlayerPaused : kPlayerRunning, true);
+    PlayerPrefs::Sync();
+}
+
+bool NuvroIsPaused()
+{
+    return GetPlayerPause() == kPlayerPaused;
+}
+
+void NuvroWillResignActive()
+{
+    WarnIfNotMainThread();
+    if (NuvroIsPaused() || IsApplicationResumePending())
+        return;
+    s_Launch.pauseChangeSignalled = true;
+    MarkApplicationPausePending();
+}
+
+void NuvroDidBecomeActive()
+{
+    WarnIfNotMainThread();
+    if (!NuvroIsPaused() || IsApplicationPausePending())
+        return;
+    s_Launch.pauseChangeSignalled = true;
+    MarkApplicationResumePending();
+}
+
+void NuvroSetFocus(bool focused)
+{
+    PlayerSetFocus(focused, false);
+}
+
+void NuvroMemoryWarning()
+{
+    PlayerLowMemory();
+}
+
+void NuvroUpdateSensorsAndTouches(int contentOrientation)
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    if (!s_Launch.inputStarted)
+    {
+        ResetTouches();
+        s_Launch.inputStarted = true;
+    }
+    ReadGyroAndMotion(contentOrientation);
+    ReadAccelerometer(contentOrientation);
+    UpdateTouches();
+}
+
+void ResetShellStateForTests()
+{
+    s_Launch = ShellLaunchState();
+    s_ShutDown = false;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The shell's plain functions around the engine: the process start (clock, runtime, boot
+// configuration), the engine start without and with graphics, the first scene, the
+// shut-down, and the pause bridge the application controller uses. Main thread only.
+// A start that cannot go on prints "   <reason>" and ends the process with status 1.
+
+#include <cstdint>
+
+class PreloadManagerOperation;
+
+// The shell's record of the engine side of the launch.
+struct ShellLaunchState
+{
+    PreloadManagerOperation* firstSceneOperation = nullptr;
+    bool firstSceneReady = false;
+    bool pauseChangeSignalled = false;
+    bool inputStarted = false;
+};
+ShellLaunchState& GetShellLaunchState();
+
+// The engine clock's first reading: every engine time counts from here.
+void NuvroStartClock();
+// The build line, the boot configuration from "<bundle>/Data/boot.config" with the
+// overrides ("no boot config - using default values" without the file), the command line
+// and the process-wide runtime.
+void NuvroStartRuntime(const char* bundlePath, int argc, const char* const* argv, int bootArgumentCount, const char* const* bootArguments);
+// The script runtime, the engine without graphics and the orientation settings.
+void NuvroLaunchNoGraphics(const char* bundlePath);
+// The clock the engine's time manager reads once the engine has graphics (a virtual one
+// for a fixed-step run); null keeps the monotonic clock. Before NuvroLaunchGraphics.
+class Clock;
+void SetShellEngineClock(Clock* clock);
+// The graphics device, the engine's graphics start and the input start.
+void NuvroLaunchGraphics();
+// The first scene, loaded at once (the start-up splash is not drawn here).
+void NuvroLoadFirstScene();
+// The engine down: the player clean-up (forced), the graphics device, the runtime. Once.
+void NuvroShutdown();
+bool NuvroIsShutDown();
+
+// Pause bridge: 1 pauses, 0 resumes. "OnApplicationPause" reaches scripts once per change:
+// here, unless the change is already queued as a platform event.
+void NuvroPause(int pause);
+bool NuvroIsPaused();
+void NuvroWillResignActive();
+void NuvroDidBecomeActive();
+void NuvroSetFocus(bool focused);
+void NuvroMemoryWarning();
+
+// The per-tick input step: nothing while the player is not running; the first time the
+// touch store starts empty. Then motion sensors, touches, game controllers.
+void NuvroUpdateSensorsAndTouches(int contentOrientation);
+
+// Tests: forget the launch state and the shut-down.
+void ResetShellStateForTests();

@@ -1,0 +1,245 @@
+#include "Runtime/Misc/Player/PlayerRendering.h"
+
+#include "Runtime/BaseClasses/NativeMessages.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Interfaces/ScreenManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CommandLine.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+
+namespace
+{
+PlayerFrameHooks s_FrameHooks = {};
+// The device frame the player began and has not ended yet.
+bool s_InsideDeviceFrame = false;
+const int kDisplayCount = 1;
+
+bool LinearColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->GetActiveColorSpace() == 1;
+}
+
+void ClearCameraIntermediateRenderers()
+{
+    if (s_FrameHooks.clearCameraIntermediateRenderers != nullptr)
+        s_FrameHooks.clearCameraIntermediateRenderers();
+}
+
+void EndDeviceFrame(GfxDevice& device)
+{
+    if (!s_InsideDeviceFrame)
+        return;
+    device.EndFrame();
+    s_InsideDeviceFrame = false;
+}
+
+// A system that renders needs a device; the null device stands in where none can be had.
+bool CanRender()
+{
+    return IsPlayerRenderingEnabled() && HasGfxDevice();
+}
+
+void PresentBeforeUpdate()
+{
+    if (!IsBatchmode() && HasGfxDevice() && !GetGfxDevice().ShouldPresentAfterDraw() && IsFrameRendered())
+        PlayerPresentFrame();
+}
+
+void ResetFrameStatsAfterPresent()
+{
+    if (HasGfxDevice() && !GetGfxDevice().ShouldPresentAfterDraw())
+        GetGfxDevice().ResetFrameStats();
+}
+
+void UpdatePreloading()
+{
+    GetPreloadManager().UpdatePreloading();
+}
+
+void CleanupCachedData()
+{
+    if (s_FrameHooks.textCleanupCachedData != nullptr)
+        s_FrameHooks.textCleanupCachedData();
+}
+
+void UpdateCanvases()
+{
+    if (s_FrameHooks.updateCanvases != nullptr)
+        s_FrameHooks.updateCanvases();
+    if (s_FrameHooks.finishCanvasUpdate != nullptr)
+        s_FrameHooks.finishCanvasUpdate();
+}
+
+void EmitCanvasGeometry()
+{
+    if (s_FrameHooks.emitCanvasGeometry != nullptr)
+        s_FrameHooks.emitCanvasGeometry();
+    if (s_FrameHooks.finishCanvasGeometry != nullptr)
+        s_FrameHooks.finishCanvasGeometry();
+}
+
+void FinishFrameRendering()
+{
+    if (CanRender() && !IsBatchmode())
+        PlayerRenderFrame(false);
+}
+
+// Batch mode renders nothing, but the renderers queued for this frame's cameras must go
+// all the same, whether or not rendering is switched on, or they pile up frame after frame.
+void BatchModeUpdate()
+{
+    if (IsBatchmode())
+        ClearCameraIntermediateRenderers();
+}
+
+void PresentAfterDraw()
+{
+    if (CanRender() && !IsBatchmode())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (device.ShouldPresentAfterDraw())
+        {
+            EndDeviceFrame(device);
+            PlayerPresentFrame();
+        }
+        else if (IsPresentPending())
+            PlayerPresentFrame();
+    }
+    SetPresentPending(false);
+}
+
+void SendFramePostPresent()
+{
+    if (IsPlayerRenderingEnabled() && s_FrameHooks.xrPostPresent != nullptr)
+        s_FrameHooks.xrPostPresent();
+}
+
+void UpdateResolution()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyPendingResolution();
+}
+
+void ClearGUIEvents()
+{
+    GetGUIEventManager().ClearEvents();
+}
+
+struct PlayerSystem
+{
+    PlayerLoopSystem system;
+    PlayerLoopCallback callback;
+};
+const PlayerSystem kPlayerSystems[] = {
+    {kPlayerLoopEarlyUpdatePresentBeforeUpdate, &PresentBeforeUpdate},
+    {kPlayerLoopEarlyUpdateResetFrameStatsAfterPresent, &ResetFrameStatsAfterPresent},
+    {kPlayerLoopEarlyUpdateUpdatePreloading, &UpdatePreloading},
+    {kPlayerLoopEarlyUpdatePlayerCleanupCachedData, &CleanupCachedData},
+    {kPlayerLoopPostLateUpdatePlayerUpdateCanvases, &UpdateCanvases},
+    {kPlayerLoopPostLateUpdatePlayerEmitCanvasGeometry, &EmitCanvasGeometry},
+    {kPlayerLoopPostLateUpdateFinishFrameRendering, &FinishFrameRendering},
+    {kPlayerLoopPostLateUpdateBatchModeUpdate, &BatchModeUpdate},
+    {kPlayerLoopPostLateUpdatePresentAfterDraw, &PresentAfterDraw},
+    {kPlayerLoopPostLateUpdatePlayerSendFramePostPresent, &SendFramePostPresent},
+    {kPlayerLoopPostLateUpdateUpdateResolution, &UpdateResolution},
+    {kPlayerLoopPostLateUpdateGUIClearEvents, &ClearGUIEvents},
+    {kPlayerLoopPostLateUpdateShaderHandleErrors, &Shader::HandleErrors},
+};
+} // namespace
+
+void RegisterPlayerLoopCallbacks()
+{
+    for (const PlayerSystem& entry : kPlayerSystems)
+        SetPlayerLoopCallback(entry.system, entry.callback);
+    // The shell's messages to scripts (NuvroSendMessage) reach them once per frame.
+    RegisterNativeMessageCallbacks();
+}
+
+void UnregisterPlayerLoopCallbacks()
+{
+    for (const PlayerSystem& entry : kPlayerSystems)
+        SetPlayerLoopCallback(entry.system, nullptr);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateProcessWebSendMessages, nullptr);
+}
+
+void PlayerRenderFrame(bool present)
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    while (!device.IsValidState())
+    {
+        if (!device.HandleInvalidState())
+        {
+            LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            return;
+        }
+    }
+    const bool linear = LinearColorSpace();
+    device.SetSRGBWrite(linear);
+    if (s_FrameHooks.renderOffscreenCameras != nullptr)
+        s_FrameHooks.renderOffscreenCameras();
+    if (!s_InsideDeviceFrame)
+    {
+        device.BeginFrame();
+        s_InsideDeviceFrame = true;
+    }
+    for (int display = 0; display < kDisplayCount; ++display)
+    {
+        if (!NuvroIsDisplayActive(display))
+            continue;
+        if (s_FrameHooks.renderCameras != nullptr)
+            s_FrameHooks.renderCameras(display);
+        if (s_FrameHooks.canvasOverlay != nullptr)
+            s_FrameHooks.canvasOverlay(display);
+        // The GUI draws in gamma space whatever the colour space.
+        const bool srgbWrite = device.GetSRGBWrite();
+        device.SetSRGBWrite(false);
+        if (s_FrameHooks.guiRepaint != nullptr)
+            s_FrameHooks.guiRepaint(display);
+        device.SetSRGBWrite(srgbWrite);
+    }
+    SetFrameRendered(true);
+    if (present)
+    {
+        EndDeviceFrame(device);
+        PlayerPresentFrame();
+    }
+}
+
+void PlayerPresentFrame()
+{
+    if (s_FrameHooks.xrPresent != nullptr && s_FrameHooks.xrPresent())
+        return;
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetInvertProjectionMatrix(false);
+    device.PresentFrame();
+    SetFrameRendered(false);
+}
+
+bool IsPlayerFrameWaiting()
+{
+    return IsFrameRendered();
+}
+
+PlayerFrameHooks& GetPlayerFrameHooks()
+{
+    return s_FrameHooks;
+}
+
+void ResetPlayerFrameState()
+{
+    s_FrameHooks = PlayerFrameHooks();
+    s_InsideDeviceFrame = false;
+    SetFrameRendered(false);
+    SetPresentPending(false);
+}

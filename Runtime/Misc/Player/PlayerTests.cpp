@@ -1,0 +1,178 @@
+#include "Runtime/Misc/Player/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+
+namespace
+{
+std::vector<std::string> s_Heard;
+bool s_ScriptsWantToQuit = true;
+
+void HearFocusChanged(bool focused) { s_Heard.push_back(focused ? "InvokeFocusChanged(true)" : "InvokeFocusChanged(false)"); }
+void HearLowMemory() { s_Heard.push_back("CallLowMemory"); }
+bool AnswerWantsToQuit()
+{
+    s_Heard.push_back("WantsToQuit");
+    return s_ScriptsWantToQuit;
+}
+void HearApplicationQuit() { s_Heard.push_back("ApplicationQuit"); }
+void HearFocusMessage(bool focused) { s_Heard.push_back(focused ? "OnApplicationFocus(true)" : "OnApplicationFocus(false)"); }
+void HearQuitMessage() { s_Heard.push_back("OnApplicationQuit"); }
+void HearCleanupEngine() { s_Heard.push_back("CleanupEngine"); }
+void HearPauseChanged(bool paused) { s_Heard.push_back(paused ? "pause(true)" : "pause(false)"); }
+void HearLowMemoryCallback() { s_Heard.push_back("lowMemory"); }
+void HearPlayerQuit() { s_Heard.push_back("playerQuit"); }
+
+class PlayerTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterPlayerSettingsClass();
+        RegisterBuildSettingsClass();
+        RegisterInputManagerClass();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        InitializePlayerSettingsClass();
+        s_Heard.clear();
+        s_ScriptsWantToQuit = true;
+        const PlayerApplicationHooks hooks = {&HearFocusChanged, &HearLowMemory, &AnswerWantsToQuit, &HearApplicationQuit,
+                                              &HearFocusMessage, &HearQuitMessage, &HearCleanupEngine};
+        SetPlayerApplicationHooks(&hooks);
+        GetGlobalCallbacks().playerPauseChanged.Register(&HearPauseChanged);
+        GetGlobalCallbacks().lowMemory.Register(&HearLowMemoryCallback);
+        GetGlobalCallbacks().playerQuit.Register(&HearPlayerQuit);
+    }
+    void TearDown() override
+    {
+        GetGlobalCallbacks().playerPauseChanged.Unregister(&HearPauseChanged);
+        GetGlobalCallbacks().lowMemory.Unregister(&HearLowMemoryCallback);
+        GetGlobalCallbacks().playerQuit.Unregister(&HearPlayerQuit);
+        ResetPlayerApplicationState();
+        for (int slot : {kPlayerSettings, kBuildSettings, kInputManager})
+            if (Object* manager = GetManagerFromContext(slot))
+            {
+                SetManagerInContext(slot, nullptr);
+                Object::DestroyPersistentAware(manager);
+            }
+        ObjectModelTest::TearDown();
+    }
+    void LoadManagers()
+    {
+        SetManagerInContext(kPlayerSettings, NewObject<PlayerSettings>());
+        SetManagerInContext(kBuildSettings, NewObject<BuildSettings>());
+        SetManagerInContext(kInputManager, NewObject<InputManager>());
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> heard;
+        heard.swap(s_Heard);
+        return heard;
+    }
+};
+
+TEST_F(PlayerTest, NothingChangesBeforeTheBuildSettingsLoad)
+{
+    PlayerSetPause(kPlayerPaused, true);
+    PlayerSetFocus(true, true);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    EXPECT_FALSE(IsPlayerFocused());
+    EXPECT_TRUE(Take().empty());
+    // An engine that never started has nothing to ask before quitting.
+    EXPECT_TRUE(PlayerHandleQuitRequest(false));
+}
+
+TEST_F(PlayerTest, PauseStateMachine)
+{
+    LoadManagers();
+    struct Step
+    {
+        int state;
+        bool notify;
+        int expected;
+        std::vector<std::string> heard;
+    };
+    const Step steps[] = {
+        {kPlayerPaused, false, kPlayerPaused, {}},
+        {kPlayerRunning, true, kPlayerRunning, {"pause(false)"}},
+        {kPlayerRunning, true, kPlayerRunning, {}},
+        {kPlayerPaused, true, kPlayerPaused, {"pause(true)"}},
+        // From paused to suspended is refused.
+        {kPlayerSuspended, true, kPlayerPaused, {}},
+        {kPlayerRunning, true, kPlayerRunning, {"pause(false)"}},
+        // Suspension tells nobody; it is left to 0 or 2.
+        {kPlayerSuspended, true, kPlayerSuspended, {}},
+        {kPlayerPaused, true, kPlayerPaused, {"pause(true)"}},
+    };
+    for (const Step& step : steps)
+    {
+        PlayerSetPause(step.state, step.notify);
+        EXPECT_EQ(GetPlayerPause(), step.expected) << "to " << step.state;
+        EXPECT_EQ(Take(), step.heard) << "to " << step.state;
+    }
+}
+
+TEST_F(PlayerTest, SameFocusIsSilentUnlessForced)
+{
+    LoadManagers();
+    PlayerSetFocus(true, false);
+    EXPECT_TRUE(IsPlayerFocused());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"InvokeFocusChanged(true)", "OnApplicationFocus(true)"}));
+    PlayerSetFocus(true, false);
+    EXPECT_TRUE(Take().empty());
+    PlayerSetFocus(true, true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"InvokeFocusChanged(true)", "OnApplicationFocus(true)"}));
+    PlayerSetFocus(false, false);
+    EXPECT_FALSE(IsPlayerFocused());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"InvokeFocusChanged(false)", "OnApplicationFocus(false)"}));
+}
+
+TEST_F(PlayerTest, LowMemoryRunsTheCallbacksThenTheScripts)
+{
+    PlayerLowMemory();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"lowMemory", "CallLowMemory"}));
+}
+
+TEST_F(PlayerTest, ScriptsMayCancelAQuitThatIsNotForced)
+{
+    LoadManagers();
+    InputManager& input = *GetInputManagerPtr();
+    s_ScriptsWantToQuit = false;
+    EXPECT_FALSE(PlayerHandleQuitRequest(false));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"OnApplicationQuit", "WantsToQuit"}));
+    EXPECT_FALSE(input.IsQuitRequested());
+    EXPECT_FALSE(input.IsShutdownRequested());
+
+    // A cancelled clean-up leaves the player running.
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    Take();
+
+    // Forced, the scripts are asked but the quit goes ahead.
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"OnApplicationQuit", "WantsToQuit", "ApplicationQuit", "playerQuit", "CleanupEngine"}));
+}
+
+TEST_F(PlayerTest, AQuitTheScriptsAgreeToKeepsTheRequest)
+{
+    LoadManagers();
+    EXPECT_TRUE(PlayerHandleQuitRequest(false));
+    EXPECT_TRUE(GetInputManagerPtr()->IsQuitRequested());
+    EXPECT_EQ(GetInputManagerPtr()->GetExitCode(), 0);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"OnApplicationQuit", "WantsToQuit", "ApplicationQuit"}));
+}
+
+} // namespace
