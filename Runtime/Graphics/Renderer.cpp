@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 TypeRecord Renderer::s_Type;
 
@@ -38,6 +40,21 @@ Renderer::~Renderer()
 {
     if (m_SceneHandle != -1 && GetRendererScene() != nullptr)
         GetRendererScene()->RemoveRenderer(m_SceneHandle);
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release();
+}
+
+ShaderPropertySheet& Renderer::GetWritablePropertySheet()
+{
+    if (m_CustomProperties == nullptr)
+        m_CustomProperties = NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader);
+    else if (m_CustomProperties->GetRefCount() > 1)
+    {
+        ShaderPropertySheet* copy = NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader, *m_CustomProperties);
+        m_CustomProperties->Release();
+        m_CustomProperties = copy;
+    }
+    return *m_CustomProperties;
 }
 
 void Renderer::OnLoaded(int loadMode)

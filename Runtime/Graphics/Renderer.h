@@ -34,6 +34,7 @@ enum RendererType : uint32_t
 const char* GetRendererTypeName(uint32_t type);
 
 class GameObject;
+class ShaderPropertySheet;
 class Transform;
 
 uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder);
@@ -86,6 +87,12 @@ public:
 
     void SetShadowCastingMode(uint32_t mode);
     bool GetReceiveShadows() const { return (m_RendererData.flags >> 8) & 1; }
+    void SetReceiveShadows(bool receive) { m_RendererData.flags = (m_RendererData.flags & ~(1u << 8)) | (receive ? 1u << 8 : 0u); }
+    // The renderer's own property values, drawn over its materials' (animated material
+    // properties among them); null until something is written.
+    const ShaderPropertySheet* GetPropertySheet() const { return m_CustomProperties; }
+    // Copy-on-write: a sheet that others hold is copied before it is handed out.
+    ShaderPropertySheet& GetWritablePropertySheet();
     bool IsVisible() const { return (m_RendererData.flags >> 12) & 1; }
     void SetSortingOrder(int32_t order);
     int16_t GetSortingOrder() const { return m_SortingOrder; }
@@ -126,6 +133,7 @@ protected:
     void RemoveFromScene();
 
     dynamic_array<int32_t> m_Materials;
+    ShaderPropertySheet* m_CustomProperties = nullptr;
     int32_t m_SceneHandle = -1;
     uint8_t m_Enabled = 1;
     uint8_t m_RenderingAllowed = 1;

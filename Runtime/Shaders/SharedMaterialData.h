@@ -1,37 +1,88 @@
 #pragma once
-// The runtime form of a material that draws hold on to: reference counted, so a render
-// node can keep the form it was given while the main thread goes on changing the material.
-// The holder that releases the last reference destroys the record. Render jobs acquire
-// and release from worker threads; the count is atomic.
+// The runtime form of a material: the property sheet built from the shader and the saved
+// values, the keyword bits, the two render-state keys, the tag overrides and the disabled
+// passes. Reference counted, so a draw can keep the form it was given while the main
+// thread goes on changing the material: the material holds one reference, every draw
+// that acquires the record another. The material copies a record someone else holds
+// before it writes (copy-on-write), so a held record never changes under its holder.
+// Acquire and release are one atomic operation each; the holder that releases the last
+// reference destroys the record, on whatever thread it runs.
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
+
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Shader;
 
 class SharedMaterialData
 {
 public:
-    SharedMaterialData() = default;
-    virtual ~SharedMaterialData() = default;
-    SharedMaterialData(const SharedMaterialData&) = delete;
+    enum Flags : uint8_t
+    {
+        kPropertiesBuilt = 1 << 0,
+        kInstancingEnabled = 1 << 1,
+        kStateRefreshPending = 1 << 2,
+    };
+    // (tag id, value tag id), sorted by tag id, one pair per tag.
+    typedef std::pair<int32_t, int32_t> TagOverride;
+
+    explicit SharedMaterialData(MemLabelId label = kMemMaterial);
+    // A copy with its own reference count of 1.
+    SharedMaterialData(const SharedMaterialData& other);
     SharedMaterialData& operator=(const SharedMaterialData&) = delete;
+    virtual ~SharedMaterialData();
+
+    // Records live in the materials' memory, whoever creates them.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release()
     {
-        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_RefCount.fetch_sub(1, std::memory_order_release) == 1)
+        {
+            std::atomic_thread_fence(std::memory_order_acquire);
             delete this;
+        }
     }
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+    // Acquire ordering: a count of 1 seen here means every other holder's reads of the
+    // record happened before, so the owner may write it in place.
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+    MemLabelId GetMemoryLabel() const { return m_Label; }
 
-    // The two key words draws sort and batch by: the material state key, then the
-    // shadow-caster key.
-    uint32_t stateKey = 0;
+    bool HasFlag(uint8_t flag) const { return (flags & flag) != 0; }
+    void SetFlag(uint8_t flag, bool on) { flags = on ? uint8_t(flags | flag) : uint8_t(flags & ~flag); }
+    bool ArePropertiesBuilt() const { return HasFlag(kPropertiesBuilt); }
+    // Built and with current render-state keys: what a draw off the main thread may take.
+    bool IsReady() const { return (flags & (kPropertiesBuilt | kStateRefreshPending)) == kPropertiesBuilt; }
+    void SetReady(bool ready)
+    {
+        SetFlag(kPropertiesBuilt, ready);
+        SetFlag(kStateRefreshPending, false);
+    }
+
+    // A value of 0 or less removes the tag's pair; any other inserts or replaces it.
+    void SetTagOverride(int32_t tag, int32_t value);
+    // The overriding value's id, 0 when the tag has none.
+    int32_t GetTagOverride(int32_t tag) const;
+
+    Shader* shader = nullptr; // the shader the sheet was built from; not owned
+    ShaderPropertySheet properties;
+    ShaderKeywordSet keywords;
+    // The shadow-caster key groups shadow casters; the state key picks a pass's render state.
     uint32_t shadowCasterKey = 0;
-    // The properties have been built from the shader; off-main-thread fills take only
-    // ready records.
-    bool ready = true;
+    uint32_t stateKey = 0;
+    uint8_t flags = 0;
+    int32_t ownerMaterial = 0; // the material whose properties were last built into it
+    dynamic_array<int32_t> disabledPasses;
+    dynamic_array<TagOverride> tagOverrides;
 
 private:
+    MemLabelId m_Label;
     std::atomic<int32_t> m_RefCount{1};
 };
 

@@ -18,7 +18,7 @@ public:
         bool loaded = true;
     };
 
-    TestMaterialAccess() : m_Default(new SharedMaterialData()) {}
+    TestMaterialAccess() : m_Default(new SharedMaterialData()) { m_Default->SetReady(true); }
     ~TestMaterialAccess() override
     {
         for (auto& entry : m_Entries)
@@ -32,6 +32,7 @@ public:
         SharedMaterialData* data = new SharedMaterialData();
         data->stateKey = stateKey;
         data->shadowCasterKey = shadowCasterKey;
+        data->SetReady(true);
         Entry& entry = m_Entries[materialID];
         ReleaseSharedMaterialData(entry.data);
         entry = Entry{data, customRenderQueue, true};
@@ -48,7 +49,7 @@ public:
         if (found == m_Entries.end() || found->second.data == nullptr)
             return nullptr;
         found->second.loaded = true;
-        found->second.data->ready = true;
+        found->second.data->SetReady(true);
         customRenderQueue = found->second.customRenderQueue;
         return AcquireSharedMaterialData(found->second.data);
     }
@@ -59,13 +60,13 @@ public:
         if (!loaded)
             return nullptr;
         customRenderQueue = found->second.customRenderQueue;
-        return found->second.data->ready ? AcquireSharedMaterialData(found->second.data) : nullptr;
+        return found->second.data->IsReady() ? AcquireSharedMaterialData(found->second.data) : nullptr;
     }
     bool IsSharedDataReady(int32_t materialID, bool& loaded) override
     {
         auto found = m_Entries.find(materialID);
         loaded = found != m_Entries.end() && found->second.loaded && found->second.data != nullptr;
-        return loaded && found->second.data->ready;
+        return loaded && found->second.data->IsReady();
     }
     SharedMaterialData* AcquireDefaultSharedData() override { return AcquireSharedMaterialData(m_Default); }
 

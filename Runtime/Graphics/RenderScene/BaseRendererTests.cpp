@@ -188,7 +188,7 @@ TEST_F(BaseRendererTest, JobsFillOnlyFromLoadedReadyMaterials)
     m_Materials.Add(2, 0, 0);
     m_Materials.Add(3, 0, 0, 3000);
     m_Materials.Get(2).loaded = false;
-    m_Materials.Get(3).data->ready = false;
+    m_Materials.Get(3).data->SetReady(false);
     const struct { std::vector<int32_t> slots; bool ready; } cases[] = {
         {{}, true}, {{1}, true}, {{1, 0}, true}, {{2}, false}, {{3}, false}, {{99}, false}, {{1, 3}, false},
     };

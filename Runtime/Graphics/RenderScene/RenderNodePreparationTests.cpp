@@ -167,7 +167,7 @@ TEST_P(RenderNodeQueueTest, RefusedAndPendingRemovalEntriesProduceNoNode)
 TEST_P(RenderNodeQueueTest, RenderersWhoseMaterialsAreNotReadyAreFilledOnTheMainThread)
 {
     m_Materials.Add(5, 1, 1);
-    m_Materials.Get(5).data->ready = false;
+    m_Materials.Get(5).data->SetReady(false);
     MakeScene(4, kJobFilledType);
     m_Renderers[2]->materials = {5};
     PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
@@ -175,7 +175,7 @@ TEST_P(RenderNodeQueueTest, RenderersWhoseMaterialsAreNotReadyAreFilledOnTheMain
     EXPECT_TRUE(m_Renderers[2]->filledOnMainThread);
     EXPECT_FALSE(m_Renderers[0]->filledOnMainThread);
     EXPECT_EQ(3, m_Queue.nodes[3].instanceID) << "the deferred node comes last";
-    EXPECT_TRUE(m_Materials.Get(5).data->ready) << "the main thread built it";
+    EXPECT_TRUE(m_Materials.Get(5).data->IsReady()) << "the main thread built it";
 }
 
 TEST(RenderNodeBlocks, TheCombineStepFillsGapsFromTheEndOfTheLastBlocks)

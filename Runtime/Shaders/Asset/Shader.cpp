@@ -29,6 +29,7 @@ bool s_GlobalMaximumLODSet = false;
 int32_t s_ErrorShader = 0;
 int32_t s_ClearShader = 0;
 RuntimeShader* s_DefaultRuntimeShader = nullptr;
+Shader::ShaderGoneCallback s_ShaderGoneCallback = nullptr;
 
 // Filled from render jobs as well as the main thread.
 struct ProgramErrorLists
@@ -207,6 +208,13 @@ void Shader::HandleErrors()
             continue;
         shader->UseDefaultRuntimeShader();
     }
+    if (s_ShaderGoneCallback != nullptr)
+        s_ShaderGoneCallback(nullptr);
+}
+
+void Shader::SetShaderGoneCallback(ShaderGoneCallback callback)
+{
+    s_ShaderGoneCallback = callback;
 }
 
 void Shader::UnloadDefaultShaders()
@@ -360,6 +368,8 @@ void Shader::PostLoad()
 
 void Shader::CleanupBeforeDestroy()
 {
+    if (s_ShaderGoneCallback != nullptr)
+        s_ShaderGoneCallback(this);
     if (s_ErrorShader != 0 && s_ErrorShader == GetInstanceID())
         s_ErrorShader = 0;
     DestroyRuntimeShader();

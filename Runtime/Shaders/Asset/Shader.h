@@ -123,6 +123,10 @@ public:
     static void RecordProgramRecheck(const Shader* shader);
     static void HandleErrors();
     static void UnloadDefaultShaders();
+    // Told about a shader being cleaned up, and (with null) after the end-of-frame error
+    // handling switched shaders: the materials move their records off the shader.
+    typedef void (*ShaderGoneCallback)(Shader* shader);
+    static void SetShaderGoneCallback(ShaderGoneCallback callback);
 
     // Null once released.
     SerializedShader* GetParsedForm() const { return m_ParsedForm.get(); }

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
+TypeRecord ProceduralMaterial::s_Type;
 TypeRecord ProceduralTexture::s_Type;
 TypeRecord SubstanceArchive::s_Type;
 
@@ -31,6 +32,12 @@ void ProceduralTexture::OnLoaded(int)
     ReportSubstanceRemoved();
 }
 
+void ProceduralMaterial::OnLoaded(int loadMode)
+{
+    Material::OnLoaded(loadMode);
+    ReportSubstanceRemoved();
+}
+
 void SubstanceArchive::OnLoaded(int)
 {
     ReportSubstanceRemoved();
@@ -40,6 +47,8 @@ void RegisterSubstancePlaceholderClasses()
 {
     RegisterObjectClass({&SubstanceArchive::s_Type, NamedObject::GetTypeStatic(), "SubstanceArchive", "", "Substance", 184, sizeof(SubstanceArchive),
                          &ProduceObjectOfType<SubstanceArchive>});
+    RegisterObjectClass({&ProceduralMaterial::s_Type, Material::GetTypeStatic(), "ProceduralMaterial", "", "Substance", 185, sizeof(ProceduralMaterial),
+                         &ProduceObjectOfType<ProceduralMaterial>});
     RegisterObjectClass({&ProceduralTexture::s_Type, Texture::GetTypeStatic(), "ProceduralTexture", "", "Substance", 186, sizeof(ProceduralTexture),
                          &ProduceObjectOfType<ProceduralTexture>});
 }

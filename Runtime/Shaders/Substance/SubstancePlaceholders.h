@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Material/Material.h"
 
 // The one error every placeholder reports.
 extern const char* const kSubstanceRemovedMessage;
@@ -29,6 +30,20 @@ public:
     bool ExtractImage(ImageReference&, int) const override { return false; }
 };
 
+// A material: loads and saves what a material does.
+class ProceduralMaterial : public Material
+{
+public:
+    typedef Material Super;
+
+    ProceduralMaterial(MemLabelId label, int creationMode) : Material(label, creationMode) {}
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+
+    void OnLoaded(int loadMode) override;
+};
+
 // Keeps its name only.
 class SubstanceArchive : public NamedObject
 {
@@ -43,5 +58,5 @@ public:
     void OnLoaded(int loadMode) override;
 };
 
-// Registers the classes (IDs 184 and 186) under the module name "Substance".
+// Registers the classes (IDs 184, 185 and 186) under the module name "Substance".
 void RegisterSubstancePlaceholderClasses();

@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
@@ -16,16 +18,21 @@ protected:
     void RegisterTestClasses() override
     {
         RegisterTextureClass();
+        RegisterMaterialClass();
         RegisterSubstancePlaceholderClasses();
     }
     void SetUp() override
     {
         ObjectModelTest::SetUp();
+        ShaderKeywordRegistry::Create();
+        ShaderTag::InitializeRegistry();
         SetGfxDevice(&m_Device);
     }
     void TearDown() override
     {
         SetGfxDevice(nullptr);
+        ShaderTag::CleanupRegistry();
+        ShaderKeywordRegistry::Destroy();
         ObjectModelTest::TearDown();
     }
 
@@ -45,6 +52,28 @@ TEST_F(SubstancePlaceholdersTest, ProceduralTextureIsAnEmpty2DTextureReportingTh
     EXPECT_EQ(2, capture.Count("Built-in support for Substance Designer materials has been removed from Nuvro."));
     EXPECT_EQ(2, capture.CountOfType(kLogTypeError));
     Object::DestroyPersistentAware(texture);
+}
+
+TEST_F(SubstancePlaceholdersTest, ProceduralMaterialLoadsAsAMaterialAndReportsTheRemoval)
+{
+    ProceduralMaterial* material = NewObject<ProceduralMaterial>();
+    EXPECT_EQ(185, material->GetTypeInfo()->persistentTypeID);
+    EXPECT_TRUE(material->Is<Material>());
+    material->SetName("Old");
+    material->SetShaderKeywordString("_EMISSION");
+    material->SetRenderQueue(2500);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*material, bytes, 0);
+    ProceduralMaterial* loaded = NewObject<ProceduralMaterial>();
+    ReadObjectFromBytes(*loaded, bytes, 0);
+    LogCapture capture;
+    loaded->OnLoaded(0);
+    EXPECT_EQ(1, capture.Count("has been removed from Nuvro."));
+    EXPECT_STREQ("Old", loaded->GetName());
+    EXPECT_EQ(2500, loaded->GetCustomRenderQueue());
+    EXPECT_TRUE(loaded->IsKeywordEnabled("_EMISSION"));
+    Object::DestroyPersistentAware(material);
+    Object::DestroyPersistentAware(loaded);
 }
 
 TEST_F(SubstancePlaceholdersTest, SubstanceArchiveKeepsItsName)

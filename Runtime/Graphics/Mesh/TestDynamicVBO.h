@@ -1,0 +1,62 @@
+#pragma once
+// Test support: a dynamic vertex buffer that records what its users ask of it. Install it
+// with SetDynamicVBOFactory(&TestDynamicVBO::Create); the device owns the instance it makes,
+// and TestDynamicVBO::Last() names it.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+
+class TestDynamicVBO : public DynamicVBO
+{
+public:
+    ~TestDynamicVBO() override
+    {
+        if (LastSlot() == this)
+            LastSlot() = nullptr;
+    }
+
+    bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology, void** outVertices, void** outIndices) override
+    {
+        ++chunks;
+        lastStride = stride;
+        lastTopology = topology;
+        // Filled with a marker, so that a user that does not write the vertices shows.
+        vertices.assign(size_t(stride) * vertexCount, 0xCD);
+        indices.assign(indexCount, 0xFFFF);
+        *outVertices = vertices.data();
+        *outIndices = indexCount != 0 ? indices.data() : nullptr;
+        return !failChunks;
+    }
+    void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) override
+    {
+        releasedVertices = int(vertexCount);
+        releasedIndices = int(indexCount);
+    }
+    void DrawChunk() override { ++draws; }
+
+    static DynamicVBO* Create(GfxDevice&)
+    {
+        LastSlot() = new TestDynamicVBO();
+        return LastSlot();
+    }
+    static TestDynamicVBO* Last() { return LastSlot(); }
+
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t lastStride = 0;
+    int32_t lastTopology = -1;
+    int chunks = 0;
+    int draws = 0;
+    int releasedVertices = -1;
+    int releasedIndices = -1;
+    bool failChunks = false;
+
+private:
+    static TestDynamicVBO*& LastSlot()
+    {
+        static TestDynamicVBO* s_Last = nullptr;
+        return s_Last;
+    }
+};

@@ -1,0 +1,297 @@
+#include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
+
+#include <string>
+#include <string_view>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Shaders/Asset/ComputeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+using System::Ref;
+typedef ScriptRuntime::Array<Ref<System::String>> StringArray;
+
+template<typename T>
+T& SelfOf(ScriptingObjectPtr self)
+{
+    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
+    if (native == nullptr || !native->IsDerivedFrom(T::GetTypeStatic()))
+        Scripting::RaiseNullReference();
+    return *static_cast<T*>(native);
+}
+
+// The native object of an argument wrapper; null for a null or destroyed one.
+template<typename T>
+T* ArgumentOf(ScriptingObjectPtr wrapper)
+{
+    Object* native = wrapper != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(wrapper)) : nullptr;
+    return native != nullptr && native->IsDerivedFrom(T::GetTypeStatic()) ? static_cast<T*>(native) : nullptr;
+}
+
+std::string TextOf(const Ref<System::String>& text)
+{
+    return text.Get() != nullptr ? text.Get()->ToUtf8() : std::string();
+}
+
+Ref<System::String> ScriptString(const core::string& text)
+{
+    return System::String::New(std::string_view(text.c_str(), text.size()));
+}
+
+void BindNewMaterial(ScriptingObjectPtr self, Material* material)
+{
+    Scripting::ConnectScriptingWrapper(self, material);
+}
+
+// ---- Creation ----------------------------------------------------------------------------
+
+void Material_CreateWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
+{
+    BindNewMaterial(self, Material::CreateMaterial(ArgumentOf<Shader>(shader), 0));
+}
+
+void Material_CreateWithMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
+{
+    Material* material = ArgumentOf<Material>(source);
+    if (material == nullptr)
+        Scripting::RaiseNullReference();
+    BindNewMaterial(self, Material::CreateMaterialCopy(*material, 0));
+}
+
+void Material_CreateWithString(ScriptingObjectPtr self)
+{
+    ErrorString("Trying to create a material from string - this is no longer supported.");
+    BindNewMaterial(self, Material::CreateMaterial(Shader::GetErrorShader(), 0));
+}
+
+// ---- Shader, queue, passes ---------------------------------------------------------------
+
+ScriptingObjectPtr Material_get_shader(ScriptingObjectPtr self)
+{
+    return Scripting::GetScriptingWrapper(SelfOf<Material>(self).GetShader());
+}
+
+void Material_set_shader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
+{
+    SelfOf<Material>(self).SetShader(ArgumentOf<Shader>(shader));
+}
+
+int32_t Material_get_renderQueue(ScriptingObjectPtr self)
+{
+    return SelfOf<Material>(self).GetRenderQueue();
+}
+
+void Material_set_renderQueue(ScriptingObjectPtr self, int32_t queue)
+{
+    SelfOf<Material>(self).SetRenderQueue(queue);
+}
+
+int32_t Material_get_passCount(ScriptingObjectPtr self)
+{
+    return SelfOf<Material>(self).GetPassCount();
+}
+
+bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
+{
+    return SelfOf<Material>(self).SetPassFromScript(pass);
+}
+
+void Material_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
+{
+    Material& material = SelfOf<Material>(self);
+    Material* from = ArgumentOf<Material>(source);
+    if (from == nullptr)
+    {
+        ErrorString("Trying to copy properties from null material.");
+        return;
+    }
+    material.CopyPropertiesFrom(*from);
+}
+
+// ---- Keywords ----------------------------------------------------------------------------
+
+void Material_EnableKeyword(ScriptingObjectPtr self, Ref<System::String> keyword)
+{
+    SelfOf<Material>(self).EnableKeyword(TextOf(keyword).c_str());
+}
+
+void Material_DisableKeyword(ScriptingObjectPtr self, Ref<System::String> keyword)
+{
+    SelfOf<Material>(self).DisableKeyword(TextOf(keyword).c_str());
+}
+
+bool Material_IsKeywordEnabled(ScriptingObjectPtr self, Ref<System::String> keyword)
+{
+    return SelfOf<Material>(self).IsKeywordEnabled(TextOf(keyword).c_str());
+}
+
+Ref<StringArray> Material_GetShaderKeywords(ScriptingObjectPtr self)
+{
+    dynamic_array<core::string> names(kMemTempAlloc);
+    SelfOf<Material>(self).GetShaderKeywords(names);
+    Ref<StringArray> result = ScriptRuntime::NewArray<Ref<System::String>>(int32_t(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*result.Get())[int32_t(i)] = ScriptString(names[i]);
+    return result;
+}
+
+void Material_SetShaderKeywords(ScriptingObjectPtr self, Ref<StringArray> keywords)
+{
+    Material& material = SelfOf<Material>(self);
+    dynamic_array<core::string> names(kMemTempAlloc);
+    if (keywords.Get() != nullptr)
+    {
+        for (const Ref<System::String>& keyword : *keywords.Get())
+        {
+            // Null entries name no keyword.
+            if (keyword.Get() == nullptr)
+                continue;
+            const std::string text = keyword.Get()->ToUtf8();
+            names.push_back(core::string(text.c_str(), text.size()));
+        }
+    }
+    material.SetShaderKeywords(names);
+}
+
+// ---- Properties --------------------------------------------------------------------------
+
+bool Material_HasProperty(ScriptingObjectPtr self, int32_t name)
+{
+    return SelfOf<Material>(self).HasProperty(name);
+}
+
+void Material_SetFloatImpl(ScriptingObjectPtr self, int32_t name, float value)
+{
+    SelfOf<Material>(self).SetFloat(name, value);
+}
+
+void Material_SetColorImpl_Injected(ScriptingObjectPtr self, int32_t name, const ColorRGBAf* color)
+{
+    SelfOf<Material>(self).SetColor(name, *color);
+}
+
+void Material_SetMatrixImpl_Injected(ScriptingObjectPtr self, int32_t name, const float* matrix)
+{
+    SelfOf<Material>(self).SetMatrix(name, matrix);
+}
+
+void Material_SetTextureImpl(ScriptingObjectPtr self, int32_t name, ScriptingObjectPtr texture)
+{
+    SelfOf<Material>(self).SetTexture(name, Scripting::GetInstanceIDFromScriptingWrapper(texture));
+}
+
+void Material_SetTextureOffsetImpl_Injected(ScriptingObjectPtr self, int32_t name, const Vector2f* offset)
+{
+    SelfOf<Material>(self).SetTextureOffset(name, *offset);
+}
+
+void Material_SetTextureScaleImpl_Injected(ScriptingObjectPtr self, int32_t name, const Vector2f* scale)
+{
+    SelfOf<Material>(self).SetTextureScale(name, *scale);
+}
+
+float Material_GetFloatImpl(ScriptingObjectPtr self, int32_t name)
+{
+    return SelfOf<Material>(self).GetFloat(name);
+}
+
+void Material_GetColorImpl_Injected(ScriptingObjectPtr self, int32_t name, ColorRGBAf* result)
+{
+    *result = SelfOf<Material>(self).GetColor(name);
+}
+
+ScriptingObjectPtr Material_GetTextureImpl(ScriptingObjectPtr self, int32_t name)
+{
+    return Scripting::GetScriptingWrapperForInstanceID(SelfOf<Material>(self).GetTexture(name));
+}
+
+void Material_GetTextureScaleAndOffsetImpl_Injected(ScriptingObjectPtr self, int32_t name, Vector4f* result)
+{
+    *result = SelfOf<Material>(self).GetTextureScaleAndOffset(name);
+}
+
+// ---- Shader and compute shader -----------------------------------------------------------
+
+int32_t Shader_EnableKeyword(Ref<System::String> keyword)
+{
+    return EnableGlobalShaderKeyword(TextOf(keyword).c_str());
+}
+
+int32_t Shader_DisableKeyword(Ref<System::String> keyword)
+{
+    return DisableGlobalShaderKeyword(TextOf(keyword).c_str());
+}
+
+int32_t Shader_PropertyToID(Ref<System::String> name)
+{
+    const System::String* text = name.Get();
+    return text != nullptr ? PropertyToIDFromScriptString(reinterpret_cast<const uint16_t*>(text->Chars()), size_t(text->Length()))
+                           : PropertyToIDFromScriptString(nullptr, 0);
+}
+
+int32_t ComputeShader_FindKernel(ScriptingObjectPtr self, Ref<System::String> name)
+{
+    ComputeShader& shader = SelfOf<ComputeShader>(self);
+    const std::string text = TextOf(name);
+    const int kernel = shader.FindKernel(GetPropertyNameID(text.c_str()));
+    if (kernel < 0)
+        Scripting::RaiseArgumentException("Kernel '%s' not found.", text.c_str());
+    return kernel;
+}
+
+const InternalCallEntry kMaterialCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CreateWithShader", Material_CreateWithShader),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CreateWithMaterial", Material_CreateWithMaterial),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CreateWithString", Material_CreateWithString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::get_shader", Material_get_shader),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::set_shader", Material_set_shader),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::get_renderQueue", Material_get_renderQueue),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::set_renderQueue", Material_set_renderQueue),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::HasProperty", Material_HasProperty),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::EnableKeyword", Material_EnableKeyword),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::DisableKeyword", Material_DisableKeyword),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::IsKeywordEnabled", Material_IsKeywordEnabled),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetShaderKeywords", Material_GetShaderKeywords),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetShaderKeywords", Material_SetShaderKeywords),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::get_passCount", Material_get_passCount),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetPass", Material_SetPass),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CopyPropertiesFromMaterial", Material_CopyPropertiesFromMaterial),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetFloatImpl", Material_SetFloatImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetColorImpl_Injected", Material_SetColorImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetMatrixImpl_Injected", Material_SetMatrixImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetTextureImpl", Material_SetTextureImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetTextureOffsetImpl_Injected", Material_SetTextureOffsetImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetTextureScaleImpl_Injected", Material_SetTextureScaleImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetFloatImpl", Material_GetFloatImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetColorImpl_Injected", Material_GetColorImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetTextureImpl", Material_GetTextureImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetTextureScaleAndOffsetImpl_Injected", Material_GetTextureScaleAndOffsetImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::EnableKeyword", Shader_EnableKeyword),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::DisableKeyword", Shader_DisableKeyword),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::PropertyToID", Shader_PropertyToID),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ComputeShader::FindKernel", ComputeShader_FindKernel),
+};
+} // namespace
+
+void RegisterMaterialInternalCalls()
+{
+    RegisterInternalCalls(kMaterialCalls, sizeof(kMaterialCalls) / sizeof(kMaterialCalls[0]));
+}
+
+void AddMaterialBindingsRegistrar()
+{
+    AddInternalCallRegistrar(&RegisterMaterialInternalCalls);
+}

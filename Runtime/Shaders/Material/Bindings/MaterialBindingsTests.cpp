@@ -1,0 +1,168 @@
+#include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Shaders/Material/MaterialTestSupport.h"
+
+namespace MaterialBindingsTestClasses
+{
+// The engine object wrapper of the script side: the native pointer comes first.
+class MaterialWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+class ShaderWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+} // namespace MaterialBindingsTestClasses
+
+using MaterialBindingsTestClasses::MaterialWrapper;
+using MaterialBindingsTestClasses::ShaderWrapper;
+
+NUVRO_SCRIPT_CLASS(MaterialWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Material") {}
+NUVRO_SCRIPT_CLASS(ShaderWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Shader") {}
+
+namespace
+{
+template<typename F>
+F* Call(const char* name)
+{
+    F* call = reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    EXPECT_NE(nullptr, call) << name;
+    return call;
+}
+
+typedef System::Ref<System::String> ScriptString;
+typedef void CreateCall(ScriptingObjectPtr, ScriptingObjectPtr);
+
+class MaterialBindingsTest : public material_test::MaterialTest
+{
+protected:
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Material Binding Tests");
+        RegisterMaterialInternalCalls();
+    }
+    void TearDown() override
+    {
+        // The materials let go of their wrappers before the script runtime frees them.
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Material::GetTypeStatic(), materials, false);
+        for (Object* material : materials)
+            Object::DestroyPersistentAware(material);
+        m_Wrappers.clear();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        MaterialTest::TearDown();
+    }
+    MaterialWrapper* NewWrapper()
+    {
+        m_Wrappers.push_back(ScriptRuntime::New<MaterialWrapper>());
+        return m_Wrappers.back().Get();
+    }
+    MaterialWrapper* Wrap(Material* material)
+    {
+        MaterialWrapper* wrapper = NewWrapper();
+        wrapper->m_CachedPtr = material;
+        return wrapper;
+    }
+    static Material& NativeOf(MaterialWrapper* wrapper) { return *static_cast<Material*>(wrapper->m_CachedPtr); }
+    static bool RaisesNullReference(const std::function<void()>& invoke)
+    {
+        try
+        {
+            invoke();
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            return std::string("System.NullReferenceException") == ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
+        }
+        return false;
+    }
+
+    std::vector<ScriptRuntime::Ref<MaterialWrapper>> m_Wrappers;
+};
+
+TEST_F(MaterialBindingsTest, CreationFromAStringLogsAndGivesAMaterialOnTheErrorShader)
+{
+    MaterialWrapper* wrapper = NewWrapper();
+    LogCapture capture;
+    Call<void(ScriptingObjectPtr)>("NuvroEngine.Material::CreateWithString")(wrapper);
+    EXPECT_EQ(1, capture.Count("Trying to create a material from string - this is no longer supported."));
+    ASSERT_NE(nullptr, wrapper->m_CachedPtr);
+    EXPECT_EQ(m_ErrorShader, NativeOf(wrapper).GetShader());
+    EXPECT_EQ(1, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Material::get_passCount")(wrapper));
+}
+
+TEST_F(MaterialBindingsTest, CopyingFromANullMaterialLogsAndChangesNothing)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Copy", {{"_Glossiness", material_test::kFloat, 0.5f}}), 0);
+    material->SetFloat(ID("_Glossiness"), 0.75f);
+    MaterialWrapper* wrapper = Wrap(material);
+    const uint32_t hash = material->ComputeContentHash();
+    LogCapture capture;
+    Call<CreateCall>("NuvroEngine.Material::CopyPropertiesFromMaterial")(wrapper, nullptr);
+    EXPECT_EQ(1, capture.Count("Trying to copy properties from null material."));
+    EXPECT_EQ(hash, material->ComputeContentHash());
+    EXPECT_EQ(0.75f, Call<float(ScriptingObjectPtr, int32_t)>("NuvroEngine.Material::GetFloatImpl")(wrapper, ID("_Glossiness")));
+}
+
+TEST_F(MaterialBindingsTest, CreatedMaterialsAreBoundAndForwardPropertiesAndKeywords)
+{
+    Shader* shader = MakeShader("Test/Script", {{"_Color", material_test::kColor, 1.0f}});
+    ScriptRuntime::Ref<ShaderWrapper> keepShader = ScriptRuntime::New<ShaderWrapper>();
+    ShaderWrapper* shaderWrapper = keepShader.Get();
+    shaderWrapper->m_CachedPtr = shader;
+    MaterialWrapper* wrapper = NewWrapper();
+    Call<CreateCall>("NuvroEngine.Material::CreateWithShader")(wrapper, shaderWrapper);
+    ASSERT_NE(nullptr, wrapper->m_CachedPtr);
+    EXPECT_EQ(shader, NativeOf(wrapper).GetShader());
+    EXPECT_STREQ("Test/Script", NativeOf(wrapper).GetName());
+
+    const ColorRGBAf red(1, 0, 0, 1);
+    Call<void(ScriptingObjectPtr, int32_t, const ColorRGBAf*)>("NuvroEngine.Material::SetColorImpl_Injected")(wrapper, ID("_Color"), &red);
+    ColorRGBAf read(0, 0, 0, 0);
+    Call<void(ScriptingObjectPtr, int32_t, ColorRGBAf*)>("NuvroEngine.Material::GetColorImpl_Injected")(wrapper, ID("_Color"), &read);
+    EXPECT_EQ(1.0f, read.r);
+    EXPECT_EQ(0.0f, read.g);
+
+    Call<void(ScriptingObjectPtr, ScriptString)>("NuvroEngine.Material::EnableKeyword")(wrapper, System::String::New("_FOG"));
+    EXPECT_TRUE(Call<bool(ScriptingObjectPtr, ScriptString)>("NuvroEngine.Material::IsKeywordEnabled")(wrapper, System::String::New("_FOG")));
+    typedef ScriptRuntime::Array<ScriptString> StringArray;
+    System::Ref<StringArray> names = Call<System::Ref<StringArray>(ScriptingObjectPtr)>("NuvroEngine.Material::GetShaderKeywords")(wrapper);
+    ASSERT_NE(nullptr, names.Get());
+    ASSERT_EQ(1, names.Get()->Length());
+    EXPECT_EQ("_FOG", (*names.Get())[0].Get()->ToUtf8());
+
+    EXPECT_EQ(ID("_Color"), Call<int32_t(ScriptString)>("NuvroEngine.Shader::PropertyToID")(System::String::New("_Color")));
+    EXPECT_EQ(-1, Call<int32_t(ScriptString)>("NuvroEngine.Shader::PropertyToID")(ScriptString()));
+}
+
+TEST_F(MaterialBindingsTest, ScriptSetPassOutOfRangeFailsAndWrappersWithoutMaterialRaise)
+{
+    MaterialWrapper* wrapper = Wrap(Material::CreateMaterial(MakeShader("Test/Pass", {}), 0));
+    LogCapture capture;
+    EXPECT_FALSE(Call<bool(ScriptingObjectPtr, int32_t)>("NuvroEngine.Material::SetPass")(wrapper, -1));
+    EXPECT_EQ(1, capture.Count("Trying to access pass -1, but material"));
+
+    MaterialWrapper* unbound = NewWrapper();
+    for (ScriptingObjectPtr self : {static_cast<ScriptingObjectPtr>(unbound), ScriptingObjectPtr(nullptr)})
+    {
+        EXPECT_TRUE(RaisesNullReference([&] { Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Material::get_renderQueue")(self); }));
+        EXPECT_TRUE(RaisesNullReference([&] { Call<void(ScriptingObjectPtr, int32_t, float)>("NuvroEngine.Material::SetFloatImpl")(self, 0, 1.0f); }));
+        EXPECT_TRUE(RaisesNullReference([&] { Call<CreateCall>("NuvroEngine.Material::CreateWithMaterial")(NewWrapper(), self); }));
+    }
+}
+} // namespace

@@ -1,0 +1,36 @@
+// The material and shader variant collection classes join the engine with the core
+// module. The module installs the material access renderers fill their nodes through,
+// moves materials off a destroyed shader onto the error shader, and makes the fallback
+// material when graphics start.
+
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Material/EngineMaterialAccess.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Material/ShaderVariantCollection.h"
+
+namespace
+{
+void CreateFallbackMaterialWhenGraphicsStart()
+{
+    Material::CreateFallbackMaterial();
+}
+
+void ForgetMaterialsAtCleanup()
+{
+    Material::ForgetBuiltinMaterials();
+}
+
+void RegisterMaterialClasses(ModuleCallbackRegistry&)
+{
+    RegisterMaterialClass();
+    RegisterShaderVariantCollectionClass();
+    SetMaterialAccess(&GetEngineMaterialAccess());
+    Shader::SetShaderGoneCallback(&Material::ReplaceDestroyedShader);
+    GetGlobalCallbacks().didInitialiseEngineGraphics.Register(&CreateFallbackMaterialWhenGraphicsStart);
+    GetGlobalCallbacks().cleanupObjects.Register(&ForgetMaterialsAtCleanup);
+}
+
+ModuleDeclaration s_MaterialModule("Materials", &RegisterMaterialClasses);
+} // namespace

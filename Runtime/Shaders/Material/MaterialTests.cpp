@@ -1,0 +1,218 @@
+#include "Runtime/Shaders/Material/Material.h"
+
+#include <string>
+
+#include "Runtime/Shaders/Material/MaterialTestSupport.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+using namespace material_test;
+
+TEST_F(MaterialTest, UndeclaredFloatReachesTheSheetButNotTheSavedFormAndIsGoneAfterAShaderChangeOrReload)
+{
+    Shader* shader = MakeShader("Test/Plain", {{"_Glossiness", kFloat, 0.5f}});
+    for (int step = 0; step < 2; ++step)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetFloat(ID("_Extra"), 3.0f);
+        EXPECT_TRUE(material->HasProperty(ID("_Extra")));
+        EXPECT_EQ(3.0f, material->GetFloat(ID("_Extra")));
+        EXPECT_EQ(0u, material->GetSavedProperties().m_Floats.count(ID("_Extra")));
+        if (step == 0)
+            material->SetShader(MakeShader("Test/Other", {{"_Glossiness", kFloat, 0.25f}}));
+        else
+            material->OnLoaded(0);
+        EXPECT_FALSE(material->HasProperty(ID("_Extra"))) << step;
+    }
+}
+
+TEST_F(MaterialTest, ChangingTheShaderKeepsSameNameValuesAndResetsQueueAndRenderType)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/A", {{"_Color", kColor, 1.0f}, {"_OnlyA", kFloat, 1.0f}}), 0);
+    material->SetColor(ID("_Color"), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    material->SetRenderQueue(3000);
+    material->SetTagOverride(ShaderTag::GetTagID("RenderType"), ShaderTag::GetTagID("Opaque"));
+    material->SetTagOverride(ShaderTag::GetTagID("Other"), ShaderTag::GetTagID("Kept"));
+
+    material->SetShader(MakeShader("Test/B", {{"_Color", kColor, 1.0f}}));
+    const ColorRGBAf color = material->GetColor(ID("_Color"));
+    EXPECT_EQ(0.1f, color.r);
+    EXPECT_EQ(0.4f, color.a);
+    EXPECT_EQ(-1, material->GetCustomRenderQueue());
+    EXPECT_EQ(0, material->GetTagOverride(ShaderTag::GetTagID("RenderType")).id);
+    EXPECT_EQ(ShaderTag::GetTagID("Kept"), material->GetTagOverride(ShaderTag::GetTagID("Other")));
+    // The saved value of a property the new shader lacks stays in the saved form.
+    EXPECT_EQ(1u, material->GetSavedProperties().m_Floats.count(ID("_OnlyA")));
+}
+
+TEST_F(MaterialTest, RenderQueueOverrideOnlyFromZeroUp)
+{
+    Shader* shader = MakeShader("Test/Queue", {});
+    shader->GetRuntimeShader()->m_RenderQueue = 2450;
+    Material* material = Material::CreateMaterial(shader, 0);
+    const struct
+    {
+        int set;
+        int read;
+    } cases[] = {{-5, 2450}, {-1, 2450}, {0, 0}, {4000, 4000}};
+    for (const auto& c : cases)
+    {
+        material->SetRenderQueue(c.set);
+        EXPECT_EQ(c.set, material->GetCustomRenderQueue());
+        EXPECT_EQ(c.read, material->GetRenderQueue()) << c.set;
+    }
+}
+
+TEST_F(MaterialTest, MissingPropertiesLogAndGiveNeutralValuesWhileADeclaredTextureIsSilent)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Tex", {{"_MainTex", kTexture, 0.0f}}), 0);
+    {
+        LogCapture capture;
+        EXPECT_EQ(0, material->GetTexture(ID("_MainTex")));
+        const Vector4f scaleOffset = material->GetTextureScaleAndOffset(ID("_MainTex"));
+        EXPECT_EQ(Vector4f(1, 1, 0, 0), scaleOffset);
+        EXPECT_TRUE(capture.Records().empty());
+    }
+    LogCapture capture;
+    EXPECT_EQ(0.0f, material->GetFloat(ID("_Missing")));
+    const ColorRGBAf color = material->GetColor(ID("_Missing"));
+    EXPECT_EQ(0.0f, color.r + color.g + color.b + color.a);
+    EXPECT_EQ(0, material->GetTexture(ID("_Missing")));
+    EXPECT_EQ(Vector4f(1, 1, 0, 0), material->GetTextureScaleAndOffset(ID("_Missing")));
+    EXPECT_EQ(1, capture.Count("Material doesn't have a float or range property '_Missing'"));
+    EXPECT_EQ(1, capture.Count("Material doesn't have a color property '_Missing'"));
+    EXPECT_EQ(2, capture.Count("Material doesn't have a texture property '_Missing'"));
+}
+
+TEST_F(MaterialTest, AnUnresolvableShaderIsTheErrorShaderEverywhere)
+{
+    Material* material = Material::CreateMaterial(nullptr, 0);
+    material->SetShaderReference(PPtr<Shader>(123456));
+    material->OnLoaded(0);
+    EXPECT_EQ(m_ErrorShader, material->GetShader());
+    EXPECT_EQ(m_ErrorShader, material->PeekSharedData()->shader);
+    EXPECT_TRUE(material->PeekSharedData()->ArePropertiesBuilt());
+    EXPECT_EQ(1, material->GetPassCount());
+    // The error shader is not supported, so missing properties are not reported.
+    LogCapture capture;
+    EXPECT_EQ(0.0f, material->GetFloat(ID("_Anything")));
+    EXPECT_EQ(0, capture.Count("Material doesn't have"));
+}
+
+TEST_F(MaterialTest, KeywordsChangeNothingWhenTheSetStaysTheSame)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Keywords", {}), 0);
+    material->EnableKeyword("_B_ON");
+    material->EnableKeyword("_A_ON");
+    EXPECT_EQ("_A_ON _B_ON", std::string(material->GetShaderKeywordString().c_str()));
+    SharedMaterialData* held = material->AcquireSharedData();
+    const uint32_t stateKey = held->stateKey;
+    EXPECT_TRUE(held->IsReady());
+
+    material->EnableKeyword("_A_ON");
+    dynamic_array<core::string> reordered(kMemTempAlloc);
+    reordered.push_back("_B_ON");
+    reordered.push_back("_A_ON");
+    material->SetShaderKeywords(reordered);
+    // No state refresh was asked for and the keys are the ones the draw holds.
+    EXPECT_TRUE(material->IsSharedDataReady());
+    EXPECT_EQ(stateKey, material->PeekSharedData()->stateKey);
+    EXPECT_EQ(held->keywords, material->PeekSharedData()->keywords);
+    EXPECT_EQ("_A_ON _B_ON", std::string(material->GetShaderKeywordString().c_str()));
+    held->Release();
+
+    material->DisableKeyword("_A_ON");
+    EXPECT_EQ("_B_ON", std::string(material->GetShaderKeywordString().c_str()));
+    EXPECT_FALSE(material->IsKeywordEnabled("_A_ON"));
+    EXPECT_FALSE(material->IsSharedDataReady()) << "a keyword change asks for new state keys";
+}
+
+TEST_F(MaterialTest, ScriptSetPassOutOfRangeLogsAndFails)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/TwoPasses", {}, 2), 0);
+    material->SetName("Mat");
+    for (int pass : {-1, 2})
+    {
+        LogCapture capture;
+        EXPECT_FALSE(material->SetPassFromScript(pass));
+        EXPECT_EQ(1, capture.Count(FormatString("Trying to access pass %d, but material 'Mat' subshader (0) has only 2 valid passes.", pass).c_str())) << pass;
+    }
+    EXPECT_TRUE(material->SetPassFromScript(1));
+    EXPECT_EQ(material->GetShader()->GetInstanceID(), GetLastSetPassState().shaderInstanceID);
+    EXPECT_NE(-1, GetLastSetPassState().result);
+}
+
+TEST_F(MaterialTest, InstantiatingForOneRendererTwiceGivesOneCopy)
+{
+    Material* source = Material::CreateMaterial(MakeShader("Test/Instance", {{"_Glossiness", kFloat, 0.5f}}), 0);
+    source->SetName("Shared");
+    source->SetFloat(ID("_Glossiness"), 0.75f);
+    source->EnableKeyword("_FOG");
+    Material* copy = Material::InstantiateForRenderer(source, 77, 1);
+    ASSERT_NE(source, copy);
+    EXPECT_STREQ("Shared (Instance)", copy->GetName());
+    EXPECT_EQ(77, copy->GetOwnerRendererID());
+    EXPECT_EQ(0.75f, copy->GetFloat(ID("_Glossiness")));
+    EXPECT_TRUE(copy->IsKeywordEnabled("_FOG"));
+    EXPECT_EQ(copy->GetInstanceID(), copy->PeekSharedData()->ownerMaterial);
+    EXPECT_NE(source->PeekSharedData(), copy->PeekSharedData());
+    EXPECT_EQ(copy, Material::InstantiateForRenderer(copy, 77, 1));
+    EXPECT_STREQ("Shared (Instance)", copy->GetName());
+}
+
+TEST_F(MaterialTest, ContentHashFollowsSavedValues)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Hash", {{"_MainTex", kTexture, 0.0f}, {"_Glossiness", kFloat, 0.5f}}), 0);
+    const uint32_t initial = material->ComputeContentHash();
+    material->SetFloat(ID("_Glossiness"), 0.5f);
+    EXPECT_EQ(initial, material->ComputeContentHash()) << "a value set to what it was";
+    material->SetTextureOffset(ID("_MainTex"), Vector2f(0.5f, 0));
+    EXPECT_NE(initial, material->ComputeContentHash());
+}
+
+TEST_F(MaterialTest, CopiesOfPropertiesKeepTheShaderAndTakeTheValues)
+{
+    Material* source = Material::CreateMaterial(MakeShader("Test/Source", {{"_Glossiness", kFloat, 0.5f}}), 0);
+    source->SetFloat(ID("_Glossiness"), 0.9f);
+    source->SetRenderQueue(2100);
+    Shader* other = MakeShader("Test/Target", {{"_Glossiness", kFloat, 0.1f}});
+    Material* target = Material::CreateMaterial(other, 0);
+    target->CopyPropertiesFrom(*source);
+    EXPECT_EQ(other, target->GetShader());
+    EXPECT_EQ(0.9f, target->GetFloat(ID("_Glossiness")));
+    EXPECT_EQ(2100, target->GetCustomRenderQueue());
+
+    Material* copy = Material::CreateMaterialCopy(*source, 0);
+    EXPECT_EQ(source->GetShader(), copy->GetShader());
+    EXPECT_EQ(0.9f, copy->GetFloat(ID("_Glossiness")));
+    EXPECT_EQ(source->ComputeContentHash(), copy->ComputeContentHash());
+}
+
+TEST_F(MaterialTest, BuiltinMaterialsAreMadeOnceWithTheirShaders)
+{
+    Shader* standard = MakeShader("Standard", {});
+    Material* defaultMaterial = Material::GetDefaultMaterial();
+    EXPECT_EQ(standard, defaultMaterial->GetShader());
+    EXPECT_EQ(kBuiltinMaterialHideFlags, defaultMaterial->GetHideFlags());
+    EXPECT_EQ(defaultMaterial, Material::GetDefaultMaterial());
+    // No stencil-write shader is registered: the error shader stands in.
+    EXPECT_EQ(m_ErrorShader, Material::GetStencilWriteMaterial()->GetShader());
+    EXPECT_EQ(nullptr, Material::GetFallbackMaterial());
+    Material::CreateFallbackMaterial();
+    ASSERT_NE(nullptr, Material::GetFallbackMaterial());
+    EXPECT_EQ(m_ErrorShader, Material::GetFallbackMaterial()->GetShader());
+}
+
+TEST_F(MaterialTest, ADestroyedShaderLeavesItsMaterialsOnTheErrorShader)
+{
+    Shader* shader = MakeShader("Test/Dying", {});
+    Material* material = Material::CreateMaterial(shader, 0);
+    Material* other = Material::CreateMaterial(MakeShader("Test/Living", {}), 0);
+    GetLastSetPassState() = LastSetPassState{shader->GetInstanceID(), 5};
+    Material::ReplaceDestroyedShader(shader);
+    EXPECT_EQ(m_ErrorShader, material->PeekSharedData()->shader);
+    EXPECT_NE(m_ErrorShader, other->PeekSharedData()->shader);
+    EXPECT_EQ(-1, GetLastSetPassState().result);
+}
+} // namespace

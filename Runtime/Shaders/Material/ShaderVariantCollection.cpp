@@ -1,0 +1,153 @@
+#include "Runtime/Shaders/Material/ShaderVariantCollection.h"
+
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+TypeRecord ShaderVariantCollection::s_Type;
+
+namespace
+{
+GfxInsideFrameQuery s_InsideFrameQuery = nullptr;
+constexpr int kHighestPassType = 14;
+}
+
+void SetGfxInsideFrameQuery(GfxInsideFrameQuery query)
+{
+    s_InsideFrameQuery = query;
+}
+
+template<typename Fields>
+void ShaderVariantCollection::TransferFields(Fields& fields)
+{
+    // Entries in map order; a read keeps the first entry of each shader.
+    typedef std::pair<PPtr<Shader>, ShaderInfo> Entry;
+    std::vector<Entry> entries;
+    if constexpr (!Fields::kReading)
+    {
+        for (const auto& shader : m_Shaders)
+            entries.emplace_back(PPtr<Shader>(shader.first), shader.second);
+    }
+    fields.Array(
+        "m_Shaders", entries,
+        [&](Entry& entry) {
+            fields.Record("data", "pair", &entry, [&] {
+                fields.Reference("first", entry.first);
+                fields.Record("second", "ShaderInfo", &entry.second, [&] {
+                    fields.Array(
+                        "variants", entry.second.variants,
+                        [&](VariantInfo& variant) {
+                            fields.Record("data", "VariantInfo", &variant, [&] {
+                                core::string keywords;
+                                if constexpr (!Fields::kReading)
+                                    ShaderKeywordSet::ToString(variant.keywords, keywords);
+                                fields.String("keywords", keywords);
+                                if constexpr (Fields::kReading)
+                                    ShaderKeywordSet::FromString(keywords.c_str(), variant.keywords);
+                                fields.Basic("passType", variant.passType);
+                            });
+                        },
+                        "set");
+                });
+            });
+        },
+        "map");
+    if constexpr (Fields::kReading || std::is_same_v<Fields, RemapFields>)
+    {
+        m_Shaders.clear();
+        for (Entry& entry : entries)
+            m_Shaders.emplace(entry.first.GetInstanceID(), std::move(entry.second));
+    }
+}
+
+NUVRO_DEFINE_FIELD_TRANSFERS(ShaderVariantCollection)
+
+void ShaderVariantCollection::WarmUp()
+{
+    if (m_WarmedUp)
+        return;
+    m_WarmedUp = true;
+    if (m_Shaders.empty())
+        return;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return;
+    const bool beganFrame = s_InsideFrameQuery == nullptr || !s_InsideFrameQuery();
+    if (beganFrame)
+        device->BeginFrame();
+    if (device->IsValidState() && device->GetRenderer() != kGfxRendererNull && (device->HasDynamicVBO() || GetDynamicVBOFactory() != nullptr))
+    {
+        DynamicVBO& vbo = device->GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        if (vbo.GetChunk(kWarmUpVertexStride, kWarmUpVertexCount, 0, 0, &vertices, &indices))
+        {
+            std::memset(vertices, 0, kWarmUpVertexStride * kWarmUpVertexCount);
+            vbo.ReleaseChunk(kWarmUpVertexCount, 0);
+
+            const Matrix4x4f savedView = device->GetViewMatrix();
+            const Matrix4x4f savedProjection = device->GetProjectionMatrix();
+            Matrix4x4f projection;
+            projection.SetOrtho(0, 1, 0, 1, -1, 100);
+            device->SetProjectionMatrix(projection);
+            device->SetViewMatrix(Matrix4x4f(Matrix4x4f::IdentityTag()));
+
+            ShaderPassContext context;
+            if (const ShaderPassContext* global = GetGlobalShaderPassContext())
+                context.CopyFrom(*global);
+            for (const auto& entry : m_Shaders)
+            {
+                Shader* shader = PPtr<Shader>(entry.first).Get();
+                if (shader != nullptr && shader->GetRuntimeShader() != nullptr)
+                    WarmUpShader(*shader, entry.second, context, vbo);
+            }
+            device->SetViewMatrix(savedView);
+            device->SetProjectionMatrix(savedProjection);
+        }
+    }
+    if (beganFrame)
+        device->EndFrame();
+}
+
+void ShaderVariantCollection::WarmUpShader(Shader& shader, const ShaderInfo& info, ShaderPassContext& context, DynamicVBO& vbo)
+{
+    RuntimeShader& runtime = *shader.GetRuntimeShader();
+    const int maximumLOD = Shader::GetGlobalMaximumLOD();
+    for (const VariantInfo& variant : info.variants)
+    {
+        if (variant.passType < 0 || variant.passType > kHighestPassType)
+            continue;
+        for (int s = 0; s < runtime.GetSubShaderCount(); ++s)
+        {
+            const RuntimeSubShader& subShader = runtime.GetSubShader(s);
+            if (subShader.m_LOD > maximumLOD)
+                continue;
+            for (int p = 0; p < subShader.GetPassCount(); ++p)
+            {
+                RuntimePass& pass = subShader.GetPass(p);
+                if (pass.GetPassType() != variant.passType || pass.GetKind() != kRuntimePassNormal)
+                    continue;
+                context.keywords = variant.keywords;
+                if (pass.ApplyPass(0, &runtime.GetDefaultProperties(), context, &shader) == 0xFFFFFFFFu)
+                    continue;
+                vbo.DrawChunk();
+            }
+        }
+    }
+}
+
+void RegisterShaderVariantCollectionClass()
+{
+    RegisterObjectClass({&ShaderVariantCollection::s_Type, NamedObject::GetTypeStatic(), "ShaderVariantCollection", "", "Core", 200,
+                         sizeof(ShaderVariantCollection), &ProduceObjectOfType<ShaderVariantCollection>});
+}

@@ -1,0 +1,139 @@
+#include "Runtime/Shaders/Material/ShaderVariantCollection.h"
+
+#include <string>
+
+#include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Shaders/Material/MaterialTestSupport.h"
+
+namespace
+{
+class ShaderVariantCollectionTest : public material_test::MaterialTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        MaterialTest::RegisterTestClasses();
+        RegisterShaderVariantCollectionClass();
+    }
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        SetDynamicVBOFactory(&TestDynamicVBO::Create);
+        m_Collection = NewObject<ShaderVariantCollection>();
+    }
+    void TearDown() override
+    {
+        Object::DestroyPersistentAware(m_Collection);
+        Shader::SetGlobalMaximumLOD(2147483647);
+        MaterialTest::TearDown();
+        SetDynamicVBOFactory(nullptr);
+    }
+    // A shader whose subshaders have these levels of detail, each with one pass of type 0.
+    Shader* ShaderWithLODs(const char* name, std::initializer_list<int> lods)
+    {
+        Shader* shader = AddShader(name);
+        for (int lod : lods)
+        {
+            SerializedSubShader& subShader = shader->GetParsedForm()->m_SubShaders.emplace_back();
+            subShader.m_LOD = lod;
+            AddPass(subShader, "PASS");
+        }
+        shader->SetNeedsParse();
+        shader->EnsureRuntimeShader();
+        return shader;
+    }
+    static ShaderVariantCollection::VariantInfo Variant(const char* keywords, int passType)
+    {
+        ShaderVariantCollection::VariantInfo variant;
+        ShaderKeywordSet::FromString(keywords, variant.keywords);
+        variant.passType = passType;
+        return variant;
+    }
+    int Draws() const { return TestDynamicVBO::Last() != nullptr ? TestDynamicVBO::Last()->draws : 0; }
+
+    ShaderVariantCollection* m_Collection = nullptr;
+};
+
+TEST_F(ShaderVariantCollectionTest, ReadingKeepsTheFirstEntryOfAShaderAndWritingUsesTheRegistryOrder)
+{
+    Shader* shader = ShaderWithLODs("Test/Collected", {100});
+    StreamWriteTransfer writer;
+    writer.WriteString(std::string("Collection"));
+    writer.WriteCount(2);
+    const char* keywords[] = {"_ZED _ALPHA", "_OTHER"};
+    for (const char* words : keywords)
+    {
+        writer.Write<int32_t>(shader->GetInstanceID());
+        writer.Write<int64_t>(0);
+        writer.WriteCount(1);
+        writer.WriteString(std::string(words));
+        writer.Write<int32_t>(4);
+    }
+    ReadObjectFromBytes(*m_Collection, dynamic_array<uint8_t>(writer.GetData().begin(), writer.GetData().end()), 0);
+    ASSERT_EQ(1u, m_Collection->GetShaders().size());
+    const ShaderVariantCollection::ShaderInfo& info = m_Collection->GetShaders().at(shader->GetInstanceID());
+    ASSERT_EQ(1u, info.variants.size());
+    EXPECT_EQ(4, info.variants[0].passType);
+
+    dynamic_array<uint8_t> written;
+    WriteObjectToBytes(*m_Collection, written, 0);
+    const std::string text(written.begin(), written.end());
+    EXPECT_NE(std::string::npos, text.find("_ALPHA _ZED"));
+    EXPECT_EQ(std::string::npos, text.find("_OTHER"));
+}
+
+TEST_F(ShaderVariantCollectionTest, WarmUpDrawsThreeZeroVerticesPerMatchingPassOnce)
+{
+    Shader* shader = ShaderWithLODs("Test/Warm", {100});
+    m_Collection->AddVariant(shader->GetInstanceID(), Variant("_FOG", 0));
+    m_Collection->AddVariant(shader->GetInstanceID(), Variant("", 15));
+    m_Collection->AddVariant(shader->GetInstanceID(), Variant("", 3));
+    m_Collection->AddVariant(123456, Variant("", 0)); // no such shader
+    m_Device.ClearCalls();
+    m_Collection->WarmUp();
+    EXPECT_TRUE(m_Collection->IsWarmedUp());
+    TestDynamicVBO* vbo = TestDynamicVBO::Last();
+    ASSERT_NE(nullptr, vbo);
+    EXPECT_EQ(1, vbo->draws) << "only the pass type 0 variant matches a pass";
+    EXPECT_EQ(60u, vbo->lastStride);
+    EXPECT_EQ(3, vbo->releasedVertices);
+    EXPECT_EQ(0, vbo->releasedIndices);
+    EXPECT_EQ(std::vector<uint8_t>(180, 0), vbo->vertices);
+    EXPECT_EQ(1, m_Device.CountCalls("BeginFrame"));
+    EXPECT_EQ(1, m_Device.CountCalls("EndFrame"));
+
+    m_Collection->WarmUp();
+    EXPECT_EQ(1, vbo->draws);
+    EXPECT_EQ(1, vbo->chunks);
+}
+
+TEST_F(ShaderVariantCollectionTest, PassesAboveTheMaximumLevelOfDetailAreSkipped)
+{
+    Shader* shader = ShaderWithLODs("Test/LOD", {100, 300});
+    ASSERT_EQ(2, shader->GetRuntimeShader()->GetSubShaderCount());
+    Shader::SetGlobalMaximumLOD(200);
+    m_Collection->AddVariant(shader->GetInstanceID(), Variant("", 0));
+    m_Collection->WarmUp();
+    EXPECT_EQ(1, Draws());
+}
+
+TEST_F(ShaderVariantCollectionTest, NothingIsDrawnOnTheNullDeviceOrForAnEmptyCollectionButBothCountAsWarmedUp)
+{
+    Shader* shader = ShaderWithLODs("Test/Null", {100});
+    m_Collection->WarmUp();
+    EXPECT_TRUE(m_Collection->IsWarmedUp());
+    m_Collection->AddVariant(shader->GetInstanceID(), Variant("", 0));
+    m_Collection->WarmUp();
+    EXPECT_EQ(0, Draws()) << "an empty collection's warm-up was its only one";
+
+    ShaderVariantCollection* other = NewObject<ShaderVariantCollection>();
+    other->AddVariant(shader->GetInstanceID(), Variant("", 0));
+    m_Device.SetRenderer(kGfxRendererNull);
+    other->WarmUp();
+    EXPECT_TRUE(other->IsWarmedUp());
+    EXPECT_EQ(0, Draws());
+    Object::DestroyPersistentAware(other);
+}
+} // namespace

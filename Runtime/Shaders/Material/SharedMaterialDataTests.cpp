@@ -1,0 +1,205 @@
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Shaders/Material/MaterialTestSupport.h"
+
+namespace
+{
+typedef material_test::MaterialTest SharedMaterialDataTest;
+
+float SheetFloat(const SharedMaterialData& data, int32_t name)
+{
+    const int index = data.properties.FindPropertyIndex(name, kShaderPropFloat);
+    return index >= 0 ? *data.properties.GetValueFloats(index) : -1.0f;
+}
+
+TEST_F(SharedMaterialDataTest, AHeldRecordKeepsItsValueWhileTheMaterialMovesToACopy)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Held", {{"_Glossiness", material_test::kFloat, 0.5f}}), 0);
+    material->SetFloat(ID("_Glossiness"), 0.25f);
+    SharedMaterialData* held = material->AcquireSharedData();
+    EXPECT_EQ(2, held->GetRefCount());
+
+    material->SetFloat(ID("_Glossiness"), 0.75f);
+    ASSERT_NE(held, material->PeekSharedData());
+    EXPECT_EQ(1, held->GetRefCount()) << "the material let go of the old record";
+    EXPECT_EQ(0.25f, SheetFloat(*held, ID("_Glossiness")));
+    EXPECT_EQ(0.75f, SheetFloat(*material->PeekSharedData(), ID("_Glossiness")));
+    // The copy needed no rebuild: it is built and keeps the owner.
+    EXPECT_TRUE(material->PeekSharedData()->ArePropertiesBuilt());
+    EXPECT_EQ(material->GetInstanceID(), material->PeekSharedData()->ownerMaterial);
+    held->Release();
+
+    // Nothing holds the record now: the next write changes it in place.
+    const SharedMaterialData* current = material->PeekSharedData();
+    material->SetFloat(ID("_Glossiness"), 1.0f);
+    EXPECT_EQ(current, material->PeekSharedData());
+}
+
+TEST_F(SharedMaterialDataTest, ADestroyedMaterialsRecordLivesOnWithItsDrawButIsNoLongerBuilt)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Gone", {{"_Glossiness", material_test::kFloat, 0.5f}}), 0);
+    SharedMaterialData* held = material->AcquireSharedData();
+    Object::DestroyPersistentAware(material);
+    EXPECT_EQ(1, held->GetRefCount());
+    EXPECT_FALSE(held->ArePropertiesBuilt());
+    EXPECT_EQ(0.5f, SheetFloat(*held, ID("_Glossiness")));
+    held->Release();
+}
+
+struct DestructionProbe : SharedMaterialData
+{
+    explicit DestructionProbe(std::thread::id* destroyedOn) : m_DestroyedOn(destroyedOn) {}
+    ~DestructionProbe() override { *m_DestroyedOn = std::this_thread::get_id(); }
+    std::thread::id* m_DestroyedOn;
+};
+
+TEST(SharedMaterialDataRecord, TheLastReleaseDestroysOnItsOwnThread)
+{
+    std::thread::id destroyedOn;
+    SharedMaterialData* record = new DestructionProbe(&destroyedOn);
+    record->AddRef();
+    std::thread::id worker;
+    std::thread thread([&] {
+        worker = std::this_thread::get_id();
+        record->Release();
+    });
+    thread.join();
+    EXPECT_EQ(std::thread::id(), destroyedOn) << "the main thread still holds it";
+    record->Release();
+    EXPECT_EQ(std::this_thread::get_id(), destroyedOn);
+
+    destroyedOn = std::thread::id();
+    record = new DestructionProbe(&destroyedOn);
+    record->AddRef();
+    record->Release();
+    std::thread last([&] {
+        worker = std::this_thread::get_id();
+        record->Release();
+    });
+    last.join();
+    EXPECT_EQ(worker, destroyedOn);
+}
+
+TEST(SharedMaterialDataRecord, TagOverridesHoldOnePairPerTagAndZeroRemoves)
+{
+    SharedMaterialData record;
+    const struct
+    {
+        int32_t tag;
+        int32_t value;
+        std::vector<SharedMaterialData::TagOverride> after;
+    } steps[] = {
+        {30, 5, {{30, 5}}},
+        {30, 6, {{30, 6}}},
+        {20, 1, {{20, 1}, {30, 6}}},
+        {30, 0, {{20, 1}}},
+        {40, -3, {{20, 1}}},
+        {20, 0, {}},
+    };
+    for (const auto& step : steps)
+    {
+        record.SetTagOverride(step.tag, step.value);
+        const std::vector<SharedMaterialData::TagOverride> now(record.tagOverrides.begin(), record.tagOverrides.end());
+        EXPECT_EQ(step.after, now) << step.tag << " " << step.value;
+    }
+    EXPECT_EQ(0, record.GetTagOverride(20));
+}
+
+TEST(SharedMaterialDataRecord, ACopyKeepsEverythingButTheCount)
+{
+    SharedMaterialData record;
+    record.SetReady(true);
+    record.SetFlag(SharedMaterialData::kInstancingEnabled, true);
+    record.properties.SetFloat(7, 2.0f);
+    record.keywords.Enable(40);
+    record.stateKey = 9;
+    record.shadowCasterKey = 10;
+    record.ownerMaterial = -8;
+    record.disabledPasses.push_back(33);
+    record.SetTagOverride(30, 31);
+    record.AddRef();
+    SharedMaterialData copy(record);
+    EXPECT_EQ(1, copy.GetRefCount());
+    EXPECT_TRUE(copy.ArePropertiesBuilt());
+    EXPECT_EQ(record.flags, copy.flags);
+    EXPECT_EQ(2.0f, SheetFloat(copy, 7));
+    EXPECT_EQ(record.keywords, copy.keywords);
+    EXPECT_EQ(9u, copy.stateKey);
+    EXPECT_EQ(10u, copy.shadowCasterKey);
+    EXPECT_EQ(-8, copy.ownerMaterial);
+    ASSERT_EQ(1u, copy.disabledPasses.size());
+    EXPECT_EQ(31, copy.GetTagOverride(30));
+    record.Release();
+}
+
+// Draws on other threads read and release the records the main thread handed them while
+// the main thread goes on writing the material; every draw sees the value of its record.
+TEST_F(SharedMaterialDataTest, DrawsOnWorkersSeeTheirRecordsWhileTheMainThreadWrites)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Threads", {{"_Glossiness", material_test::kFloat, 0.0f}}), 0);
+    const int32_t name = ID("_Glossiness");
+    struct Draw
+    {
+        SharedMaterialData* record;
+        float expected;
+    };
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Draw> queue;
+    bool finished = false;
+    std::atomic<int> mismatches{0};
+    std::atomic<int> drawn{0};
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+    {
+        workers.emplace_back([&] {
+            for (;;)
+            {
+                Draw draw;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    ready.wait(lock, [&] { return finished || !queue.empty(); });
+                    if (queue.empty())
+                        return;
+                    draw = queue.front();
+                    queue.pop_front();
+                }
+                if (SheetFloat(*draw.record, name) != draw.expected)
+                    ++mismatches;
+                draw.record->Release();
+                ++drawn;
+            }
+        });
+    }
+    constexpr int kDraws = 400;
+    for (int i = 0; i < kDraws; ++i)
+    {
+        material->SetFloat(name, float(i));
+        Draw draw{material->AcquireSharedData(), float(i)};
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(draw);
+        }
+        ready.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    ready.notify_all();
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(0, mismatches.load());
+    EXPECT_EQ(kDraws, drawn.load());
+    EXPECT_EQ(1, material->PeekSharedData()->GetRefCount());
+    EXPECT_EQ(float(kDraws - 1), SheetFloat(*material->PeekSharedData(), name));
+}
+} // namespace
