@@ -41,13 +41,13 @@ public:
     static void operator delete(void* memory);
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // One read-modify-write with acquire and release ordering: every holder's reads of the
+    // record happen before the last holder destroys it (the same guarantee as a release
+    // decrement followed by an acquire fence, in a form the thread sanitizer follows).
     void Release()
     {
-        if (m_RefCount.fetch_sub(1, std::memory_order_release) == 1)
-        {
-            std::atomic_thread_fence(std::memory_order_acquire);
+        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
-        }
     }
     // Acquire ordering: a count of 1 seen here means every other holder's reads of the
     // record happened before, so the owner may write it in place.

@@ -40,7 +40,7 @@ inline int Component(uint32_t word) { return int((word >> 28) & 3u); }
 inline uint32_t Kind(uint32_t word) { return word >> 30; }
 }
 
-class RendererAnimationBinding : public KolvexAnimation::IGenericBinding
+class RendererAnimationBinding final : public KolvexAnimation::IGenericBinding
 {
 public:
     float GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const override;
@@ -53,7 +53,7 @@ public:
     core::string GetAttributeName(const KolvexAnimation::BoundCurveRecord& record) const override;
 };
 
-class RendererMaterialAnimationBinding : public KolvexAnimation::IGenericBinding
+class RendererMaterialAnimationBinding final : public KolvexAnimation::IGenericBinding
 {
 public:
     float GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const override;
@@ -69,7 +69,7 @@ public:
 template<int Capacity>
 class GenericPropertyBindingT;
 
-class RendererPropertyBinding : public KolvexAnimation::IGenericBinding
+class RendererPropertyBinding final : public KolvexAnimation::IGenericBinding
 {
 public:
     RendererPropertyBinding();

@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
+#include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/Word.h"
@@ -55,6 +56,7 @@ void PlayerAddScriptBindings()
     AddDeviceBindingsRegistrar();
     AddInputBindingsRegistrar();
     AddTextureBindingsRegistrar();
+    AddMaterialBindingsRegistrar();
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)

@@ -813,6 +813,7 @@ Material* Material::GetStencilWriteMaterial()
 
 Material* Material::GetFallbackMaterial()
 {
+    CreateFallbackMaterial();
     return PPtr<Material>(s_FallbackMaterial).Get();
 }
 

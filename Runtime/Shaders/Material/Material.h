@@ -27,7 +27,7 @@
 class Shader;
 class RuntimePass;
 class RuntimeShader;
-class RuntimeSubProgram;
+struct RuntimeSubProgram;
 struct ShaderPassContext;
 
 // Hide flags of the engine's built-in materials.
@@ -162,9 +162,11 @@ public:
     // Built-in materials: cached, owned by the object registry.
     static Material* GetDefaultMaterial();
     static Material* GetStencilWriteMaterial();
+    // Made on first use: building it asks for the error shader, which a player whose
+    // data lacks one would report at every start.
     static Material* GetFallbackMaterial();
     static Material* GetRendererDefaultMaterial(int32_t rendererInstanceID);
-    // Creates the fallback material; run when graphics start.
+    // Creates the fallback material when it does not exist.
     static void CreateFallbackMaterial();
     // Forgets the cached built-in materials (the objects stay with the registry).
     static void ForgetBuiltinMaterials();

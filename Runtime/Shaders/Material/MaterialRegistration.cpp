@@ -1,7 +1,6 @@
 // The material and shader variant collection classes join the engine with the core
 // module. The module installs the material access renderers fill their nodes through,
-// moves materials off a destroyed shader onto the error shader, and makes the fallback
-// material when graphics start.
+// and moves materials off a destroyed shader onto the error shader.
 
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -12,11 +11,6 @@
 
 namespace
 {
-void CreateFallbackMaterialWhenGraphicsStart()
-{
-    Material::CreateFallbackMaterial();
-}
-
 void ForgetMaterialsAtCleanup()
 {
     Material::ForgetBuiltinMaterials();
@@ -28,7 +22,6 @@ void RegisterMaterialClasses(ModuleCallbackRegistry&)
     RegisterShaderVariantCollectionClass();
     SetMaterialAccess(&GetEngineMaterialAccess());
     Shader::SetShaderGoneCallback(&Material::ReplaceDestroyedShader);
-    GetGlobalCallbacks().didInitialiseEngineGraphics.Register(&CreateFallbackMaterialWhenGraphicsStart);
     GetGlobalCallbacks().cleanupObjects.Register(&ForgetMaterialsAtCleanup);
 }
 

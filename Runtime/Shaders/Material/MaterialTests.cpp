@@ -198,10 +198,11 @@ TEST_F(MaterialTest, BuiltinMaterialsAreMadeOnceWithTheirShaders)
     EXPECT_EQ(defaultMaterial, Material::GetDefaultMaterial());
     // No stencil-write shader is registered: the error shader stands in.
     EXPECT_EQ(m_ErrorShader, Material::GetStencilWriteMaterial()->GetShader());
-    EXPECT_EQ(nullptr, Material::GetFallbackMaterial());
-    Material::CreateFallbackMaterial();
-    ASSERT_NE(nullptr, Material::GetFallbackMaterial());
-    EXPECT_EQ(m_ErrorShader, Material::GetFallbackMaterial()->GetShader());
+    Material* fallback = Material::GetFallbackMaterial();
+    ASSERT_NE(nullptr, fallback);
+    EXPECT_EQ(fallback, Material::GetFallbackMaterial());
+    EXPECT_EQ(m_ErrorShader, fallback->GetShader());
+    EXPECT_EQ(0, fallback->GetShaderInstanceID());
 }
 
 TEST_F(MaterialTest, ADestroyedShaderLeavesItsMaterialsOnTheErrorShader)
