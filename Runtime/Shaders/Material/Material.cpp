@@ -22,6 +22,7 @@ namespace
 {
 NuvroTextureResolver s_TextureResolver = nullptr;
 RendererDefaultMaterialQuery s_RendererDefaultMaterial = nullptr;
+SoftVegetationQuery s_SoftVegetationQuery = nullptr;
 int32_t s_DefaultMaterial = 0;
 int32_t s_StencilWriteMaterial = 0;
 int32_t s_FallbackMaterial = 0;
@@ -76,6 +77,11 @@ void SetMaterialTextureResolver(NuvroTextureResolver resolver)
 void SetRendererDefaultMaterialQuery(RendererDefaultMaterialQuery query)
 {
     s_RendererDefaultMaterial = query;
+}
+
+void SetSoftVegetationQuery(SoftVegetationQuery query)
+{
+    s_SoftVegetationQuery = query;
 }
 
 Material::Material(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
@@ -444,6 +450,12 @@ bool Material::SetPassFromScript(int passIndex)
                           GetInstanceID());
         return false;
     }
+    // A pass that needs soft vegetation draws only while the quality level allows it.
+    RuntimeShader* runtime = ResolveRuntimeShader();
+    if (runtime != nullptr && runtime->GetSubShaderCount() > 0 && passIndex < runtime->GetSubShader(0).GetPassCount() &&
+        (runtime->GetSubShader(0).GetPass(passIndex).m_PassFlags & kPassFlagSoftVegetation) != 0 && s_SoftVegetationQuery != nullptr &&
+        !s_SoftVegetationQuery())
+        return false;
     ShaderPassContext* context = GetGlobalShaderPassContext();
     if (context == nullptr)
         return false;

@@ -215,5 +215,10 @@ void SetMaterialTextureResolver(NuvroTextureResolver resolver);
 typedef int32_t (*RendererDefaultMaterialQuery)(int32_t rendererInstanceID);
 void SetRendererDefaultMaterialQuery(RendererDefaultMaterialQuery query);
 
+// Whether the current quality level has soft vegetation on; installed by the quality
+// settings. Without one, passes that need it are applied.
+typedef bool (*SoftVegetationQuery)();
+void SetSoftVegetationQuery(SoftVegetationQuery query);
+
 // Registers the class (ID 21).
 void RegisterMaterialClass();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -141,6 +142,16 @@ TEST_F(MaterialTest, ScriptSetPassOutOfRangeLogsAndFails)
     EXPECT_TRUE(material->SetPassFromScript(1));
     EXPECT_EQ(material->GetShader()->GetInstanceID(), GetLastSetPassState().shaderInstanceID);
     EXPECT_NE(-1, GetLastSetPassState().result);
+
+    // A soft-vegetation pass is refused while the quality level has the option off.
+    material->GetShader()->GetRuntimeShader()->GetSubShader(0).GetPass(0).m_PassFlags |= kPassFlagSoftVegetation;
+    SetSoftVegetationQuery([] { return false; });
+    GetLastSetPassState() = LastSetPassState();
+    EXPECT_FALSE(material->SetPassFromScript(0));
+    EXPECT_EQ(0, GetLastSetPassState().shaderInstanceID) << "nothing was applied";
+    SetSoftVegetationQuery([] { return true; });
+    EXPECT_TRUE(material->SetPassFromScript(0));
+    SetSoftVegetationQuery(nullptr);
 }
 
 TEST_F(MaterialTest, InstantiatingForOneRendererTwiceGivesOneCopy)

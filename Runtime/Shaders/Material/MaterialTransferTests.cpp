@@ -1,10 +1,15 @@
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 
 namespace
@@ -14,7 +19,8 @@ typedef material_test::MaterialTest MaterialTransferTest;
 // The stored bytes of a material without shader or saved values, straight from the
 // layout: name, shader reference, keywords, flags, queue, the tag pairs, no disabled
 // passes and three empty maps.
-dynamic_array<uint8_t> StoredMaterial(const char* keywords, const std::vector<std::pair<std::string, std::string>>& tags)
+dynamic_array<uint8_t> StoredMaterial(const char* keywords, const std::vector<std::pair<std::string, std::string>>& tags,
+                                     const std::vector<std::pair<std::string, float>>& floats = {})
 {
     StreamWriteTransfer writer;
     writer.WriteString(std::string("Stored"));
@@ -34,9 +40,75 @@ dynamic_array<uint8_t> StoredMaterial(const char* keywords, const std::vector<st
     }
     writer.WriteCount(0);
     writer.Align();
-    for (int map = 0; map < 3; ++map)
-        writer.WriteCount(0);
+    writer.WriteCount(0);
+    writer.WriteCount(int32_t(floats.size()));
+    for (const auto& entry : floats)
+    {
+        writer.WriteString(entry.first);
+        writer.Write<float>(entry.second);
+    }
+    writer.WriteCount(0);
     return dynamic_array<uint8_t>(writer.GetData().begin(), writer.GetData().end());
+}
+
+// The type tree of the stored layout above as older data describes it: the saved
+// property sheet at version 2, its map keys records of type "FastPropertyName" holding
+// "name".
+void BuildVersionTwoSheetTree(TypeTree& tree)
+{
+    TypeTreeTransfer transfer(tree, 0);
+    transfer.BeginField("Base", "Material", nullptr, 0);
+    TypeTreeFields fields(transfer);
+    fields.Version(6);
+    core::string text;
+    PPtr<Shader> shader;
+    uint32_t flags = 0;
+    bool flag = false;
+    int32_t queue = 0;
+    fields.String("m_Name", text);
+    fields.Reference("m_Shader", shader);
+    fields.String("m_ShaderKeywords", text);
+    fields.Basic("m_LightmapFlags", flags);
+    fields.Basic("m_EnableInstancingVariants", flag);
+    fields.Basic("m_DoubleSidedGI", flag);
+    fields.Align();
+    fields.Basic("m_CustomRenderQueue", queue);
+    std::multimap<core::string, core::string> tags;
+    fields.Map("stringTagMap", tags, [&](std::pair<core::string, core::string>& entry) {
+        fields.Record("data", "pair", &entry, [&] {
+            fields.String("first", entry.first);
+            fields.String("second", entry.second);
+        });
+    });
+    dynamic_array<core::string> passes(kMemTempAlloc);
+    TransferStringArray(fields, "disabledShaderPasses", passes);
+    fields.Align();
+    fields.Record("m_SavedProperties", "NuvroPropertySheet", nullptr, [&] {
+        fields.Version(2);
+        auto key = [&](core::string& name) { fields.Record("first", "FastPropertyName", &name, [&] { fields.String("name", name); }); };
+        std::vector<std::pair<core::string, float>> floats;
+        std::vector<std::pair<core::string, ColorRGBAf>> colors;
+        fields.Array("m_TexEnvs", floats, [&](std::pair<core::string, float>& entry) { fields.Record("data", "pair", &entry, [&] { key(entry.first); }); }, "map");
+        fields.Array(
+            "m_Floats", floats,
+            [&](std::pair<core::string, float>& entry) {
+                fields.Record("data", "pair", &entry, [&] {
+                    key(entry.first);
+                    fields.Basic("second", entry.second);
+                });
+            },
+            "map");
+        fields.Array(
+            "m_Colors", colors,
+            [&](std::pair<core::string, ColorRGBAf>& entry) {
+                fields.Record("data", "pair", &entry, [&] {
+                    key(entry.first);
+                    fields.Value("second", entry.second);
+                });
+            },
+            "map");
+    });
+    transfer.EndField();
 }
 
 bool Contains(const dynamic_array<uint8_t>& bytes, const char* text)
@@ -131,6 +203,18 @@ TEST_F(MaterialTransferTest, VersionThreeDataLoadsWithoutKeywords)
     EXPECT_TRUE(old->GetShaderKeywordString().empty());
     EXPECT_TRUE(old->PeekSharedData()->keywords.IsEmpty());
     EXPECT_EQ(2001, old->GetCustomRenderQueue());
+}
+
+TEST_F(MaterialTransferTest, OlderSheetsKeyTheirMapsByANameRecord)
+{
+    TypeTree tree;
+    BuildVersionTwoSheetTree(tree);
+    Material* material = NewObject<Material>();
+    ASSERT_TRUE(ReadObjectChecked(*material, tree, StoredMaterial("", {}, {{"_Gloss", 0.3f}, {"_Gloss", 0.9f}, {"_Metal", 0.1f}})));
+    const NuvroPropertySheet& saved = material->GetSavedProperties();
+    ASSERT_EQ(2u, saved.m_Floats.size());
+    EXPECT_EQ(0.3f, saved.m_Floats.at(ID("_Gloss"))) << "the first of a name wins";
+    EXPECT_EQ(0.1f, saved.m_Floats.at(ID("_Metal")));
 }
 
 TEST_F(MaterialTransferTest, AShortReadIsAnErrorAndLeavesTheMaterialAsItWas)
