@@ -1,0 +1,118 @@
+#include "Runtime/Shaders/Material/EngineCameraMaterialQueries.h"
+
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace
+{
+// The active subshader of the material's runtime shader; null without one.
+const RuntimeSubShader* ActiveSubShader(Material& material)
+{
+    Shader* shader = material.GetShader();
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->m_ActiveSubShader < 0 || runtime->m_ActiveSubShader >= runtime->GetSubShaderCount())
+        return nullptr;
+    return &runtime->GetSubShader(runtime->m_ActiveSubShader);
+}
+
+const RuntimePass* PassOf(Material& material, int pass)
+{
+    const RuntimeSubShader* subShader = ActiveSubShader(material);
+    return subShader != nullptr && pass >= 0 && pass < subShader->GetPassCount() ? &subShader->GetPass(pass) : nullptr;
+}
+} // namespace
+
+Material* EngineCameraMaterialQueries::AsMaterial(Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(Material::GetTypeStatic()) ? static_cast<Material*>(object) : nullptr;
+}
+
+int EngineCameraMaterialQueries::GetPassCount(Material& material)
+{
+    return material.GetPassCount();
+}
+
+bool EngineCameraMaterialQueries::HasLitPasses(Material& material)
+{
+    Shader* shader = material.GetShader();
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return false;
+    const ShaderTagID lit[] = {ShaderTag::GetTagID("VERTEX"), ShaderTag::GetTagID("FORWARDBASE"), ShaderTag::GetTagID("FORWARDADD"),
+                               ShaderTag::GetTagID("PREPASSBASE"), ShaderTag::GetTagID("PREPASSFINAL")};
+    for (int s = 0; s < runtime->GetSubShaderCount(); ++s)
+    {
+        const RuntimeSubShader& subShader = runtime->GetSubShader(s);
+        for (int p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            const ShaderTagID mode = subShader.GetPass(p).GetTag(ShaderTagID{kShaderTagLightMode});
+            for (const ShaderTagID& word : lit)
+                if (mode == word)
+                    return true;
+        }
+    }
+    return false;
+}
+
+int EngineCameraMaterialQueries::GetPassLightMode(Material& material, int pass)
+{
+    const RuntimePass* found = PassOf(material, pass);
+    return found != nullptr ? found->GetPassType() : kPassTypeAlways;
+}
+
+bool EngineCameraMaterialQueries::IsPlainPass(Material& material, int pass)
+{
+    const RuntimePass* found = PassOf(material, pass);
+    return found != nullptr && found->GetKind() == kRuntimePassNormal;
+}
+
+bool EngineCameraMaterialQueries::ApplyPass(Material& material, int pass, ShaderPassContext& context)
+{
+    Shader* shader = material.GetShader();
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    const int subShader = runtime != nullptr ? runtime->m_ActiveSubShader : 0;
+    return material.SetPass(pass, context, subShader) != 0xFFFFFFFFu;
+}
+
+Shader* EngineCameraMaterialQueries::GetShader(const SharedMaterialData& material)
+{
+    return material.shader;
+}
+
+int EngineCameraMaterialQueries::GetShaderRenderQueue(const Shader* shader)
+{
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr ? runtime->m_RenderQueue : kDefaultShaderRenderQueue;
+}
+
+int EngineCameraMaterialQueries::FindReplacementSubShader(const Shader* replacement, const SharedMaterialData& material, int32_t tag)
+{
+    if (replacement == nullptr)
+        return -1;
+    ShaderTagID value{material.GetTagOverride(tag)};
+    if (value.id == 0 && material.shader != nullptr && material.shader->GetRuntimeShader() != nullptr)
+        value = material.shader->GetRuntimeShader()->GetTag(ShaderTagID{tag}, true);
+    // A material without the tag has no replacement.
+    return value.id != 0 ? replacement->FindSubShaderWithTagValue(ShaderTagID{tag}, value) : -1;
+}
+
+int EngineCameraMaterialQueries::GetSubShaderRenderQueue(const Shader* shader, int subShader)
+{
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
+        return -1;
+    return runtime->GetSubShader(subShader).m_Queue;
+}
+
+bool EngineCameraMaterialQueries::IsInstancingEnabled(const SharedMaterialData& material)
+{
+    return material.HasFlag(SharedMaterialData::kInstancingEnabled);
+}
+
+EngineCameraMaterialQueries& GetEngineCameraMaterialQueries()
+{
+    static EngineCameraMaterialQueries s_Queries;
+    return s_Queries;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What camera rendering asks of materials and shaders, answered by the real materials and
+// runtime shaders; the module installs it with SetCameraMaterialQueries.
+
+#include "Runtime/Camera/CameraMaterialQueries.h"
+
+class EngineCameraMaterialQueries : public CameraMaterialQueries
+{
+public:
+    Material* AsMaterial(Object* object) override;
+    int GetPassCount(Material& material) override;
+    bool HasLitPasses(Material& material) override;
+    int GetPassLightMode(Material& material, int pass) override;
+    bool IsPlainPass(Material& material, int pass) override;
+    bool ApplyPass(Material& material, int pass, ShaderPassContext& context) override;
+
+    Shader* GetShader(const SharedMaterialData& material) override;
+    int GetShaderRenderQueue(const Shader* shader) override;
+    // The material's override of the tag wins over its shader's tag.
+    int FindReplacementSubShader(const Shader* replacement, const SharedMaterialData& material, int32_t tag) override;
+    int GetSubShaderRenderQueue(const Shader* shader, int subShader) override;
+    bool IsInstancingEnabled(const SharedMaterialData& material) override;
+};
+
+EngineCameraMaterialQueries& GetEngineCameraMaterialQueries();
