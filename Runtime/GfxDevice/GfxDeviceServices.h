@@ -9,18 +9,11 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Misc/EndOfFrameCallback.h"
 
 class GfxBuffer;
 class GfxDevice;
 struct RenderSurfaceBase;
-
-// A callback run once by the end-of-frame trigger; it frees itself when it must.
-class EndOfFrameCallback
-{
-public:
-    virtual ~EndOfFrameCallback() = default;
-    virtual void Run() = 0;
-};
 
 // One entry of the texture subsystem's format tables: linear and sRGB graphics formats.
 struct GraphicsFormatPair

@@ -154,7 +154,7 @@ private:
     {
     public:
         explicit DelayedDeletor(Table* table) : m_Object(table) {}
-        void Run() override
+        void Invoke() override
         {
             FreeTable(m_Object);
             NuvroDelete(this, kMemGfxDevice);

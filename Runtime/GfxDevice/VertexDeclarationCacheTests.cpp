@@ -49,7 +49,7 @@ void TriggerEndOfFrame()
     std::vector<EndOfFrameCallback*> run;
     run.swap(s_Queues[s_Current]);
     for (EndOfFrameCallback* callback : run)
-        callback->Run();
+        callback->Invoke();
     s_Current = 1 - s_Current;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Misc/EndOfFrameCallback.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -70,14 +71,6 @@ int GetPlayerPauseState();
 void SetPlayerPauseState(int value);
 // Restores every frame-wide value to its initial state (tests).
 void ResetPlayerLoopFrameValues();
-
-// Objects whose Invoke runs at the end of the frame, from any thread.
-class EndOfFrameCallback
-{
-public:
-    virtual void Invoke() = 0;
-    virtual ~EndOfFrameCallback() = default;
-};
 
 namespace EndOfFrameCallbacks
 {
