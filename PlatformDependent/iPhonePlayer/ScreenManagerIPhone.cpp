@@ -52,7 +52,7 @@ bool ScreenManagerIPhone::SetResolutionImmediate(int32_t, int32_t, int32_t, int3
     return true;
 }
 
-ScreenResolution ScreenManagerIPhone::GetSurfaceResolution()
+ScreenResolution ScreenManagerIPhone::GetDisplayResolution()
 {
     return {int32_t(s_State.surfaceWidth), int32_t(s_State.surfaceHeight), NuvroMainScreenMaxFrameRate()};
 }
@@ -150,14 +150,8 @@ void ScreenManagerIPhone::SetOrientationFlag(int32_t flags, bool enabled)
 
 void ApplyOrientationSettings(ScreenManager& manager, bool portrait, bool portraitUpsideDown, bool landscapeLeft, bool landscapeRight, int32_t defaultScreenOrientation)
 {
-    manager.SetOrientationFlag(kAutorotateToPortrait, portrait);
-    manager.SetOrientationFlag(kAutorotateToPortraitUpsideDown, portraitUpsideDown);
-    manager.SetOrientationFlag(kAutorotateToLandscapeLeft, landscapeLeft);
-    manager.SetOrientationFlag(kAutorotateToLandscapeRight, landscapeRight);
-    // The setting's order: portrait, upside down, landscape right, landscape left, auto.
-    static const int32_t kRequested[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft, kAutoRotation};
-    if (defaultScreenOrientation >= 0 && defaultScreenOrientation < 5)
-        manager.RequestOrientation(kRequested[defaultScreenOrientation]);
+    manager.SetAllowedOrientationsFromPlayerSettings(portrait, portraitUpsideDown, landscapeRight, landscapeLeft);
+    manager.RequestOrientationFromPlayerSettings(defaultScreenOrientation);
 }
 
 int32_t NuvroUpdateScreenSize(uint32_t width, uint32_t height, int32_t orientation)

@@ -35,7 +35,7 @@ class ScreenManagerIPhone : public ScreenManager
 public:
     void RequestResolution(int32_t width, int32_t height, int32_t fullscreenMode, int32_t refreshRate) override;
     bool SetResolutionImmediate(int32_t width, int32_t height, int32_t fullscreenMode, int32_t refreshRate) override;
-    ScreenResolution GetSurfaceResolution() override;
+    ScreenResolution GetDisplayResolution() override;
     ScreenResolution GetCurrentResolution() override;
     // 15 while the idle timer runs, -1 while it is off.
     int32_t GetSleepTimeout() override;

@@ -88,7 +88,7 @@ TEST_F(ScreenManagerIPhoneTest, AResolutionRequestFollowsTheOrientation)
     EXPECT_EQ(m_Manager.GetWidth(), 1280);
     EXPECT_EQ(m_Manager.GetHeight(), 720);
     // Applying the request in the player loop only clears the base's copy.
-    EXPECT_TRUE(m_Manager.ApplyPendingResolution());
+    EXPECT_TRUE(m_Manager.UpdateResolution());
     EXPECT_FALSE(m_Manager.GetResolutionRequest().IsPending());
     EXPECT_EQ(m_Manager.GetWidth(), 1280);
     EXPECT_EQ(m_Manager.GetCurrentResolution().refreshRate, 60);
@@ -195,11 +195,11 @@ TEST_F(ScreenManagerIPhoneTest, DeviceFactsSleepTimeoutAndResolutions)
     m_Manager.GetResolutions(resolutions);
     EXPECT_TRUE(resolutions.empty());
     EXPECT_TRUE(m_Manager.SetResolutionImmediate(10, 10, 1, 60));
-    EXPECT_TRUE(m_Manager.IsFullscreen());
+    EXPECT_TRUE(m_Manager.IsFullScreen());
     NuvroUpdateScreenSize(1125, 2436, 1);
     SetScreenSizeFromBackBuffer(562, 1218);
     EXPECT_EQ(m_Manager.GetWidth(), 562);
-    EXPECT_EQ(m_Manager.GetSurfaceResolution().width, 1125);
-    EXPECT_EQ(m_Manager.GetSurfaceResolution().refreshRate, 60);
+    EXPECT_EQ(m_Manager.GetDisplayResolution().width, 1125);
+    EXPECT_EQ(m_Manager.GetDisplayResolution().refreshRate, 60);
 }
 }

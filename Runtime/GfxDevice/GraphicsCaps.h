@@ -95,6 +95,32 @@ struct GraphicsCaps
     bool hasMirrorOnceWrap = true;
     // Render textures (and with them image effects and grab passes) work when above 0.
     int32_t renderTextureSupport = 1;
+    // Render targets: which kinds of render texture the device can create and bind.
+    bool hasMipmappedRenderTextures = true;
+    int32_t npotRenderTextureSupport = 2;  // 0 none, 2 full
+    bool hasRenderToCubemap = true;
+    bool hasDepthCubemaps = false;
+    bool has3DTextures = true;
+    bool has3DRenderTextures = true;
+    bool has2DArrayTextures = true;
+    bool hasCubemapArrayTextures = false;
+    bool hasDepthRenderTextures = true;
+    bool hasDepthTextures = true;  // depth surfaces can be sampled
+    bool hasShadowMaps = true;
+    bool hasMultiSample2DArray = false;
+    bool hasBindMultisampledTexture = false;
+    bool hasBindMultisampledTexture2DArray = false;
+    bool hasDynamicResolution = false;
+    bool hasMemorylessSurfaces = false;
+    bool hasMemorylessMultisampledSurfaces = false;
+    // Texture rows start at the top (rendering into textures needs no projection flip).
+    bool textureOriginIsTop = false;
+    // Clears: whether a device clear stays inside the scissor rectangle, and whether
+    // clears must be drawn as geometry instead.
+    bool clearHonoursScissor = true;
+    bool clearNeedsQuad = false;
+    // The display can show wide colour (Display P3).
+    bool hasWideColorOutput = false;
 
     uint32_t formatUsage[kGraphicsFormatCount];
     // Default graphics formats: [1] render texture, [2] HDR render texture.

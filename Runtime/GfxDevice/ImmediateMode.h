@@ -82,6 +82,12 @@ public:
     int GetCount() const;
     float GetWidthScale() const { return m_WidthScale; }
     float GetHeightScale() const { return m_HeightScale; }
+    // The device's current dynamic-resolution scale factors.
+    void SetScaleFactors(float widthScale, float heightScale)
+    {
+        m_WidthScale = widthScale;
+        m_HeightScale = heightScale;
+    }
     // Fills the next frame-parameter record and hands it to the device.
     void PublishFrameParameters(GfxDevice& device);
 

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -177,7 +178,11 @@ void GfxDevice::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const Re
 }
 
 void GfxDevice::AttachSurfaceToTextureID(RenderSurfaceBase*, TextureID) {}
-bool GfxDevice::IsRenderTextureSizeSupported(int, int) const { return false; }
+bool GfxDevice::IsRenderTextureSizeSupported(int width, int height) const
+{
+    const int largest = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= largest && height <= largest;
+}
 void GfxDevice::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t mask)
 {
     if (surface != nullptr)

@@ -3,9 +3,12 @@
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+
+void InstallTextureQualityFunctions();
 
 namespace
 {
@@ -16,6 +19,8 @@ void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
     RegisterTexture2DClass();
     RegisterCubemapClass();
     RegisterTextureArrayClasses();
+    RegisterRenderTextureClass();
+    InstallTextureQualityFunctions();
 }
 
 ModuleDeclaration s_GraphicsTextureModule("GraphicsTextures", &RegisterGraphicsTextureClasses);

@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -107,6 +108,7 @@ bool InitializeEngine()
     RegisterDelayedCallManagerClass();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
+    RegisterQualitySettingsClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     s_EngineStartedAsyncRead = GetAsyncReadManagerPointer() == nullptr;
