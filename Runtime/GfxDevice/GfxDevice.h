@@ -463,6 +463,7 @@ public:
     int GetFramebufferInputPropertyID(int index) const { return m_FramebufferInputNames[index]; }
     // Current render-target address (mip, face, slice), stored by ApplyRenderTargets.
     void SetCurrentTargetAddress(int mip, int face, int slice);
+    int GetCurrentTargetMip() const { return m_CurrentTargetMip; }
     const GfxFrameParameters* GetCurrentFrameData() const { return m_CurrentFrameData; }
 
 protected:

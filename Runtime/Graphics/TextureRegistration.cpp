@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
@@ -20,6 +21,7 @@ void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
     RegisterCubemapClass();
     RegisterTextureArrayClasses();
     RegisterRenderTextureClass();
+    RegisterLowerResBlitTextureClass();
     InstallTextureQualityFunctions();
 }
 
