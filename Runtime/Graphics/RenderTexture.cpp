@@ -427,9 +427,34 @@ bool RenderTexture::ValidateDesc()
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int instanceID = GetInstanceID();
     RenderTextureDesc& d = m_Desc;
+    // Stored descriptors reach this point without their setters' checks.
+    if (uint32_t(d.colorFormat) >= uint32_t(kRTFormatCount))
+    {
+        ErrorString("Invalid RenderTextureFormat!");
+        return false;
+    }
+    if (uint32_t(d.depthFormat) >= 3u)
+    {
+        ErrorString("Invalid DepthBufferFormat!");
+        return false;
+    }
+    if (d.dimension < kTexDim2D || d.dimension > kTexDimCubeArray)
+    {
+        ErrorStringObject(FormatString("Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", d.dimension).c_str(),
+                          instanceID);
+        return false;
+    }
     if (d.width < 1 || d.height < 1)
     {
         ErrorStringObject("RenderTexture.Create failed: width & height must be larger than 0", instanceID);
+        return false;
+    }
+    const bool layered = d.dimension == kTexDim3D || d.dimension == kTexDim2DArray || d.dimension == kTexDimCubeArray;
+    const int maxLayers = d.dimension == kTexDim3D ? caps.maxRenderTextureSize : caps.maxTextureArraySlices;
+    if (d.volumeDepth < 1 || (layered && d.volumeDepth > maxLayers))
+    {
+        ErrorStringObject(FormatString("RenderTexture.Create failed: volume depth %d is out of range (1 to %d).", d.volumeDepth, layered ? maxLayers : 1).c_str(),
+                          instanceID);
         return false;
     }
     if (d.dimension == kTexDimCUBE && (!IsPowerOfTwoSize(d.width) || !IsPowerOfTwoSize(d.height) || d.width != d.height))

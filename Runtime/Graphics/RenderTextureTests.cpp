@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 
 namespace
 {
@@ -454,5 +458,80 @@ TEST_F(RenderTextureTest, TemporaryPoolHandsOutAndTakesBackTextures)
     pool.ReleaseTempBuffer(nullptr);
     EXPECT_EQ(pool.GetReleaseCount(), 1);
     EXPECT_TRUE(pool.GetLiveTextures().empty());
+}
+}
+
+namespace
+{
+// The texture's stored bytes with the descriptor fields replaced. The render texture's
+// fields end the record: five ints, five bools padded to 8 bytes, the six sampler
+// words, the dimension and the volume depth (60 bytes).
+dynamic_array<uint8_t> StoredBytes(RenderTexture& texture, const RenderTextureDesc& desc)
+{
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(texture, bytes, 0);
+    uint8_t* fields = bytes.data() + bytes.size() - 60;
+    const int32_t ints[] = {desc.width, desc.height, desc.antiAliasing, desc.depthFormat, desc.colorFormat};
+    std::memcpy(fields, ints, sizeof(ints));
+    std::memcpy(fields + 52, &desc.dimension, 4);
+    std::memcpy(fields + 56, &desc.volumeDepth, 4);
+    return bytes;
+}
+
+TEST_F(RenderTextureTest, StoredFormKeepsTheFiveFlagBits)
+{
+    RenderTexture* source = MakeRenderTexture(128, 32);
+    source->SetMipMap(true);
+    source->SetSRGBReadWrite(true);
+    source->SetAutoGenerateMips(false);
+    source->SetAntiAliasing(2);
+    source->SetDimension(kTexDim2DArray);
+    source->SetVolumeDepth(3);
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(*source, bytes, 0);
+    RenderTexture* read = Make<RenderTexture>();
+    read->SetFlags(kRTFlagEyeTexture | kRTFlagBindMS, true);
+    ReadObjectFromBytes(*read, bytes, 0);
+    const RenderTextureDesc& d = read->GetDesc();
+    EXPECT_EQ(d.width, 128);
+    EXPECT_EQ(d.height, 32);
+    EXPECT_EQ(d.antiAliasing, 2);
+    EXPECT_EQ(d.dimension, kTexDim2DArray);
+    EXPECT_EQ(d.volumeDepth, 3);
+    EXPECT_EQ(d.flags, kRTFlagMipMap | kRTFlagSRGB | kRTFlagFlip | kRTFlagEyeTexture) << "stored bits set or cleared, the others kept";
+    EXPECT_EQ(read->GetSettings().m_WrapU, kTexWrapClamp);
+    const dynamic_array<uint8_t> patched = StoredBytes(*source, source->GetDesc());
+    EXPECT_TRUE(std::equal(patched.begin(), patched.end(), bytes.begin(), bytes.end())) << "the layout the corrupting helper relies on";
+}
+
+TEST_F(RenderTextureTest, StoredValuesAreCheckedBeforeAnySurfaceIsMade)
+{
+    GetGraphicsCaps().maxTextureArraySlices = 16;
+    struct Case
+    {
+        const char* name;
+        void (*corrupt)(RenderTextureDesc&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"colour format", [](RenderTextureDesc& d) { d.colorFormat = 1000; }, "Invalid RenderTextureFormat!"},
+        {"depth format", [](RenderTextureDesc& d) { d.depthFormat = -2; }, "Invalid DepthBufferFormat!"},
+        {"dimension", [](RenderTextureDesc& d) { d.dimension = 9; }, "Setting unsupported RenderTexture dimension 9"},
+        {"array slices", [](RenderTextureDesc& d) { d.dimension = 5, d.volumeDepth = 17; }, "RenderTexture.Create failed: volume depth 17 is out of range (1 to 16)."},
+        {"volume depth", [](RenderTextureDesc& d) { d.dimension = 3, d.depthFormat = 0, d.volumeDepth = 70000; }, "RenderTexture.Create failed: volume depth 70000 is out of range"},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture* texture = MakeRenderTexture(64, 64);
+        RenderTextureDesc stored = texture->GetDesc();
+        c.corrupt(stored);
+        // The stored form takes the values as they are, without the setters.
+        ReadObjectFromBytes(*texture, StoredBytes(*texture, stored), 0);
+        m_Device.ClearCalls();
+        LogCapture capture;
+        EXPECT_FALSE(texture->Create()) << c.name;
+        EXPECT_TRUE(capture.Contains(c.message)) << c.name;
+        EXPECT_EQ(m_Device.CountCalls("CreateColorSurfacePlatform"), 0) << c.name;
+    }
 }
 }

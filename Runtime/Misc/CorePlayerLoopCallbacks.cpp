@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -55,6 +56,18 @@ void BehaviourLateUpdate()
 
 void MemoryFrameMaintenance() { GetMemoryManager().FrameMaintenance(false); }
 
+void ProcessMouseInWindow()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ProcessMouseInWindow();
+}
+
+void UpdateResolution()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->UpdateResolution();
+}
+
 struct CoreSystem
 {
     PlayerLoopSystem system;
@@ -62,6 +75,7 @@ struct CoreSystem
 };
 const CoreSystem kCoreSystems[] = {
     {kPlayerLoopInitializationPlayerUpdateTime, &UpdateTime},
+    {kPlayerLoopEarlyUpdateProcessMouseInWindow, &ProcessMouseInWindow},
     {kPlayerLoopEarlyUpdateScriptRunDelayedStartupFrame, &DelayedStartupFrame},
     {kPlayerLoopFixedUpdateScriptRunBehaviourFixedUpdate, &BehaviourFixedUpdate},
     {kPlayerLoopFixedUpdateScriptRunDelayedFixedFrameRate, &DelayedFixedFrameRate},
@@ -70,6 +84,7 @@ const CoreSystem kCoreSystems[] = {
     {kPlayerLoopPreLateUpdateScriptRunBehaviourLateUpdate, &BehaviourLateUpdate},
     {kPlayerLoopPostLateUpdateScriptRunDelayedDynamicFrameRate, &DelayedDynamicFrameRate},
     {kPlayerLoopPostLateUpdatePlayerSendFrameComplete, &FrameComplete},
+    {kPlayerLoopPostLateUpdateUpdateResolution, &UpdateResolution},
     {kPlayerLoopPostLateUpdateTriggerEndOfFrameCallbacks, &EndOfFrameCallbacks::Trigger},
     {kPlayerLoopPostLateUpdateMemoryFrameMaintenance, &MemoryFrameMaintenance},
 };
