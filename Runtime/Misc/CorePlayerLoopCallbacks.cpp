@@ -62,12 +62,6 @@ void ProcessMouseInWindow()
         screen->ProcessMouseInWindow();
 }
 
-void UpdateResolution()
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->UpdateResolution();
-}
-
 struct CoreSystem
 {
     PlayerLoopSystem system;
@@ -84,7 +78,6 @@ const CoreSystem kCoreSystems[] = {
     {kPlayerLoopPreLateUpdateScriptRunBehaviourLateUpdate, &BehaviourLateUpdate},
     {kPlayerLoopPostLateUpdateScriptRunDelayedDynamicFrameRate, &DelayedDynamicFrameRate},
     {kPlayerLoopPostLateUpdatePlayerSendFrameComplete, &FrameComplete},
-    {kPlayerLoopPostLateUpdateUpdateResolution, &UpdateResolution},
     {kPlayerLoopPostLateUpdateTriggerEndOfFrameCallbacks, &EndOfFrameCallbacks::Trigger},
     {kPlayerLoopPostLateUpdateMemoryFrameMaintenance, &MemoryFrameMaintenance},
 };

@@ -124,7 +124,7 @@ void SendFramePostPresent()
 void UpdateResolution()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyPendingResolution();
+        screen->UpdateResolution();
 }
 
 void ClearGUIEvents()
