@@ -444,15 +444,16 @@ TEST_F(RenderTextureTest, SanitizingClampsLoadedDescriptors)
 
 TEST_F(RenderTextureTest, TemporaryPoolHandsOutAndTakesBackTextures)
 {
-    TestRenderBufferManager pool;
+    RenderBufferManager pool;
     SetRenderBufferManager(&pool);
-    RenderTexture* texture = pool.GetTempBuffer(128, 64, 24, 0, 1, kTempBufferMipMaps, 2);
+    RenderTexture* texture = pool.GetTempBuffer(128, 64, 2, 0, 1, kTempBufferMipMaps, 2);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetDesc().width, 128);
     EXPECT_EQ(texture->GetDepthFormat(), 2);
     EXPECT_EQ(texture->GetAntiAliasing(), 2);
     EXPECT_TRUE(texture->GetMipMap());
-    EXPECT_EQ(texture->GetDesc().flags & kRTFlagSRGB, kRTFlagSRGB);
+    // Read-write mode 1 is linear: no sRGB flag.
+    EXPECT_EQ(texture->GetDesc().flags & kRTFlagSRGB, 0u);
     EXPECT_EQ(pool.GetLiveTextures().size(), 1u);
     pool.ReleaseTempBuffer(texture);
     pool.ReleaseTempBuffer(nullptr);

@@ -46,7 +46,7 @@ protected:
     int Grabs() const { return m_Device.CountCalls("GrabIntoRenderSurface"); }
     bool SheetHas(const ShaderPassContext& context, int32_t name) const { return context.properties.FindTextureValueOffset(name) >= 0; }
 
-    TestRenderBufferManager m_Pool;
+    RenderBufferManager m_Pool;
     RenderTexture* m_Target = nullptr;
     ShaderPassContext m_Context;
     GrabPassMap m_Map;
