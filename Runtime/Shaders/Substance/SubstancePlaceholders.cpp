@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 TypeRecord ProceduralMaterial::s_Type;
 TypeRecord ProceduralTexture::s_Type;
@@ -25,7 +27,42 @@ void RegisterSubstanceModule(ModuleCallbackRegistry&)
 }
 
 ModuleDeclaration s_SubstanceModule("Substance", &RegisterSubstanceModule);
+
+// The base class's type tree below a field "Base" of the placeholder's type.
+template<typename Placeholder>
+void BuildBaseTypeTree(Placeholder& object, TypeTreeTransfer& transfer)
+{
+    transfer.BeginField("Base", object.GetTypeInfo()->className, &object, 0);
+    object.Placeholder::Super::BuildTypeTree(transfer);
+    transfer.EndField();
+}
+
+// Reads the stored "Base" field: with the base class's reader when its type matches,
+// through the reader's converter when it differs; an absent field reads nothing.
+template<typename Placeholder>
+void ReadBaseWithTypeTree(Placeholder& object, CheckedReadTransfer& transfer)
+{
+    TypeConverter converter = nullptr;
+    const int result = transfer.BeginField("Base", object.GetTypeInfo()->className, &converter, false);
+    if (result == kFieldAbsent)
+        return;
+    if (result == kFieldTypeDiffers)
+    {
+        if (converter != nullptr)
+            converter(&object, transfer);
+    }
+    else
+        object.Placeholder::Super::ReadWithTypeTree(transfer);
+    transfer.EndField();
+}
 } // namespace
+
+void ProceduralTexture::BuildTypeTree(TypeTreeTransfer& transfer) { BuildBaseTypeTree(*this, transfer); }
+void ProceduralTexture::ReadWithTypeTree(CheckedReadTransfer& transfer) { ReadBaseWithTypeTree(*this, transfer); }
+void ProceduralMaterial::BuildTypeTree(TypeTreeTransfer& transfer) { BuildBaseTypeTree(*this, transfer); }
+void ProceduralMaterial::ReadWithTypeTree(CheckedReadTransfer& transfer) { ReadBaseWithTypeTree(*this, transfer); }
+void SubstanceArchive::BuildTypeTree(TypeTreeTransfer& transfer) { BuildBaseTypeTree(*this, transfer); }
+void SubstanceArchive::ReadWithTypeTree(CheckedReadTransfer& transfer) { ReadBaseWithTypeTree(*this, transfer); }
 
 void ProceduralTexture::OnLoaded(int)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Classes of procedural materials that the engine no longer generates. Assets of these
 // classes still load (their texture or name data stay usable) and report, each time one
-// finishes loading, that the support was removed.
+// finishes loading, that the support was removed. In type trees their base class's fields
+// sit below one field "Base" of the class's own type.
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/Texture.h"
@@ -21,6 +22,8 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
 
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
     void OnLoaded(int loadMode) override;
     int GetDataWidth() const override { return 0; }
     int GetDataHeight() const override { return 0; }
@@ -41,6 +44,8 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
 
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
     void OnLoaded(int loadMode) override;
 };
 
@@ -55,6 +60,8 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
 
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
     void OnLoaded(int loadMode) override;
 };
 

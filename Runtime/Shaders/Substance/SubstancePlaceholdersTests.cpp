@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -91,5 +96,56 @@ TEST_F(SubstancePlaceholdersTest, SubstanceArchiveKeepsItsName)
     EXPECT_EQ(1, capture.Count("has been removed from Nuvro."));
     Object::DestroyPersistentAware(archive);
     Object::DestroyPersistentAware(loaded);
+}
+// Each placeholder's type tree holds its base class's fields below one "Base" field of its
+// own type; data stored with that tree reads back, and a tree without the field reads nothing.
+TEST_F(SubstancePlaceholdersTest, TypeTreesNestTheBaseClassFieldsBelowBase)
+{
+    std::vector<Object*> made;
+    NamedObject* (*const makers[])(std::vector<Object*>&) = {
+        [](std::vector<Object*>& all) -> NamedObject* { return static_cast<NamedObject*>(all.emplace_back(NewObject<ProceduralTexture>())); },
+        [](std::vector<Object*>& all) -> NamedObject* { return static_cast<NamedObject*>(all.emplace_back(NewObject<ProceduralMaterial>())); },
+        [](std::vector<Object*>& all) -> NamedObject* { return static_cast<NamedObject*>(all.emplace_back(NewObject<SubstanceArchive>())); },
+    };
+    for (auto make : makers)
+    {
+        NamedObject* object = make(made);
+        object->SetName("Stored");
+        TypeTree tree;
+        BuildTypeTreeForObject(*object, tree, 0);
+        TypeTreeIterator base = tree.Root().FirstChild();
+        ASSERT_FALSE(base.IsNull());
+        EXPECT_STREQ("Base", base.GetName());
+        EXPECT_STREQ(object->GetTypeInfo()->className, base.GetTypeName());
+        EXPECT_TRUE(base.NextSibling().IsNull()) << object->GetTypeInfo()->className;
+        ASSERT_FALSE(base.FirstChild().IsNull());
+        EXPECT_STREQ("m_Name", base.FirstChild().GetName()) << object->GetTypeInfo()->className;
+
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToBytes(*object, bytes, 0);
+        NamedObject* copy = make(made);
+        EXPECT_TRUE(ReadObjectChecked(*copy, tree, bytes)) << object->GetTypeInfo()->className;
+        EXPECT_STREQ("Stored", copy->GetName()) << object->GetTypeInfo()->className;
+    }
+
+    // A tree stored without the "Base" field: the archive keeps what it had.
+    SubstanceArchive* plain = NewObject<SubstanceArchive>();
+    plain->SetName("Stored");
+    TypeTree flat;
+    TypeTreeTransfer transfer(flat, 0, plain, sizeof(SubstanceArchive));
+    transfer.BeginField("Base", "SubstanceArchive", plain, 0);
+    plain->NamedObject::BuildTypeTree(transfer);
+    transfer.EndField();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*plain, bytes, 0);
+    SubstanceArchive* copy = NewObject<SubstanceArchive>();
+    copy->SetName("Kept");
+    ReadObjectChecked(*copy, flat, bytes);
+    EXPECT_STREQ("Kept", copy->GetName());
+
+    for (Object* object : made)
+        Object::DestroyPersistentAware(object);
+    Object::DestroyPersistentAware(plain);
+    Object::DestroyPersistentAware(copy);
 }
 } // namespace
