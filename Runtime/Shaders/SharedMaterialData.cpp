@@ -6,6 +6,11 @@
 
 SharedMaterialData::SharedMaterialData(MemLabelId label) : properties(label), disabledPasses(label), tagOverrides(label), m_Label(label) {}
 
+SharedMaterialData::SharedMaterialData(MemLabelId label, void (*destroy)(SharedMaterialData*)) : SharedMaterialData(label)
+{
+    m_Destroy = destroy;
+}
+
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& other)
     : shader(other.shader), properties(other.m_Label, other.properties), keywords(other.keywords), shadowCasterKey(other.shadowCasterKey),
       stateKey(other.stateKey), flags(other.flags), ownerMaterial(other.ownerMaterial), disabledPasses(other.disabledPasses),
@@ -14,6 +19,11 @@ SharedMaterialData::SharedMaterialData(const SharedMaterialData& other)
 }
 
 SharedMaterialData::~SharedMaterialData() = default;
+
+void SharedMaterialData::Destroy(SharedMaterialData* data)
+{
+    delete data;
+}
 
 void* SharedMaterialData::operator new(size_t size)
 {

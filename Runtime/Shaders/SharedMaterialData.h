@@ -18,7 +18,7 @@
 
 class Shader;
 
-class SharedMaterialData
+class SharedMaterialData final
 {
 public:
     enum Flags : uint8_t
@@ -31,10 +31,12 @@ public:
     typedef std::pair<int32_t, int32_t> TagOverride;
 
     explicit SharedMaterialData(MemLabelId label = kMemMaterial);
+    // A record the last release hands to destroy instead of deleting it.
+    SharedMaterialData(MemLabelId label, void (*destroy)(SharedMaterialData*));
     // A copy with its own reference count of 1.
     SharedMaterialData(const SharedMaterialData& other);
     SharedMaterialData& operator=(const SharedMaterialData&) = delete;
-    virtual ~SharedMaterialData();
+    ~SharedMaterialData();
 
     // Records live in the materials' memory, whoever creates them.
     static void* operator new(size_t size);
@@ -44,10 +46,13 @@ public:
     // One read-modify-write with acquire and release ordering: every holder's reads of the
     // record happen before the last holder destroys it (the same guarantee as a release
     // decrement followed by an acquire fence, in a form the thread sanitizer follows).
+    // The last release destroys the record through the function its constructor stored,
+    // so code that only holds and releases records (the device layer's render nodes) needs
+    // nothing of the library that makes them.
     void Release()
     {
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+            m_Destroy(this);
     }
     // Acquire ordering: a count of 1 seen here means every other holder's reads of the
     // record happened before, so the owner may write it in place.
@@ -82,8 +87,11 @@ public:
     dynamic_array<TagOverride> tagOverrides;
 
 private:
+    static void Destroy(SharedMaterialData* data);
+
     MemLabelId m_Label;
     std::atomic<int32_t> m_RefCount{1};
+    void (*m_Destroy)(SharedMaterialData*) = &Destroy;
 };
 
 // A counted reference taken on a possibly null record.

@@ -53,17 +53,19 @@ TEST_F(SharedMaterialDataTest, ADestroyedMaterialsRecordLivesOnWithItsDrawButIsN
     held->Release();
 }
 
-struct DestructionProbe : SharedMaterialData
+// Where the probe records were destroyed; written by the releasing thread, read after it joined.
+std::thread::id s_ProbeDestroyedOn;
+void DestroyProbe(SharedMaterialData* record)
 {
-    explicit DestructionProbe(std::thread::id* destroyedOn) : m_DestroyedOn(destroyedOn) {}
-    ~DestructionProbe() override { *m_DestroyedOn = std::this_thread::get_id(); }
-    std::thread::id* m_DestroyedOn;
-};
+    s_ProbeDestroyedOn = std::this_thread::get_id();
+    delete record;
+}
 
 TEST(SharedMaterialDataRecord, TheLastReleaseDestroysOnItsOwnThread)
 {
-    std::thread::id destroyedOn;
-    SharedMaterialData* record = new DestructionProbe(&destroyedOn);
+    std::thread::id& destroyedOn = s_ProbeDestroyedOn;
+    destroyedOn = std::thread::id();
+    SharedMaterialData* record = new SharedMaterialData(kMemMaterial, &DestroyProbe);
     record->AddRef();
     std::thread::id worker;
     std::thread thread([&] {
@@ -76,7 +78,7 @@ TEST(SharedMaterialDataRecord, TheLastReleaseDestroysOnItsOwnThread)
     EXPECT_EQ(std::this_thread::get_id(), destroyedOn);
 
     destroyedOn = std::thread::id();
-    record = new DestructionProbe(&destroyedOn);
+    record = new SharedMaterialData(kMemMaterial, &DestroyProbe);
     record->AddRef();
     record->Release();
     std::thread last([&] {
