@@ -305,91 +305,71 @@ int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, uint32_t& type, u
     return slot < slots ? kParameterDone : kParameterNotFound;
 }
 
-int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+// The parameter's value slot when it is of the wanted kind (triggers are bools); a write
+// is refused for a parameter a curve drives.
+int32_t AnimatorControllerPlayable::FindValueSlot(uint32_t id, uint32_t wanted, bool write, uint32_t& slot) const
 {
-    value = 0;
-    uint32_t type, slot;
+    uint32_t type;
     int32_t index;
     const int32_t found = FindParameter(id, type, slot, index);
     if (found != kParameterDone)
         return found;
-    if (type != controller_data::kFloatType)
-        return kParameterTypeMismatch;
-    value = m_Floats[slot];
-    return kParameterDone;
+    if (write && size_t(index) < m_ParameterCurves.size() && m_ParameterCurves[index] >= 0)
+        return kParameterDrivenByCurve;
+    const bool matches = wanted == controller_data::kBoolType ? type == controller_data::kBoolType || type == controller_data::kTriggerType
+                                                              : type == wanted;
+    return matches ? kParameterDone : kParameterTypeMismatch;
+}
+
+int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+{
+    uint32_t slot;
+    const int32_t result = FindValueSlot(id, controller_data::kFloatType, false, slot);
+    value = result == kParameterDone ? m_Floats[slot] : 0.0f;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
 {
-    uint32_t type, slot;
-    int32_t index;
-    const int32_t found = FindParameter(id, type, slot, index);
-    if (found != kParameterDone)
-        return found;
-    if (size_t(index) < m_ParameterCurves.size() && m_ParameterCurves[index] >= 0)
-        return kParameterDrivenByCurve;
-    if (type != controller_data::kFloatType)
-        return kParameterTypeMismatch;
-    m_Floats[slot] = value;
-    return kParameterDone;
+    uint32_t slot;
+    const int32_t result = FindValueSlot(id, controller_data::kFloatType, true, slot);
+    if (result == kParameterDone)
+        m_Floats[slot] = value;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
 {
-    value = 0;
-    uint32_t type, slot;
-    int32_t index;
-    const int32_t found = FindParameter(id, type, slot, index);
-    if (found != kParameterDone)
-        return found;
-    if (type != controller_data::kIntType)
-        return kParameterTypeMismatch;
-    value = m_Integers[slot];
-    return kParameterDone;
+    uint32_t slot;
+    const int32_t result = FindValueSlot(id, controller_data::kIntType, false, slot);
+    value = result == kParameterDone ? m_Integers[slot] : 0;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
 {
-    uint32_t type, slot;
-    int32_t index;
-    const int32_t found = FindParameter(id, type, slot, index);
-    if (found != kParameterDone)
-        return found;
-    if (size_t(index) < m_ParameterCurves.size() && m_ParameterCurves[index] >= 0)
-        return kParameterDrivenByCurve;
-    if (type != controller_data::kIntType)
-        return kParameterTypeMismatch;
-    m_Integers[slot] = value;
-    return kParameterDone;
+    uint32_t slot;
+    const int32_t result = FindValueSlot(id, controller_data::kIntType, true, slot);
+    if (result == kParameterDone)
+        m_Integers[slot] = value;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::GetBool(uint32_t id, bool& value) const
 {
-    value = false;
-    uint32_t type, slot;
-    int32_t index;
-    const int32_t found = FindParameter(id, type, slot, index);
-    if (found != kParameterDone)
-        return found;
-    if (type != controller_data::kBoolType && type != controller_data::kTriggerType)
-        return kParameterTypeMismatch;
-    value = m_Bools[slot] != 0;
-    return kParameterDone;
+    uint32_t slot;
+    const int32_t result = FindValueSlot(id, controller_data::kBoolType, false, slot);
+    value = result == kParameterDone && m_Bools[slot] != 0;
+    return result;
 }
 
 int32_t AnimatorControllerPlayable::SetBool(uint32_t id, bool value)
 {
-    uint32_t type, slot;
-    int32_t index;
-    const int32_t found = FindParameter(id, type, slot, index);
-    if (found != kParameterDone)
-        return found;
-    if (size_t(index) < m_ParameterCurves.size() && m_ParameterCurves[index] >= 0)
-        return kParameterDrivenByCurve;
-    if (type != controller_data::kBoolType && type != controller_data::kTriggerType)
-        return kParameterTypeMismatch;
-    m_Bools[slot] = value ? 1 : 0;
-    return kParameterDone;
+    uint32_t slot;
+    const int32_t result = FindValueSlot(id, controller_data::kBoolType, true, slot);
+    if (result == kParameterDone)
+        m_Bools[slot] = value ? 1 : 0;
+    return result;
 }
 
 void AnimatorControllerPlayable::GetParameters(dynamic_array<AnimatorControllerParameter>& parameters) const

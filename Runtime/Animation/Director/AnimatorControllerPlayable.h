@@ -166,6 +166,7 @@ private:
     void ApplyLayerWeights();
     // The parameter's slot, with the result code for a failed lookup.
     int32_t FindParameter(uint32_t id, uint32_t& type, uint32_t& slot, int32_t& parameterIndex) const;
+    int32_t FindValueSlot(uint32_t id, uint32_t wanted, bool write, uint32_t& slot) const;
     const kolvex::animation::StateMachineConstant* StateMachineOfLayer(int layer) const;
 
     AnimatorControllerSource* m_Controller = nullptr;
