@@ -20,7 +20,7 @@ namespace
 typedef std::vector<uint8_t> ImageBytes;
 
 // PNG files written straight with the library, in layouts the engine's writer never makes.
-struct PngSpec
+struct PngFixtureImage
 {
     int width, height, bitDepth, colorType;
     ImageBytes rows;          // packed file rows, top first
@@ -35,7 +35,7 @@ void AppendPngBytes(png_structp png, png_bytep data, size_t length)
 }
 void FlushPngBytes(png_structp) {}
 
-ImageBytes WritePngFixture(const PngSpec& spec)
+ImageBytes WritePngFixture(const PngFixtureImage& image)
 {
     ImageBytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -46,15 +46,15 @@ ImageBytes WritePngFixture(const PngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &out, &AppendPngBytes, &FlushPngBytes);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, reinterpret_cast<const png_color*>(spec.palette.data()), int(spec.palette.size() / 3));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!image.palette.empty())
+        png_set_PLTE(png, info, reinterpret_cast<const png_color*>(image.palette.data()), int(image.palette.size() / 3));
+    if (!image.transparency.empty())
+        png_set_tRNS(png, info, image.transparency.data(), int(image.transparency.size()), nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / size_t(spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        png_write_row(png, spec.rows.data() + rowBytes * size_t(y));
+    const size_t rowBytes = image.rows.size() / size_t(image.height);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, image.rows.data() + rowBytes * size_t(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -156,7 +156,7 @@ TEST_F(ImageConversionTest, PngLayoutsLoadAsArgb32BottomRowFirst)
     struct Case
     {
         const char* name;
-        PngSpec spec;
+        PngFixtureImage image;
         ImageBytes expected;
     };
     const Case cases[] = {
@@ -180,7 +180,7 @@ TEST_F(ImageConversionTest, PngLayoutsLoadAsArgb32BottomRowFirst)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const ImageBytes file = WritePngFixture(c.spec);
+        const ImageBytes file = WritePngFixture(c.image);
         ASSERT_FALSE(file.empty());
         Texture2D* texture = MakeTexture(4, 4, kTexFormatRGB24);
         EXPECT_TRUE(LoadImageIntoTexture(*texture, file.data(), file.size(), false, false));

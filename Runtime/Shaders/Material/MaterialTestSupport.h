@@ -21,7 +21,7 @@ enum PropertyKind
     kTexture = 4,
 };
 
-struct PropertySpec
+struct PropertyDecl
 {
     const char* name;
     int kind;
@@ -57,22 +57,22 @@ protected:
     }
 
     // A parsed shader with one subshader of passCount plain passes and the properties.
-    Shader* MakeShader(const char* name, std::initializer_list<PropertySpec> properties, int passCount = 1)
+    Shader* MakeShader(const char* name, std::initializer_list<PropertyDecl> properties, int passCount = 1)
     {
         Shader* shader = AddShader(name);
         SerializedShader& description = *shader->GetParsedForm();
         SerializedSubShader& subShader = description.m_SubShaders.emplace_back();
         for (int i = 0; i < passCount; ++i)
             AddPass(subShader, "PASS");
-        for (const PropertySpec& spec : properties)
+        for (const PropertyDecl& declared : properties)
         {
             SerializedProperty& property = description.m_PropInfo.m_Props.emplace_back();
-            property.m_Name = spec.name;
-            property.m_Type = spec.kind;
-            property.m_Flags = spec.kind == kColor ? 0x10 : 0; // linear colours: values stay as given
+            property.m_Name = declared.name;
+            property.m_Type = declared.kind;
+            property.m_Flags = declared.kind == kColor ? 0x10 : 0; // linear colours: values stay as given
             for (float& component : property.m_DefValue)
-                component = spec.value;
-            if (spec.kind == kTexture)
+                component = declared.value;
+            if (declared.kind == kTexture)
                 property.m_DefTexture.m_TexDim = 2;
         }
         // Shaders made after the error shader start on its runtime form.
