@@ -75,6 +75,7 @@ private:
     // Blocks that lie beyond the five windows: still allocatable, freeable and
     // reallocatable, tracked by address instead of by bit.
     PointerSizeTable m_OutsideWindows;
+    bool m_ReportedOutsideWindows = false; // under m_Mutex
 };
 
 extern template class NuvroDefaultAllocator<LowLevelAllocator>;

@@ -261,7 +261,10 @@ bool NuvroDefaultAllocator<LLAllocator>::Register(void* block, size_t size, bool
         recorded = SetBit(*window, address);
     if (!recorded)
     {
-        *windowsFull = window == nullptr;
+        // Reported once: the report's own allocations land outside the windows too.
+        *windowsFull = window == nullptr && !m_ReportedOutsideWindows;
+        if (window == nullptr)
+            m_ReportedOutsideWindows = true;
         if (!m_OutsideWindows.Insert(block, size))
             return false;
     }

@@ -229,6 +229,8 @@ TEST(NuvroDefaultAllocatorTest, BlocksBeyondTheFiveWindowsStayUsable)
     EXPECT_EQ(0, capture.Count("Using memoryadresses from more that 16GB of memory"));
     blocks.push_back(allocator.Allocate(64, 16));
     EXPECT_EQ(1, capture.Count("Using memoryadresses from more that 16GB of memory"));
+    blocks.push_back(allocator.Allocate(64, 16));
+    EXPECT_EQ(1, capture.Count("Using memoryadresses from more that 16GB of memory")) << "reported once, not per block";
     for (void* block : blocks)
     {
         ASSERT_NE(nullptr, block);
