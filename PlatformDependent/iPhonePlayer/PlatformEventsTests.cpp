@@ -22,6 +22,8 @@ class PlatformEventsTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // Other tests of the program (the display list's) may leave a change marked.
+        ResetPlatformEvents();
         s_Delivered.clear();
         SetPlatformEventHandlers(&kRecording);
     }
