@@ -41,17 +41,6 @@ int32_t EulerCurveOf(const kolvex::ClipBindingRecord* binding, int32_t valueInde
     return binding->eulerCurveIndices[valueIndex];
 }
 
-// A sampled float as an integer value; values outside the integer range saturate, NaN is 0.
-int32_t SampleToInteger(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
-}
 } // namespace
 
 AnimationClipPlayable::~AnimationClipPlayable()
@@ -224,7 +213,7 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
                     values.floats[i] = animated ? curves[curve] : source.floats[i];
                     break;
                 case kolvex::kValueInteger:
-                    values.integers[i] = animated ? SampleToInteger(curves[curve]) : source.integers[i];
+                    values.integers[i] = animated ? kolvex::FloatToIntegerValue(curves[curve]) : source.integers[i];
                     break;
                 case kolvex::kValueRotation:
                     values.rotations[i] = animated ? kolvex::QuatNormalize(kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], curves[curve + 3]})

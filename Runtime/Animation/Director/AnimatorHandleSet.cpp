@@ -24,18 +24,6 @@ int32_t FindBoundAttribute(const kolvex::BoundAttribute* records, uint32_t count
     }
     return -1;
 }
-
-// A float as an integer value: toward zero, saturating, NaN as 0.
-int32_t TruncateToInteger(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
-}
 } // namespace
 
 void SetAnimatorPropertyBinder(AnimatorPropertyBinder binder)
@@ -76,7 +64,7 @@ int32_t AnimatorBoundProperty::GetInt() const
         case kBoundTypeObjectReference:
             return binding != nullptr ? binding->GetObjectReferenceValue(record) : 0;
         default:
-            return TruncateToInteger(GetFloat());
+            return kolvex::FloatToIntegerValue(GetFloat());
     }
 }
 
@@ -101,7 +89,7 @@ bool AnimatorBoundProperty::SetFloat(float value) const
         }
         case kBoundTypeInteger:
         case kBoundTypeInteger2:
-            return SetInt(TruncateToInteger(std::floor(value + 0.5f)));
+            return SetInt(kolvex::FloatToIntegerValue(std::floor(value + 0.5f)));
         case kBoundTypeGameObjectActive:
         {
             GameObject* gameObject = dynamic_cast<GameObject*>(boundObject);
@@ -277,11 +265,7 @@ void AnimatorHandleSet::ResolveAll(const kolvex::PlayableEvalConstant& constant)
 {
     for (AnimatorStreamHandle& handle : m_StreamHandles)
         ResolveStreamHandle(constant, handle);
-    for (AnimatorSceneTransformHandle& handle : m_SceneTransformHandles)
-    {
-        if (handle.transform != nullptr)
-            handle.access = handle.transform->GetTransformAccess();
-    }
+    RefreshTransformAccess();
     for (AnimatorScenePropertyHandle& handle : m_ScenePropertyHandles)
     {
         if (handle.rootObject != nullptr)
@@ -324,7 +308,7 @@ void AnimatorHandleSet::WriteSceneValues()
         if (handle.property.boundType < kBoundTypeFloat || !handle.dirty)
             continue;
         if (handle.description.isInteger)
-            handle.property.SetInt(TruncateToInteger(handle.value));
+            handle.property.SetInt(kolvex::FloatToIntegerValue(handle.value));
         else
             handle.property.SetFloat(handle.value);
         handle.dirty = false;

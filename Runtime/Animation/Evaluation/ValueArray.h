@@ -112,6 +112,18 @@ void CompleteValues(const ValueArray& defaults, const ValueArrayMask& accumulate
                     ValueSelection selection = {});
 // Normalises every written rotation (the completion of an additive sum, which has no defaults).
 void NormalizeWrittenRotations(const ValueArrayMask& mask, ValueArray& values, ValueSelection selection = {});
+// A float as an integer value: toward zero, saturating outside the integer range, NaN as 0.
+inline int32_t FloatToIntegerValue(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 void BlendValuesAsLayer(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask, bool additive, float weight,
                         ValueArray& accumulated, ValueArrayMask& accumulatedMask, ValueSelection selection = {});
 } // namespace kolvex
