@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/GLContext.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -11,17 +12,8 @@
 
 namespace
 {
-// The build's renderer ids of the three APIs the shell can run.
-constexpr int32_t kBuildRendererMetal = 16;
-constexpr int32_t kBuildRendererOpenGLES3 = 11;
-constexpr int32_t kBuildRendererOpenGLES2 = 8;
 constexpr size_t kMostGraphicsAPIsRead = 3;
 constexpr int kLargestAPICount = 3;
-
-int SelectedAPIForDevice()
-{
-    return NuvroSelectedRenderingAPI();
-}
 
 const char* RenderingAPIName(int api)
 {
@@ -38,9 +30,9 @@ int RenderingAPIOfBuildRenderer(int32_t renderer)
 {
     switch (renderer)
     {
-        case kBuildRendererMetal: return apiMetal;
-        case kBuildRendererOpenGLES3: return apiOpenGLES3;
-        case kBuildRendererOpenGLES2: return apiOpenGLES2;
+        case kGfxRendererMetal: return apiMetal;
+        case kGfxRendererOpenGLES3x: return apiOpenGLES3;
+        case kGfxRendererOpenGLES20: return apiOpenGLES2;
         default: return kRenderingAPINone;
     }
 }
@@ -96,7 +88,7 @@ int SelectRenderingAPI()
     const int count = NuvroSelectRenderingAPIs(kLargestAPICount, apis);
     const int api = SelectFirstCreatableAPI(apis, count, &TryCreateRenderingAPI);
     NuvroSetSelectedRenderingAPI(api);
-    GetGfxDeviceServices().getSelectedRenderingAPI = &SelectedAPIForDevice;
+    GetGfxDeviceServices().getSelectedRenderingAPI = &NuvroSelectedRenderingAPI;
     PrintConsole("Rendering API: %s\n", RenderingAPIName(api));
     return api;
 }
