@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -66,17 +67,6 @@ void SetBuiltinVector(BuiltinShaderParams& params, CameraVector vector, float x,
         return;
     float* v = params.vectors[index];
     v[0] = x, v[1] = y, v[2] = z, v[3] = w;
-}
-
-float GammaToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
 }
 
 bool OutputIsLinear(GfxDevice& device)
@@ -231,7 +221,7 @@ void Camera::Clear(bool colorOnly)
     }
     ColorRGBAf color = m_BackGroundColor;
     if (OutputIsLinear(device))
-        color = ColorRGBAf(GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a);
+        color = ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
     ClearTarget(m_ClearFlags, color, skybox, colorOnly, GetRenderRect());
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsFormatUtility.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
 #include "Runtime/Graphics/RenderTextureRegistry.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -47,18 +48,6 @@ RenderTexture* s_FirstRenderTexture = nullptr;
 RenderTexture* s_LastRenderTexture = nullptr;
 
 bool IsPowerOfTwoSize(int value) { return value > 0 && (value & (value - 1)) == 0; }
-
-int FullMipChainCount(int width, int height)
-{
-    int largest = std::max(width, height);
-    int levels = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels;
-}
 
 // A sample count is supported for a format only through its own multisample usage.
 bool SupportsSampleCount(const GraphicsCaps& caps, GraphicsFormat format, int samples)
@@ -839,7 +828,7 @@ void RenderTexture::UpdateTexelSize(bool mips)
     m_TexelSizeX = 1.0f / float(m_Desc.width);
     m_TexelSizeY = 1.0f / float(m_Desc.height);
     if (mips)
-        m_MipCount = FullMipChainCount(m_Desc.width, m_Desc.height);
+        m_MipCount = CalculateMipMapCount3D(m_Desc.width, m_Desc.height, 1);
 }
 
 void RenderTexture::GenerateMips()

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RenderPass.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
@@ -29,16 +30,10 @@ std::unordered_map<const RenderSurfaceBase*, RenderTexture*>& SurfaceRegistry()
 
 RenderTargetCameraFunctions s_CameraFunctions;
 
+// The last mip level of the surface.
 int ActivationMipLimit(const RenderSurfaceBase& surface)
 {
-    int largest = std::max<int>(surface.width, surface.height);
-    int levels = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels - 1;
+    return CalculateMipMapCount3D(surface.width, surface.height, 1) - 1;
 }
 
 // A surface's own actions apply to one activation only, unless it is memoryless.

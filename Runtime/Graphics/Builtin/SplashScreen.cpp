@@ -6,6 +6,7 @@
 
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 namespace
@@ -20,17 +21,6 @@ std::vector<SplashStateCallback>& SplashCallbacks()
 {
     static std::vector<SplashStateCallback> callbacks;
     return callbacks;
-}
-
-float SRGBToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
 }
 
 float ClampSplash01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
@@ -275,7 +265,7 @@ ColorRGBAf SplashScreen::Linearize(const ColorRGBAf& colour)
 {
     if (!m_Host.IsLinearColorSpace())
         return colour;
-    return ColorRGBAf(SRGBToLinear(colour.r), SRGBToLinear(colour.g), SRGBToLinear(colour.b), colour.a);
+    return ColorRGBAf(GammaToLinearSpace(colour.r), GammaToLinearSpace(colour.g), GammaToLinearSpace(colour.b), colour.a);
 }
 
 void SplashScreen::Draw(bool clear)
