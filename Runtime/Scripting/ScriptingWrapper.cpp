@@ -57,8 +57,7 @@ ScriptingObjectPtr GetScriptingWrapper(::Object* native)
         klass = manager->GetClassForNativeType(type);
     if (klass == nullptr)
         return nullptr;
-    ScriptingObjectPtr created = NewObject(klass);
-    return created != nullptr ? ConnectScriptingWrapper(created, native) : nullptr;
+    return NewObjectForNative(klass, native);
 }
 
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int instanceID)
