@@ -21,18 +21,6 @@ namespace
 constexpr uint32_t kStateKeySeed = 0x8f37154b;
 constexpr uint32_t kNoChannelMask = 0xFFFFFFFFu;
 
-bool IsNullRenderer()
-{
-    const GfxDevice* device = GetUncheckedGfxDevice();
-    return device == nullptr || device->GetRenderer() == kGfxRendererNull;
-}
-
-void AddUniqueSet(dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywordSet& set)
-{
-    if (std::find(sets.begin(), sets.end(), set) == sets.end())
-        sets.push_back(set);
-}
-
 ShaderKeywordSet Intersect(const ShaderKeywordSet& a, const ShaderKeywordSet& b)
 {
     ShaderKeywordSet result;
@@ -162,7 +150,7 @@ int RuntimeProgram::FindBestSubProgram(const ShaderKeywordSet& enabled) const
 void RuntimeProgram::Exclude(const ShaderKeywordSet& set)
 {
     SpinLock::AutoLock lock(m_ExclusionLock);
-    AddUniqueSet(m_Excluded, set);
+    AddUniqueKeywordSet(m_Excluded, set);
 }
 
 dynamic_array<ShaderKeywordSet> RuntimeProgram::CopyExcludedKeywords() const
@@ -187,13 +175,13 @@ RuntimeSubProgram* RuntimeProgram::SelectSubProgram(const ShaderKeywordSet& enab
         const int best = FindBestLocked(enabled);
         answer = best >= 0 ? m_SubPrograms[size_t(best)] : nullptr;
     }
-    if (answer != nullptr && !answer->IsUsable() && !IsNullRenderer())
+    if (answer != nullptr && !answer->IsUsable() && !IsNullRendererRunning())
     {
         SpinLock::AutoLock lock(m_ExclusionLock);
-        AddUniqueSet(m_Excluded, enabled);
+        AddUniqueKeywordSet(m_Excluded, enabled);
         if (rejected != nullptr)
         {
-            AddUniqueSet(m_Excluded, answer->keywords);
+            AddUniqueKeywordSet(m_Excluded, answer->keywords);
             *rejected = answer->keywords;
         }
         status = 2;
@@ -284,7 +272,7 @@ int RuntimePassState::SelectSubPrograms(const Shader* shader, const ShaderKeywor
                 if (program == nullptr)
                     continue;
                 for (const ShaderKeywordSet& set : program->CopyExcludedKeywords())
-                    AddUniqueSet(excludedKeywords, set);
+                    AddUniqueKeywordSet(excludedKeywords, set);
             }
         }
         const dynamic_array<ShaderKeywordSet> excluded = [&] {

@@ -28,12 +28,6 @@ constexpr int32_t kLegacyLightingPathMask = 13;
 
 core::string s_RenderPipelineName;
 
-bool IsNullDevice()
-{
-    const GfxDevice* device = GetUncheckedGfxDevice();
-    return device == nullptr || device->GetRenderer() == kGfxRendererNull;
-}
-
 // An ASCII-uppercased copy; other bytes stay as they are.
 core::string UpperCopy(const char* text)
 {
@@ -76,12 +70,6 @@ bool AddSortedUnique(dynamic_array<int32_t>& list, int32_t value)
         return false;
     list.insert(at, value);
     return true;
-}
-
-void AddUnique(dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywordSet& set)
-{
-    if (std::find(sets.begin(), sets.end(), set) == sets.end())
-        sets.push_back(set);
 }
 
 void LogShaderError(const char* text, int32_t instanceID)
@@ -223,7 +211,7 @@ void RuntimeProgram::AddSubProgram(RuntimeSubProgram* subProgram)
 {
     m_HasVariants = true;
     const GpuProgram* gpuProgram = subProgram->GetGpuProgram();
-    if (gpuProgram == nullptr || gpuProgram->IsSupported() || IsNullDevice())
+    if (gpuProgram == nullptr || gpuProgram->IsSupported() || IsNullRendererRunning())
     {
         m_SubPrograms.push_back(subProgram);
         m_VariantKeywords.push_back(subProgram->keywords);
@@ -271,7 +259,7 @@ void RuntimePassState::SetProgram(int stage, RuntimeProgram* program)
         const dynamic_array<ShaderKeywordSet> excluded = program->CopyExcludedKeywords();
         SpinLock::AutoLock lock(excludedLock);
         for (const ShaderKeywordSet& set : excluded)
-            AddUnique(excludedKeywords, set);
+            AddUniqueKeywordSet(excludedKeywords, set);
     }
     program->Retain();
     if (programs[stage] != nullptr)
@@ -711,4 +699,16 @@ const char* RuntimeShader::FindDependency(const char* name) const
             return dependency.second.c_str();
     }
     return nullptr;
+}
+
+bool IsNullRendererRunning()
+{
+    const GfxDevice* device = GetUncheckedGfxDevice();
+    return device == nullptr || device->GetRenderer() == kGfxRendererNull;
+}
+
+void AddUniqueKeywordSet(dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywordSet& set)
+{
+    if (std::find(sets.begin(), sets.end(), set) == sets.end())
+        sets.push_back(set);
 }

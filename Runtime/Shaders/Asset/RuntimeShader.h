@@ -31,6 +31,11 @@ struct DeviceStencilState;
 struct ShaderPassContext;
 struct SerializedPass;
 struct SerializedShader;
+
+// True without a device or on the null device, which supports every program.
+bool IsNullRendererRunning();
+// Appends the keyword set unless the list already holds an equal one.
+void AddUniqueKeywordSet(dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywordSet& set);
 struct SerializedShaderFloatValue;
 struct SerializedShaderState;
 struct SerializedSubShader;
