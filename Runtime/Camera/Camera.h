@@ -224,6 +224,11 @@ public:
     // Every camera that targets the texture goes back to the screen; enabled ones
     // report it.
     static void OnRenderTextureDestroyed(Texture* texture);
+    // A render surface going away: every camera targeting the texture, or holding the
+    // surface among its target buffers, drops its target buffers; an enabled camera that
+    // held it through SetTargetBuffers without a target texture warns.
+    static void OnRenderSurfaceDestroyed(const RenderSurfaceBase& surface, const Texture* texture);
+    bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
 
     // ---- Matrices ----
     const Matrix4x4f& GetWorldToCameraMatrix();
@@ -349,6 +354,8 @@ public:
     // Explicit colour and depth buffers (from script); a missing colour buffer means the
     // back buffer.
     void SetTargetBuffers(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+    RenderSurfaceHandle GetTargetColorBuffer() const { return m_TargetColorBuffer; }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
     bool GetHDRActive() const { return m_HDRActive; }
@@ -484,6 +491,9 @@ private:
 };
 
 void RegisterCameraClass();
+// Gives render-texture code the current camera and the dropping of camera targets, and
+// cameras the binding of render-texture targets.
+void InstallCameraRenderTargetFunctions();
 
 // The script call that clears with the sky: the camera's sky projection and view on the
 // device, depth and stencil cleared when asked, then the sky. Nothing without a camera

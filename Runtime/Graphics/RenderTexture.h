@@ -70,6 +70,16 @@ int GetRenderTextureFormatBytes(RenderTextureFormat format);
 // formats, square cubes.
 void SanitizeRenderTextureDesc(RenderTextureDesc& desc);
 
+// Load and store actions an activation replaces with "don't care" (the contents need
+// not be kept): bit i for colour target i, and the depth target.
+struct RenderTargetActionOverrides
+{
+    uint32_t colorLoadDontCare = 0;
+    uint32_t colorStoreDontCare = 0;
+    bool depthLoadDontCare = false;
+    bool depthStoreDontCare = false;
+};
+
 class RenderTexture : public Texture
 {
 public:
@@ -200,7 +210,7 @@ public:
     // be created, the back buffer the current target.
     static void SetActive(RenderTexture* texture, int mipLevel = 0, int cubeFace = -1, int depthSlice = 0, uint32_t flags = 0);
     static bool SetActiveSetup(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, RenderTexture* texture, int mipLevel, int cubeFace,
-                               int depthSlice, uint32_t flags);
+                               int depthSlice, uint32_t flags, const RenderTargetActionOverrides* overrides = nullptr);
     // The render texture bound at colour index `index`, or (when no colour surface is
     // bound there) the one of the bound depth surface; null for the back buffer.
     static RenderTexture* GetActive(int index = 0);

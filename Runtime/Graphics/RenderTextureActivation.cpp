@@ -236,12 +236,26 @@ void RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int cubeFace
 }
 
 bool RenderTexture::SetActiveSetup(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, RenderTexture* texture, int mipLevel, int cubeFace,
-                                   int depthSlice, uint32_t flags)
+                                   int depthSlice, uint32_t flags, const RenderTargetActionOverrides* overrides)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return false;
-    const RenderTargetSetup setup = BuildSetup(*device, colorCount, colors, depth, mipLevel, cubeFace, depthSlice, flags);
+    RenderTargetSetup setup = BuildSetup(*device, colorCount, colors, depth, mipLevel, cubeFace, depthSlice, flags);
+    if (overrides != nullptr)
+    {
+        for (int i = 0; i < setup.colorCount; ++i)
+        {
+            if ((overrides->colorLoadDontCare & (1u << i)) != 0)
+                setup.colorLoadAction[i] = kGfxRTLoadActionDontCare;
+            if ((overrides->colorStoreDontCare & (1u << i)) != 0)
+                setup.colorStoreAction[i] = kGfxRTStoreActionDontCare;
+        }
+        if (overrides->depthLoadDontCare)
+            setup.depthLoadAction = kGfxRTLoadActionDontCare;
+        if (overrides->depthStoreDontCare)
+            setup.depthStoreAction = kGfxRTStoreActionDontCare;
+    }
     ActivateSetup(*device, setup, texture, flags);
     return true;
 }

@@ -1,18 +1,46 @@
-// The texture classes of this folder join the engine with the core module.
+// The texture classes of this folder join the engine with the core module, together
+// with the temporary render-texture pool, which lives from start-up until the objects
+// go at shut-down.
 
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 void InstallTextureQualityFunctions();
 
 namespace
 {
+// The pool start-up made; one a test installed stays the test's.
+RenderBufferManager* s_EnginePool = nullptr;
+
+void DestroyEnginePool()
+{
+    if (s_EnginePool == nullptr)
+        return;
+    if (GetRenderBufferManager() == s_EnginePool)
+        SetRenderBufferManager(nullptr);
+    delete s_EnginePool;
+    s_EnginePool = nullptr;
+}
+
+void CreateEnginePool()
+{
+    if (GetRenderBufferManager() != nullptr)
+        return;
+    s_EnginePool = new RenderBufferManager();
+    SetRenderBufferManager(s_EnginePool);
+    // Its textures are objects: they go before the others, while the object system stands.
+    GetGlobalCallbacks().beforeCleanupObjects.Unregister(&DestroyEnginePool);
+    GetGlobalCallbacks().beforeCleanupObjects.Register(&DestroyEnginePool);
+}
+
 void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
 {
     RegisterTextureClass();
@@ -23,6 +51,7 @@ void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
     RegisterRenderTextureClass();
     RegisterLowerResBlitTextureClass();
     InstallTextureQualityFunctions();
+    CreateEnginePool();
 }
 
 ModuleDeclaration s_GraphicsTextureModule("GraphicsTextures", &RegisterGraphicsTextureClasses);

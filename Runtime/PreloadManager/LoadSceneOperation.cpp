@@ -13,6 +13,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 
 namespace
@@ -236,6 +237,9 @@ void LoadSceneOperation::FinishOnMainThread()
     GetGlobalCallbacks().sceneLoadStep.Invoke(1);
     if (scenes != nullptr)
         scenes->EndSceneIntegration(m_Scene, m_Mode);
+    // The quality level in force applies again over what the scene brought.
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings();
     m_Batch = LoadIntegrationQueue(kMemFile);
     SetProgress(1.0f);
 }

@@ -18,6 +18,7 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -128,6 +129,7 @@ protected:
     {
         RegisterGameObjectClasses();
         RegisterBuildSettingsClass();
+        RegisterQualitySettingsClass();
         RegisterObjectClass({&SceneTestAsset::s_Type, NamedObject::GetTypeStatic(), "SceneTestAsset", "", "Core", kSceneAssetClassID, sizeof(SceneTestAsset),
                              &ProduceObjectOfType<SceneTestAsset>});
         RegisterObjectClass({&SceneTestMesh::s_Type, NamedObject::GetTypeStatic(), "Mesh", "", "Core", kSceneMeshClassID, sizeof(SceneTestMesh),
@@ -329,5 +331,29 @@ TEST_F(LoadSceneOperationTest, OnlySingleLoadsTellTheActiveGameObjectsThatALevel
     ASSERT_NE(LoadNow(1, kSceneLoadSingle), nullptr);
     EXPECT_EQ(LevelListener::s_Received, std::vector<int32_t>{1});
     table.Clear();
+}
+
+int s_QualityApplications = 0;
+
+TEST_F(LoadSceneOperationTest, EveryLoadAppliesTheQualityLevelAgainOnceIntegrated)
+{
+    const QualityApplyFunctions saved = GetQualityApplyFunctions();
+    QualityApplyFunctions counting;
+    counting.setLODSettings = [](float, int) { ++s_QualityApplications; };
+    SetQualityApplyFunctions(counting);
+    QualitySettings* quality = NewObject<QualitySettings>();
+    quality->ResetToDefaults();
+    SetManagerInContext(kQualitySettings, quality);
+    s_QualityApplications = 0;
+
+    const SceneLoadMode modes[] = {kSceneLoadFirstScene, kSceneLoadAdditive, kSceneLoadSingle};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(LoadNow(i == 0 ? 0 : 1, modes[i]), nullptr);
+        EXPECT_EQ(s_QualityApplications, i + 1) << "load " << i;
+    }
+    SetManagerInContext(kQualitySettings, nullptr);
+    Object::DestroyPersistentAware(quality);
+    SetQualityApplyFunctions(saved);
 }
 } // namespace

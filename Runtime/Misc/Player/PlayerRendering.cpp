@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/NativeMessages.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CommandLine.h"
@@ -63,8 +64,13 @@ void UpdatePreloading()
     GetPreloadManager().UpdatePreloading();
 }
 
+// Pooled render textures unused for this many frames are destroyed.
+const int kTemporaryTextureMaximumAge = 15;
+
 void CleanupCachedData()
 {
+    if (RenderBufferManager* pool = GetRenderBufferManager())
+        pool->GarbageCollect(kTemporaryTextureMaximumAge);
     if (s_FrameHooks.textCleanupCachedData != nullptr)
         s_FrameHooks.textCleanupCachedData();
 }

@@ -1,11 +1,14 @@
 #include "Runtime/Misc/Player/PlayerStartup.h"
 
+#include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
+#include "Runtime/Graphics/ColorGamut.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/ScriptBindings/Input/InputBindings.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -48,6 +52,27 @@ core::string CheckFrameManagers()
                                 ManagerSlots::GetSlotClassName(slot), slot);
     return core::string();
 }
+
+int ReadPreferenceInt(const char* key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); }
+
+// The quality level chosen at load reads the player preferences; the colour gamut asks
+// the main screen.
+void InstallPlatformQueries()
+{
+    QualityApplyFunctions quality = GetQualityApplyFunctions();
+    quality.getPreferenceInt = &ReadPreferenceInt;
+    SetQualityApplyFunctions(quality);
+    SetDisplayGamutQuery(&NuvroDisplayIsWideGamut);
+}
+
+void RemovePlatformQueries()
+{
+    QualityApplyFunctions quality = GetQualityApplyFunctions();
+    quality.getPreferenceInt = nullptr;
+    SetQualityApplyFunctions(quality);
+    SetDisplayGamutQuery(nullptr);
+    ResetColorGamutCache();
+}
 } // namespace
 
 void PlayerAddScriptBindings()
@@ -72,6 +97,7 @@ bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
         return false;
     }
     RegisterPlayerLoopCallbacks();
+    InstallPlatformQueries();
     MountPlayerDataArchive(dataPath, (core::string(dataPath) + "/" + kPlayerDataArchiveName).c_str());
 
     FileEntry globalManagers((core::string(dataPath) + "/" + kGlobalManagersFile).c_str());
@@ -148,6 +174,7 @@ void PlayerCleanupEngine()
     }
     ShaderPassContext::DestroyGlobal();
     SetGraphicsDevicePresenceQuery(nullptr);
+    RemovePlatformQueries();
     ReleasePlayerDataArchive();
     CleanupPersistentManager();
 }

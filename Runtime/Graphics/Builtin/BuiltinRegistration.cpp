@@ -1,0 +1,31 @@
+// The built-ins join the engine: render-target clears reach the built-in clear shader,
+// the built-in textures are made once graphics are up (they upload at once) and are
+// forgotten before the objects go at shut-down.
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Builtin/BuiltinClearShader.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+void CreateBuiltinTexturesWithGraphics()
+{
+    if (HasGfxDevice())
+        CreateBuiltinTextures();
+}
+
+void RegisterGraphicsBuiltins(ModuleCallbackRegistry&)
+{
+    SetClearShaderAccess(&GetBuiltinClearShader());
+    // A restarted engine registers its modules again; each callback stays listed once.
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.didInitialiseEngineGraphics.Unregister(&CreateBuiltinTexturesWithGraphics);
+    callbacks.didInitialiseEngineGraphics.Register(&CreateBuiltinTexturesWithGraphics);
+    callbacks.beforeCleanupObjects.Unregister(&ReleaseBuiltinTextures);
+    callbacks.beforeCleanupObjects.Register(&ReleaseBuiltinTextures);
+}
+
+ModuleDeclaration s_GraphicsBuiltinsModule("GraphicsBuiltins", &RegisterGraphicsBuiltins);
+} // namespace
