@@ -49,7 +49,7 @@ protected:
     ClassBuilder Behaviour(const char* name, ScriptingClassPtr base = nullptr)
     {
         ClassBuilder builder(NovaTestClasses::kGameImage, "Built", name);
-        builder.Parent(base != nullptr ? base : ClassOf<NovaTestClasses::NovaBehaviour>());
+        builder.Parent(base != nullptr ? base : ClassOf<NovaTestClasses::NovaBehaviourScript>());
         return builder;
     }
     NovaScriptCache* Build(ScriptingClassPtr klass, int32_t order = 0)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/NovaTestGameClasses.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -22,10 +23,27 @@ CoreModuleHostEntries Entries()
 {
     CoreModuleHostEntries entries;
     entries.objectClass = ScriptRuntime::ClassOf<EngineObject>();
-    entries.novaBehaviourClass = ScriptRuntime::ClassOf<NovaBehaviour>();
+    entries.novaBehaviourClass = ScriptRuntime::ClassOf<NovaBehaviourScript>();
     entries.scriptableObjectClass = ScriptRuntime::ClassOf<ScriptableObject>();
     entries.getDefaultExecutionOrderFor = Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<AttributeHelperEngine>(), "GetDefaultExecutionOrderFor");
+    entries.coroutineClass = ScriptRuntime::ClassOf<CoroutineObject>();
+    entries.waitForSecondsClass = ScriptRuntime::ClassOf<WaitForSeconds>();
+    entries.waitForFixedUpdateClass = ScriptRuntime::ClassOf<WaitForFixedUpdate>();
+    entries.waitForEndOfFrameClass = ScriptRuntime::ClassOf<WaitForEndOfFrame>();
+    entries.setupCoroutineInvokeMember = Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<SetupCoroutine>(), "InvokeMember");
     return entries;
+}
+
+CoroutineObject::~CoroutineObject()
+{
+    ::Coroutine::ReleaseCoroutine(static_cast<::Coroutine*>(m_Ptr));
+}
+
+ScriptRuntime::Ref<ScriptRuntime::Object> SetupCoroutine::InvokeMember(ScriptRuntime::Ref<ScriptRuntime::Object>, ScriptRuntime::Ref<System::String> name,
+                                                                       ScriptRuntime::Ref<ScriptRuntime::Object>)
+{
+    s_Calls.push_back("InvokeMember " + name->ToUtf8());
+    return nullptr;
 }
 
 int Player::s_Constructed = 0;
@@ -49,26 +67,42 @@ NUVRO_SCRIPT_CLASS(EngineObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine
     c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
 }
 NUVRO_SCRIPT_CLASS(RenderTexture, EngineObject, kCoreImage, "NuvroEngine", "RenderTexture") {}
-NUVRO_SCRIPT_CLASS(NovaBehaviour, EngineObject, kCoreImage, "NuvroEngine", "NovaBehaviour") {}
+NUVRO_SCRIPT_CLASS(NovaBehaviourScript, EngineObject, kCoreImage, "NuvroEngine", "NovaBehaviour") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, EngineObject, kCoreImage, "NuvroEngine", "ScriptableObject") {}
+NUVRO_SCRIPT_CLASS(YieldInstruction, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "YieldInstruction") {}
+NUVRO_SCRIPT_CLASS(WaitForSeconds, YieldInstruction, kCoreImage, "NuvroEngine", "WaitForSeconds")
+{
+    c.Field("m_Seconds", &WaitForSeconds::m_Seconds);
+    c.Method("ctor", &WaitForSeconds::ctor);
+}
+NUVRO_SCRIPT_CLASS(WaitForFixedUpdate, YieldInstruction, kCoreImage, "NuvroEngine", "WaitForFixedUpdate") {}
+NUVRO_SCRIPT_CLASS(WaitForEndOfFrame, YieldInstruction, kCoreImage, "NuvroEngine", "WaitForEndOfFrame") {}
+NUVRO_SCRIPT_CLASS(CoroutineObject, YieldInstruction, kCoreImage, "NuvroEngine", "Coroutine")
+{
+    c.Field("m_Ptr", &CoroutineObject::m_Ptr);
+}
+NUVRO_SCRIPT_CLASS(SetupCoroutine, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "SetupCoroutine")
+{
+    c.Method("InvokeMember", &SetupCoroutine::InvokeMember);
+}
 NUVRO_SCRIPT_CLASS(AttributeHelperEngine, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "AttributeHelperEngine")
 {
     c.Method("GetDefaultExecutionOrderFor", &AttributeHelperEngine::GetDefaultExecutionOrderFor);
 }
 
-NUVRO_SCRIPT_CLASS(Player, NovaBehaviour, kGameImage, "Game", "Player")
+NUVRO_SCRIPT_CLASS(Player, NovaBehaviourScript, kGameImage, "Game", "Player")
 {
     c.Method("ctor", &Player::ctor);
     c.Method("Update", &Player::Update);
 }
 NUVRO_SCRIPT_CLASS(Settings, ScriptableObject, kGameImage, "Game", "Settings") {}
 NUVRO_SCRIPT_CLASS(Config, ScriptableObject, kGameImage, "", "Config") {}
-NUVRO_SCRIPT_CLASS(Ordered, NovaBehaviour, kGameImage, "", "Ordered") {}
-NUVRO_SCRIPT_CLASS(Refusing, NovaBehaviour, kGameImage, "Game", "Refusing")
+NUVRO_SCRIPT_CLASS(Ordered, NovaBehaviourScript, kGameImage, "", "Ordered") {}
+NUVRO_SCRIPT_CLASS(Refusing, NovaBehaviourScript, kGameImage, "Game", "Refusing")
 {
     c.Method("ctor", &Refusing::ctor);
 }
 NUVRO_SCRIPT_CLASS(Outer, ScriptRuntime::Object, kGameImage, "Game", "Outer") {}
 NUVRO_SCRIPT_CLASS(Middle, ScriptRuntime::Object, kGameImage, "Game", "Outer/Middle") {}
-NUVRO_SCRIPT_CLASS(Inner, NovaBehaviour, kGameImage, "Game", "Outer/Middle/Inner") {}
+NUVRO_SCRIPT_CLASS(Inner, NovaBehaviourScript, kGameImage, "Game", "Outer/Middle/Inner") {}
 NUVRO_SCRIPT_CLASS(LooseThing, ScriptRuntime::Object, kGameImage, "Game", "LooseThing") {}

@@ -6,7 +6,7 @@
 
 namespace NovaTestClasses
 {
-class Player : public NovaBehaviour
+class Player : public NovaBehaviourScript
 {
 public:
     void ctor();
@@ -19,11 +19,11 @@ class Settings : public ScriptableObject
 class Config : public ScriptableObject
 {
 };
-class Ordered : public NovaBehaviour
+class Ordered : public NovaBehaviourScript
 {
 };
 // Its constructor throws.
-class Refusing : public NovaBehaviour
+class Refusing : public NovaBehaviourScript
 {
 public:
     void ctor();
@@ -34,7 +34,7 @@ class Outer : public ScriptRuntime::Object
 class Middle : public ScriptRuntime::Object
 {
 };
-class Inner : public NovaBehaviour
+class Inner : public NovaBehaviourScript
 {
 };
 class LooseThing : public ScriptRuntime::Object

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -31,7 +34,8 @@ public:
 class RenderTexture : public EngineObject
 {
 };
-class NovaBehaviour : public EngineObject
+// The script class "NuvroEngine.NovaBehaviour".
+class NovaBehaviourScript : public EngineObject
 {
 };
 class ScriptableObject : public EngineObject
@@ -42,6 +46,38 @@ class AttributeHelperEngine : public ScriptRuntime::Object
 {
 public:
     static int32_t GetDefaultExecutionOrderFor(ScriptRuntime::Ref<ScriptRuntime::Object> type);
+};
+
+// What coroutines yield, and the reflection call of behaviours.
+class YieldInstruction : public ScriptRuntime::Object
+{
+};
+class WaitForSeconds : public YieldInstruction
+{
+public:
+    void ctor(float seconds) { m_Seconds = seconds; }
+    float m_Seconds;
+};
+class WaitForFixedUpdate : public YieldInstruction
+{
+};
+class WaitForEndOfFrame : public YieldInstruction
+{
+};
+// The script side of a coroutine record; its finaliser releases the record.
+class CoroutineObject : public YieldInstruction
+{
+public:
+    ~CoroutineObject() override;
+    void* m_Ptr;
+};
+class SetupCoroutine : public ScriptRuntime::Object
+{
+public:
+    // Records each call as "InvokeMember <name>" and calls nothing.
+    static ScriptRuntime::Ref<ScriptRuntime::Object> InvokeMember(ScriptRuntime::Ref<ScriptRuntime::Object> target, ScriptRuntime::Ref<System::String> name,
+                                                                  ScriptRuntime::Ref<ScriptRuntime::Object> argument);
+    static inline std::vector<std::string> s_Calls;
 };
 
 CoreModuleHostEntries Entries();
@@ -95,6 +131,11 @@ protected:
         RegisterNovaManagerClass();
         RegisterTextAssetClass();
         RegisterNovaScriptClass();
+        RegisterScriptHostClass();
+    }
+    // The class registered as "NovaBehaviour"; the behaviour tests register the real one.
+    virtual void RegisterScriptHostClass()
+    {
         RegisterObjectClass({&NovaTestClasses::ScriptHost::s_Type, Behaviour::GetTypeStatic(), "NovaBehaviour", "", "Core", 114,
                              sizeof(NovaTestClasses::ScriptHost), &ProduceObjectOfType<NovaTestClasses::ScriptHost>});
     }

@@ -29,6 +29,12 @@ CoreModuleHostEntries HostEntries()
     entries.novaBehaviourClass = classes.novaBehaviour;
     entries.scriptableObjectClass = classes.scriptableObject;
     entries.getDefaultExecutionOrderFor = classes.attributeHelperEngine_GetDefaultExecutionOrderFor;
+    entries.coroutineClass = classes.coroutine;
+    entries.waitForSecondsClass = classes.waitForSeconds;
+    entries.waitForFixedUpdateClass = classes.waitForFixedUpdate;
+    entries.waitForEndOfFrameClass = classes.waitForEndOfFrame;
+    entries.asyncOperationClass = classes.asyncOperation;
+    entries.setupCoroutineInvokeMember = classes.setupCoroutine_InvokeMember;
     return entries;
 }
 

@@ -15,6 +15,13 @@ struct CoreModuleHostEntries
     ScriptingClassPtr novaBehaviourClass = nullptr;                   // NuvroEngine.NovaBehaviour
     ScriptingClassPtr scriptableObjectClass = nullptr;                // NuvroEngine.ScriptableObject
     ScriptingMethodPtr getDefaultExecutionOrderFor = nullptr;         // AttributeHelperEngine
+    // What coroutines yield and how behaviours call by reflection.
+    ScriptingClassPtr coroutineClass = nullptr;                       // NuvroEngine.Coroutine
+    ScriptingClassPtr waitForSecondsClass = nullptr;                  // NuvroEngine.WaitForSeconds
+    ScriptingClassPtr waitForFixedUpdateClass = nullptr;              // NuvroEngine.WaitForFixedUpdate
+    ScriptingClassPtr waitForEndOfFrameClass = nullptr;               // NuvroEngine.WaitForEndOfFrame
+    ScriptingClassPtr asyncOperationClass = nullptr;                  // NuvroEngine.AsyncOperation
+    ScriptingMethodPtr setupCoroutineInvokeMember = nullptr;          // SetupCoroutine
 };
 
 typedef CoreModuleHostEntries (*CoreModuleHostEntriesGetter)();

@@ -1,0 +1,574 @@
+#include "Runtime/Nova/NovaBehaviour.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Nova/NovaCoroutine.h"
+#include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Utilities/Word.h"
+
+TypeRecord NovaBehaviour::s_Type;
+
+namespace
+{
+// The deferred start runs in the first fixed-rate, dynamic-rate or start-up pass after
+// the one that scheduled it: due at once, whatever the clock says.
+constexpr uint32_t kDeferredStartMode = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
+constexpr float kDeferredStartDelay = -10.0f;
+// Animation has just written the behaviour's properties.
+constexpr int kLoadModeDidApplyAnimation = 0x10;
+
+bool IsAlive(ScriptingObjectPtr instance)
+{
+    return instance != nullptr && Scripting::GetCachedPtr(instance) != nullptr;
+}
+
+// Float-to-int as a conversion toward zero; NaN gives 0 and values beyond the range
+// saturate, so no argument value is undefined.
+int32_t TruncateToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+ScriptingClassPtr MessageParameterClass(ScriptingMethodPtr method, int index)
+{
+    return Scripting::GetTypeClassOrElementClass(Scripting::GetMethodParamType(method, index));
+}
+} // namespace
+
+NovaBehaviour::NovaBehaviour(MemLabelId label, int creationMode)
+    : Behaviour(label, creationMode), m_Name(kMemString), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
+      m_RenderObjectNode(this)
+{
+}
+
+NovaBehaviour::~NovaBehaviour() = default;
+
+void NovaBehaviour::UnlinkListNodes()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+}
+
+void NovaBehaviour::CleanupBeforeDestroy()
+{
+    UnlinkListNodes();
+    // Coroutines die with their behaviour; records still referenced elsewhere (a
+    // running step, a script Coroutine object) forget it.
+    StopAllCoroutines();
+    ReleaseManagedObject();
+    Behaviour::CleanupBeforeDestroy();
+}
+
+void NovaBehaviour::ReleaseManagedObject()
+{
+    m_Reference.ReleaseInstance(*this);
+}
+
+bool NovaBehaviour::HasLiveInstance() const
+{
+    return IsAlive(GetInstance());
+}
+
+ScriptingMethodPtr NovaBehaviour::GetMethod(int slot) const
+{
+    const NovaScriptCache* cache = GetCache();
+    return cache != nullptr ? cache->GetMethod(slot) : nullptr;
+}
+
+bool NovaBehaviour::IsStateMachineClass() const
+{
+    const NovaScriptCache* cache = GetCache();
+    return cache != nullptr && cache->isStateMachineBehaviour;
+}
+
+bool NovaBehaviour::IsActiveGameObject()
+{
+    GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+const char* NovaBehaviour::GetName() const
+{
+    if (const GameObject* gameObject = GetGameObject())
+        return gameObject->GetName();
+    return m_Name.c_str();
+}
+
+void NovaBehaviour::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObject())
+        gameObject->SetName(name);
+    else
+        m_Name.assign(name != nullptr ? name : "");
+}
+
+void NovaBehaviour::WriteToStream(StreamWriteTransfer& transfer)
+{
+    Behaviour::WriteToStream(transfer);
+    m_Reference.WriteScript(transfer);
+    transfer.WriteString(m_Name.c_str());
+}
+
+void NovaBehaviour::ReadFromStream(StreamReadTransfer& transfer)
+{
+    Behaviour::ReadFromStream(transfer);
+    m_Reference.ReadScript(*this, transfer);
+    std::string name;
+    if (transfer.ReadString(name))
+        m_Name.assign(name.c_str());
+}
+
+void NovaBehaviour::RemapReferences(RemapTransfer& transfer)
+{
+    Behaviour::RemapReferences(transfer);
+    m_Reference.RemapScript(*this, transfer);
+}
+
+void NovaBehaviour::Reset()
+{
+    if (HasLiveInstance() && !IsPlayModeActive())
+        CallMethodByName("Reset");
+}
+
+bool NovaBehaviour::InvokeNoArgs(ScriptingMethodPtr method)
+{
+    ScriptMethodCall call(GetInstance(), method);
+    call.contextInstanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    return exception == nullptr;
+}
+
+bool NovaBehaviour::CallMethodByName(const char* name)
+{
+    ScriptingMethodPtr method = Scripting::FindMethodWithFlags(GetClass(), name, Scripting::kMethodSearchNoParameters);
+    if (method == nullptr)
+        return false;
+    InvokeNoArgs(method);
+    return true;
+}
+
+void NovaBehaviour::CallAwake(ScriptingObjectPtr instance)
+{
+    m_DidAwake = true;
+    if (ScriptingMethodPtr internalAwake = GetMethod(kSlotInternalAwake))
+    {
+        InvokeNoArgs(internalAwake);
+        if (!IsAlive(instance))
+            return;
+    }
+    if (ScriptingMethodPtr awake = GetMethod(kSlotAwake))
+        if (!InvokeNoArgs(awake) && IsAlive(instance))
+            SetEnabled(false);
+}
+
+void NovaBehaviour::OnLoaded(int loadMode)
+{
+    if (GameObject* gameObject = GetGameObject())
+        gameObject->UpdateSupportedMessages();
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsAlive(instance))
+    {
+        Behaviour::OnLoaded(loadMode);
+        return;
+    }
+    const bool stateMachine = IsStateMachineClass();
+    const bool active = IsActiveGameObject();
+    if ((loadMode & kLoadModeDidApplyAnimation) && active && !stateMachine)
+        if (ScriptingMethodPtr applied = GetMethod(kSlotOnDidApplyAnimationProperties))
+        {
+            InvokeNoArgs(applied);
+            if (!IsAlive(instance))
+                return;
+        }
+    // Enabled on an active object, registration runs Awake and OnEnable.
+    if ((stateMachine || !GetEnabled() || !active) && !m_DidAwake)
+    {
+        const NovaScriptCache* cache = GetCache();
+        const bool disabledOnActive = !stateMachine && active;
+        const bool scriptableObject = !stateMachine && cache->IsScriptableObject();
+        const bool animatorOwned = stateMachine && GetEnabled() && (cache->sharedBetweenAnimators || !IsPersistent());
+        if (disabledOnActive || scriptableObject || animatorOwned)
+        {
+            CallAwake(instance);
+            if (!IsAlive(instance))
+                return;
+        }
+        if (scriptableObject || animatorOwned)
+        {
+            if (ScriptingMethodPtr enableInternal = GetMethod(kSlotOnEnableInternal))
+                InvokeNoArgs(enableInternal);
+            if (!IsAlive(instance))
+                return;
+            if (ScriptingMethodPtr enable = GetMethod(kSlotOnEnable))
+                InvokeNoArgs(enable);
+            if (!IsAlive(instance))
+                return;
+        }
+    }
+    Behaviour::OnLoaded(loadMode);
+}
+
+void NovaBehaviour::RegisterUpdateMethods()
+{
+    const int order = m_Reference.GetExecutionOrder();
+    if (GetMethod(kSlotUpdate) != nullptr)
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kSlotFixedUpdate) != nullptr)
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kSlotLateUpdate) != nullptr)
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+}
+
+void NovaBehaviour::RegisterWithManager()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsAlive(instance) || IsStateMachineClass())
+        return;
+    if (GetMethod(kSlotCoroutineStart) != nullptr || GetMethod(kSlotCoroutineMain) != nullptr)
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->CallDelayed(&DelayedStartCall, GetInstanceID(), nullptr, nullptr, kDeferredStartMode, kDeferredStartDelay, 0.0f);
+    if (AreBehaviourManagersCreated())
+        RegisterUpdateMethods();
+    if (!m_DidAwake)
+    {
+        CallAwake(instance);
+        if (!IsAlive(instance) || !GetEnabled())
+            return;
+    }
+    if (ScriptingMethodPtr enableInternal = GetMethod(kSlotOnEnableInternal); enableInternal != nullptr && IsActiveGameObject())
+    {
+        InvokeNoArgs(enableInternal);
+        if (!IsAlive(instance))
+            return;
+    }
+    if (ScriptingMethodPtr enable = GetMethod(kSlotOnEnable))
+    {
+        if (IsActiveGameObject())
+            InvokeNoArgs(enable);
+        if (!IsAlive(instance) || !GetEnabled())
+            return;
+    }
+}
+
+void NovaBehaviour::UnregisterFromManager()
+{
+    UnlinkListNodes();
+    ScriptingObjectPtr instance = GetInstance();
+    if (IsStateMachineClass() || !IsAlive(instance))
+        return;
+    if (m_DidAwake)
+    {
+        if (ScriptingMethodPtr disable = GetMethod(kSlotOnDisable))
+        {
+            InvokeNoArgs(disable);
+            if (!IsAlive(instance))
+                return;
+        }
+        if (ScriptingMethodPtr disableInternal = GetMethod(kSlotOnDisableInternal))
+        {
+            InvokeNoArgs(disableInternal);
+            if (!IsAlive(instance))
+                return;
+        }
+    }
+    if (GetMethod(kSlotCoroutineStart) != nullptr || GetMethod(kSlotCoroutineMain) != nullptr)
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->CancelCallDelayed(GetInstanceID(), &DelayedStartCall, nullptr, nullptr);
+}
+
+bool NovaBehaviour::CallStart(ScriptingObjectPtr instance)
+{
+    m_DidStart = true;
+    if (ScriptingMethodPtr main = GetMethod(kSlotCoroutineMain))
+    {
+        CallMethod(main, nullptr);
+        if (!IsAlive(instance))
+            return false;
+    }
+    if (ScriptingMethodPtr start = GetMethod(kSlotCoroutineStart))
+    {
+        CallMethod(start, nullptr);
+        if (!IsAlive(instance))
+            return false;
+    }
+    return true;
+}
+
+int NovaBehaviour::DelayedStartCall(Object* object, void*)
+{
+    NovaBehaviour& behaviour = *static_cast<NovaBehaviour*>(object);
+    if (behaviour.m_DidStart || behaviour.IsStateMachineClass())
+        return 0;
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (IsAlive(instance))
+        behaviour.CallStart(instance);
+    return 0;
+}
+
+void NovaBehaviour::RunUpdateMessage(int slot)
+{
+    if (IsStateMachineClass())
+        return;
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsAlive(instance))
+        return;
+    if (!m_DidStart && !CallStart(instance))
+        return;
+    ScriptingMethodPtr method = GetMethod(slot);
+    if (method == nullptr || !IsActiveGameObject())
+        return;
+    ScriptMethodCall call(instance, method);
+    call.contextInstanceID = GetInstanceID();
+    call.Invoke();
+}
+
+void NovaBehaviour::WillDestroyComponent()
+{
+    if (m_BeingDestroyed)
+    {
+        ErrorStringObject("DestroyImmediate should not be called on the same game object when destroying a NovaBehaviour", GetInstanceID());
+        return;
+    }
+    m_BeingDestroyed = true;
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsAlive(instance) || !m_DidAwake)
+        return;
+    if (GetCache()->IsScriptableObject())
+    {
+        if (ScriptingMethodPtr disable = GetMethod(kSlotOnDisable))
+            InvokeNoArgs(disable);
+        if (!IsAlive(instance))
+            return;
+        if (ScriptingMethodPtr disableInternal = GetMethod(kSlotOnDisableInternal))
+            InvokeNoArgs(disableInternal);
+    }
+    if (!IsAlive(instance))
+        return;
+    if (ScriptingMethodPtr destroy = GetMethod(kSlotOnDestroy))
+        InvokeNoArgs(destroy);
+}
+
+void NovaBehaviour::OnDeactivate(int deactivateOperation)
+{
+    StopAllCoroutines();
+    Behaviour::OnDeactivate(deactivateOperation);
+}
+
+uint32_t NovaBehaviour::GetSupportedMessagesMask() const
+{
+    if (!HasLiveInstance())
+        return 0;
+    uint32_t mask = 0;
+    for (const EngineMessage* message : GetEngineMessageList())
+    {
+        const int32_t wanted = EngineMessage::kSendToScripts | EngineMessage::kInSupportedMessagesMask;
+        if ((message->options & wanted) == wanted && message->messageIndex >= 0 && GetMethod(kFixedMessageSlotCount + message->messageIndex) != nullptr)
+            mask |= 1u << (message->messageIndex & 31);
+    }
+    return mask;
+}
+
+Coroutine* NovaBehaviour::CallMethod(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr returned = InvokeMethodChecked(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, GetInstanceID(), nullptr, true);
+        return nullptr;
+    }
+    if (returned == nullptr)
+        return nullptr;
+    return StartCoroutineIfEnumerator(method, returned);
+}
+
+ScriptingObjectPtr NovaBehaviour::InvokeMethodChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptMethodCall call(instance, method);
+    call.contextInstanceID = GetInstanceID();
+    call.logExceptions = false;
+    const int count = Scripting::GetMethodParamCount(method);
+    if (count > 0 && (argument == nullptr || count > 1))
+    {
+        const char* name = Scripting::GetMethodName(method);
+        std::string message = FormatString("Failed to call function %s of class %s\n", name, Scripting::GetClassName(GetClass())).c_str();
+        if (argument == nullptr)
+            message += FormatString("Calling function %s with no parameters but the function requires %d.", name, count).c_str();
+        else
+            message += FormatString("Calling function %s with 1 parameter but the function requires %d.", name, count).c_str();
+        ErrorStringObject(message.c_str(), GetInstanceID());
+        return nullptr;
+    }
+    if (count == 0)
+        return call.Invoke(exception);
+
+    const ScriptingTypePtr parameterType = Scripting::GetMethodParamType(method, 0);
+    const int parameterKind = Scripting::GetTypeKind(parameterType);
+    const ScriptingClassPtr parameterClass = Scripting::GetTypeClassOrElementClass(parameterType);
+    const ScriptingClassPtr argumentClass = Scripting::GetObjectClass(argument);
+    const int argumentKind = Scripting::GetTypeKind(Scripting::GetClassType(argumentClass));
+    bool prepared = true;
+    if (parameterKind >= ScriptRuntime::kTypeBoolean && parameterKind <= ScriptRuntime::kTypeR8 && parameterKind == argumentKind)
+        call.AddStruct(Scripting::UnboxObject(argument));
+    else if ((parameterKind == ScriptRuntime::kTypeI4 || parameterKind == ScriptRuntime::kTypeR4 || parameterKind == ScriptRuntime::kTypeR8) &&
+             (argumentKind == ScriptRuntime::kTypeI4 || argumentKind == ScriptRuntime::kTypeR4 || argumentKind == ScriptRuntime::kTypeR8))
+    {
+        const void* value = Scripting::UnboxObject(argument);
+        double number = 0;
+        if (argumentKind == ScriptRuntime::kTypeI4)
+            number = *static_cast<const int32_t*>(value);
+        else if (argumentKind == ScriptRuntime::kTypeR4)
+            number = *static_cast<const float*>(value);
+        else
+            number = *static_cast<const double*>(value);
+        if (parameterKind == ScriptRuntime::kTypeI4)
+            call.AddInt(TruncateToInt32(number));
+        else if (parameterKind == ScriptRuntime::kTypeR4)
+            call.AddFloat(static_cast<float>(number));
+        else
+            call.AddDouble(number);
+    }
+    else if (parameterKind == ScriptRuntime::kTypeString && argumentKind == ScriptRuntime::kTypeString)
+        call.AddManagedString(argument);
+    else if (parameterKind == ScriptRuntime::kTypeObject)
+        call.AddObject(argument);
+    else if (parameterKind == ScriptRuntime::kTypeValueType && argumentClass == parameterClass)
+        call.AddStruct(Scripting::UnboxObject(argument));
+    else if (parameterKind == ScriptRuntime::kTypeClass && ScriptClasses::IsSubclassOf(argumentClass, parameterClass))
+        call.AddObject(argument);
+    else
+        prepared = false;
+    if (prepared)
+        return call.Invoke(exception);
+
+    // Anything else is left to the script side's reflection.
+    ScriptingMethodPtr invokeMember = GetCoreModuleHostEntries().setupCoroutineInvokeMember;
+    if (invokeMember == nullptr)
+    {
+        ErrorStringObject(FormatString("Failed to call function %s of class %s\n", Scripting::GetMethodName(method), Scripting::GetClassName(GetClass())).c_str(),
+                          GetInstanceID());
+        return nullptr;
+    }
+    ScriptMethodCall member(invokeMember);
+    member.contextInstanceID = GetInstanceID();
+    member.logExceptions = false;
+    member.AddObject(instance);
+    member.AddString(Scripting::GetMethodName(method));
+    member.AddObject(argument);
+    return member.Invoke(exception);
+}
+
+void NovaBehaviour::HandleEngineMessage(Object* receiver, int32_t messageIndex, const void* data)
+{
+    NovaBehaviour& behaviour = *static_cast<NovaBehaviour*>(receiver);
+    ScriptingMethodPtr method = behaviour.GetMethod(kFixedMessageSlotCount + messageIndex);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (behaviour.IsStateMachineClass() || !IsAlive(instance) || method == nullptr)
+        return;
+    const EngineMessage* message = MessageDispatchTable::GetMessage(messageIndex);
+    if (message == nullptr)
+        return;
+    if (!behaviour.GetEnabled() && (message->options & EngineMessage::kEnabledBehavioursOnly))
+        return;
+
+    ScriptMethodCall call(instance, method);
+    call.contextInstanceID = behaviour.GetInstanceID();
+    const TypeRecord* type = message->parameterType;
+    if (type != nullptr && data != nullptr && Scripting::GetMethodParamCount(method) > 0)
+    {
+        const char* typeName = type->className;
+        if (std::strcmp(typeName, "int") == 0)
+            call.AddInt(*static_cast<const int32_t*>(data));
+        else if (std::strcmp(typeName, "float") == 0)
+            call.AddFloat(*static_cast<const float*>(data));
+        else if (std::strcmp(typeName, "bool") == 0)
+            call.AddBool(*static_cast<const bool*>(data));
+        else if (std::strcmp(typeName, "NovaObject") == 0)
+        {
+            ScriptingObjectPtr object = *static_cast<const ScriptingObjectPtr*>(data);
+            ScriptingClassPtr expected = MessageParameterClass(method, 0);
+            ScriptingClassPtr actual = object != nullptr ? Scripting::GetObjectClass(object) : nullptr;
+            if (object != nullptr && !ScriptClasses::IsSubclassOf(actual, expected))
+            {
+                ErrorStringObject(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.", Scripting::GetMethodName(method),
+                                               Scripting::GetClassName(expected), Scripting::GetClassName(actual))
+                                      .c_str(),
+                                  behaviour.GetInstanceID());
+                return;
+            }
+            call.AddObject(object);
+        }
+        else
+            call.AddObject(Scripting::GetScriptingWrapper(const_cast<Object*>(static_cast<const Object*>(data))));
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr returned = call.Invoke(&exception);
+    if (exception == nullptr && returned != nullptr && IsAlive(instance))
+        behaviour.StartCoroutineIfEnumerator(method, returned);
+}
+
+bool NovaBehaviour::CanHandleEngineMessage(Object* receiver, int32_t messageIndex)
+{
+    const NovaBehaviour& behaviour = *static_cast<const NovaBehaviour*>(receiver);
+    return behaviour.HasLiveInstance() && behaviour.GetMethod(kFixedMessageSlotCount + messageIndex) != nullptr;
+}
+
+bool IsObjectNovaBehaviour(const Object* object)
+{
+    return object != nullptr && object->GetInstanceID() != 0 && object->Is<NovaBehaviour>();
+}
+
+void ResetNewScriptHost(Object& host, bool load)
+{
+    host.ResetToDefaults();
+    host.Reset();
+    if (load)
+        host.OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+namespace
+{
+void InitializeNovaBehaviourClass()
+{
+    GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
+}
+
+void CleanupNovaBehaviourClass()
+{
+    ClearMethodNameCache();
+}
+} // namespace
+
+void RegisterNovaBehaviourClass()
+{
+    RegisterObjectClass({&NovaBehaviour::s_Type, Behaviour::GetTypeStatic(), "NovaBehaviour", "", "Core", 114, sizeof(NovaBehaviour),
+                         &ProduceObjectOfType<NovaBehaviour>, &InitializeNovaBehaviourClass, nullptr, &CleanupNovaBehaviourClass});
+}

@@ -1,0 +1,143 @@
+#pragma once
+// NovaBehaviour: the native component that hosts one script instance. On a game object
+// the player loop drives the script's lifecycle through it (Awake, OnEnable, a deferred
+// Start, Update, FixedUpdate, LateUpdate, OnDisable, OnDestroy), engine messages reach
+// the script's methods through it and its coroutines hang off it. Without a game object
+// it hosts a scriptable object: only Awake, OnEnable, OnDisable and OnDestroy apply.
+//
+// Script calls may destroy this object (the script destroys its own game object): every
+// step after a call first checks that the script instance still has its native object,
+// reading only the instance pointer it kept, and stops otherwise. The instance itself
+// outlives the call until the next collection.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Nova/SerializableManagedRef.h"
+#include "Runtime/Utilities/CoreString.h"
+
+struct Coroutine;
+struct NovaScriptCache;
+
+class NovaBehaviour : public Behaviour, public IManagedObjectHost
+{
+public:
+    NovaBehaviour(MemLabelId label, int creationMode);
+    ~NovaBehaviour() override;
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    // Object
+    void CleanupBeforeDestroy() override;
+    void OnLoaded(int loadMode) override;
+    void Reset() override;
+    bool QueryFlag8() const override { return true; }
+    bool QueryFlag16() const override { return true; }
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    void WriteToStream(StreamWriteTransfer& transfer) override;
+    void ReadFromStream(StreamReadTransfer& transfer) override;
+    void RemapReferences(RemapTransfer& transfer) override;
+
+    // Component and Behaviour
+    uint32_t GetSupportedMessagesMask() const override;
+    void WillDestroyComponent() override;
+    void OnDeactivate(int deactivateOperation) override;
+    void Update() override { RunUpdateMessage(kUpdateSlot); }
+    void FixedUpdate() override { RunUpdateMessage(kFixedUpdateSlot); }
+    void LateUpdate() override { RunUpdateMessage(kLateUpdateSlot); }
+    void RegisterWithManager() override;
+    void UnregisterFromManager() override;
+
+    // IManagedObjectHost
+    SerializableManagedRef& GetManagedReference() override { return m_Reference; }
+    const SerializableManagedRef& GetManagedReference() const override { return m_Reference; }
+    void ReleaseManagedObject() override;
+
+    // The script instance, null without one or once it lost its native object.
+    ScriptingObjectPtr GetInstance() const { return m_Reference.GetInstance(*this); }
+    bool HasLiveInstance() const;
+    ScriptingClassPtr GetClass() const { return m_Reference.GetScriptClass(); }
+    NovaScriptCache* GetCache() const { return m_Reference.GetCache(); }
+    ScriptingMethodPtr GetMethod(int slot) const;
+    bool IsStateMachineClass() const;
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
+
+    // Calls the method on the instance with the argument (null for none), logging an
+    // exception; a returned enumerator runs as a coroutine, whose record is answered
+    // while it waits.
+    Coroutine* CallMethod(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    // The call of CallMethod without its logging: the argument is fitted to the
+    // method's one parameter; the exception lands in *exception.
+    ScriptingObjectPtr InvokeMethodChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
+    // Calls the parameterless method on the instance, logging an exception against
+    // this behaviour; true when nothing was thrown.
+    bool InvokeNoArgs(ScriptingMethodPtr method);
+    // Finds a parameterless method of that name (instance or static, bases included)
+    // and calls it; false when there is none.
+    bool CallMethodByName(const char* name);
+
+    // Engine messages, the class-wide script handler of the NovaBehaviour type. The
+    // data points at the message's value: an int32, float or bool for those types,
+    // a script object for "NovaObject", the native object for other types.
+    static void HandleEngineMessage(Object* receiver, int32_t messageIndex, const void* data);
+    static bool CanHandleEngineMessage(Object* receiver, int32_t messageIndex);
+
+    // Coroutines (NovaCoroutine.cpp).
+    bool StartCoroutineInternal(ScriptingObjectPtr enumerator, ScriptingMethodPtr startMethod, Coroutine** record);
+    Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr returned);
+    Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByRecord(Coroutine* record);
+    void StopAllCoroutines();
+    size_t GetCoroutineCount() const { return m_Coroutines.size(); }
+
+    // The deferred start scheduled at registration (callback of the delayed-call manager).
+    static int DelayedStartCall(Object* object, void* userData);
+
+private:
+    friend struct Coroutine;
+    static constexpr int kUpdateSlot = 0;
+    static constexpr int kLateUpdateSlot = 1;
+    static constexpr int kFixedUpdateSlot = 2;
+
+    void RunUpdateMessage(int slot);
+    // Main then Start, once; false when the instance died meanwhile.
+    bool CallStart(ScriptingObjectPtr instance);
+    void CallAwake(ScriptingObjectPtr instance);
+    void RegisterUpdateMethods();
+    void UnlinkListNodes();
+    bool IsActiveGameObject();
+
+    core::string m_Name;
+    List<Coroutine> m_Coroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    ManagedNovaBehaviourRef m_Reference;
+    BehaviourListNode m_RenderObjectNode;
+    int32_t m_GUIDisplayMask = 1;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_BeingDestroyed = false;
+};
+
+// True for an object of the NovaBehaviour type range.
+bool IsObjectNovaBehaviour(const Object* object);
+// A scriptable object's new host: defaults, reset, and with load set its load as made
+// from code.
+void ResetNewScriptHost(Object& host, bool load);
+
+// The method of that name on the class (instance methods, bases included), found once
+// per (class, name) and kept, a miss included, until the cache is emptied.
+ScriptingMethodPtr FindMethodCached(ScriptingClassPtr klass, const char* name);
+void ClearMethodNameCache();
+
+void RegisterNovaBehaviourClass();

@@ -1,0 +1,109 @@
+#pragma once
+// Test support for script behaviours on the real player loop: the time manager on a
+// fake clock, the delayed-call manager, the core loop callbacks, and script behaviours
+// made of game classes whose methods note what they are called with.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/CorePlayerLoopCallbacks.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaCoroutine.h"
+#include "Runtime/Nova/NovaTestSupport.h"
+
+namespace NovaBehaviourTestClasses
+{
+// Every script call notes "<what>" here, in order.
+inline std::vector<std::string> s_Calls;
+inline void Note(std::string text)
+{
+    s_Calls.push_back(std::move(text));
+}
+} // namespace NovaBehaviourTestClasses
+
+class NovaBehaviourTest : public NovaTest
+{
+protected:
+    void RegisterScriptHostClass() override { RegisterNovaBehaviourClass(); }
+    void RegisterMoreTestClasses() override
+    {
+        NovaTest::RegisterMoreTestClasses();
+        RegisterTimeManagerClass();
+        RegisterDelayedCallManagerClass();
+    }
+    void SetUp() override
+    {
+        NovaTest::SetUp();
+        NovaBehaviourTestClasses::s_Calls.clear();
+        m_Time = NewObject<TimeManager>();
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Time->SetClock(&m_Clock);
+        m_Delayed = NewObject<DelayedCallManager>();
+        SetManagerInContext(kDelayedCallManager, m_Delayed);
+        InstallCorePlayerLoopCallbacks();
+        SetPlayModeActiveThisFrame(true);
+        MakeManager();
+        m_LiveCoroutinesAtStart = Coroutine::GetLiveCount();
+    }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < m_Created.size(); ++i)
+            if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
+                DestroyGameObject(m_Created[i]);
+        m_Created.clear();
+        m_CreatedIDs.clear();
+        m_Delayed->ClearAll();
+        ScriptRuntime::CollectGarbage();
+        EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount()) << "every coroutine record is freed";
+        RemoveCorePlayerLoopCallbacks();
+        CleanupPlayerLoop();
+        ClearPlayerLoopCallbackSlots();
+        EndOfFrameCallbacks::Destroy();
+        ResetPlayerLoopFrameValues();
+        Object::DestroyPersistentAware(m_Delayed);
+        Object::DestroyPersistentAware(m_Time);
+        NovaTest::TearDown();
+    }
+
+    // A script behaviour of the game class, attached to the game object (loaded as
+    // components are when attached); the game object is left as it is.
+    template<typename ScriptClass>
+    NovaBehaviour* AddScript(GameObject* gameObject)
+    {
+        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
+        behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<ScriptClass>(), nullptr);
+        if (gameObject != nullptr)
+            gameObject->AppendComponent(behaviour);
+        return behaviour;
+    }
+    GameObject* MakeActiveGameObject(const char* name)
+    {
+        GameObject* gameObject = MakeGameObject(name);
+        gameObject->SetActive(true);
+        return gameObject;
+    }
+    // One frame of the player loop after `seconds` on the clock; answers the calls made.
+    std::vector<std::string> Frame(double seconds = 0.1)
+    {
+        NovaBehaviourTestClasses::s_Calls.clear();
+        m_Clock.Advance(seconds);
+        PlayerLoop();
+        return NovaBehaviourTestClasses::s_Calls;
+    }
+    static std::vector<std::string> TakeCalls()
+    {
+        std::vector<std::string> calls;
+        calls.swap(NovaBehaviourTestClasses::s_Calls);
+        return calls;
+    }
+
+    FakeClock m_Clock{1.0};
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
+    int m_LiveCoroutinesAtStart = 0;
+};

@@ -1,0 +1,393 @@
+// The script behaviour's lifecycle on the real player loop with a fake clock: Awake,
+// OnEnable, the deferred Start, the update passes, OnDisable and OnDestroy, engine
+// messages and the argument fitting of message calls.
+
+#include <cmath>
+
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Nova/NovaBehaviourTestSupport.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+
+namespace NovaBehaviourTestClasses
+{
+using ScriptRuntime::IEnumerator;
+
+NovaBehaviour* HostOf(const NovaTestClasses::EngineObject* script)
+{
+    return static_cast<NovaBehaviour*>(script->m_CachedPtr);
+}
+
+// Notes every lifecycle call.
+class Probe : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void Awake() { Note("Awake"); }
+    void OnEnable() { Note("OnEnable"); }
+    void Start() { Note("Start"); }
+    void Update() { Note("Update"); }
+    void LateUpdate() { Note("LateUpdate"); }
+    void OnDisable() { Note("OnDisable"); }
+    void OnDestroy() { Note("OnDestroy"); }
+};
+
+class DisablesItselfInAwake : public Probe
+{
+public:
+    void Awake()
+    {
+        Note("Awake");
+        HostOf(this)->SetEnabled(false);
+    }
+};
+
+class ThrowsInAwake : public Probe
+{
+public:
+    void Awake()
+    {
+        Note("Awake");
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "no awake today");
+    }
+};
+
+class StartsACoroutine : public Probe
+{
+public:
+    IEnumerator Start()
+    {
+        Note("Start step 1");
+        co_yield nullptr;
+        Note("Start step 2");
+    }
+};
+
+// Adds a probe to a new active game object from its first Update.
+class Spawner : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void Update()
+    {
+        Note("Spawner Update");
+        if (s_Spawn)
+        {
+            std::function<void()> spawn = std::move(s_Spawn);
+            s_Spawn = nullptr;
+            spawn();
+        }
+    }
+    static inline std::function<void()> s_Spawn;
+};
+
+class DestroysItselfInOnDestroy : public Probe
+{
+public:
+    void OnDestroy()
+    {
+        Note("OnDestroy");
+        DestroyObjectImmediate(HostOf(this));
+    }
+};
+
+class FixedProbe : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void FixedUpdate() { Note("FixedUpdate"); }
+};
+
+// Receivers of engine messages and of calls by name.
+class Receiver : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void OnProbeAll() { Note("OnProbeAll"); }
+    void OnProbeEnabledOnly() { Note("OnProbeEnabledOnly"); }
+    void OnProbeValue(int32_t value) { Note("OnProbeValue " + std::to_string(value)); }
+    void OnProbeObject(ScriptRuntime::Ref<Probe> probe) { Note(probe.Get() != nullptr ? "OnProbeObject probe" : "OnProbeObject null"); }
+    void TakesInt(int32_t value) { Note("TakesInt " + std::to_string(value)); }
+    void TakesFloat(float value) { Note("TakesFloat " + std::to_string(value)); }
+    void TakesTwo(int32_t, int32_t) { Note("TakesTwo"); }
+    void TakesNothing() { Note("TakesNothing"); }
+};
+} // namespace NovaBehaviourTestClasses
+
+using namespace NovaBehaviourTestClasses;
+using NovaTestClasses::kGameImage;
+
+NUVRO_SCRIPT_CLASS(Probe, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "Probe")
+{
+    c.Method("Awake", &Probe::Awake);
+    c.Method("OnEnable", &Probe::OnEnable);
+    c.Method("Start", &Probe::Start);
+    c.Method("Update", &Probe::Update);
+    c.Method("LateUpdate", &Probe::LateUpdate);
+    c.Method("OnDisable", &Probe::OnDisable);
+    c.Method("OnDestroy", &Probe::OnDestroy);
+}
+NUVRO_SCRIPT_CLASS(DisablesItselfInAwake, Probe, kGameImage, "Game", "DisablesItselfInAwake")
+{
+    c.Method("Awake", &DisablesItselfInAwake::Awake);
+}
+NUVRO_SCRIPT_CLASS(ThrowsInAwake, Probe, kGameImage, "Game", "ThrowsInAwake")
+{
+    c.Method("Awake", &ThrowsInAwake::Awake);
+}
+NUVRO_SCRIPT_CLASS(StartsACoroutine, Probe, kGameImage, "Game", "StartsACoroutine")
+{
+    c.Method("Start", &StartsACoroutine::Start);
+}
+NUVRO_SCRIPT_CLASS(Spawner, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "Spawner")
+{
+    c.Method("Update", &Spawner::Update);
+}
+NUVRO_SCRIPT_CLASS(DestroysItselfInOnDestroy, Probe, kGameImage, "Game", "DestroysItselfInOnDestroy")
+{
+    c.Method("OnDestroy", &DestroysItselfInOnDestroy::OnDestroy);
+}
+NUVRO_SCRIPT_CLASS(FixedProbe, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "FixedProbe")
+{
+    c.Method("FixedUpdate", &FixedProbe::FixedUpdate);
+}
+NUVRO_SCRIPT_CLASS(Receiver, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "Receiver")
+{
+    c.Method("OnProbeAll", &Receiver::OnProbeAll);
+    c.Method("OnProbeEnabledOnly", &Receiver::OnProbeEnabledOnly);
+    c.Method("OnProbeValue", &Receiver::OnProbeValue);
+    c.Method("OnProbeObject", &Receiver::OnProbeObject);
+    c.Method("TakesInt", &Receiver::TakesInt);
+    c.Method("TakesFloat", &Receiver::TakesFloat);
+    c.Method("TakesTwo", &Receiver::TakesTwo);
+    c.Method("TakesNothing", &Receiver::TakesNothing);
+}
+
+namespace
+{
+EngineMessage s_ProbeAll("OnProbeAll", EngineMessage::kSendToScripts);
+EngineMessage s_ProbeEnabledOnly("OnProbeEnabledOnly", EngineMessage::kSendToScripts | EngineMessage::kEnabledBehavioursOnly);
+EngineMessage s_ProbeValue("OnProbeValue", EngineMessage::kSendToScripts, GetCoreValueType("int"), "int");
+EngineMessage s_ProbeObject("OnProbeObject", EngineMessage::kSendToScripts, GetCoreValueType("NovaObject"), "NovaObject");
+
+typedef std::vector<std::string> Calls;
+
+ScriptingObjectPtr BoxedValue(int32_t value)
+{
+    return ScriptRuntime::Box(GetCoreScriptingClasses().int32, &value);
+}
+ScriptingObjectPtr BoxedValue(float value)
+{
+    return ScriptRuntime::Box(GetCoreScriptingClasses().single, &value);
+}
+ScriptingObjectPtr BoxedValue(double value)
+{
+    return ScriptRuntime::Box(GetCoreScriptingClasses().doubleClass, &value);
+}
+std::vector<std::string>& SetupCoroutineCalls()
+{
+    return NovaTestClasses::SetupCoroutine::s_Calls;
+}
+
+class NovaBehaviourLifecycleTest : public NovaBehaviourTest
+{
+};
+
+// One row: the script class, how the game object starts, and the calls of the
+// attachment and of each of the first two frames.
+struct LifecycleCase
+{
+    const char* name;
+    NovaBehaviour* (NovaBehaviourLifecycleTest::*add)(GameObject*);
+    Calls onAttach;
+    Calls firstFrame;
+    Calls secondFrame;
+    bool enabledAfter;
+};
+
+TEST_F(NovaBehaviourLifecycleTest, SequencesOfTheFirstFrames)
+{
+    const LifecycleCase cases[] = {
+        {"plain", &NovaBehaviourLifecycleTest::AddScript<Probe>, {"Awake", "OnEnable"}, {"Start", "Update", "LateUpdate"}, {"Update", "LateUpdate"}, true},
+        {"disabled in its own Awake", &NovaBehaviourLifecycleTest::AddScript<DisablesItselfInAwake>, {"Awake", "OnDisable"}, {}, {}, false},
+        {"Awake throws", &NovaBehaviourLifecycleTest::AddScript<ThrowsInAwake>, {"Awake", "OnDisable"}, {}, {}, false},
+        {"Start is a coroutine", &NovaBehaviourLifecycleTest::AddScript<StartsACoroutine>, {"Awake", "OnEnable"},
+         {"Start step 1", "Update", "LateUpdate"}, {"Update", "Start step 2", "LateUpdate"}, true},
+    };
+    for (const LifecycleCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* gameObject = MakeActiveGameObject(row.name);
+        LogCapture log;
+        s_Calls.clear();
+        NovaBehaviour* behaviour = (this->*row.add)(gameObject);
+        EXPECT_EQ(row.onAttach, TakeCalls());
+        EXPECT_EQ(row.firstFrame, Frame());
+        EXPECT_EQ(row.secondFrame, Frame());
+        EXPECT_EQ(row.enabledAfter, behaviour->GetEnabled());
+        EXPECT_TRUE(behaviour->DidAwake());
+        EXPECT_EQ(row.name == std::string("Awake throws") ? 1 : 0, log.Count("no awake today"));
+        s_Calls.clear();
+        DestroyObjectImmediate(gameObject);
+        Calls expectedEnd = row.enabledAfter ? Calls{"OnDisable", "OnDestroy"} : Calls{"OnDestroy"};
+        EXPECT_EQ(expectedEnd, TakeCalls());
+    }
+}
+
+TEST_F(NovaBehaviourLifecycleTest, ABehaviourMadeDuringUpdateStartsBeforeItsFirstUpdate)
+{
+    GameObject* spawnerObject = MakeActiveGameObject("spawner");
+    AddScript<Spawner>(spawnerObject);
+    Spawner::s_Spawn = [this] { AddScript<Probe>(MakeActiveGameObject("spawned")); };
+    // Awake and OnEnable at once; Start in the dynamic-rate pass after Update; its
+    // LateUpdate already in this frame, its Update in the next.
+    EXPECT_EQ((Calls{"Spawner Update", "Awake", "OnEnable", "Start", "LateUpdate"}), Frame());
+    EXPECT_EQ((Calls{"Spawner Update", "Update", "LateUpdate"}), Frame());
+}
+
+TEST_F(NovaBehaviourLifecycleTest, DisableKeepsAwakeAndStartEnableRepeatsOnlyOnEnable)
+{
+    GameObject* gameObject = MakeActiveGameObject("toggled");
+    NovaBehaviour* behaviour = AddScript<Probe>(gameObject);
+    Frame();
+    s_Calls.clear();
+    behaviour->SetEnabled(false);
+    EXPECT_EQ((Calls{"OnDisable"}), TakeCalls());
+    EXPECT_EQ(Calls{}, Frame());
+    behaviour->SetEnabled(true);
+    EXPECT_EQ((Calls{"OnEnable"}), TakeCalls());
+    EXPECT_EQ((Calls{"Update", "LateUpdate"}), Frame());
+}
+
+TEST_F(NovaBehaviourLifecycleTest, OnAnInactiveObjectNothingRunsUntilActivation)
+{
+    GameObject* gameObject = MakeGameObject("inactive");
+    NovaBehaviour* behaviour = AddScript<Probe>(gameObject);
+    EXPECT_EQ(Calls{}, TakeCalls());
+    EXPECT_EQ(Calls{}, Frame());
+    EXPECT_FALSE(behaviour->DidAwake());
+    gameObject->SetActive(true);
+    EXPECT_EQ((Calls{"Awake", "OnEnable"}), TakeCalls());
+    EXPECT_EQ((Calls{"Start", "Update", "LateUpdate"}), Frame());
+}
+
+TEST_F(NovaBehaviourLifecycleTest, ADisabledBehaviourOnAnActiveObjectGetsAwakeOnly)
+{
+    GameObject* gameObject = MakeActiveGameObject("disabled");
+    NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
+    behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<Probe>(), nullptr);
+    behaviour->SetEnabledInternal(false);
+    gameObject->AppendComponent(behaviour);
+    EXPECT_EQ((Calls{"Awake"}), TakeCalls());
+    EXPECT_EQ(Calls{}, Frame());
+    behaviour->SetEnabled(true);
+    EXPECT_EQ((Calls{"OnEnable"}), TakeCalls());
+    EXPECT_EQ((Calls{"Start", "Update", "LateUpdate"}), Frame());
+}
+
+TEST_F(NovaBehaviourLifecycleTest, FixedUpdateRunsInTheFixedSteps)
+{
+    AddScript<FixedProbe>(MakeActiveGameObject("fixed"));
+    EXPECT_EQ((Calls{"FixedUpdate"}), Frame(0.0)) << "the first fixed step runs in the first frame";
+    size_t steps = 0;
+    for (int frame = 0; frame < 5; ++frame)
+        for (const std::string& call : Frame(0.03))
+        {
+            EXPECT_EQ("FixedUpdate", call);
+            ++steps;
+        }
+    EXPECT_EQ(7u, steps) << "one call per whole fixed step of 0.02 s in 0.15 s";
+}
+
+TEST_F(NovaBehaviourLifecycleTest, DestroyingFromItsOwnOnDestroyIsRefused)
+{
+    GameObject* gameObject = MakeActiveGameObject("self destroying");
+    NovaBehaviour* behaviour = AddScript<DestroysItselfInOnDestroy>(gameObject);
+    const int32_t id = behaviour->GetInstanceID();
+    Frame();
+    s_Calls.clear();
+    LogCapture log;
+    EXPECT_TRUE(DestroyObjectImmediate(behaviour));
+    EXPECT_EQ((Calls{"OnDisable", "OnDestroy"}), TakeCalls());
+    EXPECT_EQ(1, log.Count("DestroyImmediate should not be called on the same game object when destroying a NovaBehaviour"));
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    EXPECT_EQ(Calls{}, Frame());
+}
+
+TEST_F(NovaBehaviourLifecycleTest, EngineMessagesReachEnabledOrAnyBehaviourByTheirOptions)
+{
+    GameObject* gameObject = MakeActiveGameObject("receiver");
+    NovaBehaviour* behaviour = AddScript<Receiver>(gameObject);
+    const int32_t value = 42;
+    gameObject->SendMessageToComponents(s_ProbeAll, nullptr);
+    gameObject->SendMessageToComponents(s_ProbeEnabledOnly, nullptr);
+    gameObject->SendMessageToComponents(s_ProbeValue, &value);
+    EXPECT_EQ((Calls{"OnProbeAll", "OnProbeEnabledOnly", "OnProbeValue 42"}), TakeCalls());
+    behaviour->SetEnabled(false);
+    gameObject->SendMessageToComponents(s_ProbeAll, nullptr);
+    gameObject->SendMessageToComponents(s_ProbeEnabledOnly, nullptr);
+    EXPECT_EQ((Calls{"OnProbeAll"}), TakeCalls()) << "a disabled behaviour gets only messages without the enabled-only option";
+}
+
+TEST_F(NovaBehaviourLifecycleTest, AnObjectMessageOfTheWrongClassIsRefused)
+{
+    GameObject* gameObject = MakeActiveGameObject("receiver");
+    NovaBehaviour* receiver = AddScript<Receiver>(gameObject);
+    NovaBehaviour* probe = AddScript<Probe>(MakeActiveGameObject("probe"));
+    s_Calls.clear();
+    ScriptingObjectPtr right = probe->GetInstance();
+    ScriptingObjectPtr wrong = receiver->GetInstance();
+    LogCapture log;
+    gameObject->SendMessageToComponents(s_ProbeObject, &right);
+    gameObject->SendMessageToComponents(s_ProbeObject, &wrong);
+    EXPECT_EQ((Calls{"OnProbeObject probe"}), TakeCalls());
+    EXPECT_EQ(1, log.Count("OnProbeObject couldn't be called because the expected parameter Probe doesn't match Receiver."));
+}
+
+TEST_F(NovaBehaviourLifecycleTest, CallArgumentsAreFittedToTheParameter)
+{
+    NovaBehaviour* behaviour = AddScript<Receiver>(MakeActiveGameObject("receiver"));
+    SetupCoroutineCalls().clear();
+    const float realValue = -2.75f;
+    const int32_t intValue = 7;
+    const double bigValue = 1e20;
+    struct Row
+    {
+        const char* method;
+        ScriptingObjectPtr argument;
+        Calls calls;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"TakesInt", BoxedValue(realValue), {"TakesInt -2"}, nullptr},
+        {"TakesInt", BoxedValue(bigValue), {"TakesInt 2147483647"}, nullptr},
+        {"TakesInt", BoxedValue(std::nanf("")), {"TakesInt 0"}, nullptr},
+        {"TakesFloat", BoxedValue(intValue), {"TakesFloat 7.000000"}, nullptr},
+        {"TakesInt", Scripting::NewString("7"), {"InvokeMember TakesInt"}, nullptr},
+        {"TakesNothing", BoxedValue(intValue), {"TakesNothing"}, nullptr},
+        {"TakesInt", nullptr, {}, "Calling function TakesInt with no parameters but the function requires 1."},
+        {"TakesTwo", BoxedValue(intValue), {}, "Calling function TakesTwo with 1 parameter but the function requires 2."},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.method);
+        LogCapture log;
+        s_Calls.clear();
+        SetupCoroutineCalls().clear();
+        ScriptingMethodPtr method = FindMethodCached(behaviour->GetClass(), row.method);
+        ASSERT_NE(nullptr, method);
+        EXPECT_EQ(nullptr, behaviour->CallMethod(method, row.argument));
+        Calls calls = TakeCalls();
+        for (const std::string& call : SetupCoroutineCalls())
+            calls.push_back(call);
+        EXPECT_EQ(row.calls, calls);
+        if (row.error != nullptr)
+        {
+            EXPECT_EQ(1, log.Count("Failed to call function"));
+            EXPECT_EQ(1, log.Count(row.error));
+        }
+        else
+            EXPECT_EQ(0u, log.Records().size());
+    }
+}
+} // namespace

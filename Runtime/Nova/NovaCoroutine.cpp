@@ -1,0 +1,480 @@
+#include "Runtime/Nova/NovaCoroutine.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// Resumes: the next frame's dynamic-rate passes; after the next fixed step; at the end
+// of a rendered frame.
+constexpr uint32_t kNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame;
+constexpr uint32_t kFixedStepMode = kRunFixedFrameRate;
+constexpr uint32_t kEndOfFrameMode = kEndOfFrame;
+
+int s_LiveCoroutines = 0;
+
+bool IsInstanceOf(ScriptingObjectPtr object, ScriptingClassPtr klass)
+{
+    return klass != nullptr && ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(object), klass);
+}
+
+// The native record behind a script Coroutine or AsyncOperation object: its first field.
+void* FirstFieldPointer(ScriptingObjectPtr object)
+{
+    return Scripting::GetCachedPtr(object);
+}
+
+// Schedules the resume with a reference of its own; `held` when the caller took it.
+void ScheduleResume(Coroutine* record, uint32_t mode, float delay, bool held = false)
+{
+    NovaBehaviour* behaviour = record->m_Behaviour;
+    DelayedCallManager* delayed = GetDelayedCallManagerPtr();
+    if (delayed == nullptr)
+    {
+        // Without the manager nothing can ever resume it.
+        if (held)
+            Coroutine::ReleaseCoroutineRef(record);
+        return;
+    }
+    if (!held)
+        record->Retain();
+    delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? behaviour->GetInstanceID() : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
+                         mode, delay, 0.0f);
+}
+
+bool MatchesStartMethodName(void* userData, void* matchData)
+{
+    const Coroutine* record = static_cast<const Coroutine*>(userData);
+    const char* name = static_cast<const char*>(matchData);
+    return name != nullptr && record->m_StartMethod != nullptr && std::strcmp(Scripting::GetMethodName(record->m_StartMethod), name) == 0;
+}
+
+bool MatchesEnumerator(void* userData, void* matchData)
+{
+    const Coroutine* record = static_cast<const Coroutine*>(userData);
+    ScriptingObjectPtr enumerator = static_cast<ScriptingObjectPtr>(matchData);
+    if (record->GetEnumerator() == enumerator)
+        return true;
+    return record->m_Nested && record->m_Waiter != nullptr && record->m_Waiter->GetEnumerator() == enumerator;
+}
+
+bool MatchesRecord(void* userData, void* matchData)
+{
+    const Coroutine* record = static_cast<const Coroutine*>(userData);
+    const Coroutine* wanted = static_cast<const Coroutine*>(matchData);
+    return record == wanted || (record->m_Nested && record->m_Waiter == wanted);
+}
+
+void CancelResumes(int32_t instanceID, DelayedCallMatchFunction match, void* matchData)
+{
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->CancelCallDelayed(instanceID, &Coroutine::ContinueCoroutine, match, matchData);
+}
+
+// The operation's waiter: its clean-up (the reference taken for the wait) always follows.
+void ResumeFromAsyncOperation(Object* behaviour, void* record)
+{
+    Coroutine::ContinueCoroutine(behaviour, record);
+}
+} // namespace
+
+int Coroutine::GetLiveCount()
+{
+    return s_LiveCoroutines;
+}
+
+void Coroutine::Free(Coroutine* record)
+{
+    --s_LiveCoroutines;
+    NuvroDelete(record, kMemDefault);
+}
+
+bool Coroutine::ReleaseCoroutineRef(Coroutine* record)
+{
+    if (--record->m_RefCount > 0)
+        return true;
+    record->m_Finished = true;
+    if (Coroutine* waiter = record->m_Waiter)
+    {
+        record->m_Waiter = nullptr;
+        waiter->m_WaitsFor = nullptr;
+        ReleaseCoroutineRef(waiter);
+    }
+    if (Coroutine* waitsFor = record->m_WaitsFor)
+    {
+        waitsFor->m_Waiter = nullptr;
+        record->m_WaitsFor = nullptr;
+    }
+    record->m_ListNode.RemoveFromList();
+    if (AsyncOperation* operation = record->m_AsyncOperation)
+    {
+        record->m_AsyncOperation = nullptr;
+        operation->SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->Release();
+    }
+    ScriptObjectHandle::Release(record->m_Enumerator);
+    if (!record->m_HeldByScriptObject)
+        Free(record);
+    return false;
+}
+
+void Coroutine::ReleaseCoroutineRefCallback(void* record)
+{
+    ReleaseCoroutineRef(static_cast<Coroutine*>(record));
+}
+
+bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
+{
+    record->Retain();
+    NovaBehaviour* behaviour = record->m_Behaviour;
+    ScriptMethodCall call(record->GetEnumerator(), record->m_MoveNext);
+    call.contextInstanceID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
+    ScriptingExceptionPtr exception = nullptr;
+    const bool more = call.InvokeReturningBool(&exception);
+
+    const int32_t count = record->m_RefCount;
+    ReleaseCoroutineRef(record);
+    if (count == 1)
+        return false;
+    if (threw != nullptr)
+        *threw = exception != nullptr;
+    if (exception != nullptr)
+        return true;
+    if (more)
+    {
+        if (record->m_Behaviour != nullptr)
+            record->ProcessCurrent();
+        return true;
+    }
+
+    record->Retain();
+    if (Coroutine* waiter = record->m_Waiter)
+    {
+        record->m_Waiter = nullptr;
+        waiter->m_WaitsFor = nullptr;
+        if (waiter->m_Behaviour != nullptr)
+        {
+            record->m_Finished = true;
+            RunCoroutineStep(waiter, nullptr);
+        }
+        ReleaseCoroutineRef(waiter);
+    }
+    const int32_t before = record->m_RefCount;
+    ReleaseCoroutineRef(record);
+    return before != 1;
+}
+
+int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+{
+    Coroutine* record = static_cast<Coroutine*>(userData);
+    if (record->m_Behaviour != behaviour)
+    {
+        ErrorString("Coroutine continue failure");
+        return 1;
+    }
+    return RunCoroutineStep(record, nullptr) ? 1 : 0;
+}
+
+void Coroutine::ProcessCurrent()
+{
+    NovaBehaviour& behaviour = *m_Behaviour;
+    const int32_t instanceID = behaviour.GetInstanceID();
+    ScriptMethodCall call(GetEnumerator(), m_Current);
+    call.contextInstanceID = instanceID;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr current = call.Invoke(&exception);
+    if (exception != nullptr)
+        return;
+
+    const CoreModuleHostEntries entries = GetCoreModuleHostEntries();
+    if (current == nullptr)
+    {
+        ScheduleResume(this, kNextFrameMode, 0.0f);
+        return;
+    }
+    if (IsInstanceOf(current, entries.waitForSecondsClass))
+    {
+        float seconds = 0.0f;
+        if (ScriptingFieldPtr field = Scripting::GetFieldByName(entries.waitForSecondsClass, "m_Seconds"))
+            seconds = *reinterpret_cast<const float*>(reinterpret_cast<const char*>(current) + Scripting::GetFieldOffset(field));
+        if (std::isnan(seconds))
+        {
+            ErrorStringObject("float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.", instanceID);
+            // Never due, and after every finite call, so the order of the others holds.
+            seconds = std::numeric_limits<float>::infinity();
+        }
+        ScheduleResume(this, kNextFrameMode, seconds);
+        return;
+    }
+    if (IsInstanceOf(current, entries.waitForFixedUpdateClass))
+    {
+        ScheduleResume(this, kFixedStepMode, 0.0f);
+        return;
+    }
+    if (IsInstanceOf(current, entries.waitForEndOfFrameClass))
+    {
+        ScheduleResume(this, kEndOfFrameMode, -1.0f);
+        return;
+    }
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (IsInstanceOf(current, core.iEnumerator))
+    {
+        Retain();
+        Coroutine* nested = nullptr;
+        if (!behaviour.StartCoroutineInternal(current, nullptr, &nested))
+        {
+            // Not resumed again; it stays listed until stopped.
+            ReleaseCoroutineRef(this);
+            return;
+        }
+        if (nested == nullptr)
+        {
+            ScheduleResume(this, kNextFrameMode, 0.0f, true);
+            return;
+        }
+        m_Nested = true;
+        nested->m_Nested = true;
+        nested->m_Waiter = this;
+        m_WaitsFor = nested;
+        return;
+    }
+    if (IsInstanceOf(current, entries.coroutineClass))
+    {
+        Coroutine* other = static_cast<Coroutine*>(FirstFieldPointer(current));
+        if (other == nullptr || other->m_Finished)
+        {
+            Retain();
+            if (ContinueCoroutine(&behaviour, this) == 1)
+                ReleaseCoroutineRef(this);
+            return;
+        }
+        if (other->m_Waiter == nullptr)
+        {
+            Retain();
+            other->m_Waiter = this;
+            m_WaitsFor = other;
+            return;
+        }
+        LogString("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!");
+        return;
+    }
+    if (IsInstanceOf(current, entries.asyncOperationClass))
+        if (AsyncOperation* operation = static_cast<AsyncOperation*>(FirstFieldPointer(current)))
+        {
+            Retain();
+            // The wait retains the operation for the record.
+            if (WaitForAsyncOperation(*operation, &ResumeFromAsyncOperation, &behaviour, this, &ReleaseCoroutineRefCallback))
+            {
+                if (m_AsyncOperation != nullptr)
+                    m_AsyncOperation->Release();
+                m_AsyncOperation = operation;
+                return;
+            }
+            ScheduleResume(this, kNextFrameMode, 0.0f, true);
+            return;
+        }
+    ScheduleResume(this, kNextFrameMode, 0.0f);
+}
+
+void Coroutine::StopCoroutineRecord(Coroutine* record)
+{
+    record->m_ListNode.RemoveFromList();
+    record->m_Behaviour = nullptr;
+    if (Coroutine* waitsFor = record->m_WaitsFor)
+    {
+        waitsFor->m_Waiter = nullptr;
+        record->m_WaitsFor = nullptr;
+        if (record->m_Nested && waitsFor->m_Nested && waitsFor->m_Behaviour != nullptr)
+            CancelResumes(waitsFor->m_Behaviour->GetInstanceID(), &MatchesRecord, waitsFor);
+        ReleaseCoroutineRef(record);
+    }
+    else if (AsyncOperation* operation = record->m_AsyncOperation)
+    {
+        // The operation forgets the record and drops the wait's reference in one step,
+        // so a later completion can never reach a record this release may free.
+        operation->CancelCompletionCallback();
+    }
+}
+
+void Coroutine::ReleaseCoroutine(Coroutine* record)
+{
+    if (record == nullptr || !record->m_HeldByScriptObject)
+        return;
+    if (record->m_RefCount != 0)
+    {
+        record->m_HeldByScriptObject = false;
+        return;
+    }
+    if (record->IsInList())
+    {
+        ErrorString("coroutine->IsInList()");
+        // Unlinked first, so the behaviour's list never points at freed memory.
+        record->m_ListNode.RemoveFromList();
+    }
+    Free(record);
+}
+
+ScriptingObjectPtr Coroutine::WrapCoroutine(Coroutine* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = GetCoreModuleHostEntries().coroutineClass;
+    if (klass == nullptr)
+        return nullptr;
+    ScriptingObjectPtr object = Scripting::NewObject(klass);
+    if (object == nullptr)
+        return nullptr;
+    record->m_HeldByScriptObject = true;
+    Scripting::SetCachedPtr(object, record);
+    return object;
+}
+
+bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, ScriptingMethodPtr startMethod, Coroutine** out)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    ScriptingMethodPtr moveNext = enumerator != nullptr ? Scripting::GetVirtualMethod(enumerator, core.iEnumeratorMoveNext) : nullptr;
+    ScriptingMethodPtr current = enumerator != nullptr ? Scripting::GetVirtualMethod(enumerator, core.iEnumeratorGetCurrent) : nullptr;
+    if (moveNext == nullptr || current == nullptr)
+    {
+        if (startMethod != nullptr)
+            LogString(FormatString("Coroutine '%s' couldn't be started!", Scripting::GetMethodName(startMethod)).c_str());
+        else
+            LogString("Coroutine couldn't be started!");
+        return false;
+    }
+    if (GameObject* gameObject = GetGameObject(); gameObject != nullptr && (gameObject->GetActivationState() & GameObject::kDeactivatingComponents))
+    {
+        if (startMethod != nullptr)
+            ErrorStringObject(FormatString("Coroutine '%s' couldn't be started because the game object '%s' is being deactivated!", Scripting::GetMethodName(startMethod),
+                                           gameObject->GetName())
+                                  .c_str(),
+                              GetInstanceID());
+        else
+            ErrorStringObject(FormatString("Coroutine couldn't be started because the game object '%s' is being deactivated!", gameObject->GetName()).c_str(),
+                              GetInstanceID());
+        return false;
+    }
+
+    Coroutine* record = NuvroNew<Coroutine>(kMemDefault);
+    ++s_LiveCoroutines;
+    ScriptObjectHandle::AcquireStrong(record->m_Enumerator, enumerator);
+    record->m_StartMethod = startMethod;
+    record->m_MoveNext = moveNext;
+    record->m_Current = current;
+    record->m_Behaviour = this;
+    m_Coroutines.push_back(record->m_ListNode);
+
+    bool threw = false;
+    Coroutine::RunCoroutineStep(record, &threw);
+    const int32_t count = record->m_RefCount;
+    Coroutine::ReleaseCoroutineRef(record);
+    if (count > 1)
+    {
+        if (out != nullptr)
+            *out = record;
+        return true;
+    }
+    return !threw;
+}
+
+Coroutine* NovaBehaviour::StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr returned)
+{
+    ScriptingClassPtr enumeratorClass = GetCoreScriptingClasses().iEnumerator;
+    if (returned == nullptr || enumeratorClass == nullptr || !MethodReturnsClass(method, enumeratorClass))
+        return nullptr;
+    Coroutine* record = nullptr;
+    StartCoroutineInternal(returned, method, &record);
+    return record;
+}
+
+Coroutine* NovaBehaviour::StartCoroutineByName(const char* name, ScriptingObjectPtr argument)
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+    {
+        ErrorStringObject(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name != nullptr ? name : "", GetName()).c_str(),
+                          GetInstanceID());
+        return nullptr;
+    }
+    ScriptingMethodPtr method = HasLiveInstance() && name != nullptr ? Scripting::FindMethodWithFlags(GetClass(), name, Scripting::kMethodSearchInstanceOnly) : nullptr;
+    if (method == nullptr)
+    {
+        ErrorStringObject(FormatString("Coroutine '%s' couldn't be started!", name != nullptr ? name : "").c_str(), GetInstanceID());
+        return nullptr;
+    }
+    return CallMethod(method, argument);
+}
+
+ScriptingObjectPtr NovaBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator)
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+    {
+        ErrorStringObject(FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()).c_str(), GetInstanceID());
+        return nullptr;
+    }
+    Coroutine* record = nullptr;
+    StartCoroutineInternal(enumerator, nullptr, &record);
+    return Coroutine::WrapCoroutine(record);
+}
+
+void NovaBehaviour::StopCoroutineByName(const char* name)
+{
+    if (name == nullptr)
+        return;
+    CancelResumes(GetInstanceID(), &MatchesStartMethodName, const_cast<char*>(name));
+    for (ListNode<Coroutine>* node = m_Coroutines.first(); node != nullptr && node != m_Coroutines.end(); node = node->GetNext())
+        if (MatchesStartMethodName(node->GetData(), const_cast<char*>(name)))
+        {
+            Coroutine::StopCoroutineRecord(node->GetData());
+            return;
+        }
+}
+
+void NovaBehaviour::StopCoroutineByEnumerator(ScriptingObjectPtr enumerator)
+{
+    if (enumerator == nullptr)
+        return;
+    CancelResumes(GetInstanceID(), &MatchesEnumerator, enumerator);
+    for (ListNode<Coroutine>* node = m_Coroutines.first(); node != nullptr && node != m_Coroutines.end(); node = node->GetNext())
+        if (node->GetData()->GetEnumerator() == enumerator)
+        {
+            Coroutine::StopCoroutineRecord(node->GetData());
+            return;
+        }
+}
+
+void NovaBehaviour::StopCoroutineByRecord(Coroutine* record)
+{
+    if (record == nullptr)
+        return;
+    CancelResumes(GetInstanceID(), &MatchesRecord, record);
+    // A record that is no longer ours (stopped before, or another behaviour's) is left alone.
+    if (record->m_Behaviour == this)
+        Coroutine::StopCoroutineRecord(record);
+}
+
+void NovaBehaviour::StopAllCoroutines()
+{
+    if (m_Coroutines.empty())
+        return;
+    CancelResumes(GetInstanceID(), nullptr, nullptr);
+    while (ListNode<Coroutine>* node = m_Coroutines.first())
+        Coroutine::StopCoroutineRecord(node->GetData());
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The native record of one running script coroutine. The behaviour drives its script
+// enumerator (ScriptRuntime's IEnumerator) one step at a time; the value each step
+// yields decides when the next one runs: the next frame, after some seconds, after the
+// next fixed step, at the end of the frame, after another coroutine or after an
+// asynchronous operation. Everything runs on the main thread.
+//
+// References (a plain count): the start call during the first step, each running step,
+// each pending delayed resume, an awaited operation, and the waiter link of the
+// coroutine this one waits for. At 0 the record unlinks itself everywhere and is freed
+// unless a script Coroutine object still refers to it.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
+
+class AsyncOperation;
+class NovaBehaviour;
+class Object;
+
+struct Coroutine
+{
+    Coroutine() : m_ListNode(this) {}
+    Coroutine(const Coroutine&) = delete;
+    Coroutine& operator=(const Coroutine&) = delete;
+
+    bool IsInList() const { return m_ListNode.IsInList(); }
+    ScriptingObjectPtr GetEnumerator() const { return m_Enumerator.Resolve(); }
+
+    ListNode<Coroutine> m_ListNode;
+    ScriptObjectHandle m_Enumerator;
+    ScriptingMethodPtr m_StartMethod = nullptr;
+    ScriptingMethodPtr m_MoveNext = nullptr;
+    ScriptingMethodPtr m_Current = nullptr;
+    NovaBehaviour* m_Behaviour = nullptr;
+    int32_t m_RefCount = 1;
+    bool m_HeldByScriptObject = false;
+    bool m_Finished = false;
+    Coroutine* m_Waiter = nullptr;
+    Coroutine* m_WaitsFor = nullptr;
+    AsyncOperation* m_AsyncOperation = nullptr;
+    bool m_Nested = false;
+
+    // Takes one reference.
+    void Retain() { ++m_RefCount; }
+    // Drops one reference; answers whether the record still exists afterwards.
+    static bool ReleaseCoroutineRef(Coroutine* record);
+    // Runs one step; false when the record was stopped and freed during it.
+    static bool RunCoroutineStep(Coroutine* record, bool* threw);
+    // The delayed-call resume and its clean-up.
+    static int ContinueCoroutine(Object* behaviour, void* record);
+    static void ReleaseCoroutineRefCallback(void* record);
+    // Unlinks a stopped record from its behaviour and its partners.
+    static void StopCoroutineRecord(Coroutine* record);
+    // The finaliser of the script Coroutine object.
+    static void ReleaseCoroutine(Coroutine* record);
+    // A script Coroutine object for the record (null for null); marks it held.
+    static ScriptingObjectPtr WrapCoroutine(Coroutine* record);
+    // Live records (tests check that none leak).
+    static int GetLiveCount();
+
+private:
+    void ProcessCurrent();
+    static void Free(Coroutine* record);
+};
