@@ -13,10 +13,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Nova/NovaCoroutine.h"
+#include "Runtime/Nova/NovaObjectServices.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/ScriptingEngineHooks.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -559,10 +561,12 @@ namespace
 void InitializeNovaBehaviourClass()
 {
     GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
+    Scripting::SetScriptingMessageSender(&Scripting::SendMessageToGameObject);
 }
 
 void CleanupNovaBehaviourClass()
 {
+    Scripting::SetScriptingMessageSender(nullptr);
     ClearMethodNameCache();
 }
 } // namespace

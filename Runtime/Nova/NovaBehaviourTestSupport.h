@@ -48,6 +48,8 @@ protected:
         InstallCorePlayerLoopCallbacks();
         SetPlayModeActiveThisFrame(true);
         MakeManager();
+        // The clock starts with the first frame; tests begin after it.
+        PlayerLoop();
         m_LiveCoroutinesAtStart = Coroutine::GetLiveCount();
     }
     void TearDown() override
@@ -93,7 +95,7 @@ protected:
         NovaBehaviourTestClasses::s_Calls.clear();
         m_Clock.Advance(seconds);
         PlayerLoop();
-        return NovaBehaviourTestClasses::s_Calls;
+        return TakeCalls();
     }
     static std::vector<std::string> TakeCalls()
     {

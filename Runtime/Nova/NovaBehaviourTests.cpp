@@ -288,7 +288,6 @@ TEST_F(NovaBehaviourLifecycleTest, ADisabledBehaviourOnAnActiveObjectGetsAwakeOn
 TEST_F(NovaBehaviourLifecycleTest, FixedUpdateRunsInTheFixedSteps)
 {
     AddScript<FixedProbe>(MakeActiveGameObject("fixed"));
-    EXPECT_EQ((Calls{"FixedUpdate"}), Frame(0.0)) << "the first fixed step runs in the first frame";
     size_t steps = 0;
     for (int frame = 0; frame < 5; ++frame)
         for (const std::string& call : Frame(0.03))

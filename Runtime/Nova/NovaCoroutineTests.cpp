@@ -1,0 +1,355 @@
+// Coroutines of script behaviours on the real player loop: when each kind of yielded
+// value resumes, nesting and waiting on another coroutine, stopping, and what
+// deactivation, disabling and destruction do to running coroutines.
+
+#include <cmath>
+
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Nova/NovaBehaviourTestSupport.h"
+
+namespace NovaCoroutineTestClasses
+{
+using NovaBehaviourTestClasses::Note;
+using ScriptRuntime::IEnumerator;
+using ScriptRuntime::New;
+using ScriptRuntime::Ref;
+
+NovaBehaviour* Host(const NovaTestClasses::EngineObject* script)
+{
+    return static_cast<NovaBehaviour*>(script->m_CachedPtr);
+}
+
+class Yielder : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void Update() { Note("Update"); }
+    void LateUpdate() { Note("LateUpdate"); }
+    void OnDisable() { Note("OnDisable with " + std::to_string(Host(this)->GetCoroutineCount()) + " coroutines"); }
+
+    IEnumerator EveryFrame()
+    {
+        for (int i = 1; i <= 3; ++i)
+        {
+            Note("frame step " + std::to_string(i));
+            co_yield nullptr;
+        }
+    }
+    IEnumerator WaitZeroSeconds()
+    {
+        Note("before wait");
+        co_yield New<NovaTestClasses::WaitForSeconds>(0.0f);
+        Note("after wait");
+    }
+    IEnumerator WaitSeconds()
+    {
+        co_yield New<NovaTestClasses::WaitForSeconds>(0.5f);
+        Note("after half a second");
+    }
+    IEnumerator WaitNaN()
+    {
+        co_yield New<NovaTestClasses::WaitForSeconds>(std::nanf(""));
+        Note("after NaN");
+    }
+    IEnumerator WaitEndOfFrame()
+    {
+        for (;;)
+        {
+            co_yield New<NovaTestClasses::WaitForEndOfFrame>();
+            Note("end of frame");
+        }
+    }
+    IEnumerator NeverYields()
+    {
+        Note("ran to the end");
+        co_return;
+    }
+    IEnumerator Child()
+    {
+        Note("child 1");
+        co_yield nullptr;
+        Note("child 2");
+    }
+    IEnumerator Parent()
+    {
+        Note("parent 1");
+        co_yield Child();
+        Note("parent 2");
+    }
+    IEnumerator WaitFor()
+    {
+        co_yield s_Shared;
+        Note("waiter continued");
+    }
+    IEnumerator StopsItself()
+    {
+        Note("before stop");
+        Host(this)->StopAllCoroutines();
+        m_AfterStop = 1;  // the frame is still whole: its object and locals live
+        Note("after stop");
+        co_yield nullptr;
+        Note("resumed after stop");
+    }
+
+    int32_t m_AfterStop;
+    static inline Ref<NovaTestClasses::CoroutineObject> s_Shared;
+};
+
+// Starts the named coroutine from its first Update.
+class StartsInUpdate : public Yielder
+{
+public:
+    void Update()
+    {
+        Note("Update");
+        if (s_Name != nullptr)
+        {
+            Host(this)->StartCoroutineByName(s_Name, nullptr);
+            s_Name = nullptr;
+        }
+    }
+    static inline const char* s_Name = nullptr;
+};
+} // namespace NovaCoroutineTestClasses
+
+using namespace NovaCoroutineTestClasses;
+
+NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Yielder")
+{
+    c.Field("m_AfterStop", &Yielder::m_AfterStop);
+    c.Method("Update", &Yielder::Update);
+    c.Method("LateUpdate", &Yielder::LateUpdate);
+    c.Method("OnDisable", &Yielder::OnDisable);
+    c.Method("EveryFrame", &Yielder::EveryFrame);
+    c.Method("WaitZeroSeconds", &Yielder::WaitZeroSeconds);
+    c.Method("WaitSeconds", &Yielder::WaitSeconds);
+    c.Method("WaitNaN", &Yielder::WaitNaN);
+    c.Method("WaitEndOfFrame", &Yielder::WaitEndOfFrame);
+    c.Method("NeverYields", &Yielder::NeverYields);
+    c.Method("Child", &Yielder::Child);
+    c.Method("Parent", &Yielder::Parent);
+    c.Method("WaitFor", &Yielder::WaitFor);
+    c.Method("StopsItself", &Yielder::StopsItself);
+}
+NUVRO_SCRIPT_CLASS(StartsInUpdate, Yielder, NovaTestClasses::kGameImage, "Game", "StartsInUpdate")
+{
+    c.Method("Update", &StartsInUpdate::Update);
+}
+
+namespace
+{
+typedef std::vector<std::string> CoroutineCalls;
+
+class NovaCoroutineTest : public NovaBehaviourTest
+{
+protected:
+    void TearDown() override
+    {
+        Yielder::s_Shared = nullptr;
+        StartsInUpdate::s_Name = nullptr;
+        NovaBehaviourTest::TearDown();
+    }
+    // A yielder whose Start and first frame are behind it.
+    template<typename ScriptClass = Yielder>
+    NovaBehaviour* ReadyYielder()
+    {
+        NovaBehaviour* behaviour = AddScript<ScriptClass>(MakeActiveGameObject("yielder"));
+        Frame();
+        TakeCalls();
+        return behaviour;
+    }
+    ScriptingObjectPtr Run(NovaBehaviour* behaviour, IEnumerator (Yielder::*coroutine)())
+    {
+        Yielder* script = static_cast<Yielder*>(behaviour->GetInstance());
+        return behaviour->StartCoroutineFromEnumerator((script->*coroutine)().Get());
+    }
+};
+
+TEST_F(NovaCoroutineTest, YieldNullResumesOncePerFrameAfterTheUpdates)
+{
+    StartsInUpdate::s_Name = "EveryFrame";
+    AddScript<StartsInUpdate>(MakeActiveGameObject("yielder"));
+    EXPECT_EQ((CoroutineCalls{"Update", "frame step 1", "LateUpdate"}), Frame()) << "the first step runs inside the start";
+    EXPECT_EQ((CoroutineCalls{"Update", "frame step 2", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "frame step 3", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+}
+
+TEST_F(NovaCoroutineTest, WaitsResumeInTheFrameTheyBecomeDue)
+{
+    struct Row
+    {
+        const char* name;
+        IEnumerator (Yielder::*coroutine)();
+        double secondsPerFrame;
+        std::vector<CoroutineCalls> frames;
+    };
+    const Row rows[] = {
+        {"zero seconds: the next frame, never the same", &Yielder::WaitZeroSeconds, 0.0, {{"Update", "after wait", "LateUpdate"}, {"Update", "LateUpdate"}}},
+        {"half a second at 0.2 s per frame", &Yielder::WaitSeconds, 0.2,
+         {{"Update", "LateUpdate"}, {"Update", "LateUpdate"}, {"Update", "after half a second", "LateUpdate"}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NovaBehaviour* behaviour = ReadyYielder();
+        Run(behaviour, row.coroutine);
+        TakeCalls();
+        for (const CoroutineCalls& frame : row.frames)
+            EXPECT_EQ(frame, Frame(row.secondsPerFrame));
+        DestroyObjectImmediate(behaviour->GetGameObject());
+    }
+}
+
+TEST_F(NovaCoroutineTest, ANaNWaitNeverEndsAndOthersStillRun)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    LogCapture log;
+    Run(behaviour, &Yielder::WaitNaN);
+    Run(behaviour, &Yielder::WaitSeconds);
+    TakeCalls();
+    EXPECT_EQ(1, log.Count("float.NaN has been passed into WaitForSeconds which will result in an infinite wait time."));
+    CoroutineCalls calls;
+    for (int frame = 0; frame < 20; ++frame)
+        for (const std::string& call : Frame(0.25))
+            if (call != "Update" && call != "LateUpdate")
+                calls.push_back(call);
+    EXPECT_EQ((CoroutineCalls{"after half a second"}), calls);
+    EXPECT_EQ(1u, behaviour->GetCoroutineCount()) << "the NaN wait stays pending";
+}
+
+TEST_F(NovaCoroutineTest, EndOfFrameResumesOnlyInRenderedFrames)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    Run(behaviour, &Yielder::WaitEndOfFrame);
+    SetPlayerRenderingEnabled(true);
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate", "end of frame"}), Frame());
+    SetPlayerRenderingEnabled(false);
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+    SetPlayerRenderingEnabled(true);
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate", "end of frame"}), Frame());
+}
+
+TEST_F(NovaCoroutineTest, ACoroutineThatNeverYieldsEndsInsideItsStart)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    EXPECT_EQ(nullptr, Run(behaviour, &Yielder::NeverYields)) << "the script receives null";
+    EXPECT_EQ((CoroutineCalls{"ran to the end"}), TakeCalls());
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+}
+
+TEST_F(NovaCoroutineTest, ANestedCoroutineResumesItsParentInTheSamePass)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    Run(behaviour, &Yielder::Parent);
+    EXPECT_EQ((CoroutineCalls{"parent 1", "child 1"}), TakeCalls());
+    EXPECT_EQ(2u, behaviour->GetCoroutineCount());
+    EXPECT_EQ((CoroutineCalls{"Update", "child 2", "parent 2", "LateUpdate"}), Frame());
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+}
+
+TEST_F(NovaCoroutineTest, StoppingTheParentStopsTheNestedOne)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    ScriptingObjectPtr parent = Run(behaviour, &Yielder::Parent);
+    TakeCalls();
+    behaviour->StopCoroutineByRecord(static_cast<Coroutine*>(Scripting::GetCachedPtr(parent)));
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+}
+
+TEST_F(NovaCoroutineTest, OnlyOneCoroutineMayWaitForAnother)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    Yielder::s_Shared = Ref<NovaTestClasses::CoroutineObject>(static_cast<NovaTestClasses::CoroutineObject*>(Run(behaviour, &Yielder::Child)));
+    LogCapture log;
+    Run(behaviour, &Yielder::WaitFor);
+    Run(behaviour, &Yielder::WaitFor);
+    EXPECT_EQ(1, log.Count("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!"));
+    TakeCalls();
+    EXPECT_EQ((CoroutineCalls{"Update", "child 2", "waiter continued", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame()) << "the second waiter never continues";
+}
+
+TEST_F(NovaCoroutineTest, DeactivationStopsCoroutinesBeforeOnDisableAndDisablingDoesNot)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    Run(behaviour, &Yielder::EveryFrame);
+    TakeCalls();
+    behaviour->SetEnabled(false);
+    EXPECT_EQ((CoroutineCalls{"OnDisable with 1 coroutines"}), TakeCalls());
+    EXPECT_EQ((CoroutineCalls{"frame step 2"}), Frame()) << "a disabled behaviour's coroutines keep running";
+    behaviour->SetEnabled(true);
+    behaviour->GetGameObject()->SetActive(false);
+    EXPECT_EQ((CoroutineCalls{"OnDisable with 0 coroutines"}), TakeCalls());
+    EXPECT_EQ(CoroutineCalls{}, Frame());
+}
+
+TEST_F(NovaCoroutineTest, StartingOnAnInactiveObjectIsRefused)
+{
+    GameObject* gameObject = MakeGameObject("sleeper");
+    NovaBehaviour* behaviour = AddScript<Yielder>(gameObject);
+    LogCapture log;
+    EXPECT_EQ(nullptr, behaviour->StartCoroutineByName("EveryFrame", nullptr));
+    EXPECT_EQ(nullptr, Run(behaviour, &Yielder::EveryFrame));
+    EXPECT_EQ(1, log.Count("Coroutine 'EveryFrame' couldn't be started because the the game object 'sleeper' is inactive!"));
+    EXPECT_EQ(1, log.Count("Coroutine couldn't be started because the the game object 'sleeper' is inactive!"));
+    gameObject->SetActive(true);
+    EXPECT_EQ(nullptr, behaviour->StartCoroutineByName("NoSuchMethod", nullptr));
+    EXPECT_EQ(1, log.Count("Coroutine 'NoSuchMethod' couldn't be started!"));
+}
+
+TEST_F(NovaCoroutineTest, StopByNameStopsEveryPendingResumeOfThatName)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    behaviour->StartCoroutineByName("EveryFrame", nullptr);
+    behaviour->StartCoroutineByName("EveryFrame", nullptr);
+    behaviour->StartCoroutineByName("WaitEndOfFrame", nullptr);
+    TakeCalls();
+    behaviour->StopCoroutineByName("EveryFrame");
+    EXPECT_EQ(1u, behaviour->GetCoroutineCount()) << "records of the name leave the list once nothing resumes them";
+    SetPlayerRenderingEnabled(true);
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate", "end of frame"}), Frame());
+}
+
+TEST_F(NovaCoroutineTest, StoppingFromInsideItsOwnStepFinishesTheStep)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    Run(behaviour, &Yielder::StopsItself);
+    EXPECT_EQ((CoroutineCalls{"before stop", "after stop"}), TakeCalls());
+    EXPECT_EQ(1, static_cast<Yielder*>(behaviour->GetInstance())->m_AfterStop);
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame()) << "a stopped coroutine is not resumed";
+}
+
+TEST_F(NovaCoroutineTest, AFinalisedCoroutineObjectLeavesItsCoroutineRunning)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    const int live = Coroutine::GetLiveCount();
+    Run(behaviour, &Yielder::EveryFrame);  // the wrapper is floating: the collection finalises it
+    ScriptRuntime::CollectGarbage();
+    TakeCalls();
+    EXPECT_EQ(live + 1, Coroutine::GetLiveCount());
+    EXPECT_EQ((CoroutineCalls{"Update", "frame step 2", "LateUpdate"}), Frame());
+    Frame();
+    Frame();
+    EXPECT_EQ(live, Coroutine::GetLiveCount()) << "freed when the coroutine ended";
+}
+
+TEST_F(NovaCoroutineTest, DestroyingTheBehaviourDropsItsWaitingCoroutines)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    const int live = Coroutine::GetLiveCount();
+    Yielder::s_Shared = Ref<NovaTestClasses::CoroutineObject>(static_cast<NovaTestClasses::CoroutineObject*>(Run(behaviour, &Yielder::EveryFrame)));
+    Run(behaviour, &Yielder::WaitSeconds);
+    Run(behaviour, &Yielder::Parent);
+    TakeCalls();
+    DestroyObjectImmediate(behaviour->GetGameObject());
+    EXPECT_EQ(CoroutineCalls{}, Frame());
+    ScriptRuntime::CollectGarbage();  // finalises the wrappers nothing holds
+    EXPECT_EQ(live + 1, Coroutine::GetLiveCount()) << "only the record a script object holds is left";
+    Yielder::s_Shared = nullptr;
+    EXPECT_EQ(live, Coroutine::GetLiveCount());
+}
+} // namespace
