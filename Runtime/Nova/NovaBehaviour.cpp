@@ -258,6 +258,7 @@ void NovaBehaviour::RegisterWithManager()
             delayed->CallDelayed(&DelayedStartCall, GetInstanceID(), nullptr, nullptr, kDeferredStartMode, kDeferredStartDelay, 0.0f);
     if (AreBehaviourManagersCreated())
         RegisterUpdateMethods();
+    RegisterBridges();
     if (!m_DidAwake)
     {
         CallAwake(instance);
@@ -562,11 +563,13 @@ void InitializeNovaBehaviourClass()
 {
     GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
     Scripting::SetScriptingMessageSender(&Scripting::SendMessageToGameObject);
+    CreateNovaBehaviourPropertyBinding();
 }
 
 void CleanupNovaBehaviourClass()
 {
     Scripting::SetScriptingMessageSender(nullptr);
+    DestroyNovaBehaviourPropertyBinding();
     ClearMethodNameCache();
 }
 } // namespace

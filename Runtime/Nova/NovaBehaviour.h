@@ -100,6 +100,22 @@ public:
     // The deferred start scheduled at registration (callback of the delayed-call manager).
     static int DelayedStartCall(Object* object, void* userData);
 
+    // Engine bridges (NovaBehaviourBridges.cpp).
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
+    int32_t GetGUIDisplayMask() const { return m_GUIDisplayMask; }
+    // The image-effect entry of the OnRenderImage method: kind 0 opaque, 2 after
+    // scale, 1 any other; whether it transforms to LDR.
+    struct ImageFilterEntry
+    {
+        NovaBehaviour* behaviour;
+        bool transformsToLDR;
+        int32_t kind;
+    };
+    ImageFilterEntry GetImageFilterEntry() const;
+    // Start first, then OnRenderObject when the game object is active.
+    void RenderObject();
+
 private:
     friend struct Coroutine;
     static constexpr int kUpdateSlot = 0;
@@ -111,6 +127,9 @@ private:
     bool CallStart(ScriptingObjectPtr instance);
     void CallAwake(ScriptingObjectPtr instance);
     void RegisterUpdateMethods();
+    void RegisterBridges();
+    // Start (and Main) before a bridge's first call; false when the instance died.
+    bool StartBeforeBridge(ScriptingObjectPtr instance);
     void UnlinkListNodes();
     bool IsActiveGameObject();
 
@@ -141,3 +160,12 @@ ScriptingMethodPtr FindMethodCached(ScriptingClassPtr klass, const char* name);
 void ClearMethodNameCache();
 
 void RegisterNovaBehaviourClass();
+// The animation binding of "m_Enabled", made when the NovaBehaviour class is
+// registered with the animation module present.
+void CreateNovaBehaviourPropertyBinding();
+void DestroyNovaBehaviourPropertyBinding();
+namespace KolvexAnimation
+{
+class IGenericBinding;
+}
+const KolvexAnimation::IGenericBinding* GetNovaBehaviourPropertyBinding();

@@ -348,8 +348,9 @@ bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, Script
     if (out != nullptr)
         *out = nullptr;
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    ScriptingMethodPtr moveNext = enumerator != nullptr ? Scripting::GetVirtualMethod(enumerator, core.iEnumeratorMoveNext) : nullptr;
-    ScriptingMethodPtr current = enumerator != nullptr ? Scripting::GetVirtualMethod(enumerator, core.iEnumeratorGetCurrent) : nullptr;
+    const bool usable = enumerator != nullptr && core.iEnumeratorMoveNext != nullptr && core.iEnumeratorGetCurrent != nullptr;
+    ScriptingMethodPtr moveNext = usable ? Scripting::GetVirtualMethod(enumerator, core.iEnumeratorMoveNext) : nullptr;
+    ScriptingMethodPtr current = usable ? Scripting::GetVirtualMethod(enumerator, core.iEnumeratorGetCurrent) : nullptr;
     if (moveNext == nullptr || current == nullptr)
     {
         if (startMethod != nullptr)

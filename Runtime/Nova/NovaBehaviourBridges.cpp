@@ -1,0 +1,133 @@
+// What other engine modules reach of a script behaviour: OnGUI (reported when the
+// immediate-mode GUI module is stripped), OnRenderObject, the image-effect entry of
+// OnRenderImage, and the animation binding of the behaviour's "m_Enabled".
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
+
+namespace
+{
+// The animation module's binding kind of script behaviours.
+constexpr int kNovaBehaviourBindingKind = 24;
+
+bool IsLive(ScriptingObjectPtr instance)
+{
+    return instance != nullptr && Scripting::GetCachedPtr(instance) != nullptr;
+}
+
+ScriptingClassPtr CoreModuleClass(const char* name)
+{
+    ScriptingImagePtr image = GetCoreScriptingClasses().engineCoreModuleImage;
+    return image != nullptr ? Scripting::ClassFromName(image, "NuvroEngine", name) : nullptr;
+}
+
+bool HasAttribute(ScriptingMethodPtr method, const char* attributeName)
+{
+    ScriptingClassPtr attribute = CoreModuleClass(attributeName);
+    return attribute != nullptr && Scripting::MethodHasAttribute(method, attribute);
+}
+
+// Animates "m_Enabled" of script behaviours: a value beyond ±0.001 enables, NaN disables.
+class NovaBehaviourPropertyBinding final : public KolvexAnimation::IGenericBinding
+{
+public:
+    float GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const override
+    {
+        return static_cast<const Behaviour*>(record.target)->GetEnabled() ? 1.0f : 0.0f;
+    }
+    void SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const override
+    {
+        static_cast<Behaviour*>(record.target)->SetEnabled(value > 0.001f || value < -0.001f);
+    }
+    void SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const override {}
+    int32_t GetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool isObjectReference, KolvexAnimation::BoundCurveRecord&) const override
+    {
+        return !isObjectReference && attribute != nullptr && std::strcmp(attribute, "m_Enabled") == 0;
+    }
+    const TypeRecord* GetBoundValue(Object*, const KolvexAnimation::BoundCurveRecord&, int32_t& index) const override
+    {
+        index = 0;
+        return GetCoreValueType("bool");
+    }
+    core::string GetSerializedPropertyName(const KolvexAnimation::BoundCurveRecord&) const override { return core::string(kMemString); }
+    core::string GetAttributeName(const KolvexAnimation::BoundCurveRecord&) const override { return core::string(kMemString); }
+};
+
+NovaBehaviourPropertyBinding* s_PropertyBinding = nullptr;
+} // namespace
+
+void NovaBehaviour::RegisterBridges()
+{
+    if (GetMethod(kSlotOnGUI) != nullptr && GetIIMGUI() == nullptr)
+        PrintConsole("OnGUI function detected on NovaBehaviour, but not called, because IMGUI module is stripped.\n");
+}
+
+bool NovaBehaviour::StartBeforeBridge(ScriptingObjectPtr instance)
+{
+    if (m_DidStart)
+        return true;
+    return CallStart(instance);
+}
+
+void NovaBehaviour::RenderObject()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsLive(instance) || !StartBeforeBridge(instance))
+        return;
+    ScriptingMethodPtr method = GetMethod(kSlotOnRenderObject);
+    if (method == nullptr || !IsActiveGameObject())
+        return;
+    ScriptMethodCall call(instance, method);
+    call.contextInstanceID = GetInstanceID();
+    call.Invoke();
+}
+
+NovaBehaviour::ImageFilterEntry NovaBehaviour::GetImageFilterEntry() const
+{
+    ImageFilterEntry entry{const_cast<NovaBehaviour*>(this), false, 1};
+    ScriptingMethodPtr method = GetMethod(kSlotOnRenderImage);
+    if (method == nullptr)
+        return entry;
+    entry.transformsToLDR = HasAttribute(method, "ImageEffectTransformsToLDR");
+    if (HasAttribute(method, "ImageEffectOpaque"))
+        entry.kind = 0;
+    else if (HasAttribute(method, "ImageEffectAfterScale"))
+        entry.kind = 2;
+    return entry;
+}
+
+void CreateNovaBehaviourPropertyBinding()
+{
+    if (GetAnimationInterface() == nullptr || s_PropertyBinding != nullptr)
+        return;
+    s_PropertyBinding = NuvroNew<NovaBehaviourPropertyBinding>(kMemAnimation);
+    KolvexAnimation::RegisterPropertyBinding(NovaBehaviour::GetTypeStatic(), kNovaBehaviourBindingKind, s_PropertyBinding);
+}
+
+void DestroyNovaBehaviourPropertyBinding()
+{
+    if (s_PropertyBinding == nullptr)
+        return;
+    // Withdrawn first, so the animation module never keeps a freed binding.
+    KolvexAnimation::RegisterPropertyBinding(NovaBehaviour::GetTypeStatic(), kNovaBehaviourBindingKind, nullptr);
+    NuvroDelete(s_PropertyBinding, kMemAnimation);
+    s_PropertyBinding = nullptr;
+}
+
+const KolvexAnimation::IGenericBinding* GetNovaBehaviourPropertyBinding()
+{
+    return s_PropertyBinding;
+}

@@ -1,0 +1,314 @@
+// The internal calls of script behaviours, coroutines, the object services and the
+// component queries. Instance calls read the native object from the script object and
+// throw a NullReferenceException (empty message) when it is gone; services that hand
+// back an exception have it thrown into the calling script.
+
+#include "Runtime/Nova/NovaBindings.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Nova/ComponentSearch.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaCoroutine.h"
+#include "Runtime/Nova/NovaObjectServices.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+
+namespace
+{
+using ScriptObjectRef = ScriptRuntime::Ref<ScriptRuntime::Object>;
+
+template<typename T>
+T& NativeOf(ScriptingObjectPtr self)
+{
+    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
+    if (native == nullptr || !native->Is<T>())
+        Scripting::RaiseException(Scripting::CreateNullReferenceException());
+    return *static_cast<T*>(native);
+}
+
+// A script string as an engine string; null stays null (an empty engine string
+// with `isNull` set).
+struct NameArgument
+{
+    explicit NameArgument(ScriptingStringPtr text) : value(ScriptStrings::ToCoreString(text)), isNull(text == nullptr) {}
+    const char* Get() const { return isNull ? nullptr : value.c_str(); }
+    core::string value;
+    bool isNull;
+};
+
+GameObject& GameObjectOfComponent(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = NativeOf<Nuvro::Component>(self).GetGameObject();
+    if (gameObject == nullptr)
+        Scripting::RaiseException(Scripting::CreateNullReferenceException());
+    return *gameObject;
+}
+
+// NovaBehaviour
+ScriptObjectRef NovaBehaviour_CUSTOM_StartCoroutineManaged(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr argument)
+{
+    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    const NameArgument method(name);
+    return ScriptObjectRef(Coroutine::WrapCoroutine(behaviour.StartCoroutineByName(method.Get(), argument)));
+}
+
+ScriptObjectRef NovaBehaviour_CUSTOM_StartCoroutineManaged2(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+{
+    return ScriptObjectRef(NativeOf<NovaBehaviour>(self).StartCoroutineFromEnumerator(enumerator));
+}
+
+void NovaBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    const NameArgument method(name);
+    behaviour.StopCoroutineByName(method.Get());
+}
+
+void NovaBehaviour_CUSTOM_StopCoroutineManaged(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
+{
+    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    behaviour.StopCoroutineByRecord(coroutine != nullptr ? static_cast<Coroutine*>(Scripting::GetCachedPtr(coroutine)) : nullptr);
+}
+
+void NovaBehaviour_CUSTOM_StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+{
+    NativeOf<NovaBehaviour>(self).StopCoroutineByEnumerator(enumerator);
+}
+
+void NovaBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
+{
+    NativeOf<NovaBehaviour>(self).StopAllCoroutines();
+}
+
+void NovaBehaviour_CUSTOM_InvokeDelayed(ScriptingObjectPtr self, ScriptingStringPtr name, float delay, float repeatRate)
+{
+    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    const NameArgument method(name);
+    Scripting::InvokeDelayed(behaviour, method.Get(), delay, repeatRate);
+}
+
+void NovaBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    const NameArgument method(name);
+    Scripting::CancelInvoke(behaviour, method.Get());
+}
+
+void NovaBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
+{
+    Scripting::CancelInvokeAll(NativeOf<NovaBehaviour>(self));
+}
+
+bool NovaBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    const NameArgument method(name);
+    return Scripting::IsInvoking(behaviour, method.Get());
+}
+
+bool NovaBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
+{
+    return Scripting::IsInvokingAll(NativeOf<NovaBehaviour>(self));
+}
+
+bool NovaBehaviour_CUSTOM_get_useGUILayout(ScriptingObjectPtr self)
+{
+    return NativeOf<NovaBehaviour>(self).GetUseGUILayout();
+}
+
+void NovaBehaviour_CUSTOM_set_useGUILayout(ScriptingObjectPtr self, bool value)
+{
+    NativeOf<NovaBehaviour>(self).SetUseGUILayout(value);
+}
+
+ScriptObjectRef NovaBehaviour_CUSTOM_GetScriptClassName(ScriptingObjectPtr self)
+{
+    return ScriptObjectRef(Scripting::NewString(NativeOf<NovaBehaviour>(self).GetManagedReference().GetScriptClassName().c_str()));
+}
+
+bool NovaBehaviour_CUSTOM_IsObjectNovaBehaviour(ScriptingObjectPtr object)
+{
+    return IsObjectNovaBehaviour(object != nullptr ? static_cast<const Object*>(Scripting::GetCachedPtr(object)) : nullptr);
+}
+
+void Coroutine_CUSTOM_ReleaseCoroutine(intptr_t record)
+{
+    Coroutine::ReleaseCoroutine(reinterpret_cast<Coroutine*>(record));
+}
+
+// Object, Resources, GameObject and Component services
+void Object_CUSTOM_Destroy(ScriptingObjectPtr object, float delay)
+{
+    Scripting::DestroyObjectFromScripting(Scripting::GetInstanceIDFromScriptingWrapper(object), delay);
+}
+
+void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    Scripting::DestroyObjectFromScriptingImmediate(static_cast<Object*>(Scripting::GetCachedPtr(object)), allowDestroyingAssets, &exception);
+    if (exception != nullptr)
+        Scripting::RaiseException(exception);
+}
+
+ScriptObjectRef Object_CUSTOM_FindObjectsOfType(ScriptingSystemTypeObjectPtr type)
+{
+    return ScriptObjectRef(Scripting::FindObjectsOfTypeInternal(type, Scripting::kFindActiveSceneObjects));
+}
+
+ScriptObjectRef Resources_CUSTOM_FindObjectsOfTypeAll(ScriptingSystemTypeObjectPtr type)
+{
+    return ScriptObjectRef(Scripting::FindObjectsOfTypeInternal(type, Scripting::kFindAllObjects));
+}
+
+void Resources_CUSTOM_UnloadAsset(ScriptingObjectPtr asset)
+{
+    Scripting::UnloadAssetFromScripting(static_cast<Object*>(Scripting::GetCachedPtr(asset)));
+}
+
+bool GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+{
+    GameObject& gameObject = NativeOf<GameObject>(self);
+    const NameArgument method(name);
+    return Scripting::SendMessageToGameObject(gameObject, method.Get(), value);
+}
+
+bool GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+{
+    GameObject& gameObject = NativeOf<GameObject>(self);
+    const NameArgument method(name);
+    return Scripting::BroadcastMessageToHierarchy(gameObject, method.Get(), value);
+}
+
+bool Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+{
+    GameObject& gameObject = GameObjectOfComponent(self);
+    const NameArgument method(name);
+    return Scripting::SendMessageToGameObject(gameObject, method.Get(), value);
+}
+
+bool Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+{
+    GameObject& gameObject = GameObjectOfComponent(self);
+    const NameArgument method(name);
+    return Scripting::BroadcastMessageToHierarchy(gameObject, method.Get(), value);
+}
+
+ScriptObjectRef SearchOrThrow(const ComponentSearchRecord& record)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr found = ComponentSearch::Search(record, &exception);
+    if (exception != nullptr)
+        Scripting::RaiseException(exception);
+    return ScriptObjectRef(found);
+}
+
+ComponentSearchRecord SearchOf(GameObject& gameObject, ScriptingSystemTypeObjectPtr type)
+{
+    ComponentSearchRecord record;
+    record.gameObject = &gameObject;
+    record.type = type;
+    return record;
+}
+
+ScriptObjectRef GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
+{
+    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    record.firstOnly = true;
+    record.includeInactive = true;
+    return SearchOrThrow(record);
+}
+
+ScriptObjectRef GameObject_CUSTOM_GetComponentInChildren(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, bool includeInactive)
+{
+    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    record.recursive = true;
+    record.firstOnly = true;
+    record.includeInactive = includeInactive;
+    return SearchOrThrow(record);
+}
+
+ScriptObjectRef GameObject_CUSTOM_GetComponentInParent(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
+{
+    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    record.recursive = true;
+    record.firstOnly = true;
+    record.direction = 1;
+    return SearchOrThrow(record);
+}
+
+ScriptObjectRef GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, bool useSearchTypeAsArrayReturnType,
+                                                        bool recursive, bool includeInactive, bool reverse, ScriptingObjectPtr resultList)
+{
+    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    record.useTypeAsArrayElement = useSearchTypeAsArrayReturnType;
+    record.recursive = recursive;
+    record.includeInactive = includeInactive;
+    record.direction = reverse ? 1 : 0;
+    record.resultList = resultList;
+    return SearchOrThrow(record);
+}
+
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, ScriptingObjectPtr resultList)
+{
+    ComponentSearchRecord record = SearchOf(GameObjectOfComponent(self), type);
+    record.includeInactive = true;
+    record.resultList = resultList;
+    SearchOrThrow(record);
+}
+
+ScriptObjectRef GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
+{
+    return ScriptObjectRef(ComponentSearch::GetComponentFastPath(NativeOf<GameObject>(self), type));
+}
+
+ScriptObjectRef Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
+{
+    return ScriptObjectRef(ComponentSearch::GetComponentFastPath(GameObjectOfComponent(self), type));
+}
+
+const InternalCallEntry kNovaCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StartCoroutineManaged", NovaBehaviour_CUSTOM_StartCoroutineManaged),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StartCoroutineManaged2", NovaBehaviour_CUSTOM_StartCoroutineManaged2),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopCoroutine", NovaBehaviour_CUSTOM_StopCoroutine),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopCoroutineManaged", NovaBehaviour_CUSTOM_StopCoroutineManaged),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopCoroutineFromEnumeratorManaged", NovaBehaviour_CUSTOM_StopCoroutineFromEnumeratorManaged),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopAllCoroutines", NovaBehaviour_CUSTOM_StopAllCoroutines),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::InvokeDelayed", NovaBehaviour_CUSTOM_InvokeDelayed),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::CancelInvoke", NovaBehaviour_CUSTOM_CancelInvoke),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::Internal_CancelInvokeAll", NovaBehaviour_CUSTOM_Internal_CancelInvokeAll),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::IsInvoking", NovaBehaviour_CUSTOM_IsInvoking),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::Internal_IsInvokingAll", NovaBehaviour_CUSTOM_Internal_IsInvokingAll),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::get_useGUILayout", NovaBehaviour_CUSTOM_get_useGUILayout),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::set_useGUILayout", NovaBehaviour_CUSTOM_set_useGUILayout),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::GetScriptClassName", NovaBehaviour_CUSTOM_GetScriptClassName),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::IsObjectNovaBehaviour", NovaBehaviour_CUSTOM_IsObjectNovaBehaviour),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Destroy", Object_CUSTOM_Destroy),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::DestroyImmediate", Object_CUSTOM_DestroyImmediate),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::FindObjectsOfTypeAll", Resources_CUSTOM_FindObjectsOfTypeAll),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::UnloadAsset", Resources_CUSTOM_UnloadAsset),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::SendMessage", GameObject_CUSTOM_SendMessage),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::BroadcastMessage", GameObject_CUSTOM_BroadcastMessage),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Component::SendMessage", Component_CUSTOM_SendMessage),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Component::BroadcastMessage", Component_CUSTOM_BroadcastMessage),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponent", GameObject_CUSTOM_GetComponent),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentInChildren", GameObject_CUSTOM_GetComponentInChildren),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentInParent", GameObject_CUSTOM_GetComponentInParent),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentsInternal", GameObject_CUSTOM_GetComponentsInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Component::GetComponentsForListInternal", Component_CUSTOM_GetComponentsForListInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentFastPath", GameObject_CUSTOM_GetComponentFastPath),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Component::GetComponentFastPath", Component_CUSTOM_GetComponentFastPath),
+};
+
+struct NovaCallsRegistrar
+{
+    NovaCallsRegistrar() { AddInternalCallRegistrar(&RegisterNovaInternalCalls); }
+} s_NovaCallsRegistrar;
+} // namespace
+
+void RegisterNovaInternalCalls()
+{
+    RegisterInternalCalls(kNovaCalls, sizeof(kNovaCalls) / sizeof(kNovaCalls[0]));
+}
