@@ -72,8 +72,10 @@ protected:
         NovaTest::TearDown();
     }
 
+public:
     // A script behaviour of the game class, attached to the game object (loaded as
-    // components are when attached); the game object is left as it is.
+    // components are when attached); the game object is left as it is. Public, so that
+    // tables of cases can name it.
     template<typename ScriptClass>
     NovaBehaviour* AddScript(GameObject* gameObject)
     {
@@ -83,6 +85,7 @@ protected:
             gameObject->AppendComponent(behaviour);
         return behaviour;
     }
+protected:
     GameObject* MakeActiveGameObject(const char* name)
     {
         GameObject* gameObject = MakeGameObject(name);
