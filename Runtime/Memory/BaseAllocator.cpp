@@ -25,20 +25,13 @@ bool BaseAllocator::TryDeallocate(void* pointer)
 void BaseAllocator::AddAllocationStatistics(size_t requested, size_t bookKeeping)
 {
     SpinLock::AutoLock lock(m_StatisticsLock);
-    uint64_t total = m_RequestedBytes.load(std::memory_order_relaxed) + requested;
-    m_RequestedBytes.store(total, std::memory_order_relaxed);
-    m_BookKeepingBytes.store(m_BookKeepingBytes.load(std::memory_order_relaxed) + bookKeeping, std::memory_order_relaxed);
-    if (total > m_PeakRequestedBytes.load(std::memory_order_relaxed))
-        m_PeakRequestedBytes.store(total, std::memory_order_relaxed);
-    m_NumberOfAllocations.store(m_NumberOfAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    AddAllocationStatisticsUnlocked(requested, bookKeeping);
 }
 
 void BaseAllocator::RemoveAllocationStatistics(size_t requested, size_t bookKeeping)
 {
     SpinLock::AutoLock lock(m_StatisticsLock);
-    m_RequestedBytes.store(m_RequestedBytes.load(std::memory_order_relaxed) - requested, std::memory_order_relaxed);
-    m_BookKeepingBytes.store(m_BookKeepingBytes.load(std::memory_order_relaxed) - bookKeeping, std::memory_order_relaxed);
-    m_NumberOfAllocations.store(m_NumberOfAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    RemoveAllocationStatisticsUnlocked(requested, bookKeeping);
 }
 
 void BaseAllocator::ReplaceAllocationSize(size_t oldSize, size_t newSize)
@@ -53,11 +46,11 @@ void BaseAllocator::ReplaceAllocationSize(size_t oldSize, size_t newSize)
 void BaseAllocator::AddReservedBytes(int64_t delta)
 {
     SpinLock::AutoLock lock(m_StatisticsLock);
-    m_ReservedBytes.store(m_ReservedBytes.load(std::memory_order_relaxed) + static_cast<uint64_t>(delta), std::memory_order_relaxed);
+    AddReservedBytesUnlocked(delta);
 }
 
 void BaseAllocator::AddBookKeepingBytes(int64_t delta)
 {
     SpinLock::AutoLock lock(m_StatisticsLock);
-    m_BookKeepingBytes.store(m_BookKeepingBytes.load(std::memory_order_relaxed) + static_cast<uint64_t>(delta), std::memory_order_relaxed);
+    AddBookKeepingBytesUnlocked(delta);
 }

@@ -52,6 +52,32 @@ protected:
     void ReplaceAllocationSize(size_t oldSize, size_t newSize);
     void AddReservedBytes(int64_t delta);
     void AddBookKeepingBytes(int64_t delta);
+    // The same updates without the statistics lock, for an allocator whose writers are
+    // already serialised (a thread's own stack, or an allocator's own lock): readers on
+    // other threads still see whole values.
+    void AddAllocationStatisticsUnlocked(size_t requested, size_t bookKeeping)
+    {
+        const uint64_t total = m_RequestedBytes.load(std::memory_order_relaxed) + requested;
+        m_RequestedBytes.store(total, std::memory_order_relaxed);
+        m_BookKeepingBytes.store(m_BookKeepingBytes.load(std::memory_order_relaxed) + bookKeeping, std::memory_order_relaxed);
+        if (total > m_PeakRequestedBytes.load(std::memory_order_relaxed))
+            m_PeakRequestedBytes.store(total, std::memory_order_relaxed);
+        m_NumberOfAllocations.store(m_NumberOfAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void RemoveAllocationStatisticsUnlocked(size_t requested, size_t bookKeeping)
+    {
+        m_RequestedBytes.store(m_RequestedBytes.load(std::memory_order_relaxed) - requested, std::memory_order_relaxed);
+        m_BookKeepingBytes.store(m_BookKeepingBytes.load(std::memory_order_relaxed) - bookKeeping, std::memory_order_relaxed);
+        m_NumberOfAllocations.store(m_NumberOfAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    void AddReservedBytesUnlocked(int64_t delta)
+    {
+        m_ReservedBytes.store(m_ReservedBytes.load(std::memory_order_relaxed) + static_cast<uint64_t>(delta), std::memory_order_relaxed);
+    }
+    void AddBookKeepingBytesUnlocked(int64_t delta)
+    {
+        m_BookKeepingBytes.store(m_BookKeepingBytes.load(std::memory_order_relaxed) + static_cast<uint64_t>(delta), std::memory_order_relaxed);
+    }
 
     mutable SpinLock m_StatisticsLock;
 

@@ -148,6 +148,16 @@ MemLabelId MemoryManager::RemapLabel(MemLabelId label) const
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
+    // "TempAlloc" at the default alignment is the hottest request of a frame: a bump of
+    // the calling thread's stack, served before the general path when it fits.
+    if (label.identifier == kMemTempAllocId && alignment <= kDefaultMemoryAlignment && m_Active)
+    {
+        if (StackAllocator* stack = TLSAllocator::CurrentThreadStack())
+        {
+            if (void* block = stack->AllocateInBlock(size != 0 ? size : 1, kDefaultMemoryAlignment))
+                return block;
+        }
+    }
     if (size == 0)
         size = 1;
     size_t rounded = RoundedAlignment(alignment);
@@ -175,6 +185,12 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
+    if (label.identifier == kMemTempAllocId && m_Active)
+    {
+        StackAllocator* stack = TLSAllocator::CurrentThreadStack();
+        if (stack != nullptr && stack->DeallocateInBlock(pointer))
+            return;
+    }
     if (!m_Active)
     {
         DeallocateByAddress(pointer);

@@ -8,41 +8,11 @@
 
 namespace
 {
-size_t AlignUp(size_t value, size_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
-}
-
-char* AlignUp(char* pointer, size_t alignment)
-{
-    return reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(pointer), alignment));
-}
-
 size_t RoundAlignment(size_t alignment)
 {
     return ((alignment - 1) | 15) + 1;
 }
 
-char* PreviousOf(const char* block)
-{
-    char* previous;
-    std::memcpy(&previous, block - 16, sizeof(previous));
-    return previous;
-}
-
-uint32_t SizeWordOf(const char* block)
-{
-    uint32_t word;
-    std::memcpy(&word, block - 8, sizeof(word));
-    return word;
-}
-
-void SetSizeWord(char* block, uint32_t word)
-{
-    std::memcpy(block - 8, &word, sizeof(word));
-}
-
-thread_local StackAllocator* t_ThreadStack = nullptr;
 std::atomic<int> s_TLSAllocatorInstances{0};
 }
 
@@ -66,19 +36,6 @@ BaseAllocator* StackAllocator::FallbackAllocator() const
     return GetMemoryManager().GetAllocatorForLabel(m_FallbackLabel);
 }
 
-bool StackAllocator::IsInBlock(const void* pointer) const
-{
-    const char* address = static_cast<const char*>(pointer);
-    return m_Block != nullptr && address >= m_Block && address < m_Block + m_Capacity;
-}
-
-char* StackAllocator::TopEnd() const
-{
-    if (m_Top == nullptr)
-        return m_Block;
-    return m_Top + (SizeWordOf(m_Top) >> 1);
-}
-
 size_t StackAllocator::GetUsedBytes() const
 {
     return m_Top == nullptr ? 0 : static_cast<size_t>(TopEnd() - m_Block);
@@ -86,47 +43,18 @@ size_t StackAllocator::GetUsedBytes() const
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
-    char* alignedTop = AlignUp(TopEnd(), alignment);
-    size_t headerSpace = AlignUp(kHeaderSize, alignment);
-    // A 32-bit size word bounds what the stack itself can hold.
-    if (m_Block != nullptr && size < (1u << 31) && alignedTop >= m_Block && alignedTop <= m_Block + m_Capacity)
-    {
-        size_t needed = AlignUp(size + headerSpace, alignment);
-        if (static_cast<size_t>(m_Block + m_Capacity - alignedTop) >= needed)
-        {
-            char* block = alignedTop + headerSpace;
-            std::memcpy(block - 16, &m_Top, sizeof(m_Top));
-            SetSizeWord(block, static_cast<uint32_t>(size * 2));
-            m_Top = block;
-            AddAllocationStatistics(size, kHeaderSize);
-            return block;
-        }
-    }
+    if (void* block = AllocateInBlock(size, alignment))
+        return block;
     BaseAllocator* fallback = FallbackAllocator();
     return fallback != nullptr ? fallback->Allocate(size, RoundAlignment(alignment)) : nullptr;
-}
-
-void StackAllocator::Free(char* block)
-{
-    uint32_t word = SizeWordOf(block);
-    RemoveAllocationStatistics(word >> 1, kHeaderSize);
-    SetSizeWord(block, word | 1);
-    if (block != m_Top)
-        return;
-    while (m_Top != nullptr && (SizeWordOf(m_Top) & 1) != 0)
-        m_Top = PreviousOf(m_Top);
 }
 
 bool StackAllocator::TryDeallocate(void* pointer)
 {
     if (pointer == nullptr)
         return true;
-    char* block = static_cast<char*>(pointer);
-    if (block == m_Top || IsInBlock(block))
-    {
-        Free(block);
+    if (DeallocateInBlock(pointer))
         return true;
-    }
     // A block from the fallback label; anything else (another thread's stack, a
     // foreign pointer) goes to the manager, which finds its owner or reports it.
     BaseAllocator* fallback = FallbackAllocator();
@@ -243,8 +171,8 @@ TLSAllocator::~TLSAllocator()
             StackAllocator* stack = entry.exchange(nullptr);
             if (stack == nullptr)
                 continue;
-            if (t_ThreadStack == stack)
-                t_ThreadStack = nullptr;
+            if (s_ThreadStack == stack)
+                s_ThreadStack = nullptr;
             stack->~StackAllocator();
             FreeLabeled(stack, kMemManager);
         }
@@ -252,49 +180,44 @@ TLSAllocator::~TLSAllocator()
     s_TLSAllocatorInstances.fetch_sub(1);
 }
 
-StackAllocator* TLSAllocator::GetCurrentStack() const
-{
-    return t_ThreadStack;
-}
-
 void* TLSAllocator::Allocate(size_t size, size_t alignment)
 {
-    StackAllocator* stack = t_ThreadStack;
+    StackAllocator* stack = s_ThreadStack;
     return stack != nullptr ? stack->Allocate(size, alignment) : nullptr;
 }
 
 void* TLSAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
 {
-    StackAllocator* stack = t_ThreadStack;
+    StackAllocator* stack = s_ThreadStack;
     return stack != nullptr ? stack->Reallocate(pointer, size, alignment) : nullptr;
 }
 
 void TLSAllocator::Deallocate(void* pointer)
 {
-    if (StackAllocator* stack = t_ThreadStack)
+    if (StackAllocator* stack = s_ThreadStack)
         stack->TryDeallocate(pointer);
 }
 
 bool TLSAllocator::TryDeallocate(void* pointer)
 {
-    StackAllocator* stack = t_ThreadStack;
+    StackAllocator* stack = s_ThreadStack;
     return stack != nullptr && stack->TryDeallocate(pointer);
 }
 
 bool TLSAllocator::Contains(const void* pointer) const
 {
-    StackAllocator* stack = t_ThreadStack;
+    StackAllocator* stack = s_ThreadStack;
     return stack != nullptr && stack->Contains(pointer);
 }
 
 size_t TLSAllocator::GetPtrSize(const void* pointer) const
 {
-    return SizeWordOf(static_cast<const char*>(pointer)) >> 1;
+    return StackAllocator::RequestedSizeOf(pointer);
 }
 
 bool TLSAllocator::IsAvailable() const
 {
-    return t_ThreadStack != nullptr;
+    return s_ThreadStack != nullptr;
 }
 
 size_t TLSAllocator::GetAllocatedMemorySize() const
@@ -327,7 +250,7 @@ size_t TLSAllocator::GetBookKeepingMemorySize() const
 void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
 {
     StackAllocator* stack = static_cast<StackAllocator*>(allocator);
-    t_ThreadStack = stack;
+    s_ThreadStack = stack;
     Mutex::AutoLock lock(m_Mutex);
     for (std::atomic<StackAllocator*>& entry : m_Stacks)
     {
@@ -341,8 +264,8 @@ void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
 
 void TLSAllocator::ThreadCleanup()
 {
-    StackAllocator* stack = t_ThreadStack;
-    t_ThreadStack = nullptr;
+    StackAllocator* stack = s_ThreadStack;
+    s_ThreadStack = nullptr;
     if (stack == nullptr)
         return;
     {
@@ -362,7 +285,7 @@ void TLSAllocator::ThreadCleanup()
 
 void TLSAllocator::FrameMaintenance(bool cleanup)
 {
-    if (StackAllocator* stack = t_ThreadStack)
+    if (StackAllocator* stack = s_ThreadStack)
         stack->FrameMaintenance(cleanup);
 }
 
@@ -372,7 +295,7 @@ bool TLSAllocator::IsInAnotherThreadsStack(const void* pointer) const
     for (const std::atomic<StackAllocator*>& entry : m_Stacks)
     {
         StackAllocator* stack = entry.load(std::memory_order_relaxed);
-        if (stack != nullptr && stack != t_ThreadStack && stack->IsInBlock(pointer))
+        if (stack != nullptr && stack != s_ThreadStack && stack->IsInBlock(pointer))
             return true;
     }
     return false;
