@@ -1,7 +1,8 @@
 #pragma once
 // The general allocator behind almost every label: blocks from a low-level system
 // allocator with a small header, and an address bitmap (one bit per 16-byte granule,
-// in up to five 4 GiB windows) that answers whether an address starts one of its blocks.
+// in up to five 4 GiB windows, more under a sanitizer's heap) that answers whether an
+// address starts one of its blocks.
 //
 // Block layout for a request of size s and alignment a, region R of s + a + 7 bytes:
 //   P = padding that makes R + P + 8 a multiple of a
@@ -12,6 +13,14 @@
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NUVRO_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NUVRO_SANITIZER_HEAP 1
+#endif
+#endif
 
 // The system allocator as the default allocator uses it.
 struct LowLevelAllocator
@@ -41,7 +50,13 @@ public:
     size_t GetPtrSize(const void* pointer) const override;
 
     static constexpr size_t kBookKeepingPerBlock = 23;
+#if NUVRO_SANITIZER_HEAP
+    // A sanitizer's heap keeps every size class in its own region tens of GiB from the
+    // next, so a process touches far more windows than with the system allocator.
+    static constexpr int kWindowCount = 64;
+#else
     static constexpr int kWindowCount = 5;
+#endif
 
 private:
     struct LeafNode;
@@ -54,10 +69,12 @@ private:
         RootNode* root;
     };
 
-    // Callers hold m_Mutex. Register is false when the block could not be
+    // Callers hold m_Lock. Register is false when the block could not be
     // recorded; `windowsFull` reports a block beyond the five windows.
     bool Register(void* block, size_t size, bool* windowsFull);
-    bool Unregister(void* block, size_t size);
+    // Takes a block of ours out of the bitmap and gives its requested size; false
+    // (and nothing read) for any other address.
+    bool Unregister(void* block, size_t* size);
     // Takes the block out of the bookkeeping and gives its region back; false when it is not ours.
     bool Release(void* block);
     bool IsRegistered(const void* block) const;
@@ -70,12 +87,13 @@ private:
     template<typename Node>
     void DeleteNode(Node* node);
 
-    mutable Mutex m_Mutex;
+    // Its sections are a few bitmap steps; nothing under it calls back into the manager.
+    mutable SpinLock m_Lock;
     Window m_Windows[kWindowCount] = {};
     // Blocks that lie beyond the five windows: still allocatable, freeable and
     // reallocatable, tracked by address instead of by bit.
     PointerSizeTable m_OutsideWindows;
-    bool m_ReportedOutsideWindows = false; // under m_Mutex
+    bool m_ReportedOutsideWindows = false; // under m_Lock
 };
 
 extern template class NuvroDefaultAllocator<LowLevelAllocator>;

@@ -113,13 +113,14 @@ NuvroDefaultAllocator<LLAllocator>::~NuvroDefaultAllocator()
     }
 }
 
+// Every statistics update below runs under m_Lock, which already serialises them.
 template<typename LLAllocator>
 template<typename Node>
 Node* NuvroDefaultAllocator<LLAllocator>::NewNode()
 {
     Node* node = static_cast<Node*>(AllocateSystemZeroed(1, sizeof(Node)));
     if (node != nullptr)
-        AddBookKeepingBytes(static_cast<int64_t>(sizeof(Node)));
+        AddBookKeepingBytesUnlocked(static_cast<int64_t>(sizeof(Node)));
     return node;
 }
 
@@ -128,7 +129,7 @@ template<typename Node>
 void NuvroDefaultAllocator<LLAllocator>::DeleteNode(Node* node)
 {
     std::free(node);
-    AddBookKeepingBytes(-static_cast<int64_t>(sizeof(Node)));
+    AddBookKeepingBytesUnlocked(-static_cast<int64_t>(sizeof(Node)));
 }
 
 template<typename LLAllocator>
@@ -268,13 +269,13 @@ bool NuvroDefaultAllocator<LLAllocator>::Register(void* block, size_t size, bool
         if (!m_OutsideWindows.Insert(block, size))
             return false;
     }
-    AddAllocationStatistics(size, kBookKeepingPerBlock);
-    AddReservedBytes(static_cast<int64_t>(size + kBookKeepingPerBlock));
+    AddAllocationStatisticsUnlocked(size, kBookKeepingPerBlock);
+    AddReservedBytesUnlocked(static_cast<int64_t>(size + kBookKeepingPerBlock));
     return true;
 }
 
 template<typename LLAllocator>
-bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t size)
+bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t* size)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
     Window* window = FindWindow(address);
@@ -283,8 +284,10 @@ bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t size)
         found = m_OutsideWindows.Count() != 0 && m_OutsideWindows.Remove(block);
     if (!found)
         return false;
-    RemoveAllocationStatistics(size, kBookKeepingPerBlock);
-    AddReservedBytes(-static_cast<int64_t>(size + kBookKeepingPerBlock));
+    // Only a block known to be ours has a header worth reading.
+    *size = DefaultAllocatorLayout::ReadSize(block);
+    RemoveAllocationStatisticsUnlocked(*size, kBookKeepingPerBlock);
+    AddReservedBytesUnlocked(-static_cast<int64_t>(*size + kBookKeepingPerBlock));
     return true;
 }
 
@@ -299,7 +302,7 @@ void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment
     bool windowsFull = false;
     bool registered;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        SpinLock::AutoLock lock(m_Lock);
         registered = Register(block, size, &windowsFull);
     }
     if (windowsFull)
@@ -317,11 +320,9 @@ bool NuvroDefaultAllocator<LLAllocator>::Release(void* pointer)
 {
     size_t size;
     {
-        Mutex::AutoLock lock(m_Mutex);
-        if (!IsRegistered(pointer))
+        SpinLock::AutoLock lock(m_Lock);
+        if (!Unregister(pointer, &size))
             return false;
-        size = DefaultAllocatorLayout::ReadSize(pointer);
-        Unregister(pointer, size);
     }
     size_t padding = DefaultAllocatorLayout::ReadPadding(pointer);
     LLAllocator::Free(static_cast<char*>(pointer) - 8 - padding, size);
@@ -351,8 +352,8 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
     size_t oldSize;
     size_t oldPadding;
     {
-        Mutex::AutoLock lock(m_Mutex);
-        if (!IsRegistered(pointer))
+        SpinLock::AutoLock lock(m_Lock);
+        if (!Unregister(pointer, &oldSize))
         {
             oldSize = 0;
             oldPadding = 0;
@@ -360,9 +361,7 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
         }
         else
         {
-            oldSize = DefaultAllocatorLayout::ReadSize(pointer);
             oldPadding = DefaultAllocatorLayout::ReadPadding(pointer);
-            Unregister(pointer, oldSize);
         }
     }
     if (pointer == nullptr)
@@ -382,7 +381,7 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
     if (region == nullptr)
     {
         bool windowsFull = false;
-        Mutex::AutoLock lock(m_Mutex);
+        SpinLock::AutoLock lock(m_Lock);
         Register(pointer, oldSize, &windowsFull);
         return nullptr;
     }
@@ -393,7 +392,7 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
     bool windowsFull = false;
     bool registered;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        SpinLock::AutoLock lock(m_Lock);
         registered = Register(block, size, &windowsFull);
     }
     if (windowsFull)
@@ -411,7 +410,7 @@ bool NuvroDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
 {
     if (pointer == nullptr)
         return false;
-    Mutex::AutoLock lock(m_Mutex);
+    SpinLock::AutoLock lock(m_Lock);
     return IsRegistered(pointer);
 }
 

@@ -199,11 +199,13 @@ template class NuvroDefaultAllocator<WindowLowLevelAllocator>;
 
 namespace
 {
-TEST(NuvroDefaultAllocatorTest, BlocksBeyondTheFiveWindowsStayUsable)
+TEST(NuvroDefaultAllocatorTest, BlocksBeyondTheWindowsStayUsable)
 {
     const size_t kPage = 4096;
     std::vector<char*> mappings;
-    for (uintptr_t window = 0x100; window < 0x106; ++window)
+    // Every window but the first (below 4 GiB), then two beyond them.
+    constexpr int kWindows = NuvroDefaultAllocator<WindowLowLevelAllocator>::kWindowCount;
+    for (uintptr_t window = 0x100; window < 0x100 + kWindows + 1; ++window)
     {
         void* hint = reinterpret_cast<void*>(window << 32);
         void* mapping = mmap(hint, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -223,8 +225,8 @@ TEST(NuvroDefaultAllocatorTest, BlocksBeyondTheFiveWindowsStayUsable)
     NuvroDefaultAllocator<WindowLowLevelAllocator> allocator("ALLOC_DEFAULT");
     std::vector<void*> blocks;
     LogCapture capture;
-    // Below 4 GiB keeps the first window to itself: four windows for these blocks.
-    for (int i = 0; i < 4; ++i)
+    // Below 4 GiB keeps the first window to itself: the others take these blocks.
+    for (int i = 0; i < kWindows - 1; ++i)
         blocks.push_back(allocator.Allocate(64, 16));
     EXPECT_EQ(0, capture.Count("Using memoryadresses from more that 16GB of memory"));
     blocks.push_back(allocator.Allocate(64, 16));
