@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Serialization/CachedReader.h"
@@ -120,6 +121,30 @@ public:
         if (m_Options & kSwapEndianess)
             value = transfer_detail::ByteSwap(value);
         return value;
+    }
+    // count values of a plain type in one copy, each swapped afterwards under
+    // kSwapEndianess: the same values and failure as count calls of Read<T>, which
+    // the run falls back to when it does not fit the remaining bytes.
+    template<typename T>
+    bool ReadRun(T* destination, size_t count)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "runs hold plain values");
+        if (count > m_Cache.GetRemaining() / sizeof(T))
+        {
+            for (size_t i = 0; i < count; ++i)
+                destination[i] = Read<T>();
+            return !HasFailed();
+        }
+        m_Cache.ReadBulk(destination, count * sizeof(T));
+        if constexpr (sizeof(T) > 1)
+        {
+            if (m_Options & kSwapEndianess)
+            {
+                for (size_t i = 0; i < count; ++i)
+                    destination[i] = transfer_detail::ByteSwap(destination[i]);
+            }
+        }
+        return !HasFailed();
     }
     // A length that does not fit the remaining bytes fails without allocating.
     bool ReadString(std::string& text);

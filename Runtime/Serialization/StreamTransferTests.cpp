@@ -1,0 +1,77 @@
+#include "Runtime/Serialization/StreamTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// Reads `count` uint32 values at offset 4 of a 40-byte stream, once as a run and once
+// value by value, from whole memory or from 3-byte blocks (every value crosses one).
+struct RunReadResult
+{
+    std::vector<uint32_t> values;
+    bool failed;
+    size_t position;
+};
+
+RunReadResult ReadValues(const std::vector<uint8_t>& bytes, size_t count, int options, uint64_t blockSize, bool asRun)
+{
+    std::vector<uint8_t*> blocks;
+    for (size_t i = 0; i < bytes.size(); i += blockSize)
+        blocks.push_back(const_cast<uint8_t*>(bytes.data()) + i);
+    MemoryCacherReadBlocks provider(blocks.data(), static_cast<int64_t>(bytes.size()), blockSize);
+    StreamReadTransfer reader(provider, 0, bytes.size(), options);
+    reader.Read<int32_t>();
+    RunReadResult result{std::vector<uint32_t>(count, 0xDEADBEEFu), false, 0};
+    if (asRun)
+        reader.ReadRun(result.values.data(), count);
+    else
+        for (uint32_t& value : result.values)
+            value = reader.Read<uint32_t>();
+    result.failed = reader.HasFailed();
+    result.position = reader.GetPosition();
+    return result;
+}
+
+TEST(StreamTransfer, RunReadsMatchValueByValueReads)
+{
+    std::vector<uint8_t> bytes(40);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    struct Case
+    {
+        size_t count;
+        int options;
+        uint64_t blockSize;
+        bool fails;
+    };
+    const Case cases[] = {
+        {0, 0, 40, false},
+        {9, 0, 40, false},
+        {9, kSwapEndianess, 40, false},
+        {9, 0, 3, false},
+        {9, kSwapEndianess, 3, false},
+        {4, kSwapEndianess, 3, false},
+        // Past the end: the values that fit, then zeros, and the stream fails.
+        {12, 0, 40, true},
+        {12, kSwapEndianess, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << ", options " << c.options << ", blocks of " << c.blockSize);
+        LogCapture capture;
+        const RunReadResult run = ReadValues(bytes, c.count, c.options, c.blockSize, true);
+        const RunReadResult single = ReadValues(bytes, c.count, c.options, c.blockSize, false);
+        EXPECT_EQ(single.values, run.values);
+        EXPECT_EQ(c.fails, run.failed);
+        EXPECT_EQ(single.failed, run.failed);
+        EXPECT_EQ(single.position, run.position);
+    }
+    // The first value of the run, little- and big-endian.
+    EXPECT_EQ(0x322B241Du, ReadValues(bytes, 1, 0, 40, true).values[0]);
+    EXPECT_EQ(0x1D242B32u, ReadValues(bytes, 1, kSwapEndianess, 40, true).values[0]);
+}
+} // namespace
