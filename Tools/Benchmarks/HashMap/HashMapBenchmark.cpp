@@ -1,16 +1,19 @@
 // Find and insert of int32 -> pointer maps: the engine's hash_map beside
 // std::unordered_map and abseil's flat_hash_map, from one run. The keys are the
-// negative even instance IDs the object registry stores.
+// negative even instance IDs the object registry stores. The engine's times relative
+// to abseil's are printed at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Runtime/Utilities/HashMap.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -111,4 +114,18 @@ NUVRO_HASHMAP_BENCHMARKS(StdMap)
 NUVRO_HASHMAP_BENCHMARKS(AbslMap)
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PairReporter::PrintPairHeading();
+    for (const char* operation : {"BM_Insert", "BM_FindHit", "BM_FindMiss"})
+        for (const char* count : {"1000", "100000"})
+        {
+            const std::string suffix = std::string(">/") + count;
+            reporter.PrintPair(std::string(operation) + "<EngineMap" + suffix, std::string(operation) + "<AbslMap" + suffix);
+        }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,8 @@
 // Job scheduling beside oneTBB, from one run and with the same number of worker threads:
 //   schedule-and-wait latency of one empty job, and
 //   a parallel-for over 1,000 items that each do a little arithmetic.
-// The engine's figures are "Engine/...", the competitor's "TBB/...".
+// The engine's figures are "Engine_...", the competitor's "TBB_..."; the ratios are
+// printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +13,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Utilities/SystemInformation.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -158,4 +161,16 @@ void Serial_For(benchmark::State& state)
 BENCHMARK(Serial_For)->UseRealTime();
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PairReporter::PrintPairHeading();
+    reporter.PrintPair("Engine_ScheduleAndWait/0/real_time", "TBB_ScheduleAndWait/real_time");
+    reporter.PrintPair("Engine_ScheduleAndWait/1/real_time", "TBB_ScheduleAndWait/real_time");
+    reporter.PrintPair("Engine_ParallelForRanges/real_time", "TBB_ParallelFor/real_time");
+    reporter.PrintPair("Engine_ParallelForEachItem/real_time", "TBB_ParallelFor/real_time");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,6 +150,10 @@ void PrintRatios(const PairReporter& reporter)
 
 int main(int argc, char** argv)
 {
+    // A batch of 4 KiB blocks at the top of glibc's heap would otherwise be trimmed
+    // back to the system and regrown on every iteration, timing the kernel instead of
+    // the allocator; the engine's allocators over glibc run with the same setting.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     GetMemoryManager().InitializeMainThread();
     if (!LoadMimalloc())
         std::printf("mimalloc not found: its figures are skipped\n");
@@ -156,6 +161,21 @@ int main(int argc, char** argv)
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
+    // The pairs the allocators are held to: the temporary allocators against glibc,
+    // the default allocator against mimalloc.
+    PairReporter::PrintPairHeading();
+    for (const std::string& name : reporter.Names())
+    {
+        const size_t slash = name.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string allocator = name.substr(0, slash);
+        const std::string variant = name.substr(slash);
+        if (allocator == "TempAlloc" || allocator == "ALLOC_TEMP_JOB")
+            reporter.PrintPair(name, "Glibc" + variant);
+        else if (allocator == "ALLOC_DEFAULT")
+            reporter.PrintPair(name, "Mimalloc" + variant);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,10 @@
-// Bytes per second of the stream read, the checked read and the cursor paths, each
-// beside memcpy of the same bytes (the competitor figure).
+// Bytes per second of the stream read (value by value and as one run), the checked
+// read and the cursor paths, each beside memcpy of the same bytes (the competitor
+// figure); the stream reads' times relative to memcpy's are printed at the end.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -42,17 +45,65 @@ const Fields& MakeFields(int count)
     return fields;
 }
 
+// The field bytes again in page-aligned memory, with a destination half a page off the
+// source's page offset: glibc's copy slows down several times when source and
+// destination sit a few bytes apart within a page, which no real reader sees.
+struct AlignedCopy
+{
+    explicit AlignedCopy(const Fields& fields)
+        : size(fields.bytes.size())
+        , source(static_cast<uint8_t*>(std::aligned_alloc(kPage, RoundedToPages(size))))
+        , destinationPages(static_cast<uint8_t*>(std::aligned_alloc(kPage, RoundedToPages(size + kPage / 2))))
+        , destination(destinationPages + kPage / 2)
+    {
+        std::memcpy(source, fields.bytes.data(), size);
+        std::memset(destination, 0, size);
+    }
+    ~AlignedCopy()
+    {
+        std::free(source);
+        std::free(destinationPages);
+    }
+    AlignedCopy(const AlignedCopy&) = delete;
+    AlignedCopy& operator=(const AlignedCopy&) = delete;
+
+    static constexpr size_t kPage = 4096;
+    static size_t RoundedToPages(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+    size_t size;
+    uint8_t* source;
+    uint8_t* destinationPages;
+    uint8_t* destination;
+};
+
 void BM_Memcpy(benchmark::State& state)
 {
     const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
-    std::vector<uint8_t> out(fields.bytes.size());
+    AlignedCopy copy(fields);
     for (auto _ : state)
     {
-        std::memcpy(out.data(), fields.bytes.data(), out.size());
-        benchmark::DoNotOptimize(out.data());
+        std::memcpy(copy.destination, copy.source, copy.size);
+        benchmark::DoNotOptimize(copy.destination);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fields.bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(copy.size));
+}
+
+// The same fields read as one run of plain values into an array, as a reader of a
+// stored array of numbers does.
+void BM_StreamReadRun(benchmark::State& state)
+{
+    const Fields& fields = MakeFields(static_cast<int>(state.range(0)));
+    AlignedCopy copy(fields);
+    int32_t* values = reinterpret_cast<int32_t*>(copy.destination);
+    for (auto _ : state)
+    {
+        StreamReadTransfer reader(copy.source, copy.size);
+        reader.ReadRun(values, fields.names.size());
+        benchmark::DoNotOptimize(values);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(copy.size));
 }
 
 void BM_StreamRead(benchmark::State& state)
@@ -141,8 +192,23 @@ void BM_CursorAcrossBlocks(benchmark::State& state)
 
 BENCHMARK(BM_Memcpy)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_StreamRead)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_StreamReadRun)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CheckedRead)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CursorInline);
 BENCHMARK(BM_CursorAcrossBlocks);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PairReporter::PrintPairHeading();
+    for (const char* count : {"10000", "100000"})
+    {
+        const std::string memcpyName = std::string("BM_Memcpy/") + count;
+        reporter.PrintPair(std::string("BM_StreamReadRun/") + count, memcpyName);
+        reporter.PrintPair(std::string("BM_StreamRead/") + count, memcpyName);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
