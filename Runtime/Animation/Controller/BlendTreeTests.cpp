@@ -10,7 +10,7 @@
 namespace
 {
 namespace anim = kolvex::animation;
-using anim::testing::ControllerBlobBuilder;
+using anim::test_support::ControllerBlobBuilder;
 
 constexpr uint32_t kBlendX = 0x10, kBlendY = 0x11, kBlendA = 0x12, kBlendB = 0x13;
 

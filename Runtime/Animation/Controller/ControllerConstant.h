@@ -225,6 +225,17 @@ struct ValueArray
     CountedArray<float> m_FloatValues;
     CountedArray<int32_t> m_IntValues;
     CountedArray<bool> m_BoolValues;
+
+    template<typename Visitor>
+    void VisitBlobPointers(Visitor& visitor) const
+    {
+        visitor.Array(m_PositionValues);
+        visitor.Array(m_QuaternionValues);
+        visitor.Array(m_ScaleValues);
+        visitor.Array(m_FloatValues);
+        visitor.Array(m_IntValues);
+        visitor.Array(m_BoolValues);
+    }
 };
 
 struct ControllerConstant

@@ -171,6 +171,14 @@ struct StoredController
                 tree.GetNode(TypeTreeIterator(&tree, i)).m_Version = uint16_t(version);
         }
     }
+    void Rename(const char* name, const char* storedName)
+    {
+        for (uint32_t i = 0; i < tree.Nodes().size(); ++i)
+        {
+            if (std::strcmp(TypeTreeIterator(&tree, i).GetName(), name) == 0)
+                tree.SetName(TypeTreeIterator(&tree, i), storedName);
+        }
+    }
     ControllerConstant* Read(memory::ChainedAllocator& allocator)
     {
         ControllerConstant* controller = CreateControllerConstant(allocator, bytes.size());
@@ -457,6 +465,28 @@ TEST(ControllerConstant, OldStatesReadTheirCycleOffsetAsZero)
         memory::ChainedAllocator allocator;
         EXPECT_EQ(c.cycleOffset, StateOf(*stored.Read(allocator), 1).m_CycleOffset) << c.version;
     }
+}
+
+TEST(ControllerConstant, FormerFieldNamesReadIntoTheirCurrentFieldsOnceRegistered)
+{
+    ControllerBuilder builder;
+    ControllerConstant* controller = builder.TwoStates();
+    controller->m_LayerArray[0]->m_StateMachineSynchronizedLayerIndex = 3;
+    StoredController stored(*controller);
+    stored.Rename("m_LayerArray", "m_HumanLayerArray");
+    stored.Rename("m_StateMachineSynchronizedLayerIndex", "m_StateMachineMotionSetIndex");
+    ClearRenamedSerializedFields();
+    {
+        memory::ChainedAllocator allocator;
+        EXPECT_EQ(0u, stored.Read(allocator)->m_LayerArray.size()) << "an unknown stored field is skipped";
+    }
+    RegisterControllerFieldRenames();
+    memory::ChainedAllocator allocator;
+    const ControllerConstant* read = stored.Read(allocator);
+    ASSERT_EQ(1u, read->m_LayerArray.size());
+    EXPECT_EQ(3u, read->m_LayerArray[0]->m_StateMachineSynchronizedLayerIndex);
+    EXPECT_EQ(1.0f, read->m_LayerArray[0]->m_DefaultWeight);
+    ClearRenamedSerializedFields();
 }
 
 TEST(ControllerConstant, OldBlendNodesLeaveTheirThresholdsWhenNoneAreStoredOnTheNode)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Evaluation/XformFieldTransfer.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
 namespace kolvex
@@ -501,6 +502,15 @@ bool ReadControllerConstantChecked(CheckedReadTransfer& transfer, const char* na
     Context context{&allocator};
     TransferRoot(fields, name, constant, context);
     return !context.exhausted;
+}
+void RegisterControllerFieldRenames()
+{
+    RegisterRenamedSerializedField("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterRenamedSerializedField("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterRenamedSerializedField("LayerConstant", "m_StateMachineMotionSetIndex", "m_StateMachineSynchronizedLayerIndex");
+    RegisterRenamedSerializedField("StateConstant", "m_ID", "m_PathID");
+    RegisterRenamedSerializedField("StateConstant", "m_MotionSetCount", "m_SynchronizedLayerCount");
+    RegisterRenamedSerializedField("StateMachineConstant", "m_MotionSetCount", "m_SynchronizedLayerCount");
 }
 } // namespace animation
 } // namespace kolvex

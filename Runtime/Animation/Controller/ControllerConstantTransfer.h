@@ -40,5 +40,9 @@ bool ReadControllerConstant(StreamReadTransfer& transfer, ControllerConstant& co
 void BuildControllerConstantTypeTree(TypeTreeTransfer& transfer, const char* name, const ControllerConstant& constant);
 // False when the allocator was exhausted.
 bool ReadControllerConstantChecked(CheckedReadTransfer& transfer, const char* name, ControllerConstant& constant, memory::RuntimeBaseAllocator& allocator);
+
+// Registers the former names stored controllers may still use for their fields ("m_HumanLayerArray"
+// for "m_LayerArray" and the like) with the tolerant reader; once at module start-up.
+void RegisterControllerFieldRenames();
 } // namespace animation
 } // namespace kolvex

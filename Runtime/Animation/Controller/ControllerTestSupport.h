@@ -13,7 +13,7 @@ namespace kolvex
 {
 namespace animation
 {
-namespace testing
+namespace test_support
 {
 struct ControllerBlobBuilder
 {
@@ -97,6 +97,6 @@ struct ControllerBlobBuilder
         return result;
     }
 };
-} // namespace testing
+} // namespace test_support
 } // namespace animation
 } // namespace kolvex

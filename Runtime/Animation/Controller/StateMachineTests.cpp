@@ -10,7 +10,7 @@
 namespace
 {
 namespace anim = kolvex::animation;
-using anim::testing::ControllerBlobBuilder;
+using anim::test_support::ControllerBlobBuilder;
 
 constexpr uint32_t kMachineSpeed = 0x100, kMachineTrigger = 0x200, kMachineFlag = 0x300, kMachineRate = 0x400, kMachineClock = 0x500;
 
