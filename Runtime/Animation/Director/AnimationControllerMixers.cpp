@@ -170,3 +170,110 @@ void AnimationStateMachineMixerPlayable::UpdateInterruption(bool interrupted, bo
     else if (interrupted && m_PoseInputIndex != 0)
         Interrupt(poseFootIK, interrupted);
 }
+
+AnimationStateMachineMixerPlayable* StateMachineMixerMotionSet::Mixer() const
+{
+    return static_cast<AnimationStateMachineMixerPlayable*>(m_Mixer.Resolve());
+}
+
+AnimationBlendTreePlayable* StateMachineMixerMotionSet::Tree(int input) const
+{
+    AnimationStateMachineMixerPlayable* mixer = Mixer();
+    if (mixer == nullptr || input < 0 || input >= mixer->GetInputCount() || (input == 0 && mixer->GetPoseInputIndex() == 0))
+        return nullptr;
+    return dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetInput(input));
+}
+
+void StateMachineMixerMotionSet::ActivateState(int input, const kolvex::animation::BlendTreeConstant* tree, const kolvex::animation::StateConstant& state,
+                                               uint32_t)
+{
+    AnimationBlendTreePlayable* playable = Tree(input);
+    if (playable == nullptr)
+        return;
+    static const kolvex::animation::BlendTreeConstant kNoTree{};
+    playable->BindState(tree != nullptr ? *tree : kNoTree, state, m_Clips, m_ClipCount);
+    for (int i = 0; i + 1 < playable->GetInputCount(); ++i)
+        playable->SetInputWeight(i, 0);
+}
+
+void StateMachineMixerMotionSet::ApplyLeaves(int input, const kolvex::animation::BlendTreeLeafOutput& leaves, bool mirror, float cycleOffset)
+{
+    AnimationBlendTreePlayable* playable = Tree(input);
+    if (playable == nullptr)
+        return;
+    const int clipInputs = playable->GetInputCount() - 1;
+    for (int i = 0; i < clipInputs; ++i)
+        playable->SetInputWeight(i, 0);
+    for (uint32_t i = 0; i < leaves.m_Count; ++i)
+    {
+        const kolvex::animation::BlendTreeLeaf& leaf = leaves.m_Leaves[i];
+        if (leaf.m_Ordinal >= uint32_t(clipInputs))
+            continue;
+        playable->SetInputWeight(int(leaf.m_Ordinal), leaf.m_Weight);
+        if (AnimationClipPlayable* clip = playable->GetClipInput(int(leaf.m_Ordinal)))
+        {
+            clip->SetMirror(mirror != leaf.m_Mirror);
+            clip->SetCycleOffset(cycleOffset + leaf.m_CycleOffset);
+        }
+    }
+}
+
+int32_t StateMachineMixerMotionSet::SetInputTime(int input, const kolvex::animation::MotionSetTiming& timing)
+{
+    AnimationBlendTreePlayable* playable = Tree(input);
+    if (playable == nullptr)
+        return 0;
+    const bool playing = playable->SetClipTimes(timing.m_Time, timing.m_NormalizedTime, timing.m_PreviousTime, timing.m_Duration, timing.m_SpeedModifier,
+                                                timing.m_DrivenByParameter, nullptr);
+    return playing ? 1 : 0;
+}
+
+void StateMachineMixerMotionSet::SetHoldsValues(int input, bool holds)
+{
+    if (AnimationBlendTreePlayable* playable = Tree(input))
+        playable->SetPoseHold(holds);
+}
+
+uint32_t StateMachineMixerMotionSet::CountWeightedClips(int input) const
+{
+    AnimationStateMachineMixerPlayable* mixer = Mixer();
+    if (mixer != nullptr && input == 0 && mixer->GetPoseInputIndex() == 0)
+        return 1;
+    AnimationBlendTreePlayable* playable = Tree(input);
+    uint32_t count = 0;
+    for (int i = 0; playable != nullptr && i + 1 < playable->GetInputCount(); ++i)
+        count += playable->GetInputWeight(i) != 0 ? 1 : 0;
+    return count;
+}
+
+void StateMachineMixerMotionSet::SetInputWeights(float current, float next)
+{
+    AnimationStateMachineMixerPlayable* mixer = Mixer();
+    if (mixer == nullptr || mixer->GetInputCount() < 2)
+        return;
+    mixer->SetInputWeight(0, current);
+    mixer->SetInputWeight(1, next);
+}
+
+void StateMachineMixerMotionSet::Reset()
+{
+    // Called once a transition has completed: the next tree becomes the current one.
+    if (AnimationStateMachineMixerPlayable* mixer = Mixer())
+        mixer->CompleteTransition();
+}
+
+void StateMachineMixerMotionSet::FreezeInterruption(bool)
+{
+    AnimationStateMachineMixerPlayable* mixer = Mixer();
+    if (mixer == nullptr || mixer->GetPoseInputIndex() == 0)
+        return;
+    mixer->Interrupt(false, true);
+    if (m_PoseCaptureRequest != nullptr)
+        *m_PoseCaptureRequest = true;
+}
+
+void StateMachineMixerMotionSet::SetInterrupted(bool interrupted)
+{
+    if (AnimationStateMachineMixerPlayable* mixer = Mixer())
+        mixer->UpdateInterruption(interrupted, false);
+}

@@ -6,6 +6,7 @@
 // times and the rewiring below.
 
 #include "Runtime/Animation/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Controller/StateMachine.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 
 class AnimationClipPlayable;
@@ -53,4 +54,39 @@ private:
 
     int32_t m_PoseInputIndex = 2;
     bool m_Interrupted = false;
+};
+
+// Plays one motion set of a controller's state machine through a layer's state-machine
+// mixer: state slot 0 is the mixer's current tree (or, while an interruption holds it,
+// the frozen pose), slot 1 the next tree. A tree's clip inputs follow its leaves in node
+// order, so a leaf's ordinal is its clip input.
+class StateMachineMixerMotionSet final : public kolvex::animation::StateMachineMotionSet
+{
+public:
+    StateMachineMixerMotionSet(HPlayable mixer, AnimationClip* const* clips, uint32_t clipCount, bool* poseCaptureRequest)
+        : m_Mixer(mixer), m_Clips(clips), m_ClipCount(clipCount), m_PoseCaptureRequest(poseCaptureRequest)
+    {
+    }
+
+    void ActivateState(int input, const kolvex::animation::BlendTreeConstant* tree, const kolvex::animation::StateConstant& state,
+                       uint32_t stateIndex) override;
+    void ApplyLeaves(int input, const kolvex::animation::BlendTreeLeafOutput& leaves, bool mirror, float cycleOffset) override;
+    int32_t SetInputTime(int input, const kolvex::animation::MotionSetTiming& timing) override;
+    void SetHoldsValues(int input, bool holds) override;
+    uint32_t CountWeightedClips(int input) const override;
+    void SetInputWeights(float current, float next) override;
+    void Reset() override;
+    void FreezeInterruption(bool autoWeightIsZero) override;
+    void SetInterrupted(bool interrupted) override;
+    bool HasSource() const override { return Mixer() != nullptr; }
+
+private:
+    AnimationStateMachineMixerPlayable* Mixer() const;
+    // The tree playing a state slot; null for the frozen pose or a missing mixer.
+    AnimationBlendTreePlayable* Tree(int input) const;
+
+    HPlayable m_Mixer;
+    AnimationClip* const* m_Clips;
+    uint32_t m_ClipCount;
+    bool* m_PoseCaptureRequest;
 };

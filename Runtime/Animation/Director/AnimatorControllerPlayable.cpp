@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 
+#include "Runtime/Animation/Controller/ControllerMemory.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationControllerMixers.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
@@ -32,7 +33,8 @@ void SetAnimatorStateMachineStep(AnimatorStateMachineStep* step)
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Floats(kMemAnimation), m_Integers(kMemAnimation), m_Bools(kMemAnimation), m_ConsumedTriggers(kMemAnimation), m_LayerWeights(kMemAnimation),
       m_GotoRequests(kMemAnimation), m_CurrentStates(kMemAnimation), m_InTransition(kMemAnimation), m_ParameterCurves(kMemAnimation),
-      m_Behaviours(kMemAnimation), m_BehaviourCopied(kMemAnimation), m_StateMachineMixers(kMemAnimation)
+      m_Behaviours(kMemAnimation), m_BehaviourCopied(kMemAnimation), m_Clips(kMemAnimation), m_ClipLengths(kMemAnimation),
+      m_MotionSetWeights(kMemAnimation), m_StateMachineMixers(kMemAnimation)
 {
 }
 
@@ -114,6 +116,40 @@ void AnimatorControllerPlayable::CreateControllerMemory()
     m_CurrentStates.resize_initialized(layers, 0);
     m_InTransition.resize_initialized(layers, 0);
     m_StartState = 0;
+
+    const uint32_t clipCount = m_Controller->GetClipCount();
+    m_Clips.resize_initialized(clipCount, nullptr);
+    m_ClipLengths.resize_initialized(clipCount, 0);
+    for (uint32_t i = 0; i < clipCount; ++i)
+    {
+        m_Clips[i] = m_Controller->GetClip(i);
+        if (m_Clips[i] != nullptr)
+        {
+            const std::pair<float, float> range = m_Clips[i]->GetRange();
+            m_ClipLengths[i] = range.second - range.first;
+        }
+    }
+    kolvex::memory::HeapAllocator& allocator = GetEvaluationAllocator();
+    m_Memory = controller_data::CreateControllerMemory(*constant, allocator);
+    m_Workspace = controller_data::CreateControllerWorkspace(*constant, allocator);
+    m_StepInput = controller_data::CreateControllerInput(*constant, allocator);
+    uint32_t motionSets = 0;
+    for (const kolvex::OffsetPtr<controller_data::StateMachineConstant>& machine : constant->m_StateMachineArray)
+        motionSets = machine->m_SynchronizedLayerCount > motionSets ? machine->m_SynchronizedLayerCount : motionSets;
+    m_MotionSetWeights.resize_initialized(motionSets, 0);
+    if (m_Memory == nullptr || m_Workspace == nullptr || m_StepInput == nullptr)
+        ReleaseStateMachines();
+}
+
+void AnimatorControllerPlayable::ReleaseStateMachines()
+{
+    kolvex::memory::HeapAllocator& allocator = GetEvaluationAllocator();
+    controller_data::DestroyControllerMemory(m_Memory, allocator);
+    controller_data::DestroyControllerWorkspace(m_Workspace, allocator);
+    controller_data::DestroyControllerInput(m_StepInput, allocator);
+    m_Memory = nullptr;
+    m_Workspace = nullptr;
+    m_StepInput = nullptr;
 }
 
 void AnimatorControllerPlayable::ReleaseControllerMemory()
@@ -127,6 +163,10 @@ void AnimatorControllerPlayable::ReleaseControllerMemory()
     m_GotoRequests.clear();
     m_CurrentStates.clear();
     m_InTransition.clear();
+    m_Clips.clear();
+    m_ClipLengths.clear();
+    m_MotionSetWeights.clear();
+    ReleaseStateMachines();
 }
 
 void AnimatorControllerPlayable::DestroySubGraph()
@@ -136,6 +176,7 @@ void AnimatorControllerPlayable::DestroySubGraph()
         GetGraph()->DestroySubgraph(m_LayerMixer);
     m_LayerMixer = HPlayable();
     m_StateMachineMixers.clear();
+    m_MotionSets.clear();
 }
 
 void AnimatorControllerPlayable::BuildSubGraph()
@@ -169,6 +210,7 @@ void AnimatorControllerPlayable::BuildSubGraph()
         stateMachine->SetInputWeight(2, 0);
         stateMachine->SetPoseInputIndex(2);
         m_StateMachineMixers.push_back(stateMachine->GetHandle());
+        m_MotionSets.emplace_back(stateMachine->GetHandle(), m_Clips.data(), uint32_t(m_Clips.size()), &m_PoseCaptureRequested);
     }
     ApplyLayerWeights();
 }
@@ -267,6 +309,8 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         consumed = 0;
     if (s_StateMachineStep != nullptr)
         s_StateMachineStep->Update(*this, deltaTime);
+    else
+        StepStateMachines(deltaTime);
     for (size_t i = 0; i < m_ConsumedTriggers.size(); ++i)
     {
         if (m_ConsumedTriggers[i] != 0)
@@ -469,6 +513,168 @@ void AnimatorControllerPlayable::SetCurrentState(int layer, uint32_t stateHash, 
         return;
     m_CurrentStates[layer] = stateHash;
     m_InTransition[layer] = inTransition ? 1 : 0;
+}
+
+const controller_data::StateMachineMemory* AnimatorControllerPlayable::StateMachineMemoryOfLayer(int layer) const
+{
+    if (m_Memory == nullptr || StateMachineOfLayer(layer) == nullptr)
+        return nullptr;
+    const uint32_t machine = m_Constant->m_LayerArray[layer]->m_StateMachineIndex;
+    return machine < m_Memory->m_StateMachineCount ? m_Memory->m_StateMachineMemory[machine].Get() : nullptr;
+}
+
+void AnimatorControllerPlayable::StepStateMachines(float deltaTime)
+{
+    if (!IsValid() || m_Memory == nullptr)
+        return;
+    // The parameters as the playable holds them; the steps read this copy.
+    controller_data::ValueArray& values = *m_Memory->m_Values;
+    for (uint32_t i = 0; i < values.m_FloatValues.m_Count && i < m_Floats.size(); ++i)
+        values.m_FloatValues[i] = m_Floats[i];
+    for (uint32_t i = 0; i < values.m_IntValues.m_Count && i < m_Integers.size(); ++i)
+        values.m_IntValues[i] = m_Integers[i];
+    for (uint32_t i = 0; i < values.m_BoolValues.m_Count && i < m_Bools.size(); ++i)
+        values.m_BoolValues[i] = m_Bools[i] != 0;
+    const uint32_t triggerCount = m_Workspace->m_TriggerBufferSize < m_ConsumedTriggers.size() ? m_Workspace->m_TriggerBufferSize : uint32_t(m_ConsumedTriggers.size());
+    for (uint32_t i = 0; i < m_Workspace->m_TriggerBufferSize; ++i)
+        m_Workspace->m_TriggerBuffer[i] = 0;
+
+    const uint32_t layers = m_Constant->m_LayerArray.m_Count;
+    for (uint32_t layer = 0; layer < layers; ++layer)
+    {
+        const controller_data::LayerConstant& owner = *m_Constant->m_LayerArray[layer];
+        const uint32_t machineIndex = owner.m_StateMachineIndex;
+        // A machine steps once, from its own layer; synchronized layers play its other sets.
+        if (owner.m_StateMachineSynchronizedLayerIndex != 0)
+            continue;
+        bool steppedBefore = false;
+        for (uint32_t earlier = 0; earlier < layer && !steppedBefore; ++earlier)
+        {
+            const controller_data::LayerConstant& other = *m_Constant->m_LayerArray[earlier];
+            steppedBefore = other.m_StateMachineIndex == machineIndex && other.m_StateMachineSynchronizedLayerIndex == 0;
+        }
+        controller_data::StateMachineMemory* memory = m_Memory->m_StateMachineMemory[machineIndex].Get();
+        controller_data::StateMachineOutput* output = m_Workspace->m_StateMachineOutputs[machineIndex];
+        controller_data::StateMachineWorkspace* workspace = m_Workspace->m_StateMachineWorkspaces[machineIndex];
+        if (steppedBefore || memory == nullptr || output == nullptr || workspace == nullptr)
+            continue;
+        const controller_data::StateMachineConstant& machine = *m_Constant->m_StateMachineArray[machineIndex];
+
+        for (uint32_t set = 0; set < output->m_MotionSetCount; ++set)
+        {
+            output->m_MotionSets[set] = nullptr;
+            m_MotionSetWeights[set] = 0;
+        }
+        for (uint32_t other = 0; other < layers; ++other)
+        {
+            const controller_data::LayerConstant& candidate = *m_Constant->m_LayerArray[other];
+            const uint32_t set = candidate.m_StateMachineSynchronizedLayerIndex;
+            if (candidate.m_StateMachineIndex != machineIndex || set >= output->m_MotionSetCount || output->m_MotionSets[set] != nullptr ||
+                other >= m_MotionSets.size())
+                continue;
+            output->m_MotionSets[set] = &m_MotionSets[other];
+            m_MotionSetWeights[set] = set == 0 ? 1.0f : candidate.m_SyncedLayerAffectsTiming ? m_LayerWeights[other] : 0.0f;
+        }
+
+        controller_data::StateMachineRequest& request = m_StepInput->m_Requests[layer];
+        const AnimatorGotoRequest& goTo = m_GotoRequests[layer];
+        if (goTo.requested)
+        {
+            request.m_StateID = goTo.targetStateHash;
+            request.m_NormalizedTime = goTo.fixedTime ? 0 : goTo.normalizedTimeOffset;
+            request.m_CarriedTime = goTo.fixedTime ? goTo.fixedTimeOffset : 0;
+            request.m_TransitionDuration = goTo.transitionDuration;
+            request.m_TransitionTime = goTo.normalizedTransitionTime;
+            request.m_FixedDuration = goTo.fixedTime;
+            memory->m_JumpPending = true;
+        }
+
+        controller_data::StateMachineInput input;
+        input.m_DeltaTime = deltaTime;
+        input.m_Parameters = {m_Constant->m_Values.Get(), &values};
+        input.m_Clips = {m_ClipLengths.data(), uint32_t(m_ClipLengths.size())};
+        input.m_MotionSetWeights = m_MotionSetWeights.data();
+        input.m_Request = &request;
+        input.m_TriggersToReset = m_Workspace->m_TriggerBuffer;
+        input.m_TriggerCount = triggerCount;
+        controller_data::StepStateMachine(machine, input, *output, *memory, *workspace);
+
+        const controller_data::StateConstant* current =
+            memory->m_CurrentStateIndex < machine.m_StateConstantArray.m_Count ? machine.m_StateConstantArray[memory->m_CurrentStateIndex].Get() : nullptr;
+        for (uint32_t other = 0; other < layers; ++other)
+        {
+            if (m_Constant->m_LayerArray[other]->m_StateMachineIndex == machineIndex)
+                SetCurrentState(int(other), current != nullptr ? current->m_FullPathID : 0, memory->m_InTransition);
+        }
+        for (uint32_t set = 0; set < output->m_MotionSetCount; ++set)
+            output->m_MotionSets[set] = nullptr;
+    }
+    for (uint32_t i = 0; i < triggerCount; ++i)
+    {
+        if (m_Workspace->m_TriggerBuffer[i] != 0)
+            m_ConsumedTriggers[i] = 1;
+    }
+}
+
+bool AnimatorControllerPlayable::IsInTransition(int layer) const
+{
+    const controller_data::StateMachineMemory* memory = StateMachineMemoryOfLayer(layer);
+    return memory != nullptr && memory->m_InTransition;
+}
+
+bool AnimatorControllerPlayable::GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const
+{
+    info = AnimatorStateInfo();
+    const controller_data::StateMachineMemory* memory = StateMachineMemoryOfLayer(layer);
+    if (memory == nullptr || (!current && !memory->m_InTransition))
+        return false;
+    const controller_data::StateMachineConstant& machine = *StateMachineOfLayer(layer);
+    const uint32_t index = current ? memory->m_CurrentStateIndex : memory->m_NextStateIndex;
+    if (index >= machine.m_StateConstantArray.m_Count)
+        return false;
+    const controller_data::StateConstant& state = *machine.m_StateConstantArray[index];
+    info.shortNameHash = int32_t(state.m_NameID);
+    info.pathHash = int32_t(state.m_PathID);
+    info.fullPathHash = int32_t(state.m_FullPathID);
+    info.tagHash = int32_t(state.m_TagID);
+    info.loop = state.m_Loop ? 1 : 0;
+    info.normalizedTime = current ? memory->m_CurrentStatePreviousTime : memory->m_NextStatePreviousTime;
+    info.length = current ? memory->m_CurrentStateDuration : memory->m_NextStateDuration;
+    info.speed = state.m_Speed;
+    info.speedMultiplier = current ? memory->m_CurrentStateSpeedModifier : memory->m_NextStateSpeedModifier;
+    return true;
+}
+
+bool AnimatorControllerPlayable::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const
+{
+    info = AnimatorTransitionInfo();
+    const controller_data::StateMachineMemory* memory = StateMachineMemoryOfLayer(layer);
+    if (memory == nullptr || !memory->m_InTransition)
+        return false;
+    info.duration = memory->m_TransitionDuration;
+    info.normalizedTime = memory->m_TransitionTime;
+    info.hasFixedDuration = memory->m_TransitionFixedDuration;
+    info.transitionType = int32_t(memory->m_TransitionType);
+    // A transition begun by a jump has no record; one from a list names its own.
+    if (memory->m_TransitionIndex < 0)
+        return true;
+    const controller_data::StateMachineConstant& machine = *StateMachineOfLayer(layer);
+    const kolvex::CountedArray<kolvex::OffsetPtr<controller_data::TransitionConstant>>* list = &machine.m_AnyStateTransitionConstantArray;
+    if (memory->m_TransitionSourceStateIndex >= 0)
+    {
+        if (uint32_t(memory->m_TransitionSourceStateIndex) >= machine.m_StateConstantArray.m_Count)
+            return true;
+        list = &machine.m_StateConstantArray[uint32_t(memory->m_TransitionSourceStateIndex)]->m_TransitionConstantArray;
+    }
+    if (uint32_t(memory->m_TransitionIndex) >= list->m_Count)
+        return true;
+    const controller_data::TransitionConstant& transition = *(*list)[uint32_t(memory->m_TransitionIndex)];
+    info.fullPathHash = int32_t(transition.m_FullPathID);
+    info.userNameHash = int32_t(transition.m_UserID);
+    info.nameHash = int32_t(transition.m_ID);
+    info.hasFixedDuration = transition.m_HasFixedDuration;
+    info.anyState = memory->m_TransitionSourceStateIndex < 0;
+    return true;
 }
 
 bool AnimatorControllerPlayable::GotoState(int layer, uint32_t stateHash, float normalizedTimeOffset, float transitionDuration, float normalizedTransitionTime,

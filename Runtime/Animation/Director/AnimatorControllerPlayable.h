@@ -13,12 +13,27 @@
 #include <cstdint>
 #include <limits>
 
+#include <vector>
+
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimatorInfo.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class AnimationLayerMixerPlayable;
 class AnimationStateMachineMixerPlayable;
+class StateMachineMixerMotionSet;
+
+namespace kolvex
+{
+namespace animation
+{
+struct ControllerMemory;
+struct ControllerWorkspace;
+struct ControllerInput;
+struct StateMachineMemory;
+} // namespace animation
+} // namespace kolvex
 
 // The controller asset as the playable reads it.
 class AnimatorControllerSource
@@ -52,7 +67,8 @@ public:
 class AnimatorControllerPlayable;
 
 // One frame of the controller's state machines (transitions, state times, trigger
-// consumption); the state-machine evaluation installs it, tests install their own.
+// consumption). Without one installed the controller steps its compiled state machines
+// itself; tests install their own.
 class AnimatorStateMachineStep
 {
 public:
@@ -152,6 +168,15 @@ public:
     const AnimatorGotoRequest& GetGotoRequest(int layer) const { return m_GotoRequests[layer]; }
     // The current state of a layer as the state machine reports it (its full path hash).
     void SetCurrentState(int layer, uint32_t stateHash, bool inTransition);
+    // The state machines' own step: each layer's machine advances once, its synchronized
+    // layers playing its further motion sets.
+    void StepStateMachines(float deltaTime);
+    // Queries on the state machine of a layer; false (and a cleared record) for an
+    // invalid layer, and for the next state or the transition when none is running.
+    bool IsInTransition(int layer) const;
+    bool GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const;
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    const kolvex::animation::ControllerMemory* GetControllerMemory() const { return m_Memory; }
 
     // Null once the sub-graph is gone.
     AnimationLayerMixerPlayable* GetLayerMixer() const;
@@ -168,6 +193,8 @@ private:
     int32_t FindParameter(uint32_t id, uint32_t& type, uint32_t& slot, int32_t& parameterIndex) const;
     int32_t FindValueSlot(uint32_t id, uint32_t wanted, bool write, uint32_t& slot) const;
     const kolvex::animation::StateMachineConstant* StateMachineOfLayer(int layer) const;
+    const kolvex::animation::StateMachineMemory* StateMachineMemoryOfLayer(int layer) const;
+    void ReleaseStateMachines();
 
     AnimatorControllerSource* m_Controller = nullptr;
     const kolvex::animation::ControllerConstant* m_Constant = nullptr;
@@ -184,6 +211,15 @@ private:
     dynamic_array<int32_t> m_Behaviours;
     dynamic_array<uint8_t> m_BehaviourCopied;
     kolvex::ValueArray* m_ParameterValues = nullptr;
+    // The state machines' memory, scratch and per-step input, made with the constant.
+    kolvex::animation::ControllerMemory* m_Memory = nullptr;
+    kolvex::animation::ControllerWorkspace* m_Workspace = nullptr;
+    kolvex::animation::ControllerInput* m_StepInput = nullptr;
+    dynamic_array<AnimationClip*> m_Clips;
+    dynamic_array<float> m_ClipLengths;
+    dynamic_array<float> m_MotionSetWeights;
+    // One per layer, built with the sub-graph.
+    std::vector<StateMachineMixerMotionSet> m_MotionSets;
     // Handles: the graph may destroy the sub-graph before this playable.
     HPlayable m_LayerMixer;
     dynamic_array<HPlayable> m_StateMachineMixers;

@@ -437,3 +437,81 @@ TEST_F(AnimatorControllerPlayableTest, BehaviourCopiesLiveWithThePlayableAndARes
     reset->UpdateStateMachines(0.1f);
     reset->SetAnimatorController(nullptr);
 }
+
+// With no step installed the controller runs its compiled state machines: "idle" goes to
+// "run" on the jump trigger over half a state, and a goto request jumps back.
+TEST_F(AnimatorControllerPlayableTest, WithoutAnInstalledStepTheCompiledStateMachinesRun)
+{
+    SetAnimatorStateMachineStep(nullptr);
+    data::ControllerConstant* constant = m_Builder.Build(false);
+    data::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    machine.m_SynchronizedLayerCount = 1;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        data::StateConstant& state = *machine.m_StateConstantArray[i];
+        data::BlendTreeNodeConstant* leaf = m_Builder.New<data::BlendTreeNodeConstant>();
+        leaf->m_ClipID = i;
+        data::BlendTreeConstant* tree = m_Builder.New<data::BlendTreeConstant>();
+        m_Builder.Link(tree->m_NodeArray, {leaf});
+        m_Builder.Link(state.m_BlendTreeConstantArray, {tree});
+        m_Builder.Fill(state.m_BlendTreeConstantIndexArray, {0});
+    }
+    data::ConditionConstant* onJump = m_Builder.New<data::ConditionConstant>();
+    onJump->m_ConditionMode = uint32_t(data::ConditionMode::IsTrue);
+    onJump->m_EventID = kJump;
+    data::TransitionConstant* toRun = m_Builder.New<data::TransitionConstant>();
+    toRun->m_DestinationState = 1;
+    toRun->m_TransitionDuration = 0.5f;
+    toRun->m_UserID = 0x55;
+    toRun->m_FullPathID = 0x66;
+    m_Builder.Link(toRun->m_ConditionConstantArray, {onJump});
+    m_Builder.Link(machine.m_StateConstantArray[0]->m_TransitionConstantArray, {toRun});
+    m_Source.m_Constant = constant;
+    AnimatorControllerPlayable* controller = New<AnimatorControllerPlayable>();
+    controller->SetAnimatorController(&m_Source);
+    ASSERT_TRUE(controller->IsValid());
+    ASSERT_NE(controller->GetControllerMemory(), nullptr);
+
+    controller->UpdateStateMachines(0.1f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(controller->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(int32_t(kIdle), info.shortNameHash);
+    EXPECT_EQ(0xF1, info.fullPathHash);
+    EXPECT_FLOAT_EQ(0.1f, info.normalizedTime);
+    EXPECT_FALSE(controller->IsInTransition(0));
+    EXPECT_FALSE(controller->GetAnimatorStateInfo(0, false, info)) << "no next state outside a transition";
+    AnimatorTransitionInfo transition;
+    EXPECT_FALSE(controller->GetAnimatorTransitionInfo(0, transition));
+
+    controller->SetTrigger(kJump);
+    controller->UpdateStateMachines(0.1f);
+    EXPECT_TRUE(controller->IsInTransition(0));
+    ASSERT_TRUE(controller->GetAnimatorStateInfo(0, false, info));
+    EXPECT_EQ(int32_t(kRun), info.shortNameHash);
+    ASSERT_TRUE(controller->GetAnimatorTransitionInfo(0, transition));
+    EXPECT_EQ(0x55, transition.userNameHash);
+    EXPECT_EQ(0x66, transition.fullPathHash);
+    EXPECT_FLOAT_EQ(0.5f, transition.duration);
+    EXPECT_FALSE(transition.anyState);
+    bool jump = true;
+    controller->GetBool(kJump, jump);
+    EXPECT_FALSE(jump) << "the transition used the trigger";
+    AnimationStateMachineMixerPlayable* mixer = controller->GetStateMachineMixer(0);
+    ASSERT_NE(mixer, nullptr);
+
+    controller->UpdateStateMachines(0.25f);
+    EXPECT_FLOAT_EQ(0.5f, mixer->GetInputWeight(0));
+    EXPECT_FLOAT_EQ(0.5f, mixer->GetInputWeight(1));
+    controller->UpdateStateMachines(0.25f);
+    EXPECT_FALSE(controller->IsInTransition(0));
+    ASSERT_TRUE(controller->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(int32_t(kRun), info.shortNameHash);
+
+    // A goto request with no duration lands in the state at once, at its offset.
+    EXPECT_TRUE(controller->GotoState(0, kIdle, 0.25f));
+    controller->UpdateStateMachines(0);
+    ASSERT_TRUE(controller->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(int32_t(kIdle), info.shortNameHash);
+    EXPECT_FLOAT_EQ(0.25f, info.normalizedTime);
+    EXPECT_FALSE(controller->GetAnimatorStateInfo(7, true, info)) << "an invalid layer";
+}
