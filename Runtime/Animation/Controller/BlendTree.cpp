@@ -180,6 +180,43 @@ void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, memory::RuntimeBas
     allocator.Deallocate(workspace);
 }
 
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, memory::RuntimeBaseAllocator& allocator)
+{
+    if (tree == nullptr)
+        return;
+    for (const OffsetPtr<BlendTreeNodeConstant>& pointer : tree->m_NodeArray)
+    {
+        BlendTreeNodeConstant* node = pointer.Get();
+        if (node == nullptr)
+            continue;
+        DeallocateCountedArray(node->m_ChildIndices, allocator);
+        if (Blend1dDataConstant* data = node->m_Blend1dData.Get())
+        {
+            DeallocateCountedArray(data->m_ChildThresholdArray, allocator);
+            allocator.Deallocate(data);
+        }
+        if (Blend2dDataConstant* data = node->m_Blend2dData.Get())
+        {
+            DeallocateCountedArray(data->m_ChildPositionArray, allocator);
+            DeallocateCountedArray(data->m_ChildMagnitudeArray, allocator);
+            DeallocateCountedArray(data->m_ChildPairVectorArray, allocator);
+            DeallocateCountedArray(data->m_ChildPairAvgMagInvArray, allocator);
+            for (MotionNeighborList& list : data->m_ChildNeighborListArray)
+                DeallocateCountedArray(list.m_NeighborArray, allocator);
+            DeallocateCountedArray(data->m_ChildNeighborListArray, allocator);
+            allocator.Deallocate(data);
+        }
+        if (BlendDirectDataConstant* data = node->m_BlendDirectData.Get())
+        {
+            DeallocateCountedArray(data->m_ChildBlendEventIDArray, allocator);
+            allocator.Deallocate(data);
+        }
+        allocator.Deallocate(node);
+    }
+    DeallocateCountedArray(tree->m_NodeArray, allocator);
+    allocator.Deallocate(tree);
+}
+
 bool ReadFloatParameter(const BlendTreeParameters& parameters, uint32_t id, float& value)
 {
     if (parameters.m_Constants == nullptr || parameters.m_Values == nullptr)

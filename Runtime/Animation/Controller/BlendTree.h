@@ -77,6 +77,10 @@ void DestroyBlendTreeLeafOutput(BlendTreeLeafOutput* output, memory::RuntimeBase
 BlendTreeWorkspace* CreateBlendTreeWorkspace(uint32_t nodeCount, memory::RuntimeBaseAllocator& allocator);
 void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, memory::RuntimeBaseAllocator& allocator);
 
+// Frees a tree built at run time, every node with its child indices and blend data,
+// then the node array and the tree; accepts null.
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, memory::RuntimeBaseAllocator& allocator);
+
 // A parameter as a float: floats as they are, integers converted. False when the ID is
 // not in the table or names another kind.
 bool ReadFloatParameter(const BlendTreeParameters& parameters, uint32_t id, float& value);

@@ -278,6 +278,36 @@ void DestroyControllerInput(ControllerInput* input, memory::RuntimeBaseAllocator
     allocator.Deallocate(input);
 }
 
+void DestroySingleStateControllerConstant(ControllerConstant* constant, memory::RuntimeBaseAllocator& allocator)
+{
+    if (constant == nullptr)
+        return;
+    if (!constant->m_StateMachineArray.empty())
+    {
+        StateMachineConstant* machine = constant->m_StateMachineArray[0].Get();
+        if (machine != nullptr && !machine->m_StateConstantArray.empty())
+        {
+            StateConstant* state = machine->m_StateConstantArray[0].Get();
+            if (state != nullptr && !state->m_BlendTreeConstantArray.empty())
+                DestroyBlendTreeConstant(state->m_BlendTreeConstantArray[0].Get(), allocator);
+            DestroyStateConstant(state, allocator);
+        }
+        DestroyStateMachineConstant(machine, allocator);
+    }
+    if (!constant->m_LayerArray.empty())
+        memory::DeallocateIfNotNull(allocator, constant->m_LayerArray[0].Get());
+    // The default values are one block, made as any parameter values are.
+    DestroyParameterValues(constant->m_DefaultValues.Get(), allocator);
+    if (ValueArrayConstant* parameters = constant->m_Values.Get())
+    {
+        DeallocateCountedArray(parameters->m_ValueArray, allocator);
+        allocator.Deallocate(parameters);
+    }
+    DeallocateCountedArray(constant->m_LayerArray, allocator);
+    DeallocateCountedArray(constant->m_StateMachineArray, allocator);
+    allocator.Deallocate(constant);
+}
+
 ControllerMemory* CopyControllerMemory(const ControllerMemory& memory, memory::RuntimeBaseAllocator& allocator, size_t* size)
 {
     return CopyBlob(memory, allocator, size);

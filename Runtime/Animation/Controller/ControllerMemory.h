@@ -76,6 +76,12 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::RuntimeB
 ControllerInput* CreateControllerInput(const ControllerConstant& constant, memory::RuntimeBaseAllocator& allocator);
 void DestroyControllerInput(ControllerInput* input, memory::RuntimeBaseAllocator& allocator);
 
+// Releases the one-layer, one-state controller an animator builds to play a lone motion:
+// the blend tree of state 0 of state machine 0, that state and machine, layer 0, the
+// parameter values and table, the layer and machine tables, then the constant. Null is
+// accepted.
+void DestroySingleStateControllerConstant(ControllerConstant* constant, memory::RuntimeBaseAllocator& allocator);
+
 // A deep copy of the memory with everything it points at, in one block released with
 // one Deallocate; `size` receives its bytes. Null when the allocator is exhausted.
 ControllerMemory* CopyControllerMemory(const ControllerMemory& memory, memory::RuntimeBaseAllocator& allocator, size_t* size = nullptr);

@@ -229,3 +229,58 @@ TEST(ControllerMemory, RunsOutOfMemoryWithoutLeavingAnything)
     }
 }
 } // namespace
+
+namespace
+{
+// What an animator builds to play one clip: one layer, one machine, one state whose tree
+// blends two clips in one dimension, all from the heap.
+TEST(ControllerMemory, ASingleStateControllerIsReleasedWhole)
+{
+    kolvex::memory::HeapAllocator heap(kMemAnimation);
+    anim::ControllerConstant* constant = kolvex::NewRecord<anim::ControllerConstant>(heap);
+    anim::ValueArrayConstant* parameters = kolvex::NewRecord<anim::ValueArrayConstant>(heap);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(parameters->m_ValueArray, 1, heap));
+    parameters->m_ValueArray[0] = anim::ValueConstant{kMemorySpeed, anim::kFloatType, 0};
+    constant->m_Values.Set(parameters);
+    constant->m_DefaultValues.Set(anim::CreateParameterValues(*parameters, heap));
+
+    anim::BlendTreeNodeConstant* root = kolvex::NewRecord<anim::BlendTreeNodeConstant>(heap);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(root->m_ChildIndices, 2, heap));
+    root->m_ChildIndices[0] = 1;
+    root->m_ChildIndices[1] = 2;
+    anim::Blend1dDataConstant* thresholds = kolvex::NewRecord<anim::Blend1dDataConstant>(heap);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(thresholds->m_ChildThresholdArray, 2, heap));
+    root->m_Blend1dData.Set(thresholds);
+    anim::Blend2dDataConstant* plane = kolvex::NewRecord<anim::Blend2dDataConstant>(heap);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(plane->m_ChildNeighborListArray, 2, heap));
+    ASSERT_TRUE(kolvex::AllocateCountedArray(plane->m_ChildNeighborListArray[1].m_NeighborArray, 1, heap));
+    root->m_Blend2dData.Set(plane);
+    anim::BlendTreeConstant* tree = kolvex::NewRecord<anim::BlendTreeConstant>(heap);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(tree->m_NodeArray, 3, heap));
+    tree->m_NodeArray[0].Set(root);
+    for (uint32_t i = 1; i < 3; ++i)
+    {
+        anim::BlendTreeNodeConstant* leaf = kolvex::NewRecord<anim::BlendTreeNodeConstant>(heap);
+        leaf->m_ClipID = i - 1;
+        tree->m_NodeArray[i].Set(leaf);
+    }
+
+    anim::StateConstant* state = kolvex::NewRecord<anim::StateConstant>(heap);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(state->m_BlendTreeConstantArray, 1, heap));
+    state->m_BlendTreeConstantArray[0].Set(tree);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(state->m_BlendTreeConstantIndexArray, 1, heap));
+    anim::StateMachineConstant* machine = kolvex::NewRecord<anim::StateMachineConstant>(heap);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(machine->m_StateConstantArray, 1, heap));
+    machine->m_StateConstantArray[0].Set(state);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(constant->m_StateMachineArray, 1, heap));
+    constant->m_StateMachineArray[0].Set(machine);
+    ASSERT_TRUE(kolvex::AllocateCountedArray(constant->m_LayerArray, 1, heap));
+    constant->m_LayerArray[0].Set(kolvex::NewRecord<anim::LayerConstant>(heap));
+
+    core::string error;
+    EXPECT_TRUE(anim::ValidateControllerConstant(*constant, 2, error)) << error.c_str();
+    // Every allocation above comes back here; the leak check of the sanitizer build sees any left.
+    anim::DestroySingleStateControllerConstant(constant, heap);
+    anim::DestroySingleStateControllerConstant(nullptr, heap);
+}
+} // namespace

@@ -709,6 +709,26 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Runt
     allocator.Deallocate(workspace);
 }
 
+void DestroyStateConstant(StateConstant* state, memory::RuntimeBaseAllocator& allocator)
+{
+    if (state == nullptr)
+        return;
+    DeallocateCountedArray(state->m_TransitionConstantArray, allocator);
+    DeallocateCountedArray(state->m_BlendTreeConstantIndexArray, allocator);
+    DeallocateCountedArray(state->m_BlendTreeConstantArray, allocator);
+    allocator.Deallocate(state);
+}
+
+void DestroyStateMachineConstant(StateMachineConstant* machine, memory::RuntimeBaseAllocator& allocator)
+{
+    if (machine == nullptr)
+        return;
+    DeallocateCountedArray(machine->m_StateConstantArray, allocator);
+    DeallocateCountedArray(machine->m_AnyStateTransitionConstantArray, allocator);
+    DeallocateCountedArray(machine->m_SelectorStateConstantArray, allocator);
+    allocator.Deallocate(machine);
+}
+
 int32_t FindStateByIdentifier(const StateMachineConstant& constant, uint32_t id)
 {
     for (uint32_t i = 0; i < constant.m_StateConstantArray.m_Count; ++i)

@@ -210,6 +210,11 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Runt
 // The largest number of leaves any state's tree of any motion set plays.
 uint32_t LargestStateLeafCount(const StateMachineConstant& constant);
 
+// Free a state or a state machine built at run time: its three arrays, then the record
+// (the trees, transitions and selectors they list are their owner's); accept null.
+void DestroyStateConstant(StateConstant* state, memory::RuntimeBaseAllocator& allocator);
+void DestroyStateMachineConstant(StateMachineConstant* machine, memory::RuntimeBaseAllocator& allocator);
+
 int32_t FindStateByIdentifier(const StateMachineConstant& constant, uint32_t id);
 bool EvaluateTransition(const TransitionConstant& transition, const TransitionTiming& timing, TransitionResult& result,
                         const BlendTreeParameters& parameters);

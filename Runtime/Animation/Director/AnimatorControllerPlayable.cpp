@@ -41,6 +41,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
     AnimatorControllerPlayable::DeallocateMemory();
+    ReleaseStateMachines();
 }
 
 bool AnimatorControllerPlayable::IsJobSafe() const
