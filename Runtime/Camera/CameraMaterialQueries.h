@@ -15,6 +15,34 @@ struct ShaderPassContext;
 
 inline constexpr int kDefaultShaderRenderQueue = 2000;
 
+// The subshaders a shader offers the forward loop, by lighting path.
+enum ShaderLightingSubShader : int
+{
+    kSubShaderVertexLit = 0,            // vertex-lit, objects without a baked lightmap
+    kSubShaderVertexLitLightmapped = 1, // vertex-lit, objects with one
+    kSubShaderForward = 2,
+};
+
+// Flags of a subshader the forward loop reads.
+enum ShaderSubShaderFlags : uint32_t
+{
+    kSubShaderForwardBaseOnlyDirectional = 1u << 0,
+    kSubShaderHasForwardAdd = 1u << 1,
+    kSubShaderForwardAddNeedsShadows = 1u << 2,
+};
+
+// One pass of a subshader as the render loops see it.
+struct ShaderPassDescription
+{
+    const void* pass = nullptr; // the pass's identity: compared, never read
+    int lightMode = 0;          // 0 ALWAYS, 1 VERTEX, 2 VERTEXLM, 4 FORWARDBASE, 5 FORWARDADD, ...
+    int kind = 0;               // 0 plain, 1 use, 2 grab
+    uint32_t flags = 0;         // bit 0: drawn only with soft vegetation on
+};
+
+// What applying a pass for a draw gave: the channels the program reads, or none.
+inline constexpr uint32_t kPassNotApplied = 0xFFFFFFFFu;
+
 class CameraMaterialQueries
 {
 public:
@@ -43,6 +71,24 @@ public:
     virtual int GetSubShaderRenderQueue(const Shader* shader, int subShader) = 0;
     virtual uint32_t GetBatchingIndex(const SharedMaterialData&) { return 0; }
     virtual bool IsInstancingEnabled(const SharedMaterialData&) { return false; }
+
+    // The forward loop's view of a shader. The subshader the shader uses for a lighting
+    // path (ShaderLightingSubShader), or -1.
+    virtual int GetLightingSubShader(const Shader*, int) { return -1; }
+    virtual uint32_t GetSubShaderFlags(const Shader*, int) { return 0; }
+    virtual int GetSubShaderPassCount(const Shader*, int) { return 0; }
+    // False for a subshader or pass that does not exist.
+    virtual bool GetPassDescription(const Shader*, int, int, ShaderPassDescription&) { return false; }
+    // Whether the material turns off passes of this light mode.
+    virtual bool IsPassDisabled(const SharedMaterialData&, int) { return false; }
+    // Whether a subshader of the shader is tagged to receive no projectors.
+    virtual bool IgnoresProjector(const Shader*) { return false; }
+    // A number that orders shaders the same way every run (the shader's instance ID).
+    virtual int32_t GetShaderOrder(const Shader*) { return 0; }
+    // Applies pass `pass` of subshader `subShader` for a draw with the material's data,
+    // its keywords added to the context's for the call only; the channels the pass's
+    // program reads, or kPassNotApplied.
+    virtual uint32_t ApplyMaterialPass(const SharedMaterialData&, const Shader*, int, int, ShaderPassContext&) { return kPassNotApplied; }
 };
 
 inline CameraMaterialQueries*& CameraMaterialQueriesSlot()

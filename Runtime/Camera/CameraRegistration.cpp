@@ -1,9 +1,10 @@
 // The camera module's classes join the engine with the core module: the camera and the
-// graphics settings, whose class initialisation creates the render manager, and the
-// skybox; render-texture code learns of cameras here.
+// graphics settings, whose class initialisation creates the render manager, the skybox
+// and the projector; render-texture code learns of cameras here.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -14,6 +15,7 @@ void RegisterCameraModuleClasses(ModuleCallbackRegistry&)
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
     RegisterSkyboxClass();
+    RegisterProjectorClass();
     InstallCameraRenderTargetFunctions();
 }
 

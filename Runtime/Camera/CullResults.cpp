@@ -37,6 +37,7 @@ void SharedCameraRenderData::Release()
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    objectLights.Sync();
     mainQueue.SyncJobFences();
     NuvroDelete(this, label);
 }
@@ -87,6 +88,8 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
     copy.anyDirectionalShadows = activeLights.anyDirectionalShadows;
     copy.directionalMixedMode2 = activeLights.directionalMixedMode2;
     copy.spotPointMixedMode2 = activeLights.spotPointMixedMode2;
+    if (perObjectLights != 0)
+        ScheduleObjectLightLists(renderingPath, m_Shared->mainQueue, copy, m_Shared->objectLights);
     return *m_Shared;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ObjectLightLists.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Math/Quaternion.h"
@@ -48,6 +49,9 @@ struct SharedCameraRenderData
     RenderNodeQueue mainQueue{kMemTempJobAlloc};
     RenderNodeQueue secondQueue{kMemTempJobAlloc};
     ActiveLights lights;
+    // Per renderer node of mainQueue, the lights touching it (when the results ask for
+    // per-object lights); sync before reading.
+    ObjectLightLists objectLights;
     dynamic_array<RenderSortingData> sortingData{kMemTempJobAlloc};
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }

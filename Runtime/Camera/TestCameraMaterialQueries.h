@@ -2,13 +2,15 @@
 // Test implementation of the camera's material queries: sky materials are TestSkyMaterial
 // records (pass light modes, plain-pass flags, a lit flag), known through the objects
 // that stand for them; render-loop materials map SharedMaterialData to a shader handle
-// and queue. Every applied pass is logged.
+// and queue; their shaders' forward subshaders and passes are TestLoopShader records.
+// Every applied pass is logged.
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraMaterialQueries.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 struct TestSkyMaterial
 {
@@ -25,6 +27,43 @@ struct TestLoopMaterial
     // Replacement subshader per replacement shader; missing: no match.
     std::map<const Shader*, int> replacementSubShaders;
     std::map<int, int> subShaderQueues;
+};
+
+struct TestLoopShader
+{
+    // Subshader per lighting path (ShaderLightingSubShader); -1 for none.
+    int pathSubShaders[6] = {-1, -1, -1, -1, -1, -1};
+    uint32_t subShaderFlags = 0;
+    // Light mode of each pass, per subshader; pass identities are the addresses.
+    std::vector<std::vector<ShaderPassDescription>> subShaders;
+    int32_t order = 0;
+    bool ignoresProjector = false;
+    // What applying a pass answers.
+    uint32_t channels = 0x1;
+
+    // A shader whose forward subshader (0) has one pass per light mode given.
+    static TestLoopShader Forward(std::vector<int> lightModes)
+    {
+        TestLoopShader shader;
+        shader.pathSubShaders[kSubShaderForward] = 0;
+        shader.subShaders.emplace_back();
+        for (int mode : lightModes)
+        {
+            ShaderPassDescription pass;
+            pass.lightMode = mode;
+            shader.subShaders.back().push_back(pass);
+        }
+        return shader;
+    }
+};
+
+struct TestAppliedPass
+{
+    const SharedMaterialData* material;
+    const Shader* shader;
+    int subShader;
+    int pass;
+    ShaderKeywordSet keywords; // of the context the pass was applied with
 };
 
 class TestCameraMaterialQueries : public CameraMaterialQueries
@@ -78,11 +117,59 @@ public:
         return found != replacementQueues.end() ? found->second : -1;
     }
 
+    int GetLightingSubShader(const Shader* shader, int path) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        return found != nullptr && path >= 0 && path < 6 ? found->pathSubShaders[path] : -1;
+    }
+    uint32_t GetSubShaderFlags(const Shader* shader, int) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        return found != nullptr ? found->subShaderFlags : 0;
+    }
+    int GetSubShaderPassCount(const Shader* shader, int subShader) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        return found != nullptr && subShader >= 0 && subShader < int(found->subShaders.size()) ? int(found->subShaders[size_t(subShader)].size()) : 0;
+    }
+    bool GetPassDescription(const Shader* shader, int subShader, int pass, ShaderPassDescription& out) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        if (found == nullptr || subShader < 0 || subShader >= int(found->subShaders.size()) || pass < 0 || pass >= int(found->subShaders[size_t(subShader)].size()))
+            return false;
+        out = found->subShaders[size_t(subShader)][size_t(pass)];
+        out.pass = &found->subShaders[size_t(subShader)][size_t(pass)];
+        return true;
+    }
+    bool IgnoresProjector(const Shader* shader) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        return found != nullptr && found->ignoresProjector;
+    }
+    int32_t GetShaderOrder(const Shader* shader) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        return found != nullptr ? found->order : 0;
+    }
+    uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context) override
+    {
+        appliedPasses.push_back(TestAppliedPass{&material, shader, subShader, pass, context.keywords});
+        const TestLoopShader* found = FindShader(shader);
+        return found != nullptr ? found->channels : kPassNotApplied;
+    }
+
     std::map<Object*, TestSkyMaterial*> skyObjects;
+    std::map<const Shader*, TestLoopShader> loopShaders;
+    std::vector<TestAppliedPass> appliedPasses;
     std::map<const SharedMaterialData*, TestLoopMaterial> loopMaterials;
     std::map<int, int> replacementQueues;
 
 private:
+    const TestLoopShader* FindShader(const Shader* shader) const
+    {
+        auto found = loopShaders.find(shader);
+        return found != loopShaders.end() ? &found->second : nullptr;
+    }
     const TestLoopMaterial* Find(const SharedMaterialData& material) const
     {
         auto found = loopMaterials.find(&material);

@@ -292,6 +292,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
         context = CreateRenderLoopContext(camera, results.GetOrCreateSharedRenderData(), slot);
     context->cullingMatrix = results.parameters.cullingMatrix;
     context->shadowMapCache = shadowMapCache;
+    context->cullResults = &results;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
 
@@ -347,6 +348,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     RenderDepthTexturesForList(*context, nullptr, nullptr, context->transparent, false, false, false);
     LoadCameraMatrices(camera, true);
     device.SetWireframe(wireframe);
+    context->cullResults = nullptr;
 }
 
 void InstallCameraRenderLoops()

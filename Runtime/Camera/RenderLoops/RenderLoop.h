@@ -66,6 +66,8 @@ struct RenderLoopContext
     int32_t replacement = 0;
     float shadowDistance = 0.0f;
     ShadowMapCache* shadowMapCache = nullptr;
+    // The results of this render while the loop runs (lights, shadow data); null after.
+    const CullResults* cullResults = nullptr;
     dynamic_array<RenderObjectData> opaque{kMemTempJobAlloc};
     dynamic_array<RenderObjectData> transparent{kMemTempJobAlloc};
     RenderLoopContext** ownerSlot = nullptr;

@@ -4,6 +4,7 @@
 // the objects at shut-down, taking the sky's buffers with them.
 
 #include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoopPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -15,12 +16,15 @@ namespace
 void InstallRenderLoopsAfterGraphics()
 {
     InstallCameraRenderLoops();
+    SetRenderLoopPasses(&GetForwardRenderLoopPasses());
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateAllRenderers, &UpdateAllRenderers);
 }
 
 void UninstallRenderLoopsAfterObjects()
 {
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateAllRenderers, nullptr);
+    if (GetRenderLoopPasses() == &GetForwardRenderLoopPasses())
+        SetRenderLoopPasses(nullptr);
     UninstallCameraRenderLoops();
     ReleaseSkyboxBuffers();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 enum LightType : int32_t
 {
@@ -40,6 +41,18 @@ struct CookieTextureDescription
     uint8_t bytes[48] = {};
 };
 
+// What the render loops hand the shaders of a light, computed when the light changes:
+// position (or forward axis, w 0, for a directional light), spot direction, shader colour,
+// and (range, attenuation factor, spot angle, type); the type is an int32 stored in the
+// last float's bytes.
+struct LightShaderData
+{
+    Vector4f position = Vector4f(0, 0, 0, 1);
+    Vector4f spotDirection = Vector4f(1, 0, 0, 0);
+    Vector4f color = Vector4f(0, 0, 0, 0);
+    Vector4f rangeAttenuation = Vector4f(0, 0, 0, 0);
+};
+
 struct SharedLightData
 {
     int32_t memLabel = 0;
@@ -58,10 +71,22 @@ struct SharedLightData
     LightBakingOutput bakingOutput;
     uint8_t hasCookie = 0;
     CookieTextureDescription cookie;
-    int32_t shadowType = 0; // 0 = no shadows
+    // The shadow settings: type (0 none, 1 hard, 2 soft), resolutions, strength, biases and
+    // the near plane of the shadow projection.
+    int32_t shadowType = 0;
+    int32_t shadowResolution = -1;
+    int32_t shadowCustomResolution = -1;
     int32_t shadowCasterMode = 0; // 0 default, 1 non-lightmapped only, 2 everything
     float shadowStrength = 1.0f;
+    float shadowBias = 0.05f;
+    float shadowNormalBias = 0.4f;
+    float shadowNearPlane = 0.2f;
     Matrix4x4f lightToWorld = Matrix4x4f(Matrix4x4f::IdentityTag());
+    Matrix4x4f worldToLight = Matrix4x4f(Matrix4x4f::IdentityTag());
+    float cookieSize = 10.0f;
+    // Colour x intensity in linear space, alpha 1.
+    Vector4f GetFinalColor() const { return Vector4f(color[0] * intensity, color[1] * intensity, color[2] * intensity, 1.0f); }
+    LightShaderData shaderData;
     // Not read through the record by the renderer: the light component's identity and
     // the scene mask of its game object, kept here for culling's gather step.
     int32_t instanceID = 0;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -10,6 +11,7 @@ namespace
 void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
 {
     InstallSharedMeshDataReleaser();
+    InstallMeshRenderNodeDrawing();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterMeshRendererClass();

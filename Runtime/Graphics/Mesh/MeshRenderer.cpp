@@ -5,7 +5,11 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include <new>
+
+#include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
 TypeRecord MeshRenderer::s_Type;
@@ -176,6 +180,49 @@ int MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue)
         node.additionalStreams = &m_CachedAdditionalVertexStreams->GetSharedMeshData();
     queue.nodes.push_back(node);
     return static_cast<int>(queue.nodes.size() - 1);
+}
+
+int32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    if (m_CachedMesh == nullptr || context.scratch == nullptr)
+        return -1;
+    if (context.mainThread && (m_CachedMesh->HasFlag(Mesh::kVerticesDirty) || m_CachedMesh->HasFlag(Mesh::kIndicesDirty)))
+        m_CachedMesh->CreateMeshBuffers();
+    // Reserved before anything is filled: a node that is not counted must hold nothing.
+    MeshRenderNodeData* data = static_cast<MeshRenderNodeData*>(context.scratch->Reserve(sizeof(MeshRenderNodeData)));
+    if (data == nullptr)
+        return -1;
+    new (data) MeshRenderNodeData();
+    RenderNode& node = nodes[context.nodeIndex];
+    FillRenderNode(*this, node, context.lodFade);
+    if (context.mainThread)
+        FillRenderNodeMaterialEntries(*this, *context.scratch, node);
+    else
+        FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
+    // The per-slot records the device's batching compares, from the same materials.
+    if (node.materialEntries != nullptr && node.materialCount > 0)
+    {
+        const int32_t count = node.materialCount;
+        auto* slots = static_cast<SharedMaterialData**>(context.scratch->Reserve(uint32_t(sizeof(SharedMaterialData*) * size_t(count))));
+        if (slots != nullptr)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                slots[i] = node.materialEntries[i].data;
+            FillRenderNodeMaterials(slots, count, *context.scratch, node);
+        }
+    }
+    if ((m_RendererData.flags & kRendererProbeBits) != 0)
+    {
+        int32_t cachedTetrahedron = -1;
+        FillRenderNodeProbes(0, &cachedTetrahedron, -1, context.lightProbes, node);
+    }
+    else
+        ClearRenderNodeProbes(node);
+    node.instanceID = GetInstanceID();
+    node.staticBatchId = static_cast<uint32_t>(GetStaticBatchMeshID());
+    AttachMeshToRenderNode(*m_CachedMesh, *data, node);
+    node.additionalStreams = m_CachedAdditionalVertexStreams != nullptr && !IsStaticBatched() ? &m_CachedAdditionalVertexStreams->GetSharedMeshData() : nullptr;
+    return static_cast<int32_t>(context.nodeIndex);
 }
 
 void RegisterMeshRendererClass()

@@ -47,7 +47,10 @@ public:
     // pending changes builds its buffers first. The node borrows the mesh's bodies for
     // the frame it is drawn in.
     int AddAsRenderNode(RenderNodeQueue& queue);
-    using Renderer::AddAsRenderNode;
+    // The camera's node: transform info, data block, one material entry per slot, probes
+    // and the mesh with its draw callback (DrawMeshRenderNode). -1 without a mesh or
+    // without scratch memory; buffers of a changed mesh are rebuilt on the main thread.
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
 
     // Mesh message handlers.
     void OnMeshModified() { UpdateLocalBounds(); }

@@ -8,10 +8,13 @@
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MeshRenderNodes.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -318,3 +321,87 @@ TEST_F(MeshRendererTest, AStoredFilterUnderTheOldFieldNameLoadsItsMesh)
     filter->OnLoaded(kDefaultAwakeFromLoad);
     EXPECT_EQ(mesh, renderer->GetCachedMesh());
 }
+
+namespace
+{
+// Keeps the ranges and declaration of every buffer draw.
+class DrawCapturingDevice : public RecordingGfxDevice
+{
+public:
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override
+    {
+        RecordingGfxDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+        for (int i = 0; i < rangeCount; ++i)
+            draws.push_back({indexBuffer, streamCount > 0 ? streams[0].buffer : nullptr, ranges[i], declaration});
+    }
+    struct Draw
+    {
+        GfxBuffer* indexBuffer;
+        GfxBuffer* firstStream;
+        DrawBuffersRange range;
+        VertexDeclaration* declaration;
+    };
+    std::vector<Draw> draws;
+};
+
+class MeshRenderNodeTest : public MeshRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshRendererTest::SetUp();
+        SetGfxDevice(&m_Drawing);
+    }
+    DrawCapturingDevice m_Drawing;
+};
+
+TEST_F(MeshRenderNodeTest, TheCameraNodeOfAMeshRendererDrawsItsSubMeshFromTheMeshBuffers)
+{
+    Mesh* mesh = MakeMesh("lines", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    GameObject* gameObject = MakeGameObject("object");
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    renderer->SetMesh(mesh->GetInstanceID());
+
+    RenderNodeQueue queue;
+    queue.nodes.resize(2);
+    PagedScratchBuffer scratch(queue.pageAllocator);
+    scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+    RenderNodePrepareContext context;
+    context.nodeIndex = 1;
+    context.scratch = &scratch;
+    ASSERT_EQ(1, renderer->AddAsRenderNode(queue.nodes.data(), context));
+    queue.filledCount = 2;
+    const RenderNode& node = queue.nodes[1];
+    EXPECT_FALSE(mesh->HasFlag(Mesh::kVerticesDirty)) << "the main-thread fill built the buffers";
+    ASSERT_EQ(node.draw, &DrawMeshRenderNode);
+    EXPECT_EQ(node.mesh, &mesh->GetSharedMeshData());
+    EXPECT_EQ(node.instanceID, renderer->GetInstanceID());
+    EXPECT_EQ(mesh->GetSharedMeshData().RefCount(), 2) << "the node holds the mesh body for its frame";
+
+    const uint32_t positions = 1u << kShaderChannelVertex;
+    const struct
+    {
+        int subMesh;
+        uint32_t firstIndexByte;
+    } cases[] = {{0, 0}, {1, 4}, {7, 4}};
+    for (const auto& c : cases)
+    {
+        m_Drawing.draws.clear();
+        node.draw(queue, 1, positions, c.subMesh);
+        ASSERT_EQ(m_Drawing.draws.size(), 1u) << "sub-mesh " << c.subMesh;
+        const DrawCapturingDevice::Draw& draw = m_Drawing.draws[0];
+        EXPECT_EQ(draw.range.firstIndexByte, c.firstIndexByte);
+        EXPECT_EQ(draw.range.indexCount, 2u);
+        EXPECT_EQ(draw.range.topology, kPrimitiveLines);
+        EXPECT_EQ(draw.indexBuffer, mesh->GetMeshBuffers().m_IndexBuffer);
+        EXPECT_EQ(draw.firstStream, mesh->GetMeshBuffers().m_Streams[0].buffer);
+    }
+    PreparedMeshBuffers buffers;
+    EXPECT_TRUE(PrepareMeshRenderNodeBuffers(node, positions, buffers));
+    EXPECT_FALSE(PrepareMeshRenderNodeBuffers(queue.nodes[0], positions, buffers)) << "not a mesh node";
+
+    queue.Cleanup(false);
+    EXPECT_EQ(mesh->GetSharedMeshData().RefCount(), 1) << "the clean-up dropped the node's references";
+}
+} // namespace

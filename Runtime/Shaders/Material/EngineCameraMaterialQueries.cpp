@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace
@@ -15,6 +16,14 @@ const RuntimeSubShader* ActiveSubShader(Material& material)
     if (runtime == nullptr || runtime->m_ActiveSubShader < 0 || runtime->m_ActiveSubShader >= runtime->GetSubShaderCount())
         return nullptr;
     return &runtime->GetSubShader(runtime->m_ActiveSubShader);
+}
+
+const RuntimeSubShader* SubShaderOf(const Shader* shader, int subShader)
+{
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
+        return nullptr;
+    return &runtime->GetSubShader(subShader);
 }
 
 const RuntimePass* PassOf(Material& material, int pass)
@@ -109,6 +118,78 @@ int EngineCameraMaterialQueries::GetSubShaderRenderQueue(const Shader* shader, i
 bool EngineCameraMaterialQueries::IsInstancingEnabled(const SharedMaterialData& material)
 {
     return material.HasFlag(SharedMaterialData::kInstancingEnabled);
+}
+
+int EngineCameraMaterialQueries::GetLightingSubShader(const Shader* shader, int path)
+{
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || path < 0 || path >= kRenderPathCount)
+        return -1;
+    const int subShader = runtime->m_RenderPathSubShaders[path];
+    return subShader >= 0 && subShader < runtime->GetSubShaderCount() ? subShader : -1;
+}
+
+uint32_t EngineCameraMaterialQueries::GetSubShaderFlags(const Shader* shader, int subShader)
+{
+    const RuntimeSubShader* found = SubShaderOf(shader, subShader);
+    if (found == nullptr)
+        return 0;
+    return (found->m_ForwardBaseOnlyDirectional ? kSubShaderForwardBaseOnlyDirectional : 0u) | (found->m_HasForwardAddPass ? kSubShaderHasForwardAdd : 0u) |
+           (found->m_ForwardAddNeedsShadows ? kSubShaderForwardAddNeedsShadows : 0u);
+}
+
+int EngineCameraMaterialQueries::GetSubShaderPassCount(const Shader* shader, int subShader)
+{
+    const RuntimeSubShader* found = SubShaderOf(shader, subShader);
+    return found != nullptr ? found->GetPassCount() : 0;
+}
+
+bool EngineCameraMaterialQueries::GetPassDescription(const Shader* shader, int subShader, int pass, ShaderPassDescription& out)
+{
+    const RuntimeSubShader* found = SubShaderOf(shader, subShader);
+    if (found == nullptr || pass < 0 || pass >= found->GetPassCount())
+        return false;
+    const RuntimePass& runtimePass = found->GetPass(pass);
+    out.pass = &runtimePass;
+    out.lightMode = runtimePass.GetPassType();
+    out.kind = runtimePass.GetKind();
+    out.flags = uint32_t(runtimePass.m_PassFlags);
+    return true;
+}
+
+bool EngineCameraMaterialQueries::IsPassDisabled(const SharedMaterialData& material, int lightMode)
+{
+    if (material.disabledPasses.empty())
+        return false;
+    const int32_t tag = ShaderTag::GetPassTypeTag(lightMode).id;
+    for (int32_t disabled : material.disabledPasses)
+        if (disabled == tag)
+            return true;
+    return false;
+}
+
+bool EngineCameraMaterialQueries::IgnoresProjector(const Shader* shader)
+{
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr && runtime->m_IgnoreProjector;
+}
+
+int32_t EngineCameraMaterialQueries::GetShaderOrder(const Shader* shader)
+{
+    return shader != nullptr ? shader->GetInstanceID() : 0;
+}
+
+uint32_t EngineCameraMaterialQueries::ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context)
+{
+    const RuntimeSubShader* found = SubShaderOf(shader, subShader);
+    if (found == nullptr || pass < 0 || pass >= found->GetPassCount())
+        return kPassNotApplied;
+    const ShaderKeywordSet saved = context.keywords;
+    for (int i = 0; i < 4; ++i)
+        context.keywords.words[i] |= material.keywords.words[i];
+    const uint32_t channels = found->GetPass(pass).ApplyPass(int(material.stateKey), &material.properties, context, shader);
+    context.keywords = saved;
+    return channels;
 }
 
 EngineCameraMaterialQueries& GetEngineCameraMaterialQueries()

@@ -20,6 +20,15 @@ public:
     int FindReplacementSubShader(const Shader* replacement, const SharedMaterialData& material, int32_t tag) override;
     int GetSubShaderRenderQueue(const Shader* shader, int subShader) override;
     bool IsInstancingEnabled(const SharedMaterialData& material) override;
+
+    int GetLightingSubShader(const Shader* shader, int path) override;
+    uint32_t GetSubShaderFlags(const Shader* shader, int subShader) override;
+    int GetSubShaderPassCount(const Shader* shader, int subShader) override;
+    bool GetPassDescription(const Shader* shader, int subShader, int pass, ShaderPassDescription& out) override;
+    bool IsPassDisabled(const SharedMaterialData& material, int lightMode) override;
+    bool IgnoresProjector(const Shader* shader) override;
+    int32_t GetShaderOrder(const Shader* shader) override;
+    uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context) override;
 };
 
 EngineCameraMaterialQueries& GetEngineCameraMaterialQueries();

@@ -1,0 +1,159 @@
+#include "Runtime/Camera/ObjectLightLists.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Graphics/RenderNode.h"
+
+namespace
+{
+class ObjectLightListsTest : public ::testing::Test
+{
+protected:
+    // A light of the camera's list; the list owns its reference.
+    ActiveLight& AddLight(int type, float luminance, int renderMode = kLightRenderModeAuto, Vector3f position = Vector3f(0, 0, 0), float range = 10.0f)
+    {
+        ActiveLight& active = lights.Append();
+        SharedLightData* light = new SharedLightData();
+        light->type = type;
+        light->range = range;
+        light->renderMode = renderMode;
+        light->lightToWorld.SetTranslate(position);
+        active.light = light;
+        active.type = type;
+        active.luminance = luminance;
+        active.renderMode = renderMode;
+        active.cullingMask = 0xFFFFFFFFu;
+        active.boundingSphere = Vector4f(position.x, position.y, position.z, range);
+        active.position = position;
+        active.range = range;
+        if (type == kLightDirectional)
+            ++lights.numDirLights;
+        else if (type == kLightPoint)
+            ++lights.numPointLights;
+        return active;
+    }
+    RenderNode& AddNode(Vector3f center, uint16_t lightmapIndex = kNoLightmapIndex)
+    {
+        RenderNode& node = queue.nodes.emplace_back();
+        node.worldAABB = AABB(center, Vector3f(0.5f, 0.5f, 0.5f));
+        node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        node.localToWorld.SetTranslate(center);
+        node.data.lightmapIndex = lightmapIndex;
+        queue.filledCount = uint32_t(queue.nodes.size());
+        return node;
+    }
+    std::vector<LightEntry> EntriesOf(uint32_t renderer)
+    {
+        uint32_t begin, end;
+        bool offScreen;
+        lists.GetRange(renderer, begin, end, offScreen);
+        return std::vector<LightEntry>(lists.entries.begin() + begin, lists.entries.begin() + end);
+    }
+    ActiveLights lights;
+    RenderNodeQueue queue;
+    ObjectLightLists lists;
+};
+
+TEST_F(ObjectLightListsTest, JobCountFollowsLightRendererPairs)
+{
+    const struct
+    {
+        size_t lights, renderers;
+        int jobs;
+    } cases[] = {{1, 1, 1}, {10, 50, 1}, {10, 51, 2}, {50, 5000, 16}, {3, 1000, 6}, {0, 10, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CalculateObjectLightJobCount(c.lights, c.renderers), c.jobs) << c.lights << " x " << c.renderers;
+}
+
+TEST_F(ObjectLightListsTest, RenderModesBiasTheRankAndShadowedDirectionalLightsWeighSixteenfold)
+{
+    AddLight(kLightDirectional, 1.0f).light->shadowType = 1;
+    AddLight(kLightDirectional, 10.0f);
+    AddLight(kLightDirectional, 0.5f, kLightRenderModeImportant);
+    AddLight(kLightDirectional, 900.0f, kLightRenderModeNotImportant);
+    AddNode(Vector3f(0, 0, 0));
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    const std::vector<LightEntry> entries = EntriesOf(0);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].lightIndex, 2);
+    EXPECT_FLOAT_EQ(entries[0].importance, 1000.5f);
+    EXPECT_EQ(entries[1].lightIndex, 0);
+    EXPECT_FLOAT_EQ(entries[1].importance, 16.0f);
+    EXPECT_EQ(entries[2].lightIndex, 1);
+    EXPECT_EQ(entries[3].lightIndex, 3);
+    EXPECT_FLOAT_EQ(entries[3].importance, -100.0f);
+}
+
+TEST_F(ObjectLightListsTest, ALightmappedRendererKeepsOnlyRealtimeDirectionalLights)
+{
+    AddLight(kLightDirectional, 1.0f).runtimeBakeState = kLightRealtime;
+    AddLight(kLightDirectional, 2.0f).runtimeBakeState = kLightMixedSubtractive;
+    AddLight(kLightDirectional, 3.0f).runtimeBakeState = kLightBakedOnly;
+    AddNode(Vector3f(0, 0, 0), 5);
+    AddNode(Vector3f(0, 0, 0));
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    const std::vector<LightEntry> lightmapped = EntriesOf(0);
+    ASSERT_EQ(lightmapped.size(), 1u);
+    EXPECT_EQ(lightmapped[0].lightIndex, 0);
+    EXPECT_EQ(EntriesOf(1).size(), 3u);
+}
+
+TEST_F(ObjectLightListsTest, PointLightsReachOnlyTheRenderersTheirSphereTouchesAndOffsetsNeverDecrease)
+{
+    AddLight(kLightDirectional, 1.0f);
+    AddLight(kLightPoint, 4.0f, kLightRenderModeAuto, Vector3f(0, 0, 0), 2.0f);
+    for (int i = 0; i < 40; ++i)
+        AddNode(Vector3f(float(i), 0, 0));
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    ASSERT_EQ(lists.offsets.size(), 41u);
+    uint32_t previous = 0;
+    for (uint32_t r = 0; r <= 40; ++r)
+    {
+        const uint32_t offset = lists.offsets[r] & ~kObjectLightListsOffScreenBit;
+        EXPECT_GE(offset, previous) << r;
+        previous = offset;
+    }
+    EXPECT_EQ(lists.offsets[40], uint32_t(lists.entries.size()));
+    EXPECT_EQ(EntriesOf(0).size(), 2u) << "inside the point light";
+    EXPECT_EQ(EntriesOf(2).size(), 2u) << "the box at 1.5 reaches into the sphere";
+    EXPECT_EQ(EntriesOf(3).size(), 1u) << "only the directional light";
+    // Closer renderers weigh the point light more.
+    EXPECT_GT(EntriesOf(0)[0].importance, EntriesOf(2)[1].importance);
+}
+
+TEST_F(ObjectLightListsTest, DeferredPathsListOnlyRenderersThatDrawForward)
+{
+    AddLight(kLightDirectional, 1.0f);
+    AddNode(Vector3f(0, 0, 0));
+    RenderNode& probeLit = AddNode(Vector3f(0, 0, 0));
+    probeLit.data.flags |= 1u << 15;
+    // Without materials nothing draws forward; the probe-lit renderer is marked.
+    ScheduleObjectLightLists(3, queue, lights, lists);
+    lists.Sync();
+    EXPECT_TRUE(EntriesOf(0).empty());
+    EXPECT_EQ(EntriesOf(1).size(), 1u);
+}
+
+TEST_F(ObjectLightListsTest, RangesOutsideTheListsAreEmpty)
+{
+    AddLight(kLightDirectional, 1.0f);
+    AddNode(Vector3f(0, 0, 0));
+    ScheduleObjectLightLists(1, queue, lights, lists);
+    lists.Sync();
+    uint32_t begin = 7, end = 7;
+    bool offScreen = true;
+    lists.GetRange(1, begin, end, offScreen);
+    EXPECT_EQ(begin, end);
+    EXPECT_FALSE(offScreen);
+    lists.offsets[0] = 99;
+    lists.GetRange(0, begin, end, offScreen);
+    EXPECT_LE(end, lists.entries.size()) << "a damaged offset never reads past the entries";
+    EXPECT_LE(begin, end);
+}
+} // namespace

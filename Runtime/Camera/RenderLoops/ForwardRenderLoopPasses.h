@@ -1,0 +1,22 @@
+#pragma once
+// The render loop's passes as the engine draws them: the forward loop for the forward
+// path and for what the deferred paths leave over. The deferred paths, depth passes,
+// motion vectors, halos and image effects are not drawn yet (an empty slot each; the
+// deferred paths hand every object to the forward leftovers).
+
+#include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
+
+class ForwardRenderLoopPasses : public RenderLoopPasses
+{
+public:
+    void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, ForwardLoopMode mode, uint32_t flags) override;
+    void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers) override;
+    void DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers) override;
+    void RenderDepthPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override {}
+    void RenderDepthNormalsPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override {}
+    void RenderCameraMotionVectors(RenderLoopContext&, CullResults&) override {}
+    void RenderHalos(Camera&) override {}
+    void RenderImageEffects(Camera&, bool) override {}
+};
+
+ForwardRenderLoopPasses& GetForwardRenderLoopPasses();

@@ -1,0 +1,515 @@
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraMaterialQueries.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Shadows/ShadowRendering.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+constexpr size_t kLightBlockBytesPerObject = 176;
+constexpr uint16_t kNoBakedLightmap = 0xFFFE;
+constexpr int kCameraTypePreview = 4;
+constexpr uint32_t kNoSortingGroupFrom = 0xFFFFF000u;
+constexpr uint32_t kRendererReceivesShadowsBit = 1u << 8;
+
+// Assignment-input flag bits of one object.
+enum ObjectLightFlags : uint8_t
+{
+    kObjectLightmapped = 1 << 0,
+    kObjectVertexLitPath = 1 << 1,
+    kObjectNoAdditionalLights = 1 << 5,
+    kObjectFirstLightFlag = 1 << 6,
+};
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+uint32_t LightmapWord(const RenderNode& node)
+{
+    return uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.lightmapIndexDynamic) << 16);
+}
+
+int32_t ShaderOrder(CameraMaterialQueries* queries, const Shader* shader)
+{
+    return queries != nullptr ? queries->GetShaderOrder(shader) : 0;
+}
+
+// Opaque step 5 and 6, shared with the transparent sort's last step: -1, 0 or 1.
+int CompareBatchGroups(const ForwardSortContext& context, const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b, bool opaqueTail)
+{
+    const RenderObjectData& A = context.objects[a.objectIndex];
+    const RenderObjectData& B = context.objects[b.objectIndex];
+    const RenderNode& NA = context.nodes[A.nodeIndex];
+    const RenderNode& NB = context.nodes[B.nodeIndex];
+    const bool batchedA = NA.data.staticBatchSubMeshCount != 0;
+    const bool batchedB = NB.data.staticBatchSubMeshCount != 0;
+    auto order = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    int c;
+    if (batchedA && batchedB)
+    {
+        if ((c = order(A.batchKey, B.batchKey)) != 0)
+            return c;
+        if ((c = order(int32_t(NA.staticBatchId), int32_t(NB.staticBatchId))) != 0)
+            return c;
+        if ((c = order(NA.data.staticBatchFirstSubMesh, NB.data.staticBatchFirstSubMesh)) != 0)
+            return c;
+        return order(a.objectIndex, b.objectIndex);
+    }
+    if (batchedA != batchedB)
+        return batchedA ? -1 : 1;
+    if ((c = order(LightmapWord(NA), LightmapWord(NB))) != 0)
+        return c;
+    if (A.shader != B.shader)
+    {
+        CameraMaterialQueries* queries = GetCameraMaterialQueries();
+        if ((c = order(ShaderOrder(queries, A.shader), ShaderOrder(queries, B.shader))) != 0)
+            return c;
+    }
+    if ((c = order(A.batchKey, B.batchKey)) != 0)
+        return c;
+    if ((c = order(a.GetPassIndex(), b.GetPassIndex())) != 0)
+        return c;
+    if (opaqueTail)
+    {
+        if ((c = order(B.instancingKey, A.instancingKey)) != 0)
+            return c;
+        if ((c = order(B.distanceKey, A.distanceKey)) != 0)
+            return c;
+        if ((c = order(NB.reservedHalf, NA.reservedHalf)) != 0)
+            return c;
+    }
+    return order(a.objectIndex, b.objectIndex);
+}
+
+struct SortJobData
+{
+    ForwardShaderRenderLoop* loop;
+    bool opaque;
+    bool sortByDistance;
+};
+
+void SortEntries(ForwardShaderRenderLoop& loop, bool opaque, bool sortByDistance)
+{
+    ForwardSortContext context{loop.entries.data(), loop.objects.data(), loop.context->nodes, sortByDistance};
+    if (opaque)
+        std::sort(loop.entries.begin(), loop.entries.end(),
+                  [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardOpaque(context, a, b); });
+    else
+        std::sort(loop.entries.begin(), loop.entries.end(),
+                  [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardTransparent(context, a, b); });
+}
+
+void SortJob(void* userData)
+{
+    SortJobData* data = static_cast<SortJobData*>(userData);
+    SortEntries(*data->loop, data->opaque, data->sortByDistance);
+    NuvroDelete(data, kMemTempJobAlloc);
+}
+
+void RunForwardJob(GfxRenderJob& job, void* userData)
+{
+    ForwardShaderRenderLoop& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
+    ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(job.data);
+    scratch.device = job.device;
+    ForwardShaderRenderLoopJob(loop, scratch);
+    // End of the job: it drops its reference on the context.
+    loop.context->Release();
+}
+
+const QualitySetting* CurrentQuality()
+{
+    QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr ? &settings->GetCurrent() : nullptr;
+}
+} // namespace
+
+void ForwardShaderRenderLoop::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const MemLabelId memoryLabel = label;
+    NuvroDelete(this, memoryLabel);
+}
+
+bool IsForwardPassUsed(bool softVegetation, uint32_t passFlags, int lightMode, bool lightmapped, bool vertexLitPath, bool hasAdditionalLights, bool disabled)
+{
+    if ((passFlags & 1u) != 0 && !softVegetation)
+        return false;
+    if (disabled)
+        return false;
+    if (vertexLitPath)
+        return lightMode == kLightModeAlways || (lightMode == kLightModeVertex && !lightmapped) || (lightMode == kLightModeVertexLM && lightmapped);
+    if (lightMode == kLightModeForwardAdd)
+        return hasAdditionalLights;
+    return lightMode == kLightModeAlways || lightMode == kLightModeForwardBase;
+}
+
+bool CompareForwardOpaque(const ForwardSortContext& context, const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b)
+{
+    const RenderObjectData& A = context.objects[a.objectIndex];
+    const RenderObjectData& B = context.objects[b.objectIndex];
+    if (A.sortingKey != B.sortingKey)
+        return A.sortingKey < B.sortingKey;
+    if (A.renderQueue != B.renderQueue)
+        return A.renderQueue < B.renderQueue;
+    const bool firstA = (a.passFlags & kForwardEntryFirstPass) != 0;
+    const bool firstB = (b.passFlags & kForwardEntryFirstPass) != 0;
+    if (firstA != firstB)
+        return firstA;
+    if (context.sortByDistance)
+    {
+        const uint32_t bucketA = FloatBits(A.distanceKey) >> 24;
+        const uint32_t bucketB = FloatBits(B.distanceKey) >> 24;
+        if (bucketA != bucketB)
+            return bucketA < bucketB;
+    }
+    return CompareBatchGroups(context, a, b, true) < 0;
+}
+
+bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b)
+{
+    const RenderObjectData& A = context.objects[a.objectIndex];
+    const RenderObjectData& B = context.objects[b.objectIndex];
+    if (A.sortingKey != B.sortingKey)
+        return A.sortingKey < B.sortingKey;
+    if (A.renderQueue != B.renderQueue)
+        return A.renderQueue < B.renderQueue;
+    if (A.distanceKey != B.distanceKey)
+        return A.distanceKey < B.distanceKey;
+    if ((A.sortingGroup < kNoSortingGroupFrom || B.sortingGroup < kNoSortingGroupFrom) && A.sortingGroup != B.sortingGroup)
+        return A.sortingGroup < B.sortingGroup;
+    const RenderNode& NA = context.nodes[A.nodeIndex];
+    const RenderNode& NB = context.nodes[B.nodeIndex];
+    if (NA.reservedHalf != NB.reservedHalf)
+        return NA.reservedHalf < NB.reservedHalf;
+    if (A.nodeIndex == B.nodeIndex && A.batchKey != B.batchKey && A.materialSlot != B.materialSlot)
+        return A.materialSlot < B.materialSlot;
+    const bool firstA = (a.passFlags & kForwardEntryFirstPass) != 0;
+    const bool firstB = (b.passFlags & kForwardEntryFirstPass) != 0;
+    if (firstA != firstB)
+        return firstA;
+    if (context.sortByDistance)
+    {
+        const uint32_t bucketA = FloatBits(A.distanceKey) >> 24;
+        const uint32_t bucketB = FloatBits(B.distanceKey) >> 24;
+        if (bucketA != bucketB)
+            return bucketA < bucketB;
+    }
+    return CompareBatchGroups(context, a, b, false) < 0;
+}
+
+JobFence ScheduleForwardSort(ForwardShaderRenderLoop& loop, bool opaque, bool sortByDistance)
+{
+    JobFence fence;
+    if (loop.entries.size() < 2)
+        return fence;
+    if (!JobSystemExists())
+    {
+        SortEntries(loop, opaque, sortByDistance);
+        return fence;
+    }
+    SortJobData* data = NuvroNew<SortJobData>(kMemTempJobAlloc);
+    data->loop = &loop;
+    data->opaque = opaque;
+    data->sortByDistance = sortByDistance;
+    ScheduleJob(fence, &SortJob, data);
+    return fence;
+}
+
+dynamic_array<ForwardJobRange> SplitForwardJobRanges(uint32_t entryCount, int jobCount, int minPerJob)
+{
+    dynamic_array<ForwardJobRange> ranges(kMemTempJobAlloc);
+    jobCount = std::max(jobCount, 1);
+    const uint32_t chunk = std::max<uint32_t>(uint32_t(std::max(minPerJob, 1)), entryCount / uint32_t(jobCount) + 1);
+    for (uint32_t start = 0; start < entryCount; start += chunk)
+        ranges.push_back(ForwardJobRange{start, std::min(chunk, entryCount - start)});
+    if (ranges.empty())
+        ranges.push_back(ForwardJobRange{0, 0});
+    return ranges;
+}
+
+void ForwardShaderRenderLoop::ExecuteJobs(const JobFence& sortFence, bool opaque, bool noShadowmask, const ShaderPassContext& globalState)
+{
+    GfxDevice& device = GetGfxDevice();
+    const uint32_t n = uint32_t(entries.size());
+    const int jobCount = (flags & kForwardLoopSingleJob) != 0 ? 1 : device.GetParallelRenderJobCount();
+    const dynamic_array<ForwardJobRange> ranges = SplitForwardJobRanges(n, jobCount, device.GetMinRenderNodesPerJob());
+    const uint32_t callbackStart = context->sharedRenderData != nullptr ? context->sharedRenderData->mainQueue.filledCount : 0;
+
+    dynamic_array<ForwardShaderRenderLoopScratch*> scratches(kMemTempJobAlloc);
+    dynamic_array<GfxRenderJob> jobs(kMemTempJobAlloc);
+    for (size_t i = 0; i < ranges.size(); ++i)
+    {
+        ForwardShaderRenderLoopScratch* scratch = NuvroNew<ForwardShaderRenderLoopScratch>(kMemTempJobAlloc);
+        scratch->passContext = NuvroNew<ShaderPassContext>(kMemTempJobAlloc);
+        scratch->passContext->CopyFrom(globalState);
+        context->AddRef();
+        scratch->firstEntry = ranges[i].start;
+        scratch->endEntry = ranges[i].start + ranges[i].count;
+        scratch->callbackCursor = callbackStart;
+        scratch->queueCursor = scratch->queueLower = opaque ? 0 : kForwardOpaqueQueueEnd;
+        scratch->queueUpper = opaque ? kForwardOpaqueQueueEnd : kForwardTransparentQueueEnd;
+        scratch->noShadowmask = noShadowmask;
+        scratch->targetWidth = device.GetCurrentTargetWidth();
+        scratch->targetHeight = device.GetCurrentTargetHeight();
+        scratch->lastJob = i + 1 == ranges.size();
+        scratches.push_back(scratch);
+        GfxRenderJob job;
+        job.data = scratch;
+        jobs.push_back(job);
+    }
+    // The jobs read the sorted entries: the sort is done before any of them runs.
+    if (!sortFence.IsEmpty())
+        SyncFences(&sortFence, 1);
+    device.RunRenderJobs(int(jobs.size()), &RunForwardJob, jobs.data(), this, 0);
+    for (ForwardShaderRenderLoopScratch* scratch : scratches)
+    {
+        NuvroDelete(scratch->passContext, kMemTempJobAlloc);
+        NuvroDelete(scratch, kMemTempJobAlloc);
+    }
+}
+
+void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, const Matrix4x4f& view, dynamic_array<ShadowedLightEntry>& additional,
+                             float shadowDistance)
+{
+    const Vector3f min = bounds.m_Center - bounds.m_Extent;
+    const Vector3f max = bounds.m_Center + bounds.m_Extent;
+    for (ShadowedLightEntry& entry : additional)
+        if (entry.light == &light)
+        {
+            entry.GrowReceivers(min, max);
+            return;
+        }
+    if (light.type != kLightDirectional && light.light != nullptr)
+    {
+        const float range = light.type == kLightRectangle || light.type == kLightDisc ? light.light->areaRange : light.light->range;
+        const float viewZ = view.MultiplyPoint3(light.light->GetPosition()).z;
+        if (-viewZ - range > shadowDistance)
+            return;
+    }
+    ShadowedLightEntry& entry = additional.emplace_back();
+    entry.light = &light;
+    entry.receiverMin = min;
+    entry.receiverMax = max;
+}
+
+void ForwardShaderRenderLoop::PerformRendering(const JobFence& sortFence, bool opaque, bool afterDeferred, bool firstPass, uint32_t loopFlags)
+{
+    Camera& camera = *context->camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetCameraPassContext();
+
+    PrepareForwardShadowMaps(shadows, &camera, loopFlags, passContext);
+    if (shadows.main.light != nullptr || !shadows.additional.empty())
+        flags |= kForwardLoopSamplesShadows;
+    if (shadows.soft)
+        flags |= kForwardLoopSoftShadows;
+    device.SetViewMatrix(context->viewMatrix);
+    if (firstPass)
+        camera.Clear();
+    camera.InvokeRenderEvent(opaque ? 10 : 16, passContext);
+
+    const BuildSettings* build = GetBuildSettings();
+    if ((build == nullptr || build->GetEnableDynamicBatching()) && !afterDeferred)
+        flags |= kForwardLoopDynamicBatching;
+    if (context->cameraType != kCameraTypePreview)
+        flags |= kForwardLoopNotPreview;
+
+    const QualitySetting* quality = CurrentQuality();
+    ExecuteJobs(sortFence, opaque, quality == nullptr || quality->shadowmaskMode == 0, passContext);
+
+    device.SetViewMatrix(context->viewMatrix);
+    camera.InvokeRenderEvent(opaque ? 11 : 17, passContext);
+    Cleanup();
+}
+
+void ForwardShaderRenderLoop::Cleanup()
+{
+    ReleaseForwardShadows(shadows);
+    // The device drops the creator's reference once it is done with the loop; the devices
+    // here run every job inline, so it is done now.
+    Release();
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, const CullResults* results, bool opaque, bool afterDeferred,
+                               bool firstPass, uint32_t flags)
+{
+    if (context.camera == nullptr || (context.nodes == nullptr && !objects.empty()))
+        return;
+    // Looked up here, on the main thread, before any job reads them.
+    GetBuiltinVectorSlots();
+    CameraMaterialQueries* queries = GetCameraMaterialQueries();
+    const QualitySetting* quality = CurrentQuality();
+    const bool softVegetation = quality != nullptr && quality->softVegetation;
+    const bool perObjectLights = results != nullptr && results->perObjectLights != 0;
+    const bool forceVertexLit = !perObjectLights && results != nullptr;
+
+    ForwardShaderRenderLoop* loop = NuvroNew<ForwardShaderRenderLoop>(kMemTempJobAlloc);
+    loop->context = &context;
+    SharedCameraRenderData* shared = context.sharedRenderData;
+    loop->activeLights = shared != nullptr ? &shared->lights : nullptr;
+    ObjectLightLists* objectLights = shared != nullptr && perObjectLights ? &shared->objectLights : nullptr;
+    if (objectLights != nullptr)
+        objectLights->Sync();
+    static const ActiveLights s_NoLights;
+    const ActiveLights& activeLights = loop->activeLights != nullptr ? *loop->activeLights : s_NoLights;
+    // Shadow receivers are gathered for opaque objects while shadows are on.
+    const ShadowCullData* cullData = results != nullptr ? results->shadowCullData : nullptr;
+    const bool gatherReceivers = opaque && perObjectLights && cullData != nullptr && quality != nullptr && quality->shadows != 0 && quality->shadowDistance > 0.0f &&
+                                 GetShadowRendering() != nullptr;
+    loop->shadows.cullData = cullData;
+    loop->shadows.cache = context.shadowMapCache;
+    loop->shadows.shadowProjection = quality != nullptr ? quality->shadowProjection : 1;
+    loop->shadows.stereo = false;
+    const ActiveLight* gatheredMain = nullptr;
+    ForwardLightAssignment assignment;
+    assignment.pixelLightLimit = perObjectLights && quality != nullptr ? quality->pixelLightCount : 0;
+    loop->objects.assign(objects.begin(), objects.end());
+    loop->lightBlockOffsets.reserve(objects.size());
+    loop->lightBlocks.reserve(objects.size() * kLightBlockBytesPerObject);
+    loop->entries.reserve(objects.size());
+    loop->shadowProjection = quality != nullptr ? quality->shadowProjection : 1;
+
+    const uint32_t nodeCount = context.sharedRenderData != nullptr ? context.sharedRenderData->mainQueue.GetNodeCount() : 0;
+    for (uint32_t i = 0; i < uint32_t(loop->objects.size()); ++i)
+    {
+        RenderObjectData& object = loop->objects[i];
+        loop->lightBlockOffsets.push_back(-1);
+        // Node indices come from the snapshot; one beyond it is dropped, never read.
+        if (object.nodeIndex >= nodeCount || object.shader == nullptr || queries == nullptr)
+            continue;
+        const RenderNode& node = context.nodes[object.nodeIndex];
+        const bool lightmapped = node.data.lightmapIndex < kNoBakedLightmap;
+        uint8_t objectFlags = lightmapped ? kObjectLightmapped : 0;
+        const int32_t probeMode = 0;
+
+        int subShader = object.subShaderIndex;
+        bool vertexLitPath = false;
+        if (subShader == -1)
+        {
+            const int forward = forceVertexLit ? -1 : queries->GetLightingSubShader(object.shader, kSubShaderForward);
+            if (forward >= 0)
+            {
+                subShader = forward;
+                const uint32_t subShaderFlags = queries->GetSubShaderFlags(object.shader, forward);
+                if ((subShaderFlags & kSubShaderForwardBaseOnlyDirectional) != 0)
+                    objectFlags |= kObjectFirstLightFlag;
+                if ((subShaderFlags & kSubShaderHasForwardAdd) == 0)
+                    objectFlags |= kObjectNoAdditionalLights;
+            }
+            else
+            {
+                subShader = queries->GetLightingSubShader(object.shader, lightmapped ? kSubShaderVertexLitLightmapped : kSubShaderVertexLit);
+                vertexLitPath = true;
+                objectFlags |= kObjectVertexLitPath;
+            }
+            if (subShader == -1)
+                continue;
+            object.subShaderIndex = int16_t(subShader);
+        }
+
+        loop->lightBlockOffsets[i] = int32_t(loop->lightBlocks.size());
+        assignment.flags = uint8_t((objectFlags & (kObjectLightmapped | kObjectVertexLitPath | kObjectNoAdditionalLights)) | (probeMode << kLightAssignProbeModeShift) |
+                                   (perObjectLights ? 0 : kLightAssignNoPerObjectLights));
+        uint32_t lightsBegin = 0, lightsEnd = 0;
+        bool offScreen = false;
+        // The node's list, by node index; an index beyond the lists gives no lights.
+        if (objectLights != nullptr)
+            objectLights->GetRange(object.nodeIndex, lightsBegin, lightsEnd, offScreen);
+        BuildForwardLightBlock(loop->lightBlocks, objectLights != nullptr ? objectLights->entries.data() + lightsBegin : nullptr, lightsEnd - lightsBegin, activeLights, node,
+                               offScreen, assignment, 0.0f);
+        const ForwardLightBlock& block = ForwardLightBlockAt(loop->lightBlocks, loop->lightBlockOffsets[i]);
+        const bool hasAdditionalLights = block.pixelLightCount > 0;
+        const bool receivesShadows = (node.data.flags & kRendererReceivesShadowsBit) != 0;
+        if (gatherReceivers && receivesShadows && IsInsideShadowRange(*cullData, node.worldAABB))
+        {
+            const ActiveLight* blockMain = block.mainLight;
+            if (blockMain != nullptr && blockMain->light != nullptr && blockMain->light->shadowType != 0 && gatheredMain == nullptr)
+                gatheredMain = blockMain;
+            if (blockMain != nullptr && blockMain == gatheredMain)
+                loop->shadows.main.GrowReceivers(node.worldAABB.m_Center - node.worldAABB.m_Extent, node.worldAABB.m_Center + node.worldAABB.m_Extent);
+            else if (blockMain != nullptr && blockMain->light != nullptr && blockMain->light->shadowType != 0)
+                AddShadowReceiverBounds(node.worldAABB, *blockMain, context.viewMatrix, loop->shadows.additional, cullData->shadowDistance);
+            if (!vertexLitPath && (queries->GetSubShaderFlags(object.shader, subShader) & kSubShaderForwardAddNeedsShadows) != 0)
+                for (int p = 0; p < block.pixelLightCount; ++p)
+                {
+                    const ActiveLight* light = block.GetPixelLight(p);
+                    if (light != gatheredMain && light->light != nullptr && light->light->shadowType != 0 && light->castsShadows != 0)
+                        AddShadowReceiverBounds(node.worldAABB, *light, context.viewMatrix, loop->shadows.additional, cullData->shadowDistance);
+                }
+        }
+
+        const int passCount = queries->GetSubShaderPassCount(object.shader, subShader);
+        if (passCount <= 0)
+            continue;
+        const SharedMaterialData* material = nullptr;
+        {
+            const bool perSlot = (node.materialKeys[0] & kRenderNodeMaterialArray) != 0;
+            const int slot = object.materialSlot >> 1;
+            if (node.materialEntries != nullptr && slot < node.materialCount)
+                material = node.materialEntries[slot].data;
+            else if (perSlot && slot < node.materialCount)
+                material = static_cast<const RenderNodeMaterialSlot*>(node.materials)[slot].data;
+            else if (!perSlot)
+                material = static_cast<const SharedMaterialData*>(node.materials);
+        }
+        auto used = [&](const ShaderPassDescription& pass) {
+            const bool disabled = material != nullptr && queries->IsPassDisabled(*material, pass.lightMode);
+            return IsForwardPassUsed(softVegetation, pass.flags, pass.lightMode, lightmapped, vertexLitPath, hasAdditionalLights, disabled);
+        };
+        // Probed only until a second used pass is found.
+        int usedCount = 0;
+        for (int p = 0; p < passCount && usedCount < 2; ++p)
+        {
+            ShaderPassDescription pass;
+            if (queries->GetPassDescription(object.shader, subShader, p, pass) && used(pass))
+                ++usedCount;
+        }
+        bool first = true;
+        for (int p = 0; p < passCount && p <= int(kForwardEntryPassIndexMask); ++p)
+        {
+            ShaderPassDescription pass;
+            if (!queries->GetPassDescription(object.shader, subShader, p, pass) || !used(pass))
+                continue;
+            uint32_t passFlags = uint32_t(p) | (uint32_t(pass.lightMode & 0xFF) << kForwardEntryLightModeShift);
+            if (first)
+                passFlags |= kForwardEntryFirstPass;
+            if (usedCount > 1)
+                passFlags |= kForwardEntryMultiPass;
+            first = false;
+            loop->entries.push_back(ForwardRenderPassEntry{pass.pass, i, passFlags});
+        }
+    }
+
+    loop->mainLight = PrepareShadowedLights(loop->shadows, gatheredMain);
+
+    // Mode 0 sorts by distance unless the GPU removes hidden surfaces itself; no device
+    // here reports that, so it sorts.
+    const int sortMode = context.camera->GetOpaqueSortMode();
+    const bool sortByDistance = !opaque || sortMode != 2;
+    const JobFence sortFence = ScheduleForwardSort(*loop, opaque, sortByDistance);
+    loop->PerformRendering(sortFence, opaque, afterDeferred, firstPass, flags);
+}

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoopPasses.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderNodeCallbacks.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+// What each node draw saw: the node, its sub-mesh, the pass's channels and the device's
+// matrices at the time.
+struct RecordedDraw
+{
+    uint32_t node;
+    int subMesh;
+    uint32_t channels;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    bool scissored;
+    RectInt scissor;
+};
+std::vector<RecordedDraw> s_Draws;
+std::vector<std::string> s_Events;
+
+void RecordNodeDraw(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    GfxDevice& device = GetGfxDevice();
+    s_Draws.push_back(RecordedDraw{nodeIndex, subMesh, channelMask, device.GetWorldMatrix(), device.GetViewMatrix(), device.IsScissorEnabled(), device.GetScissorRect()});
+}
+
+void OtherNodeDraw(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    RecordNodeDraw(queue, nodeIndex, channelMask, subMesh);
+}
+
+void RecordCallbackNode(const RenderNodeQueue& queue, uint32_t nodeIndex, ShaderPassContext&)
+{
+    s_Events.push_back("callback " + std::to_string(GetRenderNodeCallbackQueue(queue.nodes[nodeIndex])));
+}
+
+alignas(8) char s_ShaderStandIns[4][8];
+Shader* StandInShader(int i) { return reinterpret_cast<Shader*>(s_ShaderStandIns[i]); }
+
+class ForwardLoopTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        s_Draws.clear();
+        s_Events.clear();
+        InstallCameraRenderLoops();
+        SetRenderLoopPasses(&GetForwardRenderLoopPasses());
+        GetCameraRenderHooks().runCommandBuffers = [](Camera&, int event) { s_Events.push_back("event " + std::to_string(event)); };
+        camera = MakeRenderCamera();
+    }
+    void TearDown() override
+    {
+        if (slot != nullptr)
+            slot->Release();
+        for (SharedMaterialData* material : materialsMade)
+            delete material;
+        CameraRenderTest::TearDown();
+        SetRenderLoopPasses(nullptr);
+        UninstallCameraRenderLoops();
+        ReleaseSkyboxBuffers();
+    }
+
+    // One material of a shader whose forward subshader has passes of these light modes.
+    SharedMaterialData* MakeMaterial(int shaderIndex, std::vector<int> lightModes)
+    {
+        SharedMaterialData* material = new SharedMaterialData();
+        materialsMade.push_back(material);
+        materials.loopMaterials[material].shader = StandInShader(shaderIndex);
+        materials.loopShaders[StandInShader(shaderIndex)] = TestLoopShader::Forward(std::move(lightModes));
+        materials.loopShaders[StandInShader(shaderIndex)].order = shaderIndex;
+        return material;
+    }
+
+    struct NodeSpec
+    {
+        SharedMaterialData* material;
+        Vector3f position;
+        int32_t customQueue = -1;
+        RenderNodeDraw draw = &RecordNodeDraw;
+    };
+    // A snapshot with one node per spec (a unit box at the position) and its context.
+    RenderLoopContext& MakeContext(const std::vector<NodeSpec>& specs, std::vector<int32_t> callbackQueues = {})
+    {
+        SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
+        const size_t total = specs.size() + callbackQueues.size();
+        data->mainQueue.nodes.resize(total);
+        data->mainQueue.filledCount = uint32_t(specs.size());
+        data->mainQueue.extraCount = uint32_t(callbackQueues.size());
+        entries.resize(specs.size());
+        for (size_t i = 0; i < specs.size(); ++i)
+        {
+            RenderNode& node = data->mainQueue.nodes[i];
+            node.materialCount = 1;
+            entries[i] = {AcquireSharedMaterialData(specs[i].material), specs[i].customQueue};
+            node.materialEntries = &entries[i];
+            node.worldAABB = AABB(specs[i].position, Vector3f(0.5f, 0.5f, 0.5f));
+            node.localToWorld.SetTranslate(specs[i].position);
+            node.draw = specs[i].draw;
+            node.mesh = nullptr;
+        }
+        for (size_t i = 0; i < callbackQueues.size(); ++i)
+            SetRenderNodeCallback(data->mainQueue.nodes[specs.size() + i], callbackQueues[i], kRenderNodeCallbackDraw, &RecordCallbackNode);
+        RenderLoopContext* context = CreateRenderLoopContext(*camera, *data, slot);
+        data->Release();
+        context->viewMatrix = camera->GetWorldToCameraMatrix();
+        context->cameraPosition = camera->GetPosition();
+        BuildRenderObjectLists(*context, nullptr, 0);
+        // The queue's clean-up releases the entries' references; the array is the test's.
+        for (size_t i = 0; i < specs.size(); ++i)
+            data->mainQueue.nodes[i].materialEntries = &entries[i];
+        return *context;
+    }
+    Camera* camera = nullptr;
+    RenderLoopContext* slot = nullptr;
+    std::vector<RenderNodeMaterialEntry> entries;
+    std::vector<SharedMaterialData*> materialsMade;
+};
+
+TEST_F(ForwardLoopTest, OneNodeIsDrawnOnceWithItsWorldMatrixAndTheCameraView)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(1, 2, 3)}});
+    ASSERT_EQ(context.opaque.size(), 1u);
+    device.ClearCalls();
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+
+    ASSERT_EQ(s_Draws.size(), 1u);
+    EXPECT_EQ(s_Draws[0].node, 0u);
+    EXPECT_EQ(s_Draws[0].subMesh, 0);
+    EXPECT_EQ(s_Draws[0].channels, 0x1u);
+    Matrix4x4f expectedWorld{Matrix4x4f::IdentityTag()};
+    expectedWorld.SetTranslate(Vector3f(1, 2, 3));
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(s_Draws[0].world.GetPtr()[i], expectedWorld.GetPtr()[i]) << i;
+        EXPECT_FLOAT_EQ(s_Draws[0].view.GetPtr()[i], camera->GetWorldToCameraMatrix().GetPtr()[i]) << i;
+    }
+    ASSERT_EQ(materials.appliedPasses.size(), 1u);
+    EXPECT_EQ(materials.appliedPasses[0].material, material);
+    EXPECT_EQ(materials.appliedPasses[0].subShader, 0);
+    EXPECT_EQ(materials.appliedPasses[0].pass, 0);
+    // The first opaque pass clears the camera's target before anything is drawn.
+    const std::vector<const char*>& calls = device.Calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const char* call) { return std::string(call) == "Clear"; }), calls.end());
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"event 10", "event 11"}));
+}
+
+TEST_F(ForwardLoopTest, OpaqueAndTransparentListsDrawBetweenTheirOwnHooks)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}, {material, Vector3f(0, 0, 6), 3000}});
+    ASSERT_EQ(context.opaque.size(), 1u);
+    ASSERT_EQ(context.transparent.size(), 1u);
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.transparent, kForwardLoopTransparent, 0);
+    ASSERT_EQ(s_Draws.size(), 2u);
+    EXPECT_EQ(s_Draws[0].node, 0u);
+    EXPECT_EQ(s_Draws[1].node, 1u);
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"event 10", "event 11", "event 16", "event 17"}));
+}
+
+TEST_F(ForwardLoopTest, AnEmptyListStillRunsTheHooksAndOneEmptyJob)
+{
+    RenderLoopContext& context = MakeContext({});
+    const int32_t references = context.refCount.load();
+    device.ClearCalls();
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    EXPECT_TRUE(s_Draws.empty());
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"event 10", "event 11"}));
+    const std::vector<const char*>& calls = device.Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const char* call) { return std::string(call) == "RunRenderJobs"; }), 1);
+    EXPECT_EQ(context.refCount.load(), references) << "the job's reference on the context was dropped";
+}
+
+TEST_F(ForwardLoopTest, JobRangesTakeChunksOfAtLeastTheMinimum)
+{
+    const struct
+    {
+        uint32_t entries;
+        int jobs;
+        std::vector<uint32_t> counts;
+    } cases[] = {
+        {300, 1, {300}},
+        {300, 4, {128, 128, 44}},
+        {0, 4, {0}},
+        {1000, 4, {251, 251, 251, 247}},
+        {128, 2, {128}},
+    };
+    for (const auto& c : cases)
+    {
+        const dynamic_array<ForwardJobRange> ranges = SplitForwardJobRanges(c.entries, c.jobs, 128);
+        std::vector<uint32_t> counts;
+        uint32_t next = 0;
+        for (const ForwardJobRange& range : ranges)
+        {
+            EXPECT_EQ(range.start, next) << c.entries << " entries";
+            next = range.start + range.count;
+            counts.push_back(range.count);
+        }
+        EXPECT_EQ(counts, c.counts) << c.entries << " entries in " << c.jobs << " jobs";
+    }
+}
+
+TEST_F(ForwardLoopTest, PassFilterByPathAndLightMode)
+{
+    const struct
+    {
+        bool softVegetation;
+        uint32_t passFlags;
+        int lightMode;
+        bool lightmapped, vertexLit, additionalLights, disabled;
+        bool used;
+    } cases[] = {
+        {false, 0, kLightModeAlways, false, false, false, false, true},
+        {false, 0, kLightModeForwardBase, false, false, false, false, true},
+        {false, 0, kLightModeForwardAdd, false, false, false, false, false},
+        {false, 0, kLightModeForwardAdd, false, false, true, false, true},
+        {false, 0, kLightModeVertex, false, false, false, false, false},
+        {false, 0, kLightModeVertex, false, true, false, false, true},
+        {false, 0, kLightModeVertex, true, true, false, false, false},
+        {false, 0, kLightModeVertexLM, true, true, false, false, true},
+        {false, 0, kLightModeForwardBase, false, true, false, false, false},
+        {false, 1, kLightModeAlways, false, false, false, false, false},
+        {true, 1, kLightModeAlways, false, false, false, false, true},
+        {false, 0, kLightModeForwardBase, false, false, false, true, false},
+        {false, 0, 8, false, false, false, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsForwardPassUsed(c.softVegetation, c.passFlags, c.lightMode, c.lightmapped, c.vertexLit, c.additionalLights, c.disabled), c.used)
+            << "light mode " << c.lightMode << " vertex-lit " << c.vertexLit << " lightmapped " << c.lightmapped;
+}
+
+TEST_F(ForwardLoopTest, AForwardAddPassMakesNoEntryWithoutAdditionalLightsAndTwoPassesMarkEachOther)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd, kLightModeAlways});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    // ForwardBase and Always: two passes, the object drawn twice.
+    ASSERT_EQ(materials.appliedPasses.size(), 2u);
+    EXPECT_EQ(materials.appliedPasses[0].pass, 0);
+    EXPECT_EQ(materials.appliedPasses[1].pass, 2);
+    EXPECT_EQ(s_Draws.size(), 2u);
+}
+
+TEST_F(ForwardLoopTest, TransparentObjectsDrawFartherFirstAndEqualKeysKeepTheirListOrder)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
+    RenderLoopContext& context =
+        MakeContext({{material, Vector3f(0, 0, 2), 3000}, {material, Vector3f(0, 0, 9), 3000}, {material, Vector3f(0, 0, 5), 3000}, {material, Vector3f(0, 0, 5), 3000}});
+    ASSERT_EQ(context.transparent.size(), 4u);
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.transparent, kForwardLoopTransparent, 0);
+    std::vector<uint32_t> order;
+    for (const RecordedDraw& draw : s_Draws)
+        order.push_back(draw.node);
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3, 0}));
+}
+
+TEST_F(ForwardLoopTest, OpaqueEntriesGroupByShaderAndEndWithTheObjectIndex)
+{
+    SharedMaterialData* first = MakeMaterial(1, {kLightModeAlways});
+    SharedMaterialData* second = MakeMaterial(0, {kLightModeAlways});
+    // All at one distance bucket: the shader order decides, then the object index.
+    RenderLoopContext& context = MakeContext(
+        {{first, Vector3f(0, 0, 5)}, {second, Vector3f(0, 0, 5)}, {first, Vector3f(0, 0, 5)}, {second, Vector3f(0, 0, 5)}});
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    std::vector<uint32_t> order;
+    for (const RecordedDraw& draw : s_Draws)
+        order.push_back(draw.node);
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 3, 0, 2}));
+    EXPECT_EQ(materials.appliedPasses.size(), 2u) << "one set-up per material run";
+}
+
+TEST_F(ForwardLoopTest, CallbackNodesRunAtTheirQueuePositionsAndTheRestInTheLastJob)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5), 2000}, {material, Vector3f(0, 0, 6), 2450}}, {1999, 2000, 2100, 2500, 2600});
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    EXPECT_EQ(s_Draws.size(), 2u);
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"event 10", "callback 1999", "callback 2000", "callback 2100", "callback 2500", "event 11"}));
+}
+
+TEST_F(ForwardLoopTest, TheBatcherDropsDrawsWithoutAPassAndSplitsBatchesByDrawCallback)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 1)}, {material, Vector3f(0, 0, 2)}, {material, Vector3f(0, 0, 3), -1, &OtherNodeDraw}});
+    RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
+    // Mesh nodes batch through the device's mesh batching.
+    SharedMeshData mesh;
+    for (RenderNode& node : queue.nodes)
+        node.mesh = &mesh;
+    {
+        RenderNodeBatcher batcher(device, passContext, queue, true, false, false);
+        batcher.Add(0, 0);
+        batcher.Flush();
+        EXPECT_EQ(batcher.GetBatchCount(), 0u) << "no pass applied: the draw is dropped";
+
+        EXPECT_NE(batcher.ApplyShaderPass(*material, StandInShader(0), 0, 0, false), kNoShaderPass);
+        batcher.Add(0, 0);
+        batcher.Add(1, 0);
+        batcher.Flush();
+        EXPECT_EQ(batcher.GetBatchCount(), 1u) << "one draw callback: one batch";
+        batcher.Add(1, 0);
+        batcher.Add(2, 0);
+        batcher.Flush();
+        EXPECT_EQ(batcher.GetBatchCount(), 3u) << "two draw callbacks: two batches";
+    }
+    materials.loopShaders[StandInShader(0)].channels = kPassNotApplied;
+    RenderNodeBatcher batcher(device, passContext, queue, true, false, false);
+    EXPECT_EQ(batcher.ApplyShaderPass(*material, StandInShader(0), 0, 0, false), kNoShaderPass);
+    batcher.Add(0, 0);
+    batcher.Flush();
+    EXPECT_EQ(batcher.GetBatchCount(), 0u) << "a pass that failed to apply draws nothing";
+    for (RenderNode& node : queue.nodes)
+        node.mesh = nullptr;
+}
+
+TEST_F(ForwardLoopTest, LightBlocksWithinAMillionthShareTheSetUp)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    AppendEmptyForwardLightBlock(buffer, 0);
+    AppendEmptyForwardLightBlock(buffer, 0);
+    AppendEmptyForwardLightBlock(buffer, 1);
+    const int32_t size = int32_t(ForwardLightBlock::SizeFor(0));
+    ForwardLightBlock& a = const_cast<ForwardLightBlock&>(ForwardLightBlockAt(buffer, 0));
+    ForwardLightBlock& b = const_cast<ForwardLightBlock&>(ForwardLightBlockAt(buffer, size));
+    EXPECT_TRUE(LightBlocksEqual(a, b));
+    b.pixelFade = 1.0f - 5e-7f;
+    EXPECT_TRUE(LightBlocksEqual(a, b));
+    b.pixelFade = 1.0f - 2e-6f;
+    EXPECT_FALSE(LightBlocksEqual(a, b));
+    EXPECT_FALSE(LightBlocksEqual(a, ForwardLightBlockAt(buffer, 2 * size))) << "probe mode 0 against not 0";
+}
+
+TEST_F(ForwardLoopTest, LODFadeIsSentWhenItsSixteenthOrSignChanges)
+{
+    const struct
+    {
+        float from, to;
+        bool sent;
+    } cases[] = {
+        {0.5f, 0.52f, false}, {0.5f, 0.57f, true}, {0.51f, 0.52f, false}, {0.49f, 0.51f, true}, {0.0f, 0.0f, false},
+        {0.0f, 0.1f, true},   {-0.5f, -0.5000005f, false}, {-0.5f, -0.5001f, true}, {0.5f, -0.5f, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LODFadeState::Differs(c.from, c.to), c.sent) << c.from << " -> " << c.to;
+    const Vector4f v = ComputeLODFadeVector(-1.0f);
+    EXPECT_FLOAT_EQ(v.x, 1.0f);
+    EXPECT_FLOAT_EQ(v.y, 15.0f / 16.0f);
+}
+TEST_F(ForwardLoopTest, ForwardAddDrawsOncePerAdditionalLightWithItsScissorAndNeverBatches)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
+    materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd;
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}, {material, Vector3f(0, 0, 6)}});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    // Three important point lights reach node 0, none reaches node 1.
+    for (int i = 0; i < 3; ++i)
+    {
+        ActiveLight& active = shared.lights.Append();
+        active.light = new SharedLightData();
+        active.light->type = kLightPoint;
+        active.type = kLightPoint;
+        active.renderMode = kLightRenderModeImportant;
+        active.cullingMask = 0xFFFFFFFFu;
+        active.screenRects[0] = Rectf(0.1f * float(i), 0.0f, 0.5f, 0.5f);
+    }
+    shared.lights.numPointLights = 3;
+    shared.objectLights.entries.push_back(LightEntry{0, 1003.0f});
+    shared.objectLights.entries.push_back(LightEntry{1, 1002.0f});
+    shared.objectLights.entries.push_back(LightEntry{2, 1001.0f});
+    shared.objectLights.offsets.push_back(0);
+    shared.objectLights.offsets.push_back(3);
+    shared.objectLights.offsets.push_back(3);
+    CullResults results;
+    device.SetViewport(RectInt{0, 0, 100, 100});
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+
+    // First passes sort before second passes: both base passes, then node 0's additive
+    // pass once per light; node 1 has no additional light and no additive entry.
+    std::vector<uint32_t> nodes;
+    for (const RecordedDraw& draw : s_Draws)
+        nodes.push_back(draw.node);
+    EXPECT_EQ(nodes, (std::vector<uint32_t>{0, 1, 0, 0, 0}));
+    ASSERT_EQ(s_Draws.size(), 5u);
+    EXPECT_FALSE(s_Draws[0].scissored);
+    EXPECT_FALSE(s_Draws[1].scissored);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(s_Draws[size_t(2 + i)].scissored) << i;
+        EXPECT_EQ(s_Draws[size_t(2 + i)].scissor, (RectInt{10 * i, 0, 50, 50})) << i;
+    }
+    EXPECT_FALSE(device.IsScissorEnabled()) << "the scissor is restored after each light";
+    int additive = 0;
+    for (const TestAppliedPass& applied : materials.appliedPasses)
+        additive += applied.pass == 1 ? 1 : 0;
+    EXPECT_EQ(additive, 3) << "each additive draw applies its pass";
+}
+
+TEST_F(ForwardLoopTest, AForwardBaseObjectWithoutAMainLightDrawsWithTheShadowmaskKeywordCleared)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+    GetCameraPassContext().keywords.Enable(15);
+    CullResults results;
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    GetCameraPassContext().keywords.Disable(15);
+    ASSERT_EQ(materials.appliedPasses.size(), 1u);
+    EXPECT_FALSE(materials.appliedPasses[0].keywords.IsEnabled(15));
+    EXPECT_EQ(s_Draws.size(), 1u);
+}
+} // namespace

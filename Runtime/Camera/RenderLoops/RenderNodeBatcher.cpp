@@ -1,0 +1,289 @@
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/CameraMaterialQueries.h"
+#include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+constexpr uint32_t kReservedPendingDraws = 128;
+constexpr uint32_t kNoLightmap = 0xFFFE;
+
+void DrawMeshBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count, bool dynamicBatching, uint32_t channelMask)
+{
+    RenderNodeSet set;
+    set.queue = &queue;
+    MeshBatchSettings settings;
+    settings.dynamicBatching = dynamicBatching;
+    DrawMeshRenderNodes(device, set, draws, count, settings, channelMask);
+}
+
+bool DrawsMesh(const RenderNode& node)
+{
+    return node.mesh != nullptr && (node.rendererType == 1 || node.rendererType >= 12);
+}
+
+void WriteVector(GfxDevice& device, int slot, const Vector4f& value)
+{
+    if (slot < 0)
+        return;
+    BuiltinShaderParams& builtins = device.GetBuiltinParams();
+    std::memcpy(builtins.vectors[slot], &value.x, sizeof(float) * 4);
+    builtins.changed = true;
+}
+} // namespace
+
+RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node)
+{
+    return DrawsMesh(node) ? &DrawMeshBatch : nullptr;
+}
+
+RenderNodeBatcher::RenderNodeBatcher(GfxDevice& device, ShaderPassContext& passContext, const RenderNodeQueue& queue, bool dynamicBatching,
+                                     bool instancingRequested, bool motionVectorMode)
+    : m_Device(device), m_PassContext(passContext), m_Queue(queue), m_Pending(kMemTempJobAlloc), m_DynamicBatching(dynamicBatching),
+      m_Instancing(instancingRequested && !motionVectorMode), m_MotionVectors(motionVectorMode)
+{
+    m_Pending.reserve(kReservedPendingDraws);
+}
+
+RenderNodeBatcher::~RenderNodeBatcher() { Flush(); }
+
+int32_t RenderNodeBatcher::ApplyShaderPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, bool multiPass)
+{
+    Flush();
+    CameraMaterialQueries* queries = GetCameraMaterialQueries();
+    const uint32_t channels = queries != nullptr ? queries->ApplyMaterialPass(material, shader, subShader, pass, m_PassContext) : kPassNotApplied;
+    m_Pass = channels == kPassNotApplied ? kNoShaderPass : int32_t(channels & 0x7FFFFFFFu);
+    // A program that reads positions can take pre-transformed (batched) vertices.
+    m_PassAllowsBatching = m_Pass != kNoShaderPass && (m_Pass & 1) != 0;
+    m_MultiPass = multiPass;
+    return m_Pass;
+}
+
+bool RenderNodeBatcher::CanBatch(const RenderNode& node) const
+{
+    return !m_MotionVectors && m_PassAllowsBatching && (node.transformFlags & kRenderNodeNoBatching) == 0 && !node.staticBatched &&
+           GetRenderNodeBatchFunction(node) != nullptr;
+}
+
+void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subMesh)
+{
+    if (m_Pass == kNoShaderPass || nodeIndex >= m_Queue.nodes.size())
+        return;
+    const RenderNode& node = m_Queue.nodes[nodeIndex];
+    const RenderNodeBatchFunction batch = GetRenderNodeBatchFunction(node);
+    const uint32_t words[2] = {node.transformFlags, node.materialKeys[0] >> 1};
+    if (!m_Pending.empty() &&
+        (m_PendingDraw != reinterpret_cast<const void*>(node.draw) || m_PendingBatch != batch || words[0] != m_PendingWords[0] || words[1] != m_PendingWords[1]))
+        Flush();
+    RenderNodeRunEntry draw;
+    draw.node = nodeIndex;
+    draw.subMesh = subMesh;
+    if (!CanBatch(node))
+    {
+        Flush();
+        RenderNodes(&draw, 1);
+        return;
+    }
+    if (m_Pending.empty())
+    {
+        m_PendingDraw = reinterpret_cast<const void*>(node.draw);
+        m_PendingBatch = batch;
+        m_PendingWords[0] = words[0];
+        m_PendingWords[1] = words[1];
+    }
+    m_Pending.push_back(draw);
+}
+
+void RenderNodeBatcher::Flush()
+{
+    if (m_Pending.empty())
+        return;
+    RenderNodes(m_Pending.data(), uint32_t(m_Pending.size()));
+    m_Pending.clear();
+}
+
+void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t count)
+{
+    if (count == 0 || m_Pass == kNoShaderPass)
+        return;
+    const uint32_t channels = uint32_t(m_Pass);
+    const RenderNode& first = m_Queue.nodes[draws[0].node];
+    const RenderNodeBatchFunction batch = GetRenderNodeBatchFunction(first);
+    if (count == 1 || batch == nullptr)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const RenderNode& node = m_Queue.nodes[draws[i].node];
+            // Static batches and instanced draws go through the mesh batching even alone.
+            if (node.staticBatched && batch != nullptr)
+                batch(m_Device, m_Queue, &draws[i], 1, false, channels);
+            else
+            {
+                m_Device.SetWorldMatrixAndType(node.localToWorld, node.transformType);
+                if (node.draw != nullptr)
+                    node.draw(m_Queue, draws[i].node, channels, int(draws[i].subMesh));
+            }
+            ++m_BatchCount;
+        }
+        return;
+    }
+    batch(m_Device, m_Queue, draws, count, m_DynamicBatching && !m_MultiPass, channels);
+    ++m_BatchCount;
+}
+
+void RenderNodeBatcher::RenderSingle(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, uint32_t nodeIndex, uint32_t subMesh)
+{
+    if (ApplyShaderPass(material, shader, subShader, pass, true) == kNoShaderPass || nodeIndex >= m_Queue.nodes.size())
+        return;
+    RenderNodeRunEntry draw;
+    draw.node = nodeIndex;
+    draw.subMesh = subMesh;
+    RenderNodes(&draw, 1);
+}
+
+// --- per-draw caches ------------------------------------------------------------------------
+
+void LightmapSTState::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    m_Values[0] = m_Values[1] = Vector4f(1, 1, 0, 0);
+    m_HoldsDefault = true;
+    WriteVector(batcher.GetDevice(), GetBuiltinVectorSlots().lightmapST, m_Values[0]);
+    WriteVector(batcher.GetDevice(), GetBuiltinVectorSlots().dynamicLightmapST, m_Values[1]);
+}
+
+void LightmapSTState::Set(const RenderNode& node)
+{
+    const bool lightmapped = (node.data.lightmapIndex < kNoLightmap || node.data.lightmapIndexDynamic < kNoLightmap) && !node.staticBatched;
+    Vector4f values[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
+    if (lightmapped)
+    {
+        values[0] = Vector4f(node.data.lightmapTilingOffset[0], node.data.lightmapTilingOffset[1], node.data.lightmapTilingOffset[2], node.data.lightmapTilingOffset[3]);
+        values[1] = Vector4f(node.data.lightmapTilingOffsetDynamic[0], node.data.lightmapTilingOffsetDynamic[1], node.data.lightmapTilingOffsetDynamic[2], node.data.lightmapTilingOffsetDynamic[3]);
+    }
+    else if (m_HoldsDefault)
+        return;
+    if (lightmapped && values[0] == m_Values[0] && values[1] == m_Values[1])
+        return;
+    m_Batcher->Flush();
+    m_Values[0] = values[0];
+    m_Values[1] = values[1];
+    m_HoldsDefault = !lightmapped;
+    WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().lightmapST, values[0]);
+    WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().dynamicLightmapST, values[1]);
+}
+
+void LightmapSTState::SetLightmapMatrix(const RenderNode& node)
+{
+    Matrix4x4f matrix{Matrix4x4f::IdentityTag()};
+    if (node.data.lightmapIndex < kNoLightmap && !node.staticBatched)
+    {
+        matrix.Get(0, 0) = node.data.lightmapTilingOffset[0];
+        matrix.Get(1, 1) = node.data.lightmapTilingOffset[1];
+        matrix.Get(0, 3) = node.data.lightmapTilingOffset[2];
+        matrix.Get(1, 3) = node.data.lightmapTilingOffset[3];
+    }
+    const int slot = GetBuiltinVectorSlots().lightmapMatrix;
+    if (slot < 0)
+        return;
+    m_Batcher->Flush();
+    BuiltinShaderParams& builtins = m_Batcher->GetDevice().GetBuiltinParams();
+    builtins.matrices[slot] = matrix;
+    builtins.changed = true;
+}
+
+Vector4f ComputeLODFadeVector(float fade)
+{
+    const float magnitude = std::fabs(fade);
+    return Vector4f(magnitude, float(std::min(int(std::floor(magnitude * 16.0f)), 15)) / 16.0f, 0, 0);
+}
+
+bool LODFadeState::Differs(float from, float to)
+{
+    const int fromSign = (from > 0.0f) - (from < 0.0f);
+    const int toSign = (to > 0.0f) - (to < 0.0f);
+    if (fromSign != toSign)
+        return true;
+    if (toSign < 0)
+        return std::fabs(from - to) > 1e-6f;
+    if (toSign > 0)
+        return std::floor(from * 16.0f) != std::floor(to * 16.0f);
+    return false;
+}
+
+void LODFadeState::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    m_Last = 0.0f;
+    const int slot = GetBuiltinVectorSlots().lodFade;
+    if (slot >= 0)
+    {
+        BuiltinShaderParams& builtins = batcher.GetDevice().GetBuiltinParams();
+        builtins.vectors[slot][0] = 0.0f;
+        builtins.vectors[slot][2] = 0.0f;
+        builtins.changed = true;
+    }
+}
+
+void LODFadeState::Set(float fade)
+{
+    if (!Differs(m_Last, fade))
+    {
+        m_Last = fade;
+        return;
+    }
+    m_Batcher->Flush();
+    m_Last = fade;
+    WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().lodFade, ComputeLODFadeVector(fade));
+}
+
+void ProbeOcclusionState::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    m_Last = Vector4f(0, 0, 0, 0);
+    WriteVector(batcher.GetDevice(), GetBuiltinVectorSlots().probesOcclusion, m_Last);
+}
+
+void ProbeOcclusionState::Set(const Vector4f& occlusion)
+{
+    const Vector4f d = occlusion - m_Last;
+    if (d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w <= 1e-10f)
+        return;
+    m_Batcher->Flush();
+    m_Last = occlusion;
+    WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().probesOcclusion, occlusion);
+}
+
+void LightColorState::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    m_LastOcclusion = 0.0f;
+    m_LastColor = Vector4f(0, 0, 0, 0);
+}
+
+void LightColorState::Set(const float* color, float occlusion)
+{
+    const Vector4f base = color != nullptr ? Vector4f(color[0], color[1], color[2], color[3]) : Vector4f(0, 0, 0, 0);
+    if (std::fabs(occlusion - m_LastOcclusion) <= 1e-6f && base == m_LastColor)
+        return;
+    m_Batcher->Flush();
+    m_LastOcclusion = occlusion;
+    m_LastColor = base;
+    WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().lightColor0, base * occlusion);
+}
+
+void SetWorldTransformParamsW(BuiltinShaderParams& builtins, bool negativeScale)
+{
+    const int slot = GetBuiltinVectorSlots().worldTransformParams;
+    if (slot < 0)
+        return;
+    builtins.vectors[slot][3] = negativeScale ? -1.0f : 1.0f;
+    builtins.changed = true;
+}

@@ -1,0 +1,170 @@
+#include "Runtime/Camera/ShadowedLights.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/ShadowMapCache.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Shadows/TestShadowRendering.h"
+
+namespace
+{
+class ShadowedLightsTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        SetShadowRendering(&rendering);
+        shadows.cullData = &cullData;
+        shadows.cache = &cache;
+        cullData.shadowDistance = 50.0f;
+        cullData.cameraFar = 100.0f;
+    }
+    void TearDown() override
+    {
+        ReleaseForwardShadows(shadows);
+        SetShadowRendering(nullptr);
+        for (SharedLightData* light : made)
+            light->Release();
+        CameraRenderTest::TearDown();
+    }
+    ActiveLight MakeLight(int type, int shadowType = 1, int32_t instanceID = 1)
+    {
+        SharedLightData* light = new SharedLightData();
+        made.push_back(light);
+        light->type = type;
+        light->shadowType = shadowType;
+        light->instanceID = instanceID;
+        ActiveLight active;
+        active.light = light;
+        active.type = type;
+        return active;
+    }
+    Vector4f Builtin(int slot) const
+    {
+        const float* v = device.GetBuiltinParams().vectors[slot];
+        return Vector4f(v[0], v[1], v[2], v[3]);
+    }
+
+    TestShadowRendering rendering;
+    ShadowCullData cullData;
+    ShadowMapCache cache;
+    ForwardShadows shadows;
+    std::vector<SharedLightData*> made;
+};
+
+TEST_F(ShadowedLightsTest, AMainLightWithoutRecordOrCastersKeepsNoShadowsAndRendersNoMap)
+{
+    ActiveLight main = MakeLight(kLightDirectional);
+    shadows.main.GrowReceivers(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    EXPECT_EQ(PrepareShadowedLights(shadows, &main), nullptr);
+    EXPECT_EQ(rendering.cullCount, 1);
+    EXPECT_EQ(rendering.lastReceiverMin, Vector3f(-0.01f, -0.01f, -0.01f)) << "receivers widened by 0.01";
+    EXPECT_EQ(rendering.lastReceiverMax, Vector3f(1.01f, 1.01f, 1.01f));
+    PrepareForwardShadowMaps(shadows, nullptr, 0, passContext);
+    EXPECT_EQ(rendering.renderCount, 0);
+    EXPECT_TRUE(cache.IsEmpty());
+}
+
+TEST_F(ShadowedLightsTest, PointLightProjectionUsesTheShadowNearPlaneAndAFarOfRangeTimes101)
+{
+    ActiveLight point = MakeLight(kLightPoint);
+    point.light->range = 5.0f;
+    point.light->shadowNearPlane = 0.2f;
+    TestTexture* map = MakeTexture(1024, 512);
+    ASSERT_TRUE(SetupShadowSamplingParams(shadows, point, map, Matrix4x4f(Matrix4x4f::IdentityTag()), passContext));
+    const float farPlane = 5.05f, nearPlane = 0.2f;
+    const Vector4f projection = Builtin(GetBuiltinVectorSlots().lightProjectionParams);
+    EXPECT_FLOAT_EQ(projection.x, farPlane / (nearPlane - farPlane));
+    EXPECT_FLOAT_EQ(projection.y, farPlane * nearPlane / (nearPlane - farPlane));
+    EXPECT_FLOAT_EQ(projection.z, 0.05f) << "the light's shadow bias";
+    EXPECT_FLOAT_EQ(projection.w, 0.97f);
+    EXPECT_FLOAT_EQ(Builtin(GetBuiltinVectorSlots().lightPositionRange).w, 0.2f);
+
+    // 1024 x 512: half-texel offsets of 1/2048 across and 1/1024 up.
+    const int offsets = GetBuiltinVectorSlots().shadowOffsets0;
+    EXPECT_EQ(Builtin(offsets + 0), Vector4f(-1.0f / 2048, -1.0f / 1024, 0, 0));
+    EXPECT_EQ(Builtin(offsets + 1), Vector4f(1.0f / 2048, -1.0f / 1024, 0, 0));
+    EXPECT_EQ(Builtin(offsets + 2), Vector4f(-1.0f / 2048, 1.0f / 1024, 0, 0));
+    EXPECT_EQ(Builtin(offsets + 3), Vector4f(1.0f / 2048, 1.0f / 1024, 0, 0));
+    EXPECT_EQ(Builtin(GetBuiltinVectorSlots().lightShadowData), Builtin(GetBuiltinVectorSlots().lightmapFade));
+    EXPECT_FALSE(SetupShadowSamplingParams(shadows, point, nullptr, Matrix4x4f(Matrix4x4f::IdentityTag()), passContext));
+}
+
+TEST_F(ShadowedLightsTest, ASecondCameraReusesTheCachedRecord)
+{
+    ActiveLight spot = MakeLight(kLightSpot, 1, 7);
+    rendering.casting.insert(spot.light);
+    rendering.shadowMap = MakeTexture(256, 256);
+    ShadowedLightEntry& entry = shadows.additional.emplace_back();
+    entry.light = &spot;
+    PrepareShadowedLights(shadows, nullptr);
+    PrepareForwardShadowMaps(shadows, nullptr, 0, passContext);
+    EXPECT_EQ(rendering.renderCount, 1);
+    EXPECT_EQ(cache.GetSize(), 1u);
+    EXPECT_EQ(shadows.additional[0].shadowTexture, rendering.shadowMap);
+    ReleaseForwardShadows(shadows);
+
+    ForwardShadows second;
+    second.cullData = &cullData;
+    second.cache = &cache;
+    second.additional.emplace_back().light = &spot;
+    PrepareShadowedLights(second, nullptr);
+    PrepareForwardShadowMaps(second, nullptr, 0, passContext);
+    EXPECT_EQ(rendering.renderCount, 1) << "the map is not rendered again";
+    EXPECT_EQ(second.additional[0].shadowTexture, rendering.shadowMap);
+    EXPECT_EQ(second.additional[0].worldToShadow.Get(0, 3), 1.0f);
+    ReleaseForwardShadows(second);
+    EXPECT_EQ(rendering.liveCasterData, 0) << "caster data dropped at the end of each run";
+}
+
+TEST_F(ShadowedLightsTest, ACascadeMapSwappedForTheScreenSpaceTextureIsGivenBack)
+{
+    if (GraphicsSettings* settings = GetGraphicsSettings())
+        settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps = true;
+    ActiveLight sun = MakeLight(kLightDirectional, 2, 3);
+    rendering.casting.insert(sun.light);
+    rendering.shadowMap = MakeTexture(512, 512);
+    rendering.screenSpace = MakeTexture(100, 100);
+    ASSERT_EQ(PrepareShadowedLights(shadows, &sun), &sun);
+    PrepareForwardShadowMaps(shadows, nullptr, 0, passContext);
+    EXPECT_EQ(rendering.collectCount, 1);
+    EXPECT_EQ(shadows.main.shadowTexture, rendering.screenSpace);
+    ASSERT_EQ(rendering.released.size(), 1u);
+    EXPECT_EQ(rendering.released[0], rendering.shadowMap) << "the cascade map is released, not leaked";
+    const CachedShadowMap* record = cache.Find(3);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->shadowMap, rendering.screenSpace);
+}
+
+TEST_F(ShadowedLightsTest, KeywordsByLightTypeShadowTypeAndProjection)
+{
+    const struct
+    {
+        int lightType, shadowType, projection;
+        bool screen, soft;
+        std::vector<int> enabled;
+    } cases[] = {
+        {kLightSpot, 1, 1, false, false, {kKeywordShadowsDepth}},
+        {kLightPoint, 2, 1, false, true, {kKeywordShadowsCube, kKeywordShadowsSoft}},
+        {kLightPoint, 2, 1, false, false, {kKeywordShadowsCube}},
+        {kLightDirectional, 1, 1, true, false, {kKeywordShadowsScreen, kKeywordShadowsSplitSpheres}},
+        {kLightDirectional, 1, 0, false, false, {kKeywordShadowsDepth}},
+    };
+    for (const auto& c : cases)
+    {
+        ShaderKeywordSet keywords;
+        keywords.Enable(kKeywordShadowsSingleCascade);
+        SetShadowKeywords(keywords, c.lightType, c.shadowType, c.projection, c.screen, c.soft);
+        for (int keyword = kKeywordShadowsDepth; keyword <= kKeywordShadowsSingleCascade; ++keyword)
+            EXPECT_EQ(keywords.IsEnabled(keyword), std::find(c.enabled.begin(), c.enabled.end(), keyword) != c.enabled.end())
+                << "light " << c.lightType << " keyword " << keyword;
+    }
+}
+} // namespace

@@ -1,0 +1,103 @@
+#include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
+
+#include <algorithm>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MeshRenderNodes.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/RenderNode.h"
+
+namespace
+{
+void ReleaseMeshRenderNodeData(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.nodes[nodeIndex];
+    MeshRenderNodeData* data = static_cast<MeshRenderNodeData*>(const_cast<void*>(node.rendererData));
+    if (data == nullptr)
+        return;
+    if (data->sharedData != nullptr)
+        Mesh::ReleaseSharedMeshData(data->sharedData);
+    if (data->buffers != nullptr)
+        data->buffers->Release();
+    data->sharedData = nullptr;
+    data->buffers = nullptr;
+    node.rendererData = nullptr;
+    node.mesh = nullptr;
+}
+
+const MeshRenderNodeData* MeshDataOf(const RenderNode& node)
+{
+    return node.draw == &DrawMeshRenderNode ? static_cast<const MeshRenderNodeData*>(node.rendererData) : nullptr;
+}
+
+} // namespace
+
+void AttachMeshToRenderNode(Mesh& mesh, MeshRenderNodeData& data, RenderNode& node)
+{
+    data.sharedData = mesh.AcquireSharedMeshData();
+    data.buffers = mesh.AcquireMeshBuffers();
+    node.rendererData = &data;
+    node.mesh = data.sharedData;
+    node.meshKey = mesh.GetMeshID();
+    node.draw = &DrawMeshRenderNode;
+    node.cleanupCallback = &ReleaseMeshRenderNodeData;
+}
+
+bool PrepareMeshRenderNodeBuffers(const RenderNode& node, uint32_t channelMask, PreparedMeshBuffers& out)
+{
+    const MeshRenderNodeData* data = MeshDataOf(node);
+    if (data == nullptr || data->buffers == nullptr || data->buffers->m_VertexFormat == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    MeshVertexFormat& format = *const_cast<MeshVertexFormat*>(data->buffers->m_VertexFormat);
+    out.indexBuffer = data->buffers->m_IndexBuffer;
+    out.streamCount = std::min(format.GetStreamCount(), int(kMaxVertexStreams));
+    for (int s = 0; s < out.streamCount; ++s)
+        out.streams[s] = VertexStreamSource{data->buffers->m_Streams[s].buffer, data->buffers->m_Streams[s].stride};
+    out.channels = format.GetAvailableChannels() & channelMask;
+    out.declaration = format.GetVertexDeclaration(device, channelMask);
+    // Channels the mesh lacks are read from the device's one-element default stream.
+    if (NeedsDefaultStream(channelMask, format.GetAvailableChannels()) && out.streamCount < int(kMaxVertexStreams))
+    {
+        uint32_t stride = 0;
+        const uint32_t vertices = data->sharedData != nullptr ? data->sharedData->vertexCount : 0;
+        GfxBuffer* defaults = device.GetScratchGfxBuffer(0, vertices, stride);
+        out.streams[out.streamCount++] = VertexStreamSource{defaults, stride};
+    }
+    return true;
+}
+
+void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    if (nodeIndex >= queue.nodes.size())
+        return;
+    const RenderNode& node = queue.nodes[nodeIndex];
+    const MeshRenderNodeData* data = MeshDataOf(node);
+    PreparedMeshBuffers buffers;
+    if (data == nullptr || data->sharedData == nullptr || data->sharedData->subMeshes.empty() || !PrepareMeshRenderNodeBuffers(node, channelMask, buffers))
+        return;
+    const std::vector<SharedMeshSubMesh>& subMeshes = data->sharedData->subMeshes;
+    const SharedMeshSubMesh& sub = subMeshes[std::min<size_t>(size_t(std::max(subMesh, 0)), subMeshes.size() - 1)];
+    // Quads are drawn as the triangle list appended when the buffers were built.
+    const bool quads = sub.topology == kMeshTopologyQuads;
+    DrawBuffersRange range;
+    range.topology = quads ? kPrimitiveTriangles : GfxPrimitiveType(sub.topology);
+    range.firstIndexByte = quads ? sub.triangleFirstByte : sub.firstByte;
+    range.indexCount = quads ? sub.triangleIndexCount : sub.indexCount;
+    range.baseVertex = sub.baseVertex;
+    range.firstVertex = sub.firstVertex;
+    range.vertexCount = sub.vertexCount;
+    if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
+        return;
+    GetGfxDevice().DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
+}
+
+void InstallMeshRenderNodeDrawing()
+{
+    MeshRenderNodeHooks hooks = GetMeshRenderNodeHooks();
+    hooks.prepareBuffers = &PrepareMeshRenderNodeBuffers;
+    SetMeshRenderNodeHooks(hooks);
+}

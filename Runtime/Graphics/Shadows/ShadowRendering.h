@@ -1,0 +1,51 @@
+#pragma once
+// What the render loops ask of shadow rendering: the casters of a light for a set of
+// receivers, the light's shadow map rendered from them, the screen-space shadow texture
+// of a cascaded directional light, and the return of temporary textures. The shadow
+// system installs the real one; without it no light gets casters, so nothing is rendered
+// and objects draw unshadowed. TestShadowRendering.h holds a test implementation.
+
+#include <cstdint>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+
+class Texture;
+struct ActiveLight;
+struct CachedShadowMap;
+struct ShadowCullData;
+
+// The casters of one light for one set of receivers; counted, shared by the loop's
+// entries and released through the shadow rendering.
+struct ShadowCasterData
+{
+    int32_t refCount = 1;
+    int32_t casterCount = 0;
+};
+
+class ShadowRendering
+{
+public:
+    virtual ~ShadowRendering() = default;
+    // The casters of the light whose shadows fall on the receivers (min and max corner), or
+    // null when it casts none.
+    virtual ShadowCasterData* CullShadowCasters(const ActiveLight& light, const ShadowCullData* cullData, const Vector3f& receiverMin,
+                                                const Vector3f& receiverMax) = 0;
+    // Renders the light's shadow map from its casters into `out` (texture, matrices,
+    // cascades); false when nothing could be rendered.
+    virtual bool RenderShadowMap(const ActiveLight& light, ShadowCasterData& casters, CachedShadowMap& out) = 0;
+    // The screen-space shadows of a cascaded directional light from its shadow map; a
+    // temporary texture the caller gives back with ReleaseTemporaryTexture.
+    virtual Texture* CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection) = 0;
+    virtual void ReleaseTemporaryTexture(Texture* texture) = 0;
+    virtual void ReleaseShadowCasterData(ShadowCasterData* casters) = 0;
+};
+
+inline ShadowRendering*& ShadowRenderingSlot()
+{
+    static ShadowRendering* s_Rendering = nullptr;
+    return s_Rendering;
+}
+// Null while no shadow system is installed.
+inline ShadowRendering* GetShadowRendering() { return ShadowRenderingSlot(); }
+inline void SetShadowRendering(ShadowRendering* rendering) { ShadowRenderingSlot() = rendering; }
