@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -246,7 +247,14 @@ uint32_t Projector::AddRenderNode(int renderQueue, uint32_t index, RenderNodeQue
             receivers.push_back(n);
     }
     void* receiverMemory = receivers.empty() ? nullptr : scratch.Reserve(uint32_t(receivers.size() * sizeof(uint32_t)));
-    void* dataMemory = receivers.empty() ? nullptr : scratch.Reserve(sizeof(ProjectorNodeData));
+    // The pages hand out 8-byte aligned pieces; the matrices need more.
+    void* rawData = receivers.empty() ? nullptr : scratch.Reserve(uint32_t(sizeof(ProjectorNodeData) + alignof(ProjectorNodeData)));
+    void* dataMemory = rawData;
+    if (rawData != nullptr)
+    {
+        size_t space = sizeof(ProjectorNodeData) + alignof(ProjectorNodeData);
+        dataMemory = std::align(alignof(ProjectorNodeData), sizeof(ProjectorNodeData), dataMemory, space);
+    }
     if (receiverMemory == nullptr || dataMemory == nullptr)
     {
         ReleaseSharedMaterialData(material);

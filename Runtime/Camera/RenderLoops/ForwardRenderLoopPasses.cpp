@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopPasses.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
@@ -10,14 +11,27 @@ void ForwardRenderLoopPasses::DoForwardShaderRenderLoop(RenderLoopContext& conte
     ::DoForwardShaderRenderLoop(context, objects, context.cullResults, opaque, afterDeferred, opaque && !afterDeferred, flags);
 }
 
-void ForwardRenderLoopPasses::DoDeferredRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
+namespace
 {
+// Until the deferred paths draw, they clear the target as their first pass would and hand
+// every object to the forward leftovers.
+void HandEverythingToForward(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
+{
+    if (context.camera != nullptr)
+        context.camera->Clear();
     leftovers.assign(objects.begin(), objects.end());
 }
+} // namespace
 
-void ForwardRenderLoopPasses::DoLegacyDeferredRenderLoop(RenderLoopContext&, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
+void ForwardRenderLoopPasses::DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& leftovers)
 {
-    leftovers.assign(objects.begin(), objects.end());
+    HandEverythingToForward(context, objects, leftovers);
+}
+
+void ForwardRenderLoopPasses::DoLegacyDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects,
+                                                         dynamic_array<RenderObjectData>& leftovers)
+{
+    HandEverythingToForward(context, objects, leftovers);
 }
 
 ForwardRenderLoopPasses& GetForwardRenderLoopPasses()
