@@ -1,0 +1,92 @@
+// The script side of coroutines: the reflection call by name, the stepping helper and
+// the finaliser that hands a coroutine record back to the engine.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+
+namespace CoroutineScriptTests
+{
+class Target : public ScriptRuntime::Object
+{
+public:
+    void TakesInt(int32_t value) { s_Received.push_back(value); }
+    ScriptRuntime::IEnumerator TwoSteps()
+    {
+        co_yield nullptr;
+        co_yield nullptr;
+    }
+    static inline std::vector<int32_t> s_Received;
+};
+
+std::vector<intptr_t> s_Released;
+void ReleaseRecord(intptr_t record)
+{
+    s_Released.push_back(record);
+}
+} // namespace CoroutineScriptTests
+
+NUVRO_SCRIPT_CLASS(CoroutineScriptTests::Target, ScriptRuntime::Object, "Tests.dll", "Tests", "CoroutineTarget")
+{
+    c.Method("TakesInt", &CoroutineScriptTests::Target::TakesInt);
+    c.Method("TwoSteps", &CoroutineScriptTests::Target::TwoSteps);
+}
+
+namespace
+{
+using CoroutineScriptTests::Target;
+
+class CoroutineScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("Coroutine script tests");
+        Target::s_Received.clear();
+        CoroutineScriptTests::s_Released.clear();
+    }
+    void TearDown() override { ScriptRuntime::Shutdown(); }
+};
+
+TEST_F(CoroutineScriptTest, InvokeMemberCallsTheOneParameterMethodByName)
+{
+    auto target = ScriptRuntime::New<Target>();
+    const int32_t value = 12;
+    ScriptRuntime::Ref<ScriptRuntime::Object> boxed(ScriptRuntime::Box(ScriptRuntime::ClassOfValue<int32_t>(), &value));
+    NuvroEngine::SetupCoroutine::InvokeMember(target, System::String::New("TakesInt"), boxed);
+    EXPECT_EQ((std::vector<int32_t>{12}), Target::s_Received);
+    EXPECT_THROW(NuvroEngine::SetupCoroutine::InvokeMember(target, System::String::New("Missing"), boxed), ScriptRuntime::ScriptException);
+}
+
+TEST_F(CoroutineScriptTest, InvokeMoveNextWritesWhetherTheEnumeratorMoved)
+{
+    auto target = ScriptRuntime::New<Target>();
+    ScriptRuntime::IEnumerator steps = target->TwoSteps();
+    std::vector<bool> moved;
+    for (int i = 0; i < 3; ++i)
+    {
+        bool result = false;
+        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, reinterpret_cast<intptr_t>(&result));
+        moved.push_back(result);
+    }
+    EXPECT_EQ((std::vector<bool>{true, true, false}), moved);
+}
+
+TEST_F(CoroutineScriptTest, AFinalisedCoroutineHandsItsRecordBack)
+{
+    ScriptRuntime::AddInternalCall("NuvroEngine.Coroutine::ReleaseCoroutine", &CoroutineScriptTests::ReleaseRecord);
+    {
+        auto coroutine = ScriptRuntime::New<NuvroEngine::Coroutine>();
+        coroutine->m_Ptr = 0x1230;
+        ScriptRuntime::New<NuvroEngine::Coroutine>();  // no record: nothing to hand back
+    }
+    ScriptRuntime::CollectGarbage();
+    EXPECT_EQ((std::vector<intptr_t>{0x1230}), CoroutineScriptTests::s_Released);
+}
+} // namespace
