@@ -1,7 +1,8 @@
-// The script asset joins the engine as a module: its class registers when the engine
-// starts, after the text asset it derives from.
+// The script asset and the script behaviour join the engine as a module: their classes
+// register when the engine starts, after the text asset and the core classes.
 
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
 
 namespace
@@ -9,6 +10,7 @@ namespace
 void RegisterNovaClasses(ModuleCallbackRegistry&)
 {
     RegisterNovaScriptClass();
+    RegisterNovaBehaviourClass();
 }
 
 // Named to sort after "Scripting", which registers the text asset.
