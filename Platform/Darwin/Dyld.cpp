@@ -10,7 +10,7 @@
 
 namespace
 {
-std::mutex s_Mutex;
+std::mutex s_DyldMutex;
 std::vector<std::string> s_Images;
 
 std::string ExecutablePath()
@@ -38,14 +38,14 @@ uint32_t ImageCount()
 {
     std::vector<std::string> images;
     dl_iterate_phdr(&AddImage, &images);
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_DyldMutex);
     s_Images.swap(images);
     return static_cast<uint32_t>(s_Images.size());
 }
 
 const char* GetImageName(uint32_t index)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_DyldMutex);
     return index < s_Images.size() ? s_Images[index].c_str() : nullptr;
 }
 } // namespace dyld

@@ -60,10 +60,10 @@ std::vector<MessageRow> EngineMessageRows()
 
 TypeRecord s_HandlerBase, s_HandlerDerived, s_ScriptOnly;
 
-std::vector<std::string> s_Calls;
-void BaseHandler(Object*, int32_t index, const void*) { s_Calls.push_back("base " + std::to_string(index)); }
-void DerivedHandler(Object*, int32_t index, const void*) { s_Calls.push_back("derived " + std::to_string(index)); }
-void ScriptHandler(Object*, int32_t index, const void*) { s_Calls.push_back("script " + std::to_string(index)); }
+std::vector<std::string> s_DispatchCalls;
+void BaseHandler(Object*, int32_t index, const void*) { s_DispatchCalls.push_back("base " + std::to_string(index)); }
+void DerivedHandler(Object*, int32_t index, const void*) { s_DispatchCalls.push_back("derived " + std::to_string(index)); }
+void ScriptHandler(Object*, int32_t index, const void*) { s_DispatchCalls.push_back("script " + std::to_string(index)); }
 bool ScriptImplementsOnlyTriggerEnter(Object*, int32_t index)
 {
     return std::strcmp(MessageDispatchTable::GetMessage(index)->name, "OnTriggerEnter") == 0;
@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
-        s_Calls.clear();
+        s_DispatchCalls.clear();
         s_Collider.className = "Collider";
         s_Collision.className = "Collision";
         // Definitions the linked modules make while the static initialisers run come first.
@@ -151,7 +151,7 @@ TEST_F(MessageTest, HandlersAreInheritedAndScriptsHandleTheScriptMessages)
     table.Dispatch(derived, nullptr, Message("OnLayersChanged").messageIndex, nullptr);
     table.Dispatch(derived, nullptr, Message("OnBecameVisible").messageIndex, nullptr);
     table.Dispatch(base, nullptr, Message("OnBecameVisible").messageIndex, nullptr);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"base " + std::to_string(Message("OnLayersChanged").messageIndex),
+    EXPECT_EQ(s_DispatchCalls, (std::vector<std::string>{"base " + std::to_string(Message("OnLayersChanged").messageIndex),
                                                  "derived " + std::to_string(Message("OnBecameVisible").messageIndex),
                                                  "base " + std::to_string(Message("OnBecameVisible").messageIndex)}));
 
@@ -189,7 +189,7 @@ TEST_F(MessageTest, DispatchPastTheHandlerArrayFallsBackToTheScriptHandler)
     ASSERT_LT(table.GetRow(s_ScriptOnly.runtimeTypeIndex)->handlers.size(), size_t(last) + 1);
     table.Dispatch(s_ScriptOnly.runtimeTypeIndex, nullptr, last, nullptr);
     table.Dispatch(s_ScriptOnly.runtimeTypeIndex, nullptr, 0, nullptr);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"script " + std::to_string(last), "base 0"}));
+    EXPECT_EQ(s_DispatchCalls, (std::vector<std::string>{"script " + std::to_string(last), "base 0"}));
     EXPECT_FALSE(table.ClassHandlesMessage(9999, 0));
 }
 } // namespace

@@ -115,12 +115,3 @@ void CleanupAsyncReadManager();
 AsyncReadManager* GetAsyncReadManagerPointer();
 AsyncReadManager& GetAsyncReadManager();
 
-// A byte range inside a resource file, as audio and video clips describe their data.
-struct StreamedResource
-{
-    core::string source{kMemString};
-    uint64_t offset = 0;
-    uint64_t size = 0;
-
-    bool operator==(const StreamedResource& other) const { return source == other.source && offset == other.offset && size == other.size; }
-};

@@ -210,15 +210,6 @@ TEST_F(AsyncReadTest, TheGlobalManagerStartsAndStops)
     EXPECT_EQ(GetAsyncReadManagerPointer(), nullptr);
 }
 
-TEST(StreamedResource, EqualWhenSourceOffsetAndSizeAre)
-{
-    StreamedResource a{core::string("clip.resource"), 16, 32};
-    StreamedResource b{core::string("clip.resource"), 16, 32};
-    EXPECT_TRUE(a == b);
-    b.size = 33;
-    EXPECT_FALSE(a == b);
-}
-
 class DataPathsTest : public AsyncReadTest
 {
 protected:

@@ -13,7 +13,7 @@ MemoryFile* OpenFileOf(const FileEntry& entry)
     return static_cast<MemoryFile*>(entry.fileHandle);
 }
 
-char LowerAscii(char c)
+char LowerAsciiChar(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -75,7 +75,7 @@ void MemoryFileSystem::MakeKey(const char* path, core::string& outRelative, core
     outRelative.assign(text);
     outKey.assign(text);
     for (char& c : outKey)
-        c = LowerAscii(c);
+        c = LowerAsciiChar(c);
 }
 
 MemoryFileNode* MemoryFileSystem::FindNode(const char* path)

@@ -4,7 +4,7 @@
 
 namespace
 {
-core::string Text(core::string_ref text)
+core::string OwnedPathText(core::string_ref text)
 {
     return core::string(text.data(), text.size(), kMemString);
 }
@@ -48,9 +48,9 @@ void ConvertBackslashesToSlashes(char* path)
 core::string JoinPath(core::string_ref a, core::string_ref b)
 {
     if (a.empty())
-        return Text(b);
+        return OwnedPathText(b);
     if (b.empty())
-        return Text(a);
+        return OwnedPathText(a);
     bool aSlash = a.back() == '/';
     bool bSlash = b.front() == '/';
     core::string result(kMemString);
@@ -69,7 +69,7 @@ core::string JoinPath(core::string_ref a, core::string_ref b)
 
 core::string AppendPathNameExtension(core::string_ref path, core::string_ref extension)
 {
-    core::string result = Text(path);
+    core::string result = OwnedPathText(path);
     if (extension.empty())
         return result;
     result += '.';
@@ -82,15 +82,15 @@ core::string GetPathNameExtension(core::string_ref path)
     size_t dot = FindLast(path, '.');
     if (dot == core::string_ref::npos || !After(dot, FindLast(path, '/')))
         return core::string(kMemString);
-    return Text(path.substr(dot + 1));
+    return OwnedPathText(path.substr(dot + 1));
 }
 
 core::string DeletePathNameExtension(core::string_ref path)
 {
     size_t dot = FindLast(path, '.');
     if (dot == core::string_ref::npos || !After(dot, FindLast(path, '/')))
-        return Text(path);
-    return Text(path.substr(0, dot));
+        return OwnedPathText(path);
+    return OwnedPathText(path.substr(0, dot));
 }
 
 core::string DeleteLastPathNameComponent(core::string_ref path)
@@ -106,26 +106,26 @@ core::string DeleteLastPathNameComponent(core::string_ref path)
         --cut;
     if (cut == 0)
         return core::string("/", kMemString);
-    return Text(path.substr(0, cut));
+    return OwnedPathText(path.substr(0, cut));
 }
 
 core::string GetLastPathNameComponent(core::string_ref path)
 {
     size_t slash = FindLast(path, '/');
-    return slash == core::string_ref::npos ? Text(path) : Text(path.substr(slash + 1));
+    return slash == core::string_ref::npos ? OwnedPathText(path) : OwnedPathText(path.substr(slash + 1));
 }
 
 core::string GetPathAfterFirstSeparator(core::string_ref path)
 {
     size_t slash = path.find('/');
-    return slash == core::string_ref::npos ? core::string(kMemString) : Text(path.substr(slash + 1));
+    return slash == core::string_ref::npos ? core::string(kMemString) : OwnedPathText(path.substr(slash + 1));
 }
 
 core::string StripLeadingSlash(core::string_ref path)
 {
     if (path.size() >= 2 && path[0] == '/' && path[1] != '/')
-        return Text(path.substr(1));
-    return Text(path);
+        return OwnedPathText(path.substr(1));
+    return OwnedPathText(path);
 }
 
 const char* SkipPathPrefix(const char* path, const char* prefix, size_t length, bool exact)
@@ -154,9 +154,9 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t length, 
 
 core::string RebasePath(core::string_ref path, core::string_ref oldBase, core::string_ref newBase)
 {
-    core::string convertedPath = Text(path);
-    core::string convertedOld = Text(oldBase);
-    core::string convertedNew = Text(newBase);
+    core::string convertedPath = OwnedPathText(path);
+    core::string convertedOld = OwnedPathText(oldBase);
+    core::string convertedNew = OwnedPathText(newBase);
     ConvertBackslashesToSlashes(convertedPath);
     ConvertBackslashesToSlashes(convertedOld);
     ConvertBackslashesToSlashes(convertedNew);

@@ -11,7 +11,7 @@
 
 namespace
 {
-int PropertyId(const char* name)
+int InstancedPropertyId(const char* name)
 {
     return TestPropertyNames::Id(name);
 }
@@ -137,22 +137,22 @@ TEST_F(InstancingLayoutTest, MembersBecomePropertiesAndBuiltinsAreRecognised)
     // _Twin shares _Tint's offset and is dropped; the boolean _Weird has no storage format.
     ASSERT_EQ(layout.properties.size(), 3u);
     EXPECT_EQ(layout.properties[0].builtinIndex, 14);
-    EXPECT_EQ(layout.properties[0].nameId, PropertyId("nuvro_ObjectToWorldArray"));
+    EXPECT_EQ(layout.properties[0].nameId, InstancedPropertyId("nuvro_ObjectToWorldArray"));
     EXPECT_EQ(layout.properties[0].shapeAndFormat, 32);
     EXPECT_EQ(layout.properties[0].componentCount, 16);
     EXPECT_EQ(layout.properties[1].builtinIndex, 1);
-    EXPECT_EQ(layout.properties[1].nameId, PropertyId("nuvro_LODFade"));
+    EXPECT_EQ(layout.properties[1].nameId, InstancedPropertyId("nuvro_LODFade"));
     EXPECT_EQ(layout.properties[2].builtinIndex, kNotBuiltinInstancedArray);
     EXPECT_EQ(layout.properties[2].shapeAndFormat, 16 | kInstancedFloat16);
     EXPECT_EQ(layout.properties[2].stride, 80);
     EXPECT_EQ(layout.builtinMask, (1u << 14) | (1u << 1));
     EXPECT_EQ(layout.mergedGroupMask, 0u) << "the world-to-object matrix is missing";
     ASSERT_EQ(layout.fetch.size(), 2u);
-    EXPECT_EQ(layout.fetch[0].nameId, PropertyId("_Tint"));
+    EXPECT_EQ(layout.fetch[0].nameId, InstancedPropertyId("_Tint"));
     EXPECT_EQ(layout.fetch[0].kind, 1);
     EXPECT_EQ(layout.fetch[1].kind, 3);
     EXPECT_EQ(layout.lastProperty[0], 2);
-    EXPECT_EQ(layout.bufferKeys[0], uint64_t(uint32_t(PropertyId("NuvroInstancingProps"))) | (8000ull << 32));
+    EXPECT_EQ(layout.bufferKeys[0], uint64_t(uint32_t(InstancedPropertyId("NuvroInstancingProps"))) | (8000ull << 32));
 }
 
 TEST_F(InstancingLayoutTest, ProbeGroupsMergeOnlyWithoutGaps)
@@ -167,7 +167,7 @@ TEST_F(InstancingLayoutTest, ProbeGroupsMergeOnlyWithoutGaps)
         InstancingLayout layout;
         layout.Build(sets, 1);
         EXPECT_EQ(layout.mergedGroupMask, c.merged) << c.gap;
-        EXPECT_EQ(layout.properties[0].nameId, PropertyId("nuvro_SHAr"));
+        EXPECT_EQ(layout.properties[0].nameId, InstancedPropertyId("nuvro_SHAr"));
     }
 }
 
@@ -227,9 +227,9 @@ TEST_F(InstancingLayoutTest, RendererSheetsThatCanBeInstanced)
     {
         TestGpuPropertyValues sheet;
         if (c.texture)
-            sheet.SetTexture(PropertyId(c.name), 1, 2);
+            sheet.SetTexture(InstancedPropertyId(c.name), 1, 2);
         else if (c.name != nullptr)
-            sheet.Set(PropertyId(c.name), c.shape, std::vector<float>(size_t(c.floats), 1.0f));
+            sheet.Set(InstancedPropertyId(c.name), c.shape, std::vector<float>(size_t(c.floats), 1.0f));
         EXPECT_EQ(layout.CanInstanceSheet(sheet), c.expected) << (c.name != nullptr ? c.name : "empty");
     }
 }

@@ -9,7 +9,7 @@
 
 namespace
 {
-StereoConstantBufferNames s_Names;
+StereoConstantBufferNames s_StereoParamNames;
 StereoExtensionQuery s_ExtensionQuery = nullptr;
 
 int EyeEntry(int eye) { return eye == kStereoscopicEyeRight ? 1 : 0; }
@@ -34,8 +34,8 @@ DefaultGfxDeviceImpl& DefaultGfxDeviceImpl::Shared()
     return instance;
 }
 
-void SetStereoConstantBufferNames(const StereoConstantBufferNames& names) { s_Names = names; }
-const StereoConstantBufferNames& GetStereoConstantBufferNames() { return s_Names; }
+void SetStereoConstantBufferNames(const StereoConstantBufferNames& names) { s_StereoParamNames = names; }
+const StereoConstantBufferNames& GetStereoConstantBufferNames() { return s_StereoParamNames; }
 void SinglePassStereoSupport::SetExtensionQuery(StereoExtensionQuery query) { s_ExtensionQuery = query; }
 
 SinglePassStereoSupport::SinglePassStereoSupport()
@@ -69,28 +69,28 @@ void SinglePassStereoSupport::Init(ISinglePassStereoImpl* impl, GfxDevice* devic
     WriteBlock(0, kStereoOffsetScaleOffset + 16, monoScaleOffset, 16);
     WriteBlock(1, kStereoOffsetScaleOffset, leftScaleOffset, 16);
     WriteBlock(1, kStereoOffsetScaleOffset + 16, rightScaleOffset, 16);
-    m_Impl->CreateStereoConstantBuffer(0, s_Names.stereoGlobals, kStereoBlockSize, m_Block0);
-    m_Impl->CreateStereoConstantBuffer(1, s_Names.stereoGlobalsLeftRight, kStereoBlockSize, m_Block1);
+    m_Impl->CreateStereoConstantBuffer(0, s_StereoParamNames.stereoGlobals, kStereoBlockSize, m_Block0);
+    m_Impl->CreateStereoConstantBuffer(1, s_StereoParamNames.stereoGlobalsLeftRight, kStereoBlockSize, m_Block1);
     if (m_Device == nullptr)
         return;
-    m_Device->LinkConstantBufferPair(s_Names.stereoGlobalsLeftRight, s_Names.stereoGlobalsLeftRight, s_Names.stereoGlobals, kStereoBlockSize);
+    m_Device->LinkConstantBufferPair(s_StereoParamNames.stereoGlobalsLeftRight, s_StereoParamNames.stereoGlobalsLeftRight, s_StereoParamNames.stereoGlobals, kStereoBlockSize);
     if (m_Impl->m_UseEyeIndexArray)
     {
         const float zeros[8] = {};
         const float indices[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_Names.stereoEyeIndices, 32), zeros, 32);
-        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_Names.stereoEyeIndicesLeftRight, 32), indices, 32);
-        m_Device->LinkConstantBufferPair(s_Names.stereoEyeIndicesLeftRight, s_Names.stereoEyeIndicesLeftRight, s_Names.stereoEyeIndices, 32);
+        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_StereoParamNames.stereoEyeIndices, 32), zeros, 32);
+        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_StereoParamNames.stereoEyeIndicesLeftRight, 32), indices, 32);
+        m_Device->LinkConstantBufferPair(s_StereoParamNames.stereoEyeIndicesLeftRight, s_StereoParamNames.stereoEyeIndicesLeftRight, s_StereoParamNames.stereoEyeIndices, 32);
     }
     else
     {
         const int32_t zero[4] = {0, 0, 0, 0};
         const int32_t left[4] = {0, 0, 0, 0};
         const int32_t right[4] = {1, 0, 0, 0};
-        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_Names.stereoEyeIndex, 16), zero, 16);
-        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_Names.eyeIndexLeft, 16), left, 16);
-        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_Names.eyeIndexRight, 16), right, 16);
-        m_Device->LinkConstantBufferPair(s_Names.eyeIndexLeft, s_Names.eyeIndexRight, s_Names.stereoEyeIndex, 16);
+        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_StereoParamNames.stereoEyeIndex, 16), zero, 16);
+        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_StereoParamNames.eyeIndexLeft, 16), left, 16);
+        m_Device->UpdateConstantBuffer(MakeConstantBufferKey(s_StereoParamNames.eyeIndexRight, 16), right, 16);
+        m_Device->LinkConstantBufferPair(s_StereoParamNames.eyeIndexLeft, s_StereoParamNames.eyeIndexRight, s_StereoParamNames.stereoEyeIndex, 16);
     }
     m_Device->SetSinglePassStereo(kSinglePassStereoNone);
     m_CurrentEye = kStereoscopicEyeMono;

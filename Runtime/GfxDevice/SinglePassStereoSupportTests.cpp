@@ -34,7 +34,7 @@ public:
 
 const float* BlockFloats(const uint8_t* block, int offset) { return reinterpret_cast<const float*>(block + offset); }
 
-Matrix4x4f Translation(float x, float y, float z)
+Matrix4x4f StereoTranslation(float x, float y, float z)
 {
     Matrix4x4f m;
     m.SetTranslate(Vector3f(x, y, z));
@@ -98,7 +98,7 @@ TEST_F(GfxDeviceTest, FreshDeviceStereoState)
 TEST_F(StereoTest, MatricesAtDeviceLevelAndInTheBlocks)
 {
     const Matrix4x4f projection = Scale(2.0f);
-    const Matrix4x4f view = Translation(0, 0, -3);
+    const Matrix4x4f view = StereoTranslation(0, 0, -3);
     device->SetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixProjection, projection);
     device->SetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixView, view);
     Matrix4x4f out, expected;
@@ -115,10 +115,10 @@ TEST_F(StereoTest, MatricesAtDeviceLevelAndInTheBlocks)
     EXPECT_TRUE(MatrixEquals(Matrix4x4f(BlockFloats(device->GetStereoSupport().GetBlock(1), kStereoOffsetView + 64)), view));
     EXPECT_TRUE(MatrixEquals(Matrix4x4f(BlockFloats(impl.gpu[1], kStereoOffsetView + 64)), view)) << "uploaded";
     // Mono writes block 0 at the left entries.
-    device->SetStereoMatrix(kStereoscopicEyeMono, kStereoMatrixView, Translation(1, 1, 1));
-    EXPECT_TRUE(MatrixEquals(Matrix4x4f(BlockFloats(device->GetStereoSupport().GetBlock(0), kStereoOffsetView)), Translation(1, 1, 1)));
+    device->SetStereoMatrix(kStereoscopicEyeMono, kStereoMatrixView, StereoTranslation(1, 1, 1));
+    EXPECT_TRUE(MatrixEquals(Matrix4x4f(BlockFloats(device->GetStereoSupport().GetBlock(0), kStereoOffsetView)), StereoTranslation(1, 1, 1)));
 
-    device->SetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixCameraToWorld, Translation(4, 5, 6));
+    device->SetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixCameraToWorld, StereoTranslation(4, 5, 6));
     const float* position = BlockFloats(device->GetStereoSupport().GetBlock(1), kStereoOffsetCameraPosition + 16);
     EXPECT_EQ(position[0], 4.0f);
     EXPECT_EQ(position[1], 5.0f);
@@ -177,7 +177,7 @@ TEST_F(StereoTest, SideBySideWithAnExtensionDrawsOnce)
 TEST_F(StereoTest, InstancingWithOnlyTheRightEyeZeroesTheLeftForTheDraw)
 {
     device->SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixProjection, Scale(2.0f));
-    device->SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, Translation(1, 0, 0));
+    device->SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, StereoTranslation(1, 0, 0));
     device->SetSinglePassStereo(kSinglePassStereoInstancing);
     device->SetStereoActiveEye(2);
     SinglePassStereoSupport& stereo = device->GetStereoSupport();
@@ -195,27 +195,27 @@ TEST_F(StereoTest, InstancingWithOnlyTheRightEyeZeroesTheLeftForTheDraw)
 
 TEST_F(StereoTest, RestoreBringsBackTheSavedBlock)
 {
-    device->SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, Translation(1, 2, 3));
+    device->SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, StereoTranslation(1, 2, 3));
     device->SaveStereoMatrices();
     EXPECT_TRUE(device->GetStereoSupport().IsSaved());
-    device->SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, Translation(9, 9, 9));
+    device->SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, StereoTranslation(9, 9, 9));
     device->SetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixCameraProjection, Scale(3.0f));
     device->RestoreStereoMatrices();
     EXPECT_FALSE(device->GetStereoSupport().IsSaved());
     EXPECT_EQ(std::memcmp(device->GetStereoSupport().GetBlock(1), device->GetStereoSupport().GetSavedBlock(), kStereoBlockSize), 0);
     EXPECT_EQ(std::memcmp(impl.gpu[1], device->GetStereoSupport().GetSavedBlock(), kStereoBlockSize), 0);
-    EXPECT_TRUE(MatrixEquals(Matrix4x4f(BlockFloats(impl.gpu[1], kStereoOffsetView)), Translation(1, 2, 3)));
+    EXPECT_TRUE(MatrixEquals(Matrix4x4f(BlockFloats(impl.gpu[1], kStereoOffsetView)), StereoTranslation(1, 2, 3)));
 }
 
 TEST_F(StereoTest, MirroringCopiesTheMonoViewToBothEyes)
 {
     device->GetStereoSupport().SetMirroring(true);
-    device->SetViewMatrix(Translation(0, 1, 0));
+    device->SetViewMatrix(StereoTranslation(0, 1, 0));
     Matrix4x4f left, right;
     device->GetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, left);
     device->GetStereoMatrix(kStereoscopicEyeRight, kStereoMatrixView, right);
-    EXPECT_TRUE(MatrixEquals(left, Translation(0, 1, 0)));
-    EXPECT_TRUE(MatrixEquals(right, Translation(0, 1, 0)));
+    EXPECT_TRUE(MatrixEquals(left, StereoTranslation(0, 1, 0)));
+    EXPECT_TRUE(MatrixEquals(right, StereoTranslation(0, 1, 0)));
 }
 
 TEST_F(StereoTest, EyeDrawEnabledOnlyRestrictsSideBySide)

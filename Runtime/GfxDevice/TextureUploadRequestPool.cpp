@@ -57,9 +57,9 @@ AtomicNode* NewNode()
     return node;
 }
 
-void InitPools(void*) { CreateTextureUploadPools(); }
-void CleanupPools(void*) { DestroyTextureUploadPools(); }
-StaticInitRegistration s_PoolsInit(&InitPools, &CleanupPools, 0);
+void InitUploadRequestPools(void*) { CreateTextureUploadPools(); }
+void CleanupUploadRequestPools(void*) { DestroyTextureUploadPools(); }
+StaticInitRegistration s_UploadPoolsInit(&InitUploadRequestPools, &CleanupUploadRequestPools, 0);
 }
 
 TextureUploadRequest::TextureUploadRequest()

@@ -32,7 +32,7 @@ public:
     std::vector<VertexDeclaration*> made;
 };
 
-VertexChannelsInfo Layout(int n)
+VertexChannelsInfo DeclarationLayout(int n)
 {
     VertexChannelsInfo info;
     info.channels[0] = {0, 0, 0, 3};
@@ -67,17 +67,17 @@ TEST_F(VertexDeclarationCacheTest, EqualLayoutsShareOneDeclarationInBothModes)
         SetGfxThreadingMode(mode);
         CountingCache cache;
         EXPECT_EQ(cache.UsesDoubleCache(), mode == kGfxThreadingModeThreaded);
-        VertexDeclaration* first = cache.GetVertexDeclaration(Layout(1));
-        EXPECT_EQ(cache.GetVertexDeclaration(Layout(1)), first);
-        VertexChannelsInfo offsetOnly = Layout(1);
+        VertexDeclaration* first = cache.GetVertexDeclaration(DeclarationLayout(1));
+        EXPECT_EQ(cache.GetVertexDeclaration(DeclarationLayout(1)), first);
+        VertexChannelsInfo offsetOnly = DeclarationLayout(1);
         offsetOnly.channels[2].offset += 1;
-        VertexChannelsInfo formatOnly = Layout(1);
+        VertexChannelsInfo formatOnly = DeclarationLayout(1);
         formatOnly.channels[2].format = 5;
         EXPECT_NE(cache.GetVertexDeclaration(offsetOnly), first);
         EXPECT_NE(cache.GetVertexDeclaration(formatOnly), first);
         EXPECT_EQ(cache.created.load(), 3);
         cache.Clear();
-        cache.GetVertexDeclaration(Layout(1));
+        cache.GetVertexDeclaration(DeclarationLayout(1));
         EXPECT_EQ(cache.created.load(), 4) << "after Clear the creator is asked again";
     }
 }
@@ -90,16 +90,16 @@ TEST_F(VertexDeclarationCacheTest, SeventeenthLayoutGrowsTheTableAndTheOldOneLiv
     {
         CountingCache cache;
         for (int i = 0; i < 16; ++i)
-            cache.GetVertexDeclaration(Layout(i));
+            cache.GetVertexDeclaration(DeclarationLayout(i));
         EXPECT_EQ(cache.GetDoubleCache().GetBucketCount(), 32u);
         const auto* oldTable = cache.GetDoubleCache().GetCurrentTable();
-        cache.GetVertexDeclaration(Layout(16));
+        cache.GetVertexDeclaration(DeclarationLayout(16));
         EXPECT_EQ(cache.GetDoubleCache().GetBucketCount(), 64u);
         EXPECT_EQ(cache.GetDoubleCache().GetSize(), 17u);
         // A reader that fetched the old table still finds its entries there.
-        EXPECT_NE(oldTable->find(Layout(3)), oldTable->end());
+        EXPECT_NE(oldTable->find(DeclarationLayout(3)), oldTable->end());
         TriggerEndOfFrame();
-        EXPECT_NE(oldTable->find(Layout(3)), oldTable->end()) << "still alive through the next frame";
+        EXPECT_NE(oldTable->find(DeclarationLayout(3)), oldTable->end()) << "still alive through the next frame";
         EXPECT_EQ(s_Queues[s_Current].size(), 17u) << "every replaced table waits for the second trigger";
         TriggerEndOfFrame();
         EXPECT_TRUE(s_Queues[0].empty() && s_Queues[1].empty()) << "freed at the second trigger";
@@ -112,7 +112,7 @@ TEST_F(VertexDeclarationCacheTest, WithoutAnEndOfFrameTriggerOldTablesLiveWithTh
     UseThreadedMode();
     CountingCache cache;
     for (int i = 0; i < 40; ++i)
-        cache.GetVertexDeclaration(Layout(i));
+        cache.GetVertexDeclaration(DeclarationLayout(i));
     EXPECT_EQ(cache.GetDoubleCache().GetRetiredCount(), 40u);
     EXPECT_EQ(cache.GetDoubleCache().GetBucketCount(), 128u);
 }
@@ -124,8 +124,8 @@ TEST_F(VertexDeclarationCacheTest, NullDeclarationIsStoredAndNotCreatedAgain)
         SetGfxThreadingMode(mode);
         CountingCache cache;
         cache.returnNull = true;
-        EXPECT_EQ(cache.GetVertexDeclaration(Layout(2)), nullptr);
-        EXPECT_EQ(cache.GetVertexDeclaration(Layout(2)), nullptr);
+        EXPECT_EQ(cache.GetVertexDeclaration(DeclarationLayout(2)), nullptr);
+        EXPECT_EQ(cache.GetVertexDeclaration(DeclarationLayout(2)), nullptr);
         EXPECT_EQ(cache.created.load(), 1);
     }
 }
@@ -145,8 +145,8 @@ TEST_F(VertexDeclarationCacheTest, ThreadsAskingForTheSameLayoutGetOneDeclaratio
             {
             }
             for (int i = 0; i < 64; ++i)
-                cache.GetVertexDeclaration(Layout(i));
-            results[t] = cache.GetVertexDeclaration(Layout(7));
+                cache.GetVertexDeclaration(DeclarationLayout(i));
+            results[t] = cache.GetVertexDeclaration(DeclarationLayout(7));
         });
     for (std::thread& thread : threads)
         thread.join();

@@ -10,12 +10,12 @@
 namespace
 {
 // An RGBA image from rows of '#' (opaque) and '.' (transparent); row 0 first.
-struct TestImage
+struct OutlineTestImage
 {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
 
-    explicit TestImage(const std::vector<const char*>& rows)
+    explicit OutlineTestImage(const std::vector<const char*>& rows)
     {
         height = int(rows.size());
         width = int(std::strlen(rows[0]));
@@ -28,7 +28,7 @@ struct TestImage
             }
         }
     }
-    TestImage(int w, int h, uint8_t alpha) : width(w), height(h), pixels(size_t(w) * h * 4, alpha) {}
+    OutlineTestImage(int w, int h, uint8_t alpha) : width(w), height(h), pixels(size_t(w) * h * 4, alpha) {}
     void SetAlpha(int x, int y, uint8_t alpha) { pixels[(size_t(y) * width + x) * 4 + 3] = alpha; }
 };
 
@@ -65,7 +65,7 @@ Outline RegularOutline(int count)
 TEST(OutlineGenerator, TracingABlockOfGridPoints)
 {
     // 2x2 opaque pixels without growth set a 3x3 block of grid points at (0, 0).
-    TestImage image({"##", "##"});
+    OutlineTestImage image({"##", "##"});
     BitGrid reference = BuildOutlineGrid(image.pixels.data(), 2, 2, 200, 0);
     BitGrid working = reference;
     OutlineKind kind;
@@ -89,11 +89,11 @@ TEST(OutlineGenerator, TracingABlockOfGridPoints)
 TEST(OutlineGenerator, TransparentImagesAndTheThreshold)
 {
     OutlineGenerator generator;
-    TestImage atThreshold(8, 8, 200);
+    OutlineTestImage atThreshold(8, 8, 200);
     generator.Generate(atThreshold.pixels.data(), 8, 8, 200, 1, 0.25f);
     EXPECT_TRUE(generator.GetOutlines().empty());
 
-    TestImage empty(0, 0, 0);
+    OutlineTestImage empty(0, 0, 0);
     generator.Generate(empty.pixels.data(), 0, 0, 200, 1, 0.25f);
     EXPECT_TRUE(generator.GetOutlines().empty());
     generator.Generate(atThreshold.pixels.data(), -4, 8, 200, 1, 0.25f);
@@ -104,7 +104,7 @@ TEST(OutlineGenerator, TransparentImagesAndTheThreshold)
 // four half-cell corners.
 TEST(OutlineGenerator, LonePixelGrowsIntoACross)
 {
-    TestImage image(5, 5, 0);
+    OutlineTestImage image(5, 5, 0);
     image.SetAlpha(2, 2, 201);
     BitGrid reference = BuildOutlineGrid(image.pixels.data(), 5, 5, 200, 1);
     BitGrid working = reference;
@@ -132,7 +132,7 @@ TEST(OutlineGenerator, HolesNeedToOutlastTheGrowth)
     for (Case c : {Case{5, 0}, Case{6, 1}})
     {
         const int size = c.hole + 8;
-        TestImage image(size, size, 255);
+        OutlineTestImage image(size, size, 255);
         for (int y = 4; y < 4 + c.hole; ++y)
             for (int x = 4; x < 4 + c.hole; ++x)
                 image.SetAlpha(x, y, 0);
@@ -187,7 +187,7 @@ TEST(OutlineGenerator, SimplificationStopsAtItsTarget)
 
 TEST(OutlineGenerator, OutlinesEncloseTheOpaqueAreaWithinTheImage)
 {
-    TestImage image({
+    OutlineTestImage image({
         "................",
         "....######......",
         "...########.....",

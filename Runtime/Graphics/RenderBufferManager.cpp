@@ -47,7 +47,7 @@ void InsertBefore(Entry* head, Entry* entry)
     head->previous = entry;
 }
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwoExtent(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 // TextureEntry and BufferEntry records come from their own pools, one per process.
 FixedSizePool& TextureEntryPool()
@@ -186,7 +186,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
         desc.width = std::max(desc.width, 1);
         desc.height = std::max(desc.height, 1);
     }
-    if (cube && (desc.width != desc.height || !IsPowerOfTwo(desc.width)))
+    if (cube && (desc.width != desc.height || !IsPowerOfTwoExtent(desc.width)))
         return nullptr;
     if (desc.antiAliasing < 1)
         return nullptr;

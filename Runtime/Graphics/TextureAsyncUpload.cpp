@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr int kCubeFaces = 6;
+constexpr int kUploadCubeFaces = 6;
 
 // One queued texture upload: the request as the texture filled it, and what the read
 // completion and the device upload need beyond it.
@@ -129,10 +129,10 @@ bool UploadToDevice(GfxDevice& device, TextureAsyncJob& job)
     else if (dimension == kTexDimCUBE)
     {
         const uint64_t faceSize = job.imageSize;
-        if (job.imageCount != kCubeFaces || job.width != job.height || uint64_t(job.dataSize) < faceSize * kCubeFaces)
+        if (job.imageCount != kUploadCubeFaces || job.width != job.height || uint64_t(job.dataSize) < faceSize * kUploadCubeFaces)
             return false;
         device.DeleteTexture(job.textureID);
-        device.UploadTextureCube(job.textureID, job.data, size_t(job.crunched ? job.dataSize / kCubeFaces : faceSize), job.width, job.format,
+        device.UploadTextureCube(job.textureID, job.data, size_t(job.crunched ? job.dataSize / kUploadCubeFaces : faceSize), job.width, job.format,
                                  job.mipCount, 1);
     }
     else

@@ -5,11 +5,11 @@
 namespace
 {
 // Longest name: "joystick 16 button 19" (21 characters).
-constexpr int kMaxNameLength = 24;
+constexpr int kMaxKeyNameLength = 24;
 
 struct KeyName
 {
-    char text[kMaxNameLength] = {};
+    char text[kMaxKeyNameLength] = {};
     uint8_t length = 0;
 
     constexpr void Append(std::string_view part)

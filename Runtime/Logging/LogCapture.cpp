@@ -5,15 +5,15 @@
 
 namespace
 {
-LogCapture* s_Current = nullptr;
+LogCapture* s_CurrentCapture = nullptr;
 std::mutex s_Mutex;
 }
 
 LogCapture::LogCapture()
-    : m_Previous(s_Current), m_PreviousLogHook(GetPostLogHook()), m_PreviousPrintHook(GetConsolePrintHook())
+    : m_Previous(s_CurrentCapture), m_PreviousLogHook(GetPostLogHook()), m_PreviousPrintHook(GetConsolePrintHook())
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    s_Current = this;
+    s_CurrentCapture = this;
     SetPostLogHook(&LogCapture::OnLog);
     SetConsolePrintHook(&LogCapture::OnPrint);
 }
@@ -21,7 +21,7 @@ LogCapture::LogCapture()
 LogCapture::~LogCapture()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    s_Current = m_Previous;
+    s_CurrentCapture = m_Previous;
     SetPostLogHook(m_PreviousLogHook);
     SetConsolePrintHook(m_PreviousPrintHook);
 }
@@ -29,7 +29,7 @@ LogCapture::~LogCapture()
 void LogCapture::OnLog(const LogRecord& record)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    if (s_Current == nullptr)
+    if (s_CurrentCapture == nullptr)
         return;
     CapturedLog entry;
     entry.message = record.message != nullptr ? record.message : "";
@@ -39,7 +39,7 @@ void LogCapture::OnLog(const LogRecord& record)
     entry.instanceID = record.instanceID;
     entry.errorNumber = record.errorNumber;
     entry.type = LogTypeFromMode(record.mode);
-    s_Current->m_Records.push_back(std::move(entry));
+    s_CurrentCapture->m_Records.push_back(std::move(entry));
 }
 
 bool LogCapture::OnPrint(LogType, const char* format, va_list args)
@@ -47,8 +47,8 @@ bool LogCapture::OnPrint(LogType, const char* format, va_list args)
     char buffer[16384];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     std::lock_guard<std::mutex> lock(s_Mutex);
-    if (s_Current != nullptr)
-        s_Current->m_Console += buffer;
+    if (s_CurrentCapture != nullptr)
+        s_CurrentCapture->m_Console += buffer;
     return false;
 }
 

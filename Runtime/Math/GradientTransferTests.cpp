@@ -80,7 +80,7 @@ struct VersionOneGradient
     }
 };
 
-Gradient CheckedRead(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, int options, const Gradient& start)
+Gradient GradientCheckedRead(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, int options, const Gradient& start)
 {
     MemoryCacheReader provider(bytes);
     CheckedReadTransfer transfer;
@@ -172,7 +172,7 @@ TEST(GradientTransfer, CheckedReadOfTheCurrentLayoutInBothByteOrders)
         StreamWriteTransfer writer(options);
         gradient.TransferWrite(writer);
         const dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
-        EXPECT_TRUE(CheckedRead(tree, bytes, options, Gradient()) == gradient) << options;
+        EXPECT_TRUE(GradientCheckedRead(tree, bytes, options, Gradient()) == gradient) << options;
 
         StreamReadTransfer reader(bytes.data(), bytes.size(), options);
         Gradient fast;
@@ -191,7 +191,7 @@ TEST(GradientTransfer, VersionOneKeysAreBytesScaledTo01)
     start.m_Keys[5] = ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f); // not stored: kept
     for (int options : {0, static_cast<int>(kSwapEndianess)})
     {
-        const Gradient read = CheckedRead(tree, old.Write(options), options, start);
+        const Gradient read = GradientCheckedRead(tree, old.Write(options), options, start);
         EXPECT_EQ(1.0f, read.m_Keys[0].r) << options;
         EXPECT_EQ(0.0f, read.m_Keys[0].g);
         EXPECT_EQ(0.0f, read.m_Keys[0].b);

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
 constexpr float kIdentity4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
@@ -19,7 +19,7 @@ const Vector3f Vector3f::one(1.0f, 1.0f, 1.0f);
 const Vector3f Vector3f::xAxis(1.0f, 0.0f, 0.0f);
 const Vector3f Vector3f::yAxis(0.0f, 1.0f, 0.0f);
 const Vector3f Vector3f::zAxis(0.0f, 0.0f, 1.0f);
-const Vector3f Vector3f::infinityVec(kInfinity, kInfinity, kInfinity);
+const Vector3f Vector3f::infinityVec(kFloatInfinity, kFloatInfinity, kFloatInfinity);
 const Matrix4x4f Matrix4x4f::identity{Matrix4x4f::IdentityTag{}};
 
 Matrix4x4f::Matrix4x4f(const float data[16])

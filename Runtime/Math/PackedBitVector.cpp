@@ -70,7 +70,7 @@ bool FitsData(const dynamic_array<uint8_t>& data, uint64_t startItem, uint64_t c
     return bitSize <= 32 && (startItem + count) * bitSize <= uint64_t(data.size()) * 8;
 }
 
-float Clamp01(float value)
+float Clamp01NaNAsZero(float value)
 {
     // NaN becomes 0: the comparisons are false for it.
     const float low = value > 0.0f ? value : 0.0f;
@@ -124,7 +124,7 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
     {
         for (uint32_t i = 0; i < itemsPerChunk; ++i)
         {
-            const float scaled = float(maxValue) * Clamp01((item(chunk, i) - vector.m_Start) * scale) + 0.5f;
+            const float scaled = float(maxValue) * Clamp01NaNAsZero((item(chunk, i) - vector.m_Start) * scale) + 0.5f;
             const uint32_t q = std::min(uint32_t(scaled), maxValue);
             writer.Write(q, vector.m_BitSize);
         }
@@ -199,7 +199,7 @@ void PackQuats(PackedQuatVector& vector, const Quaternionf* quaternions, uint32_
             if (k == largest)
                 continue;
             const uint32_t bits = k == (largest + 1) % 4 ? 9 : 10;
-            const float scaled = float(MaxValueOfBits(bits)) * Clamp01((q[k] + 1.0f) * 0.5f);
+            const float scaled = float(MaxValueOfBits(bits)) * Clamp01NaNAsZero((q[k] + 1.0f) * 0.5f);
             writer.Write(uint32_t(scaled), bits);
         }
     }

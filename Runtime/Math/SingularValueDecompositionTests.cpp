@@ -35,7 +35,7 @@ void ExpectMatrixNear(const ColumnMatrix3x3& actual, const Matrix3x3f& expected,
     }
 }
 
-bool SameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon)
+bool SameSvdRotation(const Quaternionf& a, const Quaternionf& b, float epsilon)
 {
     return CompareApproximately(a, b, epsilon) || CompareApproximately(a, -b, epsilon);
 }
@@ -76,8 +76,8 @@ TEST(SingularValueDecomposition, ClosestRotationRemovesScaleAndShear)
     rd *= d;
     Matrix3x3f dr = d;
     dr *= r;
-    EXPECT_TRUE(SameRotation(ClosestRotation3x3(FromMatrix(rd)), rotation, 1e-5f));
-    EXPECT_TRUE(SameRotation(ClosestRotation3x3(FromMatrix(dr)), rotation, 1e-5f));
+    EXPECT_TRUE(SameSvdRotation(ClosestRotation3x3(FromMatrix(rd)), rotation, 1e-5f));
+    EXPECT_TRUE(SameSvdRotation(ClosestRotation3x3(FromMatrix(dr)), rotation, 1e-5f));
 
     Matrix3x3f shear;
     shear.SetIdentity();

@@ -27,7 +27,7 @@ bool EqualsIgnoringCase(core::string_ref a, core::string_ref b)
     return a.size() == b.size() && StrNICmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool IsLetter(char c)
+bool IsAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -191,7 +191,7 @@ bool IsPathUnderFolder(core::string_ref path, core::string_ref folder)
         const char b = folder[i];
         if (a == b)
             continue;
-        if (!IsLetter(a) || !IsLetter(b) || ToLowerASCII(a) != ToLowerASCII(b))
+        if (!IsAsciiLetter(a) || !IsAsciiLetter(b) || ToLowerASCII(a) != ToLowerASCII(b))
             return false;
     }
     if (p == f)

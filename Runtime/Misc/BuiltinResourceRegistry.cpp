@@ -112,7 +112,7 @@ bool EntryLess(const BuiltinResourceEntry& a, const BuiltinResourceEntry& b)
     return names != 0 ? names < 0 : a.persistentClassID < b.persistentClassID;
 }
 
-LazyStaticObject<BuiltinResourceRegistry> s_Registry(kMemResource, "Resources", "BuiltinResourceRegistry");
+LazyStaticObject<BuiltinResourceRegistry> s_BuiltinResources(kMemResource, "Resources", "BuiltinResourceRegistry");
 } // namespace
 
 BuiltinResourceRegistry::BuiltinResourceRegistry() : m_Entries(kMemResource)
@@ -194,7 +194,7 @@ void BuiltinResourceRegistry::DestroyResource(const TypeRecord* type, const core
 
 BuiltinResourceRegistry& GetBuiltinResourceRegistry()
 {
-    return *s_Registry;
+    return *s_BuiltinResources;
 }
 
 void RegisterBuiltinResources()

@@ -16,7 +16,7 @@
 
 namespace
 {
-std::vector<std::string> s_Calls;
+std::vector<std::string> s_LoopCalls;
 // Open script-memory scopes; calls note the depth while a test watches it.
 int s_ScopeDepth = 0;
 bool s_NoteScopes = false;
@@ -36,9 +36,9 @@ public:
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
-    void Update() override { s_Calls.push_back(Noted("update")); }
-    void FixedUpdate() override { s_Calls.push_back(Noted("fixed")); }
-    void LateUpdate() override { s_Calls.push_back(Noted("late")); }
+    void Update() override { s_LoopCalls.push_back(Noted("update")); }
+    void FixedUpdate() override { s_LoopCalls.push_back(Noted("fixed")); }
+    void LateUpdate() override { s_LoopCalls.push_back(Noted("late")); }
     void RegisterWithManager() override
     {
         GetBehaviourManager().AddBehaviour(m_UpdateNode, kEngineBehaviourExecutionOrder);
@@ -57,7 +57,7 @@ public:
 
 int RecordDelayed(Object*, void* userData)
 {
-    s_Calls.push_back(Noted(static_cast<const char*>(userData)));
+    s_LoopCalls.push_back(Noted(static_cast<const char*>(userData)));
     return 0;
 }
 
@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         GameObjectTest::SetUp();
-        s_Calls.clear();
+        s_LoopCalls.clear();
         m_Time = NewObject<TimeManager>();
         SetManagerInContext(kTimeManager, m_Time);
         m_Time->SetClock(&m_Clock);
@@ -115,10 +115,10 @@ protected:
     }
     std::vector<std::string> Frame(double seconds)
     {
-        s_Calls.clear();
+        s_LoopCalls.clear();
         m_Clock.Advance(seconds);
         PlayerLoop();
-        return s_Calls;
+        return s_LoopCalls;
     }
 
     FakeClock m_Clock{10.0};
@@ -184,6 +184,6 @@ TEST_F(CoreFrameTest, SteadyFramesAllocateNothing)
         Frame(1.0 / 60.0);
     EXPECT_EQ(CurrentAllocations().count, before.count);
     EXPECT_EQ(CurrentAllocations().bytes, before.bytes);
-    EXPECT_EQ(s_Calls.size(), 50u * 3u);
+    EXPECT_EQ(s_LoopCalls.size(), 50u * 3u);
 }
 } // namespace

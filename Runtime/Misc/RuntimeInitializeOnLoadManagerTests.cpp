@@ -15,11 +15,11 @@
 
 namespace
 {
-std::vector<std::string> s_Calls;
+std::vector<std::string> s_LoadMethodCalls;
 
 void RecordCall(const char* assembly, const char* nameSpace, const char* className, const char* method)
 {
-    s_Calls.push_back(std::string(assembly) + ":" + nameSpace + "." + className + "::" + method);
+    s_LoadMethodCalls.push_back(std::string(assembly) + ":" + nameSpace + "." + className + "::" + method);
 }
 
 dynamic_array<int32_t> Indices(std::initializer_list<int32_t> values)
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         GameObjectTest::SetUp();
-        s_Calls.clear();
+        s_LoadMethodCalls.clear();
         SetRunOnLoadMethodInvoker(&RecordCall);
         m_Manager = NewObject<RuntimeInitializeOnLoadManager>();
         // Two assemblies; the engine's class has methods 0 and 1, the game's 2 and 3.
@@ -149,10 +149,10 @@ TEST_F(RunOnLoadTest, EngineListsRunBeforeGameListsInEachPhase)
     m_Manager->m_AfterNuvroMethodExecutionOrders = Indices({1, 0});
 
     RunRuntimeInitializeOnLoadMethods(*m_Manager, kRunOnLoadBeforeSceneLoad);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"NuvroEngine.dll:Engine.Boot::First", "Game.dll:.Startup::Finish", "Game.dll:.Startup::Prepare"}));
-    s_Calls.clear();
+    EXPECT_EQ(s_LoadMethodCalls, (std::vector<std::string>{"NuvroEngine.dll:Engine.Boot::First", "Game.dll:.Startup::Finish", "Game.dll:.Startup::Prepare"}));
+    s_LoadMethodCalls.clear();
     RunRuntimeInitializeOnLoadMethods(*m_Manager, kRunOnLoadAfterSceneLoad);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"NuvroEngine.dll:Engine.Boot::Late", "NuvroEngine.dll:Engine.Boot::First", "Game.dll:.Startup::Prepare"}));
+    EXPECT_EQ(s_LoadMethodCalls, (std::vector<std::string>{"NuvroEngine.dll:Engine.Boot::Late", "NuvroEngine.dll:Engine.Boot::First", "Game.dll:.Startup::Prepare"}));
 }
 
 TEST_F(RunOnLoadTest, IndicesOutsideTheirTablesAreSkippedWithOneErrorEach)
@@ -164,7 +164,7 @@ TEST_F(RunOnLoadTest, IndicesOutsideTheirTablesAreSkippedWithOneErrorEach)
     AddMethod(3, "Lost");           // 6: namespace index out of range
     LogCapture log;
     InvokeRuntimeInitializeOnLoadMethodList(*m_Manager, Indices({99, 0, -1, 4, 5, 6, 3}));
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"NuvroEngine.dll:Engine.Boot::First", "Game.dll:.Startup::Finish"}));
+    EXPECT_EQ(s_LoadMethodCalls, (std::vector<std::string>{"NuvroEngine.dll:Engine.Boot::First", "Game.dll:.Startup::Finish"}));
     EXPECT_EQ(log.CountOfType(kLogTypeError), 5);
     EXPECT_EQ(log.Count("refers outside its tables"), 5);
 }
@@ -174,18 +174,18 @@ TEST_F(RunOnLoadTest, BeforeMethodsRunOnlyForLoadModesTwoAndFourThroughTheSceneC
     // The class's initialise callback, run by the fixture, subscribed the callback.
     m_Manager->m_BeforeNuvroMethodExecutionOrders = Indices({0});
     RunBeforeSceneLoadMethods(1, nullptr, 0, 2); // no manager in slot 16: nothing
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_LoadMethodCalls.empty());
     SetManagerInContext(kRuntimeInitializeOnLoadManager, m_Manager);
     for (int mode = 0; mode <= 6; ++mode)
     {
-        s_Calls.clear();
+        s_LoadMethodCalls.clear();
         GetGlobalCallbacks().didLoadSceneObjects.Invoke(1, nullptr, 0, mode);
-        EXPECT_EQ(s_Calls.size(), mode == 2 || mode == 4 ? 1u : 0u) << mode;
+        EXPECT_EQ(s_LoadMethodCalls.size(), mode == 2 || mode == 4 ? 1u : 0u) << mode;
     }
     CleanupRuntimeInitializeOnLoadManagerClass();
-    s_Calls.clear();
+    s_LoadMethodCalls.clear();
     GetGlobalCallbacks().didLoadSceneObjects.Invoke(1, nullptr, 0, 2);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_LoadMethodCalls.empty());
     InitializeRuntimeInitializeOnLoadManagerClass(); // as the fixture's clean-up expects
 }
 
@@ -199,12 +199,12 @@ TEST_F(RunOnLoadTest, LoadedTransformsGetTheirHierarchyOnlyWhenTheGameHasBeforeM
     m_Manager->m_BeforeNuvroMethodExecutionOrders = Indices({0});
     RunBeforeSceneLoadMethods(1, ids, 3, 2);
     EXPECT_EQ(loaded->GetHierarchyUnsynced(), nullptr);
-    EXPECT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_LoadMethodCalls.size(), 1u);
 
     m_Manager->m_BeforeMethodExecutionOrders = Indices({2});
     RunBeforeSceneLoadMethods(1, ids, 3, 4);
     EXPECT_NE(loaded->GetHierarchyUnsynced(), nullptr);
-    EXPECT_EQ(s_Calls.size(), 3u);
+    EXPECT_EQ(s_LoadMethodCalls.size(), 3u);
     Object::DestroyPersistentAware(loaded);
 }
 
@@ -214,7 +214,7 @@ TEST_F(RunOnLoadTest, AnEmptyManagerCallsNothing)
     SetManagerInContext(kRuntimeInitializeOnLoadManager, empty);
     RunBeforeSceneLoadMethods(1, nullptr, 0, 2);
     RunRuntimeInitializeOnLoadMethods(*empty, kRunOnLoadAfterSceneLoad);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_LoadMethodCalls.empty());
     SetManagerInContext(kRuntimeInitializeOnLoadManager, nullptr);
     Object::DestroyPersistentAware(empty);
 }

@@ -94,7 +94,7 @@ double SteadyClockSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-UnusedAssetsClock s_Clock = SteadyClockSeconds;
+UnusedAssetsClock s_UnusedAssetsClock = SteadyClockSeconds;
 
 Mutex& CollectionMutex()
 {
@@ -320,7 +320,7 @@ bool IsOfType(uint32_t typeIndex, const TypeRecord* type)
 int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
 {
     Mutex::AutoLock collectionLock(CollectionMutex());
-    const double startTime = s_Clock();
+    const double startTime = s_UnusedAssetsClock();
 
     UnusedAssetCollection collection;
     CollectorTypes types;
@@ -384,14 +384,14 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
         }
         ++i;
     }
-    const double findTime = s_Clock();
+    const double findTime = s_UnusedAssetsClock();
 
     // Object mapping of the unmarked candidates.
     collection.unmarked.resize(static_cast<uint32_t>(std::max<size_t>(16, std::bit_ceil(collection.candidates.size() * 2))));
     for (size_t i = 0; i < collection.candidates.size(); ++i)
         if ((collection.candidates[i].bits & kMarkedBit) == 0)
             collection.unmarked.insert(collection.candidates[i].object->GetInstanceID(), static_cast<uint32_t>(i));
-    const double mappingTime = s_Clock();
+    const double mappingTime = s_UnusedAssetsClock();
 
     // Roots outside the candidate set.
     GenericSlowGarbageCollector collector(collection);
@@ -446,7 +446,7 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
         GetMemoryManager().EndObjectScan();
     if (types.scriptWalk != nullptr)
         s_ScriptHooks.endLiveObjectWalk(types.scriptWalk);
-    const double markTime = s_Clock();
+    const double markTime = s_UnusedAssetsClock();
 
     if (CountLiveObjects() != liveObjectsBefore)
         ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
@@ -470,7 +470,7 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
             if (Object* object = Object::IDToPointer(instanceID))
                 s_ScriptHooks.disableBeforeDelete(*object);
     BatchDeleteObjects(unusedIDs.data(), unusedIDs.size());
-    const double deleteTime = s_Clock();
+    const double deleteTime = s_UnusedAssetsClock();
 
     const size_t liveObjectsAfter = CountLiveObjects();
     const int unloaded = static_cast<int>(liveObjectsBefore) - static_cast<int>(liveObjectsAfter);
@@ -483,7 +483,7 @@ int CollectUnusedAssets(bool bracketScan, bool nonPersistentAreRoots)
 
 void SetUnusedAssetsClock(UnusedAssetsClock clock)
 {
-    s_Clock = clock != nullptr ? clock : SteadyClockSeconds;
+    s_UnusedAssetsClock = clock != nullptr ? clock : SteadyClockSeconds;
 }
 
 // Batch delete stream: per batch a header {uint32 count, uint32 unused}, then count

@@ -17,7 +17,7 @@ dynamic_array<T> Array(std::initializer_list<T> values)
 }
 
 template<typename T>
-std::vector<T> Vec(const dynamic_array<T>& array)
+std::vector<T> WeldVec(const dynamic_array<T>& array)
 {
     return std::vector<T>(array.begin(), array.end());
 }
@@ -41,8 +41,8 @@ TEST(WeldVerticesTest, TwoTrianglesOfAQuadShareTheirDiagonal)
 
     EXPECT_TRUE(WeldVertexPositions(positions, indices, remap));
     EXPECT_TRUE(SamePositions(positions, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
-    EXPECT_EQ(Vec(indices), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
-    EXPECT_EQ(Vec(remap), (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(WeldVec(indices), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(WeldVec(remap), (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
 }
 
 TEST(WeldVerticesTest, WithoutDuplicatesNothingChangesAndTheRemapIsComplete)
@@ -56,8 +56,8 @@ TEST(WeldVerticesTest, WithoutDuplicatesNothingChangesAndTheRemapIsComplete)
 
     EXPECT_FALSE(WeldVertexPositions(positions, indices, remap));
     EXPECT_TRUE(SamePositions(positions, original));
-    EXPECT_EQ(Vec(indices), (std::vector<uint32_t>{4, 3, 2, 1, 0, 4}));
-    EXPECT_EQ(Vec(remap), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(WeldVec(indices), (std::vector<uint32_t>{4, 3, 2, 1, 0, 4}));
+    EXPECT_EQ(WeldVec(remap), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 
     dynamic_array<Vector3f> none(kMemTempAlloc);
     dynamic_array<uint32_t> noIndices(kMemTempAlloc);
@@ -83,7 +83,7 @@ TEST(WeldVerticesTest, ZeroesOfEitherSignHashAlikeAndMerge)
         dynamic_array<int32_t> remap(kMemTempAlloc);
         EXPECT_TRUE(WeldVertexPositions(positions, indices, remap));
         EXPECT_EQ(positions.size(), 1u);
-        EXPECT_EQ(Vec(indices), (std::vector<uint32_t>{0, 0}));
+        EXPECT_EQ(WeldVec(indices), (std::vector<uint32_t>{0, 0}));
     }
 }
 
@@ -147,11 +147,11 @@ TEST(WeldVerticesTest, TheFirstMatchAndItsAttributesSurvive)
     auto indices = Array<uint32_t>({4, 3, 2, 1, 0});
     dynamic_array<int32_t> remap(kMemTempAlloc);
     EXPECT_TRUE(WeldVertices(positions, attributes, indices, remap));
-    EXPECT_EQ(Vec(remap), (std::vector<int32_t>{0, 1, 2, 1, 0}));
+    EXPECT_EQ(WeldVec(remap), (std::vector<int32_t>{0, 1, 2, 1, 0}));
     ASSERT_EQ(attributes.size(), 3u);
     EXPECT_EQ(attributes[2].integers[0], 12);
     EXPECT_EQ(positions[2].x, 5.0f);
-    EXPECT_EQ(Vec(indices), (std::vector<uint32_t>{0, 1, 2, 1, 0}));
+    EXPECT_EQ(WeldVec(indices), (std::vector<uint32_t>{0, 1, 2, 1, 0}));
 }
 
 TEST(WeldVerticesTest, DataThatDisagreesWithItselfIsRefusedUntouched)
@@ -179,7 +179,7 @@ TEST(WeldVerticesTest, DataThatDisagreesWithItselfIsRefusedUntouched)
         EXPECT_FALSE(WeldVertices(positions, attributes, indices, remap)) << c.what;
         EXPECT_TRUE(capture.Contains(c.message)) << c.what;
         EXPECT_TRUE(SamePositions(positions, original)) << c.what;
-        EXPECT_EQ(Vec(indices), c.indices) << c.what;
-        EXPECT_EQ(Vec(remap), (std::vector<int32_t>{0, 1, 2})) << c.what;
+        EXPECT_EQ(WeldVec(indices), c.indices) << c.what;
+        EXPECT_EQ(WeldVec(remap), (std::vector<int32_t>{0, 1, 2})) << c.what;
     }
 }

@@ -22,7 +22,7 @@ SceneManagerHooks s_SceneHooks;
 
 int32_t HandleOf(const RuntimeScene* scene) { return scene != nullptr ? scene->GetHandle() : 0; }
 
-bool EqualsIgnoringCase(const core::string& a, const core::string& b)
+bool SameSceneNameIgnoringCase(const core::string& a, const core::string& b)
 {
     return a.size() == b.size() && StrICmp(a.c_str(), b.c_str()) == 0;
 }
@@ -219,8 +219,8 @@ RuntimeScene* RuntimeSceneManager::GetSceneByName(const core::string& query) con
     const bool isPath = query.find('/') != core::string::npos;
     for (RuntimeScene* scene : m_LoadedScenes)
     {
-        if (!isPath ? EqualsIgnoringCase(scene->GetName(), query)
-                    : EqualsIgnoringCase(scene->GetPath(), query) || EqualsIgnoringCase(scene->GetPath().substr(0, scene->GetPath().rfind('.')), query))
+        if (!isPath ? SameSceneNameIgnoringCase(scene->GetName(), query)
+                    : SameSceneNameIgnoringCase(scene->GetPath(), query) || SameSceneNameIgnoringCase(scene->GetPath().substr(0, scene->GetPath().rfind('.')), query))
             return scene;
     }
     return nullptr;

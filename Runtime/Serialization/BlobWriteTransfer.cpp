@@ -8,7 +8,7 @@ namespace
 {
 const uint64_t kNoTarget = 0xfffff;
 
-uint64_t RoundUp(uint64_t value, size_t alignment)
+uint64_t RoundUpToAlignment(uint64_t value, size_t alignment)
 {
     return alignment > 1 ? (value + alignment - 1) / alignment * alignment : value;
 }
@@ -22,7 +22,7 @@ BlobWriteTransfer::BlobWriteTransfer(dynamic_array<uint8_t>& output, int options
 
 void BlobWriteTransfer::PushBlock(size_t size, size_t alignment)
 {
-    const uint64_t start = RoundUp(m_Output.size(), alignment);
+    const uint64_t start = RoundUpToAlignment(m_Output.size(), alignment);
     m_Output.resize_zeroed(static_cast<size_t>(start + size), false);
     m_Blocks.push_back({start, 0});
     m_PushPending = false;
@@ -49,7 +49,7 @@ void BlobWriteTransfer::WriteOffset(bool hasTarget, BlobOffsetRecord& record, si
 {
     Block& block = m_Blocks.back();
     const uint64_t slot = block.start + block.writeOffset;
-    const uint64_t target = RoundUp(m_Output.size(), alignment);
+    const uint64_t target = RoundUpToAlignment(m_Output.size(), alignment);
     const int64_t offset = hasTarget ? static_cast<int64_t>(target - slot) : 0;
     const size_t width = m_WideOffsets ? 8 : 4;
     if (slot + width <= m_Output.size())

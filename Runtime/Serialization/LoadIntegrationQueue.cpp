@@ -15,7 +15,7 @@ struct ClassIntegration
 };
 
 std::vector<ClassIntegration> s_ClassTable;
-LoadIntegrationHooks s_Hooks;
+LoadIntegrationHooks s_IntegrationHooks;
 
 bool DerivesFromNamed(const TypeRecord* type, const char* name)
 {
@@ -30,13 +30,13 @@ class ThreadContextScope
 public:
     ThreadContextScope()
     {
-        if (s_Hooks.saveAndClearThreadContext != nullptr)
-            s_Hooks.saveAndClearThreadContext(m_Saved);
+        if (s_IntegrationHooks.saveAndClearThreadContext != nullptr)
+            s_IntegrationHooks.saveAndClearThreadContext(m_Saved);
     }
     ~ThreadContextScope()
     {
-        if (s_Hooks.restoreThreadContext != nullptr)
-            s_Hooks.restoreThreadContext(m_Saved);
+        if (s_IntegrationHooks.restoreThreadContext != nullptr)
+            s_IntegrationHooks.restoreThreadContext(m_Saved);
     }
 
 private:
@@ -46,17 +46,17 @@ private:
 
 void SetLoadIntegrationHooks(const LoadIntegrationHooks& hooks)
 {
-    s_Hooks = hooks;
+    s_IntegrationHooks = hooks;
 }
 
 void ResetLoadIntegrationHooks()
 {
-    s_Hooks = LoadIntegrationHooks();
+    s_IntegrationHooks = LoadIntegrationHooks();
 }
 
 bool IsManagedObjectHostClass(const TypeRecord* type)
 {
-    return type != nullptr && s_Hooks.isManagedObjectHostClass != nullptr && s_Hooks.isManagedObjectHostClass(type);
+    return type != nullptr && s_IntegrationHooks.isManagedObjectHostClass != nullptr && s_IntegrationHooks.isManagedObjectHostClass(type);
 }
 
 void CreateIntegrationGroupTable()
@@ -127,7 +127,7 @@ int32_t GetClassExecutionOrder(const TypeRecord* type)
 int32_t GetObjectExecutionOrder(Object* object)
 {
     int32_t order = 0;
-    if (s_Hooks.scriptExecutionOrder != nullptr && s_Hooks.scriptExecutionOrder(object, order))
+    if (s_IntegrationHooks.scriptExecutionOrder != nullptr && s_IntegrationHooks.scriptExecutionOrder(object, order))
         return order;
     return GetClassExecutionOrder(object->GetType());
 }
@@ -177,13 +177,13 @@ void LoadIntegrationQueue::IntegrateGroup(int32_t groupIndex, int mode)
     const uint32_t previous = restrict ? SetExecutionRestrictions(GetExecutionRestrictions() | kDisableSendMessage) : 0;
     {
         ThreadContextScope context;
-        if (mode == kActivateAwakeFromLoad && s_Hooks.resetActiveCache != nullptr)
+        if (mode == kActivateAwakeFromLoad && s_IntegrationHooks.resetActiveCache != nullptr)
         {
             for (const Entry& entry : group)
             {
                 Object* object = Object::IDToPointer(entry.instanceID);
                 if (object != nullptr && object->Is<GameObject>())
-                    s_Hooks.resetActiveCache(object);
+                    s_IntegrationHooks.resetActiveCache(object);
             }
         }
         // Looked up again: an object destroyed since it was queued is skipped.
@@ -231,9 +231,9 @@ void LoadIntegrationQueue::IntegrateAllInScriptOrder(int mode)
 
 void LoadIntegrationQueue::BuildTransformHierarchies()
 {
-    if (s_Hooks.buildTransformHierarchy == nullptr)
+    if (s_IntegrationHooks.buildTransformHierarchy == nullptr)
         return;
     for (const Entry& entry : m_Groups[kTransformIntegrationGroup])
         if (Object* object = Object::IDToPointer(entry.instanceID))
-            s_Hooks.buildTransformHierarchy(object);
+            s_IntegrationHooks.buildTransformHierarchy(object);
 }

@@ -33,19 +33,19 @@ using TestShader = Recorder<1>;
 using TestCollider2D = Recorder<2>;
 using TestScriptCollider2D = Recorder<3>;
 using TestRigidbody2D = Recorder<4>;
-using TestScript = Recorder<5>;
+using QueueTestScript = Recorder<5>;
 using TestManager = Recorder<6>;
 
 bool IsHost(const TypeRecord* type)
 {
-    return type == TestScriptCollider2D::GetTypeStatic() || type == TestScript::GetTypeStatic();
+    return type == TestScriptCollider2D::GetTypeStatic() || type == QueueTestScript::GetTypeStatic();
 }
 
 bool ScriptOrder(Object* object, int32_t& order)
 {
-    if (object->GetType() != TestScript::GetTypeStatic())
+    if (object->GetType() != QueueTestScript::GetTypeStatic())
         return false;
-    order = static_cast<TestScript*>(object)->m_Order;
+    order = static_cast<QueueTestScript*>(object)->m_Order;
     return true;
 }
 
@@ -64,7 +64,7 @@ protected:
         add(&TestCollider2D::s_Type, component, "Collider2D", 90003, &ProduceObjectOfType<TestCollider2D>, sizeof(TestCollider2D));
         add(&TestScriptCollider2D::s_Type, &TestCollider2D::s_Type, "ScriptCollider2D", 90004, &ProduceObjectOfType<TestScriptCollider2D>, sizeof(TestScriptCollider2D));
         add(&TestRigidbody2D::s_Type, component, "Rigidbody2D", 90005, &ProduceObjectOfType<TestRigidbody2D>, sizeof(TestRigidbody2D));
-        add(&TestScript::s_Type, component, "TestScript", 90006, &ProduceObjectOfType<TestScript>, sizeof(TestScript));
+        add(&QueueTestScript::s_Type, component, "TestScript", 90006, &ProduceObjectOfType<QueueTestScript>, sizeof(QueueTestScript));
         add(&TestManager::s_Type, GameManager::GetTypeStatic(), "TestManager", 90007, &ProduceObjectOfType<TestManager>, sizeof(TestManager));
     }
     void SetUp() override
@@ -110,7 +110,7 @@ TEST_F(LoadIntegrationQueueTest, ClassesFallIntoTheirGroups)
         {TestCollider2D::GetTypeStatic(), 13},
         {TestScriptCollider2D::GetTypeStatic(), 20}, // a script host before a collider
         {TestRigidbody2D::GetTypeStatic(), 11},      // its row before being a component
-        {TestScript::GetTypeStatic(), 20},
+        {QueueTestScript::GetTypeStatic(), 20},
         {TestManager::GetTypeStatic(), 0},
         {Object::GetTypeStatic(), 7},
     };
@@ -121,7 +121,7 @@ TEST_F(LoadIntegrationQueueTest, ClassesFallIntoTheirGroups)
 TEST_F(LoadIntegrationQueueTest, GroupsAreNotifiedInOrderAndDestroyedObjectsSkipped)
 {
     LoadIntegrationQueue queue;
-    TestScript* script = Make<TestScript>();
+    QueueTestScript* script = Make<QueueTestScript>();
     TestShader* shader = Make<TestShader>();
     TestRigidbody2D* gone = Make<TestRigidbody2D>();
     TestManager* manager = Make<TestManager>();
@@ -140,15 +140,15 @@ TEST_F(LoadIntegrationQueueTest, GroupsAreNotifiedInOrderAndDestroyedObjectsSkip
 TEST_F(LoadIntegrationQueueTest, ScriptOrderPutsLowerOrdersFirstAndTiesByDescendingID)
 {
     LoadIntegrationQueue queue;
-    TestScript* a = Make<TestScript>();
-    TestScript* b = Make<TestScript>();
-    TestScript* c = Make<TestScript>();
-    TestScript* d = Make<TestScript>();
+    QueueTestScript* a = Make<QueueTestScript>();
+    QueueTestScript* b = Make<QueueTestScript>();
+    QueueTestScript* c = Make<QueueTestScript>();
+    QueueTestScript* d = Make<QueueTestScript>();
     a->m_Order = 0;
     b->m_Order = -100;
     c->m_Order = 0;
     d->m_Order = 5;
-    for (TestScript* script : {a, b, c, d})
+    for (QueueTestScript* script : {a, b, c, d})
         queue.Add(script);
     queue.IntegrateAllInScriptOrder(kActivateAwakeFromLoad);
     const int32_t higher = std::max(a->GetInstanceID(), c->GetInstanceID());

@@ -18,7 +18,7 @@
 
 namespace
 {
-PathNamePersistentManager* s_Manager = nullptr;
+PathNamePersistentManager* s_PersistentManager = nullptr;
 PersistentManagerScriptHooks s_PersistentScriptHooks;
 
 // Takes a mutex unless the caller already holds it; releases only what it took.
@@ -940,23 +940,23 @@ void PathNamePersistentManager::CloseFile(const char* path, bool forgetDestroyed
 
 void InitPersistentManager()
 {
-    if (s_Manager != nullptr)
+    if (s_PersistentManager != nullptr)
         return;
-    s_Manager = NuvroNew<PathNamePersistentManager>(kMemManager, kMemManager);
-    SetPersistentManager(s_Manager);
+    s_PersistentManager = NuvroNew<PathNamePersistentManager>(kMemManager, kMemManager);
+    SetPersistentManager(s_PersistentManager);
     RegisterBuiltinTypeConverters();
 }
 
 void CleanupPersistentManager()
 {
-    if (s_Manager == nullptr)
+    if (s_PersistentManager == nullptr)
         return;
     SetPersistentManager(nullptr);
-    NuvroDelete(s_Manager, kMemManager);
-    s_Manager = nullptr;
+    NuvroDelete(s_PersistentManager, kMemManager);
+    s_PersistentManager = nullptr;
 }
 
 PathNamePersistentManager* GetPathNamePersistentManager()
 {
-    return s_Manager;
+    return s_PersistentManager;
 }

@@ -39,7 +39,7 @@ bool s_HasEngineVersionOverride = false;
 std::string s_BuildEngineVersion;
 
 std::unordered_map<int32_t, int32_t> s_FormerClassIDs;
-SerializedFileScriptHooks s_ScriptHooks;
+SerializedFileScriptHooks s_SerializedFileScriptHooks;
 
 // What FindOrCreateType matches a type by: class ID, stripped flag and script index.
 uint64_t TypeIdentity(int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex)
@@ -75,26 +75,26 @@ const TypeRecord kFormerClassIDAttribute = [] {
 
 void SetSerializedFileScriptHooks(const SerializedFileScriptHooks& hooks)
 {
-    s_ScriptHooks = hooks;
+    s_SerializedFileScriptHooks = hooks;
 }
 
 void ResetSerializedFileScriptHooks()
 {
-    s_ScriptHooks = SerializedFileScriptHooks();
+    s_SerializedFileScriptHooks = SerializedFileScriptHooks();
 }
 
 bool IsScriptHostingClass(const TypeRecord* type)
 {
     if (type == nullptr)
         return false;
-    if (s_ScriptHooks.isScriptHostingClass != nullptr)
-        return s_ScriptHooks.isScriptHostingClass(type);
+    if (s_SerializedFileScriptHooks.isScriptHostingClass != nullptr)
+        return s_SerializedFileScriptHooks.isScriptHostingClass(type);
     return type->persistentTypeID == kScriptBehaviourClassID;
 }
 
 bool GetScriptClassNameOfObject(Object* object, core::string& name)
 {
-    return object != nullptr && s_ScriptHooks.scriptClassName != nullptr && s_ScriptHooks.scriptClassName(object, name);
+    return object != nullptr && s_SerializedFileScriptHooks.scriptClassName != nullptr && s_SerializedFileScriptHooks.scriptClassName(object, name);
 }
 
 const char* GetSerializedFileEngineVersion()

@@ -58,7 +58,7 @@ std::unique_ptr<TypeTree> MakeScriptTree()
     return tree;
 }
 
-SerializedFileWriter MakeWriter(uint32_t version, bool bigEndian, const TypeTree* tree)
+SerializedFileWriter MakeFileWriter(uint32_t version, bool bigEndian, const TypeTree* tree)
 {
     SerializedFileWriter writer;
     writer.version = version;
@@ -158,7 +158,7 @@ TEST(SerializedFile, WrittenFilesReadBackInEveryVersionAndByteOrder)
         for (bool bigEndian : {false, true})
         {
             SCOPED_TRACE(testing::Message() << "version " << version << (bigEndian ? " big" : " little"));
-            SerializedFileWriter writer = MakeWriter(version, bigEndian, tree.get());
+            SerializedFileWriter writer = MakeFileWriter(version, bigEndian, tree.get());
             SerializedFile file;
             ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
             EXPECT_EQ(file.IsBigEndian(), version >= 9 ? bigEndian : bigEndian);
@@ -189,7 +189,7 @@ TEST(SerializedFile, WithoutTypeTreesTheEngineVersionDecides)
     const Case cases[] = {{"1.0.0f1", true}, {"whatever\n2", true}, {"whatever\n3", false}, {"1.0.0f2", false}};
     for (const Case& test : cases)
     {
-        SerializedFileWriter writer = MakeWriter(17, false, nullptr);
+        SerializedFileWriter writer = MakeFileWriter(17, false, nullptr);
         writer.typeTreesEnabled = false;
         writer.engineVersion = test.stored;
         SerializedFile file;
@@ -199,7 +199,7 @@ TEST(SerializedFile, WithoutTypeTreesTheEngineVersionDecides)
         EXPECT_FALSE(file.HasTypeTrees());
     }
     // Built-in resources skip the check.
-    SerializedFileWriter writer = MakeWriter(17, false, nullptr);
+    SerializedFileWriter writer = MakeFileWriter(17, false, nullptr);
     writer.typeTreesEnabled = false;
     writer.engineVersion = "old";
     SerializedFile builtin;
@@ -284,7 +284,7 @@ TEST(SerializedFile, MetadataErrorsAndTheirMessages)
 {
     std::unique_ptr<TypeTree> tree = MakeScriptTree();
     {
-        SerializedFileWriter writer = MakeWriter(15, false, tree.get());
+        SerializedFileWriter writer = MakeFileWriter(15, false, tree.get());
         writer.types.clear();
         writer.objects.clear();
         SerializedFile file;
@@ -294,7 +294,7 @@ TEST(SerializedFile, MetadataErrorsAndTheirMessages)
     }
     for (int32_t platform : {9, 13, -1})
     {
-        SerializedFileWriter writer = MakeWriter(17, false, tree.get());
+        SerializedFileWriter writer = MakeFileWriter(17, false, tree.get());
         writer.targetPlatform = platform;
         SerializedFile file;
         LogCapture log;
@@ -305,7 +305,7 @@ TEST(SerializedFile, MetadataErrorsAndTheirMessages)
     {
         // Version 10 script object: its class differs from its type record's, so it
         // gets a type of its own, which has no stored tree to find m_Script in.
-        SerializedFileWriter writer = MakeWriter(10, false, tree.get());
+        SerializedFileWriter writer = MakeFileWriter(10, false, tree.get());
         writer.objects[0].classID = 114;
         writer.objects.resize(1);
         SerializedFile file;
@@ -320,7 +320,7 @@ TEST(SerializedFile, OldScriptObjectsFindTheirScriptThroughTheStoredTree)
     std::unique_ptr<TypeTree> tree = MakeScriptTree();
     for (bool bigEndian : {false, true})
     {
-        SerializedFileWriter writer = MakeWriter(10, bigEndian, tree.get());
+        SerializedFileWriter writer = MakeFileWriter(10, bigEndian, tree.get());
         writer.types[0].classID = 114;
         writer.objects.resize(2);
         for (size_t index = 0; index < 2; ++index)
@@ -351,7 +351,7 @@ TEST(SerializedFile, OldScriptObjectsFindTheirScriptThroughTheStoredTree)
 TEST(SerializedFile, HeaderChecks)
 {
     std::unique_ptr<TypeTree> tree = MakeScriptTree();
-    const std::vector<uint8_t> good = MakeWriter(17, false, tree.get()).Write();
+    const std::vector<uint8_t> good = MakeFileWriter(17, false, tree.get()).Write();
     struct Case { const char* what; size_t offset; uint32_t value; int32_t result; };
     const Case cases[] = {
         {"newer version", 8, 18, SerializedFile::kNewerVersion},
@@ -378,7 +378,7 @@ TEST(SerializedFile, HeaderChecks)
 TEST(SerializedFile, ObjectsPastTheDataEndOrCountsPastTheMetadataAreRefused)
 {
     std::unique_ptr<TypeTree> tree = MakeScriptTree();
-    SerializedFileWriter writer = MakeWriter(17, false, tree.get());
+    SerializedFileWriter writer = MakeFileWriter(17, false, tree.get());
     std::vector<uint8_t> bytes = writer.Write();
     // Shrinking the file size by one cuts the last object short.
     std::vector<uint8_t> cut = bytes;
@@ -407,7 +407,7 @@ TEST(SerializedFile, ObjectsPastTheDataEndOrCountsPastTheMetadataAreRefused)
 // logarithmic time; of two objects with one path ID the first in the file is found.
 TEST(SerializedFile, UnsortedObjectTablesAreStillSearched)
 {
-    SerializedFileWriter writer = MakeWriter(17, false, nullptr);
+    SerializedFileWriter writer = MakeFileWriter(17, false, nullptr);
     writer.typeTreesEnabled = false;
     SetSerializedFileEngineVersion("1.0.0f1");
     std::swap(writer.objects[0], writer.objects[2]);
@@ -433,7 +433,7 @@ TEST(SerializedFile, DefaultResourceScriptsBecomeTerrain)
     std::unique_ptr<TypeTree> tree = MakeScriptTree();
     for (bool byPath : {true, false})
     {
-        SerializedFileWriter writer = MakeWriter(17, false, tree.get());
+        SerializedFileWriter writer = MakeFileWriter(17, false, tree.get());
         writer.types[0].classID = 114;
         writer.types[0].scriptTypeIndex = 0;
         writer.scriptTypes.push_back({1, 12000});
@@ -463,7 +463,7 @@ TEST(SerializedFile, OpensFilesOnDiskThroughTheBlockReader)
     InitAsyncReadManager();
     const std::string path = TestEnvironment::MakeTempFolder("serialized") + "/level0";
     std::unique_ptr<TypeTree> tree = MakeScriptTree();
-    const SerializedFileWriter writer = MakeWriter(17, true, tree.get());
+    const SerializedFileWriter writer = MakeFileWriter(17, true, tree.get());
     const std::vector<uint8_t> bytes = writer.Write();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     {

@@ -10,14 +10,14 @@
 
 namespace
 {
-struct Hero
+struct TreeHero
 {
     int32_t level = 3;
     bool alive = true;
     std::vector<int32_t> skills;
 };
 
-void BuildHero(TypeTreeTransfer& transfer, Hero& hero, bool withSkills)
+void BuildHero(TypeTreeTransfer& transfer, TreeHero& hero, bool withSkills)
 {
     transfer.BeginField("Base", "Hero", &hero, 0);
     transfer.TransferBasic("m_Level", "int", &hero.level, 4);
@@ -48,9 +48,9 @@ TEST(TypeTreeTransfer, EmptyClassIsTheRootAlone)
 
 TEST(TypeTreeTransfer, IntBoolAlignSizesAndFlags)
 {
-    Hero hero;
+    TreeHero hero;
     TypeTree tree;
-    TypeTreeTransfer transfer(tree, 0, &hero, sizeof(Hero));
+    TypeTreeTransfer transfer(tree, 0, &hero, sizeof(TreeHero));
     BuildHero(transfer, hero, false);
     ASSERT_EQ(3u, tree.Nodes().size());
     const TypeTreeIterator root = tree.Root();
@@ -65,14 +65,14 @@ TEST(TypeTreeTransfer, IntBoolAlignSizesAndFlags)
     EXPECT_EQ(0, root.GetNode().m_Index);
     EXPECT_EQ(2, alive.GetNode().m_Index);
     EXPECT_EQ(0, tree.GetByteOffset(root));
-    EXPECT_EQ(static_cast<int32_t>(offsetof(Hero, alive)), tree.GetByteOffset(alive));
+    EXPECT_EQ(static_cast<int32_t>(offsetof(TreeHero, alive)), tree.GetByteOffset(alive));
 }
 
 TEST(TypeTreeTransfer, ArraysMakeEveryEnclosingSizeVariable)
 {
-    Hero hero;
+    TreeHero hero;
     TypeTree tree;
-    TypeTreeTransfer transfer(tree, 0, &hero, sizeof(Hero));
+    TypeTreeTransfer transfer(tree, 0, &hero, sizeof(TreeHero));
     BuildHero(transfer, hero, true);
     const TypeTreeIterator skills = tree.Root().FindChildByPath("m_Skills");
     ASSERT_TRUE(skills.IsValid());
@@ -91,11 +91,11 @@ TEST(TypeTreeTransfer, ArraysMakeEveryEnclosingSizeVariable)
 TEST(TypeTreeTransfer, FlagsInheritAndOffsetsOutsideTheObjectAreLeftOut)
 {
     struct Script { float speed; };
-    Hero hero;
+    TreeHero hero;
     Script script{};
     int32_t elsewhere = 0;
     TypeTree tree;
-    TypeTreeTransfer transfer(tree, 0, &hero, sizeof(Hero));
+    TypeTreeTransfer transfer(tree, 0, &hero, sizeof(TreeHero));
     transfer.SetScriptData(&script, sizeof(Script));
     transfer.BeginField("Base", "Hero", &hero, 0x8000 | 0x10);
     transfer.BeginField("m_Inner", "Inner", &hero.level, 0x1);

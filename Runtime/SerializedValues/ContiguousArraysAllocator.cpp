@@ -8,7 +8,7 @@
 
 namespace
 {
-size_t AlignUp(size_t value, size_t alignment)
+size_t AlignOffset(size_t value, size_t alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
 }
@@ -35,7 +35,7 @@ size_t ContiguousArraysAllocator::AddArray(size_t slot, int32_t relativeTo, size
     Entry& entry = m_Entries[m_Count];
     entry.slot = slot;
     entry.relativeTo = relativeTo;
-    entry.offset = AlignUp(m_TotalSize, alignment);
+    entry.offset = AlignOffset(m_TotalSize, alignment);
     entry.copySize = copySize;
     m_TotalSize = entry.offset + elementSize * elementCount;
     m_Alignment = CombineAlignment(m_Alignment, alignment);
@@ -44,7 +44,7 @@ size_t ContiguousArraysAllocator::AddArray(size_t slot, int32_t relativeTo, size
 
 void ContiguousArraysAllocator::AlignTotalTo64()
 {
-    m_TotalSize = AlignUp(m_TotalSize, 64);
+    m_TotalSize = AlignOffset(m_TotalSize, 64);
     m_Alignment = CombineAlignment(m_Alignment, 64);
 }
 

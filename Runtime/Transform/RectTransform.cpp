@@ -32,10 +32,10 @@ RectTransformReapplyDrivenHook s_ReapplyDrivenHook = nullptr;
 
 // Every public operation counts itself; pending moves are applied only by the
 // outermost one, so that applying them cannot recurse.
-struct NestingScope
+struct RectNestingScope
 {
-    NestingScope() { ++s_Nesting; }
-    ~NestingScope() { --s_Nesting; }
+    RectNestingScope() { ++s_Nesting; }
+    ~RectNestingScope() { --s_Nesting; }
 };
 
 uint64_t OwnSystemBit()
@@ -268,7 +268,7 @@ void RectTransform::UpdateAllRectTransforms()
 
 void RectTransform::OnParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
 {
-    NestingScope nesting;
+    RectNestingScope nesting;
     for (uint32_t i = 0; i < count; ++i)
     {
         const TransformAccess& access = accesses[i];
@@ -281,7 +281,7 @@ void RectTransform::OnParentHierarchyChanged(const TransformAccess* accesses, ui
 
 Rectf RectTransform::GetRect()
 {
-    NestingScope nesting;
+    RectNestingScope nesting;
     ApplyPendingPositionChanges(true);
     if (m_RectDirty)
         UpdateRectTransform(false);
@@ -290,14 +290,14 @@ Rectf RectTransform::GetRect()
 
 Vector2f RectTransform::GetAnchoredPosition()
 {
-    NestingScope nesting;
+    RectNestingScope nesting;
     ApplyPendingPositionChanges(true);
     return m_AnchoredPosition;
 }
 
 bool RectTransform::StoreIfChanged(Vector2f& field, const Vector2f& value)
 {
-    NestingScope nesting;
+    RectNestingScope nesting;
     ApplyPendingPositionChanges(true);
     if (SameVector(field, value))
         return false;
@@ -314,7 +314,7 @@ bool RectTransform::SetPivot(const Vector2f& value) { return StoreIfChanged(m_Pi
 
 void RectTransform::CaptureWorldRect(Vector3f& worldPosition, Vector2f& size)
 {
-    NestingScope nesting;
+    RectNestingScope nesting;
     ApplyPendingPositionChanges(true);
     const Rectf rect = GetRect();
     size = Vector2f(rect.width, rect.height);
@@ -323,7 +323,7 @@ void RectTransform::CaptureWorldRect(Vector3f& worldPosition, Vector2f& size)
 
 void RectTransform::RestoreWorldRect(const Vector3f& worldPosition, const Vector2f& size, bool sendMessages)
 {
-    NestingScope nesting;
+    RectNestingScope nesting;
     const Rectf current = GetRectInParentSpace();
     m_SizeDelta = Vector2f(m_SizeDelta.x + (size.x - current.width), m_SizeDelta.y + (size.y - current.height));
     RecalculateRect();
@@ -347,7 +347,7 @@ void RectTransform::OnLoaded(int loadMode)
     Transform::OnLoaded(loadMode);
     constexpr int kQuietModes = 1 | 4 | kDidLoadFromActivation;
     {
-        NestingScope nesting;
+        RectNestingScope nesting;
         if (loadMode & kDidLoadFromActivation)
             ApplyPendingPositionChanges(true);
         m_ApplyingLoadedPosition = 1;

@@ -19,7 +19,7 @@ struct RectTransformMessages
     EngineMessage removed{"OnRectTransformRemoved", EngineMessage::kSendToScripts};
     EngineMessage dimensionsChange{"OnRectTransformDimensionsChange", EngineMessage::kSendToScripts};
 };
-RectTransformMessages* s_Messages = nullptr;
+RectTransformMessages* s_RectTransformMessages = nullptr;
 
 void OnBeforeParentChanged(Object*, int32_t, const void*)
 {
@@ -49,20 +49,20 @@ void RegisterRectTransformClasses()
     // A second call for the same registry changes nothing.
     if (FindTypeByPersistentID(224) == &UI::RectTransform::s_Type)
         return;
-    if (s_Messages == nullptr)
-        s_Messages = NuvroNew<RectTransformMessages>(kMemBaseObject);
+    if (s_RectTransformMessages == nullptr)
+        s_RectTransformMessages = NuvroNew<RectTransformMessages>(kMemBaseObject);
     RegisterObjectClass({&UI::RectTransform::s_Type, Transform::GetTypeStatic(), "RectTransform", "UI", "Core", 224, sizeof(UI::RectTransform),
                          &ProduceObjectOfType<UI::RectTransform>, &InitializeRectTransformClass, nullptr, &CleanupRectTransformClass});
 }
 
 void UnregisterRectTransformMessages()
 {
-    if (s_Messages == nullptr)
+    if (s_RectTransformMessages == nullptr)
         return;
-    NuvroDelete(s_Messages, kMemBaseObject);
-    s_Messages = nullptr;
+    NuvroDelete(s_RectTransformMessages, kMemBaseObject);
+    s_RectTransformMessages = nullptr;
 }
 
-bool RectTransformMessagesDefined() { return s_Messages != nullptr; }
-const EngineMessage& GetRectTransformRemovedMessage() { return s_Messages->removed; }
-const EngineMessage& GetRectTransformDimensionsChangeMessage() { return s_Messages->dimensionsChange; }
+bool RectTransformMessagesDefined() { return s_RectTransformMessages != nullptr; }
+const EngineMessage& GetRectTransformRemovedMessage() { return s_RectTransformMessages->removed; }
+const EngineMessage& GetRectTransformDimensionsChangeMessage() { return s_RectTransformMessages->dimensionsChange; }

@@ -8,7 +8,7 @@
 
 namespace
 {
-TransformAccessArrayRegistry* s_Registry = nullptr;
+TransformAccessArrayRegistry* s_TransformAccessRegistry = nullptr;
 int32_t kTransformAccessArrayChangeHandle = -1;
 int32_t kTransformAccessArrayDestroyHandle = -1;
 int32_t kTransformAccessArrayClearHandle = -1;
@@ -37,8 +37,8 @@ void OnCleared(const TransformAccess* accesses, uint32_t count)
     {
         int32_t id = InstanceIDOf(accesses[i]);
         UpdateAccessArrayEntries(id, TransformAccess{nullptr, 0}, true, false);
-        if (s_Registry != nullptr)
-            s_Registry->GetClearedIDs().insert(id);
+        if (s_TransformAccessRegistry != nullptr)
+            s_TransformAccessRegistry->GetClearedIDs().insert(id);
     }
 }
 
@@ -56,12 +56,12 @@ uint32_t SystemBits()
 }
 } // namespace
 
-TransformAccessArrayRegistry* GetTransformAccessArrayRegistry() { return s_Registry; }
+TransformAccessArrayRegistry* GetTransformAccessArrayRegistry() { return s_TransformAccessRegistry; }
 
 void TransformAccessArrayRegistry::InitializeClass()
 {
-    if (s_Registry == nullptr)
-        s_Registry = new (AllocateLabeled(sizeof(TransformAccessArrayRegistry), kMemTransform, alignof(TransformAccessArrayRegistry), __FILE__, __LINE__))
+    if (s_TransformAccessRegistry == nullptr)
+        s_TransformAccessRegistry = new (AllocateLabeled(sizeof(TransformAccessArrayRegistry), kMemTransform, alignof(TransformAccessArrayRegistry), __FILE__, __LINE__))
             TransformAccessArrayRegistry();
     TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
     if (dispatch == nullptr || kTransformAccessArrayChangeHandle != -1)
@@ -80,11 +80,11 @@ void TransformAccessArrayRegistry::CleanupClass()
         dispatch->UnregisterSystem(kTransformAccessArrayChangeHandle);
     }
     kTransformAccessArrayChangeHandle = kTransformAccessArrayDestroyHandle = kTransformAccessArrayClearHandle = -1;
-    if (s_Registry == nullptr)
+    if (s_TransformAccessRegistry == nullptr)
         return;
-    s_Registry->~TransformAccessArrayRegistry();
-    FreeLabeled(s_Registry, kMemTransform);
-    s_Registry = nullptr;
+    s_TransformAccessRegistry->~TransformAccessArrayRegistry();
+    FreeLabeled(s_TransformAccessRegistry, kMemTransform);
+    s_TransformAccessRegistry = nullptr;
 }
 
 void TransformAccessArrayRegistry::RemoveEntriesOf(const TransformAccessArray& array)
@@ -95,9 +95,9 @@ void TransformAccessArrayRegistry::RemoveEntriesOf(const TransformAccessArray& a
 
 void UpdateAccessArrayEntries(int32_t instanceID, TransformAccess handle, bool clearInterests, bool removeEntries)
 {
-    if (s_Registry == nullptr)
+    if (s_TransformAccessRegistry == nullptr)
         return;
-    auto& entries = s_Registry->GetEntries();
+    auto& entries = s_TransformAccessRegistry->GetEntries();
     auto [first, end] = entries.equal_range(instanceID);
     if (first == end)
         return;
@@ -133,8 +133,8 @@ uint32_t TransformAccessArray::Add(Transform& transform)
     m_EntryPositions.push_back(static_cast<uint32_t>(m_Table.size()));
     m_Table.push_back(access);
     m_Changed = true;
-    if (s_Registry != nullptr)
-        s_Registry->GetEntries().emplace(transform.GetInstanceID(), TransformAccessArrayEntry{this, entry});
+    if (s_TransformAccessRegistry != nullptr)
+        s_TransformAccessRegistry->GetEntries().emplace(transform.GetInstanceID(), TransformAccessArrayEntry{this, entry});
     if (access.hierarchy != nullptr)
         access.hierarchy->hierarchyInterested[access.index] |= SystemBits();
     return entry;
@@ -142,8 +142,8 @@ uint32_t TransformAccessArray::Add(Transform& transform)
 
 void TransformAccessArray::Clear()
 {
-    if (s_Registry != nullptr)
-        s_Registry->RemoveEntriesOf(*this);
+    if (s_TransformAccessRegistry != nullptr)
+        s_TransformAccessRegistry->RemoveEntriesOf(*this);
     m_Table.clear();
     m_EntryPositions.clear();
     m_Changed = true;

@@ -18,12 +18,12 @@ namespace
 {
 std::vector<std::string> s_Events;
 std::function<void(Transform*)> s_BeforeParentChangedAction;
-std::vector<std::pair<uint32_t, uint32_t>> s_Notified;  // kind, entry count
+std::vector<std::pair<uint32_t, uint32_t>> s_ParentingNotified;  // kind, entry count
 
 template<uint32_t Kind>
-void RecordKind(const TransformAccess*, uint32_t count)
+void ParentingRecordKind(const TransformAccess*, uint32_t count)
 {
-    s_Notified.push_back({Kind, count});
+    s_ParentingNotified.push_back({Kind, count});
 }
 
 void RecordMessage(Object* receiver, int32_t messageIndex, const void*)
@@ -179,8 +179,8 @@ TEST_F(TransformParentingTest, NotificationsTellAMoveWithinATreeFromAMoveBetween
     left->RebuildHierarchy();
     right->RebuildHierarchy();
     TransformHierarchyChangeDispatch& dispatch = m_Dispatches.Hierarchy();
-    const TransformHierarchyChangeSystemHandle parent = dispatch.RegisterSystem("parent", kHierarchyChangeParent, &RecordKind<4>);
-    const TransformHierarchyChangeSystemHandle storage = dispatch.RegisterSystem("storage", kHierarchyChangeStorage, &RecordKind<1>);
+    const TransformHierarchyChangeSystemHandle parent = dispatch.RegisterSystem("parent", kHierarchyChangeParent, &ParentingRecordKind<4>);
+    const TransformHierarchyChangeSystemHandle storage = dispatch.RegisterSystem("storage", kHierarchyChangeStorage, &ParentingRecordKind<1>);
     for (TransformHierarchy* h : {left->GetHierarchyUnsynced(), right->GetHierarchyUnsynced()})
         for (int32_t k = 0; k != -1; k = h->next[k])
         {
@@ -188,24 +188,24 @@ TEST_F(TransformParentingTest, NotificationsTellAMoveWithinATreeFromAMoveBetween
             dispatch.SetSystemInterested(*h, k, storage, true);
         }
 
-    s_Notified.clear();
+    s_ParentingNotified.clear();
     const uint32_t capacity = left->GetHierarchyUnsynced()->capacity;
     EXPECT_TRUE(sub->SetParent(a, Transform::kLocalPositionStays));
     EXPECT_EQ(capacity, left->GetHierarchyUnsynced()->capacity);
-    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{4, 3}}), s_Notified);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{4, 3}}), s_ParentingNotified);
 
-    s_Notified.clear();
+    s_ParentingNotified.clear();
     EXPECT_TRUE(sub->SetParent(right, Transform::kLocalPositionStays));
     ExpectConsistent(left);
     ExpectConsistent(right);
     // The destination grows to twice what it needs; the storage change is told too.
     EXPECT_EQ(8u, right->GetHierarchyUnsynced()->capacity);
     bool movedAcross = false;
-    for (const auto& [kind, count] : s_Notified)
+    for (const auto& [kind, count] : s_ParentingNotified)
         movedAcross = movedAcross || (kind == 4 && count == 3);
     EXPECT_TRUE(movedAcross);
     bool storageTold = false;
-    for (const auto& [kind, count] : s_Notified)
+    for (const auto& [kind, count] : s_ParentingNotified)
         storageTold = storageTold || kind == 1;
     EXPECT_TRUE(storageTold);
 }

@@ -96,12 +96,12 @@ protected:
 
 const float kHalfSqrt2 = 0.70710678f;
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float epsilon = 1e-5f)
+void ExpectPoseNear(const Vector3f& expected, const Vector3f& actual, float epsilon = 1e-5f)
 {
     EXPECT_TRUE(CompareApproximately(expected, actual, epsilon))
         << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ") got (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
-void ExpectNear(const Quaternionf& expected, const Quaternionf& actual, float epsilon = 1e-5f)
+void ExpectPoseNear(const Quaternionf& expected, const Quaternionf& actual, float epsilon = 1e-5f)
 {
     EXPECT_TRUE(CompareApproximately(expected, actual, epsilon))
         << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ") got (" << actual.x << ", "
@@ -115,19 +115,19 @@ TEST_F(TransformPoseTest, ChildUnderMirroredParentReadsTheMirroredRotationButThe
     Transform* child = Make(parent, Vector3f(1, 0, 0), Quaternionf(0, kHalfSqrt2, 0, kHalfSqrt2));
     Build(parent);
 
-    ExpectNear(Quaternionf(0, -kHalfSqrt2, 0, kHalfSqrt2), child->GetRotation());
-    ExpectNear(Vector3f(-1, 0, 0), child->GetPosition());
+    ExpectPoseNear(Quaternionf(0, -kHalfSqrt2, 0, kHalfSqrt2), child->GetRotation());
+    ExpectPoseNear(Vector3f(-1, 0, 0), child->GetPosition());
     const Matrix4x4f m = child->GetLocalToWorldMatrix();
     EXPECT_LT(m.GetDeterminant(), 0.0f);
     // Local +X turns to -Z, then the parent's mirror leaves it: the first column is (0, 0, -1).
-    ExpectNear(Vector3f(0, 0, -1), m.GetAxis(0));
-    ExpectNear(Vector3f(-1, 0, 0), m.GetPosition());
+    ExpectPoseNear(Vector3f(0, 0, -1), m.GetAxis(0));
+    ExpectPoseNear(Vector3f(-1, 0, 0), m.GetPosition());
 
     Vector3f position;
     Quaternionf rotation;
     child->GetPositionAndRotation(position, rotation);
-    ExpectNear(child->GetPosition(), position);
-    ExpectNear(child->GetRotation(), rotation);
+    ExpectPoseNear(child->GetPosition(), position);
+    ExpectPoseNear(child->GetRotation(), rotation);
 }
 
 TEST_F(TransformPoseTest, WorldReadsAndWritesRoundTripUnderNonUniformRotatedParents)
@@ -140,22 +140,22 @@ TEST_F(TransformPoseTest, WorldReadsAndWritesRoundTripUnderNonUniformRotatedPare
     Build(root);
 
     const Vector3f world = leaf->GetPosition();
-    ExpectNear(world, middle->TransformPoint(Vector3f(1, 1, 1)));
-    ExpectNear(world, leaf->GetLocalToWorldMatrix().MultiplyPoint3(Vector3f(0, 0, 0)));
-    ExpectNear(Vector3f(1, 1, 1), middle->InverseTransformPoint(world));
-    ExpectNear(Vector3f(0.5f, -0.25f, 2), leaf->GetWorldToLocalMatrix().MultiplyPoint3(leaf->TransformPoint(Vector3f(0.5f, -0.25f, 2))), 1e-4f);
+    ExpectPoseNear(world, middle->TransformPoint(Vector3f(1, 1, 1)));
+    ExpectPoseNear(world, leaf->GetLocalToWorldMatrix().MultiplyPoint3(Vector3f(0, 0, 0)));
+    ExpectPoseNear(Vector3f(1, 1, 1), middle->InverseTransformPoint(world));
+    ExpectPoseNear(Vector3f(0.5f, -0.25f, 2), leaf->GetWorldToLocalMatrix().MultiplyPoint3(leaf->TransformPoint(Vector3f(0.5f, -0.25f, 2))), 1e-4f);
 
     const Vector3f target(-3, 5, 0.5f);
     leaf->SetPosition(target);
-    ExpectNear(target, leaf->GetPosition(), 1e-4f);
+    ExpectPoseNear(target, leaf->GetPosition(), 1e-4f);
 
     // A root's local space is world space.
     root->SetPosition(Vector3f(7, 8, 9));
-    ExpectNear(Vector3f(7, 8, 9), root->GetLocalPosition(), 0.0f);
+    ExpectPoseNear(Vector3f(7, 8, 9), root->GetLocalPosition(), 0.0f);
 
     const Quaternionf wanted = Normalize(Quaternionf(0.1f, 0.7f, -0.2f, 0.6f));
     middle->SetRotation(wanted);
-    ExpectNear(wanted, middle->GetRotation(), 1e-5f);
+    ExpectPoseNear(wanted, middle->GetRotation(), 1e-5f);
 }
 
 TEST_F(TransformPoseTest, VectorsAndDirections)
@@ -164,16 +164,16 @@ TEST_F(TransformPoseTest, VectorsAndDirections)
     Transform* child = Make(root, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(4, 4, 4));
     Build(root);
 
-    ExpectNear(Vector3f(-8, 12, 4), child->TransformVector(Vector3f(1, 1, 1)));
+    ExpectPoseNear(Vector3f(-8, 12, 4), child->TransformVector(Vector3f(1, 1, 1)));
     // Magnitudes of scale are ignored, signs of ancestors' scales flip.
-    ExpectNear(Vector3f(-1, 1, 1), child->TransformDirection(Vector3f(1, 1, 1)));
-    ExpectNear(Vector3f(-1, 1, 1), child->InverseTransformDirection(Vector3f(1, 1, 1)));
+    ExpectPoseNear(Vector3f(-1, 1, 1), child->TransformDirection(Vector3f(1, 1, 1)));
+    ExpectPoseNear(Vector3f(-1, 1, 1), child->InverseTransformDirection(Vector3f(1, 1, 1)));
 
     // A rotated node: its own rotation applies to directions too.
     Transform* turned = Make(nullptr, Vector3f(0, 0, 0), Quaternionf(0, kHalfSqrt2, 0, kHalfSqrt2), Vector3f(3, 3, 3));
     Build(turned);
-    ExpectNear(Vector3f(0, 0, -1), turned->TransformDirection(Vector3f(1, 0, 0)));
-    ExpectNear(Vector3f(1, 0, 0), turned->InverseTransformDirection(Vector3f(0, 0, -1)));
+    ExpectPoseNear(Vector3f(0, 0, -1), turned->TransformDirection(Vector3f(1, 0, 0)));
+    ExpectPoseNear(Vector3f(1, 0, 0), turned->InverseTransformDirection(Vector3f(0, 0, -1)));
 }
 
 TEST_F(TransformPoseTest, ZeroScaleMapsToZeroInTheInverse)
@@ -198,13 +198,13 @@ TEST_F(TransformPoseTest, ScaleReadsAndNoScaleMatrices)
     Transform* root = Make(nullptr, Vector3f(1, 0, 0), Quaternionf(0, kHalfSqrt2, 0, kHalfSqrt2), Vector3f(2, 3, 4));
     Transform* child = Make(root, Vector3f(0, 0, 1), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     Build(root);
-    ExpectNear(Vector3f(2, 3, 4), child->GetLossyScale());
+    ExpectPoseNear(Vector3f(2, 3, 4), child->GetLossyScale());
 
     const Matrix4x4f noScale = child->GetLocalToWorldMatrixNoScale();
     const Matrix4x4f inverse = child->GetWorldToLocalMatrixNoScale();
     const Vector3f p(0.3f, -2, 7);
-    ExpectNear(p, inverse.MultiplyPoint3(noScale.MultiplyPoint3(p)), 1e-4f);
-    ExpectNear(child->GetPosition(), noScale.GetPosition());
+    ExpectPoseNear(p, inverse.MultiplyPoint3(noScale.MultiplyPoint3(p)), 1e-4f);
+    ExpectPoseNear(child->GetPosition(), noScale.GetPosition());
     EXPECT_EQ(kNonUniformScaleTransform, child->GetTransformType() & kNonUniformScaleTransform);
 }
 
@@ -305,7 +305,7 @@ TEST_F(TransformPoseTest, RotationInputsAreNormalised)
     for (const auto& c : cases)
     {
         root->SetLocalRotation(c.in);
-        ExpectNear(c.out, root->GetLocalRotation(), 1e-6f);
+        ExpectPoseNear(c.out, root->GetLocalRotation(), 1e-6f);
     }
 }
 
@@ -314,7 +314,7 @@ TEST_F(TransformPoseTest, EulerAnglesRoundTripAndMatchTheRotationOrders)
     Transform* root = Make(nullptr, Vector3f(0, 0, 0));
     Build(root);
     root->SetLocalEulerAngles(Vector3f(90, 0, 0), 4);
-    ExpectNear(Vector3f(90, 0, 0), root->GetLocalEulerAngles(4), 1e-3f);
+    ExpectPoseNear(Vector3f(90, 0, 0), root->GetLocalEulerAngles(4), 1e-3f);
 
     const Vector3f degrees(30, -50, 70);
     for (int order = 0; order < 6; ++order)
@@ -325,8 +325,8 @@ TEST_F(TransformPoseTest, EulerAnglesRoundTripAndMatchTheRotationOrders)
         Quaternionf actual = root->GetLocalRotation();
         if (Dot(expected, actual) < 0)
             actual = -actual;
-        ExpectNear(expected, actual, 1e-5f);
-        ExpectNear(degrees, root->GetLocalEulerAngles(order), 1e-2f);
+        ExpectPoseNear(expected, actual, 1e-5f);
+        ExpectPoseNear(degrees, root->GetLocalEulerAngles(order), 1e-2f);
     }
 }
 
@@ -340,21 +340,21 @@ TEST_F(TransformPoseTest, LookAtAndRotateAround)
     EXPECT_FALSE(Queued());
 
     root->LookAt(Vector3f(5, 1, 1), Vector3f(0, 1, 0));
-    ExpectNear(Vector3f(1, 0, 0), root->TransformDirection(Vector3f(0, 0, 1)));
+    ExpectPoseNear(Vector3f(1, 0, 0), root->TransformDirection(Vector3f(0, 0, 1)));
     // Looking straight along the up hint still points forward at the target.
     root->LookAt(Vector3f(1, 9, 1), Vector3f(0, 1, 0));
-    ExpectNear(Vector3f(0, 1, 0), root->TransformDirection(Vector3f(0, 0, 1)));
+    ExpectPoseNear(Vector3f(0, 1, 0), root->TransformDirection(Vector3f(0, 0, 1)));
     ClearQueue(h);
 
     root->SetRotation(Quaternionf(0, 0, 0, 1));
     root->RotateAround(Vector3f(0, 5, 0), 3.14159265f / 2);
-    ExpectNear(Quaternionf(0, kHalfSqrt2, 0, kHalfSqrt2), root->GetRotation());
+    ExpectPoseNear(Quaternionf(0, kHalfSqrt2, 0, kHalfSqrt2), root->GetRotation());
     const Quaternionf before = root->GetRotation();
     root->RotateAround(Vector3f(0, 0, 0), 1.0f);
-    ExpectNear(before, root->GetRotation(), 0.0f);
+    ExpectPoseNear(before, root->GetRotation(), 0.0f);
 
     root->SetPositionWithLocalOffset(Vector3f(10, 0, 0), Vector3f(0, 0, 2));
-    ExpectNear(Vector3f(10, 0, 0), root->TransformPoint(Vector3f(0, 0, 2)), 1e-5f);
+    ExpectPoseNear(Vector3f(10, 0, 0), root->TransformPoint(Vector3f(0, 0, 2)), 1e-5f);
 }
 
 TEST_F(TransformPoseTest, SetWorldPoseReproducesAWorldPoseUnderANewParent)
@@ -365,8 +365,8 @@ TEST_F(TransformPoseTest, SetWorldPoseReproducesAWorldPoseUnderANewParent)
 
     Matrix3x3f unitScale = Matrix3x3f::identity;
     EXPECT_TRUE(TransformPose::SetWorldPose(h, child->GetTransformAccess().index, Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), unitScale));
-    ExpectNear(Vector3f(0.5f, 0, 0), child->GetLocalPosition());
-    ExpectNear(Vector3f(0.5f, 0.5f, 0.5f), child->GetLocalScale());
+    ExpectPoseNear(Vector3f(0.5f, 0, 0), child->GetLocalPosition());
+    ExpectPoseNear(Vector3f(0.5f, 0.5f, 0.5f), child->GetLocalScale());
     EXPECT_EQ(kLocal | kPosition | kScale, Changed(child));
     EXPECT_FALSE(TransformPose::SetWorldPose(h, child->GetTransformAccess().index, Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), unitScale));
 
@@ -380,7 +380,7 @@ TEST_F(TransformPoseTest, SetWorldPoseReproducesAWorldPoseUnderANewParent)
     scale.Get(1, 1) = 1;
     scale.Get(2, 2) = 2;
     TransformPose::SetWorldPose(h2, leaf->GetTransformAccess().index, Vector3f(-1, 0, 4), rotation, scale);
-    ExpectNear(Vector3f(-1, 0, 4), leaf->GetPosition(), 1e-4f);
-    ExpectNear(rotation, leaf->GetRotation(), 1e-5f);
-    ExpectNear(Vector3f(1, 1, 1), leaf->GetLocalScale(), 1e-4f);
+    ExpectPoseNear(Vector3f(-1, 0, 4), leaf->GetPosition(), 1e-4f);
+    ExpectPoseNear(rotation, leaf->GetRotation(), 1e-5f);
+    ExpectPoseNear(Vector3f(1, 1, 1), leaf->GetLocalScale(), 1e-4f);
 }

@@ -21,7 +21,7 @@ struct TransformMessages
     EngineMessage parentChanged{"OnTransformParentChanged", EngineMessage::kSendToScripts};
     EngineMessage childrenChanged{"OnTransformChildrenChanged", EngineMessage::kSendToScripts};
 };
-TransformMessages* s_Messages = nullptr;
+TransformMessages* s_TransformMessages = nullptr;
 
 void OnDidAddComponent(Object* receiver, int32_t, const void* data)
 {
@@ -68,8 +68,8 @@ void RegisterTransformClasses()
     // A second call for the same registry changes nothing.
     if (FindTypeByPersistentID(4) == &Transform::s_Type)
         return;
-    if (s_Messages == nullptr)
-        s_Messages = NuvroNew<TransformMessages>(kMemBaseObject);
+    if (s_TransformMessages == nullptr)
+        s_TransformMessages = NuvroNew<TransformMessages>(kMemBaseObject);
     RegisterObjectClass({&Transform::s_Type, Nuvro::Component::GetTypeStatic(), "Transform", "", "Core", 4, sizeof(Transform),
                          &ProduceObjectOfType<Transform>, &InitializeTransformClass, nullptr, &CleanupTransformClass});
     RegisterRectTransformClasses();
@@ -78,13 +78,13 @@ void RegisterTransformClasses()
 void UnregisterTransformMessages()
 {
     UnregisterRectTransformMessages();
-    if (s_Messages == nullptr)
+    if (s_TransformMessages == nullptr)
         return;
-    NuvroDelete(s_Messages, kMemBaseObject);
-    s_Messages = nullptr;
+    NuvroDelete(s_TransformMessages, kMemBaseObject);
+    s_TransformMessages = nullptr;
 }
 
-bool TransformMessagesDefined() { return s_Messages != nullptr; }
-const EngineMessage& GetBeforeTransformParentChangedMessage() { return s_Messages->beforeParentChanged; }
-const EngineMessage& GetTransformParentChangedMessage() { return s_Messages->parentChanged; }
-const EngineMessage& GetTransformChildrenChangedMessage() { return s_Messages->childrenChanged; }
+bool TransformMessagesDefined() { return s_TransformMessages != nullptr; }
+const EngineMessage& GetBeforeTransformParentChangedMessage() { return s_TransformMessages->beforeParentChanged; }
+const EngineMessage& GetTransformParentChangedMessage() { return s_TransformMessages->parentChanged; }
+const EngineMessage& GetTransformChildrenChangedMessage() { return s_TransformMessages->childrenChanged; }

@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/CityHash.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -21,11 +22,6 @@ inline uint64_t Fetch32(const uint8_t* p)
     uint32_t value;
     std::memcpy(&value, p, 4);
     return value;
-}
-
-inline uint64_t Rotate(uint64_t value, int shift)
-{
-    return shift == 0 ? value : ((value >> shift) | (value << (64 - shift)));
 }
 
 inline uint64_t ShiftMix(uint64_t value)
@@ -55,8 +51,8 @@ uint64_t HashLen0to16(const uint8_t* s, uint64_t length)
         uint64_t mul = k2 + length * 2;
         uint64_t a = Fetch64(s) + k2;
         uint64_t b = Fetch64(s + length - 8);
-        uint64_t c = Rotate(b, 37) * mul + a;
-        uint64_t d = (Rotate(a, 25) + b) * mul;
+        uint64_t c = std::rotr(b, 37) * mul + a;
+        uint64_t d = (std::rotr(a, 25) + b) * mul;
         return HashLen16(c, d, mul);
     }
     if (length >= 4)
@@ -84,7 +80,7 @@ uint64_t HashLen17to32(const uint8_t* s, uint64_t length)
     uint64_t b = Fetch64(s + 8);
     uint64_t c = Fetch64(s + length - 8) * mul;
     uint64_t d = Fetch64(s + length - 16) * k2;
-    return HashLen16(Rotate(a + b, 43) + Rotate(c, 30) + d, a + Rotate(b + k2, 18) + c, mul);
+    return HashLen16(std::rotr(a + b, 43) + std::rotr(c, 30) + d, a + std::rotr(b + k2, 18) + c, mul);
 }
 
 uint64_t HashLen33to64(const uint8_t* s, uint64_t length)
@@ -98,10 +94,10 @@ uint64_t HashLen33to64(const uint8_t* s, uint64_t length)
     uint64_t f = Fetch64(s + 24) * 9;
     uint64_t g = Fetch64(s + length - 8);
     uint64_t h = Fetch64(s + length - 16) * mul;
-    uint64_t u = Rotate(a + g, 43) + (Rotate(b, 30) + c) * 9;
+    uint64_t u = std::rotr(a + g, 43) + (std::rotr(b, 30) + c) * 9;
     uint64_t v = ((a + g) ^ d) + f + 1;
     uint64_t w = __builtin_bswap64((u + v) * mul) + h;
-    uint64_t x = Rotate(e + f, 42) + c;
+    uint64_t x = std::rotr(e + f, 42) + c;
     uint64_t y = (__builtin_bswap64((v + w) * mul) + g) * mul;
     uint64_t z = e + f + c;
     a = __builtin_bswap64((x + z) * mul + y) + b;
@@ -113,11 +109,11 @@ uint64_t HashLen33to64(const uint8_t* s, uint64_t length)
 std::pair<uint64_t, uint64_t> WeakHashLen32WithSeeds(uint64_t w, uint64_t x, uint64_t y, uint64_t z, uint64_t a, uint64_t b)
 {
     a += w;
-    b = Rotate(b + a + z, 21);
+    b = std::rotr(b + a + z, 21);
     uint64_t c = a;
     a += x;
     a += y;
-    b += Rotate(a, 44);
+    b += std::rotr(a, 44);
     return {a + z, b + c};
 }
 
@@ -149,11 +145,11 @@ uint64_t CityHash64(const void* bytes, uint64_t length)
     uint64_t remaining = (length - 1) & ~static_cast<uint64_t>(63);
     do
     {
-        x = Rotate(x + y + v.first + Fetch64(s + 8), 37) * k1;
-        y = Rotate(y + v.second + Fetch64(s + 48), 42) * k1;
+        x = std::rotr(x + y + v.first + Fetch64(s + 8), 37) * k1;
+        y = std::rotr(y + v.second + Fetch64(s + 48), 42) * k1;
         x ^= w.second;
         y += v.first + Fetch64(s + 40);
-        z = Rotate(z + w.first, 33) * k1;
+        z = std::rotr(z + w.first, 33) * k1;
         v = WeakHashLen32WithSeeds(s, v.second * k1, x + w.first);
         w = WeakHashLen32WithSeeds(s + 32, z + w.second, y + Fetch64(s + 16));
         std::swap(z, x);

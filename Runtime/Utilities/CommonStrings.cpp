@@ -120,7 +120,7 @@ const char TypeTreeCommonStrings[kCommonStringsBlockBytes] =
 
 namespace
 {
-std::atomic<CommonStringRegistry*> s_Registry{nullptr};
+std::atomic<CommonStringRegistry*> s_CommonStringRegistry{nullptr};
 std::mutex s_RegistryCreation;
 
 // Built before the lazy statics and module initialisers that intern their names.
@@ -165,23 +165,23 @@ int32_t CommonStringRegistry::FindOffset(const char* text) const
 void CreateCommonStringRegistry()
 {
     std::lock_guard<std::mutex> lock(s_RegistryCreation);
-    if (s_Registry.load() == nullptr)
-        s_Registry.store(NuvroNew<CommonStringRegistry>(kMemString, kMemString));
+    if (s_CommonStringRegistry.load() == nullptr)
+        s_CommonStringRegistry.store(NuvroNew<CommonStringRegistry>(kMemString, kMemString));
 }
 
 void DestroyCommonStringRegistry()
 {
     std::lock_guard<std::mutex> lock(s_RegistryCreation);
-    NuvroDelete(s_Registry.exchange(nullptr), kMemString);
+    NuvroDelete(s_CommonStringRegistry.exchange(nullptr), kMemString);
 }
 
 const CommonStringRegistry& GetCommonStringRegistry()
 {
-    CommonStringRegistry* registry = s_Registry.load(std::memory_order_acquire);
+    CommonStringRegistry* registry = s_CommonStringRegistry.load(std::memory_order_acquire);
     if (registry == nullptr)
     {
         CreateCommonStringRegistry();
-        registry = s_Registry.load(std::memory_order_acquire);
+        registry = s_CommonStringRegistry.load(std::memory_order_acquire);
     }
     return *registry;
 }

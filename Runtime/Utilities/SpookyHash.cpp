@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/SpookyHash.h"
 
+#include <bit>
 #include <cstring>
 
 #include "Runtime/Utilities/Hash128.h"
@@ -11,10 +12,6 @@ constexpr size_t kBlockSize = kNumVars * 8;  // 96 bytes per long-path block
 constexpr size_t kBufferSize = 2 * kBlockSize;  // messages below this take the short path
 constexpr uint64_t kConstant = 0xdeadbeefdeadbeefULL;
 
-inline uint64_t Rotate(uint64_t x, int k)
-{
-    return (x << k) | (x >> (64 - k));
-}
 
 inline uint64_t Load64(const uint8_t* p)
 {
@@ -32,34 +29,34 @@ inline uint32_t Load32(const uint8_t* p)
 
 inline void Mix(const uint64_t* data, uint64_t* s)
 {
-    s[0] += data[0];   s[2] ^= s[10];  s[11] ^= s[0];  s[0] = Rotate(s[0], 11);   s[11] += s[1];
-    s[1] += data[1];   s[3] ^= s[11];  s[0] ^= s[1];   s[1] = Rotate(s[1], 32);   s[0] += s[2];
-    s[2] += data[2];   s[4] ^= s[0];   s[1] ^= s[2];   s[2] = Rotate(s[2], 43);   s[1] += s[3];
-    s[3] += data[3];   s[5] ^= s[1];   s[2] ^= s[3];   s[3] = Rotate(s[3], 31);   s[2] += s[4];
-    s[4] += data[4];   s[6] ^= s[2];   s[3] ^= s[4];   s[4] = Rotate(s[4], 17);   s[3] += s[5];
-    s[5] += data[5];   s[7] ^= s[3];   s[4] ^= s[5];   s[5] = Rotate(s[5], 28);   s[4] += s[6];
-    s[6] += data[6];   s[8] ^= s[4];   s[5] ^= s[6];   s[6] = Rotate(s[6], 39);   s[5] += s[7];
-    s[7] += data[7];   s[9] ^= s[5];   s[6] ^= s[7];   s[7] = Rotate(s[7], 57);   s[6] += s[8];
-    s[8] += data[8];   s[10] ^= s[6];  s[7] ^= s[8];   s[8] = Rotate(s[8], 55);   s[7] += s[9];
-    s[9] += data[9];   s[11] ^= s[7];  s[8] ^= s[9];   s[9] = Rotate(s[9], 54);   s[8] += s[10];
-    s[10] += data[10]; s[0] ^= s[8];   s[9] ^= s[10];  s[10] = Rotate(s[10], 22); s[9] += s[11];
-    s[11] += data[11]; s[1] ^= s[9];   s[10] ^= s[11]; s[11] = Rotate(s[11], 46); s[10] += s[0];
+    s[0] += data[0];   s[2] ^= s[10];  s[11] ^= s[0];  s[0] = std::rotl(s[0], 11);   s[11] += s[1];
+    s[1] += data[1];   s[3] ^= s[11];  s[0] ^= s[1];   s[1] = std::rotl(s[1], 32);   s[0] += s[2];
+    s[2] += data[2];   s[4] ^= s[0];   s[1] ^= s[2];   s[2] = std::rotl(s[2], 43);   s[1] += s[3];
+    s[3] += data[3];   s[5] ^= s[1];   s[2] ^= s[3];   s[3] = std::rotl(s[3], 31);   s[2] += s[4];
+    s[4] += data[4];   s[6] ^= s[2];   s[3] ^= s[4];   s[4] = std::rotl(s[4], 17);   s[3] += s[5];
+    s[5] += data[5];   s[7] ^= s[3];   s[4] ^= s[5];   s[5] = std::rotl(s[5], 28);   s[4] += s[6];
+    s[6] += data[6];   s[8] ^= s[4];   s[5] ^= s[6];   s[6] = std::rotl(s[6], 39);   s[5] += s[7];
+    s[7] += data[7];   s[9] ^= s[5];   s[6] ^= s[7];   s[7] = std::rotl(s[7], 57);   s[6] += s[8];
+    s[8] += data[8];   s[10] ^= s[6];  s[7] ^= s[8];   s[8] = std::rotl(s[8], 55);   s[7] += s[9];
+    s[9] += data[9];   s[11] ^= s[7];  s[8] ^= s[9];   s[9] = std::rotl(s[9], 54);   s[8] += s[10];
+    s[10] += data[10]; s[0] ^= s[8];   s[9] ^= s[10];  s[10] = std::rotl(s[10], 22); s[9] += s[11];
+    s[11] += data[11]; s[1] ^= s[9];   s[10] ^= s[11]; s[11] = std::rotl(s[11], 46); s[10] += s[0];
 }
 
 inline void EndPartial(uint64_t* h)
 {
-    h[11] += h[1];  h[2] ^= h[11];  h[1] = Rotate(h[1], 44);
-    h[0] += h[2];   h[3] ^= h[0];   h[2] = Rotate(h[2], 15);
-    h[1] += h[3];   h[4] ^= h[1];   h[3] = Rotate(h[3], 34);
-    h[2] += h[4];   h[5] ^= h[2];   h[4] = Rotate(h[4], 21);
-    h[3] += h[5];   h[6] ^= h[3];   h[5] = Rotate(h[5], 38);
-    h[4] += h[6];   h[7] ^= h[4];   h[6] = Rotate(h[6], 33);
-    h[5] += h[7];   h[8] ^= h[5];   h[7] = Rotate(h[7], 10);
-    h[6] += h[8];   h[9] ^= h[6];   h[8] = Rotate(h[8], 13);
-    h[7] += h[9];   h[10] ^= h[7];  h[9] = Rotate(h[9], 38);
-    h[8] += h[10];  h[11] ^= h[8];  h[10] = Rotate(h[10], 53);
-    h[9] += h[11];  h[0] ^= h[9];   h[11] = Rotate(h[11], 42);
-    h[10] += h[0];  h[1] ^= h[10];  h[0] = Rotate(h[0], 54);
+    h[11] += h[1];  h[2] ^= h[11];  h[1] = std::rotl(h[1], 44);
+    h[0] += h[2];   h[3] ^= h[0];   h[2] = std::rotl(h[2], 15);
+    h[1] += h[3];   h[4] ^= h[1];   h[3] = std::rotl(h[3], 34);
+    h[2] += h[4];   h[5] ^= h[2];   h[4] = std::rotl(h[4], 21);
+    h[3] += h[5];   h[6] ^= h[3];   h[5] = std::rotl(h[5], 38);
+    h[4] += h[6];   h[7] ^= h[4];   h[6] = std::rotl(h[6], 33);
+    h[5] += h[7];   h[8] ^= h[5];   h[7] = std::rotl(h[7], 10);
+    h[6] += h[8];   h[9] ^= h[6];   h[8] = std::rotl(h[8], 13);
+    h[7] += h[9];   h[10] ^= h[7];  h[9] = std::rotl(h[9], 38);
+    h[8] += h[10];  h[11] ^= h[8];  h[10] = std::rotl(h[10], 53);
+    h[9] += h[11];  h[0] ^= h[9];   h[11] = std::rotl(h[11], 42);
+    h[10] += h[0];  h[1] ^= h[10];  h[0] = std::rotl(h[0], 54);
 }
 
 inline void End(const uint64_t* data, uint64_t* h)
@@ -73,33 +70,33 @@ inline void End(const uint64_t* data, uint64_t* h)
 
 inline void ShortMix(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
 {
-    h2 = Rotate(h2, 50); h2 += h3; h0 ^= h2;
-    h3 = Rotate(h3, 52); h3 += h0; h1 ^= h3;
-    h0 = Rotate(h0, 30); h0 += h1; h2 ^= h0;
-    h1 = Rotate(h1, 41); h1 += h2; h3 ^= h1;
-    h2 = Rotate(h2, 54); h2 += h3; h0 ^= h2;
-    h3 = Rotate(h3, 48); h3 += h0; h1 ^= h3;
-    h0 = Rotate(h0, 38); h0 += h1; h2 ^= h0;
-    h1 = Rotate(h1, 37); h1 += h2; h3 ^= h1;
-    h2 = Rotate(h2, 62); h2 += h3; h0 ^= h2;
-    h3 = Rotate(h3, 34); h3 += h0; h1 ^= h3;
-    h0 = Rotate(h0, 5);  h0 += h1; h2 ^= h0;
-    h1 = Rotate(h1, 36); h1 += h2; h3 ^= h1;
+    h2 = std::rotl(h2, 50); h2 += h3; h0 ^= h2;
+    h3 = std::rotl(h3, 52); h3 += h0; h1 ^= h3;
+    h0 = std::rotl(h0, 30); h0 += h1; h2 ^= h0;
+    h1 = std::rotl(h1, 41); h1 += h2; h3 ^= h1;
+    h2 = std::rotl(h2, 54); h2 += h3; h0 ^= h2;
+    h3 = std::rotl(h3, 48); h3 += h0; h1 ^= h3;
+    h0 = std::rotl(h0, 38); h0 += h1; h2 ^= h0;
+    h1 = std::rotl(h1, 37); h1 += h2; h3 ^= h1;
+    h2 = std::rotl(h2, 62); h2 += h3; h0 ^= h2;
+    h3 = std::rotl(h3, 34); h3 += h0; h1 ^= h3;
+    h0 = std::rotl(h0, 5);  h0 += h1; h2 ^= h0;
+    h1 = std::rotl(h1, 36); h1 += h2; h3 ^= h1;
 }
 
 inline void ShortEnd(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
 {
-    h3 ^= h2; h2 = Rotate(h2, 15); h3 += h2;
-    h0 ^= h3; h3 = Rotate(h3, 52); h0 += h3;
-    h1 ^= h0; h0 = Rotate(h0, 26); h1 += h0;
-    h2 ^= h1; h1 = Rotate(h1, 51); h2 += h1;
-    h3 ^= h2; h2 = Rotate(h2, 28); h3 += h2;
-    h0 ^= h3; h3 = Rotate(h3, 9);  h0 += h3;
-    h1 ^= h0; h0 = Rotate(h0, 47); h1 += h0;
-    h2 ^= h1; h1 = Rotate(h1, 54); h2 += h1;
-    h3 ^= h2; h2 = Rotate(h2, 32); h3 += h2;
-    h0 ^= h3; h3 = Rotate(h3, 25); h0 += h3;
-    h1 ^= h0; h0 = Rotate(h0, 63); h1 += h0;
+    h3 ^= h2; h2 = std::rotl(h2, 15); h3 += h2;
+    h0 ^= h3; h3 = std::rotl(h3, 52); h0 += h3;
+    h1 ^= h0; h0 = std::rotl(h0, 26); h1 += h0;
+    h2 ^= h1; h1 = std::rotl(h1, 51); h2 += h1;
+    h3 ^= h2; h2 = std::rotl(h2, 28); h3 += h2;
+    h0 ^= h3; h3 = std::rotl(h3, 9);  h0 += h3;
+    h1 ^= h0; h0 = std::rotl(h0, 47); h1 += h0;
+    h2 ^= h1; h1 = std::rotl(h1, 54); h2 += h1;
+    h3 ^= h2; h2 = std::rotl(h2, 32); h3 += h2;
+    h0 ^= h3; h3 = std::rotl(h3, 25); h0 += h3;
+    h1 ^= h0; h0 = std::rotl(h0, 63); h1 += h0;
 }
 }
 

@@ -19,7 +19,7 @@ const GLESTextureRecord* FindTexture(uint32_t id)
 }
 
 NativeContextHandle s_Context = 0x1000;
-NativeContextHandle CurrentContext()
+NativeContextHandle CurrentFramebufferContext()
 {
     return s_Context;
 }
@@ -34,7 +34,7 @@ protected:
         gles.maxTextureUnits = 8;
         gles.hasSeparateFramebuffers = gles.hasDrawBuffers = gles.hasDrawBufferNone = gles.hasBlitFramebuffer = true;
         gles.hasTextureStorage = gles.hasRedTextures = gles.hasDepth24 = gles.hasPackedDepthStencil = true;
-        SetCurrentNativeContextFunc(CurrentContext);
+        SetCurrentNativeContextFunc(CurrentFramebufferContext);
         s_Context = 0x1000;
         FakeGLES::Install(api);
         api.SetContextHandle(0x1000);
