@@ -56,10 +56,8 @@ RectTransform* AsRectTransform(Transform* transform)
 
 void QueueStorageOf(Transform& transform)
 {
-    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
-    TransformHierarchy* h = transform.GetHierarchyUnsynced();
-    if (dispatch != nullptr && h != nullptr)
-        dispatch->QueueHierarchy(*h);
+    if (TransformHierarchy* h = transform.GetHierarchyUnsynced())
+        QueueTransformHierarchy(*h);
 }
 
 bool SameVector(const Vector2f& a, const Vector2f& b)

@@ -34,12 +34,6 @@ void NotifyHierarchy(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds
         dispatch->NotifyNodeAndAncestors(hierarchy, slot, kinds);
 }
 
-void QueueStorage(TransformHierarchy& hierarchy)
-{
-    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-        dispatch->QueueHierarchy(hierarchy);
-}
-
 int32_t CountSubtree(const Transform& transform)
 {
     int32_t count = 1;
@@ -383,7 +377,7 @@ void Transform::RebuildHierarchy()
     Assert(counter == count);
     // The depth-first order is slot order: the links made by Create already say so.
     h->next[count - 1] = -1;
-    QueueStorage(*h);
+    QueueTransformHierarchy(*h);
     // Only the old storage's own root frees it; transforms of other trees keep theirs.
     if (old != nullptr && old->transforms[0] == root)
         TransformHierarchy::Destroy(old);
@@ -434,7 +428,7 @@ void Transform::SetHierarchyCapacity(uint32_t capacity)
     TransformHierarchy::CopySubtreeCompact(*old, 0, *h, 0, 0, 0, false);
     RelinkSubtree(*h, 0);
     TransformHierarchy::Destroy(old);
-    QueueStorage(*h);
+    QueueTransformHierarchy(*h);
     NotifyHierarchy(*h, 0, kHierarchyChangeStorage, true);
 }
 
@@ -459,7 +453,7 @@ int32_t Transform::GetLastDescendantIndex() const
 void Transform::QueueChanges()
 {
     if (m_Hierarchy != nullptr)
-        QueueStorage(*m_Hierarchy);
+        QueueTransformHierarchy(*m_Hierarchy);
 }
 
 void Transform::CopyTRSFromHierarchy()
