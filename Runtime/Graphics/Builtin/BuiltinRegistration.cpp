@@ -1,12 +1,15 @@
 // The built-ins join the engine: render-target clears reach the built-in clear shader,
-// the built-in textures are made once graphics are up (they upload at once) and are
-// forgotten before the objects go at shut-down.
+// materials find their textures through the texture classes, the built-in textures are
+// made once graphics are up (they upload at once) and are forgotten before the objects go
+// at shut-down.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Builtin/BuiltinClearShader.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Shaders/Material/Material.h"
 
 namespace
 {
@@ -19,6 +22,7 @@ void CreateBuiltinTexturesWithGraphics()
 void RegisterGraphicsBuiltins(ModuleCallbackRegistry&)
 {
     SetClearShaderAccess(&GetBuiltinClearShader());
+    SetMaterialTextureResolver(&ResolveTextureShaderSource);
     // A restarted engine registers its modules again; each callback stays listed once.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didInitialiseEngineGraphics.Unregister(&CreateBuiltinTexturesWithGraphics);

@@ -5,14 +5,25 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTargetCamera.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Asset/ComputeShader.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/TextureProperty.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -20,6 +31,11 @@ namespace
 // Arrays set from command buffers are capped like every property array.
 constexpr int32_t kMaxGlobalArrayLength = 1023;
 constexpr int kKeywordCount = 256;
+constexpr int kKeywordInstancing = 25;
+constexpr int kKeywordProceduralInstancing = 26;
+constexpr int32_t kTargetCurrent = 1;
+constexpr int32_t kTargetCameraTarget = 2;
+constexpr int32_t kTransformTypeIdentity = 1;
 
 struct PayloadLayout
 {
@@ -93,6 +109,47 @@ const char* const kDrawCommandNames[6] = {"DrawRenderer", "DrawMesh", "DrawProce
 size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
 void LogErrorOnce(const core::string& text, int32_t instanceID = 0) { LogMessageOnce(text.c_str(), kLogModeError, instanceID); }
+void LogWarningOnce(const core::string& text) { LogMessageOnce(text.c_str(), kLogModeWarning, 0); }
+
+template<typename T>
+T* Resolve(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
+}
+
+RenderTexture* AsRenderTexture(Texture* texture)
+{
+    return texture != nullptr && texture->Is<RenderTexture>() ? static_cast<RenderTexture*>(texture) : nullptr;
+}
+
+const char* PropertyNameText(int32_t nameID)
+{
+    const char* name = FastPropertyName::GetName(nameID);
+    return name != nullptr ? name : "<unknown>";
+}
+
+// Null clears the property.
+void SetSheetTexture(ShaderPropertySheet& sheet, int32_t nameID, const Texture* texture)
+{
+    if (texture == nullptr)
+    {
+        sheet.SetTexture(TexturePropertyName(nameID), nullptr);
+        return;
+    }
+    const TextureShaderSource source(*texture);
+    sheet.SetTexture(TexturePropertyName(nameID), &source);
+}
+
+GfxBuffer* FindComputeGfxBuffer(int32_t bufferID)
+{
+    if (bufferID == 0)
+        return nullptr;
+    for (ComputeBuffer* buffer = ComputeBuffer::GetFirstLive(); buffer != nullptr; buffer = buffer->GetNext())
+        if (int32_t(buffer->GetBufferID()) == bufferID)
+            return buffer->GetGfxBuffer();
+    return nullptr;
+}
 
 void CallPluginEvent(int eventID, void* data)
 {
@@ -101,14 +158,19 @@ void CallPluginEvent(int eventID, void* data)
         callback(eventID);
 }
 
-// One execution: the resolved tables and the render nodes of the draw records.
+// One execution: the resolved tables, the render nodes of the draw records, the
+// temporaries in use and what the end of the execution puts back.
 class CommandBufferState
 {
 public:
-    CommandBufferState(const RenderingCommandBuffer& buffer, CommandBufferExecutionContext& context) : m_Buffer(buffer), m_Context(context) {}
+    CommandBufferState(const RenderingCommandBuffer& buffer, CommandBufferExecutionContext& context)
+        : m_Buffer(buffer), m_Context(context), m_Temporaries(context.temporaries != nullptr ? context.temporaries : &m_OwnTemporaries)
+    {
+    }
 
     void Prepare();
     void Run();
+    void Cleanup();
 
 private:
     template<typename T>
@@ -122,24 +184,82 @@ private:
         const std::vector<int32_t>& materials = m_Buffer.GetMaterials();
         return index >= 0 && size_t(index) < materials.size() ? materials[size_t(index)] : 0;
     }
+    Texture* TextureAt(int32_t index) const { return index >= 0 && size_t(index) < m_Textures.size() ? m_Textures[size_t(index)] : nullptr; }
+    RenderTexture* RenderTextureAt(int32_t index) const
+    {
+        return index >= 0 && size_t(index) < m_RenderTextures.size() ? m_RenderTextures[size_t(index)] : nullptr;
+    }
     int NodeOf(int32_t drawIndex) const { return drawIndex >= 0 && size_t(drawIndex) < m_Nodes.size() ? m_Nodes[size_t(drawIndex)] : -1; }
+    ShaderPropertySheet* GlobalSheet() const { return m_Context.global != nullptr ? m_Context.global->properties : nullptr; }
+
+    // Resolves an identifier; `texture` holds the caller's table entry on entry.
+    bool GetAndCheckRT(int32_t type, int32_t nameID, const char* label, Texture*& texture);
+    bool GetAndCheckRT(const CmdTargetIdentifier& target, const char* label, Texture*& texture) { return GetAndCheckRT(target.type, target.nameID, label, texture); }
+    CommandBufferTemporary* FindTempRTPair(int32_t nameID);
 
     void RunCommand(int32_t id);
+    // The passes a draw command runs, or false (with the command's message) when its
+    // pass index does not fit the material.
+    bool SelectPasses(int32_t materialID, int pass, int commandID, int& first, int& last);
+    // Applies each selected pass with the material's keywords OR-ed into the global set
+    // and calls draw(channelMask) after it, with the per-draw sheet bound when given.
+    template<typename Draw>
+    void ForEachPass(int32_t materialID, int pass, int commandID, int32_t propertySheetIndex, const Draw& draw);
     void DrawRenderer(const CmdDrawRenderer& command);
+    void DrawMesh(const CmdDrawMesh& command);
+    void DrawProcedural(const CmdDrawProcedural& command);
+    void DrawProceduralIndirect(const CmdDrawProceduralIndirect& command);
+    void DrawMeshInstanced(int32_t materialIndex, int pass, int32_t propertySheetIndex, int32_t drawIndex, int submesh, bool procedural,
+                           int32_t argumentsBufferID, uint32_t argumentsOffset, int commandID);
     void SetGlobalArray(int kind, int floatsPerValue);
+    void BindTargets(int colorCount, RenderTexture* const* colorTextures, RenderTexture* depthTexture, int mip, int cubeFace, int depthSlice,
+                     const uint8_t* colorLoad, const uint8_t* colorStore, uint8_t depthLoad, uint8_t depthStore);
+    void SetRenderTarget(const CmdSetRenderTarget& command);
+    void SetRenderTargetMulti(const CmdSetRenderTargetMulti& command);
+    void GetTemporaryRT(const CmdGetTemporaryRT& command);
+    void ReleaseTemporaryRT(int32_t nameID);
+    void SetGlobalTexture(const CmdSetGlobalTexture& command);
+    void SetShadowSamplingMode(const CmdSetShadowSamplingMode& command);
+    void SetRandomWriteTarget(const CmdSetRandomWriteTarget& command);
+    void SetComputeTextureParam(const CmdSetComputeTextureParam& command);
+    void ClearTarget(const CmdClearRenderTarget& command);
 
     const RenderingCommandBuffer& m_Buffer;
     CommandBufferExecutionContext& m_Context;
     std::vector<int> m_Nodes;
+    std::vector<RenderTexture*> m_RenderTextures;
+    std::vector<Texture*> m_Textures;
+    std::vector<CommandBufferTemporary> m_OwnTemporaries;
+    std::vector<CommandBufferTemporary>* m_Temporaries;
+    RenderTexture* m_Builtin[kCommandBufferBuiltinTextureCount] = {};
     size_t m_PayloadPosition = 0;
     size_t m_ExtraBytes = 0;
+    bool m_SetUp = false;
     bool m_ScissorTouched = false;
+    bool m_TargetsChanged = false;
+    // The shadow map whose sampling mode a command changed, and its filter mode before.
+    int32_t m_ShadowMapID = 0;
+    int m_ShadowMapFilterMode = 0;
 };
 
 void CommandBufferState::Prepare()
 {
+    m_RenderTextures.clear();
+    for (int32_t id : m_Buffer.GetRenderTextures())
+        m_RenderTextures.push_back(Resolve<RenderTexture>(id));
+    m_Textures.clear();
+    for (int32_t id : m_Buffer.GetTextures())
+        m_Textures.push_back(Resolve<Texture>(id));
+    // Only the camera's target is known here of its built-in textures.
+    CurrentCameraInfo camera;
+    if (GetCurrentCameraInfo(camera) && camera.renderStateFlag)
+        m_Builtin[kTargetCameraTarget] = camera.targetTexture;
+    if (m_Context.targetOverride != nullptr)
+        m_Builtin[kTargetCameraTarget] = m_Context.targetOverride;
+
     const std::vector<CommandBufferDrawRecord>& records = m_Buffer.GetDrawRecords();
     m_Nodes.assign(records.size(), -1);
+    m_SetUp = true;
     if (m_Context.nodes == nullptr || m_Context.materials == nullptr)
         return;
     CommandBufferMaterials& materials = *m_Context.materials;
@@ -169,6 +289,60 @@ void CommandBufferState::Prepare()
     }
 }
 
+void CommandBufferState::Cleanup()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManager())
+        for (const CommandBufferTemporary& temporary : m_OwnTemporaries)
+            pool->ReleaseTempBuffer(temporary.texture);
+    m_OwnTemporaries.clear();
+    m_SetUp = false;
+}
+
+bool CommandBufferState::GetAndCheckRT(int32_t type, int32_t nameID, const char* label, Texture*& texture)
+{
+    if (!m_SetUp)
+    {
+        ErrorString(FormatString("CommandBufferState %s GetAndCheckRT called while command buffer is not setup for execution", m_Buffer.GetName().c_str()).c_str());
+        return false;
+    }
+    if (type == kTargetCurrent)
+    {
+        texture = RenderTexture::GetActive();
+        return true;
+    }
+    if (type >= kTargetCameraTarget && type < kCommandBufferBuiltinTextureCount)
+    {
+        texture = m_Builtin[type];
+        if (texture != nullptr || type == kTargetCameraTarget)
+            return true;
+        LogWarningOnce(FormatString("CommandBuffer: built-in render texture type %i not found while executing %s (%s)", type, m_Buffer.GetName().c_str(), label));
+        return false;
+    }
+    if (nameID == -1)
+        return true;
+    const CommandBufferTemporary* pair = FindTempRTPair(nameID);
+    texture = pair != nullptr ? pair->texture : nullptr;
+    if (texture != nullptr)
+        return true;
+    LogWarningOnce(FormatString("CommandBuffer: temporary render texture %s not found while executing %s (%s)", PropertyNameText(nameID), m_Buffer.GetName().c_str(), label));
+    return false;
+}
+
+CommandBufferTemporary* CommandBufferState::FindTempRTPair(int32_t nameID)
+{
+    if (!m_SetUp)
+    {
+        ErrorString(FormatString("CommandBufferState %s FindTempRTPair %s called while command buffer is not setup for execution", m_Buffer.GetName().c_str(),
+                                 PropertyNameText(nameID))
+                        .c_str());
+        return nullptr;
+    }
+    for (CommandBufferTemporary& pair : *m_Temporaries)
+        if (pair.nameID == nameID)
+            return &pair;
+    return nullptr;
+}
+
 void CommandBufferState::Run()
 {
     const std::vector<uint8_t>& stream = m_Buffer.GetStream();
@@ -181,6 +355,10 @@ void CommandBufferState::Run()
     bool savedScissor = false;
     RectInt savedScissorRect{};
     Matrix4x4f savedView{}, savedWorld{}, savedProjection{};
+    RenderSurfaceBase* savedColors[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* savedDepth = nullptr;
+    int savedColorCount = 0;
+    RenderTexture* savedTexture = nullptr;
     if (device != nullptr)
     {
         device->GetGlobalDepthBias(savedBias, savedSlopeBias);
@@ -189,6 +367,11 @@ void CommandBufferState::Run()
         savedView = device->GetViewMatrix();
         savedWorld = device->GetWorldMatrix();
         savedProjection = device->GetProjectionMatrix();
+        savedColorCount = std::clamp(device->GetActiveRenderTargetCount(), 0, kMaxSupportedRenderTargets);
+        for (int i = 0; i < savedColorCount; ++i)
+            savedColors[i] = device->GetActiveRenderColorSurface(i).object;
+        savedDepth = device->GetActiveRenderDepthSurface().object;
+        savedTexture = RenderTexture::GetActive();
     }
     const uint8_t savedExecuting = global != nullptr ? global->executing : 0;
     if (global != nullptr)
@@ -240,6 +423,13 @@ void CommandBufferState::Run()
         position = end;
     }
 
+    if (RenderTexture* shadowMap = Resolve<RenderTexture>(m_ShadowMapID))
+    {
+        shadowMap->SetShadowSamplingMode(0);
+        shadowMap->SetFilterMode(m_ShadowMapFilterMode);
+    }
+    if (m_TargetsChanged && device != nullptr)
+        RenderTexture::SetActiveSetup(std::max(savedColorCount, 1), savedColors, savedDepth, savedTexture, 0, -1, 0, 0);
     if (global != nullptr)
         global->executing = savedExecuting;
     if (device != nullptr)
@@ -258,47 +448,129 @@ void CommandBufferState::Run()
     }
 }
 
-void CommandBufferState::DrawRenderer(const CmdDrawRenderer& command)
+bool CommandBufferState::SelectPasses(int32_t materialID, int pass, int commandID, int& first, int& last)
 {
-    const int node = NodeOf(command.drawIndex);
-    const int32_t materialID = MaterialAt(command.materialIndex);
-    if (node < 0 || materialID == 0 || m_Context.materials == nullptr || m_Context.nodes == nullptr)
+    const int passCount = m_Context.materials->GetPassCount(materialID);
+    if (passCount < 0)
+        return false;
+    first = 0;
+    last = passCount;
+    if (pass == -1)
+        return true;
+    if (pass < 0 || pass >= passCount)
+    {
+        LogErrorOnce(FormatString("RenderingCommandBuffer: invalid pass index %i in %s", pass, kDrawCommandNames[commandID]));
+        return false;
+    }
+    first = pass;
+    last = pass + 1;
+    return true;
+}
+
+template<typename Draw>
+void CommandBufferState::ForEachPass(int32_t materialID, int pass, int commandID, int32_t propertySheetIndex, const Draw& draw)
+{
+    if (materialID == 0 || m_Context.materials == nullptr)
+        return;
+    int first = 0, last = 0;
+    if (!SelectPasses(materialID, pass, commandID, first, last))
         return;
     CommandBufferMaterials& materials = *m_Context.materials;
-    const int passCount = materials.GetPassCount(materialID);
-    if (passCount < 0)
-        return;
-    int first = 0, last = passCount;
-    if (command.pass != -1)
-    {
-        if (command.pass < 0 || command.pass >= passCount)
-        {
-            LogErrorOnce(FormatString("RenderingCommandBuffer: invalid pass index %i in %s", int(command.pass), kDrawCommandNames[kCmdDrawRenderer]));
-            return;
-        }
-        first = command.pass;
-        last = command.pass + 1;
-    }
+    const ShaderPropertySheet* perDraw = m_Buffer.GetPropertySheet(propertySheetIndex);
     CommandBufferGlobalState fallback;
     CommandBufferGlobalState& global = m_Context.global != nullptr ? *m_Context.global : fallback;
     const ShaderKeywordSet savedKeywords = global.keywords;
     const ShaderKeywordSet materialKeywords = materials.GetKeywords(materialID);
     for (int word = 0; word < 4; ++word)
         global.keywords.words[word] |= materialKeywords.words[word];
-    for (int pass = first; pass < last; ++pass)
+    for (int index = first; index < last; ++index)
     {
-        const int channels = materials.ApplyPass(materialID, pass, global);
+        const int channels = materials.ApplyPass(materialID, index, global);
         if (channels == -1)
             continue;
-        m_Context.nodes->DrawNode(node, channels, command.submesh);
+        if (perDraw != nullptr && m_Context.device != nullptr)
+            m_Context.device->SetShaderPropertiesShared(*perDraw);
+        draw(channels);
     }
     global.keywords = savedKeywords;
+}
+
+void CommandBufferState::DrawRenderer(const CmdDrawRenderer& command)
+{
+    const int node = NodeOf(command.drawIndex);
+    if (node < 0 || m_Context.nodes == nullptr)
+        return;
+    ForEachPass(MaterialAt(command.materialIndex), command.pass, kCmdDrawRenderer, -1,
+                [&](int channels) { m_Context.nodes->DrawNode(node, channels, command.submesh); });
+}
+
+void CommandBufferState::DrawMesh(const CmdDrawMesh& command)
+{
+    const int node = NodeOf(command.drawIndex);
+    if (node < 0 || m_Context.nodes == nullptr)
+        return;
+    Matrix4x4f matrix;
+    std::memcpy(matrix.GetPtr(), command.matrix, sizeof(command.matrix));
+    if (m_Context.device != nullptr)
+        m_Context.device->SetWorldMatrixAndType(matrix, int(ComputeTransformType(matrix, 1e-5f)));
+    ForEachPass(MaterialAt(command.materialIndex), command.pass, kCmdDrawMesh, command.propertySheetIndex,
+                [&](int channels) { m_Context.nodes->DrawNode(node, channels, command.submesh); });
+}
+
+void CommandBufferState::DrawProcedural(const CmdDrawProcedural& command)
+{
+    GfxDevice* device = m_Context.device;
+    if (device == nullptr)
+        return;
+    Matrix4x4f matrix;
+    std::memcpy(matrix.GetPtr(), command.matrix, sizeof(command.matrix));
+    device->SetWorldMatrixAndType(matrix, kTransformTypeIdentity);
+    ForEachPass(MaterialAt(command.materialIndex), command.pass, kCmdDrawProcedural, command.propertySheetIndex,
+                [&](int) { device->DrawProcedural(GfxPrimitiveType(command.topology), command.vertexCount, command.instanceCount); });
+}
+
+void CommandBufferState::DrawProceduralIndirect(const CmdDrawProceduralIndirect& command)
+{
+    GfxDevice* device = m_Context.device;
+    if (device == nullptr)
+        return;
+    Matrix4x4f matrix;
+    std::memcpy(matrix.GetPtr(), command.matrix, sizeof(command.matrix));
+    device->SetWorldMatrixAndType(matrix, kTransformTypeIdentity);
+    GfxBuffer* arguments = FindComputeGfxBuffer(command.bufferID);
+    ForEachPass(MaterialAt(command.materialIndex), command.pass, kCmdDrawProceduralIndirect, command.propertySheetIndex,
+                [&](int) { device->DrawProceduralIndirect(GfxPrimitiveType(command.topology), arguments, uint32_t(command.argumentsOffset)); });
+}
+
+void CommandBufferState::DrawMeshInstanced(int32_t materialIndex, int pass, int32_t propertySheetIndex, int32_t drawIndex, int submesh, bool procedural,
+                                           int32_t argumentsBufferID, uint32_t argumentsOffset, int commandID)
+{
+    const int node = NodeOf(drawIndex);
+    if (node < 0 || m_Context.nodes == nullptr)
+        return;
+    CommandBufferGlobalState fallback;
+    CommandBufferGlobalState& global = m_Context.global != nullptr ? *m_Context.global : fallback;
+    const ShaderKeywordSet saved = global.keywords;
+    if (procedural)
+    {
+        global.keywords.Enable(kKeywordProceduralInstancing);
+    }
+    else
+    {
+        global.keywords.Enable(kKeywordInstancing);
+        global.keywords.Disable(kKeywordProceduralInstancing);
+    }
+    const ShaderPropertySheet* instances = m_Buffer.GetPropertySheet(propertySheetIndex);
+    ForEachPass(MaterialAt(materialIndex), pass, commandID, procedural ? propertySheetIndex : -1, [&](int channels) {
+        m_Context.nodes->DrawNodeInstanced(node, channels, submesh, procedural ? nullptr : instances, argumentsBufferID, argumentsOffset);
+    });
+    global.keywords = saved;
 }
 
 void CommandBufferState::SetGlobalArray(int kind, int floatsPerValue)
 {
     const CmdSetGlobalArray& command = Payload<CmdSetGlobalArray>();
-    ShaderPropertySheet* sheet = m_Context.global != nullptr ? m_Context.global->properties : nullptr;
+    ShaderPropertySheet* sheet = GlobalSheet();
     if (sheet == nullptr || command.count <= 0)
         return;
     (void)floatsPerValue;
@@ -306,14 +578,287 @@ void CommandBufferState::SetGlobalArray(int kind, int floatsPerValue)
     sheet->SetArray(command.nameID, kind, values, std::min(command.count, kMaxGlobalArrayLength));
 }
 
+void CommandBufferState::BindTargets(int colorCount, RenderTexture* const* colorTextures, RenderTexture* depthTexture, int mip, int cubeFace, int depthSlice,
+                                     const uint8_t* colorLoad, const uint8_t* colorStore, uint8_t depthLoad, uint8_t depthStore)
+{
+    GfxDevice* device = m_Context.device;
+    if (device == nullptr)
+        return;
+    RenderSurfaceBase* colors[kMaxSupportedRenderTargets] = {};
+    for (int i = 0; i < colorCount; ++i)
+        colors[i] = colorTextures[i] != nullptr ? colorTextures[i]->GetColorSurface() : device->GetBackBufferColorSurface().object;
+    RenderSurfaceBase* depth = depthTexture != nullptr ? depthTexture->GetDepthSurface() : device->GetBackBufferDepthSurface().object;
+    RenderTexture* first = colorTextures[0];
+    if (first != nullptr)
+        mip = first->HasMipMap() ? std::clamp(mip, 0, first->CountMipmaps() - 1) : 0;
+    else
+        mip = 0;
+    // Only "don't care" replaces the surfaces' own actions.
+    RenderTargetActionOverrides overrides;
+    for (int i = 0; i < colorCount; ++i)
+    {
+        if (colorLoad[i] == kGfxRTLoadActionDontCare)
+            overrides.colorLoadDontCare |= 1u << i;
+        if (colorStore[i] == kGfxRTStoreActionDontCare)
+            overrides.colorStoreDontCare |= 1u << i;
+    }
+    overrides.depthLoadDontCare = depthLoad == kGfxRTLoadActionDontCare;
+    overrides.depthStoreDontCare = depthStore == kGfxRTStoreActionDontCare;
+    RenderTexture::SetActiveSetup(colorCount, colors, depth, first, mip, cubeFace, depthSlice, 0, &overrides);
+    m_TargetsChanged = true;
+}
+
+void CommandBufferState::SetRenderTarget(const CmdSetRenderTarget& command)
+{
+    Texture* texture = RenderTextureAt(command.renderTextureIndex);
+    if (!GetAndCheckRT(command.target, "SetRenderTarget", texture))
+        return;
+    RenderTexture* target = AsRenderTexture(texture);
+    if (target != nullptr)
+        target = target->CreateIfNeeded();
+    BindTargets(1, &target, target, command.mip, command.cubeFace, command.depthSlice, &command.colorLoadAction, &command.colorStoreAction,
+                command.depthLoadAction, command.depthStoreAction);
+}
+
+void CommandBufferState::SetRenderTargetMulti(const CmdSetRenderTargetMulti& command)
+{
+    const int count = std::clamp(command.colorCount, 1, kMaxSupportedRenderTargets);
+    RenderTexture* colors[kMaxSupportedRenderTargets] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        Texture* texture = RenderTextureAt(command.colorIndices[i]);
+        if (!GetAndCheckRT(command.colorTypes[i], command.colorNameIDs[i], "SetRenderTarget color buffer", texture))
+            return;
+        colors[i] = AsRenderTexture(texture);
+        if (colors[i] != nullptr)
+            colors[i] = colors[i]->CreateIfNeeded();
+    }
+    Texture* depthTexture = RenderTextureAt(command.depthIndex);
+    if (!GetAndCheckRT(command.depth, "SetRenderTarget depth buffer", depthTexture))
+        return;
+    RenderTexture* depth = AsRenderTexture(depthTexture);
+    if (depth != nullptr)
+        depth = depth->CreateIfNeeded();
+    BindTargets(count, colors, depth, command.mip, command.cubeFace, command.depthSlice, command.colorLoadActions, command.colorStoreActions,
+                command.depthLoadAction, command.depthStoreAction);
+}
+
+void CommandBufferState::GetTemporaryRT(const CmdGetTemporaryRT& command)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (pool == nullptr)
+        return;
+    RenderTextureDesc desc;
+    desc.width = command.width;
+    desc.height = command.height;
+    desc.antiAliasing = command.antiAliasing;
+    desc.volumeDepth = command.volumeDepth;
+    desc.colorFormat = command.colorFormat;
+    desc.depthFormat = command.depthFormat;
+    desc.dimension = command.dimension;
+    desc.shadowSamplingMode = command.shadowSamplingMode;
+    desc.vrUsage = command.vrUsage;
+    desc.flags = command.flags;
+    desc.memoryless = command.memoryless;
+    if (command.followStereo != 0)
+        desc.vrUsage = m_Context.device != nullptr && m_Context.device->GetSinglePassStereo() != 0 ? 2 : 0;
+    RenderTexture* texture = pool->GetTempBuffer(desc);
+    if (texture == nullptr)
+        return;
+    texture->CreateIfNeeded();
+    texture->SetFilterMode(command.filterMode);
+    m_Temporaries->push_back({command.nameID, texture});
+    if (ShaderPropertySheet* sheet = GlobalSheet())
+        SetSheetTexture(*sheet, command.nameID, texture);
+}
+
+void CommandBufferState::ReleaseTemporaryRT(int32_t nameID)
+{
+    std::vector<CommandBufferTemporary>& list = *m_Temporaries;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (list[i].nameID != nameID)
+            continue;
+        if (RenderBufferManager* pool = GetRenderBufferManager())
+            pool->ReleaseTempBuffer(list[i].texture);
+        list[i] = list.back();
+        list.pop_back();
+        return;
+    }
+}
+
+void CommandBufferState::SetGlobalTexture(const CmdSetGlobalTexture& command)
+{
+    ShaderPropertySheet* sheet = GlobalSheet();
+    Texture* texture = TextureAt(command.textureIndex);
+    if (command.target.type != -1 && !GetAndCheckRT(command.target, "SetGlobalTexture", texture))
+        return;
+    if (sheet != nullptr)
+        SetSheetTexture(*sheet, command.nameID, texture);
+}
+
+void CommandBufferState::SetShadowSamplingMode(const CmdSetShadowSamplingMode& command)
+{
+    Texture* texture = RenderTextureAt(command.renderTextureIndex);
+    if (!GetAndCheckRT(command.target, "Shadowmap", texture))
+        return;
+    RenderTexture* shadowMap = AsRenderTexture(texture);
+    if (shadowMap == nullptr)
+        return;
+    // Only depth formats sample with a comparison mode.
+    if (shadowMap->IsDepthFormat())
+        shadowMap->SetShadowSamplingMode(command.mode);
+    m_ShadowMapFilterMode = shadowMap->GetSettings().m_FilterMode;
+    if (command.mode == 1)
+        shadowMap->SetFilterMode(kTexFilterNearest);
+    m_ShadowMapID = shadowMap->GetInstanceID();
+}
+
+void CommandBufferState::SetRandomWriteTarget(const CmdSetRandomWriteTarget& command)
+{
+    GfxDevice* device = m_Context.device;
+    Texture* texture = RenderTextureAt(command.renderTextureIndex);
+    if (device == nullptr || !GetAndCheckRT(command.target, "SetRWTexture target", texture))
+        return;
+    RenderTexture* target = AsRenderTexture(texture);
+    if (target == nullptr || (target->GetDesc().flags & kRTFlagRandomWrite) == 0)
+    {
+        if (target != nullptr)
+            LogErrorOnce(FormatString("CommandBuffer: RenderTexture '%s' cannot be used with SetRandomWriteTarget because it does not have random write enabled",
+                                      target->GetName()),
+                         target->GetInstanceID());
+        device->SetRandomWriteTarget(command.slot, TextureID(), 0);
+        return;
+    }
+    target->CreateIfNeeded();
+    device->SetRandomWriteTarget(command.slot, target->GetTextureID(), 0);
+}
+
+void CommandBufferState::SetComputeTextureParam(const CmdSetComputeTextureParam& command)
+{
+    ComputeShader* shader = Resolve<ComputeShader>(command.computeShaderID);
+    if (shader == nullptr)
+        return;
+    Texture* texture = TextureAt(command.textureIndex);
+    if (texture == nullptr)
+    {
+        if (!GetAndCheckRT(command.target, "SetComputeTextureParam", texture))
+            return;
+        if (RenderTexture* renderTexture = AsRenderTexture(texture))
+            texture = renderTexture->CreateIfNeeded();
+    }
+    if (texture == nullptr)
+        return;
+    int mip = command.mip;
+    if (mip < 0 || mip >= texture->CountMipmaps())
+    {
+        ErrorString(FormatString("Attempting to bind MIP %d of Texture ID %d as an UAV, but the texture only has %d MIP levels!", mip,
+                                 int(texture->GetTextureID().m_ID), texture->CountMipmaps())
+                        .c_str());
+        mip = 0;
+    }
+    shader->SetTextureParam(command.kernel, command.nameID, int32_t(texture->GetTextureID().m_ID), int(texture->GetDimension()), mip, false, !texture->HasRandomWrite());
+}
+
+void CommandBufferState::ClearTarget(const CmdClearRenderTarget& command)
+{
+    const ColorRGBAf color(command.color[0], command.color[1], command.color[2], command.color[3]);
+    // With the engine's pass context the clear draws a quad where the device's clear
+    // cannot keep to the viewport.
+    if (ShaderPassContext* passContext = GetGlobalShaderPassContext(); passContext != nullptr && HasGfxDevice() && m_Context.device == &GetGfxDevice())
+        ClearRenderTarget(command.clearFlags, color, command.depth, command.stencil, *passContext);
+    else if (m_Context.device != nullptr)
+        m_Context.device->Clear(command.clearFlags, color, command.depth, command.stencil);
+}
+
 void CommandBufferState::RunCommand(int32_t id)
 {
     GfxDevice* device = m_Context.device;
-    ShaderPropertySheet* sheet = m_Context.global != nullptr ? m_Context.global->properties : nullptr;
+    ShaderPropertySheet* sheet = GlobalSheet();
     switch (id)
     {
         case kCmdDrawRenderer:
             DrawRenderer(Payload<CmdDrawRenderer>());
+            break;
+        case kCmdDrawMesh:
+            DrawMesh(Payload<CmdDrawMesh>());
+            break;
+        case kCmdDrawProcedural:
+            DrawProcedural(Payload<CmdDrawProcedural>());
+            break;
+        case kCmdDrawProceduralIndirect:
+            DrawProceduralIndirect(Payload<CmdDrawProceduralIndirect>());
+            break;
+        case kCmdDrawMeshInstanced:
+        {
+            const CmdDrawMeshInstanced& command = Payload<CmdDrawMeshInstanced>();
+            DrawMeshInstanced(command.materialIndex, command.pass, command.propertySheetIndex, command.drawIndex, command.submesh, false, 0, 0, id);
+            break;
+        }
+        case kCmdDrawMeshInstancedIndirect:
+        {
+            const CmdDrawMeshInstancedIndirect& command = Payload<CmdDrawMeshInstancedIndirect>();
+            DrawMeshInstanced(command.materialIndex, command.pass, command.propertySheetIndex, command.drawIndex, command.submesh, true, command.bufferID,
+                              uint32_t(command.argumentsOffset), id);
+            break;
+        }
+        case kCmdSetComputeParams:
+            if (ComputeShader* shader = Resolve<ComputeShader>(Payload<CmdSetComputeParams>().computeShaderID))
+                shader->SetVectorParam(Payload<CmdSetComputeParams>().nameID, m_ExtraBytes,
+                                       m_Buffer.GetStream().data() + m_PayloadPosition + sizeof(CmdSetComputeParams), false);
+            break;
+        case kCmdSetComputeTextureParam:
+            SetComputeTextureParam(Payload<CmdSetComputeTextureParam>());
+            break;
+        case kCmdSetComputeBufferParam:
+        {
+            const CmdSetComputeBufferParam& command = Payload<CmdSetComputeBufferParam>();
+            if (ComputeShader* shader = Resolve<ComputeShader>(command.computeShaderID))
+                shader->SetBufferParam(command.kernel, command.nameID, command.bufferID, false);
+            break;
+        }
+        case kCmdDispatchCompute:
+        {
+            const CmdDispatchCompute& command = Payload<CmdDispatchCompute>();
+            ComputeShader* shader = Resolve<ComputeShader>(command.computeShaderID);
+            if (shader == nullptr)
+                break;
+            if (command.argumentsBufferID != 0)
+                shader->DispatchIndirect(command.kernel, FindComputeGfxBuffer(command.argumentsBufferID), uint32_t(command.argumentsOffset), sheet);
+            else
+                shader->Dispatch(command.kernel, command.x, command.y, command.z, sheet);
+            break;
+        }
+        case kCmdCopyCounterValue:
+        {
+            const CmdCopyCounterValue& command = Payload<CmdCopyCounterValue>();
+            ComputeBuffer::CopyCount(static_cast<ComputeBuffer*>(command.source), static_cast<ComputeBuffer*>(command.destination),
+                                     uint32_t(command.destinationOffset));
+            break;
+        }
+        case kCmdSetRenderTarget:
+            SetRenderTarget(Payload<CmdSetRenderTarget>());
+            break;
+        case kCmdSetRenderTargetMulti:
+            SetRenderTargetMulti(Payload<CmdSetRenderTargetMulti>());
+            break;
+        case kCmdSetRandomWriteTarget:
+            SetRandomWriteTarget(Payload<CmdSetRandomWriteTarget>());
+            break;
+        case kCmdSetRandomWriteTargetBuffer:
+            if (device != nullptr)
+            {
+                const CmdSetRandomWriteTargetBuffer& command = Payload<CmdSetRandomWriteTargetBuffer>();
+                ComputeBuffer* buffer = static_cast<ComputeBuffer*>(command.buffer);
+                if (buffer != nullptr && command.keepCounter == 0 && buffer->GetGfxBuffer() != nullptr &&
+                    (buffer->GetType() & (kComputeBufferAppend | kComputeBufferCounter)) != 0)
+                    buffer->SetCounterValue(0);
+                device->SetRandomWriteTargetBuffer(command.slot, buffer != nullptr ? buffer->GetGfxBuffer() : nullptr);
+            }
+            break;
+        case kCmdClearRandomWriteTargets:
+            if (device != nullptr)
+                device->ClearRandomWriteTargets();
             break;
         case kCmdSetViewport:
             if (device != nullptr)
@@ -336,12 +881,13 @@ void CommandBufferState::RunCommand(int32_t id)
             m_ScissorTouched = true;
             break;
         case kCmdClearRenderTarget:
-            if (device != nullptr)
-            {
-                const CmdClearRenderTarget& command = Payload<CmdClearRenderTarget>();
-                device->Clear(command.clearFlags, ColorRGBAf(command.color[0], command.color[1], command.color[2], command.color[3]), command.depth,
-                              command.stencil);
-            }
+            ClearTarget(Payload<CmdClearRenderTarget>());
+            break;
+        case kCmdGetTemporaryRT:
+            GetTemporaryRT(Payload<CmdGetTemporaryRT>());
+            break;
+        case kCmdReleaseTemporaryRT:
+            ReleaseTemporaryRT(Payload<CmdNameID>().nameID);
             break;
         case kCmdSetGlobalFloat:
             if (sheet != nullptr)
@@ -387,6 +933,9 @@ void CommandBufferState::RunCommand(int32_t id)
             }
             break;
         }
+        case kCmdSetGlobalTexture:
+            SetGlobalTexture(Payload<CmdSetGlobalTexture>());
+            break;
         case kCmdSetGlobalBuffer:
             if (sheet != nullptr)
                 sheet->SetBuffer(Payload<CmdSetGlobalBuffer>().nameID, uint32_t(Payload<CmdSetGlobalBuffer>().bufferID));
@@ -435,6 +984,9 @@ void CommandBufferState::RunCommand(int32_t id)
             if (device != nullptr)
                 device->SetGlobalDepthBias(Payload<CmdSetGlobalDepthBias>().bias, Payload<CmdSetGlobalDepthBias>().slopeBias);
             break;
+        case kCmdSetShadowSamplingMode:
+            SetShadowSamplingMode(Payload<CmdSetShadowSamplingMode>());
+            break;
         case kCmdIssuePluginEvent:
             if (device != nullptr)
             {
@@ -442,6 +994,23 @@ void CommandBufferState::RunCommand(int32_t id)
                 device->IssuePluginEventWithCallback(&CallPluginEvent, command.eventID, reinterpret_cast<void*>(command.callback));
             }
             break;
+        case kCmdGenerateMips:
+            if (RenderTexture* texture = Resolve<RenderTexture>(Payload<CmdGenerateMips>().renderTextureID))
+                texture->GenerateMips();
+            break;
+        case kCmdResolveAntiAliasedSurface:
+        {
+            const CmdResolveAntiAliasedSurface& command = Payload<CmdResolveAntiAliasedSurface>();
+            RenderTexture* texture = Resolve<RenderTexture>(command.renderTextureID);
+            if (texture == nullptr)
+                break;
+            RenderTexture* target = Resolve<RenderTexture>(command.targetID);
+            if (target != nullptr && target->GetColorSurface() != nullptr)
+                texture->ResolveInto(*target);
+            else if (target == nullptr)
+                texture->ResolveAntiAliasedSurface();
+            break;
+        }
         case kCmdIssuePluginEventAndData:
             if (device != nullptr)
             {
@@ -455,8 +1024,9 @@ void CommandBufferState::RunCommand(int32_t id)
             break;
         default:
             // Reserved commands (38, 39) and fences (40, 41) do nothing on this program's
-            // devices; the commands of the texture, compute, render-target and readback
-            // layers are read and skipped until those layers run them.
+            // devices. Texture copies, conversions and blits, the plug-in blit and texture
+            // update and the readback requests are read and skipped until the texture
+            // copy, image-filter and readback layers run them.
             break;
     }
 }
@@ -473,4 +1043,5 @@ void ExecuteCommandBuffer(const RenderingCommandBuffer& buffer, CommandBufferExe
     CommandBufferState state(buffer, context);
     state.Prepare();
     state.Run();
+    state.Cleanup();
 }

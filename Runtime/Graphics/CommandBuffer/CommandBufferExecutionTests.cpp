@@ -246,6 +246,46 @@ TEST_F(CommandBufferExecutionTest, GlobalValuesGoToTheSheetOrTheDevice)
     EXPECT_EQ(m_Device.GetViewport().x, 3);
 }
 
+TEST_F(CommandBufferExecutionTest, MeshAndProceduralDrawsRunTheirPassesWithThePerDrawValues)
+{
+    ShaderPropertySheet* perDraw = new ShaderPropertySheet(kMemDefault);
+    const int32_t sheet = m_Buffer.AddPropertySheet(*perDraw);
+    perDraw->Release();
+    const int32_t draw = AddRendererDraw(kTwoPassMaterial);
+    CmdDrawMesh mesh{};
+    Matrix4x4f translated(Matrix4x4f::IdentityTag{});
+    translated.Get(0, 3) = 3.0f;
+    std::memcpy(mesh.matrix, translated.GetPtr(), sizeof(mesh.matrix));
+    mesh.materialIndex = 0;
+    mesh.pass = -1;
+    mesh.propertySheetIndex = sheet;
+    mesh.drawIndex = draw;
+    m_Buffer.AddCommand(kCmdDrawMesh, mesh);
+    CmdDrawProcedural procedural{};
+    std::memcpy(procedural.matrix, translated.GetPtr(), sizeof(procedural.matrix));
+    procedural.materialIndex = 0;
+    procedural.pass = 1;
+    procedural.topology = kPrimitiveTriangles;
+    procedural.vertexCount = 3;
+    procedural.instanceCount = 2;
+    procedural.propertySheetIndex = -1;
+    m_Buffer.AddCommand(kCmdDrawProcedural, procedural);
+    procedural.pass = 2;
+    m_Buffer.AddCommand(kCmdDrawProcedural, procedural);
+    m_Device.ClearCalls();
+    LogCapture log;
+    Execute();
+    EXPECT_EQ(m_Nodes.draws, (std::vector<FakeNodes::Draw>{{0, 10, 0}, {0, 11, 0}}));
+    EXPECT_EQ(m_Device.CountCalls("SetShaderPropertiesShared"), 2) << "the per-draw sheet is bound after each pass";
+    EXPECT_EQ(m_Device.CountCalls("DrawProcedural"), 1);
+    EXPECT_TRUE(log.Contains("RenderingCommandBuffer: invalid pass index 2 in DrawProcedural"));
+    // The copy holds its own reference on the sheet.
+    RenderingCommandBuffer copy(m_Buffer);
+    m_Buffer.Clear();
+    EXPECT_NE(copy.GetPropertySheet(sheet), nullptr);
+    EXPECT_EQ(copy.GetPropertySheet(sheet + 1), nullptr);
+}
+
 TEST(RenderingCommandBuffer, CopiesAndClears)
 {
     RenderingCommandBuffer* buffer = new RenderingCommandBuffer(kMemDefault);

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
 namespace
 {
 size_t AlignStreamPosition(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
@@ -10,9 +12,13 @@ RenderingCommandBuffer::RenderingCommandBuffer(MemLabelId label) : m_Label(label
 RenderingCommandBuffer::RenderingCommandBuffer(const RenderingCommandBuffer& other)
     : m_Label(other.m_Label), m_Stream(other.m_Stream), m_DrawRecords(other.m_DrawRecords), m_Textures(other.m_Textures),
       m_Materials(other.m_Materials), m_RenderTextures(other.m_RenderTextures), m_Flag(other.m_Flag), m_Name(other.m_Name),
-      m_QueueType(other.m_QueueType)
+      m_QueueType(other.m_QueueType), m_PropertySheets(other.m_PropertySheets)
 {
+    for (ShaderPropertySheet* sheet : m_PropertySheets)
+        sheet->AddRef();
 }
+
+RenderingCommandBuffer::~RenderingCommandBuffer() { Clear(); }
 
 void RenderingCommandBuffer::Release()
 {
@@ -27,6 +33,9 @@ void RenderingCommandBuffer::Clear()
     m_Textures.clear();
     m_Materials.clear();
     m_RenderTextures.clear();
+    for (ShaderPropertySheet* sheet : m_PropertySheets)
+        sheet->Release();
+    m_PropertySheets.clear();
     m_Flag = 1;
 }
 
@@ -71,4 +80,16 @@ int32_t RenderingCommandBuffer::AddRenderTexture(int32_t instanceID)
 {
     m_RenderTextures.push_back(instanceID);
     return int32_t(m_RenderTextures.size() - 1);
+}
+
+int32_t RenderingCommandBuffer::AddPropertySheet(ShaderPropertySheet& sheet)
+{
+    sheet.AddRef();
+    m_PropertySheets.push_back(&sheet);
+    return int32_t(m_PropertySheets.size() - 1);
+}
+
+const ShaderPropertySheet* RenderingCommandBuffer::GetPropertySheet(int32_t index) const
+{
+    return index >= 0 && size_t(index) < m_PropertySheets.size() ? m_PropertySheets[size_t(index)] : nullptr;
 }

@@ -16,6 +16,8 @@
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Utilities/CoreString.h"
 
+class ShaderPropertySheet;
+
 // A draw command's record: what the state turns into a render node.
 struct CommandBufferDrawRecord
 {
@@ -36,14 +38,15 @@ public:
     // Copies the stream and every table under the source's label.
     RenderingCommandBuffer(const RenderingCommandBuffer& other);
     RenderingCommandBuffer& operator=(const RenderingCommandBuffer&) = delete;
-    ~RenderingCommandBuffer() = default;
+    ~RenderingCommandBuffer();
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; the last one deletes the buffer.
     void Release();
     int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
-    // Empties the stream and the tables and sets the flag byte to 1.
+    // Empties the stream and the tables (dropping the sheets' references) and sets the
+    // flag byte to 1.
     void Clear();
 
     // Appends one command: the id at the next 4-byte boundary, then the payload at the
@@ -62,6 +65,10 @@ public:
     int32_t AddTexture(int32_t instanceID);
     int32_t AddMaterial(int32_t instanceID);
     int32_t AddRenderTexture(int32_t instanceID);
+    // Takes a reference on the sheet (per-draw values of draw commands).
+    int32_t AddPropertySheet(ShaderPropertySheet& sheet);
+    // Null for an index outside the table (-1: none).
+    const ShaderPropertySheet* GetPropertySheet(int32_t index) const;
 
     const std::vector<uint8_t>& GetStream() const { return m_Stream; }
     const std::vector<CommandBufferDrawRecord>& GetDrawRecords() const { return m_DrawRecords; }
@@ -86,4 +93,5 @@ private:
     uint8_t m_Flag = 0;
     core::string m_Name;
     int32_t m_QueueType = kCommandBufferGraphicsQueue;
+    std::vector<ShaderPropertySheet*> m_PropertySheets;
 };

@@ -1,0 +1,102 @@
+#include "Runtime/Graphics/Bindings/RenderTextureBindings.h"
+
+#include <cstdint>
+
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+
+namespace
+{
+RenderTexture& RenderTextureOf(ScriptingObjectPtr self)
+{
+    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
+    if (native == nullptr || !native->Is<RenderTexture>())
+        Scripting::RaiseNullReference();
+    return *static_cast<RenderTexture*>(native);
+}
+
+// Null for a null wrapper or one without a render texture.
+RenderTexture* RenderTextureOrNull(ScriptingObjectPtr object)
+{
+    Object* native = object != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(object)) : nullptr;
+    return native != nullptr && native->Is<RenderTexture>() ? static_cast<RenderTexture*>(native) : nullptr;
+}
+
+void RenderTexture_Internal_Create(ScriptingObjectPtr self)
+{
+    RenderTexture* texture = NewObject<RenderTexture>(kMemTexture);
+    texture->ResetToDefaults();
+    // Textures made from script keep the bit through descriptor changes.
+    texture->SetFlags(kRTFlagCreatedFromScript, true);
+    Scripting::ConnectScriptingWrapper(self, texture);
+    texture->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+bool RenderTexture_Create(ScriptingObjectPtr self) { return RenderTextureOf(self).Create(); }
+void RenderTexture_DiscardContents(ScriptingObjectPtr self) { RenderTextureOf(self).DiscardContents(true, true); }
+void RenderTexture_SetSRGBReadWrite(ScriptingObjectPtr self, bool sRGB) { RenderTextureOf(self).SetSRGBReadWrite(sRGB); }
+void RenderTexture_set_width(ScriptingObjectPtr self, int32_t width) { RenderTextureOf(self).SetWidth(width); }
+void RenderTexture_set_height(ScriptingObjectPtr self, int32_t height) { RenderTextureOf(self).SetHeight(height); }
+void RenderTexture_set_format(ScriptingObjectPtr self, int32_t format) { RenderTextureOf(self).SetFormat(RenderTextureFormat(format)); }
+void RenderTexture_set_useMipMap(ScriptingObjectPtr self, bool mipMap) { RenderTextureOf(self).SetMipMap(mipMap); }
+
+// Depth bits: none, 16-bit, or depth with stencil.
+void RenderTexture_set_depth(ScriptingObjectPtr self, int32_t bits)
+{
+    RenderTextureOf(self).SetDepthFormat(DepthBufferFormat(bits <= 0 ? 0 : bits <= 16 ? 1 : 2));
+}
+
+void RenderTexture_SetRenderTextureDescriptor_Injected(ScriptingObjectPtr self, const RenderTextureDesc* desc)
+{
+    RenderTexture& texture = RenderTextureOf(self);
+    if (desc == nullptr)
+        Scripting::RaiseNullReference();
+    texture.SetRenderTextureDescriptor(*desc);
+    texture.SetFlags(kRTFlagCreatedFromScript, true);
+}
+
+ScriptingObjectPtr RenderTexture_GetActive() { return Scripting::GetScriptingWrapper(RenderTexture::GetActive()); }
+
+void RenderTexture_SetActive(ScriptingObjectPtr texture) { RenderTexture::SetActive(RenderTextureOrNull(texture)); }
+
+ScriptingObjectPtr RenderTexture_GetTemporary_Internal_Injected(const RenderTextureDesc* desc)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (desc == nullptr || pool == nullptr)
+        return nullptr;
+    RenderTextureDesc request = *desc;
+    return Scripting::GetScriptingWrapper(pool->GetTempBuffer(request));
+}
+
+void RenderTexture_ReleaseTemporary(ScriptingObjectPtr texture)
+{
+    if (RenderBufferManager* pool = GetRenderBufferManager())
+        pool->ReleaseTempBuffer(RenderTextureOrNull(texture));
+}
+
+const InternalCallEntry kRenderTextureCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::Internal_Create", RenderTexture_Internal_Create),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::Create", RenderTexture_Create),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::DiscardContents", RenderTexture_DiscardContents),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::SetSRGBReadWrite", RenderTexture_SetSRGBReadWrite),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_width", RenderTexture_set_width),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_height", RenderTexture_set_height),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_format", RenderTexture_set_format),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_useMipMap", RenderTexture_set_useMipMap),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_depth", RenderTexture_set_depth),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::SetRenderTextureDescriptor_Injected", RenderTexture_SetRenderTextureDescriptor_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::GetActive", RenderTexture_GetActive),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::SetActive", RenderTexture_SetActive),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::GetTemporary_Internal_Injected", RenderTexture_GetTemporary_Internal_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::ReleaseTemporary", RenderTexture_ReleaseTemporary),
+};
+} // namespace
+
+void RegisterRenderTextureInternalCalls()
+{
+    RegisterInternalCalls(kRenderTextureCalls, sizeof(kRenderTextureCalls) / sizeof(kRenderTextureCalls[0]));
+}

@@ -1,0 +1,133 @@
+#include "Runtime/Graphics/Bindings/RenderTextureBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Graphics/RenderTextureTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace RenderTextureBindingsTestClasses
+{
+// The engine object wrapper of the script side: the native pointer comes first.
+class RenderTextureWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+} // namespace RenderTextureBindingsTestClasses
+
+using RenderTextureBindingsTestClasses::RenderTextureWrapper;
+
+NUVRO_SCRIPT_CLASS(RenderTextureWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RenderTexture") {}
+
+namespace
+{
+template<typename F>
+F* RenderTextureCall(const char* name)
+{
+    return reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+}
+
+class RenderTextureBindingsTest : public RenderTargetTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTargetTest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Render Texture Binding Tests");
+        RegisterRenderTextureInternalCalls();
+        m_Pool = std::make_unique<RenderBufferManager>();
+        SetRenderBufferManager(m_Pool.get());
+    }
+    void TearDown() override
+    {
+        SetRenderBufferManager(nullptr);
+        m_Pool.reset();
+        for (Object* object : m_Created)
+            Object::DestroyPersistentAware(object);
+        m_Created.clear();
+        m_Wrappers.clear();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        RenderTargetTest::TearDown();
+    }
+    RenderTextureWrapper* NewWrapper()
+    {
+        m_Wrappers.push_back(ScriptRuntime::New<RenderTextureWrapper>());
+        return m_Wrappers.back().Get();
+    }
+    // A wrapper of a render texture made from script; the test destroys the texture.
+    RenderTextureWrapper* CreateFromScript()
+    {
+        RenderTextureWrapper* wrapper = NewWrapper();
+        RenderTextureCall<void(ScriptingObjectPtr)>("NuvroEngine.RenderTexture::Internal_Create")(wrapper);
+        if (wrapper->m_CachedPtr != nullptr)
+            m_Created.push_back(static_cast<Object*>(wrapper->m_CachedPtr));
+        return wrapper;
+    }
+    static RenderTexture& NativeOf(RenderTextureWrapper* wrapper) { return *static_cast<RenderTexture*>(wrapper->m_CachedPtr); }
+
+    std::unique_ptr<RenderBufferManager> m_Pool;
+    std::vector<ScriptRuntime::Ref<RenderTextureWrapper>> m_Wrappers;
+};
+
+TEST_F(RenderTextureBindingsTest, ScriptCreationMakesAnUncreatedTextureMarkedAsFromScript)
+{
+    RenderTextureWrapper* wrapper = CreateFromScript();
+    ASSERT_NE(wrapper->m_CachedPtr, nullptr);
+    RenderTexture& texture = NativeOf(wrapper);
+    EXPECT_FALSE(texture.IsCreated());
+    EXPECT_NE(texture.GetDesc().flags & kRTFlagCreatedFromScript, 0u);
+    EXPECT_EQ(texture.GetDesc().width, 256);
+
+    RenderTextureCall<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.RenderTexture::set_width")(wrapper, 64);
+    RenderTextureCall<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.RenderTexture::set_height")(wrapper, 32);
+    EXPECT_TRUE(RenderTextureCall<bool(ScriptingObjectPtr)>("NuvroEngine.RenderTexture::Create")(wrapper));
+    EXPECT_TRUE(texture.IsCreated());
+    EXPECT_EQ(texture.GetDesc().width, 64);
+
+    auto setActive = RenderTextureCall<void(ScriptingObjectPtr)>("NuvroEngine.RenderTexture::SetActive");
+    ASSERT_NE(setActive, nullptr);
+    setActive(wrapper);
+    EXPECT_EQ(RenderTexture::GetActive(), &texture);
+    setActive(nullptr);
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+}
+
+TEST_F(RenderTextureBindingsTest, DepthBitsBecomeADepthFormat)
+{
+    auto setDepth = RenderTextureCall<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.RenderTexture::set_depth");
+    ASSERT_NE(setDepth, nullptr);
+    const struct
+    {
+        int32_t bits;
+        DepthBufferFormat format;
+    } cases[] = {{-8, 0}, {0, 0}, {1, 1}, {16, 1}, {17, 2}, {24, 2}};
+    for (const auto& c : cases)
+    {
+        RenderTextureWrapper* wrapper = CreateFromScript();
+        setDepth(wrapper, c.bits);
+        EXPECT_EQ(NativeOf(wrapper).GetDepthFormat(), c.format) << c.bits;
+    }
+}
+
+TEST_F(RenderTextureBindingsTest, ReleasingATextureThatIsNotTemporaryReportsIt)
+{
+    RenderTextureWrapper* wrapper = CreateFromScript();
+    auto release = RenderTextureCall<void(ScriptingObjectPtr)>("NuvroEngine.RenderTexture::ReleaseTemporary");
+    ASSERT_NE(release, nullptr);
+    LogCapture log;
+    release(wrapper);
+    release(nullptr);
+    EXPECT_EQ(log.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."), 1);
+    EXPECT_NE(RenderTextureCall<ScriptingObjectPtr(const RenderTextureDesc*)>("NuvroEngine.RenderTexture::GetTemporary_Internal_Injected"), nullptr);
+}
+} // namespace
