@@ -75,7 +75,10 @@ void CustomRenderTextureManager::OnTextureModesChanged(CustomRenderTextureTarget
     else if (initialization == 0)
         AddOnce(m_InitializeOnce, &texture);
     if (update == 1)
+    {
         AddOnce(m_UpdateEveryFrame, &texture);
+        m_SortNeeded = true;
+    }
     else if (update == 0)
         AddOnce(m_UpdateRequests, &texture);
 }
@@ -226,8 +229,39 @@ void CustomRenderTextureManager::UpdateAll(int frame, float deltaTime, bool forc
     // Copies: initialising or updating may register or unregister textures.
     InitializeList(List(m_InitializeOnce));
     InitializeList(List(m_InitializeEveryFrame));
+    SortByDependency(m_UpdateRequests);
     UpdateList(List(m_UpdateRequests));
+    if (m_SortNeeded)
+        SortByDependency(m_UpdateEveryFrame);
     UpdateList(List(m_UpdateEveryFrame));
     m_UpdateRequests.clear();
     m_InitializeOnce.clear();
+    m_SortNeeded = false;
+}
+
+void CustomRenderTextureManager::SortByDependency(List& list)
+{
+    // Repeatedly takes the first texture none of whose remaining predecessors it reads;
+    // when a cycle leaves none, the first remaining one goes next. Lists are short.
+    List sorted;
+    sorted.reserve(list.size());
+    List remaining = list;
+    while (!remaining.empty())
+    {
+        size_t next = 0;
+        for (size_t i = 0; i < remaining.size(); ++i)
+        {
+            bool waits = false;
+            for (size_t j = 0; j < remaining.size() && !waits; ++j)
+                waits = j != i && remaining[j] != remaining[i] && remaining[i]->DependsOn(*remaining[j]);
+            if (!waits)
+            {
+                next = i;
+                break;
+            }
+        }
+        sorted.push_back(remaining[next]);
+        remaining.erase(remaining.begin() + std::ptrdiff_t(next));
+    }
+    list.swap(sorted);
 }

@@ -60,6 +60,9 @@ public:
     // The frame's own refresh (GPU resources, zone arrays, second buffer); true when a
     // material's content changed since it was last resolved.
     virtual bool RefreshForFrame() { return false; }
+    // Whether the texture reads the other one (through its materials or its
+    // initialisation texture), which must then be updated first.
+    virtual bool DependsOn(const CustomRenderTextureTarget& /*other*/) const { return false; }
 
     float elapsedSinceUpdate = 0.0f;
     int32_t updateCount = 0;
@@ -104,6 +107,9 @@ public:
     // The faces (cube) or slices (3D, clipped to the depth) an update covers; one index,
     // 0, for other textures.
     static std::vector<int> GetUpdateIndices(const CustomRenderTextureTarget& texture);
+    // Orders the list so that every texture comes after the ones it depends on; the
+    // order is otherwise kept, and textures depending on each other keep theirs.
+    static void SortByDependency(std::vector<CustomRenderTextureTarget*>& list);
 
     size_t GetRegisteredCount() const { return m_Registered.size(); }
     size_t GetPendingRequestCount() const { return m_UpdateRequests.size(); }
@@ -125,4 +131,5 @@ private:
     List m_Pending[2];
     int m_ReceivingPending = 0;
     int m_LastFrame = -1;
+    bool m_SortNeeded = false;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     const char* GetInitializationMaterialName() const override { return "Seed"; }
     bool InitializationMaterialUsesGrabPass() const override { return initGrabPass; }
     void RefreshResources() override { ++refreshes; }
+    bool DependsOn(const CustomRenderTextureTarget& other) const override
+    {
+        return std::find(reads.begin(), reads.end(), &other) != reads.end();
+    }
 
     std::string name = "Water";
     int initializationMode = 2;
@@ -44,6 +49,7 @@ public:
     bool grabPass = false;
     bool initGrabPass = false;
     int refreshes = 0;
+    std::vector<const CustomRenderTextureTarget*> reads;
 };
 
 // Records every device step as text.
@@ -225,5 +231,36 @@ TEST_F(CustomRenderTextureManagerTest, GrabPassMaterialsKeepTheTextureOut)
     m_Manager.UpdateAll(1, 0.0f, false);
     EXPECT_TRUE(m_Renderer.steps.empty());
     EXPECT_EQ(m_Manager.GetRegisteredCount(), 0u);
+}
+TEST_F(CustomRenderTextureManagerTest, TexturesUpdateAfterTheTexturesTheyRead)
+{
+    FakeCustomTexture blur, source, composite, loopA, loopB;
+    blur.name = "Blur";
+    source.name = "Source";
+    composite.name = "Composite";
+    loopA.name = "LoopA";
+    loopB.name = "LoopB";
+    blur.reads = {&source};
+    composite.reads = {&blur, &source};
+    loopA.reads = {&loopB};
+    loopB.reads = {&loopA};
+    // Registered reader first: every-frame updates still run source, blur, composite.
+    for (FakeCustomTexture* texture : {&composite, &blur, &source})
+    {
+        texture->updateMode = 1;
+        m_Manager.Register(*texture);
+    }
+    m_Manager.UpdateAll(1, 0.016f, false);
+    std::vector<std::string> updates;
+    for (const std::string& step : m_Renderer.steps)
+        if (step.compare(0, 7, "update ") == 0)
+            updates.push_back(step);
+    EXPECT_EQ(updates, (std::vector<std::string>{"update Source 0", "update Blur 0", "update Composite 0"}));
+
+    // Textures reading each other keep their order rather than waiting for ever; the
+    // others go ahead as soon as what they read is placed.
+    std::vector<CustomRenderTextureTarget*> list = {&loopA, &source, &loopB, &blur};
+    CustomRenderTextureManager::SortByDependency(list);
+    EXPECT_EQ(list, (std::vector<CustomRenderTextureTarget*>{&source, &blur, &loopA, &loopB}));
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -248,7 +249,7 @@ TEST_F(CommandBufferExecutionTest, GlobalValuesGoToTheSheetOrTheDevice)
 
 TEST_F(CommandBufferExecutionTest, MeshAndProceduralDrawsRunTheirPassesWithThePerDrawValues)
 {
-    ShaderPropertySheet* perDraw = new ShaderPropertySheet(kMemDefault);
+    ShaderPropertySheet* perDraw = NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader);
     const int32_t sheet = m_Buffer.AddPropertySheet(*perDraw);
     perDraw->Release();
     const int32_t draw = AddRendererDraw(kTwoPassMaterial);
