@@ -343,7 +343,12 @@ bool ValidateControllerConstant(const ControllerConstant& constant, uint32_t cli
     }
     for (uint32_t i = 0; i < constant.m_StateMachineArray.m_Count; ++i)
     {
-        if (!checker.StateMachine(*constant.m_StateMachineArray[i], i))
+        const StateMachineConstant& machine = *constant.m_StateMachineArray[i];
+        // Each motion set is played by one layer: a larger count is no controller's, and
+        // the per-instance memory is sized by it.
+        if (machine.m_SynchronizedLayerCount > constant.m_LayerArray.m_Count)
+            return checker.Fail("state machine %u has %u motion sets for %u layers", i, machine.m_SynchronizedLayerCount, constant.m_LayerArray.m_Count);
+        if (!checker.StateMachine(machine, i))
             return false;
     }
     return true;

@@ -260,7 +260,8 @@ bool TestCondition(const ConditionConstant& condition, const ValueArrayConstant&
 // Checks every count and index of a blob read from a file before use: references are
 // set, layer state machines, default states, destinations, blend-tree indices, child
 // indices (and that no blend tree refers back into itself), blend data sized to the
-// children, clip indices below `clipCount` and parameter slots inside the value arrays.
+// children, clip indices below `clipCount`, parameter slots inside the value arrays and
+// no more motion sets per state machine than there are layers.
 // On failure `error` says what is wrong.
 bool ValidateControllerConstant(const ControllerConstant& constant, uint32_t clipCount, core::string& error);
 } // namespace animation

@@ -392,7 +392,7 @@ TEST(ControllerConstant, ReadsBytesLaidDownFieldByField)
     f32(2.0f), f32(0.25f);       // speed, cycle offset
     flags({1, 0, 1, 0});         // IK on feet, write defaults, loop, mirror
     u32(0), u32(0);              // any-state transitions, selectors
-    u32(0), u32(4);              // default state, synchronized layer count
+    u32(0), u32(1);              // default state, synchronized layer count (one per layer at most)
     u32(1), u32(0x99), u32(kFloatType), u32(0); // one parameter
     u32(0), u32(0), u32(0);      // positions, quaternions, scales
     u32(1), f32(3.5f);           // floats
@@ -414,7 +414,7 @@ TEST(ControllerConstant, ReadsBytesLaidDownFieldByField)
     EXPECT_EQ(2.0f, state.m_Speed);
     EXPECT_FALSE(state.m_WriteDefaultValues);
     EXPECT_TRUE(state.m_Loop);
-    EXPECT_EQ(4u, controller->m_StateMachineArray[0]->m_SynchronizedLayerCount);
+    EXPECT_EQ(1u, controller->m_StateMachineArray[0]->m_SynchronizedLayerCount);
     EXPECT_EQ(0, FindValueIndex(*controller->m_Values, 0x99));
     EXPECT_EQ(3.5f, controller->m_DefaultValues->m_FloatValues[0]);
     EXPECT_EQ(bytes, WriteController(*controller));
@@ -585,6 +585,8 @@ TEST(ControllerConstant, ValidationRefusesIndicesOutsideTheBlob)
         {"missing record", [&](ControllerConstant& c, ControllerBuilder&) { machine(c).m_StateConstantArray[1].Set(nullptr); }, "states: element 1 is missing"},
         {"missing table", [&](ControllerConstant& c, ControllerBuilder&) { c.m_DefaultValues.Set(nullptr); }, "parameter table is missing"},
         {"count without storage", [&](ControllerConstant& c, ControllerBuilder&) { c.m_DefaultValues->m_ScaleValues.m_Count = 4; }, "scales: 4 elements"},
+        {"motion sets", [&](ControllerConstant& c, ControllerBuilder&) { machine(c).m_SynchronizedLayerCount = 0x2C000000; },
+         "has 738197504 motion sets for 1 layers"},
     };
     for (const Case& c : cases)
     {
