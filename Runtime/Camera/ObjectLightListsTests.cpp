@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderNode.h"
 
 namespace
@@ -138,6 +139,40 @@ TEST_F(ObjectLightListsTest, DeferredPathsListOnlyRenderersThatDrawForward)
     lists.Sync();
     EXPECT_TRUE(EntriesOf(0).empty());
     EXPECT_EQ(EntriesOf(1).size(), 1u);
+}
+
+TEST_F(ObjectLightListsTest, JobsOfZeroOneAndTwoWorkersBuildTheSameLists)
+{
+    AddLight(kLightDirectional, 1.0f);
+    for (int i = 0; i < 30; ++i)
+        AddLight(kLightPoint, 1.0f + float(i % 4), kLightRenderModeAuto, Vector3f(float(i) * 3.0f, 0, 0), 4.0f);
+    for (int i = 0; i < 600; ++i)
+        AddNode(Vector3f(float(i % 100), float(i / 100), 0));
+    std::vector<std::vector<uint32_t>> offsets;
+    std::vector<std::vector<int32_t>> indices;
+    for (int workers : {0, 1, 2})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        {
+            ObjectLightLists built;
+            ScheduleObjectLightLists(1, queue, lights, built);
+            built.Sync();
+            offsets.emplace_back(built.offsets.begin(), built.offsets.end());
+            std::vector<int32_t> order;
+            for (const LightEntry& entry : built.entries)
+                order.push_back(entry.lightIndex);
+            indices.push_back(order);
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
+    EXPECT_EQ(offsets[1], offsets[0]);
+    EXPECT_EQ(offsets[2], offsets[0]);
+    EXPECT_EQ(indices[1], indices[0]);
+    EXPECT_EQ(indices[2], indices[0]);
+    EXPECT_GT(indices[0].size(), 600u);
 }
 
 TEST_F(ObjectLightListsTest, RangesOutsideTheListsAreEmpty)

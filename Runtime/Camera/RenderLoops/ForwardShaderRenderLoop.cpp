@@ -12,6 +12,7 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
+#include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -259,6 +260,38 @@ void ForwardShaderRenderLoop::ExecuteJobs(const JobFence& sortFence, bool opaque
     const dynamic_array<ForwardJobRange> ranges = SplitForwardJobRanges(n, jobCount, device.GetMinRenderNodesPerJob());
     const uint32_t callbackStart = context->sharedRenderData != nullptr ? context->sharedRenderData->mainQueue.filledCount : 0;
 
+    // The jobs read the sorted entries: the sort is done before any of them is set up.
+    if (!sortFence.IsEmpty())
+        SyncFences(&sortFence, 1);
+    // With several jobs and callback nodes, each job starts at the callback node and queue
+    // that the entries before it reached.
+    dynamic_array<uint32_t> cursorStarts(kMemTempJobAlloc);
+    dynamic_array<int32_t> queueStarts(kMemTempJobAlloc);
+    const RenderNodeQueue* queue = context->sharedRenderData != nullptr ? &context->sharedRenderData->mainQueue : nullptr;
+    if (ranges.size() > 1 && n > 0 && queue != nullptr && queue->extraCount > 0)
+    {
+        uint32_t cursor = callbackStart;
+        int32_t queueValue = opaque ? 0 : kForwardOpaqueQueueEnd;
+        const uint32_t end = queue->GetNodeCount();
+        size_t job = 0;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            while (job < ranges.size() && ranges[job].start <= i)
+            {
+                cursorStarts.push_back(cursor);
+                queueStarts.push_back(queueValue);
+                ++job;
+            }
+            const int32_t entryQueue = objects[entries[i].objectIndex].renderQueue;
+            if (entryQueue > queueValue)
+            {
+                while (cursor < end && GetRenderNodeCallbackQueue(queue->nodes[cursor]) <= entryQueue)
+                    ++cursor;
+                queueValue = entryQueue;
+            }
+        }
+    }
+
     dynamic_array<ForwardShaderRenderLoopScratch*> scratches(kMemTempJobAlloc);
     dynamic_array<GfxRenderJob> jobs(kMemTempJobAlloc);
     for (size_t i = 0; i < ranges.size(); ++i)
@@ -269,8 +302,9 @@ void ForwardShaderRenderLoop::ExecuteJobs(const JobFence& sortFence, bool opaque
         context->AddRef();
         scratch->firstEntry = ranges[i].start;
         scratch->endEntry = ranges[i].start + ranges[i].count;
-        scratch->callbackCursor = callbackStart;
-        scratch->queueCursor = scratch->queueLower = opaque ? 0 : kForwardOpaqueQueueEnd;
+        scratch->callbackCursor = i < cursorStarts.size() ? cursorStarts[i] : callbackStart;
+        scratch->queueLower = opaque ? 0 : kForwardOpaqueQueueEnd;
+        scratch->queueCursor = i < queueStarts.size() ? queueStarts[i] : scratch->queueLower;
         scratch->queueUpper = opaque ? kForwardOpaqueQueueEnd : kForwardTransparentQueueEnd;
         scratch->noShadowmask = noShadowmask;
         scratch->targetWidth = device.GetCurrentTargetWidth();
@@ -281,9 +315,6 @@ void ForwardShaderRenderLoop::ExecuteJobs(const JobFence& sortFence, bool opaque
         job.data = scratch;
         jobs.push_back(job);
     }
-    // The jobs read the sorted entries: the sort is done before any of them runs.
-    if (!sortFence.IsEmpty())
-        SyncFences(&sortFence, 1);
     device.RunRenderJobs(int(jobs.size()), &RunForwardJob, jobs.data(), this, 0);
     for (ForwardShaderRenderLoopScratch* scratch : scratches)
     {

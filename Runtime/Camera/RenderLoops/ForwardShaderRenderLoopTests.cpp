@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -286,6 +287,35 @@ TEST_F(ForwardLoopTest, OpaqueEntriesGroupByShaderAndEndWithTheObjectIndex)
     EXPECT_EQ(materials.appliedPasses.size(), 2u) << "one set-up per material run";
 }
 
+TEST_F(ForwardLoopTest, TheSortGivesTheSameOrderWithZeroOneAndTwoWorkers)
+{
+    std::vector<SharedMaterialData*> shaders;
+    for (int s = 0; s < 3; ++s)
+        shaders.push_back(MakeMaterial(s, {kLightModeAlways}));
+    std::vector<NodeSpec> specs;
+    for (int i = 0; i < 300; ++i)
+        specs.push_back({shaders[size_t(i % 3)], Vector3f(float(i % 7), 0, float(5 + i % 11)), i % 5 == 0 ? 2400 : -1});
+    RenderLoopContext& context = MakeContext(specs);
+    std::vector<std::vector<uint32_t>> orders;
+    for (int workers : {0, 1, 2})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        s_Draws.clear();
+        GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        std::vector<uint32_t> order;
+        for (const RecordedDraw& draw : s_Draws)
+            order.push_back(draw.node);
+        orders.push_back(order);
+    }
+    SetJobWorkerCountOverride(-1);
+    ASSERT_EQ(orders[0].size(), 300u);
+    EXPECT_EQ(orders[1], orders[0]);
+    EXPECT_EQ(orders[2], orders[0]);
+}
+
 TEST_F(ForwardLoopTest, CallbackNodesRunAtTheirQueuePositionsAndTheRestInTheLastJob)
 {
     SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
@@ -293,6 +323,30 @@ TEST_F(ForwardLoopTest, CallbackNodesRunAtTheirQueuePositionsAndTheRestInTheLast
     GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
     EXPECT_EQ(s_Draws.size(), 2u);
     EXPECT_EQ(s_Events, (std::vector<std::string>{"event 10", "callback 1999", "callback 2000", "callback 2100", "callback 2500", "event 11"}));
+}
+
+TEST_F(ForwardLoopTest, EachJobStartsAtTheCallbackNodesItsEntriesReach)
+{
+    // A device that runs two jobs of at least one entry: chunks of 3 for 4 entries.
+    class TwoJobDevice : public RecordingGfxDevice
+    {
+    public:
+        int GetParallelRenderJobCount() const override { return 2; }
+        int GetMinRenderNodesPerJob() const override { return 1; }
+    } twoJobs;
+    SetGfxDevice(&twoJobs);
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5), 2000},
+                                              {material, Vector3f(0, 0, 6), 2000},
+                                              {material, Vector3f(0, 0, 7), 2100},
+                                              {material, Vector3f(0, 0, 8), 2450}},
+                                             {1999, 2050, 2300, 2500});
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    SetGfxDevice(&device);
+    EXPECT_EQ(s_Draws.size(), 4u);
+    EXPECT_EQ(twoJobs.CountCalls("RunRenderJobs"), 1);
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"event 10", "callback 1999", "callback 2050", "callback 2300", "callback 2500", "event 11"}))
+        << "no callback runs twice";
 }
 
 TEST_F(ForwardLoopTest, TheBatcherDropsDrawsWithoutAPassAndSplitsBatchesByDrawCallback)
