@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Nova/AttributeCache.h"
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaObjectServices.h"
 #include "Runtime/Nova/NovaScriptCache.h"
@@ -564,12 +565,14 @@ void InitializeNovaBehaviourClass()
     GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
     Scripting::SetScriptingMessageSender(&Scripting::SendMessageToGameObject);
     CreateNovaBehaviourPropertyBinding();
+    CreateAttributeCache();
 }
 
 void CleanupNovaBehaviourClass()
 {
     Scripting::SetScriptingMessageSender(nullptr);
     DestroyNovaBehaviourPropertyBinding();
+    DestroyAttributeCache();
     ClearMethodNameCache();
 }
 } // namespace

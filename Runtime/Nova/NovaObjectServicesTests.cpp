@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Nova/AttributeCache.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
 #include "Runtime/Nova/NovaTestGameClasses.h"
 #include "Runtime/Nova/NovaObjectServices.h"
@@ -224,5 +225,31 @@ TEST_F(NovaObjectServicesTest, InvokeOnADestroyedBehaviourIsDroppedSilently)
     EXPECT_EQ(ServiceCalls{}, Frame(0.1));
     EXPECT_EQ(0u, m_Delayed->GetPendingCount());
     EXPECT_TRUE(log.Records().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(NovaObjectServicesTest, AttributeQueriesAskTheScriptSideOncePerClass)
+{
+    AttributeCache* cache = GetAttributeCache();
+    ASSERT_NE(nullptr, cache);
+    const ScriptingClassPtr player = ScriptRuntime::ClassOf<NovaTestClasses::Player>();
+    const ScriptingClassPtr loose = ScriptRuntime::ClassOf<NovaTestClasses::LooseThing>();
+    dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
+    required.push_back(loose);  // the caller's list is replaced
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const int queriesBefore = NovaTestClasses::AttributeHelperEngine::s_Queries;
+        cache->GetRequiredComponents(player, required);
+        ASSERT_EQ(1u, required.size()) << "null entries are left out";
+        EXPECT_EQ(ScriptRuntime::ClassOf<NovaTestClasses::ScriptableObject>(), required[0]);
+        cache->GetRequiredComponents(loose, required);
+        EXPECT_TRUE(required.empty());
+        EXPECT_EQ(ScriptRuntime::ClassOf<NovaTestClasses::NovaBehaviourScript>(), cache->GetParentTypeDisallowingMultipleInclusion(player));
+        EXPECT_EQ(nullptr, cache->GetParentTypeDisallowingMultipleInclusion(loose));
+        EXPECT_EQ(7, cache->GetDefaultExecutionOrder(ScriptRuntime::ClassOf<NovaTestClasses::Ordered>()));
+        EXPECT_EQ(pass == 0 ? 5 : 0, NovaTestClasses::AttributeHelperEngine::s_Queries - queriesBefore) << "pass " << pass;
+    }
 }
 } // namespace

@@ -15,8 +15,30 @@ namespace NovaTestClasses
 {
 int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(ScriptRuntime::Ref<ScriptRuntime::Object> type)
 {
+    ++s_Queries;
     const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
     return klass != nullptr && klass->name == "Ordered" ? 7 : 0;
+}
+
+ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>> AttributeHelperEngine::GetRequiredComponents(ScriptRuntime::Ref<ScriptRuntime::Object> type)
+{
+    ++s_Queries;
+    const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
+    if (klass == nullptr || klass->name != "Player")
+        return nullptr;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>> required(
+        static_cast<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>*>(ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<System::Type>(), 2)));
+    (*required)[0] = ScriptRuntime::Ref<ScriptRuntime::Object>(Scripting::GetClassTypeObject(ScriptRuntime::ClassOf<ScriptableObject>()));
+    return required;
+}
+
+ScriptRuntime::Ref<ScriptRuntime::Object> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(ScriptRuntime::Ref<ScriptRuntime::Object> type)
+{
+    ++s_Queries;
+    const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
+    if (klass == nullptr || klass->name != "Player")
+        return nullptr;
+    return ScriptRuntime::Ref<ScriptRuntime::Object>(Scripting::GetClassTypeObject(ScriptRuntime::ClassOf<NovaBehaviourScript>()));
 }
 
 CoreModuleHostEntries Entries()
@@ -88,6 +110,8 @@ NUVRO_SCRIPT_CLASS(SetupCoroutine, ScriptRuntime::Object, kCoreImage, "NuvroEngi
 NUVRO_SCRIPT_CLASS(AttributeHelperEngine, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "AttributeHelperEngine")
 {
     c.Method("GetDefaultExecutionOrderFor", &AttributeHelperEngine::GetDefaultExecutionOrderFor);
+    c.Method("GetRequiredComponents", &AttributeHelperEngine::GetRequiredComponents);
+    c.Method("GetParentTypeDisallowingMultipleInclusion", &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion);
 }
 
 NUVRO_SCRIPT_CLASS(Player, NovaBehaviourScript, kGameImage, "Game", "Player")

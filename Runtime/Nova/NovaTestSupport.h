@@ -46,6 +46,12 @@ class AttributeHelperEngine : public ScriptRuntime::Object
 {
 public:
     static int32_t GetDefaultExecutionOrderFor(ScriptRuntime::Ref<ScriptRuntime::Object> type);
+    // "Player" requires ScriptableObject (and a null entry), and its parent type
+    // NovaBehaviour forbids a second one; other classes answer null.
+    static ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>> GetRequiredComponents(ScriptRuntime::Ref<ScriptRuntime::Object> type);
+    static ScriptRuntime::Ref<ScriptRuntime::Object> GetParentTypeDisallowingMultipleInclusion(ScriptRuntime::Ref<ScriptRuntime::Object> type);
+    // Calls of the three queries.
+    static inline int s_Queries = 0;
 };
 
 // What coroutines yield, and the reflection call of behaviours.
