@@ -26,8 +26,7 @@ ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object
     const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
     if (klass == nullptr || klass->name != "Player")
         return nullptr;
-    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>> required(
-        static_cast<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>*>(ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<System::Type>(), 2)));
+    auto required = ScriptRuntime::NewArray<ScriptRuntime::Ref<ScriptRuntime::Object>>(2);
     (*required)[0] = ScriptRuntime::Ref<ScriptRuntime::Object>(Scripting::GetClassTypeObject(ScriptRuntime::ClassOf<ScriptableObject>()));
     return required;
 }
