@@ -181,7 +181,9 @@ GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const uint8_t*
 
 void RecordingGfxDevice::SetShadersMainThread(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)
 {
-    Record("SetShadersMainThread"); (void)programs; (void)localProperties; (void)globalProperties;
+    Record("SetShadersMainThread"); (void)programs;
+    m_LastShaderSheets[0] = localProperties;
+    m_LastShaderSheets[1] = globalProperties;
 }
 
 void RecordingGfxDevice::DestroyGpuProgram(GpuProgram* program)

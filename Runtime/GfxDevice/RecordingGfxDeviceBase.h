@@ -50,6 +50,9 @@ public:
     const float* GetLastClearColor() const { return m_LastClearColor; }
     float GetLastClearDepth() const { return m_LastClearDepth; }
     uint32_t GetLastClearStencil() const { return m_LastClearStencil; }
+    // The two sheets of the last program set (not owned; they may be gone since).
+    const ShaderPropertySheet* GetLastLocalProperties() const { return m_LastShaderSheets[0]; }
+    const ShaderPropertySheet* GetLastGlobalProperties() const { return m_LastShaderSheets[1]; }
 
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
@@ -146,6 +149,7 @@ protected:
     float m_LastClearColor[4] = {};
     float m_LastClearDepth = 0.0f;
     uint32_t m_LastClearStencil = 0;
+    const ShaderPropertySheet* m_LastShaderSheets[2] = {};
 };
 
 extern template class RecordingDeviceBase<GfxDevice>;

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/NuvroPropertySheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -8,6 +9,8 @@
 
 namespace
 {
+std::atomic<NuvroTextureResolver> s_ShaderTextureResolver{nullptr};
+
 template<typename Map, typename Pair>
 void SortedByName(const Map& map, dynamic_array<Pair>& out)
 {
@@ -19,6 +22,22 @@ void SortedByName(const Map& map, dynamic_array<Pair>& out)
         return std::strcmp(FastPropertyName::GetName(a.first), FastPropertyName::GetName(b.first)) < 0;
     });
 }
+}
+
+void SetShaderTextureResolver(NuvroTextureResolver resolver)
+{
+    s_ShaderTextureResolver.store(resolver, std::memory_order_release);
+}
+
+NuvroTextureResolver GetShaderTextureResolver()
+{
+    return s_ShaderTextureResolver.load(std::memory_order_acquire);
+}
+
+const ShaderTextureSource* ResolveShaderTexture(int32_t instanceID)
+{
+    const NuvroTextureResolver resolver = GetShaderTextureResolver();
+    return instanceID != 0 && resolver != nullptr ? resolver(instanceID) : nullptr;
 }
 
 bool NuvroPropertySheet::AddMissingFromPropertySheet(const ShaderPropertySheet& sheet)

@@ -22,8 +22,17 @@ struct NuvroTexEnv
     int32_t m_Texture = 0; // instance id of the texture object; 0 = none
 };
 
-// Resolves a texture object reference; null when it does not resolve.
+// Resolves a texture object reference; null when it does not resolve. The answer is read
+// at once (a sheet copies what it needs) and may be overwritten by the next call on the
+// same thread.
 typedef const ShaderTextureSource* (*NuvroTextureResolver)(int32_t instanceID);
+
+// The resolver materials build their sheets with; the texture classes install it. Without
+// one, sheets get no texture (the saved form keeps the reference).
+void SetShaderTextureResolver(NuvroTextureResolver resolver);
+NuvroTextureResolver GetShaderTextureResolver();
+// The installed resolver's answer; null for 0 or without a resolver.
+const ShaderTextureSource* ResolveShaderTexture(int32_t instanceID);
 
 class NuvroPropertySheet
 {

@@ -1,11 +1,14 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 
+#include <atomic>
+
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
 ShaderPassContext* s_GlobalPassContext = nullptr;
+std::atomic<GrabPassApplyFunction> s_GrabPassApply{nullptr};
 
 int SetGlobalKeyword(const char* name, bool enable)
 {
@@ -60,4 +63,14 @@ int EnableGlobalShaderKeyword(const char* name)
 int DisableGlobalShaderKeyword(const char* name)
 {
     return SetGlobalKeyword(name, false);
+}
+
+void SetGrabPassApplyFunction(GrabPassApplyFunction function)
+{
+    s_GrabPassApply.store(function, std::memory_order_release);
+}
+
+GrabPassApplyFunction GetGrabPassApplyFunction()
+{
+    return s_GrabPassApply.load(std::memory_order_acquire);
 }

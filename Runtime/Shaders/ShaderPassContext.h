@@ -8,6 +8,8 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+class GrabPassMap;
+
 struct ShaderPassContext
 {
     uint32_t contextWord = 0; // meaning defined by its readers; created 0 and copied
@@ -35,3 +37,10 @@ ShaderPassContext& GetDefaultPassContext();
 // keyword's index, or kInvalidShaderKeyword when the registry is full.
 int EnableGlobalShaderKeyword(const char* name);
 int DisableGlobalShaderKeyword(const char* name);
+
+// What an applied grab pass does: puts its texture (name -1 for the default grab texture)
+// on the context's sheet, from the render loop's map or grabbed now without one. The grab
+// pass module installs it; without one a grab pass binds nothing.
+typedef void (*GrabPassApplyFunction)(int32_t textureName, ShaderPassContext& context, GrabPassMap* grabs);
+void SetGrabPassApplyFunction(GrabPassApplyFunction function);
+GrabPassApplyFunction GetGrabPassApplyFunction();

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/RenderPassGLES.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class ContextMapGLES;
 class DataBufferGLES;
@@ -285,6 +286,7 @@ private:
     const GpuProgramParamSet* m_CurrentParameters = nullptr;
     uint32_t m_PropertyStamp = 1;
     uint32_t m_InstancingArraySize = 0;
+    dynamic_array<uint8_t> m_PackedValues; // reused by every pass application
     bool m_FlushedThisFrame = false;
 
     // Render targets as the engine set them (the manager keeps the GL side).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -83,9 +85,24 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&)
     // (ApplyPackedValues); the sheet itself carries nothing the device reads.
 }
 
-void GfxDeviceGLES::SetShadersThreadable(const GfxShaderProgramSet&, const ShaderPropertySheet*, const ShaderPropertySheet*)
+void GfxDeviceGLES::SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)
 {
-    // Passes bind their GLSL program with BindGlslProgram.
+    // One GLSL program holds every stage; the first stage that has a program carries it.
+    GpuProgram* program = nullptr;
+    for (int stage = 0; stage < GfxShaderProgramSet::kStageCount && program == nullptr; ++stage)
+        program = programs.programs[stage];
+    if (program == nullptr || program->m_ProgramKind != kGlslProgramKind)
+    {
+        BindGlslProgram(nullptr, nullptr);
+        return;
+    }
+    GlslGpuProgramGLES* glsl = static_cast<GlslGpuProgramGLES*>(program);
+    // The pass's own values first, then the draw's or global ones, then the built-ins.
+    const PropertySheetGpuValues local(localProperties);
+    const PropertySheetGpuValues global(globalProperties);
+    m_PackedValues.clear();
+    glsl->GetParameters().WriteAllValues(&local, &global, &GetBuiltinParams(), m_PackedValues);
+    BindGlslProgram(glsl, m_PackedValues.data());
 }
 
 bool GfxDeviceGLES::IsShaderStageActive(int shaderStage) const

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -501,6 +503,79 @@ TEST_F(GfxDeviceGLESTest, ATexturedQuadShowsItsTexels)
     EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatTriangles), 2u);
     device->DestroyGpuProgram(program);
     EXPECT_EQ(device->GetCurrentProgram(), nullptr);
+    device->DeleteTexture(texture);
+}
+
+const char* const kTintedTextureProgram = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+out vec2 uv;
+void main() { gl_Position = in_POSITION0; uv = in_TEXCOORD0; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+in vec2 uv;
+out vec4 color;
+void main() { color = texture(_MainTex, uv) * _Color; }
+#endif
+)";
+
+// A pass hands the device its two sheets: the program reads the material's texture and
+// colour from the first, and what the first lacks from the second.
+TEST_F(GfxDeviceGLESTest, APassesSheetsReachTheProgramFirstSheetFirst)
+{
+    const TextureID texture = device->CreateTextureID();
+    const uint8_t texels[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, 8, 1, 0);
+    GlslGpuProgramGLES* program = MakeProgram(kTintedTextureProgram);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    GfxBuffer* vertices = MakeBuffer(sizeof(kQuadVertices), kGfxBufferTargetVertex, kGfxBufferUsageStatic, kQuadVertices);
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()));
+    GfxShaderProgramSet programs;
+    programs.programs[1] = program;
+    programs.params[1] = &program->GetParameters();
+
+    ShaderPropertySheet material(kMemTempAlloc);
+    ShaderPropertySheet global(kMemTempAlloc);
+    material.SetTextureWithID(PropertyId("_MainTex"), texture.m_ID, kShaderTexDim2D, 0);
+    global.SetVector(PropertyId("_Color"), Vector4f(0, 1, 0, 1));
+    global.SetTextureWithID(PropertyId("_Unused"), texture.m_ID, kShaderTexDim2D, 0);
+    ShaderPropertySheet tinted(kMemTempAlloc);
+    tinted = material;
+    tinted.SetVector(PropertyId("_Color"), Vector4f(1, 0, 0, 1));
+    ShaderPropertySheet untextured(kMemTempAlloc);
+    untextured.SetVector(PropertyId("_Color"), Vector4f(0, 0, 1, 1));
+    struct Case { const ShaderPropertySheet* first; const ShaderPropertySheet* second; std::vector<uint8_t> pixel; };
+    const Case cases[] = {
+        {&material, &global, {0, 255, 0, 255}},     // texture from the first, colour from the second
+        {&tinted, &global, {255, 0, 0, 255}},       // the first sheet's colour wins
+        {&untextured, nullptr, {0, 0, 0, 255}},     // no texture anywhere: the unit is left empty
+    };
+    for (const Case& c : cases)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 1.0f, 0);
+        device->SetShadersThreadable(programs, c.first, c.second);
+        ASSERT_EQ(device->GetCurrentProgram(), program);
+        VertexStreamSource stream{vertices, 16};
+        DrawBuffersRange range;
+        range.vertexCount = 6;
+        device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, device->GetVertexDeclaration(QuadLayout(true)));
+        const std::vector<uint8_t> pixels = ReadRGBA(4);
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), c.pixel) << (&c - cases);
+    }
+    // A set without a GLSL program unbinds.
+    device->SetShadersThreadable(GfxShaderProgramSet(), &material, &global);
+    EXPECT_EQ(device->GetCurrentProgram(), nullptr);
+    device->DestroyGpuProgram(program);
     device->DeleteTexture(texture);
 }
 

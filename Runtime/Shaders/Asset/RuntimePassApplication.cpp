@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -437,13 +438,16 @@ int RuntimePassState::GetStateRecordCount() const
 
 // --- application -------------------------------------------------------------------------
 
-uint32_t RuntimePass::ApplyPass(int stateKey, const ShaderPropertySheet* material, const ShaderPassContext& context, const Shader* shader,
-                                RuntimeSubProgram* out[kRuntimeStageCount], const RuntimeStateOverride* override)
+uint32_t RuntimePass::Apply(int stateKey, const ShaderPropertySheet* material, const ShaderPassContext& context, ShaderPassContext* writable,
+                            const Shader* shader, RuntimeSubProgram* out[kRuntimeStageCount], const RuntimeStateOverride* override, GrabPassMap* grabs)
 {
     GfxDevice& device = GetGfxDevice();
     device.CountSetPassCall();
     if (m_Kind != kRuntimePassNormal)
     {
+        GrabPassApplyFunction grab = m_Kind == kRuntimePassGrab && writable != nullptr ? GetGrabPassApplyFunction() : nullptr;
+        if (grab != nullptr)
+            grab(m_GrabTextureName, *writable, grabs);
         if (out != nullptr)
         {
             for (int stage = 0; stage < kRuntimeStageCount; ++stage)
@@ -533,4 +537,23 @@ int RuntimeShader::ComputeStateKey(const ShaderPropertySheet* first, const Shade
         values.push_back(bits);
     }
     return int(ComputeXXHash32(values.data(), values.size() * sizeof(uint32_t), kStateKeySeed));
+}
+
+uint32_t RuntimePass::ComputeParameterHash(const ShaderKeywordSet& keywords, const ShaderPropertySheet& sheet) const
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    const RuntimePass* identity = this;
+    const uint8_t* identityBytes = reinterpret_cast<const uint8_t*>(&identity);
+    buffer.insert(buffer.end(), identityBytes, identityBytes + sizeof(identity));
+    const uint8_t* keywordBytes = reinterpret_cast<const uint8_t*>(keywords.words);
+    buffer.insert(buffer.end(), keywordBytes, keywordBytes + sizeof(keywords.words));
+    const PropertySheetGpuValues values(&sheet);
+    for (int stage = 0; stage < kRuntimeStageCount; ++stage)
+    {
+        const RuntimeProgram* program = m_State.programs[stage];
+        const int index = program != nullptr ? program->FindBestSubProgram(keywords) : -1;
+        if (index >= 0)
+            program->GetSubProgram(index).info.params.WriteAllValues(&values, nullptr, nullptr, buffer);
+    }
+    return ComputeXXHash32(buffer.data(), buffer.size(), kStateKeySeed);
 }

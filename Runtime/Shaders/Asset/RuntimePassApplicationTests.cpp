@@ -335,4 +335,73 @@ TEST_F(RuntimePassApplicationTest, GrabAndUsePassesBindNothingAndClearTheOutput)
     EXPECT_EQ(1, m_Selection.CountCalls("CountSetPassCall"));
     EXPECT_EQ(0, m_Selection.CountCalls("SetBlendState"));
 }
+
+// The grab function the module installs, seen from here: what each grab pass asked for.
+struct GrabRequest
+{
+    int32_t name;
+    ShaderPassContext* context;
+    GrabPassMap* grabs;
+};
+std::vector<GrabRequest> s_GrabRequests;
+
+TEST_F(RuntimePassApplicationTest, GrabPassesHandTheirTextureNameContextAndMapToTheGrabFunction)
+{
+    SerializedShader description;
+    SerializedSubShader& subShader = description.m_SubShaders.emplace_back();
+    subShader.m_Passes.emplace_back().m_Type = kSerializedPassGrab;
+    SerializedPass& named = subShader.m_Passes.emplace_back();
+    named.m_Type = kSerializedPassGrab;
+    named.m_TextureName = "_Behind";
+    AddPass(subShader, "MAIN");
+    std::unique_ptr<RuntimeShader> shader(Build(description));
+    ASSERT_NE(nullptr, shader);
+    ASSERT_EQ(3, shader->GetSubShader(0).GetPassCount());
+
+    // Without a grab function the passes bind nothing, as before.
+    EXPECT_EQ(0xFFFFFFFFu, shader->GetSubShader(0).GetPass(0).ApplyPass(0, nullptr, m_Context, nullptr));
+    s_GrabRequests.clear();
+    SetGrabPassApplyFunction([](int32_t name, ShaderPassContext& context, GrabPassMap* grabs) { s_GrabRequests.push_back({name, &context, grabs}); });
+    GrabPassMap* const map = reinterpret_cast<GrabPassMap*>(uintptr_t(16));
+    EXPECT_EQ(0xFFFFFFFFu, shader->GetSubShader(0).GetPass(0).ApplyPass(0, nullptr, m_Context, nullptr));
+    EXPECT_EQ(0xFFFFFFFFu, shader->GetSubShader(0).GetPass(1).ApplyPass(0, nullptr, m_Context, nullptr, nullptr, nullptr, map));
+    EXPECT_NE(0xFFFFFFFFu, shader->GetSubShader(0).GetPass(2).ApplyPass(0, nullptr, m_Context, nullptr));
+    SetGrabPassApplyFunction(nullptr);
+    ASSERT_EQ(2u, s_GrabRequests.size()) << "a normal pass grabs nothing";
+    EXPECT_EQ(-1, s_GrabRequests[0].name) << "the default grab texture";
+    EXPECT_EQ(&m_Context, s_GrabRequests[0].context);
+    EXPECT_EQ(nullptr, s_GrabRequests[0].grabs);
+    EXPECT_EQ(GetPropertyNameID("_Behind"), s_GrabRequests[1].name);
+    EXPECT_EQ(map, s_GrabRequests[1].grabs);
+}
+
+TEST_F(RuntimePassApplicationTest, ParameterHashFollowsThePassKeywordsAndTheValuesItsVariantsRead)
+{
+    SerializedShader description;
+    SerializedSubShader& subShader = description.m_SubShaders.emplace_back();
+    for (const char* name : {"FIRST", "SECOND"})
+    {
+        VectorParameter& color = AddPass(subShader, name).m_Programs[kRuntimeStageFragment].m_SubPrograms[0].m_VectorParams.emplace_back();
+        color.m_Name = "_Color";
+        color.m_Dim = 4;
+    }
+    std::unique_ptr<RuntimeShader> shader(Build(description));
+    ASSERT_NE(nullptr, shader);
+    const RuntimePass& first = shader->GetSubShader(0).GetPass(0);
+    const RuntimePass& second = shader->GetSubShader(0).GetPass(1);
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(GetPropertyNameID("_Color"), Vector4f(1, 0, 0, 1));
+    sheet.SetFloat(GetPropertyNameID("_Unread"), 1.0f);
+    ShaderKeywordSet none, some;
+    ShaderKeywordSet::FromString("SOME_KEYWORD", some);
+
+    const uint32_t hash = first.ComputeParameterHash(none, sheet);
+    EXPECT_EQ(hash, first.ComputeParameterHash(none, sheet));
+    EXPECT_NE(hash, second.ComputeParameterHash(none, sheet)) << "another pass";
+    EXPECT_NE(hash, first.ComputeParameterHash(some, sheet)) << "other keywords";
+    sheet.SetFloat(GetPropertyNameID("_Unread"), 2.0f);
+    EXPECT_EQ(hash, first.ComputeParameterHash(none, sheet)) << "a value no variant reads";
+    sheet.SetVector(GetPropertyNameID("_Color"), Vector4f(0, 1, 0, 1));
+    EXPECT_NE(hash, first.ComputeParameterHash(none, sheet)) << "a value the variant reads";
+}
 } // namespace

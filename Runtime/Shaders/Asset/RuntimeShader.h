@@ -29,6 +29,7 @@ struct DeviceDepthState;
 struct DeviceRasterState;
 struct DeviceStencilState;
 struct ShaderPassContext;
+class GrabPassMap;
 struct SerializedPass;
 struct SerializedShader;
 
@@ -267,8 +268,22 @@ public:
     // Binds the pass for a draw: programs for the context's keywords with the material's
     // and the context's values, then the render state of the state key. The chosen
     // vertex program's channel mask; 0xFFFFFFFF for grab and use passes and skipped draws.
+    // With a writable context a grab pass puts its texture on the context's sheet: the
+    // one the render loop prepared in grabs, or one grabbed now without a map.
     uint32_t ApplyPass(int stateKey, const ShaderPropertySheet* material, const ShaderPassContext& context, const Shader* shader,
-                       RuntimeSubProgram* out[kRuntimeStageCount] = nullptr, const RuntimeStateOverride* override = nullptr);
+                       RuntimeSubProgram* out[kRuntimeStageCount] = nullptr, const RuntimeStateOverride* override = nullptr)
+    {
+        return Apply(stateKey, material, context, nullptr, shader, out, override, nullptr);
+    }
+    uint32_t ApplyPass(int stateKey, const ShaderPropertySheet* material, ShaderPassContext& context, const Shader* shader,
+                       RuntimeSubProgram* out[kRuntimeStageCount] = nullptr, const RuntimeStateOverride* override = nullptr,
+                       GrabPassMap* grabs = nullptr)
+    {
+        return Apply(stateKey, material, context, &context, shader, out, override, grabs);
+    }
+    // XXH32 of the pass's identity, the keywords and the values that each stage's best
+    // variant for the keywords reads from the sheet: passes drawing alike hash alike.
+    uint32_t ComputeParameterHash(const ShaderKeywordSet& keywords, const ShaderPropertySheet& sheet) const;
     ShaderTagID GetTag(ShaderTagID name) const;
 
     RuntimePassState m_State;
@@ -282,6 +297,8 @@ public:
 
 private:
     ~RuntimePass() = default;
+    uint32_t Apply(int stateKey, const ShaderPropertySheet* material, const ShaderPassContext& context, ShaderPassContext* writable, const Shader* shader,
+                   RuntimeSubProgram* out[kRuntimeStageCount], const RuntimeStateOverride* override, GrabPassMap* grabs);
 
     int m_Kind;
     std::atomic<int> m_RefCount{1};

@@ -10,11 +10,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Shader::s_Type;
@@ -457,7 +459,22 @@ void Shader::TransferFields(Fields& fields)
 
 NUVRO_DEFINE_FIELD_TRANSFERS(Shader)
 
+ShaderPropertySheet* Shader::CreatePropertySheetCopy(MemLabelId label) const
+{
+    if (m_RuntimeShader == nullptr)
+        return NuvroNew<ShaderPropertySheet>(label, label);
+    return NuvroNew<ShaderPropertySheet>(label, label, m_RuntimeShader->GetDefaultProperties());
+}
+
+uint32_t Shader::GetCompilerPlatformForRenderer(int renderer)
+{
+    return ShaderCompilerPlatformForRenderer(renderer);
+}
+
 void RegisterShaderClasses()
 {
-    RegisterObjectClass({&Shader::s_Type, NamedObject::GetTypeStatic(), "Shader", "", "Core", 48, sizeof(Shader), &ProduceObjectOfType<Shader>});
+    // The class clean-up runs while the engine shuts down, before the device goes: the
+    // default runtime form releases its device programs there.
+    RegisterObjectClass({&Shader::s_Type, NamedObject::GetTypeStatic(), "Shader", "", "Core", 48, sizeof(Shader), &ProduceObjectOfType<Shader>, nullptr,
+                         nullptr, &Shader::UnloadDefaultShaders});
 }

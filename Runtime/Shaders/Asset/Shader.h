@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class RuntimeShader;
+class ShaderPropertySheet;
 class RuntimePass;
 
 // A subshader's per-draw status after the per-material buffer analysis.
@@ -78,6 +79,11 @@ public:
     int FindSubShaderWithTagValue(ShaderTagID name, ShaderTagID value) const;
     // The shader recorded under a dependency name; null when none is found.
     Shader* GetDependency(const char* name);
+    // A new sheet with the runtime form's default values (empty without a runtime form),
+    // allocated under the label; the caller releases it.
+    ShaderPropertySheet* CreatePropertySheetCopy(MemLabelId label) const;
+    // The shader compiler platform whose programs a renderer runs (21: none).
+    static uint32_t GetCompilerPlatformForRenderer(int renderer);
 
     // The per-material buffer analysis, run after every parse; false without a runtime form.
     bool AnalyzePerMaterialBuffers();

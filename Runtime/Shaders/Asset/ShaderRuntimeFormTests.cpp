@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/RuntimeShaderTestSupport.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -114,5 +116,48 @@ TEST_F(ShaderRuntimeFormTest, DataReadAgainIsParsedAgain)
     shader->OnLoaded(0);
     ASSERT_TRUE(shader->IsSupported());
     EXPECT_EQ("SECOND", shader->GetRuntimeShader()->GetSubShader(0).GetPass(0).m_Name);
+}
+
+TEST_F(ShaderRuntimeFormTest, PropertySheetCopiesHoldTheDefaultsUnderTheirOwnLabel)
+{
+    Shader* shader = AddShader("Custom/Defaults");
+    SerializedProperty& property = shader->GetParsedForm()->m_PropInfo.m_Props.emplace_back();
+    property.m_Name = "_Glossiness";
+    property.m_Type = 2;
+    property.m_DefValue[0] = 0.25f;
+    AddPass(shader->GetParsedForm()->m_SubShaders.emplace_back(), "MAIN");
+    // Before a runtime form exists the copy is empty.
+    ShaderPropertySheet* empty = shader->CreatePropertySheetCopy(kMemTempAlloc);
+    EXPECT_TRUE(empty->IsEmpty());
+    empty->Release();
+    shader->OnLoaded(0);
+    ShaderPropertySheet* copy = shader->CreatePropertySheetCopy(kMemTempAlloc);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(kMemTempAlloc, copy->GetMemoryLabel());
+    const int index = copy->FindPropertyIndex(GetPropertyNameID("_Glossiness"), kShaderPropFloat);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(0.25f, copy->GetFloat(index));
+    copy->SetFloat(GetPropertyNameID("_Glossiness"), 1.0f);
+    const ShaderPropertySheet& defaults = shader->GetRuntimeShader()->GetDefaultProperties();
+    EXPECT_EQ(0.25f, defaults.GetFloat(defaults.FindPropertyIndex(GetPropertyNameID("_Glossiness"), kShaderPropFloat))) << "a copy, not the defaults";
+    copy->Release();
+}
+
+TEST_F(ShaderRuntimeFormTest, CompilerPlatformsOfTheRenderersThisSystemCreates)
+{
+    // The OpenGL ES devices, Metal, the null device, then ids outside the table.
+    struct Case { int renderer; uint32_t platform; };
+    const Case cases[] = {{8, 5}, {11, 9}, {17, 15}, {16, 14}, {4, 21}, {-1, 21}, {24, 21}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.platform, Shader::GetCompilerPlatformForRenderer(c.renderer)) << c.renderer;
+}
+
+TEST_F(ShaderRuntimeFormTest, TheClassCleanUpUnloadsTheDefaultShaders)
+{
+    Shader* error = LoadErrorShader();
+    ASSERT_NE(nullptr, Shader::GetDefaultRuntimeShader());
+    GetTypeRegistry()->CallCleanupCallbacks();
+    EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader());
+    EXPECT_EQ(nullptr, error->GetRuntimeShader()) << "the error shader let go of the default form";
 }
 } // namespace

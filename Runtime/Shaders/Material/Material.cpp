@@ -13,25 +13,18 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/Utilities/XXHash.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Material::s_Type;
 
 namespace
 {
-NuvroTextureResolver s_TextureResolver = nullptr;
 RendererDefaultMaterialQuery s_RendererDefaultMaterial = nullptr;
 SoftVegetationQuery s_SoftVegetationQuery = nullptr;
 int32_t s_DefaultMaterial = 0;
 int32_t s_StencilWriteMaterial = 0;
 int32_t s_FallbackMaterial = 0;
 LastSetPassState s_LastSetPass;
-
-const ShaderTextureSource* ResolveTexture(int32_t instanceID)
-{
-    return instanceID != 0 && s_TextureResolver != nullptr ? s_TextureResolver(instanceID) : nullptr;
-}
 
 // A built-in material of the named shader (the error shader when there is none), made once.
 Material* GetCachedBuiltinMaterial(int32_t& cached, const char* shaderName)
@@ -71,7 +64,7 @@ LastSetPassState& GetLastSetPassState()
 
 void SetMaterialTextureResolver(NuvroTextureResolver resolver)
 {
-    s_TextureResolver = resolver;
+    SetShaderTextureResolver(resolver);
 }
 
 void SetRendererDefaultMaterialQuery(RendererDefaultMaterialQuery query)
@@ -211,7 +204,7 @@ void Material::BuildProperties()
     SharedMaterialData& data = *m_SharedData;
     data.properties = runtime->GetDefaultProperties();
     m_SavedProperties.AddMissingFromPropertySheet(data.properties);
-    m_SavedProperties.ApplyToPropertySheet(data.properties, &ResolveTexture);
+    m_SavedProperties.ApplyToPropertySheet(data.properties, GetShaderTextureResolver());
     data.shader = shader;
     data.SetFlag(SharedMaterialData::kPropertiesBuilt, true);
     data.ownerMaterial = GetInstanceID();
@@ -284,21 +277,8 @@ void Material::UpdateStateKeys()
             else if (caster->m_HasProceduralInstancingVariant)
                 keywords.Enable(procedural);
         }
-        // The caster key covers the keywords and the values of every property the caster
-        // pass reads, so casters that draw alike share a key.
-        uint32_t hash = ComputeXXHash32(keywords.words, sizeof(keywords.words), 0x8f37154b);
-        for (int32_t name : caster->m_PropertyDependencies)
-        {
-            for (int type = kShaderPropFloat; type <= kShaderPropVector; ++type)
-            {
-                const int index = data.properties.FindPropertyIndex(name, type);
-                if (index < 0)
-                    continue;
-                const size_t bytes = type == kShaderPropFloat ? sizeof(float) : sizeof(Vector4f);
-                hash = ComputeXXHash32(data.properties.GetValueFloats(index), bytes, hash);
-            }
-        }
-        data.shadowCasterKey = hash;
+        // Casters whose pass reads equal values share a key.
+        data.shadowCasterKey = caster->ComputeParameterHash(keywords, data.properties);
     }
     data.stateKey = uint32_t(runtime.ComputeStateKey(&data.properties, globalSheet));
     runtime.CreateStateRecords(int(data.stateKey), &data.properties, globalSheet);
@@ -560,7 +540,24 @@ void Material::SetTexture(int32_t name, int32_t textureInstanceID)
         return;
     EnsureBuilt();
     EnsureSharedData();
-    m_SharedData->properties.SetTexture(TexturePropertyName(name), ResolveTexture(textureInstanceID));
+    m_SharedData->properties.SetTexture(TexturePropertyName(name), ResolveShaderTexture(textureInstanceID));
+    NoteStateProperty(name);
+}
+
+void Material::SetTextureAndTexelSize(int32_t name, int32_t textureInstanceID)
+{
+    if (ResolveRuntimeShader() == nullptr)
+        return;
+    const ShaderTextureSource* texture = ResolveShaderTexture(textureInstanceID);
+    if (texture == nullptr || texture->GetTextureID() == 0)
+        return;
+    auto saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+        saved->second.m_Texture = textureInstanceID;
+    EnsureBuilt();
+    EnsureSharedData();
+    // Building may have resolved other textures through the same view: ask again.
+    m_SharedData->properties.SetTexture(TexturePropertyName(name), ResolveShaderTexture(textureInstanceID));
     NoteStateProperty(name);
 }
 

@@ -101,6 +101,9 @@ public:
     void SetVectorArray(int32_t name, const Vector4f* values, int count);
     void SetMatrixArray(int32_t name, const float* matrices, int count);
     void SetTexture(int32_t name, int32_t textureInstanceID);
+    // The texture with its size vector and decode values; nothing for a reference that
+    // gives no device texture.
+    void SetTextureAndTexelSize(int32_t name, int32_t textureInstanceID);
     void SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset);
     void SetTextureOffset(int32_t name, const Vector2f& offset);
     void SetTextureScale(int32_t name, const Vector2f& scale);
@@ -208,7 +211,8 @@ private:
 };
 
 // Texture references of the saved form to the textures a sheet binds; installed by the
-// texture module. Without one, sheets get no texture (the saved form keeps the reference).
+// texture module (the same resolver as SetShaderTextureResolver). Without one, sheets get
+// no texture (the saved form keeps the reference).
 void SetMaterialTextureResolver(NuvroTextureResolver resolver);
 // The default material instance ID of a renderer's kind (0 for none); installed by the
 // renderers.

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Shaders/Asset/RuntimeShaderTestSupport.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/NuvroPropertySheet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace material_test
@@ -51,6 +52,7 @@ protected:
         for (Object* material : materials)
             Object::DestroyPersistentAware(material);
         Material::ForgetBuiltinMaterials();
+        SetShaderTextureResolver(nullptr);
         GetLastSetPassState() = LastSetPassState();
         ShaderPassContext::DestroyGlobal();
         RuntimeShaderTest::TearDown();

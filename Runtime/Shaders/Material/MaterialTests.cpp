@@ -4,11 +4,121 @@
 
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
+#include "Runtime/Shaders/NuvroPropertySheet.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 using namespace material_test;
+
+// Textures of the material tests: instance ID n stands for device texture 1000 + n.
+class MaterialTestTexture final : public ShaderTextureSource
+{
+public:
+    ShaderTextureID id = 0;
+    bool IsUnavailableForBinding() const override { return false; }
+    ShaderTextureID GetStoredTextureID() const override { return id; }
+    ShaderTextureID GetTextureID() const override { return id; }
+    ShaderTextureID GetSecondaryTextureID() const override { return 0; }
+    int GetDimension() const override { return kShaderTexDim2D; }
+    int GetBindingValue() const override { return 0; }
+    int GetBindingFlag() const override { return 0; }
+    int GetDataWidth() const override { return 4; }
+    int GetDataHeight() const override { return 2; }
+    int GetGLWidth() const override { return 4; }
+    int GetGLHeight() const override { return 2; }
+    float GetTexelSizeX() const override { return 0.25f; }
+    float GetTexelSizeY() const override { return 0.5f; }
+    Vector4f GetHDRDecodeValues(bool) const override { return kDefaultHDRDecodeValues; }
+};
+
+const ShaderTextureSource* ResolveMaterialTestTexture(int32_t instanceID)
+{
+    static MaterialTestTexture s_Texture;
+    s_Texture.id = ShaderTextureID(1000 + instanceID);
+    return instanceID > 0 && instanceID < 100 ? &s_Texture : nullptr;
+}
+
+// What the device was handed for a texture: its id, or 0 when the sheets answer none.
+uint32_t BoundTexture(const ShaderPropertySheet* sheet, int32_t name)
+{
+    TextureID texture;
+    int dimension = 0;
+    return PropertySheetGpuValues(sheet).FindTexture(name, texture, dimension) ? texture.m_ID : 0u;
+}
+
+Vector4f BoundVector(const ShaderPropertySheet* sheet, int32_t name)
+{
+    const void* elements = nullptr;
+    int count = 0;
+    if (!PropertySheetGpuValues(sheet).FindValues(name, kShaderPropVector, elements, count))
+        return Vector4f(-1, -1, -1, -1);
+    const float* value = static_cast<const float*>(elements);
+    return Vector4f(value[0], value[1], value[2], value[3]);
+}
+
+TEST_F(MaterialTest, ALoadedMaterialsTextureAndColourReachTheDeviceWhenItsPassIsApplied)
+{
+    SetShaderTextureResolver(&ResolveMaterialTestTexture);
+    Shader* shader = MakeShader("Test/Textured", {{"_MainTex", kTexture, 0.0f}, {"_Color", kColor, 1.0f}});
+    Material* material = Material::CreateMaterial(shader, 0);
+    // As a load leaves it: the saved form names the texture, then the material is built.
+    material->GetSavedProperties().GetOrAddTexEnv(ID("_MainTex")).m_Texture = 7;
+    material->GetSavedProperties().m_Colors[ID("_Color")] = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    material->OnLoaded(0);
+    ShaderPassContext& context = *GetGlobalShaderPassContext();
+    // What the device was handed when the pass was applied (the programs may be the error
+    // shader's: the recording device refuses some of this fixture's).
+    auto applied = [&]() -> const ShaderPropertySheet* {
+        m_Device.ClearCalls();
+        material->SetPass(0, context, 0);
+        if (m_Device.CountCalls("SetShadersMainThread") != 1)
+        {
+            ADD_FAILURE() << "the pass bound no programs";
+            return nullptr;
+        }
+        EXPECT_EQ(&context.properties, m_Device.GetLastGlobalProperties());
+        return m_Device.GetLastLocalProperties();
+    };
+    const ShaderPropertySheet* sheet = applied();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(&material->PeekSharedData()->properties, sheet);
+    EXPECT_EQ(1007u, BoundTexture(sheet, ID("_MainTex")));
+    EXPECT_EQ(Vector4f(0.25f, 0.5f, 0.75f, 1.0f), BoundVector(sheet, ID("_Color")));
+    EXPECT_EQ(Vector4f(0.25f, 0.5f, 4, 2), BoundVector(sheet, ID("_MainTex_TexelSize")));
+
+    // Script changes reach the next application; a reference that resolves to nothing
+    // leaves the property without a texture.
+    const struct
+    {
+        int32_t texture;
+        uint32_t bound;
+    } cases[] = {{9, 1009u}, {0, 0u}, {500, 0u}, {7, 1007u}};
+    for (const auto& c : cases)
+    {
+        material->SetTexture(ID("_MainTex"), c.texture);
+        EXPECT_EQ(c.texture, material->GetTexture(ID("_MainTex")));
+        EXPECT_EQ(c.bound, BoundTexture(applied(), ID("_MainTex"))) << c.texture;
+    }
+    material->SetColor(ID("_Color"), ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(Vector4f(1, 0, 0, 1), BoundVector(applied(), ID("_Color")));
+    // The texel-size form takes only a reference that gives a device texture.
+    material->SetTextureAndTexelSize(ID("_MainTex"), 500);
+    EXPECT_EQ(7, material->GetTexture(ID("_MainTex")));
+    EXPECT_EQ(1007u, BoundTexture(applied(), ID("_MainTex")));
+    material->SetTextureAndTexelSize(ID("_MainTex"), 9);
+    EXPECT_EQ(9, material->GetTexture(ID("_MainTex")));
+    EXPECT_EQ(1009u, BoundTexture(applied(), ID("_MainTex")));
+    material->SetTexture(ID("_MainTex"), 7);
+
+    // Without a resolver the saved form keeps the reference and the sheet gets no texture.
+    SetShaderTextureResolver(nullptr);
+    material->OnLoaded(0);
+    EXPECT_EQ(7, material->GetTexture(ID("_MainTex")));
+    EXPECT_EQ(0u, BoundTexture(applied(), ID("_MainTex")));
+}
 
 TEST_F(MaterialTest, UndeclaredFloatReachesTheSheetButNotTheSavedFormAndIsGoneAfterAShaderChangeOrReload)
 {
