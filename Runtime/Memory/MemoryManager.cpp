@@ -146,6 +146,60 @@ MemLabelId MemoryManager::RemapLabel(MemLabelId label) const
     return remap.identifier != 0 ? remap : label;
 }
 
+namespace
+{
+// The general paths of Allocate and Deallocate, out of line so that the inline stack
+// path in front of them stays a handful of instructions.
+[[gnu::noinline]] void* AllocateThroughLabel(MemoryManager& manager, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+{
+    if (size == 0)
+        size = 1;
+    size_t rounded = RoundedAlignment(alignment);
+    if (!CheckSizeOverflow(size, rounded, options))
+        return nullptr;
+    if (!manager.IsActive())
+        return manager.GetBootstrapAllocator()->Allocate(size, rounded);
+
+    if (label.identifier == kMemTempAllocId)
+    {
+        void* result = manager.GetTemporaryAllocator()->Allocate(size, rounded);
+        if (result != nullptr)
+            return result;
+        return manager.Allocate(size, alignment, kMemTempOverflow, options, file, line);
+    }
+
+    BaseAllocator* allocator = manager.GetAllocatorForLabel(label);
+    void* result = allocator != nullptr ? allocator->Allocate(size, rounded) : nullptr;
+    if (result == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        manager.ReportOutOfMemory(size, rounded, label, line, file);
+    return result;
+}
+
+[[gnu::noinline]] void DeallocateThroughLabel(MemoryManager& manager, void* pointer, MemLabelId label)
+{
+    if (!manager.IsActive())
+    {
+        manager.DeallocateByAddress(pointer);
+        return;
+    }
+    int id = label.identifier;
+    if (id > kMemTempBackgroundJobAllocId || id < 0)
+    {
+        BaseAllocator* allocator = manager.GetAllocatorForLabel(label);
+        if (allocator == nullptr || !allocator->TryDeallocate(pointer))
+            manager.DeallocateByAddress(pointer);
+        return;
+    }
+    if (id == kMemTempAllocId)
+    {
+        if (manager.GetTemporaryAllocator()->TryDeallocate(pointer))
+            return;
+        label = kMemTempOverflow;
+    }
+    manager.GetAllocatorForLabel(label)->Deallocate(pointer);
+}
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
     // "TempAlloc" at the default alignment is the hottest request of a frame: a bump of
@@ -158,27 +212,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
                 return block;
         }
     }
-    if (size == 0)
-        size = 1;
-    size_t rounded = RoundedAlignment(alignment);
-    if (!CheckSizeOverflow(size, rounded, options))
-        return nullptr;
-    if (!m_Active)
-        return m_BootstrapAllocator->Allocate(size, rounded);
-
-    if (label.identifier == kMemTempAllocId)
-    {
-        void* result = m_TemporaryAllocator->Allocate(size, rounded);
-        if (result != nullptr)
-            return result;
-        return Allocate(size, alignment, kMemTempOverflow, options, file, line);
-    }
-
-    BaseAllocator* allocator = GetAllocatorForLabel(label);
-    void* result = allocator != nullptr ? allocator->Allocate(size, rounded) : nullptr;
-    if (result == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-        ReportOutOfMemory(size, rounded, label, line, file);
-    return result;
+    return AllocateThroughLabel(*this, size, alignment, label, options, file, line);
 }
 
 void MemoryManager::Deallocate(void* pointer, MemLabelId label)
@@ -191,26 +225,7 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
         if (stack != nullptr && stack->DeallocateInBlock(pointer))
             return;
     }
-    if (!m_Active)
-    {
-        DeallocateByAddress(pointer);
-        return;
-    }
-    int id = label.identifier;
-    if (id > kMemTempBackgroundJobAllocId || id < 0)
-    {
-        BaseAllocator* allocator = GetAllocatorForLabel(label);
-        if (allocator == nullptr || !allocator->TryDeallocate(pointer))
-            DeallocateByAddress(pointer);
-        return;
-    }
-    if (id == kMemTempAllocId)
-    {
-        if (m_TemporaryAllocator->TryDeallocate(pointer))
-            return;
-        label = kMemTempOverflow;
-    }
-    GetAllocatorForLabel(label)->Deallocate(pointer);
+    DeallocateThroughLabel(*this, pointer, label);
 }
 
 BaseAllocator* MemoryManager::FindAllocatorContaining(const void* pointer)
