@@ -44,6 +44,8 @@ constexpr uint32_t kIndexMask = (1u << 29) - 1;
 constexpr uint32_t kCountMask = 0x7fffffffu;
 
 BootConfig::Parameter<int32_t> s_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
+// Pauses an idle worker spends watching for a wake before it sleeps (tens of microseconds).
+constexpr int kWakePolls = 2000;
 
 // The free lists are shared by every queue of the process and live while a queue does.
 struct FreeLists
@@ -686,7 +688,19 @@ void JobQueue::WorkerLoop()
             continue;
         }
         m_ActiveWorkerCount.fetch_sub(1, std::memory_order_acq_rel);
-        m_WakeSemaphore.Wait();
+        // Before sleeping, watch the wake count for some microseconds: work scheduled
+        // meanwhile then reaches this worker without a system call on either side. Only
+        // a signal actually taken ends the watch, so that idle workers do not all rush
+        // at one signal and then sleep.
+        bool woken = false;
+        for (int poll = 0; poll < kWakePolls && !woken; ++poll)
+        {
+            woken = m_WakeSemaphore.GetCount() > 0 && m_WakeSemaphore.TryWait();
+            if (!woken)
+                Thread::SpinPause();
+        }
+        if (!woken)
+            m_WakeSemaphore.Wait();
         m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
     }
     m_ActiveWorkerCount.fetch_sub(1, std::memory_order_acq_rel);

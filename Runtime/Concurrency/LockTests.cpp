@@ -156,6 +156,27 @@ TEST(CountingSemaphore, SignalFiveWithTwoWaitersAndMaximumFour)
     EXPECT_EQ(semaphore.GetCount(), 0);
 }
 
+TEST(CountingSemaphore, TryWaitTakesOnlyASignalThatIsThere)
+{
+    CountingSemaphore semaphore(0, 4);
+    EXPECT_FALSE(semaphore.TryWait());
+    EXPECT_EQ(semaphore.GetCount(), 0) << "a failed try leaves no waiter behind";
+    semaphore.Signal(2);
+    EXPECT_TRUE(semaphore.TryWait());
+    EXPECT_TRUE(semaphore.TryWait());
+    EXPECT_FALSE(semaphore.TryWait());
+    EXPECT_EQ(semaphore.GetCount(), 0);
+
+    // With a waiter parked the count is negative: a try must not take the waiter's place.
+    std::atomic<bool> woke{false};
+    TestThread waiter([&] { semaphore.Wait(); woke = true; });
+    ASSERT_TRUE(SpinUntil([&] { return semaphore.GetCount() == -1; }));
+    EXPECT_FALSE(semaphore.TryWait());
+    EXPECT_EQ(semaphore.GetCount(), -1);
+    EXPECT_EQ(semaphore.Signal(1), 1);
+    EXPECT_TRUE(SpinUntil([&] { return woke.load(); }));
+}
+
 TEST(ReadWriteLock, ReadersShareAndWriterWaitsForLastReader)
 {
     ReadWriteLock lock;

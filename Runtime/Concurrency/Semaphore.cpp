@@ -50,6 +50,20 @@ void CountingSemaphore::Wait()
     AtomicFullBarrier();
 }
 
+bool CountingSemaphore::TryWait()
+{
+    int32_t count = m_Count.load(std::memory_order_relaxed);
+    while (count > 0)
+    {
+        if (m_Count.compare_exchange_weak(count, count - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+        {
+            AtomicFullBarrier();
+            return true;
+        }
+    }
+    return false;
+}
+
 int CountingSemaphore::Signal(int32_t n)
 {
     AtomicFullBarrier();

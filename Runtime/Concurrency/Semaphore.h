@@ -39,6 +39,8 @@ public:
     CountingSemaphore& operator=(const CountingSemaphore&) = delete;
 
     void Wait();
+    // Takes a signal when one is there; never waits.
+    bool TryWait();
     // Adds n signals (up to the maximum) and wakes as many waiters as they release.
     // Returns the number of waiters woken.
     int Signal(int32_t n = 1);

@@ -94,6 +94,14 @@ public:
     static void Sleep(double seconds);
     static timespec SleepDuration(double seconds);
     static void YieldProcessor();
+    // One processor pause inside a busy-wait: the core slows the loop down and lets its
+    // sibling thread run, without giving up the time slice.
+    static void SpinPause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
 
 private:
     static void* ThreadMain(void* thread);

@@ -4,18 +4,12 @@
 #include <cstring>
 
 #include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-void SpinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 uint32_t RoundUp(uint32_t value, uint32_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
@@ -192,7 +186,7 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
     uint32_t lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
     for (int spin = 0; spin < kSpinCount; ++spin)
     {
-        SpinPause();
+        Thread::SpinPause();
         lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
         m_Writer.limit = ComputeWriteLimit();
         if (end <= m_Writer.limit)
@@ -257,7 +251,7 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
             else
             {
                 ++spin;
-                SpinPause();
+                Thread::SpinPause();
             }
             lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
             m_Reader.limit = ComputeReadLimit();
