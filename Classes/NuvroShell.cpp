@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Classes/PlayerDevice.h"
+#include "Classes/PlayerFrame.h"
 #include "Classes/RenderingAPI.h"
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
@@ -11,11 +13,13 @@
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
@@ -46,6 +50,8 @@ bool s_RuntimeStarted = false;
 bool s_ShutDown = false;
 core::string s_DataPath;
 Clock* s_EngineClock = nullptr;
+int s_FrameWidth = 0;
+int s_FrameHeight = 0;
 
 [[noreturn]] void FailStart(const char* reason)
 {
@@ -108,11 +114,31 @@ void SetShellEngineClock(Clock* clock)
     s_EngineClock = clock;
 }
 
+void SetShellFrameSize(int width, int height)
+{
+    s_FrameWidth = width;
+    s_FrameHeight = height;
+}
+
 void NuvroLaunchGraphics()
 {
     InstallShaderGfxDeviceServices();
     if (CreateGfxDeviceForSelectedAPI() == nullptr)
         FailStart("gfx device intialization failed");
+    // The null device draws nothing, so it gets no frame.
+    if (NuvroSelectedRenderingAPI() != kRenderingAPINone)
+    {
+        ScreenManager& screen = GetScreenManager();
+        const int width = s_FrameWidth > 0 ? s_FrameWidth : screen.GetWidth();
+        const int height = s_FrameHeight > 0 ? s_FrameHeight : screen.GetHeight();
+        std::string error;
+        if (!CreatePlayerFrame(width, height, error))
+        {
+            PrintConsole("Player frame: %s\n", error.c_str());
+            FailStart("gfx device intialization failed");
+        }
+        PrintConsole("Player frame: %d x %d\n", width, height);
+    }
     if (!PlayerInitEngineGraphics())
         FailStart("gfx intialization failed");
     if (s_EngineClock != nullptr)
@@ -143,6 +169,7 @@ void NuvroShutdown()
     s_ShutDown = true;
     // Forced: the scripts are asked, but cannot keep the player.
     PlayerCleanup(true);
+    DestroyPlayerFrame();
     DestroyGfxDevice();
     PlayerStopDeviceServices();
     if (s_RuntimeStarted)

@@ -17,6 +17,7 @@
 #include "Classes/NuvroAppController.h"
 #include "Classes/NuvroShell.h"
 #include "Classes/PlayerDevice.h"
+#include "Classes/PlayerFrame.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/TimelinePlayback.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -38,6 +39,22 @@ namespace
 // The virtual clock of -fixed-step: each display refresh moves it on by one period.
 FakeClock s_VirtualClock(0.0);
 int s_FramesRun = 0;
+// The capture of the last frame: its file, and why it failed (empty when it did not).
+std::string s_CapturePath;
+std::string s_CaptureError;
+// Wall-clock readings at the end of the first and of the last frame.
+double s_FirstFrameEnd = 0.0;
+double s_LastFrameEnd = 0.0;
+
+void CaptureLastFrame()
+{
+    if (s_CapturePath.empty())
+        return;
+    if (!CapturePlayerFrame(s_CapturePath, s_CaptureError) && s_CaptureError.empty())
+        s_CaptureError = "the capture failed";
+    if (s_CaptureError.empty())
+        PrintConsole("Captured frame %d into %s\n", s_FramesRun, s_CapturePath.c_str());
+}
 
 void AdvanceVirtualClock(double seconds, void*)
 {
@@ -107,6 +124,8 @@ int main(int argc, char** argv)
         }
     }
 
+    s_CapturePath = options.capturePath.c_str();
+    SetShellFrameSize(options.frameWidth, options.frameHeight);
     const core::string bundlePath = options.bundlePath.empty() ? core::string(NUVRO_DEFAULT_BUNDLE_PATH) : options.bundlePath;
     NSBundle::SetMainBundlePath(bundlePath.c_str());
     PrintConsole("Nuvro player starting on %s\n", bundlePath.c_str());
@@ -133,10 +152,16 @@ int main(int argc, char** argv)
     const int frames = options.frames;
     NuvroAppController::SetFrameObserver([frames] {
         ++s_FramesRun;
+        s_LastFrameEnd = GetSystemClock().GetElapsedSeconds();
+        if (s_FramesRun == 1)
+            s_FirstFrameEnd = s_LastFrameEnd;
         const TimeManager& time = GetTimeManager();
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", time.GetFrameCount(), time.GetCurTime(), double(time.GetDeltaTime()));
         if (s_FramesRun >= frames)
+        {
+            CaptureLastFrame();
             UIMainRunLoop::shared().terminate();
+        }
     });
     static TimelinePlayback playback(timeline);
     UIMainRunLoop::shared().setInputSource([&clock, launchTime, frames] {
@@ -154,7 +179,17 @@ int main(int argc, char** argv)
     const int status = UIApplicationMain(argc, argv, nullptr, AppControllerClassName);
     if (status != 0)
         return status;
+    if (!s_CapturePath.empty() && s_FramesRun == 0)
+        s_CaptureError = "no frame was drawn to capture";
+    if (!s_CaptureError.empty())
+    {
+        std::fprintf(stderr, "nuvro-player: -capture %s: %s\n", s_CapturePath.c_str(), s_CaptureError.c_str());
+        return 1;
+    }
     PrintConsole("Ran %d frames through the player loop of %d systems\n", s_FramesRun, kPlayerLoopSystemCount);
+    // For information only: the wall time between the ends of the first and the last frame.
+    if (s_FramesRun > 1)
+        PrintConsole("Mean frame time: %.2f ms\n", 1000.0 * (s_LastFrameEnd - s_FirstFrameEnd) / (s_FramesRun - 1));
     PrintConsole("Nuvro player shut down after %d frames\n", s_FramesRun);
     return 0;
 }

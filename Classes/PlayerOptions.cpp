@@ -6,6 +6,7 @@
 
 #include <tuple>
 
+#include "Classes/PlayerFrame.h"
 #include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
@@ -14,7 +15,24 @@ namespace
 {
 constexpr long kMaximumFrames = 1000000000L;
 // The launcher's options; any other option with two dashes is a mistake.
-const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help"};
+const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture"};
+
+// "WxH" with both sides from 1 to kLargestPlayerFrameSide.
+bool ParseFrameSize(const char* text, int& width, int& height)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X') || errno == ERANGE)
+        return false;
+    const char* second = end + 1;
+    const long h = std::strtol(second, &end, 10);
+    if (end == second || *end != '\0' || errno == ERANGE || w < 1 || h < 1 || w > long(kLargestPlayerFrameSide) || h > long(kLargestPlayerFrameSide))
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
 
 bool IsLauncherOption(const char* name)
 {
@@ -62,7 +80,8 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
     }
     for (const auto& [name, path, message] : {std::tuple{"home", &options.homePath, "-home needs a folder"},
                                                std::tuple{"input", &options.inputPath, "-input needs a timeline file"},
-                                               std::tuple{"url", &options.launchURL, "-url needs the URL to launch with"}})
+                                               std::tuple{"url", &options.launchURL, "-url needs the URL to launch with"},
+                                               std::tuple{"capture", &options.capturePath, "-capture needs the PNG file to write"}})
     {
         if (!HasArgument(name))
             continue;
@@ -75,6 +94,15 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
         *path = value;
     }
     options.fixedStep = HasArgument("fixed-step");
+    if (HasArgument("size"))
+    {
+        const char* size = FindFirstValueForArgument("size");
+        if (size == nullptr || !ParseFrameSize(size, options.frameWidth, options.frameHeight))
+        {
+            error = FormatString("-size takes WIDTHxHEIGHT, each from 1 to %ld, not '%s'", long(kLargestPlayerFrameSide), size != nullptr ? size : "");
+            return false;
+        }
+    }
     if (!HasArgument("frames"))
         return true;
     const char* value = FindFirstValueForArgument("frames");
@@ -168,6 +196,9 @@ const char* GetPlayerUsage()
            "  -url URL                  launch with URL, as when another application opens it\n"
            "  -fixed-step               each frame advances a virtual clock by one display\n"
            "                            period instead of waiting for it\n"
+           "  -size WxH                 draw frames of W x H pixels (1 to 8192 each);\n"
+           "                            default: the screen's size\n"
+           "  -capture FILE.png         write the last frame to FILE.png\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  --help, -help             print this text and exit\n"

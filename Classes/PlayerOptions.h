@@ -24,6 +24,11 @@ struct PlayerOptions
     core::string launchURL;
     // Frames advance a virtual clock by one display period each instead of waiting.
     bool fixedStep = false;
+    // The frame's size in pixels; 0 for the screen's own.
+    int frameWidth = 0;
+    int frameHeight = 0;
+    // Where the last frame is written as PNG; empty for no capture.
+    core::string capturePath;
 };
 
 // main's arguments made ready for the engine: the launcher's own two-dash options

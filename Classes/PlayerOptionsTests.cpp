@@ -114,6 +114,21 @@ TEST(PlayerOptions, HomeInputAndFixedStep)
     EXPECT_EQ(Parse({"-input", "-fixed-step"}).error, "-input needs a timeline file");
 }
 
+TEST(PlayerOptions, FrameSizeAndCapture)
+{
+    const Parsed parsed = Parse({"-size", "320X240", "-capture", "out/frame.png"});
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.frameWidth, 320);
+    EXPECT_EQ(parsed.options.frameHeight, 240);
+    EXPECT_STREQ(parsed.options.capturePath.c_str(), "out/frame.png");
+    EXPECT_EQ(Parse({}).options.frameWidth, 0);
+    EXPECT_EQ(Parse({"-size", "1x8192"}).options.frameHeight, 8192);
+    EXPECT_EQ(Parse({"-capture"}).error, "-capture needs the PNG file to write");
+    for (const char* size : {"0x10", "10x0", "8193x1", "64", "64x", "x48", "64x48x2", "64 x 48", "99999999999999999999x1"})
+        EXPECT_EQ(Parse({"-size", size}).error, std::string("-size takes WIDTHxHEIGHT, each from 1 to 8192, not '") + size + "'") << size;
+    EXPECT_EQ(Parse({"-size"}).error, "-size takes WIDTHxHEIGHT, each from 1 to 8192, not ''");
+}
+
 std::vector<std::string> Texts(const std::vector<const char*>& pointers)
 {
     return std::vector<std::string>(pointers.begin(), pointers.end());

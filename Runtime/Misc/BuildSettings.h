@@ -58,6 +58,7 @@ public:
     const core::string& GetVersion() const { return m_Version; }
     void SetVersion(core::string_ref version) { m_Version.assign(version); }
     const dynamic_array<int32_t>& GetGraphicsAPIs() const { return m_GraphicsAPIs; }
+    void SetGraphicsAPIs(const dynamic_array<int32_t>& renderers) { m_GraphicsAPIs = renderers; }
     // Sorted by type (persistent type ID, none first), then by hash.
     const dynamic_array<RuntimeClassHash>& GetRuntimeClassHashes() const { return m_RuntimeClassHashes; }
     void SetRuntimeClassHashes(const dynamic_array<RuntimeClassHash>& hashes) { m_RuntimeClassHashes = hashes; }

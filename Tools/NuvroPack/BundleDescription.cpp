@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
@@ -14,6 +15,9 @@
 
 namespace
 {
+// Scene positions stay where single-precision transforms keep centimetres.
+constexpr float kLargestCoordinate = 100000.0f;
+
 std::string Trim(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -62,6 +66,33 @@ bool ParseFloat(const std::string& text, float minimum, float maximum, float& va
     return true;
 }
 
+// count (at most 8) numbers separated by blanks, each within the limits.
+bool ParseFloats(const std::string& text, int count, float minimum, float maximum, float* values, std::string& error)
+{
+    std::istringstream words(text);
+    std::string word;
+    int read = 0;
+    float parsed[8] = {};
+    while (words >> word)
+    {
+        if (read == count)
+        {
+            error = "'" + text + "' holds more than " + std::to_string(count) + " numbers";
+            return false;
+        }
+        if (!ParseFloat(word, minimum, maximum, parsed[read], error))
+            return false;
+        ++read;
+    }
+    if (read != count)
+    {
+        error = "'" + text + "' needs " + std::to_string(count) + " numbers";
+        return false;
+    }
+    std::copy(parsed, parsed + count, values);
+    return true;
+}
+
 bool ParseBool(const std::string& text, bool& value, std::string& error)
 {
     if (text == "true" || text == "1")
@@ -94,7 +125,132 @@ bool CheckDataVersion(const std::string& text, std::string& error)
     return true;
 }
 
-bool ApplyEntry(BundleDescription& description, const std::string& key, const std::string& value, std::string& error)
+bool ApplyCameraEntry(SceneCameraDescription& camera, const std::string& key, const std::string& value, std::string& error)
+{
+    if (camera.name.empty())
+    {
+        error = key + " needs a camera entry before it";
+        return false;
+    }
+    if (key == "camera-position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, camera.position, error);
+    if (key == "camera-target")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, camera.target, error);
+    if (key == "camera-fov")
+        return ParseFloat(value, 1.0f, 179.0f, camera.fieldOfView, error);
+    if (key == "camera-near")
+        return ParseFloat(value, 0.01f, 1000.0f, camera.nearClip, error);
+    if (key == "camera-far")
+        return ParseFloat(value, 0.01f, 1000000.0f, camera.farClip, error);
+    if (key == "camera-background")
+        return ParseFloats(value, 4, 0.0f, 1.0f, camera.background, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
+// The renderer a name stands for; -1 for none.
+int RendererForName(const std::string& name)
+{
+    if (name == "gles3")
+        return 11;
+    if (name == "gles2")
+        return 8;
+    if (name == "metal")
+        return 16;
+    return -1;
+}
+
+bool ParseRenderer(const std::string& text, int& renderer, std::string& error)
+{
+    renderer = RendererForName(text);
+    if (renderer < 0)
+    {
+        error = "'" + text + "' is not gles3, gles2 or metal";
+        return false;
+    }
+    return true;
+}
+
+bool ReadShaderSource(const std::string& file, const std::string& folder, std::string& source, std::string& error)
+{
+    if (file.empty())
+    {
+        error = "cube-shader-source needs a file";
+        return false;
+    }
+    const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+    {
+        error = "cannot read the shader source " + path;
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (text.empty() || text.size() > kLargestShaderSource)
+    {
+        error = "the shader source " + path + " holds " + std::to_string(text.size()) + " bytes, not 1 to " + std::to_string(kLargestShaderSource);
+        return false;
+    }
+    if (text.find("#ifdef VERTEX") == std::string::npos || text.find("#ifdef FRAGMENT") == std::string::npos)
+    {
+        error = "the shader source " + path + " lacks an #ifdef VERTEX or #ifdef FRAGMENT block";
+        return false;
+    }
+    source = std::move(text);
+    return true;
+}
+
+bool ApplyCubeEntry(SceneCubeDescription& cube, const std::string& key, const std::string& value, const std::string& folder, std::string& error)
+{
+    if (cube.name.empty())
+    {
+        error = key + " needs a cube entry before it";
+        return false;
+    }
+    if (key == "cube-position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, cube.position, error);
+    if (key == "cube-rotation")
+        return ParseFloats(value, 3, -360.0f, 360.0f, cube.rotation, error);
+    if (key == "cube-size")
+        return ParseFloat(value, 0.001f, 1000.0f, cube.size, error);
+    if (key == "cube-mesh")
+        return ParseBool(value, cube.hasMesh, error);
+    if (key == "cube-checker")
+    {
+        float values[8];
+        if (!ParseFloats(value, 8, 0.0f, 255.0f, values, error))
+            return false;
+        for (int i = 0; i < 8; ++i)
+            if (values[i] != std::floor(values[i]))
+            {
+                error = "'" + value + "' holds a channel that is not a whole number";
+                return false;
+            }
+        std::copy(values, values + 4, cube.checker[0]);
+        std::copy(values + 4, values + 8, cube.checker[1]);
+        return true;
+    }
+    if (key == "cube-color")
+        return ParseFloats(value, 4, 0.0f, 1.0f, cube.color, error);
+    if (key == "cube-shader")
+    {
+        if (value.empty())
+        {
+            error = "a shader needs a name";
+            return false;
+        }
+        cube.shaderName = value;
+        return true;
+    }
+    if (key == "cube-shader-source")
+        return ReadShaderSource(value, folder, cube.shaderSource, error);
+    if (key == "cube-shader-platform")
+        return ParseRenderer(value, cube.shaderRenderer, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
+bool ApplyEntry(BundleDescription& description, const std::string& key, const std::string& value, const std::string& folder, std::string& error)
 {
     if (key == "product-name")
         description.productName = value;
@@ -146,6 +302,50 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         }
         description.tags.push_back(value);
     }
+    else if (key == "camera")
+    {
+        if (value.empty())
+        {
+            error = "a camera needs a name";
+            return false;
+        }
+        if (!description.camera.name.empty())
+        {
+            error = "the first scene holds one camera";
+            return false;
+        }
+        description.camera.name = value;
+    }
+    else if (key.rfind("camera-", 0) == 0)
+        return ApplyCameraEntry(description.camera, key, value, error);
+    else if (key == "cube")
+    {
+        if (value.empty())
+        {
+            error = "a cube needs a name";
+            return false;
+        }
+        if (!description.cube.name.empty())
+        {
+            error = "the first scene holds one cube";
+            return false;
+        }
+        description.cube.name = value;
+    }
+    else if (key.rfind("cube-", 0) == 0)
+        return ApplyCubeEntry(description.cube, key, value, folder, error);
+    else if (key == "graphics-api")
+    {
+        int renderer = 0;
+        if (!ParseRenderer(value, renderer, error))
+            return false;
+        if (description.graphicsAPIs.size() == 3)
+        {
+            error = "the player reads at most 3 graphics APIs";
+            return false;
+        }
+        description.graphicsAPIs.push_back(renderer);
+    }
     else if (key == "level0-object")
         description.level0ObjectName = value;
     else if (key == "active-color-space")
@@ -173,7 +373,7 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
 }
 } // namespace
 
-bool ParseBundleDescription(const std::string& text, BundleDescription& description, std::string& error)
+bool ParseBundleDescription(const std::string& text, BundleDescription& description, std::string& error, const std::string& folder)
 {
     description = BundleDescription();
     std::istringstream lines(text);
@@ -190,7 +390,7 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
             return false;
         }
         std::string entryError;
-        if (!ApplyEntry(description, Trim(content.substr(0, equals)), Trim(content.substr(equals + 1)), entryError))
+        if (!ApplyEntry(description, Trim(content.substr(0, equals)), Trim(content.substr(equals + 1)), folder, entryError))
         {
             error = "line " + std::to_string(number) + ": " + entryError;
             return false;
@@ -199,6 +399,27 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
     if (description.scenes.empty())
     {
         error = "the description lists no scene";
+        return false;
+    }
+    if (const SceneCameraDescription& camera = description.camera; !camera.name.empty())
+    {
+        if (camera.farClip <= camera.nearClip)
+        {
+            error = "camera-far must lie beyond camera-near";
+            return false;
+        }
+        float distance = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            distance += (camera.target[i] - camera.position[i]) * (camera.target[i] - camera.position[i]);
+        if (distance < 1e-6f)
+        {
+            error = "camera-target must lie away from camera-position";
+            return false;
+        }
+    }
+    if (!description.cube.name.empty() && description.cube.shaderSource.empty())
+    {
+        error = "the cube needs a cube-shader-source";
         return false;
     }
     // The time manager raises the maximum to the fixed step on load; refusing keeps the
@@ -221,7 +442,9 @@ bool ReadBundleDescription(const std::string& path, BundleDescription& descripti
     }
     std::ostringstream text;
     text << file.rdbuf();
-    if (!ParseBundleDescription(text.str(), description, error))
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (!ParseBundleDescription(text.str(), description, error, folder))
     {
         error = path + ": " + error;
         return false;

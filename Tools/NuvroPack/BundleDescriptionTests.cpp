@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
 
 namespace
 {
@@ -38,6 +42,73 @@ TEST(BundleDescription, EntriesFillTheRecordsAndRepeatedKeysCollect)
     EXPECT_FLOAT_EQ(description.maximumTimestep, 10.0f);
     EXPECT_FLOAT_EQ(description.timeScale, 0.0f);
     EXPECT_EQ(description.dataVersion, "5.0.0a1");
+    EXPECT_TRUE(description.camera.name.empty());
+}
+
+TEST(BundleDescription, TheCubeReadsItsProgramTextBesideTheDescription)
+{
+    const std::string folder = TestEnvironment::MakeTempFolder("description");
+    const std::string program = "#ifdef VERTEX\nv\n#endif\n#ifdef FRAGMENT\nf\n#endif\n";
+    std::ofstream(folder + "/Cube.glsl") << program;
+    std::ofstream(folder + "/Empty.glsl");
+    std::ofstream(folder + "/NoStages.glsl") << "void main() {}\n";
+    std::ofstream(folder + "/Large.glsl") << program << std::string(kLargestShaderSource, ' ');
+    const std::string cube = std::string(kScene) + "cube = Box\n";
+
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(cube + "cube-position = 0 1 2\ncube-checker = 0 0 0 255 255 128 0 255\ncube-color = 1 1 0.8 1\n"
+                                              "cube-shader-source = Cube.glsl\ncube-shader-platform = metal\ngraphics-api = metal\ngraphics-api = gles3\n",
+                                       description, error, folder))
+        << error;
+    EXPECT_EQ(description.cube.name, "Box");
+    EXPECT_EQ(description.cube.shaderSource, program);
+    EXPECT_EQ(description.cube.shaderRenderer, 16);
+    EXPECT_EQ(description.graphicsAPIs, (std::vector<int>{16, 11}));
+    EXPECT_FLOAT_EQ(description.cube.checker[1][1], 128.0f);
+    EXPECT_FLOAT_EQ(description.cube.color[2], 0.8f);
+    EXPECT_TRUE(description.cube.hasMesh);
+
+    const struct
+    {
+        const char* file;
+        std::string error;
+    } refused[] = {
+        {"Empty.glsl", "line 3: the shader source " + folder + "/Empty.glsl holds 0 bytes, not 1 to 1048576"},
+        {"Large.glsl", "line 3: the shader source " + folder + "/Large.glsl holds " + std::to_string(program.size() + kLargestShaderSource) + " bytes, not 1 to 1048576"},
+        {"NoStages.glsl", "line 3: the shader source " + folder + "/NoStages.glsl lacks an #ifdef VERTEX or #ifdef FRAGMENT block"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(ParseBundleDescription(cube + "cube-shader-source = " + c.file + "\n", description, error, folder)) << c.file;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_FALSE(ParseBundleDescription(cube, description, error, folder));
+    EXPECT_EQ(error, "the cube needs a cube-shader-source");
+}
+
+TEST(BundleDescription, TheCameraEntriesFollowTheCamera)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(std::string(kScene) +
+                                           "camera = Main Camera\n"
+                                           "camera-position =  1 -2.5\t3 \n"
+                                           "camera-target = 0 0 100000\n"
+                                           "camera-fov = 179\n"
+                                           "camera-near = 0.01\n"
+                                           "camera-far = 1000000\n"
+                                           "camera-background = 0 0.5 1 1\n",
+                                       description, error))
+        << error;
+    const SceneCameraDescription& camera = description.camera;
+    EXPECT_EQ(camera.name, "Main Camera");
+    EXPECT_EQ(std::vector<float>(camera.position, camera.position + 3), (std::vector<float>{1.0f, -2.5f, 3.0f}));
+    EXPECT_EQ(std::vector<float>(camera.target, camera.target + 3), (std::vector<float>{0.0f, 0.0f, 100000.0f}));
+    EXPECT_FLOAT_EQ(camera.fieldOfView, 179.0f);
+    EXPECT_FLOAT_EQ(camera.nearClip, 0.01f);
+    EXPECT_FLOAT_EQ(camera.farClip, 1000000.0f);
+    EXPECT_EQ(std::vector<float>(camera.background, camera.background + 4), (std::vector<float>{0.0f, 0.5f, 1.0f, 1.0f}));
 }
 
 TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
@@ -66,6 +137,33 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"tag = Main\ntag = Main", "line 3: the tag 'Main' is listed twice"},
         {"colour = red", "line 2: unknown key 'colour'"},
         {"just words", "line 2: expected key = value"},
+        {"camera-fov = 60", "line 2: camera-fov needs a camera entry before it"},
+        {"camera =", "line 2: a camera needs a name"},
+        {"camera = A\ncamera = B", "line 3: the first scene holds one camera"},
+        {"camera = A\ncamera-fov = 0.5", "line 3: 0.5 is outside 1 to 179"},
+        {"camera = A\ncamera-fov = 180", "line 3: 180 is outside 1 to 179"},
+        {"camera = A\ncamera-near = 0", "line 3: 0 is outside 0.01 to 1000"},
+        {"camera = A\ncamera-position = 1 2", "line 3: '1 2' needs 3 numbers"},
+        {"camera = A\ncamera-position = 1 2 3 4", "line 3: '1 2 3 4' holds more than 3 numbers"},
+        {"camera = A\ncamera-target = 1 2 100001", "line 3: 100001 is outside -100000 to 100000"},
+        {"camera = A\ncamera-target = 1 nan 0", "line 3: 'nan' is not a number"},
+        {"camera = A\ncamera-background = 0 0 1.5 1", "line 3: 1.5 is outside 0 to 1"},
+        {"camera = A\ncamera-background = 0 0 -0.1 1", "line 3: -0.1 is outside 0 to 1"},
+        {"camera = A\ncamera-zoom = 2", "line 3: unknown key 'camera-zoom'"},
+        {"cube-size = 1", "line 2: cube-size needs a cube entry before it"},
+        {"cube = A\ncube = B", "line 3: the first scene holds one cube"},
+        {"cube = A\ncube-size = 0", "line 3: 0 is outside 0.001 to 1000"},
+        {"cube = A\ncube-size = 1001", "line 3: 1001 is outside 0.001 to 1000"},
+        {"cube = A\ncube-rotation = 0 400 0", "line 3: 400 is outside -360 to 360"},
+        {"cube = A\ncube-checker = 255 255 255 255 0 0 0 256", "line 3: 256 is outside 0 to 255"},
+        {"cube = A\ncube-checker = 255 255 255 255 0 0 0.5 255", "line 3: '255 255 255 255 0 0 0.5 255' holds a channel that is not a whole number"},
+        {"cube = A\ncube-checker = 1 2 3 4", "line 3: '1 2 3 4' needs 8 numbers"},
+        {"cube = A\ncube-color = 1 1 1 2", "line 3: 2 is outside 0 to 1"},
+        {"cube = A\ncube-shader =", "line 3: a shader needs a name"},
+        {"cube = A\ncube-shader-platform = vulkan", "line 3: 'vulkan' is not gles3, gles2 or metal"},
+        {"cube = A\ncube-shader-source = /nonexistent/cube.glsl", "line 3: cannot read the shader source /nonexistent/cube.glsl"},
+        {"graphics-api = d3d11", "line 2: 'd3d11' is not gles3, gles2 or metal"},
+        {"graphics-api = gles3\ngraphics-api = gles2\ngraphics-api = metal\ngraphics-api = gles3", "line 5: the player reads at most 3 graphics APIs"},
     };
     for (const auto& c : cases)
     {
@@ -84,6 +182,10 @@ TEST(BundleDescription, WholeDescriptionChecks)
     EXPECT_EQ(error, "the description lists no scene");
     EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "fixed-timestep = 0.5\nmaximum-timestep = 0.25\n", description, error));
     EXPECT_EQ(error, "maximum-timestep must not be below fixed-timestep");
+    EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "camera = A\ncamera-near = 10\ncamera-far = 10\n", description, error));
+    EXPECT_EQ(error, "camera-far must lie beyond camera-near");
+    EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "camera = A\ncamera-position = 1 1 1\ncamera-target = 1 1 1\n", description, error));
+    EXPECT_EQ(error, "camera-target must lie away from camera-position");
     EXPECT_FALSE(ReadBundleDescription("/nonexistent/description.txt", description, error));
     EXPECT_EQ(error, "cannot read the description /nonexistent/description.txt");
 }

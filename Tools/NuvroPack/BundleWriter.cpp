@@ -11,6 +11,16 @@
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Math/RotationOrder.h"
+#include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -26,11 +36,25 @@
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuPrograms/ProgramBlobWriter.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Tools/NuvroPack/BundleDescription.h"
+#include "Tools/NuvroPack/BuiltinShaderSources.h"
 
 namespace
 {
+// The built-in tag of the scene's main camera.
+constexpr uint16_t kMainCameraTag = 5;
+// Where the engine looks for its error and clear shaders in its resources file.
+constexpr int64_t kErrorShaderLocalIdentifier = 17;
+constexpr int64_t kClearShaderLocalIdentifier = 68;
+
 struct PlannedObject
 {
     Object* object;
@@ -156,6 +180,10 @@ void FillManager(Object& manager, const BundleDescription& description)
             scenes.push_back(core::string(scene.c_str()));
         settings.SetScenes(scenes);
         settings.SetVersion(description.dataVersion.c_str());
+        dynamic_array<int32_t> renderers(kMemTempAlloc);
+        for (int renderer : description.graphicsAPIs)
+            renderers.push_back(renderer);
+        settings.SetGraphicsAPIs(renderers);
     }
     else if (manager.Is<TagManager>())
     {
@@ -172,6 +200,154 @@ void FillManager(Object& manager, const BundleDescription& description)
     }
     // Records are written in the form they load in.
     manager.CheckConsistency();
+}
+
+// The GPU program type of OpenGL ES 3 GLSL, OpenGL ES 2 GLSL and Metal vertex programs.
+int ProgramTypeForRenderer(int renderer)
+{
+    switch (renderer)
+    {
+        case kGfxRendererOpenGLES3x: return 4;
+        case kGfxRendererOpenGLES20: return 5;
+        default: return 23;
+    }
+}
+
+// One pass drawing with depth test and write, culling back faces, whose program reads the
+// shader channels of sourceMap.
+SerializedPass MakeProgramPass(int renderer, uint32_t sourceMap, std::vector<uint8_t>& entry, const std::string& code)
+{
+    SerializedPass pass;
+    pass.m_Type = kSerializedPassNormal;
+    SerializedShaderState& state = pass.m_State;
+    state.zTest = SerializedShaderFloatValue(4.0f);  // less or equal
+    state.zWrite = SerializedShaderFloatValue(1.0f);
+    state.culling = SerializedShaderFloatValue(2.0f); // back faces
+    state.stencilReadMask = SerializedShaderFloatValue(255.0f);
+    state.stencilWriteMask = SerializedShaderFloatValue(255.0f);
+    SubProgramBlobEntrySource source;
+    source.programType = uint32_t(ProgramTypeForRenderer(renderer));
+    source.code = code.c_str();
+    source.sourceMap = sourceMap;
+    for (int channel = 0; channel < 32; ++channel)
+        if ((sourceMap >> channel) & 1)
+            source.bindings.emplace_back(channel, channel);
+    WriteSubProgramBlobEntry(source, entry);
+    // One program text holds both stages: the vertex and the fragment stage name the same
+    // entry, and the device compiles the VERTEX and FRAGMENT blocks from it.
+    SerializedSubProgram subProgram;
+    subProgram.m_BlobIndex = 0;
+    subProgram.m_GpuProgramType = source.programType;
+    for (const auto& [channel, component] : source.bindings)
+        subProgram.m_Channels.Bind(channel, component, 0, nullptr);
+    subProgram.m_Channels.m_SourceMap = int32_t(sourceMap);
+    for (int stage : {1, 2})
+    {
+        pass.m_Programs[stage].m_SubPrograms.push_back(subProgram);
+        pass.m_ProgramMask |= 1u << stage;
+    }
+    return pass;
+}
+
+struct ShaderProperty
+{
+    const char* name;
+    int32_t type; // 0 colour, 4 texture
+    float value[4];
+};
+
+// A shader of one subshader and one pass over the program text for the renderer.
+Shader* NewProgramShader(const std::string& name, const std::string& code, int renderer, uint32_t sourceMap, std::initializer_list<ShaderProperty> properties)
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(name.c_str());
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = name.c_str();
+    for (const ShaderProperty& property : properties)
+    {
+        SerializedProperty& stored = description->m_PropInfo.m_Props.emplace_back();
+        stored.m_Name = property.name;
+        stored.m_Description = property.name;
+        stored.m_Type = property.type;
+        std::copy(property.value, property.value + 4, stored.m_DefValue);
+        if (property.type == 4)
+        {
+            stored.m_DefTexture.m_DefaultName = "white";
+            stored.m_DefTexture.m_TexDim = kTexDim2D;
+        }
+    }
+    std::vector<uint8_t> entry;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    subShader.m_Passes.push_back(MakeProgramPass(renderer, sourceMap, entry, code));
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob({entry})}});
+    return shader;
+}
+
+constexpr uint32_t kPositionChannels = 1u << kShaderChannelVertex;
+constexpr uint32_t kPositionAndUVChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0;
+
+// A cube of the edge length around its origin: four vertices per face with UVs from
+// (0, 0) at the face's lower left to (1, 1), each face two triangles wound clockwise as
+// seen from outside.
+Mesh* NewCubeMesh(float size)
+{
+    Mesh* mesh = NewObject<Mesh>();
+    mesh->SetName("Cube");
+    constexpr uint32_t kVertexCount = 24;
+    mesh->ResizeVertices(kVertexCount, kPositionAndUVChannels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    const VertexData& data = mesh->GetSharedMeshData().m_VertexData;
+    const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
+    // Outward normal, then the face's right and up axes as seen from outside.
+    const Vector3f faces[6][3] = {
+        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+    };
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    const float half = size * 0.5f;
+    std::vector<uint16_t> indices;
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        const Vector3f& normal = faces[face][0];
+        const Vector3f& right = faces[face][1];
+        const Vector3f& up = faces[face][2];
+        for (uint32_t corner = 0; corner < 4; ++corner)
+        {
+            const uint32_t vertex = face * 4 + corner;
+            *positions.As<Vector3f>(vertex) = (normal + right * corners[corner][0] + up * corners[corner][1]) * half;
+            *uvs.As<Vector2f>(vertex) = Vector2f((corners[corner][0] + 1) * 0.5f, (corners[corner][1] + 1) * 0.5f);
+        }
+        for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(uint16_t(face * 4 + index));
+    }
+    static_assert(kVertexCount <= 0xFFFF, "the cube's indices fit the 16-bit index format");
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.vertexCount = kVertexCount;
+    mesh->SetIndexData(kMeshIndexFormat16, indices.data(), subMesh.indexCount, &subMesh, 1);
+    mesh->RecalculateBounds();
+    mesh->RecalculateSubMeshBounds(0);
+    return mesh;
+}
+
+// A 4 x 4 RGBA32 checker of the two colours, point-filtered, without mips.
+Texture2D* NewCheckerTexture(const float (&colors)[2][4])
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    texture->SetName("Checker");
+    texture->InitializeStorage(4, 4, kTexFormatRGBA32, 0, 1, 1);
+    ColorRGBA32 texels[16];
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const float* color = colors[(x + y) & 1];
+            texels[y * 4 + x] = ColorRGBA32(uint8_t(color[0]), uint8_t(color[1]), uint8_t(color[2]), uint8_t(color[3]));
+        }
+    texture->SetPixels32(0, texels, 16);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetWrapMode(kTexWrapClamp);
+    return texture;
 }
 
 // The objects of every file, created for writing and destroyed afterwards.
@@ -198,13 +374,27 @@ public:
         PlannedFile& level = AddFile("level0");
         level.objects.push_back({m_SceneRoot, 1});
         level.objects.push_back({m_SceneRoot->GetTransformComponent(), 2});
+        if (!description.camera.name.empty())
+            AddCamera(level, description.camera);
 
-        AddFile("sharedassets0.assets").objects.push_back({NewPreloadData(), 1});
-        AddFile("nuvro default resources").referencePath = kDefaultResourcesPath;
+        PlannedFile& shared = AddFile("sharedassets0.assets");
+        shared.objects.push_back({NewPreloadData(), 1});
+        if (!description.cube.name.empty())
+            AddCube(level, shared, description.cube);
+
+        PlannedFile& resources = AddFile("nuvro default resources");
+        resources.referencePath = kDefaultResourcesPath;
+        resources.objects.push_back({NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {})),
+                                     kErrorShaderLocalIdentifier});
+        resources.objects.push_back({NewLoose(NewProgramShader("Hidden/InternalClear", GetClearShaderSource(), kGfxRendererOpenGLES3x,
+                                                               kPositionChannels | 1u << kShaderChannelColor, {})),
+                                     kClearShaderLocalIdentifier});
     }
 
     ~BundleObjects()
     {
+        for (GameObject* root : m_SceneObjects)
+            DestroyObjectImmediate(root, true);
         DestroyObjectImmediate(m_SceneRoot, true);
         for (Object* object : m_Loose)
             Object::DestroyPersistentAware(object);
@@ -221,6 +411,78 @@ private:
         m_Files.push_back(PlannedFile{name, name, {}});
         return m_Files.back();
     }
+    // The camera's game object with its Transform and Camera, after the file's objects.
+    void AddCamera(PlannedFile& level, const SceneCameraDescription& description)
+    {
+        GameObject* object = CreateGameObjectWithComponents(description.name.c_str(), "Transform", "Camera", nullptr);
+        m_SceneObjects.push_back(object);
+        // The tag the main-camera lookup finds.
+        object->SetTagInternal(kMainCameraTag);
+        Transform& transform = *object->QueryComponent<Transform>();
+        const Vector3f position(description.position[0], description.position[1], description.position[2]);
+        transform.SetPosition(position);
+        transform.LookAt(Vector3f(description.target[0], description.target[1], description.target[2]), Vector3f(0.0f, 1.0f, 0.0f));
+        Camera& camera = *object->QueryComponent<Camera>();
+        camera.SetClearFlags(kCameraClearSolidColor);
+        const float* color = description.background;
+        camera.SetBackgroundColor(ColorRGBAf(color[0], color[1], color[2], color[3]));
+        camera.SetFov(description.fieldOfView);
+        camera.SetNear(description.nearClip);
+        camera.SetFar(description.farClip);
+        AddSceneObject(level, object);
+        AddSceneObject(level, &transform);
+        AddSceneObject(level, &camera);
+    }
+    // The cube's game object in the first scene, its mesh, texture, material and shader
+    // in the shared assets.
+    void AddCube(PlannedFile& level, PlannedFile& shared, const SceneCubeDescription& cube)
+    {
+        Shader* shader = NewLoose(NewProgramShader(cube.shaderName, cube.shaderSource, cube.shaderRenderer, kPositionAndUVChannels,
+                                                   {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
+        Texture2D* texture = NewLoose(NewCheckerTexture(cube.checker));
+        Material* material = NewLoose(NewObject<Material>());
+        material->SetName("Cube");
+        material->SetShaderReference(PPtr<Shader>(shader));
+        NuvroPropertySheet& saved = material->GetSavedProperties();
+        saved.m_TexEnvs[GetPropertyNameID("_MainTex")].m_Texture = texture->GetInstanceID();
+        saved.m_Colors[GetPropertyNameID("_Color")] = ColorRGBAf(cube.color[0], cube.color[1], cube.color[2], cube.color[3]);
+
+        GameObject* object = CreateGameObjectWithComponents(cube.name.c_str(), "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_SceneObjects.push_back(object);
+        Transform& transform = *object->QueryComponent<Transform>();
+        transform.SetPosition(Vector3f(cube.position[0], cube.position[1], cube.position[2]));
+        transform.SetLocalEulerAngles(Vector3f(cube.rotation[0], cube.rotation[1], cube.rotation[2]), kOrderDefault);
+        MeshRenderer& renderer = *object->QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialID(material->GetInstanceID(), 0);
+        MeshFilter& filter = *object->QueryComponent<MeshFilter>();
+        AddSceneObject(level, object);
+        AddSceneObject(level, &transform);
+        AddSceneObject(level, &filter);
+        AddSceneObject(level, &renderer);
+
+        // The shader goes first: writing the material may build the shader's runtime form,
+        // which frees the description the shader writes.
+        AddSceneObject(shared, shader);
+        AddSceneObject(shared, texture);
+        AddSceneObject(shared, material);
+        if (cube.hasMesh)
+        {
+            Mesh* mesh = NewLoose(NewCubeMesh(cube.size));
+            filter.SetMesh(mesh);
+            AddSceneObject(shared, mesh);
+        }
+    }
+    template<typename T>
+    T* NewLoose(T* object)
+    {
+        m_Loose.push_back(object);
+        return object;
+    }
+    void AddSceneObject(PlannedFile& level, Object* object)
+    {
+        level.objects.push_back({object, int64_t(level.objects.size()) + 1});
+    }
     Object* NewPreloadData()
     {
         Object* preload = NewObject<PreloadData>();
@@ -231,6 +493,7 @@ private:
     std::vector<PlannedFile> m_Files;
     std::vector<Object*> m_Loose;
     GameObject* m_SceneRoot = nullptr;
+    std::vector<GameObject*> m_SceneObjects;
 };
 
 std::vector<uint8_t> BootConfigText(const BundleDescription& description)

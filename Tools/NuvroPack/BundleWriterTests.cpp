@@ -14,6 +14,19 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -51,7 +64,14 @@ BundleDescription TestDescription()
                                        "run-in-background = true\n"
                                        "fixed-timestep = 0.0125\n"
                                        "maximum-timestep = 0.25\n"
-                                       "time-scale = 1.5\n",
+                                       "time-scale = 1.5\n"
+                                       "camera = Eye\n"
+                                       "camera-position = 0 3 -4\n"
+                                       "camera-target = 0 0 0\n"
+                                       "camera-fov = 50\n"
+                                       "camera-near = 0.5\n"
+                                       "camera-far = 80\n"
+                                       "camera-background = 0.2 0.4 0.6 1\n",
                                        description, error))
         << error;
     return description;
@@ -83,11 +103,16 @@ protected:
         const char* arguments[] = {"nuvro-pack-tests"};
         InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, arguments);
         InitializeEngine();
+        // Loaded meshes and textures upload to the device; shaders ask it what runs.
+        SetGfxDevice(&m_Device);
+        SetRealGfxDevice(&m_Device);
         m_Folder = TestEnvironment::MakeTempFolder("bundle");
     }
     void TearDown() override
     {
         CleanupEngine();
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
         ReleasePlayerDataArchive();
         CleanupPersistentManager();
         CleanupScriptingRuntime();
@@ -176,12 +201,39 @@ protected:
         EXPECT_EQ(transform->GetGameObject(), root);
         EXPECT_EQ(transform->GetParent(), nullptr);
 
+        // The camera follows the first object: game object, Transform, Camera.
+        GameObject* eye = Load<GameObject>(data + "/level0", 3);
+        ASSERT_NE(eye, nullptr);
+        EXPECT_STREQ(eye->GetName(), "Eye");
+        EXPECT_EQ(eye->GetTag(), 5);
+        Camera* camera = Load<Camera>(data + "/level0", 5);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->GetGameObject(), eye);
+        EXPECT_EQ(camera->GetClearFlags(), uint32_t(kCameraClearSolidColor));
+        EXPECT_EQ(camera->GetBackgroundColor(), ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+        EXPECT_FLOAT_EQ(camera->GetFov(), 50.0f);
+        EXPECT_FLOAT_EQ(camera->GetNear(), 0.5f);
+        EXPECT_FLOAT_EQ(camera->GetFar(), 80.0f);
+        Transform* eyeTransform = Load<Transform>(data + "/level0", 4);
+        ASSERT_NE(eyeTransform, nullptr);
+        const Vector3f position = eyeTransform->GetPosition();
+        EXPECT_NEAR(position.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(position.y, 3.0f, 1e-5f);
+        EXPECT_NEAR(position.z, -4.0f, 1e-5f);
+        // It looks at the target: its forward axis points from the position to the origin.
+        const Vector3f forward = eyeTransform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+        EXPECT_NEAR(forward.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(forward.y, -0.6f, 1e-5f);
+        EXPECT_NEAR(forward.z, 0.8f, 1e-5f);
+
         std::vector<int64_t> builtin;
         GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/nuvro default resources").c_str(), builtin);
-        EXPECT_TRUE(builtin.empty());
+        // The error and clear shaders, where the engine's resource table looks for them.
+        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68}));
         EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
     }
 
+    RecordingGfxDevice m_Device;
     std::string m_Folder;
 };
 
@@ -233,6 +285,114 @@ TEST_F(BundleWriterTest, RewritingReplacesTheBundleWholeAndLeavesNoTemporaryFold
     std::ofstream(m_Folder + "/plain") << "x";
     EXPECT_FALSE(WriteBundle(TestDescription(), m_Folder + "/plain/Game", false, error));
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+// The cube of a description: its game object in the first scene, its mesh, texture,
+// material and shader in the shared assets, each loaded back through its own class.
+TEST_F(BundleWriterTest, TheCubeLoadsWithItsMeshTextureMaterialAndShader)
+{
+    const std::string program = "#version 300 es\n#ifdef VERTEX\nvoid main() {}\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
+    std::ofstream(m_Folder + "/Cube.glsl") << program;
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n"
+                                       "graphics-api = gles3\n"
+                                       "graphics-api = gles2\n"
+                                       "cube = Box\n"
+                                       "cube-position = 1 2 3\n"
+                                       "cube-size = 2\n"
+                                       "cube-checker = 255 0 0 255 0 0 255 128\n"
+                                       "cube-color = 0.5 1 1 1\n"
+                                       "cube-shader = Test/Cube\n"
+                                       "cube-shader-source = Cube.glsl\n",
+                                       description, error, m_Folder))
+        << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Cube", false, error)) << error;
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gpuProgramTypes[0] = 4;
+    caps.gpuProgramTypeCount = 1;
+    InitPersistentManager();
+    LogCapture log;
+    const std::string data = DataPath("Cube");
+    // References between the files name them relative to the data folder, as the player
+    // reads them.
+    FileSystem::SetCurrentDirectory(data.c_str());
+    BuildSettings* build = Load<BuildSettings>(data + "/globalgamemanagers", kBuildSettings + 1);
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(build->GetGraphicsAPIs().begin(), build->GetGraphicsAPIs().end()), (std::vector<int32_t>{11, 8}));
+
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    GameObject* box = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetName(), "Box");
+    const Vector3f position = box->QueryComponent<Transform>()->GetPosition();
+    EXPECT_EQ(position, Vector3f(1, 2, 3));
+    MeshFilter* filter = box->QueryComponent<MeshFilter>();
+    MeshRenderer* renderer = box->QueryComponent<MeshRenderer>();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(renderer, nullptr);
+
+    Mesh* mesh = filter->GetSharedMesh().Get();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetVertexCount(), 24u);
+    EXPECT_EQ(mesh->GetAvailableChannels(), 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
+    EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 36u);
+    EXPECT_EQ(mesh->GetIndexFormat(), kMeshIndexFormat16);
+    EXPECT_EQ(mesh->GetLocalAABB().m_Extent, Vector3f(1, 1, 1));
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(mesh->GetSubMeshIndexPointer(0));
+    EXPECT_EQ(*std::max_element(indices, indices + 36), 23);
+
+    ASSERT_EQ(renderer->GetMaterialCount(), 1u);
+    Material* material = PPtr<Material>(renderer->GetMaterialID(0)).Get();
+    ASSERT_NE(material, nullptr);
+    const NuvroPropertySheet& saved = material->GetSavedProperties();
+    ASSERT_EQ(saved.m_Colors.count(GetPropertyNameID("_Color")), 1u);
+    EXPECT_EQ(saved.m_Colors.at(GetPropertyNameID("_Color")), ColorRGBAf(0.5f, 1, 1, 1));
+    ASSERT_EQ(saved.m_TexEnvs.count(GetPropertyNameID("_MainTex")), 1u);
+    Texture2D* texture = PPtr<Texture2D>(saved.m_TexEnvs.at(GetPropertyNameID("_MainTex")).m_Texture).Get();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 4);
+    EXPECT_EQ(texture->GetDataHeight(), 4);
+    EXPECT_EQ(texture->GetStoredFormat(), kTexFormatRGBA32);
+    EXPECT_EQ(texture->GetImageDataRecord() != nullptr ? texture->GetImageDataRecord()->GetMipCount() : 0, 1);
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, kTexFilterNearest);
+    ColorRGBA32 texels[16];
+    ASSERT_TRUE(texture->GetPixels32(0, texels, 16));
+    EXPECT_EQ(texels[0], ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(texels[1], ColorRGBA32(0, 0, 255, 128));
+    EXPECT_EQ(texels[5], ColorRGBA32(255, 0, 0, 255));
+
+    // The shader runs on an OpenGL ES 3 device: its subshader is usable only when the
+    // program was found in the blob of that device's platform and is of the type it takes.
+    Shader* shader = material->GetShader();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Test/Cube");
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_EQ(log.ConsoleText().find("Unsupported"), std::string::npos) << log.ConsoleText();
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    FileSystem::SetCurrentDirectory("");
+    ResetGraphicsCaps();
+}
+
+TEST_F(BundleWriterTest, ACubeWithoutItsMeshKeepsItsRendererAndNoMesh)
+{
+    std::ofstream(m_Folder + "/Cube.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\ncube = Box\ncube-mesh = false\ncube-shader-source = Cube.glsl\n", description, error, m_Folder)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/NoMesh", false, error)) << error;
+    InitPersistentManager();
+    const std::string data = DataPath("NoMesh");
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    GameObject* box = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->QueryComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(box->QueryComponent<MeshFilter>()->GetSharedMesh().GetInstanceID(), 0);
+    std::vector<int64_t> shared;
+    GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/sharedassets0.assets").c_str(), shared);
+    EXPECT_EQ(shared.size(), 4u); // preload data, texture, material, shader
 }
 
 // Bytes checked against the file layout itself, not against the reader.

@@ -11,6 +11,7 @@
 #include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct BlendShapeVertex
@@ -42,6 +43,8 @@ const EngineMessage& GetDidModifyMeshDeleteMessage();
 class Mesh : public NamedObject
 {
 public:
+    typedef NamedObject Super;
+
     enum StateFlags : uint8_t
     {
         kVerticesDirty = 1 << 0,
@@ -56,6 +59,8 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     bool QueryFlag12() const override { return true; }
+    // The stored form (MeshTransfer.cpp): type version 9, uncompressed geometry.
+    NUVRO_DECLARE_FIELD_TRANSFERS;
     void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
 

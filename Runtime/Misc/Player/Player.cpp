@@ -12,6 +12,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Player/PlayerCameras.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -197,6 +198,7 @@ bool PlayerCleanup(bool forced)
     DestroyPreloadManager();
     PlayerPrefs::Sync();
     StopTouchInput();
+    UninstallPlayerCameraRendering();
     s_Hooks.cleanupEngine();
     return true;
 }

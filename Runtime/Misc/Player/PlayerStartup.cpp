@@ -3,6 +3,7 @@
 #include "Classes/Nuvro/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
+#include "Runtime/Camera/Bindings/CameraBindings.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Player/PlayerCameras.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -82,6 +84,7 @@ void PlayerAddScriptBindings()
     AddInputBindingsRegistrar();
     AddTextureBindingsRegistrar();
     AddMaterialBindingsRegistrar();
+    AddCameraBindingsRegistrar();
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
@@ -125,6 +128,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    InstallPlayerCameraRendering();
     // Streamed textures of the managers loaded next queue their uploads here.
     StartAsyncUploadManager();
     // The global keywords and properties passes apply with; the managers loaded next may set some.

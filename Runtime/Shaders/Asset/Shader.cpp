@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/Decompressor.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -420,12 +421,28 @@ void Shader::TransferFields(Fields& fields)
         TransferSerializedShader(fields, "m_ParsedForm", *m_ParsedForm);
     }
 
-    // The compressed programs of every platform live only for the read; a shader writes none.
+    // The compressed programs of every platform live only for the read; a shader writes
+    // only the blobs a tool handed over for writing.
     dynamic_array<uint32_t> platforms(kMemTempAlloc);
     dynamic_array<uint32_t> offsets(kMemTempAlloc);
     dynamic_array<uint32_t> compressedLengths(kMemTempAlloc);
     dynamic_array<uint32_t> decompressedLengths(kMemTempAlloc);
     dynamic_array<uint8_t> compressedBlob(kMemTempAlloc);
+    if constexpr (kWriting)
+        for (const PlatformProgramBlob& entry : m_ProgramBlobsToWrite)
+        {
+            std::vector<uint8_t> compressed;
+            if (entry.blob.empty() || !CompressArchiveBlock(kCompressionLz4, entry.blob.data(), entry.blob.size(), compressed))
+            {
+                ErrorString(FormatString("Shader '%s': the programs of platform %u could not be compressed and are not written", GetName(), entry.platform).c_str());
+                continue;
+            }
+            platforms.push_back(entry.platform);
+            offsets.push_back(uint32_t(compressedBlob.size()));
+            compressedLengths.push_back(uint32_t(compressed.size()));
+            decompressedLengths.push_back(uint32_t(entry.blob.size()));
+            compressedBlob.insert(compressedBlob.end(), compressed.begin(), compressed.end());
+        }
     TransferBasicArray(fields, "platforms", platforms);
     fields.Align();
     TransferBasicArray(fields, "offsets", offsets);

@@ -7,10 +7,12 @@
 // platform entry) | "compressedBlob" (vector of bytes: every platform's LZ4 block) |
 // "m_Dependencies" (vector of shader references) | "m_NonModifiableTextures" (map from
 // name to texture reference) | "m_ShaderIsBaked" (bool, padded). Reading keeps only the
-// running platform's entry, decompressed; writing stores no programs at all.
+// running platform's entry, decompressed; writing stores only the programs a tool handed
+// over for writing (SetProgramBlobsToWrite), none for a shader read from a file.
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -140,6 +142,14 @@ public:
     void ReleaseParsedForm() { m_ParsedForm.reset(); }
 
     const dynamic_array<uint8_t>& GetProgramBlob() const { return m_ProgramBlob; }
+    // The programs a stream write stores: one program blob (ShaderProgramBlob.h) per
+    // shader compiler platform, each compressed into one LZ4 block as it is written.
+    struct PlatformProgramBlob
+    {
+        uint32_t platform = 0;
+        std::vector<uint8_t> blob;
+    };
+    void SetProgramBlobsToWrite(std::vector<PlatformProgramBlob> blobs) { m_ProgramBlobsToWrite = std::move(blobs); }
     void ReleaseProgramBlob() { m_ProgramBlob.clear_dealloc(); }
     // The byte range of one program entry; false with null and 0 when there is none.
     bool GetSubProgramBlob(uint32_t index, const uint8_t** entry, uint32_t* length) const;
@@ -172,6 +182,7 @@ private:
     int m_PerMaterialBufferSize = -1;
     bool m_PerMaterialCompatible = false;
     dynamic_array<uint8_t> m_ProgramBlob{kMemShader};
+    std::vector<PlatformProgramBlob> m_ProgramBlobsToWrite;
     dynamic_array<PPtr<Shader>> m_Dependencies{kMemShader};
     std::map<core::string, PPtr<Object>> m_NonModifiableTextures;
     bool m_ShaderIsBaked = false;

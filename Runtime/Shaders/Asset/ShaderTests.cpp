@@ -252,6 +252,30 @@ TEST_F(ShaderAssetTest, WritingStoresNoProgramsAndTheBakedFlag)
     EXPECT_EQ(0, std::memcmp(written.data() + written.size() - sizeof(tail), tail, sizeof(tail)));
 }
 
+TEST_F(ShaderAssetTest, ProgramsHandedOverForWritingAreStoredPerPlatformAndReadBack)
+{
+    dynamic_array<uint8_t> withoutPrograms;
+    WriteObjectToBytes(*m_Shader, withoutPrograms, 0);
+    m_Shader->SetProgramBlobsToWrite({{5, ProgramBlobFor(5)}, {9, ProgramBlobFor(9)}});
+    dynamic_array<uint8_t> written;
+    WriteObjectToBytes(*m_Shader, written, 0);
+
+    for (const auto& [renderer, platform] : {std::pair{kGfxRendererOpenGLES3x, 9u}, std::pair{kGfxRendererOpenGLES20, 5u}})
+    {
+        Shader* read = NewObject<Shader>();
+        m_Device.SetRenderer(renderer);
+        ReadObjectFromBytes(*read, written, 0);
+        EXPECT_EQ(ProgramBlobFor(platform), Bytes(read->GetProgramBlob().begin(), read->GetProgramBlob().end())) << platform;
+        Object::DestroyPersistentAware(read);
+    }
+    // An empty blob has nothing to store: it is left out with an error.
+    m_Shader->SetProgramBlobsToWrite({{9, {}}});
+    LogCapture log;
+    WriteObjectToBytes(*m_Shader, written, 0);
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 1);
+    EXPECT_EQ(withoutPrograms, written);
+}
+
 TEST_F(ShaderAssetTest, CloningAReleasedShaderGivesAnEmptyDescription)
 {
     m_Shader->SetName("Released");

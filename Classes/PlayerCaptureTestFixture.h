@@ -1,0 +1,165 @@
+#pragma once
+// Test support: runs the player program the build made (and the bundle tool for copies
+// of the default bundle) and reads the frames it captures. Tests skip where the machine
+// has no EGL device (the player then draws nothing).
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/EGL/EGLContext.h"
+#include "Platform/TestSupport/TestEnvironment.h"
+
+#ifndef NUVRO_PLAYER_PROGRAM
+#define NUVRO_PLAYER_PROGRAM "nuvro-player"
+#endif
+#ifndef NUVRO_PACK_PROGRAM
+#define NUVRO_PACK_PROGRAM "nuvro-pack"
+#endif
+#ifndef NUVRO_PACK_SOURCE_DIR
+#define NUVRO_PACK_SOURCE_DIR "."
+#endif
+#ifndef NUVRO_PLAYER_TEST_DATA
+#define NUVRO_PLAYER_TEST_DATA "."
+#endif
+
+struct CapturedFrame
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // RGBA, top row first.
+    std::vector<uint8_t> pixels;
+
+    const uint8_t* At(uint32_t x, uint32_t y) const { return &pixels[(size_t(y) * width + x) * 4]; }
+};
+
+// The default bundle's camera background and the cube's front texel at the frame's
+// centre (white) times its material colour (1, 1, 0.8, 1).
+constexpr uint8_t kBackground[4] = {51, 102, 153, 255};
+constexpr uint8_t kCubeCentre[4] = {255, 255, 204, 255};
+// The error shader's colour.
+constexpr uint8_t kErrorColor[4] = {255, 0, 255, 255};
+
+inline ::testing::AssertionResult PixelIs(const CapturedFrame& frame, uint32_t x, uint32_t y, const uint8_t (&expected)[4], int tolerance)
+{
+    const uint8_t* pixel = frame.At(x, y);
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(int(pixel[c]) - int(expected[c])) > tolerance)
+            return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]) << " "
+                                                 << int(pixel[3]);
+    return ::testing::AssertionSuccess();
+}
+
+inline bool WriteFrame(const std::string& path, const CapturedFrame& frame)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, frame.pixels.data(), 0, nullptr) != 0;
+}
+
+inline bool ReadCapturedFrame(const std::string& path, CapturedFrame& frame)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    frame.width = image.width;
+    frame.height = image.height;
+    frame.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, frame.pixels.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+class PlayerCaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HasGLDevice())
+            GTEST_SKIP() << "No EGL device with an OpenGL ES context on this machine: the player draws no frame to capture";
+        m_Folder = TestEnvironment::MakeTempFolder("capture");
+    }
+
+    struct Run
+    {
+        int status = -1;
+        std::string output;
+    };
+    // Runs the player with a home of its own in the test folder; arguments are quoted.
+    Run RunPlayer(const std::vector<std::string>& arguments) const
+    {
+        std::string command = std::string("'") + NUVRO_PLAYER_PROGRAM + "' --home '" + m_Folder + "/home' --fixed-step";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        const std::string log = m_Folder + "/player.log";
+        command += " > '" + log + "' 2>&1";
+        Run run;
+        const int status = std::system(command.c_str());
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream file(log);
+        std::stringstream text;
+        text << file.rdbuf();
+        run.output = text.str();
+        return run;
+    }
+    // Captures the default bundle (or the bundle given) after the frame count at 160 x 120.
+    bool Capture(CapturedFrame& frame, int frames, const std::string& bundle = std::string())
+    {
+        const std::string path = m_Folder + "/frame-" + std::to_string(m_Captures++) + ".png";
+        std::vector<std::string> arguments = {"--frames", std::to_string(frames), "--size", "160x120", "--capture", path};
+        if (!bundle.empty())
+            arguments.insert(arguments.end(), {"--bundle", bundle});
+        m_LastRun = RunPlayer(arguments);
+        EXPECT_EQ(m_LastRun.status, 0) << m_LastRun.output;
+        return m_LastRun.status == 0 && ReadCapturedFrame(path, frame);
+    }
+    // Writes a bundle from the default description with the lines appended (later
+    // entries of a key win where the key takes one value).
+    std::string WriteBundleCopy(const std::string& name, const std::string& replaced, const std::string& replacement)
+    {
+        const std::string folder = m_Folder + "/" + name;
+        std::filesystem::create_directories(folder);
+        std::ifstream source(std::string(NUVRO_PACK_SOURCE_DIR) + "/DefaultBundle.txt");
+        std::stringstream text;
+        text << source.rdbuf();
+        std::string description = text.str();
+        const size_t at = description.find(replaced);
+        EXPECT_NE(at, std::string::npos) << replaced;
+        if (at != std::string::npos)
+            description.replace(at, replaced.size(), replacement);
+        std::ofstream(folder + "/Bundle.txt") << description;
+        std::filesystem::copy_file(std::string(NUVRO_PACK_SOURCE_DIR) + "/CubeShader.glsl", folder + "/CubeShader.glsl");
+        const std::string command = std::string("'") + NUVRO_PACK_PROGRAM + "' bundle --description '" + folder + "/Bundle.txt' '" + folder + "/Bundle' > '" +
+                                    folder + "/pack.log' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return folder + "/Bundle";
+    }
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Folder))
+            if (entry.path().filename() != "home" && entry.path().filename() != "player.log")
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string m_Folder;
+    Run m_LastRun;
+    int m_Captures = 0;
+};

@@ -1,0 +1,254 @@
+// The mesh's stored form (type version 9) for the five field visitors. Uncompressed
+// meshes keep their geometry in "m_IndexBuffer" and "m_VertexData"; the packed form of
+// compressed meshes is written empty.
+
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
+#include <type_traits>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/PackedBitVectorTransfer.h"
+#include "Runtime/SerializedValues/MeshSpriteClothRecords.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Serialization/StreamingInfo.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+constexpr int kMeshTypeVersion = 9;
+constexpr int kSubMeshVersion = 2;
+
+// The stored blend-shape records the mesh does not keep: read and dropped.
+struct StoredBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+};
+
+struct StoredBlendShapeChannel
+{
+    core::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+};
+
+struct StoredCompressedMesh
+{
+    PackedFloatVector vertices, uv, normals, tangents;
+    PackedIntVector weights, normalSigns, tangentSigns;
+    PackedFloatVector floatColors;
+    PackedIntVector boneIndices, triangles;
+    uint32_t uvInfo = 0;
+};
+
+template<typename Fields>
+void TransferStoredSubMesh(Fields& fields, SubMesh& subMesh)
+{
+    fields.Record("data", "SubMesh", &subMesh, [&] {
+        fields.Version(kSubMeshVersion);
+        fields.Basic("firstByte", subMesh.firstByte);
+        fields.Basic("indexCount", subMesh.indexCount);
+        fields.Basic("topology", subMesh.topology);
+        fields.Basic("baseVertex", subMesh.baseVertex);
+        fields.Basic("firstVertex", subMesh.firstVertex);
+        fields.Basic("vertexCount", subMesh.vertexCount);
+        fields.Value("localAABB", subMesh.localAABB);
+    });
+}
+
+template<typename Fields>
+void TransferBlendShapes(Fields& fields, BlendShapeData& shapes)
+{
+    dynamic_array<StoredBlendShape> stored(kMemTempAlloc);
+    dynamic_array<StoredBlendShapeChannel> channels(kMemTempAlloc);
+    dynamic_array<float> fullWeights(kMemTempAlloc);
+    fields.Record("m_Shapes", "BlendShapeData", &shapes, [&] {
+        fields.Array("vertices", shapes.vertices, [&](BlendShapeVertex& vertex) {
+            fields.Record("data", "BlendShapeVertex", &vertex, [&] {
+                fields.Value("vertex", vertex.vertex);
+                fields.Value("normal", vertex.normal);
+                fields.Value("tangent", vertex.tangent);
+                fields.Basic("index", vertex.index);
+            });
+        });
+        fields.Align();
+        fields.Array("shapes", stored, [&](StoredBlendShape& shape) {
+            fields.Record("data", "MeshBlendShape", &shape, [&] {
+                fields.Basic("firstVertex", shape.firstVertex);
+                fields.Basic("vertexCount", shape.vertexCount);
+                fields.Basic("hasNormals", shape.hasNormals);
+                fields.Basic("hasTangents", shape.hasTangents);
+                fields.Align();
+            });
+        });
+        fields.Align();
+        fields.Array("channels", channels, [&](StoredBlendShapeChannel& channel) {
+            fields.Record("data", "MeshBlendShapeChannel", &channel, [&] {
+                fields.String("name", channel.name);
+                fields.Basic("nameHash", channel.nameHash);
+                fields.Basic("frameIndex", channel.frameIndex);
+                fields.Basic("frameCount", channel.frameCount);
+            });
+        });
+        fields.Align();
+        TransferBasicArray(fields, "fullWeights", fullWeights);
+        fields.Align();
+    });
+}
+
+template<typename Fields>
+void TransferCompressedMesh(Fields& fields, StoredCompressedMesh& mesh)
+{
+    fields.Record("m_CompressedMesh", "CompressedMesh", &mesh, [&] {
+        TransferPackedFloatVector(fields, "m_Vertices", mesh.vertices);
+        TransferPackedFloatVector(fields, "m_UV", mesh.uv);
+        TransferPackedFloatVector(fields, "m_Normals", mesh.normals);
+        TransferPackedFloatVector(fields, "m_Tangents", mesh.tangents);
+        TransferPackedIntVector(fields, "m_Weights", mesh.weights);
+        TransferPackedIntVector(fields, "m_NormalSigns", mesh.normalSigns);
+        TransferPackedIntVector(fields, "m_TangentSigns", mesh.tangentSigns);
+        TransferPackedFloatVector(fields, "m_FloatColors", mesh.floatColors);
+        TransferPackedIntVector(fields, "m_BoneIndices", mesh.boneIndices);
+        TransferPackedIntVector(fields, "m_Triangles", mesh.triangles);
+        fields.Basic("m_UVInfo", mesh.uvInfo);
+    });
+}
+
+template<typename Fields>
+void TransferVertexData(Fields& fields, VertexData& vertexData)
+{
+    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
+        vertexData.TransferTypeTree(fields.GetTransfer(), "m_VertexData");
+    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+        vertexData.TransferWrite(fields.GetTransfer());
+    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
+        vertexData.TransferRead(fields.GetTransfer());
+    else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
+        vertexData.TransferCheckedRead(fields.GetTransfer(), "m_VertexData");
+}
+
+template<typename Fields>
+void TransferStreamData(Fields& fields, StreamingInfo& info)
+{
+    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
+        fields.GetTransfer().TransferStreamingInfo("m_StreamData", info);
+    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+        fields.GetTransfer().TransferStreamingInfo(info);
+    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
+        fields.GetTransfer().TransferStreamingInfo(info);
+    else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
+        fields.GetTransfer().TransferStreamingInfo("m_StreamData", info);
+}
+
+// Whether every sub-mesh's indices lie inside the index data.
+bool SubMeshesFitIndices(const dynamic_array<SubMesh>& subMeshes, uint64_t indexBytes, uint32_t indexSize)
+{
+    if (indexBytes % indexSize != 0)
+        return false;
+    for (const SubMesh& subMesh : subMeshes)
+        if (subMesh.firstByte % indexSize != 0 || uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize > indexBytes)
+            return false;
+    return true;
+}
+} // namespace
+
+template<typename Fields>
+void Mesh::TransferFields(Fields& fields)
+{
+    fields.Version(kMeshTypeVersion);
+    UnshareMeshData();
+    SharedMeshData& body = *m_SharedMeshData;
+
+    dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
+    if constexpr (!Fields::kReading)
+        for (const SharedMeshSubMesh& from : body.subMeshes)
+        {
+            SubMesh& to = subMeshes.emplace_back();
+            to.firstByte = from.firstByte;
+            to.indexCount = from.indexCount;
+            to.topology = from.topology;
+            to.baseVertex = from.baseVertex;
+            to.firstVertex = from.firstVertex;
+            to.vertexCount = from.vertexCount;
+            to.localAABB = from.localAABB;
+        }
+    fields.Array("m_SubMeshes", subMeshes, [&](SubMesh& subMesh) { TransferStoredSubMesh(fields, subMesh); });
+    fields.Align();
+    TransferBlendShapes(fields, m_Shapes);
+    fields.Array("m_BindPose", body.m_BindPose, [&](Matrix4x4f& pose) { fields.Value("data", pose); });
+    fields.Align();
+    // Bone names live with the skinned renderer; the hashes are read and dropped.
+    dynamic_array<uint32_t> boneNameHashes(kMemTempAlloc);
+    uint32_t rootBoneNameHash = 0;
+    TransferBasicArray(fields, "m_BoneNameHashes", boneNameHashes);
+    fields.Align();
+    fields.Basic("m_RootBoneNameHash", rootBoneNameHash);
+    // This mesh writes its geometry uncompressed.
+    uint8_t compression = Fields::kReading ? m_MeshCompression : 0;
+    fields.Basic("m_MeshCompression", compression);
+    fields.Basic("m_IsReadable", m_IsReadable);
+    fields.Basic("m_KeepVertices", m_KeepVertices);
+    fields.Basic("m_KeepIndices", m_KeepIndices);
+    fields.Align();
+    fields.Basic("m_IndexFormat", body.m_IndexFormat);
+    TransferBasicArray(fields, "m_IndexBuffer", body.m_IndexBuffer);
+    fields.Align();
+    TransferVertexData(fields, body.m_VertexData);
+    fields.Align();
+    StoredCompressedMesh compressed;
+    TransferCompressedMesh(fields, compressed);
+    fields.Value("m_LocalAABB", m_LocalAABB);
+    fields.Basic("m_MeshUsageFlags", m_MeshUsageFlags);
+    // No physics module bakes collision meshes here: written empty, read and dropped.
+    dynamic_array<uint8_t> bakedConvex(kMemTempAlloc);
+    dynamic_array<uint8_t> bakedTriangles(kMemTempAlloc);
+    TransferBasicArray(fields, "m_BakedConvexCollisionMesh", bakedConvex);
+    fields.Align();
+    TransferBasicArray(fields, "m_BakedTriangleCollisionMesh", bakedTriangles);
+    fields.Align();
+    fields.Basic("m_MeshMetrics[0]", m_MeshMetrics[0]);
+    fields.Basic("m_MeshMetrics[1]", m_MeshMetrics[1]);
+    fields.Align();
+    StreamingInfo streamData;
+    TransferStreamData(fields, streamData);
+
+    if constexpr (Fields::kReading)
+    {
+        m_MeshCompression = compression;
+        body.m_IndexFormat = body.m_IndexFormat == kMeshIndexFormat32 ? kMeshIndexFormat32 : kMeshIndexFormat16;
+        // Stored data is outside input: indices a sub-mesh would read past the index data
+        // leave the mesh without indices rather than let a draw read beyond them.
+        if (!SubMeshesFitIndices(subMeshes, body.m_IndexBuffer.size(), body.GetIndexSize()))
+        {
+            ErrorString(FormatString("Mesh '%s' has sub-meshes outside its index data; its indices are dropped", GetName()).c_str());
+            body.m_IndexBuffer.clear_dealloc();
+            subMeshes.clear();
+        }
+        if (compression != 0)
+            ErrorString(FormatString("Mesh '%s' is stored compressed, which this player does not read; it loads without geometry", GetName()).c_str());
+        if (!streamData.path.empty())
+            ErrorString(FormatString("Mesh '%s' streams its data from '%s', which this player does not read; it loads without geometry", GetName(),
+                                     streamData.path.c_str())
+                            .c_str());
+        body.subMeshes.clear();
+        for (const SubMesh& from : subMeshes)
+        {
+            SharedMeshSubMesh& to = body.subMeshes.emplace_back();
+            to.firstByte = from.firstByte;
+            to.indexCount = from.indexCount;
+            to.topology = from.topology;
+            to.baseVertex = from.baseVertex;
+            to.firstVertex = from.firstVertex;
+            to.vertexCount = from.vertexCount;
+            to.localAABB = from.localAABB;
+        }
+        body.RefreshView();
+        SetChannelsDirty(body.m_VertexData.GetChannelMask(), true);
+    }
+}
+
+NUVRO_DEFINE_FIELD_TRANSFERS(Mesh)

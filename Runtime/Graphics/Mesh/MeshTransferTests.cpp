@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/TypeTree.h"
+
+namespace
+{
+class MeshTransferTest : public MeshTest
+{
+protected:
+    // Two triangles with positions and one UV set, a bind pose, a blend-shape vertex and
+    // non-default flags, bounds and metrics.
+    Mesh* MakeStoredMesh()
+    {
+        Mesh* mesh = MakeMesh();
+        mesh->SetName("Quad");
+        mesh->ResizeVertices(4, 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const VertexData& data = mesh->GetSharedMeshData().m_VertexData;
+        const StrideIterator position = data.GetChannelIterator(kShaderChannelVertex);
+        const StrideIterator uv = data.GetChannelIterator(kShaderChannelTexCoord0);
+        const Vector3f corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            *position.As<Vector3f>(v) = corners[v];
+            *uv.As<Vector2f>(v) = Vector2f(float(v) * 0.25f, 1.0f - float(v) * 0.25f);
+        }
+        SetIndices(*mesh, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
+        mesh->RecalculateBounds();
+        mesh->GetBindPoses().push_back(Matrix4x4f::identity);
+        BlendShapeVertex shape;
+        shape.index = 2;
+        shape.vertex = Vector3f(0, 0, 1);
+        mesh->GetBlendShapes().vertices.push_back(shape);
+        mesh->SetIsReadable(false);
+        mesh->SetKeepIndices(true);
+        mesh->SetMeshMetric(1, 3.5f);
+        return mesh;
+    }
+
+    static void ExpectSameMesh(Mesh& read, Mesh& written)
+    {
+        EXPECT_STREQ(read.GetName(), "Quad");
+        ASSERT_EQ(read.GetVertexCount(), 4u);
+        EXPECT_EQ(read.GetAvailableChannels(), written.GetAvailableChannels());
+        const VertexData& a = read.GetVertexData();
+        const VertexData& b = written.GetVertexData();
+        ASSERT_EQ(a.GetDataSize(), b.GetDataSize());
+        EXPECT_EQ(0, std::memcmp(a.GetData(), b.GetData(), size_t(a.GetDataSize())));
+        ASSERT_EQ(read.GetSubMeshCount(), 1u);
+        EXPECT_EQ(read.GetSubMesh(0).indexCount, 6u);
+        EXPECT_EQ(read.GetIndexFormat(), kMeshIndexFormat16);
+        EXPECT_EQ(read.GetSharedMeshData().m_IndexBuffer.size(), 12u);
+        EXPECT_EQ(0, std::memcmp(read.GetSubMeshIndexPointer(0), written.GetSubMeshIndexPointer(0), 12));
+        EXPECT_EQ(read.GetLocalAABB().m_Center, written.GetLocalAABB().m_Center);
+        EXPECT_EQ(read.GetLocalAABB().m_Extent, written.GetLocalAABB().m_Extent);
+        EXPECT_EQ(read.GetBindPoses().size(), 1u);
+        ASSERT_EQ(read.GetBlendShapes().vertices.size(), 1u);
+        EXPECT_EQ(read.GetBlendShapes().vertices[0].index, 2u);
+        EXPECT_FALSE(read.IsReadable());
+        EXPECT_FLOAT_EQ(read.GetMeshMetric(1), 3.5f);
+        EXPECT_TRUE(read.HasFlag(Mesh::kVerticesDirty));
+        EXPECT_TRUE(read.HasFlag(Mesh::kIndicesDirty));
+    }
+};
+
+TEST_F(MeshTransferTest, TheStreamAndTheTypeTreeFormsGiveTheMeshBack)
+{
+    Mesh* written = MakeStoredMesh();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*written, bytes, 0);
+
+    Mesh* fast = MakeMesh();
+    ReadObjectFromBytes(*fast, bytes, 0);
+    ExpectSameMesh(*fast, *written);
+
+    TypeTree tree;
+    BuildTypeTreeForObject(*written, tree, 0);
+    Mesh* checked = MakeMesh();
+    ASSERT_TRUE(ReadObjectChecked(*checked, tree, bytes));
+    ExpectSameMesh(*checked, *written);
+}
+
+TEST_F(MeshTransferTest, SubMeshesOutsideTheIndexDataLeaveTheMeshWithoutIndices)
+{
+    Mesh* written = MakeStoredMesh();
+    SubMesh beyond;
+    beyond.firstByte = 4;
+    beyond.indexCount = 6; // bytes 4 to 16 of 12
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    written->SetIndexData(kMeshIndexFormat16, indices, 6, &beyond, 1);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*written, bytes, 0);
+
+    Mesh* read = MakeMesh();
+    LogCapture log;
+    ReadObjectFromBytes(*read, bytes, 0);
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 1) << log.ConsoleText();
+    EXPECT_EQ(read->GetSubMeshCount(), 0u);
+    EXPECT_TRUE(read->GetSharedMeshData().m_IndexBuffer.empty());
+    EXPECT_EQ(read->GetVertexCount(), 4u);
+}
+} // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// The program texts of the engine's own shaders that the tool packs into "nuvro default
+// resources" for OpenGL ES 3: the error shader, which draws whatever it is given in
+// magenta, and the clear shader, which fills a quad given in clip space with its vertex
+// colour.
+
+#include <string>
+
+const std::string& GetErrorShaderSource();
+const std::string& GetClearShaderSource();
