@@ -21,6 +21,16 @@ TEST_F(PlayerCaptureTest, TheLastFrameIsWrittenAtTheGivenSize)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"frame.png"});
 }
 
+TEST_F(PlayerCaptureTest, TheCameraClearsTheFrameToItsBackground)
+{
+    CapturedFrame frame;
+    ASSERT_TRUE(Capture(frame, 3));
+    ASSERT_EQ(frame.width, 160u);
+    for (uint32_t y : {0u, frame.height - 1})
+        for (uint32_t x : {0u, frame.width - 1})
+            EXPECT_TRUE(PixelIs(frame, x, y, kBackground, 0));
+}
+
 TEST_F(PlayerCaptureTest, ACaptureThatCannotBeWrittenEndsWithAMessage)
 {
     const struct
