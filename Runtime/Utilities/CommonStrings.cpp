@@ -128,7 +128,7 @@ StaticInitRegistration s_RegistryStaticInit([](void*) { CreateCommonStringRegist
                                             kCommonStringRegistryStaticInitOrder);
 } // namespace
 
-CommonStringRegistry::CommonStringRegistry(MemLabelId label) : m_Label(label)
+CommonStringRegistry::CommonStringRegistry(MemLabelId label)
 {
     for (dynamic_array<Entry>& bucket : m_Buckets)
         bucket = dynamic_array<Entry>(label);

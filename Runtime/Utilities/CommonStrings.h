@@ -46,7 +46,6 @@ private:
         uint32_t hash;
         const char* text;
     };
-    MemLabelId m_Label;
     dynamic_array<Entry> m_Buckets[kBucketCount];
 };
 
