@@ -45,8 +45,6 @@ struct CapturedFrame
 // centre (white) times its material colour (1, 1, 0.8, 1).
 constexpr uint8_t kBackground[4] = {51, 102, 153, 255};
 constexpr uint8_t kCubeCentre[4] = {255, 255, 204, 255};
-// The error shader's colour.
-constexpr uint8_t kErrorColor[4] = {255, 0, 255, 255};
 
 inline ::testing::AssertionResult PixelIs(const CapturedFrame& frame, uint32_t x, uint32_t y, const uint8_t (&expected)[4], int tolerance)
 {

@@ -31,6 +31,61 @@ TEST_F(PlayerCaptureTest, TheCameraClearsTheFrameToItsBackground)
             EXPECT_TRUE(PixelIs(frame, x, y, kBackground, 0));
 }
 
+TEST_F(PlayerCaptureTest, TheCubeShowsItsTexelTimesTheMaterialColourAndAStaticSceneRepeats)
+{
+    CapturedFrame third, tenth;
+    ASSERT_TRUE(Capture(third, 3));
+    ASSERT_TRUE(Capture(tenth, 10));
+    EXPECT_TRUE(PixelIs(third, third.width / 2, third.height / 2, kCubeCentre, 1));
+    EXPECT_EQ(third.pixels, tenth.pixels) << "a static scene drew two different frames";
+}
+
+TEST_F(PlayerCaptureTest, TheFirstFrameMatchesTheGoldenImage)
+{
+    CapturedFrame frame;
+    ASSERT_TRUE(Capture(frame, 3));
+    const std::string golden = std::string(NUVRO_PLAYER_TEST_DATA) + "/FirstFrame.png";
+    if (std::getenv("NUVRO_UPDATE_GOLDEN") != nullptr)
+    {
+        ASSERT_TRUE(WriteFrame(golden, frame)) << golden;
+    }
+    CapturedFrame expected;
+    ASSERT_TRUE(ReadCapturedFrame(golden, expected)) << golden;
+    ASSERT_EQ(expected.width, frame.width);
+    ASSERT_EQ(expected.height, frame.height);
+    // Edges may round differently between rasterisers; the rest matches within 2.
+    size_t beyond = 0;
+    for (size_t i = 0; i < frame.pixels.size(); i += 4)
+        for (size_t c = 0; c < 4; ++c)
+            if (std::abs(int(frame.pixels[i + c]) - int(expected.pixels[i + c])) > 2)
+            {
+                ++beyond;
+                break;
+            }
+    EXPECT_LE(beyond * 200, frame.pixels.size() / 4) << beyond << " pixels differ from " << golden << " by more than 2";
+}
+
+TEST_F(PlayerCaptureTest, ABundleCopyWithoutTheMeshDrawsTheBackgroundAlone)
+{
+    const std::string bundle = WriteBundleCopy("nomesh", "cube-rotation = 0 0 0\n", "cube-rotation = 0 0 0\ncube-mesh = false\n");
+    CapturedFrame frame;
+    ASSERT_TRUE(Capture(frame, 3, bundle));
+    for (uint32_t y = 0; y < frame.height; y += 7)
+        for (uint32_t x = 0; x < frame.width; x += 7)
+            ASSERT_TRUE(PixelIs(frame, x, y, kBackground, 0));
+}
+
+// The player reports the shader and runs on; drawing the cube with the error shader's
+// programs instead is not wired yet, so the frame's pixels are not checked here.
+TEST_F(PlayerCaptureTest, AShaderWithoutAProgramForTheDeviceIsReportedAndThePlayerRunsOn)
+{
+    const std::string bundle = WriteBundleCopy("metal", "cube-shader-platform = gles3", "cube-shader-platform = metal");
+    CapturedFrame frame;
+    ASSERT_TRUE(Capture(frame, 3, bundle));
+    EXPECT_NE(m_LastRun.output.find("WARNING: Shader "), std::string::npos) << m_LastRun.output;
+    EXPECT_NE(m_LastRun.output.find("Unsupported: 'Nuvro/Unlit Texture' - Setting to default shader.\n"), std::string::npos) << m_LastRun.output;
+}
+
 TEST_F(PlayerCaptureTest, ACaptureThatCannotBeWrittenEndsWithAMessage)
 {
     const struct
