@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -72,24 +73,11 @@ float GetLightRenderModeBias(int renderMode)
     return renderMode == kLightRenderModeImportant ? 1000.0f : renderMode == kLightRenderModeNotImportant ? -1000.0f : 0.0f;
 }
 
-float LinearToGammaSpaceChannel(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return 12.92f * value;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 1.0f / 2.2f);
-}
-
 Vector4f LinearToShaderColor(const Vector4f& linear, int colorSpace)
 {
     if (colorSpace != 0)
         return linear;
-    return Vector4f(LinearToGammaSpaceChannel(linear.x), LinearToGammaSpaceChannel(linear.y), LinearToGammaSpaceChannel(linear.z), linear.w);
+    return Vector4f(LinearToGammaSpace(linear.x), LinearToGammaSpace(linear.y), LinearToGammaSpace(linear.z), linear.w);
 }
 
 void PrecalcLightShaderData(SharedLightData& light, int colorSpace)

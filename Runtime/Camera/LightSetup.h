@@ -45,7 +45,6 @@ float GetLightRenderModeBias(int renderMode);
 // The colour a shader receives: the linear colour in linear space (or when the space is
 // not known, -1); converted to sRGB per channel in gamma space (0), alpha kept.
 Vector4f LinearToShaderColor(const Vector4f& linear, int colorSpace);
-float LinearToGammaSpaceChannel(float value);
 
 // Fills light.shaderData; an unsupported type logs "Unsupported light type" and sets only
 // the type, colour and range.

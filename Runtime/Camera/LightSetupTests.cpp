@@ -1,4 +1,5 @@
 #include "Runtime/Camera/LightSetup.h"
+#include "Runtime/Math/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ TEST_F(LightSetupTest, GammaSpaceConvertsTheShaderColourPerChannel)
     EXPECT_NEAR(gamma.y, 1.055f * std::pow(0.5f, 1.0f / 2.4f) - 0.055f, 1e-6f);
     EXPECT_EQ(gamma.z, 1.0f);
     EXPECT_EQ(gamma.w, 0.25f) << "alpha is copied";
-    EXPECT_NEAR(LinearToGammaSpaceChannel(4.0f), std::pow(4.0f, 1.0f / 2.2f), 1e-6f);
-    EXPECT_EQ(LinearToGammaSpaceChannel(-1.0f), 0.0f);
+    EXPECT_NEAR(LinearToGammaSpace(4.0f), std::pow(4.0f, 1.0f / 2.2f), 1e-6f);
+    EXPECT_EQ(LinearToGammaSpace(-1.0f), 0.0f);
     const Vector4f linear = LinearToShaderColor(Vector4f(0.002f, 0.5f, 1.0f, 1.0f), -1);
     EXPECT_EQ(linear.x, 0.002f) << "an unknown space counts as linear";
 }

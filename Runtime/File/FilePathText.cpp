@@ -2,13 +2,7 @@
 
 #include <cstring>
 
-namespace
-{
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace file_path_text
 {
@@ -46,7 +40,7 @@ bool EqualsIgnoreCase(core::string_ref a, core::string_ref b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (ToLowerASCII(a[i]) != ToLowerASCII(b[i]))
             return false;
     return true;
 }

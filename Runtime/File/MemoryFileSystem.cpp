@@ -5,17 +5,13 @@
 #include "Runtime/File/FilePathText.h"
 #include "Runtime/File/MemoryFile.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
 MemoryFile* OpenFileOf(const FileEntry& entry)
 {
     return static_cast<MemoryFile*>(entry.fileHandle);
-}
-
-char LowerAsciiChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Whether key lies strictly below directory as a path.
@@ -75,7 +71,7 @@ void MemoryFileSystem::MakeKey(const char* path, core::string& outRelative, core
     outRelative.assign(text);
     outKey.assign(text);
     for (char& c : outKey)
-        c = LowerAsciiChar(c);
+        c = ToLowerASCII(c);
 }
 
 MemoryFileNode* MemoryFileSystem::FindNode(const char* path)

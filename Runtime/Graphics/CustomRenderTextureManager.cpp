@@ -241,6 +241,8 @@ void CustomRenderTextureManager::UpdateAll(int frame, float deltaTime, bool forc
 
 void CustomRenderTextureManager::SortByDependency(List& list)
 {
+    if (list.size() < 2)
+        return;
     // Repeatedly takes the first texture none of whose remaining predecessors it reads;
     // when a cycle leaves none, the first remaining one goes next. Lists are short.
     List sorted;

@@ -206,7 +206,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
     // the calling thread's stack, served before the general path when it fits.
     if (label.identifier == kMemTempAllocId && alignment <= kDefaultMemoryAlignment && m_Active)
     {
-        if (StackAllocator* stack = TLSAllocator::CurrentThreadStack())
+        if (StackAllocator* stack = TLSAllocator::GetCurrentStack())
         {
             if (void* block = stack->AllocateInBlock(size != 0 ? size : 1, kDefaultMemoryAlignment))
                 return block;
@@ -221,7 +221,7 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
         return;
     if (label.identifier == kMemTempAllocId && m_Active)
     {
-        StackAllocator* stack = TLSAllocator::CurrentThreadStack();
+        StackAllocator* stack = TLSAllocator::GetCurrentStack();
         if (stack != nullptr && stack->DeallocateInBlock(pointer))
             return;
     }

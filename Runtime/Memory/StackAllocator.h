@@ -134,8 +134,7 @@ public:
     void FrameMaintenance(bool cleanup) override;
 
     // The calling thread's stack, or null.
-    StackAllocator* GetCurrentStack() const { return s_ThreadStack; }
-    static StackAllocator* CurrentThreadStack() { return s_ThreadStack; }
+    static StackAllocator* GetCurrentStack() { return s_ThreadStack; }
     // Whether the pointer lies in a live part of another registered thread's stack.
     bool IsInAnotherThreadsStack(const void* pointer) const;
 

@@ -336,6 +336,10 @@ int NovaBehaviour::DelayedStartCall(Object* object, void*)
     return 0;
 }
 
+void NovaBehaviour::Update() { RunUpdateMessage(kSlotUpdate); }
+void NovaBehaviour::FixedUpdate() { RunUpdateMessage(kSlotFixedUpdate); }
+void NovaBehaviour::LateUpdate() { RunUpdateMessage(kSlotLateUpdate); }
+
 void NovaBehaviour::RunUpdateMessage(int slot)
 {
     if (IsStateMachineClass())

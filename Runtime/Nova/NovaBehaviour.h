@@ -45,9 +45,9 @@ public:
     uint32_t GetSupportedMessagesMask() const override;
     void WillDestroyComponent() override;
     void OnDeactivate(int deactivateOperation) override;
-    void Update() override { RunUpdateMessage(kUpdateSlot); }
-    void FixedUpdate() override { RunUpdateMessage(kFixedUpdateSlot); }
-    void LateUpdate() override { RunUpdateMessage(kLateUpdateSlot); }
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
 
@@ -118,9 +118,6 @@ public:
 
 private:
     friend struct Coroutine;
-    static constexpr int kUpdateSlot = 0;
-    static constexpr int kLateUpdateSlot = 1;
-    static constexpr int kFixedUpdateSlot = 2;
 
     void RunUpdateMessage(int slot);
     // Main then Start, once; false when the instance died meanwhile.

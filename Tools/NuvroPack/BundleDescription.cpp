@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/EngineVersion.h"
 
@@ -152,11 +153,11 @@ bool ApplyCameraEntry(SceneCameraDescription& camera, const std::string& key, co
 int RendererForName(const std::string& name)
 {
     if (name == "gles3")
-        return 11;
+        return kGfxRendererOpenGLES3x;
     if (name == "gles2")
-        return 8;
+        return kGfxRendererOpenGLES20;
     if (name == "metal")
-        return 16;
+        return kGfxRendererMetal;
     return -1;
 }
 

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 // A textured cube of the first scene: a mesh of 24 vertices (positions and UVs) and 36
 // 16-bit indices, a 4 x 4 checker texture (RGBA32, point filter, no mips), a material
 // with _MainTex and _Color, and a shader of one pass whose program comes from a file.
@@ -54,7 +56,7 @@ struct SceneCubeDescription
     // The program text, read from the file the description names.
     std::string shaderSource;
     // A renderer id of the device layer.
-    int shaderRenderer = 11;
+    int shaderRenderer = kGfxRendererOpenGLES3x;
 };
 
 // The longest program text the tool packs.

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -209,7 +210,7 @@ int ProgramTypeForRenderer(int renderer)
     {
         case kGfxRendererOpenGLES3x: return 4;
         case kGfxRendererOpenGLES20: return 5;
-        default: return 23;
+        default: return kGpuProgramMetalVertex;
     }
 }
 

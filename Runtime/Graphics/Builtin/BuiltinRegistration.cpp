@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
-#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/NuvroPropertySheet.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ void CreateBuiltinTexturesWithGraphics()
 void RegisterGraphicsBuiltins(ModuleCallbackRegistry&)
 {
     SetClearShaderAccess(&GetBuiltinClearShader());
-    SetMaterialTextureResolver(&ResolveTextureShaderSource);
+    SetShaderTextureResolver(&ResolveTextureShaderSource);
     // A restarted engine registers its modules again; each callback stays listed once.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didInitialiseEngineGraphics.Unregister(&CreateBuiltinTexturesWithGraphics);

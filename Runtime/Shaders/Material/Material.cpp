@@ -62,11 +62,6 @@ LastSetPassState& GetLastSetPassState()
     return s_LastSetPass;
 }
 
-void SetMaterialTextureResolver(NuvroTextureResolver resolver)
-{
-    SetShaderTextureResolver(resolver);
-}
-
 void SetRendererDefaultMaterialQuery(RendererDefaultMaterialQuery query)
 {
     s_RendererDefaultMaterial = query;

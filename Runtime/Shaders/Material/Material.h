@@ -210,10 +210,6 @@ private:
     SharedMaterialData* m_SharedData = nullptr;
 };
 
-// Texture references of the saved form to the textures a sheet binds; installed by the
-// texture module (the same resolver as SetShaderTextureResolver). Without one, sheets get
-// no texture (the saved form keeps the reference).
-void SetMaterialTextureResolver(NuvroTextureResolver resolver);
 // The default material instance ID of a renderer's kind (0 for none); installed by the
 // renderers.
 typedef int32_t (*RendererDefaultMaterialQuery)(int32_t rendererInstanceID);
