@@ -141,7 +141,9 @@ void Mesh::ReleaseGPUResources()
     if (m_MeshBuffers == nullptr)
         return;
     UnshareMeshBuffers();
-    m_MeshBuffers->ReleaseAll(GetGfxDevice());
+    // Buffers are only ever made on a device: without one (the bundle tool) there are none.
+    if (HasGfxDevice())
+        m_MeshBuffers->ReleaseAll(GetGfxDevice());
     m_StateFlags |= kVerticesDirty | kIndicesDirty;
 }
 

@@ -39,6 +39,17 @@ TEST_F(MeshTest, NewMeshHasOneZeroSubMeshAndBothDirtyFlags)
     EXPECT_TRUE(log.Contains("Invalid uvSetIndex 2 for GetMeshMetric on "));
 }
 
+TEST_F(MeshTest, AMeshMadeAndDestroyedWithoutADeviceNeverAsksForOne)
+{
+    // The bundle tool makes and destroys meshes with no device installed.
+    SetGfxDevice(nullptr);
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    m_Created.clear();
+    Object::DestroyPersistentAware(mesh);
+    EXPECT_FALSE(HasGfxDevice());
+}
+
 TEST_F(MeshTest, AcquiredBodySurvivesEdits)
 {
     Mesh* mesh = MakeMesh({Vector3f(1, 2, 3), Vector3f(4, 5, 6)});
