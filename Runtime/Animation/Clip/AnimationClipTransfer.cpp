@@ -13,6 +13,7 @@
 
 #include "Runtime/Animation/Clip/ClipMuscleConstantTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/PackedBitVectorTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -92,18 +93,6 @@ void TransferVector3Curves(Fields& fields, const char* name, dynamic_array<Vecto
 }
 
 template<typename Fields>
-void TransferPackedInts(Fields& fields, const char* name, PackedIntVector& vector)
-{
-    fields.Record(name, "PackedBitVector", &vector, [&] {
-        fields.Basic("m_NumItems", vector.m_NumItems);
-        TransferBasicArray(fields, "m_Data", vector.m_Data);
-        fields.Align();
-        fields.Basic("m_BitSize", vector.m_BitSize);
-        fields.Align();
-    });
-}
-
-template<typename Fields>
 void TransferPackedQuats(Fields& fields, const char* name, PackedQuatVector& vector)
 {
     fields.Record(name, "PackedBitVector", &vector, [&] {
@@ -115,29 +104,15 @@ void TransferPackedQuats(Fields& fields, const char* name, PackedQuatVector& vec
 }
 
 template<typename Fields>
-void TransferPackedFloats(Fields& fields, const char* name, PackedFloatVector& vector)
-{
-    fields.Record(name, "PackedBitVector", &vector, [&] {
-        fields.Basic("m_NumItems", vector.m_NumItems);
-        fields.Basic("m_Range", vector.m_Range);
-        fields.Basic("m_Start", vector.m_Start);
-        TransferBasicArray(fields, "m_Data", vector.m_Data);
-        fields.Align();
-        fields.Basic("m_BitSize", vector.m_BitSize);
-        fields.Align();
-    });
-}
-
-template<typename Fields>
 void TransferCompressedCurves(Fields& fields, dynamic_array<CompressedAnimationCurve>& curves)
 {
     fields.Array("m_CompressedRotationCurves", curves, [&](CompressedAnimationCurve& record) {
         fields.Record("data", "CompressedAnimationCurve", &record, [&] {
             fields.String("m_Path", record.m_Path);
             fields.Align();
-            TransferPackedInts(fields, "m_Times", record.m_Times);
+            TransferPackedIntVector(fields, "m_Times", record.m_Times);
             TransferPackedQuats(fields, "m_Values", record.m_Values);
-            TransferPackedFloats(fields, "m_Slopes", record.m_Slopes);
+            TransferPackedFloatVector(fields, "m_Slopes", record.m_Slopes);
             fields.Basic("m_PreInfinity", record.m_PreInfinity);
             fields.Basic("m_PostInfinity", record.m_PostInfinity);
         });
