@@ -1,6 +1,7 @@
 #include "Runtime/Nova/AttributeCache.h"
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -58,16 +59,7 @@ int32_t AttributeCache::GetDefaultExecutionOrder(ScriptingClassPtr klass)
 {
     auto found = m_DefaultExecutionOrder.find(klass);
     if (found == m_DefaultExecutionOrder.end())
-    {
-        int32_t order = 0;
-        if (ScriptingMethodPtr query = GetCoreModuleHostEntries().getDefaultExecutionOrderFor)
-        {
-            ScriptMethodCall call(query);
-            call.AddObject(Scripting::GetClassTypeObject(klass));
-            order = call.InvokeReturningInt();
-        }
-        found = m_DefaultExecutionOrder.emplace(klass, order).first;
-    }
+        found = m_DefaultExecutionOrder.emplace(klass, QueryDefaultExecutionOrder(klass)).first;
     return found->second;
 }
 

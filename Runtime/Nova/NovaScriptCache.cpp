@@ -206,16 +206,6 @@ ScriptingMethodPtr CheckEngineMessageMethod(const EngineMessage& message, Script
     return nullptr;
 }
 
-int32_t DefaultExecutionOrder(ScriptingClassPtr klass)
-{
-    ScriptingMethodPtr method = GetCoreModuleHostEntries().getDefaultExecutionOrderFor;
-    if (method == nullptr)
-        return 0;
-    ScriptMethodCall call(method);
-    call.AddObject(Scripting::GetClassTypeObject(klass));
-    return call.InvokeReturningInt();
-}
-
 void FreeCache(NovaScriptCache* cache)
 {
     cache->~NovaScriptCache();
@@ -232,6 +222,16 @@ struct ReleaseFunctionInstaller
     ReleaseFunctionInstaller() { SetScriptCacheMapReleaseFunction(&ReleaseMapReference); }
 } s_ReleaseFunctionInstaller;
 } // namespace
+
+int32_t QueryDefaultExecutionOrder(ScriptingClassPtr klass)
+{
+    ScriptingMethodPtr method = GetCoreModuleHostEntries().getDefaultExecutionOrderFor;
+    if (method == nullptr)
+        return 0;
+    ScriptMethodCall call(method);
+    call.AddObject(Scripting::GetClassTypeObject(klass));
+    return call.InvokeReturningInt();
+}
 
 NovaScriptCache::NovaScriptCache() : methods(kMemDynamicArray) {}
 
@@ -267,7 +267,7 @@ NovaScriptCache* NovaScriptCache::Create(ScriptingClassPtr klass, const Object* 
             cache->methods[kFixedMessageSlotCount + i] = CheckEngineMessageMethod(message, method, klass, context);
     }
     if (cache->executionOrder == 0)
-        cache->executionOrder = DefaultExecutionOrder(klass);
+        cache->executionOrder = QueryDefaultExecutionOrder(klass);
     for (size_t i = 0; i < s_CreatedCallbacks.size(); ++i)
         s_CreatedCallbacks[i](*cache);
     return cache;

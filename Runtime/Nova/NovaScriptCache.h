@@ -94,6 +94,10 @@ NovaScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, const Object* c
 // manager. Without a script manager the creation reference is the caller's.
 NovaScriptCache* AcquireScriptCache(ScriptingClassPtr klass, const Object* context, int32_t executionOrder);
 
+// The execution order the script side gives a class without one of its own (0 without
+// a script side).
+int32_t QueryDefaultExecutionOrder(ScriptingClassPtr klass);
+
 // The message a host reports for a status (%s for the script's full class name); empty
 // for the statuses that make instances.
 const char* GetScriptCacheStatusMessage(int32_t status);

@@ -95,7 +95,7 @@ protected:
         int32_t customQueue = -1;
         RenderNodeDraw draw = &RecordNodeDraw;
     };
-    // A snapshot with one node per spec (a unit box at the position) and its context.
+    // A snapshot with one node per description (a unit box at the position) and its context.
     RenderLoopContext& MakeContext(const std::vector<NodeSpec>& specs, std::vector<int32_t> callbackQueues = {})
     {
         SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
