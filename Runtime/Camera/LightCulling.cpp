@@ -393,7 +393,7 @@ void SetupActiveLight(const LightCullJobData& job, const Vector4f& sphere, const
     out.fade = fade;
     out.boundingSphere = sphere;
     out.position = light.GetPosition();
-    out.range = light.type == kLightRectangle || light.type == kLightDisc ? light.areaRange : light.range;
+    out.range = light.GetRange();
 
     float nearest = depth - r;
     if (light.type == kLightPoint)

@@ -29,11 +29,6 @@ void WriteBuiltin(BuiltinShaderParams& builtins, int slot, const Vector4f& value
     builtins.changed = true;
 }
 
-float LightRange(const SharedLightData& light)
-{
-    return light.type == kLightRectangle || light.type == kLightDisc ? light.areaRange : light.range;
-}
-
 int32_t StoredType(const LightShaderData& data)
 {
     int32_t type;
@@ -84,7 +79,7 @@ void PrecalcLightShaderData(SharedLightData& light, int colorSpace)
 {
     LightShaderData& data = light.shaderData;
     data.color = LinearToShaderColor(light.GetFinalColor(), colorSpace);
-    const float range = LightRange(light);
+    const float range = light.GetRange();
     data.rangeAttenuation.x = range;
     const Vector3f position = light.GetPosition();
     const Vector3f forward = light.GetDirection();
@@ -229,7 +224,7 @@ void SetupForwardBaseLights(const ForwardLightBlock& block, ShaderPassContext& p
             x[i] = position.x;
             y[i] = position.y;
             z[i] = position.z;
-            const float range = LightRange(light);
+            const float range = light.GetRange();
             attenuation[i] = 25.0f / (range * range);
         }
         if (slots.lightColors0 >= 0)

@@ -200,7 +200,7 @@ void CalculateObjectLightImportance(const ActiveLights& lights, const Vector3f& 
     }
     else if (data != nullptr)
     {
-        const float range = data->type == kLightRectangle || data->type == kLightDisc ? data->areaRange : data->range;
+        const float range = data->GetRange();
         const Vector3f d = center - data->GetPosition();
         importance *= 1.0f / (25.0f * Dot(d, d) / (range * range) + 1.0f);
     }

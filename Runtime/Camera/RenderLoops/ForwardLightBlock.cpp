@@ -50,8 +50,6 @@ namespace
 constexpr int kMaxVertexLights = 4;
 constexpr int kMaxVertexLitLights = 8;
 
-float LightRangeOf(const SharedLightData& light) { return light.type == kLightRectangle || light.type == kLightDisc ? light.areaRange : light.range; }
-
 // The fade between the entry at `at` and its neighbours; -1 when none applies.
 float NeighbourFade(const LightEntry* entries, int count, int at)
 {
@@ -76,7 +74,7 @@ void AddLightToSH(const Vector3f& center, const Vector3f& extents, const SharedL
     const Vector3f toLight = light.GetPosition() - center;
     const float length2 = Dot(toLight, toLight);
     const Vector3f direction = length2 > 1e-30f ? toLight * (1.0f / std::sqrt(length2)) : Vector3f(0, 0, 0);
-    const float range = LightRangeOf(light);
+    const float range = light.GetRange();
     const float r2 = range * range;
     const float s2 = Dot(extents, extents);
     float scale = weight / (1.0f + 25.0f * std::max(length2, s2) / r2);

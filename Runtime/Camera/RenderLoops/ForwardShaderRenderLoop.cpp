@@ -336,7 +336,7 @@ void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, const
         }
     if (light.type != kLightDirectional && light.light != nullptr)
     {
-        const float range = light.type == kLightRectangle || light.type == kLightDisc ? light.light->areaRange : light.light->range;
+        const float range = light.light->GetRange();
         const float viewZ = view.MultiplyPoint3(light.light->GetPosition()).z;
         if (-viewZ - range > shadowDistance)
             return;

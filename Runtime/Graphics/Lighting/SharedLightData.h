@@ -93,6 +93,8 @@ struct SharedLightData
     uint64_t sceneCullingMask = ~0ull;
 
     Vector3f GetPosition() const { return lightToWorld.GetPosition(); }
+    // How far the light reaches: the area range for rectangle and disc lights.
+    float GetRange() const { return type == kLightRectangle || type == kLightDisc ? areaRange : range; }
     Vector3f GetDirection() const { return lightToWorld.GetAxis(2); }
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
