@@ -93,6 +93,10 @@ void DestroyPlayerFrame()
             device.SetBackBufferColorDepthSurface(s_Frame.previousColor, s_Frame.previousDepth);
             BindFrameSurfaces(device, s_Frame.previousColor, s_Frame.previousDepth);
         }
+        // The device never destroys back-buffer surfaces; these stop being the back
+        // buffer here, so they go like any other surface.
+        s_Frame.color.object->backBuffer = false;
+        s_Frame.depth.object->backBuffer = false;
         device.DestroyRenderSurface(s_Frame.color);
         device.DestroyRenderSurface(s_Frame.depth);
     }
