@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
+#include "Runtime/Animation/Controller/ControllerTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -25,42 +26,10 @@ namespace
 {
 constexpr uint32_t kSpeedID = 0x100, kJumpID = 0x200, kGroundedID = 0x300, kModeID = 0x400, kUnusedID = 0x500;
 
-// Builds blob records in code from one chained allocator.
-struct ControllerBuilder
+// Builds blob records in code from one chained allocator; leaves last 1 + their clip
+// index, so stored durations tell the clips apart.
+struct ControllerBuilder : test_support::ControllerBlobBuilder
 {
-    memory::ChainedAllocator allocator;
-
-    template<typename T>
-    T* New()
-    {
-        return new (allocator.Allocate(sizeof(T), 8)) T();
-    }
-
-    template<typename T>
-    void Fill(CountedArray<T>& array, std::initializer_list<T> elements)
-    {
-        ASSERT_TRUE(AllocateCountedArray(array, uint32_t(elements.size()), allocator, alignof(T)));
-        std::copy(elements.begin(), elements.end(), array.begin());
-    }
-
-    template<typename T>
-    void Link(CountedArray<OffsetPtr<T>>& array, std::initializer_list<T*> records)
-    {
-        ASSERT_TRUE(AllocateCountedArray(array, uint32_t(records.size()), allocator, 8));
-        size_t i = 0;
-        for (T* record : records)
-            array[i++].Set(record);
-    }
-
-    ConditionConstant* Condition(ConditionMode mode, uint32_t id, float threshold)
-    {
-        ConditionConstant* condition = New<ConditionConstant>();
-        condition->m_ConditionMode = uint32_t(mode);
-        condition->m_EventID = id;
-        condition->m_EventThreshold = threshold;
-        return condition;
-    }
-
     BlendTreeNodeConstant* Leaf(uint32_t clip)
     {
         BlendTreeNodeConstant* node = New<BlendTreeNodeConstant>();
