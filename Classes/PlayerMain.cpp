@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -124,7 +125,14 @@ int main(int argc, char** argv)
         }
     }
 
-    s_CapturePath = options.capturePath.c_str();
+    // The engine resolves relative paths against its own folders, so a capture path is made
+    // absolute against the folder the player was started in.
+    if (!options.capturePath.empty())
+    {
+        std::error_code failure;
+        const std::filesystem::path absolute = std::filesystem::absolute(options.capturePath.c_str(), failure);
+        s_CapturePath = failure ? std::string(options.capturePath.c_str()) : absolute.string();
+    }
     SetShellFrameSize(options.frameWidth, options.frameHeight);
     const core::string bundlePath = options.bundlePath.empty() ? core::string(NUVRO_DEFAULT_BUNDLE_PATH) : options.bundlePath;
     NSBundle::SetMainBundlePath(bundlePath.c_str());
