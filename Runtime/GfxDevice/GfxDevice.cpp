@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
@@ -127,12 +128,18 @@ void* GfxDevice::AllocateConstantBufferData(size_t size)
     return size != 0 ? NUVRO_MALLOC_ALIGNED(kMemTempJobAlloc, size, 16) : nullptr;
 }
 
-void GfxDevice::SubmitConstantBufferData(ConstantBufferKey key, void* data, size_t size)
+void GfxDevice::SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count)
 {
-    if (data == nullptr)
-        return;
-    UpdateConstantBuffer(key, data, size);
-    NUVRO_FREE(kMemTempJobAlloc, data);
+    // The upload reads what the fill job wrote: the job must be done first.
+    if (!fence.IsEmpty())
+        SyncFences(&fence, 1);
+    for (int i = 0; i < count; ++i)
+    {
+        if (blocks[i] == nullptr)
+            continue;
+        UpdateConstantBuffer(keys[i], blocks[i], sizes[i]);
+        NUVRO_FREE(kMemTempJobAlloc, blocks[i]);
+    }
 }
 
 // --- Buffers and drawing ---------------------------------------------------------------

@@ -169,8 +169,10 @@ public:
     virtual void SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings);
     // One 16-byte aligned block of job-lifetime memory for a constant buffer's data.
     virtual void* AllocateConstantBufferData(size_t size);
-    // Uploads a block from AllocateConstantBufferData (UpdateConstantBuffer) and frees it.
-    virtual void SubmitConstantBufferData(ConstantBufferKey key, void* data, size_t size);
+    // Waits for `fence` (the job that fills the blocks; empty when they are filled), then
+    // uploads each block from AllocateConstantBufferData into its buffer
+    // (UpdateConstantBuffer) and frees it. Null blocks are skipped.
+    virtual void SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count);
     // Buffers and drawing
     virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) = 0;
     virtual void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;

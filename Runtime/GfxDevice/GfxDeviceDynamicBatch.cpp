@@ -75,7 +75,7 @@ void GfxDevice::EndDynamicBatch(int transformType)
     Matrix4x4f identity;
     identity.SetIdentity();
     SetWorldMatrixAndType(identity, transformType);
-    vbo.DrawChunk();
+    vbo.DrawChunkWithDeclaration(batch.setup.declaration);
     // Quads were written as triangles: two for every six indices.
     const GfxPrimitiveType counted = batch.setup.topology == kPrimitiveQuads ? kPrimitiveTriangles : GfxPrimitiveType(batch.setup.topology);
     GfxFrameStats& stats = GetFrameStats();

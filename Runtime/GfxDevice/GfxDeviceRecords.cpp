@@ -2,6 +2,7 @@
 // built-in value defaults, the render-surface scale registry, the declaration front
 // caches and the declaration base.
 
+#include <cstddef>
 #include <cstring>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/VertexDeclarationFrontCache.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -84,6 +86,23 @@ void GfxFrameStats::CopyClientStats(const GfxFrameStats& from)
 }
 
 // --- Immediate mode ------------------------------------------------------------------------
+
+const VertexChannelsInfo& GetImmediateVertexLayout()
+{
+    static const VertexChannelsInfo layout = [] {
+        VertexChannelsInfo channels;
+        const auto set = [&channels](int channel, size_t offset, int dimension) {
+            channels.channels[channel] = ChannelInfo{0, uint8_t(offset), kVertexFormatFloat, uint8_t(dimension)};
+        };
+        set(kShaderChannelVertex, offsetof(ImmediateVertex, position), 3);
+        set(kShaderChannelNormal, offsetof(ImmediateVertex, normal), 3);
+        set(kShaderChannelColor, offsetof(ImmediateVertex, color), 4);
+        for (int unit = 0; unit < 4; ++unit)
+            set(kShaderChannelTexCoord0 + unit, offsetof(ImmediateVertex, texCoords) + sizeof(float) * 3 * size_t(unit), 3);
+        return channels;
+    }();
+    return layout;
+}
 
 ImmediateModeState::ImmediateModeState(GfxDevice& device)
     : m_Device(device)
@@ -205,7 +224,7 @@ void ImmediateModeState::End()
     DynamicVBO& vbo = m_Device.GetDynamicVBO();
     vbo.ReleaseChunk(m_VertexCount, 0);
     if (primitives > 0 && passBound)
-        vbo.DrawChunk();
+        vbo.DrawChunkWithDeclaration(m_Device.GetVertexDeclaration(GetImmediateVertexLayout()));
     m_Vertices = nullptr;
     m_Indices = nullptr;
     m_VertexCount = 0;

@@ -33,7 +33,13 @@ public:
         ++draws;
         drawnCounts.push_back(released);
     }
+    void DrawChunkWithDeclaration(VertexDeclaration* declaration) override
+    {
+        drawnDeclarations.push_back(declaration);
+        DrawChunk();
+    }
 
+    std::vector<VertexDeclaration*> drawnDeclarations;
     std::vector<uint8_t> storage;
     std::vector<uint16_t> indices;
     std::vector<int> releases, drawnCounts;
@@ -55,6 +61,7 @@ public:
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
     {
         ++created;
+        lastChannels = channels;
         declarations.push_back(new VertexDeclaration(channels));
         return declarations.back();
     }
@@ -64,6 +71,7 @@ public:
             delete declaration;
     }
     int created = 0;
+    VertexChannelsInfo lastChannels;
     std::vector<VertexDeclaration*> declarations;
 };
 
@@ -143,6 +151,47 @@ TEST_F(GfxDeviceTest, ImmediateBatchesContinueInANewChunkWhenOneIsFull)
         // Vertices outside a batch are ignored.
         device.ImmediateVertex(5, 5, 5);
         EXPECT_EQ(device.GetImmediateMode().GetCurrentVertex().position[0], 1.0f);
+    }
+    SetDynamicVBOFactory(nullptr);
+}
+
+TEST_F(GfxDeviceTest, ImmediateAndDynamicBatchDrawsCarryTheirVertexDeclarations)
+{
+    SetDynamicVBOFactory(&CreateFakeVBO);
+    {
+        DeclarationDevice device;
+        device.GetImmediateMode().SetPassSet(true);
+        device.ImmediateBegin(kPrimitiveTriangles, 0);
+        for (int i = 0; i < 3; ++i)
+            device.ImmediateVertex(float(i), 0, 0);
+        device.ImmediateEnd();
+        ASSERT_EQ(s_FakeVBO->drawnDeclarations.size(), 1u);
+        EXPECT_EQ(s_FakeVBO->drawnDeclarations[0], device.declarations.back());
+        // The 88-byte vertex: position, normal, colour, texture coordinates 0-3.
+        struct Channel { int channel; uint8_t offset, dimension; };
+        const Channel expected[] = {{0, 0, 3}, {1, 12, 3}, {3, 24, 4}, {4, 40, 3}, {5, 52, 3}, {6, 64, 3}, {7, 76, 3}};
+        int present = 0;
+        for (const ChannelInfo& channel : device.lastChannels.channels)
+            present += channel.IsValid() ? 1 : 0;
+        EXPECT_EQ(present, 7);
+        for (const Channel& c : expected)
+        {
+            EXPECT_EQ(device.lastChannels.channels[c.channel].offset, c.offset) << c.channel;
+            EXPECT_EQ(device.lastChannels.channels[c.channel].dimension, c.dimension) << c.channel;
+            EXPECT_EQ(device.lastChannels.channels[c.channel].stream, 0) << c.channel;
+        }
+
+        // A dynamic batch draws with the declaration it was begun with.
+        VertexDeclaration batchDeclaration(Layout(7));
+        GfxDynamicBatchSetup setup;
+        setup.vertexStride = 12;
+        setup.vertexCapacity = 4;
+        setup.indexCapacity = 6;
+        setup.declaration = &batchDeclaration;
+        ASSERT_TRUE(device.BeginDynamicBatch(setup));
+        device.EndDynamicBatch(0);
+        ASSERT_EQ(s_FakeVBO->drawnDeclarations.size(), 2u);
+        EXPECT_EQ(s_FakeVBO->drawnDeclarations[1], &batchDeclaration);
     }
     SetDynamicVBOFactory(nullptr);
 }

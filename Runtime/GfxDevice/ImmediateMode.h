@@ -19,6 +19,11 @@ struct ImmediateVertex
 };
 static_assert(sizeof(ImmediateVertex) == 88, "an immediate vertex is 88 bytes");
 
+struct VertexChannelsInfo;
+// The layout of ImmediateVertex in stream 0, as the device's vertex declarations take it:
+// position, normal, colour and texture coordinates 0-3, all floats.
+const VertexChannelsInfo& GetImmediateVertexLayout();
+
 class ImmediateModeState
 {
 public:

@@ -1,12 +1,17 @@
 #include "Runtime/GfxDevice/InstancedDrawing.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
@@ -18,6 +23,71 @@ uint64_t RoundUp(uint64_t value, uint64_t step)
 {
     return (value + step - 1) / step * step;
 }
+
+// One chunk's fill job: a copy of the source and of the upload pointers, which the job
+// owns and frees once it has written the chunk. The layout and what the source points
+// to stay alive until the submission of the chunk has waited for the job.
+template<typename Source>
+struct InstanceFillJob
+{
+    const InstancingLayout* layout;
+    uint32_t first;
+    uint32_t count;
+    Source source;
+    void** uploads; // as many as the layout has buffers, in the record's own allocation
+};
+
+template<typename Source>
+void RunInstanceFill(const InstanceFillJob<Source>& job)
+{
+    if constexpr (std::is_same_v<Source, InstanceSource>)
+        FillInstanceBufferFromSource(*job.layout, job.uploads, job.first, job.count, job.layout->fallback, job.source);
+    else
+        FillInstanceBufferFromRenderNodes(*job.layout, job.uploads, job.first, job.count, job.layout->fallback, job.source);
+}
+
+template<typename Source>
+void RunInstanceFillJob(void* data)
+{
+    InstanceFillJob<Source>* job = static_cast<InstanceFillJob<Source>*>(data);
+    RunInstanceFill(*job);
+    job->source.~Source();
+    NUVRO_FREE(kMemTempJobAlloc, job);
+}
+
+template<typename Source>
+void ScheduleInstanceFillJob(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const Source& source)
+{
+    const size_t buffers = layout.bufferKeys.size();
+    // Without a job system the chunk is filled here and no fence is reported.
+    if (!JobSystemExists())
+    {
+        InstanceFillJob<Source> direct{&layout, first, count, source, const_cast<void**>(uploads)};
+        RunInstanceFill(direct);
+        return;
+    }
+    static_assert(sizeof(InstanceFillJob<Source>) % alignof(void*) == 0);
+    void* memory = NUVRO_MALLOC(kMemTempJobAlloc, sizeof(InstanceFillJob<Source>) + sizeof(void*) * buffers);
+    InstanceFillJob<Source>* job = static_cast<InstanceFillJob<Source>*>(memory);
+    job->uploads = reinterpret_cast<void**>(job + 1);
+    job->layout = &layout;
+    job->first = first;
+    job->count = count;
+    new (&job->source) Source(source);
+    std::memcpy(job->uploads, uploads, sizeof(void*) * buffers);
+    ScheduleJob(fence, &RunInstanceFillJob<Source>, job);
+}
+}
+
+void ScheduleInstanceFillFromSource(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const InstanceSource& source)
+{
+    ScheduleInstanceFillJob(fence, layout, uploads, first, count, source);
+}
+
+void ScheduleInstanceFillFromRenderNodes(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
+    const RenderNodeInstanceSource& source)
+{
+    ScheduleInstanceFillJob(fence, layout, uploads, first, count, source);
 }
 
 bool ComputeInstancingChunkSizes(const InstancingLayout& layout, uint32_t count, InstancingChunkSizes& sizes)
@@ -78,11 +148,7 @@ void DrawInstancedChunks(const InstancingLayout& layout, GfxDevice& device, uint
             return;
         JobFence fence;
         fill(first, count, fence, uploads, layout, userData);
-        // The upload reads what the fill wrote: its job must be done.
-        if (!fence.IsEmpty())
-            fence.Sync();
-        for (size_t i = 0; i < layout.bufferKeys.size(); ++i)
-            device.SubmitConstantBufferData(sizes.keys[i], uploads[i], sizes.bytesNeeded[i]);
+        device.SubmitConstantBufferData(fence, uploads, sizes.keys, sizes.bytesNeeded, int(layout.bufferKeys.size()));
         draw(first, count, device, userData);
         first += count;
     }
@@ -118,8 +184,7 @@ bool PrimeInstancingBuffersForWarmup(const InstancingLayout& layout, GfxDevice& 
     if (!PrepareInstancingBuffers(layout, device, uploads, sizes, layout.maxInstances))
         return false;
     FillInstanceBufferFromSource(layout, uploads, 0, 1, nullptr, InstanceSource());
-    for (size_t i = 0; i < layout.bufferKeys.size(); ++i)
-        device.SubmitConstantBufferData(sizes.keys[i], uploads[i], sizes.bytesNeeded[i]);
+    device.SubmitConstantBufferData(JobFence(), uploads, sizes.keys, sizes.bytesNeeded, int(layout.bufferKeys.size()));
     return true;
 }
 
@@ -141,9 +206,9 @@ void DrawMeshInstancedWithSheet(const InstancingLayout& layout, GfxDevice& devic
         void* userData;
     } context{&source, draw, userData};
     DrawInstancedChunks(layout, device, uint32_t(count),
-        [](uint32_t first, uint32_t n, JobFence&, void* const* uploads, const InstancingLayout& chunkLayout, void* user) {
+        [](uint32_t first, uint32_t n, JobFence& fence, void* const* uploads, const InstancingLayout& chunkLayout, void* user) {
             const Context& c = *static_cast<const Context*>(user);
-            FillInstanceBufferFromSource(chunkLayout, uploads, first, n, chunkLayout.fallback, *c.source);
+            ScheduleInstanceFillFromSource(fence, chunkLayout, uploads, first, n, *c.source);
         },
         [](uint32_t first, uint32_t n, GfxDevice& chunkDevice, void* user) {
             const Context& c = *static_cast<const Context*>(user);

@@ -1,7 +1,8 @@
 #pragma once
 // Instanced draws in chunks: each chunk carries at most the layout's maximum instances;
 // its per-instance values are written into freshly allocated upload memory (by the fill
-// callback, directly or through a job whose fence it reports), uploaded, then drawn.
+// callback, directly or through a job whose fence it reports), uploaded once the device
+// has waited for that job, then drawn.
 
 #include <cstdint>
 
@@ -35,6 +36,14 @@ void DrawInstancedChunks(const InstancingLayout& layout, GfxDevice& device, uint
 
 class GpuPropertyValues;
 struct InstanceSource;
+struct RenderNodeInstanceSource;
+
+// Schedule a job that fills one chunk (`count` instances from `first`) into `uploads`
+// from a copy of `source`, reporting its fence. The layout and the values the source
+// points to must stay alive until the chunk's SubmitConstantBufferData has waited for it.
+void ScheduleInstanceFillFromSource(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const InstanceSource& source);
+void ScheduleInstanceFillFromRenderNodes(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
+    const RenderNodeInstanceSource& source);
 
 // Draws one mesh as many times as `source.sheet` holds elements of its matrix array
 // "nuvro_ObjectToWorldArray" (nothing without it): each chunk is filled from the source

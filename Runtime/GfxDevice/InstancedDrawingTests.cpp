@@ -1,10 +1,13 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/InstancedDrawing.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/InstancingTestSupport.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 
 namespace
@@ -140,3 +143,79 @@ TEST_F(InstancedDrawingTest, AMeshDrawnWithASheetTakesItsCountFromTheMatrixArray
     EXPECT_EQ(calls.draws[2].first, 8u);
     EXPECT_EQ(calls.draws[2].count, 2u);
 }
+
+namespace
+{
+// Keeps the bytes of every constant-buffer upload.
+class UploadRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override
+    {
+        RecordingGfxDevice::UpdateConstantBuffer(key, data, length);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        uploads.emplace_back(bytes, bytes + length);
+    }
+    std::vector<std::vector<uint8_t>> uploads;
+};
+
+// With and without job workers: the fills run as jobs (inline without workers).
+class InstanceFillJobTest : public GfxDeviceTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceTest::SetUp();
+        TestPropertyNames::Install();
+        if (GetParam())
+            InitJobSystem();
+    }
+    void TearDown() override
+    {
+        if (GetParam())
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
+        GfxDeviceTest::TearDown();
+    }
+};
+
+float UploadedFloat(const std::vector<uint8_t>& bytes, size_t index)
+{
+    float value = 0;
+    std::memcpy(&value, bytes.data() + index * 4, 4);
+    return value;
+}
+}
+
+TEST_P(InstanceFillJobTest, EveryChunkIsUploadedAfterItsFillJobWroteIt)
+{
+    InstancingLayout layout;
+    layout.maxInstances = 128;
+    layout.bufferKeys.push_back(3);
+    layout.lastProperty.push_back(0);
+    layout.properties.push_back(TestInstancedProperty("_Value", 0, kInstancedFloat32, 1, 0, 4));
+    TestGpuPropertyValues sheet;
+    std::vector<float> values;
+    for (int i = 0; i < 300; ++i)
+        values.push_back(float(i) * 0.5f);
+    sheet.Set(Id("_Value"), 0, values);
+    sheet.Set(Id("nuvro_ObjectToWorldArray"), 2, std::vector<float>(16 * 300, 1.0f));
+    const InstanceSource source(&sheet, nullptr, nullptr, nullptr, 0);
+
+    UploadRecordingDevice device;
+    Calls calls;
+    DrawMeshInstancedWithSheet(layout, device, source, RecordDraw, &calls);
+    ASSERT_EQ(calls.draws.size(), 3u);
+    ASSERT_EQ(device.uploads.size(), 3u) << "one upload per chunk, each after its draw's fill";
+    const uint32_t chunkSizes[] = {128, 128, 44};
+    for (size_t chunk = 0; chunk < 3; ++chunk)
+    {
+        ASSERT_EQ(device.uploads[chunk].size(), chunkSizes[chunk] * 4u);
+        for (uint32_t i = 0; i < chunkSizes[chunk]; ++i)
+            ASSERT_EQ(UploadedFloat(device.uploads[chunk], i), values[chunk * 128 + i]) << "chunk " << chunk << " instance " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, InstanceFillJobTest, ::testing::Bool());

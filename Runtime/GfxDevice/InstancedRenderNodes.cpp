@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
@@ -113,9 +114,12 @@ void DrawRenderNodesInstanced(const InstancingLayout& layout, GfxDevice& device,
             const uint32_t chunk = std::min(layout.maxInstances, total - run.first);
             if (!PrepareInstancingBuffers(layout, device, uploads, sizes, chunk))
                 return;
-            FillInstanceBufferFromRenderNodes(layout, uploads, run.first, chunk, layout.fallback, source);
-            for (size_t i = 0; i < layout.bufferKeys.size(); ++i)
-                device.SubmitConstantBufferData(sizes.keys[i], uploads[i], sizes.bytesNeeded[i]);
+            JobFence fence;
+            ScheduleInstanceFillFromRenderNodes(fence, layout, uploads, run.first, chunk, source);
+            // The render loop keeps the nodes until the jobs that read them are done.
+            if (!fence.IsEmpty())
+                nodes.pendingFences.push_back(fence);
+            device.SubmitConstantBufferData(fence, uploads, sizes.keys, sizes.bytesNeeded, int(layout.bufferKeys.size()));
         }
         if (run.needsSetUp)
         {

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/InstancedRenderNodes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
@@ -105,3 +106,45 @@ TEST_F(InstancedRenderNodesTest, AFailedSetUpSuppressesTheRunsThatFollowWithoutO
     EXPECT_EQ(Field(recorder.runs, &InstancedNodeRun::first), (std::vector<uint32_t>{0}));
     EXPECT_EQ(recorder.setUps, (std::vector<uint32_t>{7, 8}));
 }
+
+namespace
+{
+class InstancedRenderNodeJobsTest : public InstancedRenderNodesTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        InstancedRenderNodesTest::SetUp();
+        if (GetParam())
+            InitJobSystem();
+    }
+    void TearDown() override
+    {
+        if (GetParam())
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
+        InstancedRenderNodesTest::TearDown();
+    }
+};
+}
+
+TEST_P(InstancedRenderNodeJobsTest, EachChunkIsFilledByAJobTheNodeSetWaitsFor)
+{
+    Nodes({7, 7, 8, 8, 8, 8, 8});
+    RecordingGfxDevice device;
+    Recorder recorder;
+    DrawRenderNodesInstanced(Layout(3), device, set, slots.data(), 7, SetUpRun, DrawRun, &recorder);
+    EXPECT_EQ(device.CountCalls("SubmitConstantBufferData"), 3);
+    EXPECT_LE(set.pendingFences.size(), 3u);
+    if (GetParam())
+    {
+        EXPECT_EQ(set.pendingFences.size(), 3u) << "one fill job a chunk, kept for the render loop";
+    }
+    for (const JobFence& fence : set.pendingFences)
+        EXPECT_TRUE(IsFenceDone(fence)) << "the upload waited for the fill";
+    SyncFences(set.pendingFences.data(), uint32_t(set.pendingFences.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, InstancedRenderNodeJobsTest, ::testing::Bool());

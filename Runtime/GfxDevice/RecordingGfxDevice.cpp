@@ -206,9 +206,9 @@ void* RecordingGfxDevice::AllocateConstantBufferData(size_t size)
     Record("AllocateConstantBufferData"); return GfxDevice::AllocateConstantBufferData(size);
 }
 
-void RecordingGfxDevice::SubmitConstantBufferData(ConstantBufferKey key, void* data, size_t size)
+void RecordingGfxDevice::SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count)
 {
-    Record("SubmitConstantBufferData"); GfxDevice::SubmitConstantBufferData(key, data, size);
+    Record("SubmitConstantBufferData"); GfxDevice::SubmitConstantBufferData(fence, blocks, keys, sizes, count);
 }
 
 GfxBuffer* RecordingGfxDevice::CreateDynamicVBOChunk(uint32_t target, size_t size)

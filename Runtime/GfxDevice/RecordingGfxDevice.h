@@ -56,7 +56,7 @@ public:
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override;
     void SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings) override;
     void* AllocateConstantBufferData(size_t size) override;
-    void SubmitConstantBufferData(ConstantBufferKey key, void* data, size_t size) override;
+    void SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count) override;
     GfxBuffer* CreateDynamicVBOChunk(uint32_t target, size_t size) override;
     void ResetDynamicVBOScratch(DynamicVBOChunk& chunk) override;
     void* MapDynamicVBOChunk(DynamicVBOChunk& chunk, size_t size) override;

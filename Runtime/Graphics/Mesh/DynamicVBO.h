@@ -8,6 +8,7 @@
 
 class GfxBuffer;
 class GfxDevice;
+class VertexDeclaration;
 
 // Scratch memory that backs a pooled chunk between frames.
 class DynamicVBOScratchMemory
@@ -33,6 +34,14 @@ public:
     virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount, int32_t topology, void** outVertices, void** outIndices) = 0;
     virtual void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) = 0;
     virtual void DrawChunk() = 0;
+    // Draws the chunk with the device's declaration of the vertices written into it (the
+    // immediate-mode vertex, a dynamic batch's layout); a buffer that keeps its own
+    // declaration draws as DrawChunk does.
+    virtual void DrawChunkWithDeclaration(VertexDeclaration* declaration)
+    {
+        (void)declaration;
+        DrawChunk();
+    }
     // Returns the frame's chunks to their pools.
     virtual void RecycleFrameChunks() {}
     // Releases every pooled chunk and the memory behind them.

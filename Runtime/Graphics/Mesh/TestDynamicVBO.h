@@ -35,6 +35,11 @@ public:
         releasedIndices = int(indexCount);
     }
     void DrawChunk() override { ++draws; }
+    void DrawChunkWithDeclaration(VertexDeclaration* declaration) override
+    {
+        ++draws;
+        lastDeclaration = declaration;
+    }
 
     static DynamicVBO* Create(GfxDevice&)
     {
@@ -47,6 +52,7 @@ public:
     std::vector<uint16_t> indices;
     uint32_t lastStride = 0;
     int32_t lastTopology = -1;
+    VertexDeclaration* lastDeclaration = nullptr;
     int chunks = 0;
     int draws = 0;
     int releasedVertices = -1;
