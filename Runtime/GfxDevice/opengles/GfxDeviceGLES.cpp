@@ -156,6 +156,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level)
     m_GlobalSlopeDepthBias = 0.0f;
     m_UserFlipWinding = false;
     m_StateChanged = true;
+    GetStereoSupport().Init(&m_StereoImpl, this);
     CreateDefaultChannelBuffers();
     return true;
 }

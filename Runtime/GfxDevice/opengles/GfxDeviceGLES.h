@@ -68,6 +68,33 @@ private:
     std::vector<VertexDeclarationGLES*> m_Declarations;
 };
 
+class GfxDeviceGLES;
+
+// The device's single-pass stereo operations, on their own object because two of them
+// share their names with the device's viewport and scissor slots but must not record
+// the rectangle as the device's own.
+class StereoImplGLES final : public ISinglePassStereoImpl
+{
+public:
+    explicit StereoImplGLES(GfxDeviceGLES& device) : m_Device(device) {}
+    void SetViewport(const RectInt& rect) override;
+    void EnableScissor() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void BindStereoConstantBuffers(int eye, bool skipShared) override;
+    void CreateStereoConstantBuffer(int index, int nameId, int size, const void* contents) override;
+    void UploadStereoConstantBuffer(int index, const void* contents) override;
+    void UpdateStereoConstantMatrix(int index, int byteOffset, const float* matrix) override;
+    void UpdateStereoConstantVector(int index, int byteOffset, const float* vector) override;
+    void DrawStereo(const StereoDrawArgs& args, bool doubleInstances) override;
+
+private:
+    void UpdateStereoConstants(int index, int byteOffset, const void* data, uint32_t size);
+
+    GfxDeviceGLES& m_Device;
+    // The constant-buffer index of each stereo table entry; -1 until it is created.
+    int m_ConstantBuffers[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
 class GfxDeviceGLES final : public GfxThreadableDevice, public BufferOwnerGLES, public RenderPassDeviceGLES
 {
 public:
@@ -112,8 +139,13 @@ public:
     bool GetWireframe() const override { return false; }
     void SetObjectFlipWinding(bool enable) override;
 
-    // Transforms.
+    // Transforms and stereo.
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void LinkConstantBufferPair(int leftNameId, int rightNameId, int sharedNameId, int size) override;
+    StereoImplGLES& GetStereoImpl() { return m_StereoImpl; }
 
     // Viewport, scissor and targets.
     void SetViewport(const RectInt& rect) override;
@@ -250,6 +282,10 @@ public:
     GLESTextureRecord* FindTextureRecord(TextureID texture) const;
     GLESTextureRecord* GetOrCreateTextureRecord(TextureID texture);
 
+    // Draws each range (the stereo block calls it once, once per eye, or once with doubled
+    // instances).
+    void DrawSubmeshes(GfxBuffer* indexBuffer, uint32_t indexSize, const DrawBuffersRange* ranges, int rangeCount, VertexDeclarationGLES* declaration,
+        const VertexStreamSource* streams, int streamCount, uint32_t maxVertexCount, bool instancedStereo);
     // Points the vertex attributes of the mask's channels at the streams.
     void SetupVertexAttributes(uint32_t channelMask, const VertexChannelsInfo& layout, const VertexStreamSource* streams, int streamCount, uint32_t baseVertex, uint32_t maxVertexCount);
     void ProcessPendingBarriers();
@@ -265,8 +301,6 @@ private:
     void ApplyDepthState(const DeviceDepthState* state);
     void ApplyFrontFace();
     void FlushBeforeFirstUpload();
-    void DrawSubmeshes(GfxBuffer* indexBuffer, uint32_t indexSize, const DrawBuffersRange* ranges, int rangeCount, VertexDeclarationGLES* declaration,
-        const VertexStreamSource* streams, int streamCount, uint32_t maxVertexCount, bool instancedStereo);
     void WarnOnGeometryTopology(int topology);
     void UploadBuiltinMatrices();
     GLESTextureRecord* PrepareTextureUpload(TextureID texture, GLenum target);
@@ -278,6 +312,7 @@ private:
     void ReleaseTextureRecord(uint32_t id, GLESTextureRecord* record, bool deleteGLTexture);
 
     ContextMapGLES* m_Contexts = nullptr;
+    StereoImplGLES m_StereoImpl{*this};
     ApiLayerGLES m_Api;
     GLESDeviceState m_State;
     ConstantBufferSetGLES m_ConstantBuffers;

@@ -218,7 +218,8 @@ void GfxDeviceGLES::BeforeDrawCall()
         m_CurrentProgram->ApplyGpuProgram(&m_State, m_PropertyStamp, m_InstancingArraySize);
         UploadBuiltinMatrices();
     }
-    m_ConstantBuffers.UploadAndBind(m_Api, 2, false);
+    // The stereo block uploads and binds the constant buffers, each eye's where it has one.
+    GetStereoSupport().BeforeDraw();
     if (GetGraphicsCapsGLES().maxRandomWriteTargets > 0 || GetGraphicsCapsGLES().hasComputeShaders)
     {
         for (int i = 0; i <= m_State.randomWriteMaxIndex; ++i)
@@ -236,7 +237,10 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
 }
 
-void GfxDeviceGLES::AfterDrawCall() {}
+void GfxDeviceGLES::AfterDrawCall()
+{
+    GetStereoSupport().AfterDraw();
+}
 
 void GfxDeviceGLES::WarnOnGeometryTopology(int topology)
 {
@@ -258,7 +262,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, cons
     if (baseVertexDraws)
         SetupVertexAttributes(mask, declaration->layout, vertexStreams, streamCount, 0, maxVertexCount);
     BeforeDrawCall();
-    DrawSubmeshes(indexBuffer, indexSize, ranges, rangeCount, declaration, vertexStreams, streamCount, maxVertexCount, m_SinglePassStereo == kSinglePassStereoInstancing);
+    StereoDrawArgs args;
+    args.indexBuffer = indexBuffer;
+    args.indexSize = indexSize;
+    args.vertexStreams = vertexStreams;
+    args.streamCount = streamCount;
+    args.ranges = ranges;
+    args.rangeCount = rangeCount;
+    args.vertexDeclaration = declaration;
+    GetStereoSupport().Draw(args);
     MarkBufferUsed(indexBuffer);
     for (int i = 0; i < streamCount; ++i)
         MarkBufferUsed(vertexStreams[i].buffer);

@@ -361,12 +361,21 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
 
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle destination)
 {
-    if (destination.object == nullptr)
+    RenderSurfaceBase* to = destination.object;
+    if (to == nullptr || to->colorSurface)
         return;
-    if (const GLESTextureRecord* record = FindTextureRecord(destination.object->textureID))
+    if (const GLESTextureRecord* record = FindTextureRecord(to->textureID))
         IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
-    if (FramebufferManagerGLES* manager = GetFramebufferManager())
-        manager->ApplyPendingPass();
+    FramebufferManagerGLES* manager = GetFramebufferManager();
+    if (manager == nullptr)
+        return;
+    manager->ApplyPendingPass();
+    if (!GetGraphicsCapsGLES().hasBlitFramebuffer)
+        return;
+    // The bound target's depth goes into a framebuffer that holds only the destination.
+    const GLESContextObject draw = manager->GetOrCreateFramebuffer(MakeRenderTargetDescription(nullptr, GLPart(to)));
+    m_Api.CopyFramebuffer(manager->GetBoundFramebuffer(), 1, draw, to->width, to->height, 1);
+    manager->Reapply();
 }
 
 bool GfxDeviceGLES::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)

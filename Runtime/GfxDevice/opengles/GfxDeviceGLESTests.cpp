@@ -22,7 +22,9 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
@@ -238,6 +240,9 @@ protected:
         return bytes;
     }
 
+    // A quad over a 4x4 target textured with `texture` (point-sampled), read back.
+    std::vector<uint8_t> DrawTextured(TextureID texture);
+
     GfxDeviceGLES* device = nullptr;
     std::string creationLog;
     std::vector<GfxBuffer*> buffers;
@@ -330,6 +335,47 @@ VertexChannelsInfo QuadLayout(bool texcoord)
     if (texcoord)
         layout.channels[4] = ChannelInfo{0, 8, 0, 2};
     return layout;
+}
+
+std::vector<uint8_t> GfxDeviceGLESTest::DrawTextured(TextureID texture)
+{
+    GfxTextureSamplerSettings point;
+    point.filterMode = 0;
+    point.wrapU = point.wrapV = 1;
+    device->SetTextureParams(texture, kTexDim2D, point);
+    GlslGpuProgramGLES* program = MakeProgram(kTexturedProgram);
+    EXPECT_NE(program, nullptr);
+    if (program == nullptr || program->GetParameters().GetTextureParams().size() != 1)
+        return {};
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    GfxBuffer* vertices = MakeBuffer(sizeof(kQuadVertices), kGfxBufferTargetVertex, kGfxBufferUsageStatic, kQuadVertices);
+    std::vector<uint32_t> words = {0xFFFF, 1};
+    GfxTextureBinding binding;
+    binding.texture = texture;
+    binding.bindPoint = program->GetParameters().GetTextureParams()[0].index;
+    uint32_t record[4];
+    std::memcpy(record, &binding, 16);
+    words.insert(words.end(), record, record + 4);
+    words.push_back(0xFFFFFFFFu);
+    words.push_back(0);
+    device->BindGlslProgram(program, reinterpret_cast<const uint8_t*>(words.data()));
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()));
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    GfxDepthState always;
+    always.depthWrite = false;
+    always.depthFunc = 8;
+    device->SetDepthState(device->CreateDepthState(always));
+    VertexStreamSource stream{vertices, 16};
+    DrawBuffersRange range;
+    range.vertexCount = 6;
+    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, device->GetVertexDeclaration(QuadLayout(true)));
+    std::vector<uint8_t> pixels = ReadRGBA(4);
+    device->DestroyGpuProgram(program);
+    return pixels;
 }
 
 TEST_F(GfxDeviceGLESTest, CreationLogsTheLevelAndTheRendererFollowsIt)
@@ -441,6 +487,24 @@ TEST_F(GfxDeviceGLESTest, OneSetupBoundTwiceSwitchesOnceUnlessBoundAtOnce)
     EXPECT_TRUE(capture.Contains("RenderTexture: Resolving non-color surfaces."));
 }
 
+TEST_F(GfxDeviceGLESTest, ADepthResolveCopiesTheBoundDepthIntoATexture)
+{
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), 4, 4, 1, 1, kTexDim2D, 2, 0);
+    RenderSurfaceHandle resolved = device->CreateRenderDepthSurface(device->CreateTextureID(), 4, 4, 1, 1, kTexDim2D, 2, 0);
+    surfaces.push_back(depth);
+    surfaces.push_back(resolved);
+    BindTarget(color, depth.object);
+    device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 0), 0.25f, 0);
+    device->ResolveDepthIntoTexture(depth, resolved);
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+    // Sampled as a texture, the resolved depth reads back in red.
+    const std::vector<uint8_t> pixels = DrawTextured(resolved.object->textureID);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_NEAR(pixels[0], 64, 1);
+    EXPECT_NEAR(pixels[15 * 4], 64, 1);
+}
+
 TEST_F(GfxDeviceGLESTest, AClearReadsBackAsTheClearColour)
 {
     RenderSurfaceBase* color = MakeColorTarget(4);
@@ -461,39 +525,7 @@ TEST_F(GfxDeviceGLESTest, ATexturedQuadShowsItsTexels)
     const TextureID texture = device->CreateTextureID();
     const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, 8, 1, 0);
-    GfxTextureSamplerSettings point;
-    point.filterMode = 0;
-    point.wrapU = point.wrapV = 1;
-    device->SetTextureParams(texture, kTexDim2D, point);
-
-    GlslGpuProgramGLES* program = MakeProgram(kTexturedProgram);
-    ASSERT_NE(program, nullptr);
-    ASSERT_TRUE(program->IsSupported());
-    ASSERT_EQ(program->GetParameters().GetTextureParams().size(), 1u);
-    RenderSurfaceBase* color = MakeColorTarget(4);
-    BindTarget(color);
-    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-
-    GfxBuffer* vertices = MakeBuffer(sizeof(kQuadVertices), kGfxBufferTargetVertex, kGfxBufferUsageStatic, kQuadVertices);
-    std::vector<uint32_t> words = {0xFFFF, 1};
-    GfxTextureBinding binding;
-    binding.texture = texture;
-    binding.bindPoint = program->GetParameters().GetTextureParams()[0].index;
-    uint32_t record[4];
-    std::memcpy(record, &binding, 16);
-    words.insert(words.end(), record, record + 4);
-    words.push_back(0xFFFFFFFFu);
-    words.push_back(0);
-    device->BindGlslProgram(program, reinterpret_cast<const uint8_t*>(words.data()));
-    device->SetBlendState(device->CreateBlendState(GfxBlendState()));
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    device->SetRasterState(device->CreateRasterState(noCull));
-    VertexStreamSource stream{vertices, 16};
-    DrawBuffersRange range;
-    range.vertexCount = 6;
-    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, device->GetVertexDeclaration(QuadLayout(true)));
-    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    const std::vector<uint8_t> pixels = DrawTextured(texture);
     // The texel of each 2x2 quarter of the target.
     auto at = [&](int x, int y) { return std::vector<uint8_t>(pixels.begin() + (y * 4 + x) * 4, pixels.begin() + (y * 4 + x) * 4 + 4); };
     EXPECT_EQ(at(0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
@@ -501,9 +533,35 @@ TEST_F(GfxDeviceGLESTest, ATexturedQuadShowsItsTexels)
     EXPECT_EQ(at(0, 3), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(at(3, 3), (std::vector<uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatTriangles), 2u);
-    device->DestroyGpuProgram(program);
-    EXPECT_EQ(device->GetCurrentProgram(), nullptr);
+    EXPECT_EQ(device->GetCurrentProgram(), nullptr) << "the drawing program is gone";
     device->DeleteTexture(texture);
+}
+
+// Formats the device stores differently from their bytes: BGRA is stored as RGBA and read
+// through a swizzle; a format the device lacks goes up converted into its fallback.
+TEST_F(GfxDeviceGLESTest, TexturesReadBackInTheirOwnChannelOrder)
+{
+    const GraphicsFormat bgra = GetGraphicsFormat(kTexFormatBGRA32, false);
+    const GraphicsFormat rgb = GetGraphicsFormat(kTexFormatRGB24, false);
+    ASSERT_TRUE(GetGraphicsCaps().IsFormatSupported(bgra, 0, 0));
+    // One 1x1 texel in each format, all showing red 200, green 100, blue 50.
+    const uint8_t bgraTexel[4] = {50, 100, 200, 255};
+    const uint8_t rgbTexel[3] = {200, 100, 50};
+
+    GetGraphicsCaps().formatUsage[rgb] &= ~1u;
+    static GraphicsFormat s_Rgb = rgb;
+    GetGfxDeviceServices().getFallbackFormat = [](GraphicsFormat format) { return format == s_Rgb ? GraphicsFormat(8) : format; };
+    struct Case { GraphicsFormat format; const uint8_t* texel; size_t size; };
+    const Case cases[] = {{bgra, bgraTexel, 4}, {rgb, rgbTexel, 3}};
+    for (const Case& c : cases)
+    {
+        const TextureID texture = device->CreateTextureID();
+        device->UploadTexture2D(texture, kTexDim2D, c.texel, c.size, 1, 1, c.format, 1, 0);
+        const std::vector<uint8_t> pixels = DrawTextured(texture);
+        EXPECT_EQ((std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4)), (std::vector<uint8_t>{200, 100, 50, 255})) << "format " << c.format;
+        device->DeleteTexture(texture);
+    }
+    EXPECT_EQ(device->FindTextureRecord(TextureID()), nullptr);
 }
 
 const char* const kTintedTextureProgram = R"(#version 300 es
@@ -622,6 +680,64 @@ TEST_F(GfxDeviceGLESTest, AnInstancedQuadDrawsEachInstanceAndCountsZeroAsOne)
     Api().glDrawArrays = s_DeviceRealDrawArrays;
     Api().glDrawArraysInstanced = s_DeviceRealDrawArraysInstanced;
     device->DestroyGpuProgram(program);
+}
+
+TEST_F(GfxDeviceGLESTest, SinglePassStereoDrawsBothEyes)
+{
+    s_DeviceRealDrawArrays = Api().glDrawArrays;
+    s_DeviceRealDrawArraysInstanced = Api().glDrawArraysInstanced;
+    Api().glDrawArrays = DeviceCountingDrawArrays;
+    Api().glDrawArraysInstanced = DeviceCountingDrawArraysInstanced;
+    GlslGpuProgramGLES* instanced = MakeProgram(kInstancedProgram);
+    GlslGpuProgramGLES* plain = MakeProgram(kColorProgram);
+    ASSERT_NE(instanced, nullptr);
+    ASSERT_NE(plain, nullptr);
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    GfxBuffer* vertices = MakeBuffer(sizeof(kQuadVertices), kGfxBufferTargetVertex, kGfxBufferUsageStatic, kQuadVertices);
+    VertexStreamSource stream{vertices, 16};
+    VertexDeclaration* declaration = device->GetVertexDeclaration(QuadLayout(false));
+    DrawBuffersRange range;
+    range.vertexCount = 6;
+
+    // Instanced stereo: one draw with both eyes' instances, an instance count of 0 as one.
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    device->BindGlslProgram(instanced, PackedValues().Finish());
+    device->SetSinglePassStereo(kSinglePassStereoInstancing);
+    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(s_DeviceCounts.draws, 1);
+    EXPECT_EQ(s_DeviceCounts.lastInstances, 2);
+    std::vector<uint8_t> pixels = ReadRGBA(4);
+    EXPECT_EQ(pixels[0], 255) << "the left eye's instance";
+    EXPECT_EQ(pixels[3 * 4 + 2], 255) << "the right eye's instance";
+    EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatDrawCalls), 1u);
+
+    // Side by side: one draw per eye, each in its eye's viewport; the device keeps its own.
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    device->SetStereoViewport(kStereoscopicEyeLeft, RectInt{0, 0, 1, 4});
+    device->SetStereoViewport(kStereoscopicEyeRight, RectInt{3, 0, 1, 4});
+    device->SetSinglePassStereo(kSinglePassStereoSideBySide);
+    device->BindGlslProgram(plain, PackedValues().Vector(0, {0, 1, 0, 1}).Finish());
+    s_DeviceCounts.draws = 0;
+    device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(s_DeviceCounts.draws, 2);
+    EXPECT_EQ(s_DeviceCounts.lastInstances, 1);
+    pixels = ReadRGBA(4);
+    EXPECT_EQ(pixels[1], 255) << "the left eye's column";
+    EXPECT_EQ(pixels[1 * 4 + 1], 0) << "between the eyes' viewports";
+    EXPECT_EQ(pixels[3 * 4 + 1], 255) << "the right eye's column";
+    const RectInt viewport = device->GetViewport();
+    EXPECT_EQ(viewport.width, 4) << "eye viewports are not the device's";
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+
+    Api().glDrawArrays = s_DeviceRealDrawArrays;
+    Api().glDrawArraysInstanced = s_DeviceRealDrawArraysInstanced;
+    device->DestroyGpuProgram(instanced);
+    device->DestroyGpuProgram(plain);
 }
 
 TEST_F(GfxDeviceGLESTest, ChannelsBeyondTheAttributeLimitWarnOncePerChannel)

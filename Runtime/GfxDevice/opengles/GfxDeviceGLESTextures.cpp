@@ -12,8 +12,10 @@
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Graphics/ETCDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
@@ -137,12 +139,18 @@ void GfxDeviceGLES::UploadTextureLevels(GLESTextureRecord& record, GraphicsForma
 {
     SetTextureGLES(m_Api, m_State, record.name, record.target, 0, -1);
     const GraphicsFormat used = GetGraphicsCaps().IsFormatSupported(format, 0, 0) ? format : GetGraphicsCaps().FindFallbackFormatWithUsage(format, 0);
-    if (used != format)
+    if (used == 0)
     {
-        // Converting between formats belongs to the texture code; the device refuses
-        // instead of uploading bytes of the wrong layout.
-        ErrorString(FormatString("Texture upload: graphics format %d is not supported by this device", int(format)).c_str());
+        ErrorString(FormatString("Texture upload: graphics format %d is not supported by this device and has no fallback", int(format)).c_str());
         return;
+    }
+    // A format whose channels the table reorders (BGRA stored as RGBA, alpha stored as
+    // red) reads through the texture's swizzle.
+    if (used == format && GetGraphicsCapsGLES().hasTextureSwizzle)
+    {
+        const FormatDesc& desc = GetGraphicsFormatDesc(format);
+        if (desc.swizzle[0] != kFormatSwizzleR || desc.swizzle[1] != kFormatSwizzleG || desc.swizzle[2] != kFormatSwizzleB || desc.swizzle[3] != kFormatSwizzleA)
+            m_Api.SetTextureSwizzle(record.target, int(desc.swizzle[0]), int(desc.swizzle[1]), int(desc.swizzle[2]), int(desc.swizzle[3]));
     }
     const bool cube = record.target == GL_TEXTURE_CUBE_MAP;
     const bool layered = record.target == GL_TEXTURE_2D_ARRAY || record.target == GL_TEXTURE_CUBE_MAP_ARRAY;
@@ -164,14 +172,26 @@ void GfxDeviceGLES::UploadTextureLevels(GLESTextureRecord& record, GraphicsForma
         {
             const int w = std::max(1, width >> level), h = std::max(1, height >> level);
             const int d = volume ? std::max(1, depth >> level) : layered ? depth : 1;
-            const size_t size = LevelSize(used, w, h, volume ? d : 1);
+            const int images = volume ? d : 1;
+            const size_t size = LevelSize(format, w, h, images);
             // Every level must lie inside the caller's data.
             if (data != nullptr && (at > dataSize || size > dataSize - at))
             {
                 ErrorString("Texture upload: the data ends before the last mip level");
                 return;
             }
-            m_Api.UploadTextureLevel(record.name, record.target, slice, used, level, w, h, layered ? 1 : d, int(size), data != nullptr ? data + at : nullptr);
+            const uint8_t* level0 = data != nullptr ? data + at : nullptr;
+            if (used != format && level0 != nullptr)
+            {
+                // The device lacks the format: the level goes up converted into its fallback.
+                const size_t convertedSize = LevelSize(used, w, h, images);
+                uint8_t* converted = static_cast<uint8_t*>(NUVRO_MALLOC(kMemTempAlloc, convertedSize));
+                ConvertImage(format, level0, used, converted, w, h, images);
+                m_Api.UploadTextureLevel(record.name, record.target, slice, used, level, w, h, layered ? 1 : d, int(convertedSize), converted);
+                NUVRO_FREE(kMemTempAlloc, converted);
+            }
+            else
+                m_Api.UploadTextureLevel(record.name, record.target, slice, used, level, w, h, layered ? 1 : d, int(LevelSize(used, w, h, images)), level0);
             at += size;
         }
     }
@@ -194,7 +214,17 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
         return;
     }
     SetTextureGLES(m_Api, m_State, record->name, record->target, 0, -1);
-    m_Api.UploadTextureRegion(record->name, record->target, format, mipLevel, x, y, 0, width, height, 1, int(dataSize), data);
+    const GraphicsFormat used = GetGraphicsCaps().IsFormatSupported(format, 0, 0) ? format : GetGraphicsCaps().FindFallbackFormatWithUsage(format, 0);
+    if (used == format || used == 0)
+    {
+        m_Api.UploadTextureRegion(record->name, record->target, format, mipLevel, x, y, 0, width, height, 1, int(dataSize), data);
+        return;
+    }
+    const size_t convertedSize = LevelSize(used, width, height, 1);
+    uint8_t* converted = static_cast<uint8_t*>(NUVRO_MALLOC(kMemTempAlloc, convertedSize));
+    ConvertImage(format, data, used, converted, width, height, 1);
+    m_Api.UploadTextureRegion(record->name, record->target, used, mipLevel, x, y, 0, width, height, 1, int(convertedSize), converted);
+    NUVRO_FREE(kMemTempAlloc, converted);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t)

@@ -318,8 +318,9 @@ GLenum TranslateMinFilter(int filter, bool hasMips, GLenum target)
 
 GLenum TranslateSwizzle(int channel)
 {
-    static const GLenum kChannels[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    return channel >= 0 && channel < 4 ? kChannels[channel] : GL_RED;
+    // The format table's channel codes: red, green, blue, alpha, then the constants 0 and 1.
+    static const GLenum kChannels[6] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA, GL_ZERO, GL_ONE};
+    return channel >= 0 && channel < 6 ? kChannels[channel] : GL_RED;
 }
 
 GLenum TranslateSRGBDecode(int code)

@@ -177,6 +177,8 @@ TEST(TranslationTablesGLES, SamplerSettingsTranslate)
         EXPECT_EQ(TranslateMagFilter(c.filter), c.mag) << c.filter;
     }
     EXPECT_EQ(TranslateSwizzle(3), GLenum(GL_ALPHA));
+    EXPECT_EQ(TranslateSwizzle(4), GLenum(GL_ZERO));
+    EXPECT_EQ(TranslateSwizzle(5), GLenum(GL_ONE));
     EXPECT_EQ(TranslateSRGBDecode(0), GLenum(GL_SKIP_DECODE_EXT));
     EXPECT_EQ(TranslateSRGBDecode(1), GLenum(GL_DECODE_EXT));
 }
