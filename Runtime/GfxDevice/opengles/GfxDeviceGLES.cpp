@@ -299,11 +299,41 @@ void GfxDeviceGLES::PresentFrame()
     m_Api.Submit(0);
 }
 
+namespace
+{
+GLESContextLossHooks s_ContextLossHooks;
+}
+
+void SetGLESContextLossHooks(const GLESContextLossHooks& hooks)
+{
+    s_ContextLossHooks = hooks;
+}
+
 bool GfxDeviceGLES::HandleInvalidState()
 {
-    // The platform's context is never lost here; the state is re-established anyway.
+    bool lost = false;
+    if (s_ContextLossHooks.queryContextLost != nullptr && !s_ContextLossHooks.queryContextLost(lost))
+        return false;
+    if (lost)
+        ResetContextObjects();
     InvalidateState();
     return true;
+}
+
+void GfxDeviceGLES::ResetContextObjects()
+{
+    DataBufferPoolGLES::Get().DropAll();
+    if (m_Skinning != nullptr)
+        m_Skinning->ReleasePrograms();
+    if (s_ContextLossHooks.reloadResources != nullptr)
+        s_ContextLossHooks.reloadResources(7);
+    if (m_Contexts != nullptr)
+    {
+        m_Contexts->ForgetGLObjects();
+        // The thread's context becomes current again, its framebuffers made anew on use.
+        ActivateContext(reinterpret_cast<void*>(kGLESCurrentContextMarker));
+    }
+    InvalidateState();
 }
 
 void GfxDeviceGLES::Flush() { m_Api.glFlush(); }

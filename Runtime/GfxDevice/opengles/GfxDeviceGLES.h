@@ -183,6 +183,8 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, GraphicsFormat format, int mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize, int dataPitch) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
     void GenerateMips(TextureID texture) override;
@@ -192,6 +194,8 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void* GetNativeTexturePointer(TextureID texture) override;
+    // A plug-in fills a texture: see PluginTextureUpdate.h.
+    void IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params) override;
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
 
     // Buffers.
@@ -295,6 +299,9 @@ private:
     struct ComputeProgramGLES;
 
     void InitDeviceState();
+    // After a lost context: forget every GL object the device kept (they died with the
+    // context), have the engine reload its resources and re-establish all state.
+    void ResetContextObjects();
     void UpdateSRGBWrite();
     void ProcessPendingMipmaps();
     void ApplyBlendState(const DeviceBlendState* state, int colorCount);
@@ -335,9 +342,27 @@ private:
     BufferGLES* m_CounterOwners[256] = {};
     std::vector<RenderSurfaceGLES*> m_PendingMipmaps;
     std::map<uint32_t, std::unique_ptr<GLESTextureRecord>> m_TextureRecords;
+    // Sparse textures by texture id: their size, tile size and the first level of the
+    // mip tail (committed whole at creation).
+    struct SparseTextureGLES
+    {
+        int width, height, tileWidth, tileHeight, mipTail;
+        GraphicsFormat format;
+    };
+    std::map<uint32_t, SparseTextureGLES> m_SparseTextures;
 
     TransformFeedbackSkinningGLES* m_Skinning = nullptr;
 };
+
+// What the device asks of the platform about its main context: whether it was lost
+// (false when the platform cannot tell), and what reloads the engine's textures, shaders
+// and meshes after a loss (flags 7). Unset, the context is never lost.
+struct GLESContextLossHooks
+{
+    bool (*queryContextLost)(bool& lost) = nullptr;
+    void (*reloadResources)(uint32_t flags) = nullptr;
+};
+void SetGLESContextLossHooks(const GLESContextLossHooks& hooks);
 
 // Makes and initialises the device for a renderer id (8, 11, 17); null when Init fails.
 GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer);

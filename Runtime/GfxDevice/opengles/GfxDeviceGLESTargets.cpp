@@ -395,38 +395,49 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, i
         return false;
     }
     manager->ApplyPendingPass();
+    RenderSurfaceBase* source = m_HasActiveTargets && m_ActiveTargets.colorCount > 0 ? m_ActiveTargets.color[0] : nullptr;
     // A target a shader wrote as an image is read only after the framebuffer barrier.
-    if (m_HasActiveTargets && m_ActiveTargets.colorCount > 0 && m_ActiveTargets.color[0] != nullptr)
-        if (const GLESTextureRecord* record = FindTextureRecord(m_ActiveTargets.color[0]->textureID))
+    if (source != nullptr)
+        if (const GLESTextureRecord* record = FindTextureRecord(source->textureID))
             IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
-    // Pixels are read from the read binding: it follows the bound target while reading.
-    const GLESContextObject previousRead = m_Api.GetFramebufferBinding(1);
-    m_Api.BindFramebuffer(1, manager->GetBoundFramebuffer());
     const TextureFormat format = image.GetFormat();
     const int bytesPerPixel = GetBytesFromTextureFormat(format);
     if (bytesPerPixel <= 0)
         return false;
-    m_Api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const bool floatImage = format == 20; // RGBA 32-bit float
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * (floatImage ? 16 : 4));
-    m_Api.glReadPixels(left, bottom, width, height, GL_RGBA, floatImage ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
-    m_Api.BindFramebuffer(1, previousRead);
-    for (int y = 0; y < height; ++y)
+    const int sourceFormat = source != nullptr ? GLPart(source)->format : 0;
+    GLESContextObject readFrom = manager->GetBoundFramebuffer();
+    // A multisampled target cannot be read as it is: its pixels are resolved into a
+    // one-sample copy of the target first.
+    RenderSurfaceHandle resolved;
+    if (source != nullptr && source->samples > 1 && GetGraphicsCapsGLES().hasBlitFramebuffer)
     {
-        uint8_t* row = image.GetRowPtr(destinationY + y) + size_t(destinationX) * size_t(bytesPerPixel);
-        const uint8_t* source = pixels.data() + size_t(y) * size_t(width) * (floatImage ? 16 : 4);
-        for (int x = 0; x < width; ++x, source += floatImage ? 16 : 4, row += bytesPerPixel)
+        resolved = CreateRenderColorSurface(CreateTextureID(), source->width, source->height, 1, 1, kTexDim2D, sourceFormat != 0 ? sourceFormat : 8, 0);
+        if (resolved.IsValid())
         {
-            switch (format)
-            {
-            case 1: row[0] = source[3]; break;                                          // alpha 8
-            case 3: std::memcpy(row, source, 3); break;                                  // RGB 24
-            case 5: row[0] = source[3]; std::memcpy(row + 1, source, 3); break;          // ARGB 32
-            case 14: row[0] = source[2]; row[1] = source[1]; row[2] = source[0]; row[3] = source[3]; break; // BGRA 32
-            default: std::memcpy(row, source, size_t(std::min(bytesPerPixel, floatImage ? 16 : 4))); break;
-            }
+            ResolveColorSurface(RenderSurfaceHandle(source), resolved);
+            readFrom = manager->FramebufferForColor(GLPart(resolved.object));
         }
     }
+    // Pixels are read as RGBA bytes, or RGBA floats from a float target, and converted
+    // into the image's format.
+    const bool floatRead = sourceFormat != 0 && IsFloatFormat(sourceFormat);
+    const int readBytes = floatRead ? 16 : 4;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(readBytes));
+    const GLESContextObject previousRead = m_Api.GetFramebufferBinding(1);
+    m_Api.BindFramebuffer(1, readFrom);
+    m_Api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    m_Api.glReadPixels(left, bottom, width, height, GL_RGBA, floatRead ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
+    m_Api.BindFramebuffer(1, previousRead);
+    if (resolved.IsValid())
+    {
+        const TextureID resolvedTexture = resolved.object->textureID;
+        DestroyRenderSurface(resolved);
+        DeleteTexture(resolvedTexture);
+        manager->Reapply();
+    }
+    const ImageReference read(width, height, width * readBytes, floatRead ? kTexFormatRGBAFloat : kTexFormatRGBA32, pixels.data());
+    const ImageReference destination(width, height, image.GetRowBytes(), format, image.GetRowPtr(destinationY) + size_t(destinationX) * size_t(bytesPerPixel));
+    BlitImage(destination, read, kImageBlitCopy);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
+#include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
@@ -169,6 +170,7 @@ protected:
         for (RenderSurfaceHandle& surface : surfaces)
             device->DestroyRenderSurface(surface);
         SetGlslGpuProgramFactory(nullptr);
+        SetGLESContextLossHooks(GLESContextLossHooks());
         SetRealGfxDevice(nullptr);
         delete device;
         device = nullptr;
@@ -404,6 +406,51 @@ TEST_F(GfxDeviceGLESTest, PluginRenderingChecksErrorsAndEndsWithAFullInvalidatio
     EXPECT_TRUE(capture.Contains("OPENGL NATIVE PLUG-IN ERROR"));
     EXPECT_EQ(device->GetState().currentBlend, opaque) << "the reset blend state is current again";
     EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace
+{
+bool s_ContextLost = false;
+bool s_ContextQueryAnswers = true;
+std::vector<uint32_t> s_ReloadFlags;
+bool QueryTestContextLost(bool& lost)
+{
+    lost = s_ContextLost;
+    return s_ContextQueryAnswers;
+}
+void RecordReload(uint32_t flags) { s_ReloadFlags.push_back(flags); }
+}
+
+TEST_F(GfxDeviceGLESTest, ALostContextForgetsItsObjectsAndRendersAgain)
+{
+    GLESContextLossHooks hooks;
+    hooks.queryContextLost = QueryTestContextLost;
+    hooks.reloadResources = RecordReload;
+    SetGLESContextLossHooks(hooks);
+    s_ReloadFlags.clear();
+    s_ContextLost = false;
+    s_ContextQueryAnswers = true;
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_TRUE(s_ReloadFlags.empty()) << "a context that was not lost reloads nothing";
+
+    s_ContextQueryAnswers = false;
+    EXPECT_FALSE(device->HandleInvalidState()) << "the platform could not tell";
+
+    // A loss: pooled buffers are forgotten, the engine reloads, rendering goes on.
+    GfxBuffer* buffer = MakeBuffer(64, kGfxBufferTargetVertex);
+    device->DeleteBuffer(buffer);
+    buffers.clear();
+    s_ContextQueryAnswers = true;
+    s_ContextLost = true;
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_EQ(s_ReloadFlags, (std::vector<uint32_t>{7}));
+    EXPECT_EQ(DataBufferPoolGLES::Get().GetPendingCount(), 0u);
+    ASSERT_NE(device->GetFramebufferManager(), nullptr);
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    const std::vector<uint8_t> pixels = ReadRGBA(4);
+    EXPECT_EQ(pixels[2], 255);
 }
 
 TEST_F(GfxDeviceGLESTest, EndFrameRepeatsThePoolsFrameEndEveryTime)
@@ -770,6 +817,95 @@ TEST_F(GfxDeviceGLESTest, TexturesOutOfRangeOrMissingBindNothing)
     device->SetTextureParams(TextureID(4321), TextureDimension(1), settings);
     device->SetTextureParams(TextureID(4321), TextureDimension(7), settings);
     EXPECT_EQ(device->FindTextureRecord(TextureID(4321)), nullptr);
+}
+
+TEST_F(GfxDeviceGLESTest, SparseTexturesWithoutTheCapabilityAreRefused)
+{
+    ASSERT_FALSE(GetGraphicsCapsGLES().hasSparseTextures) << "this test expects a device without sparse textures";
+    const TextureID texture = device->CreateTextureID();
+    LogCapture capture;
+    const SparseTextureInfo info = device->CreateSparseTexture(texture, 256, 256, 8, 1);
+    EXPECT_EQ(info.tileWidth, 1);
+    EXPECT_EQ(info.tileHeight, 1);
+    EXPECT_TRUE(capture.Contains("Sparse textures are not supported by this device"));
+    const uint8_t tile[16] = {};
+    device->UploadSparseTextureTile(texture, 0, 0, 0, tile, sizeof(tile), 8);
+    EXPECT_EQ(device->FindTextureRecord(texture), nullptr) << "no texture was made";
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace
+{
+struct PluginUpdateLog
+{
+    std::vector<int> events;
+    PluginTextureUpdateV1 seenFirst{};
+    PluginTextureUpdateV2 seenSecond{};
+    bool supply = false;
+    bool second = false;
+};
+PluginUpdateLog s_PluginUpdate;
+const uint8_t kPluginTexels[16] = {10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255};
+
+void RecordPluginTextureUpdate(int eventId, void* data)
+{
+    s_PluginUpdate.events.push_back(eventId);
+    if (eventId != kPluginTextureUpdateBeginV1 && eventId != kPluginTextureUpdateBeginV2)
+        return;
+    void* supplied = s_PluginUpdate.supply ? const_cast<uint8_t*>(kPluginTexels) : nullptr;
+    if (s_PluginUpdate.second)
+    {
+        std::memcpy(&s_PluginUpdate.seenSecond, data, sizeof(PluginTextureUpdateV2));
+        std::memcpy(data, &supplied, sizeof(void*));
+    }
+    else
+    {
+        std::memcpy(&s_PluginUpdate.seenFirst, data, sizeof(PluginTextureUpdateV1));
+        std::memcpy(data, &supplied, sizeof(void*));
+    }
+}
+}
+
+TEST_F(GfxDeviceGLESTest, APluginFillsATextureBetweenItsTwoEvents)
+{
+    const uint8_t texels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    struct Case { bool second; bool supply; std::vector<int> events; uint8_t red; };
+    const Case cases[] = {{false, true, {7, 8}, 10}, {true, true, {9, 10}, 10}, {true, false, {9, 10}, 255}};
+    for (const Case& c : cases)
+    {
+        const TextureID texture = device->CreateTextureID();
+        device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, 8, 1, 0);
+        s_PluginUpdate = PluginUpdateLog();
+        s_PluginUpdate.supply = c.supply;
+        s_PluginUpdate.second = c.second;
+        GfxPluginCustomTextureUpdateParams params;
+        params.callback = RecordPluginTextureUpdate;
+        params.parameters[0] = c.second ? 1 : 0;
+        if (c.second)
+        {
+            PluginTextureUpdateV2 request{};
+            request.textureID = texture.m_ID;
+            std::memcpy(params.parameters + 8, &request, sizeof(request));
+        }
+        else
+        {
+            PluginTextureUpdateV1 request{};
+            request.textureID = texture.m_ID;
+            std::memcpy(params.parameters + 8, &request, sizeof(request));
+        }
+        device->IssuePluginCustomTextureUpdate(params);
+        EXPECT_EQ(s_PluginUpdate.events, c.events);
+        const uint32_t width = c.second ? s_PluginUpdate.seenSecond.width : s_PluginUpdate.seenFirst.width;
+        const uint32_t format = c.second ? s_PluginUpdate.seenSecond.format : s_PluginUpdate.seenFirst.format;
+        const uint32_t bytes = c.second ? s_PluginUpdate.seenSecond.bytesPerPixel : s_PluginUpdate.seenFirst.bytesPerPixel;
+        EXPECT_EQ(width, 2u);
+        EXPECT_EQ(format, 8u);
+        EXPECT_EQ(bytes, 4u);
+        const std::vector<uint8_t> pixels = DrawTextured(texture);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(pixels[0], c.red) << "second layout " << c.second << ", data " << c.supply;
+        device->DeleteTexture(texture);
+    }
 }
 
 TEST_F(GfxDeviceGLESTest, CopiesNeedTheSameBlockSize)
@@ -1155,6 +1291,39 @@ TEST_F(GfxDeviceGLESTest, AMultisampledTargetResolvesIntoATexture)
     const std::vector<uint8_t> pixels = ReadRGBA(4);
     for (size_t i = 0; i < pixels.size(); i += 4)
         EXPECT_EQ((std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 4)), (std::vector<uint8_t>{0, 255, 0, 255})) << i;
+}
+
+// Pixels read back into images of other formats, from one-sample and multisampled
+// targets of bytes and of half floats.
+TEST_F(GfxDeviceGLESTest, ReadbackConvertsIntoTheImageFormat)
+{
+    struct Case { GraphicsFormat target; int samples; TextureFormat image; std::vector<uint8_t> expected; };
+    const Case cases[] = {
+        {8, 1, kTexFormatRGB24, {0, 255, 51}},
+        {8, 4, kTexFormatRGB24, {0, 255, 51}},
+        {8, 1, kTexFormatARGB32, {255, 0, 255, 51}},
+        {8, 4, kTexFormatBGRA32, {51, 255, 0, 255}},
+        {kFormatR16G16B16A16_SFloat, 1, kTexFormatRGBA32, {0, 255, 51, 255}},
+        // Half 1.0 is 0x3C00, 0.2 is 0x3266 (little-endian bytes).
+        {kFormatR16G16B16A16_SFloat, 1, kTexFormatRGBAHalf, {0, 0, 0, 0x3C, 0x66, 0x32, 0, 0x3C}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* color = MakeColorTarget(4, c.target, c.samples, c.samples == 1);
+        BindTarget(color);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0.2f, 1), 1.0f, 0);
+        const int bytes = GetBytesFromTextureFormat(c.image);
+        // The rectangle lands at (1, 1) of a 3x3 image; the rest keeps its marker.
+        std::vector<uint8_t> pixels(size_t(9 * bytes), 0xCD);
+        ImageReference image(3, 3, 3 * bytes, c.image, pixels.data());
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 2, 2, 1, 1)) << c.target << " " << c.image;
+        const uint8_t* at = pixels.data() + (1 * 3 + 1) * bytes;
+        ASSERT_EQ(size_t(bytes), c.expected.size());
+        for (int i = 0; i < bytes; ++i)
+            EXPECT_NEAR(at[i], c.expected[size_t(i)], 1) << "byte " << i << " of target " << c.target << " samples " << c.samples << " image " << c.image;
+        EXPECT_EQ(pixels[0], 0xCD) << "outside the rectangle";
+    }
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GfxDeviceGLESTest, AutomaticMipmapsAreMadeOnceAPassRenderedIntoTheTarget)

@@ -9,11 +9,13 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Graphics/ETCDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -247,8 +249,131 @@ void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data,
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
+    m_SparseTextures.erase(texture.m_ID);
     GLESTextureRecord* record = texture.m_ID != 0 ? FindTextureRecord(texture) : nullptr;
     ReleaseTextureRecord(texture.m_ID, record, true);
+}
+
+SparseTextureInfo GfxDeviceGLES::CreateSparseTexture(TextureID texture, int width, int height, GraphicsFormat format, int mipCount)
+{
+    m_SparseTextures.erase(texture.m_ID);
+    if (!GetGraphicsCapsGLES().hasSparseTextures)
+    {
+        ErrorString("Sparse textures are not supported by this device");
+        return SparseTextureInfo();
+    }
+    GLESTextureRecord* record = width > 0 && height > 0 ? PrepareTextureUpload(texture, GL_TEXTURE_2D) : nullptr;
+    if (record == nullptr)
+        return SparseTextureInfo();
+    record->format = format;
+    record->width = width;
+    record->height = height;
+    record->depth = 1;
+    record->mipCount = std::max(mipCount, 1);
+    record->internalFormat = m_Api.GetTables().Format(format).internalFormat;
+    SetTextureGLES(m_Api, m_State, record->name, record->target, 0, -1);
+    SparseTextureGLES sparse{width, height, 0, 0, 0, format};
+    if (!m_Api.CreateSparseTexture(record->target, record->mipCount, format, width, height, sparse.tileWidth, sparse.tileHeight, sparse.mipTail) ||
+        sparse.tileWidth <= 0 || sparse.tileHeight <= 0)
+        return SparseTextureInfo();
+    m_SparseTextures[texture.m_ID] = sparse;
+    SparseTextureInfo info;
+    info.tileWidth = sparse.tileWidth;
+    info.tileHeight = sparse.tileHeight;
+    return info;
+}
+
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize, int)
+{
+    const auto found = m_SparseTextures.find(texture.m_ID);
+    GLESTextureRecord* record = FindTextureRecord(texture);
+    if (found == m_SparseTextures.end() || record == nullptr || record->name == 0)
+        return;
+    const SparseTextureGLES& sparse = found->second;
+    const int mipWidth = std::max(1, sparse.width >> std::clamp(mip, 0, 30)), mipHeight = std::max(1, sparse.height >> std::clamp(mip, 0, 30));
+    const int64_t x = int64_t(sparse.tileWidth) * tileX, y = int64_t(sparse.tileHeight) * tileY;
+    // A tile must start inside its level; the caller's numbers never address pages beyond it.
+    if (mip < 0 || mip >= record->mipCount || tileX < 0 || tileY < 0 || x >= mipWidth || y >= mipHeight)
+    {
+        ErrorString("Sparse texture tile lies outside the texture");
+        return;
+    }
+    SetTextureGLES(m_Api, m_State, record->name, record->target, 0, -1);
+    if (mip < sparse.mipTail && m_Api.glTexPageCommitment != nullptr)
+        m_Api.glTexPageCommitment(record->target, mip, GLint(x), GLint(y), 0, sparse.tileWidth, sparse.tileHeight, 1, data != nullptr ? GL_TRUE : GL_FALSE);
+    if (data == nullptr)
+        return;
+    const int width = int(std::min<int64_t>(sparse.tileWidth, mipWidth - x)), height = int(std::min<int64_t>(sparse.tileHeight, mipHeight - y));
+    if (LevelSize(sparse.format, width, height, 1) > dataSize)
+    {
+        ErrorString("Texture upload: the data is smaller than the region");
+        return;
+    }
+    m_Api.UploadTextureRegion(record->name, record->target, sparse.format, mip, int(x), int(y), 0, width, height, 1, int(dataSize), data);
+}
+
+void GfxDeviceGLES::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params)
+{
+    if (params.callback == nullptr)
+        return;
+    // The record is the device's copy: the plug-in writes its answers into it.
+    alignas(8) uint8_t record[sizeof(params.parameters)];
+    std::memcpy(record, params.parameters, sizeof(record));
+    const bool second = record[0] != 0;
+    uint8_t* const seen = record + 8;
+    PluginTextureUpdateV1 first{};
+    PluginTextureUpdateV2 other{};
+    if (second)
+        std::memcpy(&other, seen, sizeof(other));
+    else
+        std::memcpy(&first, seen, sizeof(first));
+    const uint32_t id = second ? uint32_t(other.textureID) : first.textureID;
+    const GLESTextureRecord* texture = FindTextureRecord(TextureID(id));
+    if (texture == nullptr)
+        return;
+    const uint32_t bytesPerPixel = uint32_t(GetBytesForTextureFormatRow(1, GetTextureFormatFromGraphicsFormat(texture->format)));
+    if (second)
+    {
+        other.format = uint32_t(texture->format);
+        other.width = uint32_t(texture->width);
+        other.height = uint32_t(texture->height);
+        other.bytesPerPixel = bytesPerPixel;
+        other.data = nullptr;
+        std::memcpy(seen, &other, sizeof(other));
+    }
+    else
+    {
+        first.format = uint32_t(texture->format);
+        first.width = uint32_t(texture->width);
+        first.height = uint32_t(texture->height);
+        first.bytesPerPixel = bytesPerPixel;
+        first.data = nullptr;
+        std::memcpy(seen, &first, sizeof(first));
+    }
+    params.callback(second ? kPluginTextureUpdateBeginV2 : kPluginTextureUpdateBeginV1, seen);
+    void* data = nullptr;
+    uint32_t width = 0, height = 0;
+    if (second)
+    {
+        std::memcpy(&other, seen, sizeof(other));
+        data = other.data;
+        width = other.width;
+        height = other.height;
+    }
+    else
+    {
+        std::memcpy(&first, seen, sizeof(first));
+        data = first.data;
+        width = first.width;
+        height = first.height;
+    }
+    if (data != nullptr && width > 0 && height > 0)
+    {
+        SetTextureGLES(m_Api, m_State, texture->name, texture->target, 0, -1);
+        m_Api.UploadTextureLevel(texture->name, texture->target, 0, texture->format, 0, int(width), int(height), 1,
+            int(LevelSize(texture->format, int(width), int(height), 1)), static_cast<const uint8_t*>(data));
+    }
+    params.callback(second ? kPluginTextureUpdateEndV2 : kPluginTextureUpdateEndV1, seen);
 }
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
