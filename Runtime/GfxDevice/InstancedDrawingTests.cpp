@@ -167,16 +167,11 @@ protected:
     {
         GfxDeviceTest::SetUp();
         TestPropertyNames::Install();
-        if (GetParam())
-            InitJobSystem();
+        StartTestJobWorkers(GetParam());
     }
     void TearDown() override
     {
-        if (GetParam())
-        {
-            ShutdownJobSystem();
-            CleanupJobSystem();
-        }
+        StopTestJobWorkers(GetParam());
         GfxDeviceTest::TearDown();
     }
 };

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/InstancedRenderNodes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/InstancingTestSupport.h"
 #include "Runtime/Graphics/RenderNode.h"
 
 namespace
@@ -115,16 +116,11 @@ protected:
     void SetUp() override
     {
         InstancedRenderNodesTest::SetUp();
-        if (GetParam())
-            InitJobSystem();
+        StartTestJobWorkers(GetParam());
     }
     void TearDown() override
     {
-        if (GetParam())
-        {
-            ShutdownJobSystem();
-            CleanupJobSystem();
-        }
+        StopTestJobWorkers(GetParam());
         InstancedRenderNodesTest::TearDown();
     }
 };

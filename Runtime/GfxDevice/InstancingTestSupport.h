@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 
@@ -21,4 +22,20 @@ inline InstancedProperty TestInstancedProperty(const char* name, int shape, int 
     p.offset = uint16_t(offset);
     p.stride = uint16_t(stride);
     return p;
+}
+
+// Tests that run with and without job workers start them (when asked) and stop them again.
+inline void StartTestJobWorkers(bool workers)
+{
+    if (workers)
+        InitJobSystem();
+}
+
+inline void StopTestJobWorkers(bool workers)
+{
+    if (workers)
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
 }

@@ -302,6 +302,9 @@ private:
     // After a lost context: forget every GL object the device kept (they died with the
     // context), have the engine reload its resources and re-establish all state.
     void ResetContextObjects();
+    // Readies a framebuffer blit into a surface: the destination's barrier, the pending
+    // pass applied; null without a framebuffer manager or framebuffer blits.
+    FramebufferManagerGLES* PrepareSurfaceBlit(const GLESTextureRecord* destination);
     void UpdateSRGBWrite();
     void ProcessPendingMipmaps();
     void ApplyBlendState(const DeviceBlendState* state, int colorCount);

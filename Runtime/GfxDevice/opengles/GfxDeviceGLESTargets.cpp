@@ -331,6 +331,18 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& handle)
         manager->DiscardSurfaceContents(*GLPart(handle.object));
 }
 
+FramebufferManagerGLES* GfxDeviceGLES::PrepareSurfaceBlit(const GLESTextureRecord* destination)
+{
+    // A destination a shader wrote as an image is blitted into only after the barrier.
+    if (destination != nullptr)
+        IssueBarrierIfNeeded(destination->lastWrite, kGLESBarrierFramebuffer);
+    FramebufferManagerGLES* manager = GetFramebufferManager();
+    if (manager == nullptr)
+        return nullptr;
+    manager->ApplyPendingPass();
+    return GetGraphicsCapsGLES().hasBlitFramebuffer ? manager : nullptr;
+}
+
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
     RenderSurfaceBase* from = source.object;
@@ -346,12 +358,8 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         DebugStringToFile("RenderTexture: Resolving NULL buffers.", __FILE__, __LINE__, kLogModeError | kLogModeFatal);
         return;
     }
-    IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
-    FramebufferManagerGLES* manager = GetFramebufferManager();
+    FramebufferManagerGLES* manager = PrepareSurfaceBlit(record);
     if (manager == nullptr)
-        return;
-    manager->ApplyPendingPass();
-    if (!GetGraphicsCapsGLES().hasBlitFramebuffer)
         return;
     const GLESContextObject read = manager->FramebufferForColor(GLPart(from));
     const GLESContextObject draw = manager->FramebufferForColor(GLPart(to));
@@ -364,13 +372,8 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHa
     RenderSurfaceBase* to = destination.object;
     if (to == nullptr || to->colorSurface)
         return;
-    if (const GLESTextureRecord* record = FindTextureRecord(to->textureID))
-        IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
-    FramebufferManagerGLES* manager = GetFramebufferManager();
+    FramebufferManagerGLES* manager = PrepareSurfaceBlit(FindTextureRecord(to->textureID));
     if (manager == nullptr)
-        return;
-    manager->ApplyPendingPass();
-    if (!GetGraphicsCapsGLES().hasBlitFramebuffer)
         return;
     // The bound target's depth goes into a framebuffer that holds only the destination.
     const GLESContextObject draw = manager->GetOrCreateFramebuffer(MakeRenderTargetDescription(nullptr, GLPart(to)));

@@ -130,6 +130,24 @@ void GL_APIENTRY DeviceCountingDrawArraysInstanced(GLenum mode, GLint first, GLs
     s_DeviceRealDrawArraysInstanced(mode, first, count, instances);
 }
 
+// Counts the device's array draws and their instances while it lives.
+struct DrawCountingScope
+{
+    explicit DrawCountingScope(ApiLayerGLES& api) : m_Api(api)
+    {
+        s_DeviceRealDrawArrays = api.glDrawArrays;
+        s_DeviceRealDrawArraysInstanced = api.glDrawArraysInstanced;
+        api.glDrawArrays = DeviceCountingDrawArrays;
+        api.glDrawArraysInstanced = DeviceCountingDrawArraysInstanced;
+    }
+    ~DrawCountingScope()
+    {
+        m_Api.glDrawArrays = s_DeviceRealDrawArrays;
+        m_Api.glDrawArraysInstanced = s_DeviceRealDrawArraysInstanced;
+    }
+    ApiLayerGLES& m_Api;
+};
+
 int s_DeviceSelectedApi = 3;
 int DeviceSelectedApi() { return s_DeviceSelectedApi; }
 
@@ -686,10 +704,7 @@ TEST_F(GfxDeviceGLESTest, APassesSheetsReachTheProgramFirstSheetFirst)
 
 TEST_F(GfxDeviceGLESTest, AnInstancedQuadDrawsEachInstanceAndCountsZeroAsOne)
 {
-    s_DeviceRealDrawArrays = Api().glDrawArrays;
-    s_DeviceRealDrawArraysInstanced = Api().glDrawArraysInstanced;
-    Api().glDrawArrays = DeviceCountingDrawArrays;
-    Api().glDrawArraysInstanced = DeviceCountingDrawArraysInstanced;
+    const DrawCountingScope counting(Api());
     GlslGpuProgramGLES* program = MakeProgram(kInstancedProgram);
     ASSERT_NE(program, nullptr);
     RenderSurfaceBase* color = MakeColorTarget(4);
@@ -724,17 +739,12 @@ TEST_F(GfxDeviceGLESTest, AnInstancedQuadDrawsEachInstanceAndCountsZeroAsOne)
     device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, nullptr);
     EXPECT_EQ(s_DeviceCounts.draws, draws) << "no declaration, no draw";
     EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatDrawCalls), 0u);
-    Api().glDrawArrays = s_DeviceRealDrawArrays;
-    Api().glDrawArraysInstanced = s_DeviceRealDrawArraysInstanced;
     device->DestroyGpuProgram(program);
 }
 
 TEST_F(GfxDeviceGLESTest, SinglePassStereoDrawsBothEyes)
 {
-    s_DeviceRealDrawArrays = Api().glDrawArrays;
-    s_DeviceRealDrawArraysInstanced = Api().glDrawArraysInstanced;
-    Api().glDrawArrays = DeviceCountingDrawArrays;
-    Api().glDrawArraysInstanced = DeviceCountingDrawArraysInstanced;
+    const DrawCountingScope counting(Api());
     GlslGpuProgramGLES* instanced = MakeProgram(kInstancedProgram);
     GlslGpuProgramGLES* plain = MakeProgram(kColorProgram);
     ASSERT_NE(instanced, nullptr);
@@ -781,8 +791,6 @@ TEST_F(GfxDeviceGLESTest, SinglePassStereoDrawsBothEyes)
     EXPECT_EQ(viewport.width, 4) << "eye viewports are not the device's";
     device->SetSinglePassStereo(kSinglePassStereoNone);
 
-    Api().glDrawArrays = s_DeviceRealDrawArrays;
-    Api().glDrawArraysInstanced = s_DeviceRealDrawArraysInstanced;
     device->DestroyGpuProgram(instanced);
     device->DestroyGpuProgram(plain);
 }

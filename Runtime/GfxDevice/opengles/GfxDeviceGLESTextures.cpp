@@ -319,61 +319,32 @@ void GfxDeviceGLES::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureU
     // The record is the device's copy: the plug-in writes its answers into it.
     alignas(8) uint8_t record[sizeof(params.parameters)];
     std::memcpy(record, params.parameters, sizeof(record));
-    const bool second = record[0] != 0;
     uint8_t* const seen = record + 8;
-    PluginTextureUpdateV1 first{};
-    PluginTextureUpdateV2 other{};
-    if (second)
-        std::memcpy(&other, seen, sizeof(other));
+    const auto update = [&](auto layout, int beginEvent, int endEvent) {
+        std::memcpy(&layout, seen, sizeof(layout));
+        const GLESTextureRecord* texture = FindTextureRecord(TextureID(uint32_t(layout.textureID)));
+        if (texture == nullptr)
+            return;
+        layout.format = uint32_t(texture->format);
+        layout.width = uint32_t(texture->width);
+        layout.height = uint32_t(texture->height);
+        layout.bytesPerPixel = uint32_t(GetBytesForTextureFormatRow(1, GetTextureFormatFromGraphicsFormat(texture->format)));
+        layout.data = nullptr;
+        std::memcpy(seen, &layout, sizeof(layout));
+        params.callback(beginEvent, seen);
+        std::memcpy(&layout, seen, sizeof(layout));
+        if (layout.data != nullptr && layout.width > 0 && layout.height > 0)
+        {
+            SetTextureGLES(m_Api, m_State, texture->name, texture->target, 0, -1);
+            m_Api.UploadTextureLevel(texture->name, texture->target, 0, texture->format, 0, int(layout.width), int(layout.height), 1,
+                int(LevelSize(texture->format, int(layout.width), int(layout.height), 1)), static_cast<const uint8_t*>(layout.data));
+        }
+        params.callback(endEvent, seen);
+    };
+    if (record[0] != 0)
+        update(PluginTextureUpdateV2{}, kPluginTextureUpdateBeginV2, kPluginTextureUpdateEndV2);
     else
-        std::memcpy(&first, seen, sizeof(first));
-    const uint32_t id = second ? uint32_t(other.textureID) : first.textureID;
-    const GLESTextureRecord* texture = FindTextureRecord(TextureID(id));
-    if (texture == nullptr)
-        return;
-    const uint32_t bytesPerPixel = uint32_t(GetBytesForTextureFormatRow(1, GetTextureFormatFromGraphicsFormat(texture->format)));
-    if (second)
-    {
-        other.format = uint32_t(texture->format);
-        other.width = uint32_t(texture->width);
-        other.height = uint32_t(texture->height);
-        other.bytesPerPixel = bytesPerPixel;
-        other.data = nullptr;
-        std::memcpy(seen, &other, sizeof(other));
-    }
-    else
-    {
-        first.format = uint32_t(texture->format);
-        first.width = uint32_t(texture->width);
-        first.height = uint32_t(texture->height);
-        first.bytesPerPixel = bytesPerPixel;
-        first.data = nullptr;
-        std::memcpy(seen, &first, sizeof(first));
-    }
-    params.callback(second ? kPluginTextureUpdateBeginV2 : kPluginTextureUpdateBeginV1, seen);
-    void* data = nullptr;
-    uint32_t width = 0, height = 0;
-    if (second)
-    {
-        std::memcpy(&other, seen, sizeof(other));
-        data = other.data;
-        width = other.width;
-        height = other.height;
-    }
-    else
-    {
-        std::memcpy(&first, seen, sizeof(first));
-        data = first.data;
-        width = first.width;
-        height = first.height;
-    }
-    if (data != nullptr && width > 0 && height > 0)
-    {
-        SetTextureGLES(m_Api, m_State, texture->name, texture->target, 0, -1);
-        m_Api.UploadTextureLevel(texture->name, texture->target, 0, texture->format, 0, int(width), int(height), 1,
-            int(LevelSize(texture->format, int(width), int(height), 1)), static_cast<const uint8_t*>(data));
-    }
-    params.callback(second ? kPluginTextureUpdateEndV2 : kPluginTextureUpdateEndV1, seen);
+        update(PluginTextureUpdateV1{}, kPluginTextureUpdateBeginV1, kPluginTextureUpdateEndV1);
 }
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
