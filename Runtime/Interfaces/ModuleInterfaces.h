@@ -19,7 +19,6 @@ struct TypeRecord;
         virtual ~Name() = default;   \
     }
 
-NUVRO_MODULE_INTERFACE(IPhysics2D);
 NUVRO_MODULE_INTERFACE(IVehicles);
 NUVRO_MODULE_INTERFACE(ICloth);
 NUVRO_MODULE_INTERFACE(ITerrainPhysics);
@@ -31,9 +30,7 @@ NUVRO_MODULE_INTERFACE(IWind);
 NUVRO_MODULE_INTERFACE(IIMGUI);
 NUVRO_MODULE_INTERFACE(IUmbra);
 NUVRO_MODULE_INTERFACE(ICaptureScreenshot);
-NUVRO_MODULE_INTERFACE(IAudio);
 NUVRO_MODULE_INTERFACE(IInput);
-NUVRO_MODULE_INTERFACE(IEnlighten);
 NUVRO_MODULE_INTERFACE(INetwork);
 NUVRO_MODULE_INTERFACE(IUISystem);
 NUVRO_MODULE_INTERFACE(IVideo);
@@ -58,6 +55,46 @@ public:
     virtual void ReleaseTriangleMesh(uintptr_t handle) { (void)handle; }
     virtual void ReleaseConvexMesh(uintptr_t handle) { (void)handle; }
     virtual uintptr_t CreateCollisionMesh(int kind, const void* bakedData, size_t size) { (void)kind; (void)bakedData; (void)size; return 0; }
+    // Scenes that ask for a physics world of their own get one; handles name them, and
+    // the default world's handle is never released.
+    virtual int32_t CreatePhysicsScene() { return 0; }
+    virtual void ReleasePhysicsScene(int32_t handle) { (void)handle; }
+    virtual int32_t GetDefaultPhysicsSceneHandle() const { return 0; }
+};
+
+// What scenes ask of the 2D physics module: physics worlds of their own, by handle.
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    virtual int32_t CreatePhysicsScene() { return 0; }
+    virtual void ReleasePhysicsScene(int32_t handle) { (void)handle; }
+    virtual int32_t GetDefaultPhysicsSceneHandle() const { return 0; }
+};
+
+class Object;
+
+// What a scene load tells the audio module: the world is about to be destroyed.
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    virtual void BeforeWorldDestroyed() {}
+};
+
+// What a scene load tells the realtime global-illumination manager: a load began, the
+// scene's lighting settings (the level file's LightmapSettings) and their data key, and
+// when realtime GI is on in the current lighting settings, a refresh of its systems.
+class IEnlighten
+{
+public:
+    virtual ~IEnlighten() = default;
+    virtual void BeginSceneLoad() {}
+    virtual core::string GetSceneDataKey(int32_t sceneHandle, Object& lightmapSettings) { (void)sceneHandle, (void)lightmapSettings; return core::string(); }
+    virtual void AddSceneData(int32_t sceneHandle, const core::string& key, Object& lightmapSettings) { (void)sceneHandle, (void)key, (void)lightmapSettings; }
+    virtual bool IsRealtimeGIEnabled() const { return false; }
+    virtual void RefreshSystems() {}
+    virtual void RestartUpdateCycle() {}
 };
 
 // What culling asks of the VR device: for a camera rendering in stereo, the view and

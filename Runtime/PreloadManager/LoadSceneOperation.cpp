@@ -9,11 +9,15 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/PlatformInputHooks.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 
 namespace
@@ -42,6 +46,60 @@ std::vector<Object*> BatchObjects(const LoadIntegrationQueue& batch)
         for (const LoadIntegrationQueue::Entry& entry : batch.GetGroup(group))
             objects.push_back(entry.object);
     return objects;
+}
+
+std::vector<int32_t> BatchInstanceIDs(const LoadIntegrationQueue& batch)
+{
+    std::vector<int32_t> ids;
+    for (Object* object : BatchObjects(batch))
+        if (object != nullptr)
+            ids.push_back(object->GetInstanceID());
+    return ids;
+}
+
+// The scene's preload list: what the PreloadData (object 1) of its shared-assets file
+// names, with the objects of the loaded asset bundles it depends on, in load order.
+// Empty when object 1 is missing or of another class.
+dynamic_array<int32_t> CollectScenePreloadList(PathNamePersistentManager& manager, const core::string& sharedAssets)
+{
+    dynamic_array<int32_t> preload(kMemTempAlloc);
+    if (sharedAssets.empty())
+        return preload;
+    const int32_t id = manager.GetInstanceIDFromPathAndPathID(sharedAssets.c_str(), 1);
+    Object* object = id != 0 ? manager.ReadObjectThreaded(id, kPersistentLockNone) : nullptr;
+    if (object == nullptr || !object->Is<PreloadData>())
+        return preload;
+    const PreloadData& data = *static_cast<PreloadData*>(object);
+    for (const PPtr<Object>& asset : data.GetAssets())
+        preload.push_back(asset.GetInstanceID());
+    if (IAssetBundle* bundles = GetIAssetBundle())
+    {
+        dynamic_array<core::string> dependencies(kMemTempAlloc);
+        for (const SharedConstString& name : data.GetDependencies())
+            dependencies.push_back(core::string(name.c_str()));
+        bundles->CollectPreloadDependencies(dependencies, preload, 0);
+        SortInstanceIDsForLoading(preload, false);
+    }
+    return preload;
+}
+
+// The realtime GI manager takes the lighting data of the level file's LightmapSettings.
+void HandSceneLightingToGI(IEnlighten& gi, int32_t sceneHandle, const LoadIntegrationQueue& batch)
+{
+    const TypeRecord* lightmapSettings = FindTypeByName("LightmapSettings");
+    if (lightmapSettings != nullptr)
+        for (Object* object : BatchObjects(batch))
+            if (object != nullptr && object->GetType() == lightmapSettings)
+            {
+                const core::string key = gi.GetSceneDataKey(sceneHandle, *object);
+                gi.AddSceneData(sceneHandle, key, *object);
+                break;
+            }
+    if (gi.IsRealtimeGIEnabled())
+    {
+        gi.RefreshSystems();
+        gi.RestartUpdateCycle();
+    }
 }
 } // namespace
 
@@ -95,6 +153,12 @@ void LoadSceneOperation::LoadOnPreloadThread()
         SetProgress(0.9f);
         return;
     }
+    IEnlighten* gi = GetIEnlighten();
+    if (gi != nullptr)
+        gi->BeginSceneLoad();
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsFile();
+    dynamic_array<int32_t> preload = CollectScenePreloadList(*manager, sharedAssets);
+
     // The level file's objects, without the global managers it may hold.
     std::vector<std::pair<int64_t, const TypeRecord*>> listed;
     manager->GetPathIDsAndClassesOfFile(m_LevelFile.c_str(), listed);
@@ -118,20 +182,27 @@ void LoadSceneOperation::LoadOnPreloadThread()
     LoadProgress progress;
     progress.progress = &m_LoadProgress;
     progress.scale = 0.9f;
-    progress.total = float(pathIDs.size());
+    progress.total = float(preload.size() + pathIDs.size());
     progress.callbacks.push_back({&CopyProgress, this});
     progress.callbacks.push_back({&QueueLoadedObjectForIntegration, this});
 
-    // The build's shared assets of the scene first; they are integrated while loading.
-    const core::string& sharedAssets = m_Scene->GetSharedAssetsFile();
+    // What the shared assets' preload list names first, in its order, then the rest of
+    // the build's shared assets of the scene; they are integrated while loading.
+    if (!preload.empty())
+        manager->LoadObjects(preload.data(), int(preload.size()), &progress, false, kPersistentLockNone);
+    preload.clear_dealloc();
     if (!sharedAssets.empty())
         manager->LoadFileCompletely(sharedAssets.c_str(), nullptr, nullptr, -1, 0, &progress, kPersistentLockNone);
     QueueRemainingPendingObjects(kPersistentLockNone);
 
+    // From the level file's load to the release of the files the persistent manager
+    // stays locked, so no other load reads or closes them meanwhile; the main thread's
+    // integration steps only try its integration lock and skip a frame instead.
+    manager->LockManager();
     std::vector<int32_t> instanceIDs(pathIDs.size(), 0);
     if (!pathIDs.empty())
         manager->LoadFileCompletely(m_LevelFile.c_str(), pathIDs.data(), instanceIDs.data(), int(pathIDs.size()), kLoadFilePreallocateIDs, &progress,
-                                    kPersistentLockNone);
+                                    kPersistentHoldsMainMutex);
 
     dynamic_array<int32_t>& owned = m_Scene->GetOwnedAssets();
     std::vector<int32_t> batchIDs;
@@ -144,11 +215,14 @@ void LoadSceneOperation::LoadOnPreloadThread()
         if (inBatch[i])
             batchIDs.push_back(instanceIDs[i]);
     }
-    manager->ExtractPendingObjects(batchIDs.data(), batchIDs.size(), m_Batch, kPersistentLockNone);
-    QueueRemainingPendingObjects(kPersistentLockNone);
+    manager->ExtractPendingObjects(batchIDs.data(), batchIDs.size(), m_Batch, kPersistentHoldsMainMutex);
+    QueueRemainingPendingObjects(kPersistentHoldsMainMutex);
+    if (gi != nullptr)
+        HandSceneLightingToGI(*gi, m_Scene->GetHandle(), m_Batch);
     // The objects stay; the files' streams and tables can go.
     manager->CloseFile(m_LevelFile.c_str(), false);
     SetProgress(0.9f);
+    manager->UnlockManager();
 }
 
 bool LoadSceneOperation::IntegrateStep(int budgetMs)
@@ -167,11 +241,18 @@ void LoadSceneOperation::IntegrateSceneObjects()
     m_Scene->AssignLevelManagers(BatchObjects(m_Batch));
     if (m_Mode != kSceneLoadAdditive)
         m_Scene->ActivateLevelManagers();
+    // Listeners see the batch before and after it is woken; the first scene's
+    // before-load script methods run from the first list.
+    const std::vector<int32_t> ids = BatchInstanceIDs(m_Batch);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.didLoadSceneObjects.Invoke(m_Scene->GetHandle(), ids.data(), ids.size(), int(m_Mode));
     m_Batch.IntegrateAll(kActivateAwakeFromLoad);
+    callbacks.didLoadSceneObjectsMode6.Invoke(m_Scene->GetHandle(), ids.data(), ids.size(), int(m_Mode));
 }
 
 void LoadSceneOperation::IntegrateSingle()
 {
+    ClosePlatformKeyboard();
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     // What the "DontDestroyOnLoad" scene holds survives; objects protected already
     // keep their protection afterwards.
@@ -187,12 +268,15 @@ void LoadSceneOperation::IntegrateSingle()
                 protectedNow.push_back(object);
             }
     GetGlobalCallbacks().sceneLoadStep.Invoke(1);
+    if (IAudio* audio = GetIAudio())
+        audio->BeforeWorldDestroyed();
     DestroySceneObjectsForLevelLoad();
     if (scenes != nullptr)
         scenes->ReleaseUnloadedScenes();
     for (Object* object : protectedNow)
         object->SetHideFlags(object->GetHideFlags() & ~4u);
 
+    ResetPlatformTouches();
     m_Batch.RegisterAll();
     IntegrateSceneObjects();
     PostSceneLoadCleanup();
@@ -210,6 +294,7 @@ void LoadSceneOperation::IntegrateSingle()
                 static_cast<GameObject*>(object)->SendMessageToComponents(s_OnLevelWasLoaded, &buildIndex);
         }
     }
+    GetGlobalCallbacks().didLoadScene.Invoke();
     if (Object* time = GetManagerFromContext(kTimeManager))
         if (time->Is<TimeManager>())
             static_cast<TimeManager*>(time)->OnLevelLoaded();
@@ -237,6 +322,9 @@ void LoadSceneOperation::FinishOnMainThread()
     GetGlobalCallbacks().sceneLoadStep.Invoke(1);
     if (scenes != nullptr)
         scenes->EndSceneIntegration(m_Scene, m_Mode);
+    if (m_Mode == kSceneLoadFirstScene)
+        if (RuntimeInitializeOnLoadManager* runOnLoad = GetRuntimeInitializeOnLoadManager())
+            RunRuntimeInitializeOnLoadMethods(*runOnLoad, kRunOnLoadAfterSceneLoad);
     // The quality level in force applies again over what the scene brought.
     if (QualitySettings* quality = GetQualitySettingsPtr())
         quality->ApplySettings();

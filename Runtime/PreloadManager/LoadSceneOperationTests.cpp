@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,13 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Input/PlatformInputHooks.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
@@ -65,14 +70,26 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 };
 
-void WriteLevelFile(const std::string& path)
+class SceneTestLightmapSettings : public LevelGameManager
+{
+public:
+    SceneTestLightmapSettings(MemLabelId label, int creationMode) : LevelGameManager(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
+// An asset, a global manager and a mesh; with a class ID given, a fourth object of it.
+void WriteLevelFile(const std::string& path, int32_t extraClassID = 0)
 {
     struct Stored
     {
         int64_t pathID;
         int32_t classID;
     };
-    const Stored objects[] = {{1, kSceneAssetClassID}, {2, kSceneGlobalManagerClassID}, {3, kSceneMeshClassID}};
+    std::vector<Stored> objects = {{1, kSceneAssetClassID}, {2, kSceneGlobalManagerClassID}, {3, kSceneMeshClassID}};
+    if (extraClassID != 0)
+        objects.push_back({4, extraClassID});
     SerializedFileWriter writer;
     writer.typeTreesEnabled = false;
     writer.engineVersion = kSceneTestEngineVersion;
@@ -140,6 +157,9 @@ protected:
                              &ProduceObjectOfType<LevelListener>});
         RegisterObjectClass({&SceneTestRenderSettings::s_Type, LevelGameManager::GetTypeStatic(), "RenderSettings", "", "Core", 104,
                              sizeof(SceneTestRenderSettings), &ProduceObjectOfType<SceneTestRenderSettings>});
+        RegisterObjectClass({&SceneTestLightmapSettings::s_Type, LevelGameManager::GetTypeStatic(), "LightmapSettings", "", "Core", 157,
+                             sizeof(SceneTestLightmapSettings), &ProduceObjectOfType<SceneTestLightmapSettings>});
+        RegisterRuntimeInitializeOnLoadManagerClass();
     }
     void SetUp() override
     {
@@ -150,6 +170,7 @@ protected:
         m_Folder = TestEnvironment::MakeTempFolder("scene");
         WriteLevelFile(m_Folder + "/level0");
         WriteLevelFile(m_Folder + "/level1");
+        WriteLevelFile(m_Folder + "/level2", 157);
         // Scenes of the build name their level files relative to the data folder.
         m_SavedDirectory = FileSystem::SetCurrentDirectory(m_Folder.c_str());
         InitPersistentManager();
@@ -355,5 +376,97 @@ TEST_F(LoadSceneOperationTest, EveryLoadAppliesTheQualityLevelAgainOnceIntegrate
     SetManagerInContext(kQualitySettings, nullptr);
     Object::DestroyPersistentAware(quality);
     SetQualityApplyFunctions(saved);
+}
+// What a scene load tells its neighbours, in the order they hear it. The realtime GI
+// manager hears on the preload thread, the rest on the main thread.
+std::mutex s_SceneEventsMutex;
+std::vector<std::string> s_SceneEvents;
+void NoteSceneEvent(const std::string& event)
+{
+    std::lock_guard<std::mutex> lock(s_SceneEventsMutex);
+    s_SceneEvents.push_back(event);
+}
+class RecordingAudio : public IAudio
+{
+public:
+    void BeforeWorldDestroyed() override { NoteSceneEvent("audio"); }
+};
+class RecordingGI : public IEnlighten
+{
+public:
+    void BeginSceneLoad() override { NoteSceneEvent("gi begin"); }
+    core::string GetSceneDataKey(int32_t, Object& settings) override
+    {
+        NoteSceneEvent(std::string("gi key ") + settings.GetType()->className);
+        return core::string("realtime");
+    }
+    void AddSceneData(int32_t, const core::string& key, Object&) override { NoteSceneEvent(std::string("gi data ") + key.c_str()); }
+    bool IsRealtimeGIEnabled() const override { return true; }
+    void RefreshSystems() override { NoteSceneEvent("gi refresh"); }
+    void RestartUpdateCycle() override { NoteSceneEvent("gi restart"); }
+};
+void NoteBeforeAwake(int, const int32_t*, size_t, int mode) { NoteSceneEvent("before awake " + std::to_string(mode)); }
+void NoteAfterAwake(int, const int32_t*, size_t, int mode) { NoteSceneEvent("after awake " + std::to_string(mode)); }
+void NoteAfterSingleLoad() { NoteSceneEvent("after single"); }
+void NoteTouchesReset() { NoteSceneEvent("touches"); }
+void NoteKeyboardClosed() { NoteSceneEvent("keyboard"); }
+void NoteRunOnLoad(const char*, const char*, const char* className, const char* methodName)
+{
+    NoteSceneEvent(std::string("run on load ") + className + "." + methodName);
+}
+
+TEST_F(LoadSceneOperationTest, ALoadTellsItsNeighboursInOrder)
+{
+    RecordingAudio audio;
+    RecordingGI gi;
+    SetIAudio(&audio);
+    SetIEnlighten(&gi);
+    SetResetTouchesHook(&NoteTouchesReset);
+    SetCloseKeyboardHook(&NoteKeyboardClosed);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.didLoadSceneObjects.Register(&NoteBeforeAwake);
+    callbacks.didLoadSceneObjectsMode6.Register(&NoteAfterAwake);
+    callbacks.didLoadScene.Register(&NoteAfterSingleLoad);
+    SetRunOnLoadMethodInvoker(&NoteRunOnLoad);
+    RuntimeInitializeOnLoadManager* runOnLoad = NewObject<RuntimeInitializeOnLoadManager>();
+    runOnLoad->m_AssemblyNames.push_back(core::string("Game.dll"));
+    runOnLoad->m_NamespaceNames.push_back(core::string(""));
+    RuntimeInitializeClassInfo boot;
+    boot.m_ClassName = "Boot";
+    runOnLoad->m_ClassInfos.push_back(boot);
+    RuntimeInitializeClassMethodInfo afterLoad;
+    afterLoad.m_MethodName = "AfterLoad";
+    runOnLoad->m_ClassMethodInfos.push_back(afterLoad);
+    runOnLoad->m_AfterMethodExecutionOrders.push_back(0);
+    SetManagerInContext(kRuntimeInitializeOnLoadManager, runOnLoad);
+    s_SceneEvents.clear();
+
+    // The first scene brings lighting settings; it replaces the world and then runs the
+    // game's after-load methods.
+    ASSERT_NE(LoadNow(2, kSceneLoadFirstScene), nullptr);
+    const std::vector<std::string> first = {"gi begin",   "gi key LightmapSettings", "gi data realtime", "gi refresh",   "gi restart",
+                                            "keyboard",   "audio",                   "touches",          "before awake 2", "after awake 2",
+                                            "after single", "run on load Boot.AfterLoad"};
+    EXPECT_EQ(s_SceneEvents, first);
+    // An additive load destroys nothing, so nothing is told about the world going.
+    s_SceneEvents.clear();
+    ASSERT_NE(LoadNow(0, kSceneLoadAdditive), nullptr);
+    const std::vector<std::string> additive = {"gi begin", "gi refresh", "gi restart", "before awake 1", "after awake 1"};
+    EXPECT_EQ(s_SceneEvents, additive);
+    s_SceneEvents.clear();
+    ASSERT_NE(LoadNow(1, kSceneLoadSingle), nullptr);
+    const std::vector<std::string> single = {"gi begin", "gi refresh", "gi restart", "keyboard", "audio", "touches", "before awake 0", "after awake 0", "after single"};
+    EXPECT_EQ(s_SceneEvents, single);
+
+    SetManagerInContext(kRuntimeInitializeOnLoadManager, nullptr);
+    Object::DestroyPersistentAware(runOnLoad);
+    SetRunOnLoadMethodInvoker(nullptr);
+    callbacks.didLoadSceneObjects.Unregister(&NoteBeforeAwake);
+    callbacks.didLoadSceneObjectsMode6.Unregister(&NoteAfterAwake);
+    callbacks.didLoadScene.Unregister(&NoteAfterSingleLoad);
+    SetResetTouchesHook(nullptr);
+    SetCloseKeyboardHook(nullptr);
+    SetIEnlighten(nullptr);
+    SetIAudio(nullptr);
 }
 } // namespace

@@ -7,10 +7,13 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/PathNameUtility.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/UnusedAssets.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
@@ -134,8 +137,25 @@ void RuntimeScene::DestroyLevelManagers()
     }
 }
 
+void RuntimeScene::CreatePhysicsScenes(int32_t physicsFlags)
+{
+    if ((physicsFlags & 1) != 0)
+        if (IPhysics2D* physics = GetPhysicsManager2D())
+            m_PhysicsScene2D = physics->CreatePhysicsScene();
+    if ((physicsFlags & 2) != 0)
+        if (IPhysics* physics = GetPhysicsModuleInterface())
+            m_PhysicsScene3D = physics->CreatePhysicsScene();
+}
+
 RuntimeScene::~RuntimeScene()
 {
+    // Only worlds of the scene's own go back; 0 and -1 name none.
+    if (m_PhysicsScene2D != 0 && m_PhysicsScene2D != -1)
+        if (IPhysics2D* physics = GetPhysicsManager2D(); physics != nullptr && physics->GetDefaultPhysicsSceneHandle() != m_PhysicsScene2D)
+            physics->ReleasePhysicsScene(m_PhysicsScene2D);
+    if (m_PhysicsScene3D != 0 && m_PhysicsScene3D != -1)
+        if (IPhysics* physics = GetPhysicsModuleInterface(); physics != nullptr && physics->GetDefaultPhysicsSceneHandle() != m_PhysicsScene3D)
+            physics->ReleasePhysicsScene(m_PhysicsScene3D);
     while (ListNode<Transform>* node = m_Roots.first())
     {
         node->GetData()->SetSceneInternal(nullptr);
@@ -167,7 +187,19 @@ void NotifyRootSceneChanged(GameObject& gameObject, RuntimeScene* newScene, Runt
         return;
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.objectSceneChanged.Invoke(&gameObject, HandleOf(newScene));
-    if (HandleOf(newScene) != HandleOf(previousScene))
+    // Its physics parts register with the worlds of the scene it now belongs to.
+    const bool otherPhysicsWorlds = previousScene != nullptr && newScene != nullptr &&
+                                    (previousScene->GetPhysicsScene2D() != newScene->GetPhysicsScene2D() ||
+                                     previousScene->GetPhysicsScene3D() != newScene->GetPhysicsScene3D());
+    if ((newScene == nullptr || otherPhysicsWorlds) && gameObject.IsActiveInHierarchy())
+    {
+        gameObject.Deactivate(kDefaultDeactivate);
+        gameObject.Activate();
+    }
+    const uint64_t kNoSceneMask = 0x8000000000000000ull;
+    const uint64_t newMask = newScene != nullptr ? newScene->GetSceneMask() : kNoSceneMask;
+    const uint64_t previousMask = previousScene != nullptr ? previousScene->GetSceneMask() : kNoSceneMask;
+    if (newMask != previousMask || HandleOf(newScene) != HandleOf(previousScene))
         callbacks.objectSceneHandleChanged.Invoke(&gameObject, HandleOf(newScene));
 }
 
@@ -179,6 +211,7 @@ RuntimeSceneManager::RuntimeSceneManager()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didUnloadScene.Register(&OnSceneUnloaded);
     callbacks.activeSceneChanged.Register(&OnActiveSceneChanged);
+    callbacks.collectUnusedAssetRoots.Register(&MarkLevelManagers, this);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
@@ -186,6 +219,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didUnloadScene.Unregister(&OnSceneUnloaded);
     callbacks.activeSceneChanged.Unregister(&OnActiveSceneChanged);
+    callbacks.collectUnusedAssetRoots.Unregister(&MarkLevelManagers, this);
     for (RuntimeScene* scene : m_ScenesBeingLoaded)
         scene->Release();
     for (RuntimeScene* scene : m_LoadedScenes)
@@ -202,6 +236,40 @@ void RuntimeSceneManager::OnActiveSceneChanged(int previous, int next)
 {
     if (s_SceneHooks.activeSceneChanged != nullptr)
         s_SceneHooks.activeSceneChanged(previous, next);
+}
+
+void RuntimeSceneManager::MarkLevelManagers(const void* manager, void* collector)
+{
+    if (collector == nullptr)
+        return;
+    GenericSlowGarbageCollector& marker = *static_cast<GenericSlowGarbageCollector*>(collector);
+    for (RuntimeScene* scene : static_cast<const RuntimeSceneManager*>(manager)->m_LoadedScenes)
+        for (int slot = RuntimeScene::kSceneLevelManagerFirstSlot; slot < RuntimeScene::kSceneLevelManagerFirstSlot + kSceneLevelManagerCount; ++slot)
+            if (scene->GetLevelManagerID(slot) != 0)
+                marker.Mark(scene->GetLevelManagerID(slot));
+}
+
+void RuntimeSceneManager::CollectLoadedScenes(dynamic_array<RuntimeScene*>& scenes) const
+{
+    for (RuntimeScene* scene : m_LoadedScenes)
+        if (scene->GetLoadState() != kSceneNotLoaded)
+            scenes.push_back(scene);
+}
+
+void RuntimeSceneManager::MergeScenes(RuntimeScene* source, RuntimeScene* destination)
+{
+    if (source == nullptr || destination == nullptr || source->GetHandle() == destination->GetHandle())
+        return;
+    while (ListNode<Transform>* node = source->GetRoots().first())
+    {
+        Transform& root = *node->GetData();
+        RemoveRootFromScene(root);
+        destination->AddRoot(root);
+        if (GameObject* gameObject = root.GetGameObject())
+            NotifyRootSceneChanged(*gameObject, destination, source);
+    }
+    GetGlobalCallbacks().didMergeScenes.Invoke(source->GetHandle(), destination->GetHandle());
+    UnloadScene(source, false);
 }
 
 RuntimeScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle) const
@@ -236,7 +304,22 @@ bool RuntimeSceneManager::ResolveSceneInBuild(const core::string& name, int32_t 
     const int32_t sceneCount = settings != nullptr ? settings->GetSceneCount() : 0;
     int32_t index = buildIndex;
     if (buildIndex == -1)
+    {
+        // A loaded asset bundle's scene of that name, when the persistent manager knows
+        // both of its files.
+        IAssetBundle* bundles = GetIAssetBundle();
+        PathNamePersistentManager* files = GetPathNamePersistentManager();
+        core::string bundlePath, bundleLevelFile, bundleSharedAssets;
+        if (bundles != nullptr && files != nullptr && !name.empty() && bundles->GetSceneFilePaths(name.c_str(), bundlePath, bundleLevelFile, bundleSharedAssets) &&
+            files->InsertPathName(bundleLevelFile.c_str(), false) != -1 && files->InsertPathName(bundleSharedAssets.c_str(), false) != -1)
+        {
+            path = bundlePath;
+            levelFile = bundleLevelFile;
+            sharedAssetsFile = bundleSharedAssets;
+            return true;
+        }
         index = settings != nullptr ? settings->GetSceneIndex(name) : -1;
+    }
     if (index < 0 || index >= sceneCount)
         return false;
     resolvedIndex = index;
@@ -281,6 +364,7 @@ AsyncOperation* RuntimeSceneManager::CreateSceneAndOperation(const core::string&
     }
     RuntimeScene* scene = NuvroNew<RuntimeScene>(kMemSceneLoad, kMemSceneLoad, path, sharedAssetsFile, buildIndex);
     m_LoadedScenes.push_back(scene);
+    scene->CreatePhysicsScenes(parameters.physicsFlags);
     scene->SetLoadState(kSceneLoading);
     scene->Retain();
     m_ScenesBeingLoaded.push_back(scene);

@@ -97,6 +97,13 @@ public:
     // managers; written by the load on the preload thread while the scene loads.
     dynamic_array<int32_t>& GetOwnedAssets() { return m_OwnedAssets; }
 
+    // Physics worlds of the scene's own (bit 0 of the flags a 2D one, bit 1 a 3D one),
+    // asked of the physics modules that run; 0 when the scene uses the default world.
+    // The last release gives them back.
+    void CreatePhysicsScenes(int32_t physicsFlags);
+    int32_t GetPhysicsScene2D() const { return m_PhysicsScene2D; }
+    int32_t GetPhysicsScene3D() const { return m_PhysicsScene3D; }
+
     static constexpr int kSceneLevelManagerFirstSlot = 20;
 
 private:
@@ -111,6 +118,8 @@ private:
     int32_t m_LevelManagers[kSceneLevelManagerCount] = {};
     List<Transform> m_Roots;
     dynamic_array<int32_t> m_OwnedAssets{kMemDynamicArray};
+    int32_t m_PhysicsScene3D = 0;
+    int32_t m_PhysicsScene2D = 0;
 };
 
 // What the scene manager needs of the load operations and the scripts; the preload
@@ -138,7 +147,9 @@ void SetSceneScriptNotifications(void (*sceneLoaded)(int32_t, int32_t), void (*s
 void RemoveRootFromScene(Transform& transform);
 
 // Announces that a root game object moved from the previous scene to the new one
-// (either may be null): the global object-scene lists are invoked when they differ.
+// (either may be null): the global object-scene lists are invoked when they differ, and
+// an active game object that leaves every scene, or changes physics worlds, is
+// deactivated and activated again so that its physics parts join the new worlds.
 void NotifyRootSceneChanged(GameObject& gameObject, RuntimeScene* newScene, RuntimeScene* previousScene);
 
 class RuntimeSceneManager
@@ -152,6 +163,9 @@ public:
     // The loaded scene with that handle, else the "DontDestroyOnLoad" scene when it is
     // its handle, else null.
     virtual RuntimeScene* GetSceneByHandle(int32_t handle) const;
+    // Moves the source's roots to the end of the destination's, then unloads the source
+    // without destroying its owned assets; nothing when both are one scene.
+    virtual void MergeScenes(RuntimeScene* source, RuntimeScene* destination);
     // The first loaded scene whose name equals the query ignoring ASCII case; a query
     // with "/" is compared with the scenes' paths, with and without extension.
     RuntimeScene* GetSceneByName(const core::string& query) const;
@@ -186,6 +200,8 @@ public:
     void UnloadAllScenes();
 
     size_t GetSceneCount() const { return m_LoadedScenes.size(); }
+    // Appends every listed scene that is not NotLoaded, in list order.
+    void CollectLoadedScenes(dynamic_array<RuntimeScene*>& scenes) const;
     RuntimeScene* GetSceneAt(size_t index) const { return m_LoadedScenes[index]; }
 
     // The active scene, else the scene whose integration runs, else null.
@@ -212,6 +228,8 @@ private:
     void UnloadSceneContent(RuntimeScene* scene, bool destroyOwnedAssets);
     static void OnSceneUnloaded(int handle);
     static void OnActiveSceneChanged(int previous, int next);
+    // The unused-asset collection keeps every listed scene's level managers.
+    static void MarkLevelManagers(const void* manager, void* collector);
 
     dynamic_array<RuntimeScene*> m_LoadedScenes;
     dynamic_array<RuntimeScene*> m_ScenesBeingLoaded;

@@ -10,11 +10,13 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -65,12 +67,26 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 };
 
+// Counts the deactivations of its game object: a physics part would leave its world.
+class PhysicsPartProbe : public Nuvro::Component
+{
+public:
+    PhysicsPartProbe(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void OnDeactivate(int) override { ++s_Deactivations; }
+    static inline int s_Deactivations = 0;
+};
+
 class SceneLoadRequestTest : public ObjectModelTest
 {
 protected:
     void RegisterTestClasses() override
     {
         RegisterGameObjectClasses();
+        RegisterObjectClass({&PhysicsPartProbe::s_Type, Nuvro::Component::GetTypeStatic(), "PhysicsPartProbe", "", "Core", 100998, sizeof(PhysicsPartProbe),
+                             &ProduceObjectOfType<PhysicsPartProbe>});
         RegisterBuildSettingsClass();
         RegisterObjectClass({&TestRenderSettings::s_Type, LevelGameManager::GetTypeStatic(), "RenderSettings", "", "Core", 104, sizeof(TestRenderSettings),
                              &ProduceObjectOfType<TestRenderSettings>});
@@ -299,5 +315,156 @@ TEST_F(SceneLoadRequestTest, DuplicateLevelManagersAreReportedAndTheFirstKept)
     scene->DestroyLevelManagers();
     EXPECT_EQ(Object::IDToPointer(firstID), nullptr);
     Object::DestroyPersistentAware(created);
+}
+std::vector<std::string> s_Merges;
+void NoteMerge(int source, int destination) { s_Merges.push_back(std::to_string(source) + " into " + std::to_string(destination)); }
+
+TEST_F(SceneLoadRequestTest, MergingMovesTheRootsToTheEndOfTheDestinationAndUnloadsTheSource)
+{
+    RuntimeScene* destination = m_Manager->CreateAndActivateEmptyScene();
+    GameObject* resident = MakeRoot("resident");
+    RuntimeScene* source = m_Manager->CreateAndActivateEmptyScene();
+    GameObject* first = MakeRoot("first");
+    GameObject* second = MakeRoot("second");
+    ASSERT_EQ(source->GetRootCount(), 2u);
+    const int32_t sourceHandle = source->GetHandle();
+    GetGlobalCallbacks().didMergeScenes.Register(&NoteMerge);
+    s_Merges.clear();
+    s_MovedRoots.clear();
+
+    m_Manager->MergeScenes(destination, destination);
+    EXPECT_TRUE(s_Merges.empty());
+    m_Manager->MergeScenes(source, destination);
+    EXPECT_EQ(s_Merges, std::vector<std::string>{std::to_string(sourceHandle) + " into " + std::to_string(destination->GetHandle())});
+    EXPECT_EQ(s_MovedRoots, (std::vector<int>{first->GetInstanceID(), second->GetInstanceID()}));
+    std::vector<GameObject*> roots;
+    for (ListNode<Transform>* node = destination->GetRoots().first(); node != destination->GetRoots().end(); node = node->GetNext())
+        roots.push_back(node->GetData()->GetGameObject());
+    EXPECT_EQ(roots, (std::vector<GameObject*>{resident, first, second}));
+    EXPECT_EQ(first->QueryComponent<Transform>()->GetScene(), destination);
+    // The source is gone, its moved roots with their new scene.
+    EXPECT_EQ(m_Manager->GetSceneByHandle(sourceHandle), nullptr);
+    EXPECT_EQ(m_Manager->GetSceneCount(), 1u);
+    dynamic_array<RuntimeScene*> loaded(kMemTempAlloc);
+    m_Manager->CollectLoadedScenes(loaded);
+    EXPECT_EQ(loaded.size(), 1u);
+    GetGlobalCallbacks().didMergeScenes.Unregister(&NoteMerge);
+}
+
+// Physics worlds handed out by number; releases are noted.
+class CountingPhysics2D : public IPhysics2D
+{
+public:
+    int32_t CreatePhysicsScene() override { return ++last; }
+    void ReleasePhysicsScene(int32_t handle) override { released.push_back(handle); }
+    int32_t GetDefaultPhysicsSceneHandle() const override { return 1; }
+    int32_t last = 10;
+    std::vector<int32_t> released;
+};
+class CountingPhysics : public IPhysics
+{
+public:
+    int32_t CreatePhysicsScene() override { return ++last; }
+    void ReleasePhysicsScene(int32_t handle) override { released.push_back(handle); }
+    int32_t last = 20;
+    std::vector<int32_t> released;
+};
+
+TEST_F(SceneLoadRequestTest, ScenesAskForPhysicsWorldsByFlagAndGiveThemBackWithTheirRecord)
+{
+    CountingPhysics2D physics2D;
+    CountingPhysics physics;
+    SetIPhysics2D(&physics2D);
+    SetIPhysics(&physics);
+    m_Manager->CreateAndActivateEmptyScene();
+    const int32_t flags[] = {0, 1, 2, 3};
+    for (int32_t flag : flags)
+        m_Operations.push_back(m_Manager->LoadScene("", 1, 1, flag, false));
+    const int32_t expected2D[] = {0, 11, 0, 12};
+    const int32_t expected3D[] = {0, 0, 21, 22};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(m_Manager->GetSceneAt(i + 1)->GetPhysicsScene2D(), expected2D[i]) << "flags " << flags[i];
+        EXPECT_EQ(m_Manager->GetSceneAt(i + 1)->GetPhysicsScene3D(), expected3D[i]) << "flags " << flags[i];
+    }
+    // A root that moves between scenes of one physics world stays active; one that
+    // changes worlds is deactivated and activated again.
+    RuntimeScene* plain = m_Manager->GetSceneAt(0);
+    RuntimeScene* own2D = m_Manager->GetSceneAt(2);
+    GameObject* probe = CreateGameObjectWithComponents("probe", "Transform", "PhysicsPartProbe", nullptr);
+    Transform& probeRoot = *probe->QueryComponent<Transform>();
+    ASSERT_EQ(probeRoot.GetScene(), plain);
+    PhysicsPartProbe::s_Deactivations = 0;
+    struct Move
+    {
+        RuntimeScene* to;
+        int deactivations;
+    };
+    const Move moves[] = {{m_Manager->GetSceneAt(1), 0}, {own2D, 1}, {own2D, 1}, {plain, 2}};
+    for (const Move& move : moves)
+    {
+        RuntimeScene* from = probeRoot.GetScene();
+        RemoveRootFromScene(probeRoot);
+        move.to->AddRoot(probeRoot);
+        NotifyRootSceneChanged(*probe, move.to, from);
+        EXPECT_EQ(PhysicsPartProbe::s_Deactivations, move.deactivations);
+        EXPECT_TRUE(probe->IsActiveInHierarchy());
+    }
+    // The last scene finishes loading and is unloaded: its record goes, and its worlds.
+    RuntimeScene* last = m_Manager->GetSceneAt(4);
+    m_Manager->BeginSceneIntegration(last);
+    m_Manager->EndSceneIntegration(last, kSceneLoadAdditive);
+    ASSERT_TRUE(m_Manager->UnloadScene(last, false));
+    EXPECT_EQ(physics2D.released, std::vector<int32_t>{12});
+    EXPECT_EQ(physics.released, std::vector<int32_t>{22});
+    m_Manager.reset();
+    EXPECT_EQ(physics2D.released, (std::vector<int32_t>{12, 11}));
+    EXPECT_EQ(physics.released, (std::vector<int32_t>{22, 21}));
+    SetIPhysics(nullptr);
+    SetIPhysics2D(nullptr);
+}
+
+// A bundle that holds one scene, "Arena".
+class OneSceneBundle : public IAssetBundle
+{
+public:
+    bool GetSceneFilePaths(const char* name, core::string& scenePath, core::string& sceneFilePath, core::string& sharedAssetsFilePath) override
+    {
+        if (std::string(name) != "Arena")
+            return false;
+        scenePath = "Assets/Bundled/Arena.nuvro";
+        sceneFilePath = "archive:/CAB-arena/BuildPlayer-Arena";
+        sharedAssetsFilePath = "archive:/CAB-arena/BuildPlayer-Arena.sharedAssets";
+        return true;
+    }
+    void CollectRootedObjects(dynamic_array<int32_t>&) override {}
+    bool IsAssetBundleType(const TypeRecord*) override { return false; }
+};
+
+TEST_F(SceneLoadRequestTest, ALoadedBundlesSceneIsTakenOnlyWhenBothOfItsFilesAreKnown)
+{
+    OneSceneBundle bundle;
+    SetIAssetBundle(&bundle);
+    InitPersistentManager();
+    PathNamePersistentManager& files = *GetPathNamePersistentManager();
+    files.InsertPathName("archive:/CAB-arena/BuildPlayer-Arena", true);
+    {
+        LogCapture log;
+        EXPECT_EQ(Load("Arena", -1), nullptr);
+        EXPECT_EQ(log.CountOfType(kLogTypeError), 1);
+    }
+    files.InsertPathName("archive:/CAB-arena/BuildPlayer-Arena.sharedAssets", true);
+    ASSERT_NE(Load("Arena", -1), nullptr);
+    ASSERT_EQ(s_Requests.size(), 1u);
+    EXPECT_EQ(s_Requests[0].buildIndex, -1);
+    EXPECT_EQ(s_Requests[0].path, "Assets/Bundled/Arena.nuvro");
+    EXPECT_EQ(s_Requests[0].levelFile, "archive:/CAB-arena/BuildPlayer-Arena");
+    EXPECT_EQ(s_Requests[0].sharedAssetsFile, "archive:/CAB-arena/BuildPlayer-Arena.sharedAssets");
+    EXPECT_EQ(m_Manager->GetSceneAt(0)->GetName(), "Arena");
+    // Other names still go to the build.
+    ASSERT_NE(Load("Level1", -1), nullptr);
+    EXPECT_EQ(s_Requests[1].buildIndex, 1);
+    CleanupPersistentManager();
+    SetIAssetBundle(nullptr);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 namespace
 {
@@ -42,6 +43,57 @@ struct HostEntriesInstaller
 {
     HostEntriesInstaller() { SetCoreModuleHostEntriesGetter(&HostEntries); }
 } s_HostEntriesInstaller;
+
+// The runtime scene manager tells the scripts about scenes while a script domain runs.
+bool HasScriptDomain()
+{
+    return GetNovaManagerPtr() != nullptr && Scripting::GetDomain() != nullptr;
+}
+void NotifySceneLoaded(int32_t handle, int32_t mode)
+{
+    if (HasScriptDomain())
+        Scripting::NuvroEngine::SceneManagement::SceneManagerProxy::Internal_SceneLoaded(handle, mode);
+}
+void NotifySceneUnloaded(int32_t handle)
+{
+    if (HasScriptDomain())
+        Scripting::NuvroEngine::SceneManagement::SceneManagerProxy::Internal_SceneUnloaded(handle);
+}
+void NotifyActiveSceneChanged(int32_t previous, int32_t next)
+{
+    if (HasScriptDomain())
+        Scripting::NuvroEngine::SceneManagement::SceneManagerProxy::Internal_ActiveSceneChanged(previous, next);
+}
+struct SceneNotificationsInstaller
+{
+    SceneNotificationsInstaller() { SetSceneScriptNotifications(&NotifySceneLoaded, &NotifySceneUnloaded, &NotifyActiveSceneChanged); }
+} s_SceneNotificationsInstaller;
+}
+
+namespace Scripting::NuvroEngine::SceneManagement::SceneManagerProxy
+{
+ScriptingObjectPtr Internal_SceneLoaded(int32_t sceneHandle, int32_t loadMode, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().sceneManager_Internal_SceneLoaded);
+    call.AddStruct(&sceneHandle);
+    call.AddInt(loadMode);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr Internal_SceneUnloaded(int32_t sceneHandle, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().sceneManager_Internal_SceneUnloaded);
+    call.AddStruct(&sceneHandle);
+    return InvokeCachedMethod(call, exception);
+}
+
+ScriptingObjectPtr Internal_ActiveSceneChanged(int32_t previousHandle, int32_t newHandle, ScriptingExceptionPtr* exception)
+{
+    ScriptMethodCall call(Classes().sceneManager_Internal_ActiveSceneChanged);
+    call.AddStruct(&previousHandle);
+    call.AddStruct(&newHandle);
+    return InvokeCachedMethod(call, exception);
+}
 }
 
 namespace Scripting::NuvroEngine::ApplicationProxy

@@ -47,3 +47,11 @@ namespace Scripting::NuvroEngine::NuvroSynchronizationContextProxy
 ScriptingObjectPtr ExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
 ScriptingObjectPtr InitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);
 }
+
+namespace Scripting::NuvroEngine::SceneManagement::SceneManagerProxy
+{
+// A scene travels as the script's Scene value, its handle (0 for none).
+ScriptingObjectPtr Internal_SceneLoaded(int32_t sceneHandle, int32_t loadMode, ScriptingExceptionPtr* exception = nullptr);
+ScriptingObjectPtr Internal_SceneUnloaded(int32_t sceneHandle, ScriptingExceptionPtr* exception = nullptr);
+ScriptingObjectPtr Internal_ActiveSceneChanged(int32_t previousHandle, int32_t newHandle, ScriptingExceptionPtr* exception = nullptr);
+}

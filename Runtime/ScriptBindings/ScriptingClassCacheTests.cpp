@@ -12,6 +12,8 @@
 #include "Runtime/ScriptBindings/ScriptBindingsTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
 using ScriptRuntime::Ref;
@@ -226,5 +228,29 @@ TEST_F(ScriptingClassCacheTest, InvokersOfEmptyEntriesLogAndAnswerNothing)
     EXPECT_EQ(0, Scripting::NuvroEngine::GUITargetAttributeProxy::GetGUITargetAttrValue(nullptr, "OnGUI"));
     EXPECT_EQ(nullptr, Scripting::NuvroEngine::Experimental::XR::XRSessionSubsystemProxy::InvokeTrackingStateChangedEvent(nullptr, 2));
     EXPECT_EQ(3, log.Count("Failed to call function because it was null"));
+}
+TEST_F(ScriptingClassCacheTest, TheSceneManagersNotificationsReachTheScriptsOnlyWhileADomainRuns)
+{
+    using ::NuvroEngine::SceneManagement::SceneManager;
+    const SceneManagerHooks& hooks = GetSceneManagerHooks();
+    ASSERT_NE(hooks.sceneLoaded, nullptr);
+    SceneManager::ResetNotifications();
+    hooks.sceneLoaded(7, 1);
+    EXPECT_EQ(SceneManager::GetNotifications().loadedCount, 0);
+
+    StartDomain();
+    hooks.sceneLoaded(7, 1);
+    hooks.sceneUnloaded(9);
+    hooks.activeSceneChanged(0, 7);
+    const SceneManager::Notifications& seen = SceneManager::GetNotifications();
+    EXPECT_EQ(seen.loadedCount, 1);
+    EXPECT_EQ(seen.lastLoaded.m_Handle, 7);
+    EXPECT_EQ(seen.lastLoadMode, 1);
+    EXPECT_EQ(seen.unloadedCount, 1);
+    EXPECT_EQ(seen.lastUnloaded.m_Handle, 9);
+    EXPECT_EQ(seen.activeChangedCount, 1);
+    EXPECT_EQ(seen.previousActive.m_Handle, 0);
+    EXPECT_EQ(seen.active.m_Handle, 7);
+    SceneManager::ResetNotifications();
 }
 } // namespace
