@@ -44,24 +44,25 @@ struct HostEntriesInstaller
     HostEntriesInstaller() { SetCoreModuleHostEntriesGetter(&HostEntries); }
 } s_HostEntriesInstaller;
 
-// The runtime scene manager tells the scripts about scenes while a script domain runs.
-bool HasScriptDomain()
+// The runtime scene manager tells the scripts about scenes while a script domain runs
+// whose core module has the method; a missing one was reported when the table was built.
+bool HasScriptMethod(ScriptingMethodPtr CoreModuleScriptClasses::*method)
 {
-    return GetNovaManagerPtr() != nullptr && Scripting::GetDomain() != nullptr;
+    return GetNovaManagerPtr() != nullptr && Scripting::GetDomain() != nullptr && Classes().*method != nullptr;
 }
 void NotifySceneLoaded(int32_t handle, int32_t mode)
 {
-    if (HasScriptDomain())
+    if (HasScriptMethod(&CoreModuleScriptClasses::sceneManager_Internal_SceneLoaded))
         Scripting::NuvroEngine::SceneManagement::SceneManagerProxy::Internal_SceneLoaded(handle, mode);
 }
 void NotifySceneUnloaded(int32_t handle)
 {
-    if (HasScriptDomain())
+    if (HasScriptMethod(&CoreModuleScriptClasses::sceneManager_Internal_SceneUnloaded))
         Scripting::NuvroEngine::SceneManagement::SceneManagerProxy::Internal_SceneUnloaded(handle);
 }
 void NotifyActiveSceneChanged(int32_t previous, int32_t next)
 {
-    if (HasScriptDomain())
+    if (HasScriptMethod(&CoreModuleScriptClasses::sceneManager_Internal_ActiveSceneChanged))
         Scripting::NuvroEngine::SceneManagement::SceneManagerProxy::Internal_ActiveSceneChanged(previous, next);
 }
 struct SceneNotificationsInstaller
