@@ -203,6 +203,10 @@ function(nuvro_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   nuvro_link_modules(${name} PRIVATE ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  if(NUVRO_BENCHMARK_CODE_FLAGS)
+    separate_arguments(benchmark_flags UNIX_COMMAND "${NUVRO_BENCHMARK_CODE_FLAGS}")
+    target_compile_options(${name} PRIVATE ${benchmark_flags})
+  endif()
 endfunction()
 
 # libFuzzer targets build only with clang (NUVRO_BUILD_FUZZERS=ON, CXX=clang++).
