@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -507,6 +508,9 @@ void AnimationClip::FireAnimationEvents(const ClipEventWindow& window, Object* r
 
 void RegisterAnimationClipClasses()
 {
+    // Clips stored before these fields were renamed still read them.
+    RegisterRenamedSerializedField("AnimationClip", "m_UseCompression", "m_Compressed");
+    RegisterRenamedSerializedField("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
     if (FindTypeByPersistentID(74) == &AnimationClip::s_Type)
         return;
     if (s_Messages == nullptr)

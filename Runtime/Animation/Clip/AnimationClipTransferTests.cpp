@@ -134,6 +134,16 @@ TEST_F(AnimationClipTransferTest, CompressedClipsStoreTheirRotationsCompressed)
     ASSERT_EQ(1u, checked.m_RotationCurves.size());
     EXPECT_EQ(0.5f, checked.m_RotationCurves[0].curve.GetKey(0).time);
 
+    // Clips stored under the flag's former name read it as the compression flag.
+    const TypeTreeIterator flag = tree.Root().FindChildByPath("m_Compressed");
+    ASSERT_TRUE(flag.IsValid());
+    tree.SetName(flag, "m_UseCompression");
+    AnimationClip& former = NewClip();
+    ASSERT_TRUE(ReadObjectChecked(former, tree, stored));
+    EXPECT_TRUE(former.m_Compressed);
+    ASSERT_EQ(1u, former.m_RotationCurves.size());
+    EXPECT_EQ(1.25f, former.m_RotationCurves[0].curve.GetKey(2).time);
+
     // Under the skip option the compressed list is neither written nor read.
     const std::vector<uint8_t> skipped = Write(clip, kTransferSkipCompressedRotations);
     EXPECT_LT(skipped.size(), bytes.size());

@@ -39,16 +39,6 @@ FixedArrayView<T> ViewOf(T (&array)[N])
 }
 
 template<typename Fields>
-void TransferXform(Fields& fields, const char* name, xform& value)
-{
-    fields.Record(name, "xform", &value, [&] {
-        TransferFloat3(fields, "t", value.t);
-        TransferFloat4(fields, "q", value.q);
-        TransferFloat3(fields, "s", value.s);
-    });
-}
-
-template<typename Fields>
 void TransferFloatData(Fields& fields, float& value)
 {
     fields.Basic("data", value);

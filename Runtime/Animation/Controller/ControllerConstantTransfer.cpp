@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/Animation/BlobFieldTransfer.h"
 #include "Runtime/Animation/Evaluation/XformFieldTransfer.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -16,29 +17,17 @@ namespace animation
 {
 namespace
 {
-// What every record visitor carries: the reader's allocator (null when writing or
-// describing) and whether an allocation failed.
-struct Context
+using blob_transfer::Context;
+using blob_transfer::LinkArray;
+using blob_transfer::TransferPlainArray;
+using blob_transfer::TransferScalarArray;
+
+// Conditions are records of four 32-bit fields; every other record takes at least 8.
+template<typename T>
+constexpr size_t RecordAlignment()
 {
-    memory::RuntimeBaseAllocator* allocator = nullptr;
-    bool exhausted = false;
-
-    void* Allocate(size_t size, size_t alignment)
-    {
-        void* memory = allocator->Allocate(size, alignment);
-        if (memory == nullptr)
-            exhausted = true;
-        return memory;
-    }
-
-    template<typename T>
-    T* NewRecord()
-    {
-        constexpr size_t alignment = std::is_same_v<T, ConditionConstant> ? 4 : std::max<size_t>(8, alignof(T));
-        void* memory = Allocate(sizeof(T), alignment);
-        return memory != nullptr ? new (memory) T() : nullptr;
-    }
-};
+    return std::is_same_v<T, ConditionConstant> ? 4 : std::max<size_t>(8, alignof(T));
+}
 
 const char* RecordName(const LayerConstant*) { return "LayerConstant"; }
 const char* RecordName(const SkeletonMask*) { return "SkeletonMask"; }
@@ -55,46 +44,6 @@ const char* RecordName(const Blend2dDataConstant*) { return "Blend2dDataConstant
 const char* RecordName(const BlendDirectDataConstant*) { return "BlendDirectDataConstant"; }
 const char* RecordName(const ValueArrayConstant*) { return "ValueArrayConstant"; }
 const char* RecordName(const ValueArray*) { return "ValueArray"; }
-
-// Links `count` elements read into a list as the array's fresh storage (null for none).
-template<typename T>
-void LinkArray(CountedArray<T>& array, const T* elements, size_t count, size_t alignment, Context& context)
-{
-    array.m_Count = 0;
-    array.m_Data.Set(nullptr);
-    if (count == 0)
-        return;
-    void* storage = context.Allocate(count * sizeof(T), alignment);
-    if (storage == nullptr)
-        return;
-    std::memcpy(storage, elements, count * sizeof(T));
-    array.m_Count = uint32_t(count);
-    array.m_Data.Set(static_cast<T*>(storage));
-}
-
-// An array of plain elements visited through a temporary list. Stored is the list's
-// element type (a byte for bool, which a vector cannot hold by reference).
-template<typename Fields, typename T, typename Stored = T, typename Element>
-void TransferPlainArray(Fields& fields, const char* name, CountedArray<T>& array, size_t alignment, Context& context, Element&& element)
-{
-    static_assert(sizeof(Stored) == sizeof(T) && std::is_trivially_copyable_v<T>);
-    std::vector<Stored> list(array.m_Count);
-    if (array.m_Count != 0)
-        std::memcpy(list.data(), array.begin(), list.size() * sizeof(T));
-    fields.Array(name, list, element);
-    if constexpr (Fields::kReading)
-    {
-        const bool same = list.size() == array.m_Count && (list.empty() || std::memcmp(list.data(), array.begin(), list.size() * sizeof(T)) == 0);
-        if (!same)
-            LinkArray(array, reinterpret_cast<const T*>(list.data()), list.size(), alignment, context);
-    }
-}
-
-template<typename Fields, typename T>
-void TransferScalarArray(Fields& fields, const char* name, CountedArray<T>& array, Context& context)
-{
-    TransferPlainArray(fields, name, array, 4, context, [&](T& value) { fields.Basic("data", value); });
-}
 
 template<typename Fields>
 void TransferBoolArray(Fields& fields, const char* name, CountedArray<bool>& array, Context& context)
@@ -453,7 +402,7 @@ void TransferPointee(Fields& fields, T*& record, Context& context)
     if constexpr (Fields::kReading)
     {
         if (record == nullptr)
-            record = context.NewRecord<T>();
+            record = context.NewRecord<T>(RecordAlignment<T>());
     }
     T scratch{};
     T& target = record != nullptr ? *record : scratch;

@@ -508,6 +508,25 @@ bool AnimatorControllerPlayable::HasState(int layer, uint32_t stateHash) const
     return false;
 }
 
+bool AnimatorControllerPlayable::IsCurrentState(int layer, uint32_t stateHash) const
+{
+    const uint32_t current = m_CurrentStates[layer];
+    if (current == 0 || stateHash == 0)
+        return false;
+    if (current == stateHash)
+        return true;
+    // The current state is kept by its full path; a request may name it by its path or name.
+    const controller_data::StateMachineConstant* machine = StateMachineOfLayer(layer);
+    if (machine == nullptr)
+        return false;
+    for (const kolvex::OffsetPtr<controller_data::StateConstant>& state : machine->m_StateConstantArray)
+    {
+        if (state->m_FullPathID == current)
+            return state->m_PathID == stateHash || state->m_NameID == stateHash;
+    }
+    return false;
+}
+
 void AnimatorControllerPlayable::SetCurrentState(int layer, uint32_t stateHash, bool inTransition)
 {
     if (layer < 0 || size_t(layer) >= m_CurrentStates.size())
@@ -710,7 +729,7 @@ bool AnimatorControllerPlayable::GotoState(int layer, uint32_t stateHash, float 
     }
     if (std::isinf(normalizedTimeOffset) && normalizedTimeOffset < 0)
     {
-        if (m_InTransition[layer] == 0 && m_CurrentStates[layer] == stateHash && stateHash != 0)
+        if (m_InTransition[layer] == 0 && IsCurrentState(layer, stateHash))
             return true;
         normalizedTimeOffset = 0;
     }

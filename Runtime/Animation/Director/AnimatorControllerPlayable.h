@@ -193,6 +193,8 @@ private:
     int32_t FindParameter(uint32_t id, uint32_t& type, uint32_t& slot, int32_t& parameterIndex) const;
     int32_t FindValueSlot(uint32_t id, uint32_t wanted, bool write, uint32_t& slot) const;
     const kolvex::animation::StateMachineConstant* StateMachineOfLayer(int layer) const;
+    // Whether the layer's current state has the hash as its full path, path or name.
+    bool IsCurrentState(int layer, uint32_t stateHash) const;
     const kolvex::animation::StateMachineMemory* StateMachineMemoryOfLayer(int layer) const;
     void ReleaseStateMachines();
 

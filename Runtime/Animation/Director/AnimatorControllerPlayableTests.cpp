@@ -290,6 +290,13 @@ TEST_F(AnimatorControllerPlayableTest, GotoStateFindsItsLayerAndRefusesSynchroni
     controller->SetCurrentState(0, kIdle, false);
     EXPECT_TRUE(controller->GotoState(0, kIdle));
     EXPECT_FALSE(controller->GetGotoRequest(0).requested);
+    // The step reports the state by its full path; a request by its name is the same state.
+    controller->SetCurrentState(0, 0xF1, false);
+    EXPECT_TRUE(controller->GotoState(0, kIdle));
+    EXPECT_FALSE(controller->GetGotoRequest(0).requested);
+    EXPECT_TRUE(controller->GotoState(0, kRun));
+    EXPECT_TRUE(controller->GetGotoRequest(0).requested) << "another state restarts at offset 0";
+    EXPECT_EQ(0.0f, controller->GetGotoRequest(0).normalizedTimeOffset);
 }
 
 TEST_F(AnimatorControllerPlayableTest, StateMachinesWithScriptBehavioursStayOffTheJobs)

@@ -40,6 +40,10 @@ void UpdateStreamedCache(const StreamedClip& clip, float time, ClipMemory& memor
             break;
         const uint32_t keyCount = words[offset + 1];
         const uint32_t* key = words + offset + kFrameHeaderWords;
+        // The next frame's header is read on the next pass: fetch it while this frame's keys are copied.
+        const uint64_t next = uint64_t(offset) + kFrameHeaderWords + uint64_t(keyCount) * kKeyWords;
+        if (next < wordCount)
+            __builtin_prefetch(words + next);
         for (uint32_t k = 0; k < keyCount; ++k, key += kKeyWords)
         {
             StreamedCacheEntry& entry = cache[key[0]];
@@ -179,7 +183,20 @@ void SampleClipCurves(const Clip& clip, float time, ClipMemory& memory, ClipOutp
     {
         UpdateStreamedCache(clip.m_StreamedClip, time, memory);
         const StreamedCacheEntry* cache = memory.m_Cache.begin();
-        for (uint32_t i = 0; i < streamedCount; ++i)
+        // Four curves per pass while four remain, each evaluated exactly as a lone curve is.
+        uint32_t i = 0;
+        for (; i + 4 <= streamedCount; i += 4)
+        {
+            const float v0 = EvaluateEntry(cache[i], time);
+            const float v1 = EvaluateEntry(cache[i + 1], time);
+            const float v2 = EvaluateEntry(cache[i + 2], time);
+            const float v3 = EvaluateEntry(cache[i + 3], time);
+            out[i] = v0;
+            out[i + 1] = v1;
+            out[i + 2] = v2;
+            out[i + 3] = v3;
+        }
+        for (; i < streamedCount; ++i)
             out[i] = EvaluateEntry(cache[i], time);
         out += streamedCount;
     }

@@ -263,3 +263,27 @@ TEST(ClipSampling, ValidationRefusesDataOutsideItsArrays)
     EXPECT_NE(ValidateClip(*clip), nullptr);
     DestroyClip(clip, heap);
 }
+
+TEST(ClipSampling, EveryStreamedCurveIsEvaluatedWhateverTheCount)
+{
+    // Curves go through four at a time and then one by one: each count from 1 to 9 must
+    // give every slot its own curve, value i + 1 rising by i per second.
+    for (uint32_t count = 1; count <= 9; ++count)
+    {
+        HeapAllocator heap(kMemAnimation);
+        Clip* clip = CreateClip(heap);
+        std::vector<StreamedKey> keys;
+        for (uint32_t i = 0; i < count; ++i)
+            keys.push_back({0, int32_t(i), {0, 0, float(i), float(i + 1)}});
+        ASSERT_TRUE(FinishStreamedClip(clip->m_StreamedClip, keys, count, heap));
+        ASSERT_EQ(nullptr, ValidateClip(*clip));
+        ClipMemory* memory = CreateClipMemory(*clip, heap);
+        ClipOutput* output = CreateClipOutput(*clip, heap);
+        SampleClipCurves(*clip, 0.5f, *memory, *output);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(float(i + 1) + 0.5f * float(i), output->m_Values[i]) << count << " curves, slot " << i;
+        DestroyClipOutput(output, heap);
+        DestroyClipMemory(memory, heap);
+        DestroyClip(clip, heap);
+    }
+}

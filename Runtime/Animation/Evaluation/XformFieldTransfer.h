@@ -1,6 +1,7 @@
 #pragma once
 // The stored form of the evaluation vectors, for any field visitor: a float3 is the first
-// three lanes of a float4, and both carry the flag that marks a vector of floats.
+// three lanes of a float4, and both carry the flag that marks a vector of floats. An
+// xform is its translation, rotation and scale (40 bytes in a stream).
 
 #include <cstdint>
 
@@ -29,5 +30,15 @@ void TransferFloat4(Fields& fields, const char* name, float4& value)
         fields.Basic("z", value.z);
         fields.Basic("w", value.w);
     }, kFloatVectorFlag);
+}
+
+template<typename Fields>
+void TransferXform(Fields& fields, const char* name, xform& value)
+{
+    fields.Record(name, "xform", &value, [&] {
+        TransferFloat3(fields, "t", value.t);
+        TransferFloat4(fields, "q", value.q);
+        TransferFloat3(fields, "s", value.s);
+    });
 }
 } // namespace kolvex
