@@ -445,6 +445,26 @@ void PlayableDirector::SetGenericBinding(Object* key, Object* value)
     m_SceneBindings.push_back(DirectorGenericBinding{PPtr<Object>(key), PPtr<Object>(value)});
 }
 
+namespace
+{
+// The instance ID of the bound object when it is of the named class, or (when asked) of its
+// game object's component of that class; 0 otherwise.
+int32_t InstanceIDOfTarget(Object* bound, const char* className, bool componentOfGameObject)
+{
+    const TypeRecord* type = FindTypeByName(className);
+    if (bound == nullptr || type == nullptr)
+        return 0;
+    if (bound->IsDerivedFrom(type))
+        return bound->GetInstanceID();
+    if (componentOfGameObject && bound->IsDerivedFrom(GameObject::GetTypeStatic()))
+    {
+        if (Nuvro::Component* component = static_cast<GameObject*>(bound)->QueryComponentByType(type))
+            return component->GetInstanceID();
+    }
+    return 0;
+}
+} // namespace
+
 void PlayableDirector::BindOutputs()
 {
     PlayableGraph* graph = m_Graph.Resolve();
@@ -467,6 +487,10 @@ void PlayableDirector::BindOutputs()
             if (AnimationPlayableOutput* animation = dynamic_cast<AnimationPlayableOutput*>(output))
                 animation->SetTarget(bound != nullptr && s_AnimatorLookup != nullptr ? s_AnimatorLookup(bound) : nullptr);
         }
+        else if (output->GetDataType() == kPlayableDataAudio)
+            output->SetTargetInstanceID(InstanceIDOfTarget(bound, "AudioSource", true));
+        else if (output->GetDataType() == kPlayableDataTexture)
+            output->SetTargetInstanceID(InstanceIDOfTarget(bound, "RenderTexture", false));
         else if (output->GetDataType() == kPlayableDataScript && bound != nullptr)
         {
             if (ScriptingObjectPtr object = ScriptObjectOf(bound))
@@ -483,8 +507,11 @@ void PlayableDirector::UnbindOutputs()
     List<PlayableOutput>& outputs = graph->GetOutputs();
     for (ListNode<PlayableOutput>* node = outputs.first(); node != nullptr && node != outputs.end(); node = node->GetNext())
     {
-        if (AnimationPlayableOutput* animation = dynamic_cast<AnimationPlayableOutput*>(node->GetData()))
+        PlayableOutput* output = node->GetData();
+        if (AnimationPlayableOutput* animation = dynamic_cast<AnimationPlayableOutput*>(output))
             animation->SetTarget(nullptr);
+        else if (output->GetDataType() == kPlayableDataAudio || output->GetDataType() == kPlayableDataTexture)
+            output->SetTargetInstanceID(0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Modules/Director/PlayableDirector.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Director/Core/DirectorTestSupport.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
@@ -29,7 +31,9 @@ enum class CreateMode
     kAnimationOutput,
     kClipRoot,
     kNothing,
+    kAudioAndTextureOutputs,
 };
+int32_t s_SecondOutputKey = 0;
 AnimationClip* s_RootClip = nullptr;
 CreateMode s_Mode = CreateMode::kScriptRoot;
 int32_t s_OutputKey = 0;
@@ -52,6 +56,11 @@ public:
             AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*target, "animation");
             output->SetReferenceObject(s_OutputKey);
             output->SetSourcePlayable(root);
+        }
+        if (s_Mode == CreateMode::kAudioAndTextureOutputs)
+        {
+            RecordingOutput::Create(*target, kPlayableDataAudio)->SetReferenceObject(s_OutputKey);
+            RecordingOutput::Create(*target, kPlayableDataTexture)->SetReferenceObject(s_SecondOutputKey);
         }
         *handle = root->GetHandle();
     }
@@ -159,6 +168,24 @@ public:
     HeldInstanceRef m_Reference;
 };
 
+// Stand in for the audio source and render texture classes, which outputs target by name.
+class AudioSourceStandIn : public Behaviour
+{
+public:
+    AudioSourceStandIn(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+class RenderTextureStandIn : public Object
+{
+public:
+    RenderTextureStandIn(MemLabelId label, int creationMode) : Object(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
 // A script component on a game object.
 class ScriptComponentHost : public Behaviour, public IManagedObjectHost
 {
@@ -257,6 +284,10 @@ protected:
                              &ProduceObjectOfType<ScriptAssetHost>});
         RegisterObjectClass({&ScriptComponentHost::s_Type, Behaviour::GetTypeStatic(), "ScriptComponentHost", "", "Director", 990321,
                              sizeof(ScriptComponentHost), &ProduceObjectOfType<ScriptComponentHost>});
+        RegisterObjectClass({&AudioSourceStandIn::s_Type, Behaviour::GetTypeStatic(), "AudioSource", "", "Audio", 82, sizeof(AudioSourceStandIn),
+                             &ProduceObjectOfType<AudioSourceStandIn>});
+        RegisterObjectClass({&RenderTextureStandIn::s_Type, Object::GetTypeStatic(), "RenderTexture", "", "Core", 84, sizeof(RenderTextureStandIn),
+                             &ProduceObjectOfType<RenderTextureStandIn>});
     }
 
     template<typename T>
@@ -581,4 +612,48 @@ TEST_F(PlayableDirectorTest, TheDirectorsScriptHearsPlayAndStop)
     director->Stop();
     director->Stop();
     EXPECT_EQ((std::vector<std::string>{"play", "play", "stop"}), s_DirectorMessages) << "only a stop that released a graph is told";
+}
+
+TEST_F(PlayableDirectorTest, AudioAndTextureOutputsTargetTheirBoundObjectsByInstanceID)
+{
+    s_Mode = CreateMode::kAudioAndTextureOutputs;
+    GameObject* speaker = MakeGameObject("Speaker");
+    AudioSourceStandIn* source = Add<AudioSourceStandIn>(speaker);
+    RenderTextureStandIn* screen = NewObject<RenderTextureStandIn>();
+    ScriptAssetHost* music = NewAsset<TimelineAsset>();
+    ScriptAssetHost* video = NewAsset<TimelineAsset>();
+    s_OutputKey = music->GetInstanceID();
+    s_SecondOutputKey = video->GetInstanceID();
+    PlayableDirector* director = NewDirector(NewAsset<TimelineAsset>());
+    auto targets = [&] {
+        PlayableGraph* graph = GraphOf(*director);
+        std::vector<int32_t> result;
+        for (ListNode<PlayableOutput>* node = graph->GetOutputs().first(); node != graph->GetOutputs().end(); node = node->GetNext())
+            result.push_back(static_cast<RecordingOutput*>(node->GetData())->m_Target);
+        return result;
+    };
+    const struct
+    {
+        Object* audioValue;
+        Object* textureValue;
+        int32_t audioTarget, textureTarget;
+    } cases[] = {
+        {speaker, screen, source->GetInstanceID(), screen->GetInstanceID()}, // a game object gives its audio source
+        {source, speaker, source->GetInstanceID(), 0},                      // a game object is no render texture
+        {screen, source, 0, 0},                                             // values of the wrong type: no target
+    };
+    for (const auto& c : cases)
+    {
+        director->SetGenericBinding(music, c.audioValue);
+        director->SetGenericBinding(video, c.textureValue);
+        director->Play();
+        director->RebuildGraph();
+        ASSERT_EQ(2u, GraphOf(*director)->GetOutputs().size());
+        EXPECT_EQ((std::vector<int32_t>{c.audioTarget, c.textureTarget}), targets());
+    }
+    PlayableGraph* graph = GraphOf(*director);
+    RecordingOutput* audio = static_cast<RecordingOutput*>(graph->GetOutputs().first()->GetData());
+    director->Stop();
+    EXPECT_EQ(0, audio->m_Target) << "releasing the graph clears the targets first";
+    Object::DestroyPersistentAware(screen);
 }

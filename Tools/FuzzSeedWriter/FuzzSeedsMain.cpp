@@ -61,7 +61,10 @@
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Clip/ClipMuscleConstantTransfer.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
+#include "Runtime/Animation/Evaluation/AvatarConstantTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Shaders/Asset/ComputeShader.h"
@@ -558,6 +561,7 @@ void RegisterClasses()
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterNovaManagerClass();
     RegisterPreloadDataClass();
+    RegisterAnimationClipClasses();
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
     RegisterTextureClass();
@@ -1203,6 +1207,74 @@ void WriteControllerSeeds(const std::filesystem::path& root)
     b.Link(controller->m_StateMachineArray, machine);
     write("two-states", *controller);
 }
+
+// Avatars: a humanoid one over a three-node skeleton and an empty one; a clip muscle
+// constant; animation clips with rotation, float and object-reference curves and events.
+void WriteAnimationSeeds(const std::filesystem::path& root)
+{
+    using namespace kolvex;
+    {
+        const SeedFolder seeds(root, "Runtime/Animation/Evaluation", "AvatarConstantFuzz");
+        memory::ChainedAllocator allocator;
+        Skeleton* skeleton = CreateSkeleton(3, 1, allocator);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+            skeleton->m_ID[i] = 10 * (i + 1);
+        }
+        skeleton->m_Node[1].m_AxesId = 0;
+        SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
+        Skeleton* humanSkeleton = CreateSkeleton(2, 0, allocator);
+        humanSkeleton->m_Node[1].m_ParentId = 0;
+        humanSkeleton->m_ID[0] = 20;
+        humanSkeleton->m_ID[1] = 30;
+        Human* human = NewRecord<Human>(allocator);
+        InitHuman(*human);
+        human->m_Skeleton.Set(humanSkeleton);
+        human->m_SkeletonPose.Set(CreateSkeletonPose(*humanSkeleton, allocator));
+        human->m_HumanBoneIndex[human::kHips] = 0;
+        human->m_HumanBoneIndex[human::kSpine] = 1;
+        auto write = [&](const char* name, const AvatarConstant& avatar) {
+            StreamWriteTransfer writer(0);
+            WriteAvatarRecord(writer, avatar);
+            seeds.Add(name, Bytes(writer.GetData().begin(), writer.GetData().end()));
+        };
+        write("human", *CreateAvatarConstant(skeleton, pose, pose, human, nullptr, -1, xform{}, allocator));
+        write("generic", *CreateAvatarConstant(skeleton, pose, pose, nullptr, skeleton, 1, xform{}, allocator));
+        write("empty", *CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform{}, allocator));
+    }
+    {
+        const SeedFolder seeds(root, "Runtime/Animation/Clip", "ClipMuscleConstantFuzz");
+        memory::ChainedAllocator allocator;
+        ClipMuscleConstant* constant = CreateClipMuscleConstant(allocator);
+        StreamWriteTransfer writer(0);
+        WriteClipMuscleConstant(writer, *constant);
+        seeds.Add("default", Bytes(writer.GetData().begin(), writer.GetData().end()));
+    }
+    const SeedFolder seeds(root, "Runtime/Animation/Clip", "AnimationClipFuzz");
+    auto write = [&](const char* name, AnimationClip& clip) {
+        StreamWriteTransfer writer(0);
+        clip.WriteToStream(writer);
+        seeds.Add(name, Bytes(writer.GetData().begin(), writer.GetData().end()));
+        Object::DestroyPersistentAware(&clip);
+    };
+    write("empty", *NewObject<AnimationClip>());
+    for (bool compressed : {false, true})
+    {
+        AnimationClip* clip = NewObject<AnimationClip>();
+        clip->SetName("Walk");
+        clip->m_Compressed = compressed;
+        AnimationCurveQuat rotation;
+        for (float time : {0.0f, 0.5f, 1.0f})
+            rotation.AppendKey(KeyframeTpl<Quaternionf>(time, Quaternionf(0, 0, 0, 1)));
+        clip->AddRotationCurve(rotation, core::string("Hips"));
+        AnimationCurve curve;
+        curve.AddKey(Keyframe(0, 1));
+        curve.AddKey(Keyframe(2, 0));
+        clip->AddFloatCurve(curve, core::string("Hips/Spine"), FindTypeByName("Transform"), core::string("m_LocalScale.x"), 0);
+        write(compressed ? "compressed" : "curves", *clip);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1239,5 +1311,6 @@ int main(int argc, char** argv)
     WriteCameraSeeds(root);
     WriteCrashReportSeeds(root);
     WriteControllerSeeds(root);
+    WriteAnimationSeeds(root);
     return 0;
 }

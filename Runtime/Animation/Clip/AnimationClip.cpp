@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Animation/Clip/AdditiveReferencePose.h"
 #include "Runtime/Animation/Clip/MuscleClipBuilder.h"
 #include "Runtime/Animation/Evaluation/HumanNames.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -330,27 +331,50 @@ void AnimationClip::GenerateMuscleClip()
         if (m_MuscleClip != nullptr)
         {
             m_MuscleClipSize = kolvex::GetClipMuscleConstantBlockSize(*m_MuscleClip);
-            kolvex::ClipMuscleConstant& constant = *m_MuscleClip;
-            constant.m_StartTime = m_Settings.startTime;
-            constant.m_StopTime = m_Settings.stopTime;
-            constant.m_OrientationOffsetY = m_Settings.orientationOffsetY;
-            constant.m_Level = m_Settings.level;
-            constant.m_CycleOffset = m_Settings.cycleOffset;
-            constant.m_LoopTime = m_Settings.loopTime;
-            constant.m_LoopBlend = m_Settings.loopBlend;
-            constant.m_LoopBlendOrientation = m_Settings.loopBlendOrientation;
-            constant.m_LoopBlendPositionY = m_Settings.loopBlendPositionY;
-            constant.m_LoopBlendPositionXZ = m_Settings.loopBlendPositionXZ;
-            constant.m_KeepOriginalOrientation = m_Settings.keepOriginalOrientation;
-            constant.m_KeepOriginalPositionY = m_Settings.keepOriginalPositionY;
-            constant.m_KeepOriginalPositionXZ = m_Settings.keepOriginalPositionXZ;
-            constant.m_HeightFromFeet = m_Settings.heightFromFeet;
-            constant.m_Mirror = m_Settings.mirror;
+            ApplyClipSettings(m_Settings, IsHumanMotion(), *m_MuscleClip, m_MuscleClipAllocator);
             return;
         }
     }
     m_MuscleClip = kolvex::CreateClipMuscleConstant(m_MuscleClipAllocator);
     m_MuscleClipSize = 0;
+}
+
+void AnimationClip::ApplyClipSettings(const AnimationClipSettings& settings, bool human, kolvex::ClipMuscleConstant& constant,
+                                      kolvex::memory::RuntimeBaseAllocator& allocator)
+{
+    constant.m_StartTime = settings.startTime;
+    constant.m_StopTime = settings.stopTime;
+    constant.m_OrientationOffsetY = settings.orientationOffsetY;
+    constant.m_Level = settings.level;
+    constant.m_CycleOffset = settings.cycleOffset;
+    constant.m_LoopTime = settings.loopTime;
+    constant.m_LoopBlend = settings.loopBlend;
+    constant.m_LoopBlendOrientation = settings.loopBlendOrientation;
+    constant.m_LoopBlendPositionY = settings.loopBlendPositionY;
+    constant.m_LoopBlendPositionXZ = settings.loopBlendPositionXZ;
+    constant.m_KeepOriginalOrientation = settings.keepOriginalOrientation;
+    constant.m_KeepOriginalPositionY = settings.keepOriginalPositionY;
+    constant.m_KeepOriginalPositionXZ = settings.keepOriginalPositionXZ;
+    constant.m_HeightFromFeet = settings.heightFromFeet;
+    constant.m_Mirror = settings.mirror;
+    MuscleClipBuilder* builder = s_Builder;
+    if (builder == nullptr)
+        return;
+    builder->ComputeMotionData(constant, human, allocator);
+    if (!settings.hasAdditiveReferencePose)
+        return;
+    Object* referenceObject = settings.additiveReferencePoseClip != 0 ? Object::IDToPointer(settings.additiveReferencePoseClip) : nullptr;
+    if (referenceObject == nullptr || !referenceObject->IsDerivedFrom(&AnimationClip::s_Type))
+        return;
+    AnimationClip* reference = static_cast<AnimationClip*>(referenceObject);
+    // The reference's own build finds this clip's constant in place, so clips that name
+    // each other do not build each other again.
+    reference->EnsureMuscleClip();
+    dynamic_array<ClipPairBinding> bindings(kMemTempAlloc);
+    if (!builder->CollectClipPairBindings(*this, *reference, bindings))
+        return;
+    if (const kolvex::ClipMuscleConstant* referenceConstant = reference->GetRuntimeMuscleClip())
+        ComputeAdditiveReferencePose(constant, *referenceConstant, bindings, allocator, settings.additiveReferencePoseTime);
 }
 
 void AnimationClip::ClipWasModified(bool clearMuscleClip)

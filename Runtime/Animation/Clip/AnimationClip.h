@@ -73,6 +73,9 @@ public:
     void EnsureMuscleClip();
     void GenerateMuscleClip();
     void ClearMuscleClip();
+    // The settings' part of a built constant: its times, loop and keep-original flags, its
+    // motion data and, with a reference clip, its additive reference pose.
+    void ApplyClipSettings(const AnimationClipSettings& settings, bool human, kolvex::ClipMuscleConstant& constant, kolvex::memory::RuntimeBaseAllocator& allocator);
     // The compiled clip when it holds curves, else null.
     kolvex::ClipMuscleConstant* GetRuntimeMuscleClip() const { return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr; }
     bool HasRuntimeMuscleClip() const { return GetRuntimeMuscleClip() != nullptr; }

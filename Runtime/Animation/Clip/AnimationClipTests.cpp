@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Clip/MuscleClipBuilder.h"
+#include "Runtime/Animation/Evaluation/ClipSampling.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -308,3 +311,104 @@ TEST_F(AnimatorCurveTest, AnimatorCurvesMarkMotionAndHumanClips)
     }
 }
 } // namespace
+
+namespace
+{
+// Builds each clip's constant as constant values chosen by the clip's range end, and
+// answers the clip pair's bindings it was given.
+class ValueBuilder : public RecordingBuilder
+{
+public:
+    void Begin(float start, float stop, bool hasEvents, float sampleRate) override
+    {
+        RecordingBuilder::Begin(start, stop, hasEvents, sampleRate);
+        m_Stop = stop;
+    }
+    kolvex::ClipMuscleConstant* CreateMuscleClip(const AnimationClipSettings& settings, bool human, AnimationClipBindingConstant& bindings,
+                                                 kolvex::memory::RuntimeBaseAllocator& allocator) override
+    {
+        kolvex::ClipMuscleConstant* constant = RecordingBuilder::CreateMuscleClip(settings, human, bindings, allocator);
+        const std::vector<float>& values = m_Values[m_Stop];
+        kolvex::Clip* clip = kolvex::CreateClip(allocator);
+        kolvex::AllocateCountedArray(clip->m_ConstantClip.data, uint32_t(values.size()), allocator, 4);
+        std::copy(values.begin(), values.end(), clip->m_ConstantClip.data.begin());
+        constant->m_Clip.Set(clip);
+        kolvex::AllocateCountedArray(constant->m_ValueArrayDelta, uint32_t(values.size()), allocator, 4);
+        constant->m_IndexArray[20] = m_Stop == 2 ? 7 : 11;
+        return constant;
+    }
+    void ComputeMotionData(kolvex::ClipMuscleConstant&, bool human, kolvex::memory::RuntimeBaseAllocator&) override
+    {
+        m_Log.push_back(std::string("motion ") + (human ? "human" : "generic"));
+    }
+    bool CollectClipPairBindings(const AnimationClip&, const AnimationClip&, dynamic_array<ClipPairBinding>& bindings) override
+    {
+        bindings.assign(m_Pairs.begin(), m_Pairs.end());
+        return true;
+    }
+
+    std::map<float, std::vector<float>> m_Values;
+    std::vector<ClipPairBinding> m_Pairs;
+    float m_Stop = 0;
+};
+
+ClipPairBinding ClipPair(ClipPairBinding::Kind kind, std::initializer_list<int32_t> offsets, std::initializer_list<int32_t> eulerOffsets = {-1, -1})
+{
+    ClipPairBinding binding;
+    binding.kind = kind;
+    std::copy(offsets.begin(), offsets.end(), binding.offset);
+    std::copy(eulerOffsets.begin(), eulerOffsets.end(), binding.eulerOffset);
+    return binding;
+}
+} // namespace
+
+TEST_F(AnimationClipTest, AnAdditiveClipTakesItsReferencePoseFromTheReferenceClip)
+{
+    ValueBuilder builder;
+    SetMuscleClipBuilder(&builder);
+    // The reference (range end 2): position 1 2 3, a quarter turn about z as a quaternion,
+    // float 9, a quarter turn about x as Euler angles, and built-in value 20 at 7.
+    builder.m_Values[2] = {1, 2, 3, 0, 0, 0.70710678f, 0.70710678f, 9, 90, 0, 0};
+    // This clip (range end 1) holds 16 values.
+    builder.m_Values[1] = std::vector<float>(16, 5.0f);
+    using Kind = ClipPairBinding::Kind;
+    builder.m_Pairs = {
+        ClipPair(Kind::kPosition, {0, 0}),
+        ClipPair(Kind::kFloat, {3, 7}),
+        ClipPair(Kind::kRotation, {4, -1}, {-1, 8}),  // quaternion here, Euler there: converted
+        ClipPair(Kind::kRotation, {-1, 3}, {8, -1}),  // Euler here, quaternion there: converted
+        ClipPair(Kind::kRotation, {12, 3}, {13, -1}), // both forms here: left at 0
+        ClipPair(Kind::kPosition, {14, 9}),           // beyond either clip's values: skipped
+    };
+    AnimationClip& reference = NewClip("reference");
+    reference.AddPositionCurve(Vec3CurveAt(0, 2), core::string("Hips"));
+    AnimationClip& clip = NewClip("additive");
+    clip.AddPositionCurve(Vec3CurveAt(0, 1), core::string("Hips"));
+    clip.m_Settings.hasAdditiveReferencePose = true;
+    clip.m_Settings.additiveReferencePoseClip = reference.GetInstanceID();
+    clip.m_Settings.startTime = 0.25f;
+    clip.m_Settings.mirror = true;
+    clip.GenerateMuscleClip();
+
+    const kolvex::ClipMuscleConstant* constant = clip.GetRuntimeMuscleClip();
+    ASSERT_NE(nullptr, constant);
+    EXPECT_EQ(0.25f, constant->m_StartTime);
+    EXPECT_TRUE(constant->m_Mirror);
+    ASSERT_EQ(16u, constant->m_ValueArrayReferencePose.m_Count);
+    const float* pose = constant->m_ValueArrayReferencePose.begin();
+    const float expected[16] = {1, 2, 3, 9, 0.70710678f, 0, 0, 0.70710678f, 0, 0, 90, 9, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], pose[i], 1e-4f) << "value " << i;
+    EXPECT_NE(builder.m_Log.end(), std::find(builder.m_Log.begin(), builder.m_Log.end(), "motion human")) << "built-in value 20 is a humanoid one";
+    EXPECT_NE(nullptr, reference.GetRuntimeMuscleClip()) << "the reference was built on the way";
+
+    // Without the flag, or naming something that is not a clip, there is no reference pose.
+    for (int32_t id : {reference.GetInstanceID(), m_Clips.front()->GetInstanceID() + 1000})
+    {
+        clip.m_Settings.hasAdditiveReferencePose = id != reference.GetInstanceID();
+        clip.m_Settings.additiveReferencePoseClip = id;
+        clip.GenerateMuscleClip();
+        EXPECT_EQ(0u, clip.GetRuntimeMuscleClip()->m_ValueArrayReferencePose.m_Count) << id;
+    }
+    SetMuscleClipBuilder(&m_Builder);
+}

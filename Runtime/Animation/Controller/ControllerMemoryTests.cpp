@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Controller/ControllerMemory.h"
 #include "Runtime/Animation/Controller/ControllerTestSupport.h"
+#include "Runtime/Animation/RuntimeMemoryTestSupport.h"
 
 namespace
 {
@@ -195,31 +196,10 @@ TEST(ControllerMemory, ACopyIsOneIndependentBlock)
 
 TEST(ControllerMemory, RunsOutOfMemoryWithoutLeavingAnything)
 {
-    // An allocator that fails after a given number of allocations.
-    class Failing final : public kolvex::memory::RuntimeBaseAllocator
-    {
-    public:
-        explicit Failing(int allowed) : m_Allowed(allowed), m_Heap(kMemAnimation) {}
-        void* Allocate(size_t size, size_t alignment) override
-        {
-            if (m_Allowed-- <= 0)
-                return nullptr;
-            ++m_Live;
-            return m_Heap.Allocate(size, alignment);
-        }
-        void Deallocate(void* pointer) override
-        {
-            --m_Live;
-            m_Heap.Deallocate(pointer);
-        }
-        int m_Allowed;
-        int m_Live = 0;
-        kolvex::memory::HeapAllocator m_Heap;
-    };
     TwoLayerController controller;
     for (int allowed = 0; allowed < 40; ++allowed)
     {
-        Failing memoryAllocator(allowed), workspaceAllocator(allowed);
+        kolvex::test_support::FailingAllocator memoryAllocator(allowed), workspaceAllocator(allowed);
         anim::ControllerMemory* memory = anim::CreateControllerMemory(*controller.constant, memoryAllocator);
         anim::ControllerWorkspace* workspace = anim::CreateControllerWorkspace(*controller.constant, workspaceAllocator);
         anim::DestroyControllerMemory(memory, memoryAllocator);

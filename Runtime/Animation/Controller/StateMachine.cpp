@@ -18,17 +18,6 @@ const StateConstant* StateAt(const StateMachineConstant& constant, uint32_t inde
     return index < constant.m_StateConstantArray.m_Count ? constant.m_StateConstantArray[index].Get() : nullptr;
 }
 
-// The state's tree of a motion set, or null.
-const BlendTreeConstant* TreeOf(const StateConstant& state, uint32_t motionSet)
-{
-    if (motionSet >= state.m_BlendTreeConstantIndexArray.m_Count)
-        return nullptr;
-    const int32_t index = state.m_BlendTreeConstantIndexArray[motionSet];
-    if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantArray.m_Count)
-        return nullptr;
-    return state.m_BlendTreeConstantArray[uint32_t(index)].Get();
-}
-
 const ValueConstant* FindParameter(const BlendTreeParameters& parameters, uint32_t id)
 {
     // Parameter IDs are name hashes; 0 stands for "no parameter" in the state records.
@@ -131,7 +120,7 @@ void Stepper::ActivateMotions(uint32_t stateIndex, int slot)
     if (state == nullptr)
         return;
     for (uint32_t i = 0; i < MotionSetCount(); ++i)
-        MotionSet(i)->ActivateState(slot, TreeOf(*state, i), *state, stateIndex);
+        MotionSet(i)->ActivateState(slot, FindStateBlendTree(*state, i), *state, stateIndex);
 }
 
 void Stepper::UpdateAutoWeightsFromCurrent()
@@ -164,7 +153,7 @@ float Stepper::TimeState(int slot, bool jumpBegan)
     float length = 0;
     for (uint32_t i = 0; i < sets; ++i)
     {
-        const BlendTreeConstant* tree = TreeOf(*state, i);
+        const BlendTreeConstant* tree = FindStateBlendTree(*state, i);
         StateMachineMotionSetWorkspace& scratch = m_Workspace.m_MotionSets[i];
         if (tree == nullptr || scratch.m_Leaves == nullptr || scratch.m_Tree == nullptr)
             continue;
@@ -173,7 +162,7 @@ float Stepper::TimeState(int slot, bool jumpBegan)
         float share = (m_Input.m_MotionSetWeights != nullptr ? m_Input.m_MotionSetWeights[i] : 1.0f) * scratch.m_Leaves->m_Length;
         for (uint32_t above = i + 1; above < sets; ++above)
         {
-            if (TreeOf(*state, above) != nullptr)
+            if (FindStateBlendTree(*state, above) != nullptr)
                 share *= 1 - (m_Input.m_MotionSetWeights != nullptr ? m_Input.m_MotionSetWeights[above] : 1.0f);
         }
         length += share;
@@ -645,7 +634,7 @@ uint32_t LargestStateLeafCount(const StateMachineConstant& constant)
             continue;
         for (uint32_t set = 0; set < constant.m_SynchronizedLayerCount; ++set)
         {
-            if (const BlendTreeConstant* tree = TreeOf(*state, set))
+            if (const BlendTreeConstant* tree = FindStateBlendTree(*state, set))
             {
                 const uint32_t leaves = CountBlendTreeLeaves(*tree);
                 largest = leaves > largest ? leaves : largest;
@@ -727,6 +716,16 @@ void DestroyStateMachineConstant(StateMachineConstant* machine, memory::RuntimeB
     DeallocateCountedArray(machine->m_AnyStateTransitionConstantArray, allocator);
     DeallocateCountedArray(machine->m_SelectorStateConstantArray, allocator);
     allocator.Deallocate(machine);
+}
+
+const BlendTreeConstant* FindStateBlendTree(const StateConstant& state, uint32_t motionSet)
+{
+    if (motionSet >= state.m_BlendTreeConstantIndexArray.m_Count)
+        return nullptr;
+    const int32_t index = state.m_BlendTreeConstantIndexArray[motionSet];
+    if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantArray.m_Count)
+        return nullptr;
+    return state.m_BlendTreeConstantArray[uint32_t(index)].Get();
 }
 
 int32_t FindStateByIdentifier(const StateMachineConstant& constant, uint32_t id)

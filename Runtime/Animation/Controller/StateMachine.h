@@ -216,6 +216,8 @@ void DestroyStateConstant(StateConstant* state, memory::RuntimeBaseAllocator& al
 void DestroyStateMachineConstant(StateMachineConstant* machine, memory::RuntimeBaseAllocator& allocator);
 
 int32_t FindStateByIdentifier(const StateMachineConstant& constant, uint32_t id);
+// The state's blend tree for a motion set; null when it has none.
+const BlendTreeConstant* FindStateBlendTree(const StateConstant& state, uint32_t motionSet);
 bool EvaluateTransition(const TransitionConstant& transition, const TransitionTiming& timing, TransitionResult& result,
                         const BlendTreeParameters& parameters);
 

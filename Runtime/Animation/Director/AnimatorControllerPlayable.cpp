@@ -1,5 +1,8 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 
+#include <cstring>
+
+#include "Runtime/Animation/BlobCopy.h"
 #include "Runtime/Animation/Controller/ControllerMemory.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationControllerMixers.h"
@@ -121,15 +124,7 @@ void AnimatorControllerPlayable::CreateControllerMemory()
     const uint32_t clipCount = m_Controller->GetClipCount();
     m_Clips.resize_initialized(clipCount, nullptr);
     m_ClipLengths.resize_initialized(clipCount, 0);
-    for (uint32_t i = 0; i < clipCount; ++i)
-    {
-        m_Clips[i] = m_Controller->GetClip(i);
-        if (m_Clips[i] != nullptr)
-        {
-            const std::pair<float, float> range = m_Clips[i]->GetRange();
-            m_ClipLengths[i] = range.second - range.first;
-        }
-    }
+    ReadControllerClips();
     kolvex::memory::HeapAllocator& allocator = GetEvaluationAllocator();
     m_Memory = controller_data::CreateControllerMemory(*constant, allocator);
     m_Workspace = controller_data::CreateControllerWorkspace(*constant, allocator);
@@ -145,7 +140,13 @@ void AnimatorControllerPlayable::CreateControllerMemory()
 void AnimatorControllerPlayable::ReleaseStateMachines()
 {
     kolvex::memory::HeapAllocator& allocator = GetEvaluationAllocator();
-    controller_data::DestroyControllerMemory(m_Memory, allocator);
+    if (m_FlatMemorySize != 0)
+        kolvex::memory::DeallocateIfNotNull(*m_FlatMemoryAllocator, m_Memory);
+    else
+        controller_data::DestroyControllerMemory(m_Memory, allocator);
+    m_FlatMemoryAllocator = nullptr;
+    m_FlatMemorySize = 0;
+    m_RestoredFromRecording = false;
     controller_data::DestroyControllerWorkspace(m_Workspace, allocator);
     controller_data::DestroyControllerInput(m_StepInput, allocator);
     m_Memory = nullptr;
@@ -168,6 +169,141 @@ void AnimatorControllerPlayable::ReleaseControllerMemory()
     m_ClipLengths.clear();
     m_MotionSetWeights.clear();
     ReleaseStateMachines();
+}
+
+void AnimatorControllerPlayable::ReadControllerClips()
+{
+    // The motion sets read these entries in place, so the list keeps its length.
+    for (uint32_t i = 0; i < m_Clips.size(); ++i)
+    {
+        m_Clips[i] = i < m_Controller->GetClipCount() ? m_Controller->GetClip(i) : nullptr;
+        m_ClipLengths[i] = 0;
+        if (m_Clips[i] != nullptr)
+        {
+            const std::pair<float, float> range = m_Clips[i]->GetRange();
+            m_ClipLengths[i] = range.second - range.first;
+        }
+    }
+}
+
+template<typename Visit>
+void AnimatorControllerPlayable::ForEachLayerStateMachine(Visit&& visit)
+{
+    for (int layer = 0; layer < GetLayerCount(); ++layer)
+    {
+        const controller_data::StateMachineConstant* machine = StateMachineOfLayer(layer);
+        const controller_data::StateMachineMemory* memory = StateMachineMemoryOfLayer(layer);
+        AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer(layer);
+        if (machine != nullptr && memory != nullptr && mixer != nullptr)
+            visit(layer, machine, memory, mixer);
+    }
+}
+
+void AnimatorControllerPlayable::RebindStateClips()
+{
+    if (m_Memory == nullptr || !IsValid())
+        return;
+    ReadControllerClips();
+    ForEachLayerStateMachine([&](int layer, const controller_data::StateMachineConstant* machine, const controller_data::StateMachineMemory* memory,
+                                 AnimationStateMachineMixerPlayable* mixer) {
+        const uint32_t motionSet = m_Constant->m_LayerArray[layer]->m_StateMachineSynchronizedLayerIndex;
+        const uint32_t states[2] = {memory->m_CurrentStateIndex, memory->m_NextStateIndex};
+        for (int input = 1; input >= 0; --input)
+        {
+            if (input == 0 && mixer->GetPoseInputIndex() == 0)
+                continue;
+            AnimationBlendTreePlayable* tree = input < mixer->GetInputCount() ? dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetInput(input)) : nullptr;
+            const uint32_t stateIndex = states[input];
+            if (tree == nullptr || stateIndex >= machine->m_StateConstantArray.m_Count)
+                continue;
+            const controller_data::BlendTreeConstant* stateTree = controller_data::FindStateBlendTree(*machine->m_StateConstantArray[stateIndex], motionSet);
+            if (stateTree == nullptr)
+                continue;
+            // A tree's clip inputs follow its leaves in node order.
+            int leaf = 0;
+            for (const kolvex::OffsetPtr<controller_data::BlendTreeNodeConstant>& node : stateTree->m_NodeArray)
+            {
+                if (node.IsNull() || !node->m_ChildIndices.empty() || node->m_ClipID == controller_data::kNoClip)
+                    continue;
+                if (AnimationClipPlayable* clip = tree->GetClipInput(leaf))
+                    clip->SetClip(node->m_ClipID < m_Clips.size() ? m_Clips[node->m_ClipID] : nullptr);
+                ++leaf;
+            }
+        }
+    });
+}
+
+bool AnimatorControllerPlayable::FlattenControllerMemory(kolvex::memory::RuntimeBaseAllocator& allocator)
+{
+    if (m_Memory == nullptr)
+        return false;
+    if (m_FlatMemorySize != 0)
+        return true;
+    size_t size = 0;
+    controller_data::ControllerMemory* flat = controller_data::CopyControllerMemory(*m_Memory, allocator, &size);
+    if (flat == nullptr)
+        return false;
+    controller_data::DestroyControllerMemory(m_Memory, GetEvaluationAllocator());
+    m_Memory = flat;
+    m_FlatMemoryAllocator = &allocator;
+    m_FlatMemorySize = size;
+    return true;
+}
+
+bool AnimatorControllerPlayable::RestoreControllerMemory(const controller_data::ControllerMemory& recorded, kolvex::memory::RuntimeBaseAllocator& allocator)
+{
+    if (m_Memory == nullptr || !IsValid())
+        return false;
+    // A record of another controller would make the steps index past this one's records.
+    if (recorded.m_StateMachineCount != m_Memory->m_StateMachineCount || recorded.m_LayerCount != m_Memory->m_LayerCount || recorded.m_Values.IsNull())
+        return false;
+    const controller_data::ValueArray& values = *recorded.m_Values;
+    const controller_data::ValueArray& own = *m_Memory->m_Values;
+    if (values.m_FloatValues.m_Count != own.m_FloatValues.m_Count || values.m_IntValues.m_Count != own.m_IntValues.m_Count ||
+        values.m_BoolValues.m_Count != own.m_BoolValues.m_Count)
+        return false;
+    for (uint32_t i = 0; i < recorded.m_StateMachineCount; ++i)
+    {
+        const controller_data::StateMachineMemory* machine = recorded.m_StateMachineMemory.Get()[i].Get();
+        const uint32_t states = m_Constant->m_StateMachineArray[i]->m_StateConstantArray.m_Count;
+        if (machine == nullptr || machine->m_SynchronizedLayerCount != m_Memory->m_StateMachineMemory.Get()[i]->m_SynchronizedLayerCount ||
+            (states != 0 && (machine->m_CurrentStateIndex >= states || machine->m_NextStateIndex >= states)))
+            return false;
+    }
+    if (!FlattenControllerMemory(allocator))
+        return false;
+    const size_t size = kolvex::BlobCopySize(recorded);
+    if (size <= m_FlatMemorySize)
+    {
+        // The record is one block: its offsets are relative, so its bytes copy as they are.
+        std::memmove(static_cast<void*>(m_Memory), &recorded, size);
+    }
+    else
+    {
+        controller_data::ControllerMemory* copy = controller_data::CopyControllerMemory(recorded, allocator, &m_FlatMemorySize);
+        if (copy == nullptr)
+            return false;
+        m_FlatMemoryAllocator->Deallocate(m_Memory);
+        m_Memory = copy;
+        m_FlatMemoryAllocator = &allocator;
+    }
+    m_RestoredFromRecording = true;
+    // The playable's own parameters and weights follow the recorded frame.
+    const controller_data::ValueArray& restored = *m_Memory->m_Values;
+    CopyBlobArray(restored.m_FloatValues, m_Floats);
+    CopyBlobArray(restored.m_IntValues, m_Integers);
+    for (uint32_t i = 0; i < restored.m_BoolValues.m_Count && i < m_Bools.size(); ++i)
+        m_Bools[i] = restored.m_BoolValues[i] ? 1 : 0;
+    for (uint32_t i = 0; i < m_Memory->m_LayerCount && i < m_LayerWeights.size(); ++i)
+        m_LayerWeights[i] = m_Memory->m_LayerWeights.Get()[i];
+    ForEachLayerStateMachine([](int, const controller_data::StateMachineConstant* machine, const controller_data::StateMachineMemory* memory,
+                                AnimationStateMachineMixerPlayable* mixer) {
+        const uint32_t interrupted = memory->m_InterruptedStateIndex;
+        const bool footIK = interrupted < machine->m_StateConstantArray.m_Count && machine->m_StateConstantArray[interrupted]->m_IKOnFeet;
+        mixer->UpdateInterruption(memory->m_InterruptionFrozen, footIK);
+    });
+    ApplyLayerWeights();
+    return true;
 }
 
 void AnimatorControllerPlayable::DestroySubGraph()
@@ -286,7 +422,7 @@ void AnimatorControllerPlayable::OnDestroy()
 
 void AnimatorControllerPlayable::PrepareFrame(const PlayableTraversalNode& node)
 {
-    if (!IsValid() || GetInputCount() == 0 || GetInput(0) == nullptr)
+    if (!IsValid() || GetInputCount() == 0 || GetInput(0) == nullptr || m_RestoredFromRecording)
         return;
     const float deltaTime = float(node.localDeltaTime);
     if (deltaTime != 0 && m_StartState == 0)

@@ -183,6 +183,20 @@ public:
     AnimationStateMachineMixerPlayable* GetStateMachineMixer(int layer) const;
     int32_t GetStartState() const { return m_StartState; }
 
+    // Gives the trees of every layer's current and next state the controller's clips again
+    // (an override controller may have replaced them); the clip count stays as it was.
+    void RebindStateClips();
+    // Recording and playback: the memory becomes one block from the allocator; a recorded
+    // block of the same controller (such a flat copy) replaces it, and the state machines then
+    // stand still until the memory is made again. False when there is no memory, the
+    // allocator is exhausted, or the record does not fit this controller. The allocator must
+    // outlive the memory (until the memory is made again or the playable goes).
+    bool FlattenControllerMemory(kolvex::memory::RuntimeBaseAllocator& allocator);
+    bool RestoreControllerMemory(const kolvex::animation::ControllerMemory& recorded, kolvex::memory::RuntimeBaseAllocator& allocator);
+    // The bytes of the memory when it is one block, else 0.
+    size_t GetFlatMemorySize() const { return m_FlatMemorySize; }
+    bool IsRestoredFromRecording() const { return m_RestoredFromRecording; }
+
 private:
     void CreateControllerMemory();
     void ReleaseControllerMemory();
@@ -197,6 +211,11 @@ private:
     bool IsCurrentState(int layer, uint32_t stateHash) const;
     const kolvex::animation::StateMachineMemory* StateMachineMemoryOfLayer(int layer) const;
     void ReleaseStateMachines();
+    // The controller's clips (and lengths) into the list, which keeps its length.
+    void ReadControllerClips();
+    // Calls visit(layer, machine, memory, mixer) for every layer that has all three.
+    template<typename Visit>
+    void ForEachLayerStateMachine(Visit&& visit);
 
     AnimatorControllerSource* m_Controller = nullptr;
     const kolvex::animation::ControllerConstant* m_Constant = nullptr;
@@ -225,6 +244,10 @@ private:
     // Handles: the graph may destroy the sub-graph before this playable.
     HPlayable m_LayerMixer;
     dynamic_array<HPlayable> m_StateMachineMixers;
+    // The allocator of the memory while it is one block.
+    kolvex::memory::RuntimeBaseAllocator* m_FlatMemoryAllocator = nullptr;
+    size_t m_FlatMemorySize = 0;
     int32_t m_StartState = 0;
+    bool m_RestoredFromRecording = false;
     bool m_ThreadSafe = true;
 };

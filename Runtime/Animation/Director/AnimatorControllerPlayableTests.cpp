@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Runtime/Animation/Controller/ControllerMemory.h"
 #include "Runtime/Animation/Director/AnimationControllerMixers.h"
 #include "Runtime/Animation/Director/AnimationDirectorTestSupport.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
@@ -83,7 +84,7 @@ public:
     const char* GetName() const override { return "Hero"; }
     const char* GetParameterName(uint32_t id) const override { return id == kSpeed ? "Speed" : id == kJump ? "Jump" : ""; }
     uint32_t GetClipCount() const override { return 2; }
-    AnimationClip* GetClip(uint32_t) const override { return nullptr; }
+    AnimationClip* GetClip(uint32_t index) const override { return index < 2 ? m_Clips[index] : nullptr; }
     bool IsMultiThreadedStateMachine() const override { return m_MultiThreaded; }
     bool HasStateMachineBehaviours() const override { return m_Behaviours; }
     int32_t GetInstanceID() const override { return 77; }
@@ -100,6 +101,7 @@ public:
     void DestroyStateMachineBehaviourCopy(int32_t instanceID) override { m_Destroyed.push_back(instanceID); }
 
     const data::ControllerConstant* m_Constant = nullptr;
+    AnimationClip* m_Clips[2] = {};
     bool m_MultiThreaded = true;
     bool m_Behaviours = false;
     uint32_t m_BehaviourCount = 0;
@@ -142,6 +144,40 @@ protected:
         controller->SetAnimatorController(&m_Source);
         return controller;
     }
+    // The controller running its compiled state machine: "idle" and "run" each play their
+    // own clip (0 and 1) through a one-leaf tree, and "idle" goes to "run" over half a state
+    // on the jump trigger.
+    AnimatorControllerPlayable* NewCompiledController()
+    {
+        SetAnimatorStateMachineStep(nullptr);
+        data::ControllerConstant* constant = m_Builder.Build(false);
+        data::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+        machine.m_SynchronizedLayerCount = 1;
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            data::StateConstant& state = *machine.m_StateConstantArray[i];
+            data::BlendTreeNodeConstant* leaf = m_Builder.New<data::BlendTreeNodeConstant>();
+            leaf->m_ClipID = i;
+            data::BlendTreeConstant* tree = m_Builder.New<data::BlendTreeConstant>();
+            m_Builder.Link(tree->m_NodeArray, {leaf});
+            m_Builder.Link(state.m_BlendTreeConstantArray, {tree});
+            m_Builder.Fill(state.m_BlendTreeConstantIndexArray, {0});
+        }
+        data::ConditionConstant* onJump = m_Builder.New<data::ConditionConstant>();
+        onJump->m_ConditionMode = uint32_t(data::ConditionMode::IsTrue);
+        onJump->m_EventID = kJump;
+        data::TransitionConstant* toRun = m_Builder.New<data::TransitionConstant>();
+        toRun->m_DestinationState = 1;
+        toRun->m_TransitionDuration = 0.5f;
+        toRun->m_UserID = 0x55;
+        toRun->m_FullPathID = 0x66;
+        m_Builder.Link(toRun->m_ConditionConstantArray, {onJump});
+        m_Builder.Link(machine.m_StateConstantArray[0]->m_TransitionConstantArray, {toRun});
+        m_Source.m_Constant = constant;
+        AnimatorControllerPlayable* controller = New<AnimatorControllerPlayable>();
+        controller->SetAnimatorController(&m_Source);
+        return controller;
+    }
     static size_t Count(const LogCapture& log, const std::string& message)
     {
         return size_t(std::count_if(log.Records().begin(), log.Records().end(), [&](const CapturedLog& record) { return record.message == message; }));
@@ -149,6 +185,8 @@ protected:
 
     ControllerFixtureBuilder m_Builder;
     TestControllerSource m_Source;
+    // Holds a controller's memory while it is one block; outlives every playable.
+    kolvex::memory::HeapAllocator m_RecordingMemory{kMemAnimation};
     JumpConsumingStep m_Step;
 };
 } // namespace
@@ -449,33 +487,7 @@ TEST_F(AnimatorControllerPlayableTest, BehaviourCopiesLiveWithThePlayableAndARes
 // "run" on the jump trigger over half a state, and a goto request jumps back.
 TEST_F(AnimatorControllerPlayableTest, WithoutAnInstalledStepTheCompiledStateMachinesRun)
 {
-    SetAnimatorStateMachineStep(nullptr);
-    data::ControllerConstant* constant = m_Builder.Build(false);
-    data::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
-    machine.m_SynchronizedLayerCount = 1;
-    for (uint32_t i = 0; i < 2; ++i)
-    {
-        data::StateConstant& state = *machine.m_StateConstantArray[i];
-        data::BlendTreeNodeConstant* leaf = m_Builder.New<data::BlendTreeNodeConstant>();
-        leaf->m_ClipID = i;
-        data::BlendTreeConstant* tree = m_Builder.New<data::BlendTreeConstant>();
-        m_Builder.Link(tree->m_NodeArray, {leaf});
-        m_Builder.Link(state.m_BlendTreeConstantArray, {tree});
-        m_Builder.Fill(state.m_BlendTreeConstantIndexArray, {0});
-    }
-    data::ConditionConstant* onJump = m_Builder.New<data::ConditionConstant>();
-    onJump->m_ConditionMode = uint32_t(data::ConditionMode::IsTrue);
-    onJump->m_EventID = kJump;
-    data::TransitionConstant* toRun = m_Builder.New<data::TransitionConstant>();
-    toRun->m_DestinationState = 1;
-    toRun->m_TransitionDuration = 0.5f;
-    toRun->m_UserID = 0x55;
-    toRun->m_FullPathID = 0x66;
-    m_Builder.Link(toRun->m_ConditionConstantArray, {onJump});
-    m_Builder.Link(machine.m_StateConstantArray[0]->m_TransitionConstantArray, {toRun});
-    m_Source.m_Constant = constant;
-    AnimatorControllerPlayable* controller = New<AnimatorControllerPlayable>();
-    controller->SetAnimatorController(&m_Source);
+    AnimatorControllerPlayable* controller = NewCompiledController();
     ASSERT_TRUE(controller->IsValid());
     ASSERT_NE(controller->GetControllerMemory(), nullptr);
 
@@ -521,4 +533,73 @@ TEST_F(AnimatorControllerPlayableTest, WithoutAnInstalledStepTheCompiledStateMac
     EXPECT_EQ(int32_t(kIdle), info.shortNameHash);
     EXPECT_FLOAT_EQ(0.25f, info.normalizedTime);
     EXPECT_FALSE(controller->GetAnimatorStateInfo(7, true, info)) << "an invalid layer";
+}
+
+TEST_F(AnimatorControllerPlayableTest, StateTreesTakeTheControllersClipsAgainOnRebind)
+{
+    AnimationClip& first = ConstantClip({1});
+    AnimationClip& second = ConstantClip({2});
+    AnimationClip& replacement = ConstantClip({3});
+    m_Source.m_Clips[0] = &first;
+    m_Source.m_Clips[1] = &second;
+    AnimatorControllerPlayable* controller = NewCompiledController();
+    controller->UpdateStateMachines(0.1f);
+    controller->SetTrigger(kJump);
+    controller->UpdateStateMachines(0.1f);
+    ASSERT_TRUE(controller->IsInTransition(0));
+    AnimationStateMachineMixerPlayable* mixer = controller->GetStateMachineMixer(0);
+    auto clipOf = [&](int input) { return static_cast<AnimationBlendTreePlayable*>(mixer->GetInput(input))->GetClipInput(0)->GetClip(); };
+    ASSERT_EQ(&first, clipOf(0));
+    ASSERT_EQ(&second, clipOf(1));
+
+    // An override replaces both clips: the current and the next state's trees follow.
+    m_Source.m_Clips[0] = &replacement;
+    m_Source.m_Clips[1] = &first;
+    controller->RebindStateClips();
+    EXPECT_EQ(&replacement, clipOf(0));
+    EXPECT_EQ(&first, clipOf(1));
+}
+
+TEST_F(AnimatorControllerPlayableTest, RecordedMemoryReplacesTheStateMachinesAndHoldsThem)
+{
+    AnimatorControllerPlayable* controller = NewCompiledController();
+    EXPECT_EQ(0u, controller->GetFlatMemorySize());
+    ASSERT_EQ(kParameterDone, controller->SetFloat(kSpeed, 0.75f));
+    controller->UpdateStateMachines(0.2f);
+    kolvex::memory::HeapAllocator records(kMemAnimation);
+    data::ControllerMemory* recorded = data::CopyControllerMemory(*controller->GetControllerMemory(), records);
+    ASSERT_NE(nullptr, recorded);
+
+    controller->SetTrigger(kJump);
+    controller->UpdateStateMachines(0.1f);
+    controller->UpdateStateMachines(0.5f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(controller->GetAnimatorStateInfo(0, true, info));
+    ASSERT_EQ(int32_t(kRun), info.shortNameHash);
+
+    // Flattened, the memory is one block and the machines go on stepping on it.
+    ASSERT_TRUE(controller->FlattenControllerMemory(m_RecordingMemory));
+    EXPECT_NE(0u, controller->GetFlatMemorySize());
+    controller->UpdateStateMachines(0.1f);
+    ASSERT_TRUE(controller->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(int32_t(kRun), info.shortNameHash);
+
+    // A record of another shape is refused and changes nothing.
+    data::ControllerMemory* foreign = data::CopyControllerMemory(*recorded, records);
+    foreign->m_LayerCount = 5;
+    EXPECT_FALSE(controller->RestoreControllerMemory(*foreign, m_RecordingMemory));
+    EXPECT_FALSE(controller->IsRestoredFromRecording());
+    records.Deallocate(foreign);
+
+    controller->SetFloat(kSpeed, 0.25f);
+    ASSERT_TRUE(controller->RestoreControllerMemory(*recorded, m_RecordingMemory));
+    records.Deallocate(recorded);
+    EXPECT_TRUE(controller->IsRestoredFromRecording());
+    ASSERT_TRUE(controller->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(int32_t(kIdle), info.shortNameHash);
+    EXPECT_FLOAT_EQ(0.2f, info.normalizedTime);
+    EXPECT_FALSE(controller->IsInTransition(0));
+    float speed = 0;
+    controller->GetFloat(kSpeed, speed);
+    EXPECT_EQ(0.75f, speed) << "the parameters follow the recorded frame";
 }

@@ -79,12 +79,14 @@ public:
     PlayableDataType GetDataType() const override { return m_Type; }
     void GetProcessors(dynamic_array<OutputProcessor>& processors) override { processors.push_back(OutputProcessor{&Process, m_Phase}); }
     void Rebind() override { ++m_Rebinds; }
+    void SetTargetInstanceID(int32_t instanceID) override { m_Target = instanceID; }
     static void Process(const dynamic_array<PlayableOutput*>& outputs, int phase)
     {
         s_Calls.push_back({outputs.size(), phase});
     }
 
     int m_Rebinds = 0;
+    int32_t m_Target = -1; // -1 until a target is given
     static inline std::vector<std::pair<size_t, int>> s_Calls;
 
 private:

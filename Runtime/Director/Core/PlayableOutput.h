@@ -47,6 +47,9 @@ public:
     virtual bool SetSourcePlayable(Playable* playable);
     virtual void SetSourceOutputPort(int port) { m_SourceOutputPort = port; }
     virtual void Rebind() = 0;
+    // Outputs that drive a scene object named by its instance ID (an audio source, a render
+    // texture) take their target here, 0 for none; the others ignore it.
+    virtual void SetTargetInstanceID(int32_t instanceID) { (void)instanceID; }
     virtual void OnPrepare(const PlayableFrameInfo& frameInfo, int outputIndex)
     {
         (void)frameInfo, (void)outputIndex;

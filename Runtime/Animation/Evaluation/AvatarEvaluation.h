@@ -1,0 +1,125 @@
+#pragma once
+// The records one animator evaluates its avatar with, built from the avatar constant and
+// owned by the animator's allocator: the per-step input, the memory kept from step to step,
+// the scratch workspace and the output of the avatar pass; the result of evaluating one
+// motion or layer (values, root motion and human poses); and the root-motion record.
+// Every create answers null when the allocator is exhausted (freeing what it made); every
+// destroy accepts null.
+
+#include <cstdint>
+
+#include "Runtime/Animation/Evaluation/HumanData.h"
+#include "Runtime/Animation/Evaluation/HumanPose.h"
+#include "Runtime/Animation/Evaluation/ValueArray.h"
+
+class StreamReadTransfer;
+class StreamWriteTransfer;
+
+namespace kolvex
+{
+struct AvatarEvalInput
+{
+    float m_DeltaTime = 0;
+    int32_t m_Index = -1;
+    float m_Weight = 1.0f;
+    float m_PivotCorrectionScale = 1.0f; // scales the horizontal pivot correction
+    bool m_FootSpeedLimit = false;
+    bool m_CopyPose = false;              // the animator passes it to the retarget step
+    bool m_LinearVelocityBlending = false;
+    bool m_FootGoals = false;
+    int32_t m_IKRequest = 0;
+};
+
+struct AvatarEvalMemory
+{
+    xform m_AvatarX;
+    xform m_LeftFootX;
+    xform m_RightFootX;
+    float4 m_Pivot{0, 0, 0, 0};
+    float m_PivotWeight = 0.5f;
+    bool m_FirstEvaluation = true; // cleared by the first evaluation with a non-zero step
+    bool m_PoseWritten = false;
+};
+
+// The root motion of one step with the feet of a humanoid.
+struct MotionTransforms
+{
+    float m_DeltaTime = 0;
+    float4 m_DeltaT{0, 0, 0, 0};
+    float4 m_DeltaQ{0, 0, 0, 1};
+    float m_GravityWeight = 0;
+    xform m_LeftFootX;
+    xform m_RightFootX;
+    xform m_LeftFootDeltaX;
+    xform m_RightFootDeltaX;
+    float m_HorizontalWeight = 0;
+    float m_LeftFootSpeed = 0;
+    float m_LeftFootAngularSpeed = 0;
+    float m_RightFootSpeed = 0;
+    float m_RightFootAngularSpeed = 0;
+    xform m_MotionX;
+};
+
+// Bits of the human mask that select the root and each foot.
+inline constexpr uint64_t kMotionRootMaskBit = uint64_t(1) << 0;
+inline constexpr uint64_t kMotionLeftFootMaskBit = uint64_t(1) << 56;
+inline constexpr uint64_t kMotionRightFootMaskBit = uint64_t(1) << 57;
+
+// Without a mask only the root part (delta, gravity weight, motion transform); under a mask
+// the root part for bit 0, each foot's transform, delta and speeds for bits 56 and 57, and
+// the horizontal weight. The time step is never copied.
+void CopyMotionTransforms(const MotionTransforms& source, MotionTransforms& destination, bool maskGiven, uint64_t mask);
+
+struct AvatarEvalWorkspace
+{
+    void* m_AnimatorData[2] = {};
+    SkeletonPose* m_AvatarPose = nullptr;
+    SkeletonMatrixPose* m_AvatarGlobalMatrices = nullptr;
+    MotionTransforms* m_MotionTransforms = nullptr; // the current result's, set during evaluation
+    HumanPose* m_HumanPoses[3] = {};
+};
+
+struct AvatarEvalOutput
+{
+    SkeletonPose* m_HumanLocalPose = nullptr;
+    SkeletonPose* m_HumanGlobalPose = nullptr;
+    SkeletonPose* m_HumanWorkPose = nullptr;
+    xform m_BodyX;
+    bool m_FirstIKPass = false;
+    bool m_RunIK = false;
+    bool m_NeedsWrite = false;
+};
+
+struct MotionOutput
+{
+    ValueArray* m_Values = nullptr;
+    ValueArrayMask* m_Mask = nullptr;
+    MotionTransforms m_MotionTransforms;
+    bool m_Flag = false;
+    HumanPose* m_HumanPose = nullptr;
+    HumanPose* m_SecondHumanPose = nullptr;
+};
+
+// With option bit 0 a motion output with human data keeps one human pose.
+inline constexpr uint32_t kMotionOutputSingleHumanPose = 1;
+
+AvatarEvalInput* CreateAvatarEvalInput(memory::RuntimeBaseAllocator& allocator);
+void DestroyAvatarEvalInput(AvatarEvalInput* input, memory::RuntimeBaseAllocator& allocator);
+AvatarEvalMemory* CreateAvatarEvalMemory(memory::RuntimeBaseAllocator& allocator);
+void DestroyAvatarEvalMemory(AvatarEvalMemory* evalMemory, memory::RuntimeBaseAllocator& allocator);
+// The saved state: the three transforms, the pivot and its weight, then the two flags as bytes.
+void WriteAvatarEvalMemory(StreamWriteTransfer& transfer, const AvatarEvalMemory& evalMemory);
+bool ReadAvatarEvalMemory(StreamReadTransfer& transfer, AvatarEvalMemory& evalMemory);
+
+// Without `poseOnly` and with an avatar skeleton of at least one node: a pose of it and one
+// global matrix per node; with `poseOnly`, only the pose and only for a human avatar. Three
+// human poses whenever the avatar has a human.
+AvatarEvalWorkspace* CreateAvatarEvalWorkspace(const AvatarConstant& avatar, bool poseOnly, memory::RuntimeBaseAllocator& allocator);
+void DestroyAvatarEvalWorkspace(AvatarEvalWorkspace* workspace, memory::RuntimeBaseAllocator& allocator);
+// The three human-skeleton poses only when the avatar has an avatar skeleton and a human whose
+// skeleton has nodes.
+AvatarEvalOutput* CreateAvatarEvalOutput(const AvatarConstant& avatar, memory::RuntimeBaseAllocator& allocator);
+void DestroyAvatarEvalOutput(AvatarEvalOutput* output, memory::RuntimeBaseAllocator& allocator);
+MotionOutput* CreateMotionOutput(const ValueArrayCounts& counts, bool humanData, uint32_t options, memory::RuntimeBaseAllocator& allocator);
+void DestroyMotionOutput(MotionOutput* output, memory::RuntimeBaseAllocator& allocator);
+} // namespace kolvex
