@@ -42,6 +42,7 @@
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image.h"
@@ -564,6 +565,7 @@ void RegisterClasses()
     RegisterAnimationClipClasses();
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
+    RegisterStreamingClasses();
     RegisterTextureClass();
     RegisterTexture2DClass();
     RegisterCubemapClass();
@@ -933,6 +935,25 @@ void WriteTagManagerSeeds(const std::filesystem::path& root)
     manager->WriteToStream(named);
     seeds.Add("user-tags-and-layers", Bytes(named.GetData().begin(), named.GetData().end()));
     Object::DestroyPersistentAware(manager);
+}
+
+// The streaming controller target's first byte picks the form (see
+// StreamingControllerFuzz.cpp); the rest is the controller as its writer stores it.
+void WriteStreamingControllerSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Streaming", "StreamingControllerFuzz");
+    StreamingController* controller = NewObject<StreamingController>();
+    controller->ResetToDefaults();
+    controller->SetStreamingMipmapBias(-0.5f);
+    StreamWriteTransfer writer(kSerializedFile);
+    controller->WriteToStream(writer);
+    for (const auto& [name, mode] : {std::pair<const char*, uint8_t>{"controller-stream", 0}, {"controller-type-tree", 2}})
+    {
+        Bytes bytes{mode};
+        bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+        seeds.Add(name, bytes);
+    }
+    Object::DestroyPersistentAware(controller);
 }
 
 // The camera target's first byte picks the form (see CameraSerializationFuzz.cpp); the
@@ -1309,6 +1330,7 @@ int main(int argc, char** argv)
     WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
     WriteCameraSeeds(root);
+    WriteStreamingControllerSeeds(root);
     WriteCrashReportSeeds(root);
     WriteControllerSeeds(root);
     WriteAnimationSeeds(root);

@@ -1,0 +1,39 @@
+#pragma once
+// The global record of texture mip streaming: whether it runs on this device and is
+// switched on, whether it gathers every camera's view by itself, and the views handed
+// to it this frame. The mip streaming reads and empties the views; until it is built
+// nothing switches streaming on, so no view is ever added. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+// One view for which textures should have their mips: a camera's, or a transform's.
+struct StreamingView
+{
+    int32_t orthographic = 0;
+    float positionX = 0.0f;
+    float positionY = 0.0f;
+    float positionZ = 0.0f;
+    float fieldOfView = 0.0f;
+    float orthographicSize = 0.0f;
+    int32_t height = 0;
+    float mipBias = 0.0f;
+};
+
+struct TextureStreamingData
+{
+    // The device's graphics capabilities allow streaming mips; set with the device.
+    bool supported = false;
+    bool enabled = false;
+    // Cleared by a streaming manager, which hands the views over itself.
+    bool gathersAllCameras = true;
+    std::vector<StreamingView> views;
+
+    void AddView(const StreamingView& view) { views.push_back(view); }
+};
+
+inline TextureStreamingData& GetTextureStreamingData()
+{
+    static TextureStreamingData s_Data;
+    return s_Data;
+}
