@@ -64,6 +64,7 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Clip/ClipMuscleConstantTransfer.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
 #include "Runtime/Animation/Evaluation/AvatarConstantTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
@@ -1095,38 +1096,13 @@ void WriteUtilitySeeds(const std::filesystem::path& root)
     }
 }
 
-// Builds controller records in code from one chained allocator.
-struct ControllerSeedBuilder
-{
-    kolvex::memory::ChainedAllocator allocator;
-
-    template<typename T>
-    T* New()
-    {
-        return new (allocator.Allocate(sizeof(T), 8)) T();
-    }
-    template<typename T>
-    void Fill(kolvex::CountedArray<T>& array, std::initializer_list<T> elements)
-    {
-        kolvex::AllocateCountedArray(array, uint32_t(elements.size()), allocator, 8);
-        std::copy(elements.begin(), elements.end(), array.begin());
-    }
-    template<typename T, typename... Records>
-    void Link(kolvex::CountedArray<kolvex::OffsetPtr<T>>& array, Records*... records)
-    {
-        kolvex::AllocateCountedArray(array, uint32_t(sizeof...(records)), allocator, 8);
-        size_t i = 0;
-        ((array[i++].Set(records)), ...);
-    }
-};
-
 // Controllers: the stored form of small controllers built record by record, one with
 // every blend kind, transitions on a trigger, an exit time and a selector, and one bare.
 void WriteControllerSeeds(const std::filesystem::path& root)
 {
     using namespace kolvex::animation;
     const SeedFolder seeds(root, "Runtime/Animation/Controller", "ControllerConstantFuzz");
-    ControllerSeedBuilder b;
+    ControllerBlobBuilder b;
     auto write = [&](const char* name, const ControllerConstant& constant) {
         StreamWriteTransfer writer(0);
         WriteControllerConstant(writer, constant);
@@ -1149,12 +1125,6 @@ void WriteControllerSeeds(const std::filesystem::path& root)
     b.Fill(defaults->m_IntValues, {2});
     controller->m_DefaultValues.Set(defaults);
 
-    auto leaf = [&](uint32_t clip) {
-        BlendTreeNodeConstant* node = b.New<BlendTreeNodeConstant>();
-        node->m_ClipID = clip;
-        node->m_Duration = 1;
-        return node;
-    };
     BlendTreeNodeConstant* blend = b.New<BlendTreeNodeConstant>();
     blend->m_BlendEventID = 1;
     b.Fill(blend->m_ChildIndices, {1u, 2u, 3u});
@@ -1184,7 +1154,7 @@ void WriteControllerSeeds(const std::filesystem::path& root)
     directData->m_NormalizedBlendValues = true;
     direct->m_BlendDirectData.Set(directData);
     BlendTreeConstant* tree = b.New<BlendTreeConstant>();
-    b.Link(tree->m_NodeArray, blend, leaf(0), plane, direct, leaf(1), leaf(2), leaf(3));
+    b.Link(tree->m_NodeArray, {blend, b.Leaf(0), plane, direct, b.Leaf(1), b.Leaf(2), b.Leaf(3)});
 
     ConditionConstant* onTrigger = b.New<ConditionConstant>();
     onTrigger->m_EventID = 3;
@@ -1194,7 +1164,7 @@ void WriteControllerSeeds(const std::filesystem::path& root)
     fast->m_EventThreshold = 0.1f;
     StateConstant* idle = b.New<StateConstant>();
     idle->m_NameID = 10;
-    b.Link(idle->m_BlendTreeConstantArray, tree);
+    b.Link(idle->m_BlendTreeConstantArray, {tree});
     b.Fill(idle->m_BlendTreeConstantIndexArray, {0});
     StateConstant* run = b.New<StateConstant>();
     run->m_NameID = 11;
@@ -1203,29 +1173,29 @@ void WriteControllerSeeds(const std::filesystem::path& root)
     toRun->m_DestinationState = 1;
     toRun->m_TransitionDuration = 0.25f;
     toRun->m_InterruptionSource = 4;
-    b.Link(toRun->m_ConditionConstantArray, fast);
-    b.Link(idle->m_TransitionConstantArray, toRun);
+    b.Link(toRun->m_ConditionConstantArray, {fast});
+    b.Link(idle->m_TransitionConstantArray, {toRun});
     TransitionConstant* back = b.New<TransitionConstant>();
     back->m_HasExitTime = true;
     back->m_ExitTime = 0.75f;
-    b.Link(run->m_TransitionConstantArray, back);
+    b.Link(run->m_TransitionConstantArray, {back});
     TransitionConstant* jump = b.New<TransitionConstant>();
     jump->m_DestinationState = kSelectorStateBase;
-    b.Link(jump->m_ConditionConstantArray, onTrigger);
+    b.Link(jump->m_ConditionConstantArray, {onTrigger});
     SelectorTransitionConstant* entry = b.New<SelectorTransitionConstant>();
     entry->m_Destination = 1;
     SelectorStateConstant* selector = b.New<SelectorStateConstant>();
     selector->m_IsEntry = true;
-    b.Link(selector->m_TransitionConstantArray, entry);
+    b.Link(selector->m_TransitionConstantArray, {entry});
     StateMachineConstant* machine = b.New<StateMachineConstant>();
     machine->m_SynchronizedLayerCount = 1;
-    b.Link(machine->m_StateConstantArray, idle, run);
-    b.Link(machine->m_AnyStateTransitionConstantArray, jump);
-    b.Link(machine->m_SelectorStateConstantArray, selector);
+    b.Link(machine->m_StateConstantArray, {idle, run});
+    b.Link(machine->m_AnyStateTransitionConstantArray, {jump});
+    b.Link(machine->m_SelectorStateConstantArray, {selector});
     LayerConstant* layer = b.New<LayerConstant>();
     layer->m_DefaultWeight = 1;
-    b.Link(controller->m_LayerArray, layer);
-    b.Link(controller->m_StateMachineArray, machine);
+    b.Link(controller->m_LayerArray, {layer});
+    b.Link(controller->m_StateMachineArray, {machine});
     write("two-states", *controller);
 }
 

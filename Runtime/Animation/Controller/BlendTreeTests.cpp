@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Runtime/Animation/Controller/BlendTree.h"
-#include "Runtime/Animation/Controller/ControllerTestSupport.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 
 namespace
 {
 namespace anim = kolvex::animation;
-using anim::test_support::ControllerBlobBuilder;
+using anim::ControllerBlobBuilder;
 
 constexpr uint32_t kBlendX = 0x10, kBlendY = 0x11, kBlendA = 0x12, kBlendB = 0x13;
 

@@ -10,7 +10,7 @@
 
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
-#include "Runtime/Animation/Controller/ControllerTestSupport.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -28,7 +28,7 @@ constexpr uint32_t kSpeedID = 0x100, kJumpID = 0x200, kGroundedID = 0x300, kMode
 
 // Builds blob records in code from one chained allocator; leaves last 1 + their clip
 // index, so stored durations tell the clips apart.
-struct ControllerBuilder : test_support::ControllerBlobBuilder
+struct ControllerBuilder : ControllerBlobBuilder
 {
     BlendTreeNodeConstant* Leaf(uint32_t clip)
     {

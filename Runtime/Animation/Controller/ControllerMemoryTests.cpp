@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Controller/ControllerMemory.h"
-#include "Runtime/Animation/Controller/ControllerTestSupport.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/RuntimeMemoryTestSupport.h"
 
 namespace
 {
 namespace anim = kolvex::animation;
-using anim::test_support::ControllerBlobBuilder;
+using anim::ControllerBlobBuilder;
 
 constexpr uint32_t kMemorySpeed = 0x10, kMemoryJump = 0x20, kMemoryFlag = 0x30, kMemoryMode = 0x40, kMemoryTurn = 0x50, kMemorySize = 0x60;
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/Controller/ControllerTestSupport.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Controller/StateMachine.h"
 
 namespace
 {
 namespace anim = kolvex::animation;
-using anim::test_support::ControllerBlobBuilder;
+using anim::ControllerBlobBuilder;
 
 constexpr uint32_t kMachineSpeed = 0x100, kMachineTrigger = 0x200, kMachineFlag = 0x300, kMachineRate = 0x400, kMachineClock = 0x500;
 

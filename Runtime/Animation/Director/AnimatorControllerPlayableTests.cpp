@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Controller/ControllerMemory.h"
 #include "Runtime/Animation/Director/AnimationControllerMixers.h"
 #include "Runtime/Animation/Director/AnimationDirectorTestSupport.h"
@@ -21,29 +22,8 @@ constexpr uint32_t kIdle = 0xA1, kRun = 0xA2;
 
 // A controller of two layers ("Base" and "Upper", the second synchronized to the first
 // when asked) over one state machine of two states, with four parameters.
-struct ControllerFixtureBuilder
+struct ControllerFixtureBuilder : data::ControllerBlobBuilder
 {
-    kolvex::memory::ChainedAllocator allocator;
-
-    template<typename T>
-    T* New()
-    {
-        return new (allocator.Allocate(sizeof(T), 8)) T();
-    }
-    template<typename T>
-    void Fill(kolvex::CountedArray<T>& array, std::initializer_list<T> elements)
-    {
-        kolvex::AllocateCountedArray(array, uint32_t(elements.size()), allocator, alignof(T));
-        std::copy(elements.begin(), elements.end(), array.begin());
-    }
-    template<typename T>
-    void Link(kolvex::CountedArray<kolvex::OffsetPtr<T>>& array, std::initializer_list<T*> records)
-    {
-        kolvex::AllocateCountedArray(array, uint32_t(records.size()), allocator, 8);
-        size_t i = 0;
-        for (T* record : records)
-            array[i++].Set(record);
-    }
     data::ControllerConstant* Build(bool synchronizedUpper)
     {
         data::ControllerConstant* controller = New<data::ControllerConstant>();

@@ -3,6 +3,9 @@
 //   (one clip each, layers 1 to 3 at weight 0.5, layer 3 additive), over 100 bones
 //   (a position, a rotation and a scale each), vs a plain weighted sum of the same
 //   arrays (8 inputs, and 4 inputs blended in sequence).
+//   A controller of the same 4 layers (each a state machine of one looping state playing
+//   its clip through a one-leaf tree), one state-machine step and both evaluation passes
+//   per iteration, vs the same plain layered blend.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -14,7 +17,9 @@
 
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -132,6 +137,78 @@ void BM_LayerMixerOfFourLayers(benchmark::State& state)
 }
 BENCHMARK(BM_LayerMixerOfFourLayers);
 
+// Four layers over four state machines, one looping state each playing clip i; the layer
+// weights and blending of the layer mixer above.
+class FourLayerControllerSource : public AnimatorControllerSource
+{
+public:
+    explicit FourLayerControllerSource(const std::vector<AnimationClip*>& clips) : m_Clips(clips)
+    {
+        namespace data = kolvex::animation;
+        data::ControllerBlobBuilder& b = m_Builder;
+        m_Constant = b.New<data::ControllerConstant>();
+        const data::ControllerBlobBuilder::Parameters parameters = b.Floats({{0x100, 0.0f}});
+        m_Constant->m_Values.Set(parameters.constants);
+        m_Constant->m_DefaultValues.Set(parameters.values);
+        data::LayerConstant* layers[4];
+        data::StateMachineConstant* machines[4];
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            data::StateConstant* state = b.New<data::StateConstant>();
+            state->m_NameID = 0x10 + i;
+            state->m_Loop = true;
+            b.Link(state->m_BlendTreeConstantArray, {b.Tree({b.Leaf(i)})});
+            b.Fill(state->m_BlendTreeConstantIndexArray, {0});
+            machines[i] = b.New<data::StateMachineConstant>();
+            machines[i]->m_SynchronizedLayerCount = 1;
+            b.Link(machines[i]->m_StateConstantArray, {state});
+            layers[i] = b.New<data::LayerConstant>();
+            layers[i]->m_Binding = 0x20 + i;
+            layers[i]->m_StateMachineIndex = i;
+            layers[i]->m_DefaultWeight = i == 0 ? 1.0f : 0.5f;
+            layers[i]->m_LayerBlendingMode = i == 3 ? 1 : 0;
+        }
+        b.Link(m_Constant->m_LayerArray, {layers[0], layers[1], layers[2], layers[3]});
+        b.Link(m_Constant->m_StateMachineArray, {machines[0], machines[1], machines[2], machines[3]});
+    }
+    const kolvex::animation::ControllerConstant* GetControllerConstant() const override { return m_Constant; }
+    const char* GetName() const override { return "Benchmark"; }
+    const char* GetParameterName(uint32_t) const override { return ""; }
+    uint32_t GetClipCount() const override { return uint32_t(m_Clips.size()); }
+    AnimationClip* GetClip(uint32_t index) const override { return index < m_Clips.size() ? m_Clips[index] : nullptr; }
+    bool IsMultiThreadedStateMachine() const override { return false; }
+    bool HasStateMachineBehaviours() const override { return false; }
+    int32_t GetInstanceID() const override { return 1; }
+
+private:
+    kolvex::animation::ControllerBlobBuilder m_Builder;
+    kolvex::animation::ControllerConstant* m_Constant = nullptr;
+    std::vector<AnimationClip*> m_Clips;
+};
+
+void BM_ControllerOfFourLayers(benchmark::State& state)
+{
+    Scene scene(4);
+    FourLayerControllerSource source(scene.clips);
+    AnimatorControllerPlayable* controller = CreateAnimationPlayable<AnimatorControllerPlayable>(*scene.graph);
+    controller->SetAnimatorController(&source);
+    controller->UpdateStateMachines(0);
+    scene.Run(*controller);
+    if (!controller->IsValid() || scene.output.values->positions[0].x == 0)
+    {
+        state.SkipWithError("the controller did not build or played no clip");
+        return;
+    }
+    for (auto _ : state)
+    {
+        controller->UpdateStateMachines(1.0f / 60.0f);
+        scene.Run(*controller);
+        benchmark::DoNotOptimize(scene.output.values->positions);
+    }
+    controller->SetAnimatorController(nullptr);
+}
+BENCHMARK(BM_ControllerOfFourLayers);
+
 struct PlainArrays
 {
     std::vector<std::vector<kolvex::float4>> inputs;
@@ -185,6 +262,7 @@ int main(int argc, char** argv)
     std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
     reporter.PrintPair("BM_MixerOfEightClips", "BM_PlainWeightedSumOfEight");
     reporter.PrintPair("BM_LayerMixerOfFourLayers", "BM_PlainLayeredBlendOfFour");
+    reporter.PrintPair("BM_ControllerOfFourLayers", "BM_PlainLayeredBlendOfFour");
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Controller/BlendTree.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Controller/ControllerMemory.h"
 #include "Runtime/Animation/Controller/StateMachine.h"
 #include "Runtime/Animation/Evaluation/ValueArray.h"
@@ -50,19 +51,13 @@ public:
 
 // One state machine: "locomotion" (a 3 × 3 cartesian blend of 9 clips) with four
 // transitions whose conditions never hold, so every step tests them all.
-struct LocomotionMachine
+struct LocomotionMachine : ControllerBlobBuilder
 {
-    memory::ChainedAllocator allocator;
     StateMachineConstant* machine = nullptr;
     ValueArrayConstant* constants = nullptr;
     animation::ValueArray* values = nullptr;
     std::vector<float> clipLengths = std::vector<float>(kGridChildren, 1.2f);
 
-    template<typename T>
-    T* New()
-    {
-        return new (allocator.Allocate(sizeof(T), alignof(T) < 8 ? 8 : alignof(T))) T();
-    }
     template<typename T>
     T* Array(CountedArray<T>& array, uint32_t count)
     {

@@ -1,19 +1,17 @@
 #pragma once
-// Test support: builds controller blob records in code from one chained allocator.
-
-#include <gtest/gtest.h>
+// Builds controller blob records in code from one chained allocator, for tests, benchmarks
+// and fuzz seeds. An array the allocator cannot hold stays empty.
 
 #include <algorithm>
 #include <initializer_list>
 #include <new>
+#include <utility>
 
 #include "Runtime/Animation/Controller/ControllerConstant.h"
 
 namespace kolvex
 {
 namespace animation
-{
-namespace test_support
 {
 struct ControllerBlobBuilder
 {
@@ -28,14 +26,15 @@ struct ControllerBlobBuilder
     template<typename T>
     void Fill(CountedArray<T>& array, std::initializer_list<T> elements)
     {
-        ASSERT_TRUE(AllocateCountedArray(array, uint32_t(elements.size()), allocator, alignof(T)));
-        std::copy(elements.begin(), elements.end(), array.begin());
+        if (AllocateCountedArray(array, uint32_t(elements.size()), allocator, alignof(T)))
+            std::copy(elements.begin(), elements.end(), array.begin());
     }
 
     template<typename T>
     void Link(CountedArray<OffsetPtr<T>>& array, std::initializer_list<T*> records)
     {
-        ASSERT_TRUE(AllocateCountedArray(array, uint32_t(records.size()), allocator, 8));
+        if (!AllocateCountedArray(array, uint32_t(records.size()), allocator, 8))
+            return;
         size_t i = 0;
         for (T* record : records)
             array[i++].Set(record);
@@ -85,8 +84,9 @@ struct ControllerBlobBuilder
     Parameters Floats(std::initializer_list<std::pair<uint32_t, float>> parameters)
     {
         Parameters result{New<ValueArrayConstant>(), New<ValueArray>()};
-        EXPECT_TRUE(AllocateCountedArray(result.constants->m_ValueArray, uint32_t(parameters.size()), allocator, 4));
-        EXPECT_TRUE(AllocateCountedArray(result.values->m_FloatValues, uint32_t(parameters.size()), allocator, 4));
+        if (!AllocateCountedArray(result.constants->m_ValueArray, uint32_t(parameters.size()), allocator, 4) ||
+            !AllocateCountedArray(result.values->m_FloatValues, uint32_t(parameters.size()), allocator, 4))
+            return result;
         uint32_t i = 0;
         for (const auto& [id, value] : parameters)
         {
@@ -97,6 +97,5 @@ struct ControllerBlobBuilder
         return result;
     }
 };
-} // namespace test_support
 } // namespace animation
 } // namespace kolvex
