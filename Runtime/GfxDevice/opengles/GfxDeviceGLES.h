@@ -305,6 +305,15 @@ private:
     // Readies a framebuffer blit into a surface: the destination's barrier, the pending
     // pass applied; null without a framebuffer manager or framebuffer blits.
     FramebufferManagerGLES* PrepareSurfaceBlit(const GLESTextureRecord* destination);
+    // A colour surface's format: the default colour format for the back buffer, 8 for a
+    // surface without one.
+    GraphicsFormat ColorSurfaceFormat(RenderSurfaceBase* surface) const;
+    // Whether copying from the source into the destination needs an explicit resolve first.
+    bool NeedsResolve(RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    // A one-sample copy of a (multisampled) source, null without framebuffer blits; the
+    // copy is released with ReleaseTemporarySurface.
+    RenderSurfaceHandle ResolveIntoTemporarySurface(RenderSurfaceBase* source);
+    void ReleaseTemporarySurface(RenderSurfaceHandle& surface);
     void UpdateSRGBWrite();
     void ProcessPendingMipmaps();
     void ApplyBlendState(const DeviceBlendState* state, int colorCount);

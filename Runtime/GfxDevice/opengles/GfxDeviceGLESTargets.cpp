@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureBlitterGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -412,14 +413,11 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, i
     // A multisampled target cannot be read as it is: its pixels are resolved into a
     // one-sample copy of the target first.
     RenderSurfaceHandle resolved;
-    if (source != nullptr && source->samples > 1 && GetGraphicsCapsGLES().hasBlitFramebuffer)
+    if (source != nullptr && source->samples > 1)
     {
-        resolved = CreateRenderColorSurface(CreateTextureID(), source->width, source->height, 1, 1, kTexDim2D, sourceFormat != 0 ? sourceFormat : 8, 0);
+        resolved = ResolveIntoTemporarySurface(source);
         if (resolved.IsValid())
-        {
-            ResolveColorSurface(RenderSurfaceHandle(source), resolved);
             readFrom = manager->FramebufferForColor(GLPart(resolved.object));
-        }
     }
     // Pixels are read as RGBA bytes, or RGBA floats from a float target, and converted
     // into the image's format.
@@ -431,17 +429,71 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, i
     m_Api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m_Api.glReadPixels(left, bottom, width, height, GL_RGBA, floatRead ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
     m_Api.BindFramebuffer(1, previousRead);
-    if (resolved.IsValid())
-    {
-        const TextureID resolvedTexture = resolved.object->textureID;
-        DestroyRenderSurface(resolved);
-        DeleteTexture(resolvedTexture);
-        manager->Reapply();
-    }
+    ReleaseTemporarySurface(resolved);
     const ImageReference read(width, height, width * readBytes, floatRead ? kTexFormatRGBAFloat : kTexFormatRGBA32, pixels.data());
     const ImageReference destination(width, height, image.GetRowBytes(), format, image.GetRowPtr(destinationY) + size_t(destinationX) * size_t(bytesPerPixel));
     BlitImage(destination, read, kImageBlitCopy);
     return true;
+}
+
+namespace
+{
+// Whether the destination's colour and alpha channels all come from the source's.
+bool SourceChannelsCover(GraphicsFormat source, GraphicsFormat destination)
+{
+    if (source == 0 || destination == 0 || IsDepthFormat(source) || IsStencilFormat(source) || IsDepthFormat(destination) || IsStencilFormat(destination))
+        return false;
+    return GetColorComponentCount(source) > 0 && GetColorComponentCount(destination) > 0 &&
+        GetColorComponentCount(source) >= GetColorComponentCount(destination) && GetAlphaComponentCount(source) >= GetAlphaComponentCount(destination);
+}
+}
+
+GraphicsFormat GfxDeviceGLES::ColorSurfaceFormat(RenderSurfaceBase* surface) const
+{
+    if (surface == nullptr || surface->backBuffer)
+        return GetGraphicsCapsGLES().defaultColorFormat;
+    const int format = GLPart(surface)->format;
+    return format != 0 ? format : kFormatR8G8B8A8_UNorm;
+}
+
+bool GfxDeviceGLES::NeedsResolve(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    const GraphicsCapsGLES& caps = GetGraphicsCapsGLES();
+    if (!caps.hasMultisample || caps.hasMultisampledRenderToTexture)
+        return false;
+    if (caps.hasBlitFramebuffer && destination != nullptr &&
+        IsFloatFormat(ColorSurfaceFormat(source)) != IsFloatFormat(ColorSurfaceFormat(destination)))
+        return true;
+    if (source == nullptr || source->backBuffer)
+    {
+        GLint samples = 0;
+        m_Api.glGetIntegerv(GL_SAMPLES, &samples);
+        return samples > 0;
+    }
+    return source->samples > 1;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::ResolveIntoTemporarySurface(RenderSurfaceBase* source)
+{
+    if (!GetGraphicsCapsGLES().hasBlitFramebuffer)
+        return RenderSurfaceHandle();
+    const int width = source != nullptr ? source->width : m_BackBufferColor != nullptr ? m_BackBufferColor->width : 0;
+    const int height = source != nullptr ? source->height : m_BackBufferColor != nullptr ? m_BackBufferColor->height : 0;
+    RenderSurfaceHandle resolved = CreateRenderColorSurface(CreateTextureID(), width, height, 1, 1, kTexDim2D, ColorSurfaceFormat(source), 0);
+    if (resolved.IsValid())
+        ResolveColorSurface(RenderSurfaceHandle(source != nullptr ? source : m_BackBufferColor), resolved);
+    return resolved;
+}
+
+void GfxDeviceGLES::ReleaseTemporarySurface(RenderSurfaceHandle& surface)
+{
+    if (!surface.IsValid())
+        return;
+    const TextureID texture = surface.object->textureID;
+    DestroyRenderSurface(surface);
+    DeleteTexture(texture);
+    if (FramebufferManagerGLES* manager = GetFramebufferManager())
+        manager->Reapply();
 }
 
 void GfxDeviceGLES::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height)
@@ -451,15 +503,93 @@ void GfxDeviceGLES::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, in
         return;
     FramebufferManagerGLES* manager = GetFramebufferManager();
     GLESTextureRecord* record = FindTextureRecord(destination->textureID);
-    if (manager == nullptr || record == nullptr || record->name == 0)
+    if (manager == nullptr || record == nullptr || record->name == 0 || width <= 0 || height <= 0)
         return;
     manager->ApplyPendingPass();
-    IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierTextureUpdate);
-    const GLESContextObject previousRead = m_Api.GetFramebufferBinding(1);
-    m_Api.BindFramebuffer(1, manager->GetBoundFramebuffer());
+    RenderSurfaceBase* source = GetActiveRenderColorSurface(0).object;
+    const GraphicsFormat sourceFormat = ColorSurfaceFormat(source), destinationFormat = ColorSurfaceFormat(destination);
+    GLESContextObject readFrom = manager->GetBoundFramebuffer();
+    RenderSurfaceHandle resolved;
+    if (NeedsResolve(source, destination))
     {
-        ApiLayerGLESTextureBindingScope scope(m_Api, record->name, record->target);
-        m_Api.glCopyTexSubImage2D(record->target, 0, 0, 0, x, y, width, height);
+        IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierFramebuffer);
+        const bool wholeSource = source != nullptr && x == 0 && y == 0 && width == source->width && height == source->height;
+        // OpenGL ES blits no fixed-point pixels into float ones nor back: such a resolve
+        // goes through the temporary surface and a draw.
+        const bool blitsBetween = GetGraphicsCapsGLES().isDesktopContext || IsFloatFormat(sourceFormat) == IsFloatFormat(destinationFormat);
+        if (wholeSource && (sourceFormat == destinationFormat || (blitsBetween && SourceChannelsCover(sourceFormat, destinationFormat))))
+        {
+            ResolveColorSurface(RenderSurfaceHandle(source), surface);
+            return;
+        }
+        resolved = ResolveIntoTemporarySurface(source);
+        if (resolved.IsValid())
+        {
+            source = resolved.object;
+            readFrom = manager->FramebufferForColor(GLPart(source));
+        }
+    }
+    const GLESContextObject previousRead = m_Api.GetFramebufferBinding(1);
+    const GLESContextObject previousDraw = m_Api.GetFramebufferBinding(0);
+    m_Api.BindFramebuffer(1, readFrom);
+    IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierTextureUpdate);
+    const GLESTextureRecord* sourceTexture = source != nullptr && !source->backBuffer && GLPart(source)->renderbuffer == 0 ? FindTextureRecord(source->textureID) : nullptr;
+    const bool sampledSource = sourceTexture != nullptr && sourceTexture->name != 0 && !IsIntegerFormat(sourceFormat);
+    const GraphicsCapsGLES& caps = GetGraphicsCapsGLES();
+    if (!sampledSource)
+    {
+        const bool sameIntegerKind = IsIntegerFormat(sourceFormat) == IsIntegerFormat(destinationFormat);
+        const bool copies = sourceFormat == destinationFormat || (sameIntegerKind && caps.isDesktopContext) ||
+            (!caps.isDesktopContext && !IsFloatFormat(sourceFormat) && SourceChannelsCover(sourceFormat, destinationFormat));
+        if (copies)
+        {
+            ApiLayerGLESTextureBindingScope scope(m_Api, record->name, record->target);
+            m_Api.glCopyTexSubImage2D(record->target, 0, 0, 0, x, y, width, height);
+        }
+        else if (caps.hasBlitFramebuffer && sameIntegerKind)
+        {
+            m_Api.BlitFramebuffer(readFrom, 0, manager->FramebufferForColor(GLPart(destination)), GLESContextObject(),
+                x, y, width, height, 0, 0, width, height, 0);
+        }
+        else
+        {
+            // The rectangle goes through memory as RGBA bytes, uploaded as the destination's level 0.
+            IssueBarrierIfNeeded(record->lastWrite, kGLESBarrierPixelBuffer);
+            std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+            m_Api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            SetTextureGLES(m_Api, m_State, record->name, record->target, 0, -1);
+            m_Api.UploadTextureLevel(record->name, record->target, 0, kFormatR8G8B8A8_UNorm, 0, width, height, 1, int(pixels.size()), pixels.data());
+        }
+    }
+    else
+    {
+        // A sampled source is drawn into the destination's framebuffer with the blit program;
+        // the rectangle lands at the destination's origin, as the copies place it.
+        TextureBlitterGLES& blitter = manager->GetBlitProgram();
+        if (blitter.Prepare(m_Api, *this, true, 0))
+        {
+            const GLESContextObject target = manager->FramebufferForColor(GLPart(destination));
+            m_Api.BindFramebuffer(0, target);
+            m_Api.BindFramebuffer(1, target);
+            // The blit draws with state objects of its own; the caller's are set again after it.
+            const DeviceBlendState* blend = m_State.currentBlend;
+            const DeviceDepthState* depth = m_State.currentDepth;
+            const DeviceStencilState* stencil = m_State.currentStencil;
+            const DeviceRasterState* raster = m_State.requestedRaster;
+            const int stencilRef = m_State.stencilRef;
+            blitter.BlitRect(m_Api, *this, m_State, source->width, source->height, source->textureID, x, y, width, height, RectInt{0, 0, width, height});
+            m_Api.BindFramebuffer(0, previousDraw);
+            SetBlendState(blend);
+            SetDepthState(depth);
+            SetStencilState(stencil, stencilRef);
+            SetRasterState(raster);
+        }
     }
     m_Api.BindFramebuffer(1, previousRead);
+    if (resolved.IsValid())
+    {
+        m_Api.BindFramebuffer(0, previousDraw);
+        ReleaseTemporarySurface(resolved);
+    }
 }

@@ -1375,19 +1375,45 @@ TEST_F(GfxDeviceGLESTest, SurfacesSharingATextureDeleteItWithTheLastOne)
     EXPECT_EQ(Api().glIsTexture(name), GL_FALSE);
 }
 
+// Grabs from sampled textures, renderbuffers, multisampled and half-float targets into a
+// byte texture: each lands at the destination's origin with the source's colour.
 TEST_F(GfxDeviceGLESTest, AGrabCopiesTheCurrentTargetIntoATexture)
 {
-    RenderSurfaceBase* source = MakeColorTarget(4);
-    RenderSurfaceBase* destination = MakeColorTarget(4);
-    BindTarget(destination);
-    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-    BindTarget(source);
-    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
-    device->GrabIntoRenderSurface(RenderSurfaceHandle(destination), 0, 0, 2, 2);
-    BindTarget(destination);
-    const std::vector<uint8_t> pixels = ReadRGBA(4);
-    EXPECT_EQ(pixels[2], 255) << "inside the grabbed rectangle";
-    EXPECT_EQ(pixels[(3 * 4 + 3) * 4 + 2], 0) << "outside it";
+    struct Case { const char* what; GraphicsFormat source; int samples; bool withTexture; int size; };
+    const Case cases[] = {
+        {"sampled texture", 8, 1, true, 2},
+        {"renderbuffer", 8, 1, false, 2},
+        {"multisampled part", 8, 4, false, 2},
+        {"multisampled whole", 8, 4, false, 4},
+        {"half float part", kFormatR16G16B16A16_SFloat, 1, true, 2},
+        {"half float whole", kFormatR16G16B16A16_SFloat, 1, true, 4},
+    };
+    GfxBlendState additive;
+    additive.renderTarget[0].srcBlend = 1;
+    additive.renderTarget[0].dstBlend = 1;
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* source = MakeColorTarget(4, c.source, c.samples, c.withTexture);
+        RenderSurfaceBase* destination = MakeColorTarget(4);
+        BindTarget(destination);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        BindTarget(source);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0.2f, 1), 1.0f, 0);
+        const DeviceBlendState* blend = device->CreateBlendState(additive);
+        device->SetBlendState(blend);
+        device->GrabIntoRenderSurface(RenderSurfaceHandle(destination), 0, 0, c.size, c.size);
+        EXPECT_EQ(device->GetState().currentBlend, blend) << c.what << ": the caller's blend state stays";
+        EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+        device->SetBlendState(device->CreateBlendState(GfxBlendState()));
+        BindTarget(destination);
+        const std::vector<uint8_t> pixels = ReadRGBA(4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(pixels[size_t(i)], (std::vector<int>{0, 255, 51, 255})[size_t(i)], 1) << c.what << ": channel " << i << " inside the grab";
+        if (c.size < 4)
+        {
+            EXPECT_EQ(pixels[(3 * 4 + 3) * 4 + 1], 0) << c.what << ": outside the grab";
+        }
+    }
 }
 
 TEST_F(GfxDeviceGLESTest, PoseCapacityKeepsTheMethodUntilItNoLongerFits)
