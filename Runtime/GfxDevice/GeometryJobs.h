@@ -20,6 +20,8 @@ int GetBlendShapeKernel(uint32_t channelMask);
 uint32_t GetSkinningDispatchGroups(uint32_t vertexCount);
 
 class GfxBuffer;
+struct VertexChannelsInfo;
+struct VertexStreamSource;
 
 // A skinned renderer's pose on the GPU: its bone matrices (64 bytes each) in a compute
 // buffer. Backends that skin another way derive their own.
@@ -53,6 +55,15 @@ struct GPUSkinningInfo
     uint32_t vertexCount = 0;
     int bonesPerVertex = 0;
     uint32_t channelMask = 0;
+    // Devices that skin with a vertex program (transform feedback) read the vertices
+    // through these: the source streams (rest pose, then bone indices and weights), their
+    // layout, the renderer's pose buffer and what to write (position 1, normals 2,
+    // tangents 4) into output.
+    const VertexStreamSource* streams = nullptr;
+    int streamCount = 0;
+    const VertexChannelsInfo* layout = nullptr;
+    GPUSkinPoseBuffer* pose = nullptr;
+    uint32_t skinFlags = 0;
 };
 
 struct GPUBlendShapeInfo

@@ -325,8 +325,8 @@ void GfxDeviceGLES::ResetContextObjects()
     DataBufferPoolGLES::Get().DropAll();
     if (m_Skinning != nullptr)
         m_Skinning->ReleasePrograms();
-    if (s_ContextLossHooks.reloadResources != nullptr)
-        s_ContextLossHooks.reloadResources(7);
+    // Textures and meshes come back from the engine; shaders cannot be reloaded here.
+    ReloadGraphicsResources(7);
     if (m_Contexts != nullptr)
     {
         m_Contexts->ForgetGLObjects();

@@ -367,12 +367,10 @@ private:
 };
 
 // What the device asks of the platform about its main context: whether it was lost
-// (false when the platform cannot tell), and what reloads the engine's textures, shaders
-// and meshes after a loss (flags 7). Unset, the context is never lost.
+// (false when the platform cannot tell). Unset, the context is never lost.
 struct GLESContextLossHooks
 {
     bool (*queryContextLost)(bool& lost) = nullptr;
-    void (*reloadResources)(uint32_t flags) = nullptr;
 };
 void SetGLESContextLossHooks(const GLESContextLossHooks& hooks);
 

@@ -378,7 +378,12 @@ GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
     return new TransformFeedbackSkinPoseBuffer();
 }
 
-void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { delete buffer; }
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    if (buffer != nullptr && m_Skinning != nullptr)
+        m_Skinning->ForgetPose(static_cast<TransformFeedbackSkinPoseBuffer*>(buffer));
+    delete buffer;
+}
 
 void GfxDeviceGLES::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount)
 {
@@ -386,10 +391,14 @@ void GfxDeviceGLES::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Mat
         static_cast<TransformFeedbackSkinPoseBuffer*>(buffer)->Update(poses, boneCount);
 }
 
-void GfxDeviceGLES::SkinOnGPU(const GPUSkinningInfo&, bool)
+void GfxDeviceGLES::SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame)
 {
-    // The compute-style request carries no pose buffer; transform-feedback skinning runs
-    // through GetSkinning().Skin with the renderer's pose buffer.
+    // Queued with the renderer's pose buffer; the frame's last request runs the queue.
+    if (info.pose != nullptr && info.layout != nullptr)
+        GetSkinning().Skin(info.streams, info.streamCount, *info.layout, *static_cast<TransformFeedbackSkinPoseBuffer*>(info.pose), info.vertexCount,
+            info.bonesPerVertex, info.output, info.skinFlags, lastThisFrame);
+    else if (lastThisFrame && m_Skinning != nullptr)
+        m_Skinning->Flush();
 }
 
 TransformFeedbackSkinningGLES& GfxDeviceGLES::GetSkinning()

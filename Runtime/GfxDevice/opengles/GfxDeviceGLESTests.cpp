@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/EGL/EGLContext.h"
@@ -153,6 +154,8 @@ int DeviceSelectedApi() { return s_DeviceSelectedApi; }
 
 // --- The device on a real context -----------------------------------------------------------
 
+struct SkinTriangleGLES;
+
 class GfxDeviceGLESTest : public ::testing::Test
 {
 protected:
@@ -262,6 +265,7 @@ protected:
 
     // A quad over a 4x4 target textured with `texture` (point-sampled), read back.
     std::vector<uint8_t> DrawTextured(TextureID texture);
+    SkinTriangleGLES MakeSkinTriangle();
 
     GfxDeviceGLES* device = nullptr;
     std::string creationLog;
@@ -430,26 +434,26 @@ namespace
 {
 bool s_ContextLost = false;
 bool s_ContextQueryAnswers = true;
-std::vector<uint32_t> s_ReloadFlags;
+std::vector<std::pair<bool, bool>> s_Reuploads;
 bool QueryTestContextLost(bool& lost)
 {
     lost = s_ContextLost;
     return s_ContextQueryAnswers;
 }
-void RecordReload(uint32_t flags) { s_ReloadFlags.push_back(flags); }
+void RecordReupload(bool upload, bool recreateRenderTextures) { s_Reuploads.emplace_back(upload, recreateRenderTextures); }
 }
 
 TEST_F(GfxDeviceGLESTest, ALostContextForgetsItsObjectsAndRendersAgain)
 {
     GLESContextLossHooks hooks;
     hooks.queryContextLost = QueryTestContextLost;
-    hooks.reloadResources = RecordReload;
     SetGLESContextLossHooks(hooks);
-    s_ReloadFlags.clear();
+    GetGfxDeviceServices().reuploadTextures = RecordReupload;
+    s_Reuploads.clear();
     s_ContextLost = false;
     s_ContextQueryAnswers = true;
     EXPECT_TRUE(device->HandleInvalidState());
-    EXPECT_TRUE(s_ReloadFlags.empty()) << "a context that was not lost reloads nothing";
+    EXPECT_TRUE(s_Reuploads.empty()) << "a context that was not lost reloads nothing";
 
     s_ContextQueryAnswers = false;
     EXPECT_FALSE(device->HandleInvalidState()) << "the platform could not tell";
@@ -460,8 +464,13 @@ TEST_F(GfxDeviceGLESTest, ALostContextForgetsItsObjectsAndRendersAgain)
     buffers.clear();
     s_ContextQueryAnswers = true;
     s_ContextLost = true;
-    EXPECT_TRUE(device->HandleInvalidState());
-    EXPECT_EQ(s_ReloadFlags, (std::vector<uint32_t>{7}));
+    {
+        LogCapture capture;
+        EXPECT_TRUE(device->HandleInvalidState());
+        EXPECT_TRUE(capture.Contains("Cannot reload shaders on this platform"));
+    }
+    // Textures are uploaded again, then render textures (and meshes) made anew.
+    EXPECT_EQ(s_Reuploads, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
     EXPECT_EQ(DataBufferPoolGLES::Get().GetPendingCount(), 0u);
     ASSERT_NE(device->GetFramebufferManager(), nullptr);
     RenderSurfaceBase* color = MakeColorTarget(4);
@@ -1482,5 +1491,122 @@ TEST_F(GfxDeviceGLESTest, TwoBoneWeightsAreNormalisedBeforeBlending)
     EXPECT_EQ(pixels[0], 0) << "covered by the rest pose only";
     device->DestroyGpuProgram(program);
     device->DeleteGPUSkinPoseBuffer(created);
+}
+
+// The skinning test triangle: position (3 floats), then bone indices 0 and 1 and weights
+// 0.6 and 0.2; skinned by two bones that move x and y by dx and dy.
+struct SkinTriangleGLES
+{
+    GfxBuffer* source = nullptr;
+    GfxBuffer* destination = nullptr;
+    VertexChannelsInfo layout{};
+    VertexStreamSource stream{};
+};
+
+namespace
+{
+void SetSkinBones(GfxDevice& device, GPUSkinPoseBuffer* pose, float dx, float dy)
+{
+    Matrix4x4f bones[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+    bones[0].GetPtr()[12] = dx;
+    bones[1].GetPtr()[13] = dy;
+    device.UpdateGPUSkinPoseBuffer(pose, bones, 2);
+}
+
+// Where the triangle's first vertex (-1, -1) goes: 0.6 and 0.2 blend as 0.75 and 0.25.
+void ExpectSkinnedBy(const std::vector<uint8_t>& bytes, float dx, float dy, const char* what)
+{
+    float skinned[9];
+    std::memcpy(skinned, bytes.data(), sizeof(skinned));
+    EXPECT_NEAR(skinned[0], -1 + 0.75f * dx, 1e-5f) << what;
+    EXPECT_NEAR(skinned[1], -1 + 0.25f * dy, 1e-5f) << what;
+    EXPECT_NEAR(skinned[6], -1 + 0.75f * dx, 1e-5f) << what;
+    EXPECT_NEAR(skinned[7], 0 + 0.25f * dy, 1e-5f) << what;
+}
+}
+
+SkinTriangleGLES GfxDeviceGLESTest::MakeSkinTriangle()
+{
+    static const float rest[] = {-1, -1, 0, 0, 1, 0.6f, 0.2f, 0, -1, 0, 0, 1, 0.6f, 0.2f, -1, 0, 0, 0, 1, 0.6f, 0.2f};
+    SkinTriangleGLES triangle;
+    triangle.source = MakeBuffer(sizeof(rest), kGfxBufferTargetVertex, kGfxBufferUsageStatic, rest);
+    triangle.destination = MakeBuffer(3 * 12, kGfxBufferTargetVertex);
+    triangle.layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    triangle.layout.channels[5] = ChannelInfo{0, 12, 0, 2};
+    triangle.layout.channels[6] = ChannelInfo{0, 20, 0, 2};
+    triangle.stream = VertexStreamSource{triangle.source, 28};
+    // Draws need a complete framebuffer even with rasterisation off.
+    BindTarget(MakeColorTarget(8));
+    device->BeforeDrawCall();
+    return triangle;
+}
+
+// Every bone store skins alike; the device's skinning slot queues and, as the frame's last
+// request, runs the job.
+TEST_F(GfxDeviceGLESTest, EachBoneStoreSkinsTheTriangle)
+{
+    GraphicsCapsGLES& caps = GetGraphicsCapsGLES();
+    const GraphicsCapsGLES saved = caps;
+    struct Case { TFMethodKind kind; int uniformComponents; bool uniformBuffers; };
+    const Case cases[] = {{kTFMethodUniform, saved.maxVertexUniformComponents, saved.hasUniformBuffers}, {kTFMethodUniformBuffer, 16, true}, {kTFMethodTexture, 16, false}};
+    for (const Case& c : cases)
+    {
+        caps.maxVertexUniformComponents = c.uniformComponents;
+        caps.hasUniformBuffers = c.uniformBuffers && saved.hasUniformBuffers;
+        if (c.uniformBuffers && !saved.hasUniformBuffers)
+            continue;
+        const SkinTriangleGLES triangle = MakeSkinTriangle();
+        GPUSkinPoseBuffer* pose = device->CreateGPUSkinPoseBuffer();
+        ASSERT_NE(pose, nullptr);
+        SetSkinBones(*device, pose, 1, 1);
+        EXPECT_EQ(static_cast<TransformFeedbackSkinPoseBuffer*>(pose)->GetMethodKind(), c.kind);
+        GPUSkinningInfo info;
+        info.output = triangle.destination;
+        info.vertexCount = 3;
+        info.bonesPerVertex = 2;
+        info.streams = &triangle.stream;
+        info.streamCount = 1;
+        info.layout = &triangle.layout;
+        info.pose = pose;
+        info.skinFlags = kTFSkinPosition;
+        device->SkinOnGPU(info, false);
+        EXPECT_EQ(device->GetSkinning().GetQueuedJobCount(), 1u) << "queued until the frame's last request";
+        device->SkinOnGPU(GPUSkinningInfo(), true);
+        EXPECT_EQ(device->GetSkinning().GetQueuedJobCount(), 0u);
+        EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR)) << "kind " << c.kind;
+        ExpectSkinnedBy(ReadBufferBytes(triangle.destination), 1, 1, c.kind == kTFMethodUniform ? "uniforms" : c.kind == kTFMethodUniformBuffer ? "uniform buffer" : "texture");
+        device->DeleteGPUSkinPoseBuffer(pose);
+    }
+    caps = saved;
+}
+
+// The texture store takes its three textures in turn, each skin reading the pose uploaded
+// just before it; a pose deleted with jobs queued takes them along.
+TEST_F(GfxDeviceGLESTest, TheBoneTexturesTakeTurns)
+{
+    GraphicsCapsGLES& caps = GetGraphicsCapsGLES();
+    const GraphicsCapsGLES saved = caps;
+    caps.maxVertexUniformComponents = 16;
+    caps.hasUniformBuffers = false;
+    const SkinTriangleGLES triangle = MakeSkinTriangle();
+    GPUSkinPoseBuffer* created = device->CreateGPUSkinPoseBuffer();
+    auto& pose = *static_cast<TransformFeedbackSkinPoseBuffer*>(created);
+    std::vector<int> used;
+    for (int round = 0; round < 4; ++round)
+    {
+        SetSkinBones(*device, created, float(round), float(2 * round));
+        ASSERT_EQ(pose.GetMethodKind(), kTFMethodTexture);
+        used.push_back(static_cast<TextureTFMethod*>(pose.GetMethod())->GetCurrentTexture());
+        ASSERT_TRUE(device->GetSkinning().Skin(&triangle.stream, 1, triangle.layout, pose, 3, 2, triangle.destination, kTFSkinPosition));
+        ExpectSkinnedBy(ReadBufferBytes(triangle.destination), float(round), float(2 * round), "round");
+    }
+    EXPECT_EQ(used, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_TRUE(device->GetSkinning().Skin(&triangle.stream, 1, triangle.layout, pose, 3, 2, triangle.destination, kTFSkinPosition, false));
+    EXPECT_EQ(device->GetSkinning().GetQueuedJobCount(), 1u);
+    device->DeleteGPUSkinPoseBuffer(created);
+    EXPECT_EQ(device->GetSkinning().GetQueuedJobCount(), 0u);
+    caps = saved;
 }
 }
