@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -19,6 +20,13 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/CommandLine.h"
+
+namespace
+{
+// What the graphics-device observers are told.
+constexpr int32_t kGfxDeviceEventCreated = 0;
+constexpr int32_t kGfxDeviceEventDestroyed = 1;
+}
 
 namespace
 {
@@ -158,6 +166,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level)
     m_StateChanged = true;
     GetStereoSupport().Init(&m_StereoImpl, this);
     CreateDefaultChannelBuffers();
+    DispatchGfxDeviceEvent(nullptr, m_Renderer, kGfxDeviceEventCreated);
     return true;
 }
 
@@ -181,6 +190,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Contexts == nullptr)
         return;
     MakeMainContextCurrent();
+    DispatchGfxDeviceEvent(nullptr, m_Renderer, kGfxDeviceEventDestroyed);
     delete m_Skinning;
     m_Skinning = nullptr;
     ReleaseSharedGeometryResources();

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
@@ -190,6 +191,8 @@ protected:
             device->DeleteBuffer(buffer);
         for (RenderSurfaceHandle& surface : surfaces)
             device->DestroyRenderSurface(surface);
+        buffers.clear();
+        surfaces.clear();
         SetGlslGpuProgramFactory(nullptr);
         SetGLESContextLossHooks(GLESContextLossHooks());
         SetRealGfxDevice(nullptr);
@@ -478,6 +481,25 @@ TEST_F(GfxDeviceGLESTest, ALostContextForgetsItsObjectsAndRendersAgain)
     device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
     const std::vector<uint8_t> pixels = ReadRGBA(4);
     EXPECT_EQ(pixels[2], 255);
+}
+
+namespace
+{
+std::vector<int32_t> s_DeviceEvents;
+void RecordDeviceEvent(int32_t eventType) { s_DeviceEvents.push_back(eventType); }
+}
+
+// The plug-in observers hear a device go (1) and the next one come (0), which also tells
+// plug-ins the renderer.
+TEST_F(GfxDeviceGLESTest, ObserversHearTheDeviceGoAndCome)
+{
+    EXPECT_EQ(GetPluginGraphicsInterface()->GetRendererId(), int32_t(kGfxRendererOpenGLES3x));
+    s_DeviceEvents.clear();
+    GetPluginGraphicsInterface()->AddDeviceEventCallback(RecordDeviceEvent);
+    TearDown();
+    SetUp();
+    GetPluginGraphicsInterface()->RemoveDeviceEventCallback(RecordDeviceEvent);
+    EXPECT_EQ(s_DeviceEvents, (std::vector<int32_t>{1, 0}));
 }
 
 TEST_F(GfxDeviceGLESTest, EndFrameRepeatsThePoolsFrameEndEveryTime)
