@@ -119,6 +119,14 @@ BuiltinResourceRegistry::BuiltinResourceRegistry() : m_Entries(kMemResource)
 {
 }
 
+int64_t GetBuiltinResourceLocalIdentifier(const char* name, int32_t persistentClassID)
+{
+    for (const BuiltinResourceRow& row : kBuiltinResources)
+        if (row.persistentClassID == persistentClassID && std::strcmp(row.name, name) == 0)
+            return row.localIdentifier;
+    return -1;
+}
+
 void BuiltinResourceRegistry::RegisterResources()
 {
     m_ResourceFile = kResourceFilePath;

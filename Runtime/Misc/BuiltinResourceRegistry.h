@@ -68,6 +68,11 @@ private:
     bool m_AllowAllResources = false;
 };
 
+// The local identifier of the built-in resource of that name and persistent class ID
+// inside the resource file, -1 when there is none; what writers of the file place the
+// object under.
+int64_t GetBuiltinResourceLocalIdentifier(const char* name, int32_t persistentClassID);
+
 BuiltinResourceRegistry& GetBuiltinResourceRegistry();
 // Called once by the engine's graphics start.
 void RegisterBuiltinResources();

@@ -170,6 +170,12 @@ TEST_F(BuiltinResourceRegistryTest, TheFilledTableIsSortedByNameBytesThenClassID
     EXPECT_EQ(arial[1].localIdentifier, 10103);
     EXPECT_EQ(arial[2].localIdentifier, 10102);
     EXPECT_EQ(std::strcmp(entries.back().name, "pyramid.fbx"), 0);
+    // Writers of the resource file place the objects under the table's identifiers.
+    EXPECT_EQ(GetBuiltinResourceLocalIdentifier("Internal-ErrorShader.shader", 48), 17);
+    EXPECT_EQ(GetBuiltinResourceLocalIdentifier("Internal-Clear.shader", 48), 68);
+    EXPECT_EQ(GetBuiltinResourceLocalIdentifier("Arial.ttf", 128), 10102);
+    EXPECT_EQ(GetBuiltinResourceLocalIdentifier("Arial.ttf", 48), -1);
+    EXPECT_EQ(GetBuiltinResourceLocalIdentifier("arial.ttf", 128), -1);
     // Entries name the persistent manager's IDs for the objects of the file, whatever the case of its path.
     EXPECT_EQ(Registry().GetResourceInstanceID(TestMesh::GetTypeStatic(), "Cube.fbx"),
               GetPathNamePersistentManager()->GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, 10202));

@@ -50,11 +50,6 @@
 
 namespace
 {
-// The built-in tag of the scene's main camera.
-constexpr uint16_t kMainCameraTag = 5;
-// Where the engine looks for its error and clear shaders in its resources file.
-constexpr int64_t kErrorShaderLocalIdentifier = 17;
-constexpr int64_t kClearShaderLocalIdentifier = 68;
 
 struct PlannedObject
 {
@@ -386,10 +381,10 @@ public:
         PlannedFile& resources = AddFile("nuvro default resources");
         resources.referencePath = kDefaultResourcesPath;
         resources.objects.push_back({NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {})),
-                                     kErrorShaderLocalIdentifier});
+                                     GetBuiltinResourceLocalIdentifier("Internal-ErrorShader.shader", Shader::GetTypeStatic()->persistentTypeID)});
         resources.objects.push_back({NewLoose(NewProgramShader("Hidden/InternalClear", GetClearShaderSource(), kGfxRendererOpenGLES3x,
                                                                kPositionChannels | 1u << kShaderChannelColor, {})),
-                                     kClearShaderLocalIdentifier});
+                                     GetBuiltinResourceLocalIdentifier("Internal-Clear.shader", Shader::GetTypeStatic()->persistentTypeID)});
     }
 
     ~BundleObjects()
@@ -418,7 +413,7 @@ private:
         GameObject* object = CreateGameObjectWithComponents(description.name.c_str(), "Transform", "Camera", nullptr);
         m_SceneObjects.push_back(object);
         // The tag the main-camera lookup finds.
-        object->SetTagInternal(kMainCameraTag);
+        object->SetTagInternal(uint16_t(BuiltinTagNumber("MainCamera")));
         Transform& transform = *object->QueryComponent<Transform>();
         const Vector3f position(description.position[0], description.position[1], description.position[2]);
         transform.SetPosition(position);

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 
+#include <cstring>
+
 #include <cstdio>
 #include <string>
 
@@ -74,6 +76,14 @@ void TagManager::RegisterLayer(int layer, const core::string& name)
         DebugStringToFile(("Default GameObject BitMask for name: " + std::string(name.c_str()) + " already registered").c_str(), __FILE__, __LINE__, kLogModeLog, GetInstanceID());
     else
         m_LayerNames[layer] = name;
+}
+
+int32_t BuiltinTagNumber(const char* name)
+{
+    for (const BuiltinName& tag : kBuiltinTags)
+        if (std::strcmp(tag.name, name) == 0)
+            return tag.number;
+    return -1;
 }
 
 int32_t TagManager::StringToTag(const core::string& name) const

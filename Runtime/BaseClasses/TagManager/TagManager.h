@@ -69,4 +69,7 @@ private:
 };
 
 TagManager* GetTagManager();
+// The number of a built-in tag ("MainCamera" is 5), -1 for any other name; what every
+// tag manager answers for it, without one.
+int32_t BuiltinTagNumber(const char* name);
 void RegisterTagManagerClass();

@@ -87,7 +87,10 @@ TEST_F(TagManagerTest, BuiltInTagsAndLayersAfterReset)
         int32_t tag;
     } const tags[] = {{"Untagged", 0}, {"Respawn", 1}, {"Finish", 2}, {"EditorOnly", 3}, {"MainCamera", 5}, {"Player", 6}, {"GameController", 7}, {"Enemy", -1}};
     for (const auto& row : tags)
+    {
         EXPECT_EQ(m_Manager->StringToTag(row.name), row.tag) << row.name;
+        EXPECT_EQ(BuiltinTagNumber(row.name), row.tag) << row.name;
+    }
     EXPECT_EQ(m_Manager->TagToString(4), "");
     EXPECT_EQ(m_Manager->TagToString(6), "Player");
     EXPECT_EQ(m_Manager->NameToLayer("Ignore Raycast"), 2);
