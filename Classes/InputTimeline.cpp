@@ -44,6 +44,10 @@ const NamedPhase kTouchPhases[] = {
     {"cancelled", TimelineTouchPhase::kCancelled},
 };
 
+const char* const kPadButtonNames[] = {"a", "b", "x", "y", "leftShoulder", "rightShoulder", "leftTrigger", "rightTrigger", "up", "down", "left", "right",
+                                       "leftThumbstickButton", "rightThumbstickButton", "menu", "options", "pause"};
+static_assert(sizeof(kPadButtonNames) / sizeof(kPadButtonNames[0]) == size_t(TimelinePadButton::kPause) + 1);
+
 // The largest coordinate a touch may have: far beyond any screen, small enough that
 // every later conversion stays exact.
 constexpr double kMaxTouchCoordinate = 100000.0;
@@ -171,7 +175,17 @@ bool ReadEntry(const rapidjson::Value& entry, size_t index, double previousTime,
                    reader.Number("y", -kTimelineMaxAcceleration, kTimelineMaxAcceleration, event.y, true) &&
                    reader.Number("z", -kTimelineMaxAcceleration, kTimelineMaxAcceleration, event.z, true);
         case TimelineEventType::kPad:
-            return reader.Text("button", event.text, true) && reader.Boolean("pressed", event.pressed);
+        {
+            if (!reader.Text("button", event.text, true) || !reader.Boolean("pressed", event.pressed))
+                return false;
+            for (int button = 0; button <= int(TimelinePadButton::kPause); ++button)
+                if (event.text == kPadButtonNames[button])
+                {
+                    event.count = button;
+                    return true;
+                }
+            return reader.Fail("unknown pad button \"%s\"", event.text.c_str());
+        }
         case TimelineEventType::kOpenURL:
             if (!reader.Text("url", event.text, true))
                 return false;

@@ -8,7 +8,7 @@
 //     {"time": 0.7, "type": "touch", "phase": "ended", "finger": 0},
 //     {"time": 1.0, "type": "key", "input": "a", "modifiers": 0},
 //     {"time": 1.0, "type": "acceleration", "x": 0, "y": -1, "z": 0},
-//     {"time": 1.5, "type": "pad", "button": "a", "pressed": true},
+//     {"time": 1.5, "type": "pad", "button": "a", "pressed": true},  (one extended pad)
 //     {"time": 2.0, "type": "resignActive"}, {"time": 2.5, "type": "becomeActive"},
 //     {"time": 3.0, "type": "background"}, {"time": 3.5, "type": "foreground"},
 //     {"time": 4.0, "type": "memoryWarning"},
@@ -50,6 +50,29 @@ enum class TimelineTouchPhase
     kCancelled,
 };
 
+// The buttons a timeline's pad entries name ("button": "a", "leftShoulder", "up", ...):
+// the elements of an extended gamepad, and its pause button.
+enum class TimelinePadButton
+{
+    kA,
+    kB,
+    kX,
+    kY,
+    kLeftShoulder,
+    kRightShoulder,
+    kLeftTrigger,
+    kRightTrigger,
+    kUp,
+    kDown,
+    kLeft,
+    kRight,
+    kLeftThumbstickButton,
+    kRightThumbstickButton,
+    kMenu,
+    kOptions,
+    kPause,
+};
+
 struct TimelineEvent
 {
     double time = 0.0;
@@ -64,7 +87,7 @@ struct TimelineEvent
     std::string text;
     int modifiers = 0;
     bool pressed = false;
-    // Screen count, interface orientation (1 to 4).
+    // Screen count, interface orientation (1 to 4), pad button (TimelinePadButton).
     int count = 0;
 };
 

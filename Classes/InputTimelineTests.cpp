@@ -18,7 +18,7 @@ TEST(InputTimelineTest, ReadsEveryKindOfEntryInOrder)
         {"time": 0.5, "type": "touch", "phase": "ended", "finger": 2},
         {"time": 1, "type": "key", "input": "a", "modifiers": 131072},
         {"time": 1, "type": "acceleration", "x": 0, "y": -1, "z": 0.25},
-        {"time": 1.5, "type": "pad", "button": "a", "pressed": true},
+        {"time": 1.5, "type": "pad", "button": "leftShoulder", "pressed": true},
         {"time": 2, "type": "resignActive"}, {"time": 2.5, "type": "becomeActive"},
         {"time": 3, "type": "background"}, {"time": 3.5, "type": "foreground"},
         {"time": 4, "type": "memoryWarning"},
@@ -38,6 +38,7 @@ TEST(InputTimelineTest, ReadsEveryKindOfEntryInOrder)
     EXPECT_EQ(timeline.events[2].modifiers, 131072);
     EXPECT_DOUBLE_EQ(timeline.events[3].z, 0.25);
     EXPECT_TRUE(timeline.events[4].pressed);
+    EXPECT_EQ(timeline.events[4].count, int(TimelinePadButton::kLeftShoulder));
     EXPECT_EQ(timeline.events[10].type, TimelineEventType::kOpenURL);
     EXPECT_EQ(timeline.events[10].text, "nuvro://battle?id=3");
     EXPECT_EQ(timeline.events[12].count, 3);
@@ -64,6 +65,7 @@ TEST(InputTimelineTest, BadEntriesFailNamingTheEntry)
         {R"({"events": [{"time": 0, "type": "screens", "count": 0}]})", "entry 0: \"count\" is out of range (0)"},
         {R"({"events": [{"time": 0, "type": "openURL", "url": ""}]})", "entry 0: \"url\" is empty"},
         {R"({"events": [{"time": 0, "type": "pad", "button": "a", "pressed": 1}]})", "entry 0: \"pressed\" is not true or false"},
+        {R"({"events": [{"time": 0, "type": "pad", "button": "start", "pressed": true}]})", "entry 0: unknown pad button \"start\""},
         {R"({"events": [{"time": "soon", "type": "memoryWarning"}]})", "entry 0: \"time\" is not a number"},
         {R"({"events": [3]})", "entry 0: is not an object"},
         {R"({"frames": []})", "the timeline has no \"events\" array"},

@@ -45,7 +45,12 @@ cat >"$dir/timeline.json" <<'JSON'
   {"time": 0.15, "type": "openURL", "url": "nuvro://shop"},
   {"time": 0.20, "type": "resignActive"},
   {"time": 0.30, "type": "becomeActive"},
-  {"time": 0.35, "type": "rotation", "orientation": 3}
+  {"time": 0.35, "type": "rotation", "orientation": 3},
+  {"time": 0.36, "type": "pad", "button": "a", "pressed": true},
+  {"time": 0.40, "type": "pad", "button": "a", "pressed": false},
+  {"time": 0.40, "type": "pad", "button": "pause", "pressed": true},
+  {"time": 0.40, "type": "screens", "count": 3},
+  {"time": 0.45, "type": "screens", "count": 1}
 ]}
 JSON
 run 0 "timeline" --fixed-step --frames 15 --input "$dir/timeline.json"
@@ -54,6 +59,11 @@ expect "openURL nuvro://shop: posted kNuvroOnOpenURL" "timeline"
 refuse "SendMessage: object !URLSchemeHandler" "timeline"
 expect "-> applicationWillResignActive()" "timeline"
 [ "$(count '-> applicationDidBecomeActive()')" -eq 2 ] || fail "timeline: not activated twice"
+# The rotation turns the main view: the screen the scripts see is landscape.
+expect "Screen 2436x1125, landscape left" "timeline"
+# Two external screens join the main one and leave again.
+expect "input timeline: 3 screens at 0.400 s" "timeline"
+expect "input timeline: 1 screens at 0.450 s" "timeline"
 
 printf '{"events": [{"time": 1, "type": "memoryWarning"}, {"time": 0.5, "type": "memoryWarning"}]}' >"$dir/late.json"
 run 1 "timeline out of order" --input "$dir/late.json"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Classes/NuvroAppController.h"
+#include "Platform/GameController/GCController.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyCommand.h"
 #include "Platform/UIKit/UITouch.h"
@@ -17,11 +18,55 @@ struct TimelinePlayback::Touches
     ScriptedTouches script{view};
 };
 
+namespace
+{
+// External screens of the timeline: a 1080p display.
+constexpr float kTimelineScreenWidth = 1920.0f;
+constexpr float kTimelineScreenHeight = 1080.0f;
+
+GCControllerButtonInput* PadElement(GCExtendedGamepad& pad, TimelinePadButton button)
+{
+    switch (button)
+    {
+        case TimelinePadButton::kA: return &pad.buttonA;
+        case TimelinePadButton::kB: return &pad.buttonB;
+        case TimelinePadButton::kX: return &pad.buttonX;
+        case TimelinePadButton::kY: return &pad.buttonY;
+        case TimelinePadButton::kLeftShoulder: return &pad.leftShoulder;
+        case TimelinePadButton::kRightShoulder: return &pad.rightShoulder;
+        case TimelinePadButton::kLeftTrigger: return &pad.leftTrigger;
+        case TimelinePadButton::kRightTrigger: return &pad.rightTrigger;
+        case TimelinePadButton::kUp: return &pad.dpad.up;
+        case TimelinePadButton::kDown: return &pad.dpad.down;
+        case TimelinePadButton::kLeft: return &pad.dpad.left;
+        case TimelinePadButton::kRight: return &pad.dpad.right;
+        case TimelinePadButton::kLeftThumbstickButton: return &pad.leftThumbstickButton;
+        case TimelinePadButton::kRightThumbstickButton: return &pad.rightThumbstickButton;
+        case TimelinePadButton::kMenu: return &pad.buttonMenu;
+        case TimelinePadButton::kOptions: return &pad.buttonOptions;
+        case TimelinePadButton::kPause: return nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
 TimelinePlayback::TimelinePlayback(const InputTimeline& timeline) : m_Cursor(timeline), m_Touches(new Touches())
 {
     UIScreen& screen = UIScreen::mainScreen();
     m_Touches->view.setFrame(CGRect{0.0f, 0.0f, screen.width(), screen.height()});
     m_Touches->view.setMultipleTouchEnabled(true);
+    // A timeline that presses pad buttons plays on a device with one wireless extended
+    // pad, there from the start as a paired controller is.
+    for (const TimelineEvent& event : timeline.events)
+        if (event.type == TimelineEventType::kPad)
+        {
+            m_Pad = std::make_shared<GCController>();
+            m_Pad->vendorName = "Input Timeline Pad";
+            m_Pad->extendedGamepad = std::make_unique<GCExtendedGamepad>();
+            GameControllerFeed::SetFrameworkInstalled(true);
+            GameControllerFeed::Connect(m_Pad);
+            break;
+        }
 }
 
 TimelinePlayback::~TimelinePlayback()
@@ -29,6 +74,36 @@ TimelinePlayback::~TimelinePlayback()
     if (GetTouchMainView() == &m_Touches->view)
         SetTouchMainView(nullptr);
     delete m_Touches;
+    if (m_Pad != nullptr)
+        GameControllerFeed::Disconnect(m_Pad);
+    SetScreenCount(1);
+}
+
+void TimelinePlayback::DeliverPadButton(const TimelineEvent& event)
+{
+    const TimelinePadButton button = TimelinePadButton(event.count);
+    if (button == TimelinePadButton::kPause)
+    {
+        // The pause button has no state: a press calls the pad's handler.
+        if (event.pressed)
+            m_Pad->PressPause();
+        return;
+    }
+    if (GCControllerButtonInput* element = PadElement(*m_Pad->extendedGamepad, button))
+        element->Set(event.pressed ? 1.0f : 0.0f);
+}
+
+void TimelinePlayback::SetScreenCount(int count)
+{
+    // The main screen is always there; external ones connect after it and the last
+    // connected leaves first.
+    while (int(m_Screens.size()) + 1 < count)
+        m_Screens.push_back(UIScreen::ConnectScreenForTests(kTimelineScreenWidth, kTimelineScreenHeight, 1.0f));
+    while (!m_Screens.empty() && int(m_Screens.size()) + 1 > count)
+    {
+        UIScreen::DisconnectScreenForTests(m_Screens.back());
+        m_Screens.pop_back();
+    }
 }
 
 void TimelinePlayback::DeliverTouch(const TimelineEvent& event, double now)
@@ -81,11 +156,7 @@ void TimelinePlayback::Deliver(double now, NuvroAppController& controller)
                 break;
             }
             case TimelineEventType::kAcceleration: NuvroAddAccelerationEvent(float(event->x), float(event->y), float(event->z), now); break;
-            case TimelineEventType::kPad:
-                if (!m_ReportedPads)
-                    PrintConsole("input timeline: pad entries are not delivered (no game controller is connected)\n");
-                m_ReportedPads = true;
-                break;
+            case TimelineEventType::kPad: DeliverPadButton(*event); break;
             case TimelineEventType::kResignActive: controller.applicationWillResignActive(); break;
             case TimelineEventType::kBecomeActive: controller.applicationDidBecomeActive(); break;
             case TimelineEventType::kBackground: controller.applicationDidEnterBackground(); break;
@@ -93,9 +164,8 @@ void TimelinePlayback::Deliver(double now, NuvroAppController& controller)
             case TimelineEventType::kMemoryWarning: controller.applicationDidReceiveMemoryWarning(); break;
             case TimelineEventType::kOpenURL: controller.applicationOpenURL(event->text, std::string()); break;
             case TimelineEventType::kScreens:
-                if (!m_ReportedScreens)
-                    PrintConsole("input timeline: screen entries are not delivered (one display only)\n");
-                m_ReportedScreens = true;
+                SetScreenCount(event->count);
+                PrintConsole("input timeline: %d screens at %.3f s\n", event->count, event->time);
                 break;
             case TimelineEventType::kRotation:
             {

@@ -2,12 +2,18 @@
 // Plays the launcher's input timeline into the running application, as the system would
 // deliver it: touches to the main view, key presses to the hardware keyboard's commands,
 // accelerometer readings, lifecycle events and URLs to the application controller, device
-// rotations to the device. Entries the stand-ins cannot deliver yet (pads, screens) are
-// reported once each. Main thread, from the run loop's input source.
+// rotations to the device, pad buttons to one extended game pad (connected from the
+// start when the timeline has pad entries), screen counts to external screens that
+// connect and disconnect. Main thread, from the run loop's input source.
+
+#include <memory>
+#include <vector>
 
 #include "Classes/InputTimeline.h"
 
+class GCController;
 class NuvroAppController;
+class UIScreen;
 
 class TimelinePlayback
 {
@@ -23,10 +29,13 @@ public:
 
 private:
     void DeliverTouch(const TimelineEvent& event, double now);
+    void DeliverPadButton(const TimelineEvent& event);
+    void SetScreenCount(int count);
 
     TimelineCursor m_Cursor;
     struct Touches;
     Touches* m_Touches;
-    bool m_ReportedPads = false;
-    bool m_ReportedScreens = false;
+    std::shared_ptr<GCController> m_Pad;
+    // The external screens the timeline connected, in connection order.
+    std::vector<UIScreen*> m_Screens;
 };
