@@ -1,9 +1,14 @@
 #include "Classes/NuvroAppController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Classes/FrameDriver.h"
+#include "Classes/Nuvro/Display/DisplayManager.h"
+#include "Classes/Nuvro/Display/GlesHelper.h"
+#include "Classes/Nuvro/Display/NuvroView.h"
+#include "Classes/Nuvro/RenderPluginDelegate.h"
 #include "Classes/NuvroShell.h"
 #include "Classes/PlayerDevice.h"
 #include "Classes/RenderingAPI.h"
@@ -16,6 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/NativeMessages.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -55,6 +61,30 @@ void FireDisplayLink(void* controller)
 {
     static_cast<NuvroAppController*>(controller)->repaintDisplayLink();
 }
+
+bool IsGLESRenderingAPI(int api)
+{
+    return api == apiOpenGLES2 || api == apiOpenGLES3;
+}
+
+// The engine's rendering callbacks go to the controller created last.
+void ControllerGfxInited()
+{
+    if (s_Current != nullptr)
+        s_Current->callbackGfxInited();
+}
+
+void ControllerPresent(const GfxFrameStatsRecord* stats)
+{
+    if (s_Current != nullptr)
+        s_Current->callbackPresent(stats);
+}
+
+void ControllerFramerateChange(int32_t framesPerSecond)
+{
+    if (s_Current != nullptr)
+        s_Current->callbackFramerateChange(framesPerSecond);
+}
 } // namespace
 
 NuvroAppController::NuvroAppController()
@@ -66,7 +96,16 @@ NuvroAppController::~NuvroAppController()
 {
     destroyDisplayLink();
     if (s_Current == this)
+    {
         s_Current = nullptr;
+        SetShellRenderingCallbacks(ShellRenderingCallbacks());
+        SetNuvroViewFrameHooks(NuvroViewFrameHooks());
+    }
+    if (m_NuvroView != nullptr && GetTouchMainView() == m_NuvroView.get())
+        SetTouchMainView(nullptr);
+    // The main display keeps no pointer to a window or view that goes with the controller.
+    if (m_MainDisplay != nullptr && DisplayManager::InstanceIfCreated() != nullptr && DisplayManager::Instance().mainDisplay() == m_MainDisplay)
+        m_MainDisplay->createWithWindow(nullptr, nullptr);
 }
 
 NuvroAppController* NuvroAppController::Current()
@@ -88,6 +127,24 @@ bool NuvroAppController::applicationDidFinishLaunchingWithOptions(const UIApplic
         device.beginGeneratingDeviceOrientationNotifications();
     NuvroLaunchNoGraphics(NSBundle::mainBundle().bundlePath().c_str());
     selectRenderingAPI();
+    NuvroRenderingView::InitializeForAPI(renderingAPI());
+    // The window over the main screen, the main view in it and the display manager,
+    // whose main display renders into that view once graphics are up.
+    // The view starts in the orientation the engine's start turned the screen to.
+    const int startOrientation = GetIosScreenState().currentOrientation;
+    UIScreen& screen = UIScreen::mainScreen();
+    m_Window = std::make_unique<UIView>(CGRect{0.0f, 0.0f, screen.width(), screen.height()});
+    m_NuvroView = createNuvroView();
+    if (startOrientation >= 1 && startOrientation <= 4)
+    {
+        m_CurrentOrientation = startOrientation;
+        TurnMainView(startOrientation, 0);
+    }
+    SetTouchMainView(m_NuvroView.get());
+    m_MainDisplay = DisplayManager::Initialize().mainDisplay();
+    if (m_MainDisplay != nullptr)
+        m_MainDisplay->createWithWindow(m_Window.get(), m_NuvroView.get());
+    InstallRenderingCallbacks();
     // The interface: the root controller for the requested orientation, the launch
     // screen until the game's first frame, the keyboard.
     checkOrientationRequest();
@@ -145,6 +202,8 @@ void NuvroAppController::applicationDidEnterBackground()
 void NuvroAppController::applicationWillEnterForeground()
 {
     std::printf("-> applicationWillEnterForeground()\n");
+    if (m_EngineReady && m_NuvroView != nullptr)
+        m_NuvroView->recreateRenderingSurfaceIfNeeded();
 }
 
 void NuvroAppController::applicationDidReceiveMemoryWarning()
@@ -184,8 +243,9 @@ void NuvroAppController::startNuvro()
         DebugStringToFile("[NuvroAppController startNuvro:] called after Nuvro has been initialized", __FILE__, __LINE__, kLogModeAssert);
         return;
     }
+    // The device's creation calls back into callbackGfxInited.
     NuvroLaunchGraphics();
-    callbackGfxInited();
+    DisplayManager::Instance().updateDisplayListCacheInNuvro();
     NuvroLoadFirstScene();
     showGameUI();
     createDisplayLink();
@@ -201,6 +261,38 @@ void NuvroAppController::selectRenderingAPI()
     }
     m_RenderingAPISelected = true;
     SelectRenderingAPI();
+}
+
+std::unique_ptr<NuvroView> NuvroAppController::createNuvroView()
+{
+    return NuvroView::initFromMainScreen();
+}
+
+void NuvroAppController::setRenderDelegate(RenderPluginDelegate* delegate)
+{
+    m_RenderDelegate = delegate;
+    NuvroSetRenderDelegate(delegate);
+}
+
+void NuvroAppController::InstallRenderingCallbacks()
+{
+    ShellRenderingCallbacks callbacks;
+    callbacks.gfxInited = &ControllerGfxInited;
+    callbacks.present = &ControllerPresent;
+    callbacks.framerateChange = &ControllerFramerateChange;
+    SetShellRenderingCallbacks(callbacks);
+    NuvroViewFrameHooks hooks;
+    hooks.gameInterfaceShown = [] { return s_Current != nullptr && s_Current->isEngineReady(); };
+    hooks.playerPaused = [] { return NuvroIsPaused(); };
+    hooks.runOneFrame = [] {
+        if (s_Current != nullptr)
+            s_Current->RunEngineFrame();
+    };
+    hooks.setPresentSuppressed = [](bool suppressed) {
+        if (s_Current != nullptr)
+            s_Current->m_SkipPresent = suppressed;
+    };
+    SetNuvroViewFrameHooks(hooks);
 }
 
 int NuvroAppController::renderingAPI() const
@@ -278,9 +370,27 @@ void NuvroAppController::OrientInterface(int orientation)
     // The device finishes what it was drawing for the old orientation.
     if (m_EngineReady && HasGfxDevice())
         GetGfxDevice().Finish();
+    const int previous = m_CurrentOrientation;
     TransitionToSlot(orientation);
     m_CurrentOrientation = orientation;
+    TurnMainView(orientation, previous);
     PlayerReportViewSurface(orientation);
+}
+
+void NuvroAppController::TurnMainView(int orientation, int previous)
+{
+    if (m_NuvroView == nullptr)
+        return;
+    // The view covers the main screen with its longer side across in landscape and
+    // upright in portrait; a new size rebuilds the surface once the rotation is over.
+    m_NuvroView->willRotateToOrientation(orientation, previous);
+    UIScreen& screen = UIScreen::mainScreen();
+    const float longer = std::max(screen.width(), screen.height());
+    const float shorter = std::min(screen.width(), screen.height());
+    const bool landscape = orientation == 3 || orientation == 4;
+    m_NuvroView->setFrame(CGRect{0.0f, 0.0f, landscape ? longer : shorter, landscape ? shorter : longer});
+    m_NuvroView->layoutSubviews();
+    m_NuvroView->didRotate();
 }
 
 void NuvroAppController::TransitionToSlot(int slot)
@@ -329,6 +439,8 @@ void NuvroAppController::repaintDisplayLink()
 void NuvroAppController::repaint()
 {
     checkOrientationRequest();
+    if (m_NuvroView != nullptr)
+        m_NuvroView->recreateRenderingSurfaceIfNeeded();
     m_Keyboard.processKeyboard();
     PlayerRepaint();
     if (!NuvroIsPaused())
@@ -339,12 +451,27 @@ void NuvroAppController::RunEngineFrame()
 {
     if (!m_EngineReady || NuvroIsShutDown())
         return;
-    NuvroUpdateSensorsAndTouches(m_CurrentOrientation);
-    NuvroRunFrameEx(m_BatchMode);
+    RunMainDisplayFrame();
     if (NuvroIsShutDown())
         return;
     if (s_FrameObserver && !m_SkipPresent)
         s_FrameObserver();
+}
+
+void NuvroAppController::RunMainDisplayFrame()
+{
+    // OpenGL ES draws with the main display's context current; the one current before
+    // comes back afterwards.
+    const NuvroDisplaySurfaceBase* surface = m_MainDisplay != nullptr ? m_MainDisplay->surface() : nullptr;
+    if (surface != nullptr && IsGLESRenderingAPI(surface->api))
+    {
+        ScopedCurrentContextGLES current(*surface);
+        NuvroUpdateSensorsAndTouches(m_CurrentOrientation);
+        NuvroRunFrameEx(m_BatchMode);
+        return;
+    }
+    NuvroUpdateSensorsAndTouches(m_CurrentOrientation);
+    NuvroRunFrameEx(m_BatchMode);
 }
 
 void NuvroAppController::processTouchEvents()
@@ -373,13 +500,27 @@ int NuvroAppController::displayLinkFramesPerSecond() const
 
 void NuvroAppController::callbackGfxInited()
 {
+    if (IsGLESRenderingAPI(NuvroSelectedRenderingAPI()))
+        InitRenderingGLES();
+    m_GfxReady = true;
+    shouldAttachRenderDelegate();
+    NuvroDisplaySurfaceBase* surface = m_MainDisplay != nullptr ? m_MainDisplay->surface() : nullptr;
+    if (m_RenderDelegate != nullptr)
+        m_RenderDelegate->mainDisplayInited(surface);
+    if (m_NuvroView != nullptr)
+        m_NuvroView->recreateRenderingSurface();
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
+        m_MainDisplay->surface()->allowScreenshot = 1;
     // The scripts' target frame rate reaches the display link from here on.
     SetFramerateChangeCallback(&NuvroFramerateChangeCallback);
 }
 
-void NuvroAppController::callbackPresent()
+void NuvroAppController::callbackPresent(const GfxFrameStatsRecord*)
 {
-    // Off-screen: the frame stays in the device's surface; nothing to show.
+    if (m_SkipPresent || m_DidResignActive)
+        return;
+    if (DisplayManager* manager = DisplayManager::InstanceIfCreated())
+        manager->present();
 }
 
 void NuvroAppController::ShutdownAfterScriptRequest(bool quit)
@@ -430,24 +571,6 @@ void NuvroPostAppNotification(const char* name, const std::string& userInfo)
 {
     if (s_NotificationObserver != nullptr)
         s_NotificationObserver(name, userInfo);
-}
-
-void NuvroGfxInitedCallback()
-{
-    if (s_Current != nullptr)
-        s_Current->callbackGfxInited();
-}
-
-void NuvroPresentContextCallback()
-{
-    if (s_Current != nullptr)
-        s_Current->callbackPresent();
-}
-
-void NuvroFramerateChangeCallback(int framesPerSecond)
-{
-    if (s_Current != nullptr)
-        s_Current->callbackFramerateChange(framesPerSecond);
 }
 
 void NuvroRunFrame()

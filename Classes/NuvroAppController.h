@@ -8,6 +8,7 @@
 // Lifecycle methods print "-> <method>()" to standard output.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Classes/UI/Keyboard/HardwareKeyboard.h"
@@ -15,6 +16,11 @@
 
 class CADisplayLink;
 class Clock;
+class DisplayConnection;
+class NuvroView;
+class RenderPluginDelegate;
+class UIView;
+struct GfxFrameStatsRecord;
 
 // The name UIApplicationMain instantiates; the game's subclass replaces it from its
 // static initialiser.
@@ -47,6 +53,19 @@ public:
     void selectRenderingAPI();
     int renderingAPI() const;
 
+    // The window over the main screen, the main view in it and the main display's
+    // connection, made at launch; the controller owns the window and the view.
+    UIView* window() const { return m_Window.get(); }
+    NuvroView* nuvroView() const { return m_NuvroView.get(); }
+    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
+    // The main view for the main screen; subclasses may make another.
+    virtual std::unique_ptr<NuvroView> createNuvroView();
+    // Native plug-ins hear of the main display's surface through the render delegate
+    // (none by default); an empty hook, called once graphics are up, lets subclasses set one.
+    virtual void shouldAttachRenderDelegate() {}
+    RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate; }
+    void setRenderDelegate(RenderPluginDelegate* delegate);
+
     // Views: the root controller's orientation (1 to 4) and the scripts' requests.
     void showGameUI();
     void checkOrientationRequest();
@@ -67,8 +86,13 @@ public:
     void processTouchEvents();
     // -1 or 0 ask for the default rate (the script target, else 30).
     void callbackFramerateChange(int framesPerSecond);
+    // The device is up: the display surfaces are set up for the API and the main
+    // display's surface is built.
     void callbackGfxInited();
-    void callbackPresent();
+    // A frame is ready: the displays present it, unless a frame the shell draws for
+    // itself or a frame while inactive.
+    void callbackPresent(const GfxFrameStatsRecord* stats);
+    bool isGfxReady() const { return m_GfxReady; }
     bool isTouchPumping() const { return m_TouchPumping; }
     int displayLinkFramesPerSecond() const;
     bool isEngineReady() const { return m_EngineReady; }
@@ -92,14 +116,23 @@ protected:
     static void SendURLToScripts(const std::string& url);
 
 private:
+    // One engine frame on the main display: its context is current for the frame.
     void RunEngineFrame();
+    void RunMainDisplayFrame();
+    void InstallRenderingCallbacks();
     void QuitStep();
     void OrientInterface(int orientation);
+    void TurnMainView(int orientation, int previous);
     void TransitionToSlot(int slot);
 
     CADisplayLink* m_DisplayLink = nullptr;
+    std::unique_ptr<UIView> m_Window;
+    std::unique_ptr<NuvroView> m_NuvroView;
+    DisplayConnection* m_MainDisplay = nullptr;
+    RenderPluginDelegate* m_RenderDelegate = nullptr;
     HardwareKeyboard m_Keyboard;
     bool m_EngineReady = false;
+    bool m_GfxReady = false;
     bool m_StartScheduled = false;
     bool m_DidResignActive = false;
     bool m_WasPausedAtResign = false;
@@ -118,10 +151,8 @@ typedef void (*AppNotificationObserver)(const char* name, const std::string& use
 void SetAppNotificationObserver(AppNotificationObserver observer);
 void NuvroPostAppNotification(const char* name, const std::string& userInfo);
 
-// The engine's callbacks into the controller created last.
-void NuvroGfxInitedCallback();
-void NuvroPresentContextCallback();
-void NuvroFramerateChangeCallback(int framesPerSecond);
+// The engine's callbacks (NuvroGfxInitedCallback, NuvroPresentContextCallback,
+// NuvroFramerateChangeCallback of the display manager) reach the controller created last.
 // The engine's frame: the player loop once the first scene is ready; a script quit
 // request shuts the engine down and ends the process (or calls the quit handler).
 void NuvroRunFrame();

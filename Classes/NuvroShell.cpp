@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/Nuvro/Display/DisplayManager.h"
 #include "Classes/PlayerDevice.h"
-#include "Classes/PlayerFrame.h"
 #include "Classes/RenderingAPI.h"
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
@@ -18,7 +18,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -50,8 +52,6 @@ bool s_RuntimeStarted = false;
 bool s_ShutDown = false;
 core::string s_DataPath;
 Clock* s_EngineClock = nullptr;
-int s_FrameWidth = 0;
-int s_FrameHeight = 0;
 
 [[noreturn]] void FailStart(const char* reason)
 {
@@ -114,30 +114,24 @@ void SetShellEngineClock(Clock* clock)
     s_EngineClock = clock;
 }
 
-void SetShellFrameSize(int width, int height)
-{
-    s_FrameWidth = width;
-    s_FrameHeight = height;
-}
-
 void NuvroLaunchGraphics()
 {
     InstallShaderGfxDeviceServices();
+    // The device's creation tells the shell, which builds the main display's surface.
+    GetGfxDeviceServices().sendGfxInitedCallback = &NuvroGfxInitedCallback;
     if (CreateGfxDeviceForSelectedAPI() == nullptr)
         FailStart("gfx device intialization failed");
-    // The null device draws nothing, so it gets no frame.
+    // The null device draws nothing, so it gets no frame; a device that draws needs the
+    // main display's surface.
     if (NuvroSelectedRenderingAPI() != kRenderingAPINone)
     {
-        ScreenManager& screen = GetScreenManager();
-        const int width = s_FrameWidth > 0 ? s_FrameWidth : screen.GetWidth();
-        const int height = s_FrameHeight > 0 ? s_FrameHeight : screen.GetHeight();
-        std::string error;
-        if (!CreatePlayerFrame(width, height, error))
+        const RenderSurfaceBase* color = NuvroGetMainScreenRenderColorBuffer();
+        if (color == nullptr)
         {
-            PrintConsole("Player frame: %s\n", error.c_str());
+            PrintConsole("Player frame: the main display has no rendering surface\n");
             FailStart("gfx device intialization failed");
         }
-        PrintConsole("Player frame: %d x %d\n", width, height);
+        PrintConsole("Player frame: %d x %d\n", color->width, color->height);
     }
     if (!PlayerInitEngineGraphics())
         FailStart("gfx intialization failed");
@@ -169,8 +163,12 @@ void NuvroShutdown()
     s_ShutDown = true;
     // Forced: the scripts are asked, but cannot keep the player.
     PlayerCleanup(true);
-    DestroyPlayerFrame();
+    // The engine's surfaces of the displays go before the device, the displays (and
+    // their contexts) after it.
+    NuvroReleaseDisplayRenderBuffers();
     DestroyGfxDevice();
+    DisplayManager::Destroy();
+    NuvroReleaseRenderingBridge();
     PlayerStopDeviceServices();
     if (s_RuntimeStarted)
         PlayerCleanupRuntime();

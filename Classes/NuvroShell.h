@@ -30,11 +30,9 @@ void NuvroLaunchNoGraphics(const char* bundlePath);
 // for a fixed-step run); null keeps the monotonic clock. Before NuvroLaunchGraphics.
 class Clock;
 void SetShellEngineClock(Clock* clock);
-// The size of the frame the player draws (PlayerFrame.h); 0 x 0, the default, takes the
-// screen's size. Before NuvroLaunchGraphics.
-void SetShellFrameSize(int width, int height);
-// The graphics device with the player's frame as its back buffer, the engine's graphics
-// start and the input start. A frame the device cannot make ends the start.
+// The graphics device, which renders into the main display's surface, the engine's
+// graphics start and the input start. A device that draws but finds no surface of the
+// main display ends the start.
 void NuvroLaunchGraphics();
 // The first scene, loaded at once (the start-up splash is not drawn here).
 void NuvroLoadFirstScene();

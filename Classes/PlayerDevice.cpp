@@ -77,6 +77,22 @@ bool PlayerLoadDeviceProfile(const core::string& path, core::string& error)
     return true;
 }
 
+void PlayerSetScreenSize(int width, int height)
+{
+    DeviceProfile profile = GetDeviceProfile();
+    profile.screenWidth = float(width);
+    profile.screenHeight = float(height);
+    profile.scale = 1.0f;
+    profile.safeAreaTop = profile.safeAreaLeft = profile.safeAreaBottom = profile.safeAreaRight = 0.0f;
+    SetDeviceProfile(profile);
+    NuvroResetDeviceInfoCaches();
+    ResetPlatformServiceCaches();
+    // Device landscape right (4) is the interface's landscape (3), the orientation a
+    // wide screen starts in; auto-rotation then stays with it.
+    if (width > height)
+        UIDevice::currentDevice().SetOrientationForTests(4);
+}
+
 void PlayerStartDeviceServices()
 {
     NuvroResetInputOptions();

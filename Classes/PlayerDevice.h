@@ -12,6 +12,10 @@
 // read or holds a line that is not a known key with a valid value.
 bool PlayerLoadDeviceProfile(const core::string& path, core::string& error);
 
+// Stands the player for a device whose main screen is width x height pixels (scale 1,
+// no insets), held the way its longer side lies: in landscape when it is wider than
+// tall. After a profile is loaded, before the devices services start.
+void PlayerSetScreenSize(int width, int height);
 // Before the engine reads a clock or a folder: the input options at their defaults, a
 // closed socket's signal ignored, the engine's system information answering for the
 // device, crash reporting started (a report an earlier run left is saved into the reports

@@ -4,7 +4,8 @@
 // display link at the display's rate (or on a virtual clock with -fixed-step) and ends
 // with applicationWillTerminate after -frames N frames or at SIGTERM. Bad options or an
 // unusable device profile exit with status 2, data the player cannot start on (or an
-// input timeline it cannot play) with status 1, a script's quit with status 0.
+// input timeline it cannot play) with status 1, a script's quit with status 0. Frames
+// are presented off-screen, or into an X11 window with -window.
 
 #include <cerrno>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "Classes/PlayerFrame.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/TimelinePlayback.h"
+#include "Platform/EGL/EAGLContext.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplicationDelegate.h"
 #include "Platform/UIKit/UITextInput.h"
@@ -133,7 +135,15 @@ int main(int argc, char** argv)
         const std::filesystem::path absolute = std::filesystem::absolute(options.capturePath.c_str(), failure);
         s_CapturePath = failure ? std::string(options.capturePath.c_str()) : absolute.string();
     }
-    SetShellFrameSize(options.frameWidth, options.frameHeight);
+    // The layers present into windows instead of pbuffers; chosen before any context.
+    if (options.window && !EnableWindowPresentation())
+    {
+        std::fprintf(stderr, "nuvro-player: -window: no X display to show the frames on\n");
+        return 1;
+    }
+    // A frame size stands the player for a screen of that size.
+    if (options.frameWidth > 0 && options.frameHeight > 0)
+        PlayerSetScreenSize(options.frameWidth, options.frameHeight);
     const core::string bundlePath = options.bundlePath.empty() ? core::string(NUVRO_DEFAULT_BUNDLE_PATH) : options.bundlePath;
     NSBundle::SetMainBundlePath(bundlePath.c_str());
     PrintConsole("Nuvro player starting on %s\n", bundlePath.c_str());

@@ -15,7 +15,7 @@ namespace
 {
 constexpr long kMaximumFrames = 1000000000L;
 // The launcher's options; any other option with two dashes is a mistake.
-const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture"};
+const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "window"};
 
 // "WxH" with both sides from 1 to kLargestPlayerFrameSide.
 bool ParseFrameSize(const char* text, int& width, int& height)
@@ -94,6 +94,7 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
         *path = value;
     }
     options.fixedStep = HasArgument("fixed-step");
+    options.window = HasArgument("window");
     if (HasArgument("size"))
     {
         const char* size = FindFirstValueForArgument("size");
@@ -196,9 +197,10 @@ const char* GetPlayerUsage()
            "  -url URL                  launch with URL, as when another application opens it\n"
            "  -fixed-step               each frame advances a virtual clock by one display\n"
            "                            period instead of waiting for it\n"
-           "  -size WxH                 draw frames of W x H pixels (1 to 8192 each);\n"
-           "                            default: the screen's size\n"
+           "  -size WxH                 stand for a screen of W x H pixels (1 to 8192 each),\n"
+           "                            the size of the frames; default: the device's screen\n"
            "  -capture FILE.png         write the last frame to FILE.png\n"
+           "  -window                   show the frames in an X11 window (needs a display)\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  --help, -help             print this text and exit\n"

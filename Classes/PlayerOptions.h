@@ -24,7 +24,9 @@ struct PlayerOptions
     core::string launchURL;
     // Frames advance a virtual clock by one display period each instead of waiting.
     bool fixedStep = false;
-    // The frame's size in pixels; 0 for the screen's own.
+    // Frames are shown in an X11 window instead of off-screen.
+    bool window = false;
+    // The screen's (and so the frame's) size in pixels; 0 for the device's own.
     int frameWidth = 0;
     int frameHeight = 0;
     // Where the last frame is written as PNG; empty for no capture.

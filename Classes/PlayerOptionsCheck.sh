@@ -18,6 +18,14 @@ for bad in '-frames abc' '-frames -1' '-frames' '-frames 12x' '-frames 999999999
   [ ! -s "$dir/out" ] || fail "$bad: the player ran"
 done
 
+# Without an X display the window cannot be shown: one line on the error stream, status 1.
+if [ -z "${DISPLAY:-}" ]; then
+  DISPLAY= "$player" --window --frames 1 >"$dir/out" 2>"$dir/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "--window without a display: exit status $status, not 1"
+  grep -q 'nuvro-player: -window: no X display to show the frames on' "$dir/err" || fail "--window without a display: $(cat "$dir/err")"
+fi
+
 "$player" --help >"$dir/out" 2>&1 || fail "--help failed"
 grep -q -- '-frames N' "$dir/out" || fail "--help lists no options"
 echo "player options checked"

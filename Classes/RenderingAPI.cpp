@@ -1,6 +1,6 @@
 #include "Classes/RenderingAPI.h"
 
-#include "PlatformDependent/iPhonePlayer/GLContext.h"
+#include "Classes/Nuvro/Display/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -76,7 +76,8 @@ bool TryCreateRenderingAPI(int api)
             return false;
         case apiOpenGLES3:
         case apiOpenGLES2:
-            return CreateMainGLContext(api);
+            // The shared context of the displays; it replaces one an earlier trial made.
+            return NuvroCreateContextEAGL(api) == 1;
         default:
             return false;
     }

@@ -21,7 +21,7 @@ typedef bool (*RenderingAPITrial)(int api);
 int SelectFirstCreatableAPI(const int* apis, int count, RenderingAPITrial trial);
 
 // The trial on this machine: no Metal; OpenGL ES through the EGL stand-in. The context an
-// OpenGL ES trial made stays for the graphics device.
+// OpenGL ES trial made stays as the displays' shared context (NuvroCreateContextEAGL).
 bool TryCreateRenderingAPI(int api);
 
 // Selects the API once (NuvroSelectedRenderingAPI answers it from then on, also to the

@@ -142,6 +142,12 @@ void SetShellGLContextHooks(const ShellGLContextHooks& hooks)
     s_ShellHooks = hooks;
 }
 
+void PresentMainContext()
+{
+    if (s_ShellHooks.presentContext != nullptr)
+        s_ShellHooks.presentContext();
+}
+
 bool CreateMainGLContext(int api)
 {
     if (s_ShellHooks.initContext != nullptr)

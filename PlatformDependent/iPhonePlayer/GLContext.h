@@ -14,16 +14,20 @@ bool MakeMainContextCurrent();
 void ClearCurrentContext();
 // The context current on the calling thread as an opaque handle, 0 when none.
 void* GetCurrentNativeGLContext();
+// The device finished a frame: the shell shows it. The stand-in's own context has nothing
+// to show it on, so without the shell's hooks nothing happens.
+void PresentMainContext();
 
 // Where the shell's displays own the contexts, the shell installs these and the three
 // calls above go to them instead of the stand-in's own main context: creating asks the
 // shell to set up its main display's context of that API and make it current, acquiring
-// makes it current again, releasing leaves the thread without one. Zeroed hooks give the
-// stand-in's own context back.
+// makes it current again, releasing leaves the thread without one, presenting hands the
+// finished frame to the shell. Zeroed hooks give the stand-in's own context back.
 struct ShellGLContextHooks
 {
     bool (*initContext)(int api) = nullptr;
     bool (*acquireContext)() = nullptr;
     void (*releaseContext)() = nullptr;
+    void (*presentContext)() = nullptr;
 };
 void SetShellGLContextHooks(const ShellGLContextHooks& hooks);

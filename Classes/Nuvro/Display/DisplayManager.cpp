@@ -368,7 +368,7 @@ DisplayManager* DisplayManager::InstanceIfCreated()
     return s_Manager.get();
 }
 
-void DisplayManager::DestroyForTests()
+void DisplayManager::Destroy()
 {
     s_Manager.reset();
 }
@@ -668,7 +668,7 @@ std::shared_ptr<MTLCommandQueue> NuvroGetMetalDrawableCommandQueue()
     return surface != nullptr ? surface->drawableCommandQueue : nullptr;
 }
 
-void ResetRenderingBridgeForTests()
+void NuvroReleaseRenderingBridge()
 {
     s_MetalDevice.reset();
     s_SharedContext.reset();

@@ -92,7 +92,9 @@ public:
     static DisplayManager& Initialize();
     static DisplayManager& Instance();
     static DisplayManager* InstanceIfCreated();
-    static void DestroyForTests();
+    // At engine shut-down, after the device: every display's surface and context goes.
+    static void Destroy();
+    static void DestroyForTests() { Destroy(); }
     ~DisplayManager();
 
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
@@ -151,8 +153,13 @@ int32_t NuvroDisplayManagerDisplayCount();
 // The system and rendering size of a screen, building it first; null leaves the outputs.
 void NuvroDisplayManagerSystemResolution(void* handle, int32_t* width, int32_t* height);
 void NuvroDisplayManagerRenderingResolution(void* handle, int32_t* width, int32_t* height);
-// Tests: forget the shared context, the callbacks and the graphics flag.
-void ResetRenderingBridgeForTests();
+// Forgets the shared context, the Metal device, the callbacks and the graphics flag: at
+// engine shut-down, after the display manager, and between tests.
+void NuvroReleaseRenderingBridge();
+inline void ResetRenderingBridgeForTests()
+{
+    NuvroReleaseRenderingBridge();
+}
 
 // Metal: the device made for the selected API, and the main display's queues.
 std::shared_ptr<MTLDevice> NuvroGetMetalDevice();

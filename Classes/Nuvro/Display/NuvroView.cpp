@@ -1,6 +1,7 @@
 #include "Classes/Nuvro/Display/NuvroView.h"
 
 #include "Classes/Nuvro/RenderPluginDelegate.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/DeviceProfile.h"
@@ -192,4 +193,19 @@ void NuvroView::recreateRenderingSurface()
             s_FrameHooks.setPresentSuppressed(false);
     }
     m_ShouldRecreateView = false;
+}
+
+void NuvroView::willRotateToOrientation(int32_t to, int32_t from)
+{
+    const int32_t normalizedTo = NormalizeInterfaceOrientation(to);
+    const int32_t normalizedFrom = NormalizeInterfaceOrientation(from);
+    m_CurOrientation = from == 0 ? normalizedTo : OrientationAfterTransform(m_CurOrientation, TransformBetweenOrientations(normalizedFrom, normalizedTo));
+    m_ViewIsRotating = true;
+}
+
+void NuvroView::didRotate()
+{
+    if (m_ShouldRecreateView)
+        recreateRenderingSurface();
+    m_ViewIsRotating = false;
 }

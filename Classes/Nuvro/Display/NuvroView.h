@@ -96,6 +96,11 @@ public:
     void recreateGLESSurfaceIfNeeded() { recreateRenderingSurfaceIfNeeded(); }
     void recreateGLESSurface() { recreateRenderingSurface(); }
     int32_t contentOrientation() const { return m_CurOrientation; }
+    // The content turns with the interface (interface numbering, normalised): to the new
+    // orientation when it had none, else by the same rotation as the interface turns.
+    void willRotateToOrientation(int32_t to, int32_t from);
+    // The rotation is over: the surface is rebuilt when the new layout needs it.
+    void didRotate();
 
     // Subviews that answer onNuvroUpdateViewLayout hear of every layout.
     void addLayoutObserver(std::function<void()> onNuvroUpdateViewLayout) { m_LayoutObservers.push_back(std::move(onNuvroUpdateViewLayout)); }

@@ -81,6 +81,28 @@ TEST_F(DisplayTest, OnlyAChangedLayoutAsksForANewSurface)
     EXPECT_EQ(manager->mainDisplay()->surface(), nullptr);
 }
 
+TEST_F(DisplayTest, TheContentTurnsWithTheInterfaceAndTheSurfaceFollowsOnceTheRotationIsOver)
+{
+    StartGraphics();
+    // A first orientation is taken as it is; a turn turns the content by the same step.
+    view->willRotateToOrientation(1, 0);
+    EXPECT_EQ(view->contentOrientation(), 1);
+    view->didRotate();
+    view->willRotateToOrientation(3, 1);
+    EXPECT_EQ(view->contentOrientation(), 3);
+    view->setFrame(CGRect{0.0f, 0.0f, 667.0f, 375.0f});
+    view->layoutSubviews();
+    EXPECT_EQ(GetIosScreenState().currentOrientation, 3);
+    EXPECT_EQ(MainSurface().targetW, 750u) << "nothing is rebuilt while the view rotates";
+    view->didRotate();
+    EXPECT_EQ(MainSurface().targetW, 1334u);
+    EXPECT_EQ(MainSurface().targetH, 750u);
+    EXPECT_FALSE(view->shouldRecreateView());
+    // The interface turns from 4 to 2, a quarter turn back: so does the content, 3 to 1.
+    view->willRotateToOrientation(2, 4);
+    EXPECT_EQ(view->contentOrientation(), 1);
+}
+
 TEST_F(DisplayTest, TheSurfaceIsRebuiltOnlyWhenWhatIsWantedChanged)
 {
     StartGraphics();

@@ -4,9 +4,11 @@
 
 #include "Platform/EGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/GLContext.h"
+#include "PlatformDependent/iPhonePlayer/PlatformClock.h"
 #include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
@@ -18,10 +20,25 @@ EAGLContext* s_MasterContext = nullptr;
 EAGLContext* s_MainContext = nullptr;
 WindowFramebufferGLES s_WindowFramebuffer;
 
+double s_LastPresentSeconds = -1.0;
+
 EAGLContext* FetchMainContext()
 {
     auto mainScreenContext = GetRenderingShellBridge().mainScreenContext;
     return mainScreenContext != nullptr ? mainScreenContext() : nullptr;
+}
+
+// The device's present: the frame's counters and the time since the last present (0 for
+// the first) go to the controller.
+void PresentThroughShell()
+{
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    if (device == nullptr)
+        return;
+    const double now = GetElapsedSeconds();
+    const double frameSeconds = s_LastPresentSeconds >= 0.0 ? now - s_LastPresentSeconds : 0.0;
+    s_LastPresentSeconds = now;
+    GLESPresentFrame(*device, frameSeconds);
 }
 }
 
@@ -31,6 +48,7 @@ void InstallGLESContextHooks()
     hooks.initContext = GLESContextInit;
     hooks.acquireContext = GLESAcquireContext;
     hooks.releaseContext = GLESReleaseContext;
+    hooks.presentContext = PresentThroughShell;
     SetShellGLContextHooks(hooks);
 }
 
@@ -140,4 +158,5 @@ void ResetGLESContextHooks()
     s_MasterContext = nullptr;
     s_MainContext = nullptr;
     s_WindowFramebuffer = WindowFramebufferGLES();
+    s_LastPresentSeconds = -1.0;
 }

@@ -305,8 +305,9 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentFrame()
 {
-    // The off-screen shell has nothing to show; the frame is complete once submitted.
     m_Api.Submit(0);
+    // The shell shows the frame (its displays present into their layers).
+    PresentMainContext();
 }
 
 namespace
