@@ -8,6 +8,7 @@
 #include "Classes/PlayerDevice.h"
 #include "Classes/RenderingAPI.h"
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogDataAssets.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
@@ -18,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -104,6 +106,8 @@ void NuvroLaunchNoGraphics(const char* bundlePath)
     const char* scriptArguments[] = {""};
     if (!InitializeScriptingRuntime(managedPath.c_str(), managedPath.c_str(), 1, scriptArguments))
         FailStart("KESTRO intialization failed");
+    s_Launch.assetCatalogHandler = CreateAssetCatalogFileSystemHandler();
+    GetFileSystem().Mount(s_Launch.assetCatalogHandler);
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         FailStart("engine intialization failed");
     PlayerApplyScreenSettings();
@@ -161,6 +165,12 @@ void NuvroShutdown()
     if (s_ShutDown)
         return;
     s_ShutDown = true;
+    if (s_Launch.assetCatalogHandler != nullptr)
+    {
+        GetFileSystem().Unmount(s_Launch.assetCatalogHandler);
+        DestroyAssetCatalogFileSystemHandler(s_Launch.assetCatalogHandler);
+        s_Launch.assetCatalogHandler = nullptr;
+    }
     // Forced: the scripts are asked, but cannot keep the player.
     PlayerCleanup(true);
     // The engine's surfaces of the displays go before the device, the displays (and

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
+class AssetCatalogFileSystemHandler;
 class PreloadManagerOperation;
 
 // The shell's record of the engine side of the launch.
 struct ShellLaunchState
 {
+    // The "res:" handler mounted at launch, until the shut-down.
+    AssetCatalogFileSystemHandler* assetCatalogHandler = nullptr;
     PreloadManagerOperation* firstSceneOperation = nullptr;
     bool firstSceneReady = false;
     bool pauseChangeSignalled = false;
@@ -24,7 +27,8 @@ void NuvroStartClock();
 // overrides ("no boot config - using default values" without the file), the command line
 // and the process-wide runtime.
 void NuvroStartRuntime(const char* bundlePath, int argc, const char* const* argv, int bootArgumentCount, const char* const* bootArguments);
-// The script runtime, the engine without graphics and the orientation settings.
+// The script runtime, the "res:" handler of the asset catalog, the engine without
+// graphics and the orientation settings.
 void NuvroLaunchNoGraphics(const char* bundlePath);
 // The clock the engine's time manager reads once the engine has graphics (a virtual one
 // for a fixed-step run); null keeps the monotonic clock. Before NuvroLaunchGraphics.
