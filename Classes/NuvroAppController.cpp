@@ -128,9 +128,9 @@ bool NuvroAppController::applicationDidFinishLaunchingWithOptions(const UIApplic
     NuvroLaunchNoGraphics(NSBundle::mainBundle().bundlePath().c_str());
     selectRenderingAPI();
     NuvroRenderingView::InitializeForAPI(renderingAPI());
-    // The window over the main screen, the main view in it and the display manager,
-    // whose main display renders into that view once graphics are up.
-    // The view starts in the orientation the engine's start turned the screen to.
+    // The window over the main screen, the main view in it (turned the way the engine's
+    // start turned the screen) and the display manager, whose main display renders into
+    // that view once graphics are up.
     const int startOrientation = GetIosScreenState().currentOrientation;
     UIScreen& screen = UIScreen::mainScreen();
     m_Window = std::make_unique<UIView>(CGRect{0.0f, 0.0f, screen.width(), screen.height()});
