@@ -9,6 +9,7 @@
 #include "Classes/RenderingAPI.h"
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogDataAssets.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
@@ -35,7 +36,11 @@
 #include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TargetFrameRate.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -62,6 +67,15 @@ Clock* s_EngineClock = nullptr;
     KeyboardDelegate::Destroy();
     std::fflush(nullptr);
     std::exit(1);
+}
+
+// The static methods of NuvroEngine.Display; null without a script domain or when the
+// scripts' core module has no such method.
+ScriptingMethodPtr DisplayMethod(const char* name)
+{
+    if (GetNovaManagerPtr() == nullptr || Scripting::GetDomain() == nullptr)
+        return nullptr;
+    return Scripting::FindMethod("NuvroEngine.CoreModule.dll", "NuvroEngine", "Display", name);
 }
 
 void WarnIfNotMainThread()
@@ -150,8 +164,34 @@ void NuvroLaunchGraphics()
     PlayerInstallPlatformEvents();
 }
 
+void NuvroSendDisplayListToScripts()
+{
+    ScriptingMethodPtr method = DisplayMethod("RecreateDisplayList");
+    ScriptingClassPtr intPtr = GetCoreScriptingClasses().intPtr;
+    if (method == nullptr || intPtr == nullptr)
+        return;
+    const int32_t count = GetDisplayListSlotCount();
+    ScriptingArrayPtr handles = Scripting::NewArray(intPtr, int(sizeof(void*)), count);
+    for (int32_t i = 0; i < count; ++i)
+        *static_cast<void**>(Scripting::GetArrayElementAddress(handles, i, int(sizeof(void*)))) = GetDisplayListHandle(i);
+    ScriptMethodCall call(method);
+    call.AddArray(handles);
+    call.Invoke();
+}
+
+void NuvroDisplaysChanged()
+{
+    NuvroSendDisplayListToScripts();
+    if (ScriptingMethodPtr method = DisplayMethod("FireDisplaysUpdated"))
+    {
+        ScriptMethodCall call(method);
+        call.Invoke();
+    }
+}
+
 void NuvroLoadFirstScene()
 {
+    NuvroSendDisplayListToScripts();
     PrintPlayerDataFiles();
     if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
         PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());

@@ -38,7 +38,15 @@ void SetShellEngineClock(Clock* clock);
 // graphics start and the input start. A device that draws but finds no surface of the
 // main display ends the start.
 void NuvroLaunchGraphics();
-// The first scene, loaded at once (the start-up splash is not drawn here).
+// The display list to the scripts: NuvroEngine.Display.RecreateDisplayList with an array
+// of System.IntPtr, the cached display handles in slot order (0 for an emptied slot).
+// Nothing without a script domain or without the method.
+void NuvroSendDisplayListToScripts();
+// The set of displays changed (delivered with the platform events): the list to the
+// scripts, then NuvroEngine.Display.FireDisplaysUpdated.
+void NuvroDisplaysChanged();
+// The display list to the scripts, then the first scene, loaded at once (the start-up
+// splash is not drawn here).
 void NuvroLoadFirstScene();
 // The engine down: the player clean-up (forced), the graphics device, the runtime. Once.
 void NuvroShutdown();

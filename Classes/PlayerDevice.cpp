@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/Nuvro/DeviceInfo.h"
+#include "Classes/NuvroShell.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter.h"
@@ -143,12 +144,16 @@ void PlayerRepaint()
 
 void PlayerInstallPlatformEvents()
 {
+    PlatformEventHandlers handlers = GetPlatformEventHandlers();
+    handlers.displaysChanged = &NuvroDisplaysChanged;
+    SetPlatformEventHandlers(&handlers);
     InstallPlatformEventsPlayerLoopCallback();
 }
 
 void PlayerStopDeviceServices()
 {
     RemovePlatformEventsPlayerLoopCallback();
+    SetPlatformEventHandlers(nullptr);
     ResetPlatformEvents();
     if (s_ScreenManager != nullptr)
     {

@@ -29,7 +29,8 @@ void PlayerApplyScreenSettings();
 // The view's surface report for an interface orientation (1 to 4): the main screen in
 // pixels, turned to it. Prints the screen the scripts see.
 void PlayerReportViewSurface(int32_t orientation);
-// After the engine started: the player loop delivers the platform events.
+// After the engine started: the player loop delivers the platform events, a change of
+// the displays to the scripts.
 void PlayerInstallPlatformEvents();
 // What the view does at each display-link tick, before the frame: a script's orientation
 // request turns the surface (printing the new screen), and what the engine asked of the

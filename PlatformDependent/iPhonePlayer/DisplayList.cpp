@@ -55,6 +55,11 @@ const DisplayListEntry* NuvroGetDisplay(int32_t index)
     return &entry;
 }
 
+void* GetDisplayListHandle(int32_t index)
+{
+    return index >= 0 && index < s_SlotCount ? s_Displays[index].handle : nullptr;
+}
+
 void NuvroDisplaySurfaceChanged(void* handle)
 {
     int32_t slot = handle != nullptr ? SlotOf(handle) : -1;

@@ -23,6 +23,9 @@ void NuvroUpdateDisplayList(void* const* handles, int32_t count);
 // The entry of a used, non-empty slot, its rendering size read again when the slot's
 // flag was clear; null for any other index.
 const DisplayListEntry* NuvroGetDisplay(int32_t index);
+// The handle of a used slot (null for an emptied one and any other index), without
+// reading its size.
+void* GetDisplayListHandle(int32_t index);
 // The handle's slot must read its size again.
 void NuvroDisplaySurfaceChanged(void* handle);
 int32_t NuvroDisplayManagerPrimaryDisplayIndex();

@@ -84,6 +84,11 @@ void SetPlatformEventHandlers(const PlatformEventHandlers* handlers)
     s_Handlers = handlers != nullptr ? *handlers : kDefaultHandlers;
 }
 
+const PlatformEventHandlers& GetPlatformEventHandlers()
+{
+    return s_Handlers;
+}
+
 void InstallPlatformEventsPlayerLoopCallback()
 {
     SetPlayerLoopCallback(kPlayerLoopEarlyUpdateDeliverIosPlatformEvents, &DeliverIosPlatformEvents);

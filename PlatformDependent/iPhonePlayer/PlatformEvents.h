@@ -17,7 +17,7 @@ void DeliverIosPlatformEvents();
 // Shows the on-screen keyboard when a script asked for it since the last repaint.
 void ProcessShellRequests();
 
-// What the deliveries do. The display-list hand-off is a shell piece still to come and
+// What the deliveries do. The display-list hand-off is the shell's (it installs it) and
 // does nothing by default; the pause message goes to every active game object and the
 // keyboard request to the keyboard controller, when there is one.
 struct PlatformEventHandlers
@@ -28,6 +28,7 @@ struct PlatformEventHandlers
 };
 // Null restores the defaults.
 void SetPlatformEventHandlers(const PlatformEventHandlers* handlers);
+const PlatformEventHandlers& GetPlatformEventHandlers();
 
 // Puts DeliverIosPlatformEvents into its player-loop slot (null removes it).
 void InstallPlatformEventsPlayerLoopCallback();
