@@ -16,7 +16,10 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 namespace
 {
@@ -59,8 +62,22 @@ void InstallEngineBridge()
 
 float ScreenScaleFactor(UIScreen& screen)
 {
-    float scale = screen.nativeScale();
-    return std::isnan(scale) || scale == 0.0f ? 1.0f : scale;
+    const float scale = screen.nativeScale();
+    if (std::isnan(scale) || scale == 0.0f)
+        return 1.0f;
+    // A fixed target density renders a denser screen at fewer pixels.
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings != nullptr && settings->m_ResolutionScalingMode == 1 && settings->m_TargetPixelDensity > 0)
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const float factor = quality != nullptr ? quality->GetCurrent().resolutionScalingFixedDPIFactor : 1.0f;
+        const float wanted = float(settings->m_TargetPixelDensity) * factor;
+        ScreenManager* screens = GetScreenManagerPtr();
+        const float screenDPI = screens != nullptr ? screens->GetDPI() : 0.0f;
+        if (screenDPI > wanted)
+            return wanted / screenDPI * scale;
+    }
+    return scale;
 }
 
 DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)

@@ -29,7 +29,9 @@ struct CGSizeD
 };
 
 // The scale of a screen's rendering views: its native scale, 1 when that is not a number
-// or 0.
+// or 0; with a fixed target density (resolution-scaling mode 1) on a denser screen, the
+// native scale times the wanted density (target times the quality level's factor) over
+// the screen's.
 float ScreenScaleFactor(UIScreen& screen);
 
 class DisplayConnection

@@ -3,7 +3,11 @@
 #include "Platform/TestSupport/TestEnvironment.h"
 
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 namespace
 {
@@ -151,3 +155,66 @@ TEST_F(DisplayTest, AScreenWhoseSurfaceCannotBeBuiltHasNone)
     NuvroDisplayManagerRenderingResolution(screen, &width, &height);
     EXPECT_EQ(width, 640);
 }
+
+namespace
+{
+// The default device's main screen: native scale 3 at 458 dpi.
+class ScreenScaleFactorTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterPlayerSettingsClass();
+        RegisterQualitySettingsClass();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        InitializePlayerSettingsClass();
+        SetScreenManager(&m_Screens);
+        m_Settings = NewObject<PlayerSettings>();
+        SetManagerInContext(kPlayerSettings, m_Settings);
+    }
+    void TearDown() override
+    {
+        for (int slot : {kPlayerSettings, kQualitySettings})
+            if (Object* manager = GetManagerFromContext(slot))
+            {
+                SetManagerInContext(slot, nullptr);
+                Object::DestroyPersistentAware(manager);
+            }
+        SetScreenManager(nullptr);
+        ResetIosScreenState();
+        ObjectModelTest::TearDown();
+    }
+
+    ScreenManagerIPhone m_Screens;
+    PlayerSettings* m_Settings = nullptr;
+};
+
+TEST_F(ScreenScaleFactorTest, AFixedTargetDensityScalesADenserScreenDown)
+{
+    UIScreen& screen = UIScreen::mainScreen();
+    ASSERT_EQ(screen.nativeScale(), 3.0f);
+    ASSERT_EQ(m_Screens.GetDPI(), 458.0f);
+    const struct
+    {
+        int32_t mode;
+        int32_t targetDPI;
+        float expected;
+    } cases[] = {{0, 229, 3.0f}, {1, 0, 3.0f}, {1, 229, 1.5f}, {1, 458, 3.0f}, {1, 600, 3.0f}};
+    for (const auto& c : cases)
+    {
+        m_Settings->m_ResolutionScalingMode = c.mode;
+        m_Settings->m_TargetPixelDensity = c.targetDPI;
+        EXPECT_FLOAT_EQ(ScreenScaleFactor(screen), c.expected) << c.mode << " " << c.targetDPI;
+    }
+    // The current quality level's factor scales the wanted density.
+    QualitySettings* quality = NewObject<QualitySettings>();
+    quality->ResetToDefaults();
+    quality->GetLevels()[size_t(quality->GetCurrentIndex())].resolutionScalingFixedDPIFactor = 0.5f;
+    SetManagerInContext(kQualitySettings, quality);
+    m_Settings->m_TargetPixelDensity = 229;
+    EXPECT_FLOAT_EQ(ScreenScaleFactor(screen), 0.75f);
+}
+} // namespace
