@@ -1,10 +1,16 @@
 #pragma once
 // The cameras' part of the player's frame: the render manager renders the cameras into
 // textures, then those of the display, and cameras without a target draw at the size of
-// the screen the screen manager reports. Main thread.
+// the screen the screen manager reports; cameras rendering into the surfaces of a screen
+// that went away render to the back buffer again. Main thread.
+
+struct RenderSurfaceBase;
 
 // Installs the camera hooks of the player's frame and the cameras' screen size; once
 // graphics are up, before the first frame.
 void InstallPlayerCameraRendering();
 // Takes them out again (shut-down, tests).
 void UninstallPlayerCameraRendering();
+// Every camera whose target colour buffer is `color` or whose target depth buffer is
+// `depth` loses its target buffers and texture (null matches nothing).
+void DetachPlayerCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
