@@ -37,6 +37,8 @@ constexpr int kNovaManagerVersion = 3;
 CallbackList<> s_ClassCacheInitCallbacks;
 CallbackList<> s_ClassCacheCleanupCallbacks;
 ScriptCacheMapReleaseFunction s_ScriptCacheMapRelease = nullptr;
+ScriptTransferHandlersRegistrar s_ScriptTransferHandlersRegistrar = nullptr;
+CallbackList<> s_ScriptTransferHandlersRegistered;
 
 // Created once by the runtime's start, freed by its stop. Nothing reads it yet.
 struct ScriptProfilerState
@@ -151,6 +153,21 @@ void SetScriptCacheMapReleaseFunction(ScriptCacheMapReleaseFunction function)
     s_ScriptCacheMapRelease = function;
 }
 
+void SetScriptTransferHandlersRegistrar(ScriptTransferHandlersRegistrar registrar)
+{
+    s_ScriptTransferHandlersRegistrar = registrar;
+}
+
+ScriptTransferHandlersRegistrar GetScriptTransferHandlersRegistrar()
+{
+    return s_ScriptTransferHandlersRegistrar;
+}
+
+CallbackList<>& GetScriptTransferHandlersRegisteredCallbacks()
+{
+    return s_ScriptTransferHandlersRegistered;
+}
+
 void ScriptingManager::SetAssemblies(const dynamic_array<core::string>& names, const dynamic_array<int32_t>& types)
 {
     m_AssemblyNames = names;
@@ -256,6 +273,9 @@ void NovaManager::OnLoaded(int loadMode)
     InitializeScriptClasses();
     BuildNativeTypeClassTables();
     SetStackTraceProvider(&ScriptLogStackTraceHook);
+    if (s_ScriptTransferHandlersRegistrar != nullptr)
+        s_ScriptTransferHandlersRegistrar();
+    s_ScriptTransferHandlersRegistered.Invoke();
     GetGlobalCallbacks().didLoadScripts.Invoke();
 }
 

@@ -16,6 +16,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/CallbackList.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -95,7 +96,8 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
     // Sets the script domain up: assemblies, class tables, proxies, native-type
-    // tables, the log's stack-trace hook and the domain-loaded event.
+    // tables, the log's stack-trace hook, the script transfer handler tables and the
+    // domain-loaded event.
     void OnLoaded(int loadMode) override;
 
     void WriteToStream(StreamWriteTransfer& transfer) override;
@@ -132,6 +134,17 @@ private:
 // destroyed (installed by the script asset's library).
 typedef void (*ScriptCacheMapReleaseFunction)(NovaScriptCache* cache);
 void SetScriptCacheMapReleaseFunction(ScriptCacheMapReleaseFunction function);
+
+// How the domain start registers the script transfer handler tables (installed by the
+// script field serialization's library, which lives above this one). Without one the
+// start registers none and still tells the listeners.
+typedef void (*ScriptTransferHandlersRegistrar)();
+void SetScriptTransferHandlersRegistrar(ScriptTransferHandlersRegistrar registrar);
+ScriptTransferHandlersRegistrar GetScriptTransferHandlersRegistrar();
+// Told by every domain start right after the script transfer handler tables were
+// registered, so that modules add transfer kinds of their own; modules join at their
+// initialisation and leave at their clean-up.
+CallbackList<>& GetScriptTransferHandlersRegisteredCallbacks();
 
 NovaManager* GetNovaManagerPtr();
 NovaManager& GetNovaManager();  // asserts that it exists

@@ -140,6 +140,14 @@ void DomainLoaded()
 {
     s_Steps.push_back("domain loaded");
 }
+void RegisterTestTransferHandlers()
+{
+    s_Steps.push_back("transfer handlers");
+}
+void TransferHandlersRegistered()
+{
+    s_Steps.push_back("module transfer kinds");
+}
 
 class NovaManagerTest : public ScriptHostTest
 {
@@ -149,6 +157,8 @@ protected:
         s_Steps.clear();
         ScriptHostTest::SetUp();
         SetCoreModuleHostEntriesGetter(&TestEntries);
+        m_SavedTransferRegistrar = GetScriptTransferHandlersRegistrar();
+        SetScriptTransferHandlersRegistrar(nullptr);
     }
     void TearDown() override
     {
@@ -156,6 +166,8 @@ protected:
         UnregisterScriptingClassCacheCallbacks(&BuildCache, &ReleaseCache);
         ScriptingProxyRegistry::Unregister(GetScriptingProxyRegistry(), "::Scripting::Tests::StepProxy");
         GetGlobalCallbacks().didLoadScripts.Unregister(&DomainLoaded);
+        GetScriptTransferHandlersRegisteredCallbacks().Unregister(&TransferHandlersRegistered);
+        SetScriptTransferHandlersRegistrar(m_SavedTransferRegistrar);
         ResetCurrentDirectory();
         ScriptHostTest::TearDown();
     }
@@ -176,6 +188,8 @@ protected:
         manager.OnLoaded(kDefaultAwakeFromLoad);
         return manager;
     }
+
+    ScriptTransferHandlersRegistrar m_SavedTransferRegistrar = nullptr;
 };
 
 TEST_F(NovaManagerTest, IsTheGlobalManagerOfSlotFiveWithItsOwnType)
@@ -197,11 +211,14 @@ TEST_F(NovaManagerTest, TheDomainStartRunsItsStepsInOrder)
     RegisterScriptingClassCacheCallbacks(&BuildCache, &ReleaseCache);
     ScriptingProxyRegistry::Register(GetScriptingProxyRegistry(), "::Scripting::Tests::StepProxy", &ProxyInit, &ProxyCleanup);
     GetGlobalCallbacks().didLoadScripts.Register(&DomainLoaded);
+    GetScriptTransferHandlersRegisteredCallbacks().Register(&TransferHandlersRegistered);
+    SetScriptTransferHandlersRegistrar(&RegisterTestTransferHandlers);
     SetCurrentDirectory("/projects/game");
 
     NovaManager& manager = LoadedManager();
     const std::vector<std::string> expected = {"synchronization context", "exception catcher", "class caches", "proxies",
-                                               "project folder /projects/game/", "domain loaded"};
+                                               "project folder /projects/game/", "transfer handlers", "module transfer kinds",
+                                               "domain loaded"};
     EXPECT_EQ(expected, s_Steps);
     EXPECT_EQ(Scripting::GetClassImage(ScriptRuntime::ClassOf<EngineObject>()), manager.GetCoreScriptingClasses().engineCoreModuleImage);
     EXPECT_NE(nullptr, manager.GetCoreScriptingClasses().string);

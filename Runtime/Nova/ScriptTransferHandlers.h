@@ -1,0 +1,21 @@
+#pragma once
+// The transfer kinds of script fields and the registration of their handler tables.
+// A kind names one transfer visitor; each kind gets one table of per-type handlers,
+// registered at every script-domain start by the script manager (through the registrar
+// this library installs) before the modules add the kinds of their own.
+
+enum ScriptTransferKind
+{
+    kScriptTransferStreamRead = 1,
+    kScriptTransferStreamWrite = 3,
+    kScriptTransferCheckedRead = 5,
+    kScriptTransferTypeTree = 6,
+    kScriptTransferRemap = 7,
+    kScriptTransferJsonWrite = 8,
+    kScriptTransferJsonRead = 9,
+};
+
+// Builds and registers the built-in kinds' tables in the order 1, 3, 6, 7, 5. The
+// field serialization's handler tables are not part of this build yet, so no table is
+// registered and script fields are not transferred.
+void RegisterScriptTransferHandlers();
