@@ -218,6 +218,8 @@ struct Image
     std::vector<std::unique_ptr<Class>> classes;
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<std::unique_ptr<Method>> methods;
+    // Declared as an assembly of its own (NUVRO_SCRIPT_IMAGE): it opens without classes.
+    bool declared = false;
 };
 
 // Images and classes.

@@ -394,6 +394,28 @@ struct RegistrationNode
 };
 void AddRegistrationNode(RegistrationNode* node);
 
+// One declared image: it exists, and opens, at every domain start whether or not a
+// class names it (a facade assembly whose classes live in other images).
+struct ImageRegistrationNode
+{
+    const char* fileName;
+    ImageRegistrationNode* next;
+};
+void AddImageRegistrationNode(ImageRegistrationNode* node);
+
+class ImageRegistration
+{
+public:
+    explicit ImageRegistration(const char* fileName)
+    {
+        m_Node = ImageRegistrationNode{fileName, nullptr};
+        AddImageRegistrationNode(&m_Node);
+    }
+
+private:
+    ImageRegistrationNode m_Node;
+};
+
 template<typename T>
 Object* ConstructInstance(void* memory)
 {
@@ -477,6 +499,10 @@ private:
 // The braces that follow are the body, with the registrar as `c`.
 #define NUVRO_SCRIPT_CLASS(Type, ParentType, imageFileName, nameSpace, className) \
     NUVRO_SCRIPT_REGISTRATION(Type, ParentType, false, imageFileName, nameSpace, className, __COUNTER__)
+
+// Declares an image by file name, so that it opens even when it holds no class.
+#define NUVRO_SCRIPT_IMAGE(imageFileName) \
+    static ::ScriptRuntime::ImageRegistration NUVRO_SCRIPT_CONCAT(s_ScriptImage_, __COUNTER__)(imageFileName)
 
 // Registers a script interface; the type is a tag that may stay incomplete.
 #define NUVRO_SCRIPT_INTERFACE(Tag, imageFileName, nameSpace, className) \

@@ -1,6 +1,7 @@
 // Two registration files meeting in one translation unit, as a unity build joins
 // them: their registrations stand on the same line of each file.
 
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
 
@@ -29,4 +30,18 @@ TEST_F(ScriptRuntimeTest, RegistrationFilesJoinedInOneTranslationUnitRegisterEve
         ASSERT_NE(nullptr, FindField(test.klass, "value"));
         EXPECT_EQ(test.fieldClass, FindField(test.klass, "value")->type.klass);
     }
+}
+
+NUVRO_SCRIPT_IMAGE("Tests.Facade.dll");
+
+TEST_F(ScriptRuntimeTest, ADeclaredImageOpensWithoutClassesAndAnUndeclaredEmptyOneDoesNot)
+{
+    Image* facade = OpenImage(GetDomain(), "Tests.Facade.dll");
+    ASSERT_NE(nullptr, facade);
+    EXPECT_EQ("Tests.Facade", facade->assemblyName);
+    EXPECT_TRUE(facade->classes.empty());
+    EXPECT_EQ(nullptr, FindClass(facade, "Tests", "UnityFirst")) << "its classes are only its own";
+
+    GetOrCreateImage("Tests.Empty.dll");
+    EXPECT_EQ(nullptr, OpenImage(GetDomain(), "Tests.Empty.dll")) << "an image no class names and none declares stays closed";
 }

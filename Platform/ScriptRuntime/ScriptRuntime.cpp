@@ -28,6 +28,7 @@ Options s_Options;
 RuntimeState* s_State = nullptr;
 std::atomic<uint64_t> s_Generation{0};
 RegistrationNode* s_Registrations = nullptr;
+ImageRegistrationNode* s_ImageRegistrations = nullptr;
 std::vector<Class**> s_ManualSlots;
 
 thread_local ThreadRecord* t_Thread = nullptr;
@@ -134,6 +135,12 @@ void AddRegistrationNode(RegistrationNode* node)
     s_Registrations = node;
 }
 
+void AddImageRegistrationNode(ImageRegistrationNode* node)
+{
+    node->next = s_ImageRegistrations;
+    s_ImageRegistrations = node;
+}
+
 void BuildRegisteredClasses()
 {
     RuntimeState& state = State();
@@ -152,6 +159,8 @@ void BuildRegisteredClasses()
     Class* arrayClass = MakeCorlibClass<ArrayObject>("Array", object);
     arrayClass->flags |= kClassAbstract;
     arrayClass->instanceSize = sizeof(ArrayObject);
+    for (ImageRegistrationNode* node = s_ImageRegistrations; node != nullptr; node = node->next)
+        GetOrCreateImage(node->fileName)->declared = true;
 
     // Build in registration order (the list is kept newest first).
     std::vector<RegistrationNode*> nodes;
@@ -274,7 +283,7 @@ Image* OpenImage(Domain* domain, const char* fileName)
     if (domain == nullptr || fileName == nullptr)
         return nullptr;
     Image* image = FindImage(fileName);
-    return image != nullptr && !image->classes.empty() ? image : nullptr;
+    return image != nullptr && (image->declared || !image->classes.empty()) ? image : nullptr;
 }
 
 ThreadRecord* AttachCurrentThread()
