@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
 using ScriptRuntime::Ref;
@@ -23,11 +24,6 @@ namespace ScriptBindingsTestClasses
 bool s_QuitRaises = false;
 int s_FocusChanges = 0;
 
-class EngineObject : public ScriptRuntime::Object
-{
-public:
-    void* m_CachedPtr;
-};
 class Application : public ScriptRuntime::Object
 {
 public:
@@ -71,11 +67,6 @@ public:
 
 using namespace ScriptBindingsTestClasses;
 
-NUVRO_SCRIPT_CLASS(EngineObject, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Object")
-{
-    c.Field("m_CachedPtr", &EngineObject::m_CachedPtr);
-    c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
-}
 NUVRO_SCRIPT_CLASS(Application, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Application")
 {
     c.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
@@ -161,7 +152,15 @@ TEST_F(ScriptingClassCacheTest, TheDomainStartFillsTheCoreTableAndTheManagerFree
     NovaManager& manager = StartDomain();
     ASSERT_TRUE(HasCoreModuleScriptClasses()) << "the domain start built it";
     const CoreModuleScriptClasses& classes = GetCoreModuleScriptClasses();
-    EXPECT_EQ(ScriptRuntime::ClassOf<EngineObject>(), classes.object);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Object>(), classes.object);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Component>(), classes.component);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Behaviour>(), classes.behaviour);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::NovaBehaviour>(), classes.novaBehaviour);
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::ScriptableObject>(), classes.scriptableObject);
+    EXPECT_NE(nullptr, classes.attributeHelperEngine_CheckIsEditorScript);
+    EXPECT_NE(nullptr, classes.attributeHelperEngine_GetDefaultExecutionOrderFor);
+    EXPECT_NE(nullptr, classes.attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion);
+    EXPECT_NE(nullptr, classes.attributeHelperEngine_GetRequiredComponents);
     EXPECT_EQ(ScriptRuntime::ClassOf<PreUpdateVideo>(), classes.preUpdate_UpdateVideo);
     EXPECT_EQ(ScriptRuntime::ClassOf<ExposedReference>(), classes.exposedReference_1);
     EXPECT_NE(nullptr, classes.stackTraceUtility_ExtractStringFromExceptionInternal);

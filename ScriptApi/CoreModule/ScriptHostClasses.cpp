@@ -70,6 +70,26 @@ bool NuvroSynchronizationContext::IsInitialized()
 {
     return s_ContextInitialized && ScriptRuntime::IsInitialized();
 }
+
+bool AttributeHelperEngine::CheckIsEditorScript(Ref<ScriptRuntime::Object>)
+{
+    return false;
+}
+
+int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(Ref<ScriptRuntime::Object>)
+{
+    return 0;
+}
+
+Ref<ScriptRuntime::Object> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<ScriptRuntime::Object>)
+{
+    return nullptr;
+}
+
+Ref<ScriptRuntime::Array<Ref<ScriptRuntime::Object>>> AttributeHelperEngine::GetRequiredComponents(Ref<ScriptRuntime::Object>)
+{
+    return nullptr;
+}
 } // namespace NuvroEngine
 
 using namespace NuvroEngine;
@@ -91,3 +111,10 @@ NUVRO_SCRIPT_CLASS(NuvroSynchronizationContext, ScriptRuntime::Object, "NuvroEng
     c.Method("ExecutePendingTasks", &NuvroSynchronizationContext::ExecutePendingTasks);
 }
 NUVRO_SCRIPT_CLASS(NuvroException, System::Exception, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NuvroException") {}
+NUVRO_SCRIPT_CLASS(AttributeHelperEngine, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "AttributeHelperEngine")
+{
+    c.Method("CheckIsEditorScript", &AttributeHelperEngine::CheckIsEditorScript);
+    c.Method("GetDefaultExecutionOrderFor", &AttributeHelperEngine::GetDefaultExecutionOrderFor);
+    c.Method("GetParentTypeDisallowingMultipleInclusion", &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion);
+    c.Method("GetRequiredComponents", &AttributeHelperEngine::GetRequiredComponents);
+}

@@ -1,9 +1,14 @@
 #pragma once
 // The core module's script classes that the script host calls by name: the stack-trace
 // utility behind exception texts and log stack traces, the unhandled-exception catcher,
-// the synchronisation context whose queued tasks the player loop runs, and the engine's
-// own exception class. The script API fills in what these classes do for scripts.
+// the synchronisation context whose queued tasks the player loop runs, the engine's
+// own exception class, and the attribute queries behind a script class's execution
+// order and required components. The script API fills in what these classes do for
+// scripts.
 
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
 namespace NuvroEngine
@@ -41,5 +46,16 @@ public:
 
 class NuvroException : public System::Exception
 {
+};
+
+// Answers what a script class's attributes say; with no attributes read yet, every
+// class has order 0, requires nothing, allows several of itself and is no editor script.
+class AttributeHelperEngine : public ScriptRuntime::Object
+{
+public:
+    static bool CheckIsEditorScript(Ref<ScriptRuntime::Object> type);
+    static int32_t GetDefaultExecutionOrderFor(Ref<ScriptRuntime::Object> type);
+    static Ref<ScriptRuntime::Object> GetParentTypeDisallowingMultipleInclusion(Ref<ScriptRuntime::Object> type);
+    static Ref<ScriptRuntime::Array<Ref<ScriptRuntime::Object>>> GetRequiredComponents(Ref<ScriptRuntime::Object> type);
 };
 } // namespace NuvroEngine
