@@ -141,10 +141,25 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
 {
     record->Retain();
     NovaBehaviour* behaviour = record->m_Behaviour;
-    ScriptMethodCall call(record->GetEnumerator(), record->m_MoveNext);
-    call.contextInstanceID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
+    const int32_t contextInstanceID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
     ScriptingExceptionPtr exception = nullptr;
-    const bool more = call.InvokeReturningBool(&exception);
+    bool more = false;
+    if (ScriptingMethodPtr invokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext)
+    {
+        // The script helper advances the enumerator and writes whether it moved.
+        ScriptMethodCall call(invokeMoveNext);
+        call.contextInstanceID = contextInstanceID;
+        call.AddObject(record->GetEnumerator());
+        call.AddIntPtr(reinterpret_cast<intptr_t>(&more));
+        call.Invoke(&exception);
+        more = more && exception == nullptr;
+    }
+    else
+    {
+        ScriptMethodCall call(record->GetEnumerator(), record->m_MoveNext);
+        call.contextInstanceID = contextInstanceID;
+        more = call.InvokeReturningBool(&exception);
+    }
 
     const int32_t count = record->m_RefCount;
     ReleaseCoroutineRef(record);

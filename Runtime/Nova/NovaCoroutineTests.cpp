@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 
 namespace NovaCoroutineTestClasses
 {
@@ -60,6 +61,12 @@ public:
             co_yield New<NovaTestClasses::WaitForEndOfFrame>();
             Note("end of frame");
         }
+    }
+    IEnumerator ThrowsOnItsSecondStep()
+    {
+        Note("first step");
+        co_yield nullptr;
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "second step");
     }
     IEnumerator NeverYields()
     {
@@ -128,6 +135,7 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("WaitNaN", &Yielder::WaitNaN);
     c.Method("WaitEndOfFrame", &Yielder::WaitEndOfFrame);
     c.Method("NeverYields", &Yielder::NeverYields);
+    c.Method("ThrowsOnItsSecondStep", &Yielder::ThrowsOnItsSecondStep);
     c.Method("Child", &Yielder::Child);
     c.Method("Parent", &Yielder::Parent);
     c.Method("WaitFor", &Yielder::WaitFor);
@@ -230,6 +238,33 @@ TEST_F(NovaCoroutineTest, EndOfFrameResumesOnlyInRenderedFrames)
     EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
     SetPlayerRenderingEnabled(true);
     EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate", "end of frame"}), Frame());
+}
+
+TEST_F(NovaCoroutineTest, WithTheScriptHelperEveryStepGoesThroughInvokeMoveNext)
+{
+    SetCoreModuleHostEntriesGetter([] {
+        CoreModuleHostEntries entries = NovaTestClasses::Entries();
+        entries.setupCoroutineInvokeMoveNext =
+            Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<NovaTestClasses::SetupCoroutine>(), "InvokeMoveNext");
+        return entries;
+    });
+    NovaBehaviour* behaviour = ReadyYielder();
+    NovaTestClasses::SetupCoroutine::s_Calls.clear();
+    Run(behaviour, &Yielder::EveryFrame);
+    EXPECT_EQ((CoroutineCalls{"frame step 1"}), TakeCalls());
+    EXPECT_EQ((CoroutineCalls{"Update", "frame step 2", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "frame step 3", "LateUpdate"}), Frame());
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+    EXPECT_EQ(4u, NovaTestClasses::SetupCoroutine::s_Calls.size()) << "three steps that moved and the one that ended";
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+
+    LogCapture log;
+    Run(behaviour, &Yielder::ThrowsOnItsSecondStep);
+    EXPECT_EQ((CoroutineCalls{"first step"}), TakeCalls());
+    Frame();
+    ASSERT_EQ(1, log.CountOfType(kLogTypeException));
+    EXPECT_EQ(behaviour->GetInstanceID(), log.Records()[0].instanceID) << "logged against the behaviour";
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount()) << "a step that threw ends the coroutine";
 }
 
 TEST_F(NovaCoroutineTest, ACoroutineThatNeverYieldsEndsInsideItsStart)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/NovaTestGameClasses.h"
@@ -67,6 +68,17 @@ ScriptRuntime::Ref<ScriptRuntime::Object> SetupCoroutine::InvokeMember(ScriptRun
     return nullptr;
 }
 
+void SetupCoroutine::InvokeMoveNext(ScriptRuntime::Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress)
+{
+    s_Calls.push_back("InvokeMoveNext");
+    const ScriptRuntime::Method* moveNext = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(enumerator.Get()), "MoveNext", 0);
+    ScriptRuntime::Object* exception = nullptr;
+    ScriptRuntime::Object* moved = ScriptRuntime::Invoke(moveNext, enumerator.Get(), nullptr, &exception);
+    if (exception != nullptr)
+        throw ScriptRuntime::ScriptException(exception);
+    *reinterpret_cast<bool*>(resultAddress) = *static_cast<const bool*>(ScriptRuntime::Unbox(moved));
+}
+
 int Player::s_Constructed = 0;
 
 void Player::ctor()
@@ -105,6 +117,7 @@ NUVRO_SCRIPT_CLASS(CoroutineObject, YieldInstruction, kCoreImage, "NuvroEngine",
 NUVRO_SCRIPT_CLASS(SetupCoroutine, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "SetupCoroutine")
 {
     c.Method("InvokeMember", &SetupCoroutine::InvokeMember);
+    c.Method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
 }
 NUVRO_SCRIPT_CLASS(AttributeHelperEngine, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "AttributeHelperEngine")
 {

@@ -83,6 +83,8 @@ public:
     // Records each call as "InvokeMember <name>" and calls nothing.
     static ScriptRuntime::Ref<ScriptRuntime::Object> InvokeMember(ScriptRuntime::Ref<ScriptRuntime::Object> target, ScriptRuntime::Ref<System::String> name,
                                                                   ScriptRuntime::Ref<ScriptRuntime::Object> argument);
+    // Records "InvokeMoveNext", advances the enumerator and writes whether it moved.
+    static void InvokeMoveNext(ScriptRuntime::Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress);
     static inline std::vector<std::string> s_Calls;
 };
 

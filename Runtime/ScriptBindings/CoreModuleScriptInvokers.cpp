@@ -36,6 +36,7 @@ CoreModuleHostEntries HostEntries()
     entries.waitForEndOfFrameClass = classes.waitForEndOfFrame;
     entries.asyncOperationClass = classes.asyncOperation;
     entries.setupCoroutineInvokeMember = classes.setupCoroutine_InvokeMember;
+    entries.setupCoroutineInvokeMoveNext = classes.setupCoroutine_InvokeMoveNext;
     return entries;
 }
 

@@ -22,6 +22,7 @@ struct CoreModuleHostEntries
     ScriptingClassPtr waitForEndOfFrameClass = nullptr;               // NuvroEngine.WaitForEndOfFrame
     ScriptingClassPtr asyncOperationClass = nullptr;                  // NuvroEngine.AsyncOperation
     ScriptingMethodPtr setupCoroutineInvokeMember = nullptr;          // SetupCoroutine
+    ScriptingMethodPtr setupCoroutineInvokeMoveNext = nullptr;        // SetupCoroutine
 };
 
 typedef CoreModuleHostEntries (*CoreModuleHostEntriesGetter)();
