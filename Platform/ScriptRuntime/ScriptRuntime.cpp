@@ -240,6 +240,21 @@ void SetConfigurationName(const char* name)
     s_Options.configurationName = name != nullptr ? name : "";
 }
 
+const char* GetConfigurationFolder()
+{
+    return s_Options.configurationFolder.c_str();
+}
+
+const char* GetDataFolder()
+{
+    return s_Options.dataFolder.c_str();
+}
+
+const char* GetConfigurationName()
+{
+    return s_Options.configurationName.c_str();
+}
+
 Domain* InitializeDomain(const char* rootDomainName)
 {
     if (s_State != nullptr)

@@ -32,6 +32,10 @@ void SetCommandLineArguments(int count, const char* const* arguments);
 void SetConfigurationFolders(const char* configurationFolder, const char* dataFolder);
 void SetDebuggerAgentOptions(const char* options);
 void SetConfigurationName(const char* name);
+// The options as set; empty until set, and again after Shutdown.
+const char* GetConfigurationFolder();
+const char* GetDataFolder();
+const char* GetConfigurationName();
 struct Domain;
 Domain* InitializeDomain(const char* rootDomainName);
 Domain* GetDomain();

@@ -359,6 +359,7 @@ TEST(ScriptingProxyRegistry, RunsInitsAndCleanupsInRegistrationOrderAndSeesLateE
 
 std::vector<std::string> s_Observed;
 bool s_RuntimeUpWhileRegistering = true;
+std::string s_FoldersWhileRegistering = "unset";
 void FirstObserver(const char* name, const void*)
 {
     s_Observed.push_back(std::string("first ") + name);
@@ -374,6 +375,7 @@ int32_t Answer()
 void RegisterTestCalls()
 {
     s_RuntimeUpWhileRegistering = ScriptRuntime::IsInitialized();
+    s_FoldersWhileRegistering = std::string(ScriptRuntime::GetConfigurationFolder()) + ScriptRuntime::GetDataFolder() + ScriptRuntime::GetConfigurationName();
     const InternalCallEntry entries[] = {NUVRO_INTERNAL_CALL("Tests.Host::Answer", Answer)};
     RegisterInternalCalls(entries, 1);
 }
@@ -401,7 +403,11 @@ TEST(ScriptingInternalCalls, TheRuntimeStartRegistersEveryCallBeforeItStarts)
     const char* arguments[] = {"player", "-deepprofiling"};
     EXPECT_TRUE(InitializeScriptingRuntime("Data/Managed", "Data/Managed", 2, arguments));
     EXPECT_FALSE(s_RuntimeUpWhileRegistering);
+    EXPECT_EQ("", s_FoldersWhileRegistering) << "no option is set while the calls register";
     EXPECT_TRUE(ScriptRuntime::IsInitialized());
+    EXPECT_STREQ("Data/Managed", ScriptRuntime::GetConfigurationFolder());
+    EXPECT_STREQ("Data/Managed", ScriptRuntime::GetDataFolder());
+    EXPECT_STREQ("unused_application_configuration", ScriptRuntime::GetConfigurationName());
     ScriptRuntime::InternalCall<int32_t()> answer("Tests.Host::Answer");
     EXPECT_EQ(42, answer());
     CleanupScriptingRuntime();
