@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -19,6 +20,23 @@
 
 namespace
 {
+// The offset of WaitForSeconds.m_Seconds, looked up once per class and runtime start
+// (a restarted runtime may build its classes at the same addresses); -1 without it.
+int32_t WaitForSecondsOffset(ScriptingClassPtr waitClass)
+{
+    static ScriptingClassPtr s_Class = nullptr;
+    static uint64_t s_Generation = 0;
+    static int32_t s_Offset = -1;
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (waitClass != s_Class || generation != s_Generation)
+    {
+        ScriptingFieldPtr field = Scripting::GetFieldByName(waitClass, "m_Seconds");
+        s_Offset = field != nullptr ? static_cast<int32_t>(Scripting::GetFieldOffset(field)) : -1;
+        s_Class = waitClass;
+        s_Generation = generation;
+    }
+    return s_Offset;
+}
 // Resumes: the next frame's dynamic-rate passes; after the next fixed step; at the end
 // of a rendered frame.
 constexpr uint32_t kNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame;
@@ -224,8 +242,9 @@ void Coroutine::ProcessCurrent()
     if (IsInstanceOf(current, entries.waitForSecondsClass))
     {
         float seconds = 0.0f;
-        if (ScriptingFieldPtr field = Scripting::GetFieldByName(entries.waitForSecondsClass, "m_Seconds"))
-            seconds = *reinterpret_cast<const float*>(reinterpret_cast<const char*>(current) + Scripting::GetFieldOffset(field));
+        const int32_t offset = WaitForSecondsOffset(entries.waitForSecondsClass);
+        if (offset >= 0)
+            seconds = *reinterpret_cast<const float*>(reinterpret_cast<const char*>(current) + offset);
         if (std::isnan(seconds))
         {
             ErrorStringObject("float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.", instanceID);
