@@ -660,6 +660,44 @@ Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
     return Vector3f((point.x - r.x) / r.width, (point.y - r.y) / r.height, point.z);
 }
 
+namespace
+{
+// The event raycast's shared checks; false when no query is to be made.
+bool PrepareEventRaycast(const Ray& ray, float distance, Ray& normalized)
+{
+    if (!(distance >= 1.1920929e-7f))
+        return false;
+    const float length = Magnitude(ray.direction);
+    if (!(length >= 1e-5f))
+        return false;
+    normalized = Ray(ray.origin, ray.direction / length);
+    return true;
+}
+
+// The layers the event raycast tests: layer 2 ("Ignore Raycast") never.
+uint32_t EventRaycastMask(uint32_t cullingMask, uint32_t eventMask) { return cullingMask & eventMask & ~(1u << 2); }
+} // namespace
+
+GameObject* Camera::RaycastTry(const Ray& ray, float distance) const
+{
+    IRaycast* physics = GetRaycastInterface();
+    GameObject* gameObject = GetGameObject();
+    Ray normalized;
+    if (physics == nullptr || gameObject == nullptr || !PrepareEventRaycast(ray, distance, normalized))
+        return nullptr;
+    return physics->RaycastClosest(*gameObject, normalized, distance, EventRaycastMask(m_CullingMask, m_EventMask));
+}
+
+GameObject* Camera::RaycastTry2D(const Ray& ray, float distance) const
+{
+    IPhysics2D* physics = GetPhysicsManager2D();
+    GameObject* gameObject = GetGameObject();
+    Ray normalized;
+    if (physics == nullptr || gameObject == nullptr || !PrepareEventRaycast(ray, distance, normalized))
+        return nullptr;
+    return physics->RaycastClosest(*gameObject, normalized, distance, EventRaycastMask(m_CullingMask, m_EventMask));
+}
+
 Ray Camera::ScreenPointToRay(const Vector2f& point)
 {
     Vector3f first, second;

@@ -184,6 +184,7 @@ public:
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     uint32_t GetCullingMask() const { return m_CullingMask; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
     int GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
@@ -259,6 +260,12 @@ public:
     Vector3f ViewportToWorldPoint(const Vector3f& point);
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
     Ray ScreenPointToRay(const Vector2f& point);
+    // The game object the camera's event raycast hits first along the ray within the
+    // distance, against the culling and event masks (Ignore Raycast left out), in the 3D
+    // or 2D physics of the camera's game object; null without a hit, without the physics
+    // module, for a distance below float epsilon or a direction shorter than 1e-5.
+    GameObject* RaycastTry(const Ray& ray, float distance) const;
+    GameObject* RaycastTry2D(const Ray& ray, float distance) const;
 
     // Camera-space point of a viewport point (x, y in [0, 1], z the distance).
     Vector3f ViewportToCameraPoint(const Vector3f& point);
@@ -491,6 +498,11 @@ private:
 };
 
 void RegisterCameraClass();
+// What the per-type renderer callbacks learn of the camera: the render manager's
+// current camera while it renders (its matrices, position and world clip planes);
+// false when no camera renders. The camera module installs it for the renderers.
+struct RendererCallbackCameraData;
+bool GetRenderingCameraData(RendererCallbackCameraData& data);
 // Gives render-texture code the current camera and the dropping of camera targets, and
 // cameras the binding of render-texture targets.
 void InstallCameraRenderTargetFunctions();

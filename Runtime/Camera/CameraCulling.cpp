@@ -11,7 +11,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -35,6 +37,26 @@ bool IsCameraActiveAndEnabled(const Camera& camera)
 {
     GameObject* gameObject = camera.GetGameObject();
     return gameObject != nullptr && gameObject->IsActiveInHierarchy() && camera.GetEnabled();
+}
+
+bool IsCullingGroupSphereVisible(void* buffer, const Vector4f& sphere) { return IsOcclusionSphereVisible(buffer, sphere); }
+
+// The groups targeting the camera see what its cull sees: against the occlusion buffer
+// once the query is done, else against the culling planes.
+void UpdateCullingGroups(CullResults& results)
+{
+    if (GetCullingGroupRegistry().empty())
+        return;
+    results.occlusionFence.Sync();
+    CullingGroupOcclusion occlusion;
+    IUmbra* umbra = GetUmbraModule();
+    if (results.useOcclusionCulling && umbra != nullptr)
+    {
+        occlusion.active = true;
+        occlusion.isSphereVisible = &IsCullingGroupSphereVisible;
+        occlusion.query = const_cast<void*>(umbra->GetOcclusionBuffer(results.occlusionVisibility));
+    }
+    UpdateCullingGroupsForCamera(results.parameters, results.cameraInstanceID, occlusion, JobFence());
 }
 } // namespace
 
@@ -149,12 +171,15 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
     }
 
     EngineRendererScene* scene = FindEngineRendererScene();
-    results.occlusionData = (flags & kCullFlagOcclusion) != 0 && scene != nullptr ? scene->GetOcclusionData() : nullptr;
+    results.occlusionData = (flags & kCullFlagOcclusion) != 0 && scene != nullptr && GetUmbraModule() != nullptr
+                                ? static_cast<OcclusionKitData*>(scene->GetOcclusionData())
+                                : nullptr;
     results.useOcclusionCulling = results.occlusionData != nullptr;
-    results.activeLights.numDirLights = results.activeLights.numSpotLights = results.activeLights.numPointLights = 0;
-    results.activeLights.numOffScreenSpotLights = results.activeLights.numOffScreenPointLights = 0;
+    results.occlusionPortalStates = results.useOcclusionCulling ? static_cast<const uint8_t*>(scene->GetOcclusionQueryData()) : nullptr;
+    SetupOcclusionVisibility(results, results.occlusionData);
+    results.useOcclusionCulling = results.occlusionVisibility != nullptr;
     CalculateCullingParameters(results.parameters);
-    results.parameters.occlusionQuery = results.useOcclusionCulling ? scene->GetOcclusionQueryData() : nullptr;
+    results.parameters.occlusionQuery = results.occlusionVisibility;
     results.cullShadowCasters = (flags & kCullFlagShadowCasters) != 0;
     results.cullReflectionProbes = (flags & kCullFlagReflectionProbes) != 0;
     results.stereo = (flags & kCullFlagStereo) != 0;
@@ -162,6 +187,8 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
     results.cameraInstanceID = GetInstanceID();
 
     CullRenderers(results);
+    ScheduleOcclusionQueryJobs(results, m_Orthographic, results.customCullingData != nullptr);
+    UpdateCullingGroups(results);
 
     results.replacementShader = replacementShader != nullptr ? replacementShader : GetReplacementShader();
     results.replacementTag = replacementShader != nullptr ? replacementTag : (results.replacementShader != nullptr ? m_ReplacementTag : 0);

@@ -1,11 +1,13 @@
 // The camera module's classes join the engine with the core module: the camera and the
 // graphics settings, whose class initialisation creates the render manager, the skybox
-// and the projector; render-texture code learns of cameras here.
+// and the projector; render-texture code and the renderers' per-type callbacks learn of
+// cameras here.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -17,6 +19,7 @@ void RegisterCameraModuleClasses(ModuleCallbackRegistry&)
     RegisterSkyboxClass();
     RegisterProjectorClass();
     InstallCameraRenderTargetFunctions();
+    SetCurrentCameraDataFunction(&GetRenderingCameraData);
 }
 
 ModuleDeclaration s_CameraModule("Camera", &RegisterCameraModuleClasses);

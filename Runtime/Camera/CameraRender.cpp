@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowMapCache.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
@@ -63,6 +64,19 @@ ShaderPassContext& GetCameraPassContext()
 Camera::PerformRenderFunction* Camera::GetDefaultPerformRenderFunction() { return s_DefaultPerformRender; }
 
 void Camera::SetDefaultPerformRenderFunction(PerformRenderFunction* function) { s_DefaultPerformRender = function; }
+
+bool GetRenderingCameraData(RendererCallbackCameraData& data)
+{
+    RenderManager* manager = GetRenderManager();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr || !camera->IsRendering())
+        return false;
+    data.worldToCamera = camera->GetWorldToCameraMatrix();
+    data.projection = camera->GetProjectionMatrix();
+    data.position = camera->GetPosition();
+    ComputeClipPlanes(camera->GetWorldToClipMatrix(), data.clipPlanes);
+    return true;
+}
 
 void UpdateAllRenderers()
 {

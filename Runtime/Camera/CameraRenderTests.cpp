@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
@@ -83,6 +86,30 @@ TEST_F(CameraCullRenderTest, AZeroWidthViewportIsNeitherCulledNorRenderedAndLogs
     EXPECT_TRUE(recorder->messages.empty());
     EXPECT_TRUE(log.Records().empty());
     EXPECT_TRUE(device.Calls().empty());
+}
+
+TEST_F(CameraCullRenderTest, RendererCallbacksSeeTheCurrentCameraOnlyWhileItRenders)
+{
+    Camera* camera = MakeRenderCamera();
+    GetRenderManager()->SetCurrentCamera(camera);
+    RendererCallbackCameraData data;
+    EXPECT_FALSE(GetRenderingCameraData(data)) << "current but not rendering";
+    bool seen = false;
+    perform.action = [&](Camera& rendering) {
+        seen = GetRenderingCameraData(data);
+        EXPECT_EQ(&rendering, camera);
+    };
+    CullAndRender(*camera);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(0, std::memcmp(camera->GetWorldToCameraMatrix().GetPtr(), data.worldToCamera.GetPtr(), sizeof(float) * 16));
+    EXPECT_EQ(0, std::memcmp(camera->GetProjectionMatrix().GetPtr(), data.projection.GetPtr(), sizeof(float) * 16));
+    EXPECT_EQ(camera->GetPosition(), data.position);
+    Plane planes[6];
+    ComputeClipPlanes(camera->GetWorldToClipMatrix(), planes);
+    EXPECT_EQ(planes[4].normal, data.clipPlanes[4].normal);
+    EXPECT_FALSE(GetRenderingCameraData(data)) << "after the render";
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    EXPECT_FALSE(GetRenderingCameraData(data));
 }
 
 TEST_F(CameraCullRenderTest, ValidityFollowsViewportClipPlanesAndProjectionSize)

@@ -1,7 +1,9 @@
-// Feeds arbitrary bytes to the stored forms of the camera and the graphics settings: any
-// input must give a partial read, never a crash or an unbounded allocation.
+// Feeds arbitrary bytes to the stored forms of the camera, the graphics settings and the
+// occlusion data asset (whose kit bytes come from asset bundles): any input must give a
+// partial read or refused kit data, never a crash or an unbounded allocation.
 // The first byte chooses: bit 0 swapped byte order, bit 1 the type-tree read (against the
-// current layout) instead of the plain stream, bit 2 the settings instead of the camera.
+// current layout) instead of the plain stream, bit 2 the settings instead of the camera,
+// bit 3 the occlusion data asset instead of either.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -20,6 +24,8 @@ void RegisterCameraClasses()
 {
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
+    RegisterOcclusionCullingClasses();
+    InitializeUmbraModule();
 }
 }
 
@@ -33,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     --size;
     const int options = (mode & 1) ? kSwapEndianess : 0;
 
-    Object* object = (mode & 4) ? static_cast<Object*>(NewObject<GraphicsSettings>()) : static_cast<Object*>(NewObject<Camera>());
+    Object* object = (mode & 8)   ? static_cast<Object*>(NewObject<OcclusionCullingData>())
+                     : (mode & 4) ? static_cast<Object*>(NewObject<GraphicsSettings>())
+                                  : static_cast<Object*>(NewObject<Camera>());
     object->ResetToDefaults();
     if (mode & 2)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
@@ -49,6 +50,13 @@ CullResults::~CullResults()
 {
     SyncAllJobs();
     ReleaseSharedRenderData();
+    if (occlusionVisibility != nullptr)
+    {
+        // List 0 is the visibility's object array: it goes with the lists below.
+        if (IUmbra* umbra = GetUmbraModule())
+            umbra->DestroyVisibility(occlusionVisibility, 0, kMemTempJobAlloc);
+        occlusionVisibility = nullptr;
+    }
     for (CullIndexList& list : visible)
         FreeIndexList(list);
     if (shadowCullData != nullptr)
@@ -99,6 +107,96 @@ void CullResults::ReleaseSharedRenderData()
     if (m_Shared != nullptr)
         m_Shared->Release();
     m_Shared = nullptr;
+}
+
+void SetupOcclusionVisibility(CullResults& results, OcclusionKitData* data)
+{
+    ActiveLights& lights = results.activeLights;
+    lights.numDirLights = lights.numSpotLights = lights.numPointLights = 0;
+    lights.numOffScreenSpotLights = lights.numOffScreenPointLights = 0;
+    IUmbra* umbra = GetUmbraModule();
+    if (data == nullptr || umbra == nullptr || results.occlusionVisibility != nullptr)
+        return;
+    const int32_t objects = umbra->GetObjectCount(data);
+    // At least one slot, so the visibility never makes an array of its own.
+    AllocateIndexList(results.visible[kStaticRendererList], std::max(objects, 1));
+    results.occlusionVisibility = umbra->CreateVisibility(data, results.visible[kStaticRendererList].list.indices, kMemTempJobAlloc);
+}
+
+namespace
+{
+struct OcclusionQueryJobData
+{
+    CullResults* results;
+    IUmbra* umbra;
+    CameraOcclusionParameters parameters;
+    OcclusionVisibility* visibilities[kOcclusionQueryJobCount];
+    uint8_t failed[kOcclusionQueryJobCount];
+    int32_t count;
+};
+
+void OcclusionQueryJob(void* userData, uint32_t index)
+{
+    OcclusionQueryJobData& data = *static_cast<OcclusionQueryJobData*>(userData);
+    data.failed[index] = data.umbra->QueryVisibilityJob(data.visibilities[index], data.parameters, 0, int32_t(index), data.count) ? 1 : 0;
+}
+
+void FinishOcclusionQueryJobs(void* userData)
+{
+    OcclusionQueryJobData* data = static_cast<OcclusionQueryJobData*>(userData);
+    CullResults& results = *data->results;
+    bool failed = false;
+    for (int32_t i = 0; i < data->count; ++i)
+        failed = failed || data->failed[i] != 0;
+    CullIndexList& list = results.visible[kStaticRendererList];
+    if (failed)
+    {
+        // Every static renderer counts as visible to occlusion this time.
+        results.useOcclusionCulling = false;
+        list.list.count = 0;
+    }
+    else
+    {
+        CameraOcclusionRecord record;
+        record.indices = list.list.indices;
+        record.capacity = list.capacity;
+        record.visibility = results.occlusionVisibility;
+        data->umbra->MergeVisibilities(record, results.occlusionData, data->visibilities, data->count);
+        list.list.count = std::min(record.count, list.capacity);
+    }
+    for (int32_t i = 1; i < data->count; ++i)
+        data->umbra->DestroyVisibility(data->visibilities[i], 1, kMemTempJobAlloc);
+    NuvroDelete(data, kMemTempJobAlloc);
+}
+} // namespace
+
+int32_t GetOcclusionQueryJobCount(uint32_t workers, bool singleJob) { return (workers < 3 || singleJob) ? 1 : kOcclusionQueryJobCount; }
+
+void ScheduleOcclusionQueryJobs(CullResults& results, bool orthographic, bool singleJob)
+{
+    IUmbra* umbra = GetUmbraModule();
+    if (!results.useOcclusionCulling || results.occlusionVisibility == nullptr || umbra == nullptr)
+        return;
+    OcclusionQueryJobData* data = NuvroNew<OcclusionQueryJobData>(kMemTempJobAlloc);
+    data->results = &results;
+    data->umbra = umbra;
+    data->parameters.data = results.occlusionData;
+    data->parameters.portalStates = results.occlusionPortalStates;
+    data->parameters.view = MakeOcclusionCameraView(results.parameters, orthographic);
+    const uint32_t workers = GetJobQueueThreadCount();
+    data->count = GetOcclusionQueryJobCount(workers, singleJob);
+    data->visibilities[0] = results.occlusionVisibility;
+    for (int32_t i = 1; i < data->count; ++i)
+        data->visibilities[i] = umbra->CreateVisibility(results.occlusionData, nullptr, kMemTempJobAlloc);
+    std::fill(std::begin(data->failed), std::end(data->failed), uint8_t(0));
+    if (workers == 0)
+    {
+        for (int32_t i = 0; i < data->count; ++i)
+            OcclusionQueryJob(data, uint32_t(i));
+        FinishOcclusionQueryJobs(data);
+        return;
+    }
+    ScheduleJobForEach(results.occlusionFence, &OcclusionQueryJob, data, uint32_t(data->count), &FinishOcclusionQueryJobs);
 }
 
 void AllocateCameraIndexLists(CullResults& results)
@@ -163,6 +261,8 @@ constexpr int kMinNodesPerSceneCullingJob = 256;
 struct SceneCullingJobData
 {
     CullResults* results;
+    // The camera's occlusion buffer when occlusion culling is used, else null.
+    const void* occlusionBuffer;
     // Renderer types whose visible renderers are gathered for their callbacks.
     uint32_t callbackTypes;
     struct Block
@@ -183,6 +283,7 @@ void CullSceneBlock(void* userData, uint32_t index)
     const RendererCullList& source = results.parameters.renderers[block.list];
     IndexList slice(results.visible[block.list].list.indices + block.first, 0);
     CullNodeRangeByPlanes(slice, results.parameters, results.parameters.lodVisibility, source.nodes, source.bounds, block.first, block.end);
+    OcclusionCullIndexList(source.nodes, source.bounds, data.occlusionBuffer, block.list == kDynamicRendererList, slice);
     block.count = slice.count;
 }
 
@@ -228,12 +329,27 @@ public:
         for (int type = 0; type < kVisibleRendererTypeCount; ++type)
             if (!VisibleRendererCallbacks(type).empty())
                 callbackTypes |= 1u << type;
-        SceneCullingJobData* data = new SceneCullingJobData{&results, callbackTypes, {}};
+        // The static list comes from the occlusion query when occlusion culling is used.
+        results.occlusionFence.Sync();
+        IUmbra* umbra = GetUmbraModule();
+        const bool occlusion = results.useOcclusionCulling && results.occlusionVisibility != nullptr && umbra != nullptr;
+        const void* buffer = occlusion ? umbra->GetOcclusionBuffer(results.occlusionVisibility) : nullptr;
+        SceneCullingJobData* data = new SceneCullingJobData{&results, buffer, callbackTypes, {}};
         const int workers = int(GetJobQueueThreadCount());
         for (int list = 0; list < kRendererListCount; ++list)
         {
             CullIndexList& visible = results.visible[list];
             const RendererCullList& source = results.parameters.renderers[list];
+            if (list == kStaticRendererList && occlusion)
+            {
+                int32_t kept = 0;
+                for (int32_t i = 0; i < visible.list.count; ++i)
+                    if (visible.list.indices[i] >= 0 && visible.list.indices[i] < source.count)
+                        visible.list.indices[kept++] = visible.list.indices[i];
+                visible.list.count = kept;
+                CullCameraIndexList(results.parameters, source.nodes, source.bounds, visible.list);
+                continue;
+            }
             visible.list.count = 0;
             if (visible.list.indices == nullptr || source.count == 0)
                 continue;
@@ -244,12 +360,7 @@ public:
             for (int b = 0; b < blockCount; ++b)
                 data->blocks.push_back({list, int32_t(ranges[b].start), int32_t(ranges[b].start + ranges[b].count), 0});
         }
-        if (data->blocks.empty())
-        {
-            delete data;
-            return;
-        }
-        if (workers == 0 || data->blocks.size() == 1)
+        if (workers == 0 || data->blocks.size() <= 1)
         {
             for (uint32_t b = 0; b < data->blocks.size(); ++b)
                 CullSceneBlock(data, b);

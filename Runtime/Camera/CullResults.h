@@ -19,6 +19,8 @@
 
 class Camera;
 class SceneRenderer;
+struct OcclusionKitData;
+struct OcclusionVisibility;
 class Shader;
 struct ShadowCullData;
 
@@ -80,7 +82,9 @@ public:
     JobFence lightCullingFence;
     CullIndexList visible[kRendererListCount];
     bool useOcclusionCulling = false;
-    void* occlusionVisibility = nullptr;
+    // The camera's visibility while occlusion culling is used: its object list is index
+    // list 0. Destroyed with the results.
+    OcclusionVisibility* occlusionVisibility = nullptr;
     // Filled by the culling driver, read by the visible-renderer callbacks.
     dynamic_array<SceneRenderer*> visibleRenderers[kVisibleRendererTypeCount];
     ActiveLights activeLights;
@@ -97,13 +101,25 @@ public:
     bool cullReflectionProbes = false;
     bool stereo = false;
     bool shadowmask = false;
-    void* occlusionData = nullptr;
+    OcclusionKitData* occlusionData = nullptr;
+    // The scene's portal states for the occlusion query.
+    const uint8_t* occlusionPortalStates = nullptr;
     void* customCullingData = nullptr;
     int32_t cameraInstanceID = 0;
 
 private:
     SharedCameraRenderData* m_Shared = nullptr;
 };
+
+// At the start of a camera's cull: zeroes the light counts and, with occlusion data,
+// makes index list 0 (one slot per kit object) and the camera's visibility over it.
+void SetupOcclusionVisibility(CullResults& results, OcclusionKitData* data);
+// The camera's occlusion query as jobs on results.occlusionFence: one job with fewer
+// than 3 workers or with a single job asked for, else 6 merged when they finish. A
+// failed job switches occlusion culling off for this cull.
+void ScheduleOcclusionQueryJobs(CullResults& results, bool orthographic, bool singleJob);
+inline constexpr int kOcclusionQueryJobCount = 6;
+int32_t GetOcclusionQueryJobCount(uint32_t workers, bool singleJob);
 
 // Sizes lists 1 to 5, and list 0 unless occlusion culling fills it, to their renderer
 // lists' node counts.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
@@ -266,6 +267,8 @@ void LightCullingJob(LightCullJobData& job, int rangeIndex)
     }
     range.visibleCount = visible;
     range.fadeCount = faded;
+    if (IUmbra* umbra = GetUmbraModule())
+        umbra->CullLightsInRange(job, range);
 }
 
 void LightCullingJobCombine(LightCullJobData& job)

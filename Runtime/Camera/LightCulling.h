@@ -138,6 +138,8 @@ struct LightCullJobData
 
     LightCullRange ranges[kMaxLightCullingJobs];
     int32_t rangeCount = 0;
+    // The camera's occlusion buffer while occlusion culling is on for this cull, else null.
+    const void* occlusionBuffer = nullptr;
 };
 
 // Copies the camera values and sizes the per-light arrays and job ranges for the

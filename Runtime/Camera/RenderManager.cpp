@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace
@@ -97,6 +98,11 @@ void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera 
 
 void RenderManager::RenderList(const std::list<int32_t>& cameras, bool onscreen, int displayIndex)
 {
+    // Scene loads of this frame marked the static occlusion part for rebuilding: one
+    // rebuild serves them all, before any camera culls.
+    if (!m_Rendering)
+        if (EngineRendererScene* scene = FindEngineRendererScene())
+            scene->PrepareForCulling();
     m_Rendering = true;
     for (int32_t id : cameras)
     {

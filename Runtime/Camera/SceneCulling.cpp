@@ -1,5 +1,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 
+#include "Runtime/Camera/OcclusionKitGlue.h"
+
 #include <cmath>
 
 #include "Runtime/Camera/ShadowCullData.h"
@@ -176,6 +178,15 @@ void CullCameraIndexList(const CullingParameters& parameters, const SceneNode* n
     CompactIndexList(list, [&](int32_t index) {
         return GetShadowCastingMode(nodes[index]) != kShadowCastingShadowsOnly &&
                IsNodeVisibleInLayerRange(nodes[index], bounds[index], parameters, parameters.lodVisibility);
+    });
+}
+
+void OcclusionCullIndexList(const SceneNode* nodes, const AABB* bounds, const void* occlusionBuffer, bool dynamicOccludeesOnly, IndexList& list)
+{
+    if (occlusionBuffer == nullptr)
+        return;
+    CompactIndexList(list, [&](int32_t index) {
+        return (dynamicOccludeesOnly && nodes[index].dynamicOccludee == 0) || IsOcclusionBoxVisible(occlusionBuffer, bounds[index]);
     });
 }
 

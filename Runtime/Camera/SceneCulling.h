@@ -58,6 +58,9 @@ void CullIndexListByLayerDistance(const CullingParameters& parameters, const Sce
 void CullIndexListByNodeAndLayerDistance(const CullingParameters& parameters, const LODVisibility* lodVisibility, const SceneNode* nodes, const AABB* bounds, IndexList& list);
 // The final filter of an occlusion-culled static list.
 void CullCameraIndexList(const CullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, IndexList& list);
+// Drops the entries whose box the camera's occlusion buffer hides; with
+// dynamicOccludeesOnly only nodes marked as dynamic occludees are tested. Order is kept.
+void OcclusionCullIndexList(const SceneNode* nodes, const AABB* bounds, const void* occlusionBuffer, bool dynamicOccludeesOnly, IndexList& list);
 // Occludees stay in list; every other entry is appended to others, whose storage must
 // have room for them.
 void SplitDynamicOccludees(const SceneNode* nodes, IndexList& list, IndexList& others);

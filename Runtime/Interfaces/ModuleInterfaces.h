@@ -28,7 +28,6 @@ NUVRO_MODULE_INTERFACE(IParticleSystem);
 NUVRO_MODULE_INTERFACE(ITerrainManager);
 NUVRO_MODULE_INTERFACE(IWind);
 NUVRO_MODULE_INTERFACE(IIMGUI);
-NUVRO_MODULE_INTERFACE(IUmbra);
 NUVRO_MODULE_INTERFACE(ICaptureScreenshot);
 NUVRO_MODULE_INTERFACE(IInput);
 NUVRO_MODULE_INTERFACE(INetwork);
@@ -39,6 +38,9 @@ namespace TextRendering
 NUVRO_MODULE_INTERFACE(ITextRendering);
 }
 #undef NUVRO_MODULE_INTERFACE
+
+// The occlusion kit's glue (Runtime/Camera/OcclusionKitGlue.h).
+class IUmbra;
 
 class Camera;
 class Mesh;
@@ -137,10 +139,33 @@ public:
     virtual float GetRefreshRate() const { return 0.0f; }
 };
 
+struct Ray;
+class GameObject;
+
+// What the camera's event raycast asks of the 3D physics module: the game object of the
+// closest hit along a ray with a normalised direction within the distance, against the
+// layers of the mask, in the physics scene of the given game object; null for no hit.
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    virtual GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)sceneOf, (void)ray, (void)distance, (void)layerMask;
+        return nullptr;
+    }
+};
+
+// The same of the 2D physics module, in the 2D physics scene of the game object.
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    virtual GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)sceneOf, (void)ray, (void)distance, (void)layerMask;
+        return nullptr;
+    }
 };
 
 class Object;

@@ -42,6 +42,8 @@
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -65,6 +67,7 @@
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Clip/ClipMuscleConstantTransfer.h"
 #include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
+#include "Tools/OcclusionDataWriter/OcclusionDataWriter.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
 #include "Runtime/Animation/Evaluation/AvatarConstantTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
@@ -567,6 +570,7 @@ void RegisterClasses()
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
     RegisterStreamingClasses();
+    RegisterOcclusionCullingClasses();
     RegisterTextureClass();
     RegisterTexture2DClass();
     RegisterCubemapClass();
@@ -959,6 +963,16 @@ void WriteStreamingControllerSeeds(const std::filesystem::path& root)
 
 // The camera target's first byte picks the form (see CameraSerializationFuzz.cpp); the
 // rest is the object as its writer stores it.
+OcclusionDataDescription SeedOcclusionData()
+{
+    OcclusionDataDescription description;
+    description.clusterCount = 2;
+    description.objects = {{0, 0, MakeOcclusionBox(0, 0, 10, 1, 1, 1)}, {1, 1, MakeOcclusionBox(5, 0, 20, 1, 1, 1)}};
+    description.portals = {{2, MakeOcclusionBox(0, 0, 5, 2, 2, 0.1f)}};
+    description.occluders = {MakeOcclusionBox(5, 0, 10, 2, 2, 0.5f)};
+    return description;
+}
+
 void WriteCameraSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/Camera", "CameraSerializationFuzz");
@@ -983,6 +997,32 @@ void WriteCameraSeeds(const std::filesystem::path& root)
     add("settings-type-tree", 6, *settings);
     Object::DestroyPersistentAware(camera);
     Object::DestroyPersistentAware(settings);
+
+    // The occlusion data asset with a kit block of two objects, a portal and an occluder.
+    InitializeUmbraModule();
+    OcclusionCullingData* data = NewObject<OcclusionCullingData>();
+    const Bytes block = WriteOcclusionData(SeedOcclusionData());
+    data->LoadKitData(block.data(), block.size());
+    data->GetScenes().push_back(OcclusionScene{0, 2, 0, 1, GUID(1, 2, 3, 4)});
+    add("occlusion-data-stream", 8, *data);
+    add("occlusion-data-type-tree", 10, *data);
+    Object::DestroyPersistentAware(data);
+    CleanupUmbraModule();
+}
+
+// Occlusion kit blocks: a scene with portals and occluders, all-visible data, the
+// deprecated version and failing queries.
+void WriteOcclusionKitSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Platform/OcclusionKit", "OcclusionKitFuzz");
+    OcclusionDataDescription description = SeedOcclusionData();
+    seeds.Add("scene", WriteOcclusionData(description));
+    description.flags = OcclusionKit::kDataAllVisible;
+    seeds.Add("all-visible", WriteOcclusionData(description));
+    description.flags = OcclusionKit::kDataFailQueries;
+    seeds.Add("failing", WriteOcclusionData(description));
+    description.version = OcclusionKit::kDeprecatedVersion;
+    seeds.Add("deprecated", WriteOcclusionData(description));
 }
 
 // Crash reports: the kit's header and time, then the fields the engine appends at crash
@@ -1301,6 +1341,7 @@ int main(int argc, char** argv)
     WriteUtilitySeeds(root);
     WriteCameraSeeds(root);
     WriteStreamingControllerSeeds(root);
+    WriteOcclusionKitSeeds(root);
     WriteCrashReportSeeds(root);
     WriteControllerSeeds(root);
     WriteAnimationSeeds(root);

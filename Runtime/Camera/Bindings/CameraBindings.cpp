@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/AABB.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
@@ -69,6 +72,30 @@ void Camera_ResetProjectionMatrix(ScriptingObjectPtr self) { CameraOf(self).Rese
 void Camera_ScreenPointToRay_Injected(ScriptingObjectPtr self, const Vector2f* position, Ray* result)
 {
     *result = CameraOf(self).ScreenPointToRay(*position);
+}
+
+// The script's layer mask is not consulted: the camera's own masks decide.
+ScriptingObjectPtr Camera_RaycastTry_Injected(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t)
+{
+    return Scripting::GetScriptingWrapper(CameraOf(self).RaycastTry(*ray, distance));
+}
+
+ScriptingObjectPtr Camera_RaycastTry2D_Injected(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t)
+{
+    return Scripting::GetScriptingWrapper(CameraOf(self).RaycastTry2D(*ray, distance));
+}
+
+// A standalone render with the replacement shader (none for a null or destroyed one)
+// and the tag named by the text.
+void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
+{
+    Camera& camera = CameraOf(self);
+    Object* native = shader != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(shader)) : nullptr;
+    // The shader class lives in a module above this one: found by its name.
+    const TypeRecord* shaderType = FindTypeByName("Shader");
+    Shader* replacement = native != nullptr && shaderType != nullptr && native->IsDerivedFrom(shaderType) ? reinterpret_cast<Shader*>(native) : nullptr;
+    const core::string tag = ScriptStrings::ToCoreString(replacementTag);
+    camera.RenderWithShader(replacement, ShaderTag::GetTagID(tag.c_str()).id);
 }
 
 void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
@@ -188,6 +215,9 @@ const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToWorldPoint_Injected", Convert<&Camera::ScreenToWorldPoint>),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToViewportPoint_Injected", Convert<&Camera::ScreenToViewportPoint>),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenPointToRay_Injected", Camera_ScreenPointToRay_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RaycastTry_Injected", Camera_RaycastTry_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RenderWithShader", Camera_RenderWithShader),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RaycastTry2D_Injected", Camera_RaycastTry2D_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::CopyFrom", Camera_CopyFrom),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_main", Camera_get_main),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_current", Camera_get_current),

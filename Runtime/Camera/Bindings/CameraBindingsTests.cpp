@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace CameraBindingsTestClasses
 {
@@ -357,3 +359,93 @@ TEST_F(CameraBindingsTest, BoundsAndPlaneTests)
     EXPECT_TRUE(raised);
 }
 } // namespace
+
+namespace
+{
+// Physics modules that record the event raycast's query and answer a set game object.
+class RecordingRaycast : public IRaycast, public IPhysics2D
+{
+public:
+    GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask) override
+    {
+        ++calls;
+        lastScene = &sceneOf;
+        lastRay = ray;
+        lastDistance = distance;
+        lastMask = layerMask;
+        return hit;
+    }
+    int calls = 0;
+    const GameObject* lastScene = nullptr;
+    Ray lastRay;
+    float lastDistance = 0.0f;
+    uint32_t lastMask = 0;
+    GameObject* hit = nullptr;
+};
+} // namespace
+
+TEST_F(CameraBindingsTest, TheEventRaycastAsksThePhysicsOfTheCamerasGameObjectWithItsMasks)
+{
+    Camera* native = MakeCamera("Main");
+    native->SetCullingMask(0xFF);
+    native->SetEventMask(0x0F);
+    CameraWrapper* camera = Wrap(native);
+    GameObject* target = MakeGameObject("Target");
+    CameraWrapper* targetWrapper = Bind(target);
+    auto raycast = Call<ScriptingObjectPtr(ScriptingObjectPtr, const Ray*, float, int32_t)>("NuvroEngine.Camera::RaycastTry_Injected");
+    auto raycast2D = Call<ScriptingObjectPtr(ScriptingObjectPtr, const Ray*, float, int32_t)>("NuvroEngine.Camera::RaycastTry2D_Injected");
+    const Ray ray(Vector3f(1, 2, 3), Vector3f(0, 0, 4));
+    EXPECT_EQ(nullptr, raycast(camera, &ray, 100.0f, -1)) << "no physics module";
+
+    RecordingRaycast physics;
+    physics.hit = target;
+    SetIRaycast(&physics);
+    SetIPhysics2D(&physics);
+    const Ray shortRay(Vector3f(0, 0, 0), Vector3f(0, 0, 1e-6f));
+    const struct
+    {
+        const Ray* ray;
+        float distance;
+    } refused[] = {{&ray, 0.0f}, {&ray, 1e-8f}, {&ray, std::nanf("")}, {&shortRay, 100.0f}};
+    for (const auto& test : refused)
+        EXPECT_EQ(nullptr, raycast(camera, test.ray, test.distance, -1)) << test.distance;
+    EXPECT_EQ(0, physics.calls);
+
+    EXPECT_EQ(targetWrapper, raycast(camera, &ray, 100.0f, 0));
+    EXPECT_EQ(native->GetGameObject(), physics.lastScene);
+    EXPECT_EQ(Vector3f(0, 0, 1), physics.lastRay.direction) << "the direction is normalised";
+    EXPECT_EQ(Vector3f(1, 2, 3), physics.lastRay.origin);
+    EXPECT_EQ(100.0f, physics.lastDistance);
+    EXPECT_EQ(0x0Bu, physics.lastMask) << "culling and event masks, without Ignore Raycast; the script's mask is not used";
+    EXPECT_EQ(targetWrapper, raycast2D(camera, &ray, 50.0f, 0));
+    EXPECT_EQ(2, physics.calls);
+    physics.hit = nullptr;
+    EXPECT_EQ(nullptr, raycast2D(camera, &ray, 50.0f, 0));
+    SetIRaycast(nullptr);
+    SetIPhysics2D(nullptr);
+}
+
+TEST_F(CameraBindingsTest, RenderWithShaderIsAStandaloneRenderOfTheCamera)
+{
+    auto render = Call<void(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingStringPtr)>("NuvroEngine.Camera::RenderWithShader");
+    Camera* native = MakeCamera("Main");
+    // An empty viewport: the render stops at its validity check, with nothing logged.
+    native->SetNormalizedViewportRect(Rectf(0, 0, 0, 1));
+    ShaderTag::InitializeRegistry();
+    LogCapture log;
+    render(Wrap(native), nullptr, Scripting::NewString("RenderType"));
+    render(Wrap(native), Wrap(nullptr), nullptr);
+    for (const CapturedLog& record : log.Records())
+        ADD_FAILURE() << record.message;
+    bool raised = false;
+    try
+    {
+        render(Wrap(nullptr), nullptr, nullptr);
+    }
+    catch (const ScriptRuntime::ScriptException&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised) << "a gone camera raises the null reference";
+    ShaderTag::CleanupRegistry();
+}

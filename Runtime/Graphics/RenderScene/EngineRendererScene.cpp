@@ -291,10 +291,11 @@ void EngineRendererScene::RebuildStaticScene()
     const int32_t objectCount = std::max(0, m_OcclusionSource->GetObjectCount(data));
     for (int32_t object = 0; object < objectCount; ++object)
     {
+        // An object whose user number names no table entry gets an empty node all the same:
+        // static node k must stay the data's object k for the queries' indices to hold.
         const int32_t user = m_OcclusionSource->GetUserIndex(data, object);
-        if (user < 0 || static_cast<size_t>(user) >= rendererIDs.size())
-            continue;
-        SceneRenderer* renderer = m_OcclusionSource->FindRenderer(rendererIDs[static_cast<size_t>(user)]);
+        const bool inTable = user >= 0 && static_cast<size_t>(user) < rendererIDs.size();
+        SceneRenderer* renderer = inTable ? m_OcclusionSource->FindRenderer(rendererIDs[static_cast<size_t>(user)]) : nullptr;
         int32_t handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
         if (handle < 0 || handle >= GetNodeCount() || m_Nodes[static_cast<size_t>(handle)].renderer != renderer)
             handle = AddNode(nullptr, 0);
