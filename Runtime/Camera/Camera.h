@@ -20,6 +20,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Shaders/TextureProperty.h"
 
 class Texture;
 class Material;
@@ -492,7 +493,15 @@ private:
         bool scissorEnabled;
         bool sRGBWrite;
         int32_t cameraID;
+        int32_t renderTextureID;
         Matrix4x4f world, view, projection;
+        // The global depth and depth-normals textures; `present` false when unset.
+        struct GlobalTexture
+        {
+            bool present;
+            TexturePropertyValue value;
+        };
+        GlobalTexture depthTexture, depthNormalsTexture;
     };
     SavedRenderState m_SavedRenderState = {};
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
@@ -271,6 +273,40 @@ void Camera::RenderSkybox()
     InvokeRenderEvent(15, passContext);
 }
 
+namespace
+{
+bool SaveGlobalTexture(const ShaderPropertySheet& globals, int32_t name, TexturePropertyValue& saved)
+{
+    const int offset = globals.FindTextureValueOffset(name);
+    saved = TexturePropertyValue{};
+    if (offset < 0)
+        return false;
+    std::memcpy(&saved, globals.GetValueBuffer() + offset, sizeof(saved));
+    return true;
+}
+
+// A property unset at the save but set since is cleared to no texture, keeping its
+// declared dimension and companions.
+void RestoreGlobalTexture(ShaderPropertySheet& globals, int32_t name, bool present, const TexturePropertyValue& saved)
+{
+    if (present)
+    {
+        globals.SetTextureRecord(name, saved);
+        return;
+    }
+    const int offset = globals.FindTextureValueOffset(name);
+    if (offset < 0)
+        return;
+    TexturePropertyValue cleared;
+    std::memcpy(&cleared, globals.GetValueBuffer() + offset, sizeof(cleared));
+    cleared.textureID = 0;
+    cleared.dimension = kShaderTexDimNone;
+    cleared.value = 0;
+    cleared.flag = 0;
+    globals.SetTextureRecord(name, cleared);
+}
+} // namespace
+
 void Camera::SaveRenderState()
 {
     GfxDevice* device = GetUncheckedGfxDevice();
@@ -284,9 +320,14 @@ void Camera::SaveRenderState()
     RenderManager* manager = GetRenderManager();
     Camera* current = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     saved.cameraID = current != nullptr ? current->GetInstanceID() : 0;
+    RenderTexture* active = RenderTexture::GetActive();
+    saved.renderTextureID = active != nullptr ? active->GetInstanceID() : 0;
     saved.world = device->GetWorldMatrix();
     saved.view = device->GetViewMatrix();
     saved.projection = device->GetProjectionMatrix();
+    const ShaderPropertySheet& globals = GetCameraPassContext().properties;
+    saved.depthTexture.present = SaveGlobalTexture(globals, GetPropertyNameID("_CameraDepthTexture"), saved.depthTexture.value);
+    saved.depthNormalsTexture.present = SaveGlobalTexture(globals, GetPropertyNameID("_CameraDepthNormalsTexture"), saved.depthNormalsTexture.value);
 }
 
 void Camera::RestoreRenderState()
@@ -300,6 +341,9 @@ void Camera::RestoreRenderState()
         manager->SetCurrentCamera(camera);
     if (camera != nullptr)
         camera->SetupRender(GetCameraPassContext(), camera->ExtractRenderState(), 0);
+    // A render texture destroyed since the save leaves the back buffer bound.
+    RenderTexture* target = saved.renderTextureID != 0 ? dynamic_cast<RenderTexture*>(Object::IDToPointer(saved.renderTextureID)) : nullptr;
+    RenderTexture::SetActive(target);
     device->SetSRGBWrite(saved.sRGBWrite);
     device->SetViewport(saved.viewport);
     if (saved.scissorEnabled)
@@ -310,6 +354,9 @@ void Camera::RestoreRenderState()
     device->SetViewMatrix(saved.view);
     device->SetWorldMatrix(saved.world);
     RefreshCameraClipPlanes(*device);
+    ShaderPropertySheet& globals = GetCameraPassContext().properties;
+    RestoreGlobalTexture(globals, GetPropertyNameID("_CameraDepthTexture"), saved.depthTexture.present, saved.depthTexture.value);
+    RestoreGlobalTexture(globals, GetPropertyNameID("_CameraDepthNormalsTexture"), saved.depthNormalsTexture.present, saved.depthNormalsTexture.value);
 }
 
 void Camera::MakeCurrentAndSetupRender(ShaderPassContext& passContext)

@@ -11,7 +11,9 @@
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 
 namespace
@@ -338,6 +340,43 @@ TEST_F(CameraCullRenderTest, AStandaloneRenderOnAnInvalidDeviceRestoresTheSavedS
     EXPECT_FALSE(camera->IsRenderingStandalone());
     EXPECT_EQ(invalid.GetViewport().x, 1);
     EXPECT_EQ(invalid.GetViewport().width, 3);
+}
+
+TEST_F(CameraCullRenderTest, AStandaloneRenderRestoresTheGlobalDepthTexturesAndTheDeviceMatrices)
+{
+    Camera* camera = MakeRenderCamera();
+    ShaderPropertySheet& globals = GetCameraPassContext().properties;
+    const int32_t depthName = GetPropertyNameID("_CameraDepthTexture");
+    const int32_t normalsName = GetPropertyNameID("_CameraDepthNormalsTexture");
+    auto textureOf = [&globals](int32_t name) -> int64_t {
+        const int offset = globals.FindTextureValueOffset(name);
+        if (offset < 0)
+            return -1;
+        TexturePropertyValue value;
+        std::memcpy(&value, globals.GetValueBuffer() + offset, sizeof(value));
+        return int64_t(value.textureID);
+    };
+    TexturePropertyValue before;
+    before.textureID = 3;
+    globals.SetTextureRecord(normalsName, before);
+    // Earlier renders in this program may have set the depth texture already.
+    const int64_t depthBefore = textureOf(depthName);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    device.SetViewMatrix(view);
+    perform.action = [&](Camera&) {
+        TexturePropertyValue during;
+        during.textureID = 7;
+        globals.SetTextureRecord(depthName, during);
+        during.textureID = 5;
+        globals.SetTextureRecord(normalsName, during);
+    };
+    camera->RenderStandalone();
+    EXPECT_EQ(perform.calls, 1);
+    EXPECT_EQ(textureOf(normalsName), 3) << "a texture set before the render comes back";
+    EXPECT_EQ(textureOf(depthName), depthBefore < 0 ? 0 : depthBefore) << "one unset before the render is cleared";
+    EXPECT_EQ(device.GetViewMatrix().GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "the back buffer stays bound";
 }
 
 TEST_F(CameraCullRenderTest, CameraConstantsFollowTheClipPlanesAndTheDepthDirection)
