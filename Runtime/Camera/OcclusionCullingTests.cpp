@@ -15,7 +15,9 @@
 #include "Runtime/Graphics/RenderScene/OcclusionPortal.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Tools/OcclusionDataWriter/OcclusionDataWriter.h"
 
 namespace
@@ -241,6 +243,38 @@ TEST_F(OcclusionCullingTest, TheDataAssetKeepsItsBytesAndScenesThroughItsStoredF
     StreamReadTransfer emptyReader(emptyWriter.GetData().data(), emptyWriter.GetData().size());
     copy->ReadFromStream(emptyReader);
     EXPECT_EQ(nullptr, copy->GetKitData()) << "empty bytes: no data, culling without occlusion";
+}
+
+TEST_F(OcclusionCullingTest, FirstVersionSettingsWithTheirOwnBytesAskForARebake)
+{
+    // The first version stored the scene's bytes in the settings.
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "OcclusionCullingSettings", nullptr, 0);
+        build.SetVersion(1);
+        build.BeginField("m_PVSData", "vector", nullptr, 0);
+        build.BeginArray("Array", "Array", nullptr, 0);
+        build.TransferBasic("data", "UInt8", nullptr, 1);
+        build.EndArray();
+        build.EndField();
+        build.Align();
+        build.EndField();
+    }
+    for (const int count : {3, 0})
+    {
+        StreamWriteTransfer writer;
+        writer.Write<int32_t>(count);
+        for (int i = 0; i < count; ++i)
+            writer.Write<uint8_t>(uint8_t(i));
+        writer.Align();
+        dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+        OcclusionCullingSettings* settings = MakeObject<OcclusionCullingSettings>();
+        LogCapture log;
+        ASSERT_TRUE(ReadObjectChecked(*settings, tree, bytes)) << count;
+        EXPECT_EQ(count > 0 ? 1 : 0, log.Count("Occlusion culling data is out of date. Please rebake")) << count;
+        EXPECT_EQ(nullptr, settings->GetOcclusionCullingData()) << count;
+    }
 }
 
 TEST_F(OcclusionCullingTest, ScenesSharingOneDataFillDisjointSlicesOfTheRendererTable)
