@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraMaterialQueries.h"
+#include "Runtime/Camera/LightSetup.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -221,7 +222,11 @@ void SetSkyboxSunParameters(Camera& camera, GfxDevice& device)
         SetVector(params, BuiltinVector(name), 0.0f, 0.0f, 0.0f, 0.0f);
     SetVector(params, BuiltinVector("nuvro_SHC"), 0.0f, 0.0f, 0.0f, 1.0f);
     if (ShaderPassContext* context = GetGlobalShaderPassContext())
+    {
+        if (&device == &GetGfxDevice())
+            SetupVertexLitLights(0, nullptr, *context);
         context->keywords.Disable(kKeywordLightProbeSH);
+    }
     params.changed = true;
 }
 

@@ -161,6 +161,32 @@ TEST_F(SkyboxTest, WithoutASunTheSkySeesALightFromBehindWithNoColour)
     EXPECT_EQ(c[1], 0.5f);
 }
 
+TEST_F(SkyboxTest, TheSkyIsLitByNoVertexLightsAndABlackAmbientProbe)
+{
+    Camera* camera = MakeRenderCamera();
+    int count = -1, lightColor = -1, probe = -1, probeC = -1;
+    FindBuiltinVectorParam("nuvro_VertexLightParams", &count);
+    FindBuiltinVectorParam("nuvro_LightColor0", &lightColor);
+    FindBuiltinVectorParam("nuvro_SHAr", &probe);
+    FindBuiltinVectorParam("nuvro_SHC", &probeC);
+    ASSERT_GE(count, 0);
+    ASSERT_GE(lightColor, 0);
+    ASSERT_GE(probe, 0);
+    ASSERT_GE(probeC, 0);
+    auto& vectors = skyDevice.GetBuiltinParams().vectors;
+    // What the last lit object left behind.
+    vectors[count][0] = 3.0f;
+    vectors[lightColor][0] = 1.0f;
+    vectors[probe][0] = 0.5f;
+    GetGlobalShaderPassContext()->keywords.Enable(16);
+    SetSkyboxSunParameters(*camera, skyDevice);
+    EXPECT_EQ(vectors[count][0], 0.0f);
+    EXPECT_EQ(vectors[lightColor][0], 0.0f);
+    EXPECT_EQ(vectors[probe][0], 0.0f);
+    EXPECT_EQ(Vector4f(vectors[probeC][0], vectors[probeC][1], vectors[probeC][2], vectors[probeC][3]), Vector4f(0, 0, 0, 1));
+    EXPECT_FALSE(GetGlobalShaderPassContext()->keywords.IsEnabled(16)) << "LIGHTPROBE_SH is off";
+}
+
 TEST_F(SkyboxTest, ACamerasSkyboxComponentWinsOverTheScenesSky)
 {
     Camera* camera = MakeRenderCamera();

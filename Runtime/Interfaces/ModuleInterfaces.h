@@ -64,7 +64,12 @@ public:
     virtual int32_t GetDefaultPhysicsSceneHandle() const { return 0; }
 };
 
-// What scenes ask of the 2D physics module: physics worlds of their own, by handle.
+struct Ray;
+class GameObject;
+
+// What scenes ask of the 2D physics module: physics worlds of their own, by handle; and
+// what camera events ask of it: the closest hit of a ray, as the raycast module's, in the
+// 2D physics scene of the game object.
 class IPhysics2D
 {
 public:
@@ -72,6 +77,11 @@ public:
     virtual int32_t CreatePhysicsScene() { return 0; }
     virtual void ReleasePhysicsScene(int32_t handle) { (void)handle; }
     virtual int32_t GetDefaultPhysicsSceneHandle() const { return 0; }
+    virtual GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)sceneOf, (void)ray, (void)distance, (void)layerMask;
+        return nullptr;
+    }
 };
 
 class Object;
@@ -139,9 +149,6 @@ public:
     virtual float GetRefreshRate() const { return 0.0f; }
 };
 
-struct Ray;
-class GameObject;
-
 // What the camera's event raycast asks of the 3D physics module: the game object of the
 // closest hit along a ray with a normalised direction within the distance, against the
 // layers of the mask, in the physics scene of the given game object; null for no hit.
@@ -149,18 +156,6 @@ class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
-    virtual GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
-    {
-        (void)sceneOf, (void)ray, (void)distance, (void)layerMask;
-        return nullptr;
-    }
-};
-
-// The same of the 2D physics module, in the 2D physics scene of the game object.
-class IPhysics2D
-{
-public:
-    virtual ~IPhysics2D() = default;
     virtual GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
     {
         (void)sceneOf, (void)ray, (void)distance, (void)layerMask;
