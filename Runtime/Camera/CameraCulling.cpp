@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Transform/Transform.h"
@@ -208,6 +209,10 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
         data->cameraPosition = results.parameters.cullingPosition;
         data->viewDirection = (Magnitude(data->cameraToWorld.GetAxis(2)) < 1e-5f ? Vector3f(0, 0, -1) : -Normalize(data->cameraToWorld.GetAxis(2)));
         data->cameraVelocity = m_Velocity;
+        if (GameObject* gameObject = GetGameObject())
+            if (Transform* transform = gameObject->QueryComponent<Transform>())
+                data->cameraEulerAngles = QuaternionToEuler(transform->GetRotation(), kOrderDefault);
+        data->viewWidthAtFar = GetFrustumSize(m_FarClip).x;
         data->viewportPixelWidth = GetPixelRect().width;
         data->viewportPixelHeight = GetPixelRect().height;
         data->isOrthographic = m_Orthographic ? 1 : 0;

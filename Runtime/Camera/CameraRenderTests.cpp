@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -582,6 +583,48 @@ TEST_F(CameraCullRenderTest, OnlyRendererTypesWithVisibleRenderersHearTheirCallb
     RemoveVisibleRendererCallback(1, callback, reinterpret_cast<void*>(1));
     RemoveVisibleRendererCallback(2, callback, reinterpret_cast<void*>(2));
     EXPECT_EQ(s_Calls, (std::vector<std::pair<intptr_t, size_t>>{{2, 2}}));
+}
+
+TEST_F(CameraCullRenderTest, ShadowCastersAreToldToTheirTypesCallbacksWithTheCameraOfTheShadowCull)
+{
+    NodeTestRenderer caster(3), unlisted(3), otherType(4);
+    SceneNode nodes[3];
+    nodes[0].renderer = &caster;
+    nodes[1].renderer = &unlisted;
+    nodes[2].renderer = &otherType;
+    const AABB bounds[3];
+    CullingParameters parameters;
+    parameters.renderers[1] = {bounds, nodes, 3};
+    ShadowCullData data;
+    data.cullingParameters = &parameters;
+    data.cameraToWorld.SetTranslate(Vector3f(0, 0, 5));
+    data.cameraNear = 0.5f;
+    data.cameraFar = 30.0f;
+    data.cameraEulerAngles = Vector3f(0, 0.5f * 3.14159265f, 0);
+    int32_t none[1] = {0};
+    int32_t listed[3] = {2, 0, 7};
+    const IndexList lists[2] = {IndexList(none, 0), IndexList(listed, 3)};
+
+    static std::vector<SceneRenderer*> s_Heard;
+    static CameraRenderInfo s_Info;
+    s_Heard.clear();
+    VisibleRendererCallback callback = [](void*, SceneRenderer* const* renderers, size_t count, const CameraRenderInfo& info) {
+        s_Heard.insert(s_Heard.end(), renderers, renderers + count);
+        s_Info = info;
+    };
+    DispatchShadowCasterCallbacks(lists, 2, data);
+    EXPECT_TRUE(s_Heard.empty()) << "no callbacks, nothing gathered";
+    AddVisibleRendererCallback(3, callback, nullptr);
+    DispatchShadowCasterCallbacks(lists, 2, data);
+    RemoveVisibleRendererCallback(3, callback, nullptr);
+    EXPECT_EQ(s_Heard, std::vector<SceneRenderer*>{&caster}) << "the other type has no callback and index 7 is out of the list";
+    EXPECT_EQ(s_Info.fromCullingData, 1);
+    EXPECT_EQ(s_Info.cameraType, 1);
+    EXPECT_EQ(s_Info.farDistance, 30.0f);
+    EXPECT_EQ(s_Info.nearDistance, 0.5f);
+    EXPECT_EQ(s_Info.worldToCamera.GetPosition(), Vector3f(0, 0, -5));
+    EXPECT_EQ(s_Info.viewMatrix.GetPosition(), Vector3f(0, 0, -5));
+    EXPECT_NEAR(std::fabs(s_Info.rotation.y), std::sqrt(0.5f), 1e-5f) << "a quarter turn about the vertical axis";
 }
 
 TEST_F(CameraCullRenderTest, ARenderTellsEachRendererTypesCallbacksWhichOfItsRenderersAreVisible)

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -240,6 +241,23 @@ CameraRenderInfo CameraRenderInfo::FromCamera(Camera& camera, const Matrix4x4f& 
     return info;
 }
 
+CameraRenderInfo CameraRenderInfo::FromShadowCullData(const ShadowCullData& data, const Matrix4x4f& viewMatrix)
+{
+    CameraRenderInfo info;
+    info.cameraType = 1;
+    info.viewMatrix = viewMatrix;
+    Matrix4x4f::InvertAffine(data.cameraToWorld, info.worldToCamera);
+    info.cullingMatrix = data.cullingMatrix;
+    info.rotation = EulerToQuaternion(data.cameraEulerAngles, kOrderDefault);
+    info.velocity = data.cameraVelocity;
+    info.viewWidthAtFar = data.viewWidthAtFar;
+    info.nearDistance = data.cameraNear;
+    info.farDistance = data.cameraFar;
+    info.orthographic = data.isOrthographic;
+    info.fromCullingData = 1;
+    return info;
+}
+
 namespace
 {
 struct VisibleRendererCallbackEntry
@@ -422,4 +440,36 @@ void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> render
         for (const VisibleRendererCallbackEntry& entry : list)
             entry.callback(entry.userData, renderers[type].data(), renderers[type].size(), info);
     }
+}
+
+void DispatchShadowCasterCallbacks(const IndexList* lists, int listCount, const ShadowCullData& data)
+{
+    if (data.cullingParameters == nullptr)
+        return;
+    uint32_t callbackTypes = 0;
+    for (int type = 0; type < kVisibleRendererTypeCount; ++type)
+        if (!VisibleRendererCallbacks(type).empty())
+            callbackTypes |= 1u << type;
+    if (callbackTypes == 0)
+        return;
+    dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount];
+    listCount = std::clamp(listCount, 0, kRendererListCount);
+    for (int l = 0; l < listCount; ++l)
+    {
+        const RendererCullList& list = data.cullingParameters->renderers[l];
+        for (int32_t i = 0; i < lists[l].count; ++i)
+        {
+            const int32_t index = lists[l].indices[i];
+            if (index < 0 || index >= list.count)
+                continue;
+            SceneRenderer* renderer = list.nodes[index].renderer;
+            BaseRenderer* base = renderer != nullptr ? renderer->GetBaseRenderer() : nullptr;
+            const uint32_t type = base != nullptr ? (base->GetRendererType() & 63u) : uint32_t(kVisibleRendererTypeCount);
+            if (type < uint32_t(kVisibleRendererTypeCount) && (callbackTypes & (1u << type)) != 0)
+                renderers[type].push_back(renderer);
+        }
+    }
+    Matrix4x4f view;
+    Matrix4x4f::InvertAffine(data.cameraToWorld, view);
+    DispatchVisibleRendererCallbacks(renderers, CameraRenderInfo::FromShadowCullData(data, view));
 }

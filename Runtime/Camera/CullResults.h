@@ -148,6 +148,8 @@ struct CameraRenderInfo
     uint8_t fromCullingData = 0;
 
     static CameraRenderInfo FromCamera(Camera& camera, const Matrix4x4f& viewMatrix);
+    // The camera as its shadow culling record holds it, for shadow-caster callbacks.
+    static CameraRenderInfo FromShadowCullData(const ShadowCullData& data, const Matrix4x4f& viewMatrix);
 };
 
 // Per renderer type, the callbacks that hear which renderers a camera will draw.
@@ -156,3 +158,7 @@ void AddVisibleRendererCallback(int rendererType, VisibleRendererCallback callba
 void RemoveVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData);
 // Calls every callback of each type whose array is not empty.
 void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info);
+// A light's visible shadow casters, told to the callbacks of their renderer types: list l
+// holds node indices of renderer list l of the record's culling parameters (indices out
+// of range are passed over).
+void DispatchShadowCasterCallbacks(const IndexList* lists, int listCount, const ShadowCullData& data);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Geometry/Intersection.h"
 
 namespace
@@ -227,5 +228,118 @@ void SplitCastersByMask(std::vector<int32_t>* lists, const uint8_t* masks, const
         for (int32_t i = 0; i < indexCount; ++i)
             if ((masks[i] >> split) & 1)
                 lists[split].push_back(indices[i]);
+    }
+}
+
+uint8_t ComputeCasterCascadeMask(uint8_t cascadeBits, const AABB& caster, const ShadowCascadeEntry* cascades, int cascadeCount,
+                                 const Vector3f lightAxes[3], const Plane frustumPlanes[6], bool directional)
+{
+    uint8_t mask = cascadeBits;
+    if (directional)
+    {
+        const Vector3f& direction = lightAxes[2];
+        const Vector3f center = caster.m_Center;
+        const float radius = Magnitude(caster.m_Extent);
+        const float along = ComputeShadowExtrusionDistance(direction, center, frustumPlanes, 6, radius);
+        const Vector3f end = center + direction * along;
+        const Vector3f inLight(Dot(center, lightAxes[0]), Dot(center, lightAxes[1]), Dot(center, lightAxes[2]));
+        mask = 0;
+        for (int i = 0; i < cascadeCount; ++i)
+        {
+            const ShadowCascadeEntry& cascade = cascades[i];
+            const float h = inLight.x - cascade.lightSpaceCenter.x;
+            const float v = inLight.y - cascade.lightSpaceCenter.y;
+            const float reach = radius + cascade.lightSpaceRadius;
+            const float rest = reach * reach - h * h - v * v;
+            // Beside the cascade's sphere across the light, or past it along the light.
+            if (rest < 0.0f || inLight.z > cascade.lightSpaceCenter.z + std::sqrt(rest))
+                continue;
+            mask |= cascade.bit;
+            if (IsSegmentInsideSphere(center, end, radius, cascade.sphereCenter, cascade.sphereRadius))
+                break;
+        }
+    }
+    if (cascadeCount > 1)
+    {
+        for (int i = 0; i < cascadeCount; ++i)
+        {
+            const ShadowCascadeEntry& cascade = cascades[i];
+            if ((mask & cascade.bit) != 0 && !IntersectAABBPlaneBlocks(caster, cascade.planes, cascade.planeCount))
+                mask = uint8_t(mask & ~cascade.bit);
+        }
+    }
+    return mask;
+}
+
+void ComputeCascadeMasks(uint8_t* masks, const AABB* casters, int32_t casterCount, const ShadowCascadeRecord* cascades, int cascadeCount,
+                         const Vector3f lightAxes[3], const ShadowCullData& data, int lightKind)
+{
+    const bool directional = lightKind == kShadowLightDirectional;
+    cascadeCount = std::clamp(cascadeCount, 0, kMaxShadowCascades);
+    if (cascadeCount == 1 && !directional)
+        return;
+    int first = -1, last = -1;
+    for (int i = 0; i < cascadeCount; ++i)
+    {
+        if (!cascades[i].enabled)
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    ShadowCascadeEntry entries[kMaxShadowCascades];
+    int used = 0;
+    uint8_t allBits = 0;
+    for (int i = 0; i < cascadeCount; ++i)
+    {
+        const ShadowCascadeRecord& record = cascades[i];
+        if (!record.enabled)
+            continue;
+        ShadowCascadeEntry& entry = entries[used++];
+        entry.bit = uint8_t(1u << i);
+        allBits |= entry.bit;
+        entry.sphereCenter = record.sphereCenter;
+        entry.sphereRadius = record.sphereRadius;
+        if (directional)
+        {
+            entry.lightSpaceCenter = Vector3f(Dot(record.sphereCenter, lightAxes[0]), Dot(record.sphereCenter, lightAxes[1]), Dot(record.sphereCenter, lightAxes[2]));
+            entry.lightSpaceRadius = record.sphereRadius;
+        }
+        if (cascadeCount == 1)
+            continue;
+        // The camera's culling planes narrowed to the cascade's depth range: the near
+        // plane moves out to the cascade's near distance, the far plane in to its far one.
+        Plane planes[6];
+        std::copy(data.cullingPlanes, data.cullingPlanes + 6, planes);
+        planes[4].distance -= record.nearDistance - data.cameraNear;
+        planes[5].distance += record.farDistance - data.shadowDistance;
+        const uint8_t skip[6] = {1, 1, 1, 1, uint8_t(i == first ? 1 : 0), uint8_t(i == last ? 1 : 0)};
+        const float nearFactor = data.projectionNear > 0.0f ? record.nearDistance / data.projectionNear : 1.0f;
+        const float farFactor = data.shadowClipFar > 0.0f ? record.farDistance / data.shadowClipFar : 1.0f;
+        ShadowCasterPlanes casterPlanes;
+        CalculateShadowCasterCullingPlanes(data.isOrthographic != 0, planes, data.shadowClipToWorld, data.cameraPosition, kShadowLightDirectional,
+                                           lightAxes[2], casterPlanes, skip, nearFactor, farFactor);
+        entry.planeCount = PrepareOptimizedPlanes(casterPlanes.planes, casterPlanes.count, entry.planes);
+    }
+    for (int32_t c = 0; c < casterCount; ++c)
+        masks[c] = ComputeCasterCascadeMask(allBits, casters[c], entries, used, lightAxes, data.frustumPlanes, directional);
+}
+
+void ComputePointLightFaceMasks(uint8_t* masks, const AABB* casters, int32_t casterCount, const Matrix4x4f views[6], const Matrix4x4f projections[6])
+{
+    Plane faces[6][6];
+    for (int face = 0; face < 6; ++face)
+    {
+        Matrix4x4f worldToClip;
+        MultiplyMatrices4x4(projections[face], views[face], worldToClip);
+        ExtractProjectionPlanes(worldToClip, faces[face]);
+    }
+    for (int32_t c = 0; c < casterCount; ++c)
+    {
+        uint8_t mask = 0;
+        for (int face = 0; face < 6; ++face)
+            if (TestPlanesAABBMask(casters[c], faces[face], 15u))
+                mask = uint8_t(mask | (1u << face));
+        masks[c] = mask;
     }
 }

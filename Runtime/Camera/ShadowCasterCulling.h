@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
 
 constexpr int kMaxShadowCasterPlanes = 10;
 // The radius of a shadow range that is not a sphere.
@@ -51,6 +53,47 @@ bool CalculateSilhouetteEdgePlane(bool orthographic, const Plane frustumPlanes[6
 // How far a caster of the given radius at centre must be extruded along direction to
 // leave the region bounded by the planes; 0 when no plane faces the direction.
 float ComputeShadowExtrusionDistance(const Vector3f& direction, const Vector3f& center, const Plane* planes, int count, float radius);
+
+// One cascade of a directional light's shadow as the shadow set-up lays it out: whether
+// it is used, its split sphere and its near and far distances from the camera.
+struct ShadowCascadeRecord
+{
+    bool enabled = false;
+    Vector3f sphereCenter = Vector3f(0, 0, 0);
+    float sphereRadius = 0.0f;
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+};
+
+constexpr int kMaxShadowCascades = 4;
+// Caster planes of a cascade, in blocks of four (at most kMaxShadowCasterPlanes used).
+constexpr int kCascadePlaneBlockCount = 3;
+
+// An enabled cascade as caster sorting tests it.
+struct ShadowCascadeEntry
+{
+    uint8_t bit = 0;
+    Vector3f sphereCenter = Vector3f(0, 0, 0);
+    float sphereRadius = 0.0f;
+    // The sphere in the light's axes (directional lights).
+    Vector3f lightSpaceCenter = Vector3f(0, 0, 0);
+    float lightSpaceRadius = 0.0f;
+    PlaneBlock planes[kCascadePlaneBlockCount] = {};
+    int planeCount = 0;
+};
+
+// lightAxes are the light's X, Y and Z axes in world space; Z is the direction its light
+// travels. A directional light's caster is in the cascades its shadow capsule (the
+// caster's bounding sphere swept along the light until it leaves the frustum planes)
+// reaches; with more than one cascade, cascades whose planes reject the box are cleared.
+uint8_t ComputeCasterCascadeMask(uint8_t cascadeBits, const AABB& caster, const ShadowCascadeEntry* cascades, int cascadeCount,
+                                 const Vector3f lightAxes[3], const Plane frustumPlanes[6], bool directional);
+// One mask per caster box, over at most kMaxShadowCascades cascade records.
+void ComputeCascadeMasks(uint8_t* masks, const AABB* casters, int32_t casterCount, const ShadowCascadeRecord* cascades, int cascadeCount,
+                         const Vector3f lightAxes[3], const ShadowCullData& data, int lightKind);
+// Bit j of a caster's mask is set when its box passes the four side planes of cube face j
+// (the face's projection times its view).
+void ComputePointLightFaceMasks(uint8_t* masks, const AABB* casters, int32_t casterCount, const Matrix4x4f views[6], const Matrix4x4f projections[6]);
 
 // List i receives the indices whose mask has bit i, in order.
 void SplitCastersByMask(std::vector<int32_t>* lists, const uint8_t* masks, const int32_t* indices, int32_t indexCount, int splitCount);

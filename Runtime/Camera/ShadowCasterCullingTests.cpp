@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Geometry/Intersection.h"
 
 namespace
 {
@@ -155,4 +156,105 @@ TEST(ShadowCasterCulling, ExtrusionDistanceAndMaskSplit)
     SplitCastersByMask(lists, masks, indices, 4, 2);
     EXPECT_EQ(lists[0], (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(lists[1], (std::vector<int32_t>{6, 7}));
+}
+
+namespace
+{
+// A directional light shining straight down: X, Y and Z (its travel direction) axes.
+const Vector3f kDownLightAxes[3] = {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)};
+
+// A view matrix looking along `forward` with `up` (camera looking down its -z).
+Matrix4x4f FaceView(const Vector3f& forward, const Vector3f& up)
+{
+    const Vector3f z = forward * -1.0f;
+    const Vector3f x = Cross(forward, up);
+    const Vector3f rows[3] = {x, up, z};
+    Matrix4x4f view;
+    view.SetIdentity();
+    for (int r = 0; r < 3; ++r)
+    {
+        view.m_Data[0 * 4 + r] = rows[r].x;
+        view.m_Data[1 * 4 + r] = rows[r].y;
+        view.m_Data[2 * 4 + r] = rows[r].z;
+    }
+    return view;
+}
+} // namespace
+
+TEST(ShadowCasterCulling, CastersGoToTheCascadesTheirShadowReaches)
+{
+    ShadowTestCamera camera(60.0f, 0.3f, 30.0f);
+    ShadowCullData& data = camera.data;
+    std::copy(camera.frustum, camera.frustum + 6, data.frustumPlanes);
+    std::copy(camera.frustum, camera.frustum + 6, data.cullingPlanes);
+    data.shadowClipToWorld = camera.clipToWorld;
+    data.cameraNear = 0.3f;
+    data.shadowDistance = 30.0f;
+    data.shadowClipFar = 30.0f;
+    ShadowCascadeRecord cascades[3];
+    cascades[0] = {true, Vector3f(0, 0, -5), 5.0f, 0.3f, 10.0f};
+    cascades[1] = {false, Vector3f(0, 0, -8), 1.0f, 5.0f, 10.0f};
+    cascades[2] = {true, Vector3f(0, 0, -20), 12.0f, 10.0f, 30.0f};
+    struct Case
+    {
+        const char* name;
+        AABB box;
+        uint8_t mask;
+    };
+    const Case cases[] = {
+        // Its whole shadow capsule stays in the first sphere: that cascade only.
+        {"firstOnly", AABB(Vector3f(0, 0.5f, -5), Vector3f(0.1f, 0.1f, 0.1f)), 0b001},
+        {"farOnly", AABB(Vector3f(0, 0, -20), Vector3f(0.5f, 0.5f, 0.5f)), 0b100},
+        {"between", AABB(Vector3f(0, 0, -9.5f), Vector3f(0.2f, 0.2f, 0.2f)), 0b101},
+        {"behindTheCamera", AABB(Vector3f(0, 0, 5), Vector3f(0.2f, 0.2f, 0.2f)), 0b000},
+        // Across the light from every cascade sphere.
+        {"besideTheSpheres", AABB(Vector3f(14, 0, -20), Vector3f(0.5f, 0.5f, 0.5f)), 0b000},
+    };
+    std::vector<AABB> boxes;
+    for (const Case& c : cases)
+        boxes.push_back(c.box);
+    std::vector<uint8_t> masks(boxes.size(), 0xFF);
+    ComputeCascadeMasks(masks.data(), boxes.data(), int32_t(boxes.size()), cascades, 3, kDownLightAxes, data, kShadowLightDirectional);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(int(masks[i]), int(cases[i].mask)) << cases[i].name;
+
+    // A light without cascades of its own: one cascade and not directional leaves the masks.
+    std::vector<uint8_t> untouched(boxes.size(), 0xAB);
+    ComputeCascadeMasks(untouched.data(), boxes.data(), int32_t(boxes.size()), cascades, 1, kDownLightAxes, data, kShadowLightSpot);
+    EXPECT_EQ(untouched, std::vector<uint8_t>(boxes.size(), 0xAB));
+    // Other lights start from every cascade bit and only the cascade planes clear bits.
+    ShadowCascadeEntry entries[2];
+    entries[0].bit = 1;
+    entries[1].bit = 2;
+    const Plane keepNear(Vector3f(0, 0, 1), 10.0f); // z >= -10
+    const Plane keepFar(Vector3f(0, 0, -1), -10.0f); // z <= -10
+    entries[0].planeCount = PrepareOptimizedPlanes(&keepNear, 1, entries[0].planes);
+    entries[1].planeCount = PrepareOptimizedPlanes(&keepFar, 1, entries[1].planes);
+    EXPECT_EQ(int(ComputeCasterCascadeMask(3, AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1)), entries, 2, kDownLightAxes, camera.frustum, false)), 1);
+    EXPECT_EQ(int(ComputeCasterCascadeMask(3, AABB(Vector3f(0, 0, -10), Vector3f(1, 1, 1)), entries, 2, kDownLightAxes, camera.frustum, false)), 3);
+}
+
+TEST(ShadowCasterCulling, PointLightCastersMarkTheCubeFacesTheyTouch)
+{
+    // Faces +X, -X, +Y, -Y, +Z, -Z of a light at the origin.
+    const Vector3f forwards[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const Vector3f ups[6] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+    Matrix4x4f views[6], projections[6];
+    for (int face = 0; face < 6; ++face)
+    {
+        views[face] = FaceView(forwards[face], ups[face]);
+        projections[face].SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
+    }
+    const AABB boxes[4] = {
+        AABB(Vector3f(5, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+        AABB(Vector3f(0, 0, -4), Vector3f(0.5f, 0.5f, 0.5f)),
+        AABB(Vector3f(3, 3, 0), Vector3f(0.2f, 0.2f, 0.2f)),   // on the edge of +X and +Y
+        AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),   // around the light
+    };
+    uint8_t masks[4] = {};
+    ComputePointLightFaceMasks(masks, boxes, 4, views, projections);
+    EXPECT_EQ(int(masks[0]), 0b000001);
+    EXPECT_EQ(int(masks[1]), 0b100000);
+    EXPECT_EQ(int(masks[2]), 0b000101);
+    EXPECT_EQ(int(masks[3]), 0b111111);
 }

@@ -23,7 +23,7 @@ struct ShadowCullData
     Vector3f cameraPosition = Vector3f(0, 0, 0);
     Vector3f viewDirection = Vector3f(0, 0, -1);
     Vector3f cameraVelocity = Vector3f(0, 0, 0);
-    Vector3f cameraEulerAngles = Vector3f(0, 0, 0);
+    Vector3f cameraEulerAngles = Vector3f(0, 0, 0); // radians, in the default rotation order
     float viewportPixelWidth = 0.0f;
     float viewportPixelHeight = 0.0f;
 
