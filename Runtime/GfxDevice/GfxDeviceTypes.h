@@ -149,6 +149,9 @@ struct GfxTextureSamplerSettings
     int32_t anisoLevel = 1;
     int32_t wrapU = 0, wrapV = 0, wrapW = 0;
     float mipBias = 0.0f;
+    bool hasMipMaps = false;
+    int32_t colorSpace = 0;          // the texture's colour space when rendering in linear, else 0
+    int32_t shadowSamplingMode = 2;  // 2 for every texture but shadow-map render textures
 };
 
 struct GfxConstantBufferBinding

@@ -40,6 +40,8 @@ struct TextureUploadRequest
     TextureUploadImage sourceCopy;
     int32_t width = 0;
     int32_t height = 0;
+    int32_t depth = 0;         // slices of volumes and arrays (six per cube of a cube array)
+    size_t sliceSize = 0;      // bytes of one array slice or cube-array face
     int32_t skippedMips = 0;
     uint64_t fileOffset = 0;
     core::string path;

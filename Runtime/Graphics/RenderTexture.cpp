@@ -815,9 +815,9 @@ void RenderTexture::ApplySettings()
     if ((m_Desc.flags & kRTFlagEyeTexture) != 0)
         settings.m_Aniso = 0;
     const bool npot = !IsPowerOfTwoSize(m_Desc.width) || !IsPowerOfTwoSize(m_Desc.height);
-    ApplyTextureSettings(settings, m_TextureID, GetDimension(), HasMipMap(), npot, nullptr);
+    ApplyTextureSettings(settings, m_TextureID, GetDimension(), HasMipMap(), npot, nullptr, GetSamplerColorSpace(), GetShadowSamplingMode());
     if (m_DepthHasTexture)
-        ApplyTextureSettings(settings, m_DepthTextureID, GetDimension(), false, npot, nullptr);
+        ApplyTextureSettings(settings, m_DepthTextureID, GetDimension(), false, npot, nullptr, GetSamplerColorSpace(), GetShadowSamplingMode());
 }
 
 void RenderTexture::UpdateTexelSize(bool mips)

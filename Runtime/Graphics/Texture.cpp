@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Concurrency/Semaphore.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/TextureUploadRequestPool.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
@@ -155,8 +157,10 @@ void Texture::ReadWithTypeTree(CheckedReadTransfer& transfer)
 
 void Texture::ApplySettings()
 {
-    ApplyTextureSettings(m_TextureSettings, m_TextureID, GetDimension(), HasMipMap());
+    ApplyTextureSettings(m_TextureSettings, m_TextureID, GetDimension(), HasMipMap(), false, nullptr, GetSamplerColorSpace(), GetShadowSamplingMode());
 }
+
+int Texture::GetSamplerColorSpace() const { return IsLinearProject() ? m_ColorSpace : 0; }
 
 void Texture::Release()
 {
@@ -318,6 +322,8 @@ void Texture::FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSk
     request.settings = GetPackedUploadSettings();
     request.skippedMips = mipsToSkip;
     request.texture = notifyTexture ? const_cast<Texture*>(this) : nullptr;
+    request.path = GetResolvedStreamDataPath();
+    request.fileOffset = m_StreamData.offset;
     FillAsyncUploadDesc(request);
 }
 
@@ -362,6 +368,46 @@ bool Texture::TryReloadFromDisk(const void* cpuData, bool isReadable)
 bool Texture::CanReloadFromDisk() const
 {
     return IsPersistent() && GetPersistentManager().IsInstanceIDLoadable(GetInstanceID());
+}
+
+namespace
+{
+constexpr std::string_view kBundlePathPrefix = "archive:/";
+
+bool IsStreamDataPathAllowed(const core::string& path)
+{
+    std::string_view view(path.c_str(), path.size());
+    if (view.substr(0, kBundlePathPrefix.size()) == kBundlePathPrefix)
+        view.remove_prefix(kBundlePathPrefix.size());
+    else if (view.empty() || view.front() == '/' || view.front() == '\\' || view.find(':') != std::string_view::npos)
+        return view.empty();
+    size_t start = 0;
+    while (start <= view.size())
+    {
+        const size_t end = std::min(view.find_first_of("/\\", start), view.size());
+        if (view.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+}
+
+void Texture::ConfineStreamDataPath(const char* className)
+{
+    if (IsStreamDataPathAllowed(m_StreamData.path))
+        return;
+    ErrorStringObject(FormatString("%s '%s' names a resource file outside the data and bundle folders", className, GetName()).c_str(), GetInstanceID());
+    m_StreamData = StreamingInfo();
+}
+
+core::string Texture::GetResolvedStreamDataPath() const
+{
+    const core::string& path = m_StreamData.path;
+    if (path.empty() || std::string_view(path.c_str(), path.size()).substr(0, kBundlePathPrefix.size()) == kBundlePathPrefix ||
+        GetFileSystemPointer() == nullptr)
+        return path;
+    return GetFileSystem().ToAbsolutePath(path.c_str());
 }
 
 void TransferCheckedBool(CheckedReadTransfer& transfer, bool& value, const char* name)

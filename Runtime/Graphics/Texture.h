@@ -97,11 +97,18 @@ public:
     void SetColorSpace(int colorSpace);
     void SetColorSpaceNoApply(int colorSpace) { m_ColorSpace = colorSpace > 0 ? 1 : 0; }
     int GetColorSpace() const { return m_ColorSpace; }
+    // The colour space the sampler is given: the texture's when rendering in linear, else 0.
+    int GetSamplerColorSpace() const;
     int GetForcedFallbackFormat() const { return m_ForcedFallbackFormat; }
     bool GetDownscaleFallback() const { return m_DownscaleFallback; }
     void SetMipCount(int count) { m_MipCount = count; }
     void SetTexelSize(float x, float y) { m_TexelSizeX = x; m_TexelSizeY = y; }
     StreamingInfo& GetStreamData() { return m_StreamData; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    // The file the upload manager opens for m_StreamData: bundle paths ("archive:/") as
+    // stored, other paths through the file system (relative ones against its current
+    // folder, the data folder in the player).
+    core::string GetResolvedStreamDataPath() const;
 
     // Global controls over every texture.
     static void SetMasterTextureLimit(int limit, bool reloadTextures);
@@ -134,6 +141,9 @@ public:
     void OnAsyncUploadDone(bool success);
     bool TryReloadFromDisk(const void* cpuData, bool isReadable);
     bool CanReloadFromDisk() const;
+    // Whether the pixels can be had again after the device copy goes: the base answers
+    // whether the texture is persistent and its file can reload it.
+    virtual bool HasReloadableData() const { return CanReloadFromDisk(); }
     // Whether a transfer with these options must keep the image data.
     bool CanDropImageData(int transferOptions) const { return !GetIsReadable() && IsImageDataKeptByOptions(transferOptions); }
 
@@ -142,6 +152,10 @@ public:
     static void CleanupClass();
 
 protected:
+    // Resource files named by stored data lie in the data folder (relative paths) or in a
+    // mounted bundle ("archive:/"); any other path is reported and m_StreamData cleared.
+    void ConfineStreamDataPath(const char* className);
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TextureID;
     void* m_CPUData = nullptr;

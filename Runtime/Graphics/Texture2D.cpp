@@ -326,9 +326,9 @@ bool Texture2D::CanUseNPOT() const
 void Texture2D::ApplySettings()
 {
     m_TextureSettings.CheckFilterSupport(GetTextureFormat());
-    ApplyTextureSettings(m_TextureSettings, m_TextureID, GetDimension(), HasMipMap(), !m_PowerOfTwo, nullptr);
+    ApplyTextureSettings(m_TextureSettings, m_TextureID, GetDimension(), HasMipMap(), !m_PowerOfTwo, nullptr, GetSamplerColorSpace());
     if (m_HasUnscaled)
-        ApplyTextureSettings(m_TextureSettings, m_UnscaledTextureID, GetDimension(), HasMipMap(), !m_PowerOfTwo, nullptr);
+        ApplyTextureSettings(m_TextureSettings, m_UnscaledTextureID, GetDimension(), HasMipMap(), !m_PowerOfTwo, nullptr, GetSamplerColorSpace());
 }
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
@@ -394,7 +394,7 @@ void Texture2D::UploadImage(SharedTextureData* image, TextureID id, uint32_t upl
     UploadTexture2DData(request);
     AddTextureIDMapping(id, this);
     const bool nonPowerOfTwo = (image->GetWidth() & (image->GetWidth() - 1)) != 0 || (image->GetHeight() & (image->GetHeight() - 1)) != 0;
-    ApplyTextureSettings(m_TextureSettings, id, GetDimension(), image->GetMipCount() > 1, nonPowerOfTwo, nullptr);
+    ApplyTextureSettings(m_TextureSettings, id, GetDimension(), image->GetMipCount() > 1, nonPowerOfTwo, nullptr, GetSamplerColorSpace());
     // The upload consumed the bytes; the device is told the record is done with.
     if (HasGfxDevice())
         GetGfxDevice().ReleaseSharedTextureData(image);
@@ -564,8 +564,15 @@ void Texture2D::FillAsyncUploadDesc(TextureUploadRequest& request) const
     request.format = GetGraphicsFormat(GetTextureFormat(), m_ColorSpace == 1);
     request.imageSize = size_t(m_CompleteImageSize);
     request.imageCount = uint32_t(std::max(m_ImageCount, 0));
-    request.path = m_StreamData.path;
-    request.fileOffset = m_StreamData.offset;
+}
+
+bool Texture2D::HasReloadableData() const
+{
+    if (m_DataReleased || (m_CreationFlags & kTex2DCreateExternal) != 0)
+        return false;
+    if (m_ImageData != nullptr || m_IsReadable)
+        return true;
+    return Texture::HasReloadableData();
 }
 
 SharedTextureData* Texture2D::AcquireImageData() const

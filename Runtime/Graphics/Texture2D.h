@@ -119,6 +119,9 @@ public:
     void UploadToGfxDevice() override;
     bool ExtractImage(ImageReference& destination, int blitMode) const override;
     void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
+    // Never once the data was released or for an external texture; always with CPU
+    // pixels or while readable; else the file's.
+    bool HasReloadableData() const override;
 
     // Creates the storage; false (with an error) for sizes above 16384, formats that are
     // not texture formats or not sampleable here, and sizes whose bytes overflow. The

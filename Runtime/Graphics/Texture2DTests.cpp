@@ -443,3 +443,33 @@ TEST_F(Texture2DTest, AStoredHeaderTheBytesDoNotBackLeavesNoPixelsAndAllocatesNo
         m_Device.ClearCalls();
     }
 }
+
+TEST_F(Texture2DTest, ReloadableDataFollowsPixelsReadabilityAndRelease)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t creationFlags;
+        bool readable, released;
+        bool reloadable;
+    };
+    const Case cases[] = {
+        {"readable with pixels", 0, true, false, true},
+        {"not readable, pixels dropped, not from a file", 0, false, false, false},
+        {"data released by Apply", 0, false, true, false},
+        {"external texture", kTex2DCreateExternal, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        ASSERT_TRUE(texture->InitializeStorage(4, 4, kTexFormatRGBA32, c.creationFlags, 1, 1)) << c.name;
+        texture->SetIsReadable(c.readable);
+        if (!c.readable)
+            texture->Apply(false, c.released);  // uploads; an unreadable texture drops its pixels
+        EXPECT_EQ(texture->HasReloadableData(), c.reloadable) << c.name;
+    }
+    Texture3D* volume = Make<Texture3D>();
+    EXPECT_FALSE(volume->HasReloadableData());
+    ASSERT_TRUE(volume->InitializeStorage(2, 2, 2, kTexFormatRGBA32, false));
+    EXPECT_TRUE(volume->HasReloadableData());
+}

@@ -1,7 +1,6 @@
 // The stored form of Texture2D: every transfer visits the same fields in one order.
 
 #include <algorithm>
-#include <string_view>
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -27,26 +26,6 @@ void SwapImageBytes(uint8_t* data, uint64_t size, TextureFormat format)
         return;
     for (uint64_t i = 0; i + uint64_t(word) <= size; i += uint64_t(word))
         std::reverse(data + i, data + i + word);
-}
-
-// Resource files named by stored data lie in the data folder (relative paths) or in a
-// mounted bundle ("archive:/"); absolute paths and ".." steps are refused.
-bool IsStreamDataPathAllowed(const core::string& path)
-{
-    std::string_view view(path.c_str(), path.size());
-    if (view.substr(0, 9) == "archive:/")
-        view.remove_prefix(9);
-    else if (view.empty() || view.front() == '/' || view.front() == '\\' || view.find(':') != std::string_view::npos)
-        return view.empty();
-    size_t start = 0;
-    while (start <= view.size())
-    {
-        const size_t end = std::min(view.find_first_of("/\\", start), view.size());
-        if (view.substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 struct StoredHeader
@@ -98,11 +77,7 @@ void Texture2D::InstallLoadedHeader(int width, int height, TextureFormat format,
 // leave the texture without CPU data (reported), unless the bytes live in a resource file.
 bool Texture2D::CheckLoadedByteCount(uint32_t byteCount, bool mayStayEmpty)
 {
-    if (!IsStreamDataPathAllowed(m_StreamData.path))
-    {
-        ErrorStringObject(FormatString("Texture2D '%s' names a resource file outside the data and bundle folders", GetName()).c_str(), GetInstanceID());
-        m_StreamData = StreamingInfo();
-    }
+    ConfineStreamDataPath("Texture2D");
     const uint64_t expected = uint64_t(std::max(m_CompleteImageSize, 0)) * uint64_t(std::max(m_ImageCount, 0));
     if (byteCount == expected || (byteCount == 0 && (mayStayEmpty || !m_StreamData.path.empty())))
         return true;

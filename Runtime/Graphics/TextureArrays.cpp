@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureUploadRequestPool.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImagePixels.h"
@@ -133,6 +134,32 @@ void PixelBufferTexture::OnLoaded(int loadMode)
         UploadToDevice();
 }
 
+void PixelBufferTexture::ApplyQualitySettings()
+{
+    if (!m_StreamData.path.empty() && StartAsyncUpload(0, 1))
+        m_CreatedOnDevice = true;
+}
+
+bool PixelBufferTexture::FillPixelBufferUploadDesc(TextureUploadRequest& request, int height, int depth, uint64_t sliceSize, uint64_t dataSize) const
+{
+    if (!HasSoundHeader(m_Width, height, depth))
+    {
+        ErrorWith(*this, FormatString("Texture '%s' has damaged data", GetName()));
+        return false;
+    }
+    request.format = GetGraphicsFormat(m_Format, UploadColorSpace(m_ColorSpace) == 1);
+    request.width = m_Width;
+    request.height = height;
+    request.depth = depth;
+    request.sliceSize = size_t(sliceSize);
+    // Crunched data is read as stored.
+    request.imageSize = size_t(IsCrunchedTextureFormat(m_Format) ? uint64_t(m_StreamData.size) : dataSize);
+    request.imageCount = 1;
+    if (HasMipMap())
+        request.flags |= kTextureUploadHasMips;
+    return true;
+}
+
 void PixelBufferTexture::RemapReferences(RemapTransfer& transfer)
 {
     Texture::RemapReferences(transfer);
@@ -230,6 +257,7 @@ void PixelBufferTexture::ReadPixelData(StreamReadTransfer& transfer, uint64_t ex
         transfer.Skip(byteCount);
     transfer.Align();
     transfer.TransferStreamingInfo(m_StreamData);
+    ConfineStreamDataPath(GetTypeInfo()->className);
     if (transfer.HasFailed())
     {
         ErrorWith(*this, FormatString("Texture '%s' has damaged data", GetName()));
@@ -237,13 +265,18 @@ void PixelBufferTexture::ReadPixelData(StreamReadTransfer& transfer, uint64_t ex
     }
 }
 
+bool PixelBufferTexture::HasSoundHeader(int width, int height, int depth) const
+{
+    constexpr int kMaxSide = 1 << 16;
+    return width >= 1 && height >= 1 && depth >= 1 && width <= kMaxSide && height <= kMaxSide && depth <= kMaxSide && m_MipCount >= 1 && m_MipCount <= 32 &&
+           IsValidTextureFormat(m_Format);
+}
+
 void PixelBufferTexture::KeepStoredDataIfSound(int width, int height, int depth, uint64_t elementSize, uint64_t elementCount)
 {
     if (m_Data == nullptr)
         return;
-    constexpr int kMaxSide = 1 << 16;
-    bool sound = width >= 1 && height >= 1 && depth >= 1 && width <= kMaxSide && height <= kMaxSide && depth <= kMaxSide && m_MipCount >= 1 &&
-                 m_MipCount <= 32 && IsValidTextureFormat(m_Format) && elementCount >= 1 && elementSize <= m_DataSize / elementCount;
+    bool sound = HasSoundHeader(width, height, depth) && elementCount >= 1 && elementSize <= m_DataSize / elementCount;
     if (sound && !IsCrunchedTextureFormat(m_Format))
         sound = elementSize >= (depth == 1 ? CalculateMipMapOffset(width, height, m_Format, m_MipCount)
                                            : ComputeMipChainSize3D(m_MipCount, width, height, depth, m_Format));
@@ -266,6 +299,7 @@ void PixelBufferTexture::ReadPixelData(CheckedReadTransfer& transfer, uint64_t e
     if (m_Data != nullptr)
         transfer.TransferTypelessData(int32_t(byteCount), m_Data);
     transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
+    ConfineStreamDataPath(GetTypeInfo()->className);
 }
 
 void PixelBufferTexture::WritePixelData(StreamWriteTransfer& transfer) const
@@ -319,6 +353,12 @@ void Texture2DArray::RebuildMipChain()
     }
     for (int slice = 0; slice < m_Depth; ++slice)
         CreateMipMaps(m_Data + m_SliceSize * uint64_t(slice), m_Width, m_Height, 1, m_Format);
+}
+
+void Texture2DArray::FillAsyncUploadDesc(TextureUploadRequest& request) const
+{
+    const uint64_t slice = HasSoundHeader(m_Width, m_Height, m_Depth) ? CalculateMipMapOffset(m_Width, m_Height, m_Format, m_MipCount) : 0;
+    FillPixelBufferUploadDesc(request, m_Height, m_Depth, slice, slice * uint64_t(std::max(m_Depth, 0)));
 }
 
 void Texture2DArray::UploadToDevice()
@@ -432,6 +472,13 @@ void CubemapArray::RebuildMipChain()
     }
     for (int element = 0; element < m_CubemapCount * 6; ++element)
         CreateMipMaps(m_Data + m_FaceSize * uint64_t(element), m_Width, m_Width, 1, m_Format);
+}
+
+void CubemapArray::FillAsyncUploadDesc(TextureUploadRequest& request) const
+{
+    const int faces = m_CubemapCount > 0 && m_CubemapCount <= (1 << 16) ? m_CubemapCount * 6 : 0;
+    const uint64_t face = HasSoundHeader(m_Width, m_Width, faces) ? CalculateMipMapOffset(m_Width, m_Width, m_Format, m_MipCount) : 0;
+    FillPixelBufferUploadDesc(request, m_Width, faces, face, face * uint64_t(faces));
 }
 
 void CubemapArray::UploadToDevice()
@@ -555,6 +602,15 @@ void Texture3D::RebuildMipChain()
     if (m_MipCount == 1 || m_Data == nullptr)
         return;
     CreateMipMaps(m_Data, m_Width, m_Height, m_Depth, m_Format);
+}
+
+void Texture3D::FillAsyncUploadDesc(TextureUploadRequest& request) const
+{
+    // A volume always uploads the linear form of its format.
+    const bool sound = HasSoundHeader(m_Width, m_Height, m_Depth);
+    const uint64_t size = sound ? ComputeMipChainSize3D(m_MipCount, m_Width, m_Height, m_Depth, m_Format) : 0;
+    if (FillPixelBufferUploadDesc(request, m_Height, m_Depth, size, size))
+        request.format = GetGraphicsFormat(m_Format, false);
 }
 
 void Texture3D::UploadToDevice()

@@ -28,11 +28,15 @@ public:
 
     void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
+    // Pixels kept in a resource file start their asynchronous upload (all mip levels).
+    void ApplyQualitySettings() override;
     void ResetToDefaults() override;
     size_t GetExtraMemoryBytes() const override { return size_t(m_DataSize); }
     void RemapReferences(RemapTransfer& transfer) override;
 
     bool GetIsReadable() const override { return m_IsReadable; }
+    // With CPU pixels; else the file's.
+    bool HasReloadableData() const override { return m_Data != nullptr || Texture::HasReloadableData(); }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
@@ -64,6 +68,11 @@ protected:
     // volume) fit in it and each holds the mip chain the device is handed, so no upload
     // or pixel read runs past it; otherwise the texture has no pixels (reported).
     void KeepStoredDataIfSound(int width, int height, int depth, uint64_t elementSize, uint64_t elementCount);
+    // Whether the stored sizes, mip count and format describe a texture at all.
+    bool HasSoundHeader(int width, int height, int depth) const;
+    // The shared part of the upload requests: format, resolved path, offset and sizes;
+    // nothing is filled (the request then has no bytes to read) when the header is unsound.
+    bool FillPixelBufferUploadDesc(TextureUploadRequest& request, int height, int depth, uint64_t sliceSize, uint64_t dataSize) const;
     void WritePixelData(StreamWriteTransfer& transfer) const;
     void BuildPixelDataTypeTree(TypeTreeTransfer& transfer);
 
@@ -103,6 +112,7 @@ public:
     TextureDimension GetDimension() const override { return kTexDim2DArray; }
 
     bool Create(int width, int height, int depth, TextureFormat format, bool mipChain);
+    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
     void UploadToDevice() override;
     void RebuildMipChain() override;
     uint64_t GetSliceSize() const { return m_SliceSize; }
@@ -137,6 +147,7 @@ public:
     TextureDimension GetDimension() const override { return kTexDimCubeArray; }
 
     bool InitializeStorage(int width, int height, int cubemapCount, TextureFormat format, bool mipmaps);
+    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
     void UploadToDevice() override;
     void RebuildMipChain() override;
     uint64_t GetFaceSize() const { return m_FaceSize; }
@@ -172,6 +183,7 @@ public:
     TextureDimension GetDimension() const override { return kTexDim3D; }
 
     bool InitializeStorage(int width, int height, int depth, TextureFormat format, bool mipmaps);
+    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
     void UploadToDevice() override;
     void RebuildMipChain() override;
     // One level as float colours (x fastest, then y, then the slice).

@@ -163,3 +163,27 @@ TEST_F(TextureArraysTest, TypesRegisterWithTheirIds)
     }
 }
 }
+
+TEST_F(TextureArraysTest, StoredResourcePathsStayInTheDataAndBundleFolders)
+{
+    struct Case
+    {
+        const char* path;
+        bool kept;
+    };
+    const Case cases[] = {{"archive:/CAB-1/CAB-1.resS", true}, {"sharedassets0.resS", true}, {"/etc/passwd", false}, {"a/../../b", false}};
+    for (const Case& c : cases)
+    {
+        Texture3D* volume = Make<Texture3D>();
+        ASSERT_TRUE(volume->InitializeStorage(2, 2, 2, kTexFormatRGBA32, false));
+        volume->GetStreamData().path = c.path;
+        StreamWriteTransfer writer;
+        volume->WriteToStream(writer);
+        Texture3D* copy = Make<Texture3D>();
+        LogCapture capture;
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+        copy->ReadFromStream(reader);
+        EXPECT_EQ(copy->GetStreamData().path.empty(), !c.kept) << c.path;
+        EXPECT_EQ(capture.Contains("Texture3D '' names a resource file outside the data and bundle folders"), !c.kept) << c.path;
+    }
+}

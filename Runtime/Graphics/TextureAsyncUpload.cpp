@@ -6,11 +6,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureUploadRequestPool.h"
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -81,8 +83,8 @@ void OnTextureDataRead(int mode, const AsyncUploadArguments& arguments)
     {
         uint32_t size = job.dataSize;
         TextureFormat format = job.textureFormat;
-        uint8_t* unpacked = DecompressCrunchedTexture(job.data, size, format, job.mipCount, job.width, job.height, int(std::max(job.imageCount, 1u)),
-                                                      kMemTempJobAlloc, 0);
+        const int images = job.depth > 0 ? job.depth : int(std::max(job.imageCount, 1u));
+        uint8_t* unpacked = DecompressCrunchedTexture(job.data, size, format, job.mipCount, job.width, job.height, images, kMemTempJobAlloc, 0);
         if (unpacked == nullptr)
         {
             ErrorString("DoDeCruncherJob failed.");
@@ -102,6 +104,40 @@ void OnTextureDataRead(int mode, const AsyncUploadArguments& arguments)
     // A failed read gets no upload call: the job ends here.
     if (mode != kAsyncUploadReadDone)
         DeleteJob(&job);
+}
+
+// Whether the bytes read hold `count` elements of `elementSize` bytes.
+bool HoldsElements(const TextureAsyncJob& job, uint64_t elementSize, uint64_t count)
+{
+    return job.data != nullptr && elementSize > 0 && count > 0 && count <= uint64_t(job.dataSize) / elementSize;
+}
+
+// Volumes and arrays: a device without the kind counts as done without an upload.
+bool UploadVolumeOrArray(GfxDevice& device, const TextureAsyncJob& job, int dimension)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int depth = job.depth;
+    if (dimension == kTexDim3D)
+    {
+        if (!HoldsElements(job, ComputeMipChainSize3D(job.mipCount, job.width, job.height, depth, job.textureFormat), 1))
+            return false;
+        if (caps.has3DTextures)
+            device.UploadTexture3D(job.textureID, job.data, job.dataSize, job.width, job.height, depth, job.format, job.mipCount, 0);
+        return true;
+    }
+    if (!HoldsElements(job, job.sliceSize, uint64_t(std::max(depth, 0))))
+        return false;
+    if (dimension == kTexDim2DArray)
+    {
+        if (DeviceHasTexture2DArrays())
+            device.UploadTexture2DArray(job.textureID, job.data, job.sliceSize, job.width, job.height, depth, job.format, job.mipCount, 0);
+        return true;
+    }
+    if (depth % kUploadCubeFaces != 0 || job.width != job.height)
+        return false;
+    if (DeviceHasCubemapArrays())
+        device.UploadTextureCubeArray(job.textureID, job.data, job.sliceSize, job.width, depth / kUploadCubeFaces, job.format, job.mipCount, 0);
+    return true;
 }
 
 bool UploadToDevice(GfxDevice& device, TextureAsyncJob& job)
@@ -135,9 +171,14 @@ bool UploadToDevice(GfxDevice& device, TextureAsyncJob& job)
         device.UploadTextureCube(job.textureID, job.data, size_t(job.crunched ? job.dataSize / kUploadCubeFaces : faceSize), job.width, job.format,
                                  job.mipCount, 1);
     }
+    else if (dimension == kTexDim3D || dimension == kTexDim2DArray || dimension == kTexDimCubeArray)
+    {
+        if (!UploadVolumeOrArray(device, job, dimension))
+            return false;
+    }
     else
         return false;
-    ApplyTextureSettings(job.samplerSettings, job.textureID, TextureDimension(dimension), hasMips, false, &device);
+    ApplyTextureSettings(job.samplerSettings, job.textureID, TextureDimension(dimension), hasMips, false, &device, job.colorSpace);
     return true;
 }
 
@@ -176,9 +217,15 @@ bool QueueTextureUpload(Texture& texture, int mipsToSkip, int flags, AsyncUpload
         job->textureFormat = texture2D.GetTextureFormat();
         job->crunched = IsCrunchedTextureFormat(job->textureFormat) || (texture2D.GetCreationFlags() & kTex2DCreateCrunched) != 0;
     }
+    else if (const PixelBufferTexture* pixels = dynamic_cast<const PixelBufferTexture*>(&texture))
+    {
+        job->textureFormat = pixels->GetFormat();
+        job->crunched = IsCrunchedTextureFormat(job->textureFormat);
+    }
     // Crunched data is read as stored; other data is one image chain per image.
     const uint64_t readSize = job->crunched ? texture.GetStreamData().size : uint64_t(job->imageSize) * job->imageCount;
-    if (readSize > 0xFFFFFFFFull)
+    // Nothing to read (a header that describes no pixels) or more than one read can hold.
+    if (readSize == 0 || readSize > 0xFFFFFFFFull)
     {
         ErrorString(FormatString("async texture load: failed to load %s from %s\n", job->name.c_str(), job->path.c_str()).c_str());
         NuvroDelete(job, kMemTexture);

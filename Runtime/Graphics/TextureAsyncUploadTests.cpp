@@ -137,9 +137,10 @@ TEST_F(TextureAsyncUploadTest, FailuresKeepThePreviousDeviceTexture)
 
 TEST_F(TextureAsyncUploadTest, AnUploadTheDeviceCannotTakeIsReportedAndChangesNothing)
 {
-    // A volume texture asks for an upload kind streamed data does not have here.
+    // A texture of a dimension no streamed upload knows.
     TestTexture* texture = Make<TestTexture>();
-    texture->dimension = kTexDim3D;
+    texture->dimension = kTexDimAny;
+    texture->streamedSize = 64;
     Stream(*texture, WriteResource("volume.resS", Pixels(), 0), 0, 64);
     LogCapture log;
     ASSERT_TRUE(texture->StartAsyncUpload(0, 1));
@@ -178,4 +179,116 @@ TEST_F(TextureAsyncUploadTest, ATextureDestroyedWithItsUploadPendingIsNeitherTol
     m_Manager.TimeSlicedUpdate(m_Device, 1000);
     EXPECT_EQ(0, m_Manager.GetReadyCount());
     EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2D"));
+}
+
+TEST_F(TextureAsyncUploadTest, VolumesAndArraysStreamEveryElement)
+{
+    // 4 x 4 RGBA32 without mips: 64 bytes a slice or face, 16 a volume slice of 4 x 1.
+    struct Case
+    {
+        const char* name;
+        const char* call;
+        int slices;           // array slices, cube-array faces or volume depth
+        size_t elementSize;   // what the device is told one element takes
+    };
+    const Case cases[] = {
+        {"2D array of 3", "UploadTexture2DArray", 3, 64},
+        {"cube array of 2", "UploadTextureCubeArray", 12, 64},
+        {"volume of depth 4", "UploadTexture3D", 4, 256},
+    };
+    GetGraphicsCaps().maxTextureArraySlices = 2048;
+    GetGraphicsCaps().maxCubeMapSize = 2048;
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes(64 * size_t(c.slices));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i / 64 + 1);  // each element its own value
+        PixelBufferTexture* texture = nullptr;
+        if (c.slices == 3)
+        {
+            Texture2DArray* array = Make<Texture2DArray>();
+            ASSERT_TRUE(array->Create(4, 4, 3, kTexFormatRGBA32, false)) << c.name;
+            texture = array;
+        }
+        else if (c.slices == 12)
+        {
+            CubemapArray* cubes = Make<CubemapArray>();
+            ASSERT_TRUE(cubes->InitializeStorage(4, 4, 2, kTexFormatRGBA32, false)) << c.name;
+            texture = cubes;
+        }
+        else
+        {
+            Texture3D* volume = Make<Texture3D>();
+            ASSERT_TRUE(volume->InitializeStorage(4, 4, 4, kTexFormatRGBA32, false)) << c.name;
+            texture = volume;
+        }
+        texture->ResetToDefaults();
+        Stream(*texture, WriteResource("elements.resS", bytes, 8), 8, uint32_t(bytes.size()));
+        m_Device.ClearCalls();
+        texture->ApplyQualitySettings();
+        EXPECT_TRUE(texture->HasPendingAsyncUpload()) << c.name;
+        EXPECT_TRUE(texture->IsCreatedOnDevice()) << c.name;
+        texture->OnLoaded(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(texture->IsAsyncUploadIdle()) << c.name;
+        EXPECT_EQ(1, m_Device.CountCalls(c.call)) << c.name;
+        EXPECT_EQ(bytes, m_Device.lastData) << c.name;
+        EXPECT_EQ(c.elementSize, m_Device.lastElementSize) << c.name;
+        EXPECT_EQ(c.slices, m_Device.lastDepth) << c.name;
+        EXPECT_EQ(1, m_Device.CountCalls("SetTextureParams")) << c.name;
+    }
+}
+
+TEST_F(TextureAsyncUploadTest, DevicesWithoutArraysTakeNothingAndReportNothing)
+{
+    GetGraphicsCaps().maxTextureArraySlices = 2048;
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->Create(4, 4, 1, kTexFormatRGBA32, false));
+    array->ResetToDefaults();
+    Stream(*array, WriteResource("array.resS", Pixels(), 0), 0, 64);
+    GetGraphicsCaps().maxTextureArraySlices = 1;
+    m_Device.ClearCalls();
+    LogCapture log;
+    array->ApplyQualitySettings();
+    EXPECT_TRUE(array->UploadFromAsyncLoad());
+    EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2DArray"));
+    EXPECT_FALSE(log.Contains("AsyncResourceUpload failed."));
+}
+
+TEST_F(TextureAsyncUploadTest, AShortResourceNeverReachesTheDevice)
+{
+    // The file holds two of the three slices the header names.
+    GetGraphicsCaps().maxTextureArraySlices = 2048;
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->Create(4, 4, 3, kTexFormatRGBA32, false));
+    array->ResetToDefaults();
+    const std::vector<uint8_t> twoSlices(128, 7);
+    Stream(*array, WriteResource("short.resS", twoSlices, 0), 0, 128);
+    m_Device.ClearCalls();
+    LogCapture log;
+    array->ApplyQualitySettings();
+    EXPECT_FALSE(array->UploadFromAsyncLoad());
+    EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2DArray"));
+    EXPECT_TRUE(log.Contains("async texture load: failed to load"));
+}
+
+TEST_F(TextureAsyncUploadTest, StreamedPathsResolveThroughTheFileSystem)
+{
+    struct Case
+    {
+        std::string stored, resolved;
+    };
+    // Relative paths are taken against the current folder (the data folder in the player).
+    const core::string previous = FileSystem::SetCurrentDirectory(m_Folder.c_str());
+    const Case cases[] = {
+        {"archive:/CAB-1/CAB-1.resS", "archive:/CAB-1/CAB-1.resS"},
+        {"sharedassets0.resS", m_Folder + "/sharedassets0.resS"},
+        {"/elsewhere/a.resS", "/elsewhere/a.resS"},
+    };
+    for (const Case& c : cases)
+    {
+        TestTexture* texture = Make<TestTexture>();
+        texture->GetStreamData().path = c.stored.c_str();
+        EXPECT_EQ(c.resolved, texture->GetResolvedStreamDataPath().c_str()) << c.stored;
+    }
+    FileSystem::SetCurrentDirectory(previous.c_str());
 }

@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
@@ -95,4 +96,36 @@ TEST_F(TextureSamplerTest, Texture2DSamplesNonPowerOfTwoClamped)
     EXPECT_EQ(m_Sampler.last.wrapU, kTexWrapClamp);
     EXPECT_EQ(texture->GetSettings().m_WrapU, kTexWrapRepeat);
 }
+}
+
+namespace
+{
+int s_SamplerTestColorSpace = 0;
+int SamplerTestColorSpace() { return s_SamplerTestColorSpace; }
+}
+
+TEST_F(TextureSamplerTest, TheDeviceIsToldMipsColorSpaceAndShadowMode)
+{
+    const auto previous = GetGfxDeviceServices().getActiveColorSpace;
+    GetGfxDeviceServices().getActiveColorSpace = &SamplerTestColorSpace;
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitializeStorage(64, 64, 4, kTex2DCreateMips));
+    texture->SetColorSpaceNoApply(1);
+    struct Case
+    {
+        int activeColorSpace, sentColorSpace;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}})
+    {
+        s_SamplerTestColorSpace = c.activeColorSpace;
+        texture->ApplySettings();
+        EXPECT_TRUE(m_Sampler.last.hasMipMaps);
+        EXPECT_EQ(m_Sampler.last.colorSpace, c.sentColorSpace) << c.activeColorSpace;
+        EXPECT_EQ(m_Sampler.last.shadowSamplingMode, 2);
+    }
+    // A shadow-map render texture passes its own mode.
+    ApplyTextureSettings(GLTextureSettings(), TextureID(), kTexDim2D, false, false, nullptr, 0, 0);
+    EXPECT_FALSE(m_Sampler.last.hasMipMaps);
+    EXPECT_EQ(m_Sampler.last.shadowSamplingMode, 0);
+    GetGfxDeviceServices().getActiveColorSpace = previous;
 }

@@ -83,16 +83,11 @@ int s_UserMaxAniso = 16;
 
 void SetUserAnisoLimits(int minimum, int maximum)
 {
+    // Bad limits are reported and kept: Apply raises a level to the minimum first.
     if (minimum < 1)
-    {
         ErrorString("gUserMinAniso < 1");
-        minimum = 1;
-    }
     if (maximum > 16)
-    {
         ErrorString("gUserMaxAniso > 16");
-        maximum = 16;
-    }
     s_UserMinAniso = minimum;
     s_UserMaxAniso = maximum;
 }
@@ -109,7 +104,7 @@ void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, 
 }
 
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, TextureDimension dimension, bool hasMipMaps, bool nonPowerOfTwo,
-                          GfxDevice* device)
+                          GfxDevice* device, int colorSpace, int shadowSamplingMode)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     GfxTextureSamplerSettings sampler;
@@ -138,6 +133,9 @@ void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, 
     else
         sampler.anisoLevel = std::min(settings.m_Aniso, s_UserMaxAniso);
     sampler.mipBias = settings.m_MipBias;
+    sampler.hasMipMaps = hasMipMaps;
+    sampler.colorSpace = colorSpace;
+    sampler.shadowSamplingMode = shadowSamplingMode;
     if (device == nullptr && HasGfxDevice())
         device = &GetGfxDevice();
     if (device != nullptr)

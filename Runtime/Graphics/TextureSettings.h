@@ -61,7 +61,8 @@ inline void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name,
 inline constexpr int kTransferKeepsImageDataOption = 0x1000000;
 inline bool IsImageDataKeptByOptions(int options) { return (options & kTransferKeepsImageDataOption) == 0; }
 
-// The global anisotropy limits every texture's level is clamped to (1 to 16).
+// The global anisotropy limits every texture's level is clamped to (normally 1 to 16;
+// limits outside that are reported and stored as given).
 void SetUserAnisoLimits(int minimum, int maximum);
 void GetUserAnisoLimits(int& minimum, int& maximum);
 // Sends the settings to the device: wraps clamped to 0-3, trilinear without mipmaps
@@ -70,6 +71,7 @@ void GetUserAnisoLimits(int& minimum, int& maximum);
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, TextureDimension dimension, bool hasMipMaps);
 // The full form: a 2D non-power-of-two texture on a device without full support samples
 // clamped; mirror-once becomes mirror (with a warning) where the device lacks it. A null
-// device means the main-thread one.
+// device means the main-thread one. The colour space (the texture's when rendering in
+// linear, else 0) and the shadow sampling mode go to the device as given.
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, TextureDimension dimension, bool hasMipMaps, bool nonPowerOfTwo,
-                          GfxDevice* device);
+                          GfxDevice* device, int colorSpace = 0, int shadowSamplingMode = 2);

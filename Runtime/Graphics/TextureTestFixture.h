@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/TextureUploadRequestPool.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
@@ -40,6 +41,8 @@ public:
     void UnloadFromGfxDevice(bool) override { ++unloads; }
     void UploadToGfxDevice() override { ++uploads; }
     bool ExtractImage(ImageReference&, int) const override { return false; }
+    // Streamed uploads read streamedSize bytes as one image.
+    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
 
     int width = 64;
     int height = 64;
@@ -48,7 +51,14 @@ public:
     TextureFormat format = 4;
     int unloads = 0;
     int uploads = 0;
+    uint32_t streamedSize = 0;
 };
+
+inline void TestTexture::FillAsyncUploadDesc(TextureUploadRequest& request) const
+{
+    request.imageSize = streamedSize;
+    request.imageCount = 1;
+}
 
 // The recording device, keeping what the last 2D upload received.
 class UploadRecordingDevice : public RecordingGfxDevice
@@ -64,6 +74,35 @@ public:
         lastFormat = format;
         lastMipCount = mipCount;
     }
+    // Volumes and arrays keep their bytes, sizes and the size of one slice (or face).
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount,
+                         uint32_t uploadFlags) override
+    {
+        RecordingGfxDevice::UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
+        KeepElements(data, dataSize, dataSize, width, height, depth, format, mipCount);
+    }
+    void UploadTexture2DArray(TextureID, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount,
+                              uint32_t) override
+    {
+        Record("UploadTexture2DArray");
+        KeepElements(data, elementSize * size_t(depth), elementSize, width, height, depth, format, mipCount);
+    }
+    void UploadTextureCubeArray(TextureID, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount,
+                                uint32_t) override
+    {
+        Record("UploadTextureCubeArray");
+        KeepElements(data, elementSize * size_t(cubeCount) * 6, elementSize, size, size, cubeCount * 6, format, mipCount);
+    }
+    void KeepElements(const uint8_t* data, size_t dataSize, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount)
+    {
+        lastData.assign(data, data + dataSize);
+        lastElementSize = elementSize;
+        lastWidth = width;
+        lastHeight = height;
+        lastDepth = depth;
+        lastFormat = format;
+        lastMipCount = mipCount;
+    }
     // Read-backs fill the rectangle with readFill and keep its size.
     bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override
     {
@@ -75,7 +114,8 @@ public:
         return true;
     }
     std::vector<uint8_t> lastData;
-    int lastWidth = 0, lastHeight = 0, lastMipCount = 0;
+    int lastWidth = 0, lastHeight = 0, lastDepth = 0, lastMipCount = 0;
+    size_t lastElementSize = 0;
     int lastReadWidth = 0, lastReadHeight = 0;
     uint8_t readFill = 0x7F;
     GraphicsFormat lastFormat = 0;

@@ -69,6 +69,11 @@ TEST_F(TextureTest, AnisotropicModesSetTheGlobalLimits)
     SetUserAnisoLimits(0, 17);
     EXPECT_TRUE(capture.Contains("gUserMinAniso < 1"));
     EXPECT_TRUE(capture.Contains("gUserMaxAniso > 16"));
+    int minimum = 0, maximum = 0;
+    GetUserAnisoLimits(minimum, maximum);
+    EXPECT_EQ(minimum, 0);  // reported, and stored as given
+    EXPECT_EQ(maximum, 17);
+    SetUserAnisoLimits(1, 16);
 }
 
 TEST_F(TextureTest, MasterTextureLimitReloadsTexturesWithMips)
