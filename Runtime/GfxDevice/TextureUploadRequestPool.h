@@ -17,11 +17,13 @@ class Texture;
 enum TextureUploadFlags : uint8_t
 {
     kTextureUploadNeedsConversion = 1 << 2,
+    kTextureUploadSecondImage = 1 << 3,  // a second (unscaled) texture is uploaded too
     kTextureUploadHasMips = 1 << 4,
 };
 
 struct TextureUploadImage
 {
+    int32_t width = 0, height = 0;
     size_t imageSize = 0;
     uint32_t imageCount = 0;
     GraphicsFormat format = 0;
@@ -43,6 +45,7 @@ struct TextureUploadRequest
     int32_t depth = 0;         // slices of volumes and arrays (six per cube of a cube array)
     size_t sliceSize = 0;      // bytes of one array slice or cube-array face
     int32_t skippedMips = 0;
+    TextureID secondTexture;   // the unscaled copy's texture, with kTextureUploadSecondImage
     uint64_t fileOffset = 0;
     core::string path;
     core::string name;

@@ -125,7 +125,7 @@ void Cubemap::RebuildMipChain()
     ++m_ImageContentsCount;
 }
 
-void Cubemap::FillAsyncUploadDesc(TextureUploadRequest& request) const
+void Cubemap::FillAsyncUploadDesc(TextureUploadRequest& request)
 {
     // Six faces of one complete image each, as Texture2D fills them.
     Texture2D::FillAsyncUploadDesc(request);

@@ -28,7 +28,7 @@ public:
                            intptr_t nativeTexture = 0, int dimension = kTexDimCUBE) override;
     void UploadToDevice() override;
     void RebuildMipChain() override;
-    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
+    void FillAsyncUploadDesc(TextureUploadRequest& request) override;
 
     dynamic_array<PPtr<Texture2D>>& GetSourceTextures() { return m_SourceTextures; }
 

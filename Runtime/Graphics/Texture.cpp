@@ -314,14 +314,14 @@ uint32_t Texture::GetPackedUploadSettings() const
            ((uint32_t(s.m_WrapV) & 0x3) << 27) | ((uint32_t(s.m_WrapW) & 0x3) << 29);
 }
 
-void Texture::FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSkip, bool notifyTexture) const
+void Texture::FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSkip, bool notifyTexture)
 {
     request.name = GetName();
     request.width = GetDataWidth();
     request.height = GetDataHeight();
     request.settings = GetPackedUploadSettings();
     request.skippedMips = mipsToSkip;
-    request.texture = notifyTexture ? const_cast<Texture*>(this) : nullptr;
+    request.texture = notifyTexture ? this : nullptr;
     request.path = GetResolvedStreamDataPath();
     request.fileOffset = m_StreamData.offset;
     FillAsyncUploadDesc(request);

@@ -65,7 +65,7 @@ public:
     virtual TextureDimension GetDimension() const = 0;
     virtual int GetXRUsage() const { return 0; }
     // The concrete class adds its format, file path and offset to an upload request.
-    virtual void FillAsyncUploadDesc(TextureUploadRequest& request) const { (void)request; }
+    virtual void FillAsyncUploadDesc(TextureUploadRequest& request) { (void)request; }
     virtual bool UploadFromAsyncLoad();
     virtual bool GetIsReadable() const { return true; }
     // The texture format GPU readbacks of this texture deliver (0 when it has none).
@@ -132,7 +132,7 @@ public:
     bool StartAsyncUpload(int mipsToSkip, int flags);
     bool HasPendingAsyncUpload() const { return !m_PendingTicket.IsNull(); }
     bool IsAsyncUploadIdle() const;
-    void FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSkip, bool notifyTexture) const;
+    void FillAsyncUploadRequest(TextureUploadRequest& request, int mipsToSkip, bool notifyTexture);
     // The packed sampler word of upload requests.
     uint32_t GetPackedUploadSettings() const;
     // Runs on the reading thread when the request's data was read, or its read or

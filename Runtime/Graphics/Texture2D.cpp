@@ -148,6 +148,19 @@ int GetDeviceTextureDimension(int size, bool hasMips, TextureFormat format)
     return NextPowerOfTwo(value);
 }
 
+SharedTextureData* MakeDeviceSizeCopy(const TextureImageData& source, int deviceWidth, int deviceHeight, TextureFormat format, int mipCount, bool scaled)
+{
+    const uint64_t size = mipCount > 1 ? CalculateMipMapOffset(deviceWidth, deviceHeight, format, mipCount) : CalculateImageSizeForFormat(deviceWidth, deviceHeight, format);
+    SharedTextureData* copy = SharedTextureData::Create(kMemTexture, deviceWidth, deviceHeight, format, size, source.imageCount, mipCount, kAllocateBuffer | kFillBuffer);
+    if (copy == nullptr)
+        return copy;
+    TextureImageData target = copy->GetImageData();
+    for (int image = 0; image < source.imageCount; ++image)
+        for (int mip = 0; mip < std::min(mipCount, source.mipCount); ++mip)
+            CopyTextureImage(source, target, image, mip, !scaled, scaled);
+    return copy;
+}
+
 // --- Texture2D -----------------------------------------------------------------------------
 
 Texture2D::Texture2D(MemLabelId label, int creationMode) : Texture(label, creationMode)
@@ -440,15 +453,7 @@ void Texture2D::UploadToDevice()
         const int deviceMips = HasMipMap() ? FullChain(gpuWidth, gpuHeight) : 1;
         const TextureImageData source = m_ImageData->GetImageData();
         auto makeCopy = [&](TextureFormat copyFormat, int copyMips, bool scaled) {
-            const uint64_t size = copyMips > 1 ? CalculateMipMapOffset(gpuWidth, gpuHeight, copyFormat, copyMips) : CalculateImageSizeForFormat(gpuWidth, gpuHeight, copyFormat);
-            SharedTextureData* copy = SharedTextureData::Create(kMemTexture, gpuWidth, gpuHeight, copyFormat, size, source.imageCount, copyMips, kAllocateBuffer | kFillBuffer);
-            if (copy == nullptr)
-                return copy;
-            TextureImageData target = copy->GetImageData();
-            for (int image = 0; image < source.imageCount; ++image)
-                for (int mip = 0; mip < std::min(copyMips, m_MipCount); ++mip)
-                    CopyTextureImage(source, target, image, mip, !scaled, scaled);
-            return copy;
+            return MakeDeviceSizeCopy(source, gpuWidth, gpuHeight, copyFormat, copyMips, scaled);
         };
         if (m_LightmapFormat != 6)
         {
@@ -559,11 +564,70 @@ bool Texture2D::ExtractImage(ImageReference& destination, int blitMode) const
     return ExtractTextureImage(m_ImageData->GetImageData(), destination, ImageBlitMode(blitMode), false, 0);
 }
 
-void Texture2D::FillAsyncUploadDesc(TextureUploadRequest& request) const
+void Texture2D::FillAsyncUploadDesc(TextureUploadRequest& request)
 {
-    request.format = GetGraphicsFormat(GetTextureFormat(), m_ColorSpace == 1);
+    const TextureFormat format = GetTextureFormat();
+    request.format = GetGraphicsFormat(format, m_ColorSpace == 1);
     request.imageSize = size_t(m_CompleteImageSize);
     request.imageCount = uint32_t(std::max(m_ImageCount, 0));
+    m_CreatedOnDevice = true;
+    // Cube maps keep their whole chain in the file; the read completion drops their top mips.
+    if (GetDimension() != kTexDim2D || m_ImageCount != 1 || m_Width < 1 || m_Height < 1)
+        return;
+    const bool crunched = IsCrunchedTextureFormat(format) || (m_CreationFlags & kTex2DCreateCrunched) != 0;
+    int width = m_Width, height = m_Height, mipCount = std::max(m_MipCount, 1);
+    // Skipped top mips are not read: the read starts at the first kept one.
+    const int skip = crunched ? 0 : std::clamp(request.skippedMips, 0, mipCount - 1);
+    if (skip > 0)
+    {
+        request.fileOffset += CalculateMipMapOffset(width, height, format, skip);
+        width = std::max(width >> skip, 1);
+        height = std::max(height >> skip, 1);
+        mipCount -= skip;
+        request.imageSize = size_t(CalculateMipMapOffset(width, height, format, mipCount));
+        request.skippedMips = 0;
+    }
+    request.width = width;
+    request.height = height;
+    request.settings = (request.settings & ~0xFFu) | (uint32_t(mipCount) & 0xFF);
+    const bool hasMips = mipCount > 1;
+    const int deviceWidth = GetDeviceTextureDimension(width, hasMips, format), deviceHeight = GetDeviceTextureDimension(height, hasMips, format);
+    const int block = GetTextureFormatSizeAlignment(format);
+    const bool powerOfTwo = IsPowerOfTwoOrZero(width) && IsPowerOfTwoOrZero(height);
+    // Crunched data is a packed blob: it goes to the device as it is.
+    const bool copies = !crunched && !(width % block == 0 && height % block == 0 && (powerOfTwo || CanUseNPOT()));
+    if (!copies)
+        SetTexelSize(1.0f / float(width), 1.0f / float(height));
+    else
+    {
+        request.flags |= kTextureUploadNeedsConversion;
+        const int deviceMips = hasMips ? FullChain(deviceWidth, deviceHeight) : 1;
+        const TextureFormat mainFormat = IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format;
+        request.converted = {deviceWidth, deviceHeight, size_t(CalculateMipMapOffset(deviceWidth, deviceHeight, mainFormat, deviceMips)), 1,
+                             GetGraphicsFormat(mainFormat, m_ColorSpace == 1)};
+        request.sourceCopy = {deviceWidth, deviceHeight, size_t(CalculateMipMapOffset(deviceWidth, deviceHeight, format, deviceMips)), 1, request.format};
+        if (m_LightmapFormat == 6)
+        {
+            m_GPUWidth = deviceWidth;
+            m_GPUHeight = deviceHeight;
+        }
+    }
+    if (deviceWidth != width || deviceHeight != height)
+    {
+        if (m_LightmapFormat != 6)
+        {
+            request.flags |= kTextureUploadSecondImage;
+            m_HasUnscaled = true;
+            request.secondTexture = m_UnscaledTextureID;
+        }
+        else
+            SetTexelSize(1.0f / float(deviceWidth), 1.0f / float(deviceHeight));
+    }
+}
+
+bool Texture2D::RequestStreamedUpload(int mip)
+{
+    return StartAsyncUpload(std::clamp(mip, 0, CountMipmaps()), 1);
 }
 
 bool Texture2D::HasReloadableData() const

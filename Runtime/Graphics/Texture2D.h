@@ -71,6 +71,10 @@ int GetTextureDataPadding(TextureFormat format);
 // where the device's non-power-of-two support (GraphicsCaps) asks for it.
 int GetDeviceTextureDimension(int size, bool hasMips, TextureFormat format);
 int NextPowerOfTwo(int value);
+// A copy of the images of source at the device size, each mip scaled (bilinear) or, when
+// not scaled, copied into the top-left corner; mips the source lacks stay filled. Null
+// when the buffer cannot be allocated.
+SharedTextureData* MakeDeviceSizeCopy(const TextureImageData& source, int deviceWidth, int deviceHeight, TextureFormat format, int mipCount, bool scaled);
 
 enum Texture2DCreationFlags : uint32_t
 {
@@ -118,10 +122,13 @@ public:
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
     bool ExtractImage(ImageReference& destination, int blitMode) const override;
-    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
+    void FillAsyncUploadDesc(TextureUploadRequest& request) override;
     // Never once the data was released or for an external texture; always with CPU
     // pixels or while readable; else the file's.
     bool HasReloadableData() const override;
+    // Streams the data from m_StreamData leaving out `mip` top mips (clamped to the chain);
+    // the texture streaming's entry.
+    bool RequestStreamedUpload(int mip);
 
     // Creates the storage; false (with an error) for sizes above 16384, formats that are
     // not texture formats or not sampleable here, and sizes whose bytes overflow. The

@@ -136,11 +136,11 @@ void PixelBufferTexture::OnLoaded(int loadMode)
 
 void PixelBufferTexture::ApplyQualitySettings()
 {
-    if (!m_StreamData.path.empty() && StartAsyncUpload(0, 1))
-        m_CreatedOnDevice = true;
+    if (!m_StreamData.path.empty())
+        StartAsyncUpload(0, 1);
 }
 
-bool PixelBufferTexture::FillPixelBufferUploadDesc(TextureUploadRequest& request, int height, int depth, uint64_t sliceSize, uint64_t dataSize) const
+bool PixelBufferTexture::FillPixelBufferUploadDesc(TextureUploadRequest& request, int height, int depth, uint64_t sliceSize, uint64_t dataSize)
 {
     if (!HasSoundHeader(m_Width, height, depth))
     {
@@ -157,6 +157,7 @@ bool PixelBufferTexture::FillPixelBufferUploadDesc(TextureUploadRequest& request
     request.imageCount = 1;
     if (HasMipMap())
         request.flags |= kTextureUploadHasMips;
+    m_CreatedOnDevice = true;
     return true;
 }
 
@@ -355,7 +356,7 @@ void Texture2DArray::RebuildMipChain()
         CreateMipMaps(m_Data + m_SliceSize * uint64_t(slice), m_Width, m_Height, 1, m_Format);
 }
 
-void Texture2DArray::FillAsyncUploadDesc(TextureUploadRequest& request) const
+void Texture2DArray::FillAsyncUploadDesc(TextureUploadRequest& request)
 {
     const uint64_t slice = HasSoundHeader(m_Width, m_Height, m_Depth) ? CalculateMipMapOffset(m_Width, m_Height, m_Format, m_MipCount) : 0;
     FillPixelBufferUploadDesc(request, m_Height, m_Depth, slice, slice * uint64_t(std::max(m_Depth, 0)));
@@ -474,7 +475,7 @@ void CubemapArray::RebuildMipChain()
         CreateMipMaps(m_Data + m_FaceSize * uint64_t(element), m_Width, m_Width, 1, m_Format);
 }
 
-void CubemapArray::FillAsyncUploadDesc(TextureUploadRequest& request) const
+void CubemapArray::FillAsyncUploadDesc(TextureUploadRequest& request)
 {
     const int faces = m_CubemapCount > 0 && m_CubemapCount <= (1 << 16) ? m_CubemapCount * 6 : 0;
     const uint64_t face = HasSoundHeader(m_Width, m_Width, faces) ? CalculateMipMapOffset(m_Width, m_Width, m_Format, m_MipCount) : 0;
@@ -604,7 +605,7 @@ void Texture3D::RebuildMipChain()
     CreateMipMaps(m_Data, m_Width, m_Height, m_Depth, m_Format);
 }
 
-void Texture3D::FillAsyncUploadDesc(TextureUploadRequest& request) const
+void Texture3D::FillAsyncUploadDesc(TextureUploadRequest& request)
 {
     // A volume always uploads the linear form of its format.
     const bool sound = HasSoundHeader(m_Width, m_Height, m_Depth);

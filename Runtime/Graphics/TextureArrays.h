@@ -70,9 +70,10 @@ protected:
     void KeepStoredDataIfSound(int width, int height, int depth, uint64_t elementSize, uint64_t elementCount);
     // Whether the stored sizes, mip count and format describe a texture at all.
     bool HasSoundHeader(int width, int height, int depth) const;
-    // The shared part of the upload requests: format, resolved path, offset and sizes;
-    // nothing is filled (the request then has no bytes to read) when the header is unsound.
-    bool FillPixelBufferUploadDesc(TextureUploadRequest& request, int height, int depth, uint64_t sliceSize, uint64_t dataSize) const;
+    // The shared part of the upload requests: format, sizes and the has-mips bit; the
+    // texture counts as created on the device. Nothing is filled (the request then has no
+    // bytes to read) when the header is unsound.
+    bool FillPixelBufferUploadDesc(TextureUploadRequest& request, int height, int depth, uint64_t sliceSize, uint64_t dataSize);
     void WritePixelData(StreamWriteTransfer& transfer) const;
     void BuildPixelDataTypeTree(TypeTreeTransfer& transfer);
 
@@ -112,7 +113,7 @@ public:
     TextureDimension GetDimension() const override { return kTexDim2DArray; }
 
     bool Create(int width, int height, int depth, TextureFormat format, bool mipChain);
-    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
+    void FillAsyncUploadDesc(TextureUploadRequest& request) override;
     void UploadToDevice() override;
     void RebuildMipChain() override;
     uint64_t GetSliceSize() const { return m_SliceSize; }
@@ -147,7 +148,7 @@ public:
     TextureDimension GetDimension() const override { return kTexDimCubeArray; }
 
     bool InitializeStorage(int width, int height, int cubemapCount, TextureFormat format, bool mipmaps);
-    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
+    void FillAsyncUploadDesc(TextureUploadRequest& request) override;
     void UploadToDevice() override;
     void RebuildMipChain() override;
     uint64_t GetFaceSize() const { return m_FaceSize; }
@@ -183,7 +184,7 @@ public:
     TextureDimension GetDimension() const override { return kTexDim3D; }
 
     bool InitializeStorage(int width, int height, int depth, TextureFormat format, bool mipmaps);
-    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
+    void FillAsyncUploadDesc(TextureUploadRequest& request) override;
     void UploadToDevice() override;
     void RebuildMipChain() override;
     // One level as float colours (x fastest, then y, then the slice).

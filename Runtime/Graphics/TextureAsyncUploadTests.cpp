@@ -292,3 +292,104 @@ TEST_F(TextureAsyncUploadTest, StreamedPathsResolveThroughTheFileSystem)
     }
     FileSystem::SetCurrentDirectory(previous.c_str());
 }
+
+namespace
+{
+// Bytes counting up from `first`.
+std::vector<uint8_t> CountingBytes(size_t count, uint8_t first = 1)
+{
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(first + i);
+    return bytes;
+}
+}
+
+TEST_F(TextureAsyncUploadTest, SkippedTopMipsAreNeverRead)
+{
+    // 8 x 8 RGBA32 with its chain: 256 + 64 + 16 + 4 bytes.
+    const std::vector<uint8_t> chain = CountingBytes(340);
+    const std::string path = WriteResource("chain.resS", chain, 12);
+    struct Case
+    {
+        int mip;
+        size_t offset, size;
+        int width, mipCount;
+    };
+    const Case cases[] = {{0, 0, 340, 8, 4}, {2, 320, 20, 2, 2}, {9, 336, 4, 1, 1}};
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        texture->ResetToDefaults();
+        ASSERT_TRUE(texture->InitializeStorage(8, 8, kTexFormatRGBA32, kTex2DCreateMips, 1, -1));
+        texture->Apply(false, true);
+        Stream(*texture, path, 12, uint32_t(chain.size()));
+        m_Device.ClearCalls();
+        ASSERT_TRUE(texture->RequestStreamedUpload(c.mip)) << c.mip;
+        EXPECT_TRUE(texture->UploadFromAsyncLoad()) << c.mip;
+        EXPECT_EQ(1, m_Device.CountCalls("UploadTexture2D")) << c.mip;
+        EXPECT_EQ(std::vector<uint8_t>(chain.begin() + std::ptrdiff_t(c.offset), chain.begin() + std::ptrdiff_t(c.offset + c.size)), m_Device.lastData)
+            << c.mip;
+        EXPECT_EQ(c.width, m_Device.lastWidth) << c.mip;
+        EXPECT_EQ(c.mipCount, m_Device.lastMipCount) << c.mip;
+    }
+}
+
+TEST_F(TextureAsyncUploadTest, SizesTheDeviceCannotTakeUploadDeviceSizeCopies)
+{
+    // 6 x 4 RGBA32 on a device without non-power-of-two textures: 8 x 4 on the device.
+    GetGraphicsCaps().npotSupport = 0;
+    const std::vector<uint8_t> pixels = CountingBytes(96);
+    const std::string path = WriteResource("npot.resS", pixels, 0);
+    struct Case
+    {
+        int usageMode;
+        int uploads;
+        bool unscaled;
+    };
+    for (const Case c : {Case{0, 2, true}, Case{6, 1, false}})
+    {
+        Texture2D* texture = Make<Texture2D>();
+        texture->ResetToDefaults();
+        ASSERT_TRUE(texture->InitializeStorage(6, 4, kTexFormatRGBA32, 0, 1, 1));
+        texture->SetIsReadable(false);
+        texture->SetUsageMode(c.usageMode);
+        Stream(*texture, path, 0, uint32_t(pixels.size()));
+        m_Device.ClearCalls();
+        texture->ApplyQualitySettings();
+        EXPECT_TRUE(texture->UploadFromAsyncLoad()) << c.usageMode;
+        EXPECT_EQ(c.uploads, m_Device.CountCalls("UploadTexture2D")) << c.usageMode;
+        EXPECT_EQ(c.unscaled, texture->HasUnscaledTexture()) << c.usageMode;
+        EXPECT_EQ(8, texture->GetGPUWidth()) << c.usageMode;
+        // The last upload is the unscaled image: the data in its top-left corner.
+        ASSERT_EQ(size_t(8 * 4 * 4), m_Device.lastData.size()) << c.usageMode;
+        EXPECT_EQ(8, m_Device.lastWidth) << c.usageMode;
+        for (int row = 0; row < 4; ++row)
+            EXPECT_TRUE(std::equal(pixels.begin() + row * 24, pixels.begin() + row * 24 + 24, m_Device.lastData.begin() + row * 32))
+                << c.usageMode << " row " << row;
+    }
+}
+
+TEST_F(TextureAsyncUploadTest, ACubemapLeavesOutItsTopMipsOnEveryFace)
+{
+    // 4 x 4 RGBA32 faces with their chain: 64 + 16 + 4 bytes each.
+    std::vector<uint8_t> faces(6 * 84);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = uint8_t((i / 84) * 100 + i % 84);
+    Cubemap* cube = Make<Cubemap>();
+    cube->ResetToDefaults();
+    ASSERT_TRUE(cube->InitializeStorage(4, 4, kTexFormatRGBA32, kTex2DCreateMips, 6, -1));
+    cube->SetIsReadable(false);
+    Stream(*cube, WriteResource("cubechain.resS", faces, 0), 0, uint32_t(faces.size()));
+    m_Device.ClearCalls();
+    ASSERT_TRUE(cube->RequestStreamedUpload(1));
+    EXPECT_TRUE(cube->UploadFromAsyncLoad());
+    EXPECT_EQ(1, m_Device.CountCalls("UploadTextureCube"));
+    EXPECT_EQ(size_t(20), m_Device.lastElementSize);
+    EXPECT_EQ(2, m_Device.lastWidth);
+    EXPECT_EQ(2, m_Device.lastMipCount);
+    std::vector<uint8_t> expected;
+    for (size_t face = 0; face < 6; ++face)
+        expected.insert(expected.end(), faces.begin() + std::ptrdiff_t(face * 84 + 64), faces.begin() + std::ptrdiff_t(face * 84 + 84));
+    EXPECT_EQ(expected, m_Device.lastData);
+}

@@ -42,7 +42,7 @@ public:
     void UploadToGfxDevice() override { ++uploads; }
     bool ExtractImage(ImageReference&, int) const override { return false; }
     // Streamed uploads read streamedSize bytes as one image.
-    void FillAsyncUploadDesc(TextureUploadRequest& request) const override;
+    void FillAsyncUploadDesc(TextureUploadRequest& request) override;
 
     int width = 64;
     int height = 64;
@@ -54,7 +54,7 @@ public:
     uint32_t streamedSize = 0;
 };
 
-inline void TestTexture::FillAsyncUploadDesc(TextureUploadRequest& request) const
+inline void TestTexture::FillAsyncUploadDesc(TextureUploadRequest& request)
 {
     request.imageSize = streamedSize;
     request.imageCount = 1;
@@ -74,7 +74,13 @@ public:
         lastFormat = format;
         lastMipCount = mipCount;
     }
-    // Volumes and arrays keep their bytes, sizes and the size of one slice (or face).
+    // Cubes, volumes and arrays keep their bytes, sizes and the size of one face or slice.
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount,
+                           uint32_t uploadFlags) override
+    {
+        RecordingGfxDevice::UploadTextureCube(texture, data, faceDataSize, size, format, mipCount, uploadFlags);
+        KeepElements(data, faceDataSize * 6, faceDataSize, size, size, 6, format, mipCount);
+    }
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount,
                          uint32_t uploadFlags) override
     {
