@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
 
 #include "Runtime/Graphics/Bindings/ImageConversionBindings.h"
+#include "Runtime/Graphics/Bindings/QualitySettingsBindings.h"
 #include "Runtime/Graphics/Bindings/RenderTextureBindings.h"
 
 #include <cmath>
@@ -217,6 +218,7 @@ void RegisterTextureInternalCalls()
     RegisterInternalCalls(kTextureCalls, sizeof(kTextureCalls) / sizeof(kTextureCalls[0]));
     RegisterImageConversionInternalCalls();
     RegisterRenderTextureInternalCalls();
+    RegisterQualitySettingsInternalCalls();
 }
 
 void AddTextureBindingsRegistrar()

@@ -53,6 +53,9 @@ InternalCall<void(int32_t)> s_SetSleepTimeout("NuvroEngine.Screen::set_sleepTime
 InternalCall<void(int32_t, bool)> s_SetOrientationEnabled("NuvroEngine.Screen::SetOrientationEnabled");
 InternalCall<void(ScreenResolution*)> s_CurrentResolution("NuvroEngine.Screen::get_currentResolution_Injected");
 InternalCall<void(Rectf*)> s_SafeArea("NuvroEngine.Screen::get_safeArea_Injected");
+InternalCall<void(bool)> s_CursorVisible("NuvroEngine.Cursor::set_visible");
+InternalCall<int32_t()> s_GetCursorLock("NuvroEngine.Cursor::get_lockState");
+InternalCall<void(int32_t)> s_SetCursorLock("NuvroEngine.Cursor::set_lockState");
 InternalCall<Ref<System::String>()> s_OperatingSystem("NuvroEngine.SystemInfo::GetOperatingSystem");
 InternalCall<int32_t()> s_PhysicalMemory("NuvroEngine.SystemInfo::GetPhysicalMemoryMB");
 InternalCall<Ref<System::String>()> s_DeviceIdentifier("NuvroEngine.SystemInfo::GetDeviceUniqueIdentifier");
@@ -318,7 +321,20 @@ TEST_F(DeviceBindingsTest, ScriptsSeeTheScreenManagersAnswers)
     s_SetSleepTimeout(30);
     EXPECT_TRUE(NuvroIsIdleTimerEnabled());
 
+    // The cursor: the scripts' lock mode is kept even while a pause suppresses it.
+    s_CursorVisible(false);
+    s_SetCursorLock(1);
+    EXPECT_EQ(s_GetCursorLock(), 1);
+    screen.SetCursorLockAllowed(false, kCursorLockSuppressedPaused);
+    EXPECT_EQ(s_GetCursorLock(), 1);
+    EXPECT_EQ(screen.GetAppliedCursorLockMode(), 0);
+    screen.SetCursorLockAllowed(true, kCursorLockSuppressedPaused);
+    s_SetCursorLock(0);
+    EXPECT_EQ(s_GetCursorLock(), 0);
+
     SetScreenManager(nullptr);
+    EXPECT_EQ(s_GetCursorLock(), 0);  // no screen manager: free
+    s_SetCursorLock(2);
     ResetIosScreenState();
 }
 

@@ -62,6 +62,23 @@ void Screen_get_safeArea_Injected(Rectf* area)
         *area = Screen() != nullptr ? Screen()->GetSafeArea() : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+void Cursor_set_visible(bool visible)
+{
+    if (Screen() != nullptr)
+        Screen()->SetShowCursor(visible);
+}
+
+int32_t Cursor_get_lockState()
+{
+    return Screen() != nullptr ? Screen()->GetCursorLockMode() : 0;
+}
+
+void Cursor_set_lockState(int32_t mode)
+{
+    if (Screen() != nullptr)
+        Screen()->SetCursorLockMode(mode);
+}
+
 const InternalCallEntry kScreenCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_width", Screen_get_width),
     NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_height", Screen_get_height),
@@ -72,6 +89,9 @@ const InternalCallEntry kScreenCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Screen::SetOrientationEnabled", Screen_SetOrientationEnabled),
     NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_currentResolution_Injected", Screen_get_currentResolution_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_safeArea_Injected", Screen_get_safeArea_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Cursor::set_visible", Cursor_set_visible),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Cursor::get_lockState", Cursor_get_lockState),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Cursor::set_lockState", Cursor_set_lockState),
 };
 } // namespace
 
