@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
@@ -177,6 +178,8 @@ Texture2D::~Texture2D()
 
 void Texture2D::CleanupBeforeDestroy()
 {
+    if (TextureStreamingManager* streaming = GetTextureStreamingData())
+        streaming->RemoveTexture(*this);
     DeleteDeviceTextures();
     RemoveTextureIDMapping(m_UnscaledTextureID);
     if (m_UnscaledTextureID.IsValid() && HasGfxDevice())
@@ -188,6 +191,9 @@ void Texture2D::CleanupBeforeDestroy()
 void Texture2D::ResetToDefaults()
 {
     Texture::ResetToDefaults();
+    if (TextureStreamingManager* streaming = GetTextureStreamingData())
+        streaming->RemoveTexture(*this);
+    m_StreamingIndex = kNotStreamed;
     m_TextureSettings = GLTextureSettings();
     m_StreamingMipmaps = false;
     m_StreamingMipmapsPriority = 0;
@@ -195,9 +201,23 @@ void Texture2D::ResetToDefaults()
 
 void Texture2D::ApplyQualitySettings()
 {
-    if (!m_StreamData.path.empty())
-        StartAsyncUpload(0, 1);
+    if (m_StreamData.path.empty())
+        return;
+    const int skip = m_StreamingMipmaps && IsMipStreamingActive() ? std::min(m_MipCount, GetStreamingMaxLevelReduction()) : 0;
+    StartAsyncUpload(skip, 1);
 }
+
+bool Texture2D::UploadFromAsyncLoad()
+{
+    TextureStreamingManager* streaming = GetTextureStreamingData();
+    if (streaming != nullptr && m_TextureFormat != -1)
+        streaming->AddTexture(*this);
+    return Texture::UploadFromAsyncLoad();
+}
+
+void Texture2D::InitializeClass() { CreateTextureStreamingManager(); }
+
+void Texture2D::CleanupClass() { DestroyTextureStreamingManager(); }
 
 void Texture2D::OnLoaded(int loadMode)
 {
@@ -293,6 +313,9 @@ bool Texture2D::InitializeStorage(int width, int height, TextureFormat format, u
 
 void Texture2D::ResetStorage(int width, int height, TextureFormat format, uint64_t imageSize, uint32_t creationFlags, int imageCount, int mipCount)
 {
+    TextureStreamingManager* streaming = GetTextureStreamingData();
+    if (streaming != nullptr)
+        streaming->RemoveTexture(*this);
     DropImageData();
     if ((creationFlags & kTex2DCreateKeepDeviceTexture) == 0)
         DeleteDeviceTextures();
@@ -313,6 +336,8 @@ void Texture2D::ResetStorage(int width, int height, TextureFormat format, uint64
                                                 kAllocateBuffer | ((creationFlags & kTex2DCreateNoFill) != 0 ? 0 : kFillBuffer));
     SetTexelSize(m_GPUWidth > 0 ? 1.0f / float(m_GPUWidth) : 1.0f, m_GPUHeight > 0 ? 1.0f / float(m_GPUHeight) : 1.0f);
     m_PowerOfTwo = IsPowerOfTwoOrZero(width) && IsPowerOfTwoOrZero(height);
+    if (streaming != nullptr && streaming->IsActive())
+        streaming->AddTexture(*this);
 }
 
 void Texture2D::GetTexelSize(float& x, float& y) const
@@ -693,5 +718,6 @@ Texture2D* CreateTexture2DObject(int loadMode, MemLabelId label)
 
 void RegisterTexture2DClass()
 {
-    RegisterObjectClass({&Texture2D::s_Type, Texture::GetTypeStatic(), "Texture2D", "", "Core", 28, sizeof(Texture2D), &ProduceObjectOfType<Texture2D>});
+    RegisterObjectClass({&Texture2D::s_Type, Texture::GetTypeStatic(), "Texture2D", "", "Core", 28, sizeof(Texture2D), &ProduceObjectOfType<Texture2D>, &Texture2D::InitializeClass,
+                         nullptr, &Texture2D::CleanupClass});
 }

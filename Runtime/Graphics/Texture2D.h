@@ -98,9 +98,12 @@ public:
 
     void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
-    // A texture whose data stays in a resource file starts its asynchronous upload (all
-    // mips: no mip streaming runs here).
+    // A texture whose data stays in a resource file starts its asynchronous upload: all
+    // mips, or for a streamed texture while mip streaming is active, without as many top
+    // mips as the streaming may leave out.
     void ApplyQualitySettings() override;
+    // Registers the texture with the mip streaming, then the streamed load.
+    bool UploadFromAsyncLoad() override;
     void ResetToDefaults() override;
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
@@ -155,6 +158,17 @@ public:
     int GetCompleteImageSize() const { return m_CompleteImageSize; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
 
+    // Mip streaming: the slot in the streaming manager, kNotStreamed when not registered
+    // and kNonStreamedSlot when registered without streaming its mips.
+    static constexpr int kNotStreamed = -1;
+    static constexpr int kNonStreamedSlot = -2;
+    bool GetStreamingMipmaps() const { return m_StreamingMipmaps; }
+    void SetStreamingMipmaps(bool streaming) { m_StreamingMipmaps = streaming; }
+    int GetStreamingIndex() const { return m_StreamingIndex; }
+    void SetStreamingIndex(int index) { m_StreamingIndex = index; }
+    static void InitializeClass();
+    static void CleanupClass();
+
     // The CPU image record (null without one).
     const SharedTextureData* GetImageDataRecord() const { return m_ImageData; }
     SharedTextureData* AcquireImageData() const;
@@ -207,6 +221,7 @@ protected:
     bool m_IsReadable = true;
     bool m_StreamingMipmaps = false;
     int32_t m_StreamingMipmapsPriority = 0;
+    int32_t m_StreamingIndex = kNotStreamed;
     bool m_DataReleased = false;
     bool m_CreatedOnDevice = false;
     TextureID m_UnscaledTextureID;

@@ -7,6 +7,7 @@
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -392,4 +393,36 @@ TEST_F(TextureAsyncUploadTest, ACubemapLeavesOutItsTopMipsOnEveryFace)
     for (size_t face = 0; face < 6; ++face)
         expected.insert(expected.end(), faces.begin() + std::ptrdiff_t(face * 84 + 64), faces.begin() + std::ptrdiff_t(face * 84 + 84));
     EXPECT_EQ(expected, m_Device.lastData);
+}
+
+TEST_F(TextureAsyncUploadTest, StreamedTexturesLeaveOutWhatMipStreamingMayWhileItIsActive)
+{
+    // 8 x 8 RGBA32 with its chain; the master texture limit 2 is the largest reduction.
+    const std::vector<uint8_t> chain = CountingBytes(340);
+    const std::string path = WriteResource("streamedchain.resS", chain, 0);
+    Texture2D::InitializeClass();
+    Texture::SetMasterTextureLimit(2, false);
+    struct Case
+    {
+        bool streamingMipmaps, active;
+        int width;
+    };
+    for (const Case c : {Case{true, true, 2}, Case{true, false, 8}, Case{false, true, 8}})
+    {
+        GetTextureStreamingData()->SetActive(c.active);
+        Texture2D* texture = Make<Texture2D>();
+        texture->ResetToDefaults();
+        texture->SetStreamingMipmaps(c.streamingMipmaps);
+        ASSERT_TRUE(texture->InitializeStorage(8, 8, kTexFormatRGBA32, kTex2DCreateMips, 1, -1));
+        texture->Apply(false, true);
+        Stream(*texture, path, 0, uint32_t(chain.size()));
+        m_Device.ClearCalls();
+        texture->ApplyQualitySettings();
+        EXPECT_TRUE(texture->UploadFromAsyncLoad());
+        EXPECT_EQ(c.width, m_Device.lastWidth) << c.streamingMipmaps << c.active;
+        m_Created.pop_back();
+        Object::DestroyPersistentAware(texture);
+    }
+    Texture::SetMasterTextureLimit(0, false);
+    Texture2D::CleanupClass();
 }
