@@ -343,6 +343,7 @@ void GfxDevice::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdat
 {
     ErrorString("IssuePluginCustomTextureUpdate is not supported by this GfxDevice");
 }
+void GfxDevice::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc, const GfxPluginCustomBlitParams&) {}
 void GfxDevice::IssuePluginEvent(int eventId)
 {
     const int count = GetNativeRenderPluginCount();

@@ -337,6 +337,8 @@ public:
     virtual void IssuePluginEventWithCallback(NativePluginRenderEventAndDataFunc callback, int eventId, void* data);
     virtual void IssuePluginEventAndData(NativePluginRenderEventAndDataFunc callback, void* data);
     virtual void IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params);
+    // Hands a plug-in's custom blit its record; devices without plug-in blits do nothing.
+    virtual void IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params);
     virtual void IssuePluginEvent(int eventId);
     virtual void InvokePluginRenderingCallback(NativePluginRenderingCallback callback, void* userData);
     // Buffer ids, compute buffers and readback

@@ -64,7 +64,7 @@ TEST_F(GfxDeviceTest, UnsupportedOperationsReportTheirErrors)
     device.InitializeBuffer(destination, nullptr, 0);
     LogCapture capture;
     device.CopyBuffer(source, destination);
-    device.IssuePluginCustomTextureUpdate(*reinterpret_cast<const GfxPluginCustomTextureUpdateParams*>(sourceBytes));
+    device.IssuePluginCustomTextureUpdate(GfxPluginCustomTextureUpdateParams());
     EXPECT_EQ(capture.Count("CopyBuffer is not supported by this GfxDevice"), 1);
     EXPECT_EQ(capture.Count("IssuePluginCustomTextureUpdate is not supported by this GfxDevice"), 1);
     EXPECT_EQ(static_cast<RecordingGfxBuffer*>(destination)->Contents(), std::vector<uint8_t>(4, 0));

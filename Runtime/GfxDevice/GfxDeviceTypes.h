@@ -246,6 +246,26 @@ struct GfxFrameParameters
 typedef void (*NativePluginRenderEventFunc)(int eventId);
 typedef void (*NativePluginRenderEventAndDataFunc)(int eventId, void* data);
 typedef void (*NativePluginRenderingCallback)(void* userData);
+struct RenderSurfaceBase;
+// What a plug-in's custom blit is handed with its callback: the source texture (0 when
+// none), the destination colour surface (null when none), the command and two arguments.
+struct GfxPluginCustomBlitParams
+{
+    uint32_t sourceTexture = 0;
+    uint32_t spare = 0;
+    RenderSurfaceBase* destination = nullptr;
+    uint32_t command = 0;
+    uint32_t argument1 = 0;
+    uint32_t argument2 = 0;
+};
+// A plug-in's texture update: its callback and a 48-byte record, byte 0 the layout flag;
+// flag set: the texture id as a uint64 at byte 16 and the user value at byte 24; flag
+// clear: the user value at byte 16 and the texture id at byte 20. Other bytes are zero.
+struct GfxPluginCustomTextureUpdateParams
+{
+    NativePluginRenderEventAndDataFunc callback = nullptr;
+    alignas(8) uint8_t record[48] = {};
+};
 // Device callbacks: called with 0, then 1 by InvokeRegisteredCallbacks.
 class GfxDevice;
 typedef void (*GfxDeviceCallback)(GfxDevice& device, int phase);

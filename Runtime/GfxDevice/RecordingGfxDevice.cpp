@@ -760,7 +760,7 @@ void RecordingGfxDevice::IssuePluginEventAndData(NativePluginRenderEventAndDataF
 
 void RecordingGfxDevice::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params)
 {
-    Record("IssuePluginCustomTextureUpdate"); GfxDevice::IssuePluginCustomTextureUpdate(params);
+    Record("IssuePluginCustomTextureUpdate"); m_LastPluginTextureUpdate = params; GfxDevice::IssuePluginCustomTextureUpdate(params);
 }
 
 void RecordingGfxDevice::IssuePluginEvent(int eventId)

@@ -381,5 +381,11 @@ void RecordingDeviceBase<Base>::SetRenderTargets(const RenderTargetSetup& setup)
     Record("SetRenderTargets"); m_ActiveTargets = setup; ++m_SetRenderTargetsCount;
 }
 
+template<class Base>
+void RecordingDeviceBase<Base>::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params)
+{
+    Record("IssuePluginCustomBlit"); m_LastPluginBlitCallback = callback; m_LastPluginBlit = params;
+}
+
 template class RecordingDeviceBase<GfxDevice>;
 template class RecordingDeviceBase<GfxThreadableDevice>;

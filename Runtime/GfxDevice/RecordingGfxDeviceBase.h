@@ -53,6 +53,10 @@ public:
     // The two sheets of the last program set (not owned; they may be gone since).
     const ShaderPropertySheet* GetLastLocalProperties() const { return m_LastShaderSheets[0]; }
     const ShaderPropertySheet* GetLastGlobalProperties() const { return m_LastShaderSheets[1]; }
+    // The last plug-in blit and texture update handed to the device.
+    const GfxPluginCustomBlitParams& GetLastPluginBlit() const { return m_LastPluginBlit; }
+    NativePluginRenderEventAndDataFunc GetLastPluginBlitCallback() const { return m_LastPluginBlitCallback; }
+    const GfxPluginCustomTextureUpdateParams& GetLastPluginTextureUpdate() const { return m_LastPluginTextureUpdate; }
 
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
@@ -111,6 +115,7 @@ public:
     void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
     void BeforeDrawCall() override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params) override;
 
 protected:
     RecordingDeviceBase();
@@ -135,6 +140,9 @@ protected:
     std::vector<DeviceStencilState*> m_StencilStates;
     std::vector<DeviceRasterState*> m_RasterStates;
     RenderTargetSetup m_ActiveTargets;
+    GfxPluginCustomBlitParams m_LastPluginBlit;
+    NativePluginRenderEventAndDataFunc m_LastPluginBlitCallback = nullptr;
+    GfxPluginCustomTextureUpdateParams m_LastPluginTextureUpdate;
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;

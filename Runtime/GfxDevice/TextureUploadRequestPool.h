@@ -23,10 +23,10 @@ enum TextureUploadFlags : uint8_t
 
 struct TextureUploadImage
 {
-    int32_t width = 0, height = 0;
     size_t imageSize = 0;
     uint32_t imageCount = 0;
     GraphicsFormat format = 0;
+    int32_t width = 0, height = 0;
 };
 
 struct TextureUploadRequest

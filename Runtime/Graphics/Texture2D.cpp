@@ -628,9 +628,9 @@ void Texture2D::FillAsyncUploadDesc(TextureUploadRequest& request)
         request.flags |= kTextureUploadNeedsConversion;
         const int deviceMips = hasMips ? FullChain(deviceWidth, deviceHeight) : 1;
         const TextureFormat mainFormat = IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format;
-        request.converted = {deviceWidth, deviceHeight, size_t(CalculateMipMapOffset(deviceWidth, deviceHeight, mainFormat, deviceMips)), 1,
-                             GetGraphicsFormat(mainFormat, m_ColorSpace == 1)};
-        request.sourceCopy = {deviceWidth, deviceHeight, size_t(CalculateMipMapOffset(deviceWidth, deviceHeight, format, deviceMips)), 1, request.format};
+        request.converted = {size_t(CalculateMipMapOffset(deviceWidth, deviceHeight, mainFormat, deviceMips)), 1, GetGraphicsFormat(mainFormat, m_ColorSpace == 1),
+                             deviceWidth, deviceHeight};
+        request.sourceCopy = {size_t(CalculateMipMapOffset(deviceWidth, deviceHeight, format, deviceMips)), 1, request.format, deviceWidth, deviceHeight};
         if (m_LightmapFormat == 6)
         {
             m_GPUWidth = deviceWidth;

@@ -123,6 +123,27 @@ RenderTexture* AsRenderTexture(Texture* texture)
     return texture != nullptr && texture->Is<RenderTexture>() ? static_cast<RenderTexture*>(texture) : nullptr;
 }
 
+// The texture update record: zeroed, byte 0 the layout flag, then the texture id and the
+// user value in the order the flag chooses.
+GfxPluginCustomTextureUpdateParams MakePluginTextureUpdate(const CmdIssuePluginCustomTextureUpdate& command)
+{
+    GfxPluginCustomTextureUpdateParams params;
+    params.callback = reinterpret_cast<NativePluginRenderEventAndDataFunc>(command.callback);
+    params.record[0] = command.layoutFlag;
+    if (command.layoutFlag != 0)
+    {
+        const uint64_t textureID = command.textureID;
+        std::memcpy(params.record + 16, &textureID, sizeof(textureID));
+        std::memcpy(params.record + 24, &command.userValue, sizeof(command.userValue));
+    }
+    else
+    {
+        std::memcpy(params.record + 16, &command.userValue, sizeof(command.userValue));
+        std::memcpy(params.record + 20, &command.textureID, sizeof(command.textureID));
+    }
+    return params;
+}
+
 const char* PropertyNameText(int32_t nameID)
 {
     const char* name = FastPropertyName::GetName(nameID);
@@ -219,6 +240,7 @@ private:
     void GetTemporaryRT(const CmdGetTemporaryRT& command);
     void ReleaseTemporaryRT(int32_t nameID);
     void SetGlobalTexture(const CmdSetGlobalTexture& command);
+    void IssuePluginCustomBlit(GfxDevice& device, const CmdIssuePluginCustomBlit& command);
     void SetShadowSamplingMode(const CmdSetShadowSamplingMode& command);
     void SetRandomWriteTarget(const CmdSetRandomWriteTarget& command);
     void SetComputeTextureParam(const CmdSetComputeTextureParam& command);
@@ -697,6 +719,26 @@ void CommandBufferState::SetGlobalTexture(const CmdSetGlobalTexture& command)
         SetSheetTexture(*sheet, command.nameID, texture);
 }
 
+// The identifiers carry an instance id where a table entry would be: that texture is the
+// preset. A failed lookup skips the blit.
+void CommandBufferState::IssuePluginCustomBlit(GfxDevice& device, const CmdIssuePluginCustomBlit& command)
+{
+    Texture* source = Resolve<Texture>(command.sourceInstanceID);
+    if (!GetAndCheckRT(command.sourceType, command.sourceNameID, "Plugin Custom Blit Source", source))
+        return;
+    Texture* destination = Resolve<Texture>(command.destinationInstanceID);
+    if (!GetAndCheckRT(command.destinationType, command.destinationNameID, "Plugin Custom Blit Destination", destination))
+        return;
+    GfxPluginCustomBlitParams params;
+    params.sourceTexture = source != nullptr ? source->GetTextureID().m_ID : 0;
+    if (RenderTexture* target = AsRenderTexture(destination))
+        params.destination = target->GetColorSurface();
+    params.command = command.command;
+    params.argument1 = command.argument1;
+    params.argument2 = command.argument2;
+    device.IssuePluginCustomBlit(reinterpret_cast<NativePluginRenderEventAndDataFunc>(command.callback), params);
+}
+
 void CommandBufferState::SetShadowSamplingMode(const CmdSetShadowSamplingMode& command)
 {
     Texture* texture = RenderTextureAt(command.renderTextureIndex);
@@ -1022,11 +1064,19 @@ void CommandBufferState::RunCommand(int32_t id)
             if (device != nullptr)
                 device->SetUserFlipWinding(Payload<CmdSetInvertCulling>().invert != 0);
             break;
+        case kCmdIssuePluginCustomBlit:
+            if (device != nullptr)
+                IssuePluginCustomBlit(*device, Payload<CmdIssuePluginCustomBlit>());
+            break;
+        case kCmdIssuePluginCustomTextureUpdate:
+            if (device != nullptr)
+                device->IssuePluginCustomTextureUpdate(MakePluginTextureUpdate(Payload<CmdIssuePluginCustomTextureUpdate>()));
+            break;
         default:
             // Reserved commands (38, 39) and fences (40, 41) do nothing on this program's
-            // devices. Texture copies, conversions and blits, the plug-in blit and texture
-            // update and the readback requests are read and skipped until the texture
-            // copy, image-filter and readback layers run them.
+            // devices. Texture copies, conversions and blits and the readback requests are
+            // read and skipped until the texture copy, image-filter and readback layers
+            // run them.
             break;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,3 +191,60 @@ TEST_F(CommandBufferTargetsTest, AShadowMapGetsItsSamplingModeBackAfterTheBuffer
     EXPECT_EQ(shadowMap->GetSettings().m_FilterMode, kTexFilterBilinear);
 }
 } // namespace
+
+namespace
+{
+void TargetsTestPluginCallback(int, void*) {}
+}
+
+TEST_F(CommandBufferTargetsTest, PluginTextureUpdatesLayTheirRecordOutByTheFlag)
+{
+    struct Case
+    {
+        uint8_t flag;
+        size_t textureAt, userAt, textureBytes;
+    };
+    for (const Case c : {Case{1, 16, 24, 8}, Case{0, 20, 16, 4}})
+    {
+        m_Buffer.Clear();
+        m_Device.ClearCalls();
+        m_Buffer.AddCommand(kCmdIssuePluginCustomTextureUpdate,
+                            CmdIssuePluginCustomTextureUpdate{reinterpret_cast<void*>(&TargetsTestPluginCallback), 0x11223344u, 0x55667788u, c.flag});
+        Execute();
+        ASSERT_EQ(m_Device.CountCalls("IssuePluginCustomTextureUpdate"), 1) << int(c.flag);
+        const GfxPluginCustomTextureUpdateParams& params = m_Device.GetLastPluginTextureUpdate();
+        EXPECT_EQ(params.callback, &TargetsTestPluginCallback);
+        uint8_t expected[48] = {};
+        expected[0] = c.flag;
+        const uint64_t textureID = 0x11223344u;
+        const uint32_t userValue = 0x55667788u;
+        std::memcpy(expected + c.textureAt, &textureID, c.textureBytes);
+        std::memcpy(expected + c.userAt, &userValue, sizeof(userValue));
+        EXPECT_EQ(std::memcmp(params.record, expected, sizeof(expected)), 0) << int(c.flag);
+    }
+}
+
+TEST_F(CommandBufferTargetsTest, APluginBlitGetsTheSourceTextureAndTheDestinationSurface)
+{
+    RenderTexture* source = MakeRenderTexture(16, 16);
+    RenderTexture* destination = MakeRenderTexture(16, 16);
+    ASSERT_TRUE(source->Create());
+    ASSERT_TRUE(destination->Create());
+    CmdIssuePluginCustomBlit blit{reinterpret_cast<void*>(&TargetsTestPluginCallback), 7, 0, -1, source->GetInstanceID(), 0, -1,
+                                  destination->GetInstanceID(), 3, 4};
+    m_Buffer.AddCommand(kCmdIssuePluginCustomBlit, blit);
+    // A destination naming a temporary that does not exist: the blit is skipped.
+    blit.destinationNameID = GetPropertyNameID("_MissingBlitTarget");
+    m_Buffer.AddCommand(kCmdIssuePluginCustomBlit, blit);
+    LogCapture log;
+    Execute();
+    EXPECT_EQ(m_Device.CountCalls("IssuePluginCustomBlit"), 1);
+    EXPECT_TRUE(log.Contains("(Plugin Custom Blit Destination)"));
+    const GfxPluginCustomBlitParams& params = m_Device.GetLastPluginBlit();
+    EXPECT_EQ(m_Device.GetLastPluginBlitCallback(), &TargetsTestPluginCallback);
+    EXPECT_EQ(params.sourceTexture, source->GetTextureID().m_ID);
+    EXPECT_EQ(params.destination, destination->GetColorSurface());
+    EXPECT_EQ(params.command, 7u);
+    EXPECT_EQ(params.argument1, 3u);
+    EXPECT_EQ(params.argument2, 4u);
+}
