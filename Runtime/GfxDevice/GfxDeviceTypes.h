@@ -258,14 +258,6 @@ struct GfxPluginCustomBlitParams
     uint32_t argument1 = 0;
     uint32_t argument2 = 0;
 };
-// A plug-in's texture update: its callback and a 48-byte record, byte 0 the layout flag;
-// flag set: the texture id as a uint64 at byte 16 and the user value at byte 24; flag
-// clear: the user value at byte 16 and the texture id at byte 20. Other bytes are zero.
-struct GfxPluginCustomTextureUpdateParams
-{
-    NativePluginRenderEventAndDataFunc callback = nullptr;
-    alignas(8) uint8_t record[48] = {};
-};
 // Device callbacks: called with 0, then 1 by InvokeRegisteredCallbacks.
 class GfxDevice;
 typedef void (*GfxDeviceCallback)(GfxDevice& device, int phase);

@@ -11,6 +11,7 @@
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/PluginTextureUpdate.h"
 
 class RecordingGfxBuffer : public GfxBuffer
 {

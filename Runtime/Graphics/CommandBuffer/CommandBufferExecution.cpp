@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -123,23 +124,23 @@ RenderTexture* AsRenderTexture(Texture* texture)
     return texture != nullptr && texture->Is<RenderTexture>() ? static_cast<RenderTexture*>(texture) : nullptr;
 }
 
-// The texture update record: zeroed, byte 0 the layout flag, then the texture id and the
-// user value in the order the flag chooses.
+// The texture update record (PluginTextureUpdate.h): zeroed, byte 0 the layout flag, then
+// the texture id and the user value where the flag's layout puts them.
 GfxPluginCustomTextureUpdateParams MakePluginTextureUpdate(const CmdIssuePluginCustomTextureUpdate& command)
 {
     GfxPluginCustomTextureUpdateParams params;
     params.callback = reinterpret_cast<NativePluginRenderEventAndDataFunc>(command.callback);
-    params.record[0] = command.layoutFlag;
+    params.parameters[0] = command.layoutFlag;
     if (command.layoutFlag != 0)
     {
         const uint64_t textureID = command.textureID;
-        std::memcpy(params.record + 16, &textureID, sizeof(textureID));
-        std::memcpy(params.record + 24, &command.userValue, sizeof(command.userValue));
+        std::memcpy(params.parameters + 16, &textureID, sizeof(textureID));
+        std::memcpy(params.parameters + 24, &command.userValue, sizeof(command.userValue));
     }
     else
     {
-        std::memcpy(params.record + 16, &command.userValue, sizeof(command.userValue));
-        std::memcpy(params.record + 20, &command.textureID, sizeof(command.textureID));
+        std::memcpy(params.parameters + 16, &command.userValue, sizeof(command.userValue));
+        std::memcpy(params.parameters + 20, &command.textureID, sizeof(command.textureID));
     }
     return params;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -220,7 +221,7 @@ TEST_F(CommandBufferTargetsTest, PluginTextureUpdatesLayTheirRecordOutByTheFlag)
         const uint32_t userValue = 0x55667788u;
         std::memcpy(expected + c.textureAt, &textureID, c.textureBytes);
         std::memcpy(expected + c.userAt, &userValue, sizeof(userValue));
-        EXPECT_EQ(std::memcmp(params.record, expected, sizeof(expected)), 0) << int(c.flag);
+        EXPECT_EQ(std::memcmp(params.parameters, expected, sizeof(expected)), 0) << int(c.flag);
     }
 }
 
