@@ -129,7 +129,6 @@ struct GraphicsCaps
 
     bool hasLinearRendering = true;
     bool hasZeroStrideVertexStreams = false;
-    bool supportsMipStreaming = false;
     bool hasGpuSamples = false;
     bool hasNativeRenderPass = false;
     bool hasDeferredFinishFirst = false;   // set by FinishGraphicsCaps

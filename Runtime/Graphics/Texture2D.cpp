@@ -178,7 +178,7 @@ Texture2D::~Texture2D()
 
 void Texture2D::CleanupBeforeDestroy()
 {
-    if (TextureStreamingManager* streaming = GetTextureStreamingData())
+    if (TextureStreamingManager* streaming = GetTextureStreamingManager())
         streaming->RemoveTexture(*this);
     DeleteDeviceTextures();
     RemoveTextureIDMapping(m_UnscaledTextureID);
@@ -191,7 +191,7 @@ void Texture2D::CleanupBeforeDestroy()
 void Texture2D::ResetToDefaults()
 {
     Texture::ResetToDefaults();
-    if (TextureStreamingManager* streaming = GetTextureStreamingData())
+    if (TextureStreamingManager* streaming = GetTextureStreamingManager())
         streaming->RemoveTexture(*this);
     m_StreamingIndex = kNotStreamed;
     m_TextureSettings = GLTextureSettings();
@@ -209,7 +209,7 @@ void Texture2D::ApplyQualitySettings()
 
 bool Texture2D::UploadFromAsyncLoad()
 {
-    TextureStreamingManager* streaming = GetTextureStreamingData();
+    TextureStreamingManager* streaming = GetTextureStreamingManager();
     if (streaming != nullptr && m_TextureFormat != -1)
         streaming->AddTexture(*this);
     return Texture::UploadFromAsyncLoad();
@@ -313,7 +313,7 @@ bool Texture2D::InitializeStorage(int width, int height, TextureFormat format, u
 
 void Texture2D::ResetStorage(int width, int height, TextureFormat format, uint64_t imageSize, uint32_t creationFlags, int imageCount, int mipCount)
 {
-    TextureStreamingManager* streaming = GetTextureStreamingData();
+    TextureStreamingManager* streaming = GetTextureStreamingManager();
     if (streaming != nullptr)
         streaming->RemoveTexture(*this);
     DropImageData();

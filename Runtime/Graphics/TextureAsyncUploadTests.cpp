@@ -7,6 +7,7 @@
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -409,7 +410,7 @@ TEST_F(TextureAsyncUploadTest, StreamedTexturesLeaveOutWhatMipStreamingMayWhileI
     };
     for (const Case c : {Case{true, true, 2}, Case{true, false, 8}, Case{false, true, 8}})
     {
-        GetTextureStreamingData()->SetActive(c.active);
+        GetTextureStreamingManager()->SetActive(c.active);
         Texture2D* texture = Make<Texture2D>();
         texture->ResetToDefaults();
         texture->SetStreamingMipmaps(c.streamingMipmaps);
@@ -425,4 +426,5 @@ TEST_F(TextureAsyncUploadTest, StreamedTexturesLeaveOutWhatMipStreamingMayWhileI
     }
     Texture::SetMasterTextureLimit(0, false);
     Texture2D::CleanupClass();
+    GetTextureStreamingData() = TextureStreamingData();
 }

@@ -12,7 +12,7 @@ void InstallTextureQualityFunctions()
     functions.setAnisotropicFilteringMode = [](int mode) { Texture::SetAnisoFilteringMode(mode); };
     functions.setMasterTextureLimit = [](int limit, bool reloadTextures) { Texture::SetMasterTextureLimit(limit, reloadTextures); };
     functions.setStreamingSettings = [](bool active, uint64_t memoryBudgetBytes, int renderersPerFrame) {
-        TextureStreamingManager* streaming = GetTextureStreamingData();
+        TextureStreamingManager* streaming = GetTextureStreamingManager();
         if (streaming == nullptr)
             return;
         streaming->SetActive(active);
@@ -21,7 +21,7 @@ void InstallTextureQualityFunctions()
             streaming->SetRenderersPerFrame(renderersPerFrame);
     };
     functions.getStreamingRenderersPerFrame = []() {
-        const TextureStreamingManager* streaming = GetTextureStreamingData();
+        const TextureStreamingManager* streaming = GetTextureStreamingManager();
         return streaming != nullptr ? streaming->GetRenderersPerFrame() : -1;
     };
     SetQualityApplyFunctions(functions);

@@ -1,34 +1,46 @@
 #include "Runtime/Graphics/TextureStreamingManager.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Misc/QualitySettings.h"
 
 namespace
 {
 TextureStreamingManager* s_TextureStreaming = nullptr;
+
+void UpdateTextureStreamingManager()
+{
+    if (s_TextureStreaming != nullptr)
+        s_TextureStreaming->Update();
+}
 }
 
 TextureStreamingManager::TextureStreamingManager() : m_Streamed(kMemTextureStreaming), m_NonStreamed(kMemTextureStreaming) {}
 
-void TextureStreamingManager::SetActive(bool active)
-{
-    m_Active = active;
-}
+void TextureStreamingManager::SetActive(bool active) { GetTextureStreamingData().enabled = active; }
+
+bool TextureStreamingManager::IsActive() const { return GetTextureStreamingData().enabled; }
 
 void TextureStreamingManager::SetRenderersPerFrame(int count)
 {
-    if (GetGraphicsCaps().supportsMipStreaming && m_Active && count > 0)
+    if (GetTextureStreamingData().supported && IsActive() && count > 0)
         m_RenderersPerFrame = count;
 }
 
 bool TextureStreamingManager::IsStreamingRunning() const
 {
-    return GetGraphicsCaps().supportsMipStreaming && m_Active && m_MemoryBudget != 0;
+    return GetTextureStreamingData().supported && IsActive() && m_MemoryBudget != 0;
+}
+
+void TextureStreamingManager::Update()
+{
+    std::vector<StreamingView>().swap(GetTextureStreamingData().views);
 }
 
 void TextureStreamingManager::AddTexture(Texture2D& texture)
@@ -74,18 +86,23 @@ void TextureStreamingManager::RemoveTexture(Texture2D& texture)
     --m_StreamedCount;
 }
 
-TextureStreamingManager* GetTextureStreamingData() { return s_TextureStreaming; }
+TextureStreamingManager* GetTextureStreamingManager() { return s_TextureStreaming; }
 
 void CreateTextureStreamingManager()
 {
-    if (s_TextureStreaming == nullptr)
-        s_TextureStreaming = NuvroNew<TextureStreamingManager>(kMemTextureStreaming);
+    if (s_TextureStreaming != nullptr)
+        return;
+    s_TextureStreaming = NuvroNew<TextureStreamingManager>(kMemTextureStreaming);
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateTextureStreamingManager, &UpdateTextureStreamingManager);
 }
 
 void DestroyTextureStreamingManager()
 {
-    if (s_TextureStreaming != nullptr)
-        NuvroDelete(s_TextureStreaming, kMemTextureStreaming);
+    if (s_TextureStreaming == nullptr)
+        return;
+    if (GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateUpdateTextureStreamingManager] == &UpdateTextureStreamingManager)
+        SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateTextureStreamingManager, nullptr);
+    NuvroDelete(s_TextureStreaming, kMemTextureStreaming);
     s_TextureStreaming = nullptr;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The mip streaming of 2D textures as the textures and the quality settings reach it.
 // Streamed textures register (the slot is kept in the texture) and leave on reset and
-// destruction; the quality level sets the active flag, the memory budget and the
-// renderers refreshed per frame. Choosing mips per view within the budget is not done
-// here: no texture is asked for another mip, so registered textures keep their chain.
+// destruction; the quality level sets the active flag (the `enabled` flag of the shared
+// TextureStreamingData record), the memory budget and the renderers refreshed per frame.
+// Choosing mips per view within the budget is not done here: no texture is asked for
+// another mip, so registered textures keep their chain, and each frame's update only
+// empties the views handed to the record.
 //
-// One manager exists while the Texture2D class is initialised.
+// One manager exists while the Texture2D class is initialised; it runs as
+// "EarlyUpdate/UpdateTextureStreamingManager".
 
 #include <cstdint>
 
@@ -19,7 +22,7 @@ public:
     TextureStreamingManager();
 
     void SetActive(bool active);
-    bool IsActive() const { return m_Active; }
+    bool IsActive() const;
     // Bytes; 0 turns streaming off.
     void SetMemoryBudget(uint64_t bytes) { m_MemoryBudget = bytes; }
     uint64_t GetMemoryBudget() const { return m_MemoryBudget; }
@@ -29,6 +32,8 @@ public:
     int GetRenderersPerFrame() const { return m_RenderersPerFrame; }
     // The device supports mip streaming, the manager is active and it has a budget.
     bool IsStreamingRunning() const;
+    // The per-frame step: the views handed this frame are dropped with their memory.
+    void Update();
 
     // A texture with m_StreamingMipmaps takes a streamed slot, any other is counted with
     // the non-streamed ones; adding a registered texture changes nothing.
@@ -46,11 +51,10 @@ private:
     uint64_t m_MemoryBudget = 0;
     int m_StreamedCount = 0;
     int m_RenderersPerFrame = 512;
-    bool m_Active = false;
 };
 
 // Null before the Texture2D class is initialised and after it is cleaned up.
-TextureStreamingManager* GetTextureStreamingData();
+TextureStreamingManager* GetTextureStreamingManager();
 void CreateTextureStreamingManager();
 void DestroyTextureStreamingManager();
 // Whether textures stream their mips now: a manager exists and is active.

@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/TextureStreamingManager.h"
 
+#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Misc/QualitySettings.h"
 
 void InstallTextureQualityFunctions();
@@ -20,6 +22,7 @@ protected:
         TextureTest::TearDown();  // the textures leave the manager first
         Texture2D::CleanupClass();
         SetQualityApplyFunctions(QualityApplyFunctions());
+        GetTextureStreamingData() = TextureStreamingData();
     }
     Texture2D* MakeTexture(bool streamed)
     {
@@ -34,7 +37,7 @@ protected:
 
 TEST_F(TextureStreamingManagerTest, TexturesTakeSlotsWhileStreamingIsActiveAndLeaveThemWhenGone)
 {
-    TextureStreamingManager& streaming = *GetTextureStreamingData();
+    TextureStreamingManager& streaming = *GetTextureStreamingManager();
     Texture2D* before = MakeTexture(true);
     EXPECT_EQ(before->GetStreamingIndex(), Texture2D::kNotStreamed);  // streaming not active yet
 
@@ -66,7 +69,7 @@ TEST_F(TextureStreamingManagerTest, TheQualityLevelSetsActiveBudgetAndRenderersP
     InstallTextureQualityFunctions();
     const QualityApplyFunctions& apply = GetQualityApplyFunctions();
     ASSERT_NE(apply.setStreamingSettings, nullptr);
-    TextureStreamingManager& streaming = *GetTextureStreamingData();
+    TextureStreamingManager& streaming = *GetTextureStreamingManager();
     struct Case
     {
         bool deviceStreams, active;
@@ -82,7 +85,7 @@ TEST_F(TextureStreamingManagerTest, TheQualityLevelSetsActiveBudgetAndRenderersP
     };
     for (const Case& c : cases)
     {
-        GetGraphicsCaps().supportsMipStreaming = c.deviceStreams;
+        GetTextureStreamingData().supported = c.deviceStreams;
         apply.setStreamingSettings(c.active, c.budget, c.renderers);
         EXPECT_EQ(streaming.IsActive(), c.active) << c.renderers;
         EXPECT_EQ(streaming.GetMemoryBudget(), c.budget) << c.renderers;
@@ -90,4 +93,18 @@ TEST_F(TextureStreamingManagerTest, TheQualityLevelSetsActiveBudgetAndRenderersP
         EXPECT_EQ(apply.getStreamingRenderersPerFrame(), c.kept) << c.renderers;
         EXPECT_EQ(streaming.IsStreamingRunning(), c.running) << c.renderers;
     }
+}
+
+TEST_F(TextureStreamingManagerTest, EachFrameDropsTheViewsHandedToTheRecordAndTheStepLeavesWithTheManager)
+{
+    PlayerLoopCallback update = GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateUpdateTextureStreamingManager];
+    ASSERT_NE(update, nullptr);
+    GetTextureStreamingData().AddView(StreamingView());
+    GetTextureStreamingData().AddView(StreamingView());
+    update();
+    EXPECT_TRUE(GetTextureStreamingData().views.empty());
+    Texture2D::CleanupClass();
+    EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateUpdateTextureStreamingManager], nullptr);
+    EXPECT_EQ(GetTextureStreamingManager(), nullptr);
+    Texture2D::InitializeClass();
 }
