@@ -357,6 +357,12 @@ void NovaBehaviour::RunUpdateMessage(int slot)
     call.Invoke();
 }
 
+bool NovaBehaviour::IsScriptAsset() const
+{
+    const NovaScriptCache* cache = GetCache();
+    return cache != nullptr && cache->IsScriptableObject();
+}
+
 void NovaBehaviour::WillDestroyComponent()
 {
     if (m_BeingDestroyed)

@@ -63,6 +63,8 @@ public:
     NovaScriptCache* GetCache() const { return m_Reference.GetCache(); }
     ScriptingMethodPtr GetMethod(int slot) const;
     bool IsStateMachineClass() const;
+    // True when the script is of an asset kind (a scriptable object), not a component.
+    bool IsScriptAsset() const;
     bool DidAwake() const { return m_DidAwake; }
     bool DidStart() const { return m_DidStart; }
 

@@ -10,6 +10,8 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
+#include "Runtime/Nova/NovaTestGameClasses.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 
@@ -341,6 +343,18 @@ TEST_F(NovaBehaviourLifecycleTest, AnObjectMessageOfTheWrongClassIsRefused)
     gameObject->SendMessageToComponents(s_ProbeObject, &wrong);
     EXPECT_EQ((Calls{"OnProbeObject probe"}), TakeCalls());
     EXPECT_EQ(1, log.Count("OnProbeObject couldn't be called because the expected parameter Probe doesn't match Receiver."));
+}
+
+TEST_F(NovaBehaviourLifecycleTest, ScenesCountScriptableObjectsAsTheirAssetsAndComponentsNot)
+{
+    NovaBehaviour* settings = AddScript<NovaTestClasses::Settings>(nullptr);
+    NovaBehaviour* probe = AddScript<Probe>(MakeActiveGameObject("probe"));
+    NovaBehaviour* unscripted = NewObject<NovaBehaviour>();
+    EXPECT_TRUE(settings->IsScriptAsset());
+    EXPECT_TRUE(IsSceneScriptAsset(*settings));
+    EXPECT_FALSE(IsSceneScriptAsset(*probe));
+    EXPECT_FALSE(IsSceneScriptAsset(*unscripted));
+    EXPECT_FALSE(IsSceneScriptAsset(*probe->GetGameObject())) << "only script behaviours are asked";
 }
 
 TEST_F(NovaBehaviourLifecycleTest, CallArgumentsAreFittedToTheParameter)

@@ -4,6 +4,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 namespace
 {
@@ -12,6 +13,17 @@ void RegisterNovaClasses(ModuleCallbackRegistry&)
     RegisterNovaScriptClass();
     RegisterNovaBehaviourClass();
 }
+
+// A scene owns the scriptable objects its level file holds, as it owns its other assets.
+bool IsNovaScriptAsset(const Object& object)
+{
+    return object.Is<NovaBehaviour>() && static_cast<const NovaBehaviour&>(object).IsScriptAsset();
+}
+
+struct SceneScriptAssetQueryInstaller
+{
+    SceneScriptAssetQueryInstaller() { SetSceneScriptAssetQuery(&IsNovaScriptAsset); }
+} s_SceneScriptAssetQueryInstaller;
 
 // Named to sort after "Scripting", which registers the text asset.
 ModuleDeclaration s_NovaModule("ScriptingNova", &RegisterNovaClasses);

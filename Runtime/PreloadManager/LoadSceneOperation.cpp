@@ -199,6 +199,8 @@ void LoadSceneOperation::LoadOnPreloadThread()
     // stays locked, so no other load reads or closes them meanwhile; the main thread's
     // integration steps only try its integration lock and skip a frame instead.
     manager->LockManager();
+    // The level file's objects are allocated as the scene's own.
+    manager->SetFileMemoryLabel(m_LevelFile.c_str(), m_Scene->GetMemoryLabel());
     std::vector<int32_t> instanceIDs(pathIDs.size(), 0);
     if (!pathIDs.empty())
         manager->LoadFileCompletely(m_LevelFile.c_str(), pathIDs.data(), instanceIDs.data(), int(pathIDs.size()), kLoadFilePreallocateIDs, &progress,
@@ -217,6 +219,11 @@ void LoadSceneOperation::LoadOnPreloadThread()
     }
     manager->ExtractPendingObjects(batchIDs.data(), batchIDs.size(), m_Batch, kPersistentHoldsMainMutex);
     QueueRemainingPendingObjects(kPersistentHoldsMainMutex);
+    // Script objects of an asset kind belong to the scene like its other assets. They
+    // are woken last, but every list is asked: the query answers only for them.
+    for (Object* object : BatchObjects(m_Batch))
+        if (object != nullptr && IsSceneScriptAsset(*object))
+            owned.push_back(object->GetInstanceID());
     if (gi != nullptr)
         HandSceneLightingToGI(*gi, m_Scene->GetHandle(), m_Batch);
     // The objects stay; the files' streams and tables can go.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -36,6 +37,7 @@ constexpr const char* kSceneTestEngineVersion = "9.9.9f9";
 constexpr int32_t kSceneAssetClassID = 100995;
 constexpr int32_t kSceneGlobalManagerClassID = 100996;
 constexpr int32_t kSceneMeshClassID = 43;
+constexpr int32_t kLevelListenerClassID = 100997;
 
 class SceneTestAsset : public NamedObject
 {
@@ -101,10 +103,18 @@ void WriteLevelFile(const std::string& path, int32_t extraClassID = 0)
         SerializedFileWriterObject object;
         object.pathID = stored.pathID;
         object.type = uint32_t(writer.types.size() - 1);
-        object.data.assign(8, 0);
-        const int32_t length = 4;
-        std::memcpy(object.data.data(), &length, 4);
-        std::memcpy(object.data.data() + 4, "item", 4);
+        if (stored.classID == kLevelListenerClassID)
+        {
+            // A component's stream: its game object reference, none here.
+            object.data.assign(12, 0);
+        }
+        else
+        {
+            object.data.assign(8, 0);
+            const int32_t length = 4;
+            std::memcpy(object.data.data(), &length, 4);
+            std::memcpy(object.data.data() + 4, "item", 4);
+        }
         writer.objects.push_back(std::move(object));
     }
     const std::vector<uint8_t> bytes = writer.Write();
@@ -153,7 +163,7 @@ protected:
                              &ProduceObjectOfType<SceneTestMesh>});
         RegisterObjectClass({&SceneTestGlobalManager::s_Type, GlobalGameManager::GetTypeStatic(), "SceneTestGlobalManager", "", "Core",
                              kSceneGlobalManagerClassID, sizeof(SceneTestGlobalManager), &ProduceObjectOfType<SceneTestGlobalManager>});
-        RegisterObjectClass({&LevelListener::s_Type, Nuvro::Component::GetTypeStatic(), "LevelListener", "", "Core", 100997, sizeof(LevelListener),
+        RegisterObjectClass({&LevelListener::s_Type, Nuvro::Component::GetTypeStatic(), "LevelListener", "", "Core", kLevelListenerClassID, sizeof(LevelListener),
                              &ProduceObjectOfType<LevelListener>});
         RegisterObjectClass({&SceneTestRenderSettings::s_Type, LevelGameManager::GetTypeStatic(), "RenderSettings", "", "Core", 104,
                              sizeof(SceneTestRenderSettings), &ProduceObjectOfType<SceneTestRenderSettings>});
@@ -253,6 +263,35 @@ TEST_F(LoadSceneOperationTest, TheFirstSceneLoadsItsObjectsButNeverTheLevelFiles
     EXPECT_GE(s_Timings[0].finishMs, 0.0f);
     EXPECT_GE(s_Timings[0].stepsMs, 0.0f);
     EXPECT_GE(s_Timings[0].totalMs, s_Timings[0].backgroundMs);
+}
+
+bool IsLevelListener(const Object& object)
+{
+    return object.Is<LevelListener>();
+}
+
+TEST_F(LoadSceneOperationTest, TheSceneOwnsItsScriptAssetsAndLabelsItsLevelFilesObjects)
+{
+    WriteLevelFile(m_Folder + "/level3", kLevelListenerClassID);
+    const SceneScriptAssetQuery saved = SetSceneScriptAssetQuery(&IsLevelListener);
+    RuntimeScene* scene = LoadNow(3, kSceneLoadAdditive);
+    SetSceneScriptAssetQuery(saved);
+    ASSERT_NE(scene, nullptr);
+    dynamic_array<Object*> listeners(kMemTempAlloc);
+    Object::FindAllDerivedObjects(LevelListener::GetTypeStatic(), listeners, false);
+    ASSERT_EQ(listeners.size(), 1u);
+    // The plain asset, the mesh and the component the script host counts as an asset.
+    const dynamic_array<int32_t>& owned = scene->GetOwnedAssets();
+    EXPECT_EQ(owned.size(), 3u);
+    EXPECT_NE(std::find(owned.begin(), owned.end(), listeners[0]->GetInstanceID()), owned.end());
+    EXPECT_EQ(scene->GetMemoryLabel().identifier, kMemSceneLoad.identifier);
+    for (const TypeRecord* type : {SceneTestAsset::GetTypeStatic(), SceneTestMesh::GetTypeStatic(), LevelListener::GetTypeStatic()})
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindAllDerivedObjects(type, objects, false);
+        ASSERT_EQ(objects.size(), 1u) << type->className;
+        EXPECT_EQ(objects[0]->GetMemoryLabel().identifier, kMemSceneLoad.identifier) << type->className;
+    }
 }
 
 TEST_F(LoadSceneOperationTest, ASingleLoadKeepsWhatDontDestroyOnLoadReachesAndDestroysTheRest)

@@ -22,6 +22,8 @@ namespace
 {
 RuntimeSceneManager* s_Manager = nullptr;
 SceneManagerHooks s_SceneHooks;
+// Read by the preload thread, so installed atomically.
+std::atomic<SceneScriptAssetQuery> s_IsSceneScriptAsset{nullptr};
 
 int32_t HandleOf(const RuntimeScene* scene) { return scene != nullptr ? scene->GetHandle() : 0; }
 
@@ -65,6 +67,17 @@ void SetSceneScriptNotifications(void (*sceneLoaded)(int32_t, int32_t), void (*s
     s_SceneHooks.sceneLoaded = sceneLoaded;
     s_SceneHooks.sceneUnloaded = sceneUnloaded;
     s_SceneHooks.activeSceneChanged = activeSceneChanged;
+}
+
+SceneScriptAssetQuery SetSceneScriptAssetQuery(SceneScriptAssetQuery isScriptAsset)
+{
+    return s_IsSceneScriptAsset.exchange(isScriptAsset, std::memory_order_acq_rel);
+}
+
+bool IsSceneScriptAsset(const Object& object)
+{
+    const SceneScriptAssetQuery query = s_IsSceneScriptAsset.load(std::memory_order_acquire);
+    return query != nullptr && query(object);
 }
 
 RuntimeScene::RuntimeScene(MemLabelId label) : m_Label(label), m_Handle(Object::AllocateNextInstanceID())

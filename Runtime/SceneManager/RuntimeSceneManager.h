@@ -142,6 +142,14 @@ const SceneManagerHooks& GetSceneManagerHooks();
 // Only the script notifications, leaving the load hooks as they are.
 void SetSceneScriptNotifications(void (*sceneLoaded)(int32_t, int32_t), void (*sceneUnloaded)(int32_t), void (*activeSceneChanged)(int32_t, int32_t));
 
+// Whether a loaded object is a script object of an asset kind, which its scene owns
+// like its other assets; the script host installs the query, and without it no object
+// is one. Asked on the preload thread about objects the load has just read. Answers
+// the query it replaces.
+typedef bool (*SceneScriptAssetQuery)(const Object& object);
+SceneScriptAssetQuery SetSceneScriptAssetQuery(SceneScriptAssetQuery isScriptAsset);
+bool IsSceneScriptAsset(const Object& object);
+
 // Unlinks the transform from its scene's roots and clears its scene; nothing when it
 // is not linked.
 void RemoveRootFromScene(Transform& transform);

@@ -179,6 +179,16 @@ int32_t PathNamePersistentManager::GetLoadResult(int32_t fileIndex)
     return fileIndex >= 0 && size_t(fileIndex) < m_Files.size() ? m_Files[size_t(fileIndex)].loadResult : 0;
 }
 
+void PathNamePersistentManager::SetFileMemoryLabel(const char* path, MemLabelId label)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index < 0)
+        return;
+    m_Files[size_t(index)].hasObjectLabel = true;
+    m_Files[size_t(index)].objectLabel = label;
+}
+
 // ---- Name spaces ------------------------------------------------------------
 
 int32_t PathNamePersistentManager::FindInNameSpace(const NameSpace& space, int32_t key)
@@ -437,7 +447,9 @@ Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const Per
     if (info == nullptr)
         return nullptr;
     const SerializedType& type = file.GetTypes()[size_t(info->typeIndex)];
-    Object* object = type.m_Type != nullptr ? Object::Produce(nullptr, type.m_Type, instanceID, file.GetMemoryLabel(), kCreateObjectFromNonMainThread) : nullptr;
+    const FileSlot& slot = m_Files[size_t(id.fileIndex)];
+    const MemLabelId label = slot.hasObjectLabel ? slot.objectLabel : file.GetMemoryLabel();
+    Object* object = type.m_Type != nullptr ? Object::Produce(nullptr, type.m_Type, instanceID, label, kCreateObjectFromNonMainThread) : nullptr;
     if (object == nullptr)
     {
         if (type.m_Type == nullptr)

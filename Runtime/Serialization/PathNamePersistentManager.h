@@ -146,6 +146,9 @@ public:
     void CloseFile(const char* path, bool forgetDestroyed);
     // Result of the last attempt to open the file of the index (0 before any).
     int32_t GetLoadResult(int32_t fileIndex);
+    // The label the file's objects are produced with from now on (the file's own until
+    // set); kept while the file is closed. Nothing for a path never registered.
+    void SetFileMemoryLabel(const char* path, MemLabelId label);
 
     // The file whose name space converts references written for a file; -1 (none)
     // writes every reference as (0, 0).
@@ -176,6 +179,8 @@ private:
         int64_t highestPathID = 0;
         std::unique_ptr<std::vector<int64_t>> destroyedPathIDs;
         int32_t loadResult = 0;
+        bool hasObjectLabel = false;
+        MemLabelId objectLabel{kMemSerializationId};
     };
     struct PendingObject
     {

@@ -482,6 +482,27 @@ TEST_F(PersistentManagerTest, ForgettingWithoutDestroyingKeepsTheObjectLoadable)
     EXPECT_TRUE(m_Manager->InstanceIDToPersistentObjectID(fresh, id));
 }
 
+TEST_F(PersistentManagerTest, AFilesObjectsTakeTheLabelGivenToItsRecordAlsoAcrossAClose)
+{
+    const std::string level = WriteFile("level", {{1, 10}, {2, 20}});
+    const std::string other = WriteFile("other", {{1, 10}});
+    Object* before = m_Manager->ReadObject(IDOf(level, 1));
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetMemoryLabel(), kMemSerialization);
+    m_Manager->SetFileMemoryLabel(level.c_str(), kMemSceneLoad);
+    // Labels are set for files the manager knows; an unknown path stays unknown.
+    m_Manager->SetFileMemoryLabel(Path("never").c_str(), kMemSceneLoad);
+    EXPECT_EQ(m_Manager->InsertPathName(Path("never").c_str(), false), -1);
+    m_Manager->CloseFile(level.c_str(), false);
+    Object* after = m_Manager->ReadObject(IDOf(level, 2));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetMemoryLabel(), kMemSceneLoad);
+    EXPECT_EQ(before->GetMemoryLabel(), kMemSerialization) << "objects made earlier keep theirs";
+    Object* elsewhere = m_Manager->ReadObject(IDOf(other, 1));
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_EQ(elsewhere->GetMemoryLabel(), kMemSerialization);
+}
+
 TEST_F(PersistentManagerTest, ObjectsOfClassesThatCannotBeProducedAreReported)
 {
     struct Case
