@@ -1,13 +1,33 @@
-// The renderer classes of this folder join the engine with the core module.
+// The renderer classes of this folder join the engine with the core module, with the
+// graphics steps after a scene load.
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
 {
+// An age below zero fits no pooled entry: every free one goes, those in use stay.
+void ReleaseUnusedRenderBuffers()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManager())
+        pool->GarbageCollect(-1);
+}
+
+void InvalidateDeviceStateAfterSceneLoad()
+{
+    if (HasGfxDevice())
+        GetGfxDevice().InvalidateState();
+}
+
 void RegisterGraphicsRendererClasses(ModuleCallbackRegistry&)
 {
     RegisterRendererClass();
+    SetPostSceneLoadStep(kPostSceneLoadReleaseRenderBuffers, &ReleaseUnusedRenderBuffers);
+    SetPostSceneLoadStep(kPostSceneLoadInvalidateGraphicsState, &InvalidateDeviceStateAfterSceneLoad);
 }
 
 ModuleDeclaration s_GraphicsRendererModule("GraphicsRenderers", &RegisterGraphicsRendererClasses);

@@ -34,6 +34,7 @@ bool s_NativeDebuggerPauseShown = false;
 bool s_ManagedDebuggerPauseShown = false;
 BootConfig::Parameter<bool> s_WaitForNativeDebugger("wait-for-native-debugger", false);
 BootConfig::Parameter<bool> s_WaitForManagedDebugger("wait-for-managed-debugger", false);
+PostSceneLoadStepFunction s_PostSceneLoadSteps[kPostSceneLoadStepCount] = {};
 
 void ShowDebugAlert(const char* message)
 {
@@ -141,9 +142,22 @@ bool IsEngineGraphicsInitialized()
     return s_EngineGraphicsInitialized;
 }
 
+PostSceneLoadStepFunction SetPostSceneLoadStep(PostSceneLoadStep step, PostSceneLoadStepFunction function)
+{
+    Assert(step >= 0 && step < kPostSceneLoadStepCount);
+    if (step < 0 || step >= kPostSceneLoadStepCount)
+        return nullptr;
+    const PostSceneLoadStepFunction previous = s_PostSceneLoadSteps[step];
+    s_PostSceneLoadSteps[step] = function;
+    return previous;
+}
+
 void PostSceneLoadCleanup()
 {
     GetGlobalCallbacks().afterSceneLoadCleanup.Invoke();
+    for (PostSceneLoadStepFunction step : s_PostSceneLoadSteps)
+        if (step != nullptr)
+            step();
     if (Object* physics = GetManagerFromContext(kPhysicsManager))
         physics->OnLoaded(kDefaultAwakeFromLoad);
     // The calls run by the time manager's clock, which the player always has with them.

@@ -10,9 +10,22 @@ bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
 void CleanupEngine();
 
-// After a scene's objects are integrated: the scene-load-finished callbacks, the physics
-// manager's after-load hook, then the delayed calls of class 16 that are due.
+// After a scene's objects are integrated: the scene-load-finished callbacks, the steps
+// other modules add (below, in their order), the physics manager's after-load hook,
+// then the delayed calls of class 16 that are due.
 void PostSceneLoadCleanup();
+
+// What the modules above the core do after a scene load; each module sets its own.
+enum PostSceneLoadStep
+{
+    kPostSceneLoadReleaseRenderBuffers, // free pooled temporary textures and buffers
+    kPostSceneLoadInvalidateGraphicsState, // the device forgets its cached state
+    kPostSceneLoadCollectScriptGarbage, // a full collection of the script runtime
+    kPostSceneLoadStepCount
+};
+typedef void (*PostSceneLoadStepFunction)();
+// Answers the function it replaces; null leaves the step out.
+PostSceneLoadStepFunction SetPostSceneLoadStep(PostSceneLoadStep step, PostSceneLoadStepFunction function);
 
 // Destroys every live object: scene roots (twice, the first pass sparing hide flag 4),
 // then every object but the managers (the first sweep again sparing hide flag 4), then

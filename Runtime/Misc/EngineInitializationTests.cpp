@@ -223,8 +223,18 @@ TEST_F(PostSceneLoadCleanupTest, TellsTheListenersThenRunsTheDueCallsOfClassSixt
     m_Calls->CallDelayed(&NoteDelayedCall, target, const_cast<char*>("class 16"), nullptr, 16, 0.0f, 0.0f);
     m_Calls->CallDelayed(&NoteDelayedCall, target, const_cast<char*>("class 1"), nullptr, 1, 0.0f, 0.0f);
     m_Calls->CallDelayed(&NoteDelayedCall, target, const_cast<char*>("class 16 later"), nullptr, 16, 5.0f, 0.0f);
+    // The modules' steps run after the listeners, in their fixed order whatever the
+    // order they were set in.
+    const PostSceneLoadStepFunction saved[] = {
+        SetPostSceneLoadStep(kPostSceneLoadCollectScriptGarbage, [] { s_AfterSceneLoad.push_back("script garbage"); }),
+        SetPostSceneLoadStep(kPostSceneLoadReleaseRenderBuffers, [] { s_AfterSceneLoad.push_back("render buffers"); }),
+        SetPostSceneLoadStep(kPostSceneLoadInvalidateGraphicsState, nullptr),
+    };
     PostSceneLoadCleanup();
-    EXPECT_EQ(s_AfterSceneLoad, (std::vector<std::string>{"finished", "class 16"}));
+    SetPostSceneLoadStep(kPostSceneLoadCollectScriptGarbage, saved[0]);
+    SetPostSceneLoadStep(kPostSceneLoadReleaseRenderBuffers, saved[1]);
+    SetPostSceneLoadStep(kPostSceneLoadInvalidateGraphicsState, saved[2]);
+    EXPECT_EQ(s_AfterSceneLoad, (std::vector<std::string>{"finished", "render buffers", "script garbage", "class 16"}));
 
     // Without the managers only the listeners are told.
     SetManagerInContext(kDelayedCallManager, nullptr);
