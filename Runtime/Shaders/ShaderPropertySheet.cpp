@@ -684,3 +684,56 @@ void DynamicPropertySheet::MergePending()
     }
     m_Pending.clear();
 }
+
+DynamicPropertySheet::PropertyPlace DynamicPropertySheet::FindOrAddProperty(int32_t name, int type, int valueSize, int flags)
+{
+    PropertyDescriptor descriptor = 0;
+    return Place(name, type, valueSize, flags, descriptor);
+}
+
+DynamicPropertySheet::PropertyPlace DynamicPropertySheet::Place(int32_t name, int type, int valueSize, int flags, PropertyDescriptor& descriptor)
+{
+    using namespace ShaderPropertyDescriptor;
+    if ((flags & kShaderPropertyAlwaysAdd) == 0)
+    {
+        const int index = FindPropertyIndex(name, type);
+        if (index >= 0)
+        {
+            if (flags & kShaderPropertyGammaColor)
+                m_Descriptors[index] |= kGammaBit;
+            descriptor = m_Descriptors[index];
+            return PropertyPlace{int(Offset(descriptor)), index};
+        }
+        for (const AppendedProperty& appended : m_Appended)
+            if (appended.type == type && appended.name == name)
+            {
+                descriptor = appended.descriptor;
+                return PropertyPlace{int(Offset(descriptor)), -1};
+            }
+    }
+    const size_t end = m_Values.size();
+    if (valueSize < 0 || end + size_t(valueSize) > kOffsetMask + 1)
+    {
+        ErrorString(FormatString("A dynamic property sheet cannot append %d more value bytes to its %zu", valueSize, end).c_str());
+        return PropertyPlace{-1, -1};
+    }
+    descriptor = ((flags & kShaderPropertyGammaColor) ? kGammaBit : 0u) | uint32_t(end) | kAppendedBit;
+    m_Appended.push_back(AppendedProperty{type, name, descriptor});
+    m_Values.resize_initialized(end + size_t(valueSize), 0, false);
+    return PropertyPlace{int(end), -1};
+}
+
+DynamicPropertySheet::PropertyPlace DynamicPropertySheet::SetVector(int32_t name, const float value[4], int flags)
+{
+    PropertyDescriptor descriptor = 0;
+    const PropertyPlace place = Place(name, kShaderPropVector, 4 * sizeof(float), flags, descriptor);
+    if (place.offset < 0)
+        return place;
+    float stored[4] = {value[0], value[1], value[2], value[3]};
+    const bool gamma = (flags & kShaderPropertyGammaColor) != 0 || (descriptor & ShaderPropertyDescriptor::kGammaBit) != 0;
+    if (gamma && IsShaderColorSpaceLinear())
+        for (int i = 0; i < 3; ++i)
+            stored[i] = GammaToLinearSpace(value[i]);
+    std::memcpy(m_Values.data() + place.offset, stored, sizeof(stored));
+    return place;
+}

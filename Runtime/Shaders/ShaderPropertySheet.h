@@ -82,6 +82,8 @@ public:
     ShaderPropertySheet& operator=(const ShaderPropertySheet& other);
 
     virtual bool HasPendingProperties() const { return false; }
+    // Whether properties were appended beyond the sheet's own layout (DynamicPropertySheet).
+    virtual bool HasDynamicProperties() const { return false; }
 
     // Reference count, starting at 1; the last Release deletes the sheet.
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
@@ -191,11 +193,15 @@ protected:
 };
 
 // A sheet that can take float, vector and matrix values first and place their names
-// and descriptors later, all in one pass.
+// and descriptors later, all in one pass; and a sheet to which render loops append
+// per-draw properties beyond its own layout. An appended property's value lives in the
+// sheet's value buffer after the values already there; its record (12 bytes) holds the
+// type, the name and a descriptor: offset in bits 0-19, bit 20 always set, bit 30 for a
+// gamma colour.
 class DynamicPropertySheet : public ShaderPropertySheet
 {
 public:
-    explicit DynamicPropertySheet(MemLabelId label) : ShaderPropertySheet(label), m_Pending(label) {}
+    explicit DynamicPropertySheet(MemLabelId label) : ShaderPropertySheet(label), m_Pending(label), m_Appended(label) {}
 
     bool HasPendingProperties() const override { return !m_Pending.empty(); }
     // Appends the value block of a property whose name is placed by MergePending;
@@ -204,7 +210,35 @@ public:
     int FindPending(int32_t name, int type) const;
     void MergePending();
 
+    static constexpr uint32_t kAppendedBit = 1u << 20;
+    struct AppendedProperty
+    {
+        int32_t type;
+        int32_t name;
+        PropertyDescriptor descriptor;
+    };
+    // Where a property's value is: its offset in the value buffer and its index among the
+    // sheet's own properties, -1 for an appended one. An offset of -1 means the value
+    // could not be placed (the buffer would outgrow the offsets' 20 bits).
+    struct PropertyPlace
+    {
+        int offset;
+        int index;
+    };
+    bool HasDynamicProperties() const override { return !m_Appended.empty(); }
+    // flags: kShaderPropertyGammaColor marks the value as a gamma colour,
+    // kShaderPropertyAlwaysAdd appends without searching. New values start zeroed.
+    PropertyPlace FindOrAddProperty(int32_t name, int type, int valueSize, int flags);
+    // A vector (converted to linear space when it is a gamma colour in a linear project).
+    // The sheet's own SetVector stays reachable beside it.
+    using ShaderPropertySheet::SetVector;
+    PropertyPlace SetVector(int32_t name, const float value[4], int flags);
+    const dynamic_array<AppendedProperty>& GetAppendedProperties() const { return m_Appended; }
+
 private:
+    // FindOrAddProperty that also hands back the property's descriptor.
+    PropertyPlace Place(int32_t name, int type, int valueSize, int flags, PropertyDescriptor& descriptor);
+
     struct PendingEntry
     {
         int32_t type;
@@ -212,4 +246,5 @@ private:
         PropertyDescriptor descriptor;
     };
     dynamic_array<PendingEntry> m_Pending;
+    dynamic_array<AppendedProperty> m_Appended;
 };

@@ -464,6 +464,80 @@ TEST_F(ShaderPropertySheetTest, ReferenceCountDeletesAtZero)
     shared->Release();
 }
 
+// Render loops append per-draw vectors beyond the sheet's layout; values follow the
+// values already there, 16 bytes each.
+TEST_F(ShaderPropertySheetTest, AppendedPropertiesFollowTheValuesAlreadyThere)
+{
+    DynamicPropertySheet dynamic(kMemShader);
+    const ShaderPropertySheet& base = dynamic;
+    dynamic.SetFloat(GetPropertyNameID("_Own"), 1);
+    dynamic.SetVector(GetPropertyNameID("_OwnVector"), Vector4f(1, 2, 3, 4));
+    EXPECT_FALSE(base.HasDynamicProperties());
+    EXPECT_FALSE(ShaderPropertySheet(kMemShader).HasDynamicProperties());
+
+    const size_t end = dynamic.GetValueBufferSize();
+    const float first[4] = {1, 2, 3, 4};
+    const float second[4] = {5, 6, 7, 8};
+    const int32_t perDraw = GetPropertyNameID("_PerDraw");
+    const DynamicPropertySheet::PropertyPlace a = dynamic.SetVector(perDraw, first, kShaderPropertyAlwaysAdd);
+    const DynamicPropertySheet::PropertyPlace b = dynamic.SetVector(perDraw, second, kShaderPropertyAlwaysAdd);
+    EXPECT_TRUE(base.HasDynamicProperties());
+    EXPECT_EQ(int(end), a.offset);
+    EXPECT_EQ(int(end) + 16, b.offset);
+    EXPECT_EQ(-1, a.index);
+    ASSERT_EQ(2u, dynamic.GetAppendedProperties().size());
+    EXPECT_EQ(kShaderPropVector, dynamic.GetAppendedProperties()[1].type);
+    EXPECT_EQ(perDraw, dynamic.GetAppendedProperties()[1].name);
+    EXPECT_EQ((end + 16) | DynamicPropertySheet::kAppendedBit, dynamic.GetAppendedProperties()[1].descriptor);
+    const float* values = reinterpret_cast<const float*>(dynamic.GetValueBuffer() + b.offset);
+    EXPECT_EQ(std::vector<float>(second, second + 4), std::vector<float>(values, values + 4));
+    EXPECT_EQ(2, dynamic.GetPropertyCount()) << "appended properties stay out of the own arrays";
+
+    // Searching finds the sheet's own property first, then the first appended one.
+    const DynamicPropertySheet::PropertyPlace own = dynamic.FindOrAddProperty(GetPropertyNameID("_OwnVector"), kShaderPropVector, 16, 0);
+    EXPECT_EQ(dynamic.FindPropertyIndex(GetPropertyNameID("_OwnVector"), kShaderPropVector), own.index);
+    EXPECT_EQ(int(ShaderPropertyDescriptor::Offset(dynamic.GetDescriptor(own.index))), own.offset);
+    EXPECT_EQ(a.offset, dynamic.FindOrAddProperty(perDraw, kShaderPropVector, 16, 0).offset);
+    EXPECT_EQ(2u, dynamic.GetAppendedProperties().size());
+    const DynamicPropertySheet::PropertyPlace asFloat = dynamic.FindOrAddProperty(perDraw, kShaderPropFloat, 4, 0);
+    EXPECT_EQ(int(end) + 32, asFloat.offset) << "another type is another property";
+}
+
+TEST_F(ShaderPropertySheetTest, AppendedGammaColoursAreStoredLinearInALinearProject)
+{
+    const struct
+    {
+        ActiveColorSpaceQuery colorSpace;
+        float expected;
+    } cases[] = {{LinearColorSpace, 0.21404f}, {GammaColorSpace, 0.5f}};
+    const float colour[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    for (const auto& c : cases)
+    {
+        SetShaderActiveColorSpaceQuery(c.colorSpace);
+        DynamicPropertySheet dynamic(kMemShader);
+        const DynamicPropertySheet::PropertyPlace place = dynamic.SetVector(GetPropertyNameID("_Tint"), colour, kShaderPropertyGammaColor | kShaderPropertyAlwaysAdd);
+        const float* stored = reinterpret_cast<const float*>(dynamic.GetValueBuffer() + place.offset);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(c.expected, stored[i], 1e-4f) << i;
+        EXPECT_EQ(0.5f, stored[3]) << "alpha stays";
+        EXPECT_NE(0u, dynamic.GetAppendedProperties()[0].descriptor & ShaderPropertyDescriptor::kGammaBit);
+        // A later plain set of the marked colour converts it too.
+        dynamic.SetVector(GetPropertyNameID("_Tint"), colour, 0);
+        EXPECT_NEAR(c.expected, stored[0], 1e-4f);
+    }
+    SetShaderActiveColorSpaceQuery(nullptr);
+}
+
+TEST_F(ShaderPropertySheetTest, AnAppendBeyondTheOffsetRangeIsRefused)
+{
+    DynamicPropertySheet dynamic(kMemShader);
+    LogCapture capture;
+    EXPECT_EQ(-1, dynamic.FindOrAddProperty(GetPropertyNameID("_Huge"), kShaderPropVector, kShaderPropertyMaxValueBytes + 1, 0).offset);
+    EXPECT_FALSE(dynamic.HasDynamicProperties());
+    EXPECT_EQ(0u, dynamic.GetValueBufferSize());
+    EXPECT_EQ(1, capture.CountOfType(kLogTypeError));
+}
+
 TEST_F(ShaderPropertySheetTest, PendingPropertiesMergeInOnePass)
 {
     DynamicPropertySheet dynamic(kMemShader);

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/GenericPropertyBinding.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -17,6 +18,8 @@ namespace
 {
 const char kMaterialSlotPrefix[] = "m_Materials.Array.data[";
 const char kMaterialPropertyPrefix[] = "material.";
+// Lightmap indices above it (0xFFFE, 0xFFFF) mark renderers outside global illumination.
+constexpr uint16_t kHighestGILightmapIndex = 0xFFFD;
 
 RendererAnimationBinding* s_MaterialReferences = nullptr;
 RendererMaterialAnimationBinding* s_MaterialProperties = nullptr;
@@ -215,6 +218,11 @@ float RendererMaterialAnimationBinding::GetFloatValue(const KolvexAnimation::Bou
     return 0.0f;
 }
 
+RendererMaterialAnimationBinding::RendererMaterialAnimationBinding()
+{
+    FastPropertyName::Init(m_EmissionColorName, "_EmissionColor");
+}
+
 void RendererMaterialAnimationBinding::SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const
 {
     Renderer* renderer = TargetRenderer(record);
@@ -230,6 +238,15 @@ void RendererMaterialAnimationBinding::SetFloatValue(const KolvexAnimation::Boun
     else
         sheet.SetVectorComponent(name, component, Vector4f(0, 0, 0, 0), kind == kMaterialBindingColor ? kShaderPropertyGammaColor : 0, value);
     sheet.ComputeHash();
+
+    IEnlighten* gi = GetIEnlighten();
+    if (gi == nullptr || component != 2 || name != m_EmissionColorName || renderer->GetLightmapIndex(0) > kHighestGILightmapIndex)
+        return;
+    const int index = sheet.FindVectorIndex(name);
+    if (index < 0)
+        return;
+    const Vector4f colour = sheet.GetVector(index);
+    gi->UpdateRendererEmissiveColor(*renderer, ColorRGBAf(colour.x, colour.y, colour.z, colour.w));
 }
 
 void RendererMaterialAnimationBinding::SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const {}

@@ -56,6 +56,7 @@ public:
 class RendererMaterialAnimationBinding final : public KolvexAnimation::IGenericBinding
 {
 public:
+    RendererMaterialAnimationBinding();
     float GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const override;
     void SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const override;
     void SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord& record, int32_t instanceID) const override;
@@ -64,6 +65,11 @@ public:
     const TypeRecord* GetBoundValue(Object* target, const KolvexAnimation::BoundCurveRecord& record, int32_t& index) const override;
     core::string GetSerializedPropertyName(const KolvexAnimation::BoundCurveRecord& record) const override;
     core::string GetAttributeName(const KolvexAnimation::BoundCurveRecord& record) const override;
+
+private:
+    // The blue component of "_EmissionColor" completes an animated emissive colour, which
+    // renderers taking part in global illumination pass on.
+    int32_t m_EmissionColorName = -1;
 };
 
 template<int Capacity>

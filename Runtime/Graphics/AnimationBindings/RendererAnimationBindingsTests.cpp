@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -182,6 +184,65 @@ TEST_F(RendererBindingTest, PropertyValuesGoToTheRendererAndReadFromItFirst)
     EXPECT_EQ(0.5f, material->GetFloat(ID("_Glossiness"))) << "the shared material is untouched";
     ASSERT_NE(nullptr, renderer->GetPropertySheet());
     EXPECT_NE(0u, renderer->GetPropertySheet()->GetHash());
+}
+
+class RecordingGlobalIllumination : public IEnlighten
+{
+public:
+    void UpdateRendererEmissiveColor(Renderer& renderer, const ColorRGBAf& color) override
+    {
+        renderers.push_back(&renderer);
+        colors.push_back(color);
+    }
+    std::vector<Renderer*> renderers;
+    std::vector<ColorRGBAf> colors;
+};
+
+// Writing the blue component of "_EmissionColor" hands the colour now in the renderer's
+// sheet to global illumination, for renderers that take part in it.
+TEST_F(RendererBindingTest, AnAnimatedEmissionColourReachesGlobalIlluminationOnItsBlueComponent)
+{
+    Shader* shader = MakeShader("Test/Emissive", {{"_EmissionColor", material_test::kColor, 0.0f}, {"_Color", material_test::kColor, 0.0f}});
+    Material* material = Material::CreateMaterial(shader, 0);
+    Renderer* lit = MakeRenderer({material});
+    lit->SetLightmapIndex(3, 0);
+    Renderer* outside = MakeRenderer({material});
+    outside->SetLightmapIndex(0xFFFE, 0);
+    RendererMaterialAnimationBinding binding;
+    RecordingGlobalIllumination gi;
+    SetIEnlighten(&gi);
+    const struct
+    {
+        Renderer* renderer;
+        const char* attribute;
+        float value;
+        size_t callsAfter;
+    } cases[] = {
+        {lit, "material._EmissionColor.r", 0.5f, 0},
+        {lit, "material._EmissionColor.g", 0.25f, 0},
+        {lit, "material._EmissionColor.b", 0.75f, 1},
+        {lit, "material._Color.b", 0.75f, 1},
+        {outside, "material._EmissionColor.b", 0.75f, 1},
+    };
+    for (const auto& c : cases)
+    {
+        KolvexAnimation::BoundCurveRecord record;
+        ASSERT_TRUE(Bind(binding, c.attribute, false, c.renderer, record)) << c.attribute;
+        binding.SetFloatValue(record, c.value);
+        EXPECT_EQ(c.callsAfter, gi.renderers.size()) << c.attribute;
+    }
+    ASSERT_EQ(1u, gi.renderers.size());
+    EXPECT_EQ(lit, gi.renderers[0]);
+    EXPECT_NEAR(0.5f, gi.colors[0].r, 1e-5f);
+    EXPECT_NEAR(0.25f, gi.colors[0].g, 1e-5f);
+    EXPECT_NEAR(0.75f, gi.colors[0].b, 1e-5f);
+
+    // Without the global illumination module the write only reaches the sheet.
+    SetIEnlighten(nullptr);
+    KolvexAnimation::BoundCurveRecord blue;
+    ASSERT_TRUE(Bind(binding, "material._EmissionColor.b", false, lit, blue));
+    binding.SetFloatValue(blue, 0.125f);
+    EXPECT_EQ(0.125f, binding.GetFloatValue(blue));
 }
 
 TEST_F(RendererBindingTest, SortingOrderRoundsHalfUpAndReceiveShadowsNeedsMoreThanAThousandth)

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
@@ -38,6 +39,11 @@ SharedMeshData* NewSharedMeshData(MemLabelId label)
 // Mesh ids start at one so that zero can mean none; released ids are not reused.
 uint32_t s_NextMeshID = 1;
 
+// The physics module bakes with these cooking options.
+constexpr int kCollisionCookingOptions = 14;
+constexpr int kBakeTriangleMesh = 0;
+constexpr int kBakeConvexMesh = 1;
+
 uint32_t ReadIndex(const uint8_t* indices, uint32_t i, uint32_t indexSize)
 {
     if (indexSize == 2)
@@ -63,6 +69,7 @@ Mesh::Mesh(MemLabelId label, int creationMode)
 
 Mesh::~Mesh()
 {
+    ReleaseBakedMeshes();
     // The body and GPU record go in CleanupBeforeDestroy; this covers meshes never cleaned up.
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release();
@@ -88,6 +95,55 @@ void Mesh::NotifyUsers(const EngineMessage& message)
     }
 }
 
+void Mesh::NotifyBoundsChanged()
+{
+    NotifyUsers(s_DidModifyMeshBounds);
+    for (MeshListenerNode* node = m_Listeners.first(); node != nullptr && node != m_Listeners.end();)
+    {
+        MeshListenerNode* next = node->GetNext();
+        node->GetData()->OnMeshBoundsChanged(*this);
+        node = next;
+    }
+}
+
+void Mesh::ReleaseBakedMeshes()
+{
+    IPhysics* physics = GetPhysicsModuleInterface();
+    if (physics != nullptr)
+    {
+        if (m_BakedMeshes.triangleMesh != 0)
+            physics->ReleaseTriangleMesh(m_BakedMeshes.triangleMesh);
+        if (m_BakedMeshes.convexMesh != 0)
+            physics->ReleaseConvexMesh(m_BakedMeshes.convexMesh);
+    }
+    m_BakedMeshes = BakedCollisionMeshes();
+}
+
+uintptr_t Mesh::GetBakedTriangleMesh()
+{
+    IPhysics* physics = GetPhysicsModuleInterface();
+    if (m_BakedMeshes.triangleMesh == 0 && physics != nullptr)
+        m_BakedMeshes.triangleMesh = physics->BakeCollisionMesh(*this, kBakeTriangleMesh, kCollisionCookingOptions);
+    return m_BakedMeshes.triangleMesh;
+}
+
+uintptr_t Mesh::GetBakedConvexMesh()
+{
+    IPhysics* physics = GetPhysicsModuleInterface();
+    if (m_BakedMeshes.convexMesh == 0 && physics != nullptr)
+        m_BakedMeshes.convexMesh = physics->BakeCollisionMesh(*this, kBakeConvexMesh, kCollisionCookingOptions);
+    return m_BakedMeshes.convexMesh;
+}
+
+void Mesh::ApplyQualitySettings()
+{
+    NamedObject::ApplyQualitySettings();
+    if (m_MeshUsageFlags & kUsageBakeTriangleMesh)
+        GetBakedTriangleMesh();
+    if (m_MeshUsageFlags & kUsageBakeConvexMesh)
+        GetBakedConvexMesh();
+}
+
 void Mesh::CopyContentsFrom(Mesh& source)
 {
     if (&source == this)
@@ -110,13 +166,21 @@ void Mesh::CopyContentsFrom(Mesh& source)
 void Mesh::SetLocalAABB(const AABB& bounds)
 {
     m_LocalAABB = bounds;
-    NotifyUsers(s_DidModifyMeshBounds);
+    NotifyBoundsChanged();
 }
 
 void Mesh::CleanupBeforeDestroy()
 {
     NotifyUsers(s_DidModifyMeshDelete);
     m_Users.clear();
+    for (MeshListenerNode* node = m_Listeners.first(); node != nullptr && node != m_Listeners.end();)
+    {
+        MeshListenerNode* next = node->GetNext();
+        node->GetData()->OnMeshDestroyed(*this);
+        node = next;
+    }
+    m_Listeners.clear();
+    ReleaseBakedMeshes();
     ReleaseGPUResources();
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release();
@@ -188,7 +252,11 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
     if (indicesChanged)
         m_StateFlags |= kIndicesDirty;
     if (indicesChanged || (channelMask & (1u << kShaderChannelVertex)) != 0)
+    {
+        if (m_BakedMeshes.triangleMesh != 0 || m_BakedMeshes.convexMesh != 0)
+            m_BakedMeshes.needsRebuild = true;
         m_BoneBounds.clear_dealloc();
+    }
     NotifyUsers(s_DidModifyMesh);
 }
 
@@ -369,7 +437,7 @@ void Mesh::RecalculateBounds()
         m_LocalAABB.m_Center.x = std::numeric_limits<float>::quiet_NaN();
     for (uint32_t i = 0; i < GetSubMeshCount(); ++i)
         RecalculateSubMeshBounds(i);
-    NotifyUsers(s_DidModifyMeshBounds);
+    NotifyBoundsChanged();
 }
 
 void Mesh::RecalculateSubMeshBounds(uint32_t index)

@@ -34,6 +34,26 @@ class EngineMessage;
 // A node an object links into a mesh's users list to hear of its changes.
 typedef ListNode<Object> MeshUserNode;
 
+class Mesh;
+// What an object linked into a mesh's listeners list hears: the mesh being cleaned up
+// before destruction, and its bounds changing.
+class MeshListener
+{
+public:
+    virtual ~MeshListener() = default;
+    virtual void OnMeshDestroyed(Mesh& mesh) = 0;
+    virtual void OnMeshBoundsChanged(Mesh& mesh) = 0;
+};
+typedef ListNode<MeshListener> MeshListenerNode;
+
+// The collision meshes the physics module baked from a mesh, as its handles (0 = none).
+struct BakedCollisionMeshes
+{
+    uintptr_t convexMesh = 0;
+    uintptr_t triangleMesh = 0;
+    bool needsRebuild = false;
+};
+
 // The messages a mesh sends its users, each with the mesh as argument: any content
 // change, a bounds change, and its clean-up before destruction.
 const EngineMessage& GetDidModifyMeshMessage();
@@ -63,6 +83,8 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
+    // After the data was read: bakes the collision meshes the usage flags ask for.
+    void ApplyQualitySettings() override;
 
     // ---- shared body ----
     SharedMeshData& GetSharedMeshData() { return *m_SharedMeshData; }
@@ -83,6 +105,11 @@ public:
     // Sends the message to every user, with this mesh as argument; a user may unlink
     // itself or others while being told.
     void NotifyUsers(const EngineMessage& message);
+    // Listeners hear of the mesh's destruction and bounds changes; a listener may unlink
+    // itself while being told.
+    void AddListener(MeshListenerNode& node) { m_Listeners.push_back(node); }
+    // "OnDidModifyMeshBounds" to the users, then OnMeshBoundsChanged to the listeners.
+    void NotifyBoundsChanged();
     // For a mesh instantiated on behalf of a component: that component's instance ID.
     int32_t GetOwnerInstanceID() const { return m_OwnerInstanceID; }
     void SetOwnerInstanceID(int32_t instanceID) { m_OwnerInstanceID = instanceID; }
@@ -139,6 +166,17 @@ public:
     const dynamic_array<MinMaxAABB>& GetBoneBounds();
     int32_t GetMaxBoneIndex();
 
+    // ---- collision meshes (baked by the physics module) ----
+    static constexpr int32_t kUsageBakeConvexMesh = 1 << 3;
+    static constexpr int32_t kUsageBakeTriangleMesh = 1 << 4;
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    // The baked mesh, baked now when there is none; 0 without a physics module.
+    uintptr_t GetBakedTriangleMesh();
+    uintptr_t GetBakedConvexMesh();
+    // Set when the positions or indices changed after a collision mesh was baked.
+    bool CollisionMeshesNeedRebuild() const { return m_BakedMeshes.needsRebuild; }
+
     // ---- texture streaming metric ----
     float GetMeshMetric(int uvSetIndex) const;
     void SetMeshMetric(int uvSetIndex, float value) { m_MeshMetrics[uvSetIndex & 1] = value; }
@@ -155,12 +193,15 @@ public:
 
 private:
     void ReleaseGPUResources();
+    void ReleaseBakedMeshes();
     void ClearSkinCaches();
     bool ConvertQuadsAndStrips(dynamic_array<uint8_t>& indices);
 
     SharedMeshData* m_SharedMeshData;
     MeshBuffers* m_MeshBuffers;
     List<Object> m_Users;
+    List<MeshListener> m_Listeners;
+    BakedCollisionMeshes m_BakedMeshes;
     int32_t m_OwnerInstanceID = 0;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "Runtime/Dynamics/TestPhysicsBake.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -48,6 +51,87 @@ TEST_F(MeshTest, AMeshMadeAndDestroyedWithoutADeviceNeverAsksForOne)
     m_Created.clear();
     Object::DestroyPersistentAware(mesh);
     EXPECT_FALSE(HasGfxDevice());
+}
+
+TEST_F(MeshTest, AMeshLoadedWithoutADeviceKeepsItsDataForTheFirstUploadWithOne)
+{
+    SetGfxDevice(nullptr);
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    mesh->SetIsReadable(false);
+    mesh->OnLoaded(0);
+    EXPECT_EQ(3u, mesh->GetVertexData().GetVertexCount());
+    EXPECT_EQ(6u, mesh->GetSharedMeshData().m_IndexBuffer.size());
+    SetGfxDevice(&m_Device);
+    mesh->UploadMeshData(true);
+    EXPECT_NE(nullptr, mesh->GetMeshBuffers().m_IndexBuffer);
+    EXPECT_EQ(nullptr, mesh->GetVertexData().GetData()) << "a non-readable mesh drops its copy once uploaded";
+}
+
+namespace
+{
+class RecordingMeshListener : public MeshListener
+{
+public:
+    RecordingMeshListener() { node.SetData(this); }
+    void OnMeshDestroyed(Mesh&) override { events.push_back("destroyed"); }
+    void OnMeshBoundsChanged(Mesh&) override
+    {
+        events.push_back("bounds");
+        if (unlinkWhenTold)
+            node.RemoveFromList();
+    }
+    MeshListenerNode node;
+    std::vector<std::string> events;
+    bool unlinkWhenTold = false;
+};
+} // namespace
+
+TEST_F(MeshTest, ListenersHearOfBoundsChangesAndTheMeshsDestruction)
+{
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    RecordingMeshListener staying, leaving;
+    leaving.unlinkWhenTold = true;
+    mesh->AddListener(leaving.node);
+    mesh->AddListener(staying.node);
+    mesh->RecalculateBounds();
+    mesh->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(2, 2, 2)));
+    m_Created.clear();
+    Object::DestroyPersistentAware(mesh);
+    EXPECT_EQ((std::vector<std::string>{"bounds", "bounds", "destroyed"}), staying.events);
+    EXPECT_EQ((std::vector<std::string>{"bounds"}), leaving.events) << "a listener unlinked while told hears no more";
+    EXPECT_FALSE(staying.node.IsInList());
+}
+
+// The usage flags ask for collision meshes after a read; a bake happens once per kind,
+// edits of positions or indices mark them for rebuilding and clean-up releases them.
+TEST_F(MeshTest, CollisionMeshesAreBakedByTheUsageFlagsAndReleasedWithTheMesh)
+{
+    TestPhysicsBake physics;
+    SetIPhysics(&physics);
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    mesh->SetMeshUsageFlags(Mesh::kUsageBakeTriangleMesh);
+    mesh->ApplyQualitySettings();
+    ASSERT_EQ(1u, physics.bakes.size());
+    EXPECT_EQ(0, physics.bakes[0].kind);
+    EXPECT_EQ(14, physics.bakes[0].cookingOptions);
+    EXPECT_EQ(physics.bakes[0].handle, mesh->GetBakedTriangleMesh()) << "baked once";
+    EXPECT_FALSE(mesh->CollisionMeshesNeedRebuild());
+    const uintptr_t convex = mesh->GetBakedConvexMesh();
+    ASSERT_EQ(2u, physics.bakes.size());
+    EXPECT_EQ(1, physics.bakes[1].kind);
+    mesh->SetChannelsDirty(1u << kShaderChannelNormal, false);
+    EXPECT_FALSE(mesh->CollisionMeshesNeedRebuild()) << "normals do not shape collisions";
+    mesh->SetChannelsDirty(1u << kShaderChannelVertex, false);
+    EXPECT_TRUE(mesh->CollisionMeshesNeedRebuild());
+    m_Created.clear();
+    Object::DestroyPersistentAware(mesh);
+    EXPECT_EQ(std::vector<uintptr_t>{physics.bakes[0].handle}, physics.releasedTriangleMeshes);
+    EXPECT_EQ(std::vector<uintptr_t>{convex}, physics.releasedConvexMeshes);
+    SetIPhysics(nullptr);
+    // Without a physics module nothing is baked.
+    Mesh* plain = MakeMesh({{0, 0, 0}});
+    EXPECT_EQ(0u, plain->GetBakedTriangleMesh());
 }
 
 TEST_F(MeshTest, AcquiredBodySurvivesEdits)

@@ -114,6 +114,10 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
         m_IsReadable = false;
     ClearSkinCaches();
     AdaptMeshToDevice();
+    // Without a device (the bundle tool) nothing is uploaded and the CPU copy is all there
+    // is: it stays, and the buffers are made by the first upload with a device.
+    if (!HasGfxDevice())
+        return;
     if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
         CreateMeshBuffers();
     if (m_IsReadable || IsSkinned())

@@ -1,9 +1,12 @@
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Shaders/Asset/RuntimeShaderTestSupport.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -160,6 +163,46 @@ TEST_F(RuntimePassApplicationTest, RejectedVariantIsExcludedAndTheNextBestTakenA
     for (int tag : m_Selection.created)
         rejectedPrograms += tag == 1;
     EXPECT_EQ(1, rejectedPrograms);
+}
+
+// Render jobs select the programs of one pass at once: the selection cache, the programs
+// made on first use and the exclusion of a refused variant hold with several threads.
+TEST_F(RuntimePassApplicationTest, SeveralThreadsSelectFromOnePassAtOnce)
+{
+    std::unique_ptr<RuntimeShader> shader(BuildVariants({{"", false}, {"A", false}, {"B", false}, {"A B", false}, {"C", true}}));
+    ASSERT_NE(nullptr, shader);
+    // The refused "C" leaves the keyword-free variant; "A C" ties "A" with "C", the first wins.
+    const char* const enabled[] = {"", "A", "B", "A B", "C", "A C"};
+    const char* const expected[] = {"", "A", "B", "A B", "", "A"};
+    constexpr int kCases = 6;
+    ShaderKeywordSet enabledSets[kCases];
+    ShaderKeywordSet expectedSets[kCases];
+    for (int k = 0; k < kCases; ++k)
+    {
+        ShaderKeywordSet::FromString(enabled[k], enabledSets[k]);
+        ShaderKeywordSet::FromString(expected[k], expectedSets[k]);
+    }
+    RuntimePassState& state = shader->GetSubShader(0).GetPass(0).m_State;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i)
+            {
+                const int k = (t + i) % kCases;
+                RuntimeSubProgram* out[kRuntimeStageCount];
+                const int result = state.SelectSubPrograms(nullptr, enabledSets[k], out);
+                const RuntimeSubProgram* vertex = out[kRuntimeStageVertex];
+                if (result != kSelectAccepted || vertex == nullptr || !(vertex->keywords == expectedSets[k]) || out[kRuntimeStageFragment] == nullptr)
+                    wrong.fetch_add(1);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(4, state.programs[kRuntimeStageVertex]->GetSubProgramCount()) << "the refused variant is gone";
+    // Every variant's program was made once: four accepted, the refused one, the fragment.
+    EXPECT_EQ(6u, m_Selection.created.size());
 }
 
 TEST_F(RuntimePassApplicationTest, RejectedAnswerIsNotCached)

@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -55,6 +56,11 @@ Shader* LoadBuiltinShader(int32_t& cached, const char* name)
     Shader* shader = GetBuiltinResourceRegistry().GetResource<Shader>(name);
     cached = shader != nullptr ? shader->GetInstanceID() : 0;
     return shader;
+}
+
+void LoadErrorShaderWithGraphics()
+{
+    Shader::GetErrorShader();
 }
 
 int GetRunningRenderer()
@@ -236,6 +242,20 @@ void Shader::UnloadDefaultShaders()
     delete defaultShader;
     s_ClearShader = 0;
     s_GlobalMaximumLODSet = false;
+}
+
+void Shader::InitializeClass()
+{
+    // A restarted engine initialises the class again; the callback stays listed once.
+    CallbackList<>& graphicsStarted = GetGlobalCallbacks().didInitialiseEngineGraphics;
+    graphicsStarted.Unregister(&LoadErrorShaderWithGraphics);
+    graphicsStarted.Register(&LoadErrorShaderWithGraphics);
+}
+
+void Shader::CleanupClass()
+{
+    GetGlobalCallbacks().didInitialiseEngineGraphics.Unregister(&LoadErrorShaderWithGraphics);
+    UnloadDefaultShaders();
 }
 
 void Shader::UseDefaultRuntimeShader()
@@ -492,6 +512,6 @@ void RegisterShaderClasses()
 {
     // The class clean-up runs while the engine shuts down, before the device goes: the
     // default runtime form releases its device programs there.
-    RegisterObjectClass({&Shader::s_Type, NamedObject::GetTypeStatic(), "Shader", "", "Core", 48, sizeof(Shader), &ProduceObjectOfType<Shader>, nullptr,
-                         nullptr, &Shader::UnloadDefaultShaders});
+    RegisterObjectClass({&Shader::s_Type, NamedObject::GetTypeStatic(), "Shader", "", "Core", 48, sizeof(Shader), &ProduceObjectOfType<Shader>,
+                         &Shader::InitializeClass, nullptr, &Shader::CleanupClass});
 }

@@ -131,6 +131,11 @@ public:
     static void RecordProgramRecheck(const Shader* shader);
     static void HandleErrors();
     static void UnloadDefaultShaders();
+    // The class's start-up and clean-up: the error shader is loaded once the engine's
+    // graphics are up, so shaders parsed later fall back to its runtime form; the default
+    // shaders go when the class is cleaned up.
+    static void InitializeClass();
+    static void CleanupClass();
     // Told about a shader being cleaned up, and (with null) after the end-of-frame error
     // handling switched shaders: the materials move their records off the shader.
     typedef void (*ShaderGoneCallback)(Shader* shader);

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/RuntimeShaderTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -159,5 +160,35 @@ TEST_F(ShaderRuntimeFormTest, TheClassCleanUpUnloadsTheDefaultShaders)
     GetTypeRegistry()->CallCleanupCallbacks();
     EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader());
     EXPECT_EQ(nullptr, error->GetRuntimeShader()) << "the error shader let go of the default form";
+}
+// The error shader is loaded when the engine's graphics start, before the scenes' shaders
+// are parsed, so a shader whose programs the device cannot run draws with it at once.
+TEST_F(ShaderRuntimeFormTest, TheGraphicsStartLoadsTheErrorShaderForTheShadersParsedAfterIt)
+{
+    Shader* error = AddBuiltinShader("Internal-ErrorShader.shader", "Hidden/InternalErrorShader");
+    AddPass(error->GetParsedForm()->m_SubShaders.emplace_back(), "ERROR");
+    CallbackList<>& graphicsStarted = GetGlobalCallbacks().didInitialiseEngineGraphics;
+    const uint32_t before = graphicsStarted.Count();
+    // The class starts twice (a restarted engine): its callback is listed once.
+    Shader::InitializeClass();
+    Shader::InitializeClass();
+    EXPECT_EQ(before + 1, graphicsStarted.Count());
+    EXPECT_EQ(nullptr, Shader::GetLoadedErrorShader()) << "loaded before the graphics start";
+    graphicsStarted.Invoke();
+    ASSERT_EQ(error, Shader::GetLoadedErrorShader());
+    ASSERT_NE(nullptr, Shader::GetDefaultRuntimeShader());
+
+    // Only a vertex program: the shader stands on the error shader's form, whose pass draws.
+    Shader* shader = AddShader("Custom/NoFragment");
+    AddPass(shader->GetParsedForm()->m_SubShaders.emplace_back(), "MAIN", 0, true, false);
+    LogCapture capture;
+    shader->OnLoaded(0);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), shader->GetRuntimeShader());
+    ASSERT_EQ(1, shader->GetRuntimeShader()->GetSubShaderCount());
+    EXPECT_EQ("ERROR", shader->GetRuntimeShader()->GetSubShader(0).GetPass(0).m_Name);
+
+    Shader::CleanupClass();
+    EXPECT_EQ(before, graphicsStarted.Count());
+    EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader());
 }
 } // namespace

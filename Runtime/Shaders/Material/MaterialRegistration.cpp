@@ -1,7 +1,7 @@
 // The material and shader variant collection classes join the engine with the core
 // module. The module installs the material access renderers fill their nodes through and
-// the material answers camera rendering asks for, and moves materials off a destroyed
-// shader onto the error shader.
+// the material answers camera rendering asks for, moves materials off a destroyed shader
+// onto the error shader, and makes the fallback material once the engine's graphics are up.
 
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -25,7 +25,12 @@ void RegisterMaterialClasses(ModuleCallbackRegistry&)
     SetMaterialAccess(&GetEngineMaterialAccess());
     SetCameraMaterialQueries(&GetEngineCameraMaterialQueries());
     Shader::SetShaderGoneCallback(&Material::ReplaceDestroyedShader);
-    GetGlobalCallbacks().cleanupObjects.Register(&ForgetMaterialsAtCleanup);
+    // A restarted engine registers its modules again; each callback stays listed once.
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.cleanupObjects.Unregister(&ForgetMaterialsAtCleanup);
+    callbacks.cleanupObjects.Register(&ForgetMaterialsAtCleanup);
+    callbacks.didInitialiseEngineGraphics.Unregister(&Material::CreateFallbackMaterial);
+    callbacks.didInitialiseEngineGraphics.Register(&Material::CreateFallbackMaterial);
 }
 
 ModuleDeclaration s_MaterialModule("Materials", &RegisterMaterialClasses);
