@@ -49,6 +49,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
@@ -579,6 +580,7 @@ void RegisterClasses()
     RegisterComputeShaderClass();
     RegisterMaterialClass();
     RegisterShaderVariantCollectionClass();
+    RegisterMeshClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -770,6 +772,47 @@ void WriteTextureDecompressionSeeds(const std::filesystem::path& root)
 }
 
 // The first byte picks the reader (0 stream, 1 checked, 2 legacy list, 3 legacy mask).
+void WriteMeshTransferSeeds(const std::filesystem::path& root)
+{
+    // The first byte picks the byte order (bit 0: big-endian).
+    const SeedFolder seeds(root, "Runtime/Graphics/Mesh", "MeshTransferFuzz");
+    Mesh* mesh = NewObject<Mesh>();
+    mesh->SetName("Seed");
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    mesh->ResizeVertices(4, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    const StrideIterator positions = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+    const Vector3f corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (uint32_t v = 0; v < 4; ++v)
+        *positions.As<Vector3f>(v) = corners[v];
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    SubMesh subMesh;
+    subMesh.indexCount = 6;
+    mesh->SetIndexData(kMeshIndexFormat16, indices, 6, &subMesh, 1);
+    mesh->RecalculateBounds();
+    mesh->GetBindPoses().push_back(Matrix4x4f::identity);
+    BlendShapeData& shapes = mesh->GetBlendShapes();
+    BlendShapeVertex delta;
+    delta.index = 2;
+    delta.vertex = Vector3f(0, 0, 1);
+    shapes.vertices.push_back(delta);
+    MeshBlendShape frame;
+    frame.vertexCount = 1;
+    shapes.shapes.push_back(frame);
+    MeshBlendShapeChannel channel;
+    channel.name = "Seed";
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100.0f);
+    for (bool bigEndian : {false, true})
+    {
+        Bytes seed(1, uint8_t(bigEndian ? 1 : 0));
+        const Bytes stream = StreamOf(*mesh, bigEndian);
+        seed.insert(seed.end(), stream.begin(), stream.end());
+        seeds.Add(bigEndian ? "quad-big" : "quad-little", seed);
+    }
+    Object::DestroyPersistentAware(mesh);
+}
+
 void WriteVertexDataSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/Graphics/Mesh", "VertexDataFuzz");
@@ -1335,6 +1378,7 @@ int main(int argc, char** argv)
     WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);
     WriteVertexDataSeeds(root);
+    WriteMeshTransferSeeds(root);
     WriteTextureReadSeeds(root);
     WriteImageDecoderSeeds(root);
     WritePlayerUtilitySeeds(root);

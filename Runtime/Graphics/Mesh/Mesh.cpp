@@ -159,6 +159,9 @@ void Mesh::CopyContentsFrom(Mesh& source)
     m_KeepIndices = source.m_KeepIndices;
     m_MeshUsageFlags = source.m_MeshUsageFlags;
     m_Shapes.vertices = source.m_Shapes.vertices;
+    m_Shapes.shapes = source.m_Shapes.shapes;
+    m_Shapes.channels = source.m_Shapes.channels;
+    m_Shapes.fullWeights = source.m_Shapes.fullWeights;
     ClearSkinCaches();
     SetChannelsDirty(GetAvailableChannels(), true);
 }
@@ -276,7 +279,7 @@ void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t keep
 
 VertexStreamsLayout Mesh::GetMeshStreamsLayout(uint32_t channels) const
 {
-    if ((channels & (1u << kShaderChannelBlendIndices)) == 0 && m_Shapes.vertices.empty())
+    if ((channels & (1u << kShaderChannelBlendIndices)) == 0 && m_Shapes.channels.empty())
         return GetVertexData().GetStreamsLayout();
     // Skinning reads positions, normals and tangents alone and writes them as one stream.
     VertexStreamsLayout layout{};

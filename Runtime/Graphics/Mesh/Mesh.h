@@ -4,6 +4,7 @@
 // MeshBuffers record rebuilt from the dirty half (vertices or indices) at upload.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Serialization/TransferFwd.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct BlendShapeVertex
@@ -23,10 +25,38 @@ struct BlendShapeVertex
 };
 static_assert(sizeof(BlendShapeVertex) == 40);
 
+// One blend-shape frame: its run of entries in the vertex deltas.
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+};
+
+// A named blend shape: its run of frames.
+struct MeshBlendShapeChannel
+{
+    core::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+};
+
 struct BlendShapeData
 {
     dynamic_array<BlendShapeVertex> vertices;
-    void Clear() { vertices.clear_dealloc(); }
+    dynamic_array<MeshBlendShape> shapes;
+    std::vector<MeshBlendShapeChannel> channels;
+    // Per frame, the weight at which the frame is fully applied.
+    dynamic_array<float> fullWeights;
+    void Clear()
+    {
+        vertices.clear_dealloc();
+        shapes.clear_dealloc();
+        channels.clear();
+        fullWeights.clear_dealloc();
+    }
 };
 
 class EngineMessage;

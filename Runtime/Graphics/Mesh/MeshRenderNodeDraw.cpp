@@ -35,6 +35,25 @@ const MeshRenderNodeData* MeshDataOf(const RenderNode& node)
 
 } // namespace
 
+DrawBuffersRange GetSubMeshDrawRange(const SharedMeshSubMesh& subMesh, bool tessellationActive)
+{
+    DrawBuffersRange range;
+    range.topology = GfxPrimitiveType(subMesh.topology);
+    range.firstIndexByte = subMesh.firstByte;
+    range.indexCount = subMesh.indexCount;
+    range.baseVertex = subMesh.baseVertex;
+    range.firstVertex = subMesh.firstVertex;
+    range.vertexCount = subMesh.vertexCount;
+    const int converted = tessellationActive ? kMeshTopologyTriangleStrip : kMeshTopologyQuads;
+    if (subMesh.topology == converted)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndexByte = subMesh.triangleFirstByte;
+        range.indexCount = subMesh.triangleIndexCount;
+    }
+    return range;
+}
+
 void AttachMeshToRenderNode(Mesh& mesh, MeshRenderNodeData& data, RenderNode& node)
 {
     data.sharedData = mesh.AcquireSharedMeshData();
@@ -81,15 +100,8 @@ void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32
         return;
     const std::vector<SharedMeshSubMesh>& subMeshes = data->sharedData->subMeshes;
     const SharedMeshSubMesh& sub = subMeshes[std::min<size_t>(size_t(std::max(subMesh, 0)), subMeshes.size() - 1)];
-    // Quads are drawn as the triangle list appended when the buffers were built.
-    const bool quads = sub.topology == kMeshTopologyQuads;
-    DrawBuffersRange range;
-    range.topology = quads ? kPrimitiveTriangles : GfxPrimitiveType(sub.topology);
-    range.firstIndexByte = quads ? sub.triangleFirstByte : sub.firstByte;
-    range.indexCount = quads ? sub.triangleIndexCount : sub.indexCount;
-    range.baseVertex = sub.baseVertex;
-    range.firstVertex = sub.firstVertex;
-    range.vertexCount = sub.vertexCount;
+    // The device binds no hull or domain programs: quads go as their triangle list.
+    const DrawBuffersRange range = GetSubMeshDrawRange(sub, false);
     if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
         return;
     GetGfxDevice().DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);

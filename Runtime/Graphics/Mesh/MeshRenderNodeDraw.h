@@ -15,6 +15,14 @@ struct RenderNode;
 struct RenderNodeQueue;
 struct SharedMeshData;
 
+struct DrawBuffersRange;
+struct SharedMeshSubMesh;
+
+// The draw range of a sub-mesh. Without tessellation quads are drawn as the triangle list
+// appended at upload; with tessellation quads are drawn as quad patches and strips from
+// their triangle list instead.
+DrawBuffersRange GetSubMeshDrawRange(const SharedMeshSubMesh& subMesh, bool tessellationActive);
+
 struct MeshRenderNodeData
 {
     SharedMeshData* sharedData = nullptr;

@@ -356,6 +356,42 @@ protected:
     DrawCapturingDevice m_Drawing;
 };
 
+TEST(MeshDrawRangeTest, QuadsAndStripsDrawFromTheirTrianglesAsTessellationDecides)
+{
+    SharedMeshSubMesh subMesh;
+    subMesh.firstByte = 8;
+    subMesh.indexCount = 4;
+    subMesh.triangleFirstByte = 40;
+    subMesh.triangleIndexCount = 6;
+    subMesh.baseVertex = 2;
+    subMesh.firstVertex = 1;
+    subMesh.vertexCount = 4;
+    const struct
+    {
+        int topology;
+        bool tessellation;
+        GfxPrimitiveType drawnAs;
+        uint32_t firstByte, indexCount;
+    } cases[] = {
+        {kMeshTopologyQuads, false, kPrimitiveTriangles, 40, 6},
+        {kMeshTopologyQuads, true, GfxPrimitiveType(kMeshTopologyQuads), 8, 4},
+        {kMeshTopologyTriangleStrip, false, GfxPrimitiveType(kMeshTopologyTriangleStrip), 8, 4},
+        {kMeshTopologyTriangleStrip, true, kPrimitiveTriangles, 40, 6},
+        {kMeshTopologyTriangles, true, kPrimitiveTriangles, 8, 4},
+    };
+    for (const auto& c : cases)
+    {
+        subMesh.topology = c.topology;
+        const DrawBuffersRange range = GetSubMeshDrawRange(subMesh, c.tessellation);
+        EXPECT_EQ(c.drawnAs, range.topology) << c.topology << " " << c.tessellation;
+        EXPECT_EQ(c.firstByte, range.firstIndexByte) << c.topology << " " << c.tessellation;
+        EXPECT_EQ(c.indexCount, range.indexCount) << c.topology << " " << c.tessellation;
+        EXPECT_EQ(2u, range.baseVertex);
+        EXPECT_EQ(1u, range.firstVertex);
+        EXPECT_EQ(4u, range.vertexCount);
+    }
+}
+
 TEST_F(MeshRenderNodeTest, TheCameraNodeOfAMeshRendererDrawsItsSubMeshFromTheMeshBuffers)
 {
     Mesh* mesh = MakeMesh("lines", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});

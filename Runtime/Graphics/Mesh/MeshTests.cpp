@@ -165,6 +165,22 @@ TEST_F(MeshTest, PrimitiveCountsByTopology)
     }
 }
 
+// Blend shapes deform positions, normals and tangents like skinning, so a mesh with
+// blend-shape channels keeps them in a stream of their own.
+TEST_F(MeshTest, BlendShapeChannelsGiveTheSkinningStreamsLayout)
+{
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    mesh->GetBlendShapes().vertices.push_back(BlendShapeVertex());
+    EXPECT_EQ(mesh->GetMeshStreamsLayout(channels).channels[kShaderChannelTexCoord0], mesh->GetVertexData().GetStreamsLayout().channels[kShaderChannelTexCoord0])
+        << "deltas without channels are not blend shapes";
+    mesh->GetBlendShapes().channels.emplace_back();
+    // Each entry: the stream in the high half, the channel in the low one.
+    const VertexStreamsLayout layout = mesh->GetMeshStreamsLayout(channels);
+    EXPECT_EQ(0, layout.channels[kShaderChannelVertex] >> 4);
+    EXPECT_EQ(1, layout.channels[kShaderChannelTexCoord0] >> 4);
+}
+
 TEST_F(MeshTest, BoundsCoverPositionsAndBlendShapes)
 {
     Mesh* mesh = MakeMesh({Vector3f(-1, 0, 0), Vector3f(1, 2, 0)});

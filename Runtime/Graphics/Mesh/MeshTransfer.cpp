@@ -19,23 +19,6 @@ namespace
 constexpr int kMeshTypeVersion = 9;
 constexpr int kSubMeshVersion = 2;
 
-// The stored blend-shape records the mesh does not keep: read and dropped.
-struct StoredBlendShape
-{
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    bool hasNormals = false;
-    bool hasTangents = false;
-};
-
-struct StoredBlendShapeChannel
-{
-    core::string name;
-    uint32_t nameHash = 0;
-    int32_t frameIndex = 0;
-    int32_t frameCount = 0;
-};
-
 struct StoredCompressedMesh
 {
     PackedFloatVector vertices, uv, normals, tangents;
@@ -63,9 +46,6 @@ void TransferStoredSubMesh(Fields& fields, SubMesh& subMesh)
 template<typename Fields>
 void TransferBlendShapes(Fields& fields, BlendShapeData& shapes)
 {
-    dynamic_array<StoredBlendShape> stored(kMemTempAlloc);
-    dynamic_array<StoredBlendShapeChannel> channels(kMemTempAlloc);
-    dynamic_array<float> fullWeights(kMemTempAlloc);
     fields.Record("m_Shapes", "BlendShapeData", &shapes, [&] {
         fields.Array("vertices", shapes.vertices, [&](BlendShapeVertex& vertex) {
             fields.Record("data", "BlendShapeVertex", &vertex, [&] {
@@ -76,7 +56,7 @@ void TransferBlendShapes(Fields& fields, BlendShapeData& shapes)
             });
         });
         fields.Align();
-        fields.Array("shapes", stored, [&](StoredBlendShape& shape) {
+        fields.Array("shapes", shapes.shapes, [&](MeshBlendShape& shape) {
             fields.Record("data", "MeshBlendShape", &shape, [&] {
                 fields.Basic("firstVertex", shape.firstVertex);
                 fields.Basic("vertexCount", shape.vertexCount);
@@ -86,7 +66,7 @@ void TransferBlendShapes(Fields& fields, BlendShapeData& shapes)
             });
         });
         fields.Align();
-        fields.Array("channels", channels, [&](StoredBlendShapeChannel& channel) {
+        fields.Array("channels", shapes.channels, [&](MeshBlendShapeChannel& channel) {
             fields.Record("data", "MeshBlendShapeChannel", &channel, [&] {
                 fields.String("name", channel.name);
                 fields.Basic("nameHash", channel.nameHash);
@@ -95,7 +75,7 @@ void TransferBlendShapes(Fields& fields, BlendShapeData& shapes)
             });
         });
         fields.Align();
-        TransferBasicArray(fields, "fullWeights", fullWeights);
+        TransferBasicArray(fields, "fullWeights", shapes.fullWeights);
         fields.Align();
     });
 }

@@ -230,13 +230,20 @@ void Shader::UnloadDefaultShaders()
 {
     RuntimeShader* defaultShader = s_DefaultRuntimeShader;
     s_DefaultRuntimeShader = nullptr;
-    if (Shader* error = PPtr<Shader>(s_ErrorShader).Get())
+    // The error shader and every shader still standing on the default form let go of it
+    // before it is freed: they keep no runtime form until a default exists again.
+    if (defaultShader != nullptr)
     {
-        if (error->m_RuntimeShader == defaultShader)
+        dynamic_array<int32_t> shaders(kMemTempAlloc);
+        Object::FindAllDerivedObjectIDs(Shader::GetTypeStatic(), shaders, false);
+        for (int32_t instanceID : shaders)
         {
-            error->m_RuntimeShader = nullptr;
-            error->m_ShadowCasterPass = nullptr;
-            error->m_ShadowCasterPassIndex = 0;
+            Shader* shader = static_cast<Shader*>(Object::IDToPointer(instanceID));
+            if (shader == nullptr || shader->m_RuntimeShader != defaultShader)
+                continue;
+            shader->m_RuntimeShader = nullptr;
+            shader->m_ShadowCasterPass = nullptr;
+            shader->m_ShadowCasterPassIndex = 0;
         }
     }
     delete defaultShader;

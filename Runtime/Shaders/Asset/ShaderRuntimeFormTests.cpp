@@ -190,5 +190,8 @@ TEST_F(ShaderRuntimeFormTest, TheGraphicsStartLoadsTheErrorShaderForTheShadersPa
     Shader::CleanupClass();
     EXPECT_EQ(before, graphicsStarted.Count());
     EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader());
+    // Shaders that outlive the default form let go of it with the error shader.
+    EXPECT_EQ(nullptr, shader->GetRuntimeShader());
+    EXPECT_EQ(nullptr, error->GetRuntimeShader());
 }
 } // namespace
