@@ -58,16 +58,6 @@ public:
     virtual void RefreshRendererTextures(int32_t rendererInstanceID) { (void)rendererInstanceID; }
 };
 
-// What other modules tell the real-time global illumination front end. The defaults do
-// nothing.
-class IEnlighten
-{
-public:
-    virtual ~IEnlighten() = default;
-    // A renderer's emissive colour changed (an animated "_EmissionColor").
-    virtual void UpdateRendererEmissiveColor(Renderer& renderer, const ColorRGBAf& color) { (void)renderer; (void)color; }
-};
-
 // What meshes ask of the 3D physics module: collision meshes baked from a mesh (kind 0 a
 // triangle mesh, 1 a convex mesh) or made from baked bytes, as opaque handles (0 = none),
 // and their release. The defaults bake nothing.
@@ -118,7 +108,8 @@ public:
 
 // What a scene load tells the realtime global-illumination manager: a load began, the
 // scene's lighting settings (the level file's LightmapSettings) and their data key, and
-// when realtime GI is on in the current lighting settings, a refresh of its systems.
+// when realtime GI is on in the current lighting settings, a refresh of its systems; and
+// what renderers tell it of their animated emission.
 class IEnlighten
 {
 public:
@@ -129,6 +120,8 @@ public:
     virtual bool IsRealtimeGIEnabled() const { return false; }
     virtual void RefreshSystems() {}
     virtual void RestartUpdateCycle() {}
+    // A renderer's emissive colour changed (an animated "_EmissionColor").
+    virtual void UpdateRendererEmissiveColor(Renderer& renderer, const ColorRGBAf& color) { (void)renderer, (void)color; }
 };
 
 // What culling asks of the VR device: for a camera rendering in stereo, the view and

@@ -8,7 +8,9 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -20,6 +22,19 @@ namespace
 {
 GfxInsideFrameQuery s_InsideFrameQuery = nullptr;
 constexpr int kHighestPassType = 14;
+}
+
+VertexChannelsInfo ShaderVariantCollection::GetWarmUpVertexLayout(uint32_t channelMask)
+{
+    static const ChannelInfo kChannels[] = {
+        {0, 0, kVertexFormatFloat, 3}, {0, 12, kVertexFormatFloat, 3}, {0, 24, kVertexFormatFloat, 4},
+        {0, 40, kVertexFormatColor, 4}, {0, 44, kVertexFormatFloat, 2}, {0, 52, kVertexFormatFloat, 2},
+    };
+    VertexChannelsInfo layout;
+    for (int channel = 0; channel < int(sizeof(kChannels) / sizeof(kChannels[0])); ++channel)
+        if (channelMask & (1u << channel))
+            layout.channels[channel] = kChannels[channel];
+    return layout;
 }
 
 void SetGfxInsideFrameQuery(GfxInsideFrameQuery query)
@@ -109,7 +124,7 @@ void ShaderVariantCollection::WarmUp()
             {
                 Shader* shader = PPtr<Shader>(entry.first).Get();
                 if (shader != nullptr && shader->GetRuntimeShader() != nullptr)
-                    WarmUpShader(*shader, entry.second, context, vbo);
+                    WarmUpShader(*shader, entry.second, context, vbo, *device);
             }
             device->SetViewMatrix(savedView);
             device->SetProjectionMatrix(savedProjection);
@@ -119,7 +134,7 @@ void ShaderVariantCollection::WarmUp()
         device->EndFrame();
 }
 
-void ShaderVariantCollection::WarmUpShader(Shader& shader, const ShaderInfo& info, ShaderPassContext& context, DynamicVBO& vbo)
+void ShaderVariantCollection::WarmUpShader(Shader& shader, const ShaderInfo& info, ShaderPassContext& context, DynamicVBO& vbo, GfxDevice& device)
 {
     RuntimeShader& runtime = *shader.GetRuntimeShader();
     const int maximumLOD = Shader::GetGlobalMaximumLOD();
@@ -138,9 +153,10 @@ void ShaderVariantCollection::WarmUpShader(Shader& shader, const ShaderInfo& inf
                 if (pass.GetPassType() != variant.passType || pass.GetKind() != kRuntimePassNormal)
                     continue;
                 context.keywords = variant.keywords;
-                if (pass.ApplyPass(0, &runtime.GetDefaultProperties(), context, &shader) == 0xFFFFFFFFu)
+                const uint32_t channels = pass.ApplyPass(0, &runtime.GetDefaultProperties(), context, &shader);
+                if (channels == 0xFFFFFFFFu)
                     continue;
-                vbo.DrawChunk();
+                vbo.DrawChunkWithDeclaration(device.GetVertexDeclaration(GetWarmUpVertexLayout(channels)));
             }
         }
     }

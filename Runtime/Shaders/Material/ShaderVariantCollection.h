@@ -18,6 +18,8 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class DynamicVBO;
+class GfxDevice;
+struct VertexChannelsInfo;
 class Shader;
 struct ShaderPassContext;
 
@@ -51,13 +53,16 @@ public:
     // counts as warmed up.
     void WarmUp();
     bool IsWarmedUp() const { return m_WarmedUp; }
+    // The warm-up vertex's layout (position, normal, tangent, colour and two texture
+    // coordinate sets in their default formats, 60 bytes) cut to the channels a pass reads.
+    static VertexChannelsInfo GetWarmUpVertexLayout(uint32_t channelMask);
 
     // Adds the variant; a shader's entry is made when it has none.
     void AddVariant(int32_t shaderInstanceID, const VariantInfo& variant) { m_Shaders[shaderInstanceID].variants.push_back(variant); }
     const std::map<int32_t, ShaderInfo>& GetShaders() const { return m_Shaders; }
 
 private:
-    void WarmUpShader(Shader& shader, const ShaderInfo& info, ShaderPassContext& context, DynamicVBO& vbo);
+    void WarmUpShader(Shader& shader, const ShaderInfo& info, ShaderPassContext& context, DynamicVBO& vbo, GfxDevice& device);
 
     std::map<int32_t, ShaderInfo> m_Shaders; // by shader instance ID
     bool m_WarmedUp = false;

@@ -1,8 +1,11 @@
 #include "Runtime/Shaders/Material/ShaderVariantCollection.h"
 
+#include <algorithm>
 #include <string>
 
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
@@ -101,12 +104,32 @@ TEST_F(ShaderVariantCollectionTest, WarmUpDrawsThreeZeroVerticesPerMatchingPassO
     EXPECT_EQ(3, vbo->releasedVertices);
     EXPECT_EQ(0, vbo->releasedIndices);
     EXPECT_EQ(std::vector<uint8_t>(180, 0), vbo->vertices);
+    EXPECT_EQ(1, m_Device.CountCalls("GetVertexDeclaration")) << "drawn with the declaration of the channels the pass reads";
     EXPECT_EQ(1, m_Device.CountCalls("BeginFrame"));
     EXPECT_EQ(1, m_Device.CountCalls("EndFrame"));
 
     m_Collection->WarmUp();
     EXPECT_EQ(1, vbo->draws);
     EXPECT_EQ(1, vbo->chunks);
+}
+
+TEST(ShaderVariantCollectionLayoutTest, TheWarmUpVertexHoldsSixChannelsInSixtyBytes)
+{
+    const VertexChannelsInfo all = ShaderVariantCollection::GetWarmUpVertexLayout(0x3F);
+    const uint8_t offsets[] = {0, 12, 24, 40, 44, 52};
+    uint32_t end = 0;
+    for (int channel = 0; channel < 6; ++channel)
+    {
+        EXPECT_EQ(offsets[channel], all.channels[channel].offset) << channel;
+        end = std::max<uint32_t>(end, all.channels[channel].offset + (all.channels[channel].format == kVertexFormatColor ? 4u : 4u * all.channels[channel].dimension));
+    }
+    EXPECT_EQ(ShaderVariantCollection::kWarmUpVertexStride, end);
+    // Only the channels the pass reads; channels beyond the six are never declared.
+    const VertexChannelsInfo some = ShaderVariantCollection::GetWarmUpVertexLayout((1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) | (1u << 9));
+    EXPECT_TRUE(some.channels[kShaderChannelVertex].IsValid());
+    EXPECT_EQ(44, some.channels[kShaderChannelTexCoord0].offset);
+    EXPECT_FALSE(some.channels[kShaderChannelNormal].IsValid());
+    EXPECT_FALSE(some.channels[9].IsValid());
 }
 
 TEST_F(ShaderVariantCollectionTest, PassesAboveTheMaximumLevelOfDetailAreSkipped)
