@@ -1,7 +1,8 @@
 #pragma once
 // The global record of texture mip streaming: whether it runs on this device and is
 // switched on, whether it gathers every camera's view by itself, and the views handed
-// to it this frame. The mip streaming reads and empties the views; until it is built
+// to it this frame, and the renderers whose textures changed. The mip streaming reads and
+// empties the views and renderers; until it is built
 // nothing switches streaming on, so no view is ever added. Main thread only.
 
 #include <cstdint>
@@ -28,8 +29,13 @@ struct TextureStreamingData
     // Cleared by a streaming manager, which hands the views over itself.
     bool gathersAllCameras = true;
     std::vector<StreamingView> views;
+    // Renderers one of whose material textures changed: the mip streaming gathers their
+    // textures again.
+    std::vector<int32_t> renderersToRefresh;
 
+    bool IsActive() const { return supported && enabled; }
     void AddView(const StreamingView& view) { views.push_back(view); }
+    void RefreshRendererTextures(int32_t rendererInstanceID) { renderersToRefresh.push_back(rendererInstanceID); }
 };
 
 inline TextureStreamingData& GetTextureStreamingData()

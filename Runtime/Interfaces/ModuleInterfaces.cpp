@@ -22,7 +22,6 @@ IAudio* s_IAudio = nullptr;
 IInput* s_IInput = nullptr;
 IAssetBundle* s_IAssetBundle = nullptr;
 IEnlighten* s_IEnlighten = nullptr;
-ITextureStreaming* s_ITextureStreaming = nullptr;
 IVRDevice* s_IVRDevice = nullptr;
 IAnalytics* s_IAnalytics = nullptr;
 INetwork* s_INetwork = nullptr;
@@ -219,16 +218,6 @@ IEnlighten* GetIEnlighten()
 void SetIEnlighten(IEnlighten* module)
 {
     s_IEnlighten = module;
-}
-
-ITextureStreaming* GetITextureStreaming()
-{
-    return s_ITextureStreaming;
-}
-
-void SetITextureStreaming(ITextureStreaming* module)
-{
-    s_ITextureStreaming = module;
 }
 
 IVRDevice* GetIVRDevice()

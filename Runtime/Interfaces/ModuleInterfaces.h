@@ -48,16 +48,6 @@ class Matrix4x4f;
 class Renderer;
 struct ColorRGBAf;
 
-// What materials ask of texture mip streaming. The defaults: streaming is off.
-class ITextureStreaming
-{
-public:
-    virtual ~ITextureStreaming() = default;
-    virtual bool IsStreamingActive() const { return false; }
-    // One of the renderer's material textures changed: its texture list is gathered again.
-    virtual void RefreshRendererTextures(int32_t rendererInstanceID) { (void)rendererInstanceID; }
-};
-
 // What meshes ask of the 3D physics module: collision meshes baked from a mesh (kind 0 a
 // triangle mesh, 1 a convex mesh) or made from baked bytes, as opaque handles (0 = none),
 // and their release. The defaults bake nothing.
@@ -259,8 +249,6 @@ IAssetBundle* GetIAssetBundle();
 void SetIAssetBundle(IAssetBundle* module);
 IEnlighten* GetIEnlighten();
 void SetIEnlighten(IEnlighten* module);
-ITextureStreaming* GetITextureStreaming();
-void SetITextureStreaming(ITextureStreaming* module);
 IVRDevice* GetIVRDevice();
 void SetIVRDevice(IVRDevice* module);
 void SetIAnalytics(IAnalytics* module);

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -539,9 +539,9 @@ void Material::SetTexture(int32_t name, int32_t textureInstanceID)
     m_SharedData->properties.SetTexture(TexturePropertyName(name), ResolveShaderTexture(textureInstanceID));
     NoteStateProperty(name);
     // A per-renderer copy changed a texture its renderer streams.
-    ITextureStreaming* streaming = GetITextureStreaming();
-    if (streaming != nullptr && m_OwnerRenderer != 0 && streaming->IsStreamingActive())
-        streaming->RefreshRendererTextures(m_OwnerRenderer);
+    TextureStreamingData& streaming = GetTextureStreamingData();
+    if (m_OwnerRenderer != 0 && streaming.IsActive())
+        streaming.RefreshRendererTextures(m_OwnerRenderer);
 }
 
 void Material::SetTextureAndTexelSize(int32_t name, int32_t textureInstanceID)

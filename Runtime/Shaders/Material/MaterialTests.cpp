@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 #include "Runtime/Shaders/NuvroPropertySheet.h"
@@ -284,32 +284,23 @@ TEST_F(MaterialTest, InstantiatingForOneRendererTwiceGivesOneCopy)
     EXPECT_STREQ("Shared (Instance)", copy->GetName());
 }
 
-class RecordingTextureStreaming : public ITextureStreaming
-{
-public:
-    bool IsStreamingActive() const override { return active; }
-    void RefreshRendererTextures(int32_t rendererInstanceID) override { refreshed.push_back(rendererInstanceID); }
-    bool active = true;
-    std::vector<int32_t> refreshed;
-};
-
 // A texture set on a renderer's own copy makes the streaming system gather that
 // renderer's textures again; shared materials and inactive streaming ask nothing.
 TEST_F(MaterialTest, ATextureSetOnARenderersCopyRefreshesItsStreamedTextures)
 {
     Material* shared = Material::CreateMaterial(MakeShader("Test/Streamed", {{"_MainTex", kTexture, 0.0f}}), 0);
     Material* copy = Material::InstantiateForRenderer(shared, 77, 1);
-    RecordingTextureStreaming streaming;
-    SetITextureStreaming(&streaming);
+    TextureStreamingData& streaming = GetTextureStreamingData();
+    streaming.supported = true;
+    streaming.enabled = true;
     shared->SetTexture(ID("_MainTex"), 0);
-    EXPECT_TRUE(streaming.refreshed.empty());
+    EXPECT_TRUE(streaming.renderersToRefresh.empty());
     copy->SetTexture(ID("_MainTex"), 0);
-    EXPECT_EQ(std::vector<int32_t>{77}, streaming.refreshed);
-    streaming.active = false;
+    EXPECT_EQ(std::vector<int32_t>{77}, streaming.renderersToRefresh);
+    streaming.enabled = false;
     copy->SetTexture(ID("_MainTex"), 0);
-    EXPECT_EQ(1u, streaming.refreshed.size());
-    SetITextureStreaming(nullptr);
-    copy->SetTexture(ID("_MainTex"), 0);
+    EXPECT_EQ(1u, streaming.renderersToRefresh.size());
+    streaming = TextureStreamingData();
 }
 
 TEST_F(MaterialTest, ContentHashFollowsSavedValues)
