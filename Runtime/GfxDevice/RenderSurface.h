@@ -10,6 +10,7 @@ enum RenderSurfaceFlags : uint32_t
     kSurfaceCreateMipmap = 0x2,
     kSurfaceCreateNeverUsed = 0x40,           // the platform part could not be created
     kSurfaceCreateDynamicScale = 0x100,
+    kSurfaceCreateVRTexture = 0x400,          // the VR device owns the texture
     kSurfaceCreateNoDynamicScaleDepth = 0x1000,
     kSurfaceCreateMemoryless = 0x2000,        // contents are never kept
 };

@@ -44,6 +44,7 @@ class IUmbra;
 
 class Camera;
 class Mesh;
+struct RenderSurfaceBase;
 class Matrix4x4f;
 class Renderer;
 struct ColorRGBAf;
@@ -152,6 +153,20 @@ public:
     // device's refresh rate.
     virtual bool HasOwnFrameRate() const { return false; }
     virtual float GetRefreshRate() const { return 0.0f; }
+    // Render surfaces whose texture the VR device owns (surface flag 0x400): it may make
+    // the GL texture itself, handing back the GL name the surface then uses (another name
+    // than the one given replaces it), and release it again; false leaves the texture to
+    // the graphics device.
+    virtual bool CreateSurfaceTexture(unsigned int& glTextureName, RenderSurfaceBase& surface)
+    {
+        (void)glTextureName; (void)surface;
+        return false;
+    }
+    virtual bool ReleaseSurfaceTexture(RenderSurfaceBase& surface)
+    {
+        (void)surface;
+        return false;
+    }
 };
 
 // What the camera's event raycast asks of the 3D physics module: the game object of the

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -234,13 +235,28 @@ static bool CreateSurfaceResourcesGLES(GfxDeviceGLES& device, RenderSurfaceBase*
         }
         record->format = format;
         record->internalFormat = api.GetTables().Format(format).internalFormat;
-        const int mips = (surface->flags & 0x2) != 0 ? std::max<int>(surface->mipCount, 1) : 1;
-        const int depth = surface->dim == kTexDim2D ? 1 : std::max<int>(surface->depth, 1);
-        api.CreateTextureStorage(record->name, record->target, format, mips, gl.sampleCount, surface->width, surface->height, depth);
-        record->width = surface->width;
-        record->height = surface->height;
-        record->depth = surface->dim == kTexDimCUBE ? 6 : depth;
-        record->mipCount = mips;
+        // The VR device may make a texture it owns; a name of its own replaces the one made here.
+        bool madeByVR = false;
+        if (IVRDevice* vr = (surface->flags & kSurfaceCreateVRTexture) != 0 ? GetIVRDevice() : nullptr)
+        {
+            GLuint name = record->name;
+            madeByVR = vr->CreateSurfaceTexture(name, *surface);
+            if (name != record->name)
+            {
+                api.DeleteTexture(record->name);
+                record->name = name;
+            }
+        }
+        if (!madeByVR)
+        {
+            const int mips = (surface->flags & 0x2) != 0 ? std::max<int>(surface->mipCount, 1) : 1;
+            const int depth = surface->dim == kTexDim2D ? 1 : std::max<int>(surface->depth, 1);
+            api.CreateTextureStorage(record->name, record->target, format, mips, gl.sampleCount, surface->width, surface->height, depth);
+            record->width = surface->width;
+            record->height = surface->height;
+            record->depth = surface->dim == kTexDimCUBE ? 6 : depth;
+            record->mipCount = mips;
+        }
         if (surface->dim == kTexDim2D && gl.sampleCount < 2)
         {
             GLESSamplerDesc sampler;
@@ -291,7 +307,11 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     }
     if (last)
     {
-        if (gl.textureId != 0)
+        // A texture the VR device releases itself is only forgotten here.
+        IVRDevice* vr = (surface->flags & kSurfaceCreateVRTexture) != 0 ? GetIVRDevice() : nullptr;
+        if (gl.textureId != 0 && vr != nullptr && vr->ReleaseSurfaceTexture(*surface))
+            ReleaseTextureRecord(gl.textureId, FindTextureRecord(TextureID(gl.textureId)), false);
+        else if (gl.textureId != 0)
             DeleteTexture(TextureID(gl.textureId));
         m_Api.DeleteRenderbuffer(gl.renderbuffer);
         m_Api.DeleteRenderbuffer(gl.stencilRenderbuffer);

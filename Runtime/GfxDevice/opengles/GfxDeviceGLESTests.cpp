@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -1404,6 +1405,53 @@ TEST_F(GfxDeviceGLESTest, SurfacesSharingATextureDeleteItWithTheLastOne)
     device->DestroyRenderSurface(second);
     EXPECT_EQ(device->FindTextureRecord(secondId), nullptr);
     EXPECT_EQ(Api().glIsTexture(name), GL_FALSE);
+}
+
+namespace
+{
+// A VR device that makes the textures of its surfaces itself and releases them itself.
+class TextureMakingVRDevice : public IVRDevice
+{
+public:
+    bool CreateSurfaceTexture(unsigned int& glTextureName, RenderSurfaceBase& surface) override
+    {
+        ApiLayerGLES& api = *GetCurrentApiLayerGLES();
+        given = glTextureName;
+        made = api.CreateTexture(GL_TEXTURE_2D, 8, 1, 1, surface.width, surface.height, 1);
+        glTextureName = made;
+        return true;
+    }
+    bool ReleaseSurfaceTexture(RenderSurfaceBase&) override
+    {
+        ++released;
+        return true;
+    }
+    GLuint given = 0, made = 0;
+    int released = 0;
+};
+}
+
+TEST_F(GfxDeviceGLESTest, TheVRDeviceMakesAndReleasesTheTexturesItOwns)
+{
+    IVRDevice* previous = GetIVRDevice();
+    TextureMakingVRDevice vr;
+    SetIVRDevice(&vr);
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle surface = device->CreateRenderColorSurface(id, 4, 4, 1, 1, kTexDim2D, 8, kSurfaceCreateVRTexture);
+    ASSERT_TRUE(surface.IsValid());
+    ASSERT_NE(device->FindTextureRecord(id), nullptr);
+    EXPECT_EQ(device->FindTextureRecord(id)->name, vr.made) << "the surface uses the VR device's texture";
+    EXPECT_EQ(Api().glIsTexture(vr.given), GL_FALSE) << "the name made for it is deleted";
+    BindTarget(surface.object);
+    device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(ReadRGBA(4)[0], 255);
+    BindTarget(MakeColorTarget(4));
+    device->DestroyRenderSurface(surface);
+    EXPECT_EQ(vr.released, 1);
+    EXPECT_EQ(device->FindTextureRecord(id), nullptr);
+    EXPECT_EQ(Api().glIsTexture(vr.made), GL_TRUE) << "the VR device releases its texture itself";
+    Api().DeleteTexture(vr.made);
+    SetIVRDevice(previous);
 }
 
 // Grabs from sampled textures, renderbuffers, multisampled and half-float targets into a
