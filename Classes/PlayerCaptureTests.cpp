@@ -75,15 +75,20 @@ TEST_F(PlayerCaptureTest, ABundleCopyWithoutTheMeshDrawsTheBackgroundAlone)
             ASSERT_TRUE(PixelIs(frame, x, y, kBackground, 0));
 }
 
-// The player reports the shader and runs on; drawing the cube with the error shader's
-// programs instead is not wired yet, so the frame's pixels are not checked here.
-TEST_F(PlayerCaptureTest, AShaderWithoutAProgramForTheDeviceIsReportedAndThePlayerRunsOn)
+// The player reports the shader, draws the cube with the error shader's programs and runs on.
+TEST_F(PlayerCaptureTest, AShaderWithoutAProgramForTheDeviceIsReportedAndDrawnWithTheErrorShader)
 {
     const std::string bundle = WriteBundleCopy("metal", "cube-shader-platform = gles3", "cube-shader-platform = metal");
     CapturedFrame frame;
     ASSERT_TRUE(Capture(frame, 3, bundle));
     EXPECT_NE(m_LastRun.output.find("WARNING: Shader "), std::string::npos) << m_LastRun.output;
     EXPECT_NE(m_LastRun.output.find("Unsupported: 'Nuvro/Unlit Texture' - Setting to default shader.\n"), std::string::npos) << m_LastRun.output;
+    // The cube is drawn with the error shader instead, over the camera's background.
+    constexpr uint8_t kErrorColour[4] = {255, 0, 255, 255};
+    EXPECT_TRUE(PixelIs(frame, frame.width / 2, frame.height / 2, kErrorColour, 0));
+    for (uint32_t y : {0u, frame.height - 1})
+        for (uint32_t x : {0u, frame.width - 1})
+            EXPECT_TRUE(PixelIs(frame, x, y, kBackground, 0));
 }
 
 TEST_F(PlayerCaptureTest, ACaptureThatCannotBeWrittenEndsWithAMessage)
