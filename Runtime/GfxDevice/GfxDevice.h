@@ -439,6 +439,8 @@ public:
     int GetJobsSyncPoint() const { return m_JobsSyncPoint; }
     void SetJobsSyncPoint(int point) { m_JobsSyncPoint = point; }
     bool IsStateChanged() const { return m_StateChanged; }
+    // True between BeginFrame and EndFrame; every device's pair keeps it.
+    bool IsInsideFrame() const { return m_InsideFrame; }
     void ClearStateChanged() { m_StateChanged = false; }
     int GetForceCullMode() const { return m_ForceCullMode; }
     bool GetUserFlipWinding() const { return m_UserFlipWinding; }
@@ -478,6 +480,7 @@ protected:
     int m_MaxBufferedFrames = 1;
     int m_JobsSyncPoint = kGfxJobsSyncEndOfFrame;
 
+    bool m_InsideFrame = false;
     // Render-state cache.
     bool m_StateChanged = true;
     int m_ForceCullMode = -1;

@@ -331,12 +331,14 @@ template<class Base>
 void RecordingDeviceBase<Base>::BeginFrame()
 {
     Record("BeginFrame");
+    this->m_InsideFrame = true;
 }
 
 template<class Base>
 void RecordingDeviceBase<Base>::EndFrame()
 {
     Record("EndFrame");
+    this->m_InsideFrame = false;
 }
 
 template<class Base>

@@ -245,6 +245,9 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         ErrorStringObject("Negative read pixels rectangle width|height", GetInstanceID());
         return;
     }
+    // Outside a frame the back buffer holds whatever the last present left; the read still happens.
+    if (HasGfxDevice() && !GetGfxDevice().IsInsideFrame() && GetGfxDevice().IsCurrentTargetBackBuffer())
+        WarningStringObject("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.", GetInstanceID());
     if (m_ImageData == nullptr || image < 0 || image >= m_ImageData->GetImageCount())
     {
         ErrorStringObject(FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d", image, m_ImageCount - 1).c_str(), GetInstanceID());

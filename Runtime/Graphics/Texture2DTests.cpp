@@ -208,6 +208,45 @@ TEST_F(Texture2DTest, ReadPixelsClipsAndChecks)
     EXPECT_TRUE(capture.Contains("Trying to read pixels out of bounds"));
 }
 
+// Reading the back buffer outside a frame warns and still reads; inside a frame, or from
+// a render texture, it reads silently.
+TEST_F(Texture2DTest, ReadPixelsFromTheBackBufferOutsideAFrameWarns)
+{
+    const char* warning = "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.";
+    Texture2D* texture = MakeTexture(4, 4, 4, kTex2DCreateNoFill);
+    RenderSurfaceBase backBuffer;
+    backBuffer.backBuffer = true;
+    RenderSurfaceBase offscreen;
+    struct Case
+    {
+        RenderSurfaceBase* target;
+        bool insideFrame;
+        bool warns;
+    };
+    const Case cases[] = {
+        {&backBuffer, false, true},
+        {&backBuffer, true, false},
+        {&offscreen, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = c.target;
+        setup.colorCount = 1;
+        m_Device.SetRenderTargets(setup);
+        if (c.insideFrame)
+            m_Device.BeginFrame();
+        m_Device.lastReadWidth = 0;
+        LogCapture capture;
+        texture->ReadPixels(0, 0, 0, 4, 4, 0, 0, 0);
+        EXPECT_EQ(capture.Contains(warning), c.warns);
+        EXPECT_EQ(m_Device.lastReadWidth, 4);
+        if (c.insideFrame)
+            m_Device.EndFrame();
+    }
+    m_Device.SetRenderTargets(RenderTargetSetup());
+}
+
 TEST_F(Texture2DTest, GetPixels32ConvertsAndChecksTheBuffer)
 {
     Texture2D* texture = MakeTexture(2, 2, 5, 0);  // ARGB32

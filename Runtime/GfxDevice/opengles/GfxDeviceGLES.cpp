@@ -289,6 +289,7 @@ void GfxDeviceGLES::BlendBarrier()
 
 void GfxDeviceGLES::BeginFrame()
 {
+    m_InsideFrame = true;
     m_StateChanged = true;
     if (FramebufferManagerGLES* manager = GetFramebufferManager())
         manager->UseDefaultTargets();
@@ -300,6 +301,7 @@ void GfxDeviceGLES::EndFrame()
         manager->DiscardDepthStencil(true, GetGraphicsCapsGLES().invalidateStencilSeparately);
     DataBufferPoolGLES::Get().AdvanceFrame();
     m_FlushedThisFrame = false;
+    m_InsideFrame = false;
     m_StateChanged = true;
 }
 

@@ -506,9 +506,13 @@ TEST_F(GfxDeviceGLESTest, ObserversHearTheDeviceGoAndCome)
 TEST_F(GfxDeviceGLESTest, EndFrameRepeatsThePoolsFrameEndEveryTime)
 {
     const uint32_t frame = DataBufferPoolGLES::Get().GetCurrentFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
     device->BeginFrame();
+    EXPECT_TRUE(device->IsInsideFrame());
     device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
     device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
     EXPECT_EQ(DataBufferPoolGLES::Get().GetCurrentFrame(), frame + 2);
 }
 

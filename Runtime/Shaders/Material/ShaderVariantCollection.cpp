@@ -20,7 +20,6 @@ TypeRecord ShaderVariantCollection::s_Type;
 
 namespace
 {
-GfxInsideFrameQuery s_InsideFrameQuery = nullptr;
 constexpr int kHighestPassType = 14;
 }
 
@@ -35,11 +34,6 @@ VertexChannelsInfo ShaderVariantCollection::GetWarmUpVertexLayout(uint32_t chann
         if (channelMask & (1u << channel))
             layout.channels[channel] = kChannels[channel];
     return layout;
-}
-
-void SetGfxInsideFrameQuery(GfxInsideFrameQuery query)
-{
-    s_InsideFrameQuery = query;
 }
 
 template<typename Fields>
@@ -97,7 +91,8 @@ void ShaderVariantCollection::WarmUp()
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return;
-    const bool beganFrame = s_InsideFrameQuery == nullptr || !s_InsideFrameQuery();
+    // A frame begun here is ended on every way out.
+    const bool beganFrame = !device->IsInsideFrame();
     if (beganFrame)
         device->BeginFrame();
     if (device->IsValidState() && device->GetRenderer() != kGfxRendererNull && (device->HasDynamicVBO() || GetDynamicVBOFactory() != nullptr))

@@ -68,10 +68,5 @@ private:
     bool m_WarmedUp = false;
 };
 
-// Whether the device is inside a frame already; the warm-up begins (and ends) one of its
-// own when this answers false or is not installed.
-typedef bool (*GfxInsideFrameQuery)();
-void SetGfxInsideFrameQuery(GfxInsideFrameQuery query);
-
 // Registers the class (ID 200).
 void RegisterShaderVariantCollectionClass();

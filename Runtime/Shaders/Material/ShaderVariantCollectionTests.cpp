@@ -113,6 +113,21 @@ TEST_F(ShaderVariantCollectionTest, WarmUpDrawsThreeZeroVerticesPerMatchingPassO
     EXPECT_EQ(1, vbo->chunks);
 }
 
+// Inside the caller's frame the warm-up draws without beginning or ending one.
+TEST_F(ShaderVariantCollectionTest, WarmUpInsideAFrameKeepsTheCallersFrame)
+{
+    Shader* shader = ShaderWithLODs("Test/InFrame", {100});
+    m_Collection->AddVariant(shader->GetInstanceID(), Variant("", 0));
+    m_Device.BeginFrame();
+    m_Device.ClearCalls();
+    m_Collection->WarmUp();
+    EXPECT_EQ(1, Draws());
+    EXPECT_EQ(0, m_Device.CountCalls("BeginFrame"));
+    EXPECT_EQ(0, m_Device.CountCalls("EndFrame"));
+    EXPECT_TRUE(m_Device.IsInsideFrame());
+    m_Device.EndFrame();
+}
+
 TEST(ShaderVariantCollectionLayoutTest, TheWarmUpVertexHoldsSixChannelsInSixtyBytes)
 {
     const VertexChannelsInfo all = ShaderVariantCollection::GetWarmUpVertexLayout(0x3F);
