@@ -51,6 +51,8 @@ public:
 
     GfxBuffer* m_PreviousBuffer = nullptr;
     GfxBuffer* m_NextBuffer = nullptr;
+    // The threaded client's record of the buffer (its open mapped write); null elsewhere.
+    void* m_ClientData = nullptr;
 
 protected:
     GfxBufferDesc m_Desc;

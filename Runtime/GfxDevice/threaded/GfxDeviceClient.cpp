@@ -1,0 +1,274 @@
+// The client's life: creation by threading mode, set-up from the real device, the
+// worker thread's start and stop, fences, thread ownership and program creation.
+
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include "Runtime/Concurrency/AtomicContainers.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize, GfxDeviceWorker* worker, MemLabelId label)
+    : GfxDevice(label)
+{
+    m_Threaded = threaded;
+    m_Record = threaded;
+    if (threaded)
+        m_Contexts[0].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize, kMemGfxThread);
+    m_Contexts[1].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    m_CurrentContext = &m_Contexts[0];
+    if (m_Contexts[0].stream != nullptr)
+        InstallFrameWaitHook();
+    if (worker != nullptr)
+        m_Worker = worker;
+    else
+    {
+        m_Worker = new GfxDeviceWorker(m_Contexts[0].stream);
+        m_OwnsWorker = true;
+    }
+    m_ThreadedDynamicVBO = nullptr;
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    if (m_Threaded && m_RealDevice != nullptr && m_Worker->HasThread())
+    {
+        GfxCommandWriter writer = MainWriter();
+        writer.WriteCommand(kGfxCmd_Quit);
+        writer.Submit();
+        m_Worker->WaitForCompletion();
+    }
+    // The back-buffer records are the real device's; it frees them itself.
+    m_BackBufferColor = nullptr;
+    m_BackBufferDepth = nullptr;
+    if (m_OwnsWorker)
+        delete m_Worker;
+    else if (m_Worker != nullptr)
+        m_Worker->JoinThread();
+    for (GfxRecordingContext& context : m_Contexts)
+        NuvroDelete(context.stream, kMemGfxThread);
+    for (auto& entry : m_BlendStates)
+        delete entry.second;
+    for (auto& entry : m_DepthStates)
+        delete entry.second;
+    for (auto& entry : m_StencilStates)
+        delete entry.second;
+    for (auto& entry : m_RasterStates)
+        delete entry.second;
+}
+
+void GfxDeviceClient::SetRealDevice(GfxDevice* device)
+{
+    m_RealDevice = device;
+    m_Worker->SetRealDevice(device);
+    m_Renderer = device->GetRenderer();
+    m_MaxBufferedFrames = device->GetMaxBufferedFrames();
+    m_DeviceFeatureFlags = device->GetDeviceFeatureFlags();
+    m_BackBufferColor = device->GetBackBufferColorSurface().object;
+    m_BackBufferDepth = device->GetBackBufferDepthSurface().object;
+    m_Viewport = device->GetViewport();
+    m_ScissorRect = device->GetScissorRect();
+    m_ScissorEnabled = device->IsScissorEnabled() ? 1 : 0;
+}
+
+void GfxDeviceClient::StartWorkerThread()
+{
+    if (m_Threaded && !m_Worker->HasThread())
+        m_Worker->StartThread();
+}
+
+void GfxDeviceClient::StopWorkerThread()
+{
+    if (!m_Threaded || m_RealDevice == nullptr)
+        return;
+    if (m_Worker->HasThread())
+    {
+        GfxCommandWriter writer = MainWriter();
+        writer.WriteCommand(kGfxCmd_AcquireThreadOwnership);
+        writer.Submit();
+        m_Worker->WaitForCompletion();
+        writer.WriteCommand(kGfxCmd_Quit);
+        writer.Submit();
+        m_Worker->WaitForCompletion();
+        m_Worker->JoinThread();
+    }
+    m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDevice(m_RealDevice);
+    SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+    m_Threaded = false;
+    m_Record = false;
+}
+
+void GfxDeviceClient::RecordSynchronous(GfxCommand id)
+{
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(id);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
+}
+
+// --- Fences and thread ownership -------------------------------------------------------
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_InsertCPUFence);
+    writer.Submit();
+    m_LastCPUFence = GfxDeviceWorker::NextFenceID(m_LastCPUFence);
+    return m_LastCPUFence;
+}
+
+bool GfxDeviceClient::HasCPUFencePassed(uint32_t fence) const
+{
+    return !m_Threaded || GfxDeviceWorker::FencePassed(fence, m_Worker->GetPassedFence());
+}
+
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    if (static_cast<int32_t>(fence - m_LastCPUFence) > 0)
+    {
+        ErrorString("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Worker->WaitForFence(fence);
+}
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (m_ThreadOwnershipCount++ != 0)
+        return;
+    // The handover always goes through the live ring: a display list being recorded
+    // would never reach the worker.
+    RecordSynchronous(kGfxCmd_AcquireThreadOwnership);
+    m_RealDevice->AcquireThreadOwnership();
+    SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+    m_Record = IsRecordingDisplayList();
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    Assert(m_ThreadOwnershipCount > 0);
+    if (m_ThreadOwnershipCount <= 0 || --m_ThreadOwnershipCount != 0)
+        return;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Record = true;
+    RecordSynchronous(kGfxCmd_ReleaseThreadOwnership);
+}
+
+// --- Program creation ------------------------------------------------------------------
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreateInfo& params)
+{
+    if (!m_Threaded || IsRenderThread() || !m_Worker->HasThread())
+        return m_RealDevice->CreateGpuProgram(programType, data, size, params);
+    GpuProgram* result = nullptr;
+    GfxProgramCreationJob* job = NuvroNew<GfxProgramCreationJob>(kMemTempJobAlloc);
+    job->programType = programType;
+    if (size > 0)
+        job->bytes.assign(data, data + size);
+    job->createInfo = &params;
+    job->result = &result;
+    m_Worker->QueueProgramCreation(job);
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_CreateGpuProgram);
+    writer.Submit();
+    job->done.Wait();
+    NuvroDelete(job, kMemTempJobAlloc);
+    return result;
+}
+
+// --- Display-list recording ------------------------------------------------------------
+
+bool GfxDeviceClient::BeginRecording()
+{
+    AssertMsg(m_RecordingDepth == 0, "Only one display list can be recorded at a time");
+    if (m_RecordingDepth != 0)
+        return false;
+    ++m_RecordingDepth;
+    GfxRecordingContext& parent = *m_CurrentContext;
+    GfxRecordingContext& context = m_Contexts[1];
+    std::copy(std::begin(parent.stageFlags), std::end(parent.stageFlags), std::begin(context.stageFlags));
+    context.stageFlagsRecorded = false;
+    context.stencilRefBits = 0;
+    m_CurrentContext = &context;
+    m_Record = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const GpuPropertyValues* firstSheet)
+{
+    *outList = nullptr;
+    if (m_RecordingDepth == 0)
+        return false;
+    GfxRecordingContext& context = *m_CurrentContext;
+    Writer().WriteCommand(kGfxCmd_DisplayListEnd);
+    ThreadedDisplayList* list = new ThreadedDisplayList(*this, context);
+    const bool oneShot = context.oneShot;
+    context.oneShot = false;
+    context.stageFlagsRecorded = false;
+    std::fill(std::begin(context.stageFlags), std::end(context.stageFlags), false);
+    context.stencilRefBits = 0;
+    context.stream->RewindRecording();
+    for (int kind = 0; kind < kGpuPatchKindCount; ++kind)
+    {
+        context.patches.records[kind].clear();
+        context.patches.totals[kind] = 0;
+    }
+    --m_RecordingDepth;
+    m_CurrentContext = &m_Contexts[0];
+    m_Record = m_Threaded ? m_ThreadOwnershipCount == 0 : false;
+    list->Call(firstSheet);
+    if (oneShot)
+    {
+        list->Release();
+        return false;
+    }
+    *outList = list;
+    return true;
+}
+
+// --- Creation ------------------------------------------------------------------------
+
+GfxDevice* CreateGfxDeviceClient(GfxThreadingMode mode, GfxDeviceRenderer renderer)
+{
+    const bool threaded = mode != kGfxThreadingModeNonThreadedClient;
+    PrintConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    GfxDeviceClient* client = new GfxDeviceClient(threaded, GfxDeviceClient::kMainRingSize);
+    GfxDevice* real = CreateRealGfxDevice(renderer);
+    if (real == nullptr)
+    {
+        delete client;
+        return nullptr;
+    }
+    client->SetRealDevice(real);
+    SetRealGfxDevice(real);
+    if (threaded)
+    {
+        // The main thread gives the device up; the render thread takes it when it starts.
+        real->ReleaseThreadOwnership();
+        client->StartWorkerThread();
+    }
+    client->AcquireThreadOwnership();
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(real))
+        threadable->OnDeviceCreated(false);
+    client->ReleaseThreadOwnership();
+    return client;
+}
+
+void InstallGfxDeviceClientFactory()
+{
+    GetGfxDeviceServices().createClientDevice = &CreateGfxDeviceClient;
+}

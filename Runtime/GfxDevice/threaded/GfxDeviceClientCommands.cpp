@@ -1,0 +1,1176 @@
+// The client's device operations: each updates the client's own copy of what callers
+// read back, then either writes its command or calls the real device (the gate of the
+// operation). Operations without a command of their own run on the real device with
+// thread ownership borrowed (OnRealDevice).
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+#define NUVRO_ON_REAL(expression) OnRealDevice([&](GfxDevice& real) -> decltype(auto) { return real.expression; })
+
+namespace
+{
+template<typename Descriptor>
+std::vector<uint8_t> DescriptorKey(const Descriptor& descriptor)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&descriptor);
+    return std::vector<uint8_t>(bytes, bytes + sizeof(Descriptor));
+}
+
+template<typename Proxy, typename Descriptor, typename Create>
+Proxy* FindOrCreateState(std::map<std::vector<uint8_t>, Proxy*>& cache, const Descriptor& descriptor, bool record, Create create, GfxDeviceClient& client, GfxCommand id)
+{
+    std::vector<uint8_t> key = DescriptorKey(descriptor);
+    auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    Proxy* proxy = new Proxy();
+    proxy->sourceState = descriptor;
+    cache.emplace(std::move(key), proxy);
+    if (!record)
+        proxy->real = create(descriptor);
+    else
+    {
+        GfxCommandWriter writer(client.GetCurrentStream());
+        writer.WriteCommand(id);
+        writer.Write(proxy);
+        writer.Submit();
+    }
+    return proxy;
+}
+}
+
+// --- Lifetime, hooks and settings ------------------------------------------------------
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    m_WorldMatrix.SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_WorldViewMatrix.SetIdentity();
+    m_BuiltinParams.matrices[kBuiltinMatrixView].SetIdentity();
+    m_WorldViewDirty = true;
+    if (!m_Record)
+        return m_RealDevice->InvalidateState();
+    Record(kGfxCmd_InvalidateState, false);
+}
+// Native plug-in rendering reaches the real device through the plug-in event commands.
+void GfxDeviceClient::BeforePluginRendering() {}
+void GfxDeviceClient::AfterPluginRendering() {}
+int GfxDeviceClient::GetGLESLevel() const { return m_RealDevice != nullptr ? m_RealDevice->GetGLESLevel() : 0; }
+void GfxDeviceClient::SetActiveShaderTier(int tier) { GfxDevice::SetActiveShaderTier(tier); }
+void GfxDeviceClient::SetMaxBufferedFrames(int frameCount)
+{
+    m_MaxBufferedFrames = frameCount;
+    if (!m_Record)
+        return m_RealDevice->SetMaxBufferedFrames(frameCount);
+    Record(kGfxCmd_SetMaxBufferedFrames, false, int32_t(frameCount));
+}
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+{
+    if (!m_Record)
+        return m_RealDevice->Clear(clearFlags, color, depth, stencil);
+    Record(kGfxCmd_Clear, true, clearFlags, color.r, color.g, color.b, color.a, depth, stencil);
+}
+void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjectionMatrix)
+        return;
+    // The real device recomputes its own matrices from the flag.
+    m_ApplyingLocally = true;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    m_ApplyingLocally = false;
+    if (!m_Record)
+        return m_RealDevice->SetInvertProjectionMatrix(enable);
+    Record(kGfxCmd_SetInvertProjectionMatrix, false, enable);
+}
+void GfxDeviceClient::BlendBarrier()
+{
+    if (!m_Record)
+        return m_RealDevice->BlendBarrier();
+    Record(kGfxCmd_BlendBarrier, false);
+}
+int GfxDeviceClient::GetParallelRenderJobCount() const { return m_RealDevice->GetParallelRenderJobCount(); }
+int GfxDeviceClient::GetMinRenderNodesPerJob() const { return m_RealDevice->GetMinRenderNodesPerJob(); }
+
+// --- Fixed-function state --------------------------------------------------------------
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return FindOrCreateState(m_BlendStates, state, m_Record, [&](const GfxBlendState& s) { return m_RealDevice->CreateBlendState(s); }, *this, kGfxCmd_CreateBlendState);
+}
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    return FindOrCreateState(m_DepthStates, state, m_Record, [&](const GfxDepthState& s) { return m_RealDevice->CreateDepthState(s); }, *this, kGfxCmd_CreateDepthState);
+}
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    return FindOrCreateState(m_StencilStates, state, m_Record, [&](const GfxStencilState& s) { return m_RealDevice->CreateStencilState(s); }, *this, kGfxCmd_CreateStencilState);
+}
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    return FindOrCreateState(m_RasterStates, state, m_Record, [&](const GfxRasterState& s) { return m_RealDevice->CreateRasterState(s); }, *this, kGfxCmd_CreateRasterState);
+}
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    const ClientDeviceBlendState* proxy = static_cast<const ClientDeviceBlendState*>(state);
+    if (!m_Record)
+        return m_RealDevice->SetBlendState(proxy != nullptr ? proxy->real : nullptr);
+    Record(kGfxCmd_SetBlendState, false, proxy);
+}
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    const ClientDeviceRasterState* proxy = static_cast<const ClientDeviceRasterState*>(state);
+    if (!m_Record)
+        return m_RealDevice->SetRasterState(proxy != nullptr ? proxy->real : nullptr);
+    Record(kGfxCmd_SetRasterState, false, proxy);
+}
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    const ClientDeviceDepthState* proxy = static_cast<const ClientDeviceDepthState*>(state);
+    if (!m_Record)
+        return m_RealDevice->SetDepthState(proxy != nullptr ? proxy->real : nullptr);
+    Record(kGfxCmd_SetDepthState, false, proxy);
+}
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const ClientDeviceStencilState* proxy = static_cast<const ClientDeviceStencilState*>(state);
+    if (!m_Record)
+        return m_RealDevice->SetStencilState(proxy != nullptr ? proxy->real : nullptr, stencilRef);
+    Record(kGfxCmd_SetStencilState, false, proxy, uint32_t(stencilRef));
+}
+void GfxDeviceClient::SetStencilRefBits(uint32_t bits)
+{
+    m_StencilRefBits = bits;
+    m_CurrentContext->stencilRefBits = bits;
+}
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!m_Record)
+        return m_RealDevice->SetSRGBWrite(enable);
+    Record(kGfxCmd_SetSRGBWrite, false, enable);
+}
+bool GfxDeviceClient::GetSRGBWrite() { return m_SRGBWrite; }
+void GfxDeviceClient::SetUserFlipWinding(bool enable)
+{
+    m_UserFlipWinding = enable;
+    m_StateChanged = true;
+    if (!m_Record)
+        return m_RealDevice->SetUserFlipWinding(enable);
+    Record(kGfxCmd_SetUserFlipWinding, false, enable);
+}
+void GfxDeviceClient::SetForceCullMode(int cullMode)
+{
+    m_ForceCullMode = cullMode;
+    m_StateChanged = true;
+    if (!m_Record)
+        return m_RealDevice->SetForceCullMode(cullMode);
+    Record(kGfxCmd_SetForceCullMode, false, int32_t(cullMode));
+}
+void GfxDeviceClient::SetWireframe(bool wireframe)
+{
+    m_Wireframe = wireframe;
+    if (!m_Record)
+        return m_RealDevice->SetWireframe(wireframe);
+    Record(kGfxCmd_SetWireframe, false, wireframe);
+}
+bool GfxDeviceClient::GetWireframe() const { return m_Wireframe; }
+
+// --- Transforms and stereo -------------------------------------------------------------
+
+void GfxDeviceClient::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType) { GfxDevice::SetWorldMatrixAndType(matrix, transformType); }
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    if (!m_Record)
+        return m_RealDevice->SetWorldMatrix(matrix);
+    Record(kGfxCmd_SetWorldMatrix, false, matrix);
+}
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    if (!m_Record)
+        return m_RealDevice->SetViewMatrix(matrix);
+    Record(kGfxCmd_SetViewMatrix, false, matrix);
+}
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    if (!m_Record)
+        return m_RealDevice->SetProjectionMatrix(matrix);
+    Record(kGfxCmd_SetProjectionMatrix, false, matrix);
+}
+void GfxDeviceClient::UpdateViewProjectionMatrix()
+{
+    GfxDevice::UpdateViewProjectionMatrix();
+    if (m_ApplyingLocally)
+        return;
+    if (!m_Record)
+        return m_RealDevice->UpdateViewProjectionMatrix();
+    Record(kGfxCmd_UpdateViewProjectionMatrix, false);
+}
+void GfxDeviceClient::UpdateStereoViewProjection(int eye)
+{
+    GfxDevice::UpdateStereoViewProjection(eye);
+    if (!m_Record)
+        return m_RealDevice->UpdateStereoViewProjection(eye);
+    Record(kGfxCmd_UpdateStereoViewProjection, false, uint32_t(eye));
+}
+void GfxDeviceClient::SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetStereoMatrix(eye, kind, matrix);
+    if (!m_Record)
+        return m_RealDevice->SetStereoMatrix(eye, kind, matrix);
+    Record(kGfxCmd_SetStereoMatrix, false, uint32_t(eye), uint32_t(kind), matrix);
+}
+bool GfxDeviceClient::GetStereoMatrix(int eye, int kind, Matrix4x4f& out) const { return GfxDevice::GetStereoMatrix(eye, kind, out); }
+void GfxDeviceClient::SetStereoViewport(int eye, const RectInt& rect)
+{
+    GfxDevice::SetStereoViewport(eye, rect);
+    if (!m_Record)
+        return m_RealDevice->SetStereoViewport(eye, rect);
+    Record(kGfxCmd_SetStereoViewport, false, uint32_t(eye), rect);
+}
+void GfxDeviceClient::SetStereoScissorRects(const RectInt rects[2])
+{
+    if (!m_Record)
+        return m_RealDevice->SetStereoScissorRects(rects);
+    Record(kGfxCmd_SetStereoScissorRects, false, rects[0], rects[1]);
+}
+void GfxDeviceClient::LinkConstantBufferPair(int leftNameId, int rightNameId, int sharedNameId, int size)
+{
+    if (!m_Record)
+        return m_RealDevice->LinkConstantBufferPair(leftNameId, rightNameId, sharedNameId, size);
+    Record(kGfxCmd_LinkConstantBufferPair, false, uint32_t(leftNameId), uint32_t(rightNameId), uint32_t(sharedNameId), uint64_t(size));
+}
+void GfxDeviceClient::SetStereoActiveEye(int eyeMask)
+{
+    if (eyeMask == m_StereoActiveEye)
+        return;
+    GfxDevice::SetStereoActiveEye(eyeMask);
+    if (!m_Record)
+        return m_RealDevice->SetStereoActiveEye(eyeMask);
+    Record(kGfxCmd_SetStereoActiveEye, false, uint32_t(eyeMask));
+}
+void GfxDeviceClient::SaveStereoMatrices()
+{
+    if (!m_Record)
+        return m_RealDevice->SaveStereoMatrices();
+    Record(kGfxCmd_SaveStereoMatrices, false);
+}
+void GfxDeviceClient::RestoreStereoMatrices()
+{
+    if (!m_Record)
+        return m_RealDevice->RestoreStereoMatrices();
+    Record(kGfxCmd_RestoreStereoMatrices, false);
+}
+const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const { return GfxDevice::GetWorldViewMatrix(); }
+const Matrix4x4f& GfxDeviceClient::GetWorldMatrix() const { return GfxDevice::GetWorldMatrix(); }
+const Matrix4x4f& GfxDeviceClient::GetViewMatrix() const { return GfxDevice::GetViewMatrix(); }
+const Matrix4x4f& GfxDeviceClient::GetProjectionMatrix() const { return GfxDevice::GetProjectionMatrix(); }
+const Matrix4x4f& GfxDeviceClient::GetDeviceProjectionMatrix() const { return GfxDevice::GetDeviceProjectionMatrix(); }
+void GfxDeviceClient::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool clipDepthMinusOneToOne, bool invertY) const
+{
+    GfxDevice::CalculateDeviceProjectionMatrix(matrix, clipDepthMinusOneToOne, invertY);
+}
+
+// --- Viewport and scissor --------------------------------------------------------------
+
+void GfxDeviceClient::SetObjectFlipWinding(bool enable)
+{
+    m_ObjectFlipWinding = enable;
+    if (!m_Record)
+        return m_RealDevice->SetObjectFlipWinding(enable);
+    Record(kGfxCmd_SetObjectFlipWinding, false, enable);
+}
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (!m_Record)
+        return m_RealDevice->SetViewport(rect);
+    Record(kGfxCmd_SetViewport, false, rect);
+}
+RectInt GfxDeviceClient::GetViewport() const { return m_Viewport; }
+RectInt GfxDeviceClient::GetEyeViewport(int eye) const { return GfxDevice::GetEyeViewport(eye); }
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_ScissorRect = rect;
+    m_ScissorEnabled = 1;
+    if (!m_Record)
+        return m_RealDevice->SetScissorRect(rect);
+    Record(kGfxCmd_SetScissorRect, false, m_ScissorRect);
+}
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorEnabled = 0;
+    if (!m_Record)
+        return m_RealDevice->DisableScissor();
+    Record(kGfxCmd_DisableScissor, false);
+}
+bool GfxDeviceClient::IsScissorEnabled() const { return m_ScissorEnabled == 1; }
+RectInt GfxDeviceClient::GetScissorRect() const { return m_ScissorRect; }
+
+// --- Textures, programs and constants --------------------------------------------------
+
+void GfxDeviceClient::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)
+{
+    if (!m_Record)
+        return m_RealDevice->SetTextures(shaderStage, count, bindings);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SetTextures);
+    writer.Write(uint32_t(shaderStage));
+    writer.Write(uint32_t(count));
+    writer.WriteArray(bindings, static_cast<uint32_t>(count));
+}
+void GfxDeviceClient::SetSamplerBindings(int shaderStage, int count, const GfxSamplerBinding* bindings)
+{
+    if (!m_Record)
+        return m_RealDevice->SetSamplerBindings(shaderStage, count, bindings);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SetSamplerBindings);
+    writer.Write(uint32_t(shaderStage));
+    writer.Write(uint32_t(count));
+    writer.WriteArray(bindings, static_cast<uint32_t>(count));
+}
+void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->SetTextureParams(texture, dimension, settings);
+    Record(kGfxCmd_SetTextureParams, true, texture, int32_t(dimension), settings);
+}
+void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { NUVRO_ON_REAL(SetShaderPropertiesCopied(properties)); }
+void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& properties) { NUVRO_ON_REAL(SetShaderPropertiesShared(properties)); }
+void GfxDeviceClient::SetShadersMainThread(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)
+{
+    // The parameter values are read from the sheets while the real device holds still;
+    // a threadable device takes them through its own entry.
+    OnRealDevice([&](GfxDevice& real) {
+        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&real))
+            threadable->SetShadersThreadable(programs, localProperties, globalProperties);
+        else
+            real.SetShadersMainThread(programs, localProperties, globalProperties);
+    });
+}
+bool GfxDeviceClient::IsShaderStageActive(int shaderStage) const
+{
+    if (shaderStage < 0 || shaderStage >= 6)
+        return false;
+    if (m_CurrentContext->stageFlagsRecorded)
+        return m_CurrentContext->stageFlags[shaderStage];
+    return NUVRO_ON_REAL(IsShaderStageActive(shaderStage));
+}
+void GfxDeviceClient::DestroySubProgram(SubProgram* subProgram)
+{
+    m_CurrentContext->oneShot = true;
+    if (!m_Record)
+        return m_RealDevice->DestroySubProgram(subProgram);
+    Record(kGfxCmd_DestroySubProgram, true, subProgram);
+}
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    m_CurrentContext->oneShot = true;
+    if (!m_Threaded || IsRenderThread())
+        return m_RealDevice->DestroyGpuProgram(program);
+    Record(kGfxCmd_DestroyGpuProgram, true, program);
+}
+void GfxDeviceClient::UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length)
+{
+    if (!m_Record)
+        return m_RealDevice->UpdateConstantBuffer(key, data, length);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UpdateConstantBuffer);
+    const uint64_t size = data != nullptr ? length : 0;
+    writer.Write(uint64_t(key));
+    writer.Write(size);
+    if (size > 0)
+        writer.WriteBufferData(data, static_cast<uint32_t>(size), false);
+    else
+        writer.Submit();
+}
+void GfxDeviceClient::SetConstantBuffers(int shaderStage, int count, const GfxConstantBufferBinding* bindings)
+{
+    if (!m_Record)
+        return m_RealDevice->SetConstantBuffers(shaderStage, count, bindings);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SetConstantBuffers);
+    writer.Write(uint64_t(count));
+    writer.WriteArray(bindings, static_cast<uint32_t>(count));
+    writer.Write(uint32_t(shaderStage));
+}
+void* GfxDeviceClient::AllocateConstantBufferData(size_t size) { return m_RealDevice->AllocateConstantBufferData(size); }
+void GfxDeviceClient::SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count)
+{
+    NUVRO_ON_REAL(SubmitConstantBufferData(fence, blocks, keys, sizes, count));
+}
+
+// --- Buffers and drawing ---------------------------------------------------------------
+
+GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc)
+{
+    // Creation only builds the object; its storage comes with InitializeBuffer.
+    GfxBuffer* buffer = m_RealDevice->CreateBuffer(desc);
+    if (buffer != nullptr)
+        buffer->m_ClientData = NuvroNew<ClientDeviceBufferUpload>(kMemGfxThread);
+    return buffer;
+}
+void GfxDeviceClient::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!m_Record)
+        return m_RealDevice->InitializeBuffer(buffer, data, flags);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_InitializeBuffer);
+    writer.Write(buffer);
+    writer.Write(data != nullptr);
+    writer.Write(flags);
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(buffer->GetBufferSize()), (flags & 1) != 0);
+    else
+        writer.Submit();
+}
+GfxBuffer* GfxDeviceClient::CreateDynamicVBOChunk(uint32_t target, size_t size) { return NUVRO_ON_REAL(CreateDynamicVBOChunk(target, size)); }
+void GfxDeviceClient::ResetDynamicVBOScratch(DynamicVBOChunk& chunk) { NUVRO_ON_REAL(ResetDynamicVBOScratch(chunk)); }
+void* GfxDeviceClient::MapDynamicVBOChunk(DynamicVBOChunk& chunk, size_t size) { return NUVRO_ON_REAL(MapDynamicVBOChunk(chunk, size)); }
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!m_Record)
+        return m_RealDevice->UpdateBuffer(buffer, data, flags);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UpdateBuffer);
+    writer.Write(buffer);
+    writer.Write(flags);
+    writer.Write(uint32_t(data != nullptr));
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(buffer->GetBufferSize()), (flags & 1) != 0);
+    else
+        writer.Submit();
+}
+void GfxDeviceClient::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int rangeCount, size_t spanStart, size_t spanEnd)
+{
+    if (!m_Record)
+        return m_RealDevice->UpdateBufferRanges(buffer, ranges, rangeCount, spanStart, spanEnd);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UpdateBufferRanges);
+    writer.Write(buffer);
+    writer.Write(uint32_t(0));
+    writer.Write(uint32_t(rangeCount));
+    writer.Write(uint64_t(spanStart));
+    writer.Write(uint64_t(spanEnd));
+    if (rangeCount <= 0)
+        return writer.Submit();
+    // One block: (offset, size) per range, then every range's bytes in order.
+    size_t total = sizeof(uint32_t) * 2 * static_cast<size_t>(rangeCount);
+    for (int i = 0; i < rangeCount; ++i)
+        total += ranges[i].size;
+    std::vector<uint8_t> block(total);
+    uint8_t* cursor = block.data() + sizeof(uint32_t) * 2 * static_cast<size_t>(rangeCount);
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        const uint32_t header[2] = {static_cast<uint32_t>(ranges[i].offset), static_cast<uint32_t>(ranges[i].size)};
+        std::memcpy(block.data() + sizeof(header) * static_cast<size_t>(i), header, sizeof(header));
+        if (ranges[i].size > 0)
+            std::memcpy(cursor, ranges[i].data, ranges[i].size);
+        cursor += ranges[i].size;
+    }
+    writer.Write(uint64_t(total));
+    writer.WriteBufferData(block.data(), static_cast<uint32_t>(total), false);
+}
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (!m_Record)
+        return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    ClientDeviceBufferUpload* upload = static_cast<ClientDeviceBufferUpload*>(buffer->m_ClientData);
+    if (upload == nullptr)
+        return nullptr;
+    if (offset == 0 && size == 0)
+        size = buffer->GetBufferSize();
+    if (upload->block != nullptr)
+        NUVRO_FREE(kMemGfxThread, upload->block);
+    upload->block = static_cast<uint8_t*>(NUVRO_MALLOC_ALIGNED(kMemGfxThread, size > 0 ? size : 1, 32));
+    upload->offset = offset;
+    upload->size = size;
+    return upload->block;
+}
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (!m_Record)
+        return m_RealDevice->EndBufferWrite(buffer, bytesWritten);
+    ClientDeviceBufferUpload* upload = static_cast<ClientDeviceBufferUpload*>(buffer->m_ClientData);
+    if (upload == nullptr || upload->block == nullptr)
+        return;
+    if (bytesWritten > 0)
+    {
+        GfxCommandWriter writer = Writer();
+        writer.WriteCommand(kGfxCmd_EndBufferWrite);
+        writer.Write(buffer);
+        writer.Write(upload->offset);
+        writer.Write(uint64_t(bytesWritten));
+        writer.WriteBufferData(upload->block, static_cast<uint32_t>(bytesWritten), false);
+    }
+    NUVRO_FREE(kMemGfxThread, upload->block);
+    *upload = ClientDeviceBufferUpload();
+}
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    if (ClientDeviceBufferUpload* upload = static_cast<ClientDeviceBufferUpload*>(buffer->m_ClientData))
+    {
+        if (upload->block != nullptr)
+            NUVRO_FREE(kMemGfxThread, upload->block);
+        NuvroDelete(upload, kMemGfxThread);
+        buffer->m_ClientData = nullptr;
+    }
+    if (!m_Record)
+        return m_RealDevice->DeleteBuffer(buffer);
+    Record(kGfxCmd_DeleteBuffer, true, buffer);
+}
+void GfxDeviceClient::DrawBufferBatch(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+{
+    NUVRO_ON_REAL(DrawBufferBatch(indexBuffer, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration));
+}
+VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels) { return m_RealDevice->GetVertexDeclaration(channels); }
+GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) { return NUVRO_ON_REAL(GetScratchGfxBuffer(kind, vertexCount, outStride)); }
+// Draws take the threaded gate: without a worker they run at once, also while a display
+// list is recorded, so a list recorded on such a client holds no draws.
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+{
+    if (!m_Threaded)
+        return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_DrawBuffers);
+    writer.Write(indexBuffer);
+    writer.Write(indexSize);
+    writer.Write(uint32_t(streamCount));
+    writer.Write(uint32_t(rangeCount));
+    writer.Write(vertexDeclaration);
+    writer.WriteArray(vertexStreams, static_cast<uint32_t>(streamCount));
+    writer.WriteArray(ranges, static_cast<uint32_t>(rangeCount));
+    writer.Submit();
+}
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset)
+{
+    if (!m_Threaded)
+        return m_RealDevice->DrawBuffersIndirect(indexBuffer, indexSize, vertexStreams, streamCount, topology, vertexDeclaration, argumentsBuffer, argumentsOffset);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_DrawBuffersIndirect);
+    writer.Write(indexBuffer);
+    writer.Write(uint32_t(streamCount));
+    writer.Write(vertexDeclaration);
+    writer.Write(indexSize);
+    writer.Write(int32_t(topology));
+    writer.Write(uint32_t(argumentsBuffer));
+    writer.Write(argumentsOffset);
+    writer.WriteArray(vertexStreams, static_cast<uint32_t>(streamCount));
+    writer.Submit();
+}
+
+// --- Dynamic geometry, shared data and skinning ----------------------------------------
+// These run on the real device with ownership borrowed until they get commands of their own.
+
+GfxBuffer* GfxDeviceClient::ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride) { return NUVRO_ON_REAL(ReserveDynamicBufferSpace(bufferKind, count, stride)); }
+void GfxDeviceClient::DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs& args, const DrawBuffersRange* ranges, int rangeCount)
+{
+    NUVRO_ON_REAL(DrawBuffersAfterGeometryJobs(fence, args, ranges, rangeCount));
+}
+void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count)
+{
+    NUVRO_ON_REAL(ScheduleGeometryJobs(function, instructions, count));
+}
+void GfxDeviceClient::ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
+    void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk)
+{
+    NUVRO_ON_REAL(ScheduleDynamicGeometryJobs(fence, function, completion, combine, userData, records, count, vertexChunk, indexChunk));
+}
+void GfxDeviceClient::WaitOnGeometryJobFence(GeometryJobFence& fence) { NUVRO_ON_REAL(WaitOnGeometryJobFence(fence)); }
+void GfxDeviceClient::WaitOnPendingJobFences() { NUVRO_ON_REAL(WaitOnPendingJobFences()); }
+void GfxDeviceClient::WaitOnAllGeometryJobFences(uint32_t fenceCount) { NUVRO_ON_REAL(WaitOnAllGeometryJobFences(fenceCount)); }
+bool GfxDeviceClient::BeginDynamicBatch(const GfxDynamicBatchSetup& setup) { return NUVRO_ON_REAL(BeginDynamicBatch(setup)); }
+void GfxDeviceClient::AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh) { NUVRO_ON_REAL(AddDynamicBatchMesh(mesh)); }
+void GfxDeviceClient::EndDynamicBatch(int transformType) { NUVRO_ON_REAL(EndDynamicBatch(transformType)); }
+void GfxDeviceClient::CountSetPassCall() { NUVRO_ON_REAL(CountSetPassCall()); }
+void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data) { NUVRO_ON_REAL(ReleaseSharedMeshData(data)); }
+void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data) { NUVRO_ON_REAL(ReleaseSharedTextureData(data)); }
+void GfxDeviceClient::ReleaseAsyncCommandArg(void* argument) { NUVRO_ON_REAL(ReleaseAsyncCommandArg(argument)); }
+GPUSkinPoseBuffer* GfxDeviceClient::AllocGPUSkinPoseBuffer() { return NUVRO_ON_REAL(AllocGPUSkinPoseBuffer()); }
+void GfxDeviceClient::InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { NUVRO_ON_REAL(InitGPUSkinPoseBuffer(buffer)); }
+GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer() { return NUVRO_ON_REAL(CreateGPUSkinPoseBuffer()); }
+void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { NUVRO_ON_REAL(DeleteGPUSkinPoseBuffer(buffer)); }
+void GfxDeviceClient::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount) { NUVRO_ON_REAL(UpdateGPUSkinPoseBuffer(buffer, poses, boneCount)); }
+void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame) { NUVRO_ON_REAL(SkinOnGPU(info, lastThisFrame)); }
+void GfxDeviceClient::SkinOnGPUCompute(const GPUSkinningInfo& info) { NUVRO_ON_REAL(SkinOnGPUCompute(info)); }
+void GfxDeviceClient::ApplyBlendShapesOnGPU(const GPUBlendShapeInfo& info) { NUVRO_ON_REAL(ApplyBlendShapesOnGPU(info)); }
+void GfxDeviceClient::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseJobData* jobData) { NUVRO_ON_REAL(UpdateComputeSkinPoseBuffer(buffer, jobData)); }
+
+// --- Render surfaces and targets -------------------------------------------------------
+// Surfaces are the real device's own records: creation and destruction run on it with
+// ownership borrowed, so callers hold real surfaces and the recorded commands name them.
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, GraphicsFormat format, uint32_t flags)
+{
+    return NUVRO_ON_REAL(CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, flags));
+}
+RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, DepthBufferFormat format, uint32_t flags)
+{
+    return NUVRO_ON_REAL(CreateRenderDepthSurface(texture, width, height, samples, depth, dimension, format, flags));
+}
+void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& handle) { NUVRO_ON_REAL(DestroyRenderSurface(handle)); }
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) { NUVRO_ON_REAL(ResolveColorSurface(source, destination)); }
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) { NUVRO_ON_REAL(ResolveDepthIntoTexture(source, destination)); }
+void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& handle)
+{
+    if (!handle.IsValid())
+        return;
+    NUVRO_ON_REAL(DiscardContents(handle));
+}
+void GfxDeviceClient::MarkActiveTargetsClean() { NUVRO_ON_REAL(MarkActiveTargetsClean()); }
+void GfxDeviceClient::MarkSurfaceClean(RenderSurfaceHandle handle) { NUVRO_ON_REAL(MarkSurfaceClean(handle)); }
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
+{
+    if (index < 0 || index >= kMaxSupportedRenderTargets)
+        return RenderSurfaceHandle();
+    return RenderSurfaceHandle(m_BoundTargets.color[index]);
+}
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface() const { return RenderSurfaceHandle(m_BoundTargets.depth); }
+int GfxDeviceClient::GetActiveRenderTargetCount() const { return m_BoundTargets.colorCount; }
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderTargets(RenderSurfaceHandle* outColor) const { return GfxDevice::GetActiveRenderTargets(outColor); }
+int GfxDeviceClient::GetCurrentTargetWidth() const { return GfxDevice::GetCurrentTargetWidth(); }
+int GfxDeviceClient::GetCurrentTargetHeight() const { return GfxDevice::GetCurrentTargetHeight(); }
+bool GfxDeviceClient::IsCurrentTargetBackBuffer() const { return GfxDevice::IsCurrentTargetBackBuffer(); }
+RenderSurfaceHandle GfxDeviceClient::GetBackBufferColorSurface() const { return RenderSurfaceHandle(m_BackBufferColor); }
+RenderSurfaceHandle GfxDeviceClient::GetBackBufferDepthSurface() const { return RenderSurfaceHandle(m_BackBufferDepth); }
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    m_BackBufferColor = color;
+    m_BackBufferDepth = depth;
+    NUVRO_ON_REAL(SetBackBufferColorDepthSurface(color, depth));
+}
+void GfxDeviceClient::SetCurrentFrameData(const GfxFrameParameters* parameters)
+{
+    m_CurrentFrameData = parameters;
+    NUVRO_ON_REAL(SetCurrentFrameData(parameters));
+}
+size_t GfxDeviceClient::GetRenderSurfaceRecordSize(bool colorSurface) const { return m_RealDevice->GetRenderSurfaceRecordSize(colorSurface); }
+RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface) { return NUVRO_ON_REAL(AllocRenderSurface(colorSurface)); }
+void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface) { NUVRO_ON_REAL(DeallocRenderSurface(surface)); }
+bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) { return NUVRO_ON_REAL(CreateColorSurfacePlatform(surface, format)); }
+bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) { return NUVRO_ON_REAL(CreateDepthSurfacePlatform(surface, format)); }
+void GfxDeviceClient::SetColorSurfaceOption(RenderSurfaceBase* surface, int option, int value) { NUVRO_ON_REAL(SetColorSurfaceOption(surface, option, value)); }
+void GfxDeviceClient::SetDepthSurfaceOption(RenderSurfaceBase* surface, int option, int value) { NUVRO_ON_REAL(SetDepthSurfaceOption(surface, option, value)); }
+void GfxDeviceClient::SetColorSurfaceClearParams(RenderSurfaceBase* surface, const ColorRGBAf& color) { NUVRO_ON_REAL(SetColorSurfaceClearParams(surface, color)); }
+void GfxDeviceClient::SetDepthSurfaceClearParams(RenderSurfaceBase* surface, float depth, uint32_t stencil) { NUVRO_ON_REAL(SetDepthSurfaceClearParams(surface, depth, stencil)); }
+void GfxDeviceClient::ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale) { NUVRO_ON_REAL(ScaleRenderSurface(surface, widthScale, heightScale)); }
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) { NUVRO_ON_REAL(DestroyRenderSurfacePlatform(surface)); }
+void GfxDeviceClient::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) { NUVRO_ON_REAL(CopyRenderSurfaceRecord(destination, source)); }
+void GfxDeviceClient::AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture) { NUVRO_ON_REAL(AttachSurfaceToTextureID(surface, previousTexture)); }
+bool GfxDeviceClient::IsRenderTextureSizeSupported(int width, int height) const { return m_RealDevice->IsRenderTextureSizeSupported(width, height); }
+void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t mask) { NUVRO_ON_REAL(SetSurfaceFlags(surface, flags, mask)); }
+TextureID GfxDeviceClient::CreateTextureID() { return m_RealDevice->CreateTextureID(); }
+TextureID GfxDeviceClient::EnsureSurfaceTextureID(RenderSurfaceBase* surface) { return m_RealDevice->EnsureSurfaceTextureID(surface); }
+void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    m_BoundTargets = RenderTargetSetup();
+    m_BoundTargets = setup;
+    for (int i = setup.colorCount; i < kMaxSupportedRenderTargets; ++i)
+        m_BoundTargets.color[i] = nullptr;
+    if (!m_Record)
+        return m_RealDevice->SetRenderTargets(setup);
+    Record(kGfxCmd_SetRenderTargets, true, setup);
+}
+
+// --- Textures --------------------------------------------------------------------------
+// Uploads record whenever the client is threaded or recording; the pixel data travels by
+// reference when bit 0 of the upload flags says the caller keeps it, else it is copied.
+
+void GfxDeviceClient::FreeTextureID(TextureID texture) { m_RealDevice->FreeTextureID(texture); }
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
+{
+    if (!m_Record)
+        return m_RealDevice->RegisterNativeTexture(texture, nativeTexture, dimension);
+    Record(kGfxCmd_RegisterNativeTexture, true, texture, int64_t(nativeTexture), int32_t(dimension));
+}
+void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
+{
+    if (!m_Record)
+        return m_RealDevice->UnregisterNativeTexture(texture);
+    Record(kGfxCmd_UnregisterNativeTexture, true, texture);
+}
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UploadTextureSubData2D);
+    writer.Write(texture);
+    writer.Write(uint32_t(dataSize));
+    writer.Write(int32_t(mipLevel));
+    writer.Write(int32_t(x));
+    writer.Write(int32_t(y));
+    writer.Write(int32_t(width));
+    writer.Write(int32_t(height));
+    writer.Write(int32_t(format));
+    writer.WriteBufferData(data, static_cast<uint32_t>(dataSize), false);
+}
+void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UploadTexture2D);
+    writer.Write(texture);
+    writer.Write(uint32_t(dataSize));
+    writer.Write(int32_t(dimension));
+    writer.Write(int32_t(width));
+    writer.Write(int32_t(height));
+    writer.Write(int32_t(format));
+    writer.Write(int32_t(mipCount));
+    writer.Write(uploadFlags);
+    writer.Write(uint32_t(data != nullptr));
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
+    else
+        writer.Submit();
+}
+void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->UploadTextureCube(texture, data, faceDataSize, size, format, mipCount, uploadFlags);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UploadTextureCube);
+    writer.Write(texture);
+    writer.Write(uint32_t(faceDataSize));
+    writer.Write(int32_t(size));
+    writer.Write(int32_t(format));
+    writer.Write(int32_t(mipCount));
+    writer.Write(uploadFlags);
+    writer.Write(uint32_t(data != nullptr));
+    // The six faces lie one after another.
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(faceDataSize * 6), (uploadFlags & 1) != 0);
+    else
+        writer.Submit();
+}
+void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UploadTexture3D);
+    writer.Write(texture);
+    writer.Write(uint32_t(dataSize));
+    writer.Write(int32_t(width));
+    writer.Write(int32_t(height));
+    writer.Write(int32_t(depth));
+    writer.Write(int32_t(format));
+    writer.Write(int32_t(mipCount));
+    writer.Write(uploadFlags);
+    writer.Write(uint32_t(data != nullptr));
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
+    else
+        writer.Submit();
+}
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    WaitOnPendingJobFences();
+    if (!m_Record)
+        return m_RealDevice->DeleteTexture(texture);
+    Record(kGfxCmd_DeleteTexture, true, texture);
+}
+void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, uploadFlags);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UploadTexture2DArray);
+    writer.Write(texture);
+    writer.Write(uint64_t(elementSize));
+    writer.Write(int32_t(width));
+    writer.Write(int32_t(height));
+    writer.Write(int32_t(depth));
+    writer.Write(int32_t(format));
+    writer.Write(int32_t(mipCount));
+    writer.Write(uploadFlags);
+    writer.Write(uint32_t(data != nullptr));
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(elementSize * static_cast<size_t>(depth > 0 ? depth : 0)), (uploadFlags & 1) != 0);
+    else
+        writer.Submit();
+}
+void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->UploadTextureCubeArray(texture, data, elementSize, size, cubeCount, format, mipCount, uploadFlags);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UploadTextureCubeArray);
+    writer.Write(texture);
+    writer.Write(uint64_t(elementSize));
+    writer.Write(int32_t(size));
+    writer.Write(int32_t(cubeCount));
+    writer.Write(int32_t(format));
+    writer.Write(int32_t(mipCount));
+    writer.Write(uploadFlags);
+    writer.Write(uint32_t(data != nullptr));
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(elementSize * static_cast<size_t>(cubeCount > 0 ? cubeCount : 0) * 6), (uploadFlags & 1) != 0);
+    else
+        writer.Submit();
+}
+void GfxDeviceClient::GenerateMips(TextureID texture)
+{
+    if (!m_Record)
+        return m_RealDevice->GenerateMips(texture);
+    Record(kGfxCmd_GenerateMips, true, texture);
+}
+void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->CopyTexture(source, destination);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_CopyTexture, true, source, destination);
+}
+void GfxDeviceClient::CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceExtra, TextureID destination, int destinationElement, int destinationMip, int destinationExtra)
+{
+    if (!RecordsTextures())
+        return m_RealDevice->CopyTextureElement(source, sourceElement, sourceMip, sourceExtra, destination, destinationElement, destinationMip, destinationExtra);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_CopyTextureElement, true, source, int32_t(sourceElement), int32_t(sourceMip), int32_t(sourceExtra), destination, int32_t(destinationElement), int32_t(destinationMip), int32_t(destinationExtra));
+}
+void GfxDeviceClient::CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width, int height, TextureID destination, int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY)
+{
+    NUVRO_ON_REAL(CopyTextureRegion(source, sourceElement, sourceMip, sourceExtra, x, y, width, height, destination, destinationElement, destinationMip, destinationExtra, destinationX, destinationY));
+}
+SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, GraphicsFormat format, int mipCount)
+{
+    return NUVRO_ON_REAL(CreateSparseTexture(texture, width, height, format, mipCount));
+}
+void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize, int dataPitch)
+{
+    NUVRO_ON_REAL(UploadSparseTextureTile(texture, tileX, tileY, mip, data, dataSize, dataPitch));
+}
+
+// --- Frames, presentation and synchronisation ------------------------------------------
+
+bool GfxDeviceClient::ShouldPresentAfterDraw() const { return m_Threaded ? true : m_RealDevice->ShouldPresentAfterDraw(); }
+void GfxDeviceClient::SubmitPendingCommands()
+{
+    if (!m_Record)
+        return m_RealDevice->SubmitPendingCommands();
+    Record(kGfxCmd_SubmitPendingCommands, true);
+}
+void GfxDeviceClient::WritePresentWait()
+{
+    EndGraphicsJobsAtSyncPoint(kGfxJobsSyncWaitForPresent);
+    if (m_PresentPending)
+    {
+        m_Worker->WaitForPresent();
+        m_PresentPending = false;
+    }
+}
+void GfxDeviceClient::BeginFrame()
+{
+    m_InsideFrame = true;
+    m_StateChanged = true;
+    if (!m_Record)
+    {
+        m_RealDevice->BeginFrame();
+        m_DeviceFeatureFlags = m_RealDevice->GetDeviceFeatureFlags();
+        return;
+    }
+    if (m_Threaded)
+        WritePresentWait();
+    Record(kGfxCmd_BeginFrame, false);
+    m_DeviceFeatureFlags = m_RealDevice->GetDeviceFeatureFlags();
+}
+void GfxDeviceClient::EndFrame()
+{
+    if (!m_InsideFrame)
+        return;
+    m_InsideFrame = false;
+    m_StateChanged = true;
+    if (!m_Record)
+        return m_RealDevice->EndFrame();
+    Record(kGfxCmd_EndFrame, false);
+}
+void GfxDeviceClient::InvokeDeviceCallback(GfxDeviceCallback callback)
+{
+    if (callback == nullptr)
+        return;
+    if (!m_Record)
+        return callback(*this, 1);
+    callback(*this, 0);
+    Record(kGfxCmd_InvokeDeviceCallback, true, callback);
+}
+void GfxDeviceClient::PresentFrame() { RequestPresent(-1); }
+void GfxDeviceClient::RequestPresent(int presentArgument)
+{
+    if (!m_Record)
+    {
+        if (presentArgument == -1)
+            return m_RealDevice->PresentFrame();
+        return m_RealDevice->RequestPresent(presentArgument);
+    }
+    // Of several presents between two frame begins only the first is waited for, so the
+    // main thread runs at most one frame ahead.
+    const bool wait = m_Threaded && !m_PresentPending;
+    if (m_Threaded)
+        m_PresentPending = true;
+    ++m_PresentedFrames;
+    Record(kGfxCmd_RequestPresent, true, wait, int32_t(presentArgument), m_PresentedFrames);
+}
+bool GfxDeviceClient::IsValidState() { return m_RealDevice == nullptr || NUVRO_ON_REAL(IsValidState()); }
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    const bool wasInsideFrame = m_InsideFrame;
+    if (wasInsideFrame)
+        EndFrame();
+    const bool repaired = NUVRO_ON_REAL(HandleInvalidState());
+    if (wasInsideFrame && repaired)
+    {
+        BeginFrame();
+        return true;
+    }
+    return repaired;
+}
+void GfxDeviceClient::Flush()
+{
+    if (!m_Record)
+        return m_RealDevice->Flush();
+    Record(kGfxCmd_Flush, true);
+}
+void GfxDeviceClient::Finish()
+{
+    if (!m_Record)
+        return m_RealDevice->Finish();
+    if (IsRecordingDisplayList())
+        return Record(kGfxCmd_Finish, false);
+    RecordSynchronous(kGfxCmd_Finish);
+}
+
+// --- Immediate mode, readback, statistics ----------------------------------------------
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z) { NUVRO_ON_REAL(ImmediateVertex(x, y, z)); }
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z) { NUVRO_ON_REAL(ImmediateNormal(x, y, z)); }
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a) { NUVRO_ON_REAL(ImmediateColor(r, g, b, a)); }
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z) { NUVRO_ON_REAL(ImmediateTexCoordAll(x, y, z)); }
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z) { NUVRO_ON_REAL(ImmediateTexCoord(unit, x, y, z)); }
+void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, int secondArgument) { NUVRO_ON_REAL(ImmediateBegin(type, secondArgument)); }
+void GfxDeviceClient::ImmediateEnd() { NUVRO_ON_REAL(ImmediateEnd()); }
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
+{
+    return NUVRO_ON_REAL(ReadbackImage(image, left, bottom, width, height, destinationX, destinationY));
+}
+bool GfxDeviceClient::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) { return NUVRO_ON_REAL(ReadPixelsIntoImage(image, left, bottom, width, height)); }
+void GfxDeviceClient::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) { NUVRO_ON_REAL(GrabIntoRenderSurface(surface, x, y, width, height)); }
+void GfxDeviceClient::BeforeDrawCall() {}
+void GfxDeviceClient::AfterDrawCall() {}
+void GfxDeviceClient::ActivateContext(void* context)
+{
+    NUVRO_ON_REAL(ActivateContext(context));
+    m_BackBufferColor = m_RealDevice->GetBackBufferColorSurface().object;
+    m_BackBufferDepth = m_RealDevice->GetBackBufferDepthSurface().object;
+}
+void GfxDeviceClient::ResetFrameStats() { GfxDevice::ResetFrameStats(); }
+void GfxDeviceClient::BeginFrameStats() { GfxDevice::BeginFrameStats(); }
+void GfxDeviceClient::EndFrameStats() { GfxDevice::EndFrameStats(); }
+void GfxDeviceClient::SaveFrameStats() { GfxDevice::SaveFrameStats(); }
+void GfxDeviceClient::RestoreFrameStats() { GfxDevice::RestoreFrameStats(); }
+void GfxDeviceClient::SynchronizeFrameStats() { GfxDevice::SynchronizeFrameStats(); }
+void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
+    if (!m_Record)
+        return m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
+    Record(kGfxCmd_SetGlobalDepthBias, false, bias, slopeBias);
+}
+void GfxDeviceClient::GetGlobalDepthBias(float& bias, float& slopeBias) const { GfxDevice::GetGlobalDepthBias(bias, slopeBias); }
+
+// --- Debug names, defaults and native handles ------------------------------------------
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name) { NUVRO_ON_REAL(SetTextureName(texture, name)); }
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) { NUVRO_ON_REAL(SetRenderSurfaceName(surface, name)); }
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name) { NUVRO_ON_REAL(SetBufferName(buffer, name)); }
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name) { NUVRO_ON_REAL(SetGpuProgramName(program, name)); }
+RenderTextureFormat GfxDeviceClient::GetDefaultRenderTextureFormat() const { return m_RealDevice->GetDefaultRenderTextureFormat(); }
+RenderTextureFormat GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const { return m_RealDevice->GetDefaultHDRRenderTextureFormat(); }
+void* GfxDeviceClient::GetNativeDevice() { return NUVRO_ON_REAL(GetNativeDevice()); }
+void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture) { return NUVRO_ON_REAL(GetNativeTexturePointer(texture)); }
+void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    return NUVRO_ON_REAL(GetNativeBufferPointer(buffer));
+}
+
+// --- Native plug-in events -------------------------------------------------------------
+
+void GfxDeviceClient::IssuePluginEventWithCallback(NativePluginRenderEventAndDataFunc callback, int eventId, void* data)
+{
+    if (!m_Record)
+        return m_RealDevice->IssuePluginEventWithCallback(callback, eventId, data);
+    Record(kGfxCmd_IssuePluginEventWithCallback, true, callback, int32_t(eventId), data);
+}
+void GfxDeviceClient::IssuePluginEventAndData(NativePluginRenderEventAndDataFunc callback, void* data)
+{
+    if (!m_Record)
+        return m_RealDevice->IssuePluginEventAndData(callback, data);
+    Record(kGfxCmd_IssuePluginEventAndData, true, callback, data);
+}
+void GfxDeviceClient::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params) { NUVRO_ON_REAL(IssuePluginCustomTextureUpdate(params)); }
+void GfxDeviceClient::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params) { NUVRO_ON_REAL(IssuePluginCustomBlit(callback, params)); }
+void GfxDeviceClient::IssuePluginEvent(int eventId)
+{
+    if (!m_Record)
+        return m_RealDevice->IssuePluginEvent(eventId);
+    Record(kGfxCmd_IssuePluginEvent, true, int32_t(eventId));
+}
+void GfxDeviceClient::InvokePluginRenderingCallback(NativePluginRenderingCallback callback, void* userData)
+{
+    if (!m_Record)
+        return m_RealDevice->InvokePluginRenderingCallback(callback, userData);
+    Record(kGfxCmd_InvokePluginRenderingCallback, true, callback, userData);
+}
+
+// --- Compute, readback, procedural draws, VR --------------------------------------------
+
+ComputeBufferID GfxDeviceClient::CreateBufferID() { return m_RealDevice->CreateBufferID(); }
+void GfxDeviceClient::FreeBufferID(ComputeBufferID id) { m_RealDevice->FreeBufferID(id); }
+void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) { NUVRO_ON_REAL(SetComputeBufferData(buffer, data, size, offset)); }
+void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) { NUVRO_ON_REAL(GetComputeBufferData(buffer, destination, size, offset)); }
+void GfxDeviceClient::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) { NUVRO_ON_REAL(SetComputeBufferCounterValue(buffer, value)); }
+void GfxDeviceClient::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t byteOffset) { NUVRO_ON_REAL(CopyComputeBufferCount(source, destination, byteOffset)); }
+void GfxDeviceClient::CopyBuffer(GfxBuffer* source, GfxBuffer* destination) { NUVRO_ON_REAL(CopyBuffer(source, destination)); }
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData() { return NUVRO_ON_REAL(CreateAsyncReadbackData()); }
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data) { NUVRO_ON_REAL(DeleteAsyncReadbackData(data)); }
+void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request) { NUVRO_ON_REAL(RequestAsyncReadback(data, request)); }
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data) { NUVRO_ON_REAL(UpdateAsyncReadbackData(data)); }
+void GfxDeviceClient::SetRandomWriteTarget(int index, TextureID texture, int mipLevel) { NUVRO_ON_REAL(SetRandomWriteTarget(index, texture, mipLevel)); }
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer) { NUVRO_ON_REAL(SetRandomWriteTargetBuffer(index, buffer)); }
+void GfxDeviceClient::ClearRandomWriteTargets() { NUVRO_ON_REAL(ClearRandomWriteTargets()); }
+bool GfxDeviceClient::HasRandomWriteTargets() const { return NUVRO_ON_REAL(HasRandomWriteTargets()); }
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label) { return NUVRO_ON_REAL(CreateComputeProgram(code, codeSize, label)); }
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program) { NUVRO_ON_REAL(DestroyComputeProgram(program)); }
+void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelRecord& kernel, bool& resourcesResolved)
+{
+    NUVRO_ON_REAL(ResolveComputeProgramResources(program, kernel, resourcesResolved));
+}
+void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* outHandles) { NUVRO_ON_REAL(CreateComputeConstantBuffers(count, sizes, outHandles)); }
+void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) { NUVRO_ON_REAL(DestroyComputeConstantBuffers(count, handles)); }
+void GfxDeviceClient::SetComputeUniformParam(ComputeProgramHandle program, const ComputeProgramParameter& parameter, size_t byteSize, const void* data)
+{
+    NUVRO_ON_REAL(SetComputeUniformParam(program, parameter, byteSize, data));
+}
+void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const ComputeConstantBufferHandle* handles, uint32_t dirtyMask, size_t totalSize, const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints)
+{
+    NUVRO_ON_REAL(UpdateComputeConstantBuffers(count, handles, dirtyMask, totalSize, data, sizes, offsets, bindPoints));
+}
+void GfxDeviceClient::BindComputeResourceList(const ComputeResourceList& resources) { NUVRO_ON_REAL(BindComputeResourceList(resources)); }
+void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program) { NUVRO_ON_REAL(UpdateComputeResources(program)); }
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) { NUVRO_ON_REAL(DispatchComputeProgram(program, groupsX, groupsY, groupsZ)); }
+void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset) { NUVRO_ON_REAL(DispatchComputeProgramIndirect(program, arguments, byteOffset)); }
+void GfxDeviceClient::SetGpuSampleState(GpuSampleRecord* sample, int state) { NUVRO_ON_REAL(SetGpuSampleState(sample, state)); }
+void GfxDeviceClient::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) { NUVRO_ON_REAL(DrawProcedural(topology, vertexCount, instanceCount)); }
+void GfxDeviceClient::DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) { NUVRO_ON_REAL(DrawProceduralIndirect(topology, arguments, byteOffset)); }
+void GfxDeviceClient::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount) { NUVRO_ON_REAL(DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount)); }
+void GfxDeviceClient::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset)
+{
+    NUVRO_ON_REAL(DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset));
+}
+void GfxDeviceClient::BindVRFramebuffer(int eye) { NUVRO_ON_REAL(BindVRFramebuffer(eye)); }
+void GfxDeviceClient::UnbindVRFramebuffer() { NUVRO_ON_REAL(UnbindVRFramebuffer()); }
+void GfxDeviceClient::SetSinglePassStereo(int mode)
+{
+    m_SinglePassStereo = mode;
+    NUVRO_ON_REAL(SetSinglePassStereo(mode));
+}
+void GfxDeviceClient::NotifyVRDevice(int request, intptr_t argument) { NUVRO_ON_REAL(NotifyVRDevice(request, argument)); }
+
+// --- Queries, uploads, state copy and jobs ---------------------------------------------
+
+bool GfxDeviceClient::IsDeviceFeatureEnabled(int feature) const { return m_RealDevice->IsDeviceFeatureEnabled(feature); }
+uint32_t GfxDeviceClient::GetDeviceFeatureFlags() const { return m_DeviceFeatureFlags; }
+void GfxDeviceClient::PrepareBackBuffersForFrame()
+{
+    NUVRO_ON_REAL(PrepareBackBuffersForFrame());
+    m_BackBufferColor = m_RealDevice->GetBackBufferColorSurface().object;
+    m_BackBufferDepth = m_RealDevice->GetBackBufferDepthSurface().object;
+}
+void GfxDeviceClient::ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion)
+{
+    if (!m_Record)
+        return m_RealDevice->ScheduleAsyncUpload(request, completion);
+    Record(kGfxCmd_ScheduleAsyncUpload, true, request, completion);
+}
+// The upload runs on the render thread, in order with the commands recorded before it.
+void GfxDeviceClient::UploadTextureDataAsync(TextureUploadRequest* request)
+{
+    if (!m_Record)
+        return m_RealDevice->UploadTextureDataAsync(request);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_UploadTextureDataAsync, true, request);
+}
+void GfxDeviceClient::SaveState(GfxDeviceState& state) const { GfxDevice::SaveState(state); }
+void GfxDeviceClient::RestoreState(const GfxDeviceState& state) { GfxDevice::RestoreState(state); }
+void GfxDeviceClient::CopyStateFrom(const GfxDevice& other)
+{
+    if (&other == this)
+        return;
+    GfxDevice::CopyStateFrom(other);
+    m_BoundTargets = RenderTargetSetup();
+    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
+}
+void GfxDeviceClient::OnRenderThreadChanged() {}
+void GfxDeviceClient::RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRenderJob* jobs, void* userData, GeometryJobFence fence)
+{
+    GfxDevice::RunRenderJobs(jobCount, function, jobs, userData, fence);
+}
+int GfxDeviceClient::GetGraphicsJobsSyncPoint() const { return m_RealDevice->GetGraphicsJobsSyncPoint(); }
+RenderSurfaceBase* GfxDeviceClient::AllocSurfaceWrapper() { return NUVRO_ON_REAL(AllocSurfaceWrapper()); }
+RenderSurfaceBase* GfxDeviceClient::WrapRealSurface(RenderSurfaceBase* surface) { return NUVRO_ON_REAL(WrapRealSurface(surface)); }
+void GfxDeviceClient::FreeSurfaceWrapper(RenderSurfaceBase*& wrapper) { NUVRO_ON_REAL(FreeSurfaceWrapper(wrapper)); }
+void GfxDeviceClient::BeginGpuSample(GpuSampleRecord* sample) { NUVRO_ON_REAL(BeginGpuSample(sample)); }
+void GfxDeviceClient::EndGpuSample(GpuSampleRecord* sample) { NUVRO_ON_REAL(EndGpuSample(sample)); }
+void GfxDeviceClient::InvokeRegisteredCallbacks()
+{
+    if (m_CallbackCount == 0)
+        return;
+    if (!m_Record)
+    {
+        for (int i = 0; i < m_CallbackCount; ++i)
+        {
+            m_Callbacks[i](*this, 0);
+            m_Callbacks[i](*m_RealDevice, 1);
+        }
+        return;
+    }
+    for (int i = 0; i < m_CallbackCount; ++i)
+        m_Callbacks[i](*this, 0);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_InvokeRegisteredCallbacks);
+    writer.Write(uint64_t(m_CallbackCount));
+    writer.WriteArray(m_Callbacks, static_cast<uint32_t>(m_CallbackCount));
+    writer.Submit();
+}
+bool GfxDeviceClient::IsGpuSampleComplete(GpuSampleRecord* sample) { return NUVRO_ON_REAL(IsGpuSampleComplete(sample)); }
+void GfxDeviceClient::ReleaseGpuSample(GpuSampleRecord* sample) { NUVRO_ON_REAL(ReleaseGpuSample(sample)); }
+void GfxDeviceClient::BeginRenderPass(const RenderPassSetup& pass)
+{
+    GfxDevice::BeginRenderPass(pass);
+}
+void GfxDeviceClient::NextSubPass() { GfxDevice::NextSubPass(); }
+void GfxDeviceClient::EndRenderPass() { GfxDevice::EndRenderPass(); }

@@ -1,0 +1,69 @@
+#pragma once
+// Shared by the threaded device's tests: a recording threadable device that also keeps
+// what the uploads and plug-in events carried, and a fixture that resets the device layer.
+
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
+#include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+class UploadRecordingDevice : public RecordingGfxThreadableDevice
+{
+public:
+    struct Upload
+    {
+        const char* kind;
+        size_t bytes;
+        uint64_t sum;
+    };
+    std::vector<Upload> uploads;
+    std::vector<int> pluginEvents;
+    std::vector<int> createdPrograms;
+
+    static uint64_t Sum(const uint8_t* data, size_t size) { return data == nullptr ? 0 : std::accumulate(data, data + size, uint64_t(0)); }
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override
+    {
+        RecordingGfxThreadableDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags);
+        uploads.push_back({"2D", dataSize, Sum(data, dataSize)});
+    }
+    void UploadTexture2DArray(TextureID, const uint8_t* data, size_t elementSize, int, int, int depth, GraphicsFormat, int, uint32_t) override
+    {
+        uploads.push_back({"2DArray", elementSize * size_t(depth), Sum(data, elementSize * size_t(depth))});
+    }
+    void UploadTextureCubeArray(TextureID, const uint8_t* data, size_t elementSize, int, int cubeCount, GraphicsFormat, int, uint32_t) override
+    {
+        uploads.push_back({"CubeArray", elementSize * size_t(cubeCount) * 6, Sum(data, elementSize * size_t(cubeCount) * 6)});
+    }
+    void IssuePluginEvent(int eventId) override { pluginEvents.push_back(eventId); }
+    GpuProgram* CreateGpuProgram(int programType, const uint8_t*, size_t, GpuProgramCreateInfo&) override
+    {
+        createdPrograms.push_back(programType);
+        return nullptr;
+    }
+};
+
+class GfxDeviceClientTest : public GfxDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceTest::SetUp();
+        InstallGfxDeviceClientFactory();
+        GetGfxDeviceServices().createNullDevice = &CreateTestDevice;
+        s_FailCreation = false;
+        s_LastDevice = nullptr;
+    }
+    static GfxDevice* CreateTestDevice()
+    {
+        if (s_FailCreation)
+            return nullptr;
+        s_LastDevice = new UploadRecordingDevice();
+        return s_LastDevice;
+    }
+    static inline bool s_FailCreation = false;
+    static inline UploadRecordingDevice* s_LastDevice = nullptr;
+};

@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Color.h"
+
+namespace
+{
+std::vector<std::string> Names(const std::vector<const char*>& calls) { return std::vector<std::string>(calls.begin(), calls.end()); }
+
+// The device calls of one seeded random sequence; states and buffers are made first,
+// since the client creates each state once while a direct device makes one per call.
+void RunRandomSequence(GfxDevice& device, uint32_t seed, int steps)
+{
+    std::mt19937 random(seed);
+    // The client creates buffers on the calling thread, before any command of the run.
+    GfxBufferDesc desc;
+    desc.size = 64;
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    GfxBlendState blend;
+    GfxDepthState depth;
+    depth.depthWrite = false;
+    GfxRasterState raster;
+    raster.cullMode = 1;
+    GfxStencilState stencil;
+    DeviceBlendState* blendState = device.CreateBlendState(blend);
+    DeviceDepthState* depthState = device.CreateDepthState(depth);
+    DeviceRasterState* rasterState = device.CreateRasterState(raster);
+    DeviceStencilState* stencilState = device.CreateStencilState(stencil);
+    std::vector<uint8_t> bytes(64);
+    for (int step = 0; step < steps; ++step)
+    {
+        const int value = int(random() % 1000);
+        switch (random() % 16)
+        {
+            case 0: device.SetViewport(RectInt{value, 0, 10, 20}); break;
+            case 1: device.SetScissorRect(RectInt{0, value, 5, 5}); break;
+            case 2: device.DisableScissor(); break;
+            case 3: device.Clear(7, ColorRGBAf(0.5f, 0.25f, float(value), 1.0f), 1.0f, uint32_t(value)); break;
+            case 4: device.SetBlendState(blendState); device.SetDepthState(depthState); break;
+            case 5: device.SetRasterState(rasterState); device.SetStencilState(stencilState, value); break;
+            case 6: device.SetSRGBWrite(value % 2 == 0); break;
+            case 7: device.SetWireframe(value % 2 == 0); break;
+            case 8: device.SetUserFlipWinding(value % 2 == 0); device.SetForceCullMode(value % 3); break;
+            case 9:
+            {
+                GfxTextureBinding bindings[2];
+                bindings[0].bindPoint = value;
+                device.SetTextures(0, 2, bindings);
+                break;
+            }
+            case 10:
+                std::fill(bytes.begin(), bytes.end(), uint8_t(value));
+                device.UpdateBuffer(buffer, bytes.data(), 0);
+                break;
+            case 11:
+                if (uint8_t* target = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 8, 16)))
+                {
+                    std::memset(target, value, 16);
+                    device.EndBufferWrite(buffer, 16);
+                }
+                break;
+            case 12: device.UploadTexture2D(TextureID(uint32_t(value + 1)), kTexDim2D, bytes.data(), bytes.size(), 4, 4, GraphicsFormat(4), 1, 0); break;
+            case 13: device.BeginFrame(); device.EndFrame(); break;
+            case 14: device.PresentFrame(); break;
+            default: device.SetObjectFlipWinding(value % 2 == 1); break;
+        }
+    }
+    device.DeleteBuffer(buffer);
+    device.Finish();
+}
+}
+
+TEST_F(GfxDeviceClientTest, ModesZeroAndFiveReturnTheRealDeviceAndOtherModesAClient)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeDirect, kGfxThreadingModeSplitJobs})
+    {
+        GfxDevice* device = CreateGfxDeviceForThreadingMode(kGfxRendererNull, mode);
+        EXPECT_EQ(device, s_LastDevice);
+        EXPECT_EQ(dynamic_cast<GfxDeviceClient*>(device), nullptr);
+        EXPECT_TRUE(IsRenderThread());
+        delete device;
+    }
+    struct Case
+    {
+        GfxThreadingMode mode;
+        const char* line;
+        bool thread;
+    };
+    const Case cases[] = {
+        {kGfxThreadingModeNonThreadedClient, "GfxDevice: creating device client; threaded=0\n", false},
+        {kGfxThreadingModeThreaded, "GfxDevice: creating device client; threaded=1\n", true},
+        {kGfxThreadingModeLegacyJobs, "GfxDevice: creating device client; threaded=1\n", true},
+        {kGfxThreadingModeNativeJobs, "GfxDevice: creating device client; threaded=1\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, c.mode));
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(capture.ConsoleText(), c.line);
+        EXPECT_EQ(client->GetWorker().HasThread(), c.thread);
+        EXPECT_EQ(client->GetMainStream() != nullptr, c.thread);
+        EXPECT_EQ(client->GetRealDevice(), s_LastDevice);
+        EXPECT_EQ(GetUncheckedRealGfxDevice(), s_LastDevice);
+        // The creating thread was told first; the render thread when it started.
+        client->Finish();
+        EXPECT_EQ(s_LastDevice->GetOnDeviceCreatedCount(false), 1);
+        EXPECT_EQ(s_LastDevice->GetOnDeviceCreatedCount(true), c.thread ? 1 : 0);
+        EXPECT_EQ(IsRenderThread(), !c.thread);
+        delete client;
+        EXPECT_EQ(GetUncheckedRealGfxDevice(), nullptr);
+        EXPECT_TRUE(IsRenderThread());
+    }
+}
+
+TEST_F(GfxDeviceClientTest, AFailingRealDeviceLeavesNoClient)
+{
+    s_FailCreation = true;
+    LogCapture capture;
+    EXPECT_EQ(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded), nullptr);
+    EXPECT_EQ(GetUncheckedRealGfxDevice(), nullptr);
+}
+
+TEST_F(GfxDeviceClientTest, ARandomSequenceLeavesTheSameCallsThroughTheRenderThreadAsDirectly)
+{
+    for (uint32_t seed : {1u, 2u, 3u})
+    {
+        UploadRecordingDevice direct;
+        RunRandomSequence(direct, seed, 400);
+
+        GfxDevice* device = CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded);
+        ASSERT_NE(device, nullptr);
+        UploadRecordingDevice* real = s_LastDevice;
+        device->Finish();
+        real->ClearCalls();
+        RunRandomSequence(*device, seed, 400);
+        EXPECT_EQ(Names(real->Calls()), Names(direct.Calls())) << "seed " << seed;
+        EXPECT_EQ(real->GetViewport(), direct.GetViewport());
+        EXPECT_EQ(real->GetLastClearStencil(), direct.GetLastClearStencil());
+        ASSERT_EQ(real->uploads.size(), direct.uploads.size());
+        for (size_t i = 0; i < real->uploads.size(); ++i)
+            EXPECT_EQ(real->uploads[i].sum, direct.uploads[i].sum);
+        // Main-thread answers match the real device's without a round trip.
+        EXPECT_EQ(device->GetViewport(), real->GetViewport());
+        EXPECT_EQ(device->IsScissorEnabled(), real->IsScissorEnabled());
+        EXPECT_EQ(device->GetWireframe(), real->GetWireframe());
+        delete device;
+    }
+}
+
+TEST_F(GfxDeviceClientTest, AModeOneDisplayListReplaysToTheSameCalls)
+{
+    UploadRecordingDevice direct;
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeNonThreadedClient));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    auto record = [](GfxDevice& device) {
+        device.SetViewport(RectInt{1, 2, 3, 4});
+        device.Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        device.SetScissorRect(RectInt{0, 0, 8, 8});
+        device.SetSRGBWrite(true);
+        device.DisableScissor();
+    };
+    record(direct);
+    record(direct);
+    real->ClearCalls();
+    ASSERT_TRUE(client->BeginRecording());
+    record(*client);
+    // Nothing reached the device while recording.
+    EXPECT_TRUE(real->Calls().empty());
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    ASSERT_NE(list, nullptr);
+    list->Call(nullptr);
+    EXPECT_EQ(Names(real->Calls()), Names(direct.Calls()));
+    list->Release();
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, EqualStateDescriptorsAreCreatedOnce)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    GfxBlendState blend;
+    GfxDepthState depth;
+    GfxStencilState stencil;
+    GfxRasterState raster;
+    DeviceBlendState* first = client->CreateBlendState(blend);
+    EXPECT_EQ(client->CreateBlendState(blend), first);
+    EXPECT_EQ(client->CreateDepthState(depth), client->CreateDepthState(depth));
+    DeviceStencilState* stencilState = client->CreateStencilState(stencil);
+    // A set right after the creation binds the state the worker made.
+    client->SetStencilState(stencilState, 3);
+    EXPECT_EQ(client->CreateRasterState(raster), client->CreateRasterState(raster));
+    blend.alphaToMask = true;
+    EXPECT_NE(client->CreateBlendState(blend), first);
+    client->Finish();
+    EXPECT_EQ(real->CountCalls("CreateBlendState"), 2);
+    EXPECT_EQ(real->CountCalls("CreateDepthState"), 1);
+    EXPECT_EQ(real->CountCalls("CreateStencilState"), 1);
+    EXPECT_EQ(real->CountCalls("CreateRasterState"), 1);
+    EXPECT_NE(static_cast<ClientDeviceStencilState*>(stencilState)->real, nullptr);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, FenceIdsSkipZeroAndCompareAcrossTheWrap)
+{
+    EXPECT_EQ(GfxDeviceWorker::NextFenceID(0), 1u);
+    EXPECT_EQ(GfxDeviceWorker::NextFenceID(41), 42u);
+    EXPECT_EQ(GfxDeviceWorker::NextFenceID(0xFFFFFFFFu), 1u);
+    struct Case
+    {
+        uint32_t fence, passed;
+        bool expected;
+    };
+    const Case cases[] = {
+        {5, 5, true}, {4, 5, true}, {6, 5, false},
+        {0xFFFFFFFFu, 1, true},   // issued before the wrap, passed after it
+        {1, 0xFFFFFFFFu, false},  // issued after the wrap, not passed yet
+        {2, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GfxDeviceWorker::FencePassed(c.fence, c.passed), c.expected) << c.fence << " " << c.passed;
+
+    // Without a worker thread fences are no-ops.
+    GfxDeviceClient direct(false);
+    EXPECT_EQ(direct.InsertCPUFence(), 0u);
+    EXPECT_TRUE(direct.HasCPUFencePassed(12345));
+    direct.WaitOnCPUFence(12345);
+}
+
+TEST_F(GfxDeviceClientTest, FencesPassInOrderAndAWaitOnAnUnissuedFenceIsReported)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    const uint32_t first = client->InsertCPUFence();
+    const uint32_t second = client->InsertCPUFence();
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    client->WaitOnCPUFence(second);
+    EXPECT_TRUE(client->HasCPUFencePassed(first));
+    EXPECT_TRUE(client->HasCPUFencePassed(second));
+    LogCapture capture;
+    client->WaitOnCPUFence(second + 1);
+    EXPECT_EQ(capture.Count("CPU fence is invalid or very old!"), 1);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, NestedOwnershipHandsTheDeviceOverOnce)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    EXPECT_FALSE(IsRenderThread());
+    const uint32_t before = client->GetMainStream()->GetWritePosition();
+    client->AcquireThreadOwnership();
+    EXPECT_EQ(client->GetMainStream()->GetWritePosition(), before + 4);
+    client->AcquireThreadOwnership();
+    EXPECT_EQ(client->GetMainStream()->GetWritePosition(), before + 4);
+    EXPECT_TRUE(IsRenderThread());
+    EXPECT_FALSE(client->IsRecordingCommands());
+    // While the main thread owns the device, calls reach it at once.
+    client->SetViewport(RectInt{1, 1, 2, 2});
+    EXPECT_EQ(real->GetViewport(), (RectInt{1, 1, 2, 2}));
+    const uint32_t held = client->GetMainStream()->GetWritePosition();
+    client->ReleaseThreadOwnership();
+    EXPECT_TRUE(IsRenderThread());
+    EXPECT_EQ(client->GetMainStream()->GetWritePosition(), held);
+    client->ReleaseThreadOwnership();
+    EXPECT_TRUE(client->IsRecordingCommands());
+    EXPECT_FALSE(IsRenderThread());
+    // Only the outermost pair wrote its handover command.
+    EXPECT_EQ(client->GetMainStream()->GetWritePosition(), held + 4);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->SetViewport(RectInt{3, 3, 3, 3});
+    client->StopWorkerThread();
+    EXPECT_FALSE(client->GetWorker().HasThread());
+    EXPECT_FALSE(client->IsThreaded());
+    EXPECT_TRUE(IsRenderThread());
+    EXPECT_EQ(real->GetViewport(), (RectInt{3, 3, 3, 3}));
+    client->SetViewport(RectInt{4, 4, 4, 4});
+    EXPECT_EQ(real->GetViewport(), (RectInt{4, 4, 4, 4}));
+    delete client;
+
+    GfxDeviceClient* direct = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeNonThreadedClient));
+    direct->StopWorkerThread();
+    direct->SetViewport(RectInt{5, 5, 5, 5});
+    EXPECT_EQ(s_LastDevice->GetViewport(), (RectInt{5, 5, 5, 5}));
+    delete direct;
+}
+
+TEST_F(GfxDeviceClientTest, ClientAnswersStateQueriesAndSkipsRepeatedSwitches)
+{
+    GfxDeviceClient client(false);
+    UploadRecordingDevice* real = new UploadRecordingDevice();
+    client.SetRealDevice(real);
+    ASSERT_TRUE(client.BeginRecording());
+    client.SetScissorRect(RectInt{0, 0, 4, 4});
+    EXPECT_TRUE(client.IsScissorEnabled());
+    client.DisableScissor();
+    EXPECT_FALSE(client.IsScissorEnabled());
+    const uint32_t before = client.GetCurrentStream().GetWritePosition();
+    client.SetInvertProjectionMatrix(true);
+    const uint32_t once = client.GetCurrentStream().GetWritePosition();
+    client.SetInvertProjectionMatrix(true);
+    EXPECT_EQ(once - before, 8u);  // one command: id and a bool slot
+    EXPECT_EQ(client.GetCurrentStream().GetWritePosition(), once);
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(client.EndRecording(&list, nullptr));
+    list->Release();
+}
+
+TEST_F(GfxDeviceClientTest, PresentsWaitOnlyForTheFirstOfAFrame)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    ThreadedStreamBuffer& stream = *client->GetMainStream();
+    auto waitFlagOfNextPresent = [&]() {
+        const uint32_t position = stream.GetWritePosition();
+        client->PresentFrame();
+        uint32_t flag = 0;
+        std::memcpy(&flag, stream.GetReadBuffer() + position + 4, 4);
+        return flag;
+    };
+    EXPECT_EQ(waitFlagOfNextPresent(), 1u);
+    EXPECT_EQ(waitFlagOfNextPresent(), 0u);
+    // The next frame waits for the first present only, so this never blocks.
+    client->BeginFrame();
+    client->EndFrame();
+    EXPECT_EQ(waitFlagOfNextPresent(), 1u);
+    client->Finish();
+    EXPECT_EQ(client->GetWorker().GetLastPresentedFrame(), 3u);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, MappedWritesOutsideTheBufferAreRefusedOnTheRenderThread)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    GfxBufferDesc desc;
+    desc.size = 32;
+    GfxBuffer* buffer = client->CreateBuffer(desc);
+    std::vector<uint8_t> initial(32, 7);
+    client->InitializeBuffer(buffer, initial.data(), 0);
+    uint8_t* whole = static_cast<uint8_t*>(client->BeginBufferWrite(buffer, 0, 0));
+    ASSERT_NE(whole, nullptr);
+    client->EndBufferWrite(buffer, 0);  // nothing written: nothing recorded
+    LogCapture capture;
+    uint8_t* block = static_cast<uint8_t*>(client->BeginBufferWrite(buffer, 24, 16));
+    std::memset(block, 9, 16);
+    client->EndBufferWrite(buffer, 16);
+    client->Finish();
+    EXPECT_EQ(capture.Count("Illegal offset/size in BeginBufferWrite()"), 1);
+    const std::vector<uint8_t>& contents = static_cast<RecordingGfxBuffer*>(buffer)->Contents();
+    EXPECT_EQ(contents, initial);
+    client->DeleteBuffer(buffer);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, BlocksTravelInPlaceUpToHalfTheRingAndStreamedBeyondIt)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    // Half the ring, one byte more, and more than the whole ring.
+    const size_t sizes[] = {GfxDeviceClient::kMainRingSize / 2, GfxDeviceClient::kMainRingSize / 2 + 1, GfxDeviceClient::kMainRingSize + 12345};
+    std::vector<uint64_t> sums;
+    for (size_t size : sizes)
+    {
+        std::vector<uint8_t> data(size);
+        for (size_t i = 0; i < size; ++i)
+            data[i] = uint8_t(i * 31 + 7);
+        sums.push_back(UploadRecordingDevice::Sum(data.data(), size));
+        client->UploadTexture2D(TextureID(1), kTexDim2D, data.data(), size, 1, 1, GraphicsFormat(4), 1, 0);
+    }
+    client->Finish();
+    ASSERT_EQ(real->uploads.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(real->uploads[i].bytes, sizes[i]);
+        EXPECT_EQ(real->uploads[i].sum, sums[i]);
+    }
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, ArrayUploadsCarryEveryElement)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    std::vector<uint8_t> data(12288, 1);
+    client->UploadTexture2DArray(TextureID(2), data.data(), 1024, 16, 16, 3, GraphicsFormat(4), 1, 0);
+    client->UploadTextureCubeArray(TextureID(3), data.data(), 1024, 16, 2, GraphicsFormat(4), 1, 0);
+    client->Finish();
+    ASSERT_EQ(s_LastDevice->uploads.size(), 2u);
+    EXPECT_EQ(s_LastDevice->uploads[0].sum, 3072u);
+    EXPECT_EQ(s_LastDevice->uploads[1].sum, 12288u);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, ProgramsAreCreatedOnTheRenderThreadOrDirectlyThere)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    GpuProgramCreateInfo info;
+    const uint8_t bytes[3] = {1, 2, 3};
+    client->CreateGpuProgram(4, bytes, sizeof(bytes), info);
+    client->CreateGpuProgram(5, bytes, sizeof(bytes), info);
+    // On the render thread itself the call goes straight to the device.
+    client->AcquireThreadOwnership();
+    client->CreateGpuProgram(6, bytes, sizeof(bytes), info);
+    client->ReleaseThreadOwnership();
+    EXPECT_EQ(s_LastDevice->createdPrograms, (std::vector<int>{4, 5, 6}));
+    delete client;
+}

@@ -1,0 +1,252 @@
+// The render worker: its thread, the run loop, data blocks, fences, the program-creation
+// queue, and the dispatch of every command the client writes.
+
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "Runtime/Concurrency/AtomicContainers.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+std::atomic<uint64_t> s_MainThreadWaitTicks{0};
+std::atomic<uint64_t> s_RenderThreadWaitTicks{0};
+
+uint64_t NowTicks()
+{
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Each side remembers when it began to wait; -2 marks "not waiting".
+thread_local int64_t t_WaitStart = -2;
+
+void AccountWait(std::atomic<uint64_t>& total, bool sleeping)
+{
+    if (sleeping)
+        t_WaitStart = static_cast<int64_t>(NowTicks());
+    else if (t_WaitStart >= 0)
+    {
+        total.fetch_add(NowTicks() - static_cast<uint64_t>(t_WaitStart), std::memory_order_relaxed);
+        t_WaitStart = -2;
+    }
+}
+
+void MainThreadWaitHook(void*, bool sleeping) { AccountWait(s_MainThreadWaitTicks, sleeping); }
+void RenderThreadWaitHook(void*, bool sleeping) { AccountWait(s_RenderThreadWaitTicks, sleeping); }
+}
+
+uint64_t GetGfxMainThreadWaitTicks() { return s_MainThreadWaitTicks.load(std::memory_order_relaxed); }
+uint64_t GetGfxRenderThreadWaitTicks() { return s_RenderThreadWaitTicks.load(std::memory_order_relaxed); }
+void ResetGfxThreadWaitTicks()
+{
+    s_MainThreadWaitTicks.store(0, std::memory_order_relaxed);
+    s_RenderThreadWaitTicks.store(0, std::memory_order_relaxed);
+}
+
+void GfxDeviceClient::InstallFrameWaitHook()
+{
+    m_Contexts[0].stream->writerSleepNotify = &MainThreadWaitHook;
+}
+
+// --- Data blocks -----------------------------------------------------------------------
+
+void GfxCommandWriter::WriteBufferData(const void* data, uint32_t size, bool byReference)
+{
+    if (byReference)
+    {
+        Write(data);
+        Submit();
+        return;
+    }
+    if (size > GetInPlaceLimit(m_Stream))
+    {
+        m_Stream.WriteChunkedBlock(data, size, 4, kGfxStreamChunkSize);
+        return;
+    }
+    Submit();
+    void* target = m_Stream.ReserveWrite(RoundUpToMultiple(size, 4));
+    if (size > 0)
+        std::memcpy(target, data, size);
+    Submit();
+}
+
+const void* GfxDeviceWorker::ReadBufferData(GfxCommandReader& reader, uint32_t size, bool byReference)
+{
+    if (byReference)
+    {
+        const void* pointer = reader.Read<const void*>();
+        reader.Release();
+        return pointer;
+    }
+    ThreadedStreamBuffer& stream = reader.GetStream();
+    if (size > GetInPlaceLimit(stream))
+    {
+        m_Scratch.resize(size);
+        if (!stream.ReadChunkedBlock(m_Scratch.data(), size, 4, kGfxStreamChunkSize))
+        {
+            reader.MarkBroken();
+            return nullptr;
+        }
+        return m_Scratch.data();
+    }
+    reader.Release();
+    if (size == 0)
+        return nullptr;
+    return reader.ReserveSlot(size, 4);
+}
+
+void GfxDeviceWorker::ReleaseBufferData(GfxCommandReader& reader)
+{
+    reader.Release();
+    std::vector<uint8_t>().swap(m_Scratch);
+}
+
+// --- Life and thread -------------------------------------------------------------------
+
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
+    : m_MainStream(mainStream)
+{
+    m_ProgramQueue = AtomicQueue::Create(kMemGfxThread);
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    JoinThread();
+    SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+    if (m_Device != nullptr)
+    {
+        if (m_Device == GetUncheckedRealGfxDevice())
+            DestroyRealGfxDevice();
+        else
+            delete m_Device;
+        m_Device = nullptr;
+    }
+    AtomicQueue::Destroy(m_ProgramQueue, kMemGfxThread);
+}
+
+void GfxDeviceWorker::StartThread()
+{
+    Assert(m_MainStream != nullptr && m_Device != nullptr);
+    m_Thread = NuvroNew<Thread>(kMemGfxThread);
+    m_Thread->SetName(kThreadName);
+    m_Thread->SetTempAllocatorSize(kTempAllocatorSize);
+    m_Thread->SetPriority(GetThreadPriority());
+    m_Thread->Run(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadProcessor());
+}
+
+void GfxDeviceWorker::JoinThread()
+{
+    if (m_Thread == nullptr)
+        return;
+    m_Thread->WaitForExit(true);
+    NuvroDelete(m_Thread, kMemGfxThread);
+    m_Thread = nullptr;
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* data)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
+    worker->m_Device->AcquireThreadOwnership();
+    SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_Device))
+        threadable->OnDeviceCreated(true);
+    worker->m_MainStream->readerSleepNotify = &RenderThreadWaitHook;
+    worker->RunCommandBuffer(*worker->m_MainStream);
+    return nullptr;
+}
+
+void GfxDeviceWorker::RunCommandBuffer(ThreadedStreamBuffer& stream)
+{
+    ThreadedStreamBuffer* previous = m_CurrentStream;
+    m_CurrentStream = &stream;
+    int count = 0;
+    for (;;)
+    {
+        const bool ends = ExecuteCommand();
+        if (++count == kCommandsPerRelease)
+        {
+            stream.PublishRead();
+            count = 0;
+        }
+        if (ends)
+            break;
+    }
+    m_CurrentStream = previous;
+}
+
+void GfxDeviceWorker::OnUnhandledCommand(int32_t id)
+{
+    ErrorString(FormatString("Gfx command not handled: %d (Last command: %d)", id, m_LastCommand).c_str());
+}
+
+void GfxDeviceWorker::WaitForFence(uint32_t fence)
+{
+    while (!FencePassed(fence, GetPassedFence()))
+        m_FenceSemaphore.Wait();
+}
+
+void GfxDeviceWorker::QueueProgramCreation(GfxProgramCreationJob* job)
+{
+    AtomicNode* node = AtomicQueue::AllocateNode(kMemGfxThread);
+    node->SetData(0, job);
+    m_ProgramQueue->Enqueue(node);
+}
+
+void GfxDeviceWorker::ServeProgramCreations()
+{
+    while (AtomicNode* node = m_ProgramQueue->Dequeue())
+    {
+        GfxProgramCreationJob* job = static_cast<GfxProgramCreationJob*>(node->GetData(0));
+        AtomicQueue::FreeNode(node, kMemGfxThread);
+        *job->result = m_Device->CreateGpuProgram(job->programType, job->bytes.data(), job->bytes.size(), *job->createInfo);
+        job->done.Signal();
+    }
+}
+
+GfxFrameStats GfxDeviceWorker::CopyFrameStats()
+{
+    Mutex::AutoLock lock(m_StatsLock);
+    return m_StatsCopy;
+}
+
+void GfxDeviceWorker::ReplayDisplayList(ThreadedDisplayList& list)
+{
+    const std::vector<uint8_t>& bytes = list.GetRecordedBytes();
+    ThreadedStreamBuffer wrapper(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ThreadedStreamBuffer* previous = m_CurrentStream;
+    m_CurrentStream = &wrapper;
+    while (!ExecuteCommand())
+    {
+    }
+    m_CurrentStream = previous;
+}
+
+bool GfxDeviceWorker::ExecuteCommand()
+{
+    GfxCommandReader reader(*m_CurrentStream);
+    const int32_t id = reader.Read<int32_t>();
+    if (reader.IsBroken())
+    {
+        ErrorString("Gfx command stream ended inside a command");
+        return true;
+    }
+    const bool ends = ExecuteOne(reader, id);
+    m_LastCommand = id;
+    if (reader.IsBroken())
+    {
+        ErrorString(FormatString("Gfx command stream ended inside command %d", id).c_str());
+        return true;
+    }
+    return ends;
+}

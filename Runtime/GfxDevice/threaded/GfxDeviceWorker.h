@@ -1,0 +1,106 @@
+#pragma once
+// GfxDeviceWorker: executes the command stream that GfxDeviceClient writes. In threaded
+// modes it owns the render thread "NuvroGfxDeviceWorker", which takes ownership of the
+// real device and runs the main ring until the quit command; without a thread the same
+// object replays display lists on the calling thread.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Concurrency/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxFrameStats.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+
+class AtomicQueue;
+class GfxDevice;
+class Thread;
+class ThreadedDisplayList;
+struct GpuProgramCreateInfo;
+class GpuProgram;
+
+// One request of the program-creation queue; owned by the thread that asked.
+struct GfxProgramCreationJob
+{
+    int programType = 0;
+    std::vector<uint8_t> bytes;
+    GpuProgramCreateInfo* createInfo = nullptr;
+    GpuProgram** result = nullptr;
+    Semaphore done;
+};
+
+class GfxDeviceWorker
+{
+public:
+    static constexpr const char* kThreadName = "NuvroGfxDeviceWorker";
+    static constexpr size_t kTempAllocatorSize = 0x40000;
+    // Consumed ring space is handed back to the writer at least this often.
+    static constexpr int kCommandsPerRelease = 64;
+
+    explicit GfxDeviceWorker(ThreadedStreamBuffer* mainStream);
+    virtual ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    virtual void RunCommandBuffer(ThreadedStreamBuffer& stream);
+    virtual void OnUnhandledCommand(int32_t id);
+    virtual int GetThreadProcessor() const { return -1; }
+    virtual int GetThreadPriority() const { return 5; }
+
+    void SetRealDevice(GfxDevice* device) { m_Device = device; }
+    GfxDevice* GetRealDevice() const { return m_Device; }
+    void StartThread();
+    bool HasThread() const { return m_Thread != nullptr; }
+    // Joins the render thread after it has left its loop.
+    void JoinThread();
+
+    // Reads and executes one command of the current stream; true when the run ends (the
+    // quit and end-of-list commands, or a stream that broke off).
+    bool ExecuteCommand();
+    // Replays a recorded list on the calling thread, its bytes wrapped in a read-only stream.
+    void ReplayDisplayList(ThreadedDisplayList& list);
+
+    // Fences: the worker's counter, written only here.
+    uint32_t GetPassedFence() const { return m_PassedFence.load(std::memory_order_acquire); }
+    static bool FencePassed(uint32_t fence, uint32_t passed) { return static_cast<int32_t>(fence - passed) <= 0; }
+    void WaitForFence(uint32_t fence);
+    void WaitForCompletion() { m_CompletionSemaphore.Wait(); }
+    void WaitForPresent() { m_PresentSemaphore.Wait(); }
+    uint32_t GetLastPresentedFrame() const { return m_LastPresentedFrame.load(std::memory_order_acquire); }
+    int32_t GetLastCommand() const { return m_LastCommand; }
+    void QueueProgramCreation(GfxProgramCreationJob* job);
+    GfxFrameStats CopyFrameStats();
+
+    // The next fence id after `fence`: one more, skipping 0.
+    static uint32_t NextFenceID(uint32_t fence) { return fence + 1 == 0 ? 1 : fence + 1; }
+
+private:
+    static void* ThreadEntry(void* worker);
+    bool ExecuteOne(GfxCommandReader& reader, int32_t id);
+    // Data blocks, the mirror of GfxCommandWriter::WriteBufferData.
+    const void* ReadBufferData(GfxCommandReader& reader, uint32_t size, bool byReference);
+    void ReleaseBufferData(GfxCommandReader& reader);
+    void ServeProgramCreations();
+
+    GfxDevice* m_Device = nullptr;
+    ThreadedStreamBuffer* m_MainStream;
+    ThreadedStreamBuffer* m_CurrentStream = nullptr;
+    Thread* m_Thread = nullptr;
+    int32_t m_LastCommand = 0;
+    std::vector<uint8_t> m_Scratch;
+    Semaphore m_PresentSemaphore;
+    Semaphore m_FenceSemaphore;
+    Semaphore m_CompletionSemaphore;
+    std::atomic<uint32_t> m_PassedFence{0};
+    std::atomic<uint32_t> m_LastPresentedFrame{0};
+    Mutex m_StatsLock;
+    GfxFrameStats m_StatsCopy;
+    AtomicQueue* m_ProgramQueue = nullptr;
+};
+
+// Wait-time accounting of the two threads (ticks of the absolute clock).
+uint64_t GetGfxMainThreadWaitTicks();
+uint64_t GetGfxRenderThreadWaitTicks();
+void ResetGfxThreadWaitTicks();

@@ -1,0 +1,534 @@
+// The worker's side of every command: read the payload in the writer's order, then act
+// on the real device. Proxies are replaced by the real objects they hold.
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+
+namespace
+{
+template<typename T>
+std::vector<T> CopyArray(GfxCommandReader& reader, uint32_t count)
+{
+    std::vector<T> values(count);
+    if (const T* source = reader.ReadArrayInPlace<T>(count))
+        if (count > 0)
+            std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
+    return values;
+}
+}
+
+bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
+{
+    GfxDevice& device = *m_Device;
+    switch (id)
+    {
+        case kGfxCmd_InvalidateState: device.InvalidateState(); break;
+        case kGfxCmd_SetMaxBufferedFrames: device.SetMaxBufferedFrames(reader.Read<int32_t>()); break;
+        case kGfxCmd_Clear:
+        {
+            const uint32_t flags = reader.Read<uint32_t>();
+            ColorRGBAf color;
+            color.r = reader.Read<float>();
+            color.g = reader.Read<float>();
+            color.b = reader.Read<float>();
+            color.a = reader.Read<float>();
+            const float depth = reader.Read<float>();
+            const uint32_t stencil = reader.Read<uint32_t>();
+            device.Clear(flags, color, depth, stencil);
+            break;
+        }
+        case kGfxCmd_SetUserFlipWinding: device.SetUserFlipWinding(reader.Read<bool>()); break;
+        case kGfxCmd_SetForceCullMode: device.SetForceCullMode(reader.Read<int32_t>()); break;
+        case kGfxCmd_SetInvertProjectionMatrix: device.SetInvertProjectionMatrix(reader.Read<bool>()); break;
+        case kGfxCmd_BlendBarrier: device.BlendBarrier(); break;
+        case kGfxCmd_CreateBlendState:
+        {
+            ClientDeviceBlendState* proxy = reader.Read<ClientDeviceBlendState*>();
+            if (proxy != nullptr)
+                proxy->real = device.CreateBlendState(proxy->sourceState);
+            break;
+        }
+        case kGfxCmd_CreateDepthState:
+        {
+            ClientDeviceDepthState* proxy = reader.Read<ClientDeviceDepthState*>();
+            if (proxy != nullptr)
+                proxy->real = device.CreateDepthState(proxy->sourceState);
+            break;
+        }
+        case kGfxCmd_CreateStencilState:
+        {
+            ClientDeviceStencilState* proxy = reader.Read<ClientDeviceStencilState*>();
+            if (proxy != nullptr)
+                proxy->real = device.CreateStencilState(proxy->sourceState);
+            break;
+        }
+        case kGfxCmd_CreateRasterState:
+        {
+            ClientDeviceRasterState* proxy = reader.Read<ClientDeviceRasterState*>();
+            if (proxy != nullptr)
+                proxy->real = device.CreateRasterState(proxy->sourceState);
+            break;
+        }
+        case kGfxCmd_SetBlendState:
+        {
+            const ClientDeviceBlendState* proxy = reader.Read<const ClientDeviceBlendState*>();
+            device.SetBlendState(proxy != nullptr ? proxy->real : nullptr);
+            break;
+        }
+        case kGfxCmd_SetDepthState:
+        {
+            const ClientDeviceDepthState* proxy = reader.Read<const ClientDeviceDepthState*>();
+            device.SetDepthState(proxy != nullptr ? proxy->real : nullptr);
+            break;
+        }
+        case kGfxCmd_SetStencilState:
+        {
+            const ClientDeviceStencilState* proxy = reader.Read<const ClientDeviceStencilState*>();
+            const uint32_t reference = reader.Read<uint32_t>();
+            device.SetStencilState(proxy != nullptr ? proxy->real : nullptr, static_cast<int>(reference));
+            break;
+        }
+        case kGfxCmd_SetRasterState:
+        {
+            const ClientDeviceRasterState* proxy = reader.Read<const ClientDeviceRasterState*>();
+            device.SetRasterState(proxy != nullptr ? proxy->real : nullptr);
+            break;
+        }
+        case kGfxCmd_SetSRGBWrite: device.SetSRGBWrite(reader.Read<bool>()); break;
+        case kGfxCmd_SetWorldMatrix: device.SetWorldMatrix(reader.Read<Matrix4x4f>()); break;
+        case kGfxCmd_SetViewMatrix: device.SetViewMatrix(reader.Read<Matrix4x4f>()); break;
+        case kGfxCmd_SetProjectionMatrix: device.SetProjectionMatrix(reader.Read<Matrix4x4f>()); break;
+        case kGfxCmd_UpdateViewProjectionMatrix: device.UpdateViewProjectionMatrix(); break;
+        case kGfxCmd_SetStereoMatrix:
+        {
+            const uint32_t eye = reader.Read<uint32_t>();
+            const uint32_t kind = reader.Read<uint32_t>();
+            const Matrix4x4f matrix = reader.Read<Matrix4x4f>();
+            device.SetStereoMatrix(static_cast<int>(eye), static_cast<int>(kind), matrix);
+            break;
+        }
+        case kGfxCmd_UpdateStereoViewProjection: device.UpdateStereoViewProjection(static_cast<int>(reader.Read<uint32_t>())); break;
+        case kGfxCmd_SetStereoActiveEye: device.SetStereoActiveEye(static_cast<int>(reader.Read<uint32_t>())); break;
+        case kGfxCmd_SaveStereoMatrices: device.SaveStereoMatrices(); break;
+        case kGfxCmd_RestoreStereoMatrices: device.RestoreStereoMatrices(); break;
+        case kGfxCmd_SetObjectFlipWinding: device.SetObjectFlipWinding(reader.Read<bool>()); break;
+        case kGfxCmd_SetViewport: device.SetViewport(reader.Read<RectInt>()); break;
+        case kGfxCmd_SetStereoViewport:
+        {
+            const uint32_t eye = reader.Read<uint32_t>();
+            device.SetStereoViewport(static_cast<int>(eye), reader.Read<RectInt>());
+            break;
+        }
+        case kGfxCmd_SetStereoScissorRects:
+        {
+            RectInt rects[2];
+            rects[0] = reader.Read<RectInt>();
+            rects[1] = reader.Read<RectInt>();
+            device.SetStereoScissorRects(rects);
+            break;
+        }
+        case kGfxCmd_SetScissorRect: device.SetScissorRect(reader.Read<RectInt>()); break;
+        case kGfxCmd_DisableScissor: device.DisableScissor(); break;
+        case kGfxCmd_SetTextures:
+        {
+            const uint32_t stage = reader.Read<uint32_t>();
+            const uint32_t count = reader.Read<uint32_t>();
+            const std::vector<GfxTextureBinding> bindings = CopyArray<GfxTextureBinding>(reader, count);
+            device.SetTextures(static_cast<int>(stage), static_cast<int>(count), bindings.data());
+            break;
+        }
+        case kGfxCmd_SetSamplerBindings:
+        {
+            const uint32_t stage = reader.Read<uint32_t>();
+            const uint32_t count = reader.Read<uint32_t>();
+            const std::vector<GfxSamplerBinding> bindings = CopyArray<GfxSamplerBinding>(reader, count);
+            device.SetSamplerBindings(static_cast<int>(stage), static_cast<int>(count), bindings.data());
+            break;
+        }
+        case kGfxCmd_SetTextureParams:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const int32_t dimension = reader.Read<int32_t>();
+            const GfxTextureSamplerSettings settings = reader.Read<GfxTextureSamplerSettings>();
+            device.SetTextureParams(texture, static_cast<TextureDimension>(dimension), settings);
+            break;
+        }
+        case kGfxCmd_DestroySubProgram: device.DestroySubProgram(reader.Read<SubProgram*>()); break;
+        case kGfxCmd_DestroyGpuProgram: device.DestroyGpuProgram(reader.Read<GpuProgram*>()); break;
+        case kGfxCmd_UpdateConstantBuffer:
+        {
+            const uint64_t key = reader.Read<uint64_t>();
+            const uint64_t size = reader.Read<uint64_t>();
+            const void* data = size > 0 ? ReadBufferData(reader, static_cast<uint32_t>(size), false) : nullptr;
+            if (!reader.IsBroken())
+                device.UpdateConstantBuffer(static_cast<ConstantBufferKey>(key), data, static_cast<size_t>(size));
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_SetConstantBuffers:
+        {
+            const uint64_t count = reader.Read<uint64_t>();
+            const std::vector<GfxConstantBufferBinding> bindings = CopyArray<GfxConstantBufferBinding>(reader, static_cast<uint32_t>(count));
+            const uint32_t stage = reader.Read<uint32_t>();
+            device.SetConstantBuffers(static_cast<int>(stage), static_cast<int>(count), bindings.data());
+            break;
+        }
+        case kGfxCmd_LinkConstantBufferPair:
+        {
+            const uint32_t left = reader.Read<uint32_t>();
+            const uint32_t right = reader.Read<uint32_t>();
+            const uint32_t shared = reader.Read<uint32_t>();
+            const uint64_t size = reader.Read<uint64_t>();
+            device.LinkConstantBufferPair(static_cast<int>(left), static_cast<int>(right), static_cast<int>(shared), static_cast<int>(size));
+            break;
+        }
+        case kGfxCmd_InitializeBuffer:
+        {
+            GfxBuffer* buffer = reader.Read<GfxBuffer*>();
+            const bool hasData = reader.Read<bool>();
+            const uint32_t flags = reader.Read<uint32_t>();
+            const uint32_t size = buffer != nullptr ? static_cast<uint32_t>(buffer->GetBufferSize()) : 0;
+            const void* data = hasData ? ReadBufferData(reader, size, (flags & 1) != 0) : nullptr;
+            if (!reader.IsBroken())
+                device.InitializeBuffer(buffer, data, flags);
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_UpdateBuffer:
+        {
+            GfxBuffer* buffer = reader.Read<GfxBuffer*>();
+            const uint32_t flags = reader.Read<uint32_t>();
+            const bool hasData = reader.Read<uint32_t>() != 0;
+            const uint32_t size = buffer != nullptr ? static_cast<uint32_t>(buffer->GetBufferSize()) : 0;
+            const void* data = hasData ? ReadBufferData(reader, size, (flags & 1) != 0) : nullptr;
+            if (!reader.IsBroken())
+                device.UpdateBuffer(buffer, data, flags);
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_UpdateBufferRanges:
+        {
+            GfxBuffer* buffer = reader.Read<GfxBuffer*>();
+            reader.Read<uint32_t>();
+            const uint32_t count = reader.Read<uint32_t>();
+            const uint64_t spanStart = reader.Read<uint64_t>();
+            const uint64_t spanEnd = reader.Read<uint64_t>();
+            if (count == 0)
+                break;
+            const uint64_t total = reader.Read<uint64_t>();
+            const uint8_t* block = static_cast<const uint8_t*>(ReadBufferData(reader, static_cast<uint32_t>(total), false));
+            const uint64_t headerSize = uint64_t(count) * sizeof(uint32_t) * 2;
+            if (block != nullptr && !reader.IsBroken() && headerSize <= total)
+            {
+                // The block's own sizes are checked against it, so a malformed block is
+                // refused instead of read past its end.
+                std::vector<GfxBufferRange> ranges(count);
+                uint64_t dataOffset = headerSize;
+                bool valid = true;
+                for (uint32_t i = 0; i < count && valid; ++i)
+                {
+                    uint32_t header[2];
+                    std::memcpy(header, block + sizeof(header) * i, sizeof(header));
+                    if (dataOffset + header[1] > total)
+                        valid = false;
+                    ranges[i].offset = header[0];
+                    ranges[i].size = header[1];
+                    ranges[i].data = block + dataOffset;
+                    dataOffset += header[1];
+                }
+                if (valid)
+                    device.UpdateBufferRanges(buffer, ranges.data(), static_cast<int>(count), static_cast<size_t>(spanStart), static_cast<size_t>(spanEnd));
+                else
+                    ErrorString("UpdateBufferRanges: the ranges do not fit their data");
+            }
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_EndBufferWrite:
+        {
+            GfxBuffer* buffer = reader.Read<GfxBuffer*>();
+            const uint64_t offset = reader.Read<uint64_t>();
+            const uint64_t size = reader.Read<uint64_t>();
+            const void* data = ReadBufferData(reader, static_cast<uint32_t>(size), false);
+            const uint64_t bufferSize = buffer != nullptr ? buffer->GetBufferSize() : 0;
+            if (reader.IsBroken())
+            {
+            }
+            else if (size > bufferSize || offset > bufferSize || offset + size > bufferSize)
+                ErrorString("Illegal offset/size in BeginBufferWrite()");
+            else if (void* target = device.BeginBufferWrite(buffer, static_cast<size_t>(offset), static_cast<size_t>(size)))
+            {
+                std::memcpy(target, data, static_cast<size_t>(size));
+                device.EndBufferWrite(buffer, static_cast<size_t>(size));
+            }
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_DeleteBuffer: device.DeleteBuffer(reader.Read<GfxBuffer*>()); break;
+        case kGfxCmd_DrawBuffers:
+        {
+            GfxBuffer* indexBuffer = reader.Read<GfxBuffer*>();
+            const uint32_t indexSize = reader.Read<uint32_t>();
+            const uint32_t streamCount = reader.Read<uint32_t>();
+            const uint32_t rangeCount = reader.Read<uint32_t>();
+            VertexDeclaration* declaration = reader.Read<VertexDeclaration*>();
+            const std::vector<VertexStreamSource> streams = CopyArray<VertexStreamSource>(reader, streamCount);
+            const std::vector<DrawBuffersRange> ranges = CopyArray<DrawBuffersRange>(reader, rangeCount);
+            if (!reader.IsBroken())
+                device.DrawBuffers(indexBuffer, indexSize, streams.data(), static_cast<int>(streamCount), ranges.data(), static_cast<int>(rangeCount), declaration);
+            break;
+        }
+        case kGfxCmd_DrawBuffersIndirect:
+        {
+            GfxBuffer* indexBuffer = reader.Read<GfxBuffer*>();
+            const uint32_t streamCount = reader.Read<uint32_t>();
+            VertexDeclaration* declaration = reader.Read<VertexDeclaration*>();
+            const uint32_t indexSize = reader.Read<uint32_t>();
+            const int32_t topology = reader.Read<int32_t>();
+            const uint32_t arguments = reader.Read<uint32_t>();
+            const uint32_t argumentsOffset = reader.Read<uint32_t>();
+            const std::vector<VertexStreamSource> streams = CopyArray<VertexStreamSource>(reader, streamCount);
+            if (!reader.IsBroken())
+                device.DrawBuffersIndirect(indexBuffer, indexSize, streams.data(), static_cast<int>(streamCount), static_cast<GfxPrimitiveType>(topology), declaration, arguments, argumentsOffset);
+            reader.Release();
+            break;
+        }
+        case kGfxCmd_SetRenderTargets: device.SetRenderTargets(reader.Read<RenderTargetSetup>()); break;
+        case kGfxCmd_RegisterNativeTexture:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const int64_t native = reader.Read<int64_t>();
+            const int32_t dimension = reader.Read<int32_t>();
+            device.RegisterNativeTexture(texture, static_cast<intptr_t>(native), static_cast<TextureDimension>(dimension));
+            break;
+        }
+        case kGfxCmd_UnregisterNativeTexture: device.UnregisterNativeTexture(reader.Read<TextureID>()); break;
+        case kGfxCmd_UploadTextureSubData2D:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const uint32_t size = reader.Read<uint32_t>();
+            int32_t values[6];
+            for (int32_t& value : values)
+                value = reader.Read<int32_t>();
+            const void* data = ReadBufferData(reader, size, false);
+            if (!reader.IsBroken())
+                device.UploadTextureSubData2D(texture, static_cast<const uint8_t*>(data), size, values[0], values[1], values[2], values[3], values[4], static_cast<GraphicsFormat>(values[5]));
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_UploadTexture2D:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const uint32_t size = reader.Read<uint32_t>();
+            int32_t values[5];
+            for (int32_t& value : values)
+                value = reader.Read<int32_t>();
+            const uint32_t flags = reader.Read<uint32_t>();
+            const bool hasData = reader.Read<uint32_t>() != 0;
+            const void* data = hasData ? ReadBufferData(reader, size, (flags & 1) != 0) : nullptr;
+            if (!reader.IsBroken())
+                device.UploadTexture2D(texture, static_cast<TextureDimension>(values[0]), static_cast<const uint8_t*>(data), size, values[1], values[2], static_cast<GraphicsFormat>(values[3]), values[4], flags);
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_UploadTextureCube:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const uint32_t faceSize = reader.Read<uint32_t>();
+            int32_t values[3];
+            for (int32_t& value : values)
+                value = reader.Read<int32_t>();
+            const uint32_t flags = reader.Read<uint32_t>();
+            const bool hasData = reader.Read<uint32_t>() != 0;
+            const void* data = hasData ? ReadBufferData(reader, faceSize * 6, (flags & 1) != 0) : nullptr;
+            if (!reader.IsBroken())
+                device.UploadTextureCube(texture, static_cast<const uint8_t*>(data), faceSize, values[0], static_cast<GraphicsFormat>(values[1]), values[2], flags);
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_UploadTexture3D:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const uint32_t size = reader.Read<uint32_t>();
+            int32_t values[5];
+            for (int32_t& value : values)
+                value = reader.Read<int32_t>();
+            const uint32_t flags = reader.Read<uint32_t>();
+            const bool hasData = reader.Read<uint32_t>() != 0;
+            const void* data = hasData ? ReadBufferData(reader, size, (flags & 1) != 0) : nullptr;
+            if (!reader.IsBroken())
+                device.UploadTexture3D(texture, static_cast<const uint8_t*>(data), size, values[0], values[1], values[2], static_cast<GraphicsFormat>(values[3]), values[4], flags);
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_UploadTexture2DArray:
+        case kGfxCmd_UploadTextureCubeArray:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const uint64_t elementSize = reader.Read<uint64_t>();
+            const int count = id == kGfxCmd_UploadTexture2DArray ? 5 : 4;
+            int32_t values[5] = {};
+            for (int i = 0; i < count; ++i)
+                values[i] = reader.Read<int32_t>();
+            const uint32_t flags = reader.Read<uint32_t>();
+            const bool hasData = reader.Read<uint32_t>() != 0;
+            const int32_t elements = id == kGfxCmd_UploadTexture2DArray ? values[2] : values[1] * 6;
+            const uint32_t size = static_cast<uint32_t>(elementSize * static_cast<uint64_t>(elements > 0 ? elements : 0));
+            const void* data = hasData ? ReadBufferData(reader, size, (flags & 1) != 0) : nullptr;
+            if (reader.IsBroken())
+            {
+            }
+            else if (id == kGfxCmd_UploadTexture2DArray)
+                device.UploadTexture2DArray(texture, static_cast<const uint8_t*>(data), elementSize, values[0], values[1], values[2], static_cast<GraphicsFormat>(values[3]), values[4], flags);
+            else
+                device.UploadTextureCubeArray(texture, static_cast<const uint8_t*>(data), elementSize, values[0], values[1], static_cast<GraphicsFormat>(values[2]), values[3], flags);
+            ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_DeleteTexture: device.DeleteTexture(reader.Read<TextureID>()); break;
+        case kGfxCmd_GenerateMips: device.GenerateMips(reader.Read<TextureID>()); break;
+        case kGfxCmd_CopyTexture:
+        {
+            const TextureID source = reader.Read<TextureID>();
+            device.CopyTexture(source, reader.Read<TextureID>());
+            break;
+        }
+        case kGfxCmd_CopyTextureElement:
+        {
+            const TextureID source = reader.Read<TextureID>();
+            int32_t a[3];
+            for (int32_t& value : a)
+                value = reader.Read<int32_t>();
+            const TextureID destination = reader.Read<TextureID>();
+            int32_t b[3];
+            for (int32_t& value : b)
+                value = reader.Read<int32_t>();
+            device.CopyTextureElement(source, a[0], a[1], a[2], destination, b[0], b[1], b[2]);
+            break;
+        }
+        case kGfxCmd_SubmitPendingCommands: device.SubmitPendingCommands(); break;
+        case kGfxCmd_BeginFrame: device.BeginFrame(); break;
+        case kGfxCmd_EndFrame: device.EndFrame(); break;
+        case kGfxCmd_InvokeDeviceCallback:
+        {
+            GfxDeviceCallback callback = reader.Read<GfxDeviceCallback>();
+            if (callback != nullptr)
+                callback(device, 1);
+            break;
+        }
+        case kGfxCmd_RequestPresent:
+        {
+            const bool wait = reader.Read<bool>();
+            const int32_t argument = reader.Read<int32_t>();
+            const uint32_t frame = reader.Read<uint32_t>();
+            if (argument == -1)
+                device.PresentFrame();
+            else
+                device.RequestPresent(argument);
+            if (wait)
+                m_PresentSemaphore.Signal();
+            m_LastPresentedFrame.store(frame, std::memory_order_release);
+            break;
+        }
+        case kGfxCmd_InvokeRegisteredCallbacks:
+        {
+            const uint64_t count = reader.Read<uint64_t>();
+            const std::vector<GfxDeviceCallback> callbacks = CopyArray<GfxDeviceCallback>(reader, static_cast<uint32_t>(count));
+            for (GfxDeviceCallback callback : callbacks)
+                callback(device, 1);
+            break;
+        }
+        case kGfxCmd_Flush: device.Flush(); break;
+        case kGfxCmd_Finish:
+            device.Finish();
+            if (m_CurrentStream == m_MainStream)
+                m_CompletionSemaphore.Signal();
+            break;
+        case kGfxCmd_InsertCPUFence:
+            m_PassedFence.store(NextFenceID(m_PassedFence.load(std::memory_order_relaxed)), std::memory_order_release);
+            m_FenceSemaphore.Signal();
+            break;
+        case kGfxCmd_SetGlobalDepthBias:
+        {
+            const float bias = reader.Read<float>();
+            device.SetGlobalDepthBias(bias, reader.Read<float>());
+            break;
+        }
+        case kGfxCmd_SetWireframe: device.SetWireframe(reader.Read<bool>()); break;
+        case kGfxCmd_Quit:
+            m_CompletionSemaphore.Signal();
+            return true;
+        case kGfxCmd_DisplayListCall:
+        {
+            ThreadedDisplayList* list = reader.Read<ThreadedDisplayList*>();
+            if (list == nullptr)
+                break;
+            for (int kind = 0; kind < kGpuPatchKindCount; ++kind)
+            {
+                const uint32_t size = list->GetPatchBlockSize(kind);
+                if (size == 0)
+                    continue;
+                const void* block = reader.ReserveSlot(size, 4);
+                if (block != nullptr)
+                    list->ApplyPatchBlock(kind, static_cast<const uint8_t*>(block));
+            }
+            if (!reader.IsBroken())
+                ReplayDisplayList(*list);
+            list->Release();
+            break;
+        }
+        case kGfxCmd_DisplayListEnd:
+            reader.Release();
+            return true;
+        case kGfxCmd_ReleaseThreadOwnership:
+            device.AcquireThreadOwnership();
+            SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+            m_CompletionSemaphore.Signal();
+            break;
+        case kGfxCmd_AcquireThreadOwnership:
+            device.ReleaseThreadOwnership();
+            m_CompletionSemaphore.Signal();
+            break;
+        case kGfxCmd_IssuePluginEvent: device.IssuePluginEvent(reader.Read<int32_t>()); break;
+        case kGfxCmd_IssuePluginEventAndData:
+        {
+            NativePluginRenderEventAndDataFunc callback = reader.Read<NativePluginRenderEventAndDataFunc>();
+            device.IssuePluginEventAndData(callback, reader.Read<void*>());
+            break;
+        }
+        case kGfxCmd_IssuePluginEventWithCallback:
+        {
+            NativePluginRenderEventAndDataFunc callback = reader.Read<NativePluginRenderEventAndDataFunc>();
+            const int32_t eventId = reader.Read<int32_t>();
+            device.IssuePluginEventWithCallback(callback, eventId, reader.Read<void*>());
+            break;
+        }
+        case kGfxCmd_InvokePluginRenderingCallback:
+        {
+            NativePluginRenderingCallback callback = reader.Read<NativePluginRenderingCallback>();
+            device.InvokePluginRenderingCallback(callback, reader.Read<void*>());
+            break;
+        }
+        case kGfxCmd_CreateGpuProgram: ServeProgramCreations(); break;
+        case kGfxCmd_ScheduleAsyncUpload:
+        {
+            AsyncUploadRequest* request = reader.Read<AsyncUploadRequest*>();
+            device.ScheduleAsyncUpload(request, reader.Read<bool>());
+            break;
+        }
+        case kGfxCmd_UploadTextureDataAsync: device.UploadTextureDataAsync(reader.Read<TextureUploadRequest*>()); break;
+        default:
+            OnUnhandledCommand(id);
+            break;
+    }
+    return false;
+}
