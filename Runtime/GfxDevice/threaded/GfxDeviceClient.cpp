@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -31,7 +32,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize, GfxDeviceWork
         m_Worker = new GfxDeviceWorker(m_Contexts[0].stream);
         m_OwnsWorker = true;
     }
-    m_ThreadedDynamicVBO = nullptr;
+    // The base device owns and deletes its dynamic vertex buffer.
+    m_ThreadedDynamicVBO = new ThreadedDynamicVBO(*this);
+    m_DynamicVBO = m_ThreadedDynamicVBO;
 }
 
 GfxDeviceClient::~GfxDeviceClient()

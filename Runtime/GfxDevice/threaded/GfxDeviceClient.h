@@ -354,7 +354,6 @@ public:
 
 private:
     friend class ThreadedDisplayList;
-    friend class ThreadedDynamicVBO;
 
     GfxCommandWriter Writer() { return GfxCommandWriter(*m_CurrentContext->stream); }
     GfxCommandWriter MainWriter() { return GfxCommandWriter(*m_Contexts[0].stream); }
@@ -370,6 +369,7 @@ private:
     }
     // A synchronous command of the live ring: written, submitted, waited for.
     void RecordSynchronous(GfxCommand id);
+public:
     // Runs `call` on the real device from the calling thread, borrowing ownership from
     // the render thread while one runs.
     template<typename Call>
@@ -389,6 +389,7 @@ private:
     }
     template<typename Call>
     decltype(auto) OnRealDevice(Call&& call) const { return const_cast<GfxDeviceClient*>(this)->OnRealDevice(call); }
+private:
     bool RecordsTextures() const { return m_Threaded || m_Record; }
     void WritePresentWait();
     void InstallFrameWaitHook();
@@ -406,7 +407,6 @@ private:
     bool m_RecordingDisplayList = false;
     int m_ThreadOwnershipCount = 0;
     uint32_t m_LastCPUFence = 0;
-    bool m_InsideFrame = false;
     bool m_PresentPending = false;
     uint32_t m_PresentedFrames = 0;
     uint32_t m_DeviceFeatureFlags = 0;

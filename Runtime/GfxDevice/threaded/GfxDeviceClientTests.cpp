@@ -432,3 +432,23 @@ TEST_F(GfxDeviceClientTest, ProgramsAreCreatedOnTheRenderThreadOrDirectlyThere)
     EXPECT_EQ(s_LastDevice->createdPrograms, (std::vector<int>{4, 5, 6}));
     delete client;
 }
+
+TEST_F(GfxDeviceClientTest, TheClientKeepsTheInsideFrameStateAndEndsAFrameOnce)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    EXPECT_FALSE(client->IsInsideFrame());
+    client->BeginFrame();
+    EXPECT_TRUE(client->IsInsideFrame());
+    client->EndFrame();
+    client->EndFrame();
+    EXPECT_FALSE(client->IsInsideFrame());
+    client->Finish();
+    EXPECT_EQ(real->CountCalls("BeginFrame"), 1);
+    EXPECT_EQ(real->CountCalls("EndFrame"), 1);
+    EXPECT_FALSE(real->IsInsideFrame());
+    delete client;
+}

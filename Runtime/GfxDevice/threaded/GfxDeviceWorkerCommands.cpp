@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 
@@ -32,7 +34,13 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
     switch (id)
     {
         case kGfxCmd_InvalidateState: device.InvalidateState(); break;
-        case kGfxCmd_SetMaxBufferedFrames: device.SetMaxBufferedFrames(reader.Read<int32_t>()); break;
+        case kGfxCmd_SetMaxBufferedFrames:
+        {
+            const auto value0 = reader.Read<int32_t>();
+            if (!reader.IsBroken())
+                device.SetMaxBufferedFrames(value0);
+            break;
+        }
         case kGfxCmd_Clear:
         {
             const uint32_t flags = reader.Read<uint32_t>();
@@ -43,12 +51,32 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             color.a = reader.Read<float>();
             const float depth = reader.Read<float>();
             const uint32_t stencil = reader.Read<uint32_t>();
+            if (reader.IsBroken())
+                break;
             device.Clear(flags, color, depth, stencil);
             break;
         }
-        case kGfxCmd_SetUserFlipWinding: device.SetUserFlipWinding(reader.Read<bool>()); break;
-        case kGfxCmd_SetForceCullMode: device.SetForceCullMode(reader.Read<int32_t>()); break;
-        case kGfxCmd_SetInvertProjectionMatrix: device.SetInvertProjectionMatrix(reader.Read<bool>()); break;
+        case kGfxCmd_SetUserFlipWinding:
+        {
+            const auto value0 = reader.Read<bool>();
+            if (!reader.IsBroken())
+                device.SetUserFlipWinding(value0);
+            break;
+        }
+        case kGfxCmd_SetForceCullMode:
+        {
+            const auto value0 = reader.Read<int32_t>();
+            if (!reader.IsBroken())
+                device.SetForceCullMode(value0);
+            break;
+        }
+        case kGfxCmd_SetInvertProjectionMatrix:
+        {
+            const auto value0 = reader.Read<bool>();
+            if (!reader.IsBroken())
+                device.SetInvertProjectionMatrix(value0);
+            break;
+        }
         case kGfxCmd_BlendBarrier: device.BlendBarrier(); break;
         case kGfxCmd_CreateBlendState:
         {
@@ -81,12 +109,16 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
         case kGfxCmd_SetBlendState:
         {
             const ClientDeviceBlendState* proxy = reader.Read<const ClientDeviceBlendState*>();
+            if (reader.IsBroken())
+                break;
             device.SetBlendState(proxy != nullptr ? proxy->real : nullptr);
             break;
         }
         case kGfxCmd_SetDepthState:
         {
             const ClientDeviceDepthState* proxy = reader.Read<const ClientDeviceDepthState*>();
+            if (reader.IsBroken())
+                break;
             device.SetDepthState(proxy != nullptr ? proxy->real : nullptr);
             break;
         }
@@ -94,38 +126,94 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
         {
             const ClientDeviceStencilState* proxy = reader.Read<const ClientDeviceStencilState*>();
             const uint32_t reference = reader.Read<uint32_t>();
+            if (reader.IsBroken())
+                break;
             device.SetStencilState(proxy != nullptr ? proxy->real : nullptr, static_cast<int>(reference));
             break;
         }
         case kGfxCmd_SetRasterState:
         {
             const ClientDeviceRasterState* proxy = reader.Read<const ClientDeviceRasterState*>();
+            if (reader.IsBroken())
+                break;
             device.SetRasterState(proxy != nullptr ? proxy->real : nullptr);
             break;
         }
-        case kGfxCmd_SetSRGBWrite: device.SetSRGBWrite(reader.Read<bool>()); break;
-        case kGfxCmd_SetWorldMatrix: device.SetWorldMatrix(reader.Read<Matrix4x4f>()); break;
-        case kGfxCmd_SetViewMatrix: device.SetViewMatrix(reader.Read<Matrix4x4f>()); break;
-        case kGfxCmd_SetProjectionMatrix: device.SetProjectionMatrix(reader.Read<Matrix4x4f>()); break;
+        case kGfxCmd_SetSRGBWrite:
+        {
+            const auto value0 = reader.Read<bool>();
+            if (!reader.IsBroken())
+                device.SetSRGBWrite(value0);
+            break;
+        }
+        case kGfxCmd_SetWorldMatrix:
+        {
+            const auto value0 = reader.Read<Matrix4x4f>();
+            if (!reader.IsBroken())
+                device.SetWorldMatrix(value0);
+            break;
+        }
+        case kGfxCmd_SetViewMatrix:
+        {
+            const auto value0 = reader.Read<Matrix4x4f>();
+            if (!reader.IsBroken())
+                device.SetViewMatrix(value0);
+            break;
+        }
+        case kGfxCmd_SetProjectionMatrix:
+        {
+            const auto value0 = reader.Read<Matrix4x4f>();
+            if (!reader.IsBroken())
+                device.SetProjectionMatrix(value0);
+            break;
+        }
         case kGfxCmd_UpdateViewProjectionMatrix: device.UpdateViewProjectionMatrix(); break;
         case kGfxCmd_SetStereoMatrix:
         {
             const uint32_t eye = reader.Read<uint32_t>();
             const uint32_t kind = reader.Read<uint32_t>();
             const Matrix4x4f matrix = reader.Read<Matrix4x4f>();
+            if (reader.IsBroken())
+                break;
             device.SetStereoMatrix(static_cast<int>(eye), static_cast<int>(kind), matrix);
             break;
         }
-        case kGfxCmd_UpdateStereoViewProjection: device.UpdateStereoViewProjection(static_cast<int>(reader.Read<uint32_t>())); break;
-        case kGfxCmd_SetStereoActiveEye: device.SetStereoActiveEye(static_cast<int>(reader.Read<uint32_t>())); break;
+        case kGfxCmd_UpdateStereoViewProjection:
+        {
+            const auto value0 = reader.Read<uint32_t>();
+            if (!reader.IsBroken())
+                device.UpdateStereoViewProjection(static_cast<int>(value0));
+            break;
+        }
+        case kGfxCmd_SetStereoActiveEye:
+        {
+            const auto value0 = reader.Read<uint32_t>();
+            if (!reader.IsBroken())
+                device.SetStereoActiveEye(static_cast<int>(value0));
+            break;
+        }
         case kGfxCmd_SaveStereoMatrices: device.SaveStereoMatrices(); break;
         case kGfxCmd_RestoreStereoMatrices: device.RestoreStereoMatrices(); break;
-        case kGfxCmd_SetObjectFlipWinding: device.SetObjectFlipWinding(reader.Read<bool>()); break;
-        case kGfxCmd_SetViewport: device.SetViewport(reader.Read<RectInt>()); break;
+        case kGfxCmd_SetObjectFlipWinding:
+        {
+            const auto value0 = reader.Read<bool>();
+            if (!reader.IsBroken())
+                device.SetObjectFlipWinding(value0);
+            break;
+        }
+        case kGfxCmd_SetViewport:
+        {
+            const auto value0 = reader.Read<RectInt>();
+            if (!reader.IsBroken())
+                device.SetViewport(value0);
+            break;
+        }
         case kGfxCmd_SetStereoViewport:
         {
             const uint32_t eye = reader.Read<uint32_t>();
-            device.SetStereoViewport(static_cast<int>(eye), reader.Read<RectInt>());
+            const RectInt last = reader.Read<RectInt>();
+            if (!reader.IsBroken())
+                device.SetStereoViewport(static_cast<int>(eye), last);
             break;
         }
         case kGfxCmd_SetStereoScissorRects:
@@ -133,16 +221,26 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             RectInt rects[2];
             rects[0] = reader.Read<RectInt>();
             rects[1] = reader.Read<RectInt>();
+            if (reader.IsBroken())
+                break;
             device.SetStereoScissorRects(rects);
             break;
         }
-        case kGfxCmd_SetScissorRect: device.SetScissorRect(reader.Read<RectInt>()); break;
+        case kGfxCmd_SetScissorRect:
+        {
+            const auto value0 = reader.Read<RectInt>();
+            if (!reader.IsBroken())
+                device.SetScissorRect(value0);
+            break;
+        }
         case kGfxCmd_DisableScissor: device.DisableScissor(); break;
         case kGfxCmd_SetTextures:
         {
             const uint32_t stage = reader.Read<uint32_t>();
             const uint32_t count = reader.Read<uint32_t>();
             const std::vector<GfxTextureBinding> bindings = CopyArray<GfxTextureBinding>(reader, count);
+            if (reader.IsBroken())
+                break;
             device.SetTextures(static_cast<int>(stage), static_cast<int>(count), bindings.data());
             break;
         }
@@ -151,6 +249,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             const uint32_t stage = reader.Read<uint32_t>();
             const uint32_t count = reader.Read<uint32_t>();
             const std::vector<GfxSamplerBinding> bindings = CopyArray<GfxSamplerBinding>(reader, count);
+            if (reader.IsBroken())
+                break;
             device.SetSamplerBindings(static_cast<int>(stage), static_cast<int>(count), bindings.data());
             break;
         }
@@ -159,11 +259,25 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             const TextureID texture = reader.Read<TextureID>();
             const int32_t dimension = reader.Read<int32_t>();
             const GfxTextureSamplerSettings settings = reader.Read<GfxTextureSamplerSettings>();
+            if (reader.IsBroken())
+                break;
             device.SetTextureParams(texture, static_cast<TextureDimension>(dimension), settings);
             break;
         }
-        case kGfxCmd_DestroySubProgram: device.DestroySubProgram(reader.Read<SubProgram*>()); break;
-        case kGfxCmd_DestroyGpuProgram: device.DestroyGpuProgram(reader.Read<GpuProgram*>()); break;
+        case kGfxCmd_DestroySubProgram:
+        {
+            const auto value0 = reader.Read<SubProgram*>();
+            if (!reader.IsBroken())
+                device.DestroySubProgram(value0);
+            break;
+        }
+        case kGfxCmd_DestroyGpuProgram:
+        {
+            const auto value0 = reader.Read<GpuProgram*>();
+            if (!reader.IsBroken())
+                device.DestroyGpuProgram(value0);
+            break;
+        }
         case kGfxCmd_UpdateConstantBuffer:
         {
             const uint64_t key = reader.Read<uint64_t>();
@@ -179,6 +293,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             const uint64_t count = reader.Read<uint64_t>();
             const std::vector<GfxConstantBufferBinding> bindings = CopyArray<GfxConstantBufferBinding>(reader, static_cast<uint32_t>(count));
             const uint32_t stage = reader.Read<uint32_t>();
+            if (reader.IsBroken())
+                break;
             device.SetConstantBuffers(static_cast<int>(stage), static_cast<int>(count), bindings.data());
             break;
         }
@@ -188,6 +304,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             const uint32_t right = reader.Read<uint32_t>();
             const uint32_t shared = reader.Read<uint32_t>();
             const uint64_t size = reader.Read<uint64_t>();
+            if (reader.IsBroken())
+                break;
             device.LinkConstantBufferPair(static_cast<int>(left), static_cast<int>(right), static_cast<int>(shared), static_cast<int>(size));
             break;
         }
@@ -268,12 +386,20 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             else if (void* target = device.BeginBufferWrite(buffer, static_cast<size_t>(offset), static_cast<size_t>(size)))
             {
                 std::memcpy(target, data, static_cast<size_t>(size));
+                if (reader.IsBroken())
+                    break;
                 device.EndBufferWrite(buffer, static_cast<size_t>(size));
             }
             ReleaseBufferData(reader);
             break;
         }
-        case kGfxCmd_DeleteBuffer: device.DeleteBuffer(reader.Read<GfxBuffer*>()); break;
+        case kGfxCmd_DeleteBuffer:
+        {
+            const auto value0 = reader.Read<GfxBuffer*>();
+            if (!reader.IsBroken())
+                device.DeleteBuffer(value0);
+            break;
+        }
         case kGfxCmd_DrawBuffers:
         {
             GfxBuffer* indexBuffer = reader.Read<GfxBuffer*>();
@@ -302,16 +428,30 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             reader.Release();
             break;
         }
-        case kGfxCmd_SetRenderTargets: device.SetRenderTargets(reader.Read<RenderTargetSetup>()); break;
+        case kGfxCmd_SetRenderTargets:
+        {
+            const auto value0 = reader.Read<RenderTargetSetup>();
+            if (!reader.IsBroken())
+                device.SetRenderTargets(value0);
+            break;
+        }
         case kGfxCmd_RegisterNativeTexture:
         {
             const TextureID texture = reader.Read<TextureID>();
             const int64_t native = reader.Read<int64_t>();
             const int32_t dimension = reader.Read<int32_t>();
+            if (reader.IsBroken())
+                break;
             device.RegisterNativeTexture(texture, static_cast<intptr_t>(native), static_cast<TextureDimension>(dimension));
             break;
         }
-        case kGfxCmd_UnregisterNativeTexture: device.UnregisterNativeTexture(reader.Read<TextureID>()); break;
+        case kGfxCmd_UnregisterNativeTexture:
+        {
+            const auto value0 = reader.Read<TextureID>();
+            if (!reader.IsBroken())
+                device.UnregisterNativeTexture(value0);
+            break;
+        }
         case kGfxCmd_UploadTextureSubData2D:
         {
             const TextureID texture = reader.Read<TextureID>();
@@ -394,12 +534,26 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             ReleaseBufferData(reader);
             break;
         }
-        case kGfxCmd_DeleteTexture: device.DeleteTexture(reader.Read<TextureID>()); break;
-        case kGfxCmd_GenerateMips: device.GenerateMips(reader.Read<TextureID>()); break;
+        case kGfxCmd_DeleteTexture:
+        {
+            const auto value0 = reader.Read<TextureID>();
+            if (!reader.IsBroken())
+                device.DeleteTexture(value0);
+            break;
+        }
+        case kGfxCmd_GenerateMips:
+        {
+            const auto value0 = reader.Read<TextureID>();
+            if (!reader.IsBroken())
+                device.GenerateMips(value0);
+            break;
+        }
         case kGfxCmd_CopyTexture:
         {
             const TextureID source = reader.Read<TextureID>();
-            device.CopyTexture(source, reader.Read<TextureID>());
+            const TextureID last = reader.Read<TextureID>();
+            if (!reader.IsBroken())
+                device.CopyTexture(source, last);
             break;
         }
         case kGfxCmd_CopyTextureElement:
@@ -412,6 +566,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             int32_t b[3];
             for (int32_t& value : b)
                 value = reader.Read<int32_t>();
+            if (reader.IsBroken())
+                break;
             device.CopyTextureElement(source, a[0], a[1], a[2], destination, b[0], b[1], b[2]);
             break;
         }
@@ -430,6 +586,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             const bool wait = reader.Read<bool>();
             const int32_t argument = reader.Read<int32_t>();
             const uint32_t frame = reader.Read<uint32_t>();
+            if (reader.IsBroken())
+                break;
             if (argument == -1)
                 device.PresentFrame();
             else
@@ -460,13 +618,39 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
         case kGfxCmd_SetGlobalDepthBias:
         {
             const float bias = reader.Read<float>();
-            device.SetGlobalDepthBias(bias, reader.Read<float>());
+            const float last = reader.Read<float>();
+            if (!reader.IsBroken())
+                device.SetGlobalDepthBias(bias, last);
             break;
         }
-        case kGfxCmd_SetWireframe: device.SetWireframe(reader.Read<bool>()); break;
+        case kGfxCmd_SetWireframe:
+        {
+            const auto value0 = reader.Read<bool>();
+            if (!reader.IsBroken())
+                device.SetWireframe(value0);
+            break;
+        }
         case kGfxCmd_Quit:
             m_CompletionSemaphore.Signal();
             return true;
+        case kGfxCmd_DynVBOChunk: ThreadedDynamicVBO::ExecuteChunk(reader, device); break;
+        case kGfxCmd_DynVBODrawChunk:
+        {
+            VertexDeclaration* declaration = reader.Read<VertexDeclaration*>();
+            if (device.IsValidState())
+            {
+                DynamicVBO& real = device.GetDynamicVBO();
+                if (declaration != nullptr)
+                    real.DrawChunkWithDeclaration(declaration);
+                else
+                    real.DrawChunk();
+            }
+            break;
+        }
+        case kGfxCmd_DynVBOFreePooled:
+            if (device.HasDynamicVBO())
+                device.GetDynamicVBO().FreePooledMemory();
+            break;
         case kGfxCmd_DisplayListCall:
         {
             ThreadedDisplayList* list = reader.Read<ThreadedDisplayList*>();
@@ -498,34 +682,54 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             device.ReleaseThreadOwnership();
             m_CompletionSemaphore.Signal();
             break;
-        case kGfxCmd_IssuePluginEvent: device.IssuePluginEvent(reader.Read<int32_t>()); break;
+        case kGfxCmd_IssuePluginEvent:
+        {
+            const auto value0 = reader.Read<int32_t>();
+            if (!reader.IsBroken())
+                device.IssuePluginEvent(value0);
+            break;
+        }
         case kGfxCmd_IssuePluginEventAndData:
         {
             NativePluginRenderEventAndDataFunc callback = reader.Read<NativePluginRenderEventAndDataFunc>();
-            device.IssuePluginEventAndData(callback, reader.Read<void*>());
+            void* const last = reader.Read<void*>();
+            if (!reader.IsBroken())
+                device.IssuePluginEventAndData(callback, last);
             break;
         }
         case kGfxCmd_IssuePluginEventWithCallback:
         {
             NativePluginRenderEventAndDataFunc callback = reader.Read<NativePluginRenderEventAndDataFunc>();
             const int32_t eventId = reader.Read<int32_t>();
-            device.IssuePluginEventWithCallback(callback, eventId, reader.Read<void*>());
+            void* const last = reader.Read<void*>();
+            if (!reader.IsBroken())
+                device.IssuePluginEventWithCallback(callback, eventId, last);
             break;
         }
         case kGfxCmd_InvokePluginRenderingCallback:
         {
             NativePluginRenderingCallback callback = reader.Read<NativePluginRenderingCallback>();
-            device.InvokePluginRenderingCallback(callback, reader.Read<void*>());
+            void* const last = reader.Read<void*>();
+            if (!reader.IsBroken())
+                device.InvokePluginRenderingCallback(callback, last);
             break;
         }
         case kGfxCmd_CreateGpuProgram: ServeProgramCreations(); break;
         case kGfxCmd_ScheduleAsyncUpload:
         {
             AsyncUploadRequest* request = reader.Read<AsyncUploadRequest*>();
-            device.ScheduleAsyncUpload(request, reader.Read<bool>());
+            const bool last = reader.Read<bool>();
+            if (!reader.IsBroken())
+                device.ScheduleAsyncUpload(request, last);
             break;
         }
-        case kGfxCmd_UploadTextureDataAsync: device.UploadTextureDataAsync(reader.Read<TextureUploadRequest*>()); break;
+        case kGfxCmd_UploadTextureDataAsync:
+        {
+            const auto value0 = reader.Read<TextureUploadRequest*>();
+            if (!reader.IsBroken())
+                device.UploadTextureDataAsync(value0);
+            break;
+        }
         default:
             OnUnhandledCommand(id);
             break;

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// A worker without a thread over a recording device, run on a stream built by hand.
+struct SteppedWorker
+{
+    UploadRecordingDevice* device = new UploadRecordingDevice();
+    GfxDeviceWorker worker{nullptr};
+    SteppedWorker() { worker.SetRealDevice(device); }
+    void Run(const std::vector<int32_t>& words)
+    {
+        ThreadedStreamBuffer stream(words.data(), uint32_t(words.size() * sizeof(int32_t)));
+        worker.RunCommandBuffer(stream);
+    }
+};
+
+// A property source with one matrix array of two elements and nothing else.
+class TwoMatrices : public GpuPropertyValues
+{
+public:
+    Matrix4x4f values[2];
+    TwoMatrices()
+    {
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 16; ++k)
+                values[i].m_Data[k] = float(10 * (i + 1) + k);
+    }
+    bool FindValues(int nameId, int shape, const void*& elements, int& count) const override
+    {
+        if (nameId != 77 || shape != kGpuPatchMatrix)
+            return false;
+        elements = values;
+        count = 2;
+        return true;
+    }
+    bool FindTexture(int, TextureID&, int&) const override { return false; }
+    bool FindBuffer(int, uint32_t&) const override { return false; }
+    void ForEachProperty(PropertyVisitor, void*) const override {}
+};
+}
+
+TEST(GfxDeviceWorkerFraming, ValuesTakeFourByteSlotsAndEightByteValuesAreAligned)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    GfxCommandWriter writer(stream);
+    void* pointer = &writer;
+    writer.WriteCommand(kGfxCmd_SetSRGBWrite);
+    writer.Write(true);
+    EXPECT_EQ(stream.GetWritePosition(), 8u);   // a bool is a 4-byte slot
+    writer.WriteCommand(kGfxCmd_SetStencilState);
+    writer.Write(pointer);
+    EXPECT_EQ(stream.GetWritePosition(), 24u);  // id at 8, padding at 12, pointer at 16
+    writer.WriteCommand(kGfxCmd_SetStencilState);
+    writer.Write(uint32_t(5));
+    writer.Write(pointer);
+    EXPECT_EQ(stream.GetWritePosition(), 40u);  // id 24, value 28, pointer at 32 without padding
+    writer.Write(uint8_t(1));
+    EXPECT_EQ(stream.GetWritePosition(), 44u);
+
+    ThreadedStreamBuffer read(stream.GetReadBuffer(), stream.GetWritePosition());
+    GfxCommandReader reader(read);
+    EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_SetSRGBWrite);
+    EXPECT_TRUE(reader.Read<bool>());
+    EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_SetStencilState);
+    EXPECT_EQ(reader.Read<void*>(), pointer);
+    EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_SetStencilState);
+    EXPECT_EQ(reader.Read<uint32_t>(), 5u);
+    EXPECT_EQ(reader.Read<void*>(), pointer);
+    EXPECT_EQ(reader.Read<uint8_t>(), 1u);
+    EXPECT_FALSE(reader.IsBroken());
+    // Past the end the reader breaks instead of reading on.
+    LogCapture capture;
+    EXPECT_EQ(reader.Read<uint32_t>(), 0u);
+    EXPECT_TRUE(reader.IsBroken());
+}
+
+TEST(GfxDeviceWorkerRun, UnknownIdsAreReportedWithThePreviousCommandAndTheRunGoesOn)
+{
+    SteppedWorker stepped;
+    LogCapture capture;
+    stepped.Run({kGfxCmd_BlendBarrier, 10050, 10000, 10216, kGfxCmd_DisableScissor, kGfxCmd_Quit});
+    EXPECT_EQ(capture.Count("Gfx command not handled: 10050 (Last command: 10007)"), 1);
+    EXPECT_EQ(capture.Count("Gfx command not handled: 10000 (Last command: 10050)"), 1);
+    EXPECT_EQ(capture.Count("Gfx command not handled: 10216 (Last command: 10000)"), 1);
+    EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), 1);
+    EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+}
+
+TEST(GfxDeviceWorkerRun, AQuitOnlyStreamEndsTheRunAndSignalsCompletion)
+{
+    SteppedWorker stepped;
+    stepped.Run({kGfxCmd_Quit});
+    // The quit command signalled completion once: this wait returns at once.
+    stepped.worker.WaitForCompletion();
+    EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+}
+
+TEST(GfxDeviceWorkerRun, ATruncatedStreamIsReportedAndStopsReading)
+{
+    SteppedWorker stepped;
+    LogCapture capture;
+    // A viewport command whose rectangle is cut off after two of its four values.
+    stepped.Run({kGfxCmd_DisableScissor, kGfxCmd_SetViewport, 1, 2});
+    EXPECT_EQ(capture.Count("Gfx command stream ended inside command 10027"), 1);
+    EXPECT_EQ(stepped.device->CountCalls("SetViewport"), 0);
+    EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), 1);
+    LogCapture second;
+    stepped.Run({kGfxCmd_DisableScissor});
+    EXPECT_EQ(second.Count("Gfx command stream ended inside a command"), 1);
+}
+
+TEST(GfxDeviceWorkerRun, OneProgramCommandServesEveryQueuedJobInOrder)
+{
+    SteppedWorker stepped;
+    GpuProgramCreateInfo info;
+    GpuProgram* results[3] = {};
+    GfxProgramCreationJob jobs[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        jobs[i].programType = 10 + i;
+        jobs[i].createInfo = &info;
+        jobs[i].result = &results[i];
+        stepped.worker.QueueProgramCreation(&jobs[i]);
+    }
+    stepped.Run({kGfxCmd_CreateGpuProgram, kGfxCmd_CreateGpuProgram, kGfxCmd_Quit});
+    EXPECT_EQ(stepped.device->createdPrograms, (std::vector<int>{10, 11, 12}));
+    for (GfxProgramCreationJob& job : jobs)
+        job.done.Wait();  // each was signalled once
+}
+
+class GfxDisplayListTest : public GfxDeviceClientTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceClientTest::SetUp();
+        client = static_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeNonThreadedClient));
+        real = s_LastDevice;
+    }
+    void TearDown() override
+    {
+        delete client;
+        GfxDeviceClientTest::TearDown();
+    }
+    GfxDeviceClient* client = nullptr;
+    UploadRecordingDevice* real = nullptr;
+};
+
+TEST_F(GfxDisplayListTest, PatchedMatricesTakeTheSheetsValuesAndIdentitiesForTheRest)
+{
+    TwoMatrices source;
+    // A recorded world matrix whose value is refreshed from the sheet at each call.
+    ASSERT_TRUE(client->BeginRecording());
+    client->SetWorldMatrix(Matrix4x4f::identity);
+    GpuPatchRecord record;
+    record.position = 4;  // after the command id
+    record.property = 77;
+    record.required = 1;
+    client->GetCurrentContext().patches.records[kGpuPatchMatrix].push_back(record);
+    client->GetCurrentContext().patches.totals[kGpuPatchMatrix] = 1;
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, &source));
+    EXPECT_EQ(real->GetWorldMatrix().m_Data[0], 10.0f);
+    EXPECT_EQ(real->GetWorldMatrix().m_Data[15], 25.0f);
+    list->Release();
+
+    // An array of four over a property of two elements.
+    ASSERT_TRUE(client->BeginRecording());
+    record.position = 0;
+    record.required = 4;
+    client->GetCurrentContext().patches.records[kGpuPatchMatrix].push_back(record);
+    client->GetCurrentContext().patches.totals[kGpuPatchMatrix] = 4;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    ThreadedDisplayList* threaded = static_cast<ThreadedDisplayList*>(list);
+    std::vector<uint8_t> block(threaded->GetPatchBlockSize(kGpuPatchMatrix));
+    ASSERT_EQ(block.size(), 4u * 64u);
+    threaded->FillPatchValues(&source, client->GetBuiltinParams(), kGpuPatchMatrix, block.data());
+    Matrix4x4f filled[4];
+    std::memcpy(static_cast<void*>(filled), block.data(), sizeof(filled));
+    EXPECT_EQ(filled[0].m_Data[1], 11.0f);
+    EXPECT_EQ(filled[1].m_Data[1], 21.0f);
+    for (int i = 2; i < 4; ++i)
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(filled[i].m_Data[k], (k % 5 == 0) ? 1.0f : 0.0f);
+    list->Release();
+}
+
+TEST_F(GfxDisplayListTest, AMissingFloatPropertyReplaysAsZeros)
+{
+    ASSERT_TRUE(client->BeginRecording());
+    GpuPatchRecord record;
+    record.property = 1234;
+    record.required = 3;
+    client->GetCurrentContext().patches.records[kGpuPatchFloat].push_back(record);
+    client->GetCurrentContext().patches.totals[kGpuPatchFloat] = 3;
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    ThreadedDisplayList* threaded = static_cast<ThreadedDisplayList*>(list);
+    std::vector<uint8_t> block(threaded->GetPatchBlockSize(kGpuPatchFloat), 0xAB);
+    ASSERT_EQ(block.size(), 12u);
+    TwoMatrices source;
+    threaded->FillPatchValues(&source, client->GetBuiltinParams(), kGpuPatchFloat, block.data());
+    EXPECT_EQ(block, std::vector<uint8_t>(12, 0));
+    list->Release();
+}
+
+TEST_F(GfxDisplayListTest, ARecordingThatUploadsATextureRunsOnceAndIsNotKept)
+{
+    ASSERT_TRUE(client->BeginRecording());
+    const uint8_t pixels[16] = {};
+    client->UploadTexture2D(TextureID(5), kTexDim2D, pixels, sizeof(pixels), 2, 2, GraphicsFormat(4), 1, 0);
+    EXPECT_TRUE(real->uploads.empty());
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(client->EndRecording(&list, nullptr));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(real->uploads.size(), 1u);
+}
+
+TEST_F(GfxDisplayListTest, AListLeavesItsStencilBitsAndDrawsAreNotRecorded)
+{
+    ASSERT_TRUE(client->BeginRecording());
+    client->SetStencilRefBits(6);
+    // Draws take the threaded gate: on this client they run at once, outside the list.
+    client->DrawBuffers(nullptr, 2, nullptr, 0, nullptr, 0, nullptr);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    const int drawsAtRecording = real->CountCalls("DrawBuffers");
+    client->SetStencilRefBits(0);
+    list->Call(nullptr);
+    EXPECT_EQ(client->GetStencilRefBits(), 6u);
+    EXPECT_EQ(real->CountCalls("DrawBuffers"), drawsAtRecording);
+    list->Release();
+
+    ASSERT_TRUE(client->BeginRecording());
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    client->SetStencilRefBits(9);
+    list->Call(nullptr);
+    EXPECT_EQ(client->GetStencilRefBits(), 0u);
+    list->Release();
+}
+
+TEST_F(GfxDeviceClientTest, AListCalledThroughTheRingOutlivesItsCallersReference)
+{
+    GfxDeviceClient* client = static_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_TRUE(client->BeginRecording());
+    client->SetViewport(RectInt{7, 7, 7, 7});
+    client->DisableScissor();
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    list->Call(nullptr);
+    list->Release();
+    client->Finish();
+    EXPECT_EQ(real->CountCalls("SetViewport"), 3);
+    EXPECT_EQ(real->CountCalls("DisableScissor"), 3);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, DynamicChunksCrossOnceAndEmptyChunksAreDropped)
+{
+    SetDynamicVBOFactory(&TestDynamicVBO::Create);
+    GfxDeviceClient* client = static_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    DynamicVBO& vbo = client->GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    // Four vertices, no indices: sent with the vertex bytes only.
+    ASSERT_TRUE(vbo.GetChunk(8, 4, 0, 0, &vertices, &indices));
+    std::memset(vertices, 0x11, 32);
+    vbo.ReleaseChunk(4, 0);
+    vbo.DrawChunk();
+    // Six indices asked for, none written: dropped, and its draw records nothing.
+    ASSERT_TRUE(vbo.GetChunk(8, 4, 6, 0, &vertices, &indices));
+    vbo.ReleaseChunk(4, 0);
+    vbo.DrawChunk();
+    // No vertices: dropped.
+    ASSERT_TRUE(vbo.GetChunk(8, 4, 0, 0, &vertices, &indices));
+    vbo.ReleaseChunk(0, 0);
+    vbo.DrawChunk();
+    client->Finish();
+    TestDynamicVBO* real = TestDynamicVBO::Last();
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->chunks, 1);
+    EXPECT_EQ(real->draws, 1);
+    EXPECT_EQ(real->releasedVertices, 4);
+    EXPECT_EQ(real->vertices, std::vector<uint8_t>(32, 0x11));
+    delete client;
+    SetDynamicVBOFactory(nullptr);
+}
+
+TEST_F(GfxDisplayListTest, AChunkForAnInvalidDeviceIsConsumedAndTheStreamStaysInStep)
+{
+    SetDynamicVBOFactory(&TestDynamicVBO::Create);
+    ASSERT_TRUE(client->BeginRecording());
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    // Large enough to be streamed in several pieces.
+    ASSERT_TRUE(client->GetDynamicVBO().GetChunk(4, 3000, 6, 0, &vertices, &indices));
+    client->GetDynamicVBO().ReleaseChunk(3000, 6);
+    client->SetViewport(RectInt{2, 2, 2, 2});
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    ASSERT_NE(TestDynamicVBO::Last(), nullptr);
+    EXPECT_EQ(TestDynamicVBO::Last()->chunks, 1);
+    real->valid = false;
+    LogCapture capture;
+    list->Call(nullptr);
+    EXPECT_EQ(TestDynamicVBO::Last()->chunks, 1);
+    EXPECT_EQ(real->CountCalls("SetViewport"), 2);
+    EXPECT_EQ(capture.Records().size(), 0u);
+    list->Release();
+    SetDynamicVBOFactory(nullptr);
+}
