@@ -470,6 +470,11 @@ public:
     // Current render-target address (mip, face, slice), stored by ApplyRenderTargets.
     void SetCurrentTargetAddress(int mip, int face, int slice);
     int GetCurrentTargetMip() const { return m_CurrentTargetMip; }
+    int GetCurrentTargetFace() const { return m_CurrentTargetFace; }
+    // The instance count of the draws that follow (0: not instanced); the dynamic vertex
+    // buffer's chunk draws carry it.
+    void SetDrawInstanceCount(uint32_t count) { m_DrawInstanceCount = count; }
+    uint32_t GetDrawInstanceCount() const { return m_DrawInstanceCount; }
     const GfxFrameParameters* GetCurrentFrameData() const { return m_CurrentFrameData; }
 
 protected:
@@ -520,6 +525,7 @@ protected:
     int m_CurrentTargetFace = -1;
     int m_CurrentTargetSlice = 0;
     const GfxFrameParameters* m_CurrentFrameData = nullptr;
+    uint32_t m_DrawInstanceCount = 0;
 
     // Geometry.
     DynamicVBO* m_DynamicVBO = nullptr;

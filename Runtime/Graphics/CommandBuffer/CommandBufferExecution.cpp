@@ -382,6 +382,7 @@ void CommandBufferState::Run()
     RenderSurfaceBase* savedDepth = nullptr;
     int savedColorCount = 0;
     RenderTexture* savedTexture = nullptr;
+    int savedCubeFace = -1;
     if (device != nullptr)
     {
         device->GetGlobalDepthBias(savedBias, savedSlopeBias);
@@ -395,6 +396,7 @@ void CommandBufferState::Run()
             savedColors[i] = device->GetActiveRenderColorSurface(i).object;
         savedDepth = device->GetActiveRenderDepthSurface().object;
         savedTexture = RenderTexture::GetActive();
+        savedCubeFace = device->GetCurrentTargetFace();
     }
     const uint8_t savedExecuting = global != nullptr ? global->executing : 0;
     if (global != nullptr)
@@ -452,7 +454,7 @@ void CommandBufferState::Run()
         shadowMap->SetFilterMode(m_ShadowMapFilterMode);
     }
     if (m_TargetsChanged && device != nullptr)
-        RenderTexture::SetActiveSetup(std::max(savedColorCount, 1), savedColors, savedDepth, savedTexture, 0, -1, 0, 0);
+        RenderTexture::SetActiveSetup(std::max(savedColorCount, 1), savedColors, savedDepth, savedTexture, 0, savedCubeFace, 0, 0);
     if (global != nullptr)
         global->executing = savedExecuting;
     if (device != nullptr)

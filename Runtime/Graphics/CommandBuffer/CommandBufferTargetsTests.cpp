@@ -111,6 +111,24 @@ TEST_F(CommandBufferTargetsTest, SetRenderTargetOverridesOnlyDontCareActionsAndT
     }
 }
 
+// A buffer that rebinds targets while a cube face is bound puts that face back.
+TEST_F(CommandBufferTargetsTest, TheBoundCubeFaceComesBackAfterTheBuffer)
+{
+    RenderTexture* cube = MakeRenderTexture(32, 32);
+    cube->SetDimension(kTexDimCUBE);
+    ASSERT_TRUE(cube->Create());
+    RenderTexture* other = MakeRenderTexture(32, 32);
+    ASSERT_TRUE(other->Create());
+    RenderTexture::SetActive(cube, 0, 3);
+    const int32_t index = m_Buffer.AddRenderTexture(other->GetInstanceID());
+    m_Buffer.AddCommand(kCmdSetRenderTarget, Target(index, 0, -1));
+    Execute();
+    EXPECT_EQ(m_Device.GetBoundTargets().color[0], cube->GetColorSurface());
+    EXPECT_EQ(m_Device.GetBoundTargets().cubemapFace, 3);
+    EXPECT_EQ(m_Device.GetCurrentTargetFace(), 3);
+    RenderTexture::SetActive(nullptr);
+}
+
 TEST_F(CommandBufferTargetsTest, IdentifiersResolveToTheCurrentTargetTheCameraTargetOrATemporary)
 {
     RenderTexture* current = MakeRenderTexture(32, 32);

@@ -33,6 +33,7 @@ public:
     // Reserves a chunk; false when none can be had. Pointers stay valid until ReleaseChunk.
     virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount, int32_t topology, void** outVertices, void** outIndices) = 0;
     virtual void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) = 0;
+    // Chunk draws are instanced when the device's draw instance count is not 0.
     virtual void DrawChunk() = 0;
     // Draws the chunk with the device's declaration of the vertices written into it (the
     // immediate-mode vertex, a dynamic batch's layout); a buffer that keeps its own

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 
 class TestDynamicVBO : public DynamicVBO
@@ -34,16 +35,17 @@ public:
         releasedVertices = int(vertexCount);
         releasedIndices = int(indexCount);
     }
-    void DrawChunk() override { ++draws; }
+    void DrawChunk() override { CountDraw(); }
     void DrawChunkWithDeclaration(VertexDeclaration* declaration) override
     {
-        ++draws;
+        CountDraw();
         lastDeclaration = declaration;
     }
 
-    static DynamicVBO* Create(GfxDevice&)
+    static DynamicVBO* Create(GfxDevice& device)
     {
         LastSlot() = new TestDynamicVBO();
+        LastSlot()->m_Device = &device;
         return LastSlot();
     }
     static TestDynamicVBO* Last() { return LastSlot(); }
@@ -58,8 +60,17 @@ public:
     int releasedVertices = -1;
     int releasedIndices = -1;
     bool failChunks = false;
+    // The device's draw instance count at each draw.
+    std::vector<uint32_t> drawInstanceCounts;
 
 private:
+    void CountDraw()
+    {
+        ++draws;
+        drawInstanceCounts.push_back(m_Device != nullptr ? m_Device->GetDrawInstanceCount() : 0);
+    }
+    GfxDevice* m_Device = nullptr;
+
     static TestDynamicVBO*& LastSlot()
     {
         static TestDynamicVBO* s_Last = nullptr;

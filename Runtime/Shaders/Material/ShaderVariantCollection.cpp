@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Material/ShaderVariantCollection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -8,12 +9,15 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/InstancedDrawing.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Asset/ShaderSubProgramLoader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 TypeRecord ShaderVariantCollection::s_Type;
@@ -148,13 +152,42 @@ void ShaderVariantCollection::WarmUpShader(Shader& shader, const ShaderInfo& inf
                 if (pass.GetPassType() != variant.passType || pass.GetKind() != kRuntimePassNormal)
                     continue;
                 context.keywords = variant.keywords;
-                const uint32_t channels = pass.ApplyPass(0, &runtime.GetDefaultProperties(), context, &shader);
+                RuntimeSubProgram* programs[kRuntimeStageCount] = {};
+                const uint32_t channels = pass.ApplyPass(0, &runtime.GetDefaultProperties(), context, &shader, programs);
                 if (channels == 0xFFFFFFFFu)
                     continue;
-                vbo.DrawChunkWithDeclaration(device.GetVertexDeclaration(GetWarmUpVertexLayout(channels)));
+                VertexDeclaration* declaration = device.GetVertexDeclaration(GetWarmUpVertexLayout(channels));
+                if (variant.keywords.IsEnabled(kInstancingOnKeyword) && pass.m_HasInstancingVariant && IsInstancingSupported())
+                {
+                    const GpuProgramParamSet* sets[kRuntimeStageCount] = {};
+                    for (int stage = 0; stage < kRuntimeStageCount; ++stage)
+                        sets[stage] = programs[stage] != nullptr ? &programs[stage]->info.params : nullptr;
+                    WarmUpInstancedDraws(sets, kRuntimeStageCount, vbo, device, declaration);
+                }
+                else
+                    vbo.DrawChunkWithDeclaration(declaration);
             }
         }
     }
+}
+
+void ShaderVariantCollection::WarmUpInstancedDraws(const GpuProgramParamSet* const* sets, int setCount, DynamicVBO& vbo, GfxDevice& device,
+                                                   VertexDeclaration* declaration)
+{
+    // The instance counts a game's draws will use come in steps of 32 up to the largest
+    // the pass's instancing buffers hold; each gets its own pipeline objects.
+    InstancingLayout layout;
+    layout.Build(sets, setCount);
+    if (!layout.IsUsable() || layout.maxInstances == 0)
+        return;
+    const uint32_t largest = layout.maxInstances;
+    PrimeInstancingBuffersForWarmup(layout, device);
+    for (uint32_t count = 32; count < largest + 32; count += 32)
+    {
+        device.SetDrawInstanceCount(std::min(count, largest));
+        vbo.DrawChunkWithDeclaration(declaration);
+    }
+    device.SetDrawInstanceCount(0);
 }
 
 void RegisterShaderVariantCollectionClass()

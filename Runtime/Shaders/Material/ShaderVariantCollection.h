@@ -19,6 +19,8 @@
 
 class DynamicVBO;
 class GfxDevice;
+class GpuProgramParamSet;
+class VertexDeclaration;
 struct VertexChannelsInfo;
 class Shader;
 struct ShaderPassContext;
@@ -60,6 +62,10 @@ public:
     // Adds the variant; a shader's entry is made when it has none.
     void AddVariant(int32_t shaderInstanceID, const VariantInfo& variant) { m_Shaders[shaderInstanceID].variants.push_back(variant); }
     const std::map<int32_t, ShaderInfo>& GetShaders() const { return m_Shaders; }
+    // The instanced part of a warm-up: draws the chunk once per instance count from 32 in
+    // steps of 32 up to the largest the applied programs' instancing layout carries (the
+    // last step clamped to it), then sets the device's count back to 0.
+    static void WarmUpInstancedDraws(const GpuProgramParamSet* const* sets, int setCount, DynamicVBO& vbo, GfxDevice& device, VertexDeclaration* declaration);
 
 private:
     void WarmUpShader(Shader& shader, const ShaderInfo& info, ShaderPassContext& context, DynamicVBO& vbo, GfxDevice& device);

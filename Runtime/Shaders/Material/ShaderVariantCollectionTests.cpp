@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
@@ -126,6 +129,43 @@ TEST_F(ShaderVariantCollectionTest, WarmUpInsideAFrameKeepsTheCallersFrame)
     EXPECT_EQ(0, m_Device.CountCalls("EndFrame"));
     EXPECT_TRUE(m_Device.IsInsideFrame());
     m_Device.EndFrame();
+}
+
+// A runtime-sized instancing buffer that carries at most 818 instances (two float4
+// members, 80-byte structs, 64 KB buffers) draws once per step of 32 up to that maximum,
+// the last step clamped; the count goes back to 0 after. Programs without an instancing
+// buffer draw nothing instanced.
+TEST_F(ShaderVariantCollectionTest, InstancedWarmUpDrawsEachInstanceCountStepUpToTheLargest)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasInstancing = true;
+    caps.maxConstantBufferSize = 65536;
+    caps.maxInstancesForRuntimeArrays = -1;
+    UpdateInstancingCaps();
+    GpuProgramParamSet instanced;
+    const int buffer = instanced.AddConstantBuffer("NuvroInstancingProps", 160, 0, kGpuConstantBufferInstancing, nullptr);
+    const int array = instanced.AddStruct(buffer, "props", 0, 80, 2);
+    instanced.AddVectorParam("_A", 0, 0, 0, 4, buffer, array, nullptr);
+    instanced.AddVectorParam("_B", 64, 0, 0, 4, buffer, array, nullptr);
+    GpuProgramParamSet plain;
+    TestDynamicVBO vbo;
+
+    const GpuProgramParamSet* withoutBuffer[2] = {nullptr, &plain};
+    ShaderVariantCollection::WarmUpInstancedDraws(withoutBuffer, 2, vbo, m_Device, nullptr);
+    EXPECT_TRUE(vbo.drawInstanceCounts.empty());
+
+    // The chunk draws read the count from the device they were made for.
+    TestDynamicVBO* deviceVBO = static_cast<TestDynamicVBO*>(TestDynamicVBO::Create(m_Device));
+    const GpuProgramParamSet* sets[2] = {nullptr, &instanced};
+    ShaderVariantCollection::WarmUpInstancedDraws(sets, 2, *deviceVBO, m_Device, nullptr);
+    std::vector<uint32_t> expected;
+    for (uint32_t count = 32; count <= 800; count += 32)
+        expected.push_back(count);
+    expected.push_back(818);
+    EXPECT_EQ(expected, deviceVBO->drawInstanceCounts);
+    EXPECT_EQ(0u, m_Device.GetDrawInstanceCount());
+    delete deviceVBO;
+    GetInstancingCaps() = InstancingCaps();
 }
 
 TEST(ShaderVariantCollectionLayoutTest, TheWarmUpVertexHoldsSixChannelsInSixtyBytes)
