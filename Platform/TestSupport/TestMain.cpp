@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "Platform/TestSupport/TestEnvironment.h"
@@ -12,6 +13,7 @@
 
 namespace
 {
+constexpr const char* kRootVariable = "NUVRO_TEST_ROOT";
 std::string s_Root;
 std::atomic<int> s_DebugBreaks{0};
 std::atomic<int> s_FolderCounter{0};
@@ -63,10 +65,24 @@ int main(int argc, char** argv)
     setenv("TZ", "UTC", 1);
     std::setlocale(LC_ALL, "C");
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "nuvro-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 2;
-    s_Root = pattern;
+    // A death test of the thread-safe style runs this program again as a child, which dies
+    // before any clean-up: it works in a folder inside its parent's, which the parent removes.
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i)
+        deathTestChild = deathTestChild || std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test");
+    const char* inherited = std::getenv(kRootVariable);
+    if (deathTestChild && inherited != nullptr && *inherited != '\0')
+    {
+        s_Root = std::string(inherited) + "/death-test-" + std::to_string(getpid());
+    }
+    else
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nuvro-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return 2;
+        s_Root = pattern;
+        setenv(kRootVariable, s_Root.c_str(), 1);
+    }
     std::string home = s_Root + "/home";
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);
@@ -74,6 +90,7 @@ int main(int argc, char** argv)
     SetDebugBreakHook(CountDebugBreak);
 
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new RootCleanup);
+    if (!deathTestChild)
+        ::testing::AddGlobalTestEnvironment(new RootCleanup);
     return RUN_ALL_TESTS();
 }

@@ -244,7 +244,8 @@ TEST_F(TypeRegistryTest, CallbacksRunByClassIDAscendingAndCleanupDescending)
 {
     s_CallbackOrder.clear();
     TypeRecord* object = Add("Object", nullptr, 0, true);
-    TypeRecord records[2];
+    // The registry outlives the test body and unnumbers its records when destroyed.
+    TypeRecord* records[2] = {&m_Records.emplace_back(), &m_Records.emplace_back()};
     const int ids[2] = {900, 800};
     for (int i = 0; i < 2; ++i)
     {
@@ -252,7 +253,7 @@ TEST_F(TypeRegistryTest, CallbacksRunByClassIDAscendingAndCleanupDescending)
         registration.record.base = object;
         registration.record.className = i == 0 ? "Late" : "Early";
         registration.record.persistentTypeID = ids[i];
-        registration.destination = &records[i];
+        registration.destination = records[i];
         if (i == 0)
         {
             registration.initialize = [] { s_CallbackOrder.push_back(900); };
@@ -280,7 +281,7 @@ TEST_F(TypeRegistryTest, AttributeBitSetMarksTheTypesThatCarryTheAttribute)
     TypeRecord* object = Add("Object", nullptr, 0, true);
     static const int value = 1;
     static const TypeAttribute attributes[] = {{&attributeType, &value}};
-    TypeRecord carrier;
+    TypeRecord& carrier = m_Records.emplace_back();
     TypeRegistration registration;
     registration.record.base = object;
     registration.record.className = "Carrier";
