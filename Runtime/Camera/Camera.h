@@ -211,6 +211,8 @@ public:
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    // 0 default (by distance unless the GPU removes hidden surfaces), 1 by distance, 2 none.
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int mode)
     {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class GrabPassMap;
 class Material;
 class Object;
 class Shader;
@@ -38,7 +39,10 @@ struct ShaderPassDescription
     int lightMode = 0;          // 0 ALWAYS, 1 VERTEX, 2 VERTEXLM, 4 FORWARDBASE, 5 FORWARDADD, ...
     int kind = 0;               // 0 plain, 1 use, 2 grab
     uint32_t flags = 0;         // bit 0: drawn only with soft vegetation on
+    int32_t grabTextureName = -1; // a grab pass's texture name; -1 for the default texture
 };
+
+inline constexpr int kShaderPassKindGrab = 2;
 
 // What applying a pass for a draw gave: the channels the program reads, or none.
 inline constexpr uint32_t kPassNotApplied = 0xFFFFFFFFu;
@@ -87,8 +91,9 @@ public:
     virtual int32_t GetShaderOrder(const Shader*) { return 0; }
     // Applies pass `pass` of subshader `subShader` for a draw with the material's data,
     // its keywords added to the context's for the call only; the channels the pass's
-    // program reads, or kPassNotApplied.
-    virtual uint32_t ApplyMaterialPass(const SharedMaterialData&, const Shader*, int, int, ShaderPassContext&) { return kPassNotApplied; }
+    // program reads, or kPassNotApplied. A grab pass binds its texture from the render
+    // loop's grab set when there is one.
+    virtual uint32_t ApplyMaterialPass(const SharedMaterialData&, const Shader*, int, int, ShaderPassContext&, GrabPassMap*) { return kPassNotApplied; }
 };
 
 inline CameraMaterialQueries*& CameraMaterialQueriesSlot()

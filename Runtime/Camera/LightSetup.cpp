@@ -10,7 +10,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -46,6 +48,29 @@ void ClearLightTypeKeywords(ShaderPassContext& passContext)
         passContext.keywords.Disable(keyword);
 }
 } // namespace
+
+LightTexture GetLightTexture(const Texture* texture)
+{
+    LightTexture result;
+    if (texture != nullptr)
+    {
+        result.id = texture->GetTextureID().m_ID;
+        result.dimension = int(texture->GetDimension());
+    }
+    return result;
+}
+
+LightTexture GetDefaultSpotCookie()
+{
+    const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
+    return GetLightTexture(lighting.getDefaultSpotCookie != nullptr ? lighting.getDefaultSpotCookie() : nullptr);
+}
+
+LightTexture GetLightAttenuationTexture()
+{
+    const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
+    return GetLightTexture(lighting.getAttenuationTexture != nullptr ? lighting.getAttenuationTexture() : nullptr);
+}
 
 float ComputeLightAttenuation(float x)
 {

@@ -31,11 +31,18 @@ enum LightKeyword : int
 };
 
 // A texture a light is drawn with: the device's id (0 for none) and its dimension.
+class Texture;
+
 struct LightTexture
 {
     uint32_t id = 0;
     int dimension = 2;
 };
+// The texture's binding (id 0 without one), and the lookup textures the loops light with:
+// the scene's default spot cookie and the built-in attenuation ramp.
+LightTexture GetLightTexture(const Texture* texture);
+LightTexture GetDefaultSpotCookie();
+LightTexture GetLightAttenuationTexture();
 
 // x = squared distance / squared range: 1 / (1 + 25x), fading linearly to 0 from 0.64 to 1.
 float ComputeLightAttenuation(float x);

@@ -310,7 +310,7 @@ void DrawProjectorRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, S
         device.SetWorldMatrixAndType(node.localToWorld, node.transformType);
         for (int32_t pass = 0; pass < data->passCount; ++pass)
         {
-            const uint32_t channels = queries->ApplyMaterialPass(*data->material, data->shader, data->subShader, pass, passContext);
+            const uint32_t channels = queries->ApplyMaterialPass(*data->material, data->shader, data->subShader, pass, passContext, nullptr);
             if (channels == kPassNotApplied)
                 continue;
             const uint32_t subMeshCount = node.mesh != nullptr ? uint32_t(node.mesh->subMeshes.size()) : 0;

@@ -48,7 +48,7 @@ Texture* RenderLightShadowMap(ForwardShadows& shadows, const CachedShadowMap& re
     if (rendering == nullptr || light.light == nullptr)
         return nullptr;
     SetupShadowSamplingParams(shadows, light, record.shadowMap, record.worldToShadow[0], passContext);
-    SetupForwardAddLight(*light.light, passContext, LightTexture(), LightTexture(), LightTexture(), 1.0f);
+    SetupForwardAddLight(*light.light, passContext, LightTexture(), GetDefaultSpotCookie(), GetLightAttenuationTexture(), 1.0f);
     return rendering->CollectScreenSpaceShadows(light, record, light.light->shadowType, shadows.shadowProjection);
 }
 } // namespace
@@ -286,3 +286,41 @@ void ReleaseForwardShadows(ForwardShadows& shadows)
     for (ShadowedLightEntry& entry : shadows.additional)
         release(entry);
 }
+
+void ShadowedLightList::Build(const ActiveLights& lights)
+{
+    Release();
+    const ActiveLight* mainLight = lights.hasMainLight != 0 && !lights.lights.empty() ? &lights.lights[0] : nullptr;
+    main.light = mainLight;
+    for (const ActiveLight& light : lights.lights)
+        if (&light != mainLight && light.onScreen != 0)
+            entries.push_back(ShadowedLightListEntry{&light, nullptr, nullptr});
+}
+
+void ShadowedLightList::Fill(ShadowedLightListEntry& entry, const ActiveLight& light, const ShadowCullData* cullData, ShadowMapCache* cache, bool shadowsOn,
+                             const Vector3f& receiverMin, const Vector3f& receiverMax)
+{
+    entry.light = &light;
+    entry.cached = cache != nullptr ? cache->Find(LightInstanceID(light)) : nullptr;
+    entry.casters = nullptr;
+    if (entry.cached != nullptr || light.shadowedLightIndex == -1 || !shadowsOn)
+        return;
+    if (ShadowRendering* rendering = GetShadowRendering())
+        entry.casters = rendering->CullShadowCasters(light, cullData, receiverMin, receiverMax);
+}
+
+void ShadowedLightList::Release()
+{
+    ShadowRendering* rendering = GetShadowRendering();
+    auto release = [rendering](ShadowedLightListEntry& entry) {
+        if (entry.casters != nullptr && rendering != nullptr)
+            rendering->ReleaseShadowCasterData(entry.casters);
+        entry.casters = nullptr;
+    };
+    release(main);
+    for (ShadowedLightListEntry& entry : entries)
+        release(entry);
+    entries.clear();
+    main = ShadowedLightListEntry();
+}
+

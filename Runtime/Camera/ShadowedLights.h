@@ -94,3 +94,35 @@ void SetupLightShadowForDraw(ShadowDrawState& state, const ActiveLight& light, c
 void ClearLightShadowForDraw(ShadowDrawState& state);
 // Gives back the run's temporary textures and drops every entry's casters.
 void ReleaseForwardShadows(ForwardShadows& shadows);
+
+// The shadowed lights of a deferred loop run: the main light's entry and one entry per
+// other on-screen light of the camera, each with its cached shadow map or, without one,
+// the casters its shadow map is rendered from.
+struct ShadowedLightListEntry
+{
+    const ActiveLight* light = nullptr;
+    const CachedShadowMap* cached = nullptr;
+    ShadowCasterData* casters = nullptr;
+};
+
+struct ShadowedLightList
+{
+    ShadowedLightListEntry main;
+    dynamic_array<ShadowedLightListEntry> entries{kMemTempJobAlloc};
+
+    ShadowedLightList() = default;
+    ShadowedLightList(const ShadowedLightList&) = delete;
+    ShadowedLightList& operator=(const ShadowedLightList&) = delete;
+    ~ShadowedLightList() { Release(); }
+
+    // The main light (the first light when the camera has one) and every other on-screen
+    // light; nothing is looked up yet.
+    void Build(const ActiveLights& lights);
+    // Looks the light up in the cache; without a record, a light that has a shadowed-light
+    // index gets its casters over the receiver bounds while the quality level has shadows.
+    static void Fill(ShadowedLightListEntry& entry, const ActiveLight& light, const ShadowCullData* cullData, ShadowMapCache* cache, bool shadowsOn,
+                     const Vector3f& receiverMin, const Vector3f& receiverMax);
+    // Drops every entry's casters and empties the list.
+    void Release();
+};
+

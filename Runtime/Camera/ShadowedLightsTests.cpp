@@ -168,3 +168,61 @@ TEST_F(ShadowedLightsTest, KeywordsByLightTypeShadowTypeAndProjection)
     }
 }
 } // namespace
+
+TEST_F(ShadowedLightsTest, TheDeferredListTakesTheMainLightAndTheOtherOnScreenLights)
+{
+    ActiveLights lights;
+    const struct
+    {
+        int type;
+        int32_t instanceID;
+        uint8_t onScreen;
+        int32_t shadowedIndex;
+    } made[] = {{kLightDirectional, 1, 1, 0}, {kLightSpot, 2, 1, 1}, {kLightPoint, 3, 0, 2}, {kLightPoint, 4, 1, -1}, {kLightSpot, 5, 1, 3}};
+    for (const auto& m : made)
+    {
+        ActiveLight& active = lights.Append();
+        active.light = new SharedLightData();
+        active.light->type = m.type;
+        active.light->instanceID = m.instanceID;
+        active.type = m.type;
+        active.onScreen = m.onScreen;
+        active.shadowedLightIndex = m.shadowedIndex;
+        rendering.casting.insert(active.light);
+    }
+    lights.hasMainLight = 1;
+    TestTexture* cachedMap = MakeTexture(64, 64);
+    CachedShadowMap record;
+    record.shadowMap = cachedMap;
+    cache.Insert(record, 5);
+
+    ShadowedLightList list;
+    list.Build(lights);
+    EXPECT_EQ(list.main.light, &lights.lights[0]);
+    ASSERT_EQ(list.entries.size(), 3u) << "the off-screen point light has no entry";
+    EXPECT_EQ(list.entries[0].light, &lights.lights[1]);
+    EXPECT_EQ(list.entries[1].light, &lights.lights[3]);
+    EXPECT_EQ(list.entries[2].light, &lights.lights[4]);
+
+    const Vector3f receiverMin(0, 0, 0), receiverMax(1, 1, 1);
+    ShadowedLightList::Fill(list.main, lights.lights[0], &cullData, &cache, true, receiverMin, receiverMax);
+    for (ShadowedLightListEntry& entry : list.entries)
+        ShadowedLightList::Fill(entry, *entry.light, &cullData, &cache, true, receiverMin, receiverMax);
+    EXPECT_NE(list.main.casters, nullptr);
+    EXPECT_NE(list.entries[0].casters, nullptr);
+    EXPECT_EQ(list.entries[1].casters, nullptr) << "no shadowed-light index: no casters";
+    EXPECT_EQ(list.entries[2].cached, cache.Find(5)) << "a cached light takes its record";
+    EXPECT_EQ(list.entries[2].casters, nullptr);
+    EXPECT_EQ(rendering.cullCount, 2);
+    EXPECT_EQ(rendering.lastReceiverMax, receiverMax) << "the given receiver bounds, not widened";
+
+    ShadowedLightListEntry shadowsOff;
+    ShadowedLightList::Fill(shadowsOff, lights.lights[1], &cullData, &cache, false, receiverMin, receiverMax);
+    EXPECT_EQ(shadowsOff.casters, nullptr) << "the quality level's shadows are off";
+
+    list.Release();
+    EXPECT_TRUE(list.entries.empty());
+    EXPECT_EQ(list.main.light, nullptr);
+    EXPECT_EQ(rendering.liveCasterData, 0);
+    cache.ReleaseAll();
+}

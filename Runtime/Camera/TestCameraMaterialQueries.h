@@ -5,6 +5,7 @@
 // and queue; their shaders' forward subshaders and passes are TestLoopShader records.
 // Every applied pass is logged.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ struct TestAppliedPass
     int subShader;
     int pass;
     ShaderKeywordSet keywords; // of the context the pass was applied with
+    GrabPassMap* grabs;        // the render loop's grab set it was applied with
 };
 
 class TestCameraMaterialQueries : public CameraMaterialQueries
@@ -151,9 +153,12 @@ public:
         const TestLoopShader* found = FindShader(shader);
         return found != nullptr ? found->order : 0;
     }
-    uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context) override
+    uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
+                               GrabPassMap* grabs) override
     {
-        appliedPasses.push_back(TestAppliedPass{&material, shader, subShader, pass, context.keywords});
+        appliedPasses.push_back(TestAppliedPass{&material, shader, subShader, pass, context.keywords, grabs});
+        if (onApply)
+            onApply(context, pass);
         const TestLoopShader* found = FindShader(shader);
         return found != nullptr ? found->channels : kPassNotApplied;
     }
@@ -161,6 +166,8 @@ public:
     std::map<Object*, TestSkyMaterial*> skyObjects;
     std::map<const Shader*, TestLoopShader> loopShaders;
     std::vector<TestAppliedPass> appliedPasses;
+    // Runs at each applied pass with the context it was applied with.
+    std::function<void(const ShaderPassContext&, int pass)> onApply;
     std::map<const SharedMaterialData*, TestLoopMaterial> loopMaterials;
     std::map<int, int> replacementQueues;
 

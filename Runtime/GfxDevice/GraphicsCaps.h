@@ -131,6 +131,8 @@ struct GraphicsCaps
     bool hasZeroStrideVertexStreams = false;
     bool hasGpuSamples = false;
     bool hasNativeRenderPass = false;
+    // The GPU removes hidden surfaces itself, so opaque objects need no front-to-back sort.
+    bool hasHiddenSurfaceRemovalGPU = false;
     bool hasDeferredFinishFirst = false;   // set by FinishGraphicsCaps
     bool hasDeferredFinishSecond = false;  // set by FinishGraphicsCaps
     uint8_t backendFlags = 0;               // bit 3 lets FinishGraphicsCaps set the two flags

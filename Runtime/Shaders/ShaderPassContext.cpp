@@ -9,6 +9,7 @@ namespace
 {
 ShaderPassContext* s_GlobalPassContext = nullptr;
 std::atomic<GrabPassApplyFunction> s_GrabPassApply{nullptr};
+GrabPassSetFunctions s_GrabPassSet;
 
 int SetGlobalKeyword(const char* name, bool enable)
 {
@@ -74,3 +75,7 @@ GrabPassApplyFunction GetGrabPassApplyFunction()
 {
     return s_GrabPassApply.load(std::memory_order_acquire);
 }
+
+void SetGrabPassSetFunctions(const GrabPassSetFunctions& functions) { s_GrabPassSet = functions; }
+
+const GrabPassSetFunctions& GetGrabPassSetFunctions() { return s_GrabPassSet; }

@@ -44,3 +44,17 @@ int DisableGlobalShaderKeyword(const char* name);
 typedef void (*GrabPassApplyFunction)(int32_t textureName, ShaderPassContext& context, GrabPassMap* grabs);
 void SetGrabPassApplyFunction(GrabPassApplyFunction function);
 GrabPassApplyFunction GetGrabPassApplyFunction();
+
+// A render loop's grab set: the grab textures it prepares before its draw jobs run, handed
+// to the passes it applies. The grab pass module installs these; without them a loop
+// prepares nothing and its grab passes grab as they are applied.
+struct GrabPassSetFunctions
+{
+    GrabPassMap* (*create)() = nullptr;
+    // Prepares the texture of a grab pass (name -1: the default texture) for the run;
+    // true when the run grabs it once and its later passes reuse the grab.
+    bool (*prepare)(GrabPassMap& set, int32_t textureName) = nullptr;
+    void (*destroy)(GrabPassMap* set) = nullptr;
+};
+void SetGrabPassSetFunctions(const GrabPassSetFunctions& functions);
+const GrabPassSetFunctions& GetGrabPassSetFunctions();

@@ -16,6 +16,8 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Shadows/ShadowRendering.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -145,6 +147,22 @@ const QualitySetting* CurrentQuality()
     return settings != nullptr ? &settings->GetCurrent() : nullptr;
 }
 } // namespace
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    if (grabPasses != nullptr && GetGrabPassSetFunctions().destroy != nullptr)
+        GetGrabPassSetFunctions().destroy(grabPasses);
+}
+
+bool ForwardShaderRenderLoop::PrepareGrabPass(int32_t textureName)
+{
+    const GrabPassSetFunctions& functions = GetGrabPassSetFunctions();
+    if (functions.prepare == nullptr)
+        return false;
+    if (grabPasses == nullptr && functions.create != nullptr)
+        grabPasses = functions.create();
+    return grabPasses != nullptr && functions.prepare(*grabPasses, textureName);
+}
 
 void ForwardShaderRenderLoop::Release()
 {
@@ -368,6 +386,8 @@ void ForwardShaderRenderLoop::PerformRendering(const JobFence& sortFence, bool o
         flags |= kForwardLoopDynamicBatching;
     if (context->cameraType != kCameraTypePreview)
         flags |= kForwardLoopNotPreview;
+    defaultSpotCookie = GetDefaultSpotCookie();
+    attenuationTexture = GetLightAttenuationTexture();
 
     const QualitySetting* quality = CurrentQuality();
     ExecuteJobs(sortFence, opaque, quality == nullptr || quality->shadowmaskMode == 0, passContext);
@@ -418,6 +438,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     const ActiveLight* gatheredMain = nullptr;
     ForwardLightAssignment assignment;
     assignment.pixelLightLimit = perObjectLights && quality != nullptr ? quality->pixelLightCount : 0;
+    const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
+    assignment.ambientProbe = lighting.getAmbientProbe != nullptr ? lighting.getAmbientProbe() : nullptr;
     loop->objects.assign(objects.begin(), objects.end());
     loop->lightBlockOffsets.reserve(objects.size());
     loop->lightBlocks.reserve(objects.size() * kLightBlockBytesPerObject);
@@ -530,6 +552,11 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
                 passFlags |= kForwardEntryFirstPass;
             if (usedCount > 1)
                 passFlags |= kForwardEntryMultiPass;
+            if (pass.kind == kShaderPassKindGrab && loop->PrepareGrabPass(pass.grabTextureName))
+            {
+                loop->flags |= kForwardLoopSingleJob;
+                passFlags |= kForwardEntryGrabOnce;
+            }
             first = false;
             loop->entries.push_back(ForwardRenderPassEntry{pass.pass, i, passFlags});
         }
@@ -537,10 +564,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
 
     loop->mainLight = PrepareShadowedLights(loop->shadows, gatheredMain);
 
-    // Mode 0 sorts by distance unless the GPU removes hidden surfaces itself; no device
-    // here reports that, so it sorts.
+    // Mode 0 sorts by distance unless the GPU removes hidden surfaces itself.
     const int sortMode = context.camera->GetOpaqueSortMode();
-    const bool sortByDistance = !opaque || sortMode != 2;
+    const bool sortByDistance = !opaque || sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().hasHiddenSurfaceRemovalGPU);
     const JobFence sortFence = ScheduleForwardSort(*loop, opaque, sortByDistance);
     loop->PerformRendering(sortFence, opaque, afterDeferred, firstPass, flags);
 }

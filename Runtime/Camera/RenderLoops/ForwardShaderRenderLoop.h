@@ -20,6 +20,7 @@
 class Camera;
 class CullResults;
 class GfxDevice;
+class GrabPassMap;
 struct ActiveLight;
 struct ActiveLights;
 struct ShaderPassContext;
@@ -88,8 +89,11 @@ struct ForwardShaderRenderLoop
     // The shadowed lights the drawn objects sample: the main light's entry and the
     // additional lights'.
     ForwardShadows shadows;
+    // The grab textures this run prepares ahead; made at its first grab pass.
+    GrabPassMap* grabPasses = nullptr;
     uint8_t flags = 0;
 
+    ~ForwardShaderRenderLoop();
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
     // The last release destroys the loop.
     void Release();
@@ -99,6 +103,9 @@ struct ForwardShaderRenderLoop
     // Splits the sorted entries into jobs and has the device run them.
     void ExecuteJobs(const JobFence& sortFence, bool opaque, bool noShadowmask, const ShaderPassContext& globalState);
     void Cleanup();
+    // Prepares the grab pass's texture in the run's grab set; true when the run grabs it
+    // once, which keeps the run in one job so every later pass sees the one grab.
+    bool PrepareGrabPass(int32_t textureName);
 };
 
 // One job's range of entries.

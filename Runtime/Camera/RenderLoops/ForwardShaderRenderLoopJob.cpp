@@ -136,6 +136,7 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
     const RectInt savedScissor = device.GetScissorRect();
 
     RenderNodeBatcher batcher(device, passContext, queue, (loop.flags & kForwardLoopDynamicBatching) != 0, (loop.flags & kForwardLoopNotPreview) != 0, false);
+    batcher.SetGrabPasses(loop.grabPasses);
     LightmapSTState lightmapST;
     LODFadeState lodFade;
     LightColorState lightColor;

@@ -13,7 +13,11 @@
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -287,6 +291,39 @@ TEST_F(ForwardLoopTest, OpaqueEntriesGroupByShaderAndEndWithTheObjectIndex)
     EXPECT_EQ(materials.appliedPasses.size(), 2u) << "one set-up per material run";
 }
 
+TEST_F(ForwardLoopTest, TheDefaultOpaqueSortLeavesOutDistanceWhereTheGPURemovesHiddenSurfaces)
+{
+    // The shader order puts the far object first; the distance buckets put the near one first.
+    SharedMaterialData* nearMaterial = MakeMaterial(1, {kLightModeAlways});
+    SharedMaterialData* farMaterial = MakeMaterial(0, {kLightModeAlways});
+    RenderLoopContext& context = MakeContext({{nearMaterial, Vector3f(0, 0, 2)}, {farMaterial, Vector3f(0, 0, 600)}});
+    const std::vector<uint32_t> byDistance{0, 1}, byShader{1, 0};
+    const bool removesHiddenSurfaces = GetGraphicsCaps().hasHiddenSurfaceRemovalGPU;
+    const struct
+    {
+        int sortMode;
+        bool removesHiddenSurfaces;
+        const std::vector<uint32_t>& order;
+    } cases[] = {
+        {0, false, byDistance},
+        {0, true, byShader},
+        {1, true, byDistance},
+        {2, false, byShader},
+    };
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().hasHiddenSurfaceRemovalGPU = c.removesHiddenSurfaces;
+        camera->SetOpaqueSortMode(c.sortMode);
+        s_Draws.clear();
+        GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+        std::vector<uint32_t> order;
+        for (const RecordedDraw& draw : s_Draws)
+            order.push_back(draw.node);
+        EXPECT_EQ(order, c.order) << "sort mode " << c.sortMode << " hidden-surface removal " << c.removesHiddenSurfaces;
+    }
+    GetGraphicsCaps().hasHiddenSurfaceRemovalGPU = removesHiddenSurfaces;
+}
+
 TEST_F(ForwardLoopTest, TheSortGivesTheSameOrderWithZeroOneAndTwoWorkers)
 {
     std::vector<SharedMaterialData*> shaders;
@@ -347,6 +384,60 @@ TEST_F(ForwardLoopTest, EachJobStartsAtTheCallbackNodesItsEntriesReach)
     EXPECT_EQ(twoJobs.CountCalls("RunRenderJobs"), 1);
     EXPECT_EQ(s_Events, (std::vector<std::string>{"event 10", "callback 1999", "callback 2050", "callback 2300", "callback 2500", "event 11"}))
         << "no callback runs twice";
+}
+
+// A stand-in grab set: the loop only hands its pointer on.
+char s_GrabSetStandIn;
+int s_GrabSetsDestroyed = 0;
+
+TEST_F(ForwardLoopTest, AGrabPassWhoseTextureIsGrabbedOnceKeepsTheRunInOneJob)
+{
+    class FourJobDevice : public RecordingGfxDevice
+    {
+    public:
+        int GetParallelRenderJobCount() const override { return 4; }
+        int GetMinRenderNodesPerJob() const override { return 1; }
+        void RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRenderJob* jobs, void* userData, GeometryJobFence fence) override
+        {
+            jobCounts.push_back(jobCount);
+            RecordingGfxDevice::RunRenderJobs(jobCount, function, jobs, userData, fence);
+        }
+        std::vector<int> jobCounts;
+    } fourJobs;
+    const GrabPassSetFunctions saved = GetGrabPassSetFunctions();
+    GrabPassSetFunctions functions;
+    functions.create = [] { return reinterpret_cast<GrabPassMap*>(&s_GrabSetStandIn); };
+    // Texture 7 is grabbed once per run; the default texture (-1) at every grab pass.
+    functions.prepare = [](GrabPassMap&, int32_t name) { return name == 7; };
+    functions.destroy = [](GrabPassMap* set) { s_GrabSetsDestroyed += set == reinterpret_cast<GrabPassMap*>(&s_GrabSetStandIn) ? 1 : 0; };
+    SetGrabPassSetFunctions(functions);
+    s_GrabSetsDestroyed = 0;
+    SetGfxDevice(&fourJobs);
+
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways, kLightModeAlways});
+    ShaderPassDescription& grab = materials.loopShaders[StandInShader(0)].subShaders[0][1];
+    grab.kind = kShaderPassKindGrab;
+    RenderLoopContext& context =
+        MakeContext({{material, Vector3f(0, 0, 2)}, {material, Vector3f(0, 0, 3)}, {material, Vector3f(0, 0, 4)}, {material, Vector3f(0, 0, 5)}});
+    const struct
+    {
+        int32_t textureName;
+        int jobs;
+    } cases[] = {{7, 1}, {-1, 3}};
+    for (const auto& c : cases)
+    {
+        grab.grabTextureName = c.textureName;
+        fourJobs.jobCounts.clear();
+        materials.appliedPasses.clear();
+        GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+        EXPECT_EQ(fourJobs.jobCounts, std::vector<int>{c.jobs}) << "grab texture " << c.textureName;
+        ASSERT_FALSE(materials.appliedPasses.empty());
+        for (const TestAppliedPass& applied : materials.appliedPasses)
+            EXPECT_EQ(applied.grabs, reinterpret_cast<GrabPassMap*>(&s_GrabSetStandIn)) << "passes are applied with the run's grab set";
+    }
+    EXPECT_EQ(s_GrabSetsDestroyed, 2) << "each run destroys the set it made";
+    SetGfxDevice(&device);
+    SetGrabPassSetFunctions(saved);
 }
 
 TEST_F(ForwardLoopTest, TheBatcherDropsDrawsWithoutAPassAndSplitsBatchesByDrawCallback)
@@ -464,6 +555,68 @@ TEST_F(ForwardLoopTest, ForwardAddDrawsOncePerAdditionalLightWithItsScissorAndNe
     for (const TestAppliedPass& applied : materials.appliedPasses)
         additive += applied.pass == 1 ? 1 : 0;
     EXPECT_EQ(additive, 3) << "each additive draw applies its pass";
+}
+
+TEST_F(ForwardLoopTest, LightsDrawWithTheSceneCookieAndAttenuationTexturesAndObjectsWithTheAmbientProbe)
+{
+    TestTexture* cookie = MakeTexture(8, 8);
+    TestTexture* attenuation = MakeTexture(16, 1);
+    static Texture* s_Cookie;
+    static Texture* s_Attenuation;
+    static SphericalHarmonicsL2 s_Ambient;
+    s_Cookie = cookie;
+    s_Attenuation = attenuation;
+    s_Ambient.SetZero();
+    s_Ambient.GetCoefficient(0, 0) = 1.0f;
+
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
+    materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd;
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    for (int type : {kLightSpot, kLightPoint})
+    {
+        ActiveLight& active = shared.lights.Append();
+        active.light = new SharedLightData();
+        active.light->type = type;
+        active.type = type;
+        active.renderMode = kLightRenderModeImportant;
+        active.cullingMask = 0xFFFFFFFFu;
+        active.screenRects[0] = Rectf(0, 0, 1, 1);
+    }
+    shared.objectLights.entries.push_back(LightEntry{0, 1002.0f});
+    shared.objectLights.entries.push_back(LightEntry{1, 1001.0f});
+    shared.objectLights.offsets.push_back(0);
+    shared.objectLights.offsets.push_back(2);
+    const int32_t lightTexture = GetPropertyNameID("_LightTexture0");
+    std::vector<uint32_t> additiveTextures;
+    float baseAmbient = -1.0f;
+    materials.onApply = [&](const ShaderPassContext& applied, int pass) {
+        const int index = applied.properties.FindPropertyIndex(lightTexture, kShaderPropTexture);
+        if (pass == 1 && index >= 0)
+            additiveTextures.push_back(applied.properties.GetTextureValue(index)->textureID);
+        if (pass == 0)
+            baseAmbient = BuiltinVector("nuvro_SHAr").w;
+    };
+    CullResults results;
+    device.SetViewport(RectInt{0, 0, 100, 100});
+
+    // Without render settings and built-in textures: texture id 0 and no ambient light.
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    EXPECT_EQ(additiveTextures, (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(baseAmbient, 0.0f);
+
+    SceneLightingFunctions& lighting = GetSceneLightingFunctions();
+    lighting.getDefaultSpotCookie = [] { return s_Cookie; };
+    lighting.getAttenuationTexture = [] { return s_Attenuation; };
+    lighting.getAmbientProbe = [] { return static_cast<const SphericalHarmonicsL2*>(&s_Ambient); };
+    additiveTextures.clear();
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    ResetSceneLightingFunctions();
+    materials.onApply = nullptr;
+    // The spot light without a cookie of its own takes the scene's; the point light the ramp.
+    EXPECT_EQ(additiveTextures, (std::vector<uint32_t>{cookie->GetTextureID().m_ID, attenuation->GetTextureID().m_ID}));
+    EXPECT_NE(cookie->GetTextureID().m_ID, 0u);
+    EXPECT_GT(baseAmbient, 0.0f) << "the base pass draws with the ambient probe";
 }
 
 TEST_F(ForwardLoopTest, AForwardBaseObjectWithoutAMainLightDrawsWithTheShadowmaskKeywordCleared)

@@ -58,7 +58,7 @@ int32_t RenderNodeBatcher::ApplyShaderPass(const SharedMaterialData& material, c
 {
     Flush();
     CameraMaterialQueries* queries = GetCameraMaterialQueries();
-    const uint32_t channels = queries != nullptr ? queries->ApplyMaterialPass(material, shader, subShader, pass, m_PassContext) : kPassNotApplied;
+    const uint32_t channels = queries != nullptr ? queries->ApplyMaterialPass(material, shader, subShader, pass, m_PassContext, m_GrabPasses) : kPassNotApplied;
     m_Pass = channels == kPassNotApplied ? kNoShaderPass : int32_t(channels & 0x7FFFFFFFu);
     // A program that reads positions can take pre-transformed (batched) vertices.
     m_PassAllowsBatching = m_Pass != kNoShaderPass && (m_Pass & 1) != 0;

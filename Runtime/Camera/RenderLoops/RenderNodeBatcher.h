@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxDevice;
+class GrabPassMap;
 class Shader;
 class SharedMaterialData;
 struct BuiltinShaderParams;
@@ -59,6 +60,8 @@ public:
     // Instanced drawing was asked for and may be used (the instanced property set-up is
     // not built yet: batches draw without it).
     bool IsInstancingRequested() const { return m_Instancing; }
+    // The render loop's grab set that applied grab passes bind their textures from.
+    void SetGrabPasses(GrabPassMap* grabs) { m_GrabPasses = grabs; }
     // Draw calls and batches handed to the device so far (for tests and statistics).
     uint32_t GetBatchCount() const { return m_BatchCount; }
 
@@ -79,6 +82,7 @@ private:
     bool m_Instancing;
     bool m_MotionVectors;
     uint32_t m_BatchCount = 0;
+    GrabPassMap* m_GrabPasses = nullptr;
 };
 
 // The per-draw caches of one job: each remembers what it sent last and flushes the

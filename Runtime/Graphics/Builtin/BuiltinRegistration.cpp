@@ -1,11 +1,13 @@
 // The built-ins join the engine: render-target clears reach the built-in clear shader,
 // materials find their textures through the texture classes, the built-in textures are
 // made once graphics are up (they upload at once) and are forgotten before the objects go
-// at shut-down.
+// at shut-down; the render loops light with the attenuation ramp.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Builtin/BuiltinClearShader.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -23,6 +25,7 @@ void RegisterGraphicsBuiltins(ModuleCallbackRegistry&)
 {
     SetClearShaderAccess(&GetBuiltinClearShader());
     SetShaderTextureResolver(&ResolveTextureShaderSource);
+    GetSceneLightingFunctions().getAttenuationTexture = [] { return static_cast<Texture*>(GetAttenuationTexture()); };
     // A restarted engine registers its modules again; each callback stays listed once.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didInitialiseEngineGraphics.Unregister(&CreateBuiltinTexturesWithGraphics);

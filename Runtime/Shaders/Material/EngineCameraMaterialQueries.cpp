@@ -154,6 +154,7 @@ bool EngineCameraMaterialQueries::GetPassDescription(const Shader* shader, int s
     out.lightMode = runtimePass.GetPassType();
     out.kind = runtimePass.GetKind();
     out.flags = uint32_t(runtimePass.m_PassFlags);
+    out.grabTextureName = runtimePass.m_GrabTextureName;
     return true;
 }
 
@@ -179,7 +180,8 @@ int32_t EngineCameraMaterialQueries::GetShaderOrder(const Shader* shader)
     return shader != nullptr ? shader->GetInstanceID() : 0;
 }
 
-uint32_t EngineCameraMaterialQueries::ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context)
+uint32_t EngineCameraMaterialQueries::ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
+                                                        GrabPassMap* grabs)
 {
     const RuntimeSubShader* found = SubShaderOf(shader, subShader);
     if (found == nullptr || pass < 0 || pass >= found->GetPassCount())
@@ -187,7 +189,7 @@ uint32_t EngineCameraMaterialQueries::ApplyMaterialPass(const SharedMaterialData
     const ShaderKeywordSet saved = context.keywords;
     for (int i = 0; i < 4; ++i)
         context.keywords.words[i] |= material.keywords.words[i];
-    const uint32_t channels = found->GetPass(pass).ApplyPass(int(material.stateKey), &material.properties, context, shader);
+    const uint32_t channels = found->GetPass(pass).ApplyPass(int(material.stateKey), &material.properties, context, shader, nullptr, nullptr, grabs);
     context.keywords = saved;
     return channels;
 }

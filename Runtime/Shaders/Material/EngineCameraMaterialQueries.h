@@ -28,7 +28,8 @@ public:
     bool IsPassDisabled(const SharedMaterialData& material, int lightMode) override;
     bool IgnoresProjector(const Shader* shader) override;
     int32_t GetShaderOrder(const Shader* shader) override;
-    uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context) override;
+    uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
+                               GrabPassMap* grabs) override;
 };
 
 EngineCameraMaterialQueries& GetEngineCameraMaterialQueries();

@@ -56,7 +56,7 @@ public:
     int FindReplacementSubShader(const Shader*, const SharedMaterialData&, int32_t) override { return -1; }
     int GetSubShaderRenderQueue(const Shader*, int) override { return -1; }
     int32_t GetShaderOrder(const Shader* shader) override { return int32_t(reinterpret_cast<const char(*)[8]>(shader) - s_Shaders); }
-    uint32_t ApplyMaterialPass(const SharedMaterialData&, const Shader*, int, int, ShaderPassContext&) override { return 1; }
+    uint32_t ApplyMaterialPass(const SharedMaterialData&, const Shader*, int, int, ShaderPassContext&, GrabPassMap*) override { return 1; }
 };
 
 struct LightListsFixture

@@ -1,0 +1,25 @@
+#pragma once
+// What the render loops light objects with besides the lights themselves: the active
+// scene's ambient probe and default spot cookie (its render settings) and the built-in
+// light attenuation ramp. Their owners install the answers when they start; an empty
+// entry answers none, so objects draw without ambient light and with texture id 0.
+
+class Texture;
+struct SphericalHarmonicsL2;
+
+struct SceneLightingFunctions
+{
+    // The render settings of the active scene: its ambient probe and the cookie of spot
+    // lights that have none of their own.
+    const SphericalHarmonicsL2* (*getAmbientProbe)() = nullptr;
+    Texture* (*getDefaultSpotCookie)() = nullptr;
+    // The built-in attenuation lookup texture that point lights sample.
+    Texture* (*getAttenuationTexture)() = nullptr;
+};
+
+inline SceneLightingFunctions& GetSceneLightingFunctions()
+{
+    static SceneLightingFunctions s_Functions;
+    return s_Functions;
+}
+inline void ResetSceneLightingFunctions() { GetSceneLightingFunctions() = SceneLightingFunctions(); }
