@@ -251,6 +251,49 @@ bool ApplyCubeEntry(SceneCubeDescription& cube, const std::string& key, const st
     return false;
 }
 
+// An assembly's file name: "Name.dll", with no folder in it.
+bool CheckAssemblyName(const std::string& name, std::string& error)
+{
+    const std::string ending = ".dll";
+    if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0 || name.find('/') != std::string::npos)
+    {
+        error = "'" + name + "' is not an assembly file name (Name.dll)";
+        return false;
+    }
+    return true;
+}
+
+bool ApplyBehaviourEntry(SceneBehaviourDescription& behaviour, const std::string& key, const std::string& value, std::string& error)
+{
+    if (behaviour.name.empty())
+    {
+        error = key + " needs a behaviour entry before it";
+        return false;
+    }
+    if (key == "behaviour-class")
+    {
+        const size_t point = value.rfind('.');
+        const std::string className = point == std::string::npos ? value : value.substr(point + 1);
+        if (className.empty() || value.front() == '.' || value.find("..") != std::string::npos)
+        {
+            error = "'" + value + "' is not a class name (Namespace.Class)";
+            return false;
+        }
+        behaviour.className = className;
+        behaviour.nameSpace = point == std::string::npos ? std::string() : value.substr(0, point);
+        return true;
+    }
+    if (key == "behaviour-assembly")
+    {
+        if (!CheckAssemblyName(value, error))
+            return false;
+        behaviour.assemblyName = value;
+        return true;
+    }
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
 bool ApplyEntry(BundleDescription& description, const std::string& key, const std::string& value, const std::string& folder, std::string& error)
 {
     if (key == "product-name")
@@ -335,6 +378,34 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
     }
     else if (key.rfind("cube-", 0) == 0)
         return ApplyCubeEntry(description.cube, key, value, folder, error);
+    else if (key == "script-assembly")
+    {
+        if (!CheckAssemblyName(value, error))
+            return false;
+        std::vector<std::string>& assemblies = description.scriptAssemblies;
+        if (std::find(assemblies.begin(), assemblies.end(), value) != assemblies.end())
+        {
+            error = "the assembly '" + value + "' is listed twice";
+            return false;
+        }
+        assemblies.push_back(value);
+    }
+    else if (key == "behaviour")
+    {
+        if (value.empty())
+        {
+            error = "a behaviour needs a game object name";
+            return false;
+        }
+        if (!description.behaviour.name.empty())
+        {
+            error = "the first scene holds one behaviour";
+            return false;
+        }
+        description.behaviour.name = value;
+    }
+    else if (key.rfind("behaviour-", 0) == 0)
+        return ApplyBehaviourEntry(description.behaviour, key, value, error);
     else if (key == "graphics-api")
     {
         int renderer = 0;
@@ -422,6 +493,20 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
     {
         error = "the cube needs a cube-shader-source";
         return false;
+    }
+    if (const SceneBehaviourDescription& behaviour = description.behaviour; !behaviour.name.empty())
+    {
+        if (behaviour.className.empty() || behaviour.assemblyName.empty())
+        {
+            error = "the behaviour needs a behaviour-class and a behaviour-assembly";
+            return false;
+        }
+        const std::vector<std::string>& assemblies = description.scriptAssemblies;
+        if (std::find(assemblies.begin(), assemblies.end(), behaviour.assemblyName) == assemblies.end())
+        {
+            error = "the behaviour's assembly " + behaviour.assemblyName + " is no script-assembly";
+            return false;
+        }
     }
     // The time manager raises the maximum to the fixed step on load; refusing keeps the
     // written value the loaded one.

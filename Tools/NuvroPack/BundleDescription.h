@@ -32,6 +32,13 @@
 //                                                     1 MiB, with VERTEX and FRAGMENT blocks)
 //   cube-shader-platform = gles3                      where the program runs (gles3, gles2 or
 //                                                     metal)
+//   script-assembly = Game.Samples.dll                a script assembly the player opens after
+//                                                     the engine's own, in order
+//   behaviour = PlayProbe                             a game object of the first scene with a
+//                                                     script behaviour; then
+//   behaviour-class = Game.Samples.PlayProbe          its script class (the namespace is what
+//                                                     stands before the last point), in
+//   behaviour-assembly = Game.Samples.dll             one of the script assemblies
 // Values outside a record's limits are refused, never clamped, so a bundle holds what
 // its description says.
 
@@ -75,6 +82,16 @@ struct SceneCameraDescription
     float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
+// A game object of the first scene with a Transform and a script behaviour whose script
+// asset names the class.
+struct SceneBehaviourDescription
+{
+    std::string name;
+    std::string className;
+    std::string nameSpace;
+    std::string assemblyName;
+};
+
 struct BundleDescription
 {
     std::string productName = "Nuvro";
@@ -101,6 +118,9 @@ struct BundleDescription
     // Empty names mean no camera and no cube.
     SceneCameraDescription camera;
     SceneCubeDescription cube;
+    // The script assemblies beside the engine's; an empty behaviour name means none.
+    std::vector<std::string> scriptAssemblies;
+    SceneBehaviourDescription behaviour;
 };
 
 // Parses and checks the whole text; files it names are read from folder (the current

@@ -87,6 +87,33 @@ TEST(BundleDescription, TheCubeReadsItsProgramTextBesideTheDescription)
     EXPECT_EQ(error, "the cube needs a cube-shader-source");
 }
 
+TEST(BundleDescription, TheBehaviourNamesItsClassInOneOfTheScriptAssemblies)
+{
+    const struct
+    {
+        const char* className;
+        const char* expectedClass;
+        const char* expectedNamespace;
+    } cases[] = {
+        {"Game.Samples.PlayProbe", "PlayProbe", "Game.Samples"},
+        {"Game.Probe", "Probe", "Game"},
+        {"Probe", "Probe", ""},
+    };
+    for (const auto& c : cases)
+    {
+        BundleDescription description;
+        std::string error;
+        const std::string text = std::string(kScene) + "script-assembly = Other.dll\nscript-assembly = Game.Samples.dll\nbehaviour = Probe\nbehaviour-class = " +
+                                 c.className + "\nbehaviour-assembly = Game.Samples.dll\n";
+        ASSERT_TRUE(ParseBundleDescription(text, description, error)) << error;
+        EXPECT_EQ(description.scriptAssemblies, (std::vector<std::string>{"Other.dll", "Game.Samples.dll"}));
+        EXPECT_EQ(description.behaviour.name, "Probe");
+        EXPECT_EQ(description.behaviour.className, c.expectedClass);
+        EXPECT_EQ(description.behaviour.nameSpace, c.expectedNamespace);
+        EXPECT_EQ(description.behaviour.assemblyName, "Game.Samples.dll");
+    }
+}
+
 TEST(BundleDescription, TheCameraEntriesFollowTheCamera)
 {
     BundleDescription description;
@@ -164,6 +191,18 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"cube = A\ncube-shader-source = /nonexistent/cube.glsl", "line 3: cannot read the shader source /nonexistent/cube.glsl"},
         {"graphics-api = d3d11", "line 2: 'd3d11' is not gles3, gles2 or metal"},
         {"graphics-api = gles3\ngraphics-api = gles2\ngraphics-api = metal\ngraphics-api = gles3", "line 5: the player reads at most 3 graphics APIs"},
+        {"script-assembly = Game", "line 2: 'Game' is not an assembly file name (Name.dll)"},
+        {"script-assembly = .dll", "line 2: '.dll' is not an assembly file name (Name.dll)"},
+        {"script-assembly = ../Game.dll", "line 2: '../Game.dll' is not an assembly file name (Name.dll)"},
+        {"script-assembly = Game.dll\nscript-assembly = Game.dll", "line 3: the assembly 'Game.dll' is listed twice"},
+        {"behaviour-class = Probe", "line 2: behaviour-class needs a behaviour entry before it"},
+        {"behaviour =", "line 2: a behaviour needs a game object name"},
+        {"behaviour = A\nbehaviour = B", "line 3: the first scene holds one behaviour"},
+        {"behaviour = A\nbehaviour-class = Game.", "line 3: 'Game.' is not a class name (Namespace.Class)"},
+        {"behaviour = A\nbehaviour-class = .Probe", "line 3: '.Probe' is not a class name (Namespace.Class)"},
+        {"behaviour = A\nbehaviour-class = Game..Probe", "line 3: 'Game..Probe' is not a class name (Namespace.Class)"},
+        {"behaviour = A\nbehaviour-assembly = Game.exe", "line 3: 'Game.exe' is not an assembly file name (Name.dll)"},
+        {"behaviour = A\nbehaviour-speed = 2", "line 3: unknown key 'behaviour-speed'"},
     };
     for (const auto& c : cases)
     {
@@ -186,6 +225,10 @@ TEST(BundleDescription, WholeDescriptionChecks)
     EXPECT_EQ(error, "camera-far must lie beyond camera-near");
     EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "camera = A\ncamera-position = 1 1 1\ncamera-target = 1 1 1\n", description, error));
     EXPECT_EQ(error, "camera-target must lie away from camera-position");
+    EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "behaviour = Probe\nbehaviour-class = Probe\n", description, error));
+    EXPECT_EQ(error, "the behaviour needs a behaviour-class and a behaviour-assembly");
+    EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "behaviour = Probe\nbehaviour-class = Probe\nbehaviour-assembly = Game.dll\n", description, error));
+    EXPECT_EQ(error, "the behaviour's assembly Game.dll is no script-assembly");
     EXPECT_FALSE(ReadBundleDescription("/nonexistent/description.txt", description, error));
     EXPECT_EQ(error, "cannot read the description /nonexistent/description.txt");
 }

@@ -29,7 +29,10 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -154,7 +157,38 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
     return writer.Write();
 }
 
-void FillManager(Object& manager, const BundleDescription& description)
+// The engine's script assemblies stand first: lookups in the facade "NuvroEngine.dll"
+// fall through to the module assemblies, which carry a flag of the searched mask.
+struct EngineAssembly
+{
+    const char* name;
+    int32_t flags;
+};
+constexpr EngineAssembly kEngineAssemblies[] = {
+    {"NuvroEngine.dll", 0},
+    {"NuvroEngine.CoreModule.dll", 2},
+};
+
+void FillScriptManager(NovaManager& manager, const BundleDescription& description, const std::vector<Object*>& scripts)
+{
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> flags(kMemTempAlloc);
+    for (const EngineAssembly& assembly : kEngineAssemblies)
+    {
+        names.push_back(core::string(assembly.name));
+        flags.push_back(assembly.flags);
+    }
+    for (const std::string& assembly : description.scriptAssemblies)
+    {
+        names.push_back(core::string(assembly.c_str()));
+        flags.push_back(0);
+    }
+    manager.SetAssemblies(names, flags);
+    for (const Object* script : scripts)
+        manager.AddScript(script->GetInstanceID());
+}
+
+void FillManager(Object& manager, const BundleDescription& description, const std::vector<Object*>& scripts)
 {
     if (manager.Is<PlayerSettings>())
     {
@@ -187,6 +221,8 @@ void FillManager(Object& manager, const BundleDescription& description)
         for (size_t i = 0; i < description.tags.size(); ++i)
             tags.RegisterTag(TagManager::kFirstUserTag + int32_t(i), description.tags[i].c_str());
     }
+    else if (manager.Is<NovaManager>())
+        FillScriptManager(static_cast<NovaManager&>(manager), description, scripts);
     else if (manager.Is<TimeManager>())
     {
         TimeManager& time = static_cast<TimeManager&>(manager);
@@ -352,6 +388,11 @@ class BundleObjects
 public:
     explicit BundleObjects(const BundleDescription& description)
     {
+        // The script assets come first: the script manager lists them.
+        std::vector<Object*> scripts;
+        if (!description.behaviour.name.empty())
+            scripts.push_back(NewLoose(NewScriptAsset(description.behaviour)));
+
         PlannedFile& managers = AddFile("globalgamemanagers");
         for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         {
@@ -360,11 +401,14 @@ public:
                 continue;
             Object* manager = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
             m_Loose.push_back(manager);
-            FillManager(*manager, description);
+            FillManager(*manager, description, scripts);
             managers.objects.push_back({manager, slot + 1});
         }
 
-        AddFile("globalgamemanagers.assets").objects.push_back({NewPreloadData(), 1});
+        PlannedFile& managerAssets = AddFile("globalgamemanagers.assets");
+        managerAssets.objects.push_back({NewPreloadData(), 1});
+        for (Object* script : scripts)
+            AddSceneObject(managerAssets, script);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");
@@ -372,6 +416,8 @@ public:
         level.objects.push_back({m_SceneRoot->GetTransformComponent(), 2});
         if (!description.camera.name.empty())
             AddCamera(level, description.camera);
+        if (!scripts.empty())
+            AddBehaviour(level, description.behaviour, static_cast<NovaScript&>(*scripts.front()));
 
         PlannedFile& shared = AddFile("sharedassets0.assets");
         shared.objects.push_back({NewPreloadData(), 1});
@@ -428,6 +474,27 @@ private:
         AddSceneObject(level, object);
         AddSceneObject(level, &transform);
         AddSceneObject(level, &camera);
+    }
+    // A script asset naming the behaviour's class, with the default execution order.
+    static NovaScript* NewScriptAsset(const SceneBehaviourDescription& description)
+    {
+        NovaScript* script = NewObject<NovaScript>();
+        script->SetName(description.className.c_str());
+        script->SetNames(description.className.c_str(), description.nameSpace.c_str(), description.assemblyName.c_str());
+        return script;
+    }
+    // The behaviour's game object with its Transform and a script behaviour naming the
+    // script asset. The tool runs no scripts, so the behaviour gets no instance here;
+    // the player makes it when the scene loads.
+    void AddBehaviour(PlannedFile& level, const SceneBehaviourDescription& description, NovaScript& script)
+    {
+        GameObject* object = CreateGameObjectWithComponents(description.name.c_str(), "Transform", "NovaBehaviour", nullptr);
+        m_SceneObjects.push_back(object);
+        NovaBehaviour& behaviour = *object->QueryComponent<NovaBehaviour>();
+        behaviour.GetManagedReference().SetScriptByID(behaviour, script.GetInstanceID(), nullptr);
+        AddSceneObject(level, object);
+        AddSceneObject(level, object->QueryComponent<Transform>());
+        AddSceneObject(level, &behaviour);
     }
     // The cube's game object in the first scene, its mesh, texture, material and shader
     // in the shared assets.

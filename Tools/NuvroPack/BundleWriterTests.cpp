@@ -33,6 +33,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
@@ -393,6 +395,56 @@ TEST_F(BundleWriterTest, ACubeWithoutItsMeshKeepsItsRendererAndNoMesh)
     std::vector<int64_t> shared;
     GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/sharedassets0.assets").c_str(), shared);
     EXPECT_EQ(shared.size(), 4u); // preload data, texture, material, shader
+}
+
+// The behaviour's script asset sits beside the managers; the script manager lists it
+// and opens the engine's assemblies, then the description's.
+TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\nscript-assembly = Tools.dll\nscript-assembly = Game.dll\n"
+                                       "behaviour = Probe\nbehaviour-class = Game.Probes.Probe\nbehaviour-assembly = Game.dll\n",
+                                       description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Scripts", false, error)) << error;
+    InitPersistentManager();
+    const std::string data = DataPath("Scripts");
+    // References between the bundle's files name them relative to the data folder.
+    FileSystem::SetCurrentDirectory(data.c_str());
+
+    NovaManager* manager = nullptr;
+    for (int slot = 0; slot < kGlobalManagerCount && manager == nullptr; ++slot)
+        if (GetManagerContext().expectedTypes[slot] == NovaManager::GetTypeStatic())
+            manager = Load<NovaManager>(data + "/globalgamemanagers", slot + 1);
+    ASSERT_NE(manager, nullptr);
+    std::vector<std::string> names;
+    for (const core::string& name : manager->GetAssemblyNames())
+        names.push_back(name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "Tools.dll", "Game.dll"}));
+    EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()), (std::vector<int32_t>{0, 2, 0, 0}));
+    ASSERT_EQ(manager->GetScripts().size(), 1u);
+    Object* listed = manager->GetScripts()[0].Get();
+    ASSERT_NE(listed, nullptr);
+    ASSERT_TRUE(listed->Is<NovaScript>());
+    const NovaScript& script = static_cast<const NovaScript&>(*listed);
+    EXPECT_STREQ(script.GetScriptClassName().c_str(), "Probe");
+    EXPECT_STREQ(script.GetNamespace().c_str(), "Game.Probes");
+    EXPECT_STREQ(script.GetAssemblyName().c_str(), "Game.dll");
+    EXPECT_EQ(script.GetExecutionOrder(), 0);
+    std::vector<int64_t> managerAssets;
+    GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2})); // preload data, script
+
+    // Game object, Transform, behaviour.
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    GameObject* probe = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_STREQ(probe->GetName(), "Probe");
+    NovaBehaviour* behaviour = Load<NovaBehaviour>(data + "/level0", 5);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetGameObject(), probe);
+    EXPECT_EQ(behaviour->GetManagedReference().GetScriptID(), script.GetInstanceID());
+    FileSystem::SetCurrentDirectory("");
 }
 
 // Bytes checked against the file layout itself, not against the reader.

@@ -1,0 +1,44 @@
+#include "Game/Samples/PlayProbe.h"
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
+
+namespace Game::Samples
+{
+namespace
+{
+void LogLine(const std::string& text)
+{
+    NuvroEngine::Debug::Log(System::String::New(text));
+}
+} // namespace
+
+void PlayProbe::Awake()
+{
+    LogLine("PlayProbe Awake");
+}
+
+ScriptRuntime::IEnumerator PlayProbe::Start()
+{
+    LogLine("PlayProbe Start");
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(0.5f);
+    LogLine("PlayProbe resumed");
+}
+
+void PlayProbe::Update()
+{
+    ++m_Updates;
+    LogLine("PlayProbe Update " + std::to_string(m_Updates));
+}
+} // namespace Game::Samples
+
+NUVRO_SCRIPT_CLASS(Game::Samples::PlayProbe, NuvroEngine::NovaBehaviour, "Game.Samples.dll", "Game.Samples", "PlayProbe")
+{
+    c.Field("m_Updates", &Game::Samples::PlayProbe::m_Updates);
+    c.Method("Awake", &Game::Samples::PlayProbe::Awake);
+    c.Method("Start", &Game::Samples::PlayProbe::Start);
+    c.Method("Update", &Game::Samples::PlayProbe::Update);
+}
