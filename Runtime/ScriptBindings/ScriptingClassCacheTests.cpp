@@ -15,6 +15,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/PlayerLoopTypes.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
 using ScriptRuntime::Ref;
@@ -34,15 +35,6 @@ public:
         return true;
     }
     static void InvokeFocusChanged(bool focus) { s_FocusChanges += focus ? 1 : 100; }
-};
-class Phase : public ScriptRuntime::Object
-{
-};
-class PreUpdateVideo : public ScriptRuntime::Object
-{
-};
-class PostLateUpdateVideo : public ScriptRuntime::Object
-{
 };
 class ExposedReference : public ScriptRuntime::Object
 {
@@ -72,8 +64,6 @@ NUVRO_SCRIPT_CLASS(Application, ScriptRuntime::Object, "NuvroEngine.CoreModule.d
     c.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
     c.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
 }
-NUVRO_SCRIPT_CLASS(Phase, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.PlayerLoop", "PreUpdate") {}
-NUVRO_SCRIPT_CLASS(PreUpdateVideo, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.PlayerLoop", "PreUpdate/UpdateVideo") {}
 NUVRO_SCRIPT_CLASS(ExposedReference, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ExposedReference`1") {}
 NUVRO_SCRIPT_CLASS(GUIContent, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIContent")
 {
@@ -161,12 +151,15 @@ TEST_F(ScriptingClassCacheTest, TheDomainStartFillsTheCoreTableAndTheManagerFree
     EXPECT_NE(nullptr, classes.attributeHelperEngine_GetDefaultExecutionOrderFor);
     EXPECT_NE(nullptr, classes.attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion);
     EXPECT_NE(nullptr, classes.attributeHelperEngine_GetRequiredComponents);
-    EXPECT_EQ(ScriptRuntime::ClassOf<PreUpdateVideo>(), classes.preUpdate_UpdateVideo);
+    // The player loop's phase and system types, nested system in phase.
+    namespace PlayerLoop = NuvroEngine::Experimental::PlayerLoop;
+    EXPECT_EQ(ScriptRuntime::ClassOf<PlayerLoop::PreUpdate::UpdateVideo>(), classes.preUpdate_UpdateVideo);
+    EXPECT_EQ(ScriptRuntime::ClassOf<PlayerLoop::PostLateUpdate::UpdateVideo>(), classes.postLateUpdate_UpdateVideo);
+    EXPECT_NE(classes.preUpdate_UpdateVideo, classes.postLateUpdate_UpdateVideo);
     EXPECT_EQ(ScriptRuntime::ClassOf<ExposedReference>(), classes.exposedReference_1);
     EXPECT_NE(nullptr, classes.stackTraceUtility_ExtractStringFromExceptionInternal);
     EXPECT_NE(nullptr, classes.nuvroSynchronizationContext_InitializeSynchronizationContext);
     EXPECT_NE(nullptr, classes.nuvroException);
-    EXPECT_EQ(nullptr, classes.postLateUpdate_UpdateVideo);
     EXPECT_EQ(Scripting::GetClassImage(classes.object), manager.GetCoreScriptingClasses().engineCoreModuleImage);
     EXPECT_TRUE(NuvroEngine::NuvroSynchronizationContext::IsInitialized());
     EXPECT_TRUE(NuvroEngine::UnhandledExceptionHandler::IsRegistered());
