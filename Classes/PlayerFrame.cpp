@@ -42,8 +42,8 @@ bool CapturePlayerFrame(const std::string& path, std::string& error)
         error = "the presented frame could not be read back";
         return false;
     }
-    // The device draws the frame's top row into the framebuffer's first row, the first
-    // the layer hands back, as its own read-back of a frame does: the file starts there.
+    // The layer hands the rows back bottom first, as the framebuffer holds them and as
+    // images are kept in memory; the PNG writer starts the file with the top row.
     ImageReference image{int(width), int(height), int(width) * 4, kTexFormatRGBA32, pixels.data()};
     const std::string partial = path + ".partial-" + std::to_string(getpid());
     if (!WriteImageToPNGFile(image, partial.c_str()))
