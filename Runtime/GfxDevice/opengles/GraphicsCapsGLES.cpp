@@ -105,6 +105,8 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     level = std::min(level, available);
     gles.level = level;
     caps.glesLevel = level;
+    // OpenGL ES clips depth from -w to w: projections keep that range unchanged.
+    caps.usesOpenGLTextureCoords = true;
     const GLContextLevelInfo* info = GetContextLevelInfo(level);
     uint32_t features = info != nullptr ? info->shaderFeatures : 0;
 

@@ -333,3 +333,15 @@ TEST_F(GLESCapsContextTest, MesaReportsItsFeaturesAndFormats)
     // Vendor formats the software rasteriser lacks are reported absent.
     EXPECT_EQ(caps.formatUsage[111], 2u) << "no PVRTC";
 }
+
+TEST_F(GLESCapsTest, ClipDepthRunsFromMinusOneToOneAtEveryLevel)
+{
+    // Projections then reach the driver unchanged: remapping depth to 0..1 would let
+    // geometry between the camera and its near plane through the clipper.
+    for (GLContextLevel level : {kGLContextLevelES20, kGLContextLevelES30})
+    {
+        Detect(level, level == kGLContextLevelES20 ? 2 : 3, 0);
+        EXPECT_TRUE(GetGraphicsCaps().usesOpenGLTextureCoords) << int(level);
+        EXPECT_FALSE(GetGraphicsCaps().usesReverseZ) << int(level);
+    }
+}
