@@ -964,13 +964,49 @@ void GfxDeviceClient::Finish()
 
 // --- Immediate mode, readback, statistics ----------------------------------------------
 
-void GfxDeviceClient::ImmediateVertex(float x, float y, float z) { NUVRO_ON_REAL(ImmediateVertex(x, y, z)); }
-void GfxDeviceClient::ImmediateNormal(float x, float y, float z) { NUVRO_ON_REAL(ImmediateNormal(x, y, z)); }
-void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a) { NUVRO_ON_REAL(ImmediateColor(r, g, b, a)); }
-void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z) { NUVRO_ON_REAL(ImmediateTexCoordAll(x, y, z)); }
-void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z) { NUVRO_ON_REAL(ImmediateTexCoord(unit, x, y, z)); }
-void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, int secondArgument) { NUVRO_ON_REAL(ImmediateBegin(type, secondArgument)); }
-void GfxDeviceClient::ImmediateEnd() { NUVRO_ON_REAL(ImmediateEnd()); }
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_Record)
+        return m_RealDevice->ImmediateVertex(x, y, z);
+    Record(kGfxCmd_ImmediateVertex, true, x, y, z);
+}
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    if (!m_Record)
+        return m_RealDevice->ImmediateNormal(x, y, z);
+    Record(kGfxCmd_ImmediateNormal, false, x, y, z);
+}
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    if (!m_Record)
+        return m_RealDevice->ImmediateColor(r, g, b, a);
+    Record(kGfxCmd_ImmediateColor, false, r, g, b, a);
+}
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (!m_Record)
+        return m_RealDevice->ImmediateTexCoordAll(x, y, z);
+    Record(kGfxCmd_ImmediateTexCoordAll, false, x, y, z);
+}
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (!m_Record)
+        return m_RealDevice->ImmediateTexCoord(unit, x, y, z);
+    Record(kGfxCmd_ImmediateTexCoord, false, int32_t(unit), x, y, z);
+}
+void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, int secondArgument)
+{
+    if (!m_Record)
+        return m_RealDevice->ImmediateBegin(type, secondArgument);
+    Record(kGfxCmd_ImmediateBegin, true, int32_t(type), int32_t(secondArgument));
+}
+void GfxDeviceClient::ImmediateEnd()
+{
+    BeforeDrawCall();
+    if (!m_Record)
+        return m_RealDevice->ImmediateEnd();
+    Record(kGfxCmd_ImmediateEnd, true);
+}
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
 {
     return NUVRO_ON_REAL(ReadbackImage(image, left, bottom, width, height, destinationX, destinationY));
@@ -985,12 +1021,54 @@ void GfxDeviceClient::ActivateContext(void* context)
     m_BackBufferColor = m_RealDevice->GetBackBufferColorSurface().object;
     m_BackBufferDepth = m_RealDevice->GetBackBufferDepthSurface().object;
 }
-void GfxDeviceClient::ResetFrameStats() { GfxDevice::ResetFrameStats(); }
-void GfxDeviceClient::BeginFrameStats() { GfxDevice::BeginFrameStats(); }
-void GfxDeviceClient::EndFrameStats() { GfxDevice::EndFrameStats(); }
-void GfxDeviceClient::SaveFrameStats() { GfxDevice::SaveFrameStats(); }
-void GfxDeviceClient::RestoreFrameStats() { GfxDevice::RestoreFrameStats(); }
-void GfxDeviceClient::SynchronizeFrameStats() { GfxDevice::SynchronizeFrameStats(); }
+// The client's statistics record keeps the main thread's counters and time; the real
+// device's keeps the render thread's, published to the client at each synchronisation.
+void GfxDeviceClient::ResetFrameStats()
+{
+    m_FrameStats.ResetClient();
+    if (!m_Record)
+        return m_RealDevice->ResetFrameStats();
+    Record(kGfxCmd_ResetFrameStats, false);
+}
+void GfxDeviceClient::BeginFrameStats()
+{
+    GfxDevice::BeginFrameStats();
+    if (!m_Record)
+        return m_RealDevice->BeginFrameStats();
+    Record(kGfxCmd_BeginFrameStats, false);
+}
+void GfxDeviceClient::EndFrameStats()
+{
+    GfxDevice::EndFrameStats();
+    if (!m_Record)
+        return m_RealDevice->EndFrameStats();
+    Record(kGfxCmd_EndFrameStats, false);
+}
+void GfxDeviceClient::SaveFrameStats()
+{
+    GfxDevice::SaveFrameStats();
+    if (!m_Record)
+        return m_RealDevice->SaveFrameStats();
+    Record(kGfxCmd_SaveFrameStats, false);
+}
+void GfxDeviceClient::RestoreFrameStats()
+{
+    GfxDevice::RestoreFrameStats();
+    if (!m_Record)
+        return m_RealDevice->RestoreFrameStats();
+    Record(kGfxCmd_RestoreFrameStats, false);
+}
+void GfxDeviceClient::SynchronizeFrameStats()
+{
+    if (!m_Threaded)
+    {
+        m_FrameStats.CopyDrawStats(m_RealDevice->GetFrameStats());
+        return;
+    }
+    // The snapshot the worker published at the previous synchronisation.
+    m_FrameStats.CopyDrawStats(m_Worker->CopyFrameStats());
+    Record(kGfxCmd_SynchronizeFrameStats, false);
+}
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
 
@@ -451,4 +452,28 @@ TEST_F(GfxDeviceClientTest, TheClientKeepsTheInsideFrameStateAndEndsAFrameOnce)
     EXPECT_EQ(real->CountCalls("EndFrame"), 1);
     EXPECT_FALSE(real->IsInsideFrame());
     delete client;
+}
+
+TEST_F(GfxDeviceClientTest, ImmediateModeAndStatisticsCrossToTheRenderThread)
+{
+    SetDynamicVBOFactory(&TestDynamicVBO::Create);
+    GfxDeviceClient* client = static_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    // The render thread is idle: the device's record can be set up from here.
+    real->GetFrameStats().SetDrawCounter(0, 17);
+    client->ImmediateBegin(kPrimitiveTriangles, 0);
+    client->ImmediateColor(1, 0, 0, 1);
+    client->ImmediateVertex(1, 2, 3);
+    client->ImmediateTexCoord(1, 0.5f, 0.5f, 0);
+    client->ImmediateVertex(4, 5, 6);
+    client->SynchronizeFrameStats();
+    client->Finish();
+    // The snapshot published by the first synchronisation reaches the client at the next.
+    client->SynchronizeFrameStats();
+    client->Finish();
+    EXPECT_EQ(real->GetImmediateMode().GetVertexCount(), 2u);
+    EXPECT_EQ(client->GetFrameStats().GetDrawCounter(0), 17u);
+    delete client;
+    SetDynamicVBOFactory(nullptr);
 }

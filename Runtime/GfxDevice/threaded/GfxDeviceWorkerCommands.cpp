@@ -630,6 +630,62 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
                 device.SetWireframe(value0);
             break;
         }
+        case kGfxCmd_ImmediateVertex:
+        case kGfxCmd_ImmediateNormal:
+        case kGfxCmd_ImmediateTexCoordAll:
+        {
+            const float x = reader.Read<float>();
+            const float y = reader.Read<float>();
+            const float z = reader.Read<float>();
+            if (reader.IsBroken())
+                break;
+            if (id == kGfxCmd_ImmediateVertex)
+                device.ImmediateVertex(x, y, z);
+            else if (id == kGfxCmd_ImmediateNormal)
+                device.ImmediateNormal(x, y, z);
+            else
+                device.ImmediateTexCoordAll(x, y, z);
+            break;
+        }
+        case kGfxCmd_ImmediateColor:
+        {
+            float color[4];
+            for (float& value : color)
+                value = reader.Read<float>();
+            if (!reader.IsBroken())
+                device.ImmediateColor(color[0], color[1], color[2], color[3]);
+            break;
+        }
+        case kGfxCmd_ImmediateTexCoord:
+        {
+            const int32_t unit = reader.Read<int32_t>();
+            float coordinates[3];
+            for (float& value : coordinates)
+                value = reader.Read<float>();
+            if (!reader.IsBroken())
+                device.ImmediateTexCoord(unit, coordinates[0], coordinates[1], coordinates[2]);
+            break;
+        }
+        case kGfxCmd_ImmediateBegin:
+        {
+            const int32_t type = reader.Read<int32_t>();
+            const int32_t second = reader.Read<int32_t>();
+            if (!reader.IsBroken())
+                device.ImmediateBegin(static_cast<GfxPrimitiveType>(type), second);
+            break;
+        }
+        case kGfxCmd_ImmediateEnd: device.ImmediateEnd(); break;
+        case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
+        case kGfxCmd_BeginFrameStats: device.BeginFrameStats(); break;
+        case kGfxCmd_EndFrameStats: device.EndFrameStats(); break;
+        case kGfxCmd_SaveFrameStats: device.SaveFrameStats(); break;
+        case kGfxCmd_RestoreFrameStats: device.RestoreFrameStats(); break;
+        case kGfxCmd_SynchronizeFrameStats:
+        {
+            Mutex::AutoLock lock(m_StatsLock);
+            m_StatsCopy = device.GetFrameStats();
+            break;
+        }
         case kGfxCmd_Quit:
             m_CompletionSemaphore.Signal();
             return true;
