@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/RenderTargetCamera.h"
 #include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
@@ -241,6 +242,7 @@ private:
     void GetTemporaryRT(const CmdGetTemporaryRT& command);
     void ReleaseTemporaryRT(int32_t nameID);
     void SetGlobalTexture(const CmdSetGlobalTexture& command);
+    void CopyTextureCommand(const CmdCopyTexture& command);
     void IssuePluginCustomBlit(GfxDevice& device, const CmdIssuePluginCustomBlit& command);
     void SetShadowSamplingMode(const CmdSetShadowSamplingMode& command);
     void SetRandomWriteTarget(const CmdSetRandomWriteTarget& command);
@@ -722,6 +724,32 @@ void CommandBufferState::SetGlobalTexture(const CmdSetGlobalTexture& command)
         SetSheetTexture(*sheet, command.nameID, texture);
 }
 
+// Both sides resolve from their table entry or identifier; a failed lookup skips the copy.
+// The mode picks the form: 1 whole texture, 2 one element, 3 one element and mip, 4 a
+// region; any other mode copies nothing.
+void CommandBufferState::CopyTextureCommand(const CmdCopyTexture& command)
+{
+    Texture* source = TextureAt(command.sourceIndex);
+    if (!GetAndCheckRT(command.source, "Copy source", source))
+        return;
+    Texture* destination = TextureAt(command.destinationIndex);
+    if (!GetAndCheckRT(command.destination, "Copy destination", destination))
+        return;
+    if (RenderTexture* target = AsRenderTexture(destination))
+        target->CreateIfNeeded();
+    switch (command.mode)
+    {
+        case 1: CopyTexture(source, destination); break;
+        case 2: CopyTexture(source, command.sourceElement, destination, command.destinationElement); break;
+        case 3: CopyTexture(source, command.sourceElement, command.sourceMip, destination, command.destinationElement, command.destinationMip); break;
+        case 4:
+            CopyTexture(source, command.sourceElement, command.sourceMip, command.sourceX, command.sourceY, command.width, command.height, destination,
+                        command.destinationElement, command.destinationMip, command.destinationX, command.destinationY);
+            break;
+        default: break;
+    }
+}
+
 // The identifiers carry an instance id where a table entry would be: that texture is the
 // preset. A failed lookup skips the blit.
 void CommandBufferState::IssuePluginCustomBlit(GfxDevice& device, const CmdIssuePluginCustomBlit& command)
@@ -980,6 +1008,9 @@ void CommandBufferState::RunCommand(int32_t id)
         }
         case kCmdSetGlobalTexture:
             SetGlobalTexture(Payload<CmdSetGlobalTexture>());
+            break;
+        case kCmdCopyTexture:
+            CopyTextureCommand(Payload<CmdCopyTexture>());
             break;
         case kCmdSetGlobalBuffer:
             if (sheet != nullptr)

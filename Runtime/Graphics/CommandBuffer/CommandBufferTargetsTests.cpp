@@ -129,6 +129,61 @@ TEST_F(CommandBufferTargetsTest, TheBoundCubeFaceComesBackAfterTheBuffer)
     RenderTexture::SetActive(nullptr);
 }
 
+// CopyTexture picks its form by mode; other modes and failed lookups copy nothing.
+TEST_F(CommandBufferTargetsTest, CopyTextureRunsTheFormItsModeNames)
+{
+    Texture2D* source = NewObject<Texture2D>();
+    Texture2D* destination = NewObject<Texture2D>();
+    for (Texture2D* texture : {source, destination})
+    {
+        texture->ResetToDefaults();
+        ASSERT_TRUE(texture->InitializeStorage(2, 2, 4, 0, 1, 1));
+    }
+    source->SetPixel(0, 1, 1, ColorRGBAf(0, 0, 1, 1));
+    CmdCopyTexture command{};
+    command.sourceIndex = m_Buffer.AddTexture(source->GetInstanceID());
+    command.source = {0, -1};
+    command.destinationIndex = m_Buffer.AddTexture(destination->GetInstanceID());
+    command.destination = {0, -1};
+    command.width = command.height = 1;
+    struct Case
+    {
+        int32_t mode;
+        const char* deviceCall;
+    };
+    const Case cases[] = {{1, "CopyTexture"}, {2, "CopyTextureElement"}, {3, "CopyTextureElement"}, {4, "CopyTextureRegion"}, {7, nullptr}};
+    for (const Case& c : cases)
+    {
+        m_Buffer.Clear();
+        command.sourceIndex = m_Buffer.AddTexture(source->GetInstanceID());
+        command.destinationIndex = m_Buffer.AddTexture(destination->GetInstanceID());
+        command.mode = c.mode;
+        m_Buffer.AddCommand(kCmdCopyTexture, command);
+        m_Device.ClearCalls();
+        Execute();
+        const int copies = m_Device.CountCalls("CopyTexture") + m_Device.CountCalls("CopyTextureElement") + m_Device.CountCalls("CopyTextureRegion");
+        EXPECT_EQ(copies, c.deviceCall != nullptr ? 1 : 0) << c.mode;
+        if (c.deviceCall != nullptr)
+        {
+            EXPECT_EQ(m_Device.CountCalls(c.deviceCall), 1) << c.mode;
+        }
+    }
+    EXPECT_EQ(destination->GetPixel(0, 1, 1).b, 1.0f);
+
+    // A temporary that does not exist skips the command with the lookup's warning.
+    m_Buffer.Clear();
+    command.mode = 1;
+    command.source = {0, GetPropertyNameID("_Missing")};
+    m_Buffer.AddCommand(kCmdCopyTexture, command);
+    m_Device.ClearCalls();
+    LogCapture capture;
+    Execute();
+    EXPECT_TRUE(capture.Contains("CommandBuffer: temporary render texture _Missing not found while executing Effects (Copy source)"));
+    EXPECT_EQ(m_Device.CountCalls("CopyTexture"), 0);
+    Object::DestroyPersistentAware(source);
+    Object::DestroyPersistentAware(destination);
+}
+
 TEST_F(CommandBufferTargetsTest, IdentifiersResolveToTheCurrentTargetTheCameraTargetOrATemporary)
 {
     RenderTexture* current = MakeRenderTexture(32, 32);

@@ -1,0 +1,386 @@
+#include "Runtime/Graphics/TextureCopy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureArrays.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// The CPU bytes of one element (a volume has one, whatever the element), or null; a
+// shared 2D image is made private first, since the copy writes into it.
+uint8_t* ElementData(Texture& texture, int element, TextureFormat& format)
+{
+    format = -1;
+    if (Texture2D* image = dynamic_cast<Texture2D*>(&texture))
+    {
+        if (image->GetImageDataRecord() == nullptr || image->GetImageDataRecord()->GetData() == nullptr)
+            return nullptr;
+        image->UnshareImageData();
+        const SharedTextureData* record = image->GetImageDataRecord();
+        format = image->GetStoredFormat();
+        return record->GetData() + record->GetImageSize() * uint64_t(element);
+    }
+    if (Texture2DArray* array = dynamic_cast<Texture2DArray*>(&texture))
+    {
+        if (array->GetWritableImageData() == nullptr)
+            return nullptr;
+        format = array->GetFormat();
+        return array->GetWritableImageData() + array->GetSliceSize() * uint64_t(element);
+    }
+    if (Texture3D* volume = dynamic_cast<Texture3D*>(&texture))
+    {
+        if (volume->GetWritableImageData() == nullptr)
+            return nullptr;
+        format = volume->GetFormat();
+        return volume->GetWritableImageData();
+    }
+    return nullptr;
+}
+
+int LevelSize(int size, int mip)
+{
+    return std::max(1, size >> mip);
+}
+
+// The device copies take the whole level of a volume: its element is 0.
+int DeviceElement(const Texture& texture, int element)
+{
+    return texture.GetDimension() == kTexDim3D ? 0 : element;
+}
+
+// One CPU level of an element as an image; false when the texture keeps no CPU bytes.
+bool LevelImage(Texture& texture, int element, int mip, ImageReference& out, uint64_t& bytes, TextureFormat& format)
+{
+    uint8_t* data = ElementData(texture, element, format);
+    if (data == nullptr)
+        return false;
+    const int width = texture.GetDataWidth();
+    const int height = texture.GetDataHeight();
+    const int levelWidth = LevelSize(width, mip);
+    const int levelHeight = LevelSize(height, mip);
+    data += CalculateMipMapOffset(width, height, format, mip);
+    bytes = CalculateImageSizeForFormat(levelWidth, levelHeight, format);
+    out = ImageReference(levelWidth, levelHeight, GetBytesForTextureFormatRow(levelWidth, format), format, data);
+    return true;
+}
+
+bool CreateIfRenderTexture(Texture& texture)
+{
+    RenderTexture* target = dynamic_cast<RenderTexture*>(&texture);
+    if (target == nullptr)
+        return true;
+    target->CreateIfNeeded();
+    return target->GetColorSurface() != nullptr || target->GetDepthSurface() != nullptr;
+}
+
+// Logs the compressed-format note of a CPU mirror that cannot convert; false when there is one.
+bool CheckUncompressedMirror(TextureFormat sourceFormat, TextureFormat destinationFormat, int sourceID, int destinationID)
+{
+    if (IsCompressedTextureFormat(sourceFormat))
+    {
+        WarningStringObject(FormatString("Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (source texture format %i)",
+                                         int(sourceFormat)).c_str(),
+                            sourceID);
+        return false;
+    }
+    if (IsCompressedTextureFormat(destinationFormat))
+    {
+        WarningStringObject(FormatString("Graphics.CopyTexture with a region will not copy readable texture data for compressed formats (destination texture format %i)",
+                                         int(destinationFormat)).c_str(),
+                            destinationID);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+int GetTextureElementCount(const Texture& texture)
+{
+    if (const Texture3D* volume = dynamic_cast<const Texture3D*>(&texture))
+        return volume->GetDataDepth();
+    return texture.GetImageCount();
+}
+
+bool CheckCopyTextureTargets(Texture* source, Texture* destination)
+{
+    if (source == nullptr)
+    {
+        ErrorString("Graphics.CopyTexture called with null source texture");
+        return false;
+    }
+    if (destination == nullptr)
+    {
+        ErrorString("Graphics.CopyTexture called with null destination texture");
+        return false;
+    }
+    if (!CreateIfRenderTexture(*source))
+    {
+        ErrorString("Graphics.CopyTexture source render texture could not be created.");
+        return false;
+    }
+    if (!CreateIfRenderTexture(*destination))
+    {
+        ErrorString("Graphics.CopyTexture destination render texture could not be created.");
+        return false;
+    }
+    return true;
+}
+
+bool CheckCopyTextureElements(Texture* source, int sourceElement, int sourceMip, Texture* destination, int destinationElement, int destinationMip)
+{
+    if (!CheckCopyTextureTargets(source, destination))
+        return false;
+    const int sourceID = source->GetInstanceID();
+    const int destinationID = destination->GetInstanceID();
+    if (sourceMip < 0 || sourceMip >= source->CountMipmaps())
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with invalid source mip level (got %i, have %i mips)", sourceMip, source->CountMipmaps()).c_str(),
+                          sourceID);
+        return false;
+    }
+    if (destinationMip < 0 || destinationMip >= destination->CountMipmaps())
+    {
+        ErrorStringObject(
+            FormatString("Graphics.CopyTexture called with invalid destination mip level (got %i, have %i mips)", destinationMip, destination->CountMipmaps()).c_str(),
+            destinationID);
+        return false;
+    }
+    const int sourceElements = GetTextureElementCount(*source);
+    if (sourceElement < 0 || sourceElement >= sourceElements)
+    {
+        ErrorStringObject(
+            FormatString("Graphics.CopyTexture called with invalid source element index (got %i, have %i elements/layers)", sourceElement, sourceElements).c_str(),
+            sourceID);
+        return false;
+    }
+    const int destinationElements = GetTextureElementCount(*destination);
+    if (destinationElement < 0 || destinationElement >= destinationElements)
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with invalid destination element index (got %i, have %i elements/layers)", destinationElement,
+                                       destinationElements)
+                              .c_str(),
+                          destinationID);
+        return false;
+    }
+    if (source->GetTextureID() == destination->GetTextureID() && sourceElement == destinationElement && sourceMip == destinationMip)
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with identical source and destination element (srcElement %i, srcMip %i, dstElement %i, dstMip %i).",
+                                       sourceElement, sourceMip, destinationElement, destinationMip)
+                              .c_str(),
+                          sourceID);
+        return false;
+    }
+    return true;
+}
+
+bool CopyTexture(Texture* source, Texture* destination)
+{
+    if (!CheckCopyTextureTargets(source, destination))
+        return false;
+    const int sourceID = source->GetInstanceID();
+    if (source->GetDimension() != destination->GetDimension())
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with mismatching texture types (src=%i dst=%i)", int(source->GetDimension()),
+                                       int(destination->GetDimension()))
+                              .c_str(),
+                          sourceID);
+        return false;
+    }
+    const int sourceElements = GetTextureElementCount(*source);
+    const int destinationElements = GetTextureElementCount(*destination);
+    if (source->GetGPUWidth() != destination->GetGPUWidth() || source->GetGPUHeight() != destination->GetGPUHeight() || sourceElements != destinationElements)
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with mismatching texture sizes (src %ix%ix%i dst %ix%ix%i)", source->GetGPUWidth(),
+                                       source->GetGPUHeight(), sourceElements, destination->GetGPUWidth(), destination->GetGPUHeight(), destinationElements)
+                              .c_str(),
+                          sourceID);
+        return false;
+    }
+    if (source->CountMipmaps() != destination->CountMipmaps())
+    {
+        ErrorStringObject(
+            FormatString("Graphics.CopyTexture called with mismatching mip counts (src %i dst %i)", source->CountMipmaps(), destination->CountMipmaps()).c_str(),
+            sourceID);
+        return false;
+    }
+    if (source->GetTextureID() == destination->GetTextureID())
+    {
+        ErrorStringObject("Graphics.CopyTexture(Texture, Texture) called with identical source and destination texture.", sourceID);
+        return false;
+    }
+
+    // The CPU mirror: a 2D image's first image, an array's or a volume's whole buffer.
+    uint8_t* sourceBytes = nullptr;
+    uint8_t* destinationBytes = nullptr;
+    uint64_t sourceSize = 0, destinationSize = 0;
+    Texture2D* sourceImage = dynamic_cast<Texture2D*>(source);
+    Texture2D* destinationImage = dynamic_cast<Texture2D*>(destination);
+    if (sourceImage != nullptr && destinationImage != nullptr)
+    {
+        TextureFormat format = -1;
+        sourceBytes = ElementData(*sourceImage, 0, format);
+        destinationBytes = ElementData(*destinationImage, 0, format);
+        sourceSize = sourceBytes != nullptr ? sourceImage->GetImageDataRecord()->GetImageSize() : 0;
+        destinationSize = destinationBytes != nullptr ? destinationImage->GetImageDataRecord()->GetImageSize() : 0;
+    }
+    else
+    {
+        PixelBufferTexture* sourcePixels = dynamic_cast<PixelBufferTexture*>(source);
+        PixelBufferTexture* destinationPixels = dynamic_cast<PixelBufferTexture*>(destination);
+        const bool arrays = dynamic_cast<Texture2DArray*>(source) != nullptr && dynamic_cast<Texture2DArray*>(destination) != nullptr;
+        const bool volumes = dynamic_cast<Texture3D*>(source) != nullptr && dynamic_cast<Texture3D*>(destination) != nullptr;
+        if (arrays || volumes)
+        {
+            sourceBytes = sourcePixels->GetWritableImageData();
+            destinationBytes = destinationPixels->GetWritableImageData();
+            sourceSize = sourcePixels->GetDataSize();
+            destinationSize = destinationPixels->GetDataSize();
+        }
+    }
+    if (sourceBytes != nullptr && destinationBytes != nullptr)
+    {
+        if (sourceSize != destinationSize)
+        {
+            ErrorStringObject(FormatString("Graphics.CopyTexture called with mismatching texture data sizes, perhaps formats are incompatible? (srcsize=%i dstsize=%i)",
+                                           int(sourceSize), int(destinationSize))
+                                  .c_str(),
+                              sourceID);
+            return false;
+        }
+        std::memmove(destinationBytes, sourceBytes, size_t(sourceSize));
+    }
+    if (HasGfxDevice())
+        GetGfxDevice().CopyTexture(source->GetTextureID(), destination->GetTextureID());
+    return true;
+}
+
+bool CopyTexture(Texture* source, int sourceElement, Texture* destination, int destinationElement)
+{
+    if (!CheckCopyTextureElements(source, sourceElement, 0, destination, destinationElement, 0))
+        return false;
+    if (source->CountMipmaps() != destination->CountMipmaps())
+    {
+        ErrorStringObject(
+            FormatString("Graphics.CopyTexture called with mismatching mip counts (src %i dst %i)", source->CountMipmaps(), destination->CountMipmaps()).c_str(),
+            source->GetInstanceID());
+        return false;
+    }
+    for (int mip = 0; mip < source->CountMipmaps(); ++mip)
+    {
+        if (!CopyTexture(source, sourceElement, mip, destination, destinationElement, mip))
+            return false;
+    }
+    return true;
+}
+
+bool CopyTexture(Texture* source, int sourceElement, int sourceMip, Texture* destination, int destinationElement, int destinationMip)
+{
+    if (!CheckCopyTextureElements(source, sourceElement, sourceMip, destination, destinationElement, destinationMip))
+        return false;
+    const int sourceWidth = LevelSize(source->GetGPUWidth(), sourceMip), sourceHeight = LevelSize(source->GetGPUHeight(), sourceMip);
+    const int destinationWidth = LevelSize(destination->GetGPUWidth(), destinationMip);
+    const int destinationHeight = LevelSize(destination->GetGPUHeight(), destinationMip);
+    if (sourceWidth != destinationWidth || sourceHeight != destinationHeight)
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with mismatching sizes (src %ix%i dst %ix%i)", sourceWidth, sourceHeight, destinationWidth,
+                                       destinationHeight)
+                              .c_str(),
+                          source->GetInstanceID());
+        return false;
+    }
+    ImageReference sourceLevel, destinationLevel;
+    uint64_t sourceBytes = 0, destinationBytes = 0;
+    TextureFormat sourceFormat = -1, destinationFormat = -1;
+    if (LevelImage(*source, sourceElement, sourceMip, sourceLevel, sourceBytes, sourceFormat) &&
+        LevelImage(*destination, destinationElement, destinationMip, destinationLevel, destinationBytes, destinationFormat))
+    {
+        if (sourceBytes == destinationBytes)
+            std::memmove(destinationLevel.GetImageData(), sourceLevel.GetImageData(), size_t(sourceBytes));
+        else if (!CheckUncompressedMirror(sourceFormat, destinationFormat, source->GetInstanceID(), destination->GetInstanceID()))
+            return false;
+        else
+            BlitImage(destinationLevel, sourceLevel, kImageBlitCopy);
+    }
+    if (HasGfxDevice())
+        GetGfxDevice().CopyTextureElement(source->GetTextureID(), DeviceElement(*source, sourceElement), sourceMip, source->CountMipmaps(),
+                                          destination->GetTextureID(), DeviceElement(*destination, destinationElement), destinationMip,
+                                          destination->CountMipmaps());
+    return true;
+}
+
+bool CopyTexture(Texture* source, int sourceElement, int sourceMip, int sourceX, int sourceY, int width, int height, Texture* destination,
+                 int destinationElement, int destinationMip, int destinationX, int destinationY)
+{
+    if (!CheckCopyTextureElements(source, sourceElement, sourceMip, destination, destinationElement, destinationMip))
+        return false;
+    const int sourceID = source->GetInstanceID();
+    if (sourceX < 0 || sourceY < 0 || width < 0 || height < 0 || destinationX < 0 || destinationY < 0)
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with negative region coordinate or size (srcX %i, srcY %i, srcWidth %i, srcHeight %i, dstX %i, dstY %i)",
+                                       sourceX, sourceY, width, height, destinationX, destinationY)
+                              .c_str(),
+                          sourceID);
+        return false;
+    }
+    const int sourceWidth = LevelSize(source->GetGPUWidth(), sourceMip), sourceHeight = LevelSize(source->GetGPUHeight(), sourceMip);
+    // 64-bit sums: a coordinate near the int limit must not wrap into range.
+    if (int64_t(sourceX) + width > sourceWidth || int64_t(sourceY) + height > sourceHeight)
+    {
+        ErrorStringObject(FormatString("Graphics.CopyTexture called with region not fitting in source element (srcX %i, srcY %i, srcWidth %i, srcHeight %i, srcMip %i)",
+                                       sourceX, sourceY, width, height, sourceMip)
+                              .c_str(),
+                          sourceID);
+        return false;
+    }
+    if (int64_t(destinationX) + width > LevelSize(destination->GetGPUWidth(), destinationMip) ||
+        int64_t(destinationY) + height > LevelSize(destination->GetGPUHeight(), destinationMip))
+    {
+        ErrorStringObject(
+            FormatString("Graphics.CopyTexture called with region not fitting in destination element (dstX %i, dstY %i, srcWidth %i, srcHeight %i, dstMip %i)",
+                         destinationX, destinationY, width, height, destinationMip)
+                .c_str(),
+            destination->GetInstanceID());
+        return false;
+    }
+    ImageReference sourceLevel, destinationLevel;
+    uint64_t sourceBytes = 0, destinationBytes = 0;
+    TextureFormat sourceFormat = -1, destinationFormat = -1;
+    // Compressed data cannot be cut into rectangles: the CPU copy is skipped, the device copy still runs.
+    if (LevelImage(*source, sourceElement, sourceMip, sourceLevel, sourceBytes, sourceFormat) &&
+        LevelImage(*destination, destinationElement, destinationMip, destinationLevel, destinationBytes, destinationFormat) &&
+        CheckUncompressedMirror(sourceFormat, destinationFormat, sourceID, destination->GetInstanceID()))
+    {
+        const ImageReference from = sourceLevel.ClipImage(sourceX, sourceY, width, height);
+        const ImageReference to = destinationLevel.ClipImage(destinationX, destinationY, width, height);
+        if (from.GetImageData() != nullptr && to.GetImageData() != nullptr)
+            BlitImage(to, from, kImageBlitCopy);
+    }
+    if (!source->IsDepthTexture())
+    {
+        if (HasGfxDevice())
+            GetGfxDevice().CopyTextureRegion(source->GetTextureID(), sourceElement, sourceMip, source->CountMipmaps(), sourceX, sourceY, width, height,
+                                             destination->GetTextureID(), destinationElement, destinationMip, destination->CountMipmaps(), destinationX,
+                                             destinationY);
+        return true;
+    }
+    // A depth resource copies only whole levels.
+    if (sourceX != 0 || sourceY != 0 || destinationX != 0 || destinationY != 0 || width != sourceWidth || height != sourceHeight)
+    {
+        ErrorStringObject("Graphics.CopyTexture called with depth resource with region not fitting whole subresource", sourceID);
+        return false;
+    }
+    if (HasGfxDevice())
+        GetGfxDevice().CopyTextureElement(source->GetTextureID(), DeviceElement(*source, sourceElement), sourceMip, source->CountMipmaps(),
+                                          destination->GetTextureID(), DeviceElement(*destination, destinationElement), destinationMip,
+                                          destination->CountMipmaps());
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Copies between textures of any kind, done by the graphics device and mirrored in the
+// CPU copies of readable textures: the whole texture, one element (cube face, array
+// slice, volume) with all its mips, one element at one mip, or a rectangle of one.
+// Every refusal logs its error (the compressed-format notes are warnings) and returns
+// false; nothing reaches the device after a refusal. The messages carry the script name
+// "Graphics.CopyTexture".
+
+class Texture;
+
+bool CopyTexture(Texture* source, Texture* destination);
+bool CopyTexture(Texture* source, int sourceElement, Texture* destination, int destinationElement);
+bool CopyTexture(Texture* source, int sourceElement, int sourceMip, Texture* destination, int destinationElement, int destinationMip);
+bool CopyTexture(Texture* source, int sourceElement, int sourceMip, int sourceX, int sourceY, int width, int height, Texture* destination,
+                 int destinationElement, int destinationMip, int destinationX, int destinationY);
+
+// Both present; render textures are created when their surfaces are missing.
+bool CheckCopyTextureTargets(Texture* source, Texture* destination);
+// The targets, then mips and elements in range and not one and the same element.
+bool CheckCopyTextureElements(Texture* source, int sourceElement, int sourceMip, Texture* destination, int destinationElement, int destinationMip);
+
+// Elements of a texture: 6 for a cube, 6 x N for a cube array, the slices of an array,
+// the depth of a volume, else 1.
+int GetTextureElementCount(const Texture& texture);
