@@ -1,7 +1,7 @@
 # Build helpers shared by every folder.
 #
 #   nuvro_module([NAME name] [GROUP group] [DEPENDS targets...] [LIBS libraries...]
-#                [SOURCES extra...] [TEST_DEPENDS ...] [TEST_LIBS ...])
+#                [SOURCES extra...] [TEST_SOURCES extra...] [TEST_DEPENDS ...] [TEST_LIBS ...])
 #     One static library from the folder's *.cpp (tests, fuzzers, benchmarks and
 #     mains excepted), named after the folder path ("Runtime/Memory" ->
 #     Runtime_Memory), and one test program from the folder's *Tests.cpp,
@@ -107,7 +107,7 @@ function(nuvro_test_pch_target)
 endfunction()
 
 function(nuvro_module)
-  cmake_parse_arguments(ARG "" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_DEPENDS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS" ${ARGN})
   if(ARG_NAME)
     set(name ${ARG_NAME})
   else()
@@ -127,6 +127,8 @@ function(nuvro_module)
     endif()
   endforeach()
   list(APPEND lib_sources ${ARG_SOURCES})
+  # Tests of subfolders that belong to this folder's library.
+  list(APPEND test_sources ${ARG_TEST_SOURCES})
 
   if(ARG_GROUP)
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUPS ${ARG_GROUP})

@@ -27,6 +27,7 @@
 #include <lz4.h>
 #include <jpeglib.h>
 
+#include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Localization/LocalizationAsset.h"
@@ -726,6 +727,28 @@ void WriteLocalizationSeeds(const std::filesystem::path& root)
     Object::DestroyPersistentAware(asset);
 }
 
+void WriteNavMeshTileSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Modules/AI", "NavMeshTileDataFuzz");
+    for (bool tree : {false, true})
+    {
+        NavMeshTileBuilder builder;
+        builder.buildTree = tree;
+        builder.SetBounds(Vector3f(0, -1, 0), Vector3f(2, 1, 2));
+        builder.AddQuad(0, 0, 1, 1);
+        builder.AddQuad(1, 0, 2, 1, 0.0f, 3);
+        builder.AddPolygon({Vector3f(0, 0, 1), Vector3f(0, 0, 2), Vector3f(1, 0, 2), Vector3f(1.5f, 0, 1.5f), Vector3f(1, 0, 1)});
+        const int detailed = builder.AddQuad(1, 1, 2, 2, 0.2f);
+        builder.SetDetail(detailed, {Vector3f(1.5f, 0.5f, 1.5f), Vector3f(2, 0.1f, 1.5f)}, {{0, 1, 4}, {1, 2, 5}, {1, 5, 4}, {5, 3, 4}, {3, 0, 4}});
+        Bytes block = builder.Build();
+        seeds.Add(tree ? "tile-tree" : "tile-flat", block);
+        // The same tile in the other byte order: sections first, then the header.
+        NavMeshDataSwapEndian(block.data(), block.size());
+        NavMeshHeaderSwapEndian(block.data());
+        seeds.Add(tree ? "tile-tree-swapped" : "tile-flat-swapped", block);
+    }
+}
+
 void WriteAssetBundleSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Modules/AssetBundle", "AssetBundleReadFuzz");
@@ -1375,6 +1398,7 @@ int main(int argc, char** argv)
     WriteShaderAssetSeeds(root);
     WriteMaterialAssetSeeds(root);
     WriteAssetBundleSeeds(root);
+    WriteNavMeshTileSeeds(root);
     WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);
     WriteVertexDataSeeds(root);

@@ -1,0 +1,481 @@
+#include "Modules/AI/NavMesh/NavMeshQuery.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+constexpr uint16_t kNullNode = 0xffff;
+constexpr int kTinyPoolNodes = 64;
+constexpr int kTinyPoolHashSize = 32;
+
+template<typename T>
+T* AllocateOrNull(size_t count)
+{
+    return static_cast<T*>(AllocateLabeledWithOptions(count * sizeof(T), 16, kMemAI, 1, __FILE__, __LINE__));
+}
+
+uint32_t HashRef(NavMeshPolyRef ref)
+{
+    uint64_t h = ref * 0x3ffffull - 1;
+    h ^= h >> 31;
+    h *= 21;
+    h ^= h >> 11;
+    h *= 65;
+    h ^= h >> 22;
+    return uint32_t(h);
+}
+
+int SmallestPowerOfTwoAtLeast(int v)
+{
+    int p = 1;
+    while (p < v)
+        p <<= 1;
+    return p;
+}
+}
+
+// Node pool ---------------------------------------------------------------------------
+
+NavMeshNodePool::~NavMeshNodePool()
+{
+    FreeLabeled(m_Nodes, kMemAI);
+    FreeLabeled(m_First, kMemAI);
+    FreeLabeled(m_Next, kMemAI);
+}
+
+bool NavMeshNodePool::Init(int maxNodes, int hashSize)
+{
+    m_MaxNodes = maxNodes;
+    m_HashSize = hashSize;
+    m_Nodes = AllocateOrNull<NavMeshNode>(size_t(maxNodes));
+    m_Next = AllocateOrNull<uint16_t>(size_t(maxNodes));
+    m_First = AllocateOrNull<uint16_t>(size_t(hashSize));
+    if (!m_Nodes || !m_Next || !m_First)
+    {
+        FreeLabeled(m_Nodes, kMemAI);
+        FreeLabeled(m_Next, kMemAI);
+        FreeLabeled(m_First, kMemAI);
+        m_Nodes = nullptr;
+        m_Next = m_First = nullptr;
+        m_MaxNodes = 0;
+        return false;
+    }
+    std::memset(m_Nodes, 0, sizeof(NavMeshNode) * size_t(maxNodes));
+    std::memset(m_Next, 0xff, sizeof(uint16_t) * size_t(maxNodes));
+    std::memset(m_First, 0xff, sizeof(uint16_t) * size_t(hashSize));
+    return true;
+}
+
+void NavMeshNodePool::Clear()
+{
+    if (m_First)
+        std::memset(m_First, 0xff, sizeof(uint16_t) * size_t(m_HashSize));
+    m_NodeCount = 0;
+}
+
+NavMeshNode* NavMeshNodePool::FindNode(NavMeshPolyRef id)
+{
+    if (!m_Nodes)
+        return nullptr;
+    for (uint16_t i = m_First[HashRef(id) & uint32_t(m_HashSize - 1)]; i != kNullNode; i = m_Next[i])
+        if (m_Nodes[i].id == id)
+            return &m_Nodes[i];
+    return nullptr;
+}
+
+NavMeshNode* NavMeshNodePool::GetNode(NavMeshPolyRef id)
+{
+    if (NavMeshNode* node = FindNode(id))
+        return node;
+    if (m_NodeCount >= m_MaxNodes)
+        return nullptr;
+    const uint16_t index = uint16_t(m_NodeCount++);
+    NavMeshNode& node = m_Nodes[index];
+    node.cost = 0.0f;
+    node.total = 0.0f;
+    node.flags = 0;
+    node.id = id;
+    const uint32_t bucket = HashRef(id) & uint32_t(m_HashSize - 1);
+    m_Next[index] = m_First[bucket];
+    m_First[bucket] = index;
+    return &node;
+}
+
+// Open list ---------------------------------------------------------------------------
+
+NavMeshNodeQueue::~NavMeshNodeQueue()
+{
+    FreeLabeled(m_Heap, kMemAI);
+}
+
+bool NavMeshNodeQueue::Init(int capacity)
+{
+    m_Capacity = capacity;
+    m_Heap = AllocateOrNull<NavMeshNode*>(size_t(capacity) + 1);
+    return m_Heap != nullptr;
+}
+
+void NavMeshNodeQueue::BubbleUp(int index, NavMeshNode* node)
+{
+    while (index > 0)
+    {
+        const int parent = (index - 1) / 2;
+        if (!(m_Heap[parent]->total > node->total))
+            break;
+        m_Heap[index] = m_Heap[parent];
+        index = parent;
+    }
+    m_Heap[index] = node;
+}
+
+void NavMeshNodeQueue::TrickleDown(int index, NavMeshNode* node)
+{
+    int child = index * 2 + 1;
+    while (child < m_Count)
+    {
+        if (child + 1 < m_Count && m_Heap[child + 1]->total < m_Heap[child]->total)
+            ++child;
+        m_Heap[index] = m_Heap[child];
+        index = child;
+        child = index * 2 + 1;
+    }
+    BubbleUp(index, node);
+}
+
+void NavMeshNodeQueue::Push(NavMeshNode* node)
+{
+    if (m_Count > m_Capacity)
+        return;  // never reached: every node of the pool is pushed at most once while open
+    ++m_Count;
+    BubbleUp(m_Count - 1, node);
+}
+
+NavMeshNode* NavMeshNodeQueue::Pop()
+{
+    NavMeshNode* result = m_Heap[0];
+    --m_Count;
+    if (m_Count > 0)
+        TrickleDown(0, m_Heap[m_Count]);
+    return result;
+}
+
+void NavMeshNodeQueue::Modify(NavMeshNode* node)
+{
+    for (int i = 0; i < m_Count; ++i)
+    {
+        if (m_Heap[i] == node)
+        {
+            BubbleUp(i, node);
+            return;
+        }
+    }
+}
+
+// Query ---------------------------------------------------------------------------------
+
+NavMeshQuery::NavMeshQuery(const NavMesh* navMesh, int maxNodes) : m_NavMesh(navMesh)
+{
+    ClearQuery();
+    if (!m_TinyNodePool.Init(kTinyPoolNodes, kTinyPoolHashSize))
+    {
+        m_InitStatus = kNavMeshFailure | kNavMeshOutOfMemory;
+        return;
+    }
+    if (maxNodes <= 0)
+        return;
+    // Node indices are 16 bits with 0xffff meaning none.
+    if (maxNodes < 4 || maxNodes > 0xfffe)
+    {
+        m_InitStatus = kNavMeshFailure | kNavMeshInvalidParam;
+        return;
+    }
+    if (!m_NodePool.Init(maxNodes, SmallestPowerOfTwoAtLeast(maxNodes / 4)) || !m_OpenList.Init(maxNodes))
+        m_InitStatus = kNavMeshFailure | kNavMeshOutOfMemory;
+}
+
+void NavMeshQuery::ClearQuery()
+{
+    std::memset(&m_Query, 0, sizeof(m_Query));
+}
+
+float NavMeshQuery::GetCost(NavMeshPolyRef ref, const QueryFilter* filter) const
+{
+    if (IsOffMeshRef(ref))
+    {
+        const OffMeshConnection* c = m_NavMesh->GetOffMeshConnection(ref);
+        if (c == nullptr)
+            return 1.0f;
+        if (c->costModifier != -1.0f)
+            return c->costModifier;
+        return filter->areaCost[c->area & 31];
+    }
+    return filter->areaCost[m_NavMesh->GetPolyArea(ref) & 31];
+}
+
+NavMeshStatus NavMeshQuery::InitSlicedFindPath(NavMeshPolyRef startRef, NavMeshPolyRef endRef, const Vector3f& startPos, const Vector3f& endPos,
+                                               const QueryFilter* filter)
+{
+    ClearQuery();
+    m_Query.status = kNavMeshFailure;
+    m_Query.startRef = startRef;
+    m_Query.endRef = endRef;
+    m_Query.startPos = startPos;
+    m_Query.endPos = endPos;
+    m_Query.filter = filter;
+
+    if (startRef == 0 || endRef == 0 || !m_NavMesh->IsValidPolyRef(startRef) || !m_NavMesh->IsValidPolyRef(endRef) || filter == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    if (!filter->Passes(m_NavMesh->GetPolyFlags(startRef)))
+        return kNavMeshFailure;
+    if (startRef == endRef)
+    {
+        m_Query.status = kNavMeshSuccess;
+        return kNavMeshSuccess;
+    }
+    if (!m_NodePool.IsReady())
+        return kNavMeshFailure | kNavMeshInvalidParam;
+
+    m_NodePool.Clear();
+    m_OpenList.Clear();
+    Vector3f closest = startPos;
+    ClosestPointOnPoly(startRef, endPos, &closest);
+    const float h = Magnitude(endPos - closest) * 0.999f;
+    NavMeshNode* start = m_NodePool.GetNode(startRef);
+    start->pos = startPos;
+    start->cost = 0.0f;
+    start->total = h;
+    start->flags = kNodeOpen;
+    m_OpenList.Push(start);
+    m_Query.status = kNavMeshInProgress;
+    m_Query.lastBestNode = start;
+    m_Query.lastBestNodeCost = h;
+    return kNavMeshInProgress;
+}
+
+void NavMeshQuery::ExpandLink(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPolyRef target)
+{
+    const QueryFilter* filter = m_Query.filter;
+    if (target == 0 || target == parentRef)
+        return;
+    if (!filter->Passes(m_NavMesh->GetPolyFlags(target)))
+        return;
+    NavMeshNode* node = m_NodePool.GetNode(target);
+    if (node == nullptr)
+    {
+        m_Query.status |= kNavMeshOutOfNodes;
+        return;
+    }
+    if ((node->flags & (kNodeOpen | kNodeClosed)) == 0)
+    {
+        Vector3f left, right;
+        if (NavMeshStatusFailed(GetPortalPoints(best->id, target, &left, &right)))
+            return;
+        const Vector3f d = right - left;
+        const float lengthSqr = SqrMagnitude(d);
+        if (lengthSqr > 1e-4f)
+        {
+            float t = Dot(best->pos - left, d) / lengthSqr;
+            t = t < 0.05f ? 0.05f : (t > 0.95f ? 0.95f : t);
+            node->pos = left + d * t;
+        }
+        else
+            node->pos = left;
+    }
+
+    float cost = best->cost + Magnitude(node->pos - best->pos) * GetCost(best->id, filter);
+    float heuristic = 0.0f;
+    if (target == m_Query.endRef)
+        cost += Magnitude(m_Query.endPos - node->pos) * GetCost(target, filter);
+    else
+    {
+        Vector3f closest;
+        if (NavMeshStatusFailed(ClosestPointOnPolyBoundary(target, m_Query.endPos, &closest)))
+            return;
+        heuristic = Magnitude(m_Query.endPos - closest) * 0.999f;
+    }
+    if (heuristic < m_Query.lastBestNodeCost)
+    {
+        m_Query.lastBestNodeCost = heuristic;
+        m_Query.lastBestNode = node;
+    }
+    const float total = cost + heuristic;
+    if ((node->flags & kNodeOpen) && total >= node->total)
+        return;
+    if ((node->flags & kNodeClosed) && total >= node->total)
+        return;
+
+    const bool wasOpen = (node->flags & kNodeOpen) != 0;
+    node->id = target;
+    node->flags = (node->flags & ~(kNodeParentMask | kNodeClosed)) | m_NodePool.GetNodeIndex(best);
+    node->cost = cost;
+    node->total = total;
+    if (wasOpen)
+        m_OpenList.Modify(node);
+    else
+    {
+        node->flags |= kNodeOpen;
+        m_OpenList.Push(node);
+    }
+}
+
+NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIter, int* doneIters)
+{
+    if (!NavMeshStatusInProgress(m_Query.status))
+    {
+        if (doneIters)
+            *doneIters = 0;
+        return m_Query.status;
+    }
+    if (!m_NavMesh->IsValidPolyRef(m_Query.startRef) || !m_NavMesh->IsValidPolyRef(m_Query.endRef))
+    {
+        m_Query.status = kNavMeshFailure;
+        if (doneIters)
+            *doneIters = 0;
+        return kNavMeshFailure;
+    }
+    int iterations = 0;
+    while (iterations < maxIter && !m_OpenList.Empty())
+    {
+        NavMeshNode* best = m_OpenList.Pop();
+        best->flags = (best->flags & ~kNodeOpen) | kNodeClosed;
+        ++iterations;
+        if (best->id == m_Query.endRef)
+        {
+            m_Query.lastBestNode = best;
+            m_Query.status = (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;
+            if (doneIters)
+                *doneIters = iterations;
+            return m_Query.status;
+        }
+        NavMeshNode* parent = m_NodePool.GetNodeAtIndex(best->flags & kNodeParentMask);
+        if (!m_NavMesh->IsValidPolyRef(best->id) || (parent && !m_NavMesh->IsValidPolyRef(parent->id)))
+        {
+            m_Query.status = kNavMeshFailure;
+            if (doneIters)
+                *doneIters = iterations;
+            return kNavMeshFailure;
+        }
+        const NavMeshPolyRef parentRef = parent ? parent->id : 0;
+        for (const NavMeshLink* link = m_NavMesh->GetFirstLink(best->id); link; link = m_NavMesh->GetLink(link->next))
+            ExpandLink(best, parentRef, link->ref);
+    }
+    if (m_OpenList.Empty())
+        m_Query.status = (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;
+    if (doneIters)
+        *doneIters = iterations;
+    return m_Query.status;
+}
+
+int NavMeshQuery::ReversePath(NavMeshNode* last)
+{
+    uint32_t previous = 0;
+    NavMeshNode* node = last;
+    NavMeshNode* head = last;
+    int count = 0;
+    // A chain is never longer than the pool; the bound keeps costs below zero, which can
+    // close a loop of parents, from walking for ever.
+    while (node && count < m_NodePool.GetNodeCount())
+    {
+        NavMeshNode* next = m_NodePool.GetNodeAtIndex(node->flags & kNodeParentMask);
+        node->flags = (node->flags & ~kNodeParentMask) | previous;
+        previous = m_NodePool.GetNodeIndex(node);
+        head = node;
+        node = next;
+        ++count;
+    }
+    m_Query.pathHead = head;
+    return count;
+}
+
+NavMeshStatus NavMeshQuery::FinalizeSlicedFindPath(int* pathCount)
+{
+    *pathCount = 0;
+    if (NavMeshStatusFailed(m_Query.status))
+    {
+        ClearQuery();
+        return kNavMeshFailure;
+    }
+    if (m_Query.startRef == m_Query.endRef)
+    {
+        *pathCount = 1;
+        return (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;
+    }
+    if (m_Query.lastBestNode == nullptr)
+    {
+        ClearQuery();
+        return kNavMeshFailure;
+    }
+    if (m_Query.lastBestNode->id != m_Query.endRef)
+        m_Query.status |= kNavMeshPartialResult;
+    *pathCount = ReversePath(m_Query.lastBestNode);
+    m_Query.status = (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;
+    return m_Query.status;
+}
+
+NavMeshStatus NavMeshQuery::FinalizeSlicedFindPathPartial(const NavMeshPolyRef* existing, int existingCount, int* pathCount)
+{
+    *pathCount = 0;
+    if (existingCount <= 0)
+        return kNavMeshFailure;
+    if (NavMeshStatusFailed(m_Query.status))
+    {
+        ClearQuery();
+        return kNavMeshFailure;
+    }
+    if (m_Query.startRef == m_Query.endRef)
+    {
+        *pathCount = 1;
+        return (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;
+    }
+    for (int i = existingCount - 1; i >= 0; --i)
+    {
+        if (NavMeshNode* node = m_NodePool.FindNode(existing[i]))
+        {
+            *pathCount = ReversePath(node);
+            m_Query.status = (m_Query.status & kNavMeshStatusDetailMask) | kNavMeshSuccess;
+            return m_Query.status;
+        }
+    }
+    return kNavMeshFailure;
+}
+
+NavMeshStatus NavMeshQuery::GetPath(NavMeshPolyRef* path, int* pathCount, int maxPath)
+{
+    *pathCount = 0;
+    if (NavMeshStatusFailed(m_Query.status))
+    {
+        ClearQuery();
+        return kNavMeshFailure;
+    }
+    NavMeshStatus status = m_Query.status;
+    int count = 0;
+    if (m_Query.startRef == m_Query.endRef && m_Query.startRef != 0)
+    {
+        if (maxPath > 0)
+            path[count++] = m_Query.startRef;
+        else
+            status |= kNavMeshBufferTooSmall;
+    }
+    else
+    {
+        if (m_Query.pathHead == nullptr)
+            return kNavMeshFailure;
+        // Buffer too small is reported only when references are left out: an exact fit
+        // is a whole path.
+        for (NavMeshNode* node = m_Query.pathHead; node; node = m_NodePool.GetNodeAtIndex(node->flags & kNodeParentMask))
+        {
+            if (count >= maxPath)
+            {
+                status |= kNavMeshBufferTooSmall;
+                break;
+            }
+            path[count++] = node->id;
+        }
+    }
+    ClearQuery();
+    *pathCount = count;
+    return (status & kNavMeshStatusDetailMask) | kNavMeshSuccess;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Test support of the navigation mesh: adds tiles made by the tile builder to a store.
+
+#include "Modules/AI/NavMesh/NavMesh.h"
+#include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
+
+// Adds the builder's tile to the surface (the store owns the block); returns the tile
+// reference, 0 on failure.
+inline NavMeshPolyRef AddBuiltTile(NavMesh& mesh, const NavMeshTileBuilder& builder, int32_t surfaceID, NavMeshStatus* status = nullptr)
+{
+    int32_t size = 0;
+    unsigned char* data = builder.BuildOwned(&size);
+    NavMeshPolyRef ref = 0;
+    const NavMeshStatus result = mesh.AddTile(data, size, kTileFreeData, surfaceID, &ref);
+    if (status)
+        *status = result;
+    if (NavMeshStatusFailed(result))
+    {
+        FreeLabeled(data, kMemAI);
+        return 0;
+    }
+    return ref;
+}
+
+// A tile at grid (x, y) whose bounds are the unit cell [x, x + 1] x [y, y + 1] scaled by size.
+inline NavMeshTileBuilder CellTileBuilder(int32_t x, int32_t y, float size = 1.0f, float height = 1.0f)
+{
+    NavMeshTileBuilder builder;
+    builder.x = x;
+    builder.y = y;
+    builder.SetBounds(Vector3f(x * size, -height, y * size), Vector3f((x + 1) * size, height, (y + 1) * size));
+    return builder;
+}
+
+// The links of a polygon or connection, in list order.
+inline std::vector<NavMeshLink> LinksOf(const NavMesh& mesh, NavMeshPolyRef ref)
+{
+    std::vector<NavMeshLink> links;
+    for (const NavMeshLink* link = mesh.GetFirstLink(ref); link; link = mesh.GetLink(link->next))
+        links.push_back(*link);
+    return links;
+}
