@@ -24,6 +24,15 @@ int PolyVerts(const NavMeshTile* tile, const NavMeshPoly* poly, Vector3f* out)
     return poly->vertCount;
 }
 
+// How far pos is from a towards b, by its distances to both: 0 at a, 1 at b; 0 when both
+// points coincide with pos, where the ratio has no value.
+float BlendBetween(const Vector3f& pos, const Vector3f& a, const Vector3f& b)
+{
+    const float da = Magnitude(pos - a), db = Magnitude(pos - b);
+    const float sum = da + db;
+    return sum > 0.0f ? da / sum : 0.0f;
+}
+
 const NavMeshLink* FindLink(const NavMesh& mesh, NavMeshPolyRef from, NavMeshPolyRef to)
 {
     for (const NavMeshLink* link = mesh.GetFirstLink(from); link; link = mesh.GetLink(link->next))
@@ -139,11 +148,15 @@ NavMeshStatus NavMeshQuery::GetPortalPoints(NavMeshPolyRef from, NavMeshPolyRef 
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavMeshQuery::ClosestPointOnPolyBoundary(NavMeshPolyRef ref, const Vector3f& pos, Vector3f* closest) const
+namespace
+{
+// The closest point of a polygon or connection to pos; on a polygon the point on its
+// outline (pos itself inside), raised onto its detail surface when withHeight is set.
+NavMeshStatus ClosestPoint(const NavMesh& mesh, NavMeshPolyRef ref, const Vector3f& pos, bool withHeight, Vector3f* closest)
 {
     if (IsOffMeshRef(ref))
     {
-        const OffMeshConnection* c = m_NavMesh->GetOffMeshConnection(ref);
+        const OffMeshConnection* c = mesh.GetOffMeshConnection(ref);
         if (c == nullptr)
             return kNavMeshFailure | kNavMeshInvalidParam;
         if (c->ends[0].polyRef == 0 || c->ends[1].polyRef == 0)
@@ -151,37 +164,31 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolyBoundary(NavMeshPolyRef ref, const
         *closest = SqrMagnitude(pos - c->ends[0].segA) < SqrMagnitude(pos - c->ends[1].segA) ? c->ends[0].segA : c->ends[1].segA;
         return kNavMeshSuccess;
     }
-    if (!m_NavMesh->IsValidPolyRef(ref))
+    if (!mesh.IsValidPolyRef(ref))
         return kNavMeshFailure | kNavMeshInvalidParam;
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
-    m_NavMesh->GetTileAndPolyByRefUnsafe(ref, &tile, &poly);
+    mesh.GetTileAndPolyByRefUnsafe(ref, &tile, &poly);
     const NavMeshTransform transform = tile->GetTransform();
     Vector3f verts[kNavMeshVertsPerPoly];
     const int n = PolyVerts(tile, poly, verts);
     Vector3f point;
     ClosestPointOnPolyBoundary2D(transform.ToLocal(pos), verts, n, &point);
+    if (withHeight)
+        point.y = NavMeshDetailHeight(tile, poly, point);
     *closest = transform.ToWorld(point);
     return kNavMeshSuccess;
+}
+}
+
+NavMeshStatus NavMeshQuery::ClosestPointOnPolyBoundary(NavMeshPolyRef ref, const Vector3f& pos, Vector3f* closest) const
+{
+    return ClosestPoint(*m_NavMesh, ref, pos, false, closest);
 }
 
 NavMeshStatus NavMeshQuery::ClosestPointOnPoly(NavMeshPolyRef ref, const Vector3f& pos, Vector3f* closest) const
 {
-    if (IsOffMeshRef(ref))
-        return ClosestPointOnPolyBoundary(ref, pos, closest);
-    if (!m_NavMesh->IsValidPolyRef(ref))
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    const NavMeshTile* tile;
-    const NavMeshPoly* poly;
-    m_NavMesh->GetTileAndPolyByRefUnsafe(ref, &tile, &poly);
-    const NavMeshTransform transform = tile->GetTransform();
-    Vector3f verts[kNavMeshVertsPerPoly];
-    const int n = PolyVerts(tile, poly, verts);
-    Vector3f point;
-    ClosestPointOnPolyBoundary2D(transform.ToLocal(pos), verts, n, &point);
-    point.y = NavMeshDetailHeight(tile, poly, point);
-    *closest = transform.ToWorld(point);
-    return kNavMeshSuccess;
+    return ClosestPoint(*m_NavMesh, ref, pos, true, closest);
 }
 
 NavMeshStatus NavMeshQuery::GetPolyHeight(NavMeshPolyRef ref, const Vector3f& pos, float* height) const
@@ -191,9 +198,7 @@ NavMeshStatus NavMeshQuery::GetPolyHeight(NavMeshPolyRef ref, const Vector3f& po
         const OffMeshConnection* c = m_NavMesh->GetOffMeshConnection(ref);
         if (c == nullptr)
             return kNavMeshFailure | kNavMeshInvalidParam;
-        const float d0 = Magnitude(pos - c->ends[0].segA), d1 = Magnitude(pos - c->ends[1].segA);
-        const float sum = d0 + d1;
-        const float t = sum > 0.0f ? d0 / sum : 0.0f;
+        const float t = BlendBetween(pos, c->ends[0].segA, c->ends[1].segA);
         *height = c->ends[0].segA.y * (1.0f - t) + c->ends[1].segA.y * t;
         return kNavMeshSuccess;
     }
@@ -216,9 +221,7 @@ NavMeshStatus NavMeshQuery::ProjectToPoly(NavMeshPolyRef ref, const Vector3f& po
             return kNavMeshFailure | kNavMeshInvalidParam;
         const Vector3f m0 = (c->ends[0].segA + c->ends[0].segB) * 0.5f;
         const Vector3f m1 = (c->ends[1].segA + c->ends[1].segB) * 0.5f;
-        const float d0 = Magnitude(pos - m0), d1 = Magnitude(pos - m1);
-        const float sum = d0 + d1;
-        const float t = sum > 0.0f ? d0 / sum : 0.0f;
+        const float t = BlendBetween(pos, m0, m1);
         *projected = m0 * (1.0f - t) + m1 * t;
         return kNavMeshSuccess;
     }

@@ -40,3 +40,14 @@ inline std::vector<NavMeshLink> LinksOf(const NavMesh& mesh, NavMeshPolyRef ref)
         links.push_back(*link);
     return links;
 }
+
+// A tile of unit quads in a row along +x from (x0, z0): quad i covers [x0 + i, x0 + i + 1].
+inline NavMeshTileBuilder RowTileBuilder(int quads, float x0 = 0.0f, float z0 = 0.0f, int32_t tileX = 0, int32_t tileY = 0)
+{
+    NavMeshTileBuilder builder;
+    builder.x = tileX;
+    builder.y = tileY;
+    for (int i = 0; i < quads; ++i)
+        builder.AddQuad(x0 + i, z0, x0 + i + 1, z0 + 1);
+    return builder;
+}
