@@ -15,11 +15,6 @@ namespace
 {
 constexpr int kMaxWideEndPolys = 32;
 
-Vector3f NormalizeOrZero(const Vector3f& v)
-{
-    const float length = Magnitude(v);
-    return length > 1e-5f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
-}
 
 void InitialiseConnectionSlot(OffMeshConnection& c)
 {

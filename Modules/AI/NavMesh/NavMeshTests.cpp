@@ -49,6 +49,12 @@ TEST(NavMeshStore, AddTileChecksInOrderBeforeAnyChange)
         std::memcpy(block.data() + 4, &k.version, 4);
         EXPECT_EQ(mesh.AddTile(block.data(), int32_t(block.size()) + k.sizeChange, 0, 5, nullptr), k.expected) << k.name;
     }
+    // Bad contents: a neighbour index beyond the polygons.
+    std::vector<unsigned char> badNeighbour = good;
+    const uint16_t neighbour = 7;
+    std::memcpy(badNeighbour.data() + 72 + 12 * 4 + 12, &neighbour, 2);
+    EXPECT_EQ(mesh.AddTile(badNeighbour.data(), int32_t(badNeighbour.size()), 0, 5, nullptr), 0x80000008u);
+    EXPECT_EQ(mesh.AddTile(good.data(), -1, 0, 5, nullptr), 0x80000000u);
     EXPECT_EQ(mesh.GetSurface(5), nullptr);
     EXPECT_EQ(mesh.GetTileCapacity(), 0u);
 

@@ -77,6 +77,13 @@ struct NavMeshTransform
     Vector3f DirectionToWorld(const Vector3f& v) const { return RotateVectorByQuat(rotation, v); }
 };
 
+// v divided by its length; the zero vector when the length is at most 1e-5.
+inline Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-5f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
 // Half-extents of a box rotated by q: the absolute rotation matrix applied to them.
 Vector3f RotateExtents(const Quaternionf& q, const Vector3f& extents);
 

@@ -1,0 +1,33 @@
+#pragma once
+// The convex volume an obstacle cuts out of a tile: its outline inflated by the agent
+// radius, bounded above and below along its up direction, and reaching down by the agent
+// height. Positions are relative to the centre of the tile being carved.
+
+#include "Modules/AI/Obstacles/ObstacleShapeGeometry.h"
+#include "Runtime/Geometry/Plane.h"
+
+// A point p is inside a carve plane when normal . p + distance <= 0.
+typedef dynamic_array<Plane> CarvePlanes;
+
+// An obstacle's shape in the space of the tile being carved.
+struct CarveLocalShape
+{
+    int32_t shape;
+    Vector3f center;  // relative to the tile centre
+    Vector3f extents;
+    Vector3f xAxis;
+    Vector3f yAxis;
+    Vector3f zAxis;
+    MinMaxAABB localBounds;  // the world bounds in surface space, not relative to the tile centre
+};
+
+inline constexpr int kCarveBoxPointCount = 8;
+inline constexpr int kCarveCapsulePointCount = 34;
+
+// The points whose hull approximates the shape: 8 box corners or 34 capsule points.
+// Returns the count written (0 for an unknown shape kind).
+int BuildCarveShapePoints(const CarveLocalShape& shape, Vector3f* points);
+
+// False when the inflated outline has fewer than 3 points: the shape is then skipped.
+bool CalculateCarveHull(CarvePlanes& planes, MinMaxAABB& box, const CarveLocalShape& shape, const Vector3f& tileCenter, const Vector3f* points,
+                        int pointCount, float agentHeight, float agentRadius);
