@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureUploadRequestPool.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
@@ -215,9 +216,17 @@ bool Texture2D::UploadFromAsyncLoad()
     return Texture::UploadFromAsyncLoad();
 }
 
-void Texture2D::InitializeClass() { CreateTextureStreamingManager(); }
+void Texture2D::InitializeClass()
+{
+    CreateTextureStreamingManager();
+    CreateAsyncReadbackManager();
+}
 
-void Texture2D::CleanupClass() { DestroyTextureStreamingManager(); }
+void Texture2D::CleanupClass()
+{
+    DestroyAsyncReadbackManager();
+    DestroyTextureStreamingManager();
+}
 
 void Texture2D::OnLoaded(int loadMode)
 {

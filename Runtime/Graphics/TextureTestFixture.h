@@ -119,6 +119,22 @@ public:
             std::memset(image.GetRowPtr(y), readFill, size_t(width) * size_t(GetBytesFromTextureFormat(image.GetFormat())));
         return true;
     }
+    // Readbacks are served: done at once, or with holdReadbacks set in progress until an
+    // update after it is cleared.
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request) override
+    {
+        (void)request;
+        Record("RequestAsyncReadback");
+        if (data != nullptr)
+            data->status = holdReadbacks ? 1 : 0;
+    }
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data) override
+    {
+        Record("UpdateAsyncReadbackData");
+        if (data != nullptr && data->status == 1 && !holdReadbacks)
+            data->status = 0;
+    }
+    bool holdReadbacks = false;
     std::vector<uint8_t> lastData;
     int lastWidth = 0, lastHeight = 0, lastDepth = 0, lastMipCount = 0;
     size_t lastElementSize = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -1012,6 +1013,26 @@ void CommandBufferState::RunCommand(int32_t id)
         case kCmdCopyTexture:
             CopyTextureCommand(Payload<CmdCopyTexture>());
             break;
+        case kCmdRequestAsyncReadbackBuffer:
+        {
+            const CmdRequestAsyncReadbackBuffer& command = Payload<CmdRequestAsyncReadbackBuffer>();
+            AsyncReadbackManager* manager = GetAsyncReadbackManager();
+            const AsyncReadbackHandle request =
+                manager != nullptr ? manager->Request(static_cast<ComputeBuffer*>(command.computeBuffer), uint32_t(command.size), uint32_t(command.offset)) : 0;
+            AttachAsyncReadbackCallback(request, command.callback);
+            break;
+        }
+        case kCmdRequestAsyncReadbackTexture:
+        {
+            const CmdRequestAsyncReadbackTexture& command = Payload<CmdRequestAsyncReadbackTexture>();
+            AsyncReadbackManager* manager = GetAsyncReadbackManager();
+            const AsyncReadbackHandle request =
+                manager != nullptr ? manager->Request(static_cast<Texture*>(command.texture), command.mip, command.x, command.width, command.y, command.height,
+                                                      command.z, command.depth, TextureFormat(command.textureFormat))
+                                   : 0;
+            AttachAsyncReadbackCallback(request, command.callback);
+            break;
+        }
         case kCmdSetGlobalBuffer:
             if (sheet != nullptr)
                 sheet->SetBuffer(Payload<CmdSetGlobalBuffer>().nameID, uint32_t(Payload<CmdSetGlobalBuffer>().bufferID));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/PluginTextureUpdate.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -182,6 +183,35 @@ TEST_F(CommandBufferTargetsTest, CopyTextureRunsTheFormItsModeNames)
     EXPECT_EQ(m_Device.CountCalls("CopyTexture"), 0);
     Object::DestroyPersistentAware(source);
     Object::DestroyPersistentAware(destination);
+}
+
+std::vector<AsyncReadbackHandle> s_CommandReadbacks;
+void NoteCommandReadback(void*, AsyncReadbackHandle request) { s_CommandReadbacks.push_back(request); }
+
+// Readback commands go through the manager; a finished request calls back at once, a
+// refused one calls back with no request.
+TEST_F(CommandBufferTargetsTest, ReadbackCommandsCallBackThroughTheManager)
+{
+    CreateAsyncReadbackManager();
+    SetAsyncReadbackCallbackInvoker(&NoteCommandReadback);
+    s_CommandReadbacks.clear();
+    TestTexture* texture = NewObject<TestTexture>();
+    texture->width = texture->height = 8;
+    texture->SetMipCount(1);
+    int callback = 0;
+    CmdRequestAsyncReadbackTexture readTexture{texture, 0, 0, 0, 0, 4, 4, 1, 4, &callback};
+    m_Buffer.AddCommand(kCmdRequestAsyncReadbackTexture, readTexture);
+    m_Buffer.AddCommand(kCmdRequestAsyncReadbackBuffer, CmdRequestAsyncReadbackBuffer{nullptr, 4, 0, &callback});
+    LogCapture capture;
+    Execute();
+    EXPECT_TRUE(capture.Contains("AsyncGPUReadback - ComputeBuffer is NULL"));
+    ASSERT_EQ(s_CommandReadbacks.size(), 2u);
+    EXPECT_NE(s_CommandReadbacks[0], 0u);
+    EXPECT_EQ(GetAsyncReadbackManager()->GetStatus(s_CommandReadbacks[0]), kReadbackStatusDone);
+    EXPECT_EQ(s_CommandReadbacks[1], 0u);
+    SetAsyncReadbackCallbackInvoker(nullptr);
+    DestroyAsyncReadbackManager();
+    Object::DestroyPersistentAware(texture);
 }
 
 TEST_F(CommandBufferTargetsTest, IdentifiersResolveToTheCurrentTargetTheCameraTargetOrATemporary)
