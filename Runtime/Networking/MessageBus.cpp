@@ -1,0 +1,74 @@
+#include "Runtime/Networking/MessageBus.h"
+
+#include <new>
+
+namespace NNET
+{
+namespace
+{
+uint32_t ElementSize(uint32_t payloadSize)
+{
+    return uint32_t(sizeof(PacketBuffer)) + payloadSize;
+}
+
+// 1,024 elements a block, in whole 4 KB pages, and one page more.
+uint32_t BlockSize(uint32_t payloadSize)
+{
+    const uint64_t bytes = uint64_t(ElementSize(payloadSize)) * 1024;
+    return uint32_t(bytes - bytes % FixedSizePool::kBlockGranularity) + FixedSizePool::kBlockGranularity;
+}
+} // namespace
+
+MessageBus::MessageBus(const char* name, uint32_t payloadSize, uint32_t limit)
+    : m_Name(name), m_Pool(kMemNnet, name, ElementSize(payloadSize), BlockSize(payloadSize), 16), m_PayloadSize(payloadSize), m_Delivery(1),
+      m_Recycle(1), m_Limit(limit == 0 ? 0xFFFFFFFFu : limit)
+{
+}
+
+MessageBus::~MessageBus()
+{
+    // Buffers still queued belong to the pool's blocks, which go with it.
+}
+
+PacketBuffer* MessageBus::Take()
+{
+    PacketBuffer* buffer = m_Recycle.Pop();
+    if (buffer == nullptr)
+    {
+        void* memory = m_Pool.Allocate();
+        if (memory == nullptr)
+            return nullptr;
+        buffer = new (memory) PacketBuffer();
+        buffer->links[0] = buffer->links[1] = nullptr;
+        buffer->referenceCount.store(0, std::memory_order_relaxed);
+        buffer->owner = kPacketOwnerPool;
+    }
+    buffer->capacity = uint16_t(m_PayloadSize);
+    buffer->length = 0;
+    buffer->addressLength = kPacketAddressAreaSize;
+    buffer->referenceCount.fetch_add(1, std::memory_order_acq_rel);
+    return buffer;
+}
+
+PacketBuffer* MessageBus::TakeLimited()
+{
+    if (m_InUse.load(std::memory_order_relaxed) > m_Limit)
+        return nullptr;
+    return Take();
+}
+
+void MessageBus::GiveBack(PacketBuffer* buffer, bool onConsumingThread)
+{
+    m_InUse.fetch_sub(1, std::memory_order_relaxed);
+    if (buffer->referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0)
+        return;
+    if (onConsumingThread)
+    {
+        // Only the producing thread touches the pool. Without a queue node the buffer
+        // stays unused until the pool goes.
+        m_Recycle.Push(buffer);
+        return;
+    }
+    m_Pool.Deallocate(buffer);
+}
+} // namespace NNET

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Networking/MessageBus.h"
+
+namespace NNET
+{
+TEST(MessageBusTest, BuffersComeClearedAndReturnThroughTheRecycleQueue)
+{
+    MessageBus bus("ReceivedMessagesBus", 2000, 4);
+    PacketBuffer* buffer = bus.Take();
+    ASSERT_NE(buffer, nullptr);
+    bus.AddInUse();
+    EXPECT_EQ(buffer->capacity, 2000);
+    EXPECT_EQ(buffer->length, 0);
+    EXPECT_EQ(buffer->addressLength, kPacketAddressAreaSize);
+    EXPECT_EQ(buffer->referenceCount.load(), 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer) % 16, 0u);
+    buffer->length = 12;
+    ASSERT_TRUE(bus.Delivery().Push(buffer));
+
+    // The consumer takes it and releases it: it comes back for the next take.
+    PacketBuffer* delivered = bus.Delivery().Pop();
+    ASSERT_EQ(delivered, buffer);
+    bus.GiveBack(delivered, true);
+    EXPECT_EQ(bus.InUse(), 0u);
+    PacketBuffer* again = bus.Take();
+    EXPECT_EQ(again, buffer);
+    EXPECT_EQ(again->length, 0);
+    bus.AddInUse();
+
+    // A second reference keeps it out of circulation until both are given back.
+    again->referenceCount.fetch_add(1);
+    bus.AddInUse();
+    bus.GiveBack(again, false);
+    EXPECT_EQ(again->referenceCount.load(), 1);
+    bus.GiveBack(again, false);
+    EXPECT_EQ(bus.InUse(), 0u);
+}
+
+TEST(MessageBusTest, ALimitedTakeRefusesOnlyPastTheLimitAndZeroMeansNone)
+{
+    MessageBus limited("SentMessagesBus", 64, 2);
+    std::vector<PacketBuffer*> taken;
+    while (PacketBuffer* buffer = limited.TakeLimited())
+    {
+        limited.AddInUse();
+        taken.push_back(buffer);
+        ASSERT_LT(taken.size(), 10u);
+    }
+    EXPECT_EQ(taken.size(), 3u) << "refused once the in-use count exceeds the limit";
+    for (PacketBuffer* buffer : taken)
+        limited.GiveBack(buffer, false);
+
+    MessageBus unlimited("SentPacketBus", 64, 0);
+    EXPECT_EQ(unlimited.Limit(), 0xFFFFFFFFu);
+    std::vector<PacketBuffer*> many;
+    for (int i = 0; i < 3000; ++i)
+    {
+        PacketBuffer* buffer = unlimited.TakeLimited();
+        ASSERT_NE(buffer, nullptr) << i;
+        unlimited.AddInUse();
+        many.push_back(buffer);
+    }
+    for (PacketBuffer* buffer : many)
+        unlimited.GiveBack(buffer, false);
+    EXPECT_EQ(unlimited.InUse(), 0u);
+}
+} // namespace NNET

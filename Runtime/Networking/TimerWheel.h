@@ -1,0 +1,101 @@
+#pragma once
+// The connection timers of one worker: a wheel of buckets, one per resolution step over
+// the configured span, each with five intrusive lists (resend, ping, connect,
+// acknowledgement, send). Times are 32-bit millisecond counts compared in wrap-around
+// arithmetic. An entry whose delay is longer than the span stays in the wheel for the
+// turns it still needs, so it never fires early.
+
+#include <cstdint>
+
+namespace NNET
+{
+// True when time a is later than time b, across the 32-bit wrap.
+inline bool IsTimeLater(uint32_t a, uint32_t b)
+{
+    return (a > b && a - b < 0x80000000u) || (a < b && b - a >= 0x80000000u);
+}
+
+enum TimerListKind
+{
+    kTimerResend = 0,
+    kTimerPing = 1,
+    kTimerConnect = 2,
+    kTimerAcknowledgement = 3,
+    kTimerSend = 4,
+    kTimerListCount = 5,
+};
+
+struct TimerList;
+
+// Kept inside the record that waits (a connection or a reliable unit).
+struct TimerEntry
+{
+    TimerEntry* previous = nullptr;
+    TimerEntry* next = nullptr;
+    TimerList* owner = nullptr;
+    uint32_t dueTime = 0;
+
+    bool IsLinked() const { return owner != nullptr; }
+    // Takes the entry out of whatever list holds it (a cancelled timer).
+    void Unlink();
+};
+
+struct TimerList
+{
+    TimerEntry* first = nullptr;
+    TimerEntry* last = nullptr;
+
+    void PushBack(TimerEntry& entry);
+};
+
+struct TimerBucketLists
+{
+    TimerList lists[kTimerListCount];
+};
+
+class TimerWheel
+{
+public:
+    TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now);
+    ~TimerWheel();
+    TimerWheel(const TimerWheel&) = delete;
+    TimerWheel& operator=(const TimerWheel&) = delete;
+
+    // Links the entry into the list of the bucket its delay reaches; false when it is
+    // already linked somewhere or a bucket's lists could not be allocated.
+    bool Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
+    // The next bucket that is due at now, its flag cleared, or null when none is.
+    TimerBucketLists* NextDueBucket(uint32_t now);
+
+    // Takes due buckets until none is and hands each entry whose time has come to the
+    // handler, lists in the order connect, ping, resend, send, acknowledgement; an entry
+    // that still has turns to wait goes back into the wheel.
+    typedef void (*Handler)(void* context, TimerListKind list, TimerEntry& entry);
+    void RunDue(uint32_t now, Handler handler, void* context);
+
+    uint32_t BucketCount() const { return m_Count; }
+    uint32_t Resolution() const { return m_Resolution; }
+    uint32_t CurrentIndex() const { return m_CurrentIndex; }
+    uint32_t CurrentTime() const { return m_CurrentTime; }
+    uint32_t NextDueTime() const { return m_NextDueTime; }
+    bool IsArmed() const { return m_Armed; }
+    // Where an entry waits: its bucket's index, or -1 when it is in none.
+    int BucketOf(const TimerEntry& entry) const;
+
+private:
+    struct Bucket
+    {
+        bool flagged = false;
+        TimerBucketLists* lists = nullptr;
+    };
+    uint32_t RoundDown(uint32_t time) const { return time - time % m_Resolution; }
+
+    Bucket* m_Buckets = nullptr;
+    bool m_Armed = false;
+    uint32_t m_Count;
+    uint32_t m_Resolution;
+    uint32_t m_CurrentIndex = 0;
+    uint32_t m_CurrentTime;
+    uint32_t m_NextDueTime;
+};
+} // namespace NNET

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Networking/TimerWheel.h"
+
+namespace NNET
+{
+namespace
+{
+struct Fired
+{
+    std::vector<std::pair<TimerListKind, TimerEntry*>> entries;
+
+    static void Record(void* context, TimerListKind list, TimerEntry& entry)
+    {
+        static_cast<Fired*>(context)->entries.emplace_back(list, &entry);
+    }
+};
+} // namespace
+
+TEST(TimerWheelTest, TheDefaultWheelHasABucketPerMillisecondOfItsSpan)
+{
+    TimerWheel wheel(1, 12000, 1000);
+    EXPECT_EQ(wheel.BucketCount(), 12001u);
+    EXPECT_FALSE(wheel.IsArmed());
+    EXPECT_EQ(wheel.NextDueTime(), 1000u + 0x3FFFFFFFu);
+
+    TimerEntry soon, late;
+    ASSERT_TRUE(wheel.Insert(soon, kTimerPing, 0, 1000));
+    EXPECT_EQ(wheel.BucketOf(soon), 1);  // a delay of 0 lands one bucket ahead
+    EXPECT_EQ(wheel.NextDueTime(), 1001u);
+    ASSERT_TRUE(wheel.Insert(late, kTimerResend, 20000, 1000));
+    EXPECT_EQ(wheel.BucketOf(late), 12000);  // the bucket just behind the current one
+    EXPECT_FALSE(wheel.Insert(soon, kTimerSend, 5, 1000)) << "a linked entry is not inserted again";
+}
+
+TEST(TimerWheelTest, ADelayBeyondTheSpanFiresAfterItsWholeDelay)
+{
+    TimerWheel wheel(1, 12000, 0);
+    TimerEntry entry;
+    ASSERT_TRUE(wheel.Insert(entry, kTimerConnect, 20000, 0));
+    Fired fired;
+    for (uint32_t now : {1u, 11999u, 12000u, 12001u, 19999u})
+    {
+        wheel.RunDue(now, Fired::Record, &fired);
+        EXPECT_TRUE(fired.entries.empty()) << now;
+        EXPECT_TRUE(entry.IsLinked()) << now;
+    }
+    wheel.RunDue(20000, Fired::Record, &fired);
+    ASSERT_EQ(fired.entries.size(), 1u);
+    EXPECT_EQ(fired.entries[0].second, &entry);
+    EXPECT_FALSE(entry.IsLinked());
+}
+
+TEST(TimerWheelTest, DueListsRunInTheirFixedOrderAndCancelledTimersNever)
+{
+    TimerWheel wheel(1, 12000, 0);
+    TimerEntry resend, ping, connect, acknowledgement, send, cancelled;
+    const std::pair<TimerEntry*, TimerListKind> inserts[] = {{&resend, kTimerResend}, {&ping, kTimerPing}, {&connect, kTimerConnect},
+        {&acknowledgement, kTimerAcknowledgement}, {&send, kTimerSend}, {&cancelled, kTimerPing}};
+    for (const auto& [entry, list] : inserts)
+        ASSERT_TRUE(wheel.Insert(*entry, list, 30, 0));
+    cancelled.Unlink();
+    Fired fired;
+    wheel.RunDue(29, Fired::Record, &fired);
+    EXPECT_TRUE(fired.entries.empty());
+    wheel.RunDue(31, Fired::Record, &fired);
+    const std::vector<TimerEntry*> order = {&connect, &ping, &resend, &send, &acknowledgement};
+    ASSERT_EQ(fired.entries.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(fired.entries[i].second, order[i]) << i;
+    EXPECT_FALSE(wheel.IsArmed());
+}
+
+TEST(TimerWheelTest, AClockThatGoesBackFindsNothingDueAndChangesNothing)
+{
+    TimerWheel wheel(1, 12000, 0);
+    TimerEntry entry;
+    ASSERT_TRUE(wheel.Insert(entry, kTimerSend, 100, 0));
+    EXPECT_EQ(wheel.NextDueBucket(50), nullptr);
+    const uint32_t index = wheel.CurrentIndex(), time = wheel.CurrentTime(), due = wheel.NextDueTime();
+    EXPECT_EQ(time, 50u);
+    EXPECT_EQ(wheel.NextDueBucket(20), nullptr);
+    EXPECT_EQ(wheel.CurrentIndex(), index);
+    EXPECT_EQ(wheel.CurrentTime(), time);
+    EXPECT_EQ(wheel.NextDueTime(), due);
+    EXPECT_NE(wheel.NextDueBucket(100), nullptr);
+}
+
+TEST(TimerWheelTest, TimesWrapAndRoundToTheResolution)
+{
+    EXPECT_TRUE(IsTimeLater(5, 0xFFFFFFF0u));
+    EXPECT_FALSE(IsTimeLater(0xFFFFFFF0u, 5));
+    EXPECT_FALSE(IsTimeLater(7, 7));
+
+    // A resolution that divides 2^32 keeps the buckets' times on its steps across the wrap.
+    TimerWheel wheel(16, 1600, 0xFFFFFFF5u);
+    EXPECT_EQ(wheel.BucketCount(), 101u);
+    EXPECT_EQ(wheel.CurrentTime(), 0xFFFFFFF0u);
+    TimerEntry entry;
+    ASSERT_TRUE(wheel.Insert(entry, kTimerAcknowledgement, 40, 0xFFFFFFF5u));  // due at 29, rounded down to 16
+    Fired fired;
+    wheel.RunDue(15, Fired::Record, &fired);
+    EXPECT_TRUE(fired.entries.empty());
+    wheel.RunDue(16, Fired::Record, &fired);
+    EXPECT_EQ(fired.entries.size(), 1u);
+}
+} // namespace NNET
