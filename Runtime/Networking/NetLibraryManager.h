@@ -1,0 +1,100 @@
+#pragma once
+// The transport's library object: the checked global configuration, the library-wide
+// buses, the host table, the worker records with their command queues and timer wheels,
+// and the reactor thread ("NNET") that serves them. With reactor model 2 no thread runs
+// and the owner turns the reactor itself (RunReactorTurn).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Networking/HostTable.h"
+#include "Runtime/Networking/MessageBus.h"
+#include "Runtime/Networking/NNETConfiguration.h"
+#include "Runtime/Networking/Sockets/Sockets.h"
+#include "Runtime/Networking/SpscQueue.h"
+#include "Runtime/Networking/TimerWheel.h"
+
+namespace NNET
+{
+// A request from the main thread to the reactor, about one host slot.
+struct WorkerCommand
+{
+    int32_t hostSlot;
+    uint8_t generation;
+    uint16_t connectionId;
+    uint16_t session;
+};
+
+struct WorkerRecord
+{
+    WorkerRecord(uint32_t index, const GlobalConfig& config, uint32_t now);
+
+    uint32_t index;
+    uint64_t assignedConnections = 0;
+    SpscQueue<WorkerCommand> commands;
+    TimerWheel timers;
+    SpscQueue<PacketBuffer> packets;
+};
+
+class NetLibraryManager
+{
+public:
+    // The transport's clock: milliseconds, wrapping at 32 bits.
+    typedef uint32_t (*Clock)();
+
+    explicit NetLibraryManager(const GlobalConfig& config = GlobalConfig(), Clock clock = nullptr);
+    ~NetLibraryManager();
+    NetLibraryManager(const NetLibraryManager&) = delete;
+    NetLibraryManager& operator=(const NetLibraryManager&) = delete;
+
+    const GlobalConfig& Config() const { return m_Config; }
+    uint8_t State() const { return m_State; }
+    HostTable& Hosts() { return *m_Hosts; }
+    MessageBus& ReceivedMessages() { return m_ReceivedMessages; }
+    MessageBus& SentMessages() { return m_SentMessages; }
+    MessageBus& SentPackets() { return m_SentPackets; }
+    uint32_t WorkerCount() const { return uint32_t(m_WorkerCount); }
+    WorkerRecord& Worker(uint32_t index) { return *m_Workers[index]; }
+    uint16_t GetMaxPacketSize() const { return m_Config.m_MaxPacketSize; }
+    uint32_t Now() const { return m_Clock(); }
+
+    // The worker with the fewest connections (the lowest index on a tie) takes one more.
+    uint32_t AssignConnectionToWorker();
+    // Tells every worker that the slot's host goes, with the slot's generation.
+    void PostHostRemoved(int slot, uint8_t generation);
+
+    // One reactor turn: every worker's commands, then its due timers, then the sockets of
+    // hosts being removed are closed and the reactor lets go of them.
+    void RunReactorTurn();
+
+    void WakeReactor();
+    void WakeReactorIfBusy();
+    void SetReactorIdleIfEmpty();
+    bool IsReactorRunning() const { return m_ReactorRunning.load(std::memory_order_acquire) != 0; }
+    const Thread* ReactorThread() const { return m_ReactorThread.get(); }
+
+    const uint32_t* BroadcastAddresses() const { return m_BroadcastAddresses; }
+    int32_t BroadcastAddressCount() const { return m_BroadcastAddressCount; }
+
+private:
+    static void* ReactorLoop(void* library);
+
+    uint8_t m_State = 0;
+    GlobalConfig m_Config;
+    Clock m_Clock;
+    MessageBus m_ReceivedMessages;
+    MessageBus m_SentMessages;
+    MessageBus m_SentPackets;
+    std::unique_ptr<HostTable> m_Hosts;
+    uint8_t m_WorkerCount = 0;
+    std::unique_ptr<std::unique_ptr<WorkerRecord>[]> m_Workers;
+    std::unique_ptr<Thread> m_ReactorThread;
+    Semaphore m_ReactorWake;
+    std::atomic<int32_t> m_ReactorRunning{0};
+    uint32_t m_BroadcastAddresses[kMaxBroadcastAddresses] = {};
+    int32_t m_BroadcastAddressCount = kMaxBroadcastAddresses;
+};
+} // namespace NNET
