@@ -99,6 +99,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
         return;
     }
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    // The frame begun here stays open for the frame's other cameras.
+    if (GfxDevice* device = GetUncheckedGfxDevice(); device != nullptr && !device->IsInsideFrame())
+        device->BeginFrame();
     m_IsRendering = true;
     if (hooks.preRender != nullptr)
         hooks.preRender(*this);
@@ -254,9 +257,15 @@ void Camera::RenderStandalone(uint32_t flags, Shader* replacementShader, int32_t
         ResetAspect();
 
     GfxDevice* device = GetUncheckedGfxDevice();
-    // Every exit restores what was saved and closes the stack scope.
+    // A frame begun here is ended when the render finishes; every exit restores what was
+    // saved and closes the stack scope.
+    const bool beganFrame = device != nullptr && !device->IsInsideFrame();
+    if (beganFrame)
+        device->BeginFrame();
     if (device != nullptr && !device->IsValidState())
     {
+        if (beganFrame)
+            device->EndFrame();
         if (saveState)
             RestoreRenderState();
         if (hooks.endCameraStack != nullptr)
@@ -280,6 +289,8 @@ void Camera::RenderStandalone(uint32_t flags, Shader* replacementShader, int32_t
 
     if (saveState)
         RestoreRenderState();
+    if (beganFrame)
+        device->EndFrame();
     if (hooks.endCameraStack != nullptr)
         hooks.endCameraStack(*this);
     m_IsRenderingStandalone = false;

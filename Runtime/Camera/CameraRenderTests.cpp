@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
@@ -339,6 +343,7 @@ TEST_F(CameraCullRenderTest, AStandaloneRenderOnAnInvalidDeviceRestoresTheSavedS
     EXPECT_EQ(s_OpenScopes, 0);
     EXPECT_EQ(perform.calls, 0);
     EXPECT_FALSE(camera->IsRenderingStandalone());
+    EXPECT_FALSE(invalid.IsInsideFrame()) << "the frame begun for the render is ended";
     EXPECT_EQ(invalid.GetViewport().x, 1);
     EXPECT_EQ(invalid.GetViewport().width, 3);
 }
@@ -649,3 +654,155 @@ TEST_F(CameraCullRenderTest, ARenderTellsEachRendererTypesCallbacksWhichOfItsRen
     RemoveVisibleRendererCallback(3, callback, nullptr);
     EXPECT_EQ(s_Heard, std::vector<SceneRenderer*>{&seen});
 }
+
+namespace
+{
+// A point light the extra-light provider adds to every cull.
+SharedLightData* s_ExtraPointLight = nullptr;
+
+void AddExtraPointLight(const LightCullJobData&, CullResults&, dynamic_array<ActiveLight>& extras, size_t& counter, int lightType, void*)
+{
+    if (lightType != kLightPoint)
+        return;
+    ActiveLight& extra = extras.emplace_back();
+    extra.light = s_ExtraPointLight;
+    s_ExtraPointLight->AddRef();
+    extra.type = kLightPoint;
+    extra.onScreen = 1;
+    ++counter;
+}
+} // namespace
+
+TEST_F(CameraCullRenderTest, ACameraCullsTheLightManagersLightsWithTheExtraLightsAndCullsTheShadowedLightsCasters)
+{
+    struct LightSetting
+    {
+        int type;
+        Vector3f position;
+        float intensity;
+        int32_t shadowType;
+    };
+    // The camera looks down +z from the origin.
+    const LightSetting settings[] = {
+        {kLightDirectional, Vector3f(0, 0, 0), 0.5f, 0}, // dim: not the main light
+        {kLightDirectional, Vector3f(0, 0, 0), 1.0f, 1}, // the main light, shadowed
+        {kLightPoint, Vector3f(0, 0, 5), 1.0f, 1},       // in view, shadowed
+        {kLightPoint, Vector3f(0, 0, -50), 1.0f, 1},     // far behind the camera: culled
+    };
+    TestLightManager manager;
+    for (const LightSetting& setting : settings)
+    {
+        SharedLightData* light = new SharedLightData();
+        light->type = setting.type;
+        light->intensity = setting.intensity;
+        light->shadowType = setting.shadowType;
+        light->range = 2.0f;
+        light->lightToWorld.SetTranslate(setting.position);
+        manager.lights.push_back(light);
+    }
+    s_ExtraPointLight = new SharedLightData();
+    SetLightManager(&manager);
+    RegisterExtraLightProvider(&AddExtraPointLight, nullptr);
+    PlainSceneRenderer renderer;
+    AddNode(scene, renderer, Vector3f(0, 0, 5), 0);
+    scene.GetNode(0).flags = kShadowCastingOn << kSceneNodeShadowModeShift;
+    Camera* camera = MakeRenderCamera();
+
+    for (int workers : {0, 2})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        {
+            CullResults results;
+            camera->Cull(results);
+            results.SyncAllJobs();
+            const ActiveLights& lights = results.activeLights;
+            ASSERT_EQ(lights.lights.size(), 4u) << workers << " workers";
+            EXPECT_EQ(lights.hasMainLight, 1);
+            EXPECT_EQ(lights.lights[0].light, manager.lights[1]) << "the main light first";
+            EXPECT_EQ(lights.lights[1].light, manager.lights[0]);
+            EXPECT_EQ(lights.lights[2].light, manager.lights[2]);
+            EXPECT_EQ(lights.lights[3].light, s_ExtraPointLight) << "extra point lights follow the culled ones";
+            EXPECT_EQ(lights.numDirLights, 2u);
+            EXPECT_EQ(lights.numPointLights, 2u);
+            EXPECT_EQ(lights.anyDirectionalShadows, 1);
+
+            // The shadowed lights in view get their index and their casters.
+            EXPECT_EQ(lights.lights[0].shadowedLightIndex, 0);
+            EXPECT_EQ(lights.lights[1].shadowedLightIndex, -1) << "no shadow type";
+            EXPECT_EQ(lights.lights[2].shadowedLightIndex, 1);
+            EXPECT_EQ(lights.lights[3].shadowedLightIndex, -1) << "an extra light that casts no shadows";
+            ASSERT_EQ(results.shadowedLights.size(), 2u);
+            for (const std::unique_ptr<ShadowedLightCulling>& record : results.shadowedLights)
+            {
+                const IndexList& casters = record->casters[kDynamicRendererList].list;
+                ASSERT_EQ(casters.count, 1) << "light " << record->activeLightIndex;
+                EXPECT_EQ(casters.indices[0], 0);
+            }
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
+    UnregisterExtraLightProvider(&AddExtraPointLight, nullptr);
+    SetLightManager(nullptr);
+    EXPECT_EQ(manager.transformUpdates, 2);
+    for (SharedLightData* light : manager.lights)
+        light->Release();
+    s_ExtraPointLight->Release();
+}
+
+TEST_F(CameraCullRenderTest, ARenderBeginsADeviceFrameWhenNoneIsOpenAndAStandaloneRenderEndsTheOneItBegan)
+{
+    Camera* camera = MakeRenderCamera();
+    device.ClearCalls();
+    CullAndRender(*camera);
+    EXPECT_TRUE(device.IsInsideFrame()) << "the frame stays open for the frame's other cameras";
+    CullAndRender(*camera);
+    EXPECT_EQ(device.CountCalls("BeginFrame"), 1) << "the second camera is inside the frame";
+    EXPECT_EQ(device.CountCalls("EndFrame"), 0);
+    device.EndFrame();
+
+    device.ClearCalls();
+    camera->RenderStandalone();
+    EXPECT_FALSE(device.IsInsideFrame());
+    EXPECT_EQ(device.CountCalls("BeginFrame"), 1);
+    EXPECT_EQ(device.CountCalls("EndFrame"), 1);
+
+    device.BeginFrame();
+    device.ClearCalls();
+    camera->RenderStandalone();
+    EXPECT_TRUE(device.IsInsideFrame()) << "a frame already open is left to whoever opened it";
+    EXPECT_EQ(device.CountCalls("BeginFrame") + device.CountCalls("EndFrame"), 0);
+    device.EndFrame();
+}
+
+TEST_F(CameraCullRenderTest, CustomCallbacksAddTheirNodesToTheQueueAndHearWhenTheResultsGo)
+{
+    class NodeAdder : public CullResultsCustomCallback
+    {
+    public:
+        uint32_t GetNodeCount() const override { return 2; }
+        uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t start, const RenderNodeLodData&, const LightProbeContext*, PagedScratchBuffer&) override
+        {
+            firstNode = start;
+            queue.nodes[start].layer = 7;
+            return start + 1;
+        }
+        void OnCullResultsDestroyed() override { ++ends; }
+        uint32_t firstNode = 0;
+        int ends = 0;
+    } adder;
+    Camera* camera = MakeRenderCamera();
+    {
+        CullResults results;
+        camera->Cull(results);
+        results.customCallbacks.push_back(&adder);
+        RenderNodeQueue& queue = results.GetOrCreateSharedRenderData().mainQueue;
+        ASSERT_EQ(queue.filledCount, adder.firstNode + 1) << "the one node the callback added comes last";
+        EXPECT_EQ(queue.nodes[adder.firstNode].layer, 7u);
+        EXPECT_EQ(adder.ends, 0);
+    }
+    EXPECT_EQ(adder.ends, 1);
+}
+

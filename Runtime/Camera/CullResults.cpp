@@ -60,6 +60,13 @@ CullResults::~CullResults()
     }
     for (CullIndexList& list : visible)
         FreeIndexList(list);
+    for (const std::unique_ptr<ShadowedLightCulling>& record : shadowedLights)
+        for (CullIndexList& list : record->casters)
+            FreeIndexList(list);
+    shadowedLights.clear();
+    for (CullResultsCustomCallback* callback : customCallbacks)
+        callback->OnCullResultsDestroyed();
+    customCallbacks.clear();
     if (shadowCullData != nullptr)
         NuvroDelete(shadowCullData, kMemTempJobAlloc);
 }
@@ -70,6 +77,8 @@ void CullResults::SyncAllJobs()
     sceneCullingFence.Sync();
     lightCullingFinishFence.Sync();
     lightCullingFence.Sync();
+    for (const std::unique_ptr<ShadowedLightCulling>& record : shadowedLights)
+        record->fence.Sync();
 }
 
 SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
@@ -336,8 +345,8 @@ void CombineSceneBlocks(void* userData)
     delete data;
 }
 
-// Culls the camera's renderer lists against its planes and fills the render nodes from
-// what is visible; lights, probes and shadow casters are the lighting driver's.
+// Culls the camera's renderer lists against its planes and the light manager's lights,
+// and fills the render nodes from what is visible; probes are the lighting driver's.
 class SceneOnlyCullingDriver : public CameraCullingDriver
 {
 public:
@@ -383,9 +392,10 @@ public:
             for (uint32_t b = 0; b < data->blocks.size(); ++b)
                 CullSceneBlock(data, b);
             CombineSceneBlocks(data);
-            return;
         }
-        ScheduleJobForEach(results.sceneCullingFence, &CullSceneBlock, data, uint32_t(data->blocks.size()), &CombineSceneBlocks);
+        else
+            ScheduleJobForEach(results.sceneCullingFence, &CullSceneBlock, data, uint32_t(data->blocks.size()), &CombineSceneBlocks);
+        ScheduleLightCulling(results);
     }
 
     void PrepareRenderNodeQueue(CullResults& results, RenderNodeQueue& queue) override
@@ -402,7 +412,8 @@ public:
             infos[i].nodes = source.nodes;
             infos[i].count = uint32_t(source.count);
         }
-        ::PrepareRenderNodeQueue(queue, lists, infos, RenderNodeLodData(), kRenderNodeAddProjectors, nullptr, nullptr, 0);
+        std::vector<CustomRenderNodeProvider*> providers(results.customCallbacks.begin(), results.customCallbacks.end());
+        ::PrepareRenderNodeQueue(queue, lists, infos, RenderNodeLodData(), kRenderNodeAddProjectors, nullptr, providers.data(), providers.size());
     }
 };
 } // namespace

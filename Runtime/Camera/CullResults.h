@@ -8,12 +8,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ObjectLightLists.h"
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -34,6 +38,26 @@ struct CullIndexList
 };
 void AllocateIndexList(CullIndexList& list, int32_t capacity);
 void FreeIndexList(CullIndexList& list);
+
+// A system that adds render nodes of its own to one cull's queue, after the visible
+// renderers' (in the order the results list them), and is told when the results go.
+class CullResultsCustomCallback : public CustomRenderNodeProvider
+{
+public:
+    virtual void OnCullResultsDestroyed() = 0;
+};
+
+// One shadowed light's caster culling: the camera's culling parameters with the light's
+// caster planes, one caster list per renderer list of the camera (filled by the jobs on
+// the fence) and, when asked for, the casters' bounds.
+struct ShadowedLightCulling
+{
+    int32_t activeLightIndex = -1; // the light's record in the cull's active lights
+    CullingParameters parameters;
+    CullIndexList casters[kRendererListCount];
+    JobFence fence;
+    MinMaxAABB casterBounds;
+};
 
 // One sorting group's stand-in for its members when transparent objects are sorted.
 struct RenderSortingData
@@ -88,6 +112,8 @@ public:
     // Filled by the culling driver, read by the visible-renderer callbacks.
     dynamic_array<SceneRenderer*> visibleRenderers[kVisibleRendererTypeCount];
     ActiveLights activeLights;
+    // The shadowed lights' caster culling, in shadowed-light index order.
+    std::vector<std::unique_ptr<ShadowedLightCulling>> shadowedLights;
     CullingParameters parameters;
     uint8_t perObjectLights = 1;
     ShadowCullData* shadowCullData = nullptr;
@@ -105,6 +131,8 @@ public:
     // The scene's portal states for the occlusion query.
     const uint8_t* occlusionPortalStates = nullptr;
     void* customCullingData = nullptr;
+    // Not owned; each is told when the results are destroyed.
+    std::vector<CullResultsCustomCallback*> customCallbacks;
     int32_t cameraInstanceID = 0;
 
 private:

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/MinMaxAABB.h"
+#include "Runtime/Graphics/Lighting/LightManager.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -510,4 +514,152 @@ void AssembleSpotAndPointLights(const LightCullJobData& job, const ActiveLight* 
         }
     activeLights.numOffScreenSpotLights = offScreenCounts[0];
     activeLights.numOffScreenPointLights = offScreenCounts[1];
+}
+
+namespace
+{
+struct ExtraLightProviderEntry
+{
+    ExtraLightProvider provider;
+    void* userData;
+};
+
+std::vector<ExtraLightProviderEntry>& ExtraLightProviders()
+{
+    static std::vector<ExtraLightProviderEntry> s_Providers;
+    return s_Providers;
+}
+
+// What one camera's light culling keeps until its finishing job: the gathered lights
+// (one reference each), the job's lists and the providers' extra lights.
+struct LightCullingRun
+{
+    CullResults* results = nullptr;
+    GatheredLights gathered;
+    LightCullJobData job;
+    dynamic_array<ActiveLight> extras{kMemTempJobAlloc};
+    size_t extraSpotCount = 0;
+    size_t extraPointCount = 0;
+    bool shadows = false;
+};
+
+void FinishLightCulling(void* userData)
+{
+    LightCullingRun* run = static_cast<LightCullingRun*>(userData);
+    CullResults& results = *run->results;
+    ActiveLights& lights = results.activeLights;
+    const size_t first = lights.lights.size();
+    AssembleSpotAndPointLights(run->job, run->extras.data(), run->extraSpotCount, run->extraPointCount, lights);
+    if (run->shadows)
+    {
+        const size_t firstRecord = results.shadowedLights.size();
+        AssignShadowedLightIndices(results, first);
+        CullLocalLightShadowCasters(results, firstRecord, results.shadowedLights.size(), false);
+    }
+    for (ActiveLight& extra : run->extras)
+        if (extra.light != nullptr)
+            extra.light->Release();
+    delete run;
+}
+} // namespace
+
+void RegisterExtraLightProvider(ExtraLightProvider provider, void* userData)
+{
+    ExtraLightProviders().push_back(ExtraLightProviderEntry{provider, userData});
+}
+
+void UnregisterExtraLightProvider(ExtraLightProvider provider, void* userData)
+{
+    std::vector<ExtraLightProviderEntry>& providers = ExtraLightProviders();
+    providers.erase(std::remove_if(providers.begin(), providers.end(),
+                                   [&](const ExtraLightProviderEntry& entry) { return entry.provider == provider && entry.userData == userData; }),
+                    providers.end());
+}
+
+bool HasExtraLightProviders() { return !ExtraLightProviders().empty(); }
+
+void AddExtraLights(const LightCullJobData& job, CullResults& results, dynamic_array<ActiveLight>& extras, size_t& spotCount, size_t& pointCount)
+{
+    spotCount = pointCount = 0;
+    // A provider may unregister itself while it runs: walk a copy.
+    const std::vector<ExtraLightProviderEntry> providers = ExtraLightProviders();
+    for (const ExtraLightProviderEntry& entry : providers)
+        entry.provider(job, results, extras, spotCount, kLightSpot, entry.userData);
+    for (const ExtraLightProviderEntry& entry : providers)
+        entry.provider(job, results, extras, pointCount, kLightPoint, entry.userData);
+}
+
+void ScheduleLightCulling(CullResults& results)
+{
+    ActiveLights& lights = results.activeLights;
+    LightManager* manager = GetLightManager();
+    size_t count = 0;
+    SharedLightData* const* sceneLights = manager != nullptr ? manager->GetLights(count) : nullptr;
+    if (results.shadowCullData == nullptr || ((sceneLights == nullptr || count == 0) && !HasExtraLightProviders()))
+    {
+        lights.hasMainLight = 0;
+        lights.anyDirectionalShadows = 0;
+        lights.directionalMixedMode2 = 0;
+        lights.spotPointMixedMode2 = 0;
+        return;
+    }
+    if (sceneLights == nullptr)
+        count = 0;
+    if (manager != nullptr)
+        manager->UpdateChangedLightTransforms();
+    const ShadowCullData& data = *results.shadowCullData;
+    LightCullingRun* run = new LightCullingRun();
+    run->results = &results;
+    run->shadows = results.cullShadowCasters;
+
+    dynamic_array<SharedLightData*> directional(kMemTempAlloc);
+    GatherLights(sceneLights, count, data, directional, run->gathered);
+    AddDirectionalLights(directional.data(), directional.size(), lights);
+    if (run->shadows)
+    {
+        AssignShadowedLightIndices(results, 0);
+        CullShadowCastersForLights(results, 0, results.shadowedLights.size(), false);
+    }
+
+    PrepareLightCullJobData(run->job, results.parameters, data, run->gathered, int(GetJobQueueThreadCount()));
+    if (results.useOcclusionCulling && results.occlusionVisibility != nullptr)
+        if (IUmbra* umbra = GetUmbraModule())
+            run->job.occlusionBuffer = umbra->GetOcclusionBuffer(results.occlusionVisibility);
+    AddExtraLights(run->job, results, run->extras, run->extraSpotCount, run->extraPointCount);
+    ScheduleLightCullingJob(results.lightCullingFence, results.occlusionFence, run->job);
+    if (JobSystemExists())
+        ScheduleJobDepends(results.lightCullingFinishFence, &FinishLightCulling, run, results.lightCullingFence);
+    else
+        FinishLightCulling(run);
+}
+
+SharedLightData* FindBrightestDirectionalLight(bool onlyActive, uint64_t sceneMask)
+{
+    LightManager* manager = GetLightManager();
+    size_t count = 0;
+    SharedLightData* const* sceneLights = manager != nullptr ? manager->GetLights(count) : nullptr;
+    if (sceneLights == nullptr || count == 0)
+        return nullptr;
+    if (onlyActive)
+        manager->UpdateChangedLightTransforms();
+    dynamic_array<SharedLightData*> candidates(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SharedLightData* light = sceneLights[i];
+        if (light == nullptr || light->type != kLightDirectional || (light->sceneCullingMask & sceneMask) == 0)
+            continue;
+        if (onlyActive && !IsLightActive(*light, 0xFFFFFFFFu))
+            continue;
+        candidates.push_back(light);
+    }
+    const int best = FindMainLight(candidates.data(), candidates.size());
+    return best >= 0 ? candidates[size_t(best)] : nullptr;
+}
+
+SharedLightData* GetSceneSun(uint64_t sceneMask)
+{
+    if (LightManager* manager = GetLightManager())
+        if (SharedLightData* sun = manager->GetRenderSettingsSun())
+            return sun;
+    return FindBrightestDirectionalLight(true, sceneMask);
 }

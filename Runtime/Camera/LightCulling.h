@@ -157,3 +157,29 @@ void SetupActiveLight(const LightCullJobData& job, const Vector4f& sphere, const
 // Appends the spot and point lights of a finished job (with the extra lights of providers,
 // spot ones first in extras) and sets their counts. Extras are copied with a reference.
 void AssembleSpotAndPointLights(const LightCullJobData& job, const ActiveLight* extras, size_t extraSpotCount, size_t extraPointCount, ActiveLights& activeLights);
+
+class CullResults;
+
+// Extra spot and point lights of providers (the particle system's lights): each provider
+// is called for the spot type and then for the point type, appends records of that type
+// to extras and raises the counter by as many. Main thread.
+typedef void (*ExtraLightProvider)(const LightCullJobData& job, CullResults& results, dynamic_array<ActiveLight>& extras, size_t& counter, int lightType,
+                                   void* userData);
+void RegisterExtraLightProvider(ExtraLightProvider provider, void* userData);
+void UnregisterExtraLightProvider(ExtraLightProvider provider, void* userData);
+bool HasExtraLightProviders();
+// Spot extras first, then point extras.
+void AddExtraLights(const LightCullJobData& job, CullResults& results, dynamic_array<ActiveLight>& extras, size_t& spotCount, size_t& pointCount);
+
+// A camera's light culling over the light manager's lights: the directional lights at
+// once, the spot and point lights in jobs that wait only for the occlusion query, then a
+// finishing job that completes results.activeLights (results.lightCullingFinishFence).
+// Nothing without the cull's shadow culling record; with no light and no provider the
+// main-light and summary flags are cleared.
+void ScheduleLightCulling(CullResults& results);
+
+// The brightest directional light of the manager whose scene mask overlaps sceneMask (with
+// onlyActive, among those active for every layer), chosen as the main light is; null for none.
+SharedLightData* FindBrightestDirectionalLight(bool onlyActive, uint64_t sceneMask);
+// The render settings' sun, else the brightest active directional light of the mask.
+SharedLightData* GetSceneSun(uint64_t sceneMask);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -296,4 +297,41 @@ TEST(LightCulling, JobRangesHoldAtLeastSixteenLightsAndAtMostSixteenJobs)
         EXPECT_EQ(std::vector<float>(job.fades.begin(), job.fades.begin() + job.fadedCount),
                   std::vector<float>(single.fades.begin(), single.fades.begin() + single.fadedCount));
     }
+}
+
+TEST(LightCulling, TheBrightestDirectionalLightOfASceneMaskAndTheRenderSettingsSun)
+{
+    EXPECT_EQ(FindBrightestDirectionalLight(true, ~0ull), nullptr) << "no light manager";
+    LightCullingTestLights lights;
+    SharedLightData& dim = lights.Add(kLightDirectional);
+    dim.intensity = 0.5f;
+    SharedLightData& otherScene = lights.Add(kLightDirectional);
+    otherScene.intensity = 2.0f;
+    otherScene.sceneCullingMask = 2;
+    SharedLightData& unseen = lights.Add(kLightDirectional); // brightest, but no layer sees it
+    unseen.intensity = 3.0f;
+    unseen.cullingMask = 0;
+    SharedLightData& point = lights.Add(kLightPoint);
+    point.intensity = 9.0f;
+    TestLightManager manager;
+    manager.lights = {&dim, &otherScene, &unseen, &point};
+    SetLightManager(&manager);
+    const struct
+    {
+        bool onlyActive;
+        uint64_t sceneMask;
+        const SharedLightData* expected;
+    } cases[] = {
+        {true, ~0ull, &otherScene},
+        {false, ~0ull, &unseen},
+        {true, 1, &dim},
+        {false, 1, &unseen},
+        {true, 2, &otherScene},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindBrightestDirectionalLight(c.onlyActive, c.sceneMask), c.expected) << "active only " << c.onlyActive << " mask " << c.sceneMask;
+    EXPECT_EQ(GetSceneSun(1), &dim);
+    manager.sun = &point;
+    EXPECT_EQ(GetSceneSun(1), &point) << "the render settings' sun wins";
+    SetLightManager(nullptr);
 }

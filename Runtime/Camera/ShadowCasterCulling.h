@@ -4,6 +4,7 @@
 // distance, extruded towards the light by its silhouette edges) and the split of casters
 // by cascade or cube face masks.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -97,3 +98,21 @@ void ComputePointLightFaceMasks(uint8_t* masks, const AABB* casters, int32_t cas
 
 // List i receives the indices whose mask has bit i, in order.
 void SplitCastersByMask(std::vector<int32_t>* lists, const uint8_t* masks, const int32_t* indices, int32_t indexCount, int splitCount);
+
+struct ActiveLight;
+class CullResults;
+struct ShadowedLightCulling;
+
+// The light's copy of the camera's culling parameters with its caster planes (near factor
+// 1, far factor the shadow distance over the far distance of the shadow clip matrix).
+void PrepareLightShadowCulling(const ActiveLight& light, const ShadowCullData& data, ShadowedLightCulling& record);
+// Gives each light from `first` on that is on screen, casts shadows and has a shadow type
+// its shadowed-light index and its caster culling record.
+void AssignShadowedLightIndices(CullResults& results, size_t first);
+// Culls the casters of records [first, end) from the camera's renderer lists by their
+// lights' caster planes, in jobs after the occlusion query when the job system runs;
+// with bounds the casters' bounds are gathered.
+void CullShadowCastersForLights(CullResults& results, size_t first, size_t end, bool bounds);
+// The same for spot and point lights, kept further to a spot light's cone or a point
+// light's sphere; it runs where it is called (light culling's finishing job).
+void CullLocalLightShadowCasters(CullResults& results, size_t first, size_t end, bool bounds);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraMaterialQueries.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightSetup.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -207,10 +208,28 @@ void RenderSkybox(Material* material, Camera& camera)
         DrawSkyboxSphere(*material);
 }
 
+namespace
+{
+// The scene's sun from the light manager: the render settings' sun, else the brightest
+// active directional light; its direction from the scene towards the light.
+SkyboxSun SunOfTheLightManager(uint64_t sceneMask)
+{
+    SkyboxSun sun;
+    if (const SharedLightData* light = GetSceneSun(sceneMask))
+    {
+        sun.present = true;
+        sun.direction = -light->GetDirection();
+        const Vector4f& color = light->shaderData.color;
+        sun.color = ColorRGBAf(color.x, color.y, color.z, color.w);
+    }
+    return sun;
+}
+} // namespace
+
 void SetSkyboxSunParameters(Camera& camera, GfxDevice& device)
 {
     (void)camera;
-    const SkyboxSun sun = s_SunFunction != nullptr ? s_SunFunction(~0ull) : SkyboxSun();
+    const SkyboxSun sun = s_SunFunction != nullptr ? s_SunFunction(~0ull) : SunOfTheLightManager(~0ull);
     const Vector3f direction = sun.present ? sun.direction : Vector3f(0, 0, -1);
     const ColorRGBAf color = sun.present ? sun.color : ColorRGBAf(0, 0, 0, 0);
     BuiltinShaderParams& params = device.GetBuiltinParams();

@@ -55,8 +55,8 @@ struct SkyboxSun
     Vector3f direction = Vector3f(0, 0, -1); // from the scene towards the light
     ColorRGBAf color = ColorRGBAf(0, 0, 0, 0);
 };
-// Lighting installs the sun of the scene mask; while a reflection cubemap renders the
-// sun's colour stays zero.
+// Lighting may install the sun of the scene mask (while a reflection cubemap renders the
+// sun's colour stays zero); without it the sky takes the light manager's scene sun.
 typedef SkyboxSun (*SkyboxSunFunction)(uint64_t sceneMask);
 void SetSkyboxSunFunction(SkyboxSunFunction function);
 

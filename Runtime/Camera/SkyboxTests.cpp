@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/Skybox.h"
 
@@ -250,3 +251,26 @@ TEST_F(SkyboxTest, ClearingWithTheSkyClearsDepthWhenAskedThenDrawsTheSky)
     EXPECT_EQ(skyDevice.GetLastClearDepth(), 1.0f);
 }
 } // namespace
+
+TEST_F(SkyboxTest, WithoutASunFunctionTheSkyTakesTheScenesSunFromTheLightManager)
+{
+    Camera* camera = MakeRenderCamera();
+    TestLightManager manager;
+    SharedLightData* sun = new SharedLightData();
+    sun->type = kLightDirectional;
+    // Shining straight down: the sky sees the light above.
+    sun->lightToWorld.SetOrthoNormalBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+    sun->shaderData.color = Vector4f(0.25f, 0.5f, 1.0f, 1.0f);
+    manager.lights.push_back(sun);
+    SetLightManager(&manager);
+    SetSkyboxSunParameters(*camera, skyDevice);
+    SetLightManager(nullptr);
+    sun->Release();
+    int position = -1, color = -1;
+    FindBuiltinVectorParam("_WorldSpaceLightPos0", &position);
+    FindBuiltinVectorParam("_LightColor0", &color);
+    const float* p = skyDevice.GetBuiltinParams().vectors[position];
+    const float* c = skyDevice.GetBuiltinParams().vectors[color];
+    EXPECT_EQ(Vector4f(p[0], p[1], p[2], p[3]), Vector4f(0, 1, 0, 0));
+    EXPECT_EQ(Vector4f(c[0], c[1], c[2], c[3]), Vector4f(0.25f, 0.5f, 1.0f, 1.0f));
+}
