@@ -1,9 +1,11 @@
 #include "Runtime/Graphics/ScriptableRenderLoop/RenderPassAttachment.h"
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/RenderPipeline.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Shaders/Material/Material.h"
 
 TypeRecord RenderPassAttachmentObject::s_Type;
 
@@ -61,6 +63,8 @@ namespace
 void RegisterScriptableRenderLoopClasses(ModuleCallbackRegistry&)
 {
     RegisterRenderPassAttachmentClass();
+    // Renderers without a material take the pipeline's default material of their kind.
+    SetRendererDefaultMaterialQuery(&GetRendererDefaultMaterialFromRenderPipeline);
 }
 
 ModuleDeclaration s_ScriptableRenderLoopModule("ScriptableRenderLoop", &RegisterScriptableRenderLoopClasses);

@@ -5,12 +5,17 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Material/Material.h"
 
 namespace
 {
@@ -18,6 +23,11 @@ const char* const kDefaultMaterialMethods[kPipelineDefaultMaterialKindCount] = {
     "GetDefaultMaterial",     "GetDefaultParticleMaterial",   "GetDefaultLineMaterial",           "GetDefaultTerrainMaterial",
     "GetDefaultUIMaterial",   "GetDefaultUIOverdrawMaterial", "GetDefaultUIETC1SupportedMaterial", "GetDefault2DMaterial",
 };
+
+// The blit material every render context shares; kept for the process once made.
+int32_t s_SharedBlitMaterial = 0;
+// Hidden, not saved and not unloaded with the scene's assets.
+constexpr uint32_t kSharedBlitMaterialHideFlags = 61;
 
 Object* ResolvePipelineAsset()
 {
@@ -52,6 +62,42 @@ Object* GetDefaultMaterialFromRenderPipeline(int kind)
     ScriptingObjectPtr result = call.Invoke(&exception);
     return result != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(result)) : nullptr;
 }
+
+int GetRendererDefaultMaterialKind(uint32_t rendererType)
+{
+    switch (rendererType)
+    {
+        case kRendererSprite:
+        case kRendererTilemap:
+        case kRendererSpriteMask:
+        case kRendererSpriteShape: return kPipelineDefault2DMaterial;
+        default: return kPipelineDefaultMaterial;
+    }
+}
+
+int32_t GetRendererDefaultMaterialFromRenderPipeline(int32_t rendererInstanceID)
+{
+    Renderer* renderer = PPtr<Renderer>(rendererInstanceID).Get();
+    const int kind = GetRendererDefaultMaterialKind(renderer != nullptr ? renderer->GetRendererType() : kRendererUnknown);
+    Object* material = GetDefaultMaterialFromRenderPipeline(kind);
+    return material != nullptr && material->IsDerivedFrom(Material::GetTypeStatic()) ? material->GetInstanceID() : 0;
+}
+
+ScriptableRenderContext::ScriptableRenderContext()
+{
+    if (GetBlitMaterial() != nullptr)
+        return;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopyWithDepth") : nullptr;
+    if (shader == nullptr)
+    {
+        ErrorString("Unable to use Blit. Shader is not yet initialized!");
+        return;
+    }
+    s_SharedBlitMaterial = Material::CreateMaterial(shader, kSharedBlitMaterialHideFlags)->GetInstanceID();
+}
+
+Material* ScriptableRenderContext::GetBlitMaterial() { return PPtr<Material>(s_SharedBlitMaterial).Get(); }
 
 ScriptableRenderContext::~ScriptableRenderContext()
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Camera;
+class Material;
 class Object;
 class RenderingCommandBuffer;
 
@@ -32,6 +33,12 @@ enum RenderPipelineDefaultMaterial : int32_t
 // asset, no such method, a null answer, or a kind outside the table (without touching
 // the script runtime).
 Object* GetDefaultMaterialFromRenderPipeline(int kind);
+// The default-material kind a renderer of this type asks the pipeline for: the 2D kind
+// for sprites, sprite masks, sprite shapes and tilemaps, the default material otherwise.
+int GetRendererDefaultMaterialKind(uint32_t rendererType);
+// The pipeline's default material for the renderer's kind as an instance ID, 0 for none
+// (the material code then uses the built-in default); installed by this module.
+int32_t GetRendererDefaultMaterialFromRenderPipeline(int32_t rendererInstanceID);
 // The managed wrapper of the pipeline asset, or null.
 ScriptingObjectPtr GetRenderPipelineScriptObject();
 // The script runtime is up, the asset resolves and it has a script object.
@@ -44,7 +51,10 @@ typedef void (*ScriptableRenderCallback)(void* userData);
 class ScriptableRenderContext
 {
 public:
-    ScriptableRenderContext() = default;
+    // The first context makes the blit material all contexts share, from the shader
+    // "Hidden/BlitCopyWithDepth"; while that shader is missing each new context logs
+    // "Unable to use Blit. Shader is not yet initialized!" and goes without it.
+    ScriptableRenderContext();
     ~ScriptableRenderContext();
     ScriptableRenderContext(const ScriptableRenderContext&) = delete;
     ScriptableRenderContext& operator=(const ScriptableRenderContext&) = delete;
@@ -58,6 +68,8 @@ public:
     void* GetRenderUserData() const { return m_UserData; }
     // Takes a reference on the buffer until the context is destroyed.
     void KeepCommandBuffer(RenderingCommandBuffer& buffer);
+    // The shared blit material, null while its shader is missing.
+    static Material* GetBlitMaterial();
     size_t GetCommandBufferCount() const { return m_CommandBuffers.size(); }
 
 private:
