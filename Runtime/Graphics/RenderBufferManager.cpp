@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -150,6 +151,36 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
     return GetTempBuffer(desc);
 }
 
+namespace
+{
+// The device hears that a handed-out texture's surfaces start fresh (clear to 0, depth
+// 1.0 and stencil 0) and that a returned one's contents are no longer needed; devices
+// may use them as load and discard hints.
+void NotifySurfacesInitialized(const RenderTexture& texture)
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    for (RenderSurfaceBase* color : {texture.GetColorSurface(), texture.GetResolveSurface()})
+        if (color != nullptr)
+            device.SetColorSurfaceClearParams(color, ColorRGBAf(0, 0, 0, 0));
+    if (texture.GetDepthSurface() != nullptr)
+        device.SetDepthSurfaceClearParams(texture.GetDepthSurface(), 1.0f, 0);
+}
+
+void NotifySurfacesDiscarded(const RenderTexture& texture)
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    for (RenderSurfaceBase* color : {texture.GetColorSurface(), texture.GetResolveSurface()})
+        if (color != nullptr)
+            device.SetColorSurfaceOption(color, 0, 0);
+    if (texture.GetDepthSurface() != nullptr)
+        device.SetDepthSurfaceOption(texture.GetDepthSurface(), 0, 0);
+}
+} // namespace
+
 RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
 {
     ++m_Requests;
@@ -243,6 +274,8 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
             texture->DiscardContents(true, true);
         texture->CorrectVerticalTexelSize(true);
     }
+    if ((desc.flags & kRTFlagDepthCallerBit) == 0)
+        NotifySurfacesInitialized(*texture);
     return texture;
 }
 
@@ -265,6 +298,7 @@ void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
     if (head != nullptr)
         InsertBefore(head, entry);
     head = entry;
+    NotifySurfacesDiscarded(*texture);
 }
 
 GfxBuffer* RenderBufferManager::GetTempGfxBuffer(uint64_t size, uint32_t usageFlags, uint32_t stride)

@@ -152,6 +152,32 @@ TEST_F(RenderBufferManagerTest, ReleaseChecksAndRefreshes)
     EXPECT_EQ(m_Pool->GetFreeTextureCount(), 0u);
 }
 
+// A handed-out texture's surfaces are announced as fresh (unless the request's bit 6 asks
+// not to), a returned one's as discarded; a second release tells the device nothing.
+TEST_F(RenderBufferManagerTest, TheDeviceHearsOfHandedOutAndReturnedSurfaces)
+{
+    RenderTextureDesc desc = Desc();
+    desc.depthFormat = 2;
+    m_Device.ClearCalls();
+    RenderTexture* texture = m_Pool->GetTempBuffer(desc);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(m_Device.CountCalls("SetColorSurfaceClearParams"), 1);
+    EXPECT_EQ(m_Device.CountCalls("SetDepthSurfaceClearParams"), 1);
+    EXPECT_EQ(m_Device.CountCalls("SetColorSurfaceOption") + m_Device.CountCalls("SetDepthSurfaceOption"), 0);
+    m_Pool->ReleaseTempBuffer(texture);
+    m_Pool->ReleaseTempBuffer(texture);
+    EXPECT_EQ(m_Device.CountCalls("SetColorSurfaceOption"), 1);
+    EXPECT_EQ(m_Device.CountCalls("SetDepthSurfaceOption"), 1);
+
+    RenderTextureDesc quiet = Desc();
+    quiet.depthFormat = 2;
+    quiet.flags |= kRTFlagDepthCallerBit;
+    m_Device.ClearCalls();
+    m_Pool->ReleaseTempBuffer(m_Pool->GetTempBuffer(quiet));
+    EXPECT_EQ(m_Device.CountCalls("SetColorSurfaceClearParams") + m_Device.CountCalls("SetDepthSurfaceClearParams"), 0);
+    EXPECT_EQ(m_Device.CountCalls("SetColorSurfaceOption"), 1);
+}
+
 TEST_F(RenderBufferManagerTest, TexturesInUseOutliveCollections)
 {
     RenderTextureDesc desc = Desc();
