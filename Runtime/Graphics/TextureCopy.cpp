@@ -73,6 +73,28 @@ bool LevelImage(Texture& texture, int element, int mip, ImageReference& out, uin
     return true;
 }
 
+// Both sides' CPU levels, when both keep CPU bytes.
+struct LevelPair
+{
+    ImageReference source, destination;
+    uint64_t sourceBytes = 0, destinationBytes = 0;
+    TextureFormat sourceFormat = -1, destinationFormat = -1;
+
+    bool Find(Texture& from, int fromElement, int fromMip, Texture& to, int toElement, int toMip)
+    {
+        return LevelImage(from, fromElement, fromMip, source, sourceBytes, sourceFormat) &&
+               LevelImage(to, toElement, toMip, destination, destinationBytes, destinationFormat);
+    }
+};
+
+void CopyElementOnDevice(const Texture& source, int sourceElement, int sourceMip, const Texture& destination, int destinationElement, int destinationMip)
+{
+    if (HasGfxDevice())
+        GetGfxDevice().CopyTextureElement(source.GetTextureID(), DeviceElement(source, sourceElement), sourceMip, source.CountMipmaps(),
+                                          destination.GetTextureID(), DeviceElement(destination, destinationElement), destinationMip,
+                                          destination.CountMipmaps());
+}
+
 bool CreateIfRenderTexture(Texture& texture)
 {
     RenderTexture* target = dynamic_cast<RenderTexture*>(&texture);
@@ -297,23 +319,17 @@ bool CopyTexture(Texture* source, int sourceElement, int sourceMip, Texture* des
                           source->GetInstanceID());
         return false;
     }
-    ImageReference sourceLevel, destinationLevel;
-    uint64_t sourceBytes = 0, destinationBytes = 0;
-    TextureFormat sourceFormat = -1, destinationFormat = -1;
-    if (LevelImage(*source, sourceElement, sourceMip, sourceLevel, sourceBytes, sourceFormat) &&
-        LevelImage(*destination, destinationElement, destinationMip, destinationLevel, destinationBytes, destinationFormat))
+    LevelPair levels;
+    if (levels.Find(*source, sourceElement, sourceMip, *destination, destinationElement, destinationMip))
     {
-        if (sourceBytes == destinationBytes)
-            std::memmove(destinationLevel.GetImageData(), sourceLevel.GetImageData(), size_t(sourceBytes));
-        else if (!CheckUncompressedMirror(sourceFormat, destinationFormat, source->GetInstanceID(), destination->GetInstanceID()))
+        if (levels.sourceBytes == levels.destinationBytes)
+            std::memmove(levels.destination.GetImageData(), levels.source.GetImageData(), size_t(levels.sourceBytes));
+        else if (!CheckUncompressedMirror(levels.sourceFormat, levels.destinationFormat, source->GetInstanceID(), destination->GetInstanceID()))
             return false;
         else
-            BlitImage(destinationLevel, sourceLevel, kImageBlitCopy);
+            BlitImage(levels.destination, levels.source, kImageBlitCopy);
     }
-    if (HasGfxDevice())
-        GetGfxDevice().CopyTextureElement(source->GetTextureID(), DeviceElement(*source, sourceElement), sourceMip, source->CountMipmaps(),
-                                          destination->GetTextureID(), DeviceElement(*destination, destinationElement), destinationMip,
-                                          destination->CountMipmaps());
+    CopyElementOnDevice(*source, sourceElement, sourceMip, *destination, destinationElement, destinationMip);
     return true;
 }
 
@@ -351,16 +367,13 @@ bool CopyTexture(Texture* source, int sourceElement, int sourceMip, int sourceX,
             destination->GetInstanceID());
         return false;
     }
-    ImageReference sourceLevel, destinationLevel;
-    uint64_t sourceBytes = 0, destinationBytes = 0;
-    TextureFormat sourceFormat = -1, destinationFormat = -1;
+    LevelPair levels;
     // Compressed data cannot be cut into rectangles: the CPU copy is skipped, the device copy still runs.
-    if (LevelImage(*source, sourceElement, sourceMip, sourceLevel, sourceBytes, sourceFormat) &&
-        LevelImage(*destination, destinationElement, destinationMip, destinationLevel, destinationBytes, destinationFormat) &&
-        CheckUncompressedMirror(sourceFormat, destinationFormat, sourceID, destination->GetInstanceID()))
+    if (levels.Find(*source, sourceElement, sourceMip, *destination, destinationElement, destinationMip) &&
+        CheckUncompressedMirror(levels.sourceFormat, levels.destinationFormat, sourceID, destination->GetInstanceID()))
     {
-        const ImageReference from = sourceLevel.ClipImage(sourceX, sourceY, width, height);
-        const ImageReference to = destinationLevel.ClipImage(destinationX, destinationY, width, height);
+        const ImageReference from = levels.source.ClipImage(sourceX, sourceY, width, height);
+        const ImageReference to = levels.destination.ClipImage(destinationX, destinationY, width, height);
         if (from.GetImageData() != nullptr && to.GetImageData() != nullptr)
             BlitImage(to, from, kImageBlitCopy);
     }
@@ -378,9 +391,6 @@ bool CopyTexture(Texture* source, int sourceElement, int sourceMip, int sourceX,
         ErrorStringObject("Graphics.CopyTexture called with depth resource with region not fitting whole subresource", sourceID);
         return false;
     }
-    if (HasGfxDevice())
-        GetGfxDevice().CopyTextureElement(source->GetTextureID(), DeviceElement(*source, sourceElement), sourceMip, source->CountMipmaps(),
-                                          destination->GetTextureID(), DeviceElement(*destination, destinationElement), destinationMip,
-                                          destination->CountMipmaps());
+    CopyElementOnDevice(*source, sourceElement, sourceMip, *destination, destinationElement, destinationMip);
     return true;
 }
