@@ -1,5 +1,9 @@
 // One camera cleared, and one lit cube drawn by the forward loop, through the OpenGL ES
-// device and read back. Skips without an EGL device on the machine.
+// device and read back. Skips without an EGL device on the machine, and under the thread
+// checker: the software rasteriser's threads are not instrumented and its fence wait reads
+// the fence outside its lock, so the checker reports races inside the driver between two
+// read-backs. Nothing here runs on several threads of ours (render jobs run inline on the
+// recording device), so the other builds cover these tests fully.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,15 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/MemoryManager.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CAMERA_GLES_TESTS_UNDER_THREAD_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(CAMERA_GLES_TESTS_UNDER_THREAD_CHECKER)
+#define CAMERA_GLES_TESTS_UNDER_THREAD_CHECKER 1
+#endif
+
 namespace
 {
 class CameraGLESReadbackTest : public CameraRenderTest
@@ -34,6 +47,9 @@ protected:
     void SetUp() override
     {
         CameraRenderTest::SetUp();
+#if defined(CAMERA_GLES_TESTS_UNDER_THREAD_CHECKER)
+        GTEST_SKIP() << "The software rasteriser's own threads race under the thread checker; read-backs run in the other builds";
+#endif
         if (!HasGLDevice())
             GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the read-back";
         ResetGraphicsCaps();
