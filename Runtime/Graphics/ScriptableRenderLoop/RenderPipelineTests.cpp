@@ -8,6 +8,11 @@
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/RenderPipeline.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
@@ -65,6 +70,58 @@ TEST_F(RenderPipelineTest, ContextsWithoutTheBlitShaderReportItEachTime)
     }
     EXPECT_EQ(capture.Count("Unable to use Blit. Shader is not yet initialized!"), 2);
     EXPECT_EQ(ScriptableRenderContext::GetBlitMaterial(), nullptr);
+}
+
+// With the blit shader loaded the first context makes the material, hidden with flags
+// 61, and later contexts share it.
+class RenderPipelineBlitTest : public RenderPipelineTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RenderPipelineTest::RegisterMoreTestClasses();
+        RegisterShaderClasses();
+        RegisterScriptMapperClass();
+        RegisterMaterialClass();
+    }
+    void SetUp() override
+    {
+        RenderPipelineTest::SetUp();
+        ShaderKeywordRegistry::Create();
+        ShaderTag::InitializeRegistry();
+        m_Mapper = NewObject<ScriptMapper>();
+        SetManagerInContext(kScriptMapper, m_Mapper);
+        m_Shader = NewObject<Shader>();
+        m_Shader->SetName("Hidden/BlitCopyWithDepth");
+        m_Shader->GetParsedForm()->m_Name = "Hidden/BlitCopyWithDepth";
+        m_Mapper->AddShader(*m_Shader);
+    }
+    void TearDown() override
+    {
+        if (Material* material = ScriptableRenderContext::GetBlitMaterial())
+            Object::DestroyPersistentAware(material);
+        Object::DestroyPersistentAware(m_Shader);
+        SetManagerInContext(kScriptMapper, nullptr);
+        Object::DestroyPersistentAware(m_Mapper);
+        ShaderTag::CleanupRegistry();
+        ShaderKeywordRegistry::Destroy();
+        RenderPipelineTest::TearDown();
+    }
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_Shader = nullptr;
+};
+
+TEST_F(RenderPipelineBlitTest, TheFirstContextMakesTheSharedBlitMaterial)
+{
+    LogCapture capture;
+    ScriptableRenderContext first;
+    Material* material = ScriptableRenderContext::GetBlitMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader(), m_Shader);
+    EXPECT_EQ(material->GetHideFlags(), 61u);
+    ScriptableRenderContext second;
+    EXPECT_EQ(ScriptableRenderContext::GetBlitMaterial(), material);
+    EXPECT_EQ(capture.Count("Unable to use Blit. Shader is not yet initialized!"), 0);
 }
 
 TEST_F(RenderPipelineTest, TheRenderLoopDropsTheCamerasIntermediateRenderers)
