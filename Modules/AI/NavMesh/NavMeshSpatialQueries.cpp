@@ -50,8 +50,10 @@ struct QueryBatch
     }
 };
 
-uint16_t QuantizeMin(float v) { return uint16_t(uint32_t(std::clamp(v, 0.0f, 65535.0f)) & 0xfffe); }
-uint16_t QuantizeMax(float v) { return uint16_t(uint32_t(std::clamp(v + 1.0f, 0.0f, 65535.0f)) | 1); }
+// Tile bounds come from asset data and may be NaN; a NaN coordinate quantizes to 0.
+uint16_t ClampToQuantRange(float v) { return uint16_t(v > 0.0f ? uint32_t(std::min(v, 65535.0f)) : 0u); }
+uint16_t QuantizeMin(float v) { return ClampToQuantRange(v) & 0xfffe; }
+uint16_t QuantizeMax(float v) { return ClampToQuantRange(v + 1.0f) | 1; }
 }
 
 void NavMesh::QueryTilePolygons(const NavMeshTile* tile, const Vector3f& center, const Vector3f& extents, NavMeshProcessCallback* callback) const

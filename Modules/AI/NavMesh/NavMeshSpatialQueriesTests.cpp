@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
@@ -133,4 +134,23 @@ TEST(NavMeshSpatialQueries, RotatedSurfacesAreQueriedInTheirFrame)
     Vector3f nearest;
     EXPECT_EQ(mesh.FindNearestPoly(-1, Vector3f(10.5f, 0.2f, -1.5f), Vector3f(0.2f, 1, 0.2f), &nearest), base | 1);
     EXPECT_TRUE(CompareApproximately(nearest, Vector3f(10.5f, 0, -1.5f), 1e-5f));
+}
+
+TEST(NavMeshSpatialQueries, TreeQueryWithAnInfiniteQuantFactorStaysDefined)
+{
+    // The quantization factor is read from the tile block as it is: with an infinite one,
+    // a query box clamped to the tile's lower bound gives 0 * inf, which must not reach
+    // the integer quantization as NaN.
+    NavMesh mesh;
+    NavMeshTileBuilder builder = RowTileBuilder(2);
+    builder.buildTree = true;
+    int32_t size = 0;
+    unsigned char* data = builder.BuildOwned(&size);
+    reinterpret_cast<NavMeshDataHeader*>(data)->bvQuantFactor = std::numeric_limits<float>::infinity();
+    NavMeshPolyRef tileRef = 0;
+    ASSERT_FALSE(NavMeshStatusFailed(mesh.AddTile(data, size, kTileFreeData, 1, &tileRef)));
+    BatchRecorder recorder;
+    mesh.QueryPolygons(-1, Vector3f(1, 0, 0.5f), Vector3f(2, 1, 1), &recorder);
+    for (NavMeshPolyRef ref : recorder.found)
+        EXPECT_TRUE(mesh.IsValidPolyRef(ref));
 }
