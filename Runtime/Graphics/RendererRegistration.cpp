@@ -1,5 +1,5 @@
 // The renderer classes of this folder join the engine with the core module, with the
-// graphics steps after a scene load.
+// graphics steps after a scene load and the device flush that starts the shut-down.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -23,9 +23,21 @@ void InvalidateDeviceStateAfterSceneLoad()
         GetGfxDevice().InvalidateState();
 }
 
+// Nothing is destroyed while the device still has graphics jobs or GPU work that may
+// read it.
+void FlushGraphicsDeviceBeforeCleanup()
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.WaitOnPendingJobFences();
+    device.Finish();
+}
+
 void RegisterGraphicsRendererClasses(ModuleCallbackRegistry&)
 {
     RegisterRendererClass();
+    SetEngineLifecycleStep(kCleanupFlushGraphicsDevice, &FlushGraphicsDeviceBeforeCleanup);
     SetPostSceneLoadStep(kPostSceneLoadReleaseRenderBuffers, &ReleaseUnusedRenderBuffers);
     SetPostSceneLoadStep(kPostSceneLoadInvalidateGraphicsState, &InvalidateDeviceStateAfterSceneLoad);
 }

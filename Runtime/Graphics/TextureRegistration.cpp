@@ -1,6 +1,6 @@
 // The texture classes of this folder join the engine with the core module, together
-// with the temporary render-texture pool, which lives from start-up until the objects
-// go at shut-down.
+// with the temporary render-texture pool, which lives from start-up until shut-down: its
+// textures go with the other objects, the pool itself once every object is gone.
 
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 void InstallTextureQualityFunctions();
@@ -30,15 +30,21 @@ void DestroyEnginePool()
     s_EnginePool = nullptr;
 }
 
+// Its textures are objects: they go under the registry lock before the sweeps.
+void DestroyPooledRenderBuffers()
+{
+    if (RenderBufferManager* pool = GetRenderBufferManager())
+        pool->Cleanup();
+}
+
 void CreateEnginePool()
 {
+    SetEngineLifecycleStep(kCleanupPooledRenderBuffers, &DestroyPooledRenderBuffers);
+    SetEngineLifecycleStep(kCleanupRenderBufferManager, &DestroyEnginePool);
     if (GetRenderBufferManager() != nullptr)
         return;
     s_EnginePool = new RenderBufferManager();
     SetRenderBufferManager(s_EnginePool);
-    // Its textures are objects: they go before the others, while the object system stands.
-    GetGlobalCallbacks().beforeCleanupObjects.Unregister(&DestroyEnginePool);
-    GetGlobalCallbacks().beforeCleanupObjects.Register(&DestroyEnginePool);
 }
 
 void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)

@@ -35,6 +35,31 @@ bool s_ManagedDebuggerPauseShown = false;
 BootConfig::Parameter<bool> s_WaitForNativeDebugger("wait-for-native-debugger", false);
 BootConfig::Parameter<bool> s_WaitForManagedDebugger("wait-for-managed-debugger", false);
 PostSceneLoadStepFunction s_PostSceneLoadSteps[kPostSceneLoadStepCount] = {};
+EngineLifecycleStepFunction s_LifecycleSteps[kEngineLifecycleStepCount] = {};
+
+// Replaces one entry of a step table; an index outside it changes nothing.
+template<typename Function, size_t Count>
+Function ReplaceStep(Function (&steps)[Count], int step, Function function)
+{
+    Assert(step >= 0 && size_t(step) < Count);
+    if (step < 0 || size_t(step) >= Count)
+        return nullptr;
+    const Function previous = steps[step];
+    steps[step] = function;
+    return previous;
+}
+
+void RunLifecycleStep(EngineLifecycleStep step)
+{
+    if (s_LifecycleSteps[step] != nullptr)
+        s_LifecycleSteps[step]();
+}
+
+// Listed in the exit-play-mode callbacks once graphics start; the step may come later.
+void ClearIntermediateRenderersOnExitPlayMode()
+{
+    RunLifecycleStep(kExitPlayModeClearIntermediateRenderers);
+}
 
 void ShowDebugAlert(const char* message)
 {
@@ -129,9 +154,18 @@ bool InitializeEngineGraphics()
     if (s_EngineGraphicsInitialized)
         return true;
     PrintConsole("Initialize engine version: %s\n", GetEngineVersionWithRevision());
+    RunLifecycleStep(kEngineGraphicsStartShaderRuntime);
     GetTypeRegistry()->CallPostInitializeCallbacks();
     GetMessageDispatchTable().Build();
     RegisterBuiltinResources();
+    RunLifecycleStep(kEngineGraphicsInternVertexFormats);
+    RunLifecycleStep(kEngineGraphicsLoadErrorShader);
+    if (IsManagerPresent(kGraphicsSettings))
+        RunLifecycleStep(kEngineGraphicsPrepareGraphicsSettings);
+    // Listed once however often graphics start again.
+    CallbackList<>& exitPlayMode = GetGlobalCallbacks().exitPlayMode;
+    exitPlayMode.Unregister(&ClearIntermediateRenderersOnExitPlayMode);
+    exitPlayMode.Register(&ClearIntermediateRenderersOnExitPlayMode);
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().didInitialiseEngineGraphics.Invoke();
     return true;
@@ -142,14 +176,32 @@ bool IsEngineGraphicsInitialized()
     return s_EngineGraphicsInitialized;
 }
 
+bool CleanupEngineGraphics()
+{
+    if (!s_EngineGraphicsInitialized)
+        return true;
+    RunLifecycleStep(kCleanupVertexFormats);
+    RunLifecycleStep(kCleanupBuiltinResourceGraphics);
+    RunLifecycleStep(kCleanupGlobalPropertySheet);
+    RunLifecycleStep(kCleanupStopRenderWorker);
+    s_EngineGraphicsInitialized = false;
+    return true;
+}
+
 PostSceneLoadStepFunction SetPostSceneLoadStep(PostSceneLoadStep step, PostSceneLoadStepFunction function)
 {
-    Assert(step >= 0 && step < kPostSceneLoadStepCount);
-    if (step < 0 || step >= kPostSceneLoadStepCount)
-        return nullptr;
-    const PostSceneLoadStepFunction previous = s_PostSceneLoadSteps[step];
-    s_PostSceneLoadSteps[step] = function;
-    return previous;
+    return ReplaceStep(s_PostSceneLoadSteps, step, function);
+}
+
+EngineLifecycleStepFunction SetEngineLifecycleStep(EngineLifecycleStep step, EngineLifecycleStepFunction function)
+{
+    return ReplaceStep(s_LifecycleSteps, step, function);
+}
+
+EngineLifecycleStepFunction GetEngineLifecycleStep(EngineLifecycleStep step)
+{
+    Assert(step >= 0 && step < kEngineLifecycleStepCount);
+    return step >= 0 && step < kEngineLifecycleStepCount ? s_LifecycleSteps[step] : nullptr;
 }
 
 void PostSceneLoadCleanup()
@@ -171,12 +223,16 @@ void CleanupAllObjects()
     GetGlobalCallbacks().beforeCleanupObjects.Invoke();
     DestroyRootGameObjects(true);
     DestroyRootGameObjects(false);
+    RunLifecycleStep(kCleanupDisableScriptBehaviours);
 
     // The managers below are forgotten by the persistent manager while the registry
     // is locked; its lock comes first, as in its own order.
     PersistentManager& persistentManager = GetPersistentManager();
     persistentManager.LockManager();
     InstanceIDMap::Lock();
+    RunLifecycleStep(kCleanupTextRendering);
+    RunLifecycleStep(kCleanupPooledRenderBuffers);
+    RunLifecycleStep(kCleanupShaderPassState);
     DestroyNonManagers(true);
     GetGlobalCallbacks().cleanupObjects.Invoke();
     DestroyNonManagers(false);
@@ -196,6 +252,7 @@ void CleanupAllObjects()
         if (Object* object = Object::IDToPointer(id))
             Object::DestroyNoLock(object);
     SetManagerInContext(kPlayerSettings, nullptr);
+    RunLifecycleStep(kCleanupMaterialPassState);
     InstanceIDMap::Unlock();
     persistentManager.UnlockManager();
     GetGlobalCallbacks().afterCleanupObjects.Invoke();
@@ -203,6 +260,7 @@ void CleanupAllObjects()
 
 void CleanupEngine()
 {
+    RunLifecycleStep(kCleanupFlushGraphicsDevice);
     RemoveCorePlayerLoopCallbacks();
     // Built-in objects go first, while the persistent manager still knows their file.
     GetBuiltinResourceRegistry().DestroyAllResources();
@@ -215,7 +273,9 @@ void CleanupEngine()
     ForgetModuleRegistrations();
     UnregisterGameObjectMessages();
     CleanupComponentRequirements();
-    s_EngineGraphicsInitialized = false;
+    RunLifecycleStep(kCleanupSharedGpuBuffers);
+    RunLifecycleStep(kCleanupRenderBufferManager);
+    CleanupEngineGraphics();
     if (s_EngineStartedAsyncRead)
         CleanupAsyncReadManager();
     s_EngineStartedAsyncRead = false;

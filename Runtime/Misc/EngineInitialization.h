@@ -5,10 +5,58 @@
 
 // Always true.
 bool InitializeEngine();
-// Once per start: a second call before CleanupEngine does nothing. Always true.
+// Once per start: a second call before CleanupEngineGraphics does nothing. Always true.
 bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
 void CleanupEngine();
+// Takes down what InitializeEngineGraphics brought up that outlives the objects (the
+// vertex formats, the global property sheet, a render worker); CleanupEngine calls it
+// once every object is gone. Does nothing unless the graphics were started. Always true.
+bool CleanupEngineGraphics();
+
+// What the modules above the core do at fixed points of the engine's start and stop;
+// each module sets its own, and an unset step is left out.
+enum EngineLifecycleStep
+{
+    // InitializeEngineGraphics, before the classes' post-initialise callbacks: the shader
+    // runtime's global state and the global shader property sheet.
+    kEngineGraphicsStartShaderRuntime,
+    // InitializeEngineGraphics, after the built-in resources are registered, in this order.
+    kEngineGraphicsInternVertexFormats,
+    kEngineGraphicsLoadErrorShader,
+    // Only when the graphics settings manager exists: its shader lists and tier settings.
+    kEngineGraphicsPrepareGraphicsSettings,
+    // Run by the exit-play-mode callback InitializeEngineGraphics registers: the renderer
+    // scene drops the renderers added after culling.
+    kExitPlayModeClearIntermediateRenderers,
+    // CleanupEngine, first of all and only with a graphics device: its pending graphics
+    // jobs complete and the GPU goes idle.
+    kCleanupFlushGraphicsDevice,
+    // CleanupAllObjects, after the scene roots: the script behaviours' shutdown disable
+    // step, in execution order.
+    kCleanupDisableScriptBehaviours,
+    // CleanupAllObjects, under the registry lock before the sweeps, in this order.
+    kCleanupTextRendering,
+    kCleanupPooledRenderBuffers,
+    kCleanupShaderPassState,
+    // CleanupAllObjects, after the last sweep: materials still alive release their cached
+    // pass state.
+    kCleanupMaterialPassState,
+    // CleanupEngine, after the module clean-up: the render-scene code's shared GPU buffers
+    // and the mesh layer's pending buffer releases, then the render-buffer pool itself.
+    kCleanupSharedGpuBuffers,
+    kCleanupRenderBufferManager,
+    // CleanupEngineGraphics, in this order.
+    kCleanupVertexFormats,
+    kCleanupBuiltinResourceGraphics,
+    kCleanupGlobalPropertySheet,
+    kCleanupStopRenderWorker,
+    kEngineLifecycleStepCount
+};
+typedef void (*EngineLifecycleStepFunction)();
+// Answers the function it replaces; null leaves the step out.
+EngineLifecycleStepFunction SetEngineLifecycleStep(EngineLifecycleStep step, EngineLifecycleStepFunction function);
+EngineLifecycleStepFunction GetEngineLifecycleStep(EngineLifecycleStep step);
 
 // After a scene's objects are integrated: the scene-load-finished callbacks, the steps
 // other modules add (below, in their order), the physics manager's after-load hook,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -243,3 +245,114 @@ TEST_F(PostSceneLoadCleanupTest, TellsTheListenersThenRunsTheDueCallsOfClassSixt
     EXPECT_EQ(s_AfterSceneLoad, std::vector<std::string>{"finished"});
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> s_LifecycleSteps;
+
+const char* const kLifecycleStepNames[kEngineLifecycleStepCount] = {
+    "shader runtime", "vertex formats", "error shader", "graphics settings", "intermediate renderers",
+    "device flush", "script behaviours", "text", "pooled buffers", "shader pass state", "material pass state",
+    "shared gpu buffers", "render buffer manager", "forget vertex formats", "builtin graphics", "property sheet",
+    "render worker"};
+
+template<int Step>
+void RecordLifecycleStep()
+{
+    s_LifecycleSteps.push_back(kLifecycleStepNames[Step]);
+}
+
+template<int... Steps>
+constexpr std::array<EngineLifecycleStepFunction, sizeof...(Steps)> MakeLifecycleStepRecorders(std::integer_sequence<int, Steps...>)
+{
+    return {&RecordLifecycleStep<Steps>...};
+}
+
+// Sets every step to one that notes its own name and gives the old ones back.
+class LifecycleStepRecorder
+{
+public:
+    LifecycleStepRecorder()
+    {
+        constexpr std::array<EngineLifecycleStepFunction, kEngineLifecycleStepCount> recorders =
+            MakeLifecycleStepRecorders(std::make_integer_sequence<int, kEngineLifecycleStepCount>());
+        for (int step = 0; step < kEngineLifecycleStepCount; ++step)
+            m_Saved[step] = SetEngineLifecycleStep(EngineLifecycleStep(step), recorders[size_t(step)]);
+    }
+    ~LifecycleStepRecorder()
+    {
+        for (int step = 0; step < kEngineLifecycleStepCount; ++step)
+            SetEngineLifecycleStep(EngineLifecycleStep(step), m_Saved[step]);
+    }
+
+private:
+    EngineLifecycleStepFunction m_Saved[kEngineLifecycleStepCount] = {};
+};
+
+void NoteCleanupStarting() { s_LifecycleSteps.push_back("cleanup starting"); }
+void NoteNonManagersDestroyed() { s_LifecycleSteps.push_back("non-managers destroyed"); }
+void NoteAllObjectsDestroyed() { s_LifecycleSteps.push_back("all objects destroyed"); }
+void NoteGraphicsInitialized() { s_LifecycleSteps.push_back("graphics initialised"); }
+} // namespace
+
+// The modules' steps run at their fixed points of the start and the stop, whatever the
+// order they were set in; the graphics settings step only with that manager, and a
+// second graphics start runs nothing until the graphics were cleaned up.
+TEST(EngineInitializationTest, ModuleStepsRunAtTheirPointsOfStartAndCleanUp)
+{
+    LifecycleStepRecorder recorder;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.beforeCleanupObjects.Register(&NoteCleanupStarting);
+    callbacks.cleanupObjects.Register(&NoteNonManagersDestroyed);
+    callbacks.afterCleanupObjects.Register(&NoteAllObjectsDestroyed);
+    callbacks.didInitialiseEngineGraphics.Register(&NoteGraphicsInitialized);
+    for (bool withGraphicsSettings : {false, true})
+    {
+        SCOPED_TRACE(withGraphicsSettings);
+        s_LifecycleSteps.clear();
+        LogCapture log;
+        ASSERT_TRUE(InitializeEngine());
+        if (withGraphicsSettings)
+            // Any object fills the slot: the step only asks whether the manager is there.
+            SetManagerInContext(kGraphicsSettings, NewObject<TimeManager>());
+        ASSERT_TRUE(InitializeEngineGraphics());
+        std::vector<std::string> expected = {"shader runtime", "vertex formats", "error shader"};
+        if (withGraphicsSettings)
+            expected.push_back("graphics settings");
+        expected.push_back("graphics initialised");
+        EXPECT_EQ(s_LifecycleSteps, expected);
+
+        s_LifecycleSteps.clear();
+        ASSERT_TRUE(InitializeEngineGraphics());
+        EXPECT_TRUE(s_LifecycleSteps.empty());
+        // Listed once, however often the graphics start.
+        callbacks.exitPlayMode.Invoke();
+        EXPECT_EQ(s_LifecycleSteps, std::vector<std::string>{"intermediate renderers"});
+
+        // A cleaned-up graphics start runs its whole body again, the version line too.
+        s_LifecycleSteps.clear();
+        ASSERT_TRUE(CleanupEngineGraphics());
+        EXPECT_FALSE(IsEngineGraphicsInitialized());
+        ASSERT_TRUE(CleanupEngineGraphics());
+        ASSERT_TRUE(InitializeEngineGraphics());
+        const std::string& console = log.ConsoleText();
+        const size_t first = console.find("Initialize engine version: ");
+        ASSERT_NE(std::string::npos, first);
+        EXPECT_NE(std::string::npos, console.find("Initialize engine version: ", first + 1));
+        EXPECT_EQ((std::vector<std::string>(s_LifecycleSteps.begin(), s_LifecycleSteps.begin() + 4)),
+                  (std::vector<std::string>{"forget vertex formats", "builtin graphics", "property sheet", "render worker"}));
+
+        s_LifecycleSteps.clear();
+        CleanupEngine();
+        EXPECT_EQ(s_LifecycleSteps,
+                  (std::vector<std::string>{"device flush", "cleanup starting", "script behaviours", "text", "pooled buffers",
+                                            "shader pass state", "non-managers destroyed", "material pass state", "all objects destroyed",
+                                            "shared gpu buffers", "render buffer manager", "forget vertex formats", "builtin graphics",
+                                            "property sheet", "render worker"}));
+        EXPECT_FALSE(IsEngineGraphicsInitialized());
+    }
+    callbacks.beforeCleanupObjects.Unregister(&NoteCleanupStarting);
+    callbacks.cleanupObjects.Unregister(&NoteNonManagersDestroyed);
+    callbacks.afterCleanupObjects.Unregister(&NoteAllObjectsDestroyed);
+    callbacks.didInitialiseEngineGraphics.Unregister(&NoteGraphicsInitialized);
+}

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/NativeMessages.h"
 #include "Runtime/GameCode/GameObjectHierarchyFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/UnusedAssets.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -35,6 +36,14 @@ public:
     Ref<EngineThing> m_Asset;
     static inline Ref<EngineThing> s_Held;
 };
+
+// The script side of an operation: its completion event counts the calls.
+class OperationScript : public ScriptRuntime::Object
+{
+public:
+    void InvokeCompletionEvent() { ++s_Completions; }
+    static inline int s_Completions = 0;
+};
 }
 
 using namespace EngineHookScripts;
@@ -43,6 +52,10 @@ NUVRO_SCRIPT_CLASS(EngineThing, ScriptRuntime::Object, "EngineHooks.Tests.dll", 
 {
     c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
     c.Field("m_CachedPtr", &EngineThing::m_CachedPtr);
+}
+NUVRO_SCRIPT_CLASS(OperationScript, ScriptRuntime::Object, "EngineHooks.Tests.dll", "Tests", "OperationScript")
+{
+    c.Method("InvokeCompletionEvent", &OperationScript::InvokeCompletionEvent);
 }
 NUVRO_SCRIPT_CLASS(ScriptState, EngineThing, "EngineHooks.Tests.dll", "Tests", "ScriptState")
 {
@@ -294,4 +307,37 @@ TEST_F(ScriptingEngineHooksTest, InternalCallsAreFiledWithTheJobCompilerRegistry
 {
     ScriptRuntime::AddInternalCall("Tests.Jobs::NativeJob", &NativeJob);
     EXPECT_EQ(reinterpret_cast<void*>(&NativeJob), LookupVelkorNativeFunction("Tests.Jobs::NativeJob"));
+}
+
+namespace
+{
+class HookTestOperation : public AsyncOperation
+{
+public:
+    explicit HookTestOperation(MemLabelId label) : AsyncOperation(label) {}
+    bool IsDone() const override { return true; }
+    float GetProgress() const override { return 1.0f; }
+};
+} // namespace
+
+// The script host's completion raises the wrapper's event once, however often the
+// operation is completed; without the host the wrapper is let go and no script runs.
+TEST_F(ScriptingEngineHooksTest, AnOperationCompletesItsScriptWrapperOnceThroughTheScriptHost)
+{
+    const ScriptingClassPtr operationClass = Scripting::ClassFromName(ScriptRuntime::FindImage("EngineHooks.Tests.dll"), "Tests", "OperationScript");
+    OperationScript::s_Completions = 0;
+    HookTestOperation* operation = NewAsyncOperation<HookTestOperation>(kMemBaseObject);
+    operation->BindScriptWrapper(Scripting::NewObject(operationClass));
+    operation->InvokeCompletionEvent();
+    operation->InvokeCompletionEvent();
+    EXPECT_EQ(1, OperationScript::s_Completions);
+    operation->Release();
+
+    Scripting::RemoveEngineHooks();
+    HookTestOperation* unhosted = NewAsyncOperation<HookTestOperation>(kMemBaseObject);
+    unhosted->BindScriptWrapper(Scripting::NewObject(operationClass));
+    unhosted->InvokeCompletionEvent();
+    EXPECT_EQ(1, OperationScript::s_Completions);
+    unhosted->Release();
+    Scripting::InstallEngineHooks();
 }

@@ -1,15 +1,24 @@
-// The mesh classes of this folder join the engine with the core module.
+// The mesh classes of this folder join the engine with the core module, with the interned
+// vertex formats, which live while the engine's graphics run: their cached declarations
+// belong to the device of that run.
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
 {
+void InternVertexFormatsWithGraphics() { GetMeshVertexFormatManager(); }
+void ForgetVertexFormatsWithGraphics() { GetMeshVertexFormatManager().Clear(); }
+
 void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
 {
+    SetEngineLifecycleStep(kEngineGraphicsInternVertexFormats, &InternVertexFormatsWithGraphics);
+    SetEngineLifecycleStep(kCleanupVertexFormats, &ForgetVertexFormatsWithGraphics);
     InstallSharedMeshDataReleaser();
     InstallMeshRenderNodeDrawing();
     RegisterMeshClass();

@@ -13,7 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -253,15 +253,14 @@ void Shader::UnloadDefaultShaders()
 
 void Shader::InitializeClass()
 {
-    // A restarted engine initialises the class again; the callback stays listed once.
-    CallbackList<>& graphicsStarted = GetGlobalCallbacks().didInitialiseEngineGraphics;
-    graphicsStarted.Unregister(&LoadErrorShaderWithGraphics);
-    graphicsStarted.Register(&LoadErrorShaderWithGraphics);
+    // Loaded when the engine's graphics start, after the built-in resources are known.
+    SetEngineLifecycleStep(kEngineGraphicsLoadErrorShader, &LoadErrorShaderWithGraphics);
 }
 
 void Shader::CleanupClass()
 {
-    GetGlobalCallbacks().didInitialiseEngineGraphics.Unregister(&LoadErrorShaderWithGraphics);
+    if (GetEngineLifecycleStep(kEngineGraphicsLoadErrorShader) == &LoadErrorShaderWithGraphics)
+        SetEngineLifecycleStep(kEngineGraphicsLoadErrorShader, nullptr);
     UnloadDefaultShaders();
 }
 

@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 
-#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/RuntimeShaderTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -167,14 +167,14 @@ TEST_F(ShaderRuntimeFormTest, TheGraphicsStartLoadsTheErrorShaderForTheShadersPa
 {
     Shader* error = AddBuiltinShader("Internal-ErrorShader.shader", "Hidden/InternalErrorShader");
     AddPass(error->GetParsedForm()->m_SubShaders.emplace_back(), "ERROR");
-    CallbackList<>& graphicsStarted = GetGlobalCallbacks().didInitialiseEngineGraphics;
-    const uint32_t before = graphicsStarted.Count();
-    // The class starts twice (a restarted engine): its callback is listed once.
+    const EngineLifecycleStepFunction before = SetEngineLifecycleStep(kEngineGraphicsLoadErrorShader, nullptr);
+    // The class starts twice (a restarted engine): the step is its own either way.
     Shader::InitializeClass();
     Shader::InitializeClass();
-    EXPECT_EQ(before + 1, graphicsStarted.Count());
+    const EngineLifecycleStepFunction loadErrorShader = GetEngineLifecycleStep(kEngineGraphicsLoadErrorShader);
+    ASSERT_NE(nullptr, loadErrorShader);
     EXPECT_EQ(nullptr, Shader::GetLoadedErrorShader()) << "loaded before the graphics start";
-    graphicsStarted.Invoke();
+    loadErrorShader();
     ASSERT_EQ(error, Shader::GetLoadedErrorShader());
     ASSERT_NE(nullptr, Shader::GetDefaultRuntimeShader());
 
@@ -188,7 +188,8 @@ TEST_F(ShaderRuntimeFormTest, TheGraphicsStartLoadsTheErrorShaderForTheShadersPa
     EXPECT_EQ("ERROR", shader->GetRuntimeShader()->GetSubShader(0).GetPass(0).m_Name);
 
     Shader::CleanupClass();
-    EXPECT_EQ(before, graphicsStarted.Count());
+    EXPECT_EQ(nullptr, GetEngineLifecycleStep(kEngineGraphicsLoadErrorShader));
+    SetEngineLifecycleStep(kEngineGraphicsLoadErrorShader, before);
     EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader());
     // Shaders that outlive the default form let go of it with the error shader.
     EXPECT_EQ(nullptr, shader->GetRuntimeShader());
