@@ -16,6 +16,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -526,6 +527,9 @@ RenderPluginDelegate* NuvroGetRenderDelegate()
 
 void NuvroGfxInitedCallback()
 {
+    // The surfaces built from here on ask what the running device can show.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    SetDisplayDeviceSupport(caps.hasWideColorOutput, caps.hasMemorylessSurfaces);
     s_GfxInited = true;
     if (s_Callbacks.gfxInited != nullptr)
         s_Callbacks.gfxInited();

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/Player/PlayerStartup.h"
 
 #include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Camera/Bindings/CameraBindings.h"
@@ -27,7 +28,6 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
 #include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -57,14 +57,26 @@ core::string CheckFrameManagers()
 
 int ReadPreferenceInt(const char* key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); }
 
+// The display surfaces take their sample count from the current quality level.
+bool CurrentQualityAntiAliasing(int32_t* antiAliasing)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetLevelCount() == 0)
+        return false;
+    *antiAliasing = quality->GetCurrent().antiAliasing;
+    return true;
+}
+
 // The quality level chosen at load reads the player preferences; the colour gamut asks
-// the main screen.
+// the main screen; the display surfaces ask the quality level and the active gamut.
 void InstallPlatformQueries()
 {
     QualityApplyFunctions quality = GetQualityApplyFunctions();
     quality.getPreferenceInt = &ReadPreferenceInt;
     SetQualityApplyFunctions(quality);
     SetDisplayGamutQuery(&NuvroDisplayIsWideGamut);
+    SetQualityAntiAliasingQuery(&CurrentQualityAntiAliasing);
+    SetActiveColorGamutQuery(&GetActiveColorGamut);
 }
 
 void RemovePlatformQueries()
@@ -73,6 +85,8 @@ void RemovePlatformQueries()
     quality.getPreferenceInt = nullptr;
     SetQualityApplyFunctions(quality);
     SetDisplayGamutQuery(nullptr);
+    SetQualityAntiAliasingQuery(nullptr);
+    SetActiveColorGamutQuery(nullptr);
     ResetColorGamutCache();
 }
 } // namespace
@@ -131,9 +145,6 @@ bool PlayerInitEngineGraphics()
     InstallPlayerCameraRendering();
     // Streamed textures of the managers loaded next queue their uploads here.
     StartAsyncUploadManager();
-    // The global keywords and properties passes apply with; the managers loaded next may set some.
-    if (GetGlobalShaderPassContext() == nullptr)
-        ShaderPassContext::CreateGlobal();
     WaitForManagedDebuggerIfRequested();
     core::string error = LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersAssetsFile, kAllGlobalManagerSlots);
     if (error.empty())
@@ -176,7 +187,6 @@ void PlayerCleanupEngine()
         CleanupEngine();
         s_EngineStarted = false;
     }
-    ShaderPassContext::DestroyGlobal();
     SetGraphicsDevicePresenceQuery(nullptr);
     RemovePlatformQueries();
     ReleasePlayerDataArchive();
