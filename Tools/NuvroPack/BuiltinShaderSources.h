@@ -1,8 +1,8 @@
 #pragma once
 // The program texts of the engine's own shaders that the tool packs into "nuvro default
 // resources" for OpenGL ES 3: the error shader, which draws whatever it is given in
-// magenta, and the clear shader, which fills a quad given in clip space with its vertex
-// colour.
+// magenta, and the clear shader, which fills the quad the clear draws through the
+// device's matrices with its vertex colour.
 
 #include <string>
 

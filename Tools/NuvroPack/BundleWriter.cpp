@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -316,6 +317,41 @@ Shader* NewProgramShader(const std::string& name, const std::string& code, int r
     return shader;
 }
 
+// Render-state numbers of a stored pass: comparisons and stencil operations.
+constexpr float kCompareAlways = 8.0f;
+constexpr float kStencilKeep = 0.0f;
+constexpr float kStencilReplace = 2.0f;
+
+// The clear shader: one pass per combination of the clear flags (colour 1, depth 2,
+// stencil 4), each writing only what its flags clear, whatever is already there. The
+// passes share one program.
+Shader* NewClearShader(const std::string& code, int renderer, uint32_t sourceMap)
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName("Hidden/InternalClear");
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = "Hidden/InternalClear";
+    std::vector<uint8_t> entry;
+    const SerializedPass program = MakeProgramPass(renderer, sourceMap, entry, code);
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    for (uint32_t flags = 0; flags < uint32_t(kClearShaderPassCount); ++flags)
+    {
+        SerializedPass& pass = subShader.m_Passes.emplace_back(program);
+        SerializedShaderState& state = pass.m_State;
+        state.zTest = SerializedShaderFloatValue(kCompareAlways);
+        state.zWrite = SerializedShaderFloatValue((flags & kClearDepth) != 0 ? 1.0f : 0.0f);
+        state.culling = SerializedShaderFloatValue(0.0f);
+        state.rtBlend[0].colMask = SerializedShaderFloatValue((flags & kClearColor) != 0 ? 15.0f : 0.0f);
+        state.stencilOp.comp = SerializedShaderFloatValue(kCompareAlways);
+        state.stencilOp.pass = SerializedShaderFloatValue((flags & kClearStencil) != 0 ? kStencilReplace : kStencilKeep);
+        state.stencilOpFront = state.stencilOp;
+        state.stencilOpBack = state.stencilOp;
+    }
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob({entry})}});
+    return shader;
+}
+
 constexpr uint32_t kPositionChannels = 1u << kShaderChannelVertex;
 constexpr uint32_t kPositionAndUVChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0;
 
@@ -428,8 +464,7 @@ public:
         resources.referencePath = kDefaultResourcesPath;
         resources.objects.push_back({NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {})),
                                      GetBuiltinResourceLocalIdentifier("Internal-ErrorShader.shader", Shader::GetTypeStatic()->persistentTypeID)});
-        resources.objects.push_back({NewLoose(NewProgramShader("Hidden/InternalClear", GetClearShaderSource(), kGfxRendererOpenGLES3x,
-                                                               kPositionChannels | 1u << kShaderChannelColor, {})),
+        resources.objects.push_back({NewLoose(NewClearShader(GetClearShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels | 1u << kShaderChannelColor)),
                                      GetBuiltinResourceLocalIdentifier("Internal-Clear.shader", Shader::GetTypeStatic()->persistentTypeID)});
     }
 

@@ -18,12 +18,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -372,6 +374,27 @@ TEST_F(BundleWriterTest, TheCubeLoadsWithItsMeshTextureMaterialAndShader)
     ASSERT_NE(shader, nullptr);
     EXPECT_STREQ(shader->GetName(), "Test/Cube");
     EXPECT_TRUE(shader->IsSupported());
+
+    // The clear shader has a pass per combination of the clear flags, each writing only
+    // the colour, depth and stencil its flags clear, whatever is already there.
+    Shader* clear = Load<Shader>(data + "/nuvro default resources", 68);
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(clear->IsSupported());
+    const RuntimeSubShader& clearPasses = clear->GetRuntimeShader()->GetSubShader(clear->GetActiveSubShaderIndex());
+    ASSERT_EQ(clearPasses.GetPassCount(), kClearShaderPassCount);
+    for (int flags = 0; flags < kClearShaderPassCount; ++flags)
+    {
+        SCOPED_TRACE(flags);
+        RuntimeStateRecord state;
+        ASSERT_TRUE(clearPasses.GetPass(flags).m_State.FindStateRecord(0, state));
+        EXPECT_EQ(state.blend->sourceState.renderTarget[0].writeMask, (flags & kClearColor) != 0 ? 15 : 0);
+        EXPECT_EQ(state.depth->sourceState.depthWrite, (flags & kClearDepth) != 0);
+        EXPECT_EQ(state.depth->sourceState.depthFunc, 8) << "always";
+        EXPECT_EQ(state.raster->sourceState.cullMode, 0);
+        EXPECT_EQ(state.stencil->sourceState.stencilFuncFront, 8);
+        EXPECT_EQ(state.stencil->sourceState.stencilPassOpFront, (flags & kClearStencil) != 0 ? 2 : 0) << "replace or keep";
+        EXPECT_EQ(state.stencil->sourceState.stencilPassOpBack, (flags & kClearStencil) != 0 ? 2 : 0);
+    }
     EXPECT_EQ(log.ConsoleText().find("Unsupported"), std::string::npos) << log.ConsoleText();
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
     FileSystem::SetCurrentDirectory("");

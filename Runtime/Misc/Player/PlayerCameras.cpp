@@ -3,10 +3,13 @@
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace
@@ -22,6 +25,41 @@ void RenderPlayerDisplayCameras(int displayIndex)
     if (RenderManager* manager = GetRenderManager())
         manager->RenderCameras(displayIndex);
 }
+
+// The built-in clear shader, for the clears that draw a quad: the pass of the active
+// subshader chosen by the clear flags.
+class BuiltinClearShaderAccess : public ClearShaderAccess
+{
+public:
+    int GetPassCount() override
+    {
+        const RuntimeShader* runtime = ActiveRuntime();
+        return runtime != nullptr ? ActiveSubShader(*runtime).GetPassCount() : -1;
+    }
+    uint32_t ApplyPass(int pass, const ShaderPassContext& context) override
+    {
+        Shader* shader = Shader::GetClearShader();
+        RuntimeShader* runtime = ActiveRuntime();
+        if (runtime == nullptr || pass < 0 || pass >= ActiveSubShader(*runtime).GetPassCount())
+            return 0xFFFFFFFFu;
+        return ActiveSubShader(*runtime).GetPass(pass).ApplyPass(0, &runtime->GetDefaultProperties(), context, shader);
+    }
+
+private:
+    static RuntimeShader* ActiveRuntime()
+    {
+        const Shader* shader = Shader::GetClearShader();
+        RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || shader->GetActiveSubShaderIndex() < 0 || shader->GetActiveSubShaderIndex() >= runtime->GetSubShaderCount())
+            return nullptr;
+        return runtime;
+    }
+    static RuntimeSubShader& ActiveSubShader(const RuntimeShader& runtime)
+    {
+        return runtime.GetSubShader(Shader::GetClearShader()->GetActiveSubShaderIndex());
+    }
+};
+BuiltinClearShaderAccess s_ClearShaderAccess;
 
 Vector2f PlayerCameraScreenSize()
 {
@@ -39,6 +77,7 @@ void InstallPlayerCameraRendering()
     hooks.renderCameras = &RenderPlayerDisplayCameras;
     SetCameraScreenSizeFunction(&PlayerCameraScreenSize);
     SetDisplayCameraDetacher(&DetachPlayerCamerasFromSurfaces);
+    SetClearShaderAccess(&s_ClearShaderAccess);
 }
 
 void UninstallPlayerCameraRendering()
@@ -48,6 +87,8 @@ void UninstallPlayerCameraRendering()
     hooks.renderCameras = nullptr;
     SetCameraScreenSizeFunction(nullptr);
     SetDisplayCameraDetacher(nullptr);
+    if (GetClearShaderAccess() == &s_ClearShaderAccess)
+        SetClearShaderAccess(nullptr);
 }
 
 void DetachPlayerCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
