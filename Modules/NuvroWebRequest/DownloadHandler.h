@@ -29,6 +29,8 @@ public:
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject.Resolve(); }
 
     virtual bool IsDone() const { return m_Done; }
+    // Between 0 and 1; a handler that knows how much it expects says how far it got.
+    virtual float GetProgress() const { return IsDone() ? 1.0f : 0.0f; }
     void SetDone(bool done) { m_Done = done; }
     const std::string& GetContentType() const { return m_ContentType; }
     void SetContentType(std::string contentType) { m_ContentType = std::move(contentType); }

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/NuvroWebRequest/DownloadHandler.h"
+#include "Runtime/Concurrency/BackgroundJobQueue.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -89,3 +93,90 @@ TEST(NuvroWebRequest, HeadersAreFoundIgnoringCase)
     EXPECT_TRUE(FindHeader(none, "Content-Length") == none.end());
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> s_Completions;
+void NoteCompletion(Object*, void*) {}
+void NoteWaiterReleased(void*)
+{
+    s_Completions.push_back(CurrentThreadIsMainThread() ? "main thread" : "other thread");
+}
+
+class HalfwayHandler : public DownloadHandler
+{
+public:
+    float GetProgress() const override { return 0.25f; }
+};
+} // namespace
+
+// The transport ends a request on its own thread; the operation's waiter and script side
+// run later on the main thread, once, and then the operation lets go of the request.
+TEST(NuvroWebRequest, AFinishOnAnotherThreadCompletesTheOperationOnTheMainThreadOnce)
+{
+    for (uint32_t workers : {0u, 2u})
+    {
+        SCOPED_TRACE(workers);
+        Thread::SetCurrentThreadAsMainThread();
+        CreateBackgroundJobQueue(workers);
+        s_Completions.clear();
+        NuvroWebRequest* request = NuvroWebRequest::Create();
+        HalfwayHandler* handler = new HalfwayHandler();
+        request->SetDownloadHandler(handler);
+        handler->Release();
+        NuvroWebRequestAsyncOperation* operation = request->CreateAsyncOperation();
+        ASSERT_NE(operation, nullptr);
+        operation->SetCompletionCallback(&NoteCompletion, nullptr, nullptr, &NoteWaiterReleased);
+        request->SetState(NuvroWebRequest::kStateSent);
+        EXPECT_FALSE(operation->IsDone());
+        EXPECT_FLOAT_EQ(operation->GetProgress(), 0.25f);
+
+        std::thread transport([request] {
+            request->Finish(NuvroWebRequest::kStateSent); // not final: nothing
+            request->Finish(NuvroWebRequest::kStateDone);
+            request->Finish(NuvroWebRequest::kStateError); // already final: nothing
+        });
+        transport.join();
+        EXPECT_TRUE(s_Completions.empty()) << "completed off the main thread";
+        EXPECT_EQ(request->GetState(), NuvroWebRequest::kStateDone);
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        EXPECT_EQ(s_Completions, std::vector<std::string>{"main thread"});
+        EXPECT_EQ(operation->GetRequest(), nullptr);
+        EXPECT_EQ(operation->GetReferenceCount(), 1) << "the request's reference went with the completion";
+        operation->Release();
+        request->Release();
+        DestroyBackgroundJobQueue();
+    }
+}
+
+// Without a main-thread queue a request finished on the main thread completes at once;
+// off the main thread the completion is dropped with an error, never run there.
+TEST(NuvroWebRequest, WithoutAQueueOnlyTheMainThreadCompletesTheOperation)
+{
+    Thread::SetCurrentThreadAsMainThread();
+    ASSERT_EQ(GetBackgroundJobQueue(), nullptr);
+    for (bool onMainThread : {true, false})
+    {
+        SCOPED_TRACE(onMainThread);
+        s_Completions.clear();
+        NuvroWebRequest* request = NuvroWebRequest::Create();
+        NuvroWebRequestAsyncOperation* operation = request->CreateAsyncOperation();
+        operation->SetCompletionCallback(&NoteCompletion, nullptr, nullptr, &NoteWaiterReleased);
+        request->SetState(NuvroWebRequest::kStateSent);
+        EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f) << "no handler";
+        LogCapture log;
+        if (onMainThread)
+            request->Finish(NuvroWebRequest::kStateAborted);
+        else
+            std::thread([request] { request->Finish(NuvroWebRequest::kStateAborted); }).join();
+        EXPECT_EQ(s_Completions, onMainThread ? std::vector<std::string>{"main thread"} : std::vector<std::string>{});
+        EXPECT_EQ(log.CountOfType(kLogTypeError), onMainThread ? 0 : 1);
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+        request->Release();
+    }
+}
