@@ -8,6 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlatformInputHooks.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -136,6 +137,9 @@ void PlayerSetPause(int state, bool sendNotifications)
     // The next frame's delta time is the nominal step, not the time spent paused.
     if (TimeManager* time = GetTimeManagerPtr())
         time->OnPauseChanged();
+    // A paused player never keeps the cursor locked.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorLockAllowed(state == kPlayerRunning, kCursorLockSuppressedPaused);
     SetPlayerPauseState(state);
     if (state != kPlayerSuspended && sendNotifications)
         GetGlobalCallbacks().playerPauseChanged.Invoke(state == kPlayerPaused);
@@ -148,6 +152,9 @@ int GetPlayerPause()
 
 void PlayerSetFocus(bool focused, bool force)
 {
+    // Nor does one without focus, whether or not the focus change is told further.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorLockAllowed(focused, kCursorLockSuppressedUnfocused);
     if (!BuildSettingsLoaded() || (focused == s_Focused && !force))
         return;
     s_Focused = focused;
@@ -181,6 +188,12 @@ bool PlayerHandleQuitRequest(bool forced)
     if (!forced && input != nullptr && !input->IsQuitRequested() && !input->IsShutdownRequested())
         return false;
     s_Hooks.applicationQuit();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetCursorShown(true);
+        screen->SetCursorLockMode(0);
+        screen->SetCursorLockAllowed(true, kCursorLockSuppressedPaused);
+    }
     StopPreloadManager();
     PlayerUnloadScenes();
     return true;

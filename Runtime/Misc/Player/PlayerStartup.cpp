@@ -15,6 +15,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player/PlayerCameras.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
 #include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -142,6 +144,15 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    if (HasGfxDevice())
+    {
+        const core::string unsupported = GetGraphicsCaps().CheckMinimumRequirements(GetGfxDevice().GetRenderer());
+        if (!unsupported.empty())
+        {
+            PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+            return false;
+        }
+    }
     InstallPlayerCameraRendering();
     // Streamed textures of the managers loaded next queue their uploads here.
     StartAsyncUploadManager();
@@ -154,6 +165,8 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // A negative override: the shaders see the time manager's time.
+    SetShaderTimeValues(-1.0f);
     if (HasGfxDevice())
     {
         const PlayerSettings* settings = GetPlayerSettings();

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -176,3 +177,53 @@ TEST_F(PlayerTest, AQuitTheScriptsAgreeToKeepsTheRequest)
 }
 
 } // namespace
+
+namespace
+{
+class CursorLockScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() override { return 640; }
+    int32_t GetHeight() override { return 360; }
+};
+} // namespace
+
+// The scripts' cursor lock holds only while the player runs and has focus; a quit that
+// goes ahead frees it for good.
+TEST_F(PlayerTest, PauseAndLostFocusFreeTheCursorUntilBothAreOver)
+{
+    LoadManagers();
+    CursorLockScreen screen;
+    SetScreenManager(&screen);
+    screen.SetCursorLockMode(1);
+    ASSERT_EQ(screen.GetAppliedCursorLockMode(), 1);
+    const struct
+    {
+        const char* step;
+        int pause;    // -1: leave the pause as it is
+        int focused;  // -1: leave the focus as it is
+        int32_t applied;
+    } steps[] = {
+        {"paused", kPlayerPaused, -1, 0},
+        {"unfocused while paused", -1, 0, 0},
+        {"resumed without focus", kPlayerRunning, -1, 0},
+        {"focused again", -1, 1, 1},
+        {"suspended", kPlayerSuspended, -1, 0},
+        {"running", kPlayerRunning, -1, 1},
+    };
+    for (const auto& s : steps)
+    {
+        if (s.pause >= 0)
+            PlayerSetPause(s.pause, false);
+        if (s.focused >= 0)
+            PlayerSetFocus(s.focused != 0, false);
+        EXPECT_EQ(screen.GetAppliedCursorLockMode(), s.applied) << s.step;
+    }
+    PlayerSetPause(kPlayerPaused, false);
+    EXPECT_TRUE(PlayerHandleQuitRequest(true));
+    EXPECT_EQ(screen.GetCursorLockMode(), 0);
+    PlayerSetPause(kPlayerRunning, false);
+    EXPECT_EQ(screen.GetAppliedCursorLockMode(), 0);
+    SetScreenManager(nullptr);
+    Take();
+}
