@@ -12,7 +12,9 @@
 #include "Classes/NuvroShell.h"
 #include "Classes/PlayerDevice.h"
 #include "Classes/RenderingAPI.h"
+#include "Classes/Nuvro/DeviceInfo.h"
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "Classes/UI/LaunchScreen.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
@@ -40,6 +42,22 @@ const char* AppControllerClassName = "NuvroAppController";
 
 namespace
 {
+// What the launch screen learns of the device: the stand-in device is a phone.
+LaunchScreenDevice LaunchScreenDeviceNow(UIScreen& screen, int interfaceOrientation)
+{
+    LaunchScreenDevice device;
+    device.idiom = 0;
+    device.supportsUpsideDown = NuvroDeviceSupportsUpsideDown();
+    const char* version = NuvroGetSystemVersion();
+    device.osVersionAtLeast11 = version != nullptr && std::atoi(version) >= 11;
+    device.screenWidth = screen.width();
+    device.screenHeight = screen.height();
+    device.screenScale = screen.scale();
+    device.screenScaleFactor = ScreenScaleFactor(screen);
+    device.interfaceOrientation = interfaceOrientation;
+    return device;
+}
+
 NuvroAppController* s_Current = nullptr;
 Clock* s_DisplayClock = nullptr;
 void (*s_DisplayWait)(double, void*) = nullptr;
@@ -148,6 +166,7 @@ bool NuvroAppController::applicationDidFinishLaunchingWithOptions(const UIApplic
     // The interface: the root controller for the requested orientation, the launch
     // screen until the game's first frame, the keyboard.
     checkOrientationRequest();
+    ShowSplashScreen(*m_Window, LaunchScreenDeviceNow(screen, m_CurrentOrientation));
     preStartNuvro();
     KeyboardDelegate::Initialize();
     InstallShellKeyboardController();
@@ -304,6 +323,7 @@ int NuvroAppController::renderingAPI() const
 
 void NuvroAppController::showGameUI()
 {
+    HideSplashScreen();
     checkOrientationRequest();
     if (m_RootSlot < 0)
         TransitionToSlot(NuvroShouldAutorotate() ? 0 : NormalizeInterfaceOrientation(NuvroRequestedScreenOrientation()));
@@ -373,6 +393,7 @@ void NuvroAppController::OrientInterface(int orientation)
     const int previous = m_CurrentOrientation;
     TransitionToSlot(orientation);
     m_CurrentOrientation = orientation;
+    LaunchScreenInterfaceRotated(orientation);
     TurnMainView(orientation, previous);
     PlayerReportViewSurface(orientation);
 }

@@ -1,6 +1,17 @@
 #include "Classes/UI/LaunchScreen.h"
 
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Classes/UI/OrientationSupport.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/UIKit/UITouch.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
 namespace
 {
@@ -10,7 +21,216 @@ std::string Formatted(const char* format, const char* a, const char* b = "", con
     std::snprintf(name, sizeof(name), format, a, b, c);
     return name;
 }
+
+// What the shell shows before the first frame; one per process.
+struct LaunchScreen
+{
+    LaunchScreenState state;
+    LaunchScreenDevice device;
+    std::unique_ptr<UIView> view;
+    bool nameRead = false;
+    std::string name;
+    bool hasName = false;
+};
+LaunchScreen s_LaunchScreen;
+
+bool BundleHas(const std::string& fileName, bool folder)
+{
+    struct stat info;
+    const std::string path = NSBundle::mainBundle().bundlePath() + "/" + fileName;
+    return stat(path.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode));
+}
+
+std::vector<std::string> InfoStrings(const char* key)
+{
+    std::vector<std::string> strings;
+    const FoundationObjectRef value = NSBundle::mainBundle().objectForInfoDictionaryKey(key);
+    if (value == nullptr || value->GetKind() != FoundationObject::kOther)
+        return strings;
+    plist_t node = static_cast<plist_t>(value->CopyNode());
+    if (node != nullptr && plist_get_node_type(node) == PLIST_ARRAY)
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+        {
+            plist_t item = plist_array_get_item(node, i);
+            if (plist_get_node_type(item) != PLIST_STRING)
+                continue;
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(item, &length);
+            strings.emplace_back(text, size_t(length));
+        }
+    plist_free(node);
+    return strings;
+}
+
+// The screen as the view shows it, to the engine: the view's bounds in pixels and the
+// orientation; then the nib or the best launch image the bundle has.
+void UpdateLaunchScreenOrientation(int orientation)
+{
+    LaunchScreen& screen = s_LaunchScreen;
+    const float factor = screen.device.screenScaleFactor;
+    NuvroUpdateScreenSize(uint32_t(screen.state.viewWidth * factor), uint32_t(screen.state.viewHeight * factor), orientation);
+    const char* nib = screen.device.idiom == 1 ? "LaunchScreen-iPad" : screen.device.idiom == 0 ? "LaunchScreen-iPhone" : nullptr;
+    if (nib != nullptr && screen.state.layout.usesLaunchNib && BundleHas(std::string(nib) + ".nib", false))
+    {
+        screen.state.showsLaunchNib = true;
+        return;
+    }
+    for (const std::string& candidate : LaunchImageCandidates(screen.device.idiom, screen.state.layout.supported, screen.device.screenWidth,
+                                                              screen.device.screenHeight, orientation, screen.device.screenScale))
+        if (BundleHas(candidate + ".png", false))
+        {
+            screen.state.imagePath = NSBundle::mainBundle().bundlePath() + "/" + candidate + ".png";
+            return;
+        }
+}
+
+// Turns the view from the interface's orientation to the target: its transform becomes
+// the turn between them and its bounds follow.
+void OrientLaunchScreenView(int target)
+{
+    LaunchScreenState& state = s_LaunchScreen.state;
+    const CGAffineTransform turn = TransformBetweenOrientations(state.interfaceOrientation, target);
+    const CGAffineTransform change = CGAffineTransformConcat(CGAffineTransformInvert(state.viewTransform), turn);
+    const double width = state.viewWidth, height = state.viewHeight;
+    state.viewTransform = turn;
+    state.viewWidth = float(std::fabs(width * change.a + height * change.c));
+    state.viewHeight = float(std::fabs(width * change.b + height * change.d));
+}
 } // namespace
+
+LaunchScreenLayout ComputeLaunchScreenLayout(const std::vector<std::string>& supportedOrientations, const char* launchScreenName,
+                                             const LaunchScreenDevice& device, int controllerOrientation, std::string* message)
+{
+    LaunchScreenLayout layout;
+    OrientationMask& mask = layout.supported;
+    for (const std::string& entry : supportedOrientations)
+    {
+        mask.portrait |= entry == "UIInterfaceOrientationPortrait";
+        mask.portraitUpsideDown |= entry == "UIInterfaceOrientationPortraitUpsideDown";
+        mask.landscapeLeft |= entry == "UIInterfaceOrientationLandscapeRight";
+        mask.landscapeRight |= entry == "UIInterfaceOrientationLandscapeLeft";
+    }
+    if (!device.supportsUpsideDown)
+    {
+        mask.portraitUpsideDown = false;
+        if (!mask.portrait && !mask.landscapeLeft && !mask.landscapeRight)
+        {
+            mask.portrait = true;
+            if (message != nullptr)
+                *message = "This device does not support UpsideDown orientation, so we switched to Portrait.";
+        }
+    }
+    const auto screenIs = [&device](float size) { return device.screenWidth == size || device.screenHeight == size; };
+    layout.autorotates = screenIs(736.0f) || device.idiom != 0 ? true : device.osVersionAtLeast11;
+    const char* ownNib = device.idiom == 0 ? "LaunchScreen-iPhone" : "LaunchScreen-iPad";
+    if (launchScreenName != nullptr && std::strcmp(launchScreenName, ownNib) == 0)
+    {
+        layout.usesLaunchNib = true;
+        layout.fixedOrientation = !mask.portrait && !mask.portraitUpsideDown ? 3 : 1;
+    }
+    if (!layout.autorotates && (mask.portrait || mask.portraitUpsideDown))
+        mask.landscapeLeft = mask.landscapeRight = false;
+    if (!layout.autorotates && layout.usesLaunchNib && mask.landscapeRight)
+    {
+        if (mask.landscapeLeft)
+            mask.landscapeRight = false;
+        else
+            layout.fixedOrientation = 4;
+    }
+    layout.shownOrientation = layout.autorotates ? controllerOrientation : layout.fixedOrientation;
+    if (layout.autorotates && device.idiom == 0 && !layout.usesLaunchNib && (screenIs(568.0f) || screenIs(667.0f)))
+        layout.shownOrientation = 1;
+    return layout;
+}
+
+int LaunchScreenOrientationMask(const OrientationMask& mask)
+{
+    return (mask.portrait ? 2 : 0) | (mask.portraitUpsideDown ? 4 : 0) | (mask.landscapeLeft ? 8 : 0) | (mask.landscapeRight ? 16 : 0);
+}
+
+void ShowSplashScreen(UIView& window, const LaunchScreenDevice& device)
+{
+    LaunchScreen& screen = s_LaunchScreen;
+    if (screen.state.shown)
+        return;
+    screen.device = device;
+    screen.state = LaunchScreenState();
+    screen.state.shown = true;
+    screen.state.interfaceOrientation = device.interfaceOrientation;
+    // A storyboard's initial controller shows itself; no launch view is made.
+    if (BundleHas("LaunchScreen.storyboardc", true))
+    {
+        screen.state.fromStoryboard = true;
+        return;
+    }
+    std::string message;
+    screen.state.layout = ComputeLaunchScreenLayout(InfoStrings("UISupportedInterfaceOrientations"), NuvroGetLaunchScreenName(), device,
+                                                    device.interfaceOrientation, &message);
+    if (!message.empty())
+        std::printf("%s\n", message.c_str());
+    screen.view = std::make_unique<UIView>(CGRect{0.0f, 0.0f, device.screenWidth, device.screenHeight});
+    window.addSubview(*screen.view);
+    screen.state.viewWidth = device.screenWidth;
+    screen.state.viewHeight = device.screenHeight;
+    UpdateLaunchScreenOrientation(device.interfaceOrientation);
+    OrientLaunchScreenView(screen.state.layout.shownOrientation);
+}
+
+void HideSplashScreen()
+{
+    LaunchScreen& screen = s_LaunchScreen;
+    if (screen.view != nullptr)
+        screen.view->removeFromSuperview();
+    screen.view.reset();
+    screen.state.shown = false;
+    screen.state.imagePath.clear();
+    screen.state.showsLaunchNib = false;
+}
+
+void LaunchScreenInterfaceRotated(int orientation)
+{
+    LaunchScreen& screen = s_LaunchScreen;
+    if (screen.view == nullptr)
+        return;
+    screen.state.interfaceOrientation = orientation;
+    if (screen.state.layout.autorotates)
+    {
+        // The view follows the interface: it stands untransformed in the new orientation.
+        screen.state.viewTransform = CGAffineTransform();
+        const bool landscape = orientation == 3 || orientation == 4;
+        const float shortSide = std::fmin(screen.device.screenWidth, screen.device.screenHeight);
+        const float longSide = std::fmax(screen.device.screenWidth, screen.device.screenHeight);
+        screen.state.viewWidth = landscape ? longSide : shortSide;
+        screen.state.viewHeight = landscape ? shortSide : longSide;
+        UpdateLaunchScreenOrientation(orientation);
+    }
+    else
+        OrientLaunchScreenView(screen.state.layout.fixedOrientation);
+}
+
+const LaunchScreenState& GetLaunchScreenState()
+{
+    return s_LaunchScreen.state;
+}
+
+const char* NuvroGetLaunchScreenName()
+{
+    LaunchScreen& screen = s_LaunchScreen;
+    if (!screen.nameRead)
+    {
+        screen.nameRead = true;
+        const FoundationObjectRef value = NSBundle::mainBundle().objectForInfoDictionaryKey("UILaunchStoryboardName");
+        screen.hasName = value != nullptr && value->IsString();
+        screen.name = screen.hasName ? value->UTF8String() : std::string();
+    }
+    return screen.hasName ? screen.name.c_str() : nullptr;
+}
+
+void ResetLaunchScreenForTests()
+{
+    HideSplashScreen();
+    s_LaunchScreen = LaunchScreen();
+}
 
 const char* OrientationSuffix(const OrientationMask& mask, int orientation)
 {

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <plist/plist.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Platform/UIKit/UITouch.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+
 namespace
 {
 TEST(LaunchScreenTest, LaunchImageCandidatesByScreen)
@@ -47,5 +58,162 @@ TEST(LaunchScreenTest, OrientationSuffixFollowsTheMask)
     EXPECT_STREQ(OrientationSuffix(portrait, 3), "-Portrait") << "landscape not allowed: the portrait image";
     EXPECT_STREQ(OrientationSuffix(landscape, 1), "-Landscape");
     EXPECT_STREQ(OrientationSuffix(OrientationMask(), 1), "-Landscape");
+}
+} // namespace
+
+namespace
+{
+OrientationMask Mask(bool portrait, bool upsideDown, bool landscapeLeft, bool landscapeRight)
+{
+    OrientationMask mask;
+    mask.portrait = portrait;
+    mask.portraitUpsideDown = upsideDown;
+    mask.landscapeLeft = landscapeLeft;
+    mask.landscapeRight = landscapeRight;
+    return mask;
+}
+
+const char* const kPortrait = "UIInterfaceOrientationPortrait";
+const char* const kUpsideDown = "UIInterfaceOrientationPortraitUpsideDown";
+const char* const kLandscapeRight = "UIInterfaceOrientationLandscapeRight"; // orientation 3
+const char* const kLandscapeLeft = "UIInterfaceOrientationLandscapeLeft";   // orientation 4
+
+TEST(LaunchScreenTest, TheControllerDecidesOrientationsFromTheInfoFileAndTheDevice)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> entries;
+        const char* launchName;
+        int idiom;
+        bool upsideDown, os11;
+        float width, height;
+        int controllerOrientation;
+        OrientationMask mask;
+        bool autorotates, usesNib;
+        int fixed, shown;
+        bool message;
+    };
+    const Case cases[] = {
+        {"upside down only, device without it", {kUpsideDown}, nullptr, 0, false, true, 375, 667, 1, Mask(true, false, false, false), true, false, 1, 1, true},
+        {"all, device without upside down", {kPortrait, kUpsideDown, kLandscapeRight, kLandscapeLeft}, nullptr, 0, false, true, 414, 736, 3,
+         Mask(true, false, true, true), true, false, 1, 3, false},
+        {"667 pt phone autorotating shows portrait", {kPortrait, kLandscapeRight}, nullptr, 0, true, true, 375, 667, 3, Mask(true, false, true, false), true, false, 1, 1, false},
+        {"old system keeps the fixed orientation", {kPortrait, kLandscapeRight}, nullptr, 0, true, false, 375, 667, 3, Mask(true, false, false, false), false, false, 1, 1, false},
+        {"landscape launch nib", {kLandscapeRight, kLandscapeLeft}, "LaunchScreen-iPhone", 0, true, false, 375, 667, 1, Mask(false, false, true, false), false, true, 3, 3, false},
+        {"landscape-left-only launch nib", {kLandscapeLeft}, "LaunchScreen-iPhone", 0, true, false, 375, 667, 1, Mask(false, false, false, true), false, true, 4, 4, false},
+        {"another idiom's nib is no launch nib", {kLandscapeLeft}, "LaunchScreen-iPad", 0, true, false, 320, 480, 4, Mask(false, false, false, true), false, false, 1, 1, false},
+        {"tablet autorotates", {kLandscapeLeft}, "LaunchScreen-iPad", 1, true, false, 768, 1024, 4, Mask(false, false, false, true), true, true, 3, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LaunchScreenDevice device;
+        device.idiom = c.idiom;
+        device.supportsUpsideDown = c.upsideDown;
+        device.osVersionAtLeast11 = c.os11;
+        device.screenWidth = c.width;
+        device.screenHeight = c.height;
+        std::string message;
+        const LaunchScreenLayout layout = ComputeLaunchScreenLayout(c.entries, c.launchName, device, c.controllerOrientation, &message);
+        EXPECT_EQ(LaunchScreenOrientationMask(layout.supported), LaunchScreenOrientationMask(c.mask));
+        EXPECT_EQ(layout.autorotates, c.autorotates);
+        EXPECT_EQ(layout.usesLaunchNib, c.usesNib);
+        EXPECT_EQ(layout.fixedOrientation, c.fixed);
+        EXPECT_EQ(layout.shownOrientation, c.shown);
+        EXPECT_EQ(message, c.message ? "This device does not support UpsideDown orientation, so we switched to Portrait." : "");
+    }
+}
+
+class LaunchScreenBundleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Bundle = TestEnvironment::MakeTempFolder("launch");
+        NSBundle::SetMainBundlePath(m_Bundle);
+        ResetLaunchScreenForTests();
+        m_Device.screenWidth = 375;
+        m_Device.screenHeight = 667;
+        m_Device.screenScale = 2;
+        m_Device.screenScaleFactor = 2;
+        m_Device.osVersionAtLeast11 = false;
+    }
+    void TearDown() override
+    {
+        ResetLaunchScreenForTests();
+        NSBundle::SetMainBundlePath("");
+    }
+    void WriteInfo(const std::vector<const char*>& orientations, const char* launchName)
+    {
+        PropertyListDictionary info;
+        plist_t array = plist_new_array();
+        for (const char* orientation : orientations)
+            plist_array_append_item(array, plist_new_string(orientation));
+        info["UISupportedInterfaceOrientations"] = FoundationObject::OtherWithNode(array);
+        if (launchName != nullptr)
+            info["UILaunchStoryboardName"] = FoundationObject::StringWithUTF8String(launchName);
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(m_Bundle + "/Info.plist", SerializePropertyListDictionary(info), error)) << error;
+        NSBundle::SetMainBundlePath(m_Bundle);
+    }
+    void Touch(const std::string& name) { std::ofstream(m_Bundle + "/" + name) << "x"; }
+
+    std::string m_Bundle;
+    LaunchScreenDevice m_Device;
+    UIView m_Window;
+};
+
+// The best launch image the bundle has is shown; without any the view stays empty, and a
+// launch nib or storyboard wins over images.
+TEST_F(LaunchScreenBundleTest, TheLaunchScreenShowsTheBundlesBestLaunchResource)
+{
+    WriteInfo({kPortrait}, nullptr);
+    Touch("LaunchImage.png");
+    Touch("LaunchImage~667h.png");
+    ShowSplashScreen(m_Window, m_Device);
+    const LaunchScreenState& state = GetLaunchScreenState();
+    EXPECT_TRUE(state.shown);
+    EXPECT_EQ(state.imagePath, m_Bundle + "/LaunchImage~667h.png");
+    EXPECT_FALSE(state.showsLaunchNib);
+    // The engine hears of the screen in pixels.
+    uint32_t width = 0, height = 0;
+    NuvroGetSurfaceSize(&width, &height);
+    EXPECT_EQ(width, 750u);
+    EXPECT_EQ(height, 1334u);
+    ShowSplashScreen(m_Window, m_Device);
+    EXPECT_EQ(state.imagePath, m_Bundle + "/LaunchImage~667h.png") << "shown once";
+    HideSplashScreen();
+    EXPECT_FALSE(state.shown);
+
+    ResetLaunchScreenForTests();
+    WriteInfo({kLandscapeRight}, "LaunchScreen-iPhone");
+    Touch("LaunchScreen-iPhone.nib");
+    ShowSplashScreen(m_Window, m_Device);
+    EXPECT_TRUE(state.showsLaunchNib);
+    EXPECT_TRUE(state.imagePath.empty());
+    // The nib stands in landscape over a portrait interface: turned, with swapped bounds.
+    EXPECT_EQ(state.layout.shownOrientation, 3);
+    EXPECT_FLOAT_EQ(state.viewWidth, 667.0f);
+    EXPECT_FLOAT_EQ(state.viewHeight, 375.0f);
+    // A rotation of the interface to landscape leaves it upright.
+    LaunchScreenInterfaceRotated(3);
+    EXPECT_FLOAT_EQ(state.viewWidth, 375.0f);
+    EXPECT_FLOAT_EQ(state.viewHeight, 667.0f);
+
+    ResetLaunchScreenForTests();
+    std::filesystem::create_directory(m_Bundle + "/LaunchScreen.storyboardc");
+    ShowSplashScreen(m_Window, m_Device);
+    EXPECT_TRUE(state.fromStoryboard);
+    EXPECT_FALSE(state.showsLaunchNib);
+}
+
+TEST_F(LaunchScreenBundleTest, WithoutLaunchImagesTheViewStaysEmpty)
+{
+    WriteInfo({kPortrait}, nullptr);
+    ShowSplashScreen(m_Window, m_Device);
+    EXPECT_TRUE(GetLaunchScreenState().shown);
+    EXPECT_TRUE(GetLaunchScreenState().imagePath.empty());
+    EXPECT_EQ(NuvroGetLaunchScreenName(), nullptr);
 }
 } // namespace
