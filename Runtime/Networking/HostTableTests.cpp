@@ -57,10 +57,14 @@ TEST(HostTableTest, ARemovedHostsIdIsReusedOnceTheReactorAndTheWorkersLetGo)
     ASSERT_EQ(AddLoopbackHost(hosts), 1);
     ASSERT_TRUE(hosts.RemoveHost(0));
     EXPECT_EQ(hosts.Slot(0).state.load(), kHostSlotBeingRemoved);
+    // The notice to the worker comes from the worker-command allocator and goes back there.
+    ThreadsafeLinearAllocator& commands = library.WorkerCommandAllocator();
+    EXPECT_EQ(commands.GetBlockLiveCount(commands.GetCurrentBlockIndex()), 1u);
     EXPECT_EQ(AddLoopbackHost(hosts), 2) << "slot 0 is still held";
     const uint8_t generation = hosts.Slot(0).generation;
 
     library.RunReactorTurn();
+    EXPECT_EQ(commands.GetBlockLiveCount(commands.GetCurrentBlockIndex()), 0u);
     EXPECT_EQ(hosts.Slot(0).state.load(), kHostSlotFree);
     EXPECT_EQ(hosts.Slot(0).host, nullptr);
     EXPECT_EQ(hosts.Slot(0).generation, uint8_t(generation + 1));

@@ -1,11 +1,26 @@
 #include "Runtime/Networking/NetLibraryManager.h"
 
 #include <chrono>
+#include <new>
 
 namespace NNET
 {
 namespace
 {
+// Reassembled messages: blocks of 128 packet buffers, at most 32 of them.
+size_t FragmentBlockSize(const GlobalConfig& config)
+{
+    return size_t(config.m_MaxPacketSize) * 128 + sizeof(PacketBuffer);
+}
+
+// Worker commands: a block holds as many as the send limit (65,535 without one), with room
+// for each allocation's header and alignment.
+size_t CommandBlockSize(const GlobalConfig& config)
+{
+    const size_t commands = config.m_ReactorMaximumSentMessages != 0 ? config.m_ReactorMaximumSentMessages : 65535;
+    return commands * (sizeof(WorkerCommand) + 16 + 15);
+}
+
 uint32_t SteadyMilliseconds()
 {
     using namespace std::chrono;
@@ -23,7 +38,9 @@ NetLibraryManager::NetLibraryManager(const GlobalConfig& config, Clock clock)
     : m_Config(MakeLibraryGlobalConfig(config)), m_Clock(clock != nullptr ? clock : SteadyMilliseconds),
       m_ReceivedMessages("ReceivedMessagesBus", m_Config.m_MaxPacketSize, m_Config.m_ReactorMaximumReceivedMessages),
       m_SentMessages("SentMessagesBus", m_Config.m_MaxPacketSize, m_Config.m_ReactorMaximumSentMessages),
-      m_SentPackets("SentPacketBus", m_Config.m_MaxPacketSize, m_Config.m_ReactorMaximumSentMessages)
+      m_SentPackets("SentPacketBus", m_Config.m_MaxPacketSize, m_Config.m_ReactorMaximumSentMessages),
+      m_ReceivedFragmentAllocator(FragmentBlockSize(m_Config), 32, false, "Received fragmented message allocator"),
+      m_WorkerCommandAllocator(CommandBlockSize(m_Config), 16, false, "Worker events allocator")
 {
     m_State = 1;
     m_Hosts = std::make_unique<HostTable>(*this, uint8_t(m_Config.m_MaxHosts), m_Config.m_ThreadPoolSize);
@@ -32,6 +49,7 @@ NetLibraryManager::NetLibraryManager(const GlobalConfig& config, Clock clock)
     const uint32_t now = m_Clock();
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
         m_Workers[i] = std::make_unique<WorkerRecord>(i, m_Config, now);
+    m_Overflow.lastMeasurement.store(now, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (m_Config.m_ReactorModel != 2)
     {
@@ -59,7 +77,7 @@ NetLibraryManager::~NetLibraryManager()
     {
         WorkerRecord& worker = *m_Workers[i];
         while (WorkerCommand* command = worker.commands.Pop())
-            delete command;
+            m_WorkerCommandAllocator.Deallocate(command);
         while (PacketBuffer* packet = worker.packets.Pop())
             m_ReceivedMessages.GiveBack(packet, false);
     }
@@ -84,9 +102,12 @@ void NetLibraryManager::PostHostRemoved(int slot, uint8_t generation)
 {
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
     {
-        WorkerCommand* command = new WorkerCommand{slot, generation, 0, 0};
+        void* memory = m_WorkerCommandAllocator.Allocate(sizeof(WorkerCommand), 16);
+        if (memory == nullptr)
+            continue;
+        WorkerCommand* command = new (memory) WorkerCommand{slot, generation, 0, 0, 1};
         if (!m_Workers[i]->commands.Push(command))
-            delete command;
+            m_WorkerCommandAllocator.Deallocate(command);
     }
 }
 
@@ -103,7 +124,7 @@ void NetLibraryManager::RunReactorTurn()
             // host the worker lets go of its part.
             if (slot.state.load(std::memory_order_acquire) != kHostSlotActive)
                 hosts.ReleaseWorkerPart(command->hostSlot, int(i));
-            delete command;
+            m_WorkerCommandAllocator.Deallocate(command);
         }
     }
     const uint32_t now = m_Clock();
@@ -124,6 +145,13 @@ void NetLibraryManager::RunReactorTurn()
 void NetLibraryManager::WakeReactor()
 {
     m_ReactorRunning.store(1, std::memory_order_seq_cst);
+    m_Overflow.lastMeasurement.store(m_Clock(), std::memory_order_relaxed);
+    m_Overflow.received.store(0, std::memory_order_relaxed);
+    m_Overflow.dropped.store(0, std::memory_order_relaxed);
+    m_Overflow.lastReceived.store(0, std::memory_order_relaxed);
+    m_Overflow.lastDropped.store(0, std::memory_order_relaxed);
+    m_Overflow.rate.store(0.0f, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_ReactorWake.Signal();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Networking/HostTable.h"
 #include "Runtime/Networking/MessageBus.h"
@@ -26,6 +27,29 @@ struct WorkerCommand
     uint8_t generation;
     uint16_t connectionId;
     uint16_t session;
+    uint32_t ownerKind;  // 1: the worker-command allocator
+};
+
+// The reactor's measure of dropped packets, restarted at every wake.
+struct OverflowStatistics
+{
+    std::atomic<uint32_t> received{0};
+    std::atomic<uint32_t> dropped{0};
+    std::atomic<uint32_t> lastReceived{0};
+    std::atomic<uint32_t> lastDropped{0};
+    std::atomic<float> rate{0.0f};
+    std::atomic<uint32_t> lastMeasurement{0};
+};
+
+// Packet and byte counters that the send path adds to.
+struct TransportStatistics
+{
+    std::atomic<uint32_t> packetsSent{0};
+    std::atomic<uint32_t> bytesSent{0};
+    std::atomic<uint32_t> packetsReceived{0};
+    std::atomic<uint32_t> bytesReceived{0};
+    std::atomic<uint32_t> packetsDropped{0};
+    std::atomic<uint32_t> bytesDropped{0};
 };
 
 struct WorkerRecord
@@ -76,6 +100,11 @@ public:
     bool IsReactorRunning() const { return m_ReactorRunning.load(std::memory_order_acquire) != 0; }
     const Thread* ReactorThread() const { return m_ReactorThread.get(); }
 
+    ThreadsafeLinearAllocator& ReceivedFragmentAllocator() { return m_ReceivedFragmentAllocator; }
+    ThreadsafeLinearAllocator& WorkerCommandAllocator() { return m_WorkerCommandAllocator; }
+    OverflowStatistics& Overflow() { return m_Overflow; }
+    TransportStatistics& Statistics() { return m_Statistics; }
+
     const uint32_t* BroadcastAddresses() const { return m_BroadcastAddresses; }
     int32_t BroadcastAddressCount() const { return m_BroadcastAddressCount; }
 
@@ -88,12 +117,16 @@ private:
     MessageBus m_ReceivedMessages;
     MessageBus m_SentMessages;
     MessageBus m_SentPackets;
+    ThreadsafeLinearAllocator m_ReceivedFragmentAllocator;
+    ThreadsafeLinearAllocator m_WorkerCommandAllocator;
     std::unique_ptr<HostTable> m_Hosts;
     uint8_t m_WorkerCount = 0;
     std::unique_ptr<std::unique_ptr<WorkerRecord>[]> m_Workers;
     std::unique_ptr<Thread> m_ReactorThread;
     Semaphore m_ReactorWake;
     std::atomic<int32_t> m_ReactorRunning{0};
+    OverflowStatistics m_Overflow;
+    TransportStatistics m_Statistics;
     uint32_t m_BroadcastAddresses[kMaxBroadcastAddresses] = {};
     int32_t m_BroadcastAddressCount = kMaxBroadcastAddresses;
 };
