@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -102,7 +103,18 @@ void ShutdownAtCleanup(void*)
 }
 
 StaticInitRegistration s_ShutdownRegistration(nullptr, ShutdownAtCleanup, 0);
+
+ModuleDescriptor s_NetworkingModule = {"Networking", false};
+
+void RegisterNetworkingHook() {}
+
+ModuleDeclaration s_NetworkingDeclaration("Networking", &RegisterNetworkingModule);
 } // namespace
+
+void RegisterNetworkingModule(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_NetworkingModule, &RegisterNetworkingHook);
+}
 
 NNETManager::NNETManager(const NNET::GlobalConfig& config) : NNET::NetLibraryManager(config) {}
 

@@ -25,6 +25,11 @@ enum NetworkErrorCode : uint8_t
     kNetworkErrorChannelConfigMismatch = 10,
 };
 
+struct ModuleCallbackRegistry;
+
+// The transport's entry in the module registry; its callbacks only mark it started.
+void RegisterNetworkingModule(ModuleCallbackRegistry& registry);
+
 class NNETManager : public INetwork, public NNET::NetLibraryManager
 {
 public:

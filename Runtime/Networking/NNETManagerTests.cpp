@@ -124,3 +124,15 @@ TEST_F(NNETManagerTest, SuspendingLogsOnceAndTheFrameStepIsSilentWithoutTheNetwo
     NNETManager::NNetUpdate();
     EXPECT_TRUE(log.Records().empty());
 }
+
+TEST(NNETModuleTest, TheTransportHasItsEntryInTheModuleRegistry)
+{
+    ModuleCallbackRegistry registry;
+    RegisterNetworkingModule(registry);
+    ASSERT_EQ(registry.modules.size(), 1u);
+    EXPECT_STREQ(registry.modules[0]->name, "Networking");
+    registry.moduleInitialize.Invoke();
+    EXPECT_TRUE(registry.modules[0]->initialized);
+    registry.moduleCleanup.Invoke();
+    EXPECT_FALSE(registry.modules[0]->initialized);
+}
