@@ -269,6 +269,8 @@ bool GfxDevice::HasCPUFencePassed(uint32_t) const { return true; }
 void GfxDevice::WaitOnCPUFence(uint32_t) {}
 void GfxDevice::AcquireThreadOwnership() {}
 void GfxDevice::ReleaseThreadOwnership() {}
+void GfxDevice::BorrowRenderContext() {}
+void GfxDevice::ReturnRenderContext() {}
 
 // --- Immediate mode ----------------------------------------------------------------------
 
@@ -436,11 +438,11 @@ void GfxDevice::ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion
     if (services.queueAsyncUpload != nullptr)
         services.queueAsyncUpload(*this, request, completion);
 }
-void GfxDevice::UploadTextureDataAsync(TextureUploadRequest* request)
+void GfxDevice::UploadTextureDataAsync(TextureUploadRequest*, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings)
 {
     GfxDeviceServices& services = GetGfxDeviceServices();
-    if (services.queueAsyncUpload != nullptr)
-        services.queueAsyncUpload(*this, request, false);
+    if (ticket != nullptr && services.finishAsyncUpload != nullptr)
+        services.finishAsyncUpload(*this, *ticket, settings);
 }
 
 void GfxDevice::SaveState(GfxDeviceState& state) const

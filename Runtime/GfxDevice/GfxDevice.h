@@ -49,6 +49,7 @@ struct ComputeResourceList;
 struct ComputeProgramParameter;
 struct TextureUploadRequest;
 struct AsyncUploadRequest;
+struct AsyncUploadTicket;
 struct GpuSampleRecord;
 struct GfxPluginCustomTextureUpdateParams;
 class FrameTimingManager;
@@ -71,6 +72,14 @@ void SetSharedMeshDataReleaser(SharedMeshDataReleaser releaser);
 bool HasSharedMeshDataReleaser();
 
 // Saved transform and render-state cache (SaveState / RestoreState).
+// The quality level's upload buffer: its size in megabytes and whether it stays allocated
+// between uploads. Passed by value through the command stream (8 bytes).
+struct AsyncUploadBufferSettings
+{
+    int32_t bufferSizeMB = 16;
+    bool persistentBuffer = true;
+};
+
 struct GfxDeviceState
 {
     BuiltinShaderParams builtins;
@@ -299,6 +308,11 @@ public:
     virtual void WaitOnCPUFence(uint32_t fence);
     virtual void AcquireThreadOwnership();
     virtual void ReleaseThreadOwnership();
+    // Hands the rendering context to the calling thread for a stretch of direct work on
+    // the device (for one, when the shell rebinds the back buffer off the render thread),
+    // and gives it back. Calls pair up; the base device has no context to hand over.
+    virtual void BorrowRenderContext();
+    virtual void ReturnRenderContext();
     // Immediate mode
     virtual void ImmediateVertex(float x, float y, float z);
     virtual void ImmediateNormal(float x, float y, float z);
@@ -385,7 +399,9 @@ public:
     virtual uint32_t GetDeviceFeatureFlags() const;
     virtual void PrepareBackBuffersForFrame();
     virtual void ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion);
-    virtual void UploadTextureDataAsync(TextureUploadRequest* request);
+    // Makes the upload manager run uploads with this device until the ticket is finished;
+    // the threaded client has its render thread do it, in order with earlier commands.
+    virtual void UploadTextureDataAsync(TextureUploadRequest* request, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings);
     // State copy and render jobs
     virtual void SaveState(GfxDeviceState& state) const;
     virtual void RestoreState(const GfxDeviceState& state);

@@ -13,6 +13,8 @@
 
 class GfxBuffer;
 class GfxDevice;
+struct AsyncUploadTicket;
+struct AsyncUploadBufferSettings;
 struct RenderSurfaceBase;
 
 // One entry of the texture subsystem's format tables: linear and sRGB graphics formats.
@@ -71,6 +73,8 @@ struct GfxDeviceServices
     void (*reuploadTextures)(bool upload, bool recreateRenderTextures);
     // The asynchronous upload manager: queues a request for the device's upload thread.
     void (*queueAsyncUpload)(GfxDevice& device, void* request, bool completion);
+    // Runs the manager's uploads with the device until the ticket is finished.
+    void (*finishAsyncUpload)(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings);
     void (*queueAsyncRead)(const char* path, uint64_t fileOffset, size_t mainSize, size_t extraSize, const AsyncReadCallbacks& callbacks);
 
     // Shaders.

@@ -219,6 +219,14 @@ void RecordUpload(GfxDevice& device, void* request, bool)
     s_UploadDevice = &device;
     s_UploadRequest = request;
 }
+const AsyncUploadTicket* s_FinishedTicket = nullptr;
+int s_FinishBufferSize = 0;
+void RecordFinish(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings)
+{
+    s_UploadDevice = &device;
+    s_FinishedTicket = &ticket;
+    s_FinishBufferSize = settings.bufferSizeMB;
+}
 int s_VRRequest = 0;
 bool RecordVRRequest(int request, intptr_t)
 {
@@ -235,11 +243,27 @@ TEST_F(GfxDeviceTest, UploadsAndVRRequestsGoToTheirServices)
     device.NotifyVRDevice(3, 0);
     EXPECT_EQ(s_VRRequest, 3);
     int request = 0;
-    device.ScheduleAsyncUpload(reinterpret_cast<AsyncUploadRequest*>(&request), true);
+    device.ScheduleAsyncUpload(reinterpret_cast<AsyncUploadRequest*>(&request), true);  // no manager: nothing
     GetGfxDeviceServices().queueAsyncUpload = &RecordUpload;
-    device.UploadTextureDataAsync(reinterpret_cast<TextureUploadRequest*>(&request));
+    device.ScheduleAsyncUpload(reinterpret_cast<AsyncUploadRequest*>(&request), true);
     EXPECT_EQ(s_UploadDevice, &device);
     EXPECT_EQ(s_UploadRequest, &request);
+
+    // Finishing a ticket goes to the manager's device side with the buffer settings; the
+    // ticket is only passed through.
+    s_UploadDevice = nullptr;
+    const AsyncUploadTicket* ticket = reinterpret_cast<const AsyncUploadTicket*>(&request);
+    AsyncUploadBufferSettings settings;
+    settings.bufferSizeMB = 4;
+    device.UploadTextureDataAsync(nullptr, ticket, settings);
+    EXPECT_EQ(s_UploadDevice, nullptr);
+    GetGfxDeviceServices().finishAsyncUpload = &RecordFinish;
+    device.UploadTextureDataAsync(nullptr, nullptr, settings);
+    EXPECT_EQ(s_FinishedTicket, nullptr);
+    device.UploadTextureDataAsync(nullptr, ticket, settings);
+    EXPECT_EQ(s_UploadDevice, &device);
+    EXPECT_EQ(s_FinishedTicket, ticket);
+    EXPECT_EQ(s_FinishBufferSize, 4);
 }
 
 TEST_F(GfxDeviceTest, ThreadableDeviceRefusesMainThreadShaderSetup)

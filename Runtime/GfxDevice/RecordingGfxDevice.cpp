@@ -618,6 +618,16 @@ void RecordingGfxDevice::ReleaseThreadOwnership()
     Record("ReleaseThreadOwnership"); GfxDevice::ReleaseThreadOwnership();
 }
 
+void RecordingGfxDevice::BorrowRenderContext()
+{
+    Record("BorrowRenderContext"); GfxDevice::BorrowRenderContext();
+}
+
+void RecordingGfxDevice::ReturnRenderContext()
+{
+    Record("ReturnRenderContext"); GfxDevice::ReturnRenderContext();
+}
+
 void RecordingGfxDevice::ImmediateVertex(float x, float y, float z)
 {
     Record("ImmediateVertex"); GfxDevice::ImmediateVertex(x, y, z);
@@ -968,9 +978,9 @@ void RecordingGfxDevice::ScheduleAsyncUpload(AsyncUploadRequest* request, bool c
     Record("ScheduleAsyncUpload"); GfxDevice::ScheduleAsyncUpload(request, completion);
 }
 
-void RecordingGfxDevice::UploadTextureDataAsync(TextureUploadRequest* request)
+void RecordingGfxDevice::UploadTextureDataAsync(TextureUploadRequest* request, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings)
 {
-    Record("UploadTextureDataAsync"); GfxDevice::UploadTextureDataAsync(request);
+    Record("UploadTextureDataAsync"); GfxDevice::UploadTextureDataAsync(request, ticket, settings);
 }
 
 void RecordingGfxDevice::SaveState(GfxDeviceState& state) const

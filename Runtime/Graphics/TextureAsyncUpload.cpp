@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -378,8 +379,15 @@ bool IsTextureUploadFinished(const AsyncUploadTicket& ticket)
 void WaitForTextureUpload(const AsyncUploadTicket& ticket)
 {
     AsyncUploadManager* manager = GetAsyncUploadManager();
-    if (manager != nullptr && HasGfxDevice())
-        manager->WaitForUpload(GetGfxDevice(), ticket);
+    if (manager == nullptr || !HasGfxDevice())
+        return;
+    AsyncUploadBufferSettings settings;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+    {
+        settings.bufferSizeMB = quality->GetCurrent().asyncUploadBufferSize;
+        settings.persistentBuffer = quality->GetCurrent().asyncUploadPersistentBuffer;
+    }
+    FinishUploadThroughDevice(*manager, GetGfxDevice(), ticket, settings);
 }
 
 void ForgetTexture(Texture& texture, const AsyncUploadTicket&)

@@ -375,8 +375,34 @@ void NuvroTextureDeletedGLES(uint32_t texture)
         gles->GetApi().UnbindTextureEverywhere(texture);
 }
 
+namespace
+{
+// Off the render thread the real device is driven directly here, so the rendering context
+// is taken from the render thread for the whole rebinding and handed back at the end.
+struct BorrowedRenderContext
+{
+    GfxDevice* device = nullptr;
+    BorrowedRenderContext()
+    {
+        device = GetUncheckedGfxDevice();
+        if (device != nullptr && !IsRenderThread())
+            device->BorrowRenderContext();
+        else
+            device = nullptr;
+    }
+    ~BorrowedRenderContext()
+    {
+        if (device != nullptr)
+            device->ReturnRenderContext();
+    }
+    BorrowedRenderContext(const BorrowedRenderContext&) = delete;
+    BorrowedRenderContext& operator=(const BorrowedRenderContext&) = delete;
+};
+} // namespace
+
 void NuvroSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    BorrowedRenderContext borrowed;
     GfxDevice* device = GetUncheckedRealGfxDevice();
     if (device == nullptr || color == nullptr)
         return;

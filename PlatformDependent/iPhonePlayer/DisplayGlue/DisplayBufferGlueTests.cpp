@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "Platform/UIKit/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -187,4 +191,36 @@ TEST_F(DisplayBufferGlueTest, DisplayP3NeedsTheDeviceAndAP3Screen)
     EXPECT_FALSE(NuvroWideColorRequested());
     EXPECT_FALSE(NuvroMemorylessDepthRequested());
     EXPECT_FALSE(NuvroDepthAndStencilDisabled());
+}
+
+// Rebinding the back buffer off the render thread holds the rendering context, borrowed
+// from the main device, for the whole call; on the render thread nothing is borrowed.
+TEST_F(DisplayBufferGlueTest, SettingTheBackBufferOffTheRenderThreadBorrowsTheContext)
+{
+    RecordingGfxDevice mainDevice;
+    SetGfxDevice(&mainDevice);
+    SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+    DisplayBufferDesc desc{16, 16, 1, 8, 1};
+    RenderSurfaceBase* color = NuvroCreateBufferGLES(nullptr, true, 0, 3, 0x8058, desc);
+    RenderSurfaceBase* depth = NuvroCreateDummyDepthBuffer(nullptr, false, desc);
+
+    NuvroSetBackBufferSurfaces(color, depth);
+    EXPECT_EQ(mainDevice.CountCalls("BorrowRenderContext"), 0);
+
+    mainDevice.ClearCalls();
+    std::thread([&] { NuvroSetBackBufferSurfaces(color, depth); }).join();
+    const std::vector<const char*>& calls = mainDevice.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_STREQ(calls[0], "BorrowRenderContext");
+    EXPECT_STREQ(calls[1], "ReturnRenderContext");
+    EXPECT_EQ(device.GetBackBufferColorSurface().object->width, 16);
+
+    // Without a colour surface nothing is bound, and the context still goes back.
+    mainDevice.ClearCalls();
+    std::thread([&] { NuvroSetBackBufferSurfaces(nullptr, depth); }).join();
+    EXPECT_EQ(mainDevice.CountCalls("ReturnRenderContext"), 1);
+
+    SetGfxDevice(nullptr);
+    NuvroDestroyEngineBuffer(color);
+    NuvroDestroyEngineBuffer(depth);
 }

@@ -360,6 +360,12 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
     ClearCurrentContext();
 }
 
+// The main display's context is made current on the borrowing thread; giving it back
+// leaves that thread without one.
+void GfxDeviceGLES::BorrowRenderContext() { MakeMainContextCurrent(); }
+
+void GfxDeviceGLES::ReturnRenderContext() { ClearCurrentContext(); }
+
 void GfxDeviceGLES::ActivateContext(void* context)
 {
     ContextRecordGLES* record = m_Contexts->MakeCurrent(m_Api, NativeContextHandle(context));

@@ -119,6 +119,8 @@ public:
     void Finish() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
+    void BorrowRenderContext() override;
+    void ReturnRenderContext() override;
     void ActivateContext(void* context) override;
 
     // Render state.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1683,4 +1684,26 @@ TEST_F(GfxDeviceGLESTest, TheBoneTexturesTakeTurns)
     EXPECT_EQ(device->GetSkinning().GetQueuedJobCount(), 0u);
     caps = saved;
 }
+}
+
+// The rendering context moves to a borrowing thread and back: giving it back leaves the
+// thread without a context, so another thread can take it up.
+TEST_F(GfxDeviceGLESTest, ABorrowedContextIsCurrentOnTheBorrowerUntilGivenBack)
+{
+    void* mainContext = GetCurrentNativeGLContext();
+    ASSERT_NE(mainContext, nullptr);
+    device->ReturnRenderContext();
+    EXPECT_EQ(GetCurrentNativeGLContext(), nullptr);
+    void* borrowed = nullptr;
+    void* afterReturn = reinterpret_cast<void*>(1);
+    std::thread([&] {
+        device->BorrowRenderContext();
+        borrowed = GetCurrentNativeGLContext();
+        device->ReturnRenderContext();
+        afterReturn = GetCurrentNativeGLContext();
+    }).join();
+    EXPECT_EQ(borrowed, mainContext);
+    EXPECT_EQ(afterReturn, nullptr);
+    device->BorrowRenderContext();
+    EXPECT_EQ(GetCurrentNativeGLContext(), mainContext);
 }

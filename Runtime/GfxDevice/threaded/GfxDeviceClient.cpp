@@ -171,6 +171,18 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     RecordSynchronous(kGfxCmd_ReleaseThreadOwnership);
 }
 
+// The render thread's context comes to the caller the way ownership does: the worker lets
+// go of the device (and, on a GL device, its current context), the caller takes it up.
+void GfxDeviceClient::BorrowRenderContext()
+{
+    AcquireThreadOwnership();
+}
+
+void GfxDeviceClient::ReturnRenderContext()
+{
+    ReleaseThreadOwnership();
+}
+
 // --- Program creation ------------------------------------------------------------------
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* data, size_t size, GpuProgramCreateInfo& params)

@@ -250,6 +250,8 @@ public:
     void WaitOnCPUFence(uint32_t fence) override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
+    void BorrowRenderContext() override;
+    void ReturnRenderContext() override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
     void ImmediateColor(float r, float g, float b, float a) override;
@@ -325,7 +327,7 @@ public:
     uint32_t GetDeviceFeatureFlags() const override;
     void PrepareBackBuffersForFrame() override;
     void ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion) override;
-    void UploadTextureDataAsync(TextureUploadRequest* request) override;
+    void UploadTextureDataAsync(TextureUploadRequest* request, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings) override;
     void SaveState(GfxDeviceState& state) const override;
     void RestoreState(const GfxDeviceState& state) override;
     void CopyStateFrom(const GfxDevice& other) override;

@@ -1195,12 +1195,21 @@ void GfxDeviceClient::ScheduleAsyncUpload(AsyncUploadRequest* request, bool comp
     Record(kGfxCmd_ScheduleAsyncUpload, true, request, completion);
 }
 // The upload runs on the render thread, in order with the commands recorded before it.
-void GfxDeviceClient::UploadTextureDataAsync(TextureUploadRequest* request)
+// The caller waits for the ticket, so the pointers stay valid until the worker is done.
+// A display list being recorded never reaches the worker before the wait would end: then
+// the upload runs here, with the device borrowed from the render thread.
+void GfxDeviceClient::UploadTextureDataAsync(TextureUploadRequest* request, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings)
 {
     if (!m_Record)
-        return m_RealDevice->UploadTextureDataAsync(request);
-    m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_UploadTextureDataAsync, true, request);
+        return m_RealDevice->UploadTextureDataAsync(request, ticket, settings);
+    if (IsRecordingDisplayList())
+    {
+        AcquireThreadOwnership();
+        m_RealDevice->UploadTextureDataAsync(request, ticket, settings);
+        ReleaseThreadOwnership();
+        return;
+    }
+    Record(kGfxCmd_UploadTextureDataAsync, true, request, ticket, settings);
 }
 void GfxDeviceClient::SaveState(GfxDeviceState& state) const { GfxDevice::SaveState(state); }
 void GfxDeviceClient::RestoreState(const GfxDeviceState& state) { GfxDevice::RestoreState(state); }

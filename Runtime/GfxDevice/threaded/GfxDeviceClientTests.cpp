@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -476,4 +478,88 @@ TEST_F(GfxDeviceClientTest, ImmediateModeAndStatisticsCrossToTheRenderThread)
     EXPECT_EQ(client->GetFrameStats().GetDrawCounter(0), 17u);
     delete client;
     SetDynamicVBOFactory(nullptr);
+}
+
+namespace
+{
+// What the device side of finishing an upload saw.
+struct FinishedUpload
+{
+    GfxDevice* device = nullptr;
+    const AsyncUploadTicket* ticket = nullptr;
+    AsyncUploadBufferSettings settings;
+    bool onRenderThread = false;
+    ThreadId thread{};
+};
+FinishedUpload s_Finished;
+void RecordFinishedUpload(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings)
+{
+    s_Finished.device = &device;
+    s_Finished.ticket = &ticket;
+    s_Finished.settings = settings;
+    s_Finished.onRenderThread = IsRenderThread();
+    s_Finished.thread = Thread::GetCurrentThreadID();
+}
+} // namespace
+
+// Finishing an upload crosses to the render thread with its ticket and buffer settings and
+// runs there with the real device; while a display list is recorded it runs at once, with
+// the device borrowed, since the list would reach the worker only after the wait.
+TEST_F(GfxDeviceClientTest, UploadsFinishOnTheRenderThreadWithTheirSettings)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    GetGfxDeviceServices().finishAsyncUpload = &RecordFinishedUpload;
+    int ticketStandIn = 0;
+    const AsyncUploadTicket* ticket = reinterpret_cast<const AsyncUploadTicket*>(&ticketStandIn);
+    AsyncUploadBufferSettings settings;
+    settings.bufferSizeMB = 7;
+    settings.persistentBuffer = false;
+    s_Finished = FinishedUpload();
+    client->UploadTextureDataAsync(nullptr, ticket, settings);
+    client->Finish();
+    EXPECT_EQ(s_Finished.device, s_LastDevice);
+    EXPECT_EQ(s_Finished.ticket, ticket);
+    EXPECT_EQ(s_Finished.settings.bufferSizeMB, 7);
+    EXPECT_FALSE(s_Finished.settings.persistentBuffer);
+    EXPECT_TRUE(s_Finished.onRenderThread);
+    EXPECT_NE(s_Finished.thread, Thread::GetCurrentThreadID());
+
+    s_Finished = FinishedUpload();
+    ASSERT_TRUE(client->BeginRecording());
+    client->UploadTextureDataAsync(nullptr, ticket, settings);
+    EXPECT_EQ(s_Finished.device, s_LastDevice);
+    EXPECT_EQ(s_Finished.thread, Thread::GetCurrentThreadID());
+    GfxDisplayList* list = nullptr;
+    client->EndRecording(&list, nullptr);
+    if (list != nullptr)
+        list->Release();
+    EXPECT_FALSE(IsRenderThread());
+    delete client;
+}
+
+// Borrowing the rendering context makes the caller the render thread until it is given
+// back, as a handover of the device does; pairs nest.
+TEST_F(GfxDeviceClientTest, ABorrowedRenderContextMakesTheCallerTheRenderThread)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    EXPECT_FALSE(IsRenderThread());
+    client->BorrowRenderContext();
+    client->BorrowRenderContext();
+    EXPECT_TRUE(IsRenderThread());
+    client->SetViewport(RectInt{2, 2, 3, 3});
+    EXPECT_EQ(real->GetViewport(), (RectInt{2, 2, 3, 3}));
+    client->ReturnRenderContext();
+    EXPECT_TRUE(IsRenderThread());
+    client->ReturnRenderContext();
+    EXPECT_FALSE(IsRenderThread());
+    // Calls after the hand-back go through the render thread again.
+    client->SetViewport(RectInt{4, 4, 5, 5});
+    client->Finish();
+    EXPECT_EQ(real->GetViewport(), (RectInt{4, 4, 5, 5}));
+    delete client;
 }

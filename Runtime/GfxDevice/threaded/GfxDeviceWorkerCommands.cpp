@@ -781,9 +781,11 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
         }
         case kGfxCmd_UploadTextureDataAsync:
         {
-            const auto value0 = reader.Read<TextureUploadRequest*>();
+            TextureUploadRequest* request = reader.Read<TextureUploadRequest*>();
+            const AsyncUploadTicket* ticket = reader.Read<const AsyncUploadTicket*>();
+            const AsyncUploadBufferSettings settings = reader.Read<AsyncUploadBufferSettings>();
             if (!reader.IsBroken())
-                device.UploadTextureDataAsync(value0);
+                device.UploadTextureDataAsync(request, ticket, settings);
             break;
         }
         default:

@@ -4,6 +4,8 @@
 
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -19,10 +21,38 @@ double SteadySeconds()
 }
 
 constexpr int kWaitSliceMilliseconds = 2;
+// Enough signals to release every thread waiting for a finished ticket.
+constexpr int32_t kWakeAllWaiters = 1 << 20;
+// The device's side of finishing a ticket: on whichever thread executes its commands.
+void RunUploadsOnDevice(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings&)
+{
+    if (s_Manager != nullptr)
+        s_Manager->WaitForUpload(device, ticket);
+}
 } // namespace
 
 AsyncUploadManager* GetAsyncUploadManager() { return s_Manager; }
-void SetAsyncUploadManager(AsyncUploadManager* manager) { s_Manager = manager; }
+void SetAsyncUploadManager(AsyncUploadManager* manager)
+{
+    s_Manager = manager;
+    GetGfxDeviceServices().finishAsyncUpload = &RunUploadsOnDevice;
+}
+
+void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadTicket& ticket,
+                               const AsyncUploadBufferSettings& settings)
+{
+    if (manager.IsUploadDone(ticket))
+        return;
+    // Without the device's side installed (services reset, or another manager than the
+    // process's), the uploads run here rather than being waited for forever.
+    if (GetGfxDeviceServices().finishAsyncUpload != &RunUploadsOnDevice || &manager != s_Manager)
+    {
+        manager.WaitForUpload(device, ticket);
+        return;
+    }
+    device.UploadTextureDataAsync(nullptr, &ticket, settings);
+    manager.WaitUntilFinished(ticket);
+}
 
 void StartAsyncUploadManager()
 {
@@ -97,6 +127,7 @@ void AsyncUploadManager::FinishRecord(AsyncUploadRecord* record)
     // Counted after the reset: a waiter that sees the ticket finished finds the record idle.
     record->completion.fetch_add(1, std::memory_order_acq_rel);
     m_FreeRecords.push_back(record);
+    m_Finished.Signal(kWakeAllWaiters);
 }
 
 void AsyncUploadManager::CompleteRead(AsyncUploadRecord* record, bool success)
@@ -173,6 +204,12 @@ void AsyncUploadManager::WaitForUpload(GfxDevice& device, const AsyncUploadTicke
         if (!IsUploadDone(ticket) && GetReadyCount() == 0)
             m_Wake.Wait();
     }
+}
+
+void AsyncUploadManager::WaitUntilFinished(const AsyncUploadTicket& ticket)
+{
+    while (!IsUploadDone(ticket))
+        m_Finished.Wait();
 }
 
 // ---- reading on the calling thread ----

@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxDevice;
+struct AsyncUploadBufferSettings;
 
 // Modes of the read-done callback.
 enum AsyncUploadReadMode : int
@@ -93,6 +94,9 @@ public:
     // Returns once the ticket is finished, running slices of 2 milliseconds meanwhile and
     // sleeping while nothing is ready.
     void WaitForUpload(GfxDevice& device, const AsyncUploadTicket& ticket);
+    // Returns once the ticket is finished by whichever thread runs the uploads (the render
+    // thread of a threaded device), running none here.
+    void WaitUntilFinished(const AsyncUploadTicket& ticket);
 
     // A null ticket counts as finished.
     bool IsUploadDone(const AsyncUploadTicket& ticket) const
@@ -129,6 +133,9 @@ private:
     dynamic_array<AsyncUploadRecord*> m_Ready{kMemGfxDevice}; // first in, first out
     size_t m_ReadyHead = 0;
     Semaphore m_Wake;
+    // Released for every waiter whenever a ticket finishes; holds at most one signal, so a
+    // finish while nobody waits only makes the next wait look once more.
+    CountingSemaphore m_Finished{0, 1};
 };
 
 // Reads each request on the calling thread as it is queued; uploads run in the time
@@ -171,9 +178,17 @@ private:
     std::atomic<int> m_ReadsInFlight{0};
 };
 
-// The process's manager; null when none is installed.
+// The process's manager; null when none is installed. Installing one also lets devices
+// run its uploads when asked to finish a ticket (GfxDevice::UploadTextureDataAsync).
 AsyncUploadManager* GetAsyncUploadManager();
 void SetAsyncUploadManager(AsyncUploadManager* manager);
+
+// Has the device finish the ticket's upload now and returns once it is finished: a direct
+// device runs the uploads on the calling thread, a threaded one on its render thread, in
+// order with the commands given before, while the caller waits. The settings are the
+// quality level's upload buffer.
+void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadTicket& ticket,
+                               const AsyncUploadBufferSettings& settings);
 // The player's manager, made once at start-up and installed: reads go through the file
 // reader's thread when it runs (InitAsyncReadManager), else on the queuing thread.
 // Stopping waits for the reads in flight and removes it again; both are idempotent.

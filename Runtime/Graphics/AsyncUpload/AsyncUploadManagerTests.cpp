@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -228,4 +230,93 @@ TEST_F(AsyncUploadTest, StartUpMakesOneManagerAndShutDownRemovesIt)
         if (withReader)
             CleanupAsyncReadManager();
     }
+}
+
+namespace
+{
+// Where the upload callback ran, and with which device.
+struct UploadPlace
+{
+    std::thread::id thread;
+    GfxDevice* device = nullptr;
+};
+
+int RecordUploadPlace(GfxDevice& device, const AsyncUploadArguments& arguments)
+{
+    UploadPlace& place = *static_cast<UploadPlace*>(arguments.userData);
+    place.thread = std::this_thread::get_id();
+    place.device = &device;
+    return kAsyncUploadFinished;
+}
+
+// A device whose commands run on a thread of its own, as a threaded device's do: finishing
+// an upload is handed to that thread, a little later, while the caller waits.
+class ElsewhereDevice : public RecordingGfxDevice
+{
+public:
+    ~ElsewhereDevice() override
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    void UploadTextureDataAsync(TextureUploadRequest* request, const AsyncUploadTicket* ticket, const AsyncUploadBufferSettings& settings) override
+    {
+        m_BufferSize = settings.bufferSizeMB;
+        m_Thread = std::thread([this, request, ticket, settings] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            RecordingGfxDevice::UploadTextureDataAsync(request, ticket, settings);
+        });
+    }
+    std::thread::id GetThreadID() const { return m_Thread.get_id(); }
+    int m_BufferSize = 0;
+
+private:
+    std::thread m_Thread;
+};
+} // namespace
+
+// Finishing a ticket through the device runs the uploads where the device runs its
+// commands and returns only once the ticket is finished; a manager other than the
+// process's runs them on the calling thread without asking the device.
+TEST_F(AsyncUploadTest, FinishingThroughTheDeviceRunsUploadsWhereTheDeviceRuns)
+{
+    InlineAsyncUploadManager manager;
+    AsyncUploadManager* previous = GetAsyncUploadManager();
+    AsyncUploadBufferSettings settings;
+    settings.bufferSizeMB = 8;
+
+    for (bool installed : {true, false})
+    {
+        SetAsyncUploadManager(installed ? &manager : nullptr);
+        UploadPlace place;
+        AsyncUploadCallbacks callbacks;
+        callbacks.upload = &RecordUploadPlace;
+        callbacks.userData = &place;
+        const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, callbacks);
+        RecordingGfxDevice direct;
+        FinishUploadThroughDevice(manager, direct, ticket, settings);
+        EXPECT_TRUE(manager.IsUploadDone(ticket));
+        EXPECT_EQ(&direct, place.device);
+        EXPECT_EQ(std::this_thread::get_id(), place.thread);
+        EXPECT_EQ(installed ? 1 : 0, direct.CountCalls("UploadTextureDataAsync")) << installed;
+    }
+
+    SetAsyncUploadManager(&manager);
+    UploadPlace place;
+    AsyncUploadCallbacks callbacks;
+    callbacks.upload = &RecordUploadPlace;
+    callbacks.userData = &place;
+    const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, callbacks);
+    {
+        ElsewhereDevice elsewhere;
+        FinishUploadThroughDevice(manager, elsewhere, ticket, settings);
+        EXPECT_TRUE(manager.IsUploadDone(ticket));
+        EXPECT_EQ(&elsewhere, place.device);
+        EXPECT_EQ(elsewhere.GetThreadID(), place.thread);
+        EXPECT_EQ(8, elsewhere.m_BufferSize);
+        // A finished ticket asks the device for nothing more.
+        FinishUploadThroughDevice(manager, elsewhere, ticket, settings);
+        EXPECT_EQ(1, elsewhere.CountCalls("UploadTextureDataAsync"));
+    }
+    SetAsyncUploadManager(previous);
 }
