@@ -17,6 +17,17 @@
 
 namespace
 {
+// Ends an upload command: whether data follows, then the data (left in place for the
+// render thread when flag bit 0 hands it over) or just the submit.
+void WriteOptionalData(GfxCommandWriter& writer, const void* data, size_t size, uint32_t flags)
+{
+    writer.Write(uint32_t(data != nullptr));
+    if (data != nullptr)
+        writer.WriteBufferData(data, static_cast<uint32_t>(size), (flags & 1) != 0);
+    else
+        writer.Submit();
+}
+
 template<typename Descriptor>
 std::vector<uint8_t> DescriptorKey(const Descriptor& descriptor)
 {
@@ -446,11 +457,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t
     writer.WriteCommand(kGfxCmd_UpdateBuffer);
     writer.Write(buffer);
     writer.Write(flags);
-    writer.Write(uint32_t(data != nullptr));
-    if (data != nullptr)
-        writer.WriteBufferData(data, static_cast<uint32_t>(buffer->GetBufferSize()), (flags & 1) != 0);
-    else
-        writer.Submit();
+    WriteOptionalData(writer, data, buffer->GetBufferSize(), flags);
 }
 void GfxDeviceClient::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int rangeCount, size_t spanStart, size_t spanEnd)
 {
@@ -734,11 +741,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
     writer.Write(int32_t(format));
     writer.Write(int32_t(mipCount));
     writer.Write(uploadFlags);
-    writer.Write(uint32_t(data != nullptr));
-    if (data != nullptr)
-        writer.WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
-    else
-        writer.Submit();
+    WriteOptionalData(writer, data, dataSize, uploadFlags);
 }
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
@@ -753,12 +756,8 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
     writer.Write(int32_t(format));
     writer.Write(int32_t(mipCount));
     writer.Write(uploadFlags);
-    writer.Write(uint32_t(data != nullptr));
     // The six faces lie one after another.
-    if (data != nullptr)
-        writer.WriteBufferData(data, static_cast<uint32_t>(faceDataSize * 6), (uploadFlags & 1) != 0);
-    else
-        writer.Submit();
+    WriteOptionalData(writer, data, faceDataSize * 6, uploadFlags);
 }
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
@@ -775,11 +774,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
     writer.Write(int32_t(format));
     writer.Write(int32_t(mipCount));
     writer.Write(uploadFlags);
-    writer.Write(uint32_t(data != nullptr));
-    if (data != nullptr)
-        writer.WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
-    else
-        writer.Submit();
+    WriteOptionalData(writer, data, dataSize, uploadFlags);
 }
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
@@ -803,11 +798,7 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* dat
     writer.Write(int32_t(format));
     writer.Write(int32_t(mipCount));
     writer.Write(uploadFlags);
-    writer.Write(uint32_t(data != nullptr));
-    if (data != nullptr)
-        writer.WriteBufferData(data, static_cast<uint32_t>(elementSize * static_cast<size_t>(depth > 0 ? depth : 0)), (uploadFlags & 1) != 0);
-    else
-        writer.Submit();
+    WriteOptionalData(writer, data, elementSize * static_cast<size_t>(depth > 0 ? depth : 0), uploadFlags);
 }
 void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
@@ -823,11 +814,7 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* d
     writer.Write(int32_t(format));
     writer.Write(int32_t(mipCount));
     writer.Write(uploadFlags);
-    writer.Write(uint32_t(data != nullptr));
-    if (data != nullptr)
-        writer.WriteBufferData(data, static_cast<uint32_t>(elementSize * static_cast<size_t>(cubeCount > 0 ? cubeCount : 0) * 6), (uploadFlags & 1) != 0);
-    else
-        writer.Submit();
+    WriteOptionalData(writer, data, elementSize * static_cast<size_t>(cubeCount > 0 ? cubeCount : 0) * 6, uploadFlags);
 }
 void GfxDeviceClient::GenerateMips(TextureID texture)
 {

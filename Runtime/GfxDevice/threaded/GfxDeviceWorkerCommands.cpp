@@ -26,6 +26,16 @@ std::vector<T> CopyArray(GfxCommandReader& reader, uint32_t count)
             std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
     return values;
 }
+
+// A state object the client made a proxy for: the real one is created from the proxy's
+// copy of the descriptor.
+template<typename Proxy, typename Create>
+void CreateRealState(GfxCommandReader& reader, Create create)
+{
+    Proxy* proxy = reader.Read<Proxy*>();
+    if (proxy != nullptr)
+        proxy->real = create(proxy->sourceState);
+}
 }
 
 bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
@@ -79,33 +89,17 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
         }
         case kGfxCmd_BlendBarrier: device.BlendBarrier(); break;
         case kGfxCmd_CreateBlendState:
-        {
-            ClientDeviceBlendState* proxy = reader.Read<ClientDeviceBlendState*>();
-            if (proxy != nullptr)
-                proxy->real = device.CreateBlendState(proxy->sourceState);
+            CreateRealState<ClientDeviceBlendState>(reader, [&](const auto& state) { return device.CreateBlendState(state); });
             break;
-        }
         case kGfxCmd_CreateDepthState:
-        {
-            ClientDeviceDepthState* proxy = reader.Read<ClientDeviceDepthState*>();
-            if (proxy != nullptr)
-                proxy->real = device.CreateDepthState(proxy->sourceState);
+            CreateRealState<ClientDeviceDepthState>(reader, [&](const auto& state) { return device.CreateDepthState(state); });
             break;
-        }
         case kGfxCmd_CreateStencilState:
-        {
-            ClientDeviceStencilState* proxy = reader.Read<ClientDeviceStencilState*>();
-            if (proxy != nullptr)
-                proxy->real = device.CreateStencilState(proxy->sourceState);
+            CreateRealState<ClientDeviceStencilState>(reader, [&](const auto& state) { return device.CreateStencilState(state); });
             break;
-        }
         case kGfxCmd_CreateRasterState:
-        {
-            ClientDeviceRasterState* proxy = reader.Read<ClientDeviceRasterState*>();
-            if (proxy != nullptr)
-                proxy->real = device.CreateRasterState(proxy->sourceState);
+            CreateRealState<ClientDeviceRasterState>(reader, [&](const auto& state) { return device.CreateRasterState(state); });
             break;
-        }
         case kGfxCmd_SetBlendState:
         {
             const ClientDeviceBlendState* proxy = reader.Read<const ClientDeviceBlendState*>();
