@@ -249,6 +249,14 @@ int RecordUploadPlace(GfxDevice& device, const AsyncUploadArguments& arguments)
     return kAsyncUploadFinished;
 }
 
+AsyncUploadCallbacks PlaceCallbacks(UploadPlace& place)
+{
+    AsyncUploadCallbacks callbacks;
+    callbacks.upload = &RecordUploadPlace;
+    callbacks.userData = &place;
+    return callbacks;
+}
+
 // A device whose commands run on a thread of its own, as a threaded device's do: finishing
 // an upload is handed to that thread, a little later, while the caller waits.
 class ElsewhereDevice : public RecordingGfxDevice
@@ -289,10 +297,7 @@ TEST_F(AsyncUploadTest, FinishingThroughTheDeviceRunsUploadsWhereTheDeviceRuns)
     {
         SetAsyncUploadManager(installed ? &manager : nullptr);
         UploadPlace place;
-        AsyncUploadCallbacks callbacks;
-        callbacks.upload = &RecordUploadPlace;
-        callbacks.userData = &place;
-        const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, callbacks);
+        const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, PlaceCallbacks(place));
         RecordingGfxDevice direct;
         FinishUploadThroughDevice(manager, direct, ticket, settings);
         EXPECT_TRUE(manager.IsUploadDone(ticket));
@@ -303,10 +308,7 @@ TEST_F(AsyncUploadTest, FinishingThroughTheDeviceRunsUploadsWhereTheDeviceRuns)
 
     SetAsyncUploadManager(&manager);
     UploadPlace place;
-    AsyncUploadCallbacks callbacks;
-    callbacks.upload = &RecordUploadPlace;
-    callbacks.userData = &place;
-    const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, callbacks);
+    const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, PlaceCallbacks(place));
     {
         ElsewhereDevice elsewhere;
         FinishUploadThroughDevice(manager, elsewhere, ticket, settings);
