@@ -184,6 +184,9 @@ void Camera::RegisterWithManager()
 {
     if (RenderManager* manager = GetRenderManager())
         manager->AddCamera(this);
+    // Behaviours enabled before the camera came hand it their image effects now.
+    if (GetCameraRenderHooks().addGameObjectImageEffects != nullptr)
+        GetCameraRenderHooks().addGameObjectImageEffects(*this);
     if (m_ImplicitAspect)
         ResetAspect();
     m_LastPosition = GetPosition();
@@ -198,6 +201,45 @@ void Camera::UnregisterFromManager()
 {
     if (RenderManager* manager = GetRenderManager())
         manager->RemoveCamera(this);
+}
+
+// ---- Image effects ----
+
+namespace
+{
+bool SameImageFilter(const Camera::ImageFilter& a, const Camera::ImageFilter& b)
+{
+    return a.behaviour == b.behaviour && a.callback == b.callback;
+}
+
+int ImageFilterComponentIndex(const Camera::ImageFilter& filter)
+{
+    const GameObject* gameObject = filter.behaviour != nullptr ? filter.behaviour->GetGameObject() : nullptr;
+    return gameObject != nullptr ? gameObject->GetComponentIndex(filter.behaviour) : -1;
+}
+
+void RemoveMatchingFilters(std::vector<Camera::ImageFilter>& filters, const Camera::ImageFilter& filter)
+{
+    filters.erase(std::remove_if(filters.begin(), filters.end(), [&](const Camera::ImageFilter& entry) { return SameImageFilter(entry, filter); }),
+                  filters.end());
+}
+} // namespace
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    RemoveImageFilter(filter);
+    std::vector<ImageFilter>& filters = filter.kind == 0 ? m_OpaqueImageFilters : m_ImageFilters;
+    const int index = ImageFilterComponentIndex(filter);
+    auto position = std::find_if(filters.begin(), filters.end(), [&](const ImageFilter& entry) {
+        return entry.kind > filter.kind || (entry.kind == filter.kind && ImageFilterComponentIndex(entry) > index);
+    });
+    filters.insert(position, filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    RemoveMatchingFilters(m_OpaqueImageFilters, filter);
+    RemoveMatchingFilters(m_ImageFilters, filter);
 }
 
 // ---- Properties ----

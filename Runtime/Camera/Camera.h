@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/TextureProperty.h"
 
 class Texture;
+class RenderTexture;
 class Material;
 class CullResults;
 class GfxDevice;
@@ -370,6 +371,24 @@ public:
     void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
     bool GetHDRActive() const { return m_HDRActive; }
 
+    // Image effects of behaviours on the camera's game object. Kind 0 runs after the
+    // opaque geometry; the others at the end, kind 2 after scaling.
+    struct ImageFilter
+    {
+        Behaviour* behaviour;
+        void (*callback)(Behaviour& behaviour, RenderTexture* source, RenderTexture* destination);
+        bool transformsToLDR;
+        int32_t kind;
+    };
+    // Drops an entry of the same behaviour and callback, then files the filter: kind 0 in
+    // the opaque list, the others in the second, each list sorted by kind and then by the
+    // behaviour's component index, after entries with equal keys.
+    void AddImageFilter(const ImageFilter& filter);
+    // Drops every entry of the same behaviour and callback from both lists.
+    void RemoveImageFilter(const ImageFilter& filter);
+    const std::vector<ImageFilter>& GetOpaqueImageFilters() const { return m_OpaqueImageFilters; }
+    const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
+
     // Made by the render loop module on first use; null without one.
     RenderLoop* GetRenderLoop();
     ShadowMapCache& GetShadowMapCache();
@@ -486,6 +505,8 @@ private:
     RenderSurfaceHandle m_TargetDepthBuffer;
     int32_t m_TargetColorBufferCount = 1;
     std::vector<CameraRenderCallbackEntry> m_RenderCallbacks;
+    std::vector<ImageFilter> m_OpaqueImageFilters;
+    std::vector<ImageFilter> m_ImageFilters;
     RenderLoop* m_RenderLoop = nullptr;
     std::unique_ptr<ShadowMapCache> m_ShadowMapCache;
     struct SavedRenderState

@@ -30,6 +30,9 @@ struct CameraRenderHooks
     void (*standaloneRender)(Camera& camera) = nullptr;
     // Sends "OnRenderObject" to a behaviour of the render manager's list.
     void (*sendOnRenderObject)(Behaviour& behaviour) = nullptr;
+    // A camera registering itself: the enabled script behaviours of its game object add
+    // their image effects to it.
+    void (*addGameObjectImageEffects)(Camera& camera) = nullptr;
     // Renderer, light and probe updates before a render (UpdateAllRenderers).
     void (*updateAllRenderers)() = nullptr;
     // The legacy GUI layer: true when the camera's game object has an enabled one,

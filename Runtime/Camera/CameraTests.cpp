@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -335,4 +338,62 @@ TEST_F(CameraComponent, MatrixSnapshotsRestoreTheImplicitMatrices)
     EXPECT_EQ(camera->GetProjectionMatrixMode(), kProjectionImplicit);
     EXPECT_TRUE(CompareApproximately(camera->GetProjectionMatrix(), before, 0.0f));
     EXPECT_TRUE(camera->IsSkyboxProjectionImplicit());
+}
+
+namespace
+{
+void FirstImageEffect(Behaviour&, RenderTexture*, RenderTexture*) {}
+void SecondImageEffect(Behaviour&, RenderTexture*, RenderTexture*) {}
+Camera* s_CameraAskedForEffects = nullptr;
+void RecordCameraAskingForEffects(Camera& camera) { s_CameraAskedForEffects = &camera; }
+
+// Each filter as "<component index><A or B>".
+std::vector<std::string> FilterNames(const std::vector<Camera::ImageFilter>& filters)
+{
+    std::vector<std::string> names;
+    for (const Camera::ImageFilter& filter : filters)
+        names.push_back(std::to_string(filter.behaviour->GetGameObject()->GetComponentIndex(filter.behaviour)) +
+                        (filter.callback == &FirstImageEffect ? "A" : "B"));
+    return names;
+}
+} // namespace
+
+TEST_F(CameraComponent, ImageFiltersSortByKindThenComponentAndMatchByBehaviourAndCallback)
+{
+    Camera* camera = MakeCamera("effects");
+    GameObject& gameObject = *camera->GetGameObject();
+    Behaviour* behaviours[3];
+    for (Behaviour*& behaviour : behaviours)
+    {
+        behaviour = NewObject<Skybox>();
+        gameObject.AppendComponent(behaviour);
+    }
+    // Components: Transform 0, Camera 1, then the behaviours 2, 3 and 4.
+    camera->AddImageFilter({behaviours[2], &FirstImageEffect, false, 1});
+    camera->AddImageFilter({behaviours[0], &FirstImageEffect, false, 2});
+    camera->AddImageFilter({behaviours[1], &FirstImageEffect, false, 1});
+    camera->AddImageFilter({behaviours[1], &SecondImageEffect, true, 1});
+    camera->AddImageFilter({behaviours[0], &SecondImageEffect, false, 0});
+    EXPECT_EQ((std::vector<std::string>{"2B"}), FilterNames(camera->GetOpaqueImageFilters()));
+    EXPECT_EQ((std::vector<std::string>{"3A", "3B", "4A", "2A"}), FilterNames(camera->GetImageFilters())) << "kind, then component, then arrival";
+
+    // Adding again replaces the entry of the same behaviour and callback, in either list.
+    camera->AddImageFilter({behaviours[2], &FirstImageEffect, false, 0});
+    camera->AddImageFilter({behaviours[1], &FirstImageEffect, false, 1});
+    EXPECT_EQ((std::vector<std::string>{"2B", "4A"}), FilterNames(camera->GetOpaqueImageFilters()));
+    EXPECT_EQ((std::vector<std::string>{"3B", "3A", "2A"}), FilterNames(camera->GetImageFilters()));
+    // Removal ignores the kind.
+    camera->RemoveImageFilter({behaviours[0], &SecondImageEffect, false, 1});
+    camera->RemoveImageFilter({behaviours[1], &FirstImageEffect, false, 0});
+    EXPECT_EQ((std::vector<std::string>{"4A"}), FilterNames(camera->GetOpaqueImageFilters()));
+    EXPECT_EQ((std::vector<std::string>{"3B", "2A"}), FilterNames(camera->GetImageFilters()));
+
+    // A camera registering itself asks its game object's behaviours for their effects.
+    GetCameraRenderHooks().addGameObjectImageEffects = &RecordCameraAskingForEffects;
+    camera->SetEnabled(false);
+    EXPECT_EQ(nullptr, s_CameraAskedForEffects);
+    camera->SetEnabled(true);
+    EXPECT_EQ(camera, s_CameraAskedForEffects);
+    GetCameraRenderHooks().addGameObjectImageEffects = nullptr;
+    s_CameraAskedForEffects = nullptr;
 }

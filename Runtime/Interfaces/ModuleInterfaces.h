@@ -27,7 +27,6 @@ NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
 NUVRO_MODULE_INTERFACE(IParticleSystem);
 NUVRO_MODULE_INTERFACE(ITerrainManager);
 NUVRO_MODULE_INTERFACE(IWind);
-NUVRO_MODULE_INTERFACE(IIMGUI);
 NUVRO_MODULE_INTERFACE(ICaptureScreenshot);
 NUVRO_MODULE_INTERFACE(IInput);
 NUVRO_MODULE_INTERFACE(INetwork);
@@ -88,13 +87,55 @@ public:
 };
 
 class Object;
+class Behaviour;
+template<typename T>
+class ListNode;
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
+namespace ScriptRuntime
+{
+class Class;
+struct Method;
+}
 
-// What a scene load tells the audio module: the world is about to be destroyed.
+// What a scene load tells the audio module: the world is about to be destroyed. What
+// script behaviours with OnAudioFilterRead ask of it: a custom filter per behaviour,
+// the filter's DSP (made on the first request, or only looked up) and its bypass flag.
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
     virtual void BeforeWorldDestroyed() {}
+    virtual AudioCustomFilter* CreateAudioCustomFilter(Behaviour& behaviour) { (void)behaviour; return nullptr; }
+    // Takes null too.
+    virtual void DestroyAudioCustomFilter(AudioCustomFilter* filter) { (void)filter; }
+    virtual FMOD::DSP* GetOrCreateFilterDSP(AudioCustomFilter& filter) { (void)filter; return nullptr; }
+    virtual FMOD::DSP* GetFilterDSP(AudioCustomFilter& filter) { (void)filter; return nullptr; }
+    virtual void SetDSPBypass(FMOD::DSP& dsp, bool bypass) { (void)dsp, (void)bypass; }
+};
+
+// The immediate-mode GUI's record of one behaviour, owned by the behaviour; its fields
+// mean what the GUI module makes of them.
+struct BehaviourGUIState;
+
+// What script behaviours with OnGUI ask of the immediate-mode GUI module: the displays a
+// script class draws on (a mask, display i being bit i), membership in the module's list
+// of OnGUI behaviours (unlinking the node ends it), and the call of a behaviour's OnGUI
+// for the current event; the three values are the module's own, passed back unchanged.
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() = default;
+    virtual int32_t GetGUITargetDisplays(ScriptRuntime::Class* klass) { (void)klass; return 1; }
+    virtual void AddOnGUIBehaviour(ListNode<Behaviour>& node) { (void)node; }
+    virtual bool CallOnGUI(int32_t c, BehaviourGUIState& state, int32_t a, int32_t b, const ScriptRuntime::Method* method, int32_t instanceID)
+    {
+        (void)c, (void)state, (void)a, (void)b, (void)method, (void)instanceID;
+        return false;
+    }
 };
 
 // What a scene load tells the realtime global-illumination manager: a load began, the

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Nova/AttributeCache.h"
@@ -67,7 +68,11 @@ NovaBehaviour::NovaBehaviour(MemLabelId label, int creationMode)
 {
 }
 
-NovaBehaviour::~NovaBehaviour() = default;
+NovaBehaviour::~NovaBehaviour()
+{
+    if (m_GUIState != nullptr)
+        NuvroDelete(m_GUIState, kMemScriptManager);
+}
 
 void NovaBehaviour::UnlinkListNodes()
 {
@@ -81,6 +86,8 @@ void NovaBehaviour::UnlinkListNodes()
 void NovaBehaviour::CleanupBeforeDestroy()
 {
     UnlinkListNodes();
+    if (IAudio* audio = GetIAudio())
+        audio->DestroyAudioCustomFilter(m_AudioCustomFilter);
     // Coroutines die with their behaviour; records still referenced elsewhere (a
     // running step, a script Coroutine object) forget it.
     StopAllCoroutines();
@@ -279,12 +286,16 @@ void NovaBehaviour::RegisterWithManager()
         if (!IsAlive(instance) || !GetEnabled())
             return;
     }
+    AddImageEffect();
+    SetAudioFilterBypass(false);
 }
 
 void NovaBehaviour::UnregisterFromManager()
 {
     UnlinkListNodes();
     ScriptingObjectPtr instance = GetInstance();
+    if (IsAlive(instance))
+        RemoveImageEffect();
     if (IsStateMachineClass() || !IsAlive(instance))
         return;
     if (m_DidAwake)
@@ -305,6 +316,8 @@ void NovaBehaviour::UnregisterFromManager()
     if (GetMethod(kSlotCoroutineStart) != nullptr || GetMethod(kSlotCoroutineMain) != nullptr)
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
             delayed->CancelCallDelayed(GetInstanceID(), &DelayedStartCall, nullptr, nullptr);
+    if (IsAlive(instance))
+        SetAudioFilterBypass(true);
 }
 
 bool NovaBehaviour::CallStart(ScriptingObjectPtr instance)

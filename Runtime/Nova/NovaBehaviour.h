@@ -16,9 +16,28 @@
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 struct Coroutine;
 struct NovaScriptCache;
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
+
+// The immediate-mode GUI's record of one behaviour: made on the first request, freed
+// with the behaviour. What the fields mean is the GUI module's; a new record holds two
+// zero words, a zero, two -1s, a zero, an empty array and a zero word.
+struct BehaviourGUIState
+{
+    uint64_t words[2] = {0, 0};
+    int32_t first = 0;
+    int32_t ids[2] = {-1, -1};
+    int32_t last = 0;
+    dynamic_array<void*> entries{kMemDynamicArray};
+    uint64_t tail = 0;
+};
 
 class NovaBehaviour : public Behaviour, public IManagedObjectHost
 {
@@ -102,21 +121,40 @@ public:
     // The deferred start scheduled at registration (callback of the delayed-call manager).
     static int DelayedStartCall(Object* object, void* userData);
 
-    // Engine bridges (NovaBehaviourBridges.cpp).
+    // Engine bridges (NovaBehaviourBridges.cpp). Each bridge runs Start (and Main)
+    // first when the deferred start was not due yet, and skips a behaviour whose
+    // instance is gone.
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
     int32_t GetGUIDisplayMask() const { return m_GUIDisplayMask; }
     // The image-effect entry of the OnRenderImage method: kind 0 opaque, 2 after
-    // scale, 1 any other; whether it transforms to LDR.
+    // scale, 1 any other; whether it transforms to LDR. Cameras match entries by
+    // behaviour and callback.
     struct ImageFilterEntry
     {
         NovaBehaviour* behaviour;
+        void (*callback)(NovaBehaviour& behaviour, Object* source, Object* destination);
         bool transformsToLDR;
         int32_t kind;
     };
     ImageFilterEntry GetImageFilterEntry() const;
+    // Hands the entry to the camera of the game object, when the script has
+    // OnRenderImage and there is a camera.
+    void AddImageEffect();
+    // OnRenderImage with the script wrappers of the two render textures.
+    static void RenderImageCallback(NovaBehaviour& behaviour, Object* source, Object* destination);
     // Start first, then OnRenderObject when the game object is active.
     void RenderObject();
+    // OnGUI through the immediate-mode GUI module for the current event; false without
+    // the module, a live instance or OnGUI. a, b and c are the module's own values.
+    bool DoGUI(int32_t a, int32_t b, int32_t c);
+    BehaviourGUIState& GetGUIState();
+    // The DSP of the behaviour's custom audio filter, which is made when the script has
+    // OnAudioFilterRead and the game object is active; null without the audio module.
+    FMOD::DSP* GetOrCreateAudioFilterDSP();
+    // Only what exists: never makes a filter or a DSP.
+    FMOD::DSP* GetAudioFilterDSP() const;
+    void SetAudioFilterBypass(bool bypass);
 
 private:
     friend struct Coroutine;
@@ -127,6 +165,7 @@ private:
     void CallAwake(ScriptingObjectPtr instance);
     void RegisterUpdateMethods();
     void RegisterBridges();
+    void RemoveImageEffect();
     // Start (and Main) before a bridge's first call; false when the instance died.
     bool StartBeforeBridge(ScriptingObjectPtr instance);
     void UnlinkListNodes();
@@ -140,12 +179,28 @@ private:
     BehaviourListNode m_GUINode;
     ManagedNovaBehaviourRef m_Reference;
     BehaviourListNode m_RenderObjectNode;
+    BehaviourGUIState* m_GUIState = nullptr;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
     int32_t m_GUIDisplayMask = 1;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_BeingDestroyed = false;
 };
+
+// What the bridges reach of cameras and of the render manager, which this module does
+// not link: the module that joins both installs the entries, and an empty entry does
+// nothing. ResetNovaBehaviourRenderHooks restores the empty set (tests).
+struct NovaBehaviourRenderHooks
+{
+    // Appends the node to the render manager's OnRenderObject list.
+    void (*addOnRenderObject)(BehaviourListNode& node) = nullptr;
+    // The image-effect lists of the game object's camera; nothing without one.
+    void (*addImageFilter)(GameObject& gameObject, const NovaBehaviour::ImageFilterEntry& entry) = nullptr;
+    void (*removeImageFilter)(GameObject& gameObject, const NovaBehaviour::ImageFilterEntry& entry) = nullptr;
+};
+NovaBehaviourRenderHooks& GetNovaBehaviourRenderHooks();
+void ResetNovaBehaviourRenderHooks();
 
 // True for an object of the NovaBehaviour type range.
 bool IsObjectNovaBehaviour(const Object* object);

@@ -1,6 +1,8 @@
-// What other engine modules reach of a script behaviour: OnGUI (reported when the
-// immediate-mode GUI module is stripped), OnRenderObject, the image-effect entry of
-// OnRenderImage, and the animation binding of the behaviour's "m_Enabled".
+// What other engine modules reach of a script behaviour: OnGUI through the
+// immediate-mode GUI module (reported when the module is stripped), OnRenderObject from
+// the render manager's list, OnRenderImage from the camera's image-effect lists, the
+// custom audio filter of OnAudioFilterRead, and the animation binding of the
+// behaviour's "m_Enabled".
 
 #include <cmath>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
 {
@@ -67,12 +70,81 @@ public:
 };
 
 NovaBehaviourPropertyBinding* s_PropertyBinding = nullptr;
+NovaBehaviourRenderHooks s_RenderHooks;
 } // namespace
+
+NovaBehaviourRenderHooks& GetNovaBehaviourRenderHooks()
+{
+    return s_RenderHooks;
+}
+
+void ResetNovaBehaviourRenderHooks()
+{
+    s_RenderHooks = NovaBehaviourRenderHooks();
+}
 
 void NovaBehaviour::RegisterBridges()
 {
-    if (GetMethod(kSlotOnGUI) != nullptr && GetIIMGUI() == nullptr)
+    if (GetMethod(kSlotOnRenderObject) != nullptr && s_RenderHooks.addOnRenderObject != nullptr)
+        s_RenderHooks.addOnRenderObject(m_RenderObjectNode);
+    if (GetMethod(kSlotOnGUI) == nullptr)
+        return;
+    IIMGUI* gui = GetIIMGUI();
+    if (gui == nullptr)
+    {
         PrintConsole("OnGUI function detected on NovaBehaviour, but not called, because IMGUI module is stripped.\n");
+        return;
+    }
+    m_GUIDisplayMask = gui->GetGUITargetDisplays(m_Reference.GetScriptClass());
+    gui->AddOnGUIBehaviour(m_GUINode);
+}
+
+bool NovaBehaviour::DoGUI(int32_t a, int32_t b, int32_t c)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingMethodPtr method = GetMethod(kSlotOnGUI);
+    IIMGUI* gui = GetIIMGUI();
+    if (!IsLive(instance) || method == nullptr || gui == nullptr || !StartBeforeBridge(instance))
+        return false;
+    return gui->CallOnGUI(c, GetGUIState(), a, b, method, GetInstanceID());
+}
+
+BehaviourGUIState& NovaBehaviour::GetGUIState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = NuvroNew<BehaviourGUIState>(kMemScriptManager);
+    return *m_GUIState;
+}
+
+FMOD::DSP* NovaBehaviour::GetOrCreateAudioFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (GetMethod(kSlotOnAudioFilterRead) == nullptr || !IsActiveGameObject())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(*this);
+        if (m_AudioCustomFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateFilterDSP(*m_AudioCustomFilter);
+}
+
+FMOD::DSP* NovaBehaviour::GetAudioFilterDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetFilterDSP(*m_AudioCustomFilter) : nullptr;
+}
+
+void NovaBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return;
+    if (FMOD::DSP* dsp = GetOrCreateAudioFilterDSP())
+        audio->SetDSPBypass(*dsp, bypass);
 }
 
 bool NovaBehaviour::StartBeforeBridge(ScriptingObjectPtr instance)
@@ -97,7 +169,7 @@ void NovaBehaviour::RenderObject()
 
 NovaBehaviour::ImageFilterEntry NovaBehaviour::GetImageFilterEntry() const
 {
-    ImageFilterEntry entry{const_cast<NovaBehaviour*>(this), false, 1};
+    ImageFilterEntry entry{const_cast<NovaBehaviour*>(this), &NovaBehaviour::RenderImageCallback, false, 1};
     ScriptingMethodPtr method = GetMethod(kSlotOnRenderImage);
     if (method == nullptr)
         return entry;
@@ -107,6 +179,40 @@ NovaBehaviour::ImageFilterEntry NovaBehaviour::GetImageFilterEntry() const
     else if (HasAttribute(method, "ImageEffectAfterScale"))
         entry.kind = 2;
     return entry;
+}
+
+void NovaBehaviour::AddImageEffect()
+{
+    if (GetMethod(kSlotOnRenderImage) == nullptr || s_RenderHooks.addImageFilter == nullptr)
+        return;
+    if (GameObject* gameObject = GetGameObject())
+        s_RenderHooks.addImageFilter(*gameObject, GetImageFilterEntry());
+}
+
+void NovaBehaviour::RemoveImageEffect()
+{
+    if (GetMethod(kSlotOnRenderImage) == nullptr || s_RenderHooks.removeImageFilter == nullptr)
+        return;
+    // The camera matches by behaviour and callback alone.
+    if (GameObject* gameObject = GetGameObject())
+        s_RenderHooks.removeImageFilter(*gameObject, ImageFilterEntry{this, &NovaBehaviour::RenderImageCallback, false, 1});
+}
+
+void NovaBehaviour::RenderImageCallback(NovaBehaviour& behaviour, Object* source, Object* destination)
+{
+    if (behaviour.IsStateMachineClass())
+        return;
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (!IsLive(instance) || !behaviour.StartBeforeBridge(instance))
+        return;
+    ScriptingMethodPtr method = behaviour.GetMethod(kSlotOnRenderImage);
+    if (method == nullptr)
+        return;
+    ScriptMethodCall call(instance, method);
+    call.contextInstanceID = behaviour.GetInstanceID();
+    call.AddObject(Scripting::GetScriptingWrapper(source));
+    call.AddObject(Scripting::GetScriptingWrapper(destination));
+    call.Invoke();
 }
 
 void CreateNovaBehaviourPropertyBinding()

@@ -1,6 +1,9 @@
 // The engine bridges of script behaviours and the internal calls scripts reach them by.
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -32,6 +35,16 @@ class GUIUser : public NovaTestClasses::NovaBehaviourScript
 public:
     void OnGUI() { Note("OnGUI"); }
 };
+class GUIStarter : public GUIUser
+{
+public:
+    void Start() { Note("Start"); }
+};
+class AudioFilterUser : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void OnAudioFilterRead(ScriptRuntime::Ref<ScriptRuntime::Array<float>>, int32_t) {}
+};
 class RenderTarget : public NovaTestClasses::NovaBehaviourScript
 {
 public:
@@ -42,17 +55,27 @@ public:
 class PlainEffect : public NovaTestClasses::NovaBehaviourScript
 {
 public:
-    void OnRenderImage(ScriptRuntime::Ref<NovaTestClasses::RenderTexture>, ScriptRuntime::Ref<NovaTestClasses::RenderTexture>) {}
+    void Start() { Note("Start"); }
+    void OnRenderImage(ScriptRuntime::Ref<NovaTestClasses::RenderTexture> source, ScriptRuntime::Ref<NovaTestClasses::RenderTexture> destination)
+    {
+        Note(std::string("OnRenderImage ") + (source.Get() != nullptr ? "source" : "null") + " " + (destination.Get() != nullptr ? "destination" : "null"));
+    }
 };
 class OpaqueAfterScaleEffect : public PlainEffect
 {
 public:
-    void OnRenderImage(ScriptRuntime::Ref<NovaTestClasses::RenderTexture>, ScriptRuntime::Ref<NovaTestClasses::RenderTexture>) {}
+    void OnRenderImage(ScriptRuntime::Ref<NovaTestClasses::RenderTexture> source, ScriptRuntime::Ref<NovaTestClasses::RenderTexture> destination)
+    {
+        PlainEffect::OnRenderImage(source, destination);
+    }
 };
 class AfterScaleLDREffect : public PlainEffect
 {
 public:
-    void OnRenderImage(ScriptRuntime::Ref<NovaTestClasses::RenderTexture>, ScriptRuntime::Ref<NovaTestClasses::RenderTexture>) {}
+    void OnRenderImage(ScriptRuntime::Ref<NovaTestClasses::RenderTexture> source, ScriptRuntime::Ref<NovaTestClasses::RenderTexture> destination)
+    {
+        PlainEffect::OnRenderImage(source, destination);
+    }
 };
 class Counter : public NovaTestClasses::NovaBehaviourScript
 {
@@ -80,6 +103,14 @@ NUVRO_SCRIPT_CLASS(GUIUser, NovaTestClasses::NovaBehaviourScript, kGameImage, "G
 {
     c.Method("OnGUI", &GUIUser::OnGUI);
 }
+NUVRO_SCRIPT_CLASS(GUIStarter, GUIUser, kGameImage, "Game", "GUIStarter")
+{
+    c.Method("Start", &GUIStarter::Start);
+}
+NUVRO_SCRIPT_CLASS(AudioFilterUser, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "AudioFilterUser")
+{
+    c.Method("OnAudioFilterRead", &AudioFilterUser::OnAudioFilterRead);
+}
 NUVRO_SCRIPT_CLASS(RenderTarget, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "RenderTarget")
 {
     c.Method("Start", &RenderTarget::Start);
@@ -87,6 +118,7 @@ NUVRO_SCRIPT_CLASS(RenderTarget, NovaTestClasses::NovaBehaviourScript, kGameImag
 }
 NUVRO_SCRIPT_CLASS(PlainEffect, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "PlainEffect")
 {
+    c.Method("Start", &PlainEffect::Start);
     c.Method("OnRenderImage", &PlainEffect::OnRenderImage);
 }
 NUVRO_SCRIPT_CLASS(OpaqueAfterScaleEffect, PlainEffect, kGameImage, "Game", "OpaqueAfterScaleEffect")
@@ -113,6 +145,103 @@ typedef std::vector<std::string> BridgeCalls;
 
 class NovaBridgeTest : public NovaBehaviourTest
 {
+};
+
+// The immediate-mode GUI module as far as behaviours reach it: it keeps their nodes and
+// records what it is asked.
+class RecordingGUIModule final : public IIMGUI
+{
+public:
+    int32_t GetGUITargetDisplays(ScriptRuntime::Class* klass) override
+    {
+        askedClass = klass;
+        return 6;
+    }
+    void AddOnGUIBehaviour(ListNode<Behaviour>& node) override { behaviours.push_back(node); }
+    bool CallOnGUI(int32_t c, BehaviourGUIState& state, int32_t a, int32_t b, const ScriptRuntime::Method* method, int32_t instanceID) override
+    {
+        NovaBehaviourTestClasses::Note("CallOnGUI " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+        lastState = &state;
+        lastMethod = method;
+        lastInstanceID = instanceID;
+        return true;
+    }
+
+    List<Behaviour> behaviours;
+    ScriptRuntime::Class* askedClass = nullptr;
+    BehaviourGUIState* lastState = nullptr;
+    const ScriptRuntime::Method* lastMethod = nullptr;
+    int32_t lastInstanceID = 0;
+};
+
+// The audio module's filters as plain records: a filter is its behaviour and the DSP it
+// made; the DSP's bypass flag is kept per filter.
+class RecordingAudioModule final : public IAudio
+{
+public:
+    struct Filter
+    {
+        Behaviour* behaviour;
+        bool hasDSP;
+        bool bypassed;
+    };
+    AudioCustomFilter* CreateAudioCustomFilter(Behaviour& behaviour) override
+    {
+        filters.push_back(std::make_unique<Filter>(Filter{&behaviour, false, false}));
+        return reinterpret_cast<AudioCustomFilter*>(filters.back().get());
+    }
+    void DestroyAudioCustomFilter(AudioCustomFilter* filter) override { destroyed.push_back(filter); }
+    FMOD::DSP* GetOrCreateFilterDSP(AudioCustomFilter& filter) override
+    {
+        Of(filter).hasDSP = true;
+        return reinterpret_cast<FMOD::DSP*>(&filter);
+    }
+    FMOD::DSP* GetFilterDSP(AudioCustomFilter& filter) override { return Of(filter).hasDSP ? reinterpret_cast<FMOD::DSP*>(&filter) : nullptr; }
+    void SetDSPBypass(FMOD::DSP& dsp, bool bypass) override { reinterpret_cast<Filter&>(dsp).bypassed = bypass; }
+    static Filter& Of(AudioCustomFilter& filter) { return reinterpret_cast<Filter&>(filter); }
+
+    std::vector<std::unique_ptr<Filter>> filters;
+    std::vector<AudioCustomFilter*> destroyed;
+};
+
+// What the bridges hand the render manager and cameras, recorded.
+struct RenderHookRecord
+{
+    static inline List<Behaviour> onRenderObject;
+    static inline std::vector<std::string> calls;
+    static inline std::vector<NovaBehaviour::ImageFilterEntry> added;
+
+    static void AddOnRenderObject(BehaviourListNode& node) { onRenderObject.push_back(node); }
+    static void AddImageFilter(GameObject& gameObject, const NovaBehaviour::ImageFilterEntry& entry)
+    {
+        calls.push_back(std::string("add ") + gameObject.GetName());
+        added.push_back(entry);
+    }
+    static void RemoveImageFilter(GameObject& gameObject, const NovaBehaviour::ImageFilterEntry& entry)
+    {
+        calls.push_back(std::string("remove ") + gameObject.GetName() + (entry.callback == &NovaBehaviour::RenderImageCallback ? " by its callback" : ""));
+    }
+};
+
+class NovaRenderBridgeTest : public NovaBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        NovaBridgeTest::SetUp();
+        NovaBehaviourRenderHooks& hooks = GetNovaBehaviourRenderHooks();
+        hooks.addOnRenderObject = &RenderHookRecord::AddOnRenderObject;
+        hooks.addImageFilter = &RenderHookRecord::AddImageFilter;
+        hooks.removeImageFilter = &RenderHookRecord::RemoveImageFilter;
+        RenderHookRecord::calls.clear();
+        RenderHookRecord::added.clear();
+    }
+    void TearDown() override
+    {
+        RenderHookRecord::onRenderObject.clear();
+        ResetNovaBehaviourRenderHooks();
+        NovaBridgeTest::TearDown();
+    }
 };
 
 TEST_F(NovaBridgeTest, OnGUIWithoutTheGUIModuleIsReportedAtEveryEnabling)
@@ -161,6 +290,122 @@ TEST_F(NovaBridgeTest, ImageEffectKindsFollowTheAttributes)
         EXPECT_EQ(row.kind, entry.kind);
         EXPECT_EQ(row.transformsToLDR, entry.transformsToLDR);
     }
+}
+
+TEST_F(NovaBridgeTest, WithTheGUIModuleOnGUIJoinsItsListAndRunsAfterStart)
+{
+    RecordingGUIModule gui;
+    SetIIMGUI(&gui);
+    LogCapture log;
+    NovaBehaviour* behaviour = AddScript<GUIStarter>(MakeActiveGameObject("gui"));
+    EXPECT_EQ(std::string::npos, log.ConsoleText().find("OnGUI function detected")) << "no report with the module";
+    EXPECT_EQ(1u, gui.behaviours.size());
+    EXPECT_EQ(ScriptRuntime::ClassOf<GUIStarter>(), gui.askedClass);
+    EXPECT_EQ(6, behaviour->GetGUIDisplayMask());
+
+    EXPECT_TRUE(behaviour->DoGUI(1, 2, 3));
+    EXPECT_EQ((BridgeCalls{"Start", "CallOnGUI 1 2 3"}), TakeCalls()) << "Start first, the values passed on in the module's order";
+    EXPECT_EQ(&behaviour->GetGUIState(), gui.lastState);
+    EXPECT_EQ(behaviour->GetInstanceID(), gui.lastInstanceID);
+    EXPECT_NE(nullptr, gui.lastMethod);
+    const BehaviourGUIState& state = behaviour->GetGUIState();
+    EXPECT_EQ(0u, state.words[0] | state.words[1] | state.tail);
+    EXPECT_EQ(0, state.first);
+    EXPECT_EQ(-1, state.ids[0]);
+    EXPECT_EQ(-1, state.ids[1]);
+    EXPECT_EQ(0, state.last);
+    EXPECT_TRUE(state.entries.empty());
+    EXPECT_TRUE(behaviour->DoGUI(4, 5, 6));
+    EXPECT_EQ((BridgeCalls{"CallOnGUI 4 5 6"}), TakeCalls()) << "Start once";
+
+    behaviour->SetEnabled(false);
+    EXPECT_TRUE(gui.behaviours.empty()) << "disabling leaves the module's list";
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(1u, gui.behaviours.size());
+
+    NovaBehaviour* silent = AddScript<RenderTarget>(MakeActiveGameObject("no gui"));
+    EXPECT_FALSE(silent->DoGUI(1, 2, 3)) << "without OnGUI";
+    EXPECT_EQ(1u, gui.behaviours.size());
+    EXPECT_EQ(1, silent->GetGUIDisplayMask());
+    TakeCalls();
+    SetIIMGUI(nullptr);
+    EXPECT_FALSE(behaviour->DoGUI(1, 2, 3)) << "without the module";
+}
+
+TEST_F(NovaBridgeTest, TheAudioFilterIsMadeOnceAndBypassedWhileDisabled)
+{
+    RecordingAudioModule audio;
+    SetIAudio(&audio);
+    NovaBehaviour* behaviour = AddScript<AudioFilterUser>(MakeActiveGameObject("filtered"));
+    ASSERT_EQ(1u, audio.filters.size()) << "enabling made the filter and its DSP";
+    const RecordingAudioModule::Filter& filter = *audio.filters[0];
+    EXPECT_EQ(behaviour, filter.behaviour);
+    EXPECT_TRUE(filter.hasDSP);
+    EXPECT_FALSE(filter.bypassed);
+    EXPECT_NE(nullptr, behaviour->GetAudioFilterDSP());
+
+    const struct
+    {
+        bool enabled;
+        bool bypassed;
+    } steps[] = {{false, true}, {true, false}, {false, true}};
+    for (const auto& step : steps)
+    {
+        behaviour->SetEnabled(step.enabled);
+        EXPECT_EQ(step.bypassed, filter.bypassed) << step.enabled;
+        EXPECT_EQ(1u, audio.filters.size()) << "the filter is kept";
+    }
+    EXPECT_EQ(behaviour->GetAudioFilterDSP(), behaviour->GetOrCreateAudioFilterDSP());
+
+    // Without OnAudioFilterRead there is never a filter.
+    NovaBehaviour* plain = AddScript<RenderTarget>(MakeActiveGameObject("plain"));
+    EXPECT_EQ(nullptr, plain->GetOrCreateAudioFilterDSP());
+    EXPECT_EQ(nullptr, plain->GetAudioFilterDSP());
+    EXPECT_EQ(1u, audio.filters.size());
+
+    AudioCustomFilter* made = reinterpret_cast<AudioCustomFilter*>(audio.filters[0].get());
+    DestroyObjectImmediate(behaviour->GetGameObject());
+    DestroyObjectImmediate(plain->GetGameObject());
+    EXPECT_EQ((std::vector<AudioCustomFilter*>{made, nullptr}), audio.destroyed) << "destruction hands over the filter, null included";
+    SetIAudio(nullptr);
+}
+
+TEST_F(NovaRenderBridgeTest, OnRenderObjectJoinsTheRenderManagersListWhileRegistered)
+{
+    NovaBehaviour* behaviour = AddScript<RenderTarget>(MakeActiveGameObject("rendered"));
+    AddScript<GUIUser>(MakeActiveGameObject("other"));
+    ASSERT_EQ(1u, RenderHookRecord::onRenderObject.size()) << "only behaviours with OnRenderObject";
+    EXPECT_EQ(behaviour, RenderHookRecord::onRenderObject.first()->GetData());
+    behaviour->SetEnabled(false);
+    EXPECT_TRUE(RenderHookRecord::onRenderObject.empty());
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(1u, RenderHookRecord::onRenderObject.size());
+    DestroyObjectImmediate(behaviour->GetGameObject());
+    EXPECT_TRUE(RenderHookRecord::onRenderObject.empty()) << "destruction unlinks the node";
+}
+
+TEST_F(NovaRenderBridgeTest, ImageEffectsFollowRegistrationAndRunAfterStart)
+{
+    GameObject* gameObject = MakeActiveGameObject("effect");
+    NovaBehaviour* behaviour = AddScript<AfterScaleLDREffect>(gameObject);
+    ASSERT_EQ((BridgeCalls{"add effect"}), RenderHookRecord::calls);
+    const NovaBehaviour::ImageFilterEntry& entry = RenderHookRecord::added[0];
+    EXPECT_EQ(behaviour, entry.behaviour);
+    EXPECT_EQ(&NovaBehaviour::RenderImageCallback, entry.callback);
+    EXPECT_EQ(2, entry.kind);
+    EXPECT_TRUE(entry.transformsToLDR);
+    behaviour->SetEnabled(false);
+    EXPECT_EQ((BridgeCalls{"add effect", "remove effect by its callback"}), RenderHookRecord::calls);
+
+    // The camera calls back (here without textures); Start comes first, once.
+    behaviour->SetEnabled(true);
+    NovaBehaviour::RenderImageCallback(*behaviour, nullptr, nullptr);
+    NovaBehaviour::RenderImageCallback(*behaviour, nullptr, nullptr);
+    EXPECT_EQ((BridgeCalls{"Start", "OnRenderImage null null", "OnRenderImage null null"}), TakeCalls());
+
+    RenderHookRecord::calls.clear();
+    AddScript<RenderTarget>(gameObject)->SetEnabled(false);
+    EXPECT_TRUE(RenderHookRecord::calls.empty()) << "without OnRenderImage nothing is added or removed";
 }
 
 class AnimationPresent final : public IAnimation

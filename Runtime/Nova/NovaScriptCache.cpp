@@ -379,7 +379,8 @@ bool CheckMessageParameters(ScriptingMethodPtr method, ScriptingClassPtr klass, 
     const ScriptingClassPtr systemObject = GetCoreScriptingClasses().systemObject;
     for (int i = 0; i < count; ++i)
     {
-        const ScriptingClassPtr parameter = ParameterClass(method, i);
+        // The parameter's own class: an array parameter is checked as the array class.
+        const ScriptingClassPtr parameter = Scripting::ClassFromType(Scripting::GetMethodParamType(method, i));
         if (parameter != nullptr && (parameter == systemObject || (expected[i] != nullptr && Scripting::ClassHasParent(expected[i], parameter))))
             continue;
         std::string names;
