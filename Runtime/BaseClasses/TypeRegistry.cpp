@@ -95,7 +95,10 @@ void TypeRegistry::Register(const TypeRegistration& registration)
 {
     const TypeRecord& source = registration.record;
     auto existing = m_Impl->typesByPersistentID.find(source.persistentTypeID);
-    if (existing != m_Impl->typesByPersistentID.end())
+    // A declared-only record (excluded, without a factory) stands for a class until the
+    // class registers itself, which replaces it without a conflict.
+    const bool replacesDeclaration = existing != m_Impl->typesByPersistentID.end() && existing->second->isExcluded && existing->second->factory == nullptr;
+    if (existing != m_Impl->typesByPersistentID.end() && !replacesDeclaration)
     {
         core::string message = FormatString("ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
                                             source.persistentTypeID, source.className, existing->second->className);

@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ModuleCallbackRegistry;
+struct TypeRecord;
+
 struct RequiredComponentPair
 {
     const char* requiring;
@@ -53,3 +56,13 @@ RequiredComponentList GetModuleRequiredComponents(const char* moduleName);
 // Every pair, "Core"'s list first and then each module's in hook order.
 typedef void (*RequiredComponentVisitor)(const RequiredComponentPair& pair, void* userData);
 void ForEachRequiredComponentPair(RequiredComponentVisitor visitor, void* userData);
+
+// Declared-only type records for the table's classes that no registration made yet: each
+// has its name, module and persistent type ID, no factory and no run-time index, and is
+// not found by name. The class's own registration replaces it.
+void RegisterDeclaredEngineClasses();
+bool IsDeclaredOnlyType(const TypeRecord& type);
+// The default hook of every module of the hook order that has not registered its own
+// (the engine core always does): no-op in the second list, the initialised flag in the
+// initialise and clean-up lists. Modules already listed are left as they are.
+void RegisterDeclaredModuleHooks(ModuleCallbackRegistry& registry);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Modules/EngineModules.h"
 #include "Runtime/Utilities/StaticInit.h"
 
 namespace
@@ -79,9 +80,13 @@ bool RegisterAllClassesOnce(ModuleCallbackRegistry& registry)
 {
     if (s_ClassesRegistered)
         return false;
+    // Every class of the module table is known first; the modules built here replace
+    // their classes' declared records as they register.
+    RegisterDeclaredEngineClasses();
     for (ModuleDeclaration* declaration = s_Declarations; declaration != nullptr; declaration = declaration->next)
         if (declaration->registerModule != nullptr)
             declaration->registerModule(registry);
+    RegisterDeclaredModuleHooks(registry);
     RunStaticInitializers();
     registry.afterClassRegistration.Invoke();
     s_ClassesRegistered = true;

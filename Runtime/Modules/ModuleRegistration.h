@@ -4,9 +4,11 @@
 //
 // Each module declares itself once with a ModuleDeclaration (a static object): its
 // registration function is collected into the build's module list. The first call
-// of RegisterAllClassesOnce registers every declared module, the modules of the first
-// rank before all others and each rank in name order, then runs the static
-// initialisers that have not run yet and the after-class-registration callbacks.
+// of RegisterAllClassesOnce declares every class of the module table (EngineModules.h),
+// registers every declared module, the modules of the first rank before all others and
+// each rank in name order, gives the table's modules that did not register the default
+// hook, then runs the static initialisers that have not run yet and the
+// after-class-registration callbacks.
 
 #include "Runtime/Misc/GlobalCallbacks.h"
 

@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Modules/EngineModules.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/StaticInit.h"
 
@@ -83,13 +85,23 @@ TEST_F(ModuleRegistrationTest, RegistersEveryModuleOnceInRankThenNameOrder)
     EXPECT_TRUE(RegisterAllClassesOnce(m_Registry));
     EXPECT_TRUE(AreAllClassesRegistered());
     EXPECT_EQ((std::vector<std::string>{"register Early", "register Alpha", "register Zulu", "static init", "after classes"}), s_Events);
-    // The job system declares itself like any module, between Alpha and Zulu by name.
-    ASSERT_EQ(4u, m_Registry.modules.size());
-    EXPECT_STREQ("Early", m_Registry.modules[0]->name);
-    EXPECT_STREQ("Alpha", m_Registry.modules[1]->name);
+    // The job system declares itself like any module, between Alpha and Zulu by name;
+    // then every module of the hook order but the engine core (which registers itself)
+    // gets its default hook, in that order.
+    size_t hookCount = 0;
+    const char* const* hookOrder = GetModuleHookOrder(hookCount);
+    std::vector<std::string> expected = {"Early", "Alpha", "JobSystem", "Zulu"};
+    for (size_t i = 0; i < hookCount; ++i)
+        if (std::string(hookOrder[i]) != "Core")
+            expected.push_back(hookOrder[i]);
+    std::vector<std::string> names;
+    for (const ModuleDescriptor* descriptor : m_Registry.modules)
+        names.push_back(descriptor->name);
+    EXPECT_EQ(expected, names);
     EXPECT_EQ(&GetJobSystemModuleDescriptor(), m_Registry.modules[2]);
-    EXPECT_STREQ("JobSystem", m_Registry.modules[2]->name);
-    EXPECT_STREQ("Zulu", m_Registry.modules[3]->name);
+    EXPECT_EQ(expected.size(), m_Registry.moduleInitialize.Count());
+    EXPECT_EQ(expected.size(), m_Registry.moduleCleanup.Count());
+    EXPECT_EQ(expected.size() - 2, m_Registry.modulePerModule.Count()) << "Zulu and Early have no hook";
     // The engine core registers itself into the process-wide registry, first.
     ASSERT_FALSE(GetModuleCallbackRegistry().modules.empty());
     EXPECT_STREQ("Core", GetModuleCallbackRegistry().modules[0]->name);
@@ -100,8 +112,75 @@ TEST_F(ModuleRegistrationTest, RegistersEveryModuleOnceInRankThenNameOrder)
     s_Events.clear();
     EXPECT_FALSE(RegisterAllClassesOnce(m_Registry));
     EXPECT_TRUE(s_Events.empty());
-    EXPECT_EQ(4u, m_Registry.modules.size());
-    EXPECT_EQ(4u, m_Registry.moduleInitialize.Count());
+    EXPECT_EQ(expected.size(), m_Registry.modules.size());
+    EXPECT_EQ(expected.size(), m_Registry.moduleInitialize.Count());
+}
+
+TEST_F(ModuleRegistrationTest, AModuleThatRegisteredItselfKeepsItsOwnHook)
+{
+    static ModuleDescriptor s_Audio = {"Audio", false};
+    ModuleDeclaration audio("Audio", [](ModuleCallbackRegistry& registry) { RegisterModuleCallbacks(registry, s_Audio, nullptr); });
+    RegisterAllClassesOnce(m_Registry);
+    std::vector<const ModuleDescriptor*> listed;
+    for (const ModuleDescriptor* descriptor : m_Registry.modules)
+        if (std::string(descriptor->name) == "Audio")
+            listed.push_back(descriptor);
+    EXPECT_EQ(std::vector<const ModuleDescriptor*>{&s_Audio}, listed);
+}
+
+TEST_F(ModuleRegistrationTest, TableClassesNotBuiltAreDeclaredOnlyAndLeaveTheNumberingAlone)
+{
+    RegisterAllClassesOnce(m_Registry);
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    const struct
+    {
+        int32_t persistentTypeID;
+        const char* className;
+        const char* module;
+    } rows[] = {
+        {29, "OcclusionCullingSettings", "Umbra"}, // registered by the module's own function
+        {158, "WebCamTexture", "Audio"},
+        {237, "BaseVideoTexture", "Audio"},
+        {271, "SampleClip", "Audio"},
+        {55, "PhysicsManager", "Physics"},
+        {1971053207, "SpriteShapeRenderer", "SpriteShape"},
+    };
+    for (const auto& row : rows)
+    {
+        const TypeRecord* type = FindTypeByPersistentID(row.persistentTypeID);
+        ASSERT_NE(nullptr, type) << row.className;
+        EXPECT_STREQ(row.className, type->className);
+        EXPECT_STREQ(row.module, type->module);
+        EXPECT_EQ(nullptr, type->factory);
+        EXPECT_TRUE(IsDeclaredOnlyType(*type));
+        EXPECT_EQ(kUnassignedRuntimeTypeIndex, type->runtimeTypeIndex) << "declared records take no index";
+        EXPECT_EQ(nullptr, FindTypeByName(row.className)) << "nor a name";
+    }
+    for (uint32_t index = 0; index < GetTypeRegistry()->GetTypeCount(); ++index)
+        EXPECT_FALSE(IsDeclaredOnlyType(*GetTypeByRuntimeIndex(index))) << index;
+
+    // The class's own registration replaces its declaration without a conflict.
+    static TypeRecord s_WindZone;
+    TypeRegistration registration;
+    registration.record.base = FindTypeByName("NamedObject");
+    registration.record.className = "WindZone";
+    registration.record.module = "Wind";
+    registration.record.persistentTypeID = 182;
+    registration.record.factory = [](MemLabelId, int) -> Object* { return nullptr; };
+    registration.destination = &s_WindZone;
+    LogCapture log;
+    RegisterRuntimeType(registration);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << log.ConsoleText();
+    EXPECT_EQ(&s_WindZone, FindTypeByPersistentID(182));
+    EXPECT_EQ(&s_WindZone, FindTypeByName("WindZone"));
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    EXPECT_NE(kUnassignedRuntimeTypeIndex, s_WindZone.runtimeTypeIndex);
+    // A second class under a built class's ID still conflicts.
+    static TypeRecord s_Impostor;
+    registration.record.className = "Impostor";
+    registration.destination = &s_Impostor;
+    RegisterRuntimeType(registration);
+    EXPECT_EQ(1, log.CountOfType(kLogTypeError));
 }
 
 TEST_F(ModuleRegistrationTest, ModuleCallbacksSetAndClearTheInitialisedFlag)
