@@ -294,6 +294,24 @@ bool ApplyBehaviourEntry(SceneBehaviourDescription& behaviour, const std::string
     return false;
 }
 
+// The name of the first scene's one object of the kind; refused when empty (with the
+// kind's own message) or when the kind has its object already.
+bool NameTheSceneObject(std::string& name, const std::string& value, const char* kind, const char* emptyMessage, std::string& error)
+{
+    if (value.empty())
+    {
+        error = emptyMessage;
+        return false;
+    }
+    if (!name.empty())
+    {
+        error = std::string("the first scene holds one ") + kind;
+        return false;
+    }
+    name = value;
+    return true;
+}
+
 bool ApplyEntry(BundleDescription& description, const std::string& key, const std::string& value, const std::string& folder, std::string& error)
 {
     if (key == "product-name")
@@ -347,35 +365,11 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         description.tags.push_back(value);
     }
     else if (key == "camera")
-    {
-        if (value.empty())
-        {
-            error = "a camera needs a name";
-            return false;
-        }
-        if (!description.camera.name.empty())
-        {
-            error = "the first scene holds one camera";
-            return false;
-        }
-        description.camera.name = value;
-    }
+        return NameTheSceneObject(description.camera.name, value, "camera", "a camera needs a name", error);
     else if (key.rfind("camera-", 0) == 0)
         return ApplyCameraEntry(description.camera, key, value, error);
     else if (key == "cube")
-    {
-        if (value.empty())
-        {
-            error = "a cube needs a name";
-            return false;
-        }
-        if (!description.cube.name.empty())
-        {
-            error = "the first scene holds one cube";
-            return false;
-        }
-        description.cube.name = value;
-    }
+        return NameTheSceneObject(description.cube.name, value, "cube", "a cube needs a name", error);
     else if (key.rfind("cube-", 0) == 0)
         return ApplyCubeEntry(description.cube, key, value, folder, error);
     else if (key == "script-assembly")
@@ -391,19 +385,7 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         assemblies.push_back(value);
     }
     else if (key == "behaviour")
-    {
-        if (value.empty())
-        {
-            error = "a behaviour needs a game object name";
-            return false;
-        }
-        if (!description.behaviour.name.empty())
-        {
-            error = "the first scene holds one behaviour";
-            return false;
-        }
-        description.behaviour.name = value;
-    }
+        return NameTheSceneObject(description.behaviour.name, value, "behaviour", "a behaviour needs a game object name", error);
     else if (key.rfind("behaviour-", 0) == 0)
         return ApplyBehaviourEntry(description.behaviour, key, value, error);
     else if (key == "graphics-api")
