@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
+#include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -187,6 +188,8 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
     results.renderingPath = CalculateRenderingPath();
     results.cameraInstanceID = GetInstanceID();
 
+    // Moved renderers get their world bounds before culling reads them.
+    GetRendererTypeDispatch().UpdateAll(GetRendererScene());
     CullRenderers(results);
     ScheduleOcclusionQueryJobs(results, m_Orthographic, results.customCullingData != nullptr);
     UpdateCullingGroups(results);

@@ -101,6 +101,9 @@ struct RenderNode
     uint32_t renderingLayerMask = 0;
     float lodFade = 0.0f;
     uint32_t meshKey = 0;                        // equal for nodes drawing the same mesh
+    // Mesh renderer nodes filled in bulk: bit 0 from the renderer's flag base, bit 1 not
+    // statically batched; 0 for nodes filled one at a time.
+    uint32_t meshNodeFlags = 0;
     // The per-renderer properties, or with per-material entries one per sub-mesh from
     // firstSubMesh on.
     RenderNodeCustomProperties customProperties;

@@ -2,8 +2,10 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
 
 TypeRecord Renderer::s_Type;
 
@@ -212,16 +214,59 @@ void Renderer::AddToScene()
     node.lodClear = 0;
     node.lodMask = 0;
     node.layer = GetGameObject() != nullptr ? GetGameObject()->GetLayer() : 0;
+    RegisterProbeAnchor();
     m_TransformInfoFrame = -1;
+    GetRendererTypeDispatch().SetInterested(*this);
 }
 
 void Renderer::RemoveFromScene()
 {
     GetRendererScene()->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
+    UnregisterProbeAnchor();
+    GetRendererTypeDispatch().ClearInterested(*this);
     // A renderer disabled while visible still hears that it became invisible.
     if (IsVisible())
         BecameInvisible();
+}
+
+void Renderer::MarkTransformDirty()
+{
+    m_TransformDirty = true;
+    if (IsInScene())
+        GetRendererTypeDispatch().MarkChanged(*this);
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    GetRendererTypeDispatch().UpdateRenderer(*this, GetRendererScene());
+}
+
+Transform* Renderer::GetRendererTransform() const
+{
+    // Looked up without loading: update jobs call this on worker threads.
+    if (IsStaticBatched())
+    {
+        Object* root = Object::IDToPointer(m_StaticBatchRoot.GetInstanceID());
+        return root != nullptr && root->Is<Transform>() ? static_cast<Transform*>(root) : nullptr;
+    }
+    const GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
+}
+
+void Renderer::StoreTransformInfo(const Matrix4x4f& worldMatrix, int32_t transformType, int32_t frameIndex, AABB* sceneBounds)
+{
+    if (m_TransformInfoFrame != frameIndex)
+    {
+        m_PreviousWorldMatrix = m_TransformInfoFrame == -1 ? worldMatrix : m_WorldMatrix;
+        m_TransformInfoFrame = frameIndex;
+    }
+    m_WorldMatrix = worldMatrix;
+    m_TransformType = transformType;
+    TransformAABB(m_LocalAABB, worldMatrix, m_WorldAABB);
+    if (sceneBounds != nullptr && m_SceneHandle != -1)
+        sceneBounds[m_SceneHandle] = m_WorldAABB;
+    m_TransformDirty = false;
 }
 
 void RegisterRendererClass()

@@ -81,6 +81,37 @@ public:
     void RefreshSceneState() override;
     void SetSceneHandle(int32_t handle) override { m_SceneHandle = handle; }
 
+    // Brings the world matrix and bounds up to date through the renderer type dispatch;
+    // the non-const reads below do so first.
+    void UpdateTransformInfo();
+    using BaseRenderer::GetWorldAABB;
+    using BaseRenderer::GetWorldMatrix;
+    const AABB& GetWorldAABB()
+    {
+        UpdateTransformInfo();
+        return m_WorldAABB;
+    }
+    const Matrix4x4f& GetWorldMatrix()
+    {
+        UpdateTransformInfo();
+        return m_WorldMatrix;
+    }
+    const Matrix4x4f& GetPreviousWorldMatrix() const { return m_PreviousWorldMatrix; }
+    int32_t GetTransformInfoFrame() const { return m_TransformInfoFrame; }
+    // The transform the renderer draws with: its game object's, or for a statically
+    // batched renderer the batch root; null (the identity) when that root is not loaded.
+    Transform* GetRendererTransform() const;
+    // Stores the results of a transform update: the previous matrix moves on once per
+    // frame (or starts equal to the new one after the renderer entered the scene), then
+    // the matrix, its transform type and the world bounds from the local bounds, also into
+    // `sceneBounds` at the scene handle when both are there. Update jobs call it for their
+    // own renderer only.
+    void StoreTransformInfo(const Matrix4x4f& worldMatrix, int32_t transformType, int32_t frameIndex, AABB* sceneBounds);
+    // Reference on the probe anchor while in the scene; renderer kinds that count their
+    // registered renderers extend them.
+    virtual void RegisterProbeAnchor() {}
+    virtual void UnregisterProbeAnchor() {}
+
     void UpdateSceneRegistration();
     bool IsInScene() const { return m_SceneHandle != -1; }
     int32_t GetSceneHandle() const override { return m_SceneHandle; }
@@ -104,8 +135,9 @@ public:
         MarkTransformDirty();
     }
     // GetLocalAABB: bounds in local space, kept by the derived renderer from its geometry.
-    // The world matrix and bounds are to be computed again.
-    void MarkTransformDirty() { m_TransformDirty = true; }
+    // The world matrix and bounds are to be computed again: while the renderer is in the
+    // scene its type's change system is told, so the next update recomputes them.
+    void MarkTransformDirty();
     bool IsTransformDirty() const { return m_TransformDirty; }
     void ClearTransformDirty() { m_TransformDirty = false; }
     bool IsStaticBatched() const { return m_RendererData.staticBatchSubMeshCount != 0; }

@@ -344,12 +344,10 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction)
     return d;
 }
 
-Matrix4x4f Transform::GetLocalToWorldMatrix()
+Matrix4x4f TransformPose::CalculateLocalToWorld(const TransformHierarchy& h, int32_t slot)
 {
-    const TransformAccess a = GetPoseAccess();
-    const TransformHierarchy& h = *a.hierarchy;
     Matrix4x4f result = Matrix4x4f::identity;
-    for (int32_t k = static_cast<int32_t>(a.index); k != -1; k = h.parentIndex[k])
+    for (int32_t k = slot; k != -1; k = h.parentIndex[k])
     {
         Matrix4x4f node;
         node.SetTRS(PositionOf(h, k), RotationOf(h, k), ScaleOf(h, k));
@@ -358,6 +356,12 @@ Matrix4x4f Transform::GetLocalToWorldMatrix()
         result = product;
     }
     return result;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix()
+{
+    const TransformAccess a = GetPoseAccess();
+    return TransformPose::CalculateLocalToWorld(*a.hierarchy, static_cast<int32_t>(a.index));
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() { return CalculateWorldToLocalMatrix(); }

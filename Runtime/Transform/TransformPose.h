@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
@@ -19,6 +20,10 @@ Quaternionf NormalizeSafe(const Quaternionf& q);
 Vector3f WorldToLocalPoint(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& point);
 Quaternionf WorldToLocalRotation(const TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& rotation);
 void WorldToLocalPose(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& position, Quaternionf& rotation);
+
+// The local-to-world matrix of `slot`: each level's position, rotation and scale composed
+// from the node up to the root. Reads only the storage, so jobs that own it may call it.
+Matrix4x4f CalculateLocalToWorld(const TransformHierarchy& hierarchy, int32_t slot);
 
 // Writes the local pose of `slot` that reproduces the world position, rotation and
 // world scale matrix (as Transform::GetWorldScale gives it); flags what changed and

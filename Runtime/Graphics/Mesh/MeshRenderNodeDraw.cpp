@@ -12,10 +12,10 @@
 
 namespace
 {
-void ReleaseMeshRenderNodeData(RenderNodeQueue& queue, uint32_t nodeIndex)
+void ReleaseMeshRenderingData(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
     RenderNode& node = queue.nodes[nodeIndex];
-    MeshRenderNodeData* data = static_cast<MeshRenderNodeData*>(const_cast<void*>(node.rendererData));
+    MeshRenderingData* data = static_cast<MeshRenderingData*>(const_cast<void*>(node.rendererData));
     if (data == nullptr)
         return;
     if (data->sharedData != nullptr)
@@ -28,9 +28,9 @@ void ReleaseMeshRenderNodeData(RenderNodeQueue& queue, uint32_t nodeIndex)
     node.mesh = nullptr;
 }
 
-const MeshRenderNodeData* MeshDataOf(const RenderNode& node)
+const MeshRenderingData* MeshDataOf(const RenderNode& node)
 {
-    return node.draw == &DrawMeshRenderNode ? static_cast<const MeshRenderNodeData*>(node.rendererData) : nullptr;
+    return node.draw == &DrawMeshRenderNode ? static_cast<const MeshRenderingData*>(node.rendererData) : nullptr;
 }
 
 } // namespace
@@ -54,7 +54,7 @@ DrawBuffersRange GetSubMeshDrawRange(const SharedMeshSubMesh& subMesh, bool tess
     return range;
 }
 
-void AttachMeshToRenderNode(Mesh& mesh, MeshRenderNodeData& data, RenderNode& node)
+void AttachMeshToRenderNode(Mesh& mesh, MeshRenderingData& data, RenderNode& node)
 {
     data.sharedData = mesh.AcquireSharedMeshData();
     data.buffers = mesh.AcquireMeshBuffers();
@@ -62,12 +62,12 @@ void AttachMeshToRenderNode(Mesh& mesh, MeshRenderNodeData& data, RenderNode& no
     node.mesh = data.sharedData;
     node.meshKey = mesh.GetMeshID();
     node.draw = &DrawMeshRenderNode;
-    node.cleanupCallback = &ReleaseMeshRenderNodeData;
+    node.cleanupCallback = &ReleaseMeshRenderingData;
 }
 
 bool PrepareMeshRenderNodeBuffers(const RenderNode& node, uint32_t channelMask, PreparedMeshBuffers& out)
 {
-    const MeshRenderNodeData* data = MeshDataOf(node);
+    const MeshRenderingData* data = MeshDataOf(node);
     if (data == nullptr || data->buffers == nullptr || data->buffers->m_VertexFormat == nullptr)
         return false;
     GfxDevice& device = GetGfxDevice();
@@ -94,7 +94,7 @@ void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32
     if (nodeIndex >= queue.nodes.size())
         return;
     const RenderNode& node = queue.nodes[nodeIndex];
-    const MeshRenderNodeData* data = MeshDataOf(node);
+    const MeshRenderingData* data = MeshDataOf(node);
     PreparedMeshBuffers buffers;
     if (data == nullptr || data->sharedData == nullptr || data->sharedData->subMeshes.empty() || !PrepareMeshRenderNodeBuffers(node, channelMask, buffers))
         return;

@@ -23,7 +23,7 @@ struct SharedMeshSubMesh;
 // their triangle list instead.
 DrawBuffersRange GetSubMeshDrawRange(const SharedMeshSubMesh& subMesh, bool tessellationActive);
 
-struct MeshRenderNodeData
+struct MeshRenderingData
 {
     SharedMeshData* sharedData = nullptr;
     MeshBuffers* buffers = nullptr;
@@ -31,7 +31,7 @@ struct MeshRenderNodeData
 
 // Points the node at the mesh: its body, its buffers (one reference each, kept in `data`)
 // and the mesh draw and clean-up callbacks.
-void AttachMeshToRenderNode(Mesh& mesh, MeshRenderNodeData& data, RenderNode& node);
+void AttachMeshToRenderNode(Mesh& mesh, MeshRenderingData& data, RenderNode& node);
 // The node draw callback of mesh nodes; a sub-mesh past the last draws the last.
 void DrawMeshRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 // False for a node that is not a mesh node, or whose mesh has no buffers for the mask.

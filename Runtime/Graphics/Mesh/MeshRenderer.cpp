@@ -1,15 +1,23 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include <new>
 
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RendererTypeDispatch.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformPose.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
 TypeRecord MeshRenderer::s_Type;
@@ -42,12 +50,115 @@ void HandleMeshDeleted(Object* receiver, int32_t, const void* data)
     static_cast<MeshRenderer*>(receiver)->OnMeshDeleted(static_cast<const Mesh*>(data));
 }
 
+int32_t s_RegisteredMeshRendererCount = 0;
+
+// The job data of a transform update: the shared leading fields, then room for the
+// statically batched renderers whose batch root lies in another storage than the moved
+// transform. Those are updated in the end step, on the main thread, because another job
+// may be writing the root's storage.
+struct MeshRendererJobData
+{
+    RendererJobData header;
+    std::atomic<uint32_t> deferredCount;
+    uint32_t capacity;
+    MeshRenderer** deferred;
+};
+
+RendererJobData* BeginMeshRendererJobWithRoom(RendererScene* context, uint32_t room, MemLabelId label)
+{
+    void* block = AllocateLabeled(sizeof(MeshRendererJobData) + sizeof(MeshRenderer*) * room, label, alignof(MeshRendererJobData), __FILE__, __LINE__);
+    MeshRendererJobData* data = new (block) MeshRendererJobData();
+    InitRendererJobData(data->header, context);
+    data->deferredCount.store(0, std::memory_order_relaxed);
+    data->capacity = room;
+    data->deferred = reinterpret_cast<MeshRenderer**>(data + 1);
+    return &data->header;
+}
+
+RendererJobData* BeginMeshRendererJob(RendererScene* context, MemLabelId label)
+{
+    return BeginMeshRendererJobWithRoom(context, static_cast<uint32_t>(std::max(s_RegisteredMeshRendererCount, 0)), label);
+}
+
+RendererJobData* BeginMeshRendererJobSingle(RendererScene* context, Renderer&, MemLabelId label)
+{
+    return BeginMeshRendererJobWithRoom(context, 1, label);
+}
+
+// The matrix of the drawing transform (identity for none) into the renderer's transform
+// info and its scene bounds entry.
+void UpdateMeshRendererTransformInfo(MeshRenderer& renderer, const Transform* drawing, const RendererJobData& jobData)
+{
+    Matrix4x4f world = Matrix4x4f::identity;
+    int32_t transformType = 0;
+    const TransformAccess access = drawing != nullptr ? drawing->GetTransformAccessUnsynced() : TransformAccess{nullptr, 0};
+    if (access.hierarchy != nullptr)
+    {
+        world = TransformPose::CalculateLocalToWorld(*access.hierarchy, static_cast<int32_t>(access.index));
+        transformType = TransformHierarchy::GetAccumulatedTransformType(*access.hierarchy, static_cast<int32_t>(access.index));
+    }
+    renderer.StoreTransformInfo(world, transformType, jobData.frameIndex, jobData.bounds);
+}
+
+void UpdateMeshRenderers(RendererJobData* jobData, uint32_t, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+{
+    MeshRendererJobData& data = *reinterpret_cast<MeshRendererJobData*>(jobData);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Transform* moved = accesses[i].hierarchy->transforms[accesses[i].index];
+        const GameObject* gameObject = moved != nullptr ? moved->GetGameObject() : nullptr;
+        MeshRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<MeshRenderer>() : nullptr;
+        if (renderer == nullptr)
+            continue;
+        const Transform* drawing = renderer->GetRendererTransform();
+        if (renderer->IsStaticBatched() && drawing != nullptr && drawing->GetHierarchyUnsynced() != accesses[i].hierarchy)
+        {
+            const uint32_t slot = data.deferredCount.fetch_add(1, std::memory_order_relaxed);
+            AssertMsg(slot < data.capacity, "More deferred mesh renderers than registered ones");
+            if (slot < data.capacity)
+                data.deferred[slot] = renderer;
+            continue;
+        }
+        UpdateMeshRendererTransformInfo(*renderer, drawing, *jobData);
+    }
+}
+
+void EndMeshRendererJob(RendererJobData* jobData, MemLabelId label)
+{
+    MeshRendererJobData* data = reinterpret_cast<MeshRendererJobData*>(jobData);
+    const uint32_t deferred = std::min(data->deferredCount.load(std::memory_order_relaxed), data->capacity);
+    for (uint32_t i = 0; i < deferred; ++i)
+    {
+        MeshRenderer& renderer = *data->deferred[i];
+        Transform* drawing = renderer.GetRendererTransform();
+        if (drawing != nullptr)
+            drawing->GetTransformAccess(); // waits for the jobs of the root's storage
+        UpdateMeshRendererTransformInfo(renderer, drawing, *jobData);
+    }
+    data->~MeshRendererJobData();
+    FreeLabeled(data, label);
+}
+
+bool HasPendingMeshChanges(const Mesh* mesh)
+{
+    return mesh != nullptr && (mesh->HasFlag(Mesh::kVerticesDirty) || mesh->HasFlag(Mesh::kIndicesDirty));
+}
+
 void InitializeMeshRendererClass()
 {
     MessageDispatchTable& table = GetMessageDispatchTable();
     table.RegisterHandler(MeshRenderer::GetTypeStatic(), GetDidModifyMeshBoundsMessage(), &HandleMeshModified, Mesh::GetTypeStatic());
     table.RegisterHandler(MeshRenderer::GetTypeStatic(), GetDidModifyMeshMessage(), &HandleMeshModified, Mesh::GetTypeStatic());
     table.RegisterHandler(MeshRenderer::GetTypeStatic(), GetDidModifyMeshDeleteMessage(), &HandleMeshDeleted, Mesh::GetTypeStatic());
+    RegisterRenderNodeCallbacks(kRendererMesh, &MeshRenderer::FillRenderNodesOnMainThread, &MeshRenderer::FillRenderNodesInJob, nullptr, nullptr);
+    GetRendererTypeDispatch().RegisterType(kRendererMesh, 0, &UpdateMeshRenderers, &BeginMeshRendererJob, &BeginMeshRendererJobSingle,
+                                           &EndMeshRendererJob);
+}
+
+void CleanupMeshRendererClass()
+{
+    GetRendererTypeDispatch().UnregisterType(kRendererMesh);
+    RegisterRenderNodeCallbacks(kRendererMesh, nullptr, nullptr, nullptr, nullptr);
 }
 
 AABB UnionOfSubMeshes(const Mesh& mesh, uint32_t first, uint32_t count)
@@ -81,7 +192,13 @@ MeshRenderer::MeshRenderer(MemLabelId label, int creationMode)
     UpdateLocalBounds();
 }
 
-MeshRenderer::~MeshRenderer() = default;
+MeshRenderer::~MeshRenderer()
+{
+    // The base destructor takes a renderer still in the scene out without the virtual
+    // unregistration, so the count is kept here.
+    if (IsInScene())
+        --s_RegisteredMeshRendererCount;
+}
 
 template<typename Fields>
 void MeshRenderer::TransferFields(Fields& fields)
@@ -184,15 +301,82 @@ int MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue)
 
 int32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
 {
+    return FillMeshRenderNode(nodes, context, false);
+}
+
+int32_t MeshRenderer::GetRegisteredCount()
+{
+    return s_RegisteredMeshRendererCount;
+}
+
+void MeshRenderer::RegisterProbeAnchor()
+{
+    Renderer::RegisterProbeAnchor();
+    ++s_RegisteredMeshRendererCount;
+}
+
+void MeshRenderer::UnregisterProbeAnchor()
+{
+    Renderer::UnregisterProbeAnchor();
+    --s_RegisteredMeshRendererCount;
+}
+
+void MeshRenderer::FillRenderNodesOnMainThread(RenderNodeJobContext& context)
+{
+    const uint32_t end = GetRenderNodeRunEnd(context);
+    for (; context.readPosition < end; ++context.readPosition)
+    {
+        const SceneNode* node = context.GetSceneNode(context.readPosition);
+        if (node == nullptr || node->renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
+            continue;
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(node->renderer->GetBaseRenderer());
+        if (renderer == nullptr || renderer->m_CachedMesh == nullptr)
+            continue;
+        if (HasPendingMeshChanges(renderer->m_CachedMesh))
+            renderer->m_CachedMesh->CreateMeshBuffers();
+        if (!renderer->IsStaticBatched() && HasPendingMeshChanges(renderer->m_CachedAdditionalVertexStreams))
+            renderer->m_CachedAdditionalVertexStreams->CreateMeshBuffers();
+        const int32_t filled = renderer->FillMeshRenderNode(context.nodes, MakeRenderNodePrepareContext(context, *node, true), true);
+        if (filled != -1)
+            context.nextNodeIndex = static_cast<uint32_t>(filled) + 1;
+    }
+}
+
+void MeshRenderer::FillRenderNodesInJob(RenderNodeJobContext& context)
+{
+    const uint32_t end = GetRenderNodeRunEnd(context);
+    for (; context.readPosition < end; ++context.readPosition)
+    {
+        const SceneNode* node = context.GetSceneNode(context.readPosition);
+        if (node == nullptr || node->renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
+            continue;
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(node->renderer->GetBaseRenderer());
+        if (renderer == nullptr || renderer->m_CachedMesh == nullptr)
+            continue;
+        // Uploads and material builds happen on the main thread only.
+        const Mesh* streams = renderer->IsStaticBatched() ? nullptr : renderer->m_CachedAdditionalVertexStreams;
+        if (HasPendingMeshChanges(renderer->m_CachedMesh) || HasPendingMeshChanges(streams) || !AreMaterialsReady(*renderer))
+        {
+            DeferRenderNodeToMainThread(context);
+            continue;
+        }
+        const int32_t filled = renderer->FillMeshRenderNode(context.nodes, MakeRenderNodePrepareContext(context, *node, false), true);
+        if (filled != -1)
+            context.nextNodeIndex = static_cast<uint32_t>(filled) + 1;
+    }
+}
+
+int32_t MeshRenderer::FillMeshRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool bulk)
+{
     if (m_CachedMesh == nullptr || context.scratch == nullptr)
         return -1;
     if (context.mainThread && (m_CachedMesh->HasFlag(Mesh::kVerticesDirty) || m_CachedMesh->HasFlag(Mesh::kIndicesDirty)))
         m_CachedMesh->CreateMeshBuffers();
     // Reserved before anything is filled: a node that is not counted must hold nothing.
-    MeshRenderNodeData* data = static_cast<MeshRenderNodeData*>(context.scratch->Reserve(sizeof(MeshRenderNodeData)));
+    MeshRenderingData* data = static_cast<MeshRenderingData*>(context.scratch->Reserve(sizeof(MeshRenderingData)));
     if (data == nullptr)
         return -1;
-    new (data) MeshRenderNodeData();
+    new (data) MeshRenderingData();
     RenderNode& node = nodes[context.nodeIndex];
     FillRenderNode(*this, node, context.lodFade);
     if (context.mainThread)
@@ -222,11 +406,12 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepare
     node.staticBatchId = static_cast<uint32_t>(GetStaticBatchMeshID());
     AttachMeshToRenderNode(*m_CachedMesh, *data, node);
     node.additionalStreams = m_CachedAdditionalVertexStreams != nullptr && !IsStaticBatched() ? &m_CachedAdditionalVertexStreams->GetSharedMeshData() : nullptr;
+    node.meshNodeFlags = bulk ? (uint32_t(m_NodeFlagsBase) ^ 1u) + (IsStaticBatched() ? 0u : 2u) : 0u;
     return static_cast<int32_t>(context.nodeIndex);
 }
 
 void RegisterMeshRendererClass()
 {
     RegisterObjectClass({&MeshRenderer::s_Type, Renderer::GetTypeStatic(), "MeshRenderer", "", "Core", 23, sizeof(MeshRenderer),
-                         &ProduceObjectOfType<MeshRenderer>, &InitializeMeshRendererClass});
+                         &ProduceObjectOfType<MeshRenderer>, &InitializeMeshRendererClass, nullptr, &CleanupMeshRendererClass});
 }

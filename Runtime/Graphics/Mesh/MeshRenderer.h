@@ -52,17 +52,31 @@ public:
     // without scratch memory; buffers of a changed mesh are rebuilt on the main thread.
     int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
 
+    // Bulk fill of a camera's nodes from a run of scene nodes of mesh renderers: the
+    // main-thread form rebuilds the buffers of changed meshes; the job form hands nodes
+    // whose meshes changed or whose materials are not ready back to the main thread.
+    static void FillRenderNodesOnMainThread(struct RenderNodeJobContext& context);
+    static void FillRenderNodesInJob(struct RenderNodeJobContext& context);
+
+    // The count of mesh renderers in the scene; update jobs size their deferred lists by it.
+    static int32_t GetRegisteredCount();
+    void RegisterProbeAnchor() override;
+    void UnregisterProbeAnchor() override;
+
     // Mesh message handlers.
     void OnMeshModified() { UpdateLocalBounds(); }
     void OnMeshDeleted(const Mesh* mesh);
 
 private:
+    int32_t FillMeshRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool bulk);
+
     Mesh* m_CachedMesh = nullptr;
     Mesh* m_CachedAdditionalVertexStreams = nullptr;
     MeshUserNode m_MeshNode;
     MeshUserNode m_AdditionalStreamsNode;
     PPtr<Mesh> m_FilterMesh;
     PPtr<Mesh> m_AdditionalVertexStreams;
+    uint8_t m_NodeFlagsBase = 0;
 };
 
 // Registers the class and its mesh message handlers (run from the class's start-up).

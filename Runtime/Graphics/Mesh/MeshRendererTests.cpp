@@ -13,12 +13,15 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
 {
@@ -439,5 +442,132 @@ TEST_F(MeshRenderNodeTest, TheCameraNodeOfAMeshRendererDrawsItsSubMeshFromTheMes
 
     queue.Cleanup(false);
     EXPECT_EQ(mesh->GetSharedMeshData().RefCount(), 1) << "the clean-up dropped the node's references";
+}
+
+// Mesh renderers in a scene with the transform change dispatch: their type's update jobs
+// keep world matrices and bounds current.
+class MeshRendererUpdateTest : public MeshRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshRendererTest::SetUp();
+        SetRendererScene(&m_Scene);
+    }
+    void TearDown() override
+    {
+        MeshRendererTest::TearDown();
+        SetRendererScene(nullptr);
+    }
+    // An active game object at `position` with a renderer of a unit box mesh.
+    MeshRenderer* MakeRenderer(const Vector3f& position, Mesh* mesh)
+    {
+        GameObject* gameObject = MakeGameObject("drawn");
+        MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+        renderer->SetMesh(mesh->GetInstanceID());
+        gameObject->QueryComponent<Transform>()->SetLocalPosition(position);
+        gameObject->Activate();
+        return renderer;
+    }
+    Mesh* UnitBox() { return MakeMesh("box", {{-1, -1, -1}, {1, 1, 1}}); }
+
+    ScopedTransformDispatches m_Dispatches;
+    TestRendererScene m_Scene;
+};
+
+TEST_F(MeshRendererUpdateTest, MovedRenderersGetTheirWorldBoundsInTheRendererAndTheScene)
+{
+    Mesh* box = UnitBox();
+    MeshRenderer* renderer = MakeRenderer(Vector3f(5, 0, 0), box);
+    Transform* transform = renderer->GetGameObject()->QueryComponent<Transform>();
+    transform->SetLocalScale(Vector3f(2, 1, 1));
+    EXPECT_EQ(1, MeshRenderer::GetRegisteredCount());
+
+    GetRendererTypeDispatch().UpdateAll(&m_Scene);
+    const AABB& world = static_cast<const Renderer*>(renderer)->GetWorldAABB();
+    EXPECT_FLOAT_EQ(5.0f, world.m_Center.x);
+    EXPECT_FLOAT_EQ(2.0f, world.m_Extent.x);
+    EXPECT_FLOAT_EQ(1.0f, world.m_Extent.y);
+    EXPECT_EQ(world, m_Scene.GetWorldBounds(renderer->GetSceneHandle()));
+
+    transform->SetLocalPosition(Vector3f(-3, 0, 0));
+    EXPECT_FLOAT_EQ(-3.0f, renderer->GetWorldAABB().m_Center.x) << "reading the bounds updates the one renderer";
+
+    renderer->SetEnabled(false);
+    EXPECT_EQ(0, MeshRenderer::GetRegisteredCount());
+}
+
+TEST_F(MeshRendererUpdateTest, AStaticBatchDrawsWithItsRootAndARootInAnotherStorageIsUpdatedInTheEndStep)
+{
+    Mesh* box = UnitBox();
+    GameObject* rootObject = MakeGameObject("batch root");
+    rootObject->QueryComponent<Transform>()->SetLocalPosition(Vector3f(10, 0, 0));
+    rootObject->Activate();
+    MeshRenderer* batched = MakeRenderer(Vector3f(1, 0, 0), box);
+    batched->SetStaticBatchInfo(0, 1);
+    batched->SetStaticBatchRoot(PPtr<Transform>(rootObject->QueryComponent<Transform>()));
+    MeshRenderer* unrooted = MakeRenderer(Vector3f(2, 0, 0), box);
+    unrooted->SetStaticBatchInfo(0, 1);
+
+    GetRendererTypeDispatch().UpdateAll(&m_Scene);
+    EXPECT_FLOAT_EQ(10.0f, static_cast<const Renderer*>(batched)->GetWorldMatrix().GetPosition().x);
+    EXPECT_FLOAT_EQ(10.0f, m_Scene.GetWorldBounds(batched->GetSceneHandle()).m_Center.x);
+    EXPECT_FLOAT_EQ(0.0f, static_cast<const Renderer*>(unrooted)->GetWorldMatrix().GetPosition().x) << "a root that is not loaded is the identity";
+}
+
+TEST_F(MeshRendererUpdateTest, BulkNodeFillsDeferChangedMeshesFromJobsAndMarkTheirNodes)
+{
+    Mesh* box = UnitBox();
+    MeshRenderer* first = MakeRenderer(Vector3f(0, 0, 0), box);
+    MeshRenderer* second = MakeRenderer(Vector3f(1, 0, 0), box);
+    second->SetStaticBatchInfo(0, 1);
+    GameObject* empty = MakeGameObject("no mesh");
+    AddAnnounced<MeshRenderer>(empty);
+    empty->Activate();
+
+    RenderNodeQueue queue;
+    queue.nodes.resize(3);
+    const int32_t indices[] = {first->GetSceneHandle(), second->GetSceneHandle(), empty->QueryComponent<MeshRenderer>()->GetSceneHandle()};
+    std::vector<SceneNode> sceneNodes;
+    for (int32_t i = 0; i < m_Scene.GetNodeCount(); ++i)
+        sceneNodes.push_back(m_Scene.GetNode(i));
+    const RenderNodeSourceInfo info{m_Scene.GetWorldBoundsArray(), sceneNodes.data(), static_cast<uint32_t>(sceneNodes.size())};
+    auto makeContext = [&](RenderNodeJobContext& context) {
+        context.nodes = queue.nodes.data();
+        context.indices = indices;
+        context.info = &info;
+        context.endPosition = 3;
+        context.scratch.Initialize(queue.pageAllocator);
+        context.scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+    };
+
+    // The mesh has never been uploaded: a job hands both mesh nodes back.
+    ASSERT_TRUE(box->HasFlag(Mesh::kVerticesDirty));
+    RenderNodeJobContext job;
+    makeContext(job);
+    MeshRenderer::FillRenderNodesInJob(job);
+    EXPECT_EQ(0u, job.nextNodeIndex);
+    ASSERT_EQ(2u, job.deferred.size());
+    EXPECT_EQ(1u, job.deferred[1].position);
+
+    // The main thread builds the buffers and fills both; the renderer without a mesh gives none.
+    RenderNodeJobContext main;
+    makeContext(main);
+    MeshRenderer::FillRenderNodesOnMainThread(main);
+    EXPECT_FALSE(box->HasFlag(Mesh::kVerticesDirty));
+    ASSERT_EQ(2u, main.nextNodeIndex);
+    EXPECT_EQ(3u, queue.nodes[0].meshNodeFlags);
+    EXPECT_EQ(1u, queue.nodes[1].meshNodeFlags) << "statically batched";
+    EXPECT_EQ(second->GetInstanceID(), queue.nodes[1].instanceID);
+
+    // With the buffers built a job fills the same nodes itself.
+    queue.Cleanup(true);
+    queue.nodes.resize(3);
+    RenderNodeJobContext again;
+    makeContext(again);
+    MeshRenderer::FillRenderNodesInJob(again);
+    EXPECT_EQ(2u, again.nextNodeIndex);
+    EXPECT_TRUE(again.deferred.empty());
+    queue.Cleanup(false);
 }
 } // namespace

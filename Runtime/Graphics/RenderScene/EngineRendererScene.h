@@ -45,6 +45,7 @@ public:
     void RemoveFromPendingAdd(SceneRenderer& renderer) override { CancelPendingAddition(renderer); }
     SceneNode& GetNode(int32_t handle) override { return m_Nodes[static_cast<size_t>(handle)]; }
     AABB& GetWorldBounds(int32_t handle) override { return m_Bounds[static_cast<size_t>(handle)]; }
+    AABB* GetWorldBoundsArray() override { return m_Bounds.data(); }
     int32_t GetNodeCount() const override { return static_cast<int32_t>(m_Nodes.size()); }
 
     // A node for the renderer (null: an empty static placeholder), a bounds entry for the

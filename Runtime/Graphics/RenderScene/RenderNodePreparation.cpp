@@ -192,6 +192,22 @@ void DeferRenderNodeToMainThread(RenderNodeJobContext& context)
     context.deferred.push_back(RenderNodeDeferredEntry{context.listIndex, context.readPosition});
 }
 
+uint32_t GetRenderNodeRunEnd(const RenderNodeJobContext& context)
+{
+    return RunEnd(context);
+}
+
+RenderNodePrepareContext MakeRenderNodePrepareContext(RenderNodeJobContext& context, const SceneNode& node, bool mainThread)
+{
+    RenderNodePrepareContext prepare;
+    prepare.lodFade = context.preparation != nullptr ? LodFadeOf(context, node) : 0.0f;
+    prepare.nodeIndex = context.nextNodeIndex;
+    prepare.scratch = &context.scratch;
+    prepare.lightProbes = context.preparation != nullptr ? context.preparation->probes : nullptr;
+    prepare.mainThread = mainThread;
+    return prepare;
+}
+
 void SetRenderNodeProjectorSource(RenderNodeProjectorSource* source)
 {
     s_ProjectorSource = source;

@@ -95,6 +95,12 @@ void RegisterRenderNodeCallbacks(uint32_t type, RenderNodeStep mainThreadStep, R
 void* GetRenderNodeTypeContext(const RenderNodeJobContext& context, uint32_t type);
 // Inside a job step: the entry at the read position is filled on the main thread.
 void DeferRenderNodeToMainThread(RenderNodeJobContext& context);
+// The end of the run of entries from the read position whose renderers share its type:
+// a step fills that run and stops.
+uint32_t GetRenderNodeRunEnd(const RenderNodeJobContext& context);
+// What AddAsRenderNode is handed for the scene node: its LOD fade, the next node index,
+// the job's scratch and the preparation's light probes.
+struct RenderNodePrepareContext MakeRenderNodePrepareContext(RenderNodeJobContext& context, const SceneNode& node, bool mainThread);
 
 // The standard steps, for kinds to register. The fill step is for kinds whose
 // AddAsRenderNode may run in a job: entries whose materials are not all ready are

@@ -64,6 +64,9 @@ public:
     virtual void RemoveFromPendingAdd(SceneRenderer& renderer) = 0;
     virtual SceneNode& GetNode(int32_t handle) = 0;
     virtual AABB& GetWorldBounds(int32_t handle) = 0;
+    // The world bounds of every node, indexed by scene handle; renderer update jobs write
+    // their own entries through it while nothing adds or removes nodes.
+    virtual AABB* GetWorldBoundsArray() = 0;
     virtual int32_t GetNodeCount() const = 0;
 };
 
@@ -79,6 +82,7 @@ public:
     void RemoveFromPendingAdd(SceneRenderer& renderer) override;
     SceneNode& GetNode(int32_t handle) override { return m_Nodes[static_cast<size_t>(handle)]; }
     AABB& GetWorldBounds(int32_t handle) override { return m_Bounds[static_cast<size_t>(handle)]; }
+    AABB* GetWorldBoundsArray() override { return m_Bounds.data(); }
     int32_t GetNodeCount() const override { return static_cast<int32_t>(m_Nodes.size()); }
 
     void Lock() { m_Locked = true; }
