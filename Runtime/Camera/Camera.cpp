@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraMessages.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture.h"
@@ -170,6 +171,8 @@ void Camera::CleanupBeforeDestroy()
     // A VR device must not keep a camera that goes away.
     if (IVRDevice* device = GetIVRDevice(); device != nullptr && m_TargetEye != 0)
         device->RemoveCamera(*this);
+    // Meshes queued for this camera alone are never drawn now.
+    GetCameraIntermediateRenderers().Remove(GetInstanceID());
     Behaviour::CleanupBeforeDestroy();
 }
 

@@ -283,9 +283,7 @@ void Camera::RenderStandalone(uint32_t flags, Shader* replacementShader, int32_t
             renderFlags |= kRenderFlagStandalone | kRenderFlagReplacement;
         Render(results, GetCameraPassContext(), nullptr, renderFlags, GetDefaultPerformRenderFunction(), nullptr);
     }
-    if (CameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers())
-        if (IntermediateRendererList* list = lists->Find(GetInstanceID()))
-            list->Clear(0);
+    GetCameraIntermediateRenderers().Clear(GetInstanceID());
 
     if (saveState)
         RestoreRenderState();

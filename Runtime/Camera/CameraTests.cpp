@@ -6,6 +6,8 @@
 
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRenderer.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -396,4 +398,32 @@ TEST_F(CameraComponent, ImageFiltersSortByKindThenComponentAndMatchByBehaviourAn
     EXPECT_EQ(camera, s_CameraAskedForEffects);
     GetCameraRenderHooks().addGameObjectImageEffects = nullptr;
     s_CameraAskedForEffects = nullptr;
+}
+
+namespace
+{
+int g_DestroyedCameraQueuedRenderers = 0;
+
+class CameraQueuedRenderer : public IntermediateRenderer
+{
+public:
+    ~CameraQueuedRenderer() override { ++g_DestroyedCameraQueuedRenderers; }
+};
+} // namespace
+
+TEST_F(CameraComponent, RenderersQueuedForADestroyedCameraGoWithIt)
+{
+    g_DestroyedCameraQueuedRenderers = 0;
+    Camera* doomed = MakeCamera("doomed");
+    Camera* kept = MakeCamera("kept");
+    const int32_t doomedID = doomed->GetInstanceID();
+    CameraIntermediateRenderers& lists = GetCameraIntermediateRenderers();
+    AddIntermediateRenderer(lists.GetOrCreate(doomedID), new CameraQueuedRenderer(), 0);
+    AddIntermediateRenderer(lists.GetOrCreate(kept->GetInstanceID()), new CameraQueuedRenderer(), 0);
+    DestroyGameObject(doomed->GetGameObject());
+    EXPECT_EQ(lists.Find(doomedID), nullptr);
+    EXPECT_EQ(g_DestroyedCameraQueuedRenderers, 1);
+    ASSERT_NE(lists.Find(kept->GetInstanceID()), nullptr);
+    lists.Remove(kept->GetInstanceID());
+    EXPECT_EQ(g_DestroyedCameraQueuedRenderers, 2);
 }

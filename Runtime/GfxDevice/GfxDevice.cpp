@@ -409,6 +409,9 @@ void GfxDevice::UpdateComputeResources(ComputeProgramHandle) {}
 void GfxDevice::DispatchComputeProgram(ComputeProgramHandle, uint32_t, uint32_t, uint32_t) {}
 void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle, GfxBuffer*, uint32_t) {}
 void GfxDevice::SetGpuSampleState(GpuSampleRecord*, int) {}
+void GfxDevice::InsertGpuFence(GpuFenceNode*, int) {}
+bool GfxDevice::HasGpuFencePassed(GpuFenceNode*) { return true; }
+void GfxDevice::ReleaseGpuFence(GpuFenceNode*) {}
 void GfxDevice::DrawProcedural(GfxPrimitiveType, int, int) {}
 void GfxDevice::DrawProceduralIndirect(GfxPrimitiveType, GfxBuffer*, uint32_t) {}
 void GfxDevice::DrawProceduralIndexed(GfxBuffer*, GfxPrimitiveType, int, int) {}

@@ -96,6 +96,7 @@ struct GfxDeviceState
     bool stateChanged = true;
 };
 
+struct GpuFenceNode;
 class GfxDevice
 {
 public:
@@ -384,6 +385,11 @@ public:
     virtual void DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ);
     virtual void DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset);
     virtual void SetGpuSampleState(GpuSampleRecord* sample, int state);
+    // GPU fences: the device keeps its fence object in the record's handle. These devices
+    // insert nothing, answer every fence as passed and release nothing.
+    virtual void InsertGpuFence(GpuFenceNode* fence, int stage);
+    virtual bool HasGpuFencePassed(GpuFenceNode* fence);
+    virtual void ReleaseGpuFence(GpuFenceNode* fence);
     // Procedural draws
     virtual void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount);
     virtual void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/GpuFencePool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -140,6 +141,7 @@ GfxDevice* InitializeGfxDevice()
     }
     device->SetJobsSyncPoint(ReadGraphicsJobsSyncPoint(*device));
     SetGfxDevice(device);
+    GpuFencePool::Create();
     if (s_ThreadingMode == kGfxThreadingModeDirect)
     {
         SetRealGfxDevice(device);
@@ -167,6 +169,8 @@ GfxDevice* InitializeGfxDevice()
 
 void DestroyGfxDevice()
 {
+    // The pool's pending fences are released on the device, so it goes first.
+    GpuFencePool::Destroy();
     if (s_MainDevice != nullptr)
     {
         GfxDevice* device = s_MainDevice;

@@ -44,6 +44,21 @@ void RecordingGfxDevice::BlendBarrier()
     Record("BlendBarrier"); GfxDevice::BlendBarrier();
 }
 
+void RecordingGfxDevice::InsertGpuFence(GpuFenceNode* fence, int stage)
+{
+    Record("InsertGpuFence"); GfxDevice::InsertGpuFence(fence, stage);
+}
+
+bool RecordingGfxDevice::HasGpuFencePassed(GpuFenceNode*)
+{
+    return m_GpuFencesPass.load();
+}
+
+void RecordingGfxDevice::ReleaseGpuFence(GpuFenceNode*)
+{
+    m_ReleasedGpuFences.fetch_add(1);
+}
+
 int RecordingGfxDevice::GetParallelRenderJobCount() const
 {
     Record("GetParallelRenderJobCount"); return GfxDevice::GetParallelRenderJobCount();

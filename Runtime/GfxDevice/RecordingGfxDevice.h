@@ -4,6 +4,8 @@
 // targets, buffers in memory) and otherwise runs the shared default bodies. Later
 // subsystems' tests use it wherever a device is needed.
 
+#include <atomic>
+
 #include "Runtime/GfxDevice/RecordingGfxDeviceBase.h"
 
 class RecordingGfxDevice : public RecordingDeviceBase<GfxDevice>
@@ -24,6 +26,13 @@ public:
     void SetMaxBufferedFrames(int frameCount) override;
     void SetInvertProjectionMatrix(bool enable) override;
     void BlendBarrier() override;
+    // Fences pass unless the test holds them back; a held fence stays pending. Releases
+    // may come from any thread, so they are counted rather than logged.
+    void InsertGpuFence(GpuFenceNode* fence, int stage) override;
+    bool HasGpuFencePassed(GpuFenceNode* fence) override;
+    void ReleaseGpuFence(GpuFenceNode* fence) override;
+    void SetGpuFencesPass(bool pass) { m_GpuFencesPass.store(pass); }
+    int GetReleasedGpuFenceCount() const { return m_ReleasedGpuFences.load(); }
     int GetParallelRenderJobCount() const override;
     int GetMinRenderNodesPerJob() const override;
     void SetStencilRefBits(uint32_t bits) override;
@@ -229,4 +238,8 @@ public:
     void BeginRenderPass(const RenderPassSetup& pass) override;
     void NextSubPass() override;
     void EndRenderPass() override;
+
+private:
+    std::atomic<bool> m_GpuFencesPass{true};
+    std::atomic<int> m_ReleasedGpuFences{0};
 };

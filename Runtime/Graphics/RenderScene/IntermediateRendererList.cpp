@@ -2,10 +2,29 @@
 
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/StaticInit.h"
 
 namespace
 {
 CameraIntermediateRenderers* s_PerCameraLists = nullptr;
+CameraIntermediateRenderers* s_EngineCameraLists = nullptr;
+
+void CreateEngineCameraLists(void*)
+{
+    if (s_EngineCameraLists == nullptr)
+        s_EngineCameraLists = NuvroNew<CameraIntermediateRenderers>(kMemRenderer);
+}
+
+void DestroyEngineCameraLists(void*)
+{
+    if (s_EngineCameraLists == nullptr)
+        return;
+    NuvroDelete(s_EngineCameraLists, kMemRenderer);
+    s_EngineCameraLists = nullptr;
+}
+
+StaticInitRegistration s_EngineCameraListsInit(&CreateEngineCameraLists, &DestroyEngineCameraLists, 0);
 
 const char* const kAddAfterCullingMessage =
     "Unable to add Renderer to the Scene after Culling.\n"
@@ -48,49 +67,64 @@ bool AddIntermediateRenderer(IntermediateRendererList& list, BaseRenderer* rende
     return true;
 }
 
-CameraIntermediateRenderers* GetPerCameraIntermediateRenderers()
+CameraIntermediateRenderers& GetCameraIntermediateRenderers()
 {
     if (s_PerCameraLists != nullptr)
-        return s_PerCameraLists;
-    static TestCameraIntermediateRenderers s_DefaultLists;
-    return &s_DefaultLists;
+        return *s_PerCameraLists;
+    if (s_EngineCameraLists == nullptr)
+        CreateEngineCameraLists(nullptr);
+    return *s_EngineCameraLists;
 }
 
-void SetPerCameraIntermediateRenderers(CameraIntermediateRenderers* lists)
+void SetCameraIntermediateRenderers(CameraIntermediateRenderers* lists)
 {
     s_PerCameraLists = lists;
 }
 
-TestCameraIntermediateRenderers::~TestCameraIntermediateRenderers()
+CameraIntermediateRenderers::~CameraIntermediateRenderers()
 {
-    for (Entry& entry : m_Lists)
-        delete entry.list;
+    RemoveAll();
 }
 
-IntermediateRendererList& TestCameraIntermediateRenderers::GetOrCreate(int32_t cameraID)
+IntermediateRendererList& CameraIntermediateRenderers::GetOrCreate(int32_t cameraID)
+{
+    auto [it, inserted] = m_Lists.insert(cameraID, nullptr);
+    if (inserted)
+        it->second = NuvroNew<IntermediateRendererList>(kMemRenderer);
+    return *it->second;
+}
+
+IntermediateRendererList* CameraIntermediateRenderers::Find(int32_t cameraID)
+{
+    auto it = m_Lists.find(cameraID);
+    return it != m_Lists.end() ? it->second : nullptr;
+}
+
+void CameraIntermediateRenderers::Clear(int32_t cameraID)
 {
     if (IntermediateRendererList* list = Find(cameraID))
-        return *list;
-    m_Lists.push_back(Entry{cameraID, new IntermediateRendererList()});
-    return *m_Lists.back().list;
+        list->Clear(0);
 }
 
-IntermediateRendererList* TestCameraIntermediateRenderers::Find(int32_t cameraID)
+void CameraIntermediateRenderers::ClearAll()
 {
-    for (Entry& entry : m_Lists)
-        if (entry.cameraID == cameraID)
-            return entry.list;
-    return nullptr;
+    for (auto it = m_Lists.begin(); it != m_Lists.end(); ++it)
+        it->second->Clear(0);
 }
 
-void TestCameraIntermediateRenderers::Remove(int32_t cameraID)
+void CameraIntermediateRenderers::Remove(int32_t cameraID)
 {
-    for (size_t i = 0; i < m_Lists.size(); ++i)
-    {
-        if (m_Lists[i].cameraID != cameraID)
-            continue;
-        delete m_Lists[i].list;
-        m_Lists.erase(m_Lists.begin() + i);
+    auto it = m_Lists.find(cameraID);
+    if (it == m_Lists.end())
         return;
-    }
+    IntermediateRendererList* list = it->second;
+    m_Lists.erase(it);
+    NuvroDelete(list, kMemRenderer);
+}
+
+void CameraIntermediateRenderers::RemoveAll()
+{
+    for (auto it = m_Lists.begin(); it != m_Lists.end(); ++it)
+        NuvroDelete(it->second, kMemRenderer);
+    m_Lists.clear();
 }

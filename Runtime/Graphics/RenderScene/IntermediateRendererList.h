@@ -9,6 +9,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Utilities/HashMap.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class BaseRenderer;
@@ -37,38 +38,36 @@ struct IntermediateRendererList
 // without one).
 bool AddIntermediateRenderer(IntermediateRendererList& list, BaseRenderer* renderer, uint64_t userValue);
 
-// The per-camera lists, by camera instance ID. A camera's list is created on first use
-// with lock 0 and freed when the camera goes away.
+// The per-camera lists: meshes, canvas and tree batches queued for one camera wait in
+// that camera's list, keyed by its instance ID. A list is made on first use, emptied after
+// each render of its camera and freed with the camera; the registry owns every list and
+// each list its renderers. Main thread only.
 class CameraIntermediateRenderers
 {
 public:
-    virtual ~CameraIntermediateRenderers() = default;
-    virtual IntermediateRendererList& GetOrCreate(int32_t cameraID) = 0;
+    CameraIntermediateRenderers() = default;
+    ~CameraIntermediateRenderers();
+    CameraIntermediateRenderers(const CameraIntermediateRenderers&) = delete;
+    CameraIntermediateRenderers& operator=(const CameraIntermediateRenderers&) = delete;
+
+    // A missing list is made empty, with lock 0.
+    IntermediateRendererList& GetOrCreate(int32_t cameraID);
     // Null when the camera has no list.
-    virtual IntermediateRendererList* Find(int32_t cameraID) = 0;
-    // Clears the camera's list and forgets it.
-    virtual void Remove(int32_t cameraID) = 0;
-};
-
-// The lists of every camera: the installed ones, else a process-wide map.
-CameraIntermediateRenderers* GetPerCameraIntermediateRenderers();
-void SetPerCameraIntermediateRenderers(CameraIntermediateRenderers* lists);
-
-// A map of lists for tests and tools.
-class TestCameraIntermediateRenderers : public CameraIntermediateRenderers
-{
-public:
-    ~TestCameraIntermediateRenderers() override;
-    IntermediateRendererList& GetOrCreate(int32_t cameraID) override;
-    IntermediateRendererList* Find(int32_t cameraID) override;
-    void Remove(int32_t cameraID) override;
+    IntermediateRendererList* Find(int32_t cameraID);
+    // Destroys the camera's queued renderers; nothing (no list is made) for an unknown camera.
+    void Clear(int32_t cameraID);
+    void ClearAll();
+    // Clears the camera's list and frees it.
+    void Remove(int32_t cameraID);
+    void RemoveAll();
     size_t GetCameraCount() const { return m_Lists.size(); }
 
 private:
-    struct Entry
-    {
-        int32_t cameraID;
-        IntermediateRendererList* list;
-    };
-    dynamic_array<Entry> m_Lists;
+    hash_map<int32_t, IntermediateRendererList*> m_Lists{kMemRenderer};
 };
+
+// The installed registry, else the process-wide one (made on first use, freed by the
+// engine's static clean-up).
+CameraIntermediateRenderers& GetCameraIntermediateRenderers();
+// Tests install a registry of their own; null returns to the process-wide one.
+void SetCameraIntermediateRenderers(CameraIntermediateRenderers* lists);

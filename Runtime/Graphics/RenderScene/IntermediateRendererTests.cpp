@@ -160,10 +160,35 @@ TEST(IntermediateRendererList, ClearingFromAnIndexDestroysOnlyTheRenderersFromTh
     EXPECT_EQ(5, g_DestroyedIntermediateRenderers);
 }
 
+TEST(IntermediateRendererList, ClearingOneCameraEmptiesOnlyItsListAndAnUnknownCameraGetsNone)
+{
+    g_DestroyedIntermediateRenderers = 0;
+    CameraIntermediateRenderers lists;
+    lists.Clear(7);
+    EXPECT_EQ(0u, lists.GetCameraCount()) << "clearing a camera that queued nothing makes no list";
+    AddIntermediateRenderer(lists.GetOrCreate(1), MakeCounted(), 0);
+    AddIntermediateRenderer(lists.GetOrCreate(2), MakeCounted(), 0);
+    AddIntermediateRenderer(lists.GetOrCreate(2), MakeCounted(), 0);
+    lists.Clear(1);
+    EXPECT_EQ(0u, lists.Find(1)->GetCount());
+    EXPECT_EQ(2u, lists.Find(2)->GetCount());
+    EXPECT_EQ(1, g_DestroyedIntermediateRenderers);
+    lists.ClearAll();
+    EXPECT_EQ(0u, lists.Find(2)->GetCount());
+    EXPECT_EQ(3, g_DestroyedIntermediateRenderers);
+    EXPECT_EQ(2u, lists.GetCameraCount()) << "emptied lists stay until their cameras go";
+    // Lists still holding renderers when the registry goes free them.
+    {
+        CameraIntermediateRenderers dropped;
+        AddIntermediateRenderer(dropped.GetOrCreate(3), MakeCounted(), 0);
+    }
+    EXPECT_EQ(4, g_DestroyedIntermediateRenderers);
+}
+
 TEST(IntermediateRendererList, CameraListsAreMadeOnFirstUseAndFreedWithTheCamera)
 {
     g_DestroyedIntermediateRenderers = 0;
-    TestCameraIntermediateRenderers lists;
+    CameraIntermediateRenderers lists;
     EXPECT_EQ(nullptr, lists.Find(4));
     IntermediateRendererList& list = lists.GetOrCreate(4);
     EXPECT_EQ(0, list.lock);

@@ -113,12 +113,10 @@ void ScriptableRenderContext::KeepCommandBuffer(RenderingCommandBuffer& buffer)
 
 void ClearCameraIntermediateRenderers(const std::vector<Camera*>& cameras)
 {
-    CameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers();
-    if (lists == nullptr)
-        return;
+    CameraIntermediateRenderers& lists = GetCameraIntermediateRenderers();
     for (Camera* camera : cameras)
         if (camera != nullptr)
-            lists->Remove(camera->GetInstanceID());
+            lists.Clear(camera->GetInstanceID());
 }
 
 void DoRenderLoop(ScriptableRenderContext& context, const std::vector<Camera*>& cameras, ScriptableRenderCallback callback, void* userData)

@@ -22,14 +22,14 @@ protected:
     void SetUp() override
     {
         CameraTest::SetUp();
-        SetPerCameraIntermediateRenderers(&m_Lists);
+        SetCameraIntermediateRenderers(&m_Lists);
     }
     void TearDown() override
     {
-        SetPerCameraIntermediateRenderers(nullptr);
+        SetCameraIntermediateRenderers(nullptr);
         CameraTest::TearDown();
     }
-    TestCameraIntermediateRenderers m_Lists;
+    CameraIntermediateRenderers m_Lists;
 };
 
 TEST_F(RenderPipelineTest, WithoutAPipelineEveryKindIsNullAndNothingIsActive)
@@ -124,7 +124,7 @@ TEST_F(RenderPipelineBlitTest, TheFirstContextMakesTheSharedBlitMaterial)
     EXPECT_EQ(capture.Count("Unable to use Blit. Shader is not yet initialized!"), 0);
 }
 
-TEST_F(RenderPipelineTest, TheRenderLoopDropsTheCamerasIntermediateRenderers)
+TEST_F(RenderPipelineTest, TheRenderLoopEmptiesTheCamerasIntermediateRenderers)
 {
     Camera* rendered = MakeCamera("Rendered");
     Camera* other = MakeCamera("Other");
@@ -133,7 +133,9 @@ TEST_F(RenderPipelineTest, TheRenderLoopDropsTheCamerasIntermediateRenderers)
     ScriptableRenderContext context;
     // The script runtime is down: the loop itself does not run, the clean-up still does.
     DoRenderLoop(context, {rendered}, nullptr, nullptr);
-    EXPECT_EQ(m_Lists.Find(rendered->GetInstanceID()), nullptr);
+    // The rendered camera's list is emptied; it goes only with the camera.
+    ASSERT_NE(m_Lists.Find(rendered->GetInstanceID()), nullptr);
+    EXPECT_EQ(m_Lists.Find(rendered->GetInstanceID())->GetCount(), 0u);
     EXPECT_NE(m_Lists.Find(other->GetInstanceID()), nullptr);
     EXPECT_EQ(context.GetRenderCallback(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/NativeMessages.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuFencePool.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -39,6 +40,9 @@ void EndDeviceFrame(GfxDevice& device)
         return;
     device.EndFrame();
     s_InsideDeviceFrame = false;
+    // Once a frame the fences the GPU has passed are counted and their records recycled.
+    if (GpuFencePool* fences = GpuFencePool::Get())
+        fences->Poll();
 }
 
 // A system that renders needs a device; the null device stands in where none can be had.

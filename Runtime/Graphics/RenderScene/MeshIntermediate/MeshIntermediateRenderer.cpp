@@ -71,7 +71,7 @@ MeshIntermediateRenderer* MeshIntermediateRenderer::Create(const Matrix4x4f& wor
         return nullptr;
     renderer->Initialize(worldMatrix, mesh, materialID, layer, shadowCastingMode, receiveShadows, subMeshIndex);
     IntermediateRendererList& list =
-        cameraID != 0 ? GetPerCameraIntermediateRenderers()->GetOrCreate(cameraID) : GetEngineRendererScene().GetIntermediateRenderers();
+        cameraID != 0 ? GetCameraIntermediateRenderers().GetOrCreate(cameraID) : GetEngineRendererScene().GetIntermediateRenderers();
     return AddIntermediateRenderer(list, renderer, userValue) ? renderer : nullptr;
 }
 

@@ -29,13 +29,13 @@ protected:
         InstallSharedMeshDataReleaser();
         SetGfxDevice(&m_Device);
         SetMaterialAccess(&m_Materials);
-        SetPerCameraIntermediateRenderers(&m_CameraLists);
+        SetCameraIntermediateRenderers(&m_CameraLists);
     }
     void TearDown() override
     {
         m_Queue.Cleanup(false);
         DestroyEngineRendererScene();
-        SetPerCameraIntermediateRenderers(nullptr);
+        SetCameraIntermediateRenderers(nullptr);
         EXPECT_EQ(0, GetLiveIntermediateRendererCount(kMeshIntermediateRenderer));
         if (Object* mesh = Object::IDToPointer(m_MeshID))
             Object::DestroyPersistentAware(mesh);
@@ -84,7 +84,7 @@ protected:
 
     RecordingGfxDevice m_Device;
     TestMaterialAccess m_Materials;
-    TestCameraIntermediateRenderers m_CameraLists;
+    CameraIntermediateRenderers m_CameraLists;
     RenderNodeQueue m_Queue;
     PagedScratchBuffer m_Scratch;
     int32_t m_MeshID = 0;
