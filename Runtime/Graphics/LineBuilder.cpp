@@ -1,0 +1,374 @@
+#include "Runtime/Graphics/LineBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Graphics/LineParameters.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/SerializedValues/ContiguousArraysAllocator.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+// NaN goes to the low bound, so a degenerate slope never survives as NaN.
+float ClampFloat(float value, float low, float high)
+{
+    return std::fmin(std::fmax(value, low), high);
+}
+
+// The 2D vector scaled to unit length; a zero vector is left as it is.
+void Normalize2D(float v[2])
+{
+    const float lengthSquared = v[0] * v[0] + v[1] * v[1];
+    if (lengthSquared > 0.0f)
+    {
+        const float inverse = 1.0f / std::sqrt(lengthSquared);
+        v[0] *= inverse;
+        v[1] *= inverse;
+    }
+}
+
+void Rotate(const float n[2], float angle, float out[2])
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    out[0] = n[0] * c - n[1] * s;
+    out[1] = n[0] * s + n[1] * c;
+}
+
+// The signed value pushed at least 0.01 away from zero; zero counts as positive.
+float AwayFromZero(float value)
+{
+    return std::copysign(std::fmax(std::fabs(value), 0.01f), value);
+}
+
+Vector3f PointXYZ(const LinePoints& line, int32_t i)
+{
+    return Vector3f(line.points[i][0], line.points[i][1], line.points[i][2]);
+}
+
+void WritePair(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& first, const Vector3f& second, float vFirst, float vSecond, float u,
+               ColorRGBA32 color, bool lit, const float pairVector[2])
+{
+    if (lit)
+    {
+        LineBuilder::WriteVertexLit(cursor, output, first, color, u, vFirst, pairVector);
+        LineBuilder::WriteVertexLit(cursor, output, second, color, u, vSecond, pairVector);
+    }
+    else
+    {
+        LineBuilder::WriteVertex(cursor, output, first, color, u, vFirst);
+        LineBuilder::WriteVertex(cursor, output, second, color, u, vSecond);
+    }
+}
+} // namespace
+
+uint32_t LineBuilder::CountVertices(int32_t pointCount, bool loop, int32_t numCornerVertices, int32_t numCapVertices)
+{
+    const int32_t corner = std::max(numCornerVertices, 0);
+    const int32_t cap = std::max(numCapVertices, 0);
+    if (loop)
+    {
+        if (pointCount < 3)
+            return 0;
+        // Points 1..n visited, all interior; point 1 writes one pair.
+        const uint32_t visited = static_cast<uint32_t>(pointCount);
+        return 2 + (visited - 1) * (corner > 0 ? 2u * uint32_t(corner + 1) : 2u);
+    }
+    if (pointCount < 2)
+        return 0;
+    const uint32_t interior = static_cast<uint32_t>(pointCount - 2);
+    const uint32_t caps = cap > 0 ? 2u * 2u * uint32_t(cap + 2) : 0u;
+    return 4 + caps + interior * (corner > 0 ? 2u * uint32_t(corner + 1) : 2u);
+}
+
+float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, float widthMultiplier)
+{
+    const int32_t e = line.count;
+    const int32_t first = line.loop ? 1 : 0;
+    const int32_t positionCount = line.loop ? e - 3 : e;
+    for (int32_t k = 0; k < positionCount; ++k)
+    {
+        const Vector3f& p = positions[k];
+        float* out = line.points[first + k];
+        for (int row = 0; row < 4; ++row)
+            out[row] = build.Get(row, 0) * p.x + build.Get(row, 1) * p.y + build.Get(row, 2) * p.z + build.Get(row, 3);
+    }
+    if (line.loop)
+    {
+        std::memcpy(line.points[0], line.points[e - 3], sizeof(float[4]));
+        std::memcpy(line.points[e - 2], line.points[1], sizeof(float[4]));
+        std::memcpy(line.points[e - 1], line.points[2], sizeof(float[4]));
+    }
+
+    float total = 0.0f;
+    float remembered[3] = {1.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < e; ++i)
+    {
+        const int32_t j = std::max(i, 1);
+        float d[4];
+        for (int c = 0; c < 4; ++c)
+            d[c] = line.points[j - 1][c] - line.points[j][c];
+        const float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
+        const float length = std::sqrt(lengthSquared);
+        const bool noSegment = line.loop ? (i < 2 || i == e - 1) : i == 0;
+        line.segmentLengths[i] = noSegment ? 0.0f : length;
+        total += line.segmentLengths[i];
+        line.widthRatios[i] = std::sqrt(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
+
+        // Coincident points borrow the next segment's direction, then the last usable one.
+        if (lengthSquared >= 1e-6f)
+            std::memcpy(remembered, d, sizeof(remembered));
+        else if (j < e - 1)
+        {
+            float next[3];
+            for (int c = 0; c < 3; ++c)
+                next[c] = line.points[j][c] - line.points[j + 1][c];
+            const float nextSquared = next[0] * next[0] + next[1] * next[1] + next[2] * next[2] +
+                                      (line.points[j][3] - line.points[j + 1][3]) * (line.points[j][3] - line.points[j + 1][3]);
+            if (nextSquared >= 1e-6f)
+                std::memcpy(remembered, next, sizeof(remembered));
+        }
+        const float* a = remembered;
+
+        float* normal = line.normals[i];
+        if (line.alignment == kLineAlignView)
+        {
+            const float qx = AwayFromZero(line.points[i][0]);
+            const float qy = AwayFromZero(line.points[i][1]);
+            const float qz = AwayFromZero(line.points[i][2]);
+            normal[0] = a[2] * qy - a[1] * qz;
+            normal[1] = a[0] * qz - a[2] * qx;
+        }
+        else
+        {
+            normal[0] = a[1];
+            normal[1] = -a[0];
+        }
+        Normalize2D(normal);
+
+        // A segment shorter than the line is wide bends both its ends' normals towards their
+        // mean, so a dense polyline does not fold over itself.
+        if (i >= 1 && length < 2.0f * widthMultiplier && (!line.loop || i < e - 2))
+        {
+            float* previous = line.normals[i - 1];
+            const float mean[2] = {(previous[0] + normal[0]) * 0.5f, (previous[1] + normal[1]) * 0.5f};
+            const float s = 2.0f * std::fmax(line.widthRatios[i] - 0.5f, 0.0f);
+            for (float* n : {previous, normal})
+            {
+                float bent[2] = {mean[0] + (n[0] - mean[0]) * s, mean[1] + (n[1] - mean[1]) * s};
+                const float bentSquared = bent[0] * bent[0] + bent[1] * bent[1];
+                if (bentSquared > 1e-30f)
+                {
+                    Normalize2D(bent);
+                    n[0] = bent[0];
+                    n[1] = bent[1];
+                }
+            }
+        }
+    }
+
+    if (e > 2)
+    {
+        for (int32_t k = 0; k < e - 2; ++k)
+        {
+            const float* a = line.normals[k + 1];
+            const float* b = line.normals[k + 2];
+            const float limit = std::fmax(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
+            const float sa = ClampFloat(-a[0] / a[1], -100000.0f, 100000.0f);
+            const float sb = ClampFloat(-b[0] / b[1], -100000.0f, 100000.0f);
+            float* offset = line.cornerOffsets[k];
+            offset[0] = -a[0];
+            offset[1] = -a[1];
+            if (std::fabs(sa - sb) >= 1e-5f)
+            {
+                // Where the two offset edges meet; blended back towards the plain offset
+                // for joints that are nearly straight or nearly reversed.
+                const float ca = -a[1] + sa * a[0];
+                const float cb = -b[1] + sb * b[0];
+                const float x = (cb - ca) / (sa - sb);
+                const float meet[2] = {x, ca + sa * x};
+                const float dx = b[0] - a[0], dy = b[1] - a[1];
+                const float sx = a[0] + b[0], sy = a[1] + b[1];
+                const float f = std::fmin(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+                offset[0] = -a[0] + f * (meet[0] + a[0]);
+                offset[1] = -a[1] + f * (meet[1] + a[1]);
+            }
+            const float offsetSquared = offset[0] * offset[0] + offset[1] * offset[1];
+            if (offsetSquared > limit * limit)
+            {
+                const float scale = limit / std::sqrt(offsetSquared);
+                offset[0] *= scale;
+                offset[1] *= scale;
+            }
+        }
+    }
+    return std::fmax(total, 1e-6f);
+}
+
+void LineBuilder::WriteVertex(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v)
+{
+    const Vector3f p = output.MultiplyPoint3(position);
+    const float uv[2] = {u, v};
+    std::memcpy(cursor, &p.x, 12);
+    std::memcpy(cursor + 12, &color, 4);
+    std::memcpy(cursor + 16, uv, 8);
+    cursor += kLineVertexSize;
+}
+
+void LineBuilder::WriteVertexLit(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& position, ColorRGBA32 color, float u, float v,
+                                 const float pairVector[2])
+{
+    const Vector3f p = output.MultiplyPoint3(position);
+    const Vector3f normal = output.GetAxis(2);
+    const Vector3f tangent = output.MultiplyVector3(Vector3f(pairVector[1], -pairVector[0], 0.0f));
+    const float tangentW = 1.0f;
+    const float uv[2] = {u, v};
+    std::memcpy(cursor, &p.x, 12);
+    std::memcpy(cursor + 12, &normal.x, 12);
+    std::memcpy(cursor + 24, &tangent.x, 12);
+    std::memcpy(cursor + 36, &tangentW, 4);
+    std::memcpy(cursor + 40, &color, 4);
+    std::memcpy(cursor + 44, uv, 8);
+    cursor += kLineVertexLitSize;
+}
+
+void LineBuilder::EmitCorner(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
+                             bool lit)
+{
+    const float h = width * 0.5f;
+    const int32_t k = line.numCornerVertices;
+    const float* ni = line.normals[i];
+    const float* nNext = line.normals[i + 1];
+    float delta = std::atan2(nNext[1], nNext[0]) - std::atan2(ni[1], ni[0]);
+    if (delta < -kPi)
+        delta += 2.0f * kPi;
+    else if (delta > kPi)
+        delta -= 2.0f * kPi;
+    const float z = line.points[i][2];
+    float sigma = delta >= 0.0f ? -1.0f : 1.0f;
+    if (z > 0.0f)
+        sigma = -sigma;
+    const float* c = line.cornerOffsets[i - 1];
+    const float q[2] = {line.points[i][0] + sigma * c[0] * h, line.points[i][1] + sigma * c[1] * h};
+    const Vector3f pivot(q[0], q[1], z);
+    const int32_t firstStep = line.loop && i == 1 ? k : 0;
+    for (int32_t j = firstStep; j <= k; ++j)
+    {
+        float rotated[2];
+        Rotate(ni, delta * float(j) / float(k), rotated);
+        const Vector3f outer(q[0] + 2.0f * h * sigma * rotated[0], q[1] + 2.0f * h * sigma * rotated[1], z);
+        const Vector3f& first = sigma >= 0.0f ? pivot : outer;
+        const Vector3f& second = sigma >= 0.0f ? outer : pivot;
+        const float pairVector[2] = {second.x - first.x, second.y - first.y};
+        WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, pairVector);
+    }
+}
+
+void LineBuilder::EmitCap(int32_t i, int side, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u,
+                          ColorRGBA32 color, bool lit)
+{
+    const float h = width * 0.5f;
+    const int32_t k = line.numCapVertices;
+    const float* n = line.normals[std::min(i + 1, line.count - 1)];
+    const Vector3f centre = PointXYZ(line, i);
+    if (centre.z > 0.0f)
+        side = 1 - side;
+    float step = kPi / float(k + 1);
+    if (side == 1)
+        step = -step;
+    for (int32_t j = 0; j <= k + 1; ++j)
+    {
+        float rotated[2];
+        Rotate(n, float(j) * step, rotated);
+        const Vector3f rim(centre.x + rotated[0] * h, centre.y + rotated[1] * h, centre.z);
+        const float rimV = float(j) / float(k + 1);
+        if (side == 0)
+            WritePair(cursor, output, rim, centre, rimV, 0.5f, u, color, lit, n);
+        else
+            WritePair(cursor, output, centre, rim, 0.5f, rimV, u, color, lit, n);
+    }
+}
+
+void LineBuilder::EmitPoint(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
+                            bool lit)
+{
+    const float h = width * 0.5f;
+    const int32_t e = line.count;
+    const Vector3f p = PointXYZ(line, i);
+    if (i > 0 && i < e - 1)
+    {
+        if (line.numCornerVertices > 0)
+        {
+            EmitCorner(i, cursor, output, line, width, u, color, lit);
+            return;
+        }
+        const float* c = line.cornerOffsets[i - 1];
+        const Vector3f first(p.x + c[0] * h, p.y + c[1] * h, p.z);
+        const Vector3f second(p.x - c[0] * h, p.y - c[1] * h, p.z);
+        WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, line.normals[i]);
+        return;
+    }
+    const float* n = line.normals[std::min(i + 1, e - 1)];
+    if (i == 0 && line.numCapVertices > 0)
+        EmitCap(i, 0, cursor, output, line, width, u, color, lit);
+    const Vector3f first(p.x - n[0] * h, p.y - n[1] * h, p.z);
+    const Vector3f second(p.x + n[0] * h, p.y + n[1] * h, p.z);
+    WritePair(cursor, output, first, second, 1.0f, 0.0f, u, color, lit, n);
+    if (i == e - 1 && line.numCapVertices > 0)
+        EmitCap(i, 1, cursor, output, line, width, u, color, lit);
+}
+
+uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, const Matrix4x4f& buildMatrix, const Matrix4x4f& outputMatrix,
+                            const Vector3f* positions, const float* widths, int32_t pointCount, bool loop, float depthBias)
+{
+    const uint32_t vertexCount = CountVertices(pointCount, loop, parameters.numCornerVertices, parameters.numCapVertices);
+    if (vertexCount == 0 || positions == nullptr)
+        return 0;
+    const int32_t e = loop ? pointCount + 2 : pointCount;
+
+    LinePoints line;
+    line.count = e;
+    line.numCornerVertices = std::max(parameters.numCornerVertices, 0);
+    line.numCapVertices = loop ? 0 : std::max(parameters.numCapVertices, 0);
+    line.alignment = parameters.alignment;
+    line.loop = loop;
+    ContiguousArraysAllocator allocator;
+    allocator.AddArray(&line.points, size_t(e), 16);
+    allocator.AddArray(&line.segmentLengths, size_t(e));
+    allocator.AddArray(&line.widthRatios, size_t(e));
+    allocator.AddArray(&line.normals, size_t(e));
+    allocator.AddArray(&line.cornerOffsets, size_t(std::max(e - 2, 1)));
+    void* block = allocator.AllocateAndRelocate(kMemTempAlloc);
+
+    const float widthMultiplier = parameters.widthMultiplier;
+    const float totalLength = PreparePoints(line, buildMatrix, positions, widthMultiplier);
+
+    const bool perSegment = parameters.textureMode == kLineTextureDistributePerSegment || parameters.textureMode == kLineTextureRepeatPerSegment;
+    const bool scaled = parameters.textureMode == kLineTextureTile || parameters.textureMode == kLineTextureRepeatPerSegment;
+    const float scale = perSegment ? float(e - 1) : totalLength;
+    const bool lit = parameters.generateLightingData;
+    const int32_t firstPoint = loop ? 1 : 0;
+    const int32_t endPoint = loop ? e - 1 : e;
+    float distance = 0.0f;
+    for (int32_t i = 0; i < firstPoint; ++i)
+        distance += line.segmentLengths[i];
+    for (int32_t i = firstPoint; i < endPoint; ++i)
+    {
+        distance += line.segmentLengths[i];
+        const float t = perSegment ? float(i) / float(e - 1) : distance / scale;
+        const float clamped = ClampFloat(t, 0.0f, 1.0f);
+        const float u = scaled ? t * scale : t;
+        const ColorRGBA32 color = ColorRGBA32::FromColorRGBAf(parameters.colorGradient.Evaluate(clamped));
+        // Point i of a loop stands for position i - 1, the closing point for position 0.
+        const int32_t position = loop ? (i - 1) % (pointCount - 1) : i;
+        const float factor = widths != nullptr ? widths[position] : 1.0f;
+        const float width = parameters.widthCurve.EvaluateUncached(clamped) * widthMultiplier * factor;
+        line.points[i][2] += width * depthBias;
+        EmitPoint(i, cursor, outputMatrix, line, width, u, color, lit);
+    }
+    FreeLabeled(block, kMemTempAlloc);
+    return vertexCount;
+}

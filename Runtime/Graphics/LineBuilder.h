@@ -1,0 +1,71 @@
+#pragma once
+// Turns a polyline into the vertices of a ribbon that faces the camera (or lies in the
+// local x-y plane): each point is widened by the width curve, coloured from the gradient,
+// interior points are joined by mitres or rounded corners and open ends get rounded caps.
+// The builder works in a "build space" (the camera's view space for view alignment) where
+// the ribbon is widened in x and y, and maps the vertices back with the output matrix.
+//
+// Vertex layouts, packed:
+//   plain (24 bytes): position float3, colour RGBA8, uv float2
+//   lit   (52 bytes): position float3, normal float3, tangent float4, colour RGBA8, uv float2
+// Vertex order per point: 2 for a plain point, 2 x (K + 1) for a rounded corner of K
+// corner vertices (2 at point 1 of a loop), 2 x (K + 2) for a cap of K cap vertices.
+//
+// Reads nothing global and allocates only its working block from the calling thread's
+// temporary allocator, so line and trail geometry jobs run it on worker threads.
+
+#include <cstdint>
+
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+struct LineParameters;
+
+inline constexpr uint32_t kLineVertexSize = 24;
+inline constexpr uint32_t kLineVertexLitSize = 52;
+
+// The working arrays of one line; e points (n + 2 for a loop, else n).
+struct LinePoints
+{
+    float (*points)[4];       // build-space points
+    float* segmentLengths;    // length of the segment ending at each point, 0 where none
+    float* widthRatios;       // x-y length of that segment / (2 x width multiplier)
+    float (*normals)[2];      // unit 2D normal of each point
+    float (*cornerOffsets)[2]; // mitre offset of each interior point, per half width
+    int32_t count;
+    int32_t numCornerVertices;
+    int32_t numCapVertices;
+    int32_t alignment;
+    bool loop;
+};
+
+namespace LineBuilder
+{
+// Vertices Build writes for the line; 0 for fewer than two points (three for a loop).
+uint32_t CountVertices(int32_t pointCount, bool loop, int32_t numCornerVertices, int32_t numCapVertices);
+
+// Writes the whole line at `cursor` (sized by the caller, see CountVertices) and advances
+// it; returns the vertex count. `widths` may be null (every factor 1). With `loop` only
+// positions 0..n-2 are read: the last position repeats the first.
+uint32_t Build(uint8_t*& cursor, const LineParameters& parameters, const Matrix4x4f& buildMatrix, const Matrix4x4f& outputMatrix,
+               const Vector3f* positions, const float* widths, int32_t pointCount, bool loop, float depthBias);
+
+// Fills the working arrays (whose count, loop and alignment are set) from the positions;
+// returns the total length, never below 1e-6.
+float PreparePoints(LinePoints& line, const Matrix4x4f& buildMatrix, const Vector3f* positions, float widthMultiplier);
+
+void WriteVertex(uint8_t*& cursor, const Matrix4x4f& outputMatrix, const Vector3f& position, ColorRGBA32 color, float u, float v);
+// `pairVector` gives the tangent: (y, -x, 0) through the output matrix's rotation part.
+void WriteVertexLit(uint8_t*& cursor, const Matrix4x4f& outputMatrix, const Vector3f& position, ColorRGBA32 color, float u, float v,
+                    const float pairVector[2]);
+
+// The vertices of point i at half width = width / 2 in the plain or lit layout.
+void EmitPoint(int32_t index, uint8_t*& cursor, const Matrix4x4f& outputMatrix, const LinePoints& line, float width, float u, ColorRGBA32 color,
+               bool lit);
+void EmitCorner(int32_t index, uint8_t*& cursor, const Matrix4x4f& outputMatrix, const LinePoints& line, float width, float u, ColorRGBA32 color,
+                bool lit);
+// side 0 starts the line, 1 ends it.
+void EmitCap(int32_t index, int side, uint8_t*& cursor, const Matrix4x4f& outputMatrix, const LinePoints& line, float width, float u,
+             ColorRGBA32 color, bool lit);
+} // namespace LineBuilder

@@ -1,0 +1,246 @@
+#include "Runtime/Graphics/LineBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Graphics/LineParameters.h"
+
+namespace
+{
+// Width 1 along the whole line, white, local alignment unless a case says otherwise.
+LineParameters UnitLine()
+{
+    LineParameters parameters;
+    parameters.widthCurve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+    parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 1.0f));
+    parameters.alignment = kLineAlignLocal;
+    return parameters;
+}
+
+struct BuiltLine
+{
+    std::vector<uint8_t> bytes;
+    uint32_t count = 0;
+    uint32_t stride = kLineVertexSize;
+
+    Vector3f Position(uint32_t vertex) const
+    {
+        Vector3f p;
+        std::memcpy(&p.x, bytes.data() + vertex * stride, 12);
+        return p;
+    }
+    float U(uint32_t vertex) const { return Float(vertex, stride - 8); }
+    float V(uint32_t vertex) const { return Float(vertex, stride - 4); }
+    float Float(uint32_t vertex, uint32_t offset) const
+    {
+        float value;
+        std::memcpy(&value, bytes.data() + vertex * stride + offset, 4);
+        return value;
+    }
+};
+
+// Builds with identity matrices into a buffer sized by CountVertices plus a guard area,
+// and checks the cursor stopped exactly at the counted end.
+BuiltLine Build(const LineParameters& parameters, const std::vector<Vector3f>& positions, bool loop, const Matrix4x4f& output = Matrix4x4f::identity)
+{
+    BuiltLine line;
+    line.stride = parameters.generateLightingData ? kLineVertexLitSize : kLineVertexSize;
+    const uint32_t expected =
+        LineBuilder::CountVertices(int32_t(positions.size()), loop, parameters.numCornerVertices, parameters.numCapVertices);
+    line.bytes.assign(expected * line.stride + 64, 0xCD);
+    uint8_t* cursor = line.bytes.data();
+    line.count = LineBuilder::Build(cursor, parameters, Matrix4x4f::identity, output, positions.data(), nullptr, int32_t(positions.size()), loop, 0.0f);
+    EXPECT_EQ(expected, line.count);
+    EXPECT_EQ(line.bytes.data() + expected * line.stride, cursor);
+    for (size_t i = expected * line.stride; i < line.bytes.size(); ++i)
+        EXPECT_EQ(0xCD, line.bytes[i]) << "written past the counted vertices";
+    return line;
+}
+
+// The working arrays of PreparePoints for open lines, kept in vectors.
+struct PreparedLine
+{
+    std::vector<float> points, lengths, ratios, normals, offsets;
+    LinePoints line{};
+    float total = 0;
+
+    PreparedLine(const std::vector<Vector3f>& positions, float widthMultiplier, int32_t alignment = kLineAlignLocal)
+    {
+        const size_t e = positions.size();
+        points.resize(e * 4);
+        lengths.resize(e);
+        ratios.resize(e);
+        normals.resize(e * 2);
+        offsets.resize(e * 2 + 2);
+        line.points = reinterpret_cast<float(*)[4]>(points.data());
+        line.segmentLengths = lengths.data();
+        line.widthRatios = ratios.data();
+        line.normals = reinterpret_cast<float(*)[2]>(normals.data());
+        line.cornerOffsets = reinterpret_cast<float(*)[2]>(offsets.data());
+        line.count = int32_t(e);
+        line.alignment = alignment;
+        total = LineBuilder::PreparePoints(line, Matrix4x4f::identity, positions.data(), widthMultiplier);
+    }
+    float OffsetLength(int k) const { return std::hypot(offsets[k * 2], offsets[k * 2 + 1]); }
+};
+
+constexpr float kTolerance = 1e-4f;
+} // namespace
+
+TEST(LineBuilder, VertexCountsFollowCornersCapsAndLoops)
+{
+    const struct
+    {
+        int32_t points;
+        bool loop;
+        int32_t corners, caps;
+        uint32_t vertices;
+    } cases[] = {
+        {2, false, 0, 0, 4}, {1, false, 0, 0, 0}, {3, false, 0, 0, 6}, {3, false, 2, 0, 4 + 6}, {2, false, 0, 2, 4 + 2 * 8},
+        {4, true, 0, 3, 8},  {4, true, 2, 0, 2 + 3 * 6}, {2, true, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.vertices, LineBuilder::CountVertices(c.points, c.loop, c.corners, c.caps)) << c.points << " " << c.loop << " " << c.corners << " " << c.caps;
+}
+
+TEST(LineBuilder, ATwoPointLineWritesFourVerticesAndItsLengthIsNeverBelowTheFloor)
+{
+    const BuiltLine line = Build(UnitLine(), {{0, 0, 0}, {2, 0, 0}}, false);
+    ASSERT_EQ(4u, line.count);
+    // The normal of (-1, 0) is (0, 1): the v = 1 vertex of each end sits on the -y side.
+    EXPECT_NEAR(-0.5f, line.Position(0).y, kTolerance);
+    EXPECT_NEAR(1.0f, line.V(0), kTolerance);
+    EXPECT_NEAR(0.5f, line.Position(1).y, kTolerance);
+    EXPECT_NEAR(2.0f, line.Position(3).x, kTolerance);
+    EXPECT_NEAR(1.0f, line.U(3), kTolerance) << "stretch mode ends at 1";
+
+    const PreparedLine coincident({{1, 1, 1}, {1, 1, 1}}, 1.0f);
+    EXPECT_FLOAT_EQ(1e-6f, coincident.total);
+}
+
+TEST(LineBuilder, CoincidentPointsTakeTheNextThenTheLastUsableDirectionThenX)
+{
+    // Local alignment: the normal of direction a is (a.y, -a.x).
+    const struct
+    {
+        std::vector<Vector3f> points;
+        int point;
+        float nx, ny;
+    } cases[] = {
+        {{{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0, -1, 0}, // the next segment's direction (0, -1)
+        {{{0, 0, 0}, {0, 1, 0}, {0, 1, 0}}, 2, -1, 0}, // the last usable one
+        {{{3, 3, 3}, {3, 3, 3}}, 1, 0, -1},            // none at all: (1, 0, 0)
+    };
+    for (const auto& c : cases)
+    {
+        const PreparedLine prepared(c.points, 10.0f);
+        EXPECT_NEAR(c.nx, prepared.normals[c.point * 2], kTolerance) << c.point;
+        EXPECT_NEAR(c.ny, prepared.normals[c.point * 2 + 1], kTolerance) << c.point;
+    }
+}
+
+TEST(LineBuilder, AStraightLinePutsItsMiddlePairOneHalfWidthEachSide)
+{
+    for (int32_t alignment : {kLineAlignView, kLineAlignLocal})
+    {
+        LineParameters parameters = UnitLine();
+        parameters.alignment = alignment;
+        const BuiltLine line = Build(parameters, {{0, 0, 5}, {1, 0, 5}, {2, 0, 5}}, false);
+        ASSERT_EQ(6u, line.count);
+        EXPECT_NEAR(1.0f, line.Position(2).x, kTolerance);
+        EXPECT_NEAR(0.5f, std::fabs(line.Position(2).y), kTolerance) << alignment;
+        EXPECT_NEAR(-line.Position(2).y, line.Position(3).y, kTolerance) << alignment;
+    }
+}
+
+TEST(LineBuilder, MitresAreCutAtTheirLimitAndReversalsKeepThePlainOffset)
+{
+    const float turn = 160.0f * 3.14159265f / 180.0f;
+    const struct
+    {
+        const char* name;
+        std::vector<Vector3f> points;
+        float length;
+    } cases[] = {
+        {"right angle", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, std::sqrt(2.0f)},
+        // Width ratio 5 clamps to 1: a mitre of 1 / cos(80 degrees) is cut to 3 half widths.
+        {"sharp", {{0, 0, 0}, {10, 0, 0}, {10 + 10 * std::cos(turn), 10 * std::sin(turn), 0}}, 3.0f},
+        {"reversal", {{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}, 1.0f},
+        {"nearly straight", {{0, 0, 0}, {10, 0, 0}, {20, 0.001f, 0}}, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const PreparedLine prepared(c.points, 1.0f);
+        EXPECT_NEAR(c.length, prepared.OffsetLength(0), 1e-3f) << c.name;
+    }
+    const PreparedLine reversal(cases[2].points, 1.0f);
+    EXPECT_NEAR(-reversal.normals[2], reversal.offsets[0], kTolerance) << "the plain offset -a";
+    EXPECT_NEAR(-reversal.normals[3], reversal.offsets[1], kTolerance);
+}
+
+TEST(LineBuilder, TextureModesSpreadU)
+{
+    const std::vector<Vector3f> points = {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {4, 0, 0}, {8, 0, 0}};
+    const struct
+    {
+        int32_t mode;
+        float u[5];
+    } cases[] = {
+        {kLineTextureStretch, {0, 0.125f, 0.375f, 0.5f, 1}},
+        {kLineTextureTile, {0, 1, 3, 4, 8}},
+        {kLineTextureDistributePerSegment, {0, 0.25f, 0.5f, 0.75f, 1}},
+        {kLineTextureRepeatPerSegment, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        LineParameters parameters = UnitLine();
+        parameters.widthMultiplier = 0.1f;
+        parameters.textureMode = c.mode;
+        const BuiltLine line = Build(parameters, points, false);
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_NEAR(c.u[i], line.U(uint32_t(i * 2)), kTolerance) << c.mode << " point " << i;
+            EXPECT_NEAR(c.u[i], line.U(uint32_t(i * 2 + 1)), kTolerance) << c.mode << " point " << i;
+        }
+    }
+}
+
+TEST(LineBuilder, CapsAndCornersWriteTheirCountsAndLoopsWriteNoCaps)
+{
+    LineParameters parameters = UnitLine();
+    parameters.numCapVertices = 2;
+    const BuiltLine capped = Build(parameters, {{0, 0, 0}, {4, 0, 0}}, false);
+    ASSERT_EQ(20u, capped.count);
+    // The start cap sweeps its rim from one side to the other around the first point.
+    EXPECT_NEAR(0.0f, capped.V(0), kTolerance);
+    EXPECT_NEAR(0.5f, capped.V(1), kTolerance);
+    EXPECT_NEAR(0.0f, capped.Position(1).x, kTolerance) << "the cap's centre vertex is the point";
+    EXPECT_NEAR(0.5f, std::hypot(capped.Position(4).x, capped.Position(4).y), kTolerance) << "rim vertices lie half a width out";
+
+    parameters.numCornerVertices = 3;
+    const BuiltLine looped = Build(parameters, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}, true);
+    EXPECT_EQ(2u + 3u * 8u, looped.count);
+    for (uint32_t v = 0; v < looped.count; ++v)
+        EXPECT_NE(0.5f, looped.V(v)) << "no cap centre in a loop, vertex " << v;
+}
+
+TEST(LineBuilder, LitVerticesCarryTheOutputZAxisAsNormalAndATangent)
+{
+    LineParameters parameters = UnitLine();
+    parameters.generateLightingData = true;
+    Matrix4x4f output = Matrix4x4f::identity;
+    output.Get(0, 3) = 10.0f;
+    const BuiltLine line = Build(parameters, {{0, 0, 0}, {2, 0, 0}}, false, output);
+    ASSERT_EQ(4u, line.count);
+    EXPECT_NEAR(10.0f, line.Position(0).x, kTolerance);
+    const float normal[3] = {line.Float(0, 12), line.Float(0, 16), line.Float(0, 20)};
+    EXPECT_EQ(0.0f, normal[0]);
+    EXPECT_EQ(1.0f, normal[2]);
+    // The pair's vector is the normal (0, 1): the tangent is (1, 0, 0), w 1.
+    EXPECT_NEAR(1.0f, line.Float(0, 24), kTolerance);
+    EXPECT_NEAR(0.0f, line.Float(0, 28), kTolerance);
+    EXPECT_EQ(1.0f, line.Float(0, 36));
+}
