@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/RotationOrder.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -154,6 +157,14 @@ bool GetScriptableCullingParameters(Camera& camera, bool stereoAware, Scriptable
     Matrix4x4f::InvertGeneral(parameters.worldToCamera, parameters.cameraToWorld);
     Matrix4x4f::InvertGeneral(parameters.worldToClip, parameters.clipToWorld);
     parameters.viewDirection = -Normalize(parameters.cameraToWorld.GetAxis(2));
+    parameters.cameraRight = Normalize(parameters.cameraToWorld.GetAxis(0));
+    parameters.cameraUp = Normalize(parameters.cameraToWorld.GetAxis(1));
+    parameters.cameraForward = parameters.viewDirection;
+    if (GameObject* gameObject = camera.GetGameObject())
+        if (Transform* transform = gameObject->QueryComponent<Transform>())
+            parameters.cameraEulerAngles = QuaternionToEuler(transform->GetRotation(), kOrderDefault) * 57.29578f;
+    std::copy(camera.GetLayerCullDistances(), camera.GetLayerCullDistances() + 32, parameters.layerCullDistances);
+    parameters.layerCullSpherical = camera.GetLayerCullSpherical() ? 1 : 0;
 
     // Oblique or otherwise bent projections cull through the camera's plain frustum.
     const Vector3f position = camera.GetPosition();

@@ -60,6 +60,16 @@ struct ScriptableCullingParameters
     float threshold = -1.0f;
     Matrix4x4f stereoView = Matrix4x4f(Matrix4x4f::IdentityTag{});
     Matrix4x4f stereoProjection = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    // The camera's orientation: its right, up and forward unit vectors and the Euler
+    // angles (degrees) of its world rotation.
+    Vector3f cameraRight = Vector3f(1, 0, 0);
+    Vector3f cameraUp = Vector3f(0, 1, 0);
+    Vector3f cameraForward = Vector3f(0, 0, 1);
+    Vector3f cameraEulerAngles = Vector3f(0, 0, 0);
+    // The camera's per-layer cull distances as it stores them (0: no limit) and whether
+    // they are measured as radii around the camera (1) or along its view axis (0).
+    float layerCullDistances[32] = {};
+    uint8_t layerCullSpherical = 0;
 };
 
 // The current quality level's shadow values; until quality settings answer, shadows are

@@ -196,3 +196,27 @@ TEST_F(ScriptableCullingTest, StereoUsesTheDeviceViewAndGivesTheCameraItsOwnBack
     EXPECT_EQ(0, noEyes.flags & kScriptableCullingStereo);
 }
 } // namespace
+
+TEST_F(ScriptableCullingTest, TheRecordCarriesTheCamerasOrientationAndLayerDistances)
+{
+    Camera* camera = MakeCamera("Main");
+    camera->GetGameObject()->QueryComponent<Transform>()->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f * 0.5f));
+    float distances[32] = {};
+    distances[3] = 40.0f;
+    camera->SetLayerCullDistances(distances);
+    camera->SetLayerCullSpherical(true);
+    ScriptableCullingParameters parameters;
+    ASSERT_TRUE(GetScriptableCullingParameters(*camera, true, parameters));
+    // Turned a quarter about y: forward is +x, right is -z, up stays +y.
+    const struct
+    {
+        Vector3f actual, expected;
+    } axes[] = {{parameters.cameraForward, Vector3f(1, 0, 0)}, {parameters.cameraRight, Vector3f(0, 0, -1)}, {parameters.cameraUp, Vector3f(0, 1, 0)}};
+    for (const auto& axis : axes)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(axis.expected[i], axis.actual[i], 1e-4f) << i;
+    EXPECT_NEAR(90.0f, parameters.cameraEulerAngles.y, 1e-3f);
+    EXPECT_EQ(40.0f, parameters.layerCullDistances[3]);
+    EXPECT_EQ(0.0f, parameters.layerCullDistances[4]);
+    EXPECT_EQ(1, parameters.layerCullSpherical);
+}

@@ -25,7 +25,6 @@ NUVRO_MODULE_INTERFACE(ITerrainPhysics);
 NUVRO_MODULE_INTERFACE(IAnimation);
 NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
 NUVRO_MODULE_INTERFACE(IParticleSystem);
-NUVRO_MODULE_INTERFACE(ITerrainManager);
 NUVRO_MODULE_INTERFACE(IWind);
 NUVRO_MODULE_INTERFACE(ICaptureScreenshot);
 NUVRO_MODULE_INTERFACE(IInput);
@@ -142,6 +141,8 @@ public:
 // scene's lighting settings (the level file's LightmapSettings) and their data key, and
 // when realtime GI is on in the current lighting settings, a refresh of its systems; and
 // what renderers tell it of their animated emission.
+class EnlightenSceneMapping;
+
 class IEnlighten
 {
 public:
@@ -154,6 +155,26 @@ public:
     virtual void RestartUpdateCycle() {}
     // A renderer's emissive colour changed (an animated "_EmissionColor").
     virtual void UpdateRendererEmissiveColor(Renderer& renderer, const ColorRGBAf& color) { (void)renderer, (void)color; }
+    // A scene finished loading; a scene's real-time systems were cut out of the mapping.
+    virtual void OnSceneLoaded(int32_t sceneHandle) { (void)sceneHandle; }
+    virtual void OnSceneSystemsRemoved(int32_t sceneHandle, const char* name, const EnlightenSceneMapping& mapping)
+    {
+        (void)sceneHandle, (void)name, (void)mapping;
+    }
+};
+
+// Terrains keep lightmap indices of their own; scene loads re-index them with the
+// renderers' remap words (threshold low, delta high). Both do nothing by default.
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+    // The terrains among a loaded scene's objects.
+    virtual void RemapLightmapIndices(const int32_t* instanceIDs, size_t count, uint64_t lightmapRemap, uint64_t atlasRemap)
+    {
+        (void)instanceIDs, (void)count, (void)lightmapRemap, (void)atlasRemap;
+    }
+    virtual void RemapAllLightmapIndices(uint64_t lightmapRemap, uint64_t atlasRemap) { (void)lightmapRemap, (void)atlasRemap; }
 };
 
 // What culling asks of the VR device: for a camera rendering in stereo, the view and
