@@ -224,30 +224,29 @@ void RendererTypeDispatch::MarkChanged(Renderer& renderer)
     changes->QueueHierarchy(hierarchy);
 }
 
-void RendererTypeDispatch::SetInterested(Renderer& renderer)
+bool RendererTypeDispatch::SetSystemInterest(Renderer& renderer, bool interested)
 {
     const uint32_t type = renderer.GetRendererType();
     TransformChangeDispatch* changes = GetTransformChangeDispatch();
     Transform* transform = GetRendererOwnTransform(renderer);
     if (type >= kRendererTypeCount || m_Entries[type].system == -1 || changes == nullptr || transform == nullptr)
-        return;
+        return false;
     const TransformAccess access = transform->GetTransformAccess();
     if (access.hierarchy == nullptr)
-        return;
-    changes->SetSystemInterested(*access.hierarchy, access.index, m_Entries[type].system, true);
-    MarkChanged(renderer);
+        return false;
+    changes->SetSystemInterested(*access.hierarchy, access.index, m_Entries[type].system, interested);
+    return true;
+}
+
+void RendererTypeDispatch::SetInterested(Renderer& renderer)
+{
+    if (SetSystemInterest(renderer, true))
+        MarkChanged(renderer);
 }
 
 void RendererTypeDispatch::ClearInterested(Renderer& renderer)
 {
-    const uint32_t type = renderer.GetRendererType();
-    TransformChangeDispatch* changes = GetTransformChangeDispatch();
-    Transform* transform = GetRendererOwnTransform(renderer);
-    if (type >= kRendererTypeCount || m_Entries[type].system == -1 || changes == nullptr || transform == nullptr)
-        return;
-    const TransformAccess access = transform->GetTransformAccess();
-    if (access.hierarchy != nullptr)
-        changes->SetSystemInterested(*access.hierarchy, access.index, m_Entries[type].system, false);
+    SetSystemInterest(renderer, false);
 }
 
 void InitRendererJobData(RendererJobData& jobData, RendererScene* context)

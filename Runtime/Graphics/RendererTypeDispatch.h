@@ -86,6 +86,9 @@ public:
 
 private:
     void RecomputeTransformChangeMask();
+    // Sets or clears the renderer's interest in its type's transform change system;
+    // false where the type has no system or the renderer no transform hierarchy.
+    bool SetSystemInterest(Renderer& renderer, bool interested);
     void RunUpdates(RendererScene* context, uint32_t firstType, uint32_t endType);
 
     Entry m_Entries[kRendererTypeCount];

@@ -321,16 +321,24 @@ void MeshRenderer::UnregisterProbeAnchor()
     --s_RegisteredMeshRendererCount;
 }
 
+// The mesh renderer a scene node stands for, or null where there is nothing to fill:
+// no node, a node on its way out, or a renderer without a mesh.
+MeshRenderer* MeshRenderer::FillableMeshRenderer(const SceneNode* node)
+{
+    if (node == nullptr || node->renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
+        return nullptr;
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(node->renderer->GetBaseRenderer());
+    return renderer != nullptr && renderer->m_CachedMesh != nullptr ? renderer : nullptr;
+}
+
 void MeshRenderer::FillRenderNodesOnMainThread(RenderNodeJobContext& context)
 {
     const uint32_t end = GetRenderNodeRunEnd(context);
     for (; context.readPosition < end; ++context.readPosition)
     {
         const SceneNode* node = context.GetSceneNode(context.readPosition);
-        if (node == nullptr || node->renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
-            continue;
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(node->renderer->GetBaseRenderer());
-        if (renderer == nullptr || renderer->m_CachedMesh == nullptr)
+        MeshRenderer* renderer = FillableMeshRenderer(node);
+        if (renderer == nullptr)
             continue;
         if (HasPendingMeshChanges(renderer->m_CachedMesh))
             renderer->m_CachedMesh->CreateMeshBuffers();
@@ -348,10 +356,8 @@ void MeshRenderer::FillRenderNodesInJob(RenderNodeJobContext& context)
     for (; context.readPosition < end; ++context.readPosition)
     {
         const SceneNode* node = context.GetSceneNode(context.readPosition);
-        if (node == nullptr || node->renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
-            continue;
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(node->renderer->GetBaseRenderer());
-        if (renderer == nullptr || renderer->m_CachedMesh == nullptr)
+        MeshRenderer* renderer = FillableMeshRenderer(node);
+        if (renderer == nullptr)
             continue;
         // Uploads and material builds happen on the main thread only.
         const Mesh* streams = renderer->IsStaticBatched() ? nullptr : renderer->m_CachedAdditionalVertexStreams;

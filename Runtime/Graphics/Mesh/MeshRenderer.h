@@ -68,6 +68,7 @@ public:
     void OnMeshDeleted(const Mesh* mesh);
 
 private:
+    static MeshRenderer* FillableMeshRenderer(const struct SceneNode* node);
     int32_t FillMeshRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context, bool bulk);
 
     Mesh* m_CachedMesh = nullptr;
