@@ -28,7 +28,7 @@ void AtomicStack::Push(AtomicNode* node)
 
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
-    AtomicTaggedPointerValue head = m_Head.Load();
+    AtomicTaggedPointerValue head = m_Head.LoadHalves();
     for (;;)
     {
         last->SetNext(static_cast<AtomicNode*>(head.pointer));
@@ -39,7 +39,11 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicStack::Pop()
 {
-    AtomicTaggedPointerValue head = m_Head.Load();
+    // Idle workers poll empty stacks: a plain read answers them without taking the
+    // head's cache line away from the threads that push.
+    if (m_Head.LoadPointer() == nullptr)
+        return nullptr;
+    AtomicTaggedPointerValue head = m_Head.LoadHalves();
     for (;;)
     {
         AtomicNode* node = static_cast<AtomicNode*>(head.pointer);
@@ -54,7 +58,7 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopAll()
 {
-    AtomicTaggedPointerValue head = m_Head.Load();
+    AtomicTaggedPointerValue head = m_Head.LoadHalves();
     for (;;)
     {
         if (head.pointer == nullptr)
@@ -66,7 +70,7 @@ AtomicNode* AtomicStack::PopAll()
 
 bool AtomicStack::IsEmpty() const
 {
-    return m_Head.Load().pointer == nullptr;
+    return m_Head.LoadPointer() == nullptr;
 }
 
 AtomicNode* AtomicQueue::AllocateNode(MemLabelId label)
@@ -116,7 +120,10 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicQueue::Dequeue()
 {
-    AtomicTaggedPointerValue head = m_Head.Load();
+    // As for the stack: an empty queue is seen without a swap on its head.
+    if (static_cast<AtomicNode*>(m_Head.LoadPointer())->Next() == nullptr)
+        return nullptr;
+    AtomicTaggedPointerValue head = m_Head.LoadHalves();
     void* data[3];
     for (;;)
     {
@@ -140,5 +147,5 @@ AtomicNode* AtomicQueue::Dequeue()
 
 bool AtomicQueue::IsEmpty() const
 {
-    return static_cast<AtomicNode*>(m_Head.Load().pointer)->Next() == nullptr;
+    return static_cast<AtomicNode*>(m_Head.LoadPointer())->Next() == nullptr;
 }

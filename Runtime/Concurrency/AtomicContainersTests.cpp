@@ -39,6 +39,24 @@ struct ThreadGroup
 };
 }
 
+TEST(AtomicTaggedPointer, HalfReadsGiveTheHalvesOfTheLastSwap)
+{
+    int target = 0;
+    AtomicTaggedPointer pair;
+    EXPECT_EQ(pair.LoadPointer(), nullptr);
+    EXPECT_EQ(pair.LoadTag(), 0u);
+    AtomicTaggedPointerValue expected{nullptr, 0};
+    ASSERT_TRUE(pair.CompareExchange(expected, AtomicTaggedPointerValue{&target, 0x123456789abcdefull}));
+    EXPECT_EQ(pair.LoadPointer(), &target);
+    EXPECT_EQ(pair.LoadTag(), 0x123456789abcdefull);
+    const AtomicTaggedPointerValue halves = pair.LoadHalves();
+    EXPECT_EQ(halves.pointer, &target);
+    EXPECT_EQ(halves.tag, 0x123456789abcdefull);
+    pair.Store(AtomicTaggedPointerValue{nullptr, 7});
+    EXPECT_EQ(pair.LoadPointer(), nullptr);
+    EXPECT_EQ(pair.LoadTag(), 7u);
+}
+
 TEST(AtomicStack, PopsInReverseOrderAndTakesChainsWhole)
 {
     AtomicStack* stack = AtomicStack::Create();

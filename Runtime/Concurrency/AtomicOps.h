@@ -47,10 +47,28 @@ public:
     {
         return FromBits(__sync_val_compare_and_swap(&m_Bits, Bits(0), Bits(0)));
     }
+    // The tag alone, with one 8-byte atomic read instead of the 16-byte compare-and-swap
+    // Load needs: the pair only ever changes whole, and an aligned 8-byte read is never
+    // torn, so the tag read is one the pair really held.
+    uintptr_t LoadTag() const
+    {
+        const uintptr_t* words = reinterpret_cast<const uintptr_t*>(&m_Bits);
+        return __atomic_load_n(&words[1], __ATOMIC_ACQUIRE);
+    }
+    // The pointer alone, read the same way.
+    void* LoadPointer() const
+    {
+        const uintptr_t* words = reinterpret_cast<const uintptr_t*>(&m_Bits);
+        return reinterpret_cast<void*>(__atomic_load_n(&words[0], __ATOMIC_ACQUIRE));
+    }
+    // Both halves with two 8-byte reads: exact while no other thread changes the pair,
+    // and otherwise a first guess for a compare-and-swap loop, whose swap fails on a torn
+    // pair and hands back the real one.
+    AtomicTaggedPointerValue LoadHalves() const { return AtomicTaggedPointerValue{LoadPointer(), LoadTag()}; }
     void Store(AtomicTaggedPointerValue value)
     {
         const Bits bits = ToBits(value);
-        Bits current = __sync_val_compare_and_swap(&m_Bits, Bits(0), Bits(0));
+        Bits current = ToBits(LoadHalves());
         for (;;)
         {
             const Bits seen = __sync_val_compare_and_swap(&m_Bits, current, bits);

@@ -46,6 +46,10 @@ constexpr uint32_t kCountMask = 0x7fffffffu;
 BootConfig::Parameter<int32_t> s_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
 // Pauses an idle worker spends watching for a wake before it sleeps (tens of microseconds).
 constexpr int kWakePolls = 2000;
+// Pauses a blocking waiter spends watching its group before it sleeps: the job it waits
+// for is most often already running on a worker and ends within microseconds, so the
+// sleep and its wake-up would cost both threads a system call for nothing.
+constexpr int kWaitPolls = 2000;
 
 // The free lists are shared by every queue of the process and live while a queue does.
 struct FreeLists
@@ -130,7 +134,7 @@ Semaphore& GetThreadWakeSemaphore()
 
 uint64_t VersionOf(const JobGroup* group)
 {
-    return group->state.Load().tag;
+    return group->state.LoadTag();
 }
 
 JobQueue* s_JobQueue = nullptr;
@@ -216,7 +220,7 @@ namespace
 {
 JobNode* JobAt(JobGroup* group, uint32_t index)
 {
-    JobNode* node = static_cast<JobNode*>(group->state.Load().pointer);
+    JobNode* node = static_cast<JobNode*>(group->state.LoadPointer());
     for (uint32_t i = 0; i < index && node != nullptr; ++i)
         node = node->NextJob();
     return node;
@@ -227,6 +231,8 @@ void JobQueue::SetJob(JobGroup* group, uint32_t jobIndex, JobFunc function, void
 {
     JobNode* node = JobAt(group, jobIndex);
     Assert(node != nullptr);
+    if (node == nullptr)
+        return;
     node->SetData(0, reinterpret_cast<void*>(function));
     node->SetData(1, userData);
     node->flags = (node->flags & kFlagIndexedDependency) | (jobIndex & kIndexMask);
@@ -236,6 +242,8 @@ void JobQueue::SetForEachJob(JobGroup* group, uint32_t jobIndex, JobForEachFunc 
 {
     JobNode* node = JobAt(group, jobIndex);
     Assert(node != nullptr);
+    if (node == nullptr)
+        return;
     node->SetData(0, reinterpret_cast<void*>(function));
     node->SetData(1, userData);
     node->flags = (node->flags & kFlagIndexedDependency) | kFlagWithIndex | (jobIndex & kIndexMask);
@@ -267,7 +275,8 @@ void JobQueue::PushReady(JobNode* first, JobNode* last, uint32_t count)
 
 JobFence JobQueue::ScheduleGroup(JobGroup* group, int priority)
 {
-    AtomicTaggedPointerValue state = group->state.Load();
+    // Until it is scheduled the group is its creator's alone.
+    AtomicTaggedPointerValue state = group->state.LoadHalves();
     uint64_t version = state.tag;
     JobNode* chain = static_cast<JobNode*>(state.pointer);
     if (chain == nullptr)
@@ -333,7 +342,7 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
 {
     JobGroup* group = CreateJobGroup(iterations, dependency);
     uint32_t index = 0;
-    for (JobNode* node = static_cast<JobNode*>(group->state.Load().pointer); node != nullptr; node = node->NextJob(), ++index)
+    for (JobNode* node = static_cast<JobNode*>(group->state.LoadPointer()); node != nullptr; node = node->NextJob(), ++index)
     {
         node->SetData(0, reinterpret_cast<void*>(function));
         node->SetData(1, userData);
@@ -352,7 +361,7 @@ JobFence JobQueue::ScheduleDependencyGroup(JobFunc completionFunction, void* use
         group->dependencies = static_cast<JobFence*>(AllocateLabeled(sizeof(JobFence) * count, kMemTempJobAlloc, alignof(JobFence), __FILE__, __LINE__));
         group->dependencyCount = count;
         uint32_t index = 0;
-        for (JobNode* node = static_cast<JobNode*>(group->state.Load().pointer); node != nullptr; node = node->NextJob(), ++index)
+        for (JobNode* node = static_cast<JobNode*>(group->state.LoadPointer()); node != nullptr; node = node->NextJob(), ++index)
         {
             new (&group->dependencies[index]) JobFence(fences[index]);
             node->flags = kFlagIndexedDependency | (index & kIndexMask);
@@ -584,7 +593,7 @@ int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
 
     // Last job of the group. When the scheduler still holds its reference it recycles
     // the group once it sees the done state; otherwise this thread does.
-    AtomicTaggedPointerValue old = group->state.Load();
+    AtomicTaggedPointerValue old = group->state.LoadHalves();
     while (!group->state.CompareExchange(old, AtomicTaggedPointerValue{nullptr, doneVersion}))
     {
     }
@@ -630,6 +639,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
             return;
     }
     bool mainThread = CurrentThreadIsMainThread();
+    int polls = 0;
     while (VersionOf(group) == version - 1)
     {
         if (ExecuteOneJob())
@@ -637,6 +647,12 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
         if (!mainThread)
         {
             Thread::YieldProcessor();
+            continue;
+        }
+        if (polls < kWaitPolls)
+        {
+            ++polls;
+            Thread::SpinPause();
             continue;
         }
         Semaphore& semaphore = GetThreadWakeSemaphore();
