@@ -87,7 +87,8 @@ bool BaseBehaviourManager::IsEmpty()
     return true;
 }
 
-void BaseBehaviourManager::CommonUpdate(void (*call)(Behaviour&))
+template<typename Call>
+void BaseBehaviourManager::CommonUpdate(Call call)
 {
     ManagedTempMemScope scriptMemory;
     for (auto& entry : m_Lists)

@@ -62,8 +62,10 @@ public:
 
 protected:
     // Integrates the pending lists, then calls `call` on every listed behaviour in
-    // ascending execution order.
-    void CommonUpdate(void (*call)(Behaviour&));
+    // ascending execution order. A template, so that each manager's pass makes its
+    // virtual call directly instead of through a function pointer as well.
+    template<typename Call>
+    void CommonUpdate(Call call);
 
 private:
     struct Lists

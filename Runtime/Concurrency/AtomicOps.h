@@ -4,10 +4,11 @@
 // update of the pair bumps the tag, so a pointer that was popped and pushed back
 // between a thread's load and its store (the ABA case) makes the store fail.
 //
-// The pair is only ever read and written by the processor's own 16-byte
+// The pair is only ever written, and read whole, by the processor's own 16-byte
 // compare-and-swap (cmpxchg16b on x86-64, which the build enables with -mcx16), never
 // through a library fallback that may take a lock: the lock-free containers stay
-// lock-free, and the thread sanitizer sees every access as the atomic it is.
+// lock-free, and the thread sanitizer sees every access as the atomic it is. One half
+// alone may be read with an 8-byte atomic read, which never writes the pair's line.
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,17 @@
 
 #if defined(__x86_64__) && !defined(__GCC_HAVE_SYNC_COMPARE_AND_SWAP_16)
 #error "the 16-byte compare-and-swap of AtomicTaggedPointer needs -mcx16 on x86-64"
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+#define NUVRO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define NUVRO_THREAD_SANITIZER 1
+#endif
+#endif
+#ifndef NUVRO_THREAD_SANITIZER
+#define NUVRO_THREAD_SANITIZER 0
 #endif
 
 inline void AtomicFullBarrier()
@@ -50,16 +62,26 @@ public:
     // The tag alone, with one 8-byte atomic read instead of the 16-byte compare-and-swap
     // Load needs: the pair only ever changes whole, and an aligned 8-byte read is never
     // torn, so the tag read is one the pair really held.
+    // The thread sanitizer keys each synchronisation by the address accessed, so it would
+    // not pair a read of one half with the swap of the whole pair: it reads the pair.
     uintptr_t LoadTag() const
     {
+#if NUVRO_THREAD_SANITIZER
+        return Load().tag;
+#else
         const uintptr_t* words = reinterpret_cast<const uintptr_t*>(&m_Bits);
         return __atomic_load_n(&words[1], __ATOMIC_ACQUIRE);
+#endif
     }
     // The pointer alone, read the same way.
     void* LoadPointer() const
     {
+#if NUVRO_THREAD_SANITIZER
+        return Load().pointer;
+#else
         const uintptr_t* words = reinterpret_cast<const uintptr_t*>(&m_Bits);
         return reinterpret_cast<void*>(__atomic_load_n(&words[0], __ATOMIC_ACQUIRE));
+#endif
     }
     // Both halves with two 8-byte reads: exact while no other thread changes the pair,
     // and otherwise a first guess for a compare-and-swap loop, whose swap fails on a torn

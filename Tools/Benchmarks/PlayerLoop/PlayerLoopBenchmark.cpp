@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +40,11 @@ struct PlainUpdatable
     virtual ~PlainUpdatable() = default;
     virtual void Update() = 0;
 };
+// As large as the engine's behaviour, so that both loops walk the same bytes.
 struct PlainCounter : PlainUpdatable
 {
     void Update() override { ++s_Counter; }
+    char padding[sizeof(CountingBehaviour) - sizeof(PlainUpdatable)];
 };
 
 struct Engine
@@ -85,12 +86,12 @@ void BM_EngineBehaviourUpdate(benchmark::State& state)
 
 void BM_PlainVirtualUpdate(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<PlainUpdatable>> objects;
-    for (int i = 0; i < kBehaviourCount; ++i)
-        objects.push_back(std::make_unique<PlainCounter>());
+    // Allocated one by one under the label and alignment the engine's objects get, in
+    // the order they are called, as the behaviours are.
+    constexpr size_t alignment = alignof(CountingBehaviour) > kDefaultMemoryAlignment ? alignof(CountingBehaviour) : kDefaultMemoryAlignment;
     std::vector<PlainUpdatable*> list;
-    for (auto& object : objects)
-        list.push_back(object.get());
+    for (int i = 0; i < kBehaviourCount; ++i)
+        list.push_back(new (AllocateLabeled(sizeof(PlainCounter), kMemBaseObject, alignment, __FILE__, __LINE__)) PlainCounter());
     for (auto _ : state)
         for (PlainUpdatable* object : list)
         {
@@ -100,6 +101,11 @@ void BM_PlainVirtualUpdate(benchmark::State& state)
         }
     benchmark::DoNotOptimize(s_Counter);
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+    for (PlainUpdatable* object : list)
+    {
+        object->~PlainUpdatable();
+        FreeLabeled(object, kMemBaseObject);
+    }
 }
 
 void BM_EngineEmptyFrame(benchmark::State& state)
