@@ -1,7 +1,9 @@
-// Each archive read fetches 4 KiB at a random offset of an 8 MiB stream cut into
-// 128 KiB blocks, so nearly every read decodes one block; the raw figures decode one
-// random block of the same data per iteration with the same library. Compare the
-// items per second of "Archive/<codec>" with "Raw/<codec>".
+// Each archive read fetches 4 KiB at a random offset of a stream cut into 128 KiB
+// blocks: 64 MiB for LZ4, far more blocks than the reader keeps decoded, so nearly every
+// read decodes one block (8 MiB for LZMA, whose encoder is too slow for more at start-up);
+// the raw figures decode one random block of the same data per iteration with the same
+// library. Compare the items per second of "Archive/<codec>" with "Raw/<codec>"; each
+// archive run reports the share of its blocks the reader's cache served (cache_hits).
 
 #include <benchmark/benchmark.h>
 
@@ -22,12 +24,13 @@
 namespace
 {
 constexpr uint32_t kBlockSize = 128 * 1024;
-constexpr size_t kStreamSize = 8 * 1024 * 1024;
+constexpr size_t kLz4StreamSize = 64 * 1024 * 1024;
+constexpr size_t kLzmaStreamSize = 8 * 1024 * 1024;
 constexpr size_t kReadSize = 4096;
 
-std::string SampleStream()
+std::string SampleStream(size_t size)
 {
-    std::string data(kStreamSize, ' ');
+    std::string data(size, ' ');
     std::mt19937 random(7);
     const char* words[] = {"figure ", "battle ", "ability ", "team ", "meter ", "district ", "mission "};
     size_t at = 0;
@@ -42,11 +45,12 @@ std::string SampleStream()
 
 struct Fixture
 {
-    explicit Fixture(uint32_t compression)
+    Fixture(uint32_t compression, size_t size)
+        : streamSize(size)
     {
         if (GetFileSystemPointer() == nullptr)
             CreateGlobalFileSystem();
-        std::string stream = SampleStream();
+        std::string stream = SampleStream(size);
         ArchiveBuilder builder;
         builder.AddFile("data", stream);
         ArchiveBuildOptions options;
@@ -66,6 +70,7 @@ struct Fixture
         }
     }
 
+    size_t streamSize;
     std::string path;
     ArchiveStorageReader* reader = nullptr;
     std::vector<std::vector<uint8_t>> blocks;
@@ -73,13 +78,13 @@ struct Fixture
 
 Fixture& Lz4Fixture()
 {
-    static Fixture fixture(kCompressionLz4);
+    static Fixture fixture(kCompressionLz4, kLz4StreamSize);
     return fixture;
 }
 
 Fixture& LzmaFixture()
 {
-    static Fixture fixture(kCompressionLzma);
+    static Fixture fixture(kCompressionLzma, kLzmaStreamSize);
     return fixture;
 }
 
@@ -87,12 +92,24 @@ void ArchiveRead(benchmark::State& state, Fixture& fixture)
 {
     std::mt19937_64 random(state.thread_index() + 1);
     std::vector<uint8_t> buffer(kReadSize);
+    // Blocks this thread's reads covered, against the decodes every thread caused
+    // meanwhile: the threads run the same loop, so this thread's share of the decodes
+    // is one per thread.
+    uint64_t blocksRead = 0;
+    const uint64_t decodesBefore = fixture.reader->GetCacheFillCount() + fixture.reader->GetDirectFillCount();
     for (auto _ : state)
     {
-        uint64_t offset = random() % (kStreamSize - kReadSize);
+        uint64_t offset = random() % (fixture.streamSize - kReadSize);
         uint64_t got = 0;
         fixture.reader->Read(offset, kReadSize, buffer.data(), &got);
         benchmark::DoNotOptimize(buffer.data());
+        blocksRead += (offset + kReadSize - 1) / kBlockSize - offset / kBlockSize + 1;
+    }
+    const uint64_t decodes = fixture.reader->GetCacheFillCount() + fixture.reader->GetDirectFillCount() - decodesBefore;
+    if (blocksRead > 0)
+    {
+        const double ownDecodes = static_cast<double>(decodes) / static_cast<double>(state.threads());
+        state.counters["cache_hits"] = benchmark::Counter(1.0 - ownDecodes / static_cast<double>(blocksRead), benchmark::Counter::kAvgThreads);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -120,29 +120,63 @@ void BM_glmInverse(benchmark::State& state)
 }
 BENCHMARK(BM_glmInverse);
 
+// Positions, rotations and scales from a table, so that neither side can fold any of
+// them into constants.
+struct TRSInputs
+{
+    float position[kBatch][3];
+    float rotation[kBatch][4];
+    float scale[kBatch][3];
+
+    TRSInputs()
+    {
+        for (int i = 0; i < kBatch; ++i)
+        {
+            float f = float(i) * 0.01f;
+            Quaternionf q = Normalize(Quaternionf(0.1f + f, -0.3f, 0.2f * f, 0.9f));
+            const float values[10] = {f, 1.0f - f, 2.0f, q.x, q.y, q.z, q.w, 1.0f + f, 2.0f, 3.0f - f};
+            std::memcpy(position[i], values, sizeof(position[i]));
+            std::memcpy(rotation[i], values + 3, sizeof(rotation[i]));
+            std::memcpy(scale[i], values + 7, sizeof(scale[i]));
+        }
+    }
+};
+
+const TRSInputs& TRSValues()
+{
+    static TRSInputs inputs;
+    return inputs;
+}
+
 void BM_SetTRS(benchmark::State& state)
 {
+    const TRSInputs& in = TRSValues();
     Matrix4x4f out;
-    float f = 0.0f;
+    int i = 0;
     for (auto _ : state)
     {
-        out.SetTRS(Vector3f(f, 1.0f, 2.0f), Quaternionf(0.1f, 0.2f, 0.3f, 0.927f), Vector3f(1.0f, 2.0f, 3.0f));
+        out.SetTRS(Vector3f(in.position[i][0], in.position[i][1], in.position[i][2]),
+                   Quaternionf(in.rotation[i][0], in.rotation[i][1], in.rotation[i][2], in.rotation[i][3]),
+                   Vector3f(in.scale[i][0], in.scale[i][1], in.scale[i][2]));
         benchmark::DoNotOptimize(out);
-        f += 0.001f;
+        i = (i + 1) & (kBatch - 1);
     }
 }
 BENCHMARK(BM_SetTRS);
 
 void BM_glmTRS(benchmark::State& state)
 {
+    const TRSInputs& in = TRSValues();
     glm::mat4 out;
-    float f = 0.0f;
+    int i = 0;
     for (auto _ : state)
     {
-        glm::quat q(0.927f, 0.1f, 0.2f, 0.3f);
-        out = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(f, 1.0f, 2.0f)) * glm::mat4_cast(q), glm::vec3(1.0f, 2.0f, 3.0f));
+        // glm's quaternion constructor takes w first.
+        glm::quat q(in.rotation[i][3], in.rotation[i][0], in.rotation[i][1], in.rotation[i][2]);
+        out = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(in.position[i][0], in.position[i][1], in.position[i][2])) * glm::mat4_cast(q),
+                         glm::vec3(in.scale[i][0], in.scale[i][1], in.scale[i][2]));
         benchmark::DoNotOptimize(out);
-        f += 0.001f;
+        i = (i + 1) & (kBatch - 1);
     }
 }
 BENCHMARK(BM_glmTRS);
