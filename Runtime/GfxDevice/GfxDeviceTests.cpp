@@ -237,6 +237,12 @@ bool RecordVRRequest(int request, intptr_t)
 
 TEST_F(GfxDeviceTest, UploadsAndVRRequestsGoToTheirServices)
 {
+    // The recorders outlive the test: clear them, so that a repeated run sees only its own calls.
+    s_UploadDevice = nullptr;
+    s_UploadRequest = nullptr;
+    s_FinishedTicket = nullptr;
+    s_FinishBufferSize = 0;
+    s_VRRequest = 0;
     RecordingGfxDevice device;
     device.NotifyVRDevice(3, 0);  // no VR device: nothing happens
     GetGfxDeviceServices().notifyVRDevice = &RecordVRRequest;
