@@ -67,6 +67,7 @@ public:
 
 struct Ray;
 class GameObject;
+struct AABB;
 
 // What scenes ask of the 2D physics module: physics worlds of their own, by handle; and
 // what camera events ask of it: the closest hit of a ray, as the raycast module's, in the
@@ -175,6 +176,13 @@ public:
         (void)instanceIDs, (void)count, (void)lightmapRemap, (void)atlasRemap;
     }
     virtual void RemapAllLightmapIndices(uint64_t lightmapRemap, uint64_t atlasRemap) { (void)lightmapRemap, (void)atlasRemap; }
+    // The bounds of the terrain on the game object, relative to its position; false when
+    // the game object carries no terrain.
+    virtual bool GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds)
+    {
+        (void)gameObjectInstanceID, (void)bounds;
+        return false;
+    }
 };
 
 // What culling asks of the VR device: for a camera rendering in stereo, the view and
