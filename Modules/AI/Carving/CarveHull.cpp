@@ -20,6 +20,19 @@ Vector2f OutwardNormal(const Vector2f& d) { return Vector2f(-d.y, d.x); }
 
 }
 
+Plane VerticalEdgePlane(float ax, float az, float bx, float bz, bool* valid)
+{
+    const float ex = bx - ax, ez = bz - az;
+    const float length = std::sqrt(ex * ex + ez * ez);
+    const bool cuts = length > 1e-5f;
+    if (valid)
+        *valid = cuts;
+    if (!cuts)
+        return Plane(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+    const Vector3f normal(-ez / length, 0.0f, ex / length);
+    return Plane(normal, -(normal.x * ax + normal.z * az));
+}
+
 int BuildCarveShapePoints(const CarveLocalShape& shape, Vector3f* points)
 {
     const Vector3f& c = shape.center;
@@ -105,19 +118,7 @@ bool CalculateCarveHull(CarvePlanes& planes, MinMaxAABB& box, const CarveLocalSh
     }
 
     for (size_t i = 0; i < offset.size(); ++i)
-    {
-        const Vector2f& p = offset[i];
-        const Vector2f& next = offset[(i + 1) % offset.size()];
-        const Vector2f e = next - p;
-        const float length = std::sqrt(e.x * e.x + e.y * e.y);
-        if (length > 1e-5f)
-        {
-            const Vector3f normal(-e.y / length, 0.0f, e.x / length);
-            planes.push_back(Plane(normal, -(normal.x * p.x + normal.z * p.y)));
-        }
-        else
-            planes.push_back(Plane(Vector3f(0.0f, 0.0f, 0.0f), 0.0f));  // never cuts
-    }
+        planes.push_back(VerticalEdgePlane(offset[i], offset[(i + 1) % offset.size()]));
 
     // The shape's up direction: each axis weighted by its upward part and by the larger
     // extent across it, so that a long shape leans with its length.

@@ -21,6 +21,13 @@ struct CarveLocalShape
     MinMaxAABB localBounds;  // the world bounds in surface space, not relative to the tile centre
 };
 
+// The vertical plane through the edge a -> b (x and z) of a clockwise outline, facing
+// outwards: normal (-e.z / L, 0, e.x / L) for e = b - a of length L. Edges of length 1e-5
+// or less give the zero plane, which never cuts; valid says which one it is.
+Plane VerticalEdgePlane(float ax, float az, float bx, float bz, bool* valid = nullptr);
+inline Plane VerticalEdgePlane(const Vector3f& a, const Vector3f& b, bool* valid = nullptr) { return VerticalEdgePlane(a.x, a.z, b.x, b.z, valid); }
+inline Plane VerticalEdgePlane(const Vector2f& a, const Vector2f& b, bool* valid = nullptr) { return VerticalEdgePlane(a.x, a.y, b.x, b.y, valid); }
+
 inline constexpr int kCarveBoxPointCount = 8;
 inline constexpr int kCarveCapsulePointCount = 34;
 

@@ -4,23 +4,13 @@
 #include <vector>
 
 #include "Modules/AI/Carving/CarveHull.h"
+#include "Modules/AI/Carving/CarveTestSupport.h"
 
 namespace
 {
 std::vector<Vector2f> ToVector(const Outline2D& outline) { return std::vector<Vector2f>(outline.begin(), outline.end()); }
 
-CarveLocalShape UprightBox(const Vector3f& center, const Vector3f& extents)
-{
-    CarveLocalShape shape{};
-    shape.shape = kCarveShapeBox;
-    shape.center = center;
-    shape.extents = extents;
-    shape.xAxis = Vector3f(1, 0, 0);
-    shape.yAxis = Vector3f(0, 1, 0);
-    shape.zAxis = Vector3f(0, 0, 1);
-    shape.localBounds = MinMaxAABB(center - extents, center + extents);
-    return shape;
-}
+CarveLocalShape UprightBox(const Vector3f& center, const Vector3f& extents) { return AsLocalShape(BoxObstacle(center, extents)); }
 
 // Tilted by 45 degrees about x.
 CarveLocalShape TiltedBox(const Vector3f& extents)

@@ -18,14 +18,18 @@ void VertexWelder::Reset(float weldDistance)
     std::fill(m_Heads, m_Heads + kBucketCount, -1);
 }
 
-int VertexWelder::Cell(float v) const
+int VertexWelder::CellOf(float v, float cellSize)
 {
-    const float size = 10.0f * m_WeldDistance;
-    float t = size > 0.0f ? v / size : 0.0f;
+    float t = cellSize > 0.0f ? v / cellSize : 0.0f;
     if (!(t == t))
         t = 0.0f;
     t = std::clamp(t, -2.0e9f, 2.0e9f);
     return t >= 0.0f ? int(t) : int(t - 0.99999994f);
+}
+
+int VertexWelder::Cell(float v) const
+{
+    return CellOf(v, 10.0f * m_WeldDistance);
 }
 
 int VertexWelder::Bucket(int cx, int cy, int cz) const
@@ -45,29 +49,9 @@ void VertexWelder::Insert(int index, const Vector3f& position)
 
 int VertexWelder::Find(const dynamic_array<Vector3f>& vertices, const Vector3f& position) const
 {
-    const float w = m_WeldDistance;
-    int best = -1;
-    float bestDistance = w * w;
-    const int x0 = Cell(position.x - w), x1 = Cell(position.x + w);
-    const int y0 = Cell(position.y - w), y1 = Cell(position.y + w);
-    const int z0 = Cell(position.z - w), z1 = Cell(position.z + w);
-    // Cells are ten weld distances wide, so each axis spans at most two; the bound keeps
-    // extreme coordinates from looping long.
-    if (x1 - x0 > 2 || y1 - y0 > 2 || z1 - z0 > 2)
-        return -1;
-    for (int cz = z0; cz <= z1; ++cz)
-        for (int cy = y0; cy <= y1; ++cy)
-            for (int cx = x0; cx <= x1; ++cx)
-                for (int i = m_Heads[Bucket(cx, cy, cz)]; i != -1; i = m_Next[i])
-                {
-                    const float d = SqrMagnitude(vertices[i] - position);
-                    if (d < bestDistance)
-                    {
-                        bestDistance = d;
-                        best = i;
-                    }
-                }
-    return best;
+    return FindWeldedVertex(
+        vertices.data(), m_Heads, m_Next.data(), m_WeldDistance, position, [this](float v) { return Cell(v); },
+        [this](int cx, int cy, int cz) { return Bucket(cx, cy, cz); });
 }
 
 // Mesh ----------------------------------------------------------------------------------
@@ -98,16 +82,16 @@ int DynamicMesh::FindOrAddVertex(const Vector3f& position, bool snap)
     if (match < 0)
         return AddVertex(position);
     if (snap)
-    {
-        // Only outwards from the tile centre, so that vertices on a tile border keep their
-        // border coordinate.
-        Vector3f& v = m_Vertices[match];
-        if ((position.x < v.x && v.x < 0.0f) || (0.0f < v.x && v.x < position.x))
-            v.x = position.x;
-        if ((position.z < v.z && v.z < 0.0f) || (0.0f < v.z && v.z < position.z))
-            v.z = position.z;
-    }
+        SnapOutwards(m_Vertices[match], position);
     return match;
+}
+
+void SnapOutwards(Vector3f& v, const Vector3f& position)
+{
+    if ((position.x < v.x && v.x < 0.0f) || (0.0f < v.x && v.x < position.x))
+        v.x = position.x;
+    if ((position.z < v.z && v.z < 0.0f) || (0.0f < v.z && v.z < position.z))
+        v.z = position.z;
 }
 
 void DynamicMesh::AddPolygon(const uint16_t* verts, int count, int32_t polygonData)

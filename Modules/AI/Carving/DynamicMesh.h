@@ -17,6 +17,36 @@ struct DynamicMeshPoly
     uint8_t carved;  // 1 for a piece made by clipping
 };
 
+// The vertex nearest to position strictly within the weld distance (the first found on
+// ties), or -1: the bucket chains of the cells ten weld distances wide that the position
+// +- weld spans, z outermost, then y, then x.
+template<typename CellFn, typename BucketFn>
+int FindWeldedVertex(const Vector3f* vertices, const int32_t* heads, const int32_t* next, float weld, const Vector3f& position, CellFn cell,
+                     BucketFn bucket)
+{
+    int best = -1;
+    float bestDistance = weld * weld;
+    const int x0 = cell(position.x - weld), x1 = cell(position.x + weld);
+    const int y0 = cell(position.y - weld), y1 = cell(position.y + weld);
+    const int z0 = cell(position.z - weld), z1 = cell(position.z + weld);
+    // Each axis spans at most two cells; the bound keeps extreme coordinates from looping long.
+    if (x1 - x0 > 2 || y1 - y0 > 2 || z1 - z0 > 2)
+        return -1;
+    for (int cz = z0; cz <= z1; ++cz)
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = x0; cx <= x1; ++cx)
+                for (int i = heads[bucket(cx, cy, cz)]; i != -1; i = next[i])
+                {
+                    const float d = SqrMagnitude(vertices[i] - position);
+                    if (d < bestDistance)
+                    {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+    return best;
+}
+
 // Finds existing vertices within the weld distance through a hash of grid cells.
 class VertexWelder
 {
@@ -29,6 +59,9 @@ public:
     void Insert(int index, const Vector3f& position);
     // The vertex nearest to position within the weld distance, or -1.
     int Find(const dynamic_array<Vector3f>& vertices, const Vector3f& position) const;
+    // The grid cell of a coordinate for cells of the given size (truncating towards minus
+    // infinity; NaN and huge values are clamped).
+    static int CellOf(float v, float cellSize);
 
 private:
     int Bucket(int cx, int cy, int cz) const;
@@ -38,6 +71,11 @@ private:
     dynamic_array<int32_t> m_Next{kMemTempAlloc};
     int32_t m_Heads[kBucketCount];
 };
+
+// Moves the x and z of a welded vertex to those of the new position where these lie
+// further from the tile centre on the same side, so that vertices on a tile border keep
+// their border coordinate; y never changes.
+void SnapOutwards(Vector3f& vertex, const Vector3f& position);
 
 // A vertical prism that may cut the tile polygons it lists (their source indices).
 struct DetailHull
@@ -64,6 +102,7 @@ public:
     int32_t GetPolyData(int i) const { return m_PolygonData[i]; }
     int GetVertexCount() const { return int(m_Vertices.size()); }
     const Vector3f& GetVertex(int i) const { return m_Vertices[i]; }
+    void SetVertexHeight(int i, float y) { m_Vertices[i].y = y; }
     float GetTolerance() const { return m_Tolerance; }
 
 private:

@@ -5,6 +5,7 @@
 //   NearestPoly (256 points, small boxes) vs NearestLoop (the closest polygon centre of
 //   every polygon for each point)
 //   BoxQuery (256 boxes of 3 x 3 units) vs BoxLoop (every polygon's bounds against each box)
+//   CarveTile/1 and CarveTile/10 (CarvingBenchmark.cpp) vs CopyTile
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -214,6 +215,8 @@ int main(int argc, char** argv)
     reporter.PrintPair("BM_PathSearch", "BM_PolygonLoop");
     reporter.PrintPair("BM_NearestPoly", "BM_NearestLoop");
     reporter.PrintPair("BM_BoxQuery", "BM_BoxLoop");
+    reporter.PrintPair("BM_CarveTile/1", "BM_CopyTile");
+    reporter.PrintPair("BM_CarveTile/10", "BM_CopyTile");
     benchmark::Shutdown();
     return 0;
 }
