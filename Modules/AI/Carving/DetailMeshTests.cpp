@@ -270,3 +270,36 @@ TEST(DetailMesh, WelderJoinsNearVerticesAndSnapsOutwards)
     EXPECT_EQ(welder.FindOrAdd(vertices, Vector3f(0.3f, 0, 0.0999f)), 3);
     EXPECT_EQ(welder.FindOrAdd(vertices, Vector3f(0.3f, 0, 0.1001f)), 3);
 }
+
+TEST(DetailMesh, ClippedDetailCoversCarvedPiecesAndDropsSlivers)
+{
+    // The 2 x 2 grid quad (9 vertices with its detail vertices) and two carved pieces of it:
+    // a triangle over most of it, and a sliver 5e-5 wide whose clipped triangles all have
+    // corner values below 1e-4.
+    const DecodedTile tile(GridDetailQuad(2));
+    const float q = 1e-6f;
+    DynamicMesh mesh(q);
+    const Vector3f triangle[] = {Vector3f(-0.4f, 0, -0.4f), Vector3f(-0.4f, 0, 0.4f), Vector3f(0.4f, 0, -0.4f)};
+    const Vector3f sliver[] = {Vector3f(0.1f, 0, -0.3f), Vector3f(0.1f, 0, 0.3f), Vector3f(0.10005f, 0, -0.3f)};
+    mesh.AddPolygonFromVertices(triangle, 3, 0);
+    mesh.AddPolygonFromVertices(sliver, 3, 0);
+    dynamic_array<ClippedDetailMesh> clipped(kMemTempAlloc);
+    ClipDetailMeshes(clipped, mesh, tile.mesh, tile.center, q);
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_EQ(clipped[0].polygon, 0);
+    float area = 0.0f;
+    for (size_t t = 0; t + 2 < clipped[0].triangles.size(); t += 3)
+    {
+        const Vector3f* v[3] = {&clipped[0].vertices[clipped[0].triangles[t]], &clipped[0].vertices[clipped[0].triangles[t + 1]],
+                                &clipped[0].vertices[clipped[0].triangles[t + 2]]};
+        area += ClockwiseArea(v, 3);
+    }
+    EXPECT_NEAR(area, 0.32f, 1e-5f);
+    // Vertices are absolute and lie in the triangle (0.1, 0.1), (0.1, 0.9), (0.9, 0.1).
+    for (const Vector3f& v : clipped[0].vertices)
+    {
+        EXPECT_GE(v.x, 0.1f - 1e-5f);
+        EXPECT_GE(v.z, 0.1f - 1e-5f);
+        EXPECT_LE(v.x + v.z, 1.0f + 1e-5f);
+    }
+}
