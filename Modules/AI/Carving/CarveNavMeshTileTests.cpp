@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "Modules/AI/Carving/CarveTestSupport.h"
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
@@ -137,6 +138,26 @@ TEST(CarveNavMeshTile, TheSameInputCarvesTheSameBytes)
     ASSERT_EQ(CarveTile(source, shapes, &second), kCarveTileCarved);
     EXPECT_EQ(first.bytes, second.bytes);
     ExpectSoundTile(first);
+}
+
+TEST(CarveNavMeshTile, ThreadsCarveIndependently)
+{
+    // Carving runs on worker threads, one tile each: it shares nothing but its read-only inputs.
+    const std::vector<unsigned char> source = GridTileBytes(4);
+    const std::vector<CarveShape> shapes = {BoxObstacle(Vector3f(1.3f, 0.5f, 2.2f), kUnitBox), BoxObstacle(Vector3f(3, 0.3f, 0.8f), Vector3f(0.3f, 0.3f, 0.6f))};
+    CarvedTile expected;
+    ASSERT_EQ(CarveTile(source, shapes, &expected), kCarveTileCarved);
+    std::vector<CarvedTile> results(4);
+    std::vector<std::thread> threads;
+    for (CarvedTile& result : results)
+        threads.emplace_back([&source, &shapes, &result] {
+            for (int round = 0; round < 3; ++round)
+                CarveTile(source, shapes, &result);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const CarvedTile& result : results)
+        EXPECT_EQ(result.bytes, expected.bytes);
 }
 
 TEST(CarveNavMeshTile, SurfaceTransformMapsWorldShapesIntoTheTile)
