@@ -320,6 +320,9 @@ public:
     // Culls and renders now, outside the render manager's walk.
     void RenderStandalone(uint32_t flags = 0, Shader* replacementShader = nullptr, int32_t replacementTag = 0);
     void RenderWithShader(Shader* shader, int32_t replacementTag) { RenderStandalone(kRenderFlagSetupTarget, shader, replacementTag); }
+    // Hands this camera alone to the scripted render pipeline, with the callback for the
+    // pipeline's render context; the legacy GUI layer and event 20 follow.
+    void RenderWithScriptableRenderPipeline(ShaderPassContext& passContext, uint32_t flags, void (*callback)(void* userData), void* userData);
     void UpdateVelocity();
     const Vector3f& GetVelocity() const { return m_Velocity; }
     void ReleaseTemporaryRenderTextures();

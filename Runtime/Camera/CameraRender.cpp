@@ -84,6 +84,52 @@ void UpdateAllRenderers()
         GetCameraRenderHooks().updateAllRenderers();
 }
 
+bool IsCustomRenderPipelineActive()
+{
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    return hooks.isCustomRenderPipelineActive != nullptr && hooks.renderWithCustomRenderPipeline != nullptr && hooks.isCustomRenderPipelineActive();
+}
+
+void Camera::RenderWithScriptableRenderPipeline(ShaderPassContext& passContext, uint32_t flags, void (*callback)(void* userData), void* userData)
+{
+    (void)passContext;
+    if (!IsValidToRender())
+        return;
+    if (m_IsRendering)
+    {
+        const core::string message = FormatString(
+            "Attempting to render from camera '%s' that is current being used for rendering. Create a copy of the camera (Camera.CopyFrom) if you wish to do this.",
+            GetName());
+        WarningStringObject(message.c_str(), GetInstanceID());
+        return;
+    }
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    if (GfxDevice* device = GetUncheckedGfxDevice(); device != nullptr && !device->IsInsideFrame())
+        device->BeginFrame();
+    m_IsRendering = true;
+    if (hooks.preRender != nullptr)
+        hooks.preRender(*this);
+    if (!IsValidToRender())
+    {
+        m_IsRendering = false;
+        const core::string message = FormatString("After executing OnPreRender callback, camera '%s' is no longer valid to use for rendering.", GetName());
+        WarningStringObject(message.c_str(), GetInstanceID());
+        return;
+    }
+    UpdateAllRenderers();
+    if (hooks.renderWithCustomRenderPipeline != nullptr)
+    {
+        Camera* const cameras[1] = {this};
+        hooks.renderWithCustomRenderPipeline(cameras, 1, callback, userData);
+    }
+    if (!m_StereoIntoTargetTexture)
+        m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+    RenderGUILayer(flags);
+    if (hooks.runCommandBuffers != nullptr)
+        hooks.runCommandBuffers(*this, 20);
+}
+
 void Camera::Render(CullResults& results, ShaderPassContext& passContext, const CameraRenderState* renderState, uint32_t flags,
                     PerformRenderFunction* performRender, PostRenderCallback postRender)
 {
@@ -276,14 +322,19 @@ void Camera::RenderStandalone(uint32_t flags, Shader* replacementShader, int32_t
 
     UpdateVelocity();
     uint32_t renderFlags = flags | kRenderFlagStandalone;
+    if (IsCustomRenderPipelineActive())
+        RenderWithScriptableRenderPipeline(GetCameraPassContext(), renderFlags, nullptr, nullptr);
+    else
     {
-        CullResults results;
-        StandaloneCull(replacementShader, replacementTag, results);
-        if (results.replacementShader != nullptr)
-            renderFlags |= kRenderFlagStandalone | kRenderFlagReplacement;
-        Render(results, GetCameraPassContext(), nullptr, renderFlags, GetDefaultPerformRenderFunction(), nullptr);
+        {
+            CullResults results;
+            StandaloneCull(replacementShader, replacementTag, results);
+            if (results.replacementShader != nullptr)
+                renderFlags |= kRenderFlagStandalone | kRenderFlagReplacement;
+            Render(results, GetCameraPassContext(), nullptr, renderFlags, GetDefaultPerformRenderFunction(), nullptr);
+        }
+        GetCameraIntermediateRenderers().Clear(GetInstanceID());
     }
-    GetCameraIntermediateRenderers().Clear(GetInstanceID());
 
     if (saveState)
         RestoreRenderState();

@@ -61,6 +61,10 @@ struct CameraRenderHooks
     void (*prepareRenderLoop)(Camera& camera, CullResults& results) = nullptr;
     void (*releaseRenderLoopContext)(RenderLoop* loop) = nullptr;
     void (*renderImageEffects)(Camera& camera, bool opaqueOnly) = nullptr;
+    // The scripted render pipeline: whether one is active, and rendering cameras through
+    // it (a render context made for the call, the callback handed to it).
+    bool (*isCustomRenderPipelineActive)() = nullptr;
+    void (*renderWithCustomRenderPipeline)(Camera* const* cameras, int count, void (*callback)(void* userData), void* userData) = nullptr;
     // The quality level's shadow projection and distance.
     int shadowProjection = 1;
     float shadowDistance = 150.0f;
@@ -73,4 +77,6 @@ struct ShaderPassContext;
 ShaderPassContext& GetCameraPassContext();
 // Brings renderers, lights and probes up to date (through updateAllRenderers).
 void UpdateAllRenderers();
+// True when the scripted render pipeline's hooks are installed and one is active.
+bool IsCustomRenderPipelineActive();
 void ResetCameraRenderHooks();

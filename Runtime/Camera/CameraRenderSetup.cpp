@@ -16,11 +16,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BillboardCameraParams.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -108,6 +110,9 @@ void Camera::SetupRender(ShaderPassContext& passContext, const CameraRenderState
     device->SetProjectionMatrix(state.projection);
     device->SetViewMatrix(state.view);
     SetCameraShaderProps(passContext, state);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    SetupBillboardCameraParams(*device, passContext.keywords, state.view, state.position,
+                               quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition);
 }
 
 bool Camera::SetupRenderTarget()

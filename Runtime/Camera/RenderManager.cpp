@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -10,6 +11,18 @@ namespace
 Camera* Resolve(int32_t id)
 {
     return id != 0 ? dynamic_cast<Camera*>(Object::IDToPointer(id)) : nullptr;
+}
+
+// Hands the cameras to the scripted pipeline, the renderer scene brought up to date
+// before and its pending changes applied after.
+void RenderWithCustomPipeline(const std::vector<Camera*>& cameras)
+{
+    EngineRendererScene* scene = FindEngineRendererScene();
+    if (scene != nullptr)
+        scene->PrepareForCulling();
+    GetCameraRenderHooks().renderWithCustomRenderPipeline(cameras.data(), int(cameras.size()), nullptr, nullptr);
+    if (scene != nullptr)
+        scene->ApplyPendingChanges();
 }
 
 bool IsActiveAndEnabled(Camera& camera)
@@ -117,9 +130,44 @@ void RenderManager::RenderList(const std::list<int32_t>& cameras, bool onscreen,
     ApplyPendingCameraChanges();
 }
 
-void RenderManager::RenderOffscreenCameras() { RenderList(m_OffscreenCameras, false, 0); }
+void RenderManager::CollectCameras(const std::list<int32_t>& ids, std::vector<Camera*>& cameras) const
+{
+    for (int32_t id : ids)
+        if (Camera* camera = Resolve(id))
+            cameras.push_back(camera);
+}
 
-void RenderManager::RenderCameras(int displayIndex) { RenderList(m_OnscreenCameras, true, displayIndex); }
+void RenderManager::RenderOffscreenCameras()
+{
+    if (IsCustomRenderPipelineActive())
+    {
+        std::vector<Camera*> cameras;
+        CollectCameras(m_OffscreenCameras, cameras);
+        if (!cameras.empty())
+            RenderWithCustomPipeline(cameras);
+        return;
+    }
+    RenderList(m_OffscreenCameras, false, 0);
+}
+
+bool RenderManager::RenderCamerasWithScriptablePipeline(int displayIndex)
+{
+    if (!IsCustomRenderPipelineActive())
+        return false;
+    // Only display 0 is the platform's active display; -1 stands for it too.
+    std::vector<Camera*> cameras;
+    if (displayIndex == 0 || displayIndex == -1)
+        CollectCameras(m_OnscreenCameras, cameras);
+    RenderWithCustomPipeline(cameras);
+    return true;
+}
+
+void RenderManager::RenderCameras(int displayIndex)
+{
+    if (RenderCamerasWithScriptablePipeline(displayIndex))
+        return;
+    RenderList(m_OnscreenCameras, true, displayIndex);
+}
 
 bool RenderManager::AnyCameraNeedsMotionVectors() const
 {

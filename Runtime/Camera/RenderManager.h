@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
 
@@ -33,9 +34,14 @@ public:
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
 
+    // With a scripted render pipeline active, the resolved off-screen cameras go to it in
+    // one call (none: no call) and pending changes wait.
     void RenderOffscreenCameras();
     // Only display 0 is the platform's active display: other displays draw nothing.
     void RenderCameras(int displayIndex);
+    // With a scripted render pipeline active: hands it the resolved on-screen cameras
+    // (none for a display other than 0 or -1) and answers true; false otherwise.
+    bool RenderCamerasWithScriptablePipeline(int displayIndex);
     void SetRenderCameraFunction(RenderCameraFunction function, void* userData)
     {
         m_RenderCamera = function;
@@ -71,6 +77,7 @@ public:
 
 private:
     void RenderList(const std::list<int32_t>& cameras, bool onscreen, int displayIndex);
+    void CollectCameras(const std::list<int32_t>& ids, std::vector<Camera*>& cameras) const;
     void RemoveEverywhere(int32_t id);
 
     int32_t m_CurrentCamera = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/2D/SpritePhysicsShape.h"
 #include "Runtime/Logging/LogAssert.h"
 
 size_t Polygon2D::GetTotalPointCount() const
@@ -41,6 +42,30 @@ void Polygon2D::SetPath(int index, const Path& path)
     }
     if (&m_Paths[index] != &path)
         m_Paths[index].assign(path.begin(), path.end());
+}
+
+void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, int alphaThreshold, bool keepHoles, float detail)
+{
+    m_Paths.clear();
+    const SpritePhysicsShapeServices& services = GetSpritePhysicsShapeServices();
+    const SpriteOutlinePaths* stored = services.getPhysicsShape != nullptr ? services.getPhysicsShape(sprite) : nullptr;
+    if (stored != nullptr && !stored->empty())
+    {
+        for (const dynamic_array<Vector2f>& source : *stored)
+            m_Paths.emplace_back(source, m_Label);
+    }
+    else if (services.generatePhysicsShape != nullptr)
+    {
+        SpriteOutlinePaths generated;
+        services.generatePhysicsShape(sprite, alphaThreshold, keepHoles, generated, 0, detail);
+        for (const dynamic_array<Vector2f>& source : generated)
+            m_Paths.emplace_back(source, m_Label);
+    }
+    if (offset.x == 0.0f && offset.y == 0.0f)
+        return;
+    for (Path& path : m_Paths)
+        for (Vector2f& point : path)
+            point = point + offset;
 }
 
 void Polygon2D::GenerateRegularPolygon(int count, const Vector2f& radius, const Vector2f& center)

@@ -10,6 +10,8 @@
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class Sprite;
+
 class Polygon2D
 {
 public:
@@ -28,6 +30,10 @@ public:
     // Index 0 on a polygon without paths first creates one; other indices must name an
     // existing path, else the polygon is left as it is and an error is logged.
     void SetPath(int index, const Path& path);
+    // The sprite's stored physics shape, or else the outlines the sprite subsystem
+    // generates from its pixels (extrusion 0, which it raises to 1); then the offset is
+    // added to every point. Without sprite services the polygon ends without paths.
+    void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, int alphaThreshold, bool keepHoles, float detail);
     // count points on an ellipse, the first straight above the centre, counter-clockwise.
     void GenerateRegularPolygon(int count, const Vector2f& radius, const Vector2f& center);
     // Points with an infinite or NaN coordinate become (0, 0).

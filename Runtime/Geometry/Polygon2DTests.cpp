@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/2D/TestSpritePhysicsShape.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -57,6 +58,57 @@ TEST(Polygon2D, RegularPolygonStartsAboveTheCentreAndRunsCounterClockwise)
     polygon.GenerateRegularPolygon(5, Vector2f(2, 1), Vector2f(10, 20));
     EXPECT_EQ(polygon.GetPath(0)[0], Vector2f(10, 21));
     EXPECT_LT(polygon.GetPath(0)[1].x, 10.0f);
+}
+
+namespace
+{
+dynamic_array<Vector2f> PathOf(std::initializer_list<Vector2f> points)
+{
+    dynamic_array<Vector2f> path;
+    for (const Vector2f& point : points)
+        path.push_back(point);
+    return path;
+}
+} // namespace
+
+TEST(Polygon2D, FromASpriteTheStoredShapeWinsElseTheGeneratedOutlinesAndTheOffsetMovesEveryPoint)
+{
+    TestSpritePhysicsShapes sprites;
+    const Sprite& stored = sprites.Add({PathOf({{0, 0}, {1, 0}, {1, 1}}), PathOf({{2, 2}})}, {PathOf({{9, 9}})});
+    const Sprite& plain = sprites.Add({}, {PathOf({{-1, -1}, {1, -1}, {0, 1}})});
+
+    Polygon2D polygon;
+    polygon.SetPoints(nullptr, 0);
+    polygon.GenerateFromSprite(stored, Vector2f(0, 0), 200, true, 0.25f);
+    ASSERT_EQ(polygon.GetPathCount(), 2u) << "every stored path, the old ones gone";
+    EXPECT_EQ(polygon.GetPath(0)[2], Vector2f(1, 1));
+    EXPECT_EQ(polygon.GetPath(1)[0], Vector2f(2, 2));
+    EXPECT_EQ(TestSpritePhysicsShapes::RecordOf(stored).calls, 0) << "nothing generated for a stored shape";
+
+    polygon.GenerateFromSprite(plain, Vector2f(0.5f, -2), 200, true, 0.25f);
+    const TestSpritePhysicsShapes::Record& record = TestSpritePhysicsShapes::RecordOf(plain);
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_EQ(record.alphaThreshold, 200);
+    EXPECT_TRUE(record.keepHoles);
+    EXPECT_EQ(record.extrusion, 0);
+    EXPECT_EQ(record.detail, 0.25f);
+    ASSERT_EQ(polygon.GetPathCount(), 1u);
+    EXPECT_EQ(polygon.GetPath(0)[0], Vector2f(-0.5f, -3));
+    EXPECT_EQ(polygon.GetPath(0)[2], Vector2f(0.5f, -1));
+
+    // A sprite with nothing to give leaves no path, as does one without sprite services.
+    const Sprite& empty = sprites.Add({}, {});
+    polygon.GenerateFromSprite(empty, Vector2f(1, 1), 200, false, 0.25f);
+    EXPECT_EQ(polygon.GetPathCount(), 0u);
+}
+
+TEST(Polygon2D, FromASpriteWithoutSpriteServicesTheResultHasNoPaths)
+{
+    alignas(8) static char s_SpriteStandIn[8];
+    Polygon2D polygon;
+    polygon.SetDefaultBox();
+    polygon.GenerateFromSprite(*reinterpret_cast<const Sprite*>(s_SpriteStandIn), Vector2f(0, 0), 200, true, 0.25f);
+    EXPECT_EQ(polygon.GetPathCount(), 0u);
 }
 
 TEST(Polygon2D, NonFinitePointsBecomeZero)

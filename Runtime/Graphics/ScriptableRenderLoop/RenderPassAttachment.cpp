@@ -65,6 +65,8 @@ void RegisterScriptableRenderLoopClasses(ModuleCallbackRegistry&)
     RegisterRenderPassAttachmentClass();
     // Renderers without a material take the pipeline's default material of their kind.
     SetRendererDefaultMaterialQuery(&GetRendererDefaultMaterialFromRenderPipeline);
+    // Cameras hand their rendering to an active pipeline.
+    InstallCustomRenderPipelineHooks();
 }
 
 ModuleDeclaration s_ScriptableRenderLoopModule("ScriptableRenderLoop", &RegisterScriptableRenderLoopClasses);

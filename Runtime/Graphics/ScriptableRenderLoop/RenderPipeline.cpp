@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -141,4 +142,18 @@ void DoRenderLoop(ScriptableRenderContext& context, const std::vector<Camera*>& 
         }
     }
     ClearCameraIntermediateRenderers(cameras);
+}
+
+void RenderCamerasWithRenderPipeline(Camera* const* cameras, int count, ScriptableRenderCallback callback, void* userData)
+{
+    const std::vector<Camera*> list(cameras, cameras + (count > 0 ? count : 0));
+    ScriptableRenderContext context;
+    DoRenderLoop(context, list, callback, userData);
+}
+
+void InstallCustomRenderPipelineHooks()
+{
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.isCustomRenderPipelineActive = &IsScriptableRenderPipelineActive;
+    hooks.renderWithCustomRenderPipeline = &RenderCamerasWithRenderPipeline;
 }

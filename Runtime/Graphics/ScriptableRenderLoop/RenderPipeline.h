@@ -82,3 +82,8 @@ private:
 // in every case drops the intermediate renderers queued for those cameras afterwards.
 void DoRenderLoop(ScriptableRenderContext& context, const std::vector<Camera*>& cameras, ScriptableRenderCallback callback, void* userData);
 void ClearCameraIntermediateRenderers(const std::vector<Camera*>& cameras);
+// Makes a render context for the call and hands the cameras to the pipeline with the
+// callback; cameras rendering outside the render manager's walk reach it through the
+// camera render hooks, which InstallCustomRenderPipelineHooks fills.
+void RenderCamerasWithRenderPipeline(Camera* const* cameras, int count, ScriptableRenderCallback callback, void* userData);
+void InstallCustomRenderPipelineHooks();
