@@ -20,6 +20,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -323,6 +324,109 @@ TEST_F(CameraCullRenderTest, AReplacementShaderRenderSendsNoMessagesAndDrawsNoGU
     EXPECT_EQ(s_GUILayerDraws, 1) << "a plain standalone render draws the GUI layer";
 }
 
+// A scripted pipeline that records the cameras of each call.
+struct PipelineRecord
+{
+    static inline std::vector<std::vector<std::string>> calls;
+    static inline bool active = true;
+    static inline int guiLayerDraws = 0;
+    static inline std::vector<int> events;
+    static void Install()
+    {
+        calls.clear();
+        events.clear();
+        active = true;
+        guiLayerDraws = 0;
+        CameraRenderHooks& hooks = GetCameraRenderHooks();
+        hooks.isCustomRenderPipelineActive = [] { return active; };
+        hooks.renderWithCustomRenderPipeline = [](Camera* const* cameras, int count, void (*)(void*), void*) {
+            std::vector<std::string> names;
+            for (int i = 0; i < count; ++i)
+                names.push_back(cameras[i]->GetName());
+            calls.push_back(names);
+        };
+        hooks.renderGUILayer = [](Camera&, uint32_t, const RectInt&) {
+            ++guiLayerDraws;
+            return true;
+        };
+        hooks.runCommandBuffers = [](Camera&, int event) { events.push_back(event); };
+    }
+};
+
+TEST_F(CameraCullRenderTest, WithAScriptedPipelineAStandaloneRenderHandsTheCameraToItThenDrawsTheGUILayer)
+{
+    Camera* camera = MakeRenderCamera("Scripted");
+    PipelineRecord::Install();
+    camera->RenderStandalone();
+    EXPECT_EQ(PipelineRecord::calls, (std::vector<std::vector<std::string>>{{"Scripted"}}));
+    EXPECT_EQ(perform.calls, 0) << "the built-in path neither culls nor renders";
+    EXPECT_TRUE(recorder->messages.empty()) << "no OnPreCull and no OnPreRender";
+    EXPECT_EQ(PipelineRecord::guiLayerDraws, 1);
+    EXPECT_EQ(PipelineRecord::events, std::vector<int>{20});
+    EXPECT_FALSE(camera->IsRendering());
+
+    // Without an active pipeline the built-in path renders again.
+    PipelineRecord::active = false;
+    camera->RenderStandalone();
+    EXPECT_EQ(PipelineRecord::calls.size(), 1u);
+    EXPECT_EQ(perform.calls, 1);
+}
+
+TEST_F(CameraCullRenderTest, AScriptedPipelineRenderRefusesReentryAndStopsForACameraThePreRenderHooksInvalidate)
+{
+    Camera* camera = MakeRenderCamera("Scripted");
+    PipelineRecord::Install();
+    GetCameraRenderHooks().preRender = [](Camera& rendering) {
+        // Re-entering from the pre-render hooks is refused while the camera renders.
+        rendering.RenderWithScriptableRenderPipeline(GetCameraPassContext(), 0, nullptr, nullptr);
+    };
+    LogCapture log;
+    camera->RenderWithScriptableRenderPipeline(passContext, 0, nullptr, nullptr);
+    EXPECT_EQ(log.Count("Attempting to render from camera 'Scripted' that is current being used for rendering. Create a copy of the camera "
+                        "(Camera.CopyFrom) if you wish to do this."),
+              1);
+    EXPECT_EQ(PipelineRecord::calls.size(), 1u) << "the outer render completes";
+
+    GetCameraRenderHooks().preRender = [](Camera& rendering) { rendering.SetNormalizedViewportRect(Rectf(0, 0, 0, 0)); };
+    camera->RenderWithScriptableRenderPipeline(passContext, 0, nullptr, nullptr);
+    EXPECT_EQ(log.Count("After executing OnPreRender callback, camera 'Scripted' is no longer valid to use for rendering."), 1);
+    EXPECT_EQ(PipelineRecord::calls.size(), 1u);
+    EXPECT_FALSE(camera->IsRendering());
+    EXPECT_EQ(PipelineRecord::guiLayerDraws, 1);
+
+    // An invalid camera is not rendered and logs nothing.
+    camera->RenderWithScriptableRenderPipeline(passContext, 0, nullptr, nullptr);
+    EXPECT_EQ(log.Count("After executing OnPreRender callback, camera 'Scripted' is no longer valid to use for rendering."), 1);
+}
+
+TEST_F(CameraCullRenderTest, WithAScriptedPipelineTheRenderManagerHandsItTheOnScreenCamerasOfDisplayZeroInOneCall)
+{
+    Camera* first = MakeRenderCamera("First");
+    Camera* second = MakeRenderCamera("Second");
+    second->SetDepth(-1);
+    (void)first;
+    PipelineRecord::Install();
+    GetRenderManager()->SetRenderCameraFunction(&CullAndRenderCamera, nullptr);
+    struct Case
+    {
+        int display;
+        std::vector<std::string> cameras;
+    };
+    const Case cases[] = {{0, {"Second", "First"}}, {-1, {"Second", "First"}}, {1, {}}};
+    for (const Case& c : cases)
+    {
+        PipelineRecord::calls.clear();
+        GetRenderManager()->RenderCameras(c.display);
+        EXPECT_EQ(PipelineRecord::calls, (std::vector<std::vector<std::string>>{c.cameras})) << "display " << c.display;
+    }
+    // No off-screen camera: the pipeline is not called for them.
+    PipelineRecord::calls.clear();
+    GetRenderManager()->RenderOffscreenCameras();
+    EXPECT_TRUE(PipelineRecord::calls.empty());
+    GetRenderManager()->SetRenderCameraFunction(nullptr, nullptr);
+    EXPECT_EQ(perform.calls, 0);
+}
+
 TEST_F(CameraCullRenderTest, AStandaloneRenderOnAnInvalidDeviceRestoresTheSavedStateAndClosesTheStackScope)
 {
     Camera* camera = MakeRenderCamera();
@@ -417,6 +521,14 @@ TEST_F(CameraCullRenderTest, CameraConstantsFollowTheClipPlanesAndTheDepthDirect
     EXPECT_EQ(screen.x, 100.0f);
     EXPECT_EQ(screen.z, 1.01f);
     EXPECT_EQ(BuiltinVector("nuvro_OrthoParams").w, 0.0f) << "a perspective projection";
+
+    // Billboards turn by the camera's position and view.
+    camera->GetGameObject()->QueryComponent<Transform>()->SetPosition(Vector3f(4, 5, 6));
+    camera->SetupRender(passContext, camera->ExtractRenderState(), 0);
+    const Vector4f billboard = BuiltinVector("nuvro_BillboardCameraParams");
+    EXPECT_NEAR(billboard.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(billboard.z, 6.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(BuiltinVector("nuvro_BillboardTangent").x), 1.0f, 1e-5f) << "an unrotated camera's tangent is its x axis";
 }
 
 TEST_F(CameraCullRenderTest, SetupWithoutTheTargetFlagKeepsTheBoundTargetAndViewport)
@@ -726,6 +838,8 @@ TEST_F(CameraCullRenderTest, ACameraCullsTheLightManagersLightsWithTheExtraLight
             EXPECT_EQ(lights.numDirLights, 2u);
             EXPECT_EQ(lights.numPointLights, 2u);
             EXPECT_EQ(lights.anyDirectionalShadows, 1);
+            EXPECT_EQ(results.lightIndices.size(), 1u) << "one slot for the extra light";
+            EXPECT_EQ(results.lightIndices[0], 0);
 
             // The shadowed lights in view get their index and their casters.
             EXPECT_EQ(lights.lights[0].shadowedLightIndex, 0);

@@ -61,8 +61,13 @@ CullResults::~CullResults()
     for (CullIndexList& list : visible)
         FreeIndexList(list);
     for (const std::unique_ptr<ShadowedLightCulling>& record : shadowedLights)
+    {
         for (CullIndexList& list : record->casters)
             FreeIndexList(list);
+        if (record->occlusionScratch != nullptr)
+            if (IUmbra* umbra = GetUmbraModule())
+                umbra->DestroyQueryScratch(record->occlusionScratch);
+    }
     shadowedLights.clear();
     for (CullResultsCustomCallback* callback : customCallbacks)
         callback->OnCullResultsDestroyed();

@@ -57,6 +57,9 @@ struct ShadowedLightCulling
     CullIndexList casters[kRendererListCount];
     JobFence fence;
     MinMaxAABB casterBounds;
+    // The occlusion kit's query memory while the camera's cull uses occlusion; freed
+    // with the results.
+    void* occlusionScratch = nullptr;
 };
 
 // One sorting group's stand-in for its members when transparent objects are sorted.
@@ -115,6 +118,8 @@ public:
     // The shadowed lights' caster culling, in shadowed-light index order.
     std::vector<std::unique_ptr<ShadowedLightCulling>> shadowedLights;
     CullingParameters parameters;
+    // One slot per light the extra-light providers added, holding consecutive indices.
+    dynamic_array<int32_t> lightIndices{kMemTempJobAlloc};
     uint8_t perObjectLights = 1;
     ShadowCullData* shadowCullData = nullptr;
 

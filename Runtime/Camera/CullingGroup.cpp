@@ -121,6 +121,14 @@ CullingGroup::CullingGroup() : m_CurrentStates(kMemCulling), m_PreviousStates(kM
 CullingGroup::~CullingGroup()
 {
     SetEnabled(false);
+    ScriptObjectHandle::Release(m_ScriptObject);
+    ScriptObjectHandle::Release(m_SecondScriptObject);
+}
+
+void CullingGroup::SetScriptObject(ScriptingObjectPtr object)
+{
+    ScriptObjectHandle::Release(m_ScriptObject);
+    ScriptObjectHandle::AcquireWeak(m_ScriptObject, object);
 }
 
 void CullingGroup::SetEnabled(bool enabled)

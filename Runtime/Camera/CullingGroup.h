@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 constexpr uint8_t kCullingGroupVisibleBit = 0x80;
@@ -49,6 +50,10 @@ public:
     typedef bool (*ReferencePositionFunction)(void* userData, Vector3f& position);
     void SetReferencePosition(ReferencePositionFunction function, void* userData) { m_ReferenceFunction = function; m_ReferenceUserData = userData; }
     void SetReportBeyondLastBand(bool report) { m_ReportBeyondLastBand = report ? 1 : 0; }
+    // The script object the group belongs to, which hears its events; held weakly, so
+    // the group never keeps it alive. Both handles are released with the group.
+    void SetScriptObject(ScriptingObjectPtr object);
+    ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject.Resolve(); }
     void SetUserData(void* userData) { m_UserData = userData; }
     void* GetUserData() const { return m_UserData; }
 
@@ -66,6 +71,7 @@ public:
 private:
     void SendChangeEvents(bool visibleOnly);
 
+    ScriptObjectHandle m_ScriptObject;
     int32_t m_RegistryIndex = -1;
     int32_t m_TargetCamera = 0;
     const Vector4f* m_Spheres = nullptr;
@@ -78,6 +84,7 @@ private:
     // Each threshold squared, stored four times for four-wide comparison.
     dynamic_array<Vector4f> m_DistanceBands;
     uint8_t m_ReportBeyondLastBand = 0;
+    ScriptObjectHandle m_SecondScriptObject;
     void* m_UserData = nullptr;
 };
 

@@ -587,6 +587,10 @@ void AddExtraLights(const LightCullJobData& job, CullResults& results, dynamic_a
         entry.provider(job, results, extras, spotCount, kLightSpot, entry.userData);
     for (const ExtraLightProviderEntry& entry : providers)
         entry.provider(job, results, extras, pointCount, kLightPoint, entry.userData);
+    const size_t first = results.lightIndices.size();
+    results.lightIndices.resize_uninitialized(first + spotCount + pointCount);
+    for (size_t i = first; i < results.lightIndices.size(); ++i)
+        results.lightIndices[i] = int32_t(i);
 }
 
 void ScheduleLightCulling(CullResults& results)

@@ -8,8 +8,10 @@
 
 #include "Runtime/Camera/CameraTestFixture.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Graphics/RenderScene/OcclusionPortal.h"
@@ -385,6 +387,58 @@ TEST_F(OcclusionCullingTest, ACameraCullSeesTheStaticRenderersTheKitDoesNotHide)
         CleanupJobSystem();
     }
     SetJobWorkerCountOverride(-1);
+}
+
+TEST_F(OcclusionCullingTest, AShadowedLightsCastersComeFromTheKitWhileTheCameraUsesOcclusion)
+{
+    std::vector<Object*> renderers;
+    OcclusionDataDescription description;
+    for (int i = 0; i < 2; ++i)
+    {
+        renderers.push_back(MakeRenderer("Static"));
+        description.objects.push_back(KitObject(i, float(i) * 4.0f, 0, 20));
+    }
+    OcclusionCullingData* data = MakeData(description, {{0, 2, 0, 0, GUID(5, 0, 0, 0)}});
+    MakeScene(GUID(5, 0, 0, 0), data, renderers);
+    EngineRendererScene& scene = GetEngineRendererScene();
+    scene.InvalidateStaticScene();
+    scene.PrepareForCulling();
+    ASSERT_EQ(2, scene.GetStaticCount());
+    for (int i = 0; i < 2; ++i)
+    {
+        scene.GetWorldBounds(i) = AABB(Vector3f(float(i) * 4.0f, 0, 20), Vector3f(0.5f, 0.5f, 0.5f));
+        scene.GetNode(i).flags = kShadowCastingOn << kSceneNodeShadowModeShift;
+    }
+    TestLightManager manager;
+    SharedLightData* sun = new SharedLightData();
+    sun->type = kLightDirectional;
+    sun->intensity = 1.0f;
+    sun->shadowType = 1;
+    manager.lights.push_back(sun);
+    SetLightManager(&manager);
+
+    Camera* camera = MakeCamera("Camera");
+    for (int workers : {0, 3})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        for (bool occlusion : {true, false})
+        {
+            camera->SetOcclusionCulling(occlusion);
+            CullResults results;
+            camera->Cull(results);
+            results.SyncAllJobs();
+            ASSERT_EQ(results.shadowedLights.size(), 1u);
+            const ShadowedLightCulling& record = *results.shadowedLights[0];
+            EXPECT_EQ(record.occlusionScratch != nullptr, occlusion) << workers << " workers";
+            EXPECT_EQ((std::vector<int32_t>{0, 1}), Indices(record.casters[kStaticRendererList].list)) << workers << " workers, occlusion " << occlusion;
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
+    SetLightManager(nullptr);
+    sun->Release();
 }
 
 TEST_F(OcclusionCullingTest, AFailedQueryCullsThatCameraWithoutOcclusionOnce)

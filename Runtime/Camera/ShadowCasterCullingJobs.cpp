@@ -1,7 +1,8 @@
 // The per-light shadow caster culling of a camera cull: each shadowed light gets a copy
 // of the camera's culling parameters with its own caster planes, and its casters are
 // culled from the camera's renderer lists in blocks (jobs when the job system runs),
-// local lights further by their cone or sphere.
+// local lights further by their cone or sphere. While the camera's cull uses occlusion,
+// a light's casters come from the occlusion kit's shadow query instead of the planes.
 
 #include "Runtime/Camera/ShadowCasterCulling.h"
 
@@ -10,6 +11,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Camera/ShadowMapCache.h"
@@ -23,7 +25,11 @@ constexpr int kMaxShadowCasterJobsPerList = 16;
 
 struct ShadowCasterCullingJob
 {
+    CullResults* results = nullptr;
     ShadowedLightCulling* record = nullptr;
+    // Set by the region query once the camera's occlusion query is done and succeeded.
+    bool useOcclusion = false;
+    JobFence regionQueryFence;
     ShadowCasterCullingInfo info;
     int lightType = kLightDirectional;
     // A spot light's frustum, a point light's sphere.
@@ -49,8 +55,18 @@ void CullShadowCasterBlock(void* userData, uint32_t index)
     ShadowCasterCullingJob::Block& block = job.blocks[index];
     const CullingParameters& parameters = job.record->parameters;
     const RendererCullList& source = parameters.renderers[block.list];
-    IndexList slice(job.record->casters[block.list].list.indices + block.first, 0);
-    CullNodeRangeByPlanes(slice, parameters, parameters.lodVisibility, source.nodes, source.bounds, block.first, block.end);
+    int32_t* indices = job.record->casters[block.list].list.indices;
+    IndexList slice(indices + block.first, 0);
+    IUmbra* umbra = job.useOcclusion ? GetUmbraModule() : nullptr;
+    if (umbra != nullptr)
+    {
+        for (int32_t i = block.first; i < block.end; ++i)
+            indices[i] = i;
+        slice.count = umbra->CullShadowCastersInRange(indices, source.bounds, 0, block.first, block.end - block.first, slice.indices);
+        CullIndexListByNodeAndLayerDistance(parameters, parameters.lodVisibility, source.nodes, source.bounds, slice);
+    }
+    else
+        CullNodeRangeByPlanes(slice, parameters, parameters.lodVisibility, source.nodes, source.bounds, block.first, block.end);
     CullShadowCasterCandidates(slice, source.nodes, source.bounds, job.info);
     if (job.local && job.lightType == kLightSpot)
         CullShadowCastersByPlanes(slice, source.nodes, source.bounds, job.info, job.spotPlanes);
@@ -87,6 +103,28 @@ void CombineShadowCasterBlocks(void* userData)
     delete job;
 }
 
+// After the camera's occlusion query: the kit narrows the light's shadow region to what
+// the camera's visibility can receive. A failed camera query leaves the planes deciding.
+void QueryShadowRegionOfLight(ShadowCasterCullingJob& job)
+{
+    CullResults& results = *job.results;
+    IUmbra* umbra = GetUmbraModule();
+    job.useOcclusion = job.record->occlusionScratch != nullptr && results.useOcclusionCulling && results.occlusionVisibility != nullptr && umbra != nullptr;
+    if (!job.useOcclusion)
+        return;
+    CameraOcclusionParameters parameters;
+    parameters.data = results.occlusionData;
+    parameters.portalStates = results.occlusionPortalStates;
+    const bool orthographic = results.shadowCullData != nullptr && results.shadowCullData->isOrthographic != 0;
+    parameters.view = MakeOcclusionCameraView(results.parameters, orthographic);
+    const ActiveLight& light = results.activeLights.lights[size_t(job.record->activeLightIndex)];
+    const Vector3f vector = light.type == kLightDirectional ? light.light->GetDirection() : light.light->GetPosition();
+    const float lightVector[3] = {vector.x, vector.y, vector.z};
+    umbra->QueryShadowRegion(results.occlusionVisibility, parameters, lightVector, nullptr, 0);
+}
+
+void QueryShadowRegionJob(void* userData) { QueryShadowRegionOfLight(*static_cast<ShadowCasterCullingJob*>(userData)); }
+
 bool DefaultSkipsLightmappedCasters()
 {
     QualitySettings* settings = GetQualitySettingsPtr();
@@ -102,7 +140,12 @@ void CullCastersOfRecord(CullResults& results, ShadowedLightCulling& record, boo
     if (light.light == nullptr)
         return;
     ShadowCasterCullingJob* job = new ShadowCasterCullingJob();
+    job->results = &results;
     job->record = &record;
+    // Local lights cull without occlusion; the scratch is made here, on the main thread.
+    IUmbra* umbra = GetUmbraModule();
+    if (!local && results.useOcclusionCulling && results.occlusionVisibility != nullptr && umbra != nullptr && record.occlusionScratch == nullptr)
+        record.occlusionScratch = umbra->CreateQueryScratch();
     job->info.shadowCullData = results.shadowCullData;
     job->info.layerShadowDistances = results.shadowCullData->layerCullDistances;
     job->info.casterMask = light.light->cullingMask;
@@ -140,9 +183,21 @@ void CullCastersOfRecord(CullResults& results, ShadowedLightCulling& record, boo
     }
     if (workers == 0 || job->blocks.size() <= 1)
     {
+        // Inline, the camera's occlusion query must be done before the kit is asked.
+        if (record.occlusionScratch != nullptr)
+        {
+            results.occlusionFence.Sync();
+            QueryShadowRegionOfLight(*job);
+        }
         for (uint32_t b = 0; b < job->blocks.size(); ++b)
             CullShadowCasterBlock(job, b);
         CombineShadowCasterBlocks(job);
+        return;
+    }
+    if (record.occlusionScratch != nullptr)
+    {
+        ScheduleJobDepends(job->regionQueryFence, &QueryShadowRegionJob, job, results.occlusionFence);
+        ScheduleJobForEachDepends(record.fence, &CullShadowCasterBlock, job, uint32_t(job->blocks.size()), &CombineShadowCasterBlocks, job->regionQueryFence);
         return;
     }
     ScheduleJobForEachDepends(record.fence, &CullShadowCasterBlock, job, uint32_t(job->blocks.size()), &CombineShadowCasterBlocks, results.occlusionFence);

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -172,6 +175,34 @@ bool GeometryUtility_TestPlanesAABB_Injected(ScriptingArrayPtr planes, const AAB
     return TestPlanesAABB(static_cast<const Plane*>(array->Data()), array->Length(), *bounds);
 }
 
+// A script culling group keeps its native group where an engine wrapper keeps its
+// object; disposing (or a failed finaliser) destroys the group and forgets it.
+void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
+{
+    CullingGroup* group = static_cast<CullingGroup*>(Scripting::GetCachedPtr(self));
+    if (group == nullptr)
+        return;
+    Scripting::SetCachedPtr(self, nullptr);
+    delete group;
+}
+
+// The static script method "SendEvents" hears each batch of a group's events, also an
+// empty one; the events live only for the call.
+void SendCullingGroupEvents(CullingGroup& group, const CullingGroupEvent* events, int32_t count)
+{
+    ScriptingMethodPtr method = Scripting::FindMethod("NuvroEngine.CoreModule.dll", "NuvroEngine", "CullingGroup", "SendEvents");
+    if (method == nullptr)
+        return;
+    ScriptMethodCall call(method);
+    call.AddObject(group.GetScriptObject());
+    call.AddIntPtr(reinterpret_cast<intptr_t>(events));
+    call.AddInt(count);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0, nullptr, true);
+}
+
 const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_nearClipPlane", Get<&Camera::GetNear>),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_nearClipPlane", (Set<float, &Camera::SetNear>)),
@@ -225,6 +256,8 @@ const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::GetAllCamerasImpl", Camera_GetAllCamerasImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_targetTexture", Camera_get_targetTexture),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_targetTexture", Camera_set_targetTexture),
+    NUVRO_INTERNAL_CALL("NuvroEngine.CullingGroup::DisposeInternal", CullingGroup_DisposeInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.CullingGroup::FinalizerFailure", CullingGroup_DisposeInternal),
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::Contains_Injected", Bounds_Contains_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::IntersectRayAABB_Injected", Bounds_IntersectRayAABB_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected", GeometryUtility_TestPlanesAABB_Injected),
@@ -234,6 +267,7 @@ const InternalCallEntry kCameraCalls[] = {
 void RegisterCameraInternalCalls()
 {
     RegisterInternalCalls(kCameraCalls, sizeof(kCameraCalls) / sizeof(kCameraCalls[0]));
+    SetCullingGroupSendEvents(&SendCullingGroupEvents);
 }
 
 void AddCameraBindingsRegistrar()

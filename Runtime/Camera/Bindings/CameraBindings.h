@@ -4,6 +4,9 @@
 // script null-reference error when it has no native camera; every call forwards to the
 // camera or the geometry library. Value types come and go by pointer ("_Injected").
 
+// The same start hands culling groups' events to the static script method
+// "NuvroEngine.CullingGroup::SendEvents".
+//
 // Registers the calls now; the registrar does it when the script runtime starts.
 void RegisterCameraInternalCalls();
 void AddCameraBindingsRegistrar();

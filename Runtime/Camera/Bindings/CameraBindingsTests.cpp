@@ -12,10 +12,12 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -31,12 +33,38 @@ struct PlaneValue
 {
     float x, y, z, distance;
 };
+// The script culling group: its native group where an engine wrapper keeps its object,
+// and the static event sink, which records what it hears.
+class CullingGroupWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_Ptr;
+    struct Heard
+    {
+        ScriptRuntime::Object* group;
+        std::vector<std::pair<int32_t, int32_t>> events; // index, current state
+    };
+    static inline std::vector<Heard> heard;
+    static void SendEvents(ScriptRuntime::Ref<CullingGroupWrapper> group, System::IntPtr events, int32_t count)
+    {
+        Heard batch{group.Get(), {}};
+        const CullingGroupEvent* records = static_cast<const CullingGroupEvent*>(events.m_value);
+        for (int32_t i = 0; i < count; ++i)
+            batch.events.push_back({records[i].index, records[i].currentState});
+        heard.push_back(batch);
+    }
+};
 } // namespace CameraBindingsTestClasses
 
 using CameraBindingsTestClasses::CameraWrapper;
+using CameraBindingsTestClasses::CullingGroupWrapper;
 using CameraBindingsTestClasses::PlaneValue;
 
 NUVRO_SCRIPT_CLASS(CameraWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Camera") {}
+NUVRO_SCRIPT_CLASS(CullingGroupWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "CullingGroup")
+{
+    c.Method("SendEvents", &CullingGroupWrapper::SendEvents);
+}
 NUVRO_SCRIPT_STRUCT(PlaneValue, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Plane")
 {
     c.Field("x", &PlaneValue::x);
@@ -61,6 +89,11 @@ typedef void FloatSet(ScriptingObjectPtr, float);
 class CameraBindingsTest : public CameraTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        CameraTest::RegisterMoreTestClasses();
+        RegisterNovaManagerClass();
+    }
     void SetUp() override
     {
         CameraTest::SetUp();
@@ -76,6 +109,10 @@ protected:
             if (Object* native = Object::IDToPointer(id))
                 native->SetScriptWrapper(nullptr);
         m_BoundIDs.clear();
+        SetCullingGroupSendEvents(nullptr);
+        if (m_Manager != nullptr)
+            Object::DestroyPersistentAware(m_Manager);
+        m_Manager = nullptr;
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
         CameraTest::TearDown();
@@ -105,8 +142,22 @@ protected:
         return camera;
     }
 
+    // A script manager with the core module's assembly open, through which native code
+    // finds script classes and methods by name.
+    void OpenCoreModule()
+    {
+        m_Manager = NewObject<NovaManager>();
+        dynamic_array<core::string> assemblies(kMemTempAlloc);
+        assemblies.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
+        dynamic_array<int32_t> flags(kMemTempAlloc);
+        flags.push_back(0);
+        m_Manager->SetAssemblies(assemblies, flags);
+        m_Manager->OpenAssemblies();
+    }
+
     std::vector<ScriptRuntime::Ref<CameraWrapper>> m_Wrappers;
     std::vector<int32_t> m_BoundIDs;
+    NovaManager* m_Manager = nullptr;
 };
 
 // Setters run the camera's own rules; getters read them back.
@@ -448,4 +499,35 @@ TEST_F(CameraBindingsTest, RenderWithShaderIsAStandaloneRenderOfTheCamera)
     }
     EXPECT_TRUE(raised) << "a gone camera raises the null reference";
     ShaderTag::CleanupRegistry();
+}
+
+TEST_F(CameraBindingsTest, ACullingGroupsEventsReachTheScriptSinkAndDisposingDestroysTheNativeGroup)
+{
+    OpenCoreModule();
+    ScriptRuntime::Ref<CullingGroupWrapper> wrapper = ScriptRuntime::New<CullingGroupWrapper>();
+    CullingGroup* group = new CullingGroup();
+    wrapper->m_Ptr = group;
+    group->SetScriptObject(wrapper.Get());
+    const Vector4f spheres[3] = {Vector4f(0, 0, 0, 1), Vector4f(1, 0, 0, 1), Vector4f(2, 0, 0, 1)};
+    group->SetSpheres(spheres, 3);
+    group->SetEnabled(true);
+    group->GetStatesForUpdate()[0] = kCullingGroupVisibleBit | 1; // became visible, band 1
+    group->GetStatesForUpdate()[2] = 2;                           // band 2, not visible
+
+    CullingGroupWrapper::heard.clear();
+    group->SendVisibleChangeEvents();
+    group->SendRemainingChangeEvents();
+    group->SendRemainingChangeEvents();
+    ASSERT_EQ(CullingGroupWrapper::heard.size(), 3u) << "every batch is sent, an empty one too";
+    EXPECT_EQ(CullingGroupWrapper::heard[0].group, wrapper.Get());
+    EXPECT_EQ(CullingGroupWrapper::heard[0].events, (std::vector<std::pair<int32_t, int32_t>>{{0, 0x81}}));
+    EXPECT_EQ(CullingGroupWrapper::heard[1].events, (std::vector<std::pair<int32_t, int32_t>>{{2, 2}}));
+    EXPECT_TRUE(CullingGroupWrapper::heard[2].events.empty());
+
+    auto* dispose = Call<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::DisposeInternal");
+    dispose(wrapper.Get());
+    EXPECT_EQ(wrapper->m_Ptr, nullptr);
+    EXPECT_TRUE(GetCullingGroupRegistry().empty()) << "the destroyed group left the registry";
+    dispose(wrapper.Get());
+    Call<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::FinalizerFailure")(wrapper.Get());
 }
