@@ -19,16 +19,28 @@ protected:
             ownsRegistry = true;
         }
         keyword = ShaderKeywordRegistry::GetOrCreate("BILLBOARD_FACE_CAMERA_POS");
+        int index = -1;
+        if (!FindBuiltinVectorParam("nuvro_BillboardNormal", &index))
+        {
+            InitBuiltinShaderParamNames();
+            ownsNames = true;
+        }
     }
     void TearDown() override
     {
+        if (ownsNames)
+            CleanupBuiltinShaderParamNames();
         if (ownsRegistry)
             ShaderKeywordRegistry::Destroy();
     }
     Vector4f Read(const char* name)
     {
         int index = -1;
-        EXPECT_TRUE(FindBuiltinVectorParam(name, &index));
+        if (!FindBuiltinVectorParam(name, &index))
+        {
+            ADD_FAILURE() << name;
+            return Vector4f(0, 0, 0, 0);
+        }
         const float* v = device.GetBuiltinParams().vectors[index];
         return Vector4f(v[0], v[1], v[2], v[3]);
     }
@@ -50,6 +62,7 @@ protected:
     ShaderKeywordSet keywords;
     int keyword = kInvalidShaderKeyword;
     bool ownsRegistry = false;
+    bool ownsNames = false;
 };
 
 void ExpectVector(const Vector4f& actual, const Vector4f& expected, const char* what)
