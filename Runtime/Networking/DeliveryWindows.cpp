@@ -1,0 +1,214 @@
+#include "Runtime/Networking/DeliveryWindows.h"
+
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Networking/PacketFormat.h"
+
+namespace NNET
+{
+namespace
+{
+int ByteCountOf(int acksType)
+{
+    Assert(acksType >= 1 && acksType <= 4);
+    return 4 * (acksType < 1 ? 1 : acksType > 4 ? 4 : acksType);
+}
+} // namespace
+
+void PacketWindow::Reset()
+{
+    std::memset(bits, 0xff, sizeof(bits));
+    newest = 0;
+    initialised = false;
+}
+
+void PacketWindow::Start(uint16_t number)
+{
+    newest = number;
+    initialised = true;
+}
+
+PacketNumberCheck CheckPacketNumber(PacketWindow& window, uint16_t number)
+{
+    PacketNumberCheck check;
+    if (!window.initialised)
+        return check;
+    const uint16_t ahead = uint16_t(number - window.newest);
+    if (ahead == 0 || ahead >= 0x7fff)
+    {
+        const int k = uint16_t(window.newest - number);
+        if (k >= PacketWindow::kSize)
+        {
+            // Its bit has left the window: it may well have been delivered already.
+            check.result = kPacketNumberTooOld;
+            return check;
+        }
+        uint64_t& word = window.bits[k / 64];
+        const uint64_t bit = uint64_t(1) << (k % 64);
+        if (word & bit)
+            check.result = kPacketNumberDuplicate;
+        word |= bit;
+        return check;
+    }
+    if (ahead > PacketWindow::kSize)
+    {
+        check.result = kPacketNumberTooFarAhead;
+        check.lost = -1;
+        return check;
+    }
+    // The ahead oldest positions leave the window; their clear bits were never received.
+    int lost = 0;
+    for (int k = PacketWindow::kSize - ahead; k < PacketWindow::kSize; ++k)
+        lost += window.Test(k) ? 0 : 1;
+    const int words = ahead / 64, shift = ahead % 64;
+    for (int w = PacketWindow::kSize / 64 - 1; w >= 0; --w)
+    {
+        const int from = w - words;
+        uint64_t value = from >= 0 ? window.bits[from] << shift : 0;
+        if (shift != 0 && from - 1 >= 0)
+            value |= window.bits[from - 1] >> (64 - shift);
+        window.bits[w] = value;
+    }
+    window.bits[0] |= 1;
+    window.newest = number;
+    check.lost = lost;
+    return check;
+}
+
+uint8_t PacketLossCounters::LossRate()
+{
+    const uint32_t expectedSince = expected - expectedAtLastRate;
+    const uint32_t lostSince = lost - lostAtLastRate;
+    expectedAtLastRate = expected;
+    lostAtLastRate = lost;
+    if (expectedSince == 0)
+        return 0;
+    const uint64_t percent = uint64_t(lostSince) * 100 / expectedSince;
+    return uint8_t(percent > 100 ? 100 : percent);
+}
+
+void ReceiveWindow::Reset(int acksType)
+{
+    m_ByteCount = ByteCountOf(acksType);
+    std::memset(m_Bytes, 0, sizeof(m_Bytes));
+    m_Start = 0;
+    m_Top = uint16_t(8 * m_ByteCount);
+}
+
+bool ReceiveWindow::Accept(uint16_t id)
+{
+    const int span = 8 * m_ByteCount;
+    const uint16_t ahead = uint16_t(id - m_Top);
+    if (ahead >= 1 && ahead <= 0x7fff)
+    {
+        if (ahead > span)
+            return false;
+        // The window moves by whole bytes, and only over bytes whose ids all arrived.
+        const int k = (ahead + 7) / 8;
+        for (int i = 0; i < k; ++i)
+            if (m_Bytes[(m_Start + i) % m_ByteCount] != 0xff)
+                return false;
+        for (int i = 0; i < k; ++i)
+            m_Bytes[(m_Start + i) % m_ByteCount] = 0;
+        m_Start = (m_Start + k) % m_ByteCount;
+        m_Top = uint16_t(m_Top + 8 * k);
+        m_Bytes[(m_Start + m_ByteCount - 1) % m_ByteCount] |= uint8_t(1u << (uint16_t(m_Top - id) % 8));
+        return true;
+    }
+    const uint16_t behind = uint16_t(m_Top - id);
+    if (behind >= span)
+        return false;
+    uint8_t& byte = m_Bytes[(m_ByteCount - 1 - behind / 8 + m_Start) % m_ByteCount];
+    const uint8_t bit = uint8_t(1u << (uint16_t(-id) % 8));
+    if (byte & bit)
+        return false;
+    byte |= bit;
+    return true;
+}
+
+size_t ReceiveWindow::WriteBlock(uint8_t* out) const
+{
+    WriteBigEndian16(out, m_Top);
+    for (int i = 0; i < m_ByteCount; ++i)
+        out[2 + i] = m_Bytes[(m_Start + i) % m_ByteCount];
+    return size_t(2 + m_ByteCount);
+}
+
+void SendWindow::Reset(int acksType)
+{
+    m_ByteCount = ByteCountOf(acksType);
+    std::memset(m_Units, 0, sizeof(m_Units));
+    std::memset(m_Acknowledged, 0, sizeof(m_Acknowledged));
+    m_Start = 0;
+    m_Top = uint16_t(8 * m_ByteCount);
+    m_Next = 0;
+}
+
+int SendWindow::Entry(uint16_t id) const
+{
+    // Entries follow the window's ring, so they stay apart also where 65536 is no multiple
+    // of the window (12 bytes, 96 ids) and the ids wrap.
+    const int span = 8 * m_ByteCount;
+    return (8 * m_Start + uint16_t(id - (m_Top - span + 1))) % span;
+}
+
+bool SendWindow::Add(void* unit, uint16_t& id)
+{
+    if (!SerialNewer16(m_Top, m_Next))
+        return false;
+    ++m_Next;
+    id = m_Next;
+    m_Units[Entry(id)] = unit;
+    return true;
+}
+
+bool SendWindow::OnAcknowledgement(uint16_t blockTop, const uint8_t* blockBytes, AcknowledgedCallback acknowledged, void* context)
+{
+    const int span = 8 * m_ByteCount;
+    // Ahead of the window, including a top exactly half the number range away.
+    const uint16_t ahead = uint16_t(blockTop - m_Top);
+    if (ahead != 0 && ahead <= 0x8000)
+        return false;
+    const uint16_t behind = uint16_t(m_Top - blockTop);
+    if (behind > span)
+        return true;
+    const int shift = behind / 8;
+    // Ids after the last one sent cannot have arrived; a block that claims them is not
+    // taken for them, so a later unit with that id still waits for its own acknowledgement.
+    const uint16_t unsent = uint16_t(m_Top - m_Next);
+    for (int i = 0; i + shift < m_ByteCount; ++i)
+    {
+        uint8_t& ring = m_Acknowledged[(m_Start + i) % m_ByteCount];
+        uint8_t block = blockBytes[i + shift];
+        for (int j = 0; j < 8; ++j)
+        {
+            // Bit j (from the most significant) of byte i stands for this id.
+            const uint16_t id = uint16_t(m_Top - span + 1 + 8 * i + j);
+            if (uint16_t(m_Top - id) < unsent)
+                block &= uint8_t(~(0x80u >> j));
+        }
+        const uint8_t fresh = uint8_t(block & ~ring);
+        ring |= block;
+        for (int j = 0; j < 8 && fresh; ++j)
+        {
+            if (!(fresh & (0x80u >> j)))
+                continue;
+            void*& unit = m_Units[Entry(uint16_t(m_Top - span + 1 + 8 * i + j))];
+            if (unit != nullptr)
+            {
+                void* done = unit;
+                unit = nullptr;
+                acknowledged(done, context);
+            }
+        }
+    }
+    for (int moved = 0; moved < m_ByteCount && m_Acknowledged[m_Start] == 0xff; ++moved)
+    {
+        m_Acknowledged[m_Start] = 0;
+        m_Start = (m_Start + 1) % m_ByteCount;
+        m_Top = uint16_t(m_Top + 8);
+    }
+    return true;
+}
+} // namespace NNET
