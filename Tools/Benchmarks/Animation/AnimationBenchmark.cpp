@@ -116,14 +116,10 @@ BENCHMARK(BM_MemcpyBlobBytes);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-    for (const char* count : {"100", "1000"})
-        reporter.PrintPair(std::string("BM_SampleClipCurves/") + count, std::string("BM_EvaluateCurves/") + count);
-    reporter.PrintPair("BM_CopyBlob", "BM_MemcpyBlobBytes");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+        for (const char* count : {"100", "1000"})
+            reporter.PrintPair(std::string("BM_SampleClipCurves/") + count, std::string("BM_EvaluateCurves/") + count);
+        reporter.PrintPair("BM_CopyBlob", "BM_MemcpyBlobBytes");
+    });
 }

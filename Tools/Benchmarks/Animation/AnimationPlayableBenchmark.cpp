@@ -255,14 +255,10 @@ BENCHMARK(BM_PlainLayeredBlendOfFour);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-    reporter.PrintPair("BM_MixerOfEightClips", "BM_PlainWeightedSumOfEight");
-    reporter.PrintPair("BM_LayerMixerOfFourLayers", "BM_PlainLayeredBlendOfFour");
-    reporter.PrintPair("BM_ControllerOfFourLayers", "BM_PlainLayeredBlendOfFour");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_MixerOfEightClips", "BM_PlainWeightedSumOfEight");
+        reporter.PrintPair("BM_LayerMixerOfFourLayers", "BM_PlainLayeredBlendOfFour");
+        reporter.PrintPair("BM_ControllerOfFourLayers", "BM_PlainLayeredBlendOfFour");
+    });
 }

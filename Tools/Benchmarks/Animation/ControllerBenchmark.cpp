@@ -310,14 +310,10 @@ BENCHMARK(BM_MemcpyControllerMemoryBytes);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-    reporter.PrintPair("BM_StepStateMachine", "BM_PlainBlendWeights");
-    reporter.PrintPair("BM_AccumulateValueArrays", "BM_PlainWeightedSum");
-    reporter.PrintPair("BM_CopyControllerMemory", "BM_MemcpyControllerMemoryBytes");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_StepStateMachine", "BM_PlainBlendWeights");
+        reporter.PrintPair("BM_AccumulateValueArrays", "BM_PlainWeightedSum");
+        reporter.PrintPair("BM_CopyControllerMemory", "BM_MemcpyControllerMemoryBytes");
+    });
 }

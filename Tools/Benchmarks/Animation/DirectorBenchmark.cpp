@@ -164,14 +164,10 @@ BENCHMARK(BM_MemcpyFloats);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-    reporter.PrintPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
-    reporter.PrintPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
-    reporter.PrintPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
+        reporter.PrintPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
+        reporter.PrintPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
+    });
 }

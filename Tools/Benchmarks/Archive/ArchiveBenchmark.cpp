@@ -162,17 +162,13 @@ BENCHMARK(Archive_Lzma)->Threads(1)->Threads(2)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    for (const char* codec : {"Lz4", "Lzma"})
-        for (const char* threads : {"1", "2"})
-        {
-            std::string suffix = std::string("/real_time/threads:") + threads;
-            reporter.PrintPair(std::string("Archive_") + codec + suffix, std::string("Raw_") + codec + suffix);
-        }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        for (const char* codec : {"Lz4", "Lzma"})
+            for (const char* threads : {"1", "2"})
+            {
+                std::string suffix = std::string("/real_time/threads:") + threads;
+                reporter.PrintPair(std::string("Archive_") + codec + suffix, std::string("Raw_") + codec + suffix);
+            }
+    });
 }

@@ -208,15 +208,12 @@ BENCHMARK(BM_PlainCullAndList)->Name("Plain/CullAndList")->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    for (const char* workers : {"0", "2"})
-    {
-        reporter.PrintPair(std::string("Engine/CameraFrame/") + workers, "Plain/CullAndList");
-        reporter.PrintPair(std::string("Engine/CameraFrame/") + workers + "/real_time", "Plain/CullAndList/real_time");
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        for (const char* workers : {"0", "2"})
+        {
+            reporter.PrintPair(std::string("Engine/CameraFrame/") + workers, "Plain/CullAndList");
+            reporter.PrintPair(std::string("Engine/CameraFrame/") + workers + "/real_time", "Plain/CullAndList/real_time");
+        }
+    });
 }

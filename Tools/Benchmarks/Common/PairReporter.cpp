@@ -61,3 +61,15 @@ std::vector<std::string> PairReporter::Names() const
         names.push_back(entry.first);
     return names;
 }
+
+int RunBenchmarks(int argc, char** argv, const std::function<void(const PairReporter&)>& printPairs)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printPairs(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

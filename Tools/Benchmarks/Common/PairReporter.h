@@ -3,6 +3,7 @@
 // iteration (in nanoseconds, whatever unit the run reported in), so that ours and the
 // competitor's figure from the same run can be printed side by side with their ratio.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,3 +32,8 @@ public:
 private:
     std::map<std::string, double> m_Times;
 };
+
+// The body of a benchmark program's main: reads the benchmark options, runs the selected
+// benchmarks through a PairReporter and hands it to printPairs for the side-by-side lines.
+// Returns main's exit status: 1 when an option is not understood, 0 otherwise.
+int RunBenchmarks(int argc, char** argv, const std::function<void(const PairReporter&)>& printPairs);

@@ -115,11 +115,8 @@ BENCHMARK(BM_CopyArray<std::vector<int>>)->Name("Std/CopyArray");
 int main(int argc, char** argv)
 {
     GetMemoryManager().InitializeMainThread();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintSides("Engine", "Std");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("Engine", "Std");
+    });
 }

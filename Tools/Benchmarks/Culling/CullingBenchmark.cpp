@@ -254,12 +254,9 @@ BENCHMARK(BM_OcclusionQuery)->Name("Engine/OcclusionQuery");
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintSides("Engine", "Plain");
-    reporter.PrintPair("Engine/OcclusionQuery", "Plain/CullNodes/6/0");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("Engine", "Plain");
+        reporter.PrintPair("Engine/OcclusionQuery", "Plain/CullNodes/6/0");
+    });
 }

@@ -188,14 +188,11 @@ BENCHMARK(BM_BareBlitToPbuffer)->Name("RawGL/BlitToPbuffer")->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitScreenSize");
-    reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitScreenSize");
-    reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitToPbuffer");
-    reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitToPbuffer");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitScreenSize");
+        reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitScreenSize");
+        reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitToPbuffer");
+        reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitToPbuffer");
+    });
 }

@@ -130,19 +130,15 @@ BENCHMARK(BM_XXH32)->Arg(16)->Arg(64)->Arg(4096);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_FormatString", "BM_snprintf");
-    reporter.PrintPair("BM_FormatComposite", "BM_snprintfThreadName");
-    for (const char* size : {"16", "64", "4096"})
-    {
-        reporter.PrintPair(std::string("BM_CityHash64/") + size, std::string("BM_XXH64/") + size);
-        reporter.PrintPair(std::string("BM_SpookyHash128/") + size, std::string("BM_XXH64/") + size);
-        reporter.PrintPair(std::string("BM_CRC32/") + size, std::string("BM_XXH32/") + size);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_FormatString", "BM_snprintf");
+        reporter.PrintPair("BM_FormatComposite", "BM_snprintfThreadName");
+        for (const char* size : {"16", "64", "4096"})
+        {
+            reporter.PrintPair(std::string("BM_CityHash64/") + size, std::string("BM_XXH64/") + size);
+            reporter.PrintPair(std::string("BM_SpookyHash128/") + size, std::string("BM_XXH64/") + size);
+            reporter.PrintPair(std::string("BM_CRC32/") + size, std::string("BM_XXH32/") + size);
+        }
+    });
 }

@@ -267,15 +267,12 @@ BENCHMARK(BM_PlainForwardKeysSort)->Name("Plain/ForwardKeysSort")->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    for (const char* workers : {"0", "2"})
-    {
-        reporter.PrintPair(std::string("Engine/LightLists/") + workers + "/real_time", "Plain/LightListsSort/real_time");
-        reporter.PrintPair(std::string("Engine/ForwardSortAndBatch/") + workers + "/real_time", "Plain/ForwardKeysSort/real_time");
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        for (const char* workers : {"0", "2"})
+        {
+            reporter.PrintPair(std::string("Engine/LightLists/") + workers + "/real_time", "Plain/LightListsSort/real_time");
+            reporter.PrintPair(std::string("Engine/ForwardSortAndBatch/") + workers + "/real_time", "Plain/ForwardKeysSort/real_time");
+        }
+    });
 }

@@ -204,11 +204,8 @@ BENCHMARK(BM_RawFrame)->Name("RawGL/Frame1000Draws")->Unit(benchmark::kMicroseco
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Device/Frame1000Draws", "RawGL/Frame1000Draws");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Device/Frame1000Draws", "RawGL/Frame1000Draws");
+    });
 }

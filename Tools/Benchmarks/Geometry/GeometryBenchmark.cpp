@@ -172,15 +172,11 @@ BENCHMARK(BM_AtlasSortOnly);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_PlaneBlocks/6", "BM_PlaneScalar/6");
-    reporter.PrintPair("BM_PlaneBlocks/10", "BM_PlaneScalar/10");
-    reporter.PrintPair("BM_OutlineGenerate", "BM_OutlineGridOnly");
-    reporter.PrintPair("BM_AtlasLayout", "BM_AtlasSortOnly");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_PlaneBlocks/6", "BM_PlaneScalar/6");
+        reporter.PrintPair("BM_PlaneBlocks/10", "BM_PlaneScalar/10");
+        reporter.PrintPair("BM_OutlineGenerate", "BM_OutlineGridOnly");
+        reporter.PrintPair("BM_AtlasLayout", "BM_AtlasSortOnly");
+    });
 }

@@ -211,14 +211,11 @@ BENCHMARK(BM_PackedMemcpy)->Name("Memcpy/PackValues");
 int main(int argc, char** argv)
 {
     InitFloatToHalfTable();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Engine/InstanceFill/1000", "Memcpy/InstanceFill/1000");
-    reporter.PrintPair("Engine/InstanceFill/10000", "Memcpy/InstanceFill/10000");
-    reporter.PrintPair("Engine/BatchTransform", "Plain/BatchTransform");
-    reporter.PrintPair("Engine/PackValues", "Memcpy/PackValues");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Engine/InstanceFill/1000", "Memcpy/InstanceFill/1000");
+        reporter.PrintPair("Engine/InstanceFill/10000", "Memcpy/InstanceFill/10000");
+        reporter.PrintPair("Engine/BatchTransform", "Plain/BatchTransform");
+        reporter.PrintPair("Engine/PackValues", "Memcpy/PackValues");
+    });
 }

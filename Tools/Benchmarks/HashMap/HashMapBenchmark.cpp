@@ -116,16 +116,13 @@ NUVRO_HASHMAP_BENCHMARKS(AbslMap)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    for (const char* operation : {"BM_Insert", "BM_FindHit", "BM_FindMiss"})
-        for (const char* count : {"1000", "100000"})
-        {
-            const std::string suffix = std::string(">/") + count;
-            reporter.PrintPair(std::string(operation) + "<EngineMap" + suffix, std::string(operation) + "<AbslMap" + suffix);
-        }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        for (const char* operation : {"BM_Insert", "BM_FindHit", "BM_FindMiss"})
+            for (const char* count : {"1000", "100000"})
+            {
+                const std::string suffix = std::string(">/") + count;
+                reporter.PrintPair(std::string(operation) + "<EngineMap" + suffix, std::string(operation) + "<AbslMap" + suffix);
+            }
+    });
 }

@@ -87,13 +87,8 @@ BENCHMARK(BM_LibpngSimplifiedRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_PngDecoder", "BM_LibpngSimplifiedRead");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_PngDecoder", "BM_LibpngSimplifiedRead");
+    });
 }

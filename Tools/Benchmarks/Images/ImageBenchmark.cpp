@@ -139,17 +139,13 @@ BENCHMARK(BM_ConvertRows<kTexFormatARGB32, kTexFormatRGBA32, false>)->Name("BM_P
 int main(int argc, char** argv)
 {
     InitPixelConverterTables();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_BlitScaleBilinear", "BM_MemcpySource");
-    reporter.PrintPair("BM_BlitConvertRGB24ToARGB32", "BM_MemcpySource");
-    reporter.PrintPair("BM_BlitConvertARGB32ToRGBA32", "BM_MemcpySource");
-    reporter.PrintPair("BM_DecodeETC", "BM_MemcpySource");
-    reporter.PrintPair("BM_BlockRGB24ToARGB32", "BM_PerPixelRGB24ToARGB32");
-    reporter.PrintPair("BM_BlockARGB32ToRGBA32", "BM_PerPixelARGB32ToRGBA32");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_BlitScaleBilinear", "BM_MemcpySource");
+        reporter.PrintPair("BM_BlitConvertRGB24ToARGB32", "BM_MemcpySource");
+        reporter.PrintPair("BM_BlitConvertARGB32ToRGBA32", "BM_MemcpySource");
+        reporter.PrintPair("BM_DecodeETC", "BM_MemcpySource");
+        reporter.PrintPair("BM_BlockRGB24ToARGB32", "BM_PerPixelRGB24ToARGB32");
+        reporter.PrintPair("BM_BlockARGB32ToRGBA32", "BM_PerPixelARGB32ToRGBA32");
+    });
 }

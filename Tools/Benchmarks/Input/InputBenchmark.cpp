@@ -137,13 +137,10 @@ BENCHMARK(BM_UnorderedMapKeyFind);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_PublishTenTouches", "BM_MemcpyTenSlots");
-    reporter.PrintPair("BM_GetAxisDefaults", "BM_UnorderedMapAxisFind");
-    reporter.PrintPair("BM_KeyNameToCode", "BM_UnorderedMapKeyFind");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_PublishTenTouches", "BM_MemcpyTenSlots");
+        reporter.PrintPair("BM_GetAxisDefaults", "BM_UnorderedMapAxisFind");
+        reporter.PrintPair("BM_KeyNameToCode", "BM_UnorderedMapKeyFind");
+    });
 }

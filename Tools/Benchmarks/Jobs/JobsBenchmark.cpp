@@ -163,14 +163,11 @@ BENCHMARK(Serial_For)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Engine_ScheduleAndWait/0/real_time", "TBB_ScheduleAndWait/real_time");
-    reporter.PrintPair("Engine_ScheduleAndWait/1/real_time", "TBB_ScheduleAndWait/real_time");
-    reporter.PrintPair("Engine_ParallelForRanges/real_time", "TBB_ParallelFor/real_time");
-    reporter.PrintPair("Engine_ParallelForEachItem/real_time", "TBB_ParallelFor/real_time");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Engine_ScheduleAndWait/0/real_time", "TBB_ScheduleAndWait/real_time");
+        reporter.PrintPair("Engine_ScheduleAndWait/1/real_time", "TBB_ScheduleAndWait/real_time");
+        reporter.PrintPair("Engine_ParallelForRanges/real_time", "TBB_ParallelFor/real_time");
+        reporter.PrintPair("Engine_ParallelForEachItem/real_time", "TBB_ParallelFor/real_time");
+    });
 }

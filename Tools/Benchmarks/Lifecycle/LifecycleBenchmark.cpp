@@ -98,13 +98,11 @@ int main(int argc, char** argv)
 {
     InitializeEngine();
     InitializeEngineGraphics();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("DestroyHierarchyEngine", "DestroyHierarchyPlainDelete");
-    reporter.PrintPair("AddComponentChecked", "AddComponentUnchecked");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("DestroyHierarchyEngine", "DestroyHierarchyPlainDelete");
+        reporter.PrintPair("AddComponentChecked", "AddComponentUnchecked");
+    });
     CleanupEngine();
-    return 0;
+    return result;
 }

@@ -242,17 +242,13 @@ BENCHMARK(BM_CurveEvaluateWeighted);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_MultiplyMatrices4x4", "BM_glmMultiply");
-    reporter.PrintPair("BM_InvertGeneral", "BM_glmInverse");
-    reporter.PrintPair("BM_InvertAffine", "BM_glmInverse");
-    reporter.PrintPair("BM_SetTRS", "BM_glmTRS");
-    reporter.PrintPair("BM_CurveEvaluateCached", "BM_CurveEvaluateUncached");
-    reporter.PrintPair("BM_CurveEvaluateWeighted", "BM_CurveEvaluateCached");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_MultiplyMatrices4x4", "BM_glmMultiply");
+        reporter.PrintPair("BM_InvertGeneral", "BM_glmInverse");
+        reporter.PrintPair("BM_InvertAffine", "BM_glmInverse");
+        reporter.PrintPair("BM_SetTRS", "BM_glmTRS");
+        reporter.PrintPair("BM_CurveEvaluateCached", "BM_CurveEvaluateUncached");
+        reporter.PrintPair("BM_CurveEvaluateWeighted", "BM_CurveEvaluateCached");
+    });
 }

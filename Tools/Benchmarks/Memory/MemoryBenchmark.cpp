@@ -157,25 +157,22 @@ int main(int argc, char** argv)
     GetMemoryManager().InitializeMainThread();
     if (!LoadMimalloc())
         std::printf("mimalloc not found: its figures are skipped\n");
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter);
-    // The pairs the allocators are held to: the temporary allocators against glibc,
-    // the default allocator against mimalloc.
-    PairReporter::PrintPairHeading();
-    for (const std::string& name : reporter.Names())
-    {
-        const size_t slash = name.find('/');
-        if (slash == std::string::npos)
-            continue;
-        const std::string allocator = name.substr(0, slash);
-        const std::string variant = name.substr(slash);
-        if (allocator == "TempAlloc" || allocator == "ALLOC_TEMP_JOB")
-            reporter.PrintPair(name, "Glibc" + variant);
-        else if (allocator == "ALLOC_DEFAULT")
-            reporter.PrintPair(name, "Mimalloc" + variant);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PrintRatios(reporter);
+        // The pairs the allocators are held to: the temporary allocators against glibc,
+        // the default allocator against mimalloc.
+        PairReporter::PrintPairHeading();
+        for (const std::string& name : reporter.Names())
+        {
+            const size_t slash = name.find('/');
+            if (slash == std::string::npos)
+                continue;
+            const std::string allocator = name.substr(0, slash);
+            const std::string variant = name.substr(slash);
+            if (allocator == "TempAlloc" || allocator == "ALLOC_TEMP_JOB")
+                reporter.PrintPair(name, "Glibc" + variant);
+            else if (allocator == "ALLOC_DEFAULT")
+                reporter.PrintPair(name, "Mimalloc" + variant);
+        }
+    });
 }

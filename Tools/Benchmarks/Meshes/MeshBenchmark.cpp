@@ -172,16 +172,13 @@ BENCHMARK(BM_MemcpyBody)->Name("Memcpy/Body");
 int main(int argc, char** argv)
 {
     InitFloatToHalfTable();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Engine/ToHalf", "Plain/ToHalf");
-    reporter.PrintPair("Engine/ToHalf", "Memcpy/Channel");
-    reporter.PrintPair("Engine/ToUNorm8", "Plain/ToUNorm8");
-    reporter.PrintPair("Engine/ToUNorm8", "Memcpy/Channel");
-    reporter.PrintPair("Engine/UnshareBody", "Memcpy/Body");
-    reporter.PrintPair("Engine/CreateBuffers", "Memcpy/Body");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Engine/ToHalf", "Plain/ToHalf");
+        reporter.PrintPair("Engine/ToHalf", "Memcpy/Channel");
+        reporter.PrintPair("Engine/ToUNorm8", "Plain/ToUNorm8");
+        reporter.PrintPair("Engine/ToUNorm8", "Memcpy/Channel");
+        reporter.PrintPair("Engine/UnshareBody", "Memcpy/Body");
+        reporter.PrintPair("Engine/CreateBuffers", "Memcpy/Body");
+    });
 }

@@ -207,16 +207,12 @@ BENCHMARK(BM_BoxLoop);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_PathSearch", "BM_PolygonLoop");
-    reporter.PrintPair("BM_NearestPoly", "BM_NearestLoop");
-    reporter.PrintPair("BM_BoxQuery", "BM_BoxLoop");
-    reporter.PrintPair("BM_CarveTile/1", "BM_CopyTile");
-    reporter.PrintPair("BM_CarveTile/10", "BM_CopyTile");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_PathSearch", "BM_PolygonLoop");
+        reporter.PrintPair("BM_NearestPoly", "BM_NearestLoop");
+        reporter.PrintPair("BM_BoxQuery", "BM_BoxLoop");
+        reporter.PrintPair("BM_CarveTile/1", "BM_CopyTile");
+        reporter.PrintPair("BM_CarveTile/10", "BM_CopyTile");
+    });
 }

@@ -204,14 +204,11 @@ int main(int argc, char** argv)
     SetManagerInContext(kDelayedCallManager, s_Delayed);
     MakeBehaviours();
 
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the anchor (time per pass of 10^4; ratio = ours / theirs)\n");
-    reporter.PrintPair("BM_BehaviourUpdatePass", "BM_VirtualCallLoop");
-    reporter.PrintPair("BM_CoroutineResumePass", "BM_DirectResume");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the anchor (time per pass of 10^4; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_BehaviourUpdatePass", "BM_VirtualCallLoop");
+        reporter.PrintPair("BM_CoroutineResumePass", "BM_DirectResume");
+    });
 
     for (NovaBehaviour* behaviour : s_Behaviours)
         DestroyObjectImmediate(behaviour->GetGameObject());
@@ -226,5 +223,5 @@ int main(int argc, char** argv)
     ScriptRuntime::Shutdown();
     Scripting::RemoveRuntimeHooks();
     CleanupObjectModel();
-    return 0;
+    return result;
 }

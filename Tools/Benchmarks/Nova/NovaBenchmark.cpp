@@ -169,19 +169,16 @@ int main(int argc, char** argv)
     manager->BuildNativeTypeClassTables();
     Bench::s_ThirtyMethods = MakeThirtyMethodClass();
 
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
-    reporter.PrintPair("BM_GetScriptingWrapper", "BM_PointerLoad");
-    reporter.PrintPair("BM_MethodCacheBuild30", "BM_HashMapInserts30");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_GetScriptingWrapper", "BM_PointerLoad");
+        reporter.PrintPair("BM_MethodCacheBuild30", "BM_HashMapInserts30");
+    });
     Object::DestroyPersistentAware(manager);
     ClearManagerContext();
     SetCoreModuleHostEntriesGetter(nullptr);
     ScriptRuntime::Shutdown();
     Scripting::RemoveRuntimeHooks();
     CleanupObjectModel();
-    return 0;
+    return result;
 }

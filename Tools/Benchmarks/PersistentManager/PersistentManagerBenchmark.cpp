@@ -133,12 +133,9 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_LoadFileCompletely/preallocate:0", "BM_PlainRead");
-    reporter.PrintPair("BM_LoadFileCompletely/preallocate:1", "BM_PlainRead");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_LoadFileCompletely/preallocate:0", "BM_PlainRead");
+        reporter.PrintPair("BM_LoadFileCompletely/preallocate:1", "BM_PlainRead");
+    });
 }

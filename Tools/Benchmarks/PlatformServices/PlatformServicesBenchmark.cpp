@@ -102,13 +102,10 @@ BENCHMARK(BM_MemcpySameBytes);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_SecondsSinceBoot", "BM_ClockGettime");
-    reporter.PrintPair("BM_GetElapsedSeconds", "BM_ClockGettime");
-    reporter.PrintPair("BM_CrashRecordAppend", "BM_MemcpySameBytes");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_SecondsSinceBoot", "BM_ClockGettime");
+        reporter.PrintPair("BM_GetElapsedSeconds", "BM_ClockGettime");
+        reporter.PrintPair("BM_CrashRecordAppend", "BM_MemcpySameBytes");
+    });
 }

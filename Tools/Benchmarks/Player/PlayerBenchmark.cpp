@@ -82,12 +82,9 @@ BENCHMARK(BM_PlainEmptyCallbacks)->Name("Plain/EmptySceneFrame");
 int main(int argc, char** argv)
 {
     GetMemoryManager().InitializeMainThread();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintSides("Engine", "Plain");
-    std::printf("%d callbacks installed in the frame\n", s_InstalledCallbacks);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("Engine", "Plain");
+        std::printf("%d callbacks installed in the frame\n", s_InstalledCallbacks);
+    });
 }

@@ -140,15 +140,12 @@ BENCHMARK(BM_PlainEmptyFrame)->Name("Plain/EmptyFrame");
 int main(int argc, char** argv)
 {
     GetMemoryManager().InitializeMainThread();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintSides("Engine", "Plain");
-    const double engine = reporter.Time("Engine/Update10000Behaviours");
-    const double plain = reporter.Time("Plain/Update10000Behaviours");
-    if (engine > 0 && plain > 0)
-        std::printf("per behaviour: engine %.2f ns, plain virtual call %.2f ns\n", engine / kBehaviourCount, plain / kBehaviourCount);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("Engine", "Plain");
+        const double engine = reporter.Time("Engine/Update10000Behaviours");
+        const double plain = reporter.Time("Plain/Update10000Behaviours");
+        if (engine > 0 && plain > 0)
+            std::printf("per behaviour: engine %.2f ns, plain virtual call %.2f ns\n", engine / kBehaviourCount, plain / kBehaviourCount);
+    });
 }

@@ -189,14 +189,10 @@ BENCHMARK(BM_BareMultiply);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_WeldVertices", "BM_StdUnorderedMapWeld");
-    reporter.PrintPair("BM_GetNativeResource", "BM_PlainArrayLoad");
-    reporter.PrintPair("BM_TicksToSeconds", "BM_BareMultiply");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_WeldVertices", "BM_StdUnorderedMapWeld");
+        reporter.PrintPair("BM_GetNativeResource", "BM_PlainArrayLoad");
+        reporter.PrintPair("BM_TicksToSeconds", "BM_BareMultiply");
+    });
 }

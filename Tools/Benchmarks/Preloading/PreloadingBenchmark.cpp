@@ -314,13 +314,10 @@ BENCHMARK(BM_StdLowerBound)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_UpdatePreloading", "BM_PlainRegisteringLoop");
-    reporter.PrintPair("BM_BlockQueuePushPop", "BM_BoundedRingPushPop");
-    reporter.PrintPair("BM_GetResource", "BM_StdLowerBound");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_UpdatePreloading", "BM_PlainRegisteringLoop");
+        reporter.PrintPair("BM_BlockQueuePushPop", "BM_BoundedRingPushPop");
+        reporter.PrintPair("BM_GetResource", "BM_StdLowerBound");
+    });
 }

@@ -92,16 +92,12 @@ int main(int argc, char** argv)
     InstallGraphicsFormatServices(GetGfxDeviceServices());
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("BM_PoolRequestRelease", "BM_UnorderedMapFind");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_PoolRequestRelease", "BM_UnorderedMapFind");
+    });
     SetGfxDevice(nullptr);
     Texture::CleanupClass();
     CleanupObjectModel();
-    return 0;
+    return result;
 }

@@ -100,13 +100,11 @@ BENCHMARK(BM_CopyRecords)->Name("Plain/CopyRecords")->UseRealTime();
 int main(int argc, char** argv)
 {
     InitJobSystem();
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Engine/RenderNodeQueue", "Plain/CopyRecords");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Engine/RenderNodeQueue", "Plain/CopyRecords");
+    });
     ShutdownJobSystem();
     CleanupJobSystem();
-    return 0;
+    return result;
 }

@@ -159,13 +159,10 @@ BENCHMARK(BM_LineMemcpy)->Name("Memcpy/LineBuild");
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Engine/DispatchUpdate/0/real_time", "Plain/DispatchUpdate/real_time");
-    reporter.PrintPair("Engine/DispatchUpdate/2/real_time", "Plain/DispatchUpdate/real_time");
-    reporter.PrintPair("Engine/LineBuild", "Memcpy/LineBuild");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Engine/DispatchUpdate/0/real_time", "Plain/DispatchUpdate/real_time");
+        reporter.PrintPair("Engine/DispatchUpdate/2/real_time", "Plain/DispatchUpdate/real_time");
+        reporter.PrintPair("Engine/LineBuild", "Memcpy/LineBuild");
+    });
 }

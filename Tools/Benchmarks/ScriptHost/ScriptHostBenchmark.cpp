@@ -201,21 +201,18 @@ int main(int argc, char** argv)
     MakeCoreModuleClasses();
     manager->OpenAssemblies();
 
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
-    reporter.PrintPair("BM_MethodCall0", "BM_RuntimeInvoke0");
-    reporter.PrintPair("BM_MethodCall0", "BM_PlainCall0");
-    reporter.PrintPair("BM_MethodCall3", "BM_RuntimeInvoke3");
-    reporter.PrintPair("BM_MethodCall3", "BM_PlainCall3");
-    reporter.PrintPair("BM_CoreCacheBuild", "BM_HashMapFinds");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_MethodCall0", "BM_RuntimeInvoke0");
+        reporter.PrintPair("BM_MethodCall0", "BM_PlainCall0");
+        reporter.PrintPair("BM_MethodCall3", "BM_RuntimeInvoke3");
+        reporter.PrintPair("BM_MethodCall3", "BM_PlainCall3");
+        reporter.PrintPair("BM_CoreCacheBuild", "BM_HashMapFinds");
+    });
     Object::DestroyPersistentAware(manager);
     ClearManagerContext();
     ScriptRuntime::Shutdown();
     Scripting::RemoveRuntimeHooks();
     CleanupObjectModel();
-    return 0;
+    return result;
 }

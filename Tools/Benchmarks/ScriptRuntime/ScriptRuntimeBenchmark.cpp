@@ -153,16 +153,13 @@ int main(int argc, char** argv)
     std::thread([] {}).join();
     ScriptRuntime::AddInternalCall("Bench.Particle::AddAges", &Bench::AddAges);
     ScriptRuntime::InitializeDomain("Benchmark");
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the competitor (time per operation; ratio = ours / theirs)\n");
-    reporter.PrintPair("BM_ScriptNewRelease", "BM_CppNewDelete");
-    reporter.PrintPair("BM_RefCopy", "BM_SharedPtrCopy");
-    reporter.PrintPair("BM_InternalCall", "BM_DirectCall");
-    reporter.PrintPair("BM_InvokeMethod", "BM_DirectMethodCall");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per operation; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_ScriptNewRelease", "BM_CppNewDelete");
+        reporter.PrintPair("BM_RefCopy", "BM_SharedPtrCopy");
+        reporter.PrintPair("BM_InternalCall", "BM_DirectCall");
+        reporter.PrintPair("BM_InvokeMethod", "BM_DirectMethodCall");
+    });
     ScriptRuntime::Shutdown();
-    return 0;
+    return result;
 }

@@ -199,16 +199,13 @@ BENCHMARK(BM_CursorAcrossBlocks);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    for (const char* count : {"10000", "100000"})
-    {
-        const std::string memcpyName = std::string("BM_Memcpy/") + count;
-        reporter.PrintPair(std::string("BM_StreamReadRun/") + count, memcpyName);
-        reporter.PrintPair(std::string("BM_StreamRead/") + count, memcpyName);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        for (const char* count : {"10000", "100000"})
+        {
+            const std::string memcpyName = std::string("BM_Memcpy/") + count;
+            reporter.PrintPair(std::string("BM_StreamReadRun/") + count, memcpyName);
+            reporter.PrintPair(std::string("BM_StreamRead/") + count, memcpyName);
+        }
+    });
 }

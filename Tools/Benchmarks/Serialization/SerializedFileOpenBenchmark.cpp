@@ -131,12 +131,9 @@ BENCHMARK(BM_FindInSortedTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintSides("BM_OpenDeriving", "BM_OpenPlain");
-    reporter.PrintSides("BM_FindInReversedTable", "BM_FindInSortedTable");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("BM_OpenDeriving", "BM_OpenPlain");
+        reporter.PrintSides("BM_FindInReversedTable", "BM_FindInSortedTable");
+    });
 }

@@ -385,19 +385,15 @@ BENCHMARK(BM_StdUnorderedMapKeywordLookup);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    PairReporter::PrintPairHeading();
-    for (const char* threads : {"/threads:1", "/threads:4"})
-    {
-        reporter.PrintPair(std::string("BM_FastPropertyNameIntern") + threads, std::string("BM_StdUnorderedMapLookup") + threads);
-        reporter.PrintPair(std::string("BM_ShaderTagGetTagID") + threads, std::string("BM_StdUnorderedMapLookup") + threads);
-    }
-    reporter.PrintPair("BM_ShaderProgramsLoad", "BM_RawLz4Decode");
-    reporter.PrintPair("BM_ComputeDispatchSetup", "BM_RecordingDeviceComputeCalls");
-    reporter.PrintPair("BM_ApplyPassCached", "BM_StdUnorderedMapKeywordLookup");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        for (const char* threads : {"/threads:1", "/threads:4"})
+        {
+            reporter.PrintPair(std::string("BM_FastPropertyNameIntern") + threads, std::string("BM_StdUnorderedMapLookup") + threads);
+            reporter.PrintPair(std::string("BM_ShaderTagGetTagID") + threads, std::string("BM_StdUnorderedMapLookup") + threads);
+        }
+        reporter.PrintPair("BM_ShaderProgramsLoad", "BM_RawLz4Decode");
+        reporter.PrintPair("BM_ComputeDispatchSetup", "BM_RecordingDeviceComputeCalls");
+        reporter.PrintPair("BM_ApplyPassCached", "BM_StdUnorderedMapKeywordLookup");
+    });
 }

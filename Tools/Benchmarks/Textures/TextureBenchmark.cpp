@@ -92,16 +92,14 @@ int main(int argc, char** argv)
     CopyingDevice device;
     SetGfxDevice(&device);
 
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintPair("Engine/CreateMipMaps", "Memcpy/MipChain");
-    reporter.PrintPair("Engine/Texture2DUpload", "Memcpy/MipChain");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("Engine/CreateMipMaps", "Memcpy/MipChain");
+        reporter.PrintPair("Engine/Texture2DUpload", "Memcpy/MipChain");
+    });
 
     SetGfxDevice(nullptr);
     Texture::CleanupClass();
     CleanupObjectModel();
-    return 0;
+    return result;
 }

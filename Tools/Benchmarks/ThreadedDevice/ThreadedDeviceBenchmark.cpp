@@ -106,14 +106,10 @@ int main(int argc, char** argv)
 {
     InstallGfxDeviceClientFactory();
     GetGfxDeviceServices().createNullDevice = &CreateQuietDevice;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintSides("Threaded", "Direct");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("Threaded", "Direct");
+    });
     ResetGfxDeviceServices();
-    return 0;
+    return result;
 }

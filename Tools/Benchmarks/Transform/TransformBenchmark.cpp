@@ -210,14 +210,10 @@ BENCHMARK(BM_ObserverCallbacks);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-    for (const char* depth : {"1", "8", "32"})
-        reporter.PrintPair(std::string("BM_WorldPosition/") + depth, std::string("BM_glmWorldPosition/") + depth);
-    reporter.PrintPair("BM_DispatchChanges", "BM_ObserverCallbacks");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+        for (const char* depth : {"1", "8", "32"})
+            reporter.PrintPair(std::string("BM_WorldPosition/") + depth, std::string("BM_glmWorldPosition/") + depth);
+        reporter.PrintPair("BM_DispatchChanges", "BM_ObserverCallbacks");
+    });
 }
