@@ -94,8 +94,13 @@ void CollectUnusedAssetsEngine(benchmark::State& state)
         BuildAssets();
         state.ResumeTiming();
         benchmark::DoNotOptimize(CollectUnusedAssets(true, false));
+        // The collection hands the unloaded objects' memory to the delete worker; stopping
+        // it waits until all of it is freed, so the engine pays for the deletes it causes,
+        // as the other side does inline.
+        StopBatchDeleteThread();
         state.PauseTiming();
         DestroyAllAssets();
+        StartBatchDeleteThread();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
