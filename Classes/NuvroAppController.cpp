@@ -607,10 +607,7 @@ void NuvroRunFrameEx(bool batchMode)
     if (launch.firstSceneReady)
         PlayerLoop();
     else
-    {
-        GetPreloadManager().UpdatePreloading();
-        PlayerRenderFrame(true);
-    }
+        NuvroRunFirstSceneFrame();
     const InputManager* input = GetInputManagerPtr();
     if (input == nullptr || s_Current == nullptr)
         return;

@@ -33,8 +33,12 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Runtime/Misc/Player/PlayerSplashScreen.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Misc/TargetFrameRate.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -195,9 +199,52 @@ void NuvroLoadFirstScene()
     PrintPlayerDataFiles();
     if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
         PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());
-    if (!PlayerLoadFirstScene(s_DataPath.c_str()))
-        FailStart("first scene loading failed");
+    if (!ShouldShowSplashScreen())
+    {
+        if (!PlayerLoadFirstScene(s_DataPath.c_str()))
+            FailStart("first scene loading failed");
+        s_Launch.firstSceneReady = true;
+    }
+    else
+    {
+        AsyncOperation* operation = nullptr;
+        if (!PlayerLoadFirstScene(s_DataPath.c_str(), true, &operation))
+            FailStart("first scene loading failed");
+        operation->SetAllowSceneActivation(false);
+        s_Launch.firstSceneOperation = operation;
+    }
+}
+
+void NuvroRunFirstSceneFrame()
+{
+    if (s_Launch.firstSceneReady)
+        return;
+    AsyncOperation* operation = s_Launch.firstSceneOperation;
+    if (operation == nullptr || !IsSplashScreenFading())
+    {
+        // The logos still show: the scene loads, the splash draws.
+        GetPreloadManager().UpdatePreloading();
+        PlayerRenderFrame(true);
+        return;
+    }
+    if (!operation->GetAllowSceneActivation())
+    {
+        operation->SetAllowSceneActivation(true);
+        PauseSplashScreen(true);
+    }
+    GetPreloadManager().UpdatePreloading();
+    if (!operation->IsDone())
+    {
+        PlayerRenderFrame(true);
+        return;
+    }
+    operation->Release();
+    s_Launch.firstSceneOperation = nullptr;
     s_Launch.firstSceneReady = true;
+    PauseSplashScreen(false);
+    if (!PlayerFinishFirstScene())
+        FailStart("first scene loading failed");
+    PlayerLoop();
 }
 
 void NuvroShutdown()
@@ -277,7 +324,7 @@ void NuvroMemoryWarning()
 
 void NuvroUpdateSensorsAndTouches(int contentOrientation)
 {
-    if (GetPlayerPause() != kPlayerRunning)
+    if (GetPlayerPause() != kPlayerRunning || !IsSplashScreenDone())
         return;
     if (!s_Launch.inputStarted)
     {
@@ -291,6 +338,8 @@ void NuvroUpdateSensorsAndTouches(int contentOrientation)
 
 void ResetShellStateForTests()
 {
+    if (s_Launch.firstSceneOperation != nullptr)
+        s_Launch.firstSceneOperation->Release();
     s_Launch = ShellLaunchState();
     s_ShutDown = false;
 }

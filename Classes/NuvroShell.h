@@ -7,14 +7,15 @@
 #include <cstdint>
 
 class AssetCatalogFileSystemHandler;
-class PreloadManagerOperation;
+class AsyncOperation;
 
 // The shell's record of the engine side of the launch.
 struct ShellLaunchState
 {
     // The "res:" handler mounted at launch, until the shut-down.
     AssetCatalogFileSystemHandler* assetCatalogHandler = nullptr;
-    PreloadManagerOperation* firstSceneOperation = nullptr;
+    // The first scene's load while the start-up splash shows (one reference), else null.
+    AsyncOperation* firstSceneOperation = nullptr;
     bool firstSceneReady = false;
     bool pauseChangeSignalled = false;
     bool inputStarted = false;
@@ -45,9 +46,15 @@ void NuvroSendDisplayListToScripts();
 // The set of displays changed (delivered with the platform events): the list to the
 // scripts, then NuvroEngine.Display.FireDisplaysUpdated.
 void NuvroDisplaysChanged();
-// The display list to the scripts, then the first scene, loaded at once (the start-up
-// splash is not drawn here).
+// The display list to the scripts, then the first scene: loaded at once when the start-up
+// splash is switched off, else started asynchronously with its activation held back
+// (NuvroRunFrameEx finishes it).
 void NuvroLoadFirstScene();
+// The frame driver's step while the first scene is not ready: once the splash leaves its
+// logos the scene may activate (the splash clock stands still meanwhile), the load queue
+// advances, and the frame that sees the load done runs the player loop; the others draw
+// splash frames. Nothing when the first scene is ready.
+void NuvroRunFirstSceneFrame();
 // The engine down: the player clean-up (forced), the graphics device, the runtime. Once.
 void NuvroShutdown();
 bool NuvroIsShutDown();
@@ -61,9 +68,10 @@ void NuvroDidBecomeActive();
 void NuvroSetFocus(bool focused);
 void NuvroMemoryWarning();
 
-// The per-tick input step: nothing while the player is not running; the first time the
-// touch store starts empty. Then motion sensors, touches, game controllers.
+// The per-tick input step: nothing while the player is not running or the start-up
+// splash shows; the first time the touch store starts empty. Then motion sensors,
+// touches, game controllers.
 void NuvroUpdateSensorsAndTouches(int contentOrientation);
 
-// Tests: forget the launch state and the shut-down.
+// Tests: forget the launch state (releasing a pending first-scene load) and the shut-down.
 void ResetShellStateForTests();

@@ -104,10 +104,14 @@ struct Method;
 // What a scene load tells the audio module: the world is about to be destroyed. What
 // script behaviours with OnAudioFilterRead ask of it: a custom filter per behaviour,
 // the filter's DSP (made on the first request, or only looked up) and its bypass flag.
+// What the player tells it: the application paused or resumed, and the quit (the video
+// textures stop).
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
+    virtual void SetApplicationPause(bool paused) { (void)paused; }
+    virtual void StopVideoTextures() {}
     virtual void BeforeWorldDestroyed() {}
     virtual AudioCustomFilter* CreateAudioCustomFilter(Behaviour& behaviour) { (void)behaviour; return nullptr; }
     // Takes null too.

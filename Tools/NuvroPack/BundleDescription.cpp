@@ -412,6 +412,8 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return ParseInt(value, 1, 16384, description.defaultScreenHeight, error);
     else if (key == "run-in-background")
         return ParseBool(value, description.runInBackground, error);
+    else if (key == "show-splash")
+        return ParseBool(value, description.showSplash, error);
     else if (key == "fixed-timestep")
         return ParseFloat(value, 0.0001f, 10.0f, description.fixedTimestep, error);
     else if (key == "maximum-timestep")

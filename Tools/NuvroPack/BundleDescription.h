@@ -12,6 +12,7 @@
 //   level0-object = Main                              name of the first scene's game object
 //   active-color-space (0 gamma, 1 linear), target-pixel-density (30-1000),
 //   default-screen-width, default-screen-height (1-16384), run-in-background (bool)
+//   show-splash (bool: the start-up splash while the first scene loads; on by default)
 //   fixed-timestep (0.0001-10 s), maximum-timestep (from the fixed step to 10 s),
 //   time-scale (0-100)
 //   camera = Main Camera                              a camera game object in the first scene,
@@ -108,6 +109,7 @@ struct BundleDescription
     int defaultScreenWidth = 1024;
     int defaultScreenHeight = 768;
     bool runInBackground = false;
+    bool showSplash = true;
 
     float fixedTimestep = 0.02f;
     float maximumTimestep = 1.0f / 3.0f;

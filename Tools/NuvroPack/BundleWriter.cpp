@@ -41,6 +41,7 @@
 #include "Runtime/Serialization/SerializedFileWriter.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -189,7 +190,7 @@ void FillScriptManager(NovaManager& manager, const BundleDescription& descriptio
         manager.AddScript(script->GetInstanceID());
 }
 
-void FillManager(Object& manager, const BundleDescription& description, const std::vector<Object*>& scripts)
+void FillManager(Object& manager, const BundleDescription& description, const std::vector<Object*>& scripts, const std::vector<Shader*>& shaders)
 {
     if (manager.Is<PlayerSettings>())
     {
@@ -202,6 +203,13 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         settings.m_DefaultScreenWidth = description.defaultScreenWidth;
         settings.m_DefaultScreenHeight = description.defaultScreenHeight;
         settings.m_RunInBackground = description.runInBackground;
+        settings.GetSplashScreen().showSplashScreen = description.showSplash;
+    }
+    else if (manager.Is<ScriptMapper>())
+    {
+        ScriptMapper& mapper = static_cast<ScriptMapper&>(manager);
+        for (Shader* shader : shaders)
+            mapper.AddShader(*shader);
     }
     else if (manager.Is<BuildSettings>())
     {
@@ -289,8 +297,10 @@ struct ShaderProperty
     float value[4];
 };
 
-// A shader of one subshader and one pass over the program text for the renderer.
-Shader* NewProgramShader(const std::string& name, const std::string& code, int renderer, uint32_t sourceMap, std::initializer_list<ShaderProperty> properties)
+// A shader of one subshader and one pass over the program text for the renderer; adjust,
+// when given, changes the pass's render state.
+Shader* NewProgramShader(const std::string& name, const std::string& code, int renderer, uint32_t sourceMap, std::initializer_list<ShaderProperty> properties,
+                         void (*adjust)(SerializedShaderState& state) = nullptr)
 {
     Shader* shader = NewObject<Shader>();
     shader->SetName(name.c_str());
@@ -312,15 +322,31 @@ Shader* NewProgramShader(const std::string& name, const std::string& code, int r
     std::vector<uint8_t> entry;
     SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
     subShader.m_Passes.push_back(MakeProgramPass(renderer, sourceMap, entry, code));
+    if (adjust != nullptr)
+        adjust(subShader.m_Passes.back().m_State);
     shader->SetParsedForm(std::move(description));
     shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob({entry})}});
     return shader;
 }
 
-// Render-state numbers of a stored pass: comparisons and stencil operations.
+// Render-state numbers of a stored pass: comparisons, stencil operations, blend factors.
 constexpr float kCompareAlways = 8.0f;
 constexpr float kStencilKeep = 0.0f;
 constexpr float kStencilReplace = 2.0f;
+constexpr float kBlendSourceAlpha = 5.0f;
+constexpr float kBlendOneMinusSourceAlpha = 10.0f;
+
+// Screen-space quads over whatever is drawn: no depth, no culling, blended by their alpha.
+void MakeOverlayPass(SerializedShaderState& state)
+{
+    state.zTest = SerializedShaderFloatValue(kCompareAlways);
+    state.zWrite = SerializedShaderFloatValue(0.0f);
+    state.culling = SerializedShaderFloatValue(0.0f);
+    state.rtBlend[0].srcBlend = SerializedShaderFloatValue(kBlendSourceAlpha);
+    state.rtBlend[0].destBlend = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
+    state.rtBlend[0].srcBlendAlpha = SerializedShaderFloatValue(kBlendSourceAlpha);
+    state.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
+}
 
 // The clear shader: one pass per combination of the clear flags (colour 1, depth 2,
 // stencil 4), each writing only what its flags clear, whatever is already there. The
@@ -429,6 +455,14 @@ public:
         if (!description.behaviour.name.empty())
             scripts.push_back(NewLoose(NewScriptAsset(description.behaviour)));
 
+        // The shaders the engine finds by name: the splash draws its quads with the GUI
+        // texture shader.
+        std::vector<Shader*> shaders;
+        if (description.showSplash)
+            shaders.push_back(NewLoose(NewProgramShader("Hidden/Internal-GUITexture", GetGUITextureShaderSource(), kGfxRendererOpenGLES3x,
+                                                        kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
+                                                        {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeOverlayPass)));
+
         PlannedFile& managers = AddFile("globalgamemanagers");
         for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         {
@@ -437,7 +471,7 @@ public:
                 continue;
             Object* manager = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
             m_Loose.push_back(manager);
-            FillManager(*manager, description, scripts);
+            FillManager(*manager, description, scripts, shaders);
             managers.objects.push_back({manager, slot + 1});
         }
 
@@ -445,6 +479,8 @@ public:
         managerAssets.objects.push_back({NewPreloadData(), 1});
         for (Object* script : scripts)
             AddSceneObject(managerAssets, script);
+        for (Shader* shader : shaders)
+            AddSceneObject(managerAssets, shader);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");

@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -166,6 +167,7 @@ protected:
         EXPECT_EQ(player->m_DefaultScreenWidth, 1334);
         EXPECT_EQ(player->m_DefaultScreenHeight, 750);
         EXPECT_TRUE(player->m_RunInBackground);
+        EXPECT_TRUE(player->GetSplashScreen().GetShow());
 
         BuildSettings* build = Load<BuildSettings>(managers, kBuildSettings + 1);
         ASSERT_NE(build, nullptr);
@@ -422,6 +424,41 @@ TEST_F(BundleWriterTest, ACubeWithoutItsMeshKeepsItsRendererAndNoMesh)
 
 // The behaviour's script asset sits beside the managers; the script manager lists it
 // and opens the engine's assemblies, then the description's.
+// The splash draws with the GUI texture shader, which the shader map names; a bundle
+// without the splash holds neither.
+class BundleSplashTest : public BundleWriterTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(BundleSplashTest, TheSplashShaderIsFoundByNameWhereTheSplashShows)
+{
+    const bool show = GetParam();
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(std::string("scene = Assets/Main.nuvro\nshow-splash = ") + (show ? "true" : "false") + "\n", description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Splash", false, error)) << error;
+    InitPersistentManager();
+    const std::string data = DataPath("Splash");
+    FileSystem::SetCurrentDirectory(data.c_str());
+    const PlayerSettings* player = Load<PlayerSettings>(data + "/globalgamemanagers", kPlayerSettings + 1);
+    const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(player->GetSplashScreen().GetShow(), show);
+    const Shader* shader = mapper->FindShader("Hidden/Internal-GUITexture");
+    ASSERT_EQ(shader != nullptr, show);
+    if (shader != nullptr)
+    {
+        ASSERT_NE(shader->GetRuntimeShader(), nullptr);
+        EXPECT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 1);
+    }
+    std::vector<int64_t> managerAssets;
+    GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
+    EXPECT_EQ(managerAssets.size(), show ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownAndNot, BundleSplashTest, ::testing::Bool());
+
 TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
 {
     BundleDescription description;
@@ -456,7 +493,7 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     EXPECT_EQ(script.GetExecutionOrder(), 0);
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2})); // preload data, script
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3})); // preload data, script, the splash's shader
 
     // Game object, Transform, behaviour.
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));

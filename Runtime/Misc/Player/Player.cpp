@@ -4,10 +4,12 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlatformInputHooks.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player/PlayerCameras.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Runtime/Misc/Player/PlayerSplashScreen.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -134,6 +137,12 @@ void PlayerSetPause(int state, bool sendNotifications)
     const int current = GetPlayerPauseState();
     if (state == current || (current == kPlayerPaused && state == kPlayerSuspended) || !BuildSettingsLoaded())
         return;
+    // Suspended and paused both stop the sound and the playable graphs.
+    const bool paused = state != kPlayerRunning;
+    if (IAudio* audio = GetIAudio())
+        audio->SetApplicationPause(paused);
+    if (PlayableGraphManager* graphs = GetPlayableGraphManagerPtr())
+        graphs->SetPaused(paused);
     // The next frame's delta time is the nominal step, not the time spent paused.
     if (TimeManager* time = GetTimeManagerPtr())
         time->OnPauseChanged();
@@ -188,6 +197,8 @@ bool PlayerHandleQuitRequest(bool forced)
     if (!forced && input != nullptr && !input->IsQuitRequested() && !input->IsShutdownRequested())
         return false;
     s_Hooks.applicationQuit();
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
         screen->SetCursorShown(true);
@@ -212,6 +223,7 @@ bool PlayerCleanup(bool forced)
     PlayerPrefs::Sync();
     StopTouchInput();
     UninstallPlayerCameraRendering();
+    CleanupSplashScreen();
     s_Hooks.cleanupEngine();
     return true;
 }

@@ -17,8 +17,37 @@ namespace
 RuntimeSceneManager* s_PlayerScenes = nullptr;
 } // namespace
 
-bool PlayerLoadFirstScene(const char* dataPath)
+namespace
 {
+// The first scene's handle while its asynchronous load runs; 0 when none runs.
+int32_t s_PendingFirstScene = 0;
+
+// A level file that is there but cannot be read leaves the scene empty: data the player
+// cannot start on.
+bool ReportFirstScene(RuntimeScene* scene)
+{
+    const BuildSettings* build = GetBuildSettings();
+    const core::string levelFile = build->GetLevelName(0);
+    PathNamePersistentManager* files = GetPathNamePersistentManager();
+    const int32_t levelResult = files != nullptr ? files->GetLoadResult(files->InsertPathName(levelFile.c_str(), false)) : 0;
+    if (scene == nullptr || scene->GetLoadState() != kSceneLoaded || levelResult != SerializedFile::kSuccess)
+    {
+        PrintConsole("The first scene %s (%s) could not be loaded.\n", levelFile.c_str(), build->GetScenes()[0].c_str());
+        return false;
+    }
+    PrintConsole("Loaded the first scene '%s' (build index %d) with %zu root objects\n", scene->GetName().c_str(), scene->GetBuildIndex(),
+                 scene->GetRootCount());
+    List<Transform>& roots = scene->GetRoots();
+    for (ListNode<Transform>* node = roots.first(); node != nullptr && node != roots.end(); node = node->GetNext())
+        PrintConsole("  root: %s\n", node->GetData()->GetGameObjectName());
+    return true;
+}
+} // namespace
+
+bool PlayerLoadFirstScene(const char* dataPath, bool async, AsyncOperation** operation)
+{
+    if (operation != nullptr)
+        *operation = nullptr;
     const BuildSettings* build = GetBuildSettings();
     if (build == nullptr || build->GetSceneCount() == 0)
     {
@@ -42,22 +71,27 @@ bool PlayerLoadFirstScene(const char* dataPath)
 
     SceneLoadParameters parameters;
     parameters.mode = kSceneLoadFirstScene;
-    RuntimeScene* scene = scenes.LoadSceneImmediately(build->GetScenes()[0], levelFile, "sharedassets0.assets", 0, parameters);
-    // A level file that is there but cannot be read leaves the scene empty: data the
-    // player cannot start on.
-    PathNamePersistentManager* files = GetPathNamePersistentManager();
-    const int32_t levelResult = files != nullptr ? files->GetLoadResult(files->InsertPathName(levelFile.c_str(), false)) : 0;
-    if (scene == nullptr || scene->GetLoadState() != kSceneLoaded || levelResult != SerializedFile::kSuccess)
+    if (!async || operation == nullptr)
+        return ReportFirstScene(scenes.LoadSceneImmediately(build->GetScenes()[0], levelFile, "sharedassets0.assets", 0, parameters));
+
+    const size_t index = scenes.GetSceneCount();
+    AsyncOperation* started = scenes.CreateSceneAndOperation(build->GetScenes()[0], levelFile, "sharedassets0.assets", 0, parameters);
+    if (started == nullptr)
     {
         PrintConsole("The first scene %s (%s) could not be loaded.\n", levelFile.c_str(), build->GetScenes()[0].c_str());
         return false;
     }
-    PrintConsole("Loaded the first scene '%s' (build index %d) with %zu root objects\n", scene->GetName().c_str(), scene->GetBuildIndex(),
-                 scene->GetRootCount());
-    List<Transform>& roots = scene->GetRoots();
-    for (ListNode<Transform>* node = roots.first(); node != nullptr && node != roots.end(); node = node->GetNext())
-        PrintConsole("  root: %s\n", node->GetData()->GetGameObjectName());
+    s_PendingFirstScene = scenes.GetSceneAt(index)->GetHandle();
+    *operation = started;
     return true;
+}
+
+bool PlayerFinishFirstScene()
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    RuntimeScene* scene = scenes != nullptr && s_PendingFirstScene != 0 ? scenes->GetSceneByHandle(s_PendingFirstScene) : nullptr;
+    s_PendingFirstScene = 0;
+    return ReportFirstScene(scene);
 }
 
 void PlayerStopLoading()

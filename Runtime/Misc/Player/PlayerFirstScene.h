@@ -1,11 +1,19 @@
 #pragma once
 // The player's first scene: the scene manager the player owns, an empty active scene,
 // then the first scene of the build ("level0") loaded through the preload manager in
-// the first-scene mode, its roots logged. Main thread.
+// the first-scene mode (at once, or asynchronously under the start-up splash), its roots
+// logged. Main thread.
+
+class AsyncOperation;
 
 // False, after printing why, when the build lists no scene or its level file cannot be
-// loaded.
-bool PlayerLoadFirstScene(const char* dataPath);
+// loaded. With async (and somewhere to put it) the load is only started: its operation,
+// holding one reference for the caller, goes to operation, and the preload queue carries
+// it out; PlayerFinishFirstScene checks it once it is done.
+bool PlayerLoadFirstScene(const char* dataPath, bool async = false, AsyncOperation** operation = nullptr);
+// After an asynchronous first scene's operation is done: false, after printing why, when
+// the scene did not load; else its roots are logged as a loaded first scene's are.
+bool PlayerFinishFirstScene();
 // Finishes or drops the loads still queued and unloads every scene; before the engine's
 // clean-up.
 void PlayerStopLoading();

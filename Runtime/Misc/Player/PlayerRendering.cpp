@@ -1,4 +1,5 @@
 #include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Runtime/Misc/Player/PlayerSplashScreen.h"
 
 #include "Runtime/BaseClasses/NativeMessages.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -209,11 +210,12 @@ void PlayerRenderFrame(bool present)
             s_FrameHooks.renderCameras(display);
         if (s_FrameHooks.canvasOverlay != nullptr)
             s_FrameHooks.canvasOverlay(display);
-        // The GUI draws in gamma space whatever the colour space.
+        // The GUI and the start-up splash draw in gamma space whatever the colour space.
         const bool srgbWrite = device.GetSRGBWrite();
         device.SetSRGBWrite(false);
         if (s_FrameHooks.guiRepaint != nullptr)
             s_FrameHooks.guiRepaint(display);
+        RenderSplashScreenFrame();
         device.SetSRGBWrite(srgbWrite);
     }
     SetFrameRendered(true);

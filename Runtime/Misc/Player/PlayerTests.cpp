@@ -7,7 +7,9 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -34,6 +36,14 @@ void HearPauseChanged(bool paused) { s_Heard.push_back(paused ? "pause(true)" : 
 void HearLowMemoryCallback() { s_Heard.push_back("lowMemory"); }
 void HearPlayerQuit() { s_Heard.push_back("playerQuit"); }
 
+class HeardAudio final : public IAudio
+{
+public:
+    void SetApplicationPause(bool paused) override { s_Heard.push_back(paused ? "audio pause(true)" : "audio pause(false)"); }
+    void StopVideoTextures() override { s_Heard.push_back("audio StopVideoTextures"); }
+};
+HeardAudio s_HeardAudio;
+
 class PlayerTest : public ObjectModelTest
 {
 protected:
@@ -55,12 +65,15 @@ protected:
         GetGlobalCallbacks().playerPauseChanged.Register(&HearPauseChanged);
         GetGlobalCallbacks().lowMemory.Register(&HearLowMemoryCallback);
         GetGlobalCallbacks().playerQuit.Register(&HearPlayerQuit);
+        SetIAudio(&s_HeardAudio);
     }
     void TearDown() override
     {
         GetGlobalCallbacks().playerPauseChanged.Unregister(&HearPauseChanged);
         GetGlobalCallbacks().lowMemory.Unregister(&HearLowMemoryCallback);
         GetGlobalCallbacks().playerQuit.Unregister(&HearPlayerQuit);
+        SetIAudio(nullptr);
+        DestroyPlayableGraphManager();
         ResetPlayerApplicationState();
         for (int slot : {kPlayerSettings, kBuildSettings, kInputManager})
             if (Object* manager = GetManagerFromContext(slot))
@@ -95,9 +108,12 @@ TEST_F(PlayerTest, NothingChangesBeforeTheBuildSettingsLoad)
     EXPECT_TRUE(PlayerHandleQuitRequest(false));
 }
 
+// The sound and the playable graphs stop with every change away from running, told or
+// not; only a change that happens reaches them.
 TEST_F(PlayerTest, PauseStateMachine)
 {
     LoadManagers();
+    PlayableGraphManager& graphs = GetPlayableGraphManager();
     struct Step
     {
         int state;
@@ -106,22 +122,23 @@ TEST_F(PlayerTest, PauseStateMachine)
         std::vector<std::string> heard;
     };
     const Step steps[] = {
-        {kPlayerPaused, false, kPlayerPaused, {}},
-        {kPlayerRunning, true, kPlayerRunning, {"pause(false)"}},
+        {kPlayerPaused, false, kPlayerPaused, {"audio pause(true)"}},
+        {kPlayerRunning, true, kPlayerRunning, {"audio pause(false)", "pause(false)"}},
         {kPlayerRunning, true, kPlayerRunning, {}},
-        {kPlayerPaused, true, kPlayerPaused, {"pause(true)"}},
+        {kPlayerPaused, true, kPlayerPaused, {"audio pause(true)", "pause(true)"}},
         // From paused to suspended is refused.
         {kPlayerSuspended, true, kPlayerPaused, {}},
-        {kPlayerRunning, true, kPlayerRunning, {"pause(false)"}},
-        // Suspension tells nobody; it is left to 0 or 2.
-        {kPlayerSuspended, true, kPlayerSuspended, {}},
-        {kPlayerPaused, true, kPlayerPaused, {"pause(true)"}},
+        {kPlayerRunning, true, kPlayerRunning, {"audio pause(false)", "pause(false)"}},
+        // Suspension tells no callback; it is left to 0 or 2.
+        {kPlayerSuspended, true, kPlayerSuspended, {"audio pause(true)"}},
+        {kPlayerPaused, true, kPlayerPaused, {"audio pause(true)", "pause(true)"}},
     };
     for (const Step& step : steps)
     {
         PlayerSetPause(step.state, step.notify);
         EXPECT_EQ(GetPlayerPause(), step.expected) << "to " << step.state;
         EXPECT_EQ(Take(), step.heard) << "to " << step.state;
+        EXPECT_EQ(graphs.IsPaused(), step.expected != kPlayerRunning) << "to " << step.state;
     }
 }
 
@@ -164,7 +181,7 @@ TEST_F(PlayerTest, ScriptsMayCancelAQuitThatIsNotForced)
     // Forced, the scripts are asked but the quit goes ahead.
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"OnApplicationQuit", "WantsToQuit", "ApplicationQuit", "playerQuit", "CleanupEngine"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"OnApplicationQuit", "WantsToQuit", "ApplicationQuit", "audio StopVideoTextures", "playerQuit", "CleanupEngine"}));
 }
 
 TEST_F(PlayerTest, AQuitTheScriptsAgreeToKeepsTheRequest)
@@ -173,7 +190,7 @@ TEST_F(PlayerTest, AQuitTheScriptsAgreeToKeepsTheRequest)
     EXPECT_TRUE(PlayerHandleQuitRequest(false));
     EXPECT_TRUE(GetInputManagerPtr()->IsQuitRequested());
     EXPECT_EQ(GetInputManagerPtr()->GetExitCode(), 0);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"OnApplicationQuit", "WantsToQuit", "ApplicationQuit"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"OnApplicationQuit", "WantsToQuit", "ApplicationQuit", "audio StopVideoTextures"}));
 }
 
 } // namespace
