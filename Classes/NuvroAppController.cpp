@@ -14,6 +14,7 @@
 #include "Classes/RenderingAPI.h"
 #include "Classes/Nuvro/DeviceInfo.h"
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/LaunchScreen.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -167,6 +168,7 @@ bool NuvroAppController::applicationDidFinishLaunchingWithOptions(const UIApplic
     // screen until the game's first frame, the keyboard.
     checkOrientationRequest();
     ShowSplashScreen(*m_Window, LaunchScreenDeviceNow(screen, m_CurrentOrientation));
+    ShowLaunchActivityIndicator();
     preStartNuvro();
     KeyboardDelegate::Initialize();
     InstallShellKeyboardController();
@@ -323,6 +325,7 @@ int NuvroAppController::renderingAPI() const
 
 void NuvroAppController::showGameUI()
 {
+    NuvroStopActivityIndicator();
     HideSplashScreen();
     checkOrientationRequest();
     if (m_RootSlot < 0)

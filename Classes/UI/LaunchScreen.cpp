@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UITouch.h"
@@ -185,6 +187,15 @@ void HideSplashScreen()
     screen.state.shown = false;
     screen.state.imagePath.clear();
     screen.state.showsLaunchNib = false;
+}
+
+void ShowLaunchActivityIndicator()
+{
+    const FoundationObjectRef value = NSBundle::mainBundle().objectForInfoDictionaryKey("Nuvro_LoadingActivityIndicatorStyle");
+    int style = -1;
+    if (value != nullptr)
+        style = value->IsString() ? std::atoi(value->UTF8String().c_str()) : value->intValue();
+    ShowActivityIndicator(s_LaunchScreen.view.get(), style);
 }
 
 void LaunchScreenInterfaceRotated(int orientation)

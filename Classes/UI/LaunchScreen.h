@@ -90,6 +90,10 @@ struct LaunchScreenState
 void ShowSplashScreen(UIView& window, const LaunchScreenDevice& device);
 // The launch screen goes; its view and controller are released.
 void HideSplashScreen();
+// The activity indicator over the launch screen's view, in the style of the Info file's
+// "Nuvro_LoadingActivityIndicatorStyle" (-1, none, without it). A launch storyboard
+// leaves no view, and the indicator has no parent to show on.
+void ShowLaunchActivityIndicator();
 // A rotation of the interface to the orientation: a launch screen that follows rotations
 // takes the new orientation's image, one that does not stays turned to its own.
 void LaunchScreenInterfaceRotated(int orientation);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Classes/UI/ActivityIndicator.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/TestSupport/TestEnvironment.h"
@@ -206,6 +207,51 @@ TEST_F(LaunchScreenBundleTest, TheLaunchScreenShowsTheBundlesBestLaunchResource)
     ShowSplashScreen(m_Window, m_Device);
     EXPECT_TRUE(state.fromStoryboard);
     EXPECT_FALSE(state.showsLaunchNib);
+}
+
+// The Info file's style lays the indicator over the launch view's centre; without the key,
+// or over a storyboard, there is nothing to show on.
+TEST_F(LaunchScreenBundleTest, TheLaunchIndicatorTakesTheInfoFilesStyle)
+{
+    const struct
+    {
+        FoundationObjectRef style;
+        bool storyboard;
+        int shownStyle;
+        bool centred;
+    } cases[] = {
+        {FoundationObject::NumberWithLongLong(2), false, 2, true},
+        {FoundationObject::StringWithUTF8String("1"), false, 1, true},
+        {nullptr, false, -1, false},
+        {FoundationObject::NumberWithLongLong(-1), false, -1, false},
+        {FoundationObject::NumberWithLongLong(0), true, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        ResetLaunchScreenForTests();
+        NuvroStopActivityIndicator();
+        PropertyListDictionary info;
+        if (c.style != nullptr)
+            info["Nuvro_LoadingActivityIndicatorStyle"] = c.style;
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(m_Bundle + "/Info.plist", SerializePropertyListDictionary(info), error)) << error;
+        NSBundle::SetMainBundlePath(m_Bundle);
+        if (c.storyboard)
+            std::filesystem::create_directory(m_Bundle + "/LaunchScreen.storyboardc");
+        ShowSplashScreen(m_Window, m_Device);
+        ShowLaunchActivityIndicator();
+        EXPECT_EQ(GetActivityIndicatorStyle(), c.shownStyle);
+        float x = 0.0f, y = 0.0f;
+        EXPECT_EQ(GetActivityIndicatorCenter(x, y), c.centred);
+        if (c.centred)
+        {
+            EXPECT_FLOAT_EQ(x, 187.5f);
+            EXPECT_FLOAT_EQ(y, 333.5f);
+        }
+        std::filesystem::remove(m_Bundle + "/LaunchScreen.storyboardc");
+    }
+    NuvroStopActivityIndicator();
+    EXPECT_EQ(GetActivityIndicatorStyle(), -1);
 }
 
 TEST_F(LaunchScreenBundleTest, WithoutLaunchImagesTheViewStaysEmpty)

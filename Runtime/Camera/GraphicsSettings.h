@@ -115,6 +115,8 @@ public:
     int32_t GetDefaultSpriteMaterial(int kind) const { return kind == 0 ? m_SpritesDefaultMaterial.GetInstanceID() : 0; }
     const dynamic_array<PlatformShaderDefines>& GetShaderDefinesPerShaderCompiler() const { return m_ShaderDefinesPerShaderCompiler; }
     const PlatformShaderDefines& GetCurrentPlatformDefines() const { return m_CurrentPlatformDefines; }
+    // The shader variant collections warmed up before the first scene ("m_PreloadedShaders").
+    const dynamic_array<PPtr<Object>>& GetPreloadedShaders() const { return m_PreloadedShaders; }
     // Copies the first stored entry of the platform; without one the current defines stay.
     void SelectPlatformShaderDefines(int32_t shaderPlatform);
 

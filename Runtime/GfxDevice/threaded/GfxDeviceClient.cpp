@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize, GfxDeviceWorker* worker, MemLabelId label)
     : GfxDevice(label)
@@ -283,7 +284,18 @@ GfxDevice* CreateGfxDeviceClient(GfxThreadingMode mode, GfxDeviceRenderer render
     return client;
 }
 
+// The engine's graphics clean-up: a client whose render thread runs gives the real device
+// back to the main thread, so that what is destroyed afterwards runs there.
+void StopClientRenderWorker()
+{
+    if (!HasGfxDevice())
+        return;
+    if (GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(&GetGfxDevice()))
+        client->StopWorkerThread();
+}
+
 void InstallGfxDeviceClientFactory()
 {
     GetGfxDeviceServices().createClientDevice = &CreateGfxDeviceClient;
+    SetEngineLifecycleStep(kCleanupStopRenderWorker, &StopClientRenderWorker);
 }

@@ -426,7 +426,9 @@ private:
     ThreadedDynamicVBO* m_ThreadedDynamicVBO = nullptr;
 };
 
-// Installs the client as the device layer's factory of devices for modes 1 to 4.
+// Installs the client as the device layer's factory of devices for modes 1 to 4, and the
+// engine's graphics clean-up step that stops a running render thread.
 void InstallGfxDeviceClientFactory();
+void StopClientRenderWorker();
 // The client behind modes 1 to 4 (the creation steps of CreateGfxDeviceForThreadingMode).
 GfxDevice* CreateGfxDeviceClient(GfxThreadingMode mode, GfxDeviceRenderer renderer);

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -310,6 +311,29 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     direct->SetViewport(RectInt{5, 5, 5, 5});
     EXPECT_EQ(s_LastDevice->GetViewport(), (RectInt{5, 5, 5, 5}));
     delete direct;
+}
+
+// The engine's graphics clean-up stops the render thread of the installed client and
+// leaves a device without one as it is.
+TEST_F(GfxDeviceClientTest, TheEngineCleanUpStopsTheRenderWorkerOfTheCurrentDevice)
+{
+    const EngineLifecycleStepFunction step = GetEngineLifecycleStep(kCleanupStopRenderWorker);
+    ASSERT_EQ(step, &StopClientRenderWorker);
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    SetGfxDevice(client);
+    step();
+    EXPECT_FALSE(client->GetWorker().HasThread());
+    EXPECT_FALSE(client->IsThreaded());
+    EXPECT_EQ(&GetRealGfxDevice(), real);
+    // Once more, and with a device that is no client: nothing happens.
+    step();
+    SetGfxDevice(real);
+    step();
+    SetGfxDevice(nullptr);
+    step();
+    delete client;
 }
 
 TEST_F(GfxDeviceClientTest, ClientAnswersStateQueriesAndSkipsRepeatedSwitches)

@@ -5,6 +5,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
@@ -68,6 +69,7 @@ bool PlayerLoadFirstScene(const char* dataPath, bool async, AsyncOperation** ope
     }
     RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
     scenes.CreateAndActivateEmptyScene();
+    GetGlobalCallbacks().playerStart.Invoke();
 
     SceneLoadParameters parameters;
     parameters.mode = kSceneLoadFirstScene;

@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Camera/Bindings/CameraBindings.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -28,7 +29,9 @@
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
+#include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
 #include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
+#include "Runtime/Shaders/Material/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/Word.h"
@@ -81,6 +84,20 @@ void InstallPlatformQueries()
     SetActiveColorGamutQuery(&GetActiveColorGamut);
 }
 
+// The preloaded shader variant collections compile their variants before the first scene.
+void WarmUpPreloadedShaders()
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    if (settings == nullptr)
+        return;
+    for (const PPtr<Object>& reference : settings->GetPreloadedShaders())
+    {
+        Object* object = reference.Get();
+        if (object != nullptr && object->Is<ShaderVariantCollection>())
+            static_cast<ShaderVariantCollection*>(object)->WarmUp();
+    }
+}
+
 void RemovePlatformQueries()
 {
     QualityApplyFunctions quality = GetQualityApplyFunctions();
@@ -92,6 +109,16 @@ void RemovePlatformQueries()
     ResetColorGamutCache();
 }
 } // namespace
+
+void PlayerPrepareGraphicsSettings()
+{
+    CallbackList<>& beforeFirstScene = GetGlobalCallbacks().playerStart;
+    beforeFirstScene.Unregister(&WarmUpPreloadedShaders);
+    beforeFirstScene.Register(&WarmUpPreloadedShaders);
+    GraphicsSettings* settings = GetGraphicsSettings();
+    if (settings != nullptr && HasGfxDevice())
+        settings->SelectPlatformShaderDefines(int32_t(ShaderCompilerPlatformForRenderer(GetGfxDevice().GetRenderer())));
+}
 
 void PlayerAddScriptBindings()
 {
@@ -117,6 +144,7 @@ bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
     }
     RegisterPlayerLoopCallbacks();
     InstallPlatformQueries();
+    SetEngineLifecycleStep(kEngineGraphicsPrepareGraphicsSettings, &PlayerPrepareGraphicsSettings);
     MountPlayerDataArchive(dataPath, (core::string(dataPath) + "/" + kPlayerDataArchiveName).c_str());
 
     FileEntry globalManagers((core::string(dataPath) + "/" + kGlobalManagersFile).c_str());

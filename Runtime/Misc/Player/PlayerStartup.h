@@ -23,3 +23,9 @@ void PlayerCleanupEngine();
 // The engine's take-down once a quit goes ahead: the engine's objects and services, the
 // scene manager, the script runtime and the job system.
 void PlayerCleanupEngineForQuit();
+
+// The engine graphics start's step for the graphics settings (installed by the start
+// without graphics): the warm-up of the preloaded shader variant collections joins the
+// callbacks run before the first scene, once however often graphics start, and the
+// shader defines of the device's shader platform are selected.
+void PlayerPrepareGraphicsSettings();

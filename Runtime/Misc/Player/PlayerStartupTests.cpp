@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 
@@ -49,5 +50,18 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     CleanupScriptingRuntime();
     DestroyGlobalFileSystem();
     ClearInternalCallObservers();
+}
+// The warm-up joins the callbacks before the first scene once, however often the graphics
+// start; without graphics settings or a device nothing else happens.
+TEST(PlayerStartupTest, TheGraphicsSettingsStepListsTheWarmUpOnce)
+{
+    CallbackList<>& beforeFirstScene = GetGlobalCallbacks().playerStart;
+    const uint32_t listed = beforeFirstScene.Count();
+    PlayerPrepareGraphicsSettings();
+    EXPECT_EQ(beforeFirstScene.Count(), listed + 1);
+    PlayerPrepareGraphicsSettings();
+    EXPECT_EQ(beforeFirstScene.Count(), listed + 1);
+    // Without graphics settings the warm-up finds nothing to warm.
+    beforeFirstScene.Invoke();
 }
 } // namespace
