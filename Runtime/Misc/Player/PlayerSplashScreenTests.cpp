@@ -86,7 +86,7 @@ TEST_F(PlayerSplashScreenTest, TheSplashClearsDuringItsLogosFadesOnItsClockAndTh
 {
     ASSERT_TRUE(ShouldShowSplashScreen());
     EXPECT_FALSE(IsSplashScreenDone());
-    const RectInt viewport(1, 2, 30, 40);
+    const RectInt viewport{1, 2, 30, 40};
     m_Device.SetViewport(viewport);
 
     EXPECT_EQ(Frame("Clear"), 1);
