@@ -40,14 +40,20 @@ std::string AddressText(const Connection& connection)
 ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSink& sink, int addressFamily, uint32_t now, uint32_t minTimerTimeout,
                                  uint32_t maxTimerTimeout)
     : m_Topology(topology), m_Sink(sink), m_AddressFamily(addressFamily), m_SlotCount(topology.slotCount),
-      m_Connections(new Connection[topology.slotCount]), m_Timers(minTimerTimeout, maxTimerTimeout, now)
+      m_Connections(new Connection[topology.slotCount]), m_Timers(minTimerTimeout, maxTimerTimeout, now), m_MinTimerTimeout(minTimerTimeout)
 {
     for (uint16_t id = 0; id < m_SlotCount; ++id)
     {
         Connection& connection = m_Connections[id];
         connection.id = id;
         connection.timer.connection = id;
+        connection.sendTimer.connection = id;
+        connection.acknowledgementTimer.connection = id;
         connection.config = &ConfigOf(id);
+        connection.channelCount = connection.config->channelCount;
+        connection.channels.reset(new ChannelRecord[connection.channelCount]);
+        for (uint8_t channel = 0; channel < connection.channelCount; ++channel)
+            connection.channels[channel].flags = GetQosDescriptor(connection.config->channelQos[channel]).flags;
         connection.session = GetTransportRandom().NextSession();
         ResetSlot(connection, now);
     }
@@ -56,7 +62,12 @@ ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSi
 ConnectionTable::~ConnectionTable()
 {
     for (uint16_t id = 0; id < m_SlotCount; ++id)
+    {
         m_Connections[id].timer.entry.Unlink();
+        m_Connections[id].sendTimer.entry.Unlink();
+        m_Connections[id].acknowledgementTimer.entry.Unlink();
+        ReleaseMessages(m_Connections[id]);
+    }
 }
 
 const RuntimeConnectionConfig& ConnectionTable::ConfigOf(uint16_t id) const
@@ -69,6 +80,28 @@ const RuntimeConnectionConfig& ConnectionTable::ConfigOf(uint16_t id) const
 void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
 {
     connection.timer.entry.Unlink();
+    ReleaseMessages(connection);
+    const uint8_t acksType = connection.config->m_ProtocolRequired.m_AcksType;
+    if (acksType >= 1 && acksType <= 4)
+    {
+        connection.receiveWindow.Reset(acksType);
+        connection.sendWindow.Reset(acksType);
+    }
+    connection.headerLength = uint8_t(kUserPacketHeaderSize + (acksType >= 1 && acksType <= 4 ? 2 + 4 * acksType : 0));
+    connection.acknowledgementCountdown = 0;
+    for (uint8_t channel = 0; channel < connection.channelCount; ++channel)
+    {
+        ChannelRecord& record = connection.channels[channel];
+        record.sendSequence = 0;
+        record.lastAccepted = 0;
+        record.expectedSequence = 1;
+        record.reorderStart = 0;
+        // Sequenced reliable channels hold what arrives ahead of its turn.
+        const bool sequencedReliable = (record.flags & (kQosFlagReliable | kQosFlagSequenced)) == (kQosFlagReliable | kQosFlagSequenced);
+        record.reorder.clear();
+        if (sequencedReliable)
+            record.reorder.resize(acksType >= 1 && acksType <= 4 ? size_t(32 * acksType + 2) : 128);
+    }
     connection.peerId = 0;
     connection.peerSession = 0;
     connection.peerAddressLength = 0;
@@ -209,44 +242,16 @@ void ConnectionTable::PostRequest(Connection& connection)
 
 void ConnectionTable::QueueEvent(Connection& connection)
 {
-    std::lock_guard<std::mutex> lock(m_EventLock);
-    m_Events.push_back(connection.id);
+    ReceivedEvent event;
+    event.connection = connection.id;
+    event.session = connection.session;
+    QueueEvent(std::move(event));
 }
 
-ConnectionEvent ConnectionTable::TakeConnectionEvent()
+void ConnectionTable::QueueEvent(ReceivedEvent&& event)
 {
-    for (;;)
-    {
-        uint16_t id;
-        {
-            std::lock_guard<std::mutex> lock(m_EventLock);
-            if (m_Events.empty())
-                return ConnectionEvent();
-            id = m_Events.front();
-            m_Events.pop_front();
-        }
-        Connection& connection = m_Connections[id];
-        switch (connection.state.load(std::memory_order_acquire))
-        {
-            case kConnectionEstablished:
-                connection.state.store(kConnectionConnected, std::memory_order_release);
-                return {kConnectionEventConnect, id, kNetworkErrorOk};
-            case kConnectionClosing:
-                // The reactor side releases the slot, and then reports the disconnect.
-                connection.state.store(kConnectionClosingAcknowledged, std::memory_order_release);
-                PostRequest(connection);
-                break;
-            case kConnectionClosed:
-            {
-                const ConnectionEvent event = {kConnectionEventDisconnect, id, connection.error};
-                connection.error = kNetworkErrorOk;
-                connection.session = GetTransportRandom().NextSession();
-                connection.state.store(kConnectionFree, std::memory_order_release);
-                return event;
-            }
-            default: break;  // an event the state has moved past
-        }
-    }
+    std::lock_guard<std::mutex> lock(m_EventLock);
+    m_Events.push_back(std::move(event));
 }
 
 void ConnectionTable::HandleRequests(uint32_t now)
@@ -280,7 +285,15 @@ void ConnectionTable::HandleRequests(uint32_t now)
                     ConnectAttempt(connection, now);
                 }
                 break;
-            case kConnectionConnected: break;  // queued data: the packer's part
+            case kConnectionConnected:
+                // Queued data: sent after the send delay, or now.
+                if (connection.sendTimer.entry.IsLinked())
+                    break;
+                if (connection.config->m_ProtocolOptional.m_SendDelay > 0)
+                    m_Timers.Insert(connection.sendTimer.entry, kTimerSend, connection.config->m_ProtocolOptional.m_SendDelay, now);
+                else if (connection.protocolLevel == kProtocolLevelCurrent)
+                    BuildAndSendPackets(connection, now, false);
+                break;
             default: PrintConsole("connection in user state {%d}\n", int(state)); break;
         }
     }
@@ -338,6 +351,15 @@ void ConnectionTable::HandleSystemPacket(const ReceivedPacketClass& sorted, cons
         case kRequestPing: HandlePing(connection, packet, length, now); break;
         default: PrintConsole("Warning: received unknown type of system request\n"); break;
     }
+}
+
+void ConnectionTable::HandleDatagram(const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now)
+{
+    const ReceivedPacketClass sorted = ClassifyReceivedPacket(packet, length, HighestSlot(), m_Topology.largestPacketSize);
+    if (sorted.kind == kPacketUser || sorted.kind == kPacketUserTooLong)
+        HandleUserPacket(sorted, packet, length, source, sourceLength, now);
+    else
+        HandleSystemPacket(sorted, packet, length, source, sourceLength, now);
 }
 
 void ConnectionTable::AcceptRequest(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source,
@@ -549,6 +571,9 @@ void ConnectionTable::Drop(Connection& connection)
 void ConnectionTable::Release(Connection& connection)
 {
     connection.timer.entry.Unlink();
+    connection.sendTimer.entry.Unlink();
+    connection.acknowledgementTimer.entry.Unlink();
+    ReleaseMessages(connection);
     connection.state.store(kConnectionClosed, std::memory_order_release);
     QueueEvent(connection);
 }
@@ -578,6 +603,18 @@ void ConnectionTable::Schedule(Connection& connection, TimerListKind list, uint3
 void ConnectionTable::OnTimer(void* context, TimerListKind list, TimerEntry& entry)
 {
     ConnectionTable& table = *static_cast<ConnectionTable*>(context);
+    if (list == kTimerResend)
+    {
+        ReliableUnit* unit = reinterpret_cast<UnitTimer&>(entry).unit;
+        Connection& owner = table.m_Connections[unit->connection];
+        if (IgnoresSystemPackets(owner.state.load(std::memory_order_acquire)) || unit->queuedForResend)
+            return;
+        unit->queuedForResend = true;
+        owner.resends.push_back(unit);
+        table.ScheduleSend(owner, table.m_MinTimerTimeout, table.m_TimerNow);
+        return;
+    }
+    // The connection's timers begin with their entry.
     Connection& connection = table.m_Connections[reinterpret_cast<ConnectionTimer&>(entry).connection];
     if (list == kTimerConnect)
     {
@@ -586,6 +623,12 @@ void ConnectionTable::OnTimer(void* context, TimerListKind list, TimerEntry& ent
     }
     else if (list == kTimerPing)
         table.PingTimer(connection, table.m_TimerNow);
+    else if (list == kTimerSend || list == kTimerAcknowledgement)
+    {
+        if (connection.state.load(std::memory_order_acquire) == kConnectionConnected && connection.protocolLevel == kProtocolLevelCurrent)
+            table.BuildAndSendPackets(connection, table.m_TimerNow, list == kTimerAcknowledgement);
+    }
+
 }
 
 void ConnectionTable::RunTimers(uint32_t now)

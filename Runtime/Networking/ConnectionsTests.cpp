@@ -81,16 +81,42 @@ void Deliver(Peer& from, Peer& to, uint32_t now)
     {
         if (datagram.to != to.address)
             continue;
-        const ReceivedPacketClass sorted =
-            ClassifyReceivedPacket(datagram.bytes.data(), datagram.bytes.size(), to.table.HighestSlot(), to.topology.largestPacketSize);
-        to.table.HandleSystemPacket(sorted, datagram.bytes.data(), datagram.bytes.size(), from.address.data(), int32_t(from.address.size()), now);
+        to.table.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), from.address.data(), int32_t(from.address.size()), now);
     }
 }
 
 void Inject(Peer& to, const Bytes& packet, const Bytes& source, uint32_t now)
 {
-    const ReceivedPacketClass sorted = ClassifyReceivedPacket(packet.data(), packet.size(), to.table.HighestSlot(), to.topology.largestPacketSize);
-    to.table.HandleSystemPacket(sorted, packet.data(), packet.size(), source.data(), int32_t(source.size()), now);
+    to.table.HandleDatagram(packet.data(), packet.size(), source.data(), int32_t(source.size()), now);
+}
+
+enum ConnectionEventKind
+{
+    kConnectionEventNone,
+    kConnectionEventConnect,
+    kConnectionEventDisconnect,
+};
+
+struct ConnectionEvent
+{
+    ConnectionEventKind kind = kConnectionEventNone;
+    uint16_t connectionId = 0;
+    uint8_t error = 0;
+};
+
+// The next connection event the user's receive call gives (these tests send no data).
+ConnectionEvent TakeConnectionEvent(ConnectionTable& table)
+{
+    uint16_t id = 0;
+    uint8_t channel = 0, error = 0;
+    size_t received = 0;
+    const NetworkEventType type = table.Receive(id, channel, nullptr, 0, received, error);
+    EXPECT_TRUE(type != kNetworkEventData && type != kNetworkEventBroadcast);
+    if (type == kNetworkEventConnect)
+        return {kConnectionEventConnect, id, error};
+    if (type == kNetworkEventDisconnect)
+        return {kConnectionEventDisconnect, id, error};
+    return {};
 }
 
 // A connects to B and both take their connect events; A's slot id.
@@ -103,8 +129,8 @@ uint16_t Handshake(Peer& a, Peer& b, uint32_t now)
     Deliver(a, b, now);           // accepted: B answers with a ping
     Deliver(b, a, now);           // established: A answers with a ping
     Deliver(a, b, now);           // established
-    EXPECT_EQ(a.table.TakeConnectionEvent().kind, kConnectionEventConnect);
-    EXPECT_EQ(b.table.TakeConnectionEvent().kind, kConnectionEventConnect);
+    EXPECT_EQ(TakeConnectionEvent(a.table).kind, kConnectionEventConnect);
+    EXPECT_EQ(TakeConnectionEvent(b.table).kind, kConnectionEventConnect);
     return id;
 }
 // Sessions and packet counters come from the transport's generator: seeded per test.
@@ -157,19 +183,19 @@ TEST_F(Connections, HandshakePingsAndAnOrdinaryDisconnect)
     a.table.HandleRequests(3000);
     ASSERT_EQ(a.link.OfType(kRequestDisconnect).size(), 1u);
     Deliver(a, b, 3000);
-    const ConnectionEvent ourEvent = a.table.TakeConnectionEvent();
+    const ConnectionEvent ourEvent = TakeConnectionEvent(a.table);
     EXPECT_EQ(ourEvent.kind, kConnectionEventDisconnect);
     EXPECT_EQ(ourEvent.error, kNetworkErrorOk);
     EXPECT_EQ(ours.state.load(), kConnectionFree);
     EXPECT_NE(ours.session, oldSession);
     EXPECT_NE(ours.session, 0);
-    EXPECT_EQ(b.table.TakeConnectionEvent().kind, kConnectionEventNone);  // closing: acknowledged
+    EXPECT_EQ(TakeConnectionEvent(b.table).kind, kConnectionEventNone);  // closing: acknowledged
     b.table.HandleRequests(3000);
-    const ConnectionEvent theirEvent = b.table.TakeConnectionEvent();
+    const ConnectionEvent theirEvent = TakeConnectionEvent(b.table);
     EXPECT_EQ(theirEvent.kind, kConnectionEventDisconnect);
     EXPECT_EQ(theirEvent.connectionId, 1);
     EXPECT_EQ(theirs.state.load(), kConnectionFree);
-    EXPECT_EQ(a.table.TakeConnectionEvent().kind, kConnectionEventNone);
+    EXPECT_EQ(TakeConnectionEvent(a.table).kind, kConnectionEventNone);
 }
 
 TEST_F(Connections, ASilentPeerGetsNineRequestsThenTimesOut)
@@ -199,12 +225,12 @@ TEST_F(Connections, ASilentPeerGetsNineRequestsThenTimesOut)
     EXPECT_EQ(sentAt, (std::vector<uint32_t>{0, 2000, 4000, 6000, 8000, 10000, 12000, 14000, 16000}));
     EXPECT_NE(log.ConsoleText().find("Log: cannot connect after {10} attempt address {127.0.0.1:40009}\n"), std::string::npos);
     // Exactly one disconnect event with error 6, and the slot can be used again.
-    EXPECT_EQ(a.table.TakeConnectionEvent().kind, kConnectionEventNone);
+    EXPECT_EQ(TakeConnectionEvent(a.table).kind, kConnectionEventNone);
     a.table.HandleRequests(18000);
-    const ConnectionEvent event = a.table.TakeConnectionEvent();
+    const ConnectionEvent event = TakeConnectionEvent(a.table);
     EXPECT_EQ(event.kind, kConnectionEventDisconnect);
     EXPECT_EQ(event.error, kNetworkErrorTimeout);
-    EXPECT_EQ(a.table.TakeConnectionEvent().kind, kConnectionEventNone);
+    EXPECT_EQ(TakeConnectionEvent(a.table).kind, kConnectionEventNone);
     EXPECT_EQ(a.table.Connect("127.0.0.1", 40009, 0, error, 18000), id);
 }
 
@@ -317,7 +343,7 @@ TEST_F(Connections, APeersRefusalEndsTheAttemptsUnlessItOffersToFallBack)
             EXPECT_EQ(a.table.Slot(id).attemptsLeft, 10) << c.name;
             continue;
         }
-        const ConnectionEvent event = a.table.TakeConnectionEvent();
+        const ConnectionEvent event = TakeConnectionEvent(a.table);
         EXPECT_EQ(event.kind, kConnectionEventDisconnect) << c.name;
         EXPECT_EQ(event.error, c.error) << c.name;
     }
@@ -394,14 +420,14 @@ TEST_F(Connections, ATimeOutGivesOneDisconnectEventAndAFreeSlot)
     EXPECT_GT(closedAt, 3000u);
     EXPECT_LE(closedAt, 3000u + 500u + 10u);
     EXPECT_NE(log.ConsoleText().find("Log: connection {1} has been disconnected by timeout; address {127.0.0.1:40002}"), std::string::npos);
-    EXPECT_EQ(a.table.TakeConnectionEvent().kind, kConnectionEventNone);
+    EXPECT_EQ(TakeConnectionEvent(a.table).kind, kConnectionEventNone);
     a.table.HandleRequests(closedAt);
-    const ConnectionEvent event = a.table.TakeConnectionEvent();
+    const ConnectionEvent event = TakeConnectionEvent(a.table);
     EXPECT_EQ(event.kind, kConnectionEventDisconnect);
     EXPECT_EQ(event.error, kNetworkErrorTimeout);
-    EXPECT_EQ(a.table.TakeConnectionEvent().kind, kConnectionEventNone);
+    EXPECT_EQ(TakeConnectionEvent(a.table).kind, kConnectionEventNone);
     a.table.RunTimers(closedAt + 5000);
-    EXPECT_EQ(a.table.TakeConnectionEvent().kind, kConnectionEventNone);
+    EXPECT_EQ(TakeConnectionEvent(a.table).kind, kConnectionEventNone);
     uint8_t error = 0;
     EXPECT_EQ(a.table.Connect("127.0.0.1", 40002, 0, error, closedAt), id);
 }
