@@ -16,10 +16,12 @@
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
 #include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/LaunchScreen.h"
+#include "Classes/UI/NuvroViewController.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIViewController.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -43,14 +45,19 @@ const char* AppControllerClassName = "NuvroAppController";
 
 namespace
 {
+bool SystemVersionAtLeast11()
+{
+    const char* version = NuvroGetSystemVersion();
+    return version != nullptr && std::atoi(version) >= 11;
+}
+
 // What the launch screen learns of the device: the stand-in device is a phone.
 LaunchScreenDevice LaunchScreenDeviceNow(UIScreen& screen, int interfaceOrientation)
 {
     LaunchScreenDevice device;
     device.idiom = 0;
     device.supportsUpsideDown = NuvroDeviceSupportsUpsideDown();
-    const char* version = NuvroGetSystemVersion();
-    device.osVersionAtLeast11 = version != nullptr && std::atoi(version) >= 11;
+    device.osVersionAtLeast11 = SystemVersionAtLeast11();
     device.screenWidth = screen.width();
     device.screenHeight = screen.height();
     device.screenScale = screen.scale();
@@ -60,6 +67,8 @@ LaunchScreenDevice LaunchScreenDeviceNow(UIScreen& screen, int interfaceOrientat
 }
 
 NuvroAppController* s_Current = nullptr;
+// The file the view-handling assertions name.
+const char* const kViewHandlingFile = "Classes/UI/NuvroAppController+ViewHandling";
 Clock* s_DisplayClock = nullptr;
 void (*s_DisplayWait)(double, void*) = nullptr;
 void* s_DisplayWaitUserData = nullptr;
@@ -109,11 +118,14 @@ void ControllerFramerateChange(int32_t framesPerSecond)
 NuvroAppController::NuvroAppController()
 {
     s_Current = this;
+    SetNuvroViewControllerHost(this);
 }
 
 NuvroAppController::~NuvroAppController()
 {
     destroyDisplayLink();
+    if (GetNuvroViewControllerHost() == this)
+        SetNuvroViewControllerHost(nullptr);
     if (s_Current == this)
     {
         s_Current = nullptr;
@@ -147,28 +159,14 @@ bool NuvroAppController::applicationDidFinishLaunchingWithOptions(const UIApplic
     NuvroLaunchNoGraphics(NSBundle::mainBundle().bundlePath().c_str());
     selectRenderingAPI();
     NuvroRenderingView::InitializeForAPI(renderingAPI());
-    // The window over the main screen, the main view in it (turned the way the engine's
-    // start turned the screen) and the display manager, whose main display renders into
-    // that view once graphics are up.
-    const int startOrientation = GetIosScreenState().currentOrientation;
-    UIScreen& screen = UIScreen::mainScreen();
-    m_Window = std::make_unique<UIView>(CGRect{0.0f, 0.0f, screen.width(), screen.height()});
-    m_NuvroView = createNuvroView();
-    if (startOrientation >= 1 && startOrientation <= 4)
-    {
-        m_CurrentOrientation = startOrientation;
-        TurnMainView(startOrientation, 0);
-    }
-    SetTouchMainView(m_NuvroView.get());
+    // The window over the main screen, the main view for it and the display manager,
+    // whose main display renders into that view once graphics are up.
+    createWindow();
     m_MainDisplay = DisplayManager::Initialize().mainDisplay();
     if (m_MainDisplay != nullptr)
         m_MainDisplay->createWithWindow(m_Window.get(), m_NuvroView.get());
     InstallRenderingCallbacks();
-    // The interface: the root controller for the requested orientation, the launch
-    // screen until the game's first frame, the keyboard.
-    checkOrientationRequest();
-    ShowSplashScreen(*m_Window, LaunchScreenDeviceNow(screen, m_CurrentOrientation));
-    ShowLaunchActivityIndicator();
+    createUI();
     preStartNuvro();
     KeyboardDelegate::Initialize();
     InstallShellKeyboardController();
@@ -323,13 +321,133 @@ int NuvroAppController::renderingAPI() const
     return NuvroSelectedRenderingAPI();
 }
 
+void NuvroAppController::createWindow()
+{
+    UIScreen& screen = UIScreen::mainScreen();
+    m_Window = std::make_unique<UIWindow>(CGRect{0.0f, 0.0f, screen.width(), screen.height()});
+    m_NuvroView = createNuvroView();
+    SetTouchMainView(m_NuvroView.get());
+}
+
+std::unique_ptr<UIViewController> NuvroAppController::createNuvroViewControllerDefault()
+{
+    return std::make_unique<NuvroDefaultViewController>();
+}
+
+std::unique_ptr<UIViewController> NuvroAppController::createNuvroViewControllerForOrientation(int orientation)
+{
+    switch (orientation)
+    {
+        case 1: return std::make_unique<NuvroPortraitOnlyViewController>();
+        case 2: return std::make_unique<NuvroPortraitUpsideDownOnlyViewController>();
+        case 3: return std::make_unique<NuvroLandscapeRightOnlyViewController>();
+        case 4: return std::make_unique<NuvroLandscapeLeftOnlyViewController>();
+        default:
+            DebugStringToFile("bad UIInterfaceOrientation provided", kViewHandlingFile, 62, kLogModeAssert);
+            return nullptr;
+    }
+}
+
+UIViewController* NuvroAppController::createRootViewController()
+{
+    if (NuvroShouldAutorotate())
+    {
+        if (m_ViewControllerForOrientation[0] == nullptr)
+            m_ViewControllerForOrientation[0] = createNuvroViewControllerDefault();
+        if (m_ViewControllerForOrientation[0] != nullptr)
+            return m_ViewControllerForOrientation[0].get();
+    }
+    return createRootViewControllerForOrientation(NormalizeInterfaceOrientation(NuvroRequestedScreenOrientation()));
+}
+
+UIViewController* NuvroAppController::createRootViewControllerForOrientation(int orientation)
+{
+    if (orientation < 1 || orientation > 4)
+    {
+        DebugStringToFile("Bad UIInterfaceOrientation provided", kViewHandlingFile, 318, kLogModeAssert);
+        return nullptr;
+    }
+    std::unique_ptr<UIViewController>& slot = m_ViewControllerForOrientation[orientation];
+    if (slot == nullptr)
+        slot = createNuvroViewControllerForOrientation(orientation);
+    return slot.get();
+}
+
+UIViewController* NuvroAppController::topMostController() const
+{
+    UIViewController* top = m_Window != nullptr ? m_Window->rootViewController() : nullptr;
+    while (top != nullptr && top->presentedViewController() != nullptr)
+        top = top->presentedViewController();
+    return top;
+}
+
+void NuvroAppController::willStartWithViewController(UIViewController* controller)
+{
+    m_NuvroView->setContentScaleFactor(ScreenScaleFactor(UIScreen::mainScreen()));
+    m_RootView = m_NuvroView.get();
+    if (controller != nullptr)
+        controller->setView(m_RootView);
+}
+
+void NuvroAppController::didTransitionToViewController(UIViewController* to, UIViewController*)
+{
+    if (to == nullptr || m_NuvroView == nullptr)
+        return;
+    const int orientation = ComputeViewControllerOrientation(*to);
+    m_NuvroView->willRotateToOrientation(orientation, NormalizeInterfaceOrientation(m_NuvroView->contentOrientation()));
+    m_NuvroView->didRotate();
+    m_CurrentOrientation = orientation;
+}
+
+std::unique_ptr<UIView> NuvroAppController::createSnapshotView() const
+{
+    if (m_RootView == nullptr)
+        return nullptr;
+    return UIViewSnapshotViewAfterScreenUpdates(*m_RootView, true);
+}
+
+void NuvroAppController::createUI()
+{
+    if (m_NuvroView == nullptr)
+        DebugStringToFile("_nuvroView should be inited at this point", kViewHandlingFile, 140, kLogModeAssert);
+    if (m_Window == nullptr)
+        DebugStringToFile("_window should be inited at this point", kViewHandlingFile, 141, kLogModeAssert);
+    if (m_NuvroView == nullptr || m_Window == nullptr)
+        return;
+    m_RootController = createRootViewController();
+    willStartWithViewController(m_RootController);
+    if (m_RootView == nullptr)
+        DebugStringToFile("_rootView  should be inited at this point", kViewHandlingFile, 147, kLogModeAssert);
+    if (m_RootController == nullptr)
+        DebugStringToFile("_rootController should be inited at this point", kViewHandlingFile, 148, kLogModeAssert);
+    m_Window->makeKeyAndVisible();
+    UIViewSetAnimationsEnabled(false);
+    UIScreen& screen = UIScreen::mainScreen();
+    ShowSplashScreen(*m_Window, LaunchScreenDeviceNow(screen, m_Window->interfaceOrientation()));
+    if (UIViewController* launch = m_Window->rootViewController())
+        updateAppOrientation(ViewControllerInterfaceOrientation(*launch));
+    ShowLaunchActivityIndicator();
+    const FoundationObjectRef statusBar = NSBundle::mainBundle().objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance");
+    if (statusBar != nullptr && statusBar->IsNumber() && statusBar->intValue() == 0)
+        std::printf("\nSetting UIViewControllerBasedStatusBarAppearance to NO is no longer supported.\nApple actively discourages that, and all "
+                    "application-wide methods of changing status bar appearance are deprecated\n\n");
+}
+
 void NuvroAppController::showGameUI()
 {
     NuvroStopActivityIndicator();
     HideSplashScreen();
     checkOrientationRequest();
-    if (m_RootSlot < 0)
-        TransitionToSlot(NuvroShouldAutorotate() ? 0 : NormalizeInterfaceOrientation(NuvroRequestedScreenOrientation()));
+    if (m_NuvroView != nullptr)
+        m_NuvroView->recreateRenderingSurface();
+    if (m_Window != nullptr && m_RootController != nullptr)
+    {
+        m_Window->setRootViewController(m_RootController);
+        if (m_RootView != nullptr)
+            m_Window->addSubview(*m_RootView);
+        LayOutRootView();
+        updateAppOrientation(ViewControllerInterfaceOrientation(*m_RootController));
+    }
     m_EngineReady = true;
     if (!NuvroIsPaused())
     {
@@ -339,6 +457,102 @@ void NuvroAppController::showGameUI()
         m_SkipPresent = false;
     }
     repaint();
+    UIViewSetAnimationsEnabled(true);
+}
+
+void NuvroAppController::transitionToViewController(UIViewController* controller)
+{
+    if (controller == nullptr || m_Window == nullptr)
+        return;
+    UIViewController* previous = m_RootController;
+    willTransitionToViewController(controller, previous);
+    m_Window->setHidden(true);
+    m_Window->setHidden(false);
+    if (previous != nullptr)
+        previous->setView(nullptr);
+    m_Window->setRootViewController(nullptr);
+    m_Window->setRootViewController(controller);
+    m_RootController = controller;
+    controller->setView(m_RootView);
+    ++m_Transitions;
+    if (m_RootView != nullptr)
+        m_Window->addSubview(*m_RootView);
+    LayOutRootView();
+    m_Window->makeKeyAndVisible();
+    m_Window->layoutSubviews();
+    didTransitionToViewController(controller, previous);
+}
+
+void NuvroAppController::LayOutRootView()
+{
+    const CGRect bounds = m_Window->screenBounds();
+    m_Window->setFrame(bounds);
+    if (m_RootView == nullptr || m_NuvroView == nullptr)
+        return;
+    m_RootView->setFrame(bounds);
+    m_NuvroView->layoutSubviews();
+}
+
+void NuvroAppController::updateAppOrientation(int orientation)
+{
+    m_CurrentOrientation = orientation;
+    if (m_NuvroView == nullptr)
+        return;
+    m_NuvroView->willRotateToOrientation(orientation, 0);
+    m_NuvroView->didRotate();
+}
+
+void NuvroAppController::interfaceWillChangeOrientationTo(int orientation)
+{
+    const int previous = m_CurrentOrientation;
+    m_CurrentOrientation = orientation;
+    if (m_NuvroView != nullptr)
+        m_NuvroView->willRotateToOrientation(orientation, previous);
+}
+
+void NuvroAppController::interfaceDidChangeOrientationFrom(int)
+{
+    if (m_NuvroView != nullptr)
+        m_NuvroView->didRotate();
+}
+
+void NuvroAppController::startKeyboardReorientation()
+{
+    KeyboardDelegate::StartReorientation();
+}
+
+void NuvroAppController::finishKeyboardReorientation()
+{
+    KeyboardDelegate::FinishReorientation();
+}
+
+void NuvroAppController::executeForEveryViewController(const std::function<void(UIViewController&)>& block)
+{
+    for (const std::unique_ptr<UIViewController>& controller : m_ViewControllerForOrientation)
+        if (controller != nullptr)
+            block(*controller);
+}
+
+void NuvroAppController::notifyHideHomeButtonChange()
+{
+    if (!SystemVersionAtLeast11())
+        return;
+    executeForEveryViewController([](UIViewController& controller) { controller.setNeedsUpdateOfHomeIndicatorAutoHidden(); });
+}
+
+void NuvroAppController::notifyDeferSystemGesturesChange()
+{
+    if (!SystemVersionAtLeast11())
+        return;
+    executeForEveryViewController([](UIViewController& controller) { controller.setNeedsUpdateOfScreenEdgesDeferringSystemGestures(); });
+}
+
+int NuvroAppController::rootControllerSlot() const
+{
+    for (int slot = 0; slot < 5; ++slot)
+        if (m_RootController != nullptr && m_ViewControllerForOrientation[slot].get() == m_RootController)
+            return slot;
+    return -1;
 }
 
 void NuvroAppController::checkOrientationRequest()
@@ -351,28 +565,39 @@ void NuvroAppController::checkOrientationRequest()
     bool apply = pending;
     if (changed && automatic)
     {
-        const bool allowed = (DefaultSupportedOrientationMask() & OrientationMaskBit(m_CurrentOrientation)) != 0;
-        if (m_RootSlot != 0 || !allowed)
+        UIViewController* shown = m_Window != nullptr ? m_Window->rootViewController() : nullptr;
+        const int shownOrientation = shown != nullptr ? ComputeViewControllerOrientation(*shown) : m_CurrentOrientation;
+        const bool allowed = (DefaultSupportedOrientationMask() & OrientationMaskBit(shownOrientation)) != 0;
+        if (m_RootController != nullptr && m_RootController == m_ViewControllerForOrientation[0].get() && allowed)
+        {
+            if (m_Window != nullptr)
+                m_Window->attemptRotationToDeviceOrientation();
+        }
+        else
         {
             // A new auto-rotating controller for the new set of orientations.
-            m_RootSlot = -1;
+            m_ViewControllerForOrientation[0] = createNuvroViewControllerDefault();
             apply = true;
         }
     }
     if (apply)
     {
+        if (m_NuvroView != nullptr)
+            m_NuvroView->setNeedsLayout();
         if (automatic)
         {
-            if (m_RootSlot != 0)
-                TransitionToSlot(0);
+            if (m_ViewControllerForOrientation[0] == nullptr)
+                m_ViewControllerForOrientation[0] = createNuvroViewControllerDefault();
+            if (m_RootController != m_ViewControllerForOrientation[0].get())
+                transitionToViewController(m_ViewControllerForOrientation[0].get());
             // Rotating to the way the device is held, when allowed.
             deviceDidRotate();
         }
         else
         {
             const int orientation = NormalizeInterfaceOrientation(NuvroRequestedScreenOrientation());
-            if (orientation >= 1 && m_RootSlot != orientation)
-                OrientInterface(orientation);
+            if (orientation >= 1 && m_RootController != m_ViewControllerForOrientation[orientation].get())
+                orientInterface(orientation);
         }
     }
     NuvroOrientationRequestProcessed();
@@ -380,49 +605,29 @@ void NuvroAppController::checkOrientationRequest()
 
 void NuvroAppController::deviceDidRotate()
 {
-    if (!NuvroShouldAutorotate())
+    if (!NuvroShouldAutorotate() || m_Window == nullptr)
         return;
-    const int device = UIDevice::currentDevice().orientation();
-    const int held = device == 3 ? 4 : device == 4 ? 3 : device;
-    if (held >= 1 && held <= 4 && NuvroIsOrientationEnabled(held) && held != m_CurrentOrientation)
-        OrientInterface(held);
+    const int before = m_Window->interfaceOrientation();
+    m_Window->attemptRotationToDeviceOrientation();
+    const int after = m_Window->interfaceOrientation();
+    if (after == before)
+        return;
+    LayOutRootView();
+    PlayerReportViewSurface(m_CurrentOrientation);
 }
 
-void NuvroAppController::OrientInterface(int orientation)
+void NuvroAppController::orientInterface(int orientation)
 {
     // The device finishes what it was drawing for the old orientation.
     if (m_EngineReady && HasGfxDevice())
         GetGfxDevice().Finish();
+    KeyboardDelegate::StartReorientation();
     const int previous = m_CurrentOrientation;
-    TransitionToSlot(orientation);
-    m_CurrentOrientation = orientation;
-    LaunchScreenInterfaceRotated(orientation);
-    TurnMainView(orientation, previous);
+    interfaceWillChangeOrientationTo(orientation);
+    transitionToViewController(createRootViewControllerForOrientation(orientation));
+    interfaceDidChangeOrientationFrom(previous);
     PlayerReportViewSurface(orientation);
-}
-
-void NuvroAppController::TurnMainView(int orientation, int previous)
-{
-    if (m_NuvroView == nullptr)
-        return;
-    // The view covers the main screen with its longer side across in landscape and
-    // upright in portrait; a new size rebuilds the surface once the rotation is over.
-    m_NuvroView->willRotateToOrientation(orientation, previous);
-    UIScreen& screen = UIScreen::mainScreen();
-    const float longer = std::max(screen.width(), screen.height());
-    const float shorter = std::min(screen.width(), screen.height());
-    const bool landscape = orientation == 3 || orientation == 4;
-    m_NuvroView->setFrame(CGRect{0.0f, 0.0f, landscape ? longer : shorter, landscape ? shorter : longer});
-    m_NuvroView->layoutSubviews();
-    m_NuvroView->didRotate();
-}
-
-void NuvroAppController::TransitionToSlot(int slot)
-{
-    m_RootSlot = slot;
-    ++m_Transitions;
-    if (slot >= 1 && slot <= 4)
-        m_CurrentOrientation = slot;
+    KeyboardDelegate::FinishReorientation();
 }
 
 void NuvroAppController::createDisplayLink()

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Classes/UI/Keyboard/HardwareKeyboard.h"
+#include "Classes/UI/NuvroViewController.h"
 #include "Platform/UIKit/UIApplicationDelegate.h"
 
 class CADisplayLink;
@@ -20,13 +21,15 @@ class DisplayConnection;
 class NuvroView;
 class RenderPluginDelegate;
 class UIView;
+class UIViewController;
+class UIWindow;
 struct GfxFrameStatsRecord;
 
 // The name UIApplicationMain instantiates; the game's subclass replaces it from its
 // static initialiser.
 extern const char* AppControllerClassName;
 
-class NuvroAppController : public UIApplicationDelegate
+class NuvroAppController : public UIApplicationDelegate, public NuvroViewControllerHost
 {
 public:
     NuvroAppController();
@@ -55,9 +58,11 @@ public:
 
     // The window over the main screen, the main view in it and the main display's
     // connection, made at launch; the controller owns the window and the view.
-    UIView* window() const { return m_Window.get(); }
+    UIWindow* window() const { return m_Window.get(); }
     NuvroView* nuvroView() const { return m_NuvroView.get(); }
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
+    // The window over the main screen and the main view for it, at launch.
+    void createWindow();
     // The main view for the main screen; subclasses may make another.
     virtual std::unique_ptr<NuvroView> createNuvroView();
     // Native plug-ins hear of the main display's surface through the render delegate
@@ -66,12 +71,40 @@ public:
     RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate; }
     void setRenderDelegate(RenderPluginDelegate* delegate);
 
-    // Views: the root controller's orientation (1 to 4) and the scripts' requests.
+    // Views. Slot 0 of the controllers is the auto-rotating one, slots 1 to 4 the ones
+    // locked to orientations 1 to 4; each is made on first use and kept.
+    virtual std::unique_ptr<UIViewController> createNuvroViewControllerDefault();
+    // Null, with the assertion "bad UIInterfaceOrientation provided", outside 1 to 4.
+    virtual std::unique_ptr<UIViewController> createNuvroViewControllerForOrientation(int orientation);
+    UIViewController* createRootViewController();
+    UIViewController* createRootViewControllerForOrientation(int orientation);
+    // The window's root view controller, then whatever each presents.
+    UIViewController* topMostController() const;
+    virtual void willStartWithViewController(UIViewController* controller);
+    virtual void willTransitionToViewController(UIViewController*, UIViewController*) {}
+    virtual void didTransitionToViewController(UIViewController* to, UIViewController* from);
+    std::unique_ptr<UIView> createSnapshotView() const;
+    // The root controller and the launch screen at launch; the game's view in place of
+    // the launch screen once the first scene has started.
+    void createUI();
     void showGameUI();
+    void transitionToViewController(UIViewController* controller);
+    void updateAppOrientation(int orientation) override;
+    void interfaceWillChangeOrientationTo(int orientation) override;
+    void interfaceDidChangeOrientationFrom(int orientation) override;
+    UIViewController* rootViewController() const override { return m_RootController; }
+    void startKeyboardReorientation() override;
+    void finishKeyboardReorientation() override;
+    void executeForEveryViewController(const std::function<void(UIViewController&)>& block);
+    void notifyHideHomeButtonChange();
+    void notifyDeferSystemGesturesChange();
     void checkOrientationRequest();
+    void orientInterface(int orientation);
+    void orientNuvro(int orientation) { orientInterface(orientation); }
+    UIView* rootView() const { return m_RootView; }
     int interfaceOrientation() const { return m_CurrentOrientation; }
-    // The slot (0 auto-rotation, 1 to 4 locked) of the controller holding the view.
-    int rootControllerSlot() const { return m_RootSlot; }
+    // The slot of the controller holding the view, -1 before there is one.
+    int rootControllerSlot() const;
     int transitionCount() const { return m_Transitions; }
     // The device turned: an auto-rotating interface follows it when the orientation is
     // allowed.
@@ -121,13 +154,16 @@ private:
     void RunMainDisplayFrame();
     void InstallRenderingCallbacks();
     void QuitStep();
-    void OrientInterface(int orientation);
-    void TurnMainView(int orientation, int previous);
-    void TransitionToSlot(int slot);
+    // The view fills the window as the interface shows it; a new size rebuilds the
+    // surface once the rotation is over.
+    void LayOutRootView();
 
     CADisplayLink* m_DisplayLink = nullptr;
-    std::unique_ptr<UIView> m_Window;
+    std::unique_ptr<UIWindow> m_Window;
     std::unique_ptr<NuvroView> m_NuvroView;
+    UIView* m_RootView = nullptr;
+    UIViewController* m_RootController = nullptr;
+    std::unique_ptr<UIViewController> m_ViewControllerForOrientation[5];
     DisplayConnection* m_MainDisplay = nullptr;
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     HardwareKeyboard m_Keyboard;
@@ -141,7 +177,6 @@ private:
     bool m_RenderingAPISelected = false;
     bool m_BatchMode = false;
     int m_CurrentOrientation = 1;
-    int m_RootSlot = -1;
     int m_Transitions = 0;
 };
 

@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "Classes/UI/ActivityIndicator.h"
+#include "Classes/UI/NuvroViewController.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/UIViewController.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
 namespace
@@ -24,12 +26,28 @@ std::string Formatted(const char* format, const char* a, const char* b = "", con
     return name;
 }
 
+void LaunchScreenTransitionToOrientation(int orientation);
+void OrientLaunchScreenView(int target);
+
+// The controller of a launch screen without storyboard: it allows the bundle's
+// orientations and keeps the launch view turned while the interface turns.
+class SplashScreenController : public NuvroViewControllerBase
+{
+public:
+    uint32_t supportedInterfaceOrientations() const override;
+    void viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator* coordinator) override;
+};
+
 // What the shell shows before the first frame; one per process.
 struct LaunchScreen
 {
     LaunchScreenState state;
     LaunchScreenDevice device;
     std::unique_ptr<UIView> view;
+    // The launch nib's first top-level view, laid over the launch view.
+    std::unique_ptr<UIView> xibView;
+    // The storyboard's initial controller, or the launch view's own.
+    std::unique_ptr<UIViewController> controller;
     bool nameRead = false;
     std::string name;
     bool hasName = false;
@@ -74,7 +92,16 @@ void UpdateLaunchScreenOrientation(int orientation)
     const char* nib = screen.device.idiom == 1 ? "LaunchScreen-iPad" : screen.device.idiom == 0 ? "LaunchScreen-iPhone" : nullptr;
     if (nib != nullptr && screen.state.layout.usesLaunchNib && BundleHas(std::string(nib) + ".nib", false))
     {
-        screen.state.showsLaunchNib = true;
+        if (screen.xibView == nullptr)
+        {
+            std::vector<std::unique_ptr<UIView>> views = UINibLoadTopLevelViews(nib);
+            if (!views.empty())
+            {
+                screen.xibView = std::move(views.front());
+                screen.view->addSubview(*screen.xibView);
+            }
+        }
+        screen.state.showsLaunchNib = screen.xibView != nullptr;
         return;
     }
     for (const std::string& candidate : LaunchImageCandidates(screen.device.idiom, screen.state.layout.supported, screen.device.screenWidth,
@@ -97,6 +124,49 @@ void OrientLaunchScreenView(int target)
     state.viewTransform = turn;
     state.viewWidth = float(std::fabs(width * change.a + height * change.c));
     state.viewHeight = float(std::fabs(width * change.b + height * change.d));
+}
+
+// The interface turned under the launch view: a launch screen that follows rotations
+// takes the new orientation's resources, one that does not stays turned to its own.
+void LaunchScreenTransitionToOrientation(int orientation)
+{
+    LaunchScreen& screen = s_LaunchScreen;
+    if (screen.view == nullptr)
+        return;
+    screen.state.interfaceOrientation = orientation;
+    if (screen.state.layout.autorotates)
+    {
+        // The view follows the interface: it stands untransformed in the new orientation.
+        screen.state.viewTransform = CGAffineTransform();
+        const bool landscape = orientation == 3 || orientation == 4;
+        const float shortSide = std::fmin(screen.device.screenWidth, screen.device.screenHeight);
+        const float longSide = std::fmax(screen.device.screenWidth, screen.device.screenHeight);
+        screen.state.viewWidth = landscape ? longSide : shortSide;
+        screen.state.viewHeight = landscape ? shortSide : longSide;
+        UpdateLaunchScreenOrientation(orientation);
+    }
+    else
+        OrientLaunchScreenView(screen.state.layout.fixedOrientation);
+}
+
+uint32_t SplashScreenController::supportedInterfaceOrientations() const
+{
+    return uint32_t(LaunchScreenOrientationMask(s_LaunchScreen.state.layout.supported));
+}
+
+void SplashScreenController::viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator* coordinator)
+{
+    const int current = ViewControllerInterfaceOrientation(*this);
+    const CGAffineTransform target = coordinator != nullptr ? coordinator->targetTransform() : CGAffineTransform{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    const int next = OrientationAfterTransform(current, target);
+    if (s_LaunchScreen.state.layout.autorotates)
+        LaunchScreenTransitionToOrientation(next);
+    if (coordinator != nullptr)
+        coordinator->animateAlongsideTransition([next] {
+            if (!s_LaunchScreen.state.layout.autorotates)
+                LaunchScreenTransitionToOrientation(next);
+        });
+    NuvroViewControllerBase::viewWillTransitionToSize(size, coordinator);
 }
 } // namespace
 
@@ -150,7 +220,7 @@ int LaunchScreenOrientationMask(const OrientationMask& mask)
     return (mask.portrait ? 2 : 0) | (mask.portraitUpsideDown ? 4 : 0) | (mask.landscapeLeft ? 8 : 0) | (mask.landscapeRight ? 16 : 0);
 }
 
-void ShowSplashScreen(UIView& window, const LaunchScreenDevice& device)
+void ShowSplashScreen(UIWindow& window, const LaunchScreenDevice& device)
 {
     LaunchScreen& screen = s_LaunchScreen;
     if (screen.state.shown)
@@ -160,22 +230,36 @@ void ShowSplashScreen(UIView& window, const LaunchScreenDevice& device)
     screen.state.shown = true;
     screen.state.interfaceOrientation = device.interfaceOrientation;
     // A storyboard's initial controller shows itself; no launch view is made.
-    if (BundleHas("LaunchScreen.storyboardc", true))
+    if (std::unique_ptr<UIStoryboard> storyboard = UIStoryboard::storyboardWithName("LaunchScreen"))
     {
         screen.state.fromStoryboard = true;
+        screen.controller = storyboard->instantiateInitialViewController();
+        window.setRootViewController(screen.controller.get());
+        window.makeKeyAndVisible();
         return;
     }
     std::string message;
-    screen.state.layout = ComputeLaunchScreenLayout(InfoStrings("UISupportedInterfaceOrientations"), NuvroGetLaunchScreenName(), device,
-                                                    device.interfaceOrientation, &message);
+    const std::vector<std::string> supported = InfoStrings("UISupportedInterfaceOrientations");
+    screen.state.layout = ComputeLaunchScreenLayout(supported, NuvroGetLaunchScreenName(), device, device.interfaceOrientation, &message);
     if (!message.empty())
         std::printf("%s\n", message.c_str());
     screen.view = std::make_unique<UIView>(CGRect{0.0f, 0.0f, device.screenWidth, device.screenHeight});
-    window.addSubview(*screen.view);
+    screen.controller = std::make_unique<SplashScreenController>();
+    screen.controller->setView(screen.view.get());
+    // The interface turns to an orientation the controller allows; the view is shown for it.
+    window.setRootViewController(screen.controller.get());
+    const int orientation = ViewControllerInterfaceOrientation(*screen.controller);
+    if (orientation != device.interfaceOrientation)
+        screen.state.layout = ComputeLaunchScreenLayout(supported, NuvroGetLaunchScreenName(), device, orientation, nullptr);
+    screen.state.interfaceOrientation = orientation;
     screen.state.viewWidth = device.screenWidth;
     screen.state.viewHeight = device.screenHeight;
-    UpdateLaunchScreenOrientation(device.interfaceOrientation);
+    if (orientation == 3 || orientation == 4)
+        std::swap(screen.state.viewWidth, screen.state.viewHeight);
+    screen.view->setFrame(CGRect{0.0f, 0.0f, screen.state.viewWidth, screen.state.viewHeight});
+    UpdateLaunchScreenOrientation(orientation);
     OrientLaunchScreenView(screen.state.layout.shownOrientation);
+    window.makeKeyAndVisible();
 }
 
 void HideSplashScreen()
@@ -183,10 +267,24 @@ void HideSplashScreen()
     LaunchScreen& screen = s_LaunchScreen;
     if (screen.view != nullptr)
         screen.view->removeFromSuperview();
+    if (screen.xibView != nullptr)
+        screen.xibView->removeFromSuperview();
+    screen.xibView.reset();
+    screen.controller.reset();
     screen.view.reset();
     screen.state.shown = false;
     screen.state.imagePath.clear();
     screen.state.showsLaunchNib = false;
+}
+
+UIViewController* GetLaunchScreenController()
+{
+    return s_LaunchScreen.controller.get();
+}
+
+UIView* GetLaunchScreenView()
+{
+    return s_LaunchScreen.view.get();
 }
 
 void ShowLaunchActivityIndicator()
@@ -200,23 +298,7 @@ void ShowLaunchActivityIndicator()
 
 void LaunchScreenInterfaceRotated(int orientation)
 {
-    LaunchScreen& screen = s_LaunchScreen;
-    if (screen.view == nullptr)
-        return;
-    screen.state.interfaceOrientation = orientation;
-    if (screen.state.layout.autorotates)
-    {
-        // The view follows the interface: it stands untransformed in the new orientation.
-        screen.state.viewTransform = CGAffineTransform();
-        const bool landscape = orientation == 3 || orientation == 4;
-        const float shortSide = std::fmin(screen.device.screenWidth, screen.device.screenHeight);
-        const float longSide = std::fmax(screen.device.screenWidth, screen.device.screenHeight);
-        screen.state.viewWidth = landscape ? longSide : shortSide;
-        screen.state.viewHeight = landscape ? shortSide : longSide;
-        UpdateLaunchScreenOrientation(orientation);
-    }
-    else
-        OrientLaunchScreenView(screen.state.layout.fixedOrientation);
+    LaunchScreenTransitionToOrientation(orientation);
 }
 
 const LaunchScreenState& GetLaunchScreenState()

@@ -25,6 +25,8 @@ const char* OrientationSuffix(const OrientationMask& mask, int orientation);
 std::vector<std::string> LaunchImageCandidates(int idiom, const OrientationMask& mask, double width, double height, int orientation, double scale);
 
 class UIView;
+class UIViewController;
+class UIWindow;
 
 // What the launch screen controller learns of the device when it is made; the shell
 // fills it (idiom 0 phone, 1 tablet; the main screen in points, portrait).
@@ -67,8 +69,9 @@ int LaunchScreenOrientationMask(const OrientationMask& mask);
 // The launch screen shown over the window until the game's interface is: the bundle's
 // launch storyboard ("LaunchScreen.storyboardc"), else this idiom's launch nib
 // ("LaunchScreen-iPhone.nib" or "LaunchScreen-iPad.nib", when the Info file names it),
-// else the best launch image among the bundle's "<name>.png" files. The stand-in loads
-// no storyboard or nib contents: it records which one is shown.
+// else the best launch image among the bundle's "<name>.png" files. The storyboard's
+// initial controller, or the launch view's own controller, becomes the window's root;
+// the nib's first top-level view lies over the launch view.
 struct LaunchScreenState
 {
     bool shown = false;
@@ -85,11 +88,15 @@ struct LaunchScreenState
     float viewHeight = 0.0f;
 };
 
-// Once per process; the window's root view becomes the launch screen's. The screen size
-// is reported to the engine for the orientation it is shown in.
-void ShowSplashScreen(UIView& window, const LaunchScreenDevice& device);
+// Once per process; the window's root view controller becomes the launch screen's, and
+// the interface turns to an orientation it allows. The screen size is reported to the
+// engine for the orientation it is shown in.
+void ShowSplashScreen(UIWindow& window, const LaunchScreenDevice& device);
 // The launch screen goes; its view and controller are released.
 void HideSplashScreen();
+// The launch screen's controller and view while shown (no view over a storyboard).
+UIViewController* GetLaunchScreenController();
+UIView* GetLaunchScreenView();
 // The activity indicator over the launch screen's view, in the style of the Info file's
 // "Nuvro_LoadingActivityIndicatorStyle" (-1, none, without it). A launch storyboard
 // leaves no view, and the indicator has no parent to show on.

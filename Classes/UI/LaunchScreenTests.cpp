@@ -8,10 +8,13 @@
 #include <fstream>
 
 #include "Classes/UI/ActivityIndicator.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/UIViewController.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
 namespace
@@ -143,6 +146,7 @@ protected:
     void TearDown() override
     {
         ResetLaunchScreenForTests();
+        UIDevice::currentDevice().ResetForTests();
         NSBundle::SetMainBundlePath("");
     }
     void WriteInfo(const std::vector<const char*>& orientations, const char* launchName)
@@ -162,7 +166,7 @@ protected:
 
     std::string m_Bundle;
     LaunchScreenDevice m_Device;
-    UIView m_Window;
+    UIWindow m_Window{CGRect{0.0f, 0.0f, 375.0f, 667.0f}};
 };
 
 // The best launch image the bundle has is shown; without any the view stays empty, and a
@@ -193,20 +197,57 @@ TEST_F(LaunchScreenBundleTest, TheLaunchScreenShowsTheBundlesBestLaunchResource)
     ShowSplashScreen(m_Window, m_Device);
     EXPECT_TRUE(state.showsLaunchNib);
     EXPECT_TRUE(state.imagePath.empty());
-    // The nib stands in landscape over a portrait interface: turned, with swapped bounds.
+    // The controller allows landscape only: the interface turns to it under the nib.
+    EXPECT_EQ(m_Window.rootViewController(), GetLaunchScreenController());
+    EXPECT_EQ(m_Window.interfaceOrientation(), 3);
     EXPECT_EQ(state.layout.shownOrientation, 3);
     EXPECT_FLOAT_EQ(state.viewWidth, 667.0f);
     EXPECT_FLOAT_EQ(state.viewHeight, 375.0f);
-    // A rotation of the interface to landscape leaves it upright.
-    LaunchScreenInterfaceRotated(3);
+    // Turned back to portrait by the system, the nib stays in its own orientation: turned
+    // a quarter, with swapped bounds.
+    m_Window.RotateInterfaceTo(1);
+    EXPECT_EQ(state.interfaceOrientation, 1);
     EXPECT_FLOAT_EQ(state.viewWidth, 375.0f);
     EXPECT_FLOAT_EQ(state.viewHeight, 667.0f);
+    EXPECT_EQ(OrientationAfterTransform(1, state.viewTransform), 3);
 
+    // A storyboard's initial controller becomes the window's root; no launch view is made.
     ResetLaunchScreenForTests();
     std::filesystem::create_directory(m_Bundle + "/LaunchScreen.storyboardc");
     ShowSplashScreen(m_Window, m_Device);
     EXPECT_TRUE(state.fromStoryboard);
     EXPECT_FALSE(state.showsLaunchNib);
+    ASSERT_NE(GetLaunchScreenController(), nullptr);
+    EXPECT_EQ(m_Window.rootViewController(), GetLaunchScreenController());
+    EXPECT_NE(GetLaunchScreenController()->view(), nullptr);
+    EXPECT_EQ(GetLaunchScreenView(), nullptr);
+    HideSplashScreen();
+    EXPECT_EQ(m_Window.rootViewController(), nullptr) << "the released controller leaves the window";
+}
+
+// A launch screen that follows rotations takes the landscape image when the device turns
+// and the interface follows it.
+TEST_F(LaunchScreenBundleTest, AnAutorotatingLaunchScreenFollowsTheDevice)
+{
+    m_Device.osVersionAtLeast11 = true;
+    WriteInfo({kPortrait, kLandscapeRight}, nullptr);
+    Touch("LaunchImage~667h.png");
+    Touch("LaunchImage.png");
+    ShowSplashScreen(m_Window, m_Device);
+    const LaunchScreenState& state = GetLaunchScreenState();
+    ASSERT_TRUE(state.layout.autorotates);
+    EXPECT_EQ(state.imagePath, m_Bundle + "/LaunchImage~667h.png");
+    UIDevice::currentDevice().beginGeneratingDeviceOrientationNotifications();
+    UIDevice::currentDevice().SetOrientationForTests(4);
+    m_Window.attemptRotationToDeviceOrientation();
+    EXPECT_EQ(m_Window.interfaceOrientation(), 3);
+    EXPECT_EQ(state.interfaceOrientation, 3);
+    EXPECT_FLOAT_EQ(state.viewWidth, 667.0f);
+    EXPECT_FLOAT_EQ(state.viewHeight, 375.0f);
+    uint32_t width = 0, height = 0;
+    NuvroGetSurfaceSize(&width, &height);
+    EXPECT_EQ(width, 1334u);
+    EXPECT_EQ(height, 750u);
 }
 
 // The Info file's style lays the indicator over the launch view's centre; without the key,

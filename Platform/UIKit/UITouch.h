@@ -29,6 +29,15 @@ class UIView
 public:
     UIView() = default;
     explicit UIView(CGRect frame) : m_Frame(frame) {}
+    virtual ~UIView() = default;
+    UIView(const UIView&) = default;
+    UIView& operator=(const UIView&) = default;
+
+    // What the system calls once the view's size has changed; views that place
+    // anything by their size answer it.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout() { ++m_LayoutRequests; }
+    int LayoutRequestsForTests() const { return m_LayoutRequests; }
 
     CGRect frame() const { return m_Frame; }
     void setFrame(CGRect frame) { m_Frame = frame; }
@@ -48,6 +57,7 @@ private:
     bool m_Hidden = false;
     bool m_MultipleTouch = false;
     UIView* m_Superview = nullptr;
+    int m_LayoutRequests = 0;
 };
 
 enum UITouchPhase : int32_t

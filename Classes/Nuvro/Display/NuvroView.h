@@ -89,7 +89,7 @@ public:
     static std::unique_ptr<NuvroView> initFromMainScreen();
 
     void onUpdateSurfaceSize(CGSizeD size);
-    void layoutSubviews();
+    void layoutSubviews() override;
     void safeAreaInsetsDidChange() { UpdateSafeArea(); }
     void recreateRenderingSurfaceIfNeeded();
     void recreateRenderingSurface();
