@@ -140,7 +140,7 @@ struct Connection
     // Shared by both sides.
     uint16_t id = 0;
     std::atomic<int32_t> state{kConnectionFree};
-    uint16_t session = 0;
+    std::atomic<uint16_t> session{0};  // the reactor side compares it with requests
     uint8_t error = 0;
     const RuntimeConnectionConfig* config = nullptr;
 

@@ -1,5 +1,7 @@
 #include "Runtime/Networking/HostTable.h"
 
+#include <sys/socket.h>
+
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
@@ -85,7 +87,30 @@ Host::~Host() = default;
 bool Host::Open(const char* address, uint16_t port)
 {
     socketLayer = std::make_unique<HostSocketLayer>(library, *this, address, port);
-    return socketLayer->IsOpen();
+    if (!socketLayer->IsOpen())
+        return false;
+    if (topology.slotCount == 0)
+    {
+        ErrorString("Internal error: Max comnnection == 0");
+        return false;
+    }
+    const GlobalConfig& config = library.Config();
+    connections = std::make_unique<ConnectionTable>(topology, sink, socketLayer->socket->GetAddressFamily(), library.Now(), config.m_MinTimerTimeout,
+                                                    config.m_MaxTimerTimeout);
+    return true;
+}
+
+bool Host::SocketSink::SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size)
+{
+    // A packet of no more than its header carries nothing: it counts as sent.
+    if (size <= kUserPacketHeaderSize && size >= 2 && (bytes[0] | bytes[1]) != 0)
+        return true;
+    if (host.socketLayer == nullptr || !host.socketLayer->IsOpen() || addressLength <= 0)
+        return false;
+    const int sent = host.socketLayer->socket->SendTo(bytes, size, reinterpret_cast<const sockaddr*>(address), addressLength);
+    if (sent < 0 && !Socket::WouldBlock())
+        Socket::CheckError(sent, nullptr);
+    return sent >= 0;
 }
 
 // --- Host table -----------------------------------------------------------------------------

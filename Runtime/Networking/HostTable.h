@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/MessageBus.h"
 #include "Runtime/Networking/NNETConfiguration.h"
 
@@ -60,10 +61,21 @@ struct Host
     // Binds the host's socket; false (the reason logged) when it has none.
     bool Open(const char* address, uint16_t port);
 
+    // Sends a connection's datagram through the host's socket.
+    struct SocketSink : DatagramSink
+    {
+        explicit SocketSink(Host& owner) : host(owner) {}
+        bool SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override;
+        Host& host;
+    };
+
     int32_t id = -1;
     NetLibraryManager& library;
     RuntimeHostTopology topology;
     std::unique_ptr<HostSocketLayer> socketLayer;
+    SocketSink sink{*this};
+    // The host's connection slots, made once its socket is open.
+    std::unique_ptr<ConnectionTable> connections;
 };
 
 struct HostSlot

@@ -1,7 +1,13 @@
 #include "Runtime/Networking/NetLibraryManager.h"
 
+#include <sys/select.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <new>
+
+#include "Runtime/Logging/LogAssert.h"
 
 namespace NNET
 {
@@ -111,8 +117,94 @@ void NetLibraryManager::PostHostRemoved(int slot, uint8_t generation)
     }
 }
 
-void NetLibraryManager::RunReactorTurn()
+namespace
 {
+int SelectReadable(const int* handles, int count, uint32_t timeoutMs, bool* readable)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    int highest = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        if (handles[i] < 0 || handles[i] >= FD_SETSIZE)
+            continue;
+        FD_SET(handles[i], &set);
+        highest = std::max(highest, handles[i]);
+    }
+    timeval timeout;
+    timeout.tv_sec = long(timeoutMs / 1000);
+    timeout.tv_usec = long(timeoutMs % 1000) * 1000;
+    const int result = select(highest + 1, &set, nullptr, nullptr, &timeout);
+    for (int i = 0; i < count; ++i)
+        readable[i] = result > 0 && handles[i] >= 0 && handles[i] < FD_SETSIZE && FD_ISSET(handles[i], &set);
+    return result;
+}
+
+std::atomic<NetLibraryManager::WaitForSockets> g_WaitForSockets{&SelectReadable};
+} // namespace
+
+void NetLibraryManager::SetWaitForSockets(WaitForSockets wait)
+{
+    g_WaitForSockets.store(wait != nullptr ? wait : &SelectReadable);
+}
+
+void NetLibraryManager::ReadSocket(int slot, Host& host)
+{
+    UdpSocket& socket = *host.socketLayer->socket;
+    const size_t capacity = m_Config.m_MaxPacketSize;
+    if (m_ReceiveBuffer == nullptr)
+        m_ReceiveBuffer.reset(new uint8_t[capacity]);
+    bool first = true;
+    for (;;)
+    {
+        alignas(8) uint8_t address[kPacketAddressAreaSize];
+        int addressLength = kPacketAddressAreaSize;
+        const int received = socket.RecvFrom(m_ReceiveBuffer.get(), capacity, reinterpret_cast<sockaddr*>(address), &addressLength);
+        if (received == 0)
+            return;
+        if (received < 0)
+        {
+            if (Socket::WouldBlock() || Socket::IsTransientError())
+                return;
+            if (first)
+                PrintConsole("io: socket error {%d}, host {%d} will be closed\n", Socket::GetLastError(), host.id);
+            else
+                PrintConsole("io: socket error while bucket reading {%d}, host {%d} will be closed\n", Socket::GetLastError(), host.id);
+            m_Hosts->MarkHostFailed(slot);
+            return;
+        }
+        first = false;
+        ProcessDatagram(host, m_ReceiveBuffer.get(), size_t(received), address, addressLength, m_Clock());
+    }
+}
+
+void NetLibraryManager::ProcessDatagram(Host& host, const uint8_t* bytes, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now)
+{
+    if (length < kMinimumPacketLength)
+    {
+        PrintConsole("Warning: Received packet has size less than Packet header, possible hack attack\n");
+        return;
+    }
+    m_Overflow.received.fetch_add(1, std::memory_order_relaxed);
+    m_Statistics.packetsReceived.fetch_add(1, std::memory_order_relaxed);
+    m_Statistics.bytesReceived.fetch_add(uint32_t(length), std::memory_order_relaxed);
+    host.connections->HandleDatagram(bytes, length, source, sourceLength, now);
+    if (now - m_Overflow.lastMeasurement.load(std::memory_order_relaxed) > 1000)
+    {
+        const uint32_t received = m_Overflow.received.load(std::memory_order_relaxed);
+        const uint32_t dropped = m_Overflow.dropped.load(std::memory_order_relaxed);
+        const uint32_t receivedSince = received - m_Overflow.lastReceived.load(std::memory_order_relaxed);
+        const uint32_t droppedSince = dropped - m_Overflow.lastDropped.load(std::memory_order_relaxed);
+        m_Overflow.rate.store(receivedSince == 0 ? 0.0f : float(uint32_t(double(droppedSince) / double(receivedSince) * 100.0)), std::memory_order_relaxed);
+        m_Overflow.lastReceived.store(received, std::memory_order_relaxed);
+        m_Overflow.lastDropped.store(dropped, std::memory_order_relaxed);
+        m_Overflow.lastMeasurement.store(now, std::memory_order_relaxed);
+    }
+}
+
+void NetLibraryManager::RunTimerPass(uint32_t now)
+{
+    ++m_TimerPassCount;
     HostTable& hosts = *m_Hosts;
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
     {
@@ -127,9 +219,25 @@ void NetLibraryManager::RunReactorTurn()
             m_WorkerCommandAllocator.Deallocate(command);
         }
     }
-    const uint32_t now = m_Clock();
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
         m_Workers[i]->timers.RunDue(now, [](void*, TimerListKind, TimerEntry&) {}, nullptr);
+    const uint8_t overflow = uint8_t(m_Overflow.rate.load(std::memory_order_relaxed));
+    const int used = hosts.UsedSlotCount();
+    for (int index = 0; index < used; ++index)
+    {
+        HostSlot& slot = hosts.Slot(index);
+        if (slot.state.load(std::memory_order_acquire) != kHostSlotActive || slot.host == nullptr || slot.host->connections == nullptr)
+            continue;
+        ConnectionTable& connections = *slot.host->connections;
+        connections.SetOverflowRate(overflow);
+        connections.HandleRequests(now);
+        connections.RunTimers(now);
+    }
+}
+
+void NetLibraryManager::RemoveClosingHosts()
+{
+    HostTable& hosts = *m_Hosts;
     const int used = hosts.UsedSlotCount();
     for (int index = 0; index < used; ++index)
     {
@@ -140,6 +248,71 @@ void NetLibraryManager::RunReactorTurn()
             slot.host->socketLayer->CloseSocket();
         hosts.ReleaseReactorPart(index);
     }
+}
+
+void NetLibraryManager::RunReactorTurn()
+{
+    HostTable& hosts = *m_Hosts;
+    const int used = hosts.UsedSlotCount();
+    for (int index = 0; index < used; ++index)
+    {
+        HostSlot& slot = hosts.Slot(index);
+        if (slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
+            slot.host->socketLayer->IsOpen())
+            ReadSocket(index, *slot.host);
+    }
+    RunTimerPass(m_Clock());
+    RemoveClosingHosts();
+}
+
+void NetLibraryManager::RunSelectTurn()
+{
+    HostTable& hosts = *m_Hosts;
+    int handles[kMaxHostsLimit];
+    int slots[kMaxHostsLimit];
+    int count = 0;
+    const int used = hosts.UsedSlotCount();
+    for (int index = 0; index < used && count < int(kMaxHostsLimit); ++index)
+    {
+        HostSlot& slot = hosts.Slot(index);
+        if (slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr &&
+            slot.host->socketLayer->IsOpen())
+        {
+            handles[count] = slot.host->socketLayer->socket->GetHandle();
+            slots[count++] = index;
+        }
+    }
+    if (count == 0)
+    {
+        Thread::Sleep(double(m_Config.m_ThreadAwakeTimeout) / 1000.0);
+        RemoveClosingHosts();
+        return;
+    }
+    const uint32_t awake = m_Config.m_ThreadAwakeTimeout;
+    if (int64_t(awake) < m_WaitBudget)
+    {
+        m_WaitBudget = awake;
+        m_WaitBudgetTime = m_Clock();
+    }
+    bool readable[kMaxHostsLimit] = {};
+    const int ready = g_WaitForSockets.load()(handles, count, uint32_t(std::max<int64_t>(m_WaitBudget, 0)), readable);
+    if (ready > 0)
+    {
+        for (int i = 0; i < count; ++i)
+            if (readable[i])
+                ReadSocket(slots[i], *hosts.Slot(slots[i]).host);
+        m_WaitBudget -= int64_t(uint32_t(m_Clock() - m_WaitBudgetTime));
+        if (m_WaitBudget >= 0)
+        {
+            RemoveClosingHosts();
+            return;
+        }
+    }
+    const uint32_t now = m_Clock();
+    RunTimerPass(now);
+    m_WaitBudget = awake;
+    m_WaitBudgetTime = now;
+    RemoveClosingHosts();
 }
 
 void NetLibraryManager::WakeReactor()
@@ -178,8 +351,17 @@ void* NetLibraryManager::ReactorLoop(void* userData)
             library.m_ReactorWake.Wait();
             continue;
         }
-        library.RunReactorTurn();
-        Thread::Sleep(double(library.m_Config.m_ThreadAwakeTimeout) / 1000.0);
+        if (library.m_Config.m_ReactorModel == 1)
+        {
+            // Poll: a turn, then the rest of the wake-up period asleep.
+            const uint32_t started = library.m_Clock();
+            library.RunReactorTurn();
+            const int64_t left = int64_t(library.m_Config.m_ThreadAwakeTimeout) - int64_t(uint32_t(library.m_Clock() - started));
+            if (left > 0)
+                Thread::Sleep(double(left) / 1000.0);
+        }
+        else
+            library.RunSelectTurn();
     }
     return nullptr;
 }

@@ -90,9 +90,20 @@ public:
     // Tells every worker that the slot's host goes, with the slot's generation.
     void PostHostRemoved(int slot, uint8_t generation);
 
-    // One reactor turn: every worker's commands, then its due timers, then the sockets of
-    // hosts being removed are closed and the reactor lets go of them.
+    // One reactor turn as the poll model takes it: every host socket is read, then the timer
+    // pass runs (every worker's commands and due timers, the hosts' connection requests and
+    // timers), then the sockets of hosts being removed are closed and the reactor lets go
+    // of them.
     void RunReactorTurn();
+    // One turn of the select model: waits for the host sockets up to what is left of the
+    // wake-up period, reads those that are readable, and runs the timer pass once the
+    // period is used up.
+    void RunSelectTurn();
+    // Waits until one of the handles is readable or timeoutMs passed; sets readable[i] and
+    // returns how many are readable (0 on time-out, -1 on failure). Tests replace it.
+    typedef int (*WaitForSockets)(const int* handles, int count, uint32_t timeoutMs, bool* readable);
+    static void SetWaitForSockets(WaitForSockets wait);
+    uint32_t TimerPassCount() const { return m_TimerPassCount; }
 
     void WakeReactor();
     void WakeReactorIfBusy();
@@ -110,6 +121,10 @@ public:
 
 private:
     static void* ReactorLoop(void* library);
+    void ReadSocket(int slot, Host& host);
+    void ProcessDatagram(Host& host, const uint8_t* bytes, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now);
+    void RunTimerPass(uint32_t now);
+    void RemoveClosingHosts();
 
     uint8_t m_State = 0;
     GlobalConfig m_Config;
@@ -127,6 +142,10 @@ private:
     std::atomic<int32_t> m_ReactorRunning{0};
     OverflowStatistics m_Overflow;
     TransportStatistics m_Statistics;
+    int64_t m_WaitBudget = 10000;
+    uint32_t m_WaitBudgetTime = 0;
+    uint32_t m_TimerPassCount = 0;
+    std::unique_ptr<uint8_t[]> m_ReceiveBuffer;
     uint32_t m_BroadcastAddresses[kMaxBroadcastAddresses] = {};
     int32_t m_BroadcastAddressCount = kMaxBroadcastAddresses;
 };

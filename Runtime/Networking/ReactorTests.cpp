@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Networking/NNETManager.h"
+#include "Runtime/Networking/NetLibraryManager.h"
+#include "Runtime/Networking/Sockets/Sockets.h"
+#include "Runtime/Networking/TransportRandom.h"
+
+namespace NNET
+{
+namespace
+{
+uint32_t g_ReactorTestNow = 0;
+
+uint32_t ReactorTestClock()
+{
+    return g_ReactorTestNow;
+}
+
+// The select step without waiting: the time-out passes on the test's clock at once.
+int TimeOutAtOnce(const int*, int count, uint32_t timeoutMs, bool* readable)
+{
+    for (int i = 0; i < count; ++i)
+        readable[i] = false;
+    g_ReactorTestNow += timeoutMs;
+    return 0;
+}
+
+GlobalConfig ReactorTestConfig()
+{
+    GlobalConfig config;
+    config.m_ReactorModel = 2;  // the test turns the reactor
+    return config;
+}
+
+HostTopology ReliableTopology(uint16_t connections)
+{
+    ConnectionConfig config;
+    config.AddChannel(kQosReliableSequenced);
+    config.AddChannel(kQosUnreliable);
+    return HostTopology(config, connections);
+}
+
+uint16_t PortOf(NetLibraryManager& library, int host)
+{
+    return GetSocketPort(library.Hosts().Slot(host).host->socketLayer->socket->GetHandle());
+}
+
+ConnectionTable& ConnectionsOf(NetLibraryManager& library, int host)
+{
+    return *library.Hosts().Slot(host).host->connections;
+}
+
+class ReactorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_ReactorTestNow = 5000;
+        GetTransportRandom().Seed(5, 6, 7, 8);
+    }
+    void TearDown() override { NetLibraryManager::SetWaitForSockets(nullptr); }
+};
+
+// A plain UDP socket on loopback that sends hand-made datagrams.
+struct Injector
+{
+    Injector() : handle(socket(AF_INET, SOCK_DGRAM, 0)) {}
+    ~Injector() { close(handle); }
+    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(sendto(handle, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)), ssize_t(bytes.size()));
+    }
+    int handle;
+};
+} // namespace
+
+TEST_F(ReactorTest, TwoHostsConnectAndExchangeMessagesOverLoopback)
+{
+    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+    const int a = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    const int b = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    uint8_t error = 0;
+    const uint16_t id = ConnectionsOf(library, a).Connect("127.0.0.1", PortOf(library, b), 0, error, g_ReactorTestNow);
+    ASSERT_NE(id, 0);
+    std::vector<std::string> received;
+    bool connectedA = false, connectedB = false;
+    int sent = 0;
+    for (int turn = 0; turn < 400 && received.size() < 20; ++turn)
+    {
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        for (int host : {a, b})
+        {
+            uint16_t connection = 0;
+            uint8_t channel = 0;
+            uint8_t buffer[256];
+            size_t size = 0;
+            uint8_t receiveError = 0;
+            NetworkEventType type;
+            while ((type = ConnectionsOf(library, host).Receive(connection, channel, buffer, sizeof(buffer), size, receiveError)) != kNetworkEventNothing)
+            {
+                if (type == kNetworkEventConnect)
+                    (host == a ? connectedA : connectedB) = true;
+                else if (type == kNetworkEventData && host == b)
+                    received.push_back(std::string(reinterpret_cast<const char*>(buffer), size));
+            }
+        }
+        if (connectedA && sent < 20)
+        {
+            const std::string text = "message " + std::to_string(sent);
+            if (ConnectionsOf(library, a).Send(id, 0, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error))
+                ++sent;
+            ConnectionsOf(library, a).NotifySend(id, error);
+        }
+    }
+    EXPECT_TRUE(connectedA);
+    EXPECT_TRUE(connectedB);
+    ASSERT_EQ(received.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(received[size_t(i)], "message " + std::to_string(i));
+    EXPECT_GT(library.Statistics().packetsReceived.load(), 20u);
+}
+
+TEST_F(ReactorTest, MalformedDatagramsFromTheWireAreDroppedWithTheirWarning)
+{
+    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+    const int host = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);  // slots 0-2
+    ASSERT_GE(host, 0);
+    const uint16_t port = PortOf(library, host);
+    Injector injector;
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string console;
+    };
+    const std::string shortPacket = "Warning: Received packet has size less than Packet header, possible hack attack\n";
+    const Case cases[] = {
+        {"5 bytes", {0, 1, 0, 0, 0}, shortPacket},
+        {"6 bytes for a free slot", {0, 1, 0, 0, 0, 0}, ""},
+        {"a user packet beyond the slots", {0, 3, 0, 0, 0, 0}, "Warning: wrong connectionId in received user packet\n"},
+        {"a ping for a slot beyond them", {0, 0, 4, 0, 1, 0, 0, 0, 1, 0, 3}, "Warning: received system packet has wrong connection id\n"},
+        {"a connect request cut short", {0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0}, ""},
+        {"a ping for a free slot", std::vector<uint8_t>(27, 0), ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = c.bytes;
+        if (std::string(c.name) == "a ping for a free slot")
+        {
+            bytes[2] = kRequestPing;
+            bytes[10] = 1;
+        }
+        LogCapture log;
+        injector.SendTo(port, bytes);
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        EXPECT_EQ(log.ConsoleText(), c.console) << c.name;
+        EXPECT_EQ(ConnectionsOf(library, host).Slot(1).state.load(), kConnectionFree) << c.name;
+    }
+    EXPECT_TRUE(library.Hosts().CheckHost(host, false));
+}
+
+TEST_F(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
+{
+    NetLibraryManager::SetWaitForSockets(&TimeOutAtOnce);
+    GlobalConfig config = ReactorTestConfig();
+    config.m_ThreadAwakeTimeout = 10;
+    NetLibraryManager library(config, &ReactorTestClock);
+    ASSERT_GE(library.Hosts().AddHost(ReliableTopology(1), "127.0.0.1", 0), 0);
+    std::vector<uint32_t> passes;
+    for (int turn = 0; turn < 6; ++turn)
+    {
+        const uint32_t before = library.TimerPassCount();
+        library.RunSelectTurn();
+        if (library.TimerPassCount() != before)
+            passes.push_back(g_ReactorTestNow);
+    }
+    ASSERT_EQ(passes.size(), 6u);
+    for (size_t i = 1; i < passes.size(); ++i)
+        EXPECT_EQ(passes[i] - passes[i - 1], 10u);
+}
+} // namespace NNET
