@@ -113,6 +113,13 @@ void ControllerFramerateChange(int32_t framesPerSecond)
     if (s_Current != nullptr)
         s_Current->callbackFramerateChange(framesPerSecond);
 }
+
+// The scripts' indicator shows over the main view of the controller created last.
+void ControllerStartActivityIndicator()
+{
+    if (s_Current != nullptr)
+        NuvroStartActivityIndicator(s_Current->nuvroView());
+}
 } // namespace
 
 NuvroAppController::NuvroAppController()
@@ -129,6 +136,7 @@ NuvroAppController::~NuvroAppController()
     if (s_Current == this)
     {
         s_Current = nullptr;
+        SetActivityIndicatorCalls(ActivityIndicatorCalls());
         SetShellRenderingCallbacks(ShellRenderingCallbacks());
         SetNuvroViewFrameHooks(NuvroViewFrameHooks());
     }
@@ -300,6 +308,10 @@ void NuvroAppController::InstallRenderingCallbacks()
     callbacks.present = &ControllerPresent;
     callbacks.framerateChange = &ControllerFramerateChange;
     SetShellRenderingCallbacks(callbacks);
+    ActivityIndicatorCalls indicator;
+    indicator.start = &ControllerStartActivityIndicator;
+    indicator.stop = &NuvroStopActivityIndicator;
+    SetActivityIndicatorCalls(indicator);
     NuvroViewFrameHooks hooks;
     hooks.gameInterfaceShown = [] { return s_Current != nullptr && s_Current->isEngineReady(); };
     hooks.playerPaused = [] { return NuvroIsPaused(); };
@@ -626,6 +638,7 @@ void NuvroAppController::orientInterface(int orientation)
     interfaceWillChangeOrientationTo(orientation);
     transitionToViewController(createRootViewControllerForOrientation(orientation));
     interfaceDidChangeOrientationFrom(previous);
+    UIApplication::sharedApplication().setStatusBarOrientation(orientation);
     PlayerReportViewSurface(orientation);
     KeyboardDelegate::FinishReorientation();
 }

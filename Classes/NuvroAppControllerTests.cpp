@@ -35,6 +35,7 @@ protected:
         NuvroAppController::SetDisplayClock(nullptr, nullptr, nullptr);
         UIMainRunLoop::shared().ResetForTests();
         ResetLaunchScreenForTests();
+        UIApplication::sharedApplication().ResetForTests();
         SetScreenManager(nullptr);
         ResetIosScreenState();
     }
@@ -97,6 +98,7 @@ TEST_F(NuvroAppControllerTest, OrientationRequestsTransitionOnlyToAnotherControl
     controller.checkOrientationRequest();
     EXPECT_EQ(controller.rootControllerSlot(), 3);
     EXPECT_EQ(controller.interfaceOrientation(), 3);
+    EXPECT_EQ(UIApplication::sharedApplication().statusBarOrientation(), 3);
     EXPECT_FALSE(NuvroHasOrientationRequest());
     const int transitions = controller.transitionCount();
 

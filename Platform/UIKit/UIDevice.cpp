@@ -204,5 +204,6 @@ void UIApplication::presentFromRootViewController(UIAlertController& alert)
 void UIApplication::ResetForTests()
 {
     m_IdleTimerDisabled = false;
+    m_StatusBarOrientation = 1;
     m_OpenedURLs.clear();
 }

@@ -101,10 +101,14 @@ public:
     // The root view controller of the delegate's window presents the alert; what the
     // alert does next is scripted (UIAlertController.h).
     void presentFromRootViewController(UIAlertController& alert);
+    // The interface orientation the status bar is laid out for (1 to 4).
+    int statusBarOrientation() const { return m_StatusBarOrientation; }
+    void setStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
 
     void ResetForTests();
 
 private:
     bool m_IdleTimerDisabled = false;
+    int m_StatusBarOrientation = 1;
     std::vector<std::string> m_OpenedURLs;
 };

@@ -12,6 +12,7 @@ GyroscopeValues s_Gyroscope = {
 };
 GyroAvailabilityQuery s_GyroQuery = nullptr;
 std::atomic<int32_t> s_SelectedAPI{kRenderingAPINone};
+ActivityIndicatorCalls s_ActivityIndicatorCalls;
 
 void FreeText(char*& text)
 {
@@ -106,4 +107,21 @@ void DestroyRemoteNotificationWrapper(RemoteNotificationWrapper* wrapper)
     FreeText(wrapper->alertBody);
     FreeText(wrapper->soundName);
     FreeText(wrapper->userInfo);
+}
+
+void SetActivityIndicatorCalls(const ActivityIndicatorCalls& calls)
+{
+    s_ActivityIndicatorCalls = calls;
+}
+
+void RequestActivityIndicatorStart()
+{
+    if (s_ActivityIndicatorCalls.start != nullptr)
+        s_ActivityIndicatorCalls.start();
+}
+
+void RequestActivityIndicatorStop()
+{
+    if (s_ActivityIndicatorCalls.stop != nullptr)
+        s_ActivityIndicatorCalls.stop();
 }

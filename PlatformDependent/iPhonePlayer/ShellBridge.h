@@ -65,3 +65,14 @@ struct RemoteNotificationWrapper
 };
 void DestroyLocalNotificationWrapper(LocalNotificationWrapper* wrapper);
 void DestroyRemoteNotificationWrapper(RemoteNotificationWrapper* wrapper);
+
+// The activity indicator over the main view at the scripts' request: the application
+// controller installs the two calls; without them nothing is shown.
+struct ActivityIndicatorCalls
+{
+    void (*start)() = nullptr;
+    void (*stop)() = nullptr;
+};
+void SetActivityIndicatorCalls(const ActivityIndicatorCalls& calls);
+void RequestActivityIndicatorStart();
+void RequestActivityIndicatorStop();

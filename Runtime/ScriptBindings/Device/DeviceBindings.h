@@ -10,6 +10,9 @@
 //   "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected" (string path, ref Color
 //       background, int control mode, int scaling mode) -> true: the colour to 8 bits a
 //       component (clamped to 0-1, x 255, rounded half up), then the engine's movie request
+//   "NuvroEngine.Handheld::StartActivityIndicator", "...::StopActivityIndicator" (): the
+//       shell's indicator over the main view; "...::SetActivityIndicatorStyleImpl_Bindings"
+//       (int style): the player setting iosShowActivityIndicatorOnLoading, read at the next start
 //   "NuvroEngine.SystemInfo::GetOperatingSystem", "...::GetPhysicalMemoryMB",
 //   "...::GetDeviceUniqueIdentifier", "...::GetDeviceName", "...::GetDeviceModel",
 //   "NuvroEngine.Application::get_systemLanguage", "...::get_internetReachability":

@@ -28,7 +28,11 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace
@@ -44,6 +48,9 @@ InternalCall<Ref<System::String>(Ref<System::String>, double*)> s_GetReportData(
 InternalCall<void(Ref<System::String>, Ref<System::String>, Ref<System::String>)> s_UnhandledException(
     "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler");
 InternalCall<bool(Ref<System::String>, ColorRGBAf*, int32_t, int32_t)> s_PlayMovie("NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected");
+InternalCall<void()> s_StartIndicator("NuvroEngine.Handheld::StartActivityIndicator");
+InternalCall<void()> s_StopIndicator("NuvroEngine.Handheld::StopActivityIndicator");
+InternalCall<void(int32_t)> s_SetIndicatorStyle("NuvroEngine.Handheld::SetActivityIndicatorStyleImpl_Bindings");
 InternalCall<int32_t()> s_ScreenWidth("NuvroEngine.Screen::get_width");
 InternalCall<int32_t()> s_ScreenHeight("NuvroEngine.Screen::get_height");
 InternalCall<float()> s_ScreenDPI("NuvroEngine.Screen::get_dpi");
@@ -258,6 +265,52 @@ TEST_F(DeviceBindingsTest, AMovieRequestReachesTheShellWithItsColourInEightBits)
     EXPECT_TRUE(s_PlayMovie(Ref<System::String>(), &background, 1, 2));   // no path: nothing plays
     EXPECT_EQ(s_MoviePath, "untouched");
     SetFullScreenMoviePlayer(nullptr);
+}
+
+int s_IndicatorStarts = 0;
+int s_IndicatorStops = 0;
+
+class HandheldIndicatorTest : public DeviceBindingsTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        DeviceBindingsTest::RegisterTestClasses();
+        RegisterPlayerSettingsClass();
+    }
+    void TearDown() override
+    {
+        SetActivityIndicatorCalls(ActivityIndicatorCalls());
+        DeviceBindingsTest::TearDown();
+    }
+};
+
+// The scripts' start and stop reach the shell's indicator calls (nothing without them); the
+// style goes to the player settings the next start reads.
+TEST_F(HandheldIndicatorTest, TheScriptsIndicatorCallsReachTheShellAndTheSettings)
+{
+    s_IndicatorStarts = s_IndicatorStops = 0;
+    s_StartIndicator();
+    s_StopIndicator();
+    s_SetIndicatorStyle(2);
+    ActivityIndicatorCalls calls;
+    calls.start = [] { ++s_IndicatorStarts; };
+    calls.stop = [] { ++s_IndicatorStops; };
+    SetActivityIndicatorCalls(calls);
+    s_StartIndicator();
+    s_StartIndicator();
+    s_StopIndicator();
+    EXPECT_EQ(s_IndicatorStarts, 2);
+    EXPECT_EQ(s_IndicatorStops, 1);
+
+    InitializePlayerSettingsClass();
+    PlayerSettings* settings = NewObject<PlayerSettings>();
+    SetManagerInContext(kPlayerSettings, settings);
+    s_SetIndicatorStyle(1);
+    EXPECT_EQ(settings->m_IosShowActivityIndicatorOnLoading, 1);
+    SetManagerInContext(kPlayerSettings, nullptr);
+    Object::DestroyPersistentAware(settings);
+    ClearRenamedSerializedFields();
 }
 
 TEST_F(DeviceBindingsTest, ScriptsSeeTheDevicesFacts)

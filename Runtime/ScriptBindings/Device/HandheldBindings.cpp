@@ -4,7 +4,9 @@
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
+#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 namespace
@@ -16,8 +18,27 @@ bool Handheld_PlayFullScreenMovie_Bindings_Injected(System::Ref<System::String> 
     return Handheld::PlayFullScreenMovie(core::string(utf8.c_str(), utf8.size(), kMemString), ColorRGBA32::FromColorRGBAf(colour), controlMode, scalingMode);
 }
 
+void Handheld_StartActivityIndicator()
+{
+    RequestActivityIndicatorStart();
+}
+
+void Handheld_StopActivityIndicator()
+{
+    RequestActivityIndicatorStop();
+}
+
+void Handheld_SetActivityIndicatorStyleImpl_Bindings(int32_t style)
+{
+    if (PlayerSettings* settings = GetPlayerSettings())
+        settings->m_IosShowActivityIndicatorOnLoading = style;
+}
+
 const InternalCallEntry kHandheldCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", Handheld_PlayFullScreenMovie_Bindings_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::StartActivityIndicator", Handheld_StartActivityIndicator),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::StopActivityIndicator", Handheld_StopActivityIndicator),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::SetActivityIndicatorStyleImpl_Bindings", Handheld_SetActivityIndicatorStyleImpl_Bindings),
 };
 } // namespace
 
