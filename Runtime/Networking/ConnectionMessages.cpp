@@ -364,19 +364,9 @@ void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, const 
         Drop(connection);
         return;
     }
-    const PacketNumberCheck check = CheckPacketNumber(connection.packetWindow, header.packetNumber);
-    if (check.result == kPacketNumberDuplicate || check.result == kPacketNumberTooOld)
-    {
-        PrintConsole("Log: Packet has been already received, connection {%d}\n", int(connection.id));
+    PacketNumberCheck check;
+    if (!TakePacketNumber(connection, header.packetNumber, "Log: Packet has been already received, connection {%d}\n", check))
         return;
-    }
-    if (check.result == kPacketNumberTooFarAhead)
-    {
-        PrintConsole("Warning: From ping lost enormous amount of packet, connection {%d} will be closed\n", int(connection.id));
-        connection.error = kNetworkErrorBadMessage;
-        Drop(connection);
-        return;
-    }
     if (state == kConnectionAccepted)
         Establish(connection, header.packetNumber);
     connection.loss.CountReceived(check);

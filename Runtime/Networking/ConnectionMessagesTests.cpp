@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Networking/ConnectionTestSupport.h"
 #include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/NNETManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
@@ -19,34 +20,15 @@ namespace
 {
 typedef std::vector<uint8_t> Bytes;
 
-class QueueLink : public DatagramSink
-{
-public:
-    std::vector<std::pair<Bytes, Bytes>> sent;  // destination, bytes
-    bool SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override
-    {
-        sent.push_back({Bytes(address, address + addressLength), Bytes(bytes, bytes + size)});
-        return true;
-    }
-};
-
-Bytes AddressOf(uint16_t port)
-{
-    Bytes area(kPacketAddressAreaSize);
-    const int length = ResolveAddress("127.0.0.1", port, area.data(), int(area.size()), AF_INET);
-    area.resize(size_t(length > 0 ? length : 0));
-    return area;
-}
-
 struct Endpoint
 {
     Endpoint(uint16_t port, const HostTopology& hostTopology)
-        : port(port), address(AddressOf(port)), topology(hostTopology), table(topology, link, AF_INET, 0)
+        : port(port), address(LoopbackAddress(port)), topology(hostTopology), table(topology, link, AF_INET, 0)
     {
     }
     uint16_t port;
     Bytes address;
-    QueueLink link;
+    RecordingLink link;
     RuntimeHostTopology topology;
     ConnectionTable table;
 };
@@ -92,21 +74,21 @@ struct Pair
 
     void Relay(Endpoint& from, Endpoint& to)
     {
-        std::vector<std::pair<Bytes, Bytes>> sent;
+        std::vector<RecordedDatagram> sent;
         sent.swap(from.link.sent);
         std::vector<Bytes> arriving;
         for (auto& datagram : sent)
         {
-            EXPECT_LE(datagram.second.size(), from.topology.defaultConfig.m_ProtocolRequired.PacketSize);
-            largest = std::max(largest, datagram.second.size());
-            if (datagram.first != to.address)
+            EXPECT_LE(datagram.bytes.size(), from.topology.defaultConfig.m_ProtocolRequired.PacketSize);
+            largest = std::max(largest, datagram.bytes.size());
+            if (datagram.to != to.address)
                 continue;
             const int roll = int(random() % 100);
             if (roll < loss)
                 continue;
-            arriving.push_back(datagram.second);
+            arriving.push_back(datagram.bytes);
             if (loss > 0 && roll >= 95)
-                arriving.push_back(datagram.second);  // duplicated
+                arriving.push_back(datagram.bytes);  // duplicated
         }
         if (loss > 0 && arriving.size() > 1 && random() % 4 == 0)
             std::swap(arriving.front(), arriving.back());  // reordered
@@ -228,12 +210,12 @@ TEST(ConnectionMessages, SmallMessagesShareAPacketAndArriveOneByOne)
     pair.a.table.RunTimers(pair.now);
     ASSERT_EQ(pair.a.link.sent.size(), 1u);
     // One combined message of three, then the sequenced one.
-    const Bytes& packet = pair.a.link.sent[0].second;
+    const Bytes& packet = pair.a.link.sent[0].bytes;
     EXPECT_EQ(packet[kUserPacketHeaderSize], kCombinedMessageMarker);
     // The same packet from another address, or with another session, is not the peer's.
     {
         LogCapture log;
-        const Bytes stranger = AddressOf(41009);
+        const Bytes stranger = LoopbackAddress(41009);
         Bytes otherSession = packet;
         otherSession[4] ^= 1;
         pair.b.table.HandleDatagram(packet.data(), packet.size(), stranger.data(), int32_t(stranger.size()), pair.now);

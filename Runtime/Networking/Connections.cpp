@@ -155,6 +155,24 @@ uint16_t ConnectionTable::AllocateSlot(uint16_t specialId, uint32_t now)
     return 0;
 }
 
+uint16_t ConnectionTable::ReserveSlotToConnect(uint16_t specialId, uint8_t& error, uint32_t now)
+{
+    const uint16_t id = AllocateSlot(specialId, now);
+    if (id == 0)
+    {
+        if (specialId == 0)
+            WarningString("No free connection");
+        error = kNetworkErrorNoResources;
+    }
+    return id;
+}
+
+void ConnectionTable::StartConnecting(Connection& connection)
+{
+    connection.state.store(kConnectionConnecting, std::memory_order_release);
+    PostRequest(connection);
+}
+
 uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t specialId, uint8_t& error, uint32_t now)
 {
     error = kNetworkErrorOk;
@@ -164,14 +182,9 @@ uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t s
         error = kNetworkErrorWrongOperation;
         return 0;
     }
-    const uint16_t id = AllocateSlot(specialId, now);
+    const uint16_t id = ReserveSlotToConnect(specialId, error, now);
     if (id == 0)
-    {
-        if (specialId == 0)
-            WarningString("No free connection");
-        error = kNetworkErrorNoResources;
         return 0;
-    }
     Connection& connection = m_Connections[id];
     const int length = ResolveAddress(address, port, connection.peerAddress, kPacketAddressAreaSize, m_AddressFamily);
     if (length <= 0)
@@ -182,8 +195,7 @@ uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t s
         return 0;
     }
     connection.peerAddressLength = length;
-    connection.state.store(kConnectionConnecting, std::memory_order_release);
-    PostRequest(connection);
+    StartConnecting(connection);
     return id;
 }
 
@@ -199,19 +211,13 @@ uint16_t ConnectionTable::ConnectToAddress(const uint8_t* address, int32_t lengt
         error = kNetworkErrorWrongOperation;
         return 0;
     }
-    const uint16_t id = AllocateSlot(specialId, now);
+    const uint16_t id = ReserveSlotToConnect(specialId, error, now);
     if (id == 0)
-    {
-        if (specialId == 0)
-            WarningString("No free connection");
-        error = kNetworkErrorNoResources;
         return 0;
-    }
     Connection& connection = m_Connections[id];
     std::memcpy(connection.peerAddress, address, size_t(length));
     connection.peerAddressLength = length;
-    connection.state.store(kConnectionConnecting, std::memory_order_release);
-    PostRequest(connection);
+    StartConnecting(connection);
     return id;
 }
 
@@ -453,19 +459,9 @@ void ConnectionTable::HandlePing(Connection& connection, const uint8_t* packet, 
     SystemHeader header;
     if (!ReadSystemHeader(packet, length, header))
         return;
-    const PacketNumberCheck check = CheckPacketNumber(connection.packetWindow, header.packetNumber);
-    if (check.result == kPacketNumberDuplicate || check.result == kPacketNumberTooOld)
-    {
-        PrintConsole("Warning: Packet has been already received, connection {%d}\n", int(connection.id));
+    PacketNumberCheck check;
+    if (!TakePacketNumber(connection, header.packetNumber, "Warning: Packet has been already received, connection {%d}\n", check))
         return;
-    }
-    if (check.result == kPacketNumberTooFarAhead)
-    {
-        PrintConsole("Warning: From ping lost enormous amount of packet, connection {%d} will be closed\n", int(connection.id));
-        connection.error = kNetworkErrorBadMessage;
-        Drop(connection);
-        return;
-    }
     connection.loss.CountReceived(check);
     connection.lastReceiveTime = now;
     PingRequest ping;
@@ -509,6 +505,24 @@ void ConnectionTable::HandlePing(Connection& connection, const uint8_t* packet, 
         connection.error = kNetworkErrorTimeout;
         Drop(connection);
     }
+}
+
+bool ConnectionTable::TakePacketNumber(Connection& connection, uint16_t number, const char* duplicateFormat, PacketNumberCheck& check)
+{
+    check = CheckPacketNumber(connection.packetWindow, number);
+    if (check.result == kPacketNumberDuplicate || check.result == kPacketNumberTooOld)
+    {
+        PrintConsole(duplicateFormat, int(connection.id));
+        return false;
+    }
+    if (check.result == kPacketNumberTooFarAhead)
+    {
+        PrintConsole("Warning: From ping lost enormous amount of packet, connection {%d} will be closed\n", int(connection.id));
+        connection.error = kNetworkErrorBadMessage;
+        Drop(connection);
+        return false;
+    }
+    return true;
 }
 
 void ConnectionTable::Establish(Connection& connection, uint16_t packetNumber)

@@ -243,6 +243,11 @@ private:
 
     const RuntimeConnectionConfig& ConfigOf(uint16_t id) const;
     bool TakeSlot(uint16_t id, uint32_t now);
+    uint16_t ReserveSlotToConnect(uint16_t specialId, uint8_t& error, uint32_t now);
+    void StartConnecting(Connection& connection);
+    // Checks a received packet's number: false when it is dropped (a duplicate, logged with
+    // the format, or one too far ahead, which ends the connection).
+    bool TakePacketNumber(Connection& connection, uint16_t number, const char* duplicateFormat, PacketNumberCheck& check);
     uint16_t AllocateSlot(uint16_t specialId, uint32_t now);
     void ResetSlot(Connection& connection, uint32_t now);
     void PostRequest(Connection& connection);

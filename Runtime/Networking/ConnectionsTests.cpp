@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Networking/ConnectionTestSupport.h"
 #include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/NNETManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
@@ -17,40 +18,6 @@ namespace NNET
 namespace
 {
 typedef std::vector<uint8_t> Bytes;
-
-struct Datagram
-{
-    Bytes to;
-    Bytes bytes;
-};
-
-class RecordingLink : public DatagramSink
-{
-public:
-    std::vector<Datagram> sent;
-    bool SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override
-    {
-        sent.push_back({Bytes(address, address + addressLength), Bytes(bytes, bytes + size)});
-        return true;
-    }
-    // The datagrams of one request type (system packets).
-    std::vector<Datagram> OfType(uint8_t type) const
-    {
-        std::vector<Datagram> found;
-        for (const Datagram& datagram : sent)
-            if (datagram.bytes.size() > 2 && datagram.bytes[0] == 0 && datagram.bytes[1] == 0 && datagram.bytes[2] == type)
-                found.push_back(datagram);
-        return found;
-    }
-};
-
-Bytes LoopbackAddress(uint16_t port)
-{
-    Bytes area(kPacketAddressAreaSize);
-    const int length = ResolveAddress("127.0.0.1", port, area.data(), int(area.size()), AF_INET);
-    area.resize(size_t(length > 0 ? length : 0));
-    return area;
-}
 
 HostTopology TestTopology(uint16_t connections, uint8_t channel = kQosReliable)
 {
@@ -75,9 +42,9 @@ struct Peer
 // Hands what from sent to to's address over to to, as its receive step would.
 void Deliver(Peer& from, Peer& to, uint32_t now)
 {
-    std::vector<Datagram> sent;
+    std::vector<RecordedDatagram> sent;
     sent.swap(from.link.sent);
-    for (const Datagram& datagram : sent)
+    for (const RecordedDatagram& datagram : sent)
     {
         if (datagram.to != to.address)
             continue;
@@ -268,7 +235,7 @@ TEST_F(Connections, RefusedRequests)
             continue;
         }
         EXPECT_EQ(b.table.Slot(1).state.load(), kConnectionFree) << c.name;
-        const std::vector<Datagram> answers = b.link.OfType(kRequestDisconnect);
+        const std::vector<RecordedDatagram> answers = b.link.OfType(kRequestDisconnect);
         ASSERT_EQ(answers.size(), 1u) << c.name;
         EXPECT_EQ(answers[0].to, requester);
         DisconnectRequest refusal;
@@ -292,7 +259,7 @@ TEST_F(Connections, RefusedRequests)
     LogCapture log;
     Inject(b, packet, LoopbackAddress(40008), 0);
     EXPECT_EQ(log.ConsoleText(), "Warning: no free slot for incoming connection\n");
-    const std::vector<Datagram> answers = b.link.OfType(kRequestDisconnect);
+    const std::vector<RecordedDatagram> answers = b.link.OfType(kRequestDisconnect);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].to, LoopbackAddress(40008));
     EXPECT_EQ(answers[0].bytes[15], kNetworkErrorNoResources);
