@@ -12,6 +12,12 @@ int VectorSlot(const char* name)
     return FindBuiltinVectorParam(name, &index) ? index : -1;
 }
 
+int TextureSlot(const char* name)
+{
+    int index = -1;
+    return FindBuiltinTextureName(name, &index) ? index : -1;
+}
+
 int MatrixSlot(const char* name)
 {
     int index = -1;
@@ -50,6 +56,18 @@ BuiltinVectorSlots LookUpSlots()
     slots.lightmapMatrix = MatrixSlot("nuvro_LightmapMatrix");
     slots.worldToLight = MatrixSlot("nuvro_WorldToLight");
     slots.worldToShadow0 = MatrixSlot("nuvro_WorldToShadow0");
+    const char* const probes[2][5] = {
+        {"nuvro_SpecCube0_HDR", "nuvro_SpecCube0_BoxMax", "nuvro_SpecCube0_BoxMin", "nuvro_SpecCube0_ProbePosition", "nuvro_SpecCube0"},
+        {"nuvro_SpecCube1_HDR", "nuvro_SpecCube1_BoxMax", "nuvro_SpecCube1_BoxMin", "nuvro_SpecCube1_ProbePosition", "nuvro_SpecCube1"},
+    };
+    for (int k = 0; k < 2; ++k)
+    {
+        slots.specCubeHDR[k] = VectorSlot(probes[k][0]);
+        slots.specCubeBoxMax[k] = VectorSlot(probes[k][1]);
+        slots.specCubeBoxMin[k] = VectorSlot(probes[k][2]);
+        slots.specCubeProbePosition[k] = VectorSlot(probes[k][3]);
+        slots.specCubeTexture[k] = TextureSlot(probes[k][4]);
+    }
     return slots;
 }
 } // namespace

@@ -29,6 +29,13 @@ struct BuiltinVectorSlots
     int lightmapMatrix = -1;  // camera-matrix index
     int worldToLight = -1;    // camera-matrix index
     int worldToShadow0 = -1;  // camera-matrix index
+    // nuvro_SpecCube0_* and nuvro_SpecCube1_*: HDR decode values, box max, box min and
+    // probe position of the two reflection probes.
+    int specCubeHDR[2] = {-1, -1};
+    int specCubeBoxMax[2] = {-1, -1};
+    int specCubeBoxMin[2] = {-1, -1};
+    int specCubeProbePosition[2] = {-1, -1};
+    int specCubeTexture[2] = {-1, -1}; // built-in texture index of nuvro_SpecCube0/1
 };
 
 const BuiltinVectorSlots& GetBuiltinVectorSlots();

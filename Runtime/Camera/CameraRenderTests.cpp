@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
+#include "Runtime/Graphics/Lighting/TestLightmapSettings.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
@@ -656,6 +659,92 @@ TEST_F(CameraCullRenderTest, CullingInJobsFindsTheSameVisibleNodesInOrderWithZer
         CleanupJobSystem();
     }
     SetJobWorkerCountOverride(-1);
+}
+
+TEST_F(CameraCullRenderTest, ReflectionProbesAreCulledByMaskAndPlanesAndCopiedIntoTheSharedRenderData)
+{
+    Camera* camera = MakeRenderCamera();
+    TestReflectionProbes probes;
+    std::vector<int64_t> expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        // Odd probes sit behind the camera; every fifth is on no layer the camera sees.
+        const bool behind = i % 2 == 1;
+        ReflectionProbeRecord record;
+        record.texture = uint32_t(100 + i);
+        record.cullingMask = i % 5 == 0 ? 0u : 0xFFFFFFFFu;
+        probes.AddProbe(AABB(Vector3f(float(i % 4), 0, behind ? -20.0f : 20.0f), Vector3f(1, 1, 1)), record);
+        if (!behind && i % 5 != 0)
+            expected.push_back(i);
+    }
+    for (int workers : {0, 2})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        {
+            CullResults results;
+            camera->Cull(results);
+            ASSERT_TRUE(results.cullReflectionProbes);
+            EXPECT_EQ(results.reflectionProbeCandidates.size(), 32u) << "the masked-out probes are no candidates";
+            SharedCameraRenderData& shared = results.GetOrCreateSharedRenderData();
+            std::vector<int64_t> indices;
+            for (const VisibleReflectionProbe& probe : shared.reflectionProbes)
+            {
+                indices.push_back(probe.index);
+                EXPECT_EQ(probe.record.texture, uint32_t(100 + probe.index));
+            }
+            EXPECT_EQ(indices, expected) << workers << " workers";
+            EXPECT_EQ(shared.reflectionProbeData.GetProbeCount(), 40u) << "the whole culling data is copied";
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    SetJobWorkerCountOverride(-1);
+
+    // Results that ask for no probes get none.
+    CullResults results;
+    camera->Cull(results);
+    results.SyncAllJobs();
+    results.cullReflectionProbes = false;
+    ScheduleCameraReflectionProbeCulling(results);
+    EXPECT_EQ(results.visibleReflectionProbeCount, 0);
+    EXPECT_TRUE(results.GetOrCreateSharedRenderData().reflectionProbes.empty());
+}
+
+TEST_F(CameraCullRenderTest, TheSharedRenderDataKeepsTheSceneLightingAsItWasWhenTaken)
+{
+    Camera* camera = MakeRenderCamera();
+    static SphericalHarmonicsL2 s_Ambient;
+    s_Ambient.SetZero();
+    s_Ambient.sh[0] = 0.25f;
+    GetSceneLightingFunctions().getAmbientProbe = [] { return static_cast<const SphericalHarmonicsL2*>(&s_Ambient); };
+    TestLightmapSettings lightmaps;
+    lightmaps.lightmapCount = 3;
+    lightmaps.mode = kLightmapsModeDirectional;
+    lightmaps.probesWithData = true;
+    TestLightmapSettingsSource source;
+    source.active = &lightmaps;
+    SetLightmapSettingsSource(&source);
+    {
+        CullResults results;
+        camera->Cull(results);
+        const SharedLightingSettings& settings = results.GetOrCreateSharedRenderData().lightingSettings;
+        s_Ambient.sh[0] = 1.0f; // changed after the snapshot
+        EXPECT_TRUE(settings.hasAmbientProbe);
+        EXPECT_EQ(settings.ambientProbe.sh[0], 0.25f);
+        EXPECT_EQ(settings.lightmapCount, 3);
+        EXPECT_EQ(settings.lightmapsMode, int32_t(kLightmapsModeDirectional));
+        EXPECT_TRUE(settings.hasLightProbes);
+    }
+    SetLightmapSettingsSource(nullptr);
+    ResetSceneLightingFunctions();
+    {
+        CullResults results;
+        camera->Cull(results);
+        const SharedLightingSettings& settings = results.GetOrCreateSharedRenderData().lightingSettings;
+        EXPECT_FALSE(settings.hasAmbientProbe);
+        EXPECT_EQ(settings.lightmapCount, 0);
+    }
 }
 
 TEST_F(CameraCullRenderTest, TheSharedRenderDataIsMadeOnceAndCopiesTheLightsOnce)

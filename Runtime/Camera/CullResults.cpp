@@ -10,7 +10,10 @@
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
+#include "Runtime/Graphics/Lighting/LightmapSettings.h"
+#include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -41,6 +44,7 @@ void SharedCameraRenderData::Release()
         return;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     objectLights.Sync();
+    objectReflectionProbes.Sync();
     mainQueue.SyncJobFences();
     NuvroDelete(this, label);
 }
@@ -82,9 +86,30 @@ void CullResults::SyncAllJobs()
     sceneCullingFence.Sync();
     lightCullingFinishFence.Sync();
     lightCullingFence.Sync();
+    reflectionProbeCullingFence.Sync();
     for (const std::unique_ptr<ShadowedLightCulling>& record : shadowedLights)
         record->fence.Sync();
 }
+
+namespace
+{
+void CopySceneLightingSettings(SharedLightingSettings& settings)
+{
+    const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
+    if (const SphericalHarmonicsL2* ambient = lighting.getAmbientProbe != nullptr ? lighting.getAmbientProbe() : nullptr)
+    {
+        settings.ambientProbe = *ambient;
+        settings.hasAmbientProbe = true;
+    }
+    LightmapSettingsSource* source = GetLightmapSettingsSource();
+    if (const LightmapSettings* lightmaps = source != nullptr ? source->GetActive() : nullptr)
+    {
+        settings.lightmapCount = lightmaps->GetLightmapCount();
+        settings.lightmapsMode = lightmaps->GetLightmapsMode();
+        settings.hasLightProbes = lightmaps->HasLightProbesWithData();
+    }
+}
+} // namespace
 
 SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
 {
@@ -114,6 +139,19 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
     copy.spotPointMixedMode2 = activeLights.spotPointMixedMode2;
     if (perObjectLights != 0)
         ScheduleObjectLightLists(renderingPath, m_Shared->mainQueue, copy, m_Shared->objectLights);
+
+    // The probes the culling jobs kept, then the per-renderer probe lists over them.
+    reflectionProbeCullingFence.Sync();
+    ReflectionProbes* probes = GetReflectionProbes();
+    if (probes != nullptr && visibleReflectionProbes.empty() && visibleReflectionProbeCount > 0)
+        BuildVisibleReflectionProbeList(visibleReflectionProbes, probes->GetCullingData(), visibleReflectionProbeIndices.data(), visibleReflectionProbeCount, nullptr, 0);
+    m_Shared->reflectionProbes.assign(visibleReflectionProbes.begin(), visibleReflectionProbes.end());
+    if (perObjectLights != 0)
+        ScheduleObjectReflectionProbeLists(m_Shared->mainQueue.nodes.data(), m_Shared->mainQueue.GetNodeCount(), m_Shared->reflectionProbes,
+                                           m_Shared->objectReflectionProbes);
+    if (probes != nullptr)
+        m_Shared->reflectionProbeData.CopyFrom(probes->GetCullingData());
+    CopySceneLightingSettings(m_Shared->lightingSettings);
     return *m_Shared;
 }
 
@@ -401,6 +439,7 @@ public:
         else
             ScheduleJobForEach(results.sceneCullingFence, &CullSceneBlock, data, uint32_t(data->blocks.size()), &CombineSceneBlocks);
         ScheduleLightCulling(results);
+        ScheduleCameraReflectionProbeCulling(results);
     }
 
     void PrepareRenderNodeQueue(CullResults& results, RenderNodeQueue& queue) override
@@ -422,6 +461,29 @@ public:
     }
 };
 } // namespace
+
+void ScheduleCameraReflectionProbeCulling(CullResults& results)
+{
+    results.visibleReflectionProbeCount = 0;
+    ReflectionProbes* probes = GetReflectionProbes();
+    if (!results.cullReflectionProbes || probes == nullptr)
+        return;
+    const ReflectionProbeCullingData& data = probes->GetCullingData();
+    {
+        Mutex::AutoLock lock(data.mutex);
+        results.reflectionProbeCandidates.clear();
+        for (size_t i = 0; i < data.records.size() && i < data.boxes.size(); ++i)
+            if ((data.records[i].cullingMask & results.parameters.cullingMask) != 0)
+                results.reflectionProbeCandidates.push_back(int32_t(i));
+    }
+    const int32_t count = int32_t(results.reflectionProbeCandidates.size());
+    if (count == 0)
+        return;
+    results.visibleReflectionProbeIndices.resize_uninitialized(size_t(count));
+    ScheduleReflectionProbeCulling(results.reflectionProbeCullingFence, results.parameters.cullingPlanes,
+                                   std::min(results.parameters.cullingPlaneCount, kMaxReflectionProbeCullingPlanes), data, results.reflectionProbeCandidates.data(),
+                                   count, results.visibleReflectionProbeIndices.data(), &results.visibleReflectionProbeCount);
+}
 
 CameraCullingDriver& GetSceneOnlyCullingDriver()
 {

@@ -14,11 +14,13 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ObjectLightLists.h"
+#include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
@@ -69,6 +71,17 @@ struct RenderSortingData
     uint32_t sortingKey;
 };
 
+// The scene's lighting as it was when the snapshot was taken: the render settings'
+// ambient probe and the active lightmap settings' counts.
+struct SharedLightingSettings
+{
+    SphericalHarmonicsL2 ambientProbe{};
+    bool hasAmbientProbe = false;
+    int32_t lightmapCount = 0;
+    int32_t lightmapsMode = 0;
+    bool hasLightProbes = false;
+};
+
 // The snapshot render loops draw from. Counted: the results hold one reference, each
 // loop context another; the last release destroys it.
 struct SharedCameraRenderData
@@ -81,6 +94,13 @@ struct SharedCameraRenderData
     // Per renderer node of mainQueue, the lights touching it (when the results ask for
     // per-object lights); sync before reading.
     ObjectLightLists objectLights;
+    // The reflection probes the camera sees (a copy of the results'), per renderer node
+    // of mainQueue the probes reaching it (sync before reading), and the probe culling
+    // data those entries index, copied from the probe manager.
+    dynamic_array<VisibleReflectionProbe> reflectionProbes{kMemTempJobAlloc};
+    ObjectReflectionProbeLists objectReflectionProbes;
+    ReflectionProbeCullingData reflectionProbeData;
+    SharedLightingSettings lightingSettings;
     dynamic_array<RenderSortingData> sortingData{kMemTempJobAlloc};
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
@@ -120,6 +140,15 @@ public:
     CullingParameters parameters;
     // One slot per light the extra-light providers added, holding consecutive indices.
     dynamic_array<int32_t> lightIndices{kMemTempJobAlloc};
+    // Reflection-probe culling: the candidate probe indices (those whose culling mask
+    // meets the camera's), the kept ones at the front of visibleReflectionProbeIndices
+    // once the fence is done, and the visible probes built from them by the first
+    // request of the shared render data.
+    JobFence reflectionProbeCullingFence;
+    dynamic_array<int32_t> reflectionProbeCandidates{kMemTempJobAlloc};
+    dynamic_array<int32_t> visibleReflectionProbeIndices{kMemTempJobAlloc};
+    int32_t visibleReflectionProbeCount = 0;
+    dynamic_array<VisibleReflectionProbe> visibleReflectionProbes{kMemTempJobAlloc};
     uint8_t perObjectLights = 1;
     ShadowCullData* shadowCullData = nullptr;
 
@@ -153,6 +182,11 @@ void SetupOcclusionVisibility(CullResults& results, OcclusionKitData* data);
 void ScheduleOcclusionQueryJobs(CullResults& results, bool orthographic, bool singleJob);
 inline constexpr int kOcclusionQueryJobCount = 6;
 int32_t GetOcclusionQueryJobCount(uint32_t workers, bool singleJob);
+
+// When the cull asks for reflection probes and the probe manager holds some: the probes
+// whose culling mask meets the camera's become the candidates, culled against the
+// camera's planes by jobs on results.reflectionProbeCullingFence.
+void ScheduleCameraReflectionProbeCulling(CullResults& results);
 
 // Sizes lists 1 to 5, and list 0 unless occlusion culling fills it, to their renderer
 // lists' node counts.

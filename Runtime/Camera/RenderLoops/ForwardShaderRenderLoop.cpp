@@ -425,6 +425,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     ObjectLightLists* objectLights = shared != nullptr && perObjectLights ? &shared->objectLights : nullptr;
     if (objectLights != nullptr)
         objectLights->Sync();
+    if (shared != nullptr)
+        shared->objectReflectionProbes.Sync();
     static const ActiveLights s_NoLights;
     const ActiveLights& activeLights = loop->activeLights != nullptr ? *loop->activeLights : s_NoLights;
     // Shadow receivers are gathered for opaque objects while shadows are on.
@@ -439,7 +441,11 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     ForwardLightAssignment assignment;
     assignment.pixelLightLimit = perObjectLights && quality != nullptr ? quality->pixelLightCount : 0;
     const SceneLightingFunctions& lighting = GetSceneLightingFunctions();
-    assignment.ambientProbe = lighting.getAmbientProbe != nullptr ? lighting.getAmbientProbe() : nullptr;
+    // The snapshot's ambient probe when it holds one, so jobs never read the live scene.
+    if (shared != nullptr && shared->lightingSettings.hasAmbientProbe)
+        assignment.ambientProbe = &shared->lightingSettings.ambientProbe;
+    else
+        assignment.ambientProbe = lighting.getAmbientProbe != nullptr ? lighting.getAmbientProbe() : nullptr;
     loop->objects.assign(objects.begin(), objects.end());
     loop->lightBlockOffsets.reserve(objects.size());
     loop->lightBlocks.reserve(objects.size() * kLightBlockBytesPerObject);

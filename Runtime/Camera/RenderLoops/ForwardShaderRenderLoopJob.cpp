@@ -143,6 +143,9 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
     lightmapST.Reset(batcher);
     lodFade.Reset(batcher);
     lightColor.Reset(batcher);
+    ReflectionProbeState reflectionProbes;
+    reflectionProbes.Reset(batcher);
+    const SharedCameraRenderData& shared = *loop.context->sharedRenderData;
 
     ShadowDrawState shadowState;
     shadowState.passContext = &passContext;
@@ -218,6 +221,11 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
         }
         else
             SetSHState(device, passContext, s_ZeroSHBlock, lastSH, haveSH);
+        // The object's two reflection probes and their blend, or the scene's default
+        // reflection when it uses none.
+        ReflectionProbeBlendInfo probes;
+        GetObjectReflectionProbeData(shared.reflectionProbeData, shared.reflectionProbes, shared.objectReflectionProbes, node, object.nodeIndex, probes);
+        reflectionProbes.Apply(probes);
 
         if (forwardAdd)
         {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -632,3 +635,55 @@ TEST_F(ForwardLoopTest, AForwardBaseObjectWithoutAMainLightDrawsWithTheShadowmas
     EXPECT_EQ(s_Draws.size(), 1u);
 }
 } // namespace
+
+namespace
+{
+// The cube texture id and the probe-0 box minimum's w (the blend factor) each draw saw.
+std::vector<std::pair<int32_t, float>> s_ProbeDraws;
+void RecordProbeDraw(const RenderNodeQueue&, uint32_t, uint32_t, int)
+{
+    int texture = -1, boxMin = -1;
+    ASSERT_TRUE(FindBuiltinTextureName("nuvro_SpecCube0", &texture));
+    ASSERT_TRUE(FindBuiltinVectorParam("nuvro_SpecCube0_BoxMin", &boxMin));
+    const BuiltinShaderParams& builtins = GetGfxDevice().GetBuiltinParams();
+    int32_t id = 0;
+    std::memcpy(&id, &builtins.textures[texture], sizeof(id));
+    s_ProbeDraws.push_back({id, builtins.vectors[boxMin][3]});
+}
+} // namespace
+
+TEST_F(ForwardLoopTest, ObjectsDrawWithTheirReflectionProbesOrTheDefaultReflection)
+{
+    s_ProbeDraws.clear();
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+    // Node 0 blends probes and overlaps the probe's box; node 1 uses none.
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5), -1, &RecordProbeDraw}, {material, Vector3f(0, 0, 6), -1, &RecordProbeDraw}});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    RenderNode& blended = shared.mainQueue.nodes[0];
+    blended.data.flags |= 1u << kRendererReflectionProbeShift;
+    const float samplingBox[6] = {0, 0, 5, 0.5f, 0.5f, 0.5f};
+    std::memcpy(blended.reflectionProbeData, samplingBox, sizeof(samplingBox));
+
+    ReflectionProbeCullingData source;
+    source.defaultBlock = MakeDefaultReflectionBlock(5, Vector4f(1, 1, 0, 0));
+    source.boxes.push_back(AABB(Vector3f(0, 0, 5), Vector3f(4, 4, 4)));
+    ReflectionProbeRecord record;
+    record.texture = 77;
+    source.records.push_back(record);
+    shared.reflectionProbeData.CopyFrom(source);
+    VisibleReflectionProbe visible;
+    visible.record = record;
+    visible.box = source.boxes[0];
+    visible.index = 0;
+    shared.reflectionProbes.push_back(visible);
+    // Node 0 lists the probe, node 1 nothing.
+    shared.objectReflectionProbes.entries.push_back(0);
+    for (int32_t offset : {0, 1, 1})
+        shared.objectReflectionProbes.offsets.push_back(offset);
+
+    DoForwardShaderRenderLoop(context, context.opaque, nullptr, true, false, true, 0);
+    ASSERT_EQ(s_ProbeDraws.size(), 2u);
+    EXPECT_EQ(s_ProbeDraws[0].first, 77) << "the probe reaching the object";
+    EXPECT_EQ(s_ProbeDraws[1].first, 5) << "the scene's default reflection";
+    EXPECT_EQ(s_ProbeDraws[1].second, 1.0f) << "the default blend is wholly probe 0";
+}

@@ -261,6 +261,47 @@ void ProbeOcclusionState::Set(const Vector4f& occlusion)
     WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().probesOcclusion, occlusion);
 }
 
+void ReflectionProbeState::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    std::memset(static_cast<void*>(&m_Last), 0, sizeof(m_Last));
+    Write(m_Last);
+}
+
+void ReflectionProbeState::Apply(const ReflectionProbeBlendInfo& info)
+{
+    if (std::memcmp(&info, &m_Last, sizeof(info)) == 0)
+        return;
+    m_Batcher->Flush();
+    std::memcpy(static_cast<void*>(&m_Last), &info, sizeof(info));
+    Write(info);
+}
+
+void ReflectionProbeState::Write(const ReflectionProbeBlendInfo& info)
+{
+    GfxDevice& device = m_Batcher->GetDevice();
+    const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+    BuiltinShaderParams& builtins = device.GetBuiltinParams();
+    for (int k = 0; k < 2; ++k)
+    {
+        const ReflectionProbeBlendBlock& probe = info.probes[k];
+        const Vector3f boxMax = probe.center + probe.extents;
+        const Vector3f boxMin = probe.center - probe.extents;
+        WriteVector(device, slots.specCubeHDR[k], probe.hdrDecodeValues);
+        WriteVector(device, slots.specCubeBoxMax[k], Vector4f(boxMax.x, boxMax.y, boxMax.z, 1.0f));
+        // Probe 0's box minimum carries the blend factor towards probe 1.
+        WriteVector(device, slots.specCubeBoxMin[k], Vector4f(boxMin.x, boxMin.y, boxMin.z, k == 0 ? info.blendFactor : 1.0f));
+        WriteVector(device, slots.specCubeProbePosition[k], Vector4f(probe.position.x, probe.position.y, probe.position.z, probe.boxProjection));
+        if (const int slot = slots.specCubeTexture[k]; slot >= 0)
+        {
+            // A built-in texture entry starts with the texture id and its dimension.
+            int32_t fields[2] = {int32_t(probe.texture), int32_t(kTexDimCUBE)};
+            std::memcpy(&builtins.textures[slot], fields, sizeof(fields));
+        }
+    }
+    builtins.changed = true;
+}
+
 void LightColorState::Reset(RenderNodeBatcher& batcher)
 {
     m_Batcher = &batcher;

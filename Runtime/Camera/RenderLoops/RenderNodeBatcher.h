@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
 #include "Runtime/GfxDevice/MeshRenderNodes.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -140,6 +141,23 @@ private:
     RenderNodeBatcher* m_Batcher = nullptr;
     float m_LastOcclusion = 0.0f;
     Vector4f m_LastColor = Vector4f(0, 0, 0, 0);
+};
+
+// The two reflection probes of the object drawn: their decode values, boxes, positions
+// and cube textures, sent only when the blend differs byte-wise from the last one.
+class ReflectionProbeState
+{
+public:
+    // Zeroes the blend, writes it and binds both cube textures to its (zero) ids.
+    void Reset(RenderNodeBatcher& batcher);
+    void Apply(const ReflectionProbeBlendInfo& info);
+    const ReflectionProbeBlendInfo& GetLast() const { return m_Last; }
+
+private:
+    void Write(const ReflectionProbeBlendInfo& info);
+
+    RenderNodeBatcher* m_Batcher = nullptr;
+    ReflectionProbeBlendInfo m_Last;
 };
 
 // nuvro_WorldTransformParams.w: -1 for a negatively scaled object, else 1.
