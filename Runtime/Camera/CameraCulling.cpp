@@ -182,6 +182,8 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
     results.useOcclusionCulling = results.occlusionVisibility != nullptr;
     CalculateCullingParameters(results.parameters);
     results.parameters.occlusionQuery = results.occlusionVisibility;
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && results.parameters.cullingMask != 0)
+        results.terrainRecords = terrains->ConnectNeighbors(GetInstanceID(), results.parameters);
     results.cullShadowCasters = (flags & kCullFlagShadowCasters) != 0;
     results.cullReflectionProbes = (flags & kCullFlagReflectionProbes) != 0;
     results.stereo = (flags & kCullFlagStereo) != 0;
@@ -288,6 +290,24 @@ void Camera::CullRenderers(CullResults& results)
     }
     else if (RendererScene* scene = GetRendererScene(); scene != nullptr && scene->GetNodeCount() > 0)
         parameters.renderers[kDynamicRendererList] = {&scene->GetWorldBounds(0), &scene->GetNode(0), scene->GetNodeCount()};
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && results.terrainRecords != nullptr)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            results.terrainBounds[i].clear();
+            results.terrainNodes[i].clear();
+        }
+        terrains->AddTreeRenderers(*results.terrainRecords, results.terrainBounds[0], results.terrainNodes[0]);
+        terrains->AddTerrainPatches(*results.terrainRecords, parameters.sceneMask, results.terrainBounds[1], results.terrainNodes[1]);
+        const int lists[2] = {kTerrainTreeRendererList, kTerrainPatchRendererList};
+        for (int i = 0; i < 2; ++i)
+        {
+            // Bounds and nodes go index for index; a longer one of the two is cut.
+            const int32_t count = int32_t(std::min(results.terrainBounds[i].size(), results.terrainNodes[i].size()));
+            if (count > 0)
+                parameters.renderers[lists[i]] = {results.terrainBounds[i].data(), results.terrainNodes[i].data(), count};
+        }
+    }
     AllocateCameraIndexLists(results);
 }
 

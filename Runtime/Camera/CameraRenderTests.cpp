@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Lighting/TestLightmapSettings.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -20,9 +21,11 @@
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -745,6 +748,93 @@ TEST_F(CameraCullRenderTest, TheSharedRenderDataKeepsTheSceneLightingAsItWasWhen
         EXPECT_FALSE(settings.hasAmbientProbe);
         EXPECT_EQ(settings.lightmapCount, 0);
     }
+}
+
+namespace
+{
+// A terrain manager with one terrain: two tree renderers (one in front of the camera,
+// one behind) and one heightmap patch in front.
+class OneTerrainManager : public ITerrainManager
+{
+public:
+    TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters) override
+    {
+        connectedCamera = cameraInstanceID;
+        cullingMask = parameters.cullingMask;
+        return reinterpret_cast<TerrainCullRecords*>(&records);
+    }
+    void AddTreeRenderers(TerrainCullRecords& given, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override
+    {
+        EXPECT_EQ(&given, reinterpret_cast<TerrainCullRecords*>(&records));
+        for (float z : {20.0f, -20.0f})
+        {
+            bounds.push_back(AABB(Vector3f(0, 0, z), Vector3f(1, 1, 1)));
+            nodes.push_back(Node());
+        }
+    }
+    void AddTerrainPatches(TerrainCullRecords&, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override
+    {
+        patchSceneMask = sceneMask;
+        bounds.push_back(AABB(Vector3f(0, 0, 30), Vector3f(5, 1, 5)));
+        nodes.push_back(Node());
+    }
+    SceneNode Node()
+    {
+        SceneNode node;
+        node.renderer = &renderer;
+        node.sceneHandle = kNoOwnerSceneHandle;
+        return node;
+    }
+
+    int records = 0;
+    int32_t connectedCamera = 0;
+    uint32_t cullingMask = 0;
+    uint64_t patchSceneMask = 0;
+    PlainSceneRenderer renderer;
+};
+} // namespace
+
+TEST_F(CameraCullRenderTest, TerrainTreesAndPatchesAreCulledAsRendererListsFourAndFive)
+{
+    Camera* camera = MakeRenderCamera();
+    OneTerrainManager terrains;
+    SetITerrainManager(&terrains);
+    {
+        CullResults results;
+        camera->Cull(results);
+        results.SyncAllJobs();
+        EXPECT_EQ(terrains.connectedCamera, camera->GetInstanceID());
+        EXPECT_EQ(terrains.patchSceneMask, kDefaultSceneCullingMask);
+        const IndexList& trees = results.visible[kTerrainTreeRendererList].list;
+        const IndexList& patches = results.visible[kTerrainPatchRendererList].list;
+        EXPECT_EQ(std::vector<int32_t>(trees.indices, trees.indices + trees.count), std::vector<int32_t>{0}) << "the tree behind is culled";
+        EXPECT_EQ(std::vector<int32_t>(patches.indices, patches.indices + patches.count), std::vector<int32_t>{0});
+    }
+    // A camera that sees no layer prepares no terrain.
+    terrains.connectedCamera = 0;
+    camera->SetCullingMask(0);
+    {
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_EQ(terrains.connectedCamera, 0);
+        EXPECT_EQ(results.parameters.renderers[kTerrainTreeRendererList].count, 0);
+    }
+    SetITerrainManager(nullptr);
+}
+
+TEST_F(CameraCullRenderTest, AGameObjectsSceneCullingMaskIsItsScenesOrAllBitsWithoutAScene)
+{
+    Camera* camera = MakeRenderCamera();
+    GameObject* gameObject = camera->GetGameObject();
+    Transform* transform = gameObject->QueryComponent<Transform>();
+    ASSERT_NE(transform, nullptr);
+    ASSERT_EQ(GetRuntimeSceneManager() != nullptr ? GetRuntimeSceneManager()->GetActiveScene() : nullptr, nullptr);
+    EXPECT_EQ(GetGameObjectSceneCullingMask(gameObject), ~uint64_t(0));
+    EXPECT_EQ(GetGameObjectSceneCullingMask(nullptr), ~uint64_t(0));
+    RuntimeScene runtimeScene(kMemTempAlloc);
+    runtimeScene.AddRoot(*transform);
+    EXPECT_EQ(GetGameObjectSceneCullingMask(gameObject), kDefaultSceneCullingMask) << "the mask of every scene a player makes";
+    RemoveRootFromScene(*transform);
 }
 
 TEST_F(CameraCullRenderTest, TheSharedRenderDataIsMadeOnceAndCopiesTheLightsOnce)

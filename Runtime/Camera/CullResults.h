@@ -19,12 +19,14 @@
 #include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RenderScene/RendererScene.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
 class SceneRenderer;
+class TerrainCullRecords;
 struct OcclusionKitData;
 struct OcclusionVisibility;
 class Shader;
@@ -165,6 +167,12 @@ public:
     // The scene's portal states for the occlusion query.
     const uint8_t* occlusionPortalStates = nullptr;
     void* customCullingData = nullptr;
+    // The terrains the terrain manager prepared for this camera (its own record list,
+    // not owned), and the tree renderers and heightmap patches it listed for them:
+    // renderer lists 4 and 5 of the parameters point into these.
+    TerrainCullRecords* terrainRecords = nullptr;
+    dynamic_array<AABB> terrainBounds[2] = {dynamic_array<AABB>(kMemTempJobAlloc), dynamic_array<AABB>(kMemTempJobAlloc)};
+    dynamic_array<SceneNode> terrainNodes[2] = {dynamic_array<SceneNode>(kMemTempJobAlloc), dynamic_array<SceneNode>(kMemTempJobAlloc)};
     // Not owned; each is told when the results are destroyed.
     std::vector<CullResultsCustomCallback*> customCallbacks;
     int32_t cameraInstanceID = 0;

@@ -20,6 +20,8 @@ enum RendererListIndex : int
 {
     kStaticRendererList = 0,  // the renderers of the baked occlusion data
     kDynamicRendererList = 1,
+    kTerrainTreeRendererList = 4,  // the terrains' tree renderers
+    kTerrainPatchRendererList = 5, // the terrains' heightmap patches
 };
 
 enum LayerCullMode : int32_t

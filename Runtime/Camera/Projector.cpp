@@ -1,5 +1,8 @@
 #include "Runtime/Camera/Projector.h"
 
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ScriptableCullingParameters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -224,7 +228,8 @@ uint32_t Projector::AddRenderNode(int renderQueue, uint32_t index, RenderNodeQue
         {
             const GameObject* gameObject = GetGameObject();
             const uint32_t layerBit = 1u << ((gameObject != nullptr ? gameObject->GetLayer() : 0) % 32);
-            if ((camera->GetCullingMask() & layerBit) == 0 || camera->GetReplacementShader() != nullptr)
+            if ((camera->GetCullingMask() & layerBit) == 0 || (GetGameObjectSceneCullingMask(gameObject) & kDefaultSceneCullingMask) == 0 ||
+                camera->GetReplacementShader() != nullptr)
                 return 0;
         }
     int32_t custom = -1;

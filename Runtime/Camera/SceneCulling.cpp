@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Geometry/Intersection.h"
 
 namespace
@@ -104,6 +107,16 @@ bool IsInsidePlaneBlocksOriented(const AABB& localBox, const Matrix4x4f& localTo
     return true;
 }
 } // namespace
+
+uint64_t GetGameObjectSceneCullingMask(const GameObject* gameObject)
+{
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    const RuntimeScene* scene = transform != nullptr ? transform->GetScene() : nullptr;
+    if (scene == nullptr)
+        if (const RuntimeSceneManager* manager = GetRuntimeSceneManager())
+            scene = manager->GetActiveScene();
+    return scene != nullptr ? scene->GetSceneMask() : ~uint64_t(0);
+}
 
 bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters, const LODVisibility* lodVisibility)
 {

@@ -10,6 +10,7 @@
 #include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
 
+class GameObject;
 struct ShadowCullData;
 
 
@@ -41,6 +42,10 @@ struct ShadowCasterCullingInfo
     uint8_t skipLightmappedCasters = 0;
     ShadowCasterRendererAccess renderers;
 };
+
+// The scene culling mask of the game object's scene (of the active scene when it is in
+// none); all bits without any scene. Every scene of a player carries the default mask.
+uint64_t GetGameObjectSceneCullingMask(const GameObject* gameObject);
 
 bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters, const LODVisibility* lodVisibility);
 bool PassesLayerCullDistance(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters);

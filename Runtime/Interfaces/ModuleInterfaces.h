@@ -10,7 +10,11 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+struct AABB;
+struct CullingParameters;
+struct SceneNode;
 struct TypeRecord;
+class TerrainCullRecords;
 
 #define NUVRO_MODULE_INTERFACE(Name) \
     class Name                       \
@@ -186,6 +190,24 @@ public:
     {
         (void)gameObjectInstanceID, (void)bounds;
         return false;
+    }
+    // A camera's cull: the terrains whose layer is in the culling mask and whose scene
+    // mask matches are prepared for the camera (per-camera data kept by the manager) and
+    // their record list returned, null for none. The tree renderers and the heightmap
+    // patches of those records are then appended to a renderer list each (bounds and
+    // nodes, index for index), which the camera culls with its own renderers.
+    virtual TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters)
+    {
+        (void)cameraInstanceID, (void)parameters;
+        return nullptr;
+    }
+    virtual void AddTreeRenderers(TerrainCullRecords& records, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
+    {
+        (void)records, (void)bounds, (void)nodes;
+    }
+    virtual void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
+    {
+        (void)records, (void)sceneMask, (void)bounds, (void)nodes;
     }
 };
 
