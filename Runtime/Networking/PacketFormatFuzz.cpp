@@ -1,21 +1,93 @@
 // Feeds arbitrary datagrams to the packet readers: the sorting of a received datagram, the
 // system request readers and the message stream of a user packet with its combined
 // messages. The first byte picks the acknowledgement block size (bits 0-2, taken mod 5)
-// and the highest channel (bits 3-7); the rest is the datagram.
+// and the highest channel (bits 3-7); the rest is the datagram. The same datagram then
+// reaches an established connection with a channel of every kind, as if its peer sent it
+// (a user packet gets that connection's id and the peer's session written over its own),
+// and the user takes every event it gives.
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Networking/ConnectionTestSupport.h"
+#include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/PacketFormat.h"
+#include "Runtime/Networking/TransportRandom.h"
 
 namespace
 {
 bool SilenceConsole(LogType, const char*, va_list)
 {
     return false;
+}
+
+NNET::HostTopology EveryKindTopology()
+{
+    NNET::ConnectionConfig config;
+    for (uint8_t kind = 0; kind < NNET::kQosTypeCount; ++kind)
+        config.AddChannel(kind);
+    return NNET::HostTopology(config, 1);
+}
+
+// Connects a to b through recording links; true once both took their connect events.
+bool Handshake(NNET::ConnectionTable& a, NNET::RecordingLink& linkA, const std::vector<uint8_t>& addressA, NNET::ConnectionTable& b,
+               NNET::RecordingLink& linkB, const std::vector<uint8_t>& addressB)
+{
+    uint8_t error = 0;
+    if (a.Connect("127.0.0.1", 42002, 0, error, 0) == 0)
+        return false;
+    a.HandleRequests(0);
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const NNET::RecordedDatagram& datagram : linkA.sent)
+            b.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), addressA.data(), int32_t(addressA.size()), 0);
+        linkA.sent.clear();
+        for (const NNET::RecordedDatagram& datagram : linkB.sent)
+            a.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), addressB.data(), int32_t(addressB.size()), 0);
+        linkB.sent.clear();
+    }
+    uint16_t id = 0;
+    uint8_t channel = 0;
+    size_t size = 0;
+    return a.Receive(id, channel, nullptr, 0, size, error) == NNET::kNetworkEventConnect &&
+           b.Receive(id, channel, nullptr, 0, size, error) == NNET::kNetworkEventConnect;
+}
+
+void FeedEstablishedConnection(const uint8_t* packet, size_t length)
+{
+    NNET::GetTransportRandom().Seed(1, 2, 3, 4);
+    const NNET::RuntimeHostTopology topology(EveryKindTopology());
+    NNET::RecordingLink linkA, linkB;
+    const std::vector<uint8_t> addressA = NNET::LoopbackAddress(42001), addressB = NNET::LoopbackAddress(42002);
+    // A short timer span keeps the tables cheap; longer timers wait the turns they need.
+    NNET::ConnectionTable a(topology, linkA, AF_INET, 0, 1, 64), b(topology, linkB, AF_INET, 0, 1, 64);
+    if (!Handshake(a, linkA, addressA, b, linkB, addressB))
+        return;
+    std::vector<uint8_t> datagram(packet, packet + length);
+    if (length >= NNET::kUserPacketHeaderSize && (datagram[0] | datagram[1]) != 0)
+    {
+        // A user packet of the peer: b's slot 1, a's session.
+        datagram[0] = 0;
+        datagram[1] = 1;
+        NNET::WriteLittleEndian16(datagram.data() + 4, a.Slot(1).session);
+    }
+    b.HandleDatagram(datagram.data(), datagram.size(), addressA.data(), int32_t(addressA.size()), 10);
+    uint8_t buffer[2048];
+    for (int events = 0; events < 4096; ++events)
+    {
+        uint16_t id = 0;
+        uint8_t channel = 0, error = 0;
+        size_t size = 0;
+        if (b.Receive(id, channel, buffer, sizeof(buffer), size, error) == NNET::kNetworkEventNothing)
+            break;
+    }
+    // Its acknowledgements and answers go out through the packer.
+    b.HandleRequests(50);
+    b.RunTimers(50);
 }
 
 class ReceiveWindowStandIn : public NNET::ReliableIdFilter
@@ -94,5 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         default: break;
     }
+    if (sorted.kind == NNET::kPacketUser || sorted.kind == NNET::kPacketSystemForConnection || sorted.kind == NNET::kPacketUserTooLong)
+        FeedEstablishedConnection(packet, length);
     return 0;
 }
