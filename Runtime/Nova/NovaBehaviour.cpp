@@ -1,9 +1,11 @@
 #include "Runtime/Nova/NovaBehaviour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaObjectServices.h"
 #include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
@@ -604,4 +607,36 @@ void RegisterNovaBehaviourClass()
 {
     RegisterObjectClass({&NovaBehaviour::s_Type, Behaviour::GetTypeStatic(), "NovaBehaviour", "", "Core", 114, sizeof(NovaBehaviour),
                          &ProduceObjectOfType<NovaBehaviour>, &InitializeNovaBehaviourClass, nullptr, &CleanupNovaBehaviourClass});
+}
+
+void DisableNovaBehavioursForShutdown()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindAllDerivedObjects(NovaBehaviour::GetTypeStatic(), found, false);
+    std::vector<int32_t> ids;
+    ids.reserve(found.size());
+    for (Object* object : found)
+        ids.push_back(object->GetInstanceID());
+    found.clear();
+    // Stable: equal orders keep the order they were found in. Short lists sort in place,
+    // without the merge buffer of the library sort.
+    constexpr size_t kInPlaceSortLimit = 128;
+    if (ids.size() <= kInPlaceSortLimit)
+    {
+        for (size_t i = 1; i < ids.size(); ++i)
+            for (size_t j = i; j > 0 && CompareExecutionOrder(ids[j], ids[j - 1]); --j)
+                std::swap(ids[j], ids[j - 1]);
+    }
+    else
+        std::stable_sort(ids.begin(), ids.end(), &CompareExecutionOrder);
+    // A disable may destroy other behaviours: each is looked up again before it runs.
+    for (int32_t id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !object->Is<NovaBehaviour>())
+            continue;
+        NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(*object);
+        if (!behaviour.GetSkipShutdownDisable())
+            behaviour.GetManagedReference().DisableBeforeRelease(behaviour);
+    }
 }

@@ -86,6 +86,10 @@ public:
     bool IsScriptAsset() const;
     bool DidAwake() const { return m_DidAwake; }
     bool DidStart() const { return m_DidStart; }
+    // A behaviour whose shutdown-skip byte is set is passed over by the engine
+    // clean-up's disable.
+    bool GetSkipShutdownDisable() const { return m_SkipShutdownDisable; }
+    void SetSkipShutdownDisable(bool skip) { m_SkipShutdownDisable = skip; }
 
     // Calls the method on the instance with the argument (null for none), logging an
     // exception; a returned enumerator runs as a coroutine, whose record is answered
@@ -186,7 +190,14 @@ private:
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_BeingDestroyed = false;
+    bool m_SkipShutdownDisable = false;
 };
+
+// The engine clean-up's disable of the script behaviours still alive after the scenes
+// went: in ascending execution order (ties in the order they were found), every one that
+// still exists and is not skipped runs its script's "OnDisable" and "OnDisableINTERNAL"
+// where its script calls for them before release.
+void DisableNovaBehavioursForShutdown();
 
 // What the bridges reach of cameras and of the render manager, which this module does
 // not link: the module that joins both installs the entries, and an empty entry does

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
 #include "Runtime/Nova/NovaTestGameClasses.h"
+#include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -114,6 +115,20 @@ public:
     void TakesTwo(int32_t, int32_t) { Note("TakesTwo"); }
     void TakesNothing() { Note("TakesNothing"); }
 };
+
+// Scriptable objects that note their disables; a class named "Ordered" runs at order 7.
+class EarlyAsset : public NovaTestClasses::ScriptableObject
+{
+public:
+    void OnDisable() { Note("EarlyAsset OnDisable"); }
+    void OnDisableInternal() { Note("EarlyAsset OnDisableINTERNAL"); }
+};
+
+class LateAsset : public NovaTestClasses::ScriptableObject
+{
+public:
+    void OnDisable() { Note("LateAsset OnDisable"); }
+};
 } // namespace NovaBehaviourTestClasses
 
 using namespace NovaBehaviourTestClasses;
@@ -148,6 +163,15 @@ NUVRO_SCRIPT_CLASS(Spawner, NovaTestClasses::NovaBehaviourScript, kGameImage, "G
 NUVRO_SCRIPT_CLASS(DestroysItselfInOnDestroy, Probe, kGameImage, "Game", "DestroysItselfInOnDestroy")
 {
     c.Method("OnDestroy", &DestroysItselfInOnDestroy::OnDestroy);
+}
+NUVRO_SCRIPT_CLASS(EarlyAsset, NovaTestClasses::ScriptableObject, kGameImage, "Game", "EarlyAsset")
+{
+    c.Method("OnDisable", &EarlyAsset::OnDisable);
+    c.Method("OnDisableINTERNAL", &EarlyAsset::OnDisableInternal);
+}
+NUVRO_SCRIPT_CLASS(LateAsset, NovaTestClasses::ScriptableObject, kGameImage, "Late", "Ordered")
+{
+    c.Method("OnDisable", &LateAsset::OnDisable);
 }
 NUVRO_SCRIPT_CLASS(FixedProbe, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "FixedProbe")
 {
@@ -402,5 +426,20 @@ TEST_F(NovaBehaviourLifecycleTest, CallArgumentsAreFittedToTheParameter)
         else
             EXPECT_EQ(0u, log.Records().size());
     }
+}
+// The clean-up's disable runs the scriptable objects' disables in execution order, whatever
+// order they were made in; a skipped behaviour and a component's script hear nothing.
+TEST_F(NovaBehaviourLifecycleTest, TheShutdownDisableRunsInExecutionOrder)
+{
+    NovaBehaviour* late = AddScript<LateAsset>(nullptr);
+    NovaBehaviour* early = AddScript<EarlyAsset>(nullptr);
+    NovaBehaviour* skipped = AddScript<EarlyAsset>(nullptr);
+    skipped->SetSkipShutdownDisable(true);
+    AddScript<Probe>(MakeActiveGameObject("probe"));
+    TakeCalls();
+    ASSERT_TRUE(CompareExecutionOrder(early->GetInstanceID(), late->GetInstanceID()));
+
+    DisableNovaBehavioursForShutdown();
+    EXPECT_EQ((Calls{"EarlyAsset OnDisable", "EarlyAsset OnDisableINTERNAL", "LateAsset OnDisable"}), TakeCalls());
 }
 } // namespace

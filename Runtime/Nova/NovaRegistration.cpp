@@ -1,6 +1,7 @@
 // The script asset and the script behaviour join the engine as a module: their classes
 // register when the engine starts, after the text asset and the core classes.
 
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
@@ -12,6 +13,7 @@ void RegisterNovaClasses(ModuleCallbackRegistry&)
 {
     RegisterNovaScriptClass();
     RegisterNovaBehaviourClass();
+    SetEngineLifecycleStep(kCleanupDisableScriptBehaviours, &DisableNovaBehavioursForShutdown);
 }
 
 // A scene owns the scriptable objects its level file holds, as it owns its other assets.
