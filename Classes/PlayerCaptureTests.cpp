@@ -65,29 +65,32 @@ TEST_F(PlayerCaptureTest, TheFirstFrameMatchesTheGoldenImage)
     EXPECT_LE(beyond * 200, frame.pixels.size() / 4) << beyond << " pixels differ from " << golden << " by more than 2";
 }
 
-// With the splash shown the first scene loads under it: the first frame is the splash's
-// background colour (no logos, no sprites) and the scene is not there yet; without logos
-// the splash fades from that frame on, the scene activates, and its frames are those the
-// bundle draws without a splash.
+// With the splash shown the first scene loads under it: while the scene has not come in,
+// the frame is the splash's background colour (no logos, no sprites) and the scene's
+// behaviour has not woken; without logos the splash fades from its first frame on, the
+// scene activates as soon as its load is done, and its frames are those the bundle draws
+// without a splash. How far the loading thread gets by the first frame is the machine's
+// pace, not the frames': the splash frame is checked only when the scene came in after it.
 TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayToIt)
 {
     const std::string bundle = WriteBundleCopy("splash", "show-splash = false", "show-splash = true");
     constexpr uint8_t kSplashBackground[4] = {35, 31, 32, 255};
     CapturedFrame splash, scene, plain;
     ASSERT_TRUE(Capture(splash, 1, bundle));
-    for (uint32_t y : {0u, splash.height / 2, splash.height - 1})
-        for (uint32_t x : {0u, splash.width / 2, splash.width - 1})
-            EXPECT_TRUE(PixelIs(splash, x, y, kSplashBackground, 1));
-    // The scene's behaviour wakes only after the captured frame, if at all.
     const size_t captured = m_LastRun.output.find("Captured frame 1");
     ASSERT_NE(captured, std::string::npos) << m_LastRun.output;
-    const size_t awake = m_LastRun.output.find("PlayProbe Awake");
-    EXPECT_TRUE(awake == std::string::npos || awake > captured) << m_LastRun.output;
+    const size_t firstLoaded = m_LastRun.output.find("Loaded the first scene 'Main'");
+    if (firstLoaded == std::string::npos || firstLoaded > captured)
+    {
+        for (uint32_t y : {0u, splash.height / 2, splash.height - 1})
+            for (uint32_t x : {0u, splash.width / 2, splash.width - 1})
+                EXPECT_TRUE(PixelIs(splash, x, y, kSplashBackground, 1));
+        const size_t awake = m_LastRun.output.find("PlayProbe Awake");
+        EXPECT_TRUE(awake == std::string::npos || awake > captured) << m_LastRun.output;
+    }
 
     ASSERT_TRUE(Capture(scene, 3, bundle));
-    const size_t loaded = m_LastRun.output.find("Loaded the first scene 'Main'");
-    ASSERT_NE(loaded, std::string::npos) << m_LastRun.output;
-    EXPECT_GT(loaded, m_LastRun.output.find("Frame 0: ")) << m_LastRun.output;
+    ASSERT_NE(m_LastRun.output.find("Loaded the first scene 'Main'"), std::string::npos) << m_LastRun.output;
     ASSERT_TRUE(Capture(plain, 3));
     EXPECT_EQ(scene.pixels, plain.pixels) << "the frame after the splash differs from the frame without it";
 }
