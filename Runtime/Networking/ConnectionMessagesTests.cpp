@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -329,5 +331,110 @@ TEST(ConnectionMessages, ReliableChannelsDeliverEveryMessageOnceThroughALossyRel
     EXPECT_EQ(std::adjacent_find(unreliable.begin(), unreliable.end()), unreliable.end());
     EXPECT_LT(unreliable.size(), size_t(count));
     EXPECT_EQ(pair.a.table.Slot(id).state.load(), kConnectionConnected);
+}
+} // namespace NNET
+
+namespace NNET
+{
+TEST(ConnectionMessages, TwoHundredConnectionsOverALossyRelay)
+{
+    // Four client hosts open 50 connections each to one server host; the relay loses 10%
+    // of the datagrams, duplicates some and reorders others. Every reliable message arrives
+    // once and in order on its connection; no unreliable one arrives twice.
+    LogCapture log;  // duplicates are logged
+    GetTransportRandom().Seed(9, 8, 7, 6);
+    const int clients = 4, perClient = 50, messages = 5;
+    ConnectionConfig config;
+    config.AddChannel(kQosReliableSequenced);
+    config.AddChannel(kQosUnreliable);
+    std::vector<std::unique_ptr<Endpoint>> hosts;
+    hosts.push_back(std::make_unique<Endpoint>(43000, HostTopology(config, clients * perClient)));
+    for (int i = 0; i < clients; ++i)
+        hosts.push_back(std::make_unique<Endpoint>(uint16_t(43001 + i), HostTopology(config, perClient)));
+    std::mt19937 random(99);
+    uint32_t now = 0;
+    const auto turn = [&]() {
+        now += 10;
+        std::vector<std::pair<Endpoint*, RecordedDatagram>> flying;
+        for (auto& host : hosts)
+        {
+            host->table.HandleRequests(now);
+            host->table.RunTimers(now);
+            for (RecordedDatagram& datagram : host->link.sent)
+                flying.push_back({host.get(), std::move(datagram)});
+            host->link.sent.clear();
+        }
+        std::shuffle(flying.begin(), flying.end(), random);  // reordered
+        for (auto& [from, datagram] : flying)
+        {
+            const int roll = int(random() % 100);
+            if (roll < 10)
+                continue;
+            for (auto& to : hosts)
+                if (to->address == datagram.to)
+                    for (int copy = 0; copy < (roll >= 97 ? 2 : 1); ++copy)
+                        to->table.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), from->address.data(), int32_t(from->address.size()), now);
+        }
+    };
+    // Connect everything.
+    std::vector<std::vector<uint16_t>> ids(clients);
+    for (int c = 0; c < clients; ++c)
+        for (int k = 0; k < perClient; ++k)
+        {
+            uint8_t error = 0;
+            ids[c].push_back(hosts[size_t(c + 1)]->table.Connect("127.0.0.1", 43000, 0, error, now));
+            ASSERT_NE(ids[c].back(), 0);
+        }
+    // Server side: messages by (client port, client connection id) in the first bytes.
+    std::map<std::pair<int, int>, std::vector<int>> reliable, unreliable;
+    std::vector<std::vector<int>> sent(clients, std::vector<int>(perClient, 0));
+    int connected = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        turn();
+        for (int c = 0; c < clients; ++c)
+        {
+            ConnectionTable& table = hosts[size_t(c + 1)]->table;
+            uint16_t id = 0;
+            uint8_t channel = 0, error = 0, buffer[64];
+            size_t size = 0;
+            for (NetworkEventType type; (type = table.Receive(id, channel, buffer, sizeof(buffer), size, error)) != kNetworkEventNothing;)
+                connected += type == kNetworkEventConnect;
+            for (int k = 0; k < perClient; ++k)
+            {
+                if (table.Slot(ids[c][size_t(k)]).state.load() != kConnectionConnected || sent[c][k] >= messages)
+                    continue;
+                const uint8_t message[3] = {uint8_t(c), uint8_t(k), uint8_t(sent[c][k])};
+                if (table.Send(ids[c][size_t(k)], 0, message, 3, error) && table.Send(ids[c][size_t(k)], 1, message, 3, error))
+                    ++sent[c][k];
+                table.NotifySend(ids[c][size_t(k)], error);
+            }
+        }
+        uint16_t id = 0;
+        uint8_t channel = 0, error = 0, buffer[64];
+        size_t size = 0;
+        for (NetworkEventType type; (type = hosts[0]->table.Receive(id, channel, buffer, sizeof(buffer), size, error)) != kNetworkEventNothing;)
+        {
+            if (type != kNetworkEventData)
+                continue;
+            ASSERT_EQ(size, 3u);
+            (channel == 0 ? reliable : unreliable)[{buffer[0], buffer[1]}].push_back(buffer[2]);
+        }
+        size_t complete = 0;
+        for (const auto& entry : reliable)
+            complete += entry.second.size() == size_t(messages);
+        if (complete == size_t(clients * perClient))
+            break;
+    }
+    EXPECT_EQ(connected, clients * perClient);
+    ASSERT_EQ(reliable.size(), size_t(clients * perClient));
+    for (const auto& entry : reliable)
+        EXPECT_EQ(entry.second, (std::vector<int>{0, 1, 2, 3, 4})) << entry.first.first << " " << entry.first.second;
+    for (const auto& entry : unreliable)
+    {
+        std::vector<int> seen = entry.second;
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    }
 }
 } // namespace NNET
