@@ -38,14 +38,38 @@ public:
     void viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator* coordinator) override;
 };
 
+// The launch view: the nib's first top-level view, else the image's view, fills it
+// whenever it is laid out.
+class SplashScreenView : public UIView
+{
+public:
+    using UIView::UIView;
+    void layoutSubviews() override
+    {
+        UIView* content = xibView != nullptr ? xibView.get() : imageView.get();
+        if (content != nullptr)
+            content->setFrame(CGRect{0.0f, 0.0f, boundsWidth(), boundsHeight()});
+    }
+    void FreeSubviews()
+    {
+        for (std::unique_ptr<UIView>* subview : {&xibView, &imageView})
+        {
+            if (*subview != nullptr)
+                (*subview)->removeFromSuperview();
+            subview->reset();
+        }
+    }
+
+    std::unique_ptr<UIView> xibView;
+    std::unique_ptr<UIView> imageView;
+};
+
 // What the shell shows before the first frame; one per process.
 struct LaunchScreen
 {
     LaunchScreenState state;
     LaunchScreenDevice device;
-    std::unique_ptr<UIView> view;
-    // The launch nib's first top-level view, laid over the launch view.
-    std::unique_ptr<UIView> xibView;
+    std::unique_ptr<SplashScreenView> view;
     // The storyboard's initial controller, or the launch view's own.
     std::unique_ptr<UIViewController> controller;
     bool nameRead = false;
@@ -92,16 +116,17 @@ void UpdateLaunchScreenOrientation(int orientation)
     const char* nib = screen.device.idiom == 1 ? "LaunchScreen-iPad" : screen.device.idiom == 0 ? "LaunchScreen-iPhone" : nullptr;
     if (nib != nullptr && screen.state.layout.usesLaunchNib && BundleHas(std::string(nib) + ".nib", false))
     {
-        if (screen.xibView == nullptr)
+        SplashScreenView& view = *screen.view;
+        if (view.xibView == nullptr)
         {
             std::vector<std::unique_ptr<UIView>> views = UINibLoadTopLevelViews(nib);
             if (!views.empty())
             {
-                screen.xibView = std::move(views.front());
-                screen.view->addSubview(*screen.xibView);
+                view.xibView = std::move(views.front());
+                view.addSubview(*view.xibView);
             }
         }
-        screen.state.showsLaunchNib = screen.xibView != nullptr;
+        screen.state.showsLaunchNib = view.xibView != nullptr;
         return;
     }
     for (const std::string& candidate : LaunchImageCandidates(screen.device.idiom, screen.state.layout.supported, screen.device.screenWidth,
@@ -109,6 +134,11 @@ void UpdateLaunchScreenOrientation(int orientation)
         if (BundleHas(candidate + ".png", false))
         {
             screen.state.imagePath = NSBundle::mainBundle().bundlePath() + "/" + candidate + ".png";
+            if (screen.view->imageView == nullptr)
+            {
+                screen.view->imageView = std::make_unique<UIView>(screen.view->frame());
+                screen.view->addSubview(*screen.view->imageView);
+            }
             return;
         }
 }
@@ -243,7 +273,7 @@ void ShowSplashScreen(UIWindow& window, const LaunchScreenDevice& device)
     screen.state.layout = ComputeLaunchScreenLayout(supported, NuvroGetLaunchScreenName(), device, device.interfaceOrientation, &message);
     if (!message.empty())
         std::printf("%s\n", message.c_str());
-    screen.view = std::make_unique<UIView>(CGRect{0.0f, 0.0f, device.screenWidth, device.screenHeight});
+    screen.view = std::make_unique<SplashScreenView>(CGRect{0.0f, 0.0f, device.screenWidth, device.screenHeight});
     screen.controller = std::make_unique<SplashScreenController>();
     screen.controller->setView(screen.view.get());
     // The interface turns to an orientation the controller allows; the view is shown for it.
@@ -266,10 +296,10 @@ void HideSplashScreen()
 {
     LaunchScreen& screen = s_LaunchScreen;
     if (screen.view != nullptr)
+    {
         screen.view->removeFromSuperview();
-    if (screen.xibView != nullptr)
-        screen.xibView->removeFromSuperview();
-    screen.xibView.reset();
+        screen.view->FreeSubviews();
+    }
     screen.controller.reset();
     screen.view.reset();
     screen.state.shown = false;
@@ -285,6 +315,14 @@ UIViewController* GetLaunchScreenController()
 UIView* GetLaunchScreenView()
 {
     return s_LaunchScreen.view.get();
+}
+
+UIView* GetLaunchScreenContentView()
+{
+    const SplashScreenView* view = s_LaunchScreen.view.get();
+    if (view == nullptr)
+        return nullptr;
+    return view->xibView != nullptr ? view->xibView.get() : view->imageView.get();
 }
 
 void ShowLaunchActivityIndicator()

@@ -97,6 +97,8 @@ void HideSplashScreen();
 // The launch screen's controller and view while shown (no view over a storyboard).
 UIViewController* GetLaunchScreenController();
 UIView* GetLaunchScreenView();
+// The nib's view, else the launch image's view, filling the launch view; null for none.
+UIView* GetLaunchScreenContentView();
 // The activity indicator over the launch screen's view, in the style of the Info file's
 // "Nuvro_LoadingActivityIndicatorStyle" (-1, none, without it). A launch storyboard
 // leaves no view, and the indicator has no parent to show on.

@@ -205,7 +205,15 @@ TEST_F(LaunchScreenBundleTest, TheLaunchScreenShowsTheBundlesBestLaunchResource)
     EXPECT_FLOAT_EQ(state.viewHeight, 375.0f);
     // Turned back to portrait by the system, the nib stays in its own orientation: turned
     // a quarter, with swapped bounds.
+    // Laid out, the nib's view fills the launch view.
+    ASSERT_NE(GetLaunchScreenContentView(), nullptr);
+    GetLaunchScreenView()->layoutSubviews();
+    EXPECT_FLOAT_EQ(GetLaunchScreenContentView()->frame().width, 667.0f);
+    EXPECT_FLOAT_EQ(GetLaunchScreenContentView()->frame().height, 375.0f);
     m_Window.RotateInterfaceTo(1);
+    // The nib's view keeps filling the launch view as the window lays it out again.
+    EXPECT_FLOAT_EQ(GetLaunchScreenContentView()->frame().width, GetLaunchScreenView()->boundsWidth());
+    EXPECT_FLOAT_EQ(GetLaunchScreenContentView()->frame().height, GetLaunchScreenView()->boundsHeight());
     EXPECT_EQ(state.interfaceOrientation, 1);
     EXPECT_FLOAT_EQ(state.viewWidth, 375.0f);
     EXPECT_FLOAT_EQ(state.viewHeight, 667.0f);
@@ -302,5 +310,6 @@ TEST_F(LaunchScreenBundleTest, WithoutLaunchImagesTheViewStaysEmpty)
     EXPECT_TRUE(GetLaunchScreenState().shown);
     EXPECT_TRUE(GetLaunchScreenState().imagePath.empty());
     EXPECT_EQ(NuvroGetLaunchScreenName(), nullptr);
+    EXPECT_EQ(GetLaunchScreenContentView(), nullptr);
 }
 } // namespace
