@@ -192,4 +192,38 @@ TEST_F(NuvroAppControllerTest, ControllersPerOrientationAndTheirPreferenceUpdate
         EXPECT_EQ(made->ScreenEdgesUpdatesForTests(), 2);
     }
 }
+// Auto-rotation requested over a locked controller moves to the auto-rotating one and turns
+// the interface to the device; taking away the current orientation's flag replaces that
+// controller by a new one, which the interface moves to.
+TEST_F(NuvroAppControllerTest, AutoRotationFollowsTheDeviceAndANewFlagSetBringsANewController)
+{
+    NuvroAppController controller;
+    m_Screen.SetOrientationFlag(kAutorotateToPortrait | kAutorotateToLandscapeLeft | kAutorotateToLandscapeRight, true);
+    m_Screen.RequestOrientation(kPortrait);
+    controller.createWindow();
+    controller.createUI();
+    controller.checkOrientationRequest();
+    HideSplashScreen();
+    controller.transitionToViewController(controller.rootViewController());
+    UIDevice::currentDevice().beginGeneratingDeviceOrientationNotifications();
+    UIDevice::currentDevice().SetOrientationForTests(4);
+
+    m_Screen.RequestOrientation(kAutoRotation);
+    controller.checkOrientationRequest();
+    EXPECT_EQ(controller.rootControllerSlot(), 0);
+    EXPECT_EQ(controller.interfaceOrientation(), 3);
+    EXPECT_EQ(controller.nuvroView()->contentOrientation(), 3);
+    UIViewController* first = controller.rootViewController();
+    const int transitions = controller.transitionCount();
+
+    m_Screen.SetOrientationFlag(kAutorotateToLandscapeLeft, false);
+    ASSERT_FALSE(NuvroIsOrientationEnabled(3));
+    controller.checkOrientationRequest();
+    EXPECT_EQ(controller.rootControllerSlot(), 0);
+    EXPECT_NE(controller.rootViewController(), first);
+    EXPECT_EQ(controller.transitionCount(), transitions + 1);
+    EXPECT_EQ(controller.window()->rootViewController(), controller.rootViewController());
+    EXPECT_NE(controller.interfaceOrientation(), 3) << "the new controller does not allow the old orientation";
+    UIDevice::currentDevice().ResetForTests();
+}
 } // namespace
