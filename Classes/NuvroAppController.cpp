@@ -575,6 +575,8 @@ void NuvroAppController::checkOrientationRequest()
     if (!pending && !changed)
         return;
     bool apply = pending;
+    // A replaced auto-rotating controller lives until the interface has left it.
+    std::unique_ptr<UIViewController> replaced;
     if (changed && automatic)
     {
         UIViewController* shown = m_Window != nullptr ? m_Window->rootViewController() : nullptr;
@@ -588,6 +590,7 @@ void NuvroAppController::checkOrientationRequest()
         else
         {
             // A new auto-rotating controller for the new set of orientations.
+            replaced = std::move(m_ViewControllerForOrientation[0]);
             m_ViewControllerForOrientation[0] = createNuvroViewControllerDefault();
             apply = true;
         }
@@ -611,6 +614,13 @@ void NuvroAppController::checkOrientationRequest()
             if (orientation >= 1 && m_RootController != m_ViewControllerForOrientation[orientation].get())
                 orientInterface(orientation);
         }
+    }
+    if (replaced != nullptr && m_RootController == replaced.get())
+    {
+        // No window to move in: the new controller holds the view from now on.
+        m_RootController = m_ViewControllerForOrientation[0].get();
+        if (m_RootController != nullptr)
+            m_RootController->setView(m_RootView);
     }
     NuvroOrientationRequestProcessed();
 }
