@@ -371,6 +371,10 @@ public:
     RenderSurfaceHandle GetTargetColorBuffer() const { return m_TargetColorBuffer; }
     RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // The built-in render texture of a type, as command buffers name them: 2 the current
+    // target, 3 and 4 the depth and depth-normals textures (not kept yet: null), any
+    // other type the current camera stack's texture of that type, or null without one.
+    Texture* GetCameraRenderTexture(int type) const;
     void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
     bool GetHDRActive() const { return m_HDRActive; }
 

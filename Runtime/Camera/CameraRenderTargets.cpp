@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -39,6 +40,13 @@ bool FillCurrentCameraInfo(CurrentCameraInfo& info)
     return true;
 }
 
+RenderTexture* CurrentCameraBuiltinTexture(int type)
+{
+    RenderManager* manager = GetRenderManager();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    return camera != nullptr ? AsRenderTexture(camera->GetCameraRenderTexture(type)) : nullptr;
+}
+
 void DropCameraTexture(RenderTexture& texture) { Camera::OnRenderTextureDestroyed(&texture); }
 
 void DropCameraSurface(RenderSurfaceBase& surface, RenderTexture& texture) { Camera::OnRenderSurfaceDestroyed(surface, &texture); }
@@ -57,6 +65,18 @@ bool IsHDRRenderTexture(const Texture* texture)
     return texture != nullptr && texture->Is<RenderTexture>() && IsHDRRenderTextureFormat(static_cast<const RenderTexture*>(texture)->GetColorFormat());
 }
 } // namespace
+
+Texture* Camera::GetCameraRenderTexture(int type) const
+{
+    constexpr int kCameraTarget = 2, kDepth = 3, kDepthNormals = 4;
+    if (type == kCameraTarget)
+        return m_CurrentTargetTexture;
+    if (type == kDepth || type == kDepthNormals)
+        return nullptr;
+    RenderManager* manager = GetRenderManager();
+    const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentStackState() : nullptr;
+    return stack != nullptr ? stack->GetBuiltinRenderTexture(type) : nullptr;
+}
 
 void Camera::OnRenderSurfaceDestroyed(const RenderSurfaceBase& surface, const Texture* texture)
 {
@@ -82,6 +102,7 @@ void InstallCameraRenderTargetFunctions()
 {
     RenderTargetCameraFunctions functions;
     functions.getCurrentCamera = &FillCurrentCameraInfo;
+    functions.getBuiltinTexture = &CurrentCameraBuiltinTexture;
     functions.dropTexture = &DropCameraTexture;
     functions.dropSurface = &DropCameraSurface;
     SetRenderTargetCameraFunctions(functions);

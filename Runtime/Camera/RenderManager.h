@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 
 class Camera;
+class CameraStackRenderingState;
 class Projector;
 
 class RenderManager
@@ -33,6 +34,9 @@ public:
 
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
+    // The rendering state of the camera stack rendering now (not owned), or null.
+    CameraStackRenderingState* GetCurrentStackState() const { return m_CurrentStackState; }
+    void SetCurrentStackState(CameraStackRenderingState* state) { m_CurrentStackState = state; }
 
     // With a scripted render pipeline active, the resolved off-screen cameras go to it in
     // one call (none: no call) and pending changes wait.
@@ -81,6 +85,7 @@ private:
     void RemoveEverywhere(int32_t id);
 
     int32_t m_CurrentCamera = 0;
+    CameraStackRenderingState* m_CurrentStackState = nullptr;
     std::list<int32_t> m_OnscreenCameras;
     std::list<int32_t> m_OffscreenCameras;
     std::list<int32_t> m_PendingAdditions;

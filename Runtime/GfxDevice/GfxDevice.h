@@ -493,6 +493,7 @@ public:
     void SetCurrentTargetAddress(int mip, int face, int slice);
     int GetCurrentTargetMip() const { return m_CurrentTargetMip; }
     int GetCurrentTargetFace() const { return m_CurrentTargetFace; }
+    int GetCurrentTargetSlice() const { return m_CurrentTargetSlice; }
     // The instance count of the draws that follow (0: not instanced); the dynamic vertex
     // buffer's chunk draws carry it.
     void SetDrawInstanceCount(uint32_t count) { m_DrawInstanceCount = count; }

@@ -31,6 +31,12 @@ enum ShaderRequirementBits : uint32_t
 
 inline constexpr uint32_t kDefaultFormatUsage = 274;  // usages 1, 4 and 8
 
+// Texture copy support bits.
+enum CopyTextureSupport : uint32_t
+{
+    kCopyTextureRenderTextureToTexture = 0x10,
+};
+
 struct GraphicsCaps
 {
     GraphicsCaps();
@@ -84,6 +90,8 @@ struct GraphicsCaps
     bool hasSeparateMRTBlend = true;
     bool hasComputeShaders = false;
     bool hasBufferCopy = false;
+    // Texture copies the device can do (kCopyTexture* bits).
+    uint32_t copyTextureSupport = 0;
     bool hasInstancing = false;
     // Instances a runtime-sized instancing array may carry per draw; -1 for no limit.
     int32_t maxInstancesForRuntimeArrays = -1;

@@ -186,7 +186,8 @@ void RecordingDeviceBase<Base>::SetTextureParams(TextureID texture, TextureDimen
 template<class Base>
 void RecordingDeviceBase<Base>::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    Record("SetShaderPropertiesCopied"); (void)properties;
+    Record("SetShaderPropertiesCopied");
+    m_LastCopiedProperties = &properties;
 }
 
 template<class Base>

@@ -54,6 +54,8 @@ public:
     // The two sheets of the last program set (not owned; they may be gone since).
     const ShaderPropertySheet* GetLastLocalProperties() const { return m_LastShaderSheets[0]; }
     const ShaderPropertySheet* GetLastGlobalProperties() const { return m_LastShaderSheets[1]; }
+    // The sheet of the last SetShaderPropertiesCopied (not owned; read it before it goes).
+    const ShaderPropertySheet* GetLastCopiedProperties() const { return m_LastCopiedProperties; }
     // The last plug-in blit and texture update handed to the device.
     const GfxPluginCustomBlitParams& GetLastPluginBlit() const { return m_LastPluginBlit; }
     NativePluginRenderEventAndDataFunc GetLastPluginBlitCallback() const { return m_LastPluginBlitCallback; }
@@ -159,6 +161,7 @@ protected:
     float m_LastClearDepth = 0.0f;
     uint32_t m_LastClearStencil = 0;
     const ShaderPropertySheet* m_LastShaderSheets[2] = {};
+    const ShaderPropertySheet* m_LastCopiedProperties = nullptr;
 };
 
 extern template class RecordingDeviceBase<GfxDevice>;

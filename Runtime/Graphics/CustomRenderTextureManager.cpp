@@ -6,6 +6,14 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+namespace
+{
+CustomRenderTextureManager* s_CustomRenderTextureManager = nullptr;
+}
+
+CustomRenderTextureManager* GetCustomRenderTextureManager() { return s_CustomRenderTextureManager; }
+void SetCustomRenderTextureManager(CustomRenderTextureManager* manager) { s_CustomRenderTextureManager = manager; }
+
 bool CustomRenderTextureManager::Contains(const List& list, const CustomRenderTextureTarget* texture)
 {
     return std::find(list.begin(), list.end(), texture) != list.end();
@@ -28,13 +36,19 @@ void CustomRenderTextureManager::Register(CustomRenderTextureTarget& texture)
 {
     if (Contains(m_Registered, &texture))
         return;
-    if (texture.HasMaterial() && texture.MaterialUsesGrabPass())
+    if (texture.HasMaterial())
     {
-        ErrorString(FormatString("Material %s used in Custom Render Texture %s uses Grab Pass which is not allowed with Custom Render Texture. Texture "
-                                 "will not be rendered.",
-                                 texture.GetMaterialName(), texture.GetName())
-                        .c_str());
-        return;
+        if (!m_Renderer.IsMaterialUsable(texture))
+            return;
+        if (texture.MaterialUsesGrabPass())
+        {
+            ErrorString(FormatString("Material %s used in Custom Render Texture %s uses Grab Pass which is not allowed with Custom Render Texture. "
+                                     "Texture will not be rendered.",
+                                     texture.GetMaterialName(), texture.GetName())
+                            .c_str());
+            return;
+        }
+        m_Renderer.PrepareMaterial(texture);
     }
     if (texture.HasInitializationMaterial() && texture.InitializationMaterialUsesGrabPass())
     {
@@ -97,10 +111,19 @@ void CustomRenderTextureManager::RequestInitialize(CustomRenderTextureTarget& te
         AddOnce(m_InitializeOnce, &texture);
 }
 
+void CustomRenderTextureManager::PrepareMaterial(CustomRenderTextureTarget& texture)
+{
+    if (texture.HasMaterial())
+        m_Renderer.PrepareMaterial(texture);
+}
+
 void CustomRenderTextureManager::OnGraphicsInitialized()
 {
+    m_Renderer.CreateResources();
+    m_ResourcesCreated = true;
     for (CustomRenderTextureTarget* texture : m_Registered)
     {
+        PrepareMaterial(*texture);
         RequestInitialize(*texture);
         RequestUpdate(*texture, 1);
     }
@@ -206,6 +229,11 @@ void CustomRenderTextureManager::UpdateAll(int frame, float deltaTime, bool forc
     if (frame == m_LastFrame && !force)
         return;
     m_LastFrame = frame;
+    if (!m_ResourcesCreated)
+    {
+        m_Renderer.CreateResources();
+        m_ResourcesCreated = true;
+    }
     // Refreshes queued while refreshing finish in this pass.
     do
     {

@@ -86,6 +86,13 @@ public:
     virtual void CopySecondBuffer(CustomRenderTextureTarget& texture) = 0;
     // Renders one update of face or slice i with the texture's material and zones.
     virtual void RenderUpdate(CustomRenderTextureTarget& texture, int index) = 0;
+    // The material side. Whether the texture's material can be drawn (its shader is
+    // supported and parsed); a texture whose material cannot is not registered.
+    virtual bool IsMaterialUsable(CustomRenderTextureTarget& /*texture*/) { return true; }
+    // Gives the material's zone arrays their greatest size before the first update.
+    virtual void PrepareMaterial(CustomRenderTextureTarget& /*texture*/) {}
+    // Makes the blit material and the depth state the drawing uses.
+    virtual void CreateResources() {}
 };
 
 class CustomRenderTextureManager
@@ -98,10 +105,13 @@ public:
     void OnTextureModesChanged(CustomRenderTextureTarget& texture);
     void RequestUpdate(CustomRenderTextureTarget& texture, int count);
     void RequestInitialize(CustomRenderTextureTarget& texture);
+    // When the texture's material resolves, the renderer sizes its zone arrays.
+    void PrepareMaterial(CustomRenderTextureTarget& texture);
     // The per-frame pass; a second call in the same frame does nothing unless forced.
     void UpdateAll(int frame, float deltaTime, bool force);
-    // The graphics-initialisation hook: every registered texture is initialised and
-    // updated once more.
+    // The graphics-initialisation hook: the drawing resources are made, and every
+    // registered texture has its material prepared and is initialised and updated once
+    // more.
     void OnGraphicsInitialized();
 
     // The faces (cube) or slices (3D, clipped to the depth) an update covers; one index,
@@ -113,6 +123,7 @@ public:
 
     size_t GetRegisteredCount() const { return m_Registered.size(); }
     size_t GetPendingRequestCount() const { return m_UpdateRequests.size(); }
+    bool IsRegistered(const CustomRenderTextureTarget& texture) const { return Contains(m_Registered, &texture); }
 
 private:
     typedef std::vector<CustomRenderTextureTarget*> List;
@@ -132,4 +143,10 @@ private:
     int m_ReceivingPending = 0;
     int m_LastFrame = -1;
     bool m_SortNeeded = false;
+    bool m_ResourcesCreated = false;
 };
+
+// The process's manager, installed by the module that draws custom render textures; null
+// without one.
+CustomRenderTextureManager* GetCustomRenderTextureManager();
+void SetCustomRenderTextureManager(CustomRenderTextureManager* manager);

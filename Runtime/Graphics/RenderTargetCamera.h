@@ -28,6 +28,8 @@ struct RenderTargetCameraFunctions
 {
     // False when no camera renders now.
     bool (*getCurrentCamera)(CurrentCameraInfo& info) = nullptr;
+    // The rendering camera's built-in render texture of a type (0..19), or null.
+    RenderTexture* (*getBuiltinTexture)(int type) = nullptr;
     // Every camera targeting the texture loses it.
     void (*dropTexture)(RenderTexture& texture) = nullptr;
     // Every camera rendering into the surface (or the texture) drops its target buffers.

@@ -4,13 +4,20 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -392,5 +399,165 @@ bool CopyTexture(Texture* source, int sourceElement, int sourceMip, int sourceX,
         return false;
     }
     CopyElementOnDevice(*source, sourceElement, sourceMip, *destination, destinationElement, destinationMip);
+    return true;
+}
+
+namespace
+{
+// The texture format of any texture kind, or -1.
+TextureFormat TextureFormatOf(const Texture& texture)
+{
+    if (const Texture2D* image = dynamic_cast<const Texture2D*>(&texture))
+        return image->GetStoredFormat();
+    if (const PixelBufferTexture* pixels = dynamic_cast<const PixelBufferTexture*>(&texture))
+        return pixels->GetFormat();
+    return -1;
+}
+
+// The render-texture format a conversion renders a texture format into; -1 for none.
+RenderTextureFormat ConversionTargetFormat(TextureFormat format)
+{
+    struct Entry
+    {
+        TextureFormat texture;
+        RenderTextureFormat target;
+    };
+    static const Entry kTable[] = {{2, 5}, {3, 0}, {4, 0}, {5, 0}, {6, 2}, {7, 4}, {9, 28}, {13, 5}, {15, 15}, {16, 13},
+                                   {17, 2}, {18, 14}, {19, 12}, {20, 11}, {62, 25}, {63, 16}};
+    for (const Entry& entry : kTable)
+        if (entry.texture == format)
+            return entry.target;
+    return -1;
+}
+
+// Puts the device's sRGB-write state back when the conversion ends.
+class SRGBWriteScope
+{
+public:
+    SRGBWriteScope(GfxDevice& device, bool sRGB) : m_Device(device), m_Saved(device.GetSRGBWrite()) { device.SetSRGBWrite(sRGB); }
+    ~SRGBWriteScope() { m_Device.SetSRGBWrite(m_Saved); }
+    SRGBWriteScope(const SRGBWriteScope&) = delete;
+    SRGBWriteScope& operator=(const SRGBWriteScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    bool m_Saved;
+};
+
+// Draws one cube face of the source into the same face of the target.
+void BlitCubeFace(Texture& source, RenderTexture& target, int face, int32_t faceIndexName)
+{
+    const GraphicsBlitFunctions& blits = GetGraphicsBlitFunctions();
+    const int32_t material = blits.getConvertTextureMaterial != nullptr ? blits.getConvertTextureMaterial() : 0;
+    if (ShaderPassContext* global = GetGlobalShaderPassContext())
+        global->properties.SetFloat(faceIndexName, float(face));
+    if (material != 0 && blits.blitWithMaterial != nullptr)
+        blits.blitWithMaterial(&source, &target, 0, material, 0, kBlitSetRenderTarget | kBlitBindMainTexture, face, Vector2f(1, 1), Vector2f(0, 0),
+                               nullptr);
+}
+
+// Renders the source into a temporary render texture of the destination's format; null
+// after a refusal.
+RenderTexture* RenderToConversionTarget(Texture* source, int sourceElement, Texture* destination, int destinationElement)
+{
+    if (!CheckCopyTextureElements(source, sourceElement, 0, destination, destinationElement, 0))
+        return nullptr;
+    const TextureFormat format = TextureFormatOf(*destination);
+    const RenderTextureFormat targetFormat = ConversionTargetFormat(format);
+    const bool renderable = targetFormat >= 0 &&
+        GetGraphicsCaps().IsFormatSupported(GetGraphicsFormatForRenderTextureFormat(targetFormat, false), kUsageRender, 0);
+    if (!renderable)
+    {
+        ErrorStringObject(FormatString("Unsupported destination format in Graphics.ConvertTexture (%i). This is likely because the device does not "
+                                       "support this format as a rendertarget format.",
+                                       int(format))
+                              .c_str(),
+                          destination->GetInstanceID());
+        return nullptr;
+    }
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (pool == nullptr || !HasGfxDevice())
+        return nullptr;
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    const bool linear = services.getActiveColorSpace != nullptr && services.getActiveColorSpace() == 1;
+    const bool sRGB = linear && destination->GetColorSpace() == 1;
+    const int sourceDimension = source->GetDimension();
+    const int destinationDimension = destination->GetDimension();
+    // The mips are generated once the drawing is done, so the temporary does not make
+    // its own (the pool keeps automatic generation only when asked for it).
+    uint32_t flags = kTempBufferCreatedFromScript;
+    if (sourceDimension == kTexDimCUBE && (destinationDimension == kTexDimCUBE || destinationDimension == kTexDimCubeArray))
+        flags |= kTempBufferCube;
+    if (destination->HasMipMap())
+        flags |= kTempBufferMipMaps;
+    RenderTexture* target = pool->GetTempBuffer(destination->GetDataWidth(), destination->GetDataHeight(), 0, targetFormat, sRGB ? 2 : 1, flags, 1);
+    if (target == nullptr)
+        return nullptr;
+
+    GfxDevice& device = GetGfxDevice();
+    SRGBWriteScope sRGBWrite(device, sRGB);
+    const GraphicsBlitFunctions& blits = GetGraphicsBlitFunctions();
+    if (sourceDimension == kTexDim2D)
+    {
+        if (blits.blitTexture != nullptr)
+            blits.blitTexture(source, target, 0, Vector2f(1, 1), Vector2f(0, 0), kBlitSetRenderTarget);
+    }
+    else if (sourceDimension == kTexDimCUBE)
+    {
+        const int32_t faceIndexName = GetPropertyNameID("_faceIndex");
+        if (destinationDimension == kTexDimCUBE)
+        {
+            for (int face = 0; face < 6; ++face)
+                BlitCubeFace(*source, *target, face, faceIndexName);
+        }
+        else if (destinationDimension == kTexDimCubeArray)
+        {
+            BlitCubeFace(*source, *target, sourceElement, faceIndexName);
+        }
+        else
+        {
+            ErrorStringObject(FormatString("Graphics.ConvertTexture called with unsupported source and destination texture types (src=%i dst=%i)",
+                                           sourceDimension, destinationDimension)
+                                  .c_str(),
+                              source->GetInstanceID());
+            pool->ReleaseTempBuffer(target);
+            return nullptr;
+        }
+    }
+    return target;
+}
+} // namespace
+
+bool ConvertTexture(Texture* source, int sourceElement, Texture* destination, int destinationElement)
+{
+    const int sourceID = source != nullptr ? source->GetInstanceID() : 0;
+    if ((GetGraphicsCaps().copyTextureSupport & kCopyTextureRenderTextureToTexture) == 0)
+    {
+        ErrorStringObject("Graphics.ConvertTexture is not supported on the target device.", sourceID);
+        return false;
+    }
+    if (dynamic_cast<RenderTexture*>(destination) != nullptr)
+    {
+        ErrorStringObject("Graphics.ConvertTexture called with a RenderTexture destination.  Please use Graphics.Blit instead.", destination->GetInstanceID());
+        return false;
+    }
+    if (!CheckCopyTextureTargets(source, destination))
+        return false;
+    RenderTexture* target = RenderToConversionTarget(source, sourceElement, destination, destinationElement);
+    if (target == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    if (destination->HasMipMap())
+    {
+        target->GenerateMips();
+        const int mips = target->CountMipmaps();
+        for (int mip = 0; mip < mips; ++mip)
+            device.CopyTextureElement(target->GetTextureID(), sourceElement, mip, mips, destination->GetTextureID(), destinationElement, mip, mips);
+    }
+    else
+    {
+        device.CopyTextureElement(target->GetTextureID(), sourceElement, 0, 1, destination->GetTextureID(), destinationElement, 0, 1);
+    }
+    GetRenderBufferManager()->ReleaseTempBuffer(target);
     return true;
 }

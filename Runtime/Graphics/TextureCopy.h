@@ -5,6 +5,10 @@
 // Every refusal logs its error (the compressed-format notes are warnings) and returns
 // false; nothing reaches the device after a refusal. The messages carry the script name
 // "Graphics.CopyTexture".
+//
+// Conversion renders the source into a temporary render texture of the destination's
+// format with the blits (GraphicsBlit.h) and copies the result on the device, every mip
+// of it when the destination has mips; its messages carry "Graphics.ConvertTexture".
 
 class Texture;
 
@@ -13,6 +17,8 @@ bool CopyTexture(Texture* source, int sourceElement, Texture* destination, int d
 bool CopyTexture(Texture* source, int sourceElement, int sourceMip, Texture* destination, int destinationElement, int destinationMip);
 bool CopyTexture(Texture* source, int sourceElement, int sourceMip, int sourceX, int sourceY, int width, int height, Texture* destination,
                  int destinationElement, int destinationMip, int destinationX, int destinationY);
+
+bool ConvertTexture(Texture* source, int sourceElement, Texture* destination, int destinationElement);
 
 // Both present; render textures are created when their surfaces are missing.
 bool CheckCopyTextureTargets(Texture* source, Texture* destination);

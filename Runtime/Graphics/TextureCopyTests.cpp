@@ -1,9 +1,18 @@
 #include "Runtime/Graphics/TextureCopy.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextureTestFixture.h"
+#include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -131,5 +140,178 @@ TEST_F(TextureCopyTest, ElementsOfOneArrayCopyAllTheirMips)
     ASSERT_TRUE(CopyTexture(array, 1, array, 0));
     EXPECT_EQ(pixels[0], 0x5A);
     EXPECT_EQ(m_Device.CountCalls("CopyTextureElement"), array->CountMipmaps());
+}
+} // namespace
+
+namespace
+{
+// What a conversion asked of the blits.
+struct ConvertBlitCall
+{
+    bool material;
+    int face;
+    float faceIndex;
+    RenderTexture* target;
+};
+std::vector<ConvertBlitCall> s_ConvertBlits;
+
+// Like a real blit, each one creates its destination.
+bool RecordConvertCopyBlit(Texture*, RenderTexture* destination, int, const Vector2f&, const Vector2f&, uint32_t)
+{
+    destination->CreateIfNeeded();
+    s_ConvertBlits.push_back({false, -1, -1.0f, destination});
+    return true;
+}
+
+bool RecordConvertMaterialBlit(Texture*, RenderTexture* destination, int, int32_t, int, uint32_t, int face, const Vector2f&, const Vector2f&, const char*)
+{
+    destination->CreateIfNeeded();
+    const ShaderPropertySheet& globals = GetGlobalShaderPassContext()->properties;
+    const int index = globals.FindPropertyIndex(GetPropertyNameID("_faceIndex"), kShaderPropFloat);
+    s_ConvertBlits.push_back({true, face, index >= 0 ? globals.GetFloat(index) : -1.0f, destination});
+    return true;
+}
+
+// Conversions on a device that copies render textures into textures, with the pool and
+// recording blits.
+class TextureConvertTest : public RenderTargetTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTargetTest::SetUp();
+        GetGraphicsCaps().copyTextureSupport = kCopyTextureRenderTextureToTexture;
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().hasRenderToCubemap = true;
+        GetGraphicsCaps().maxTextureArraySlices = 2048;
+        GetGraphicsCaps().maxCubeMapSize = 4096;
+        ShaderPassContext::CreateGlobal();
+        m_Pool = std::make_unique<RenderBufferManager>();
+        SetRenderBufferManager(m_Pool.get());
+        GraphicsBlitFunctions blits;
+        blits.blitTexture = &RecordConvertCopyBlit;
+        blits.blitWithMaterial = &RecordConvertMaterialBlit;
+        blits.getConvertTextureMaterial = [] { return int32_t(77); };
+        SetGraphicsBlitFunctions(blits);
+        s_ConvertBlits.clear();
+        m_Device.ClearCalls();
+    }
+    void TearDown() override
+    {
+        SetGraphicsBlitFunctions(GraphicsBlitFunctions());
+        SetRenderBufferManager(nullptr);
+        m_Pool->Cleanup();
+        m_Pool.reset();
+        ShaderPassContext::DestroyGlobal();
+        RenderTargetTest::TearDown();
+    }
+    Texture2D* Image(int size, TextureFormat format, int mipCount = 1)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        texture->ResetToDefaults();
+        EXPECT_TRUE(texture->InitializeStorage(size, size, format, mipCount > 1 ? uint32_t(kTex2DCreateMips) : 0u, 1, mipCount));
+        return texture;
+    }
+    Cubemap* Cube(int size)
+    {
+        Cubemap* cube = Make<Cubemap>();
+        cube->ResetToDefaults();
+        EXPECT_TRUE(cube->InitializeStorage(size, size, 4, 0));
+        return cube;
+    }
+    std::unique_ptr<RenderBufferManager> m_Pool;
+};
+
+TEST_F(TextureConvertTest, RefusalsLogTheirReasonAndConvertNothing)
+{
+    Texture2D* source = Image(16, 4);
+    Texture2D* compressed = Image(16, 10);
+    Cubemap* cube = Cube(16);
+    RenderTexture* target = MakeRenderTexture(16, 16);
+    struct Case
+    {
+        const char* name;
+        Texture* source;
+        Texture* destination;
+        uint32_t copySupport;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no device support", source, Image(16, 4), 0, "Graphics.ConvertTexture is not supported on the target device."},
+        {"render texture", source, target, kCopyTextureRenderTextureToTexture,
+         "Graphics.ConvertTexture called with a RenderTexture destination.  Please use Graphics.Blit instead."},
+        {"no source", nullptr, Image(16, 4), kCopyTextureRenderTextureToTexture, "Graphics.CopyTexture called with null source texture"},
+        {"compressed", source, compressed, kCopyTextureRenderTextureToTexture,
+         "Unsupported destination format in Graphics.ConvertTexture (10). This is likely because the device does not support this format as a "
+         "rendertarget format."},
+        {"cube into a 2D texture", cube, Image(16, 4), kCopyTextureRenderTextureToTexture,
+         "Graphics.ConvertTexture called with unsupported source and destination texture types (src=4 dst=2)"},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().copyTextureSupport = c.copySupport;
+        LogCapture capture;
+        EXPECT_FALSE(ConvertTexture(c.source, 0, c.destination, 0)) << c.name;
+        EXPECT_TRUE(capture.Contains(c.message)) << c.name;
+    }
+    EXPECT_EQ(m_Device.CountCalls("CopyTextureElement"), 0);
+    EXPECT_EQ(m_Pool->GetInUseTextureCount(), 0u);
+    // A format the device cannot render into is refused the same way.
+    GetGraphicsCaps().copyTextureSupport = kCopyTextureRenderTextureToTexture;
+    SetFormatSampleLimit(1);
+    for (uint32_t& word : GetGraphicsCaps().formatUsage)
+        word &= ~(1u << kUsageRender);
+    LogCapture capture;
+    EXPECT_FALSE(ConvertTexture(source, 0, Image(16, 5), 0));
+    EXPECT_TRUE(capture.Contains("Unsupported destination format in Graphics.ConvertTexture (5)."));
+}
+
+// A 2D source is drawn once with the copy blit into a temporary of the destination's
+// format, whose every level then reaches the destination; the temporary goes back.
+TEST_F(TextureConvertTest, ATextureIsDrawnIntoATemporaryAndCopiedLevelByLevel)
+{
+    Texture2D* source = Image(16, 4);
+    Texture2D* destination = Image(16, 7, 5);
+    LogCapture capture;
+    ASSERT_TRUE(ConvertTexture(source, 0, destination, 0));
+    EXPECT_EQ(capture.CountOfType(kLogTypeError), 0) << "the temporary's mips are generated once";
+    ASSERT_EQ(s_ConvertBlits.size(), 1u);
+    EXPECT_FALSE(s_ConvertBlits[0].material);
+    RenderTexture* target = s_ConvertBlits[0].target;
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetColorFormat(), 4); // RGB565 renders into format 4
+    EXPECT_EQ(target->GetDepthFormat(), 0);
+    EXPECT_TRUE(target->GetMipMap());
+    EXPECT_EQ(m_Device.CountCalls("CopyTextureElement"), target->CountMipmaps());
+    EXPECT_EQ(m_Pool->GetInUseTextureCount(), 0u);
+
+    // Without mips one level is copied.
+    m_Device.ClearCalls();
+    ASSERT_TRUE(ConvertTexture(source, 0, Image(16, 5), 0));
+    EXPECT_EQ(m_Device.CountCalls("CopyTextureElement"), 1);
+}
+
+// A cube into a cube draws each face with the face index set; into a cube array only the
+// source element's face.
+TEST_F(TextureConvertTest, CubesAreDrawnFaceByFace)
+{
+    Cubemap* source = Cube(16);
+    ASSERT_TRUE(ConvertTexture(source, 0, Cube(16), 0));
+    ASSERT_EQ(s_ConvertBlits.size(), 6u);
+    for (int face = 0; face < 6; ++face)
+    {
+        EXPECT_TRUE(s_ConvertBlits[size_t(face)].material);
+        EXPECT_EQ(s_ConvertBlits[size_t(face)].face, face);
+        EXPECT_EQ(s_ConvertBlits[size_t(face)].faceIndex, float(face));
+    }
+    EXPECT_EQ(s_ConvertBlits[0].target->GetDimension(), kTexDimCUBE);
+
+    s_ConvertBlits.clear();
+    CubemapArray* array = Make<CubemapArray>();
+    ASSERT_TRUE(array->InitializeStorage(16, 16, 2, 4, false));
+    ASSERT_TRUE(ConvertTexture(source, 3, array, 9));
+    ASSERT_EQ(s_ConvertBlits.size(), 1u);
+    EXPECT_EQ(s_ConvertBlits[0].face, 3);
+    EXPECT_EQ(s_ConvertBlits[0].faceIndex, 3.0f);
 }
 } // namespace

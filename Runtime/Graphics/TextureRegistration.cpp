@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -55,6 +56,7 @@ void RegisterGraphicsTextureClasses(ModuleCallbackRegistry&)
     RegisterCubemapClass();
     RegisterTextureArrayClasses();
     RegisterRenderTextureClass();
+    RegisterCustomRenderTextureClass();
     RegisterLowerResBlitTextureClass();
     InstallTextureQualityFunctions();
     CreateEnginePool();

@@ -143,6 +143,7 @@ void DetectGLESFeatureFlags(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
         UsableExt(gles, kGL_ARB_copy_image) || UsableExt(gles, kGL_OES_copy_image) || UsableExt(gles, kGL_EXT_copy_image);
     gles.copyImageMask = copyImage ? 31 : 0;
     gles.hasCopyImage = copyImage && api.glCopyImageSubData != nullptr;
+    caps.copyTextureSupport = gles.hasCopyImage ? uint32_t(gles.copyImageMask) : 0u;
     gles.isDesktopContext = desktop || HasArgument("force-desktop-glcontext");
     gles.hasSamplerObjects = es3 || InRange(level, kGLContextLevelGL33, kGLContextLevelGL45) || UsableExt(gles, kGL_ARB_sampler_objects);
     gles.hasInternalFormatQuery = InRange(level, kGLContextLevelGL43, kGLContextLevelGL45) || UsableExt(gles, kGL_ARB_internalformat_query2);

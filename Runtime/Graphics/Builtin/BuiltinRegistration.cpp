@@ -1,15 +1,20 @@
 // The built-ins join the engine: render-target clears reach the built-in clear shader,
-// materials find their textures through the texture classes, the built-in textures are
-// made once graphics are up (they upload at once) and are forgotten before the objects go
-// at shut-down; the render loops light with the attenuation ramp.
+// blits reach the built-in blit materials, custom render textures are drawn once a frame
+// (and prepared once graphics are up), materials find their textures through the
+// texture classes, the built-in textures are made once graphics are up (they upload at
+// once) and are forgotten before the objects go at shut-down, with the cached blit
+// materials; the render loops light with the attenuation ramp.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Builtin/BuiltinClearShader.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/Builtin/CustomRenderTextureDrawing.h"
+#include "Runtime/Graphics/Builtin/GraphicsBlitting.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Shaders/NuvroPropertySheet.h"
 
@@ -21,17 +26,31 @@ void CreateBuiltinTexturesWithGraphics()
         CreateBuiltinTextures();
 }
 
+void PrepareCustomRenderTexturesWithGraphics()
+{
+    if (HasGfxDevice())
+        GetEngineCustomRenderTextureManager().OnGraphicsInitialized();
+}
+
 void RegisterGraphicsBuiltins(ModuleCallbackRegistry&)
 {
     SetClearShaderAccess(&GetBuiltinClearShader());
     SetShaderTextureResolver(&ResolveTextureShaderSource);
+    InstallGraphicsBlitFunctions();
+    InstallCustomRenderTextureMaterialFunctions();
+    SetCustomRenderTextureManager(&GetEngineCustomRenderTextureManager());
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCustomRenderTextures, &UpdateCustomRenderTextures);
     GetSceneLightingFunctions().getAttenuationTexture = [] { return static_cast<Texture*>(GetAttenuationTexture()); };
     // A restarted engine registers its modules again; each callback stays listed once.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didInitialiseEngineGraphics.Unregister(&CreateBuiltinTexturesWithGraphics);
     callbacks.didInitialiseEngineGraphics.Register(&CreateBuiltinTexturesWithGraphics);
+    callbacks.didInitialiseEngineGraphics.Unregister(&PrepareCustomRenderTexturesWithGraphics);
+    callbacks.didInitialiseEngineGraphics.Register(&PrepareCustomRenderTexturesWithGraphics);
     callbacks.beforeCleanupObjects.Unregister(&ReleaseBuiltinTextures);
     callbacks.beforeCleanupObjects.Register(&ReleaseBuiltinTextures);
+    callbacks.beforeCleanupObjects.Unregister(&ForgetBuiltinBlitMaterials);
+    callbacks.beforeCleanupObjects.Register(&ForgetBuiltinBlitMaterials);
 }
 
 ModuleDeclaration s_GraphicsBuiltinsModule("GraphicsBuiltins", &RegisterGraphicsBuiltins);

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
 #include "Runtime/Graphics/RenderTargetClear.h"
@@ -244,6 +245,7 @@ private:
     void ReleaseTemporaryRT(int32_t nameID);
     void SetGlobalTexture(const CmdSetGlobalTexture& command);
     void CopyTextureCommand(const CmdCopyTexture& command);
+    void BlitCommand(const CmdBlit& command);
     void IssuePluginCustomBlit(GfxDevice& device, const CmdIssuePluginCustomBlit& command);
     void SetShadowSamplingMode(const CmdSetShadowSamplingMode& command);
     void SetRandomWriteTarget(const CmdSetRandomWriteTarget& command);
@@ -276,10 +278,20 @@ void CommandBufferState::Prepare()
     m_Textures.clear();
     for (int32_t id : m_Buffer.GetTextures())
         m_Textures.push_back(Resolve<Texture>(id));
-    // Only the camera's target is known here of its built-in textures.
     CurrentCameraInfo camera;
     if (GetCurrentCameraInfo(camera) && camera.renderStateFlag)
-        m_Builtin[kTargetCameraTarget] = camera.targetTexture;
+    {
+        const RenderTargetCameraFunctions& functions = GetRenderTargetCameraFunctions();
+        if (functions.getBuiltinTexture != nullptr)
+        {
+            for (int type = 0; type < kCommandBufferBuiltinTextureCount; ++type)
+                m_Builtin[type] = functions.getBuiltinTexture(type);
+        }
+        else
+        {
+            m_Builtin[kTargetCameraTarget] = camera.targetTexture;
+        }
+    }
     if (m_Context.targetOverride != nullptr)
         m_Builtin[kTargetCameraTarget] = m_Context.targetOverride;
 
@@ -751,6 +763,50 @@ void CommandBufferState::CopyTextureCommand(const CmdCopyTexture& command)
     }
 }
 
+// The source is the table entry, else its identifier, whose failed lookup leaves the blit
+// without a source; the current target (type 1) is always taken by identifier. The
+// destination's lookup must succeed.
+void CommandBufferState::BlitCommand(const CmdBlit& command)
+{
+    Texture* source = TextureAt(command.sourceIndex);
+    if (command.source.type == kTargetCurrent)
+    {
+        if (!GetAndCheckRT(command.source, "Blit source", source))
+            return;
+    }
+    else if (source == nullptr && !GetAndCheckRT(command.source, "Blit source", source))
+    {
+        source = nullptr;
+    }
+    Texture* destinationTexture = RenderTextureAt(command.destinationIndex);
+    if (!GetAndCheckRT(command.destination, "Blit destination", destinationTexture))
+        return;
+    RenderTexture* destination = AsRenderTexture(destinationTexture);
+    const int32_t materialID = MaterialAt(command.materialIndex);
+    const GraphicsBlitFunctions& blits = GetGraphicsBlitFunctions();
+
+    uint32_t flags = command.destination.type != kTargetCurrent ? uint32_t(kBlitSetRenderTarget) : 0u;
+    if (source != nullptr && materialID != 0 && blits.materialHasTexture != nullptr && blits.materialHasTexture(materialID, GetPropertyNameID("_MainTex")))
+        flags |= kBlitBindMainTexture;
+    int depthSlice = 0;
+    if (command.destination.type == kTargetCurrent)
+        depthSlice = m_Context.device != nullptr ? m_Context.device->GetCurrentTargetSlice() : 0;
+    else if (source != nullptr && destination != nullptr && source->GetDimension() == kTexDim2DArray && destination->GetDimension() == kTexDim2DArray &&
+             source->GetXRUsage() == 2 && destination->GetXRUsage() == 2)
+        depthSlice = -1;
+
+    if (materialID != 0)
+    {
+        if (blits.blitWithMaterial != nullptr)
+            blits.blitWithMaterial(source, destination, depthSlice, materialID, command.pass, flags, -1, Vector2f(1, 1), Vector2f(0, 0), "(Unknown material)");
+    }
+    else if (blits.blitTexture != nullptr)
+    {
+        blits.blitTexture(source, destination, depthSlice, Vector2f(command.scale[0], command.scale[1]), Vector2f(command.offset[0], command.offset[1]), flags);
+    }
+    m_TargetsChanged = true;
+}
+
 // The identifiers carry an instance id where a table entry would be: that texture is the
 // preset. A failed lookup skips the blit.
 void CommandBufferState::IssuePluginCustomBlit(GfxDevice& device, const CmdIssuePluginCustomBlit& command)
@@ -1012,6 +1068,15 @@ void CommandBufferState::RunCommand(int32_t id)
             break;
         case kCmdCopyTexture:
             CopyTextureCommand(Payload<CmdCopyTexture>());
+            break;
+        case kCmdConvertTexture:
+        {
+            const CmdConvertTexture& command = Payload<CmdConvertTexture>();
+            ConvertTexture(TextureAt(command.sourceIndex), command.sourceElement, TextureAt(command.destinationIndex), command.destinationElement);
+            break;
+        }
+        case kCmdBlit:
+            BlitCommand(Payload<CmdBlit>());
             break;
         case kCmdRequestAsyncReadbackBuffer:
         {

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -185,6 +186,174 @@ TEST_F(CommandBufferTargetsTest, CopyTextureRunsTheFormItsModeNames)
     Object::DestroyPersistentAware(destination);
 }
 
+// What a Blit command asked of the blits.
+struct CommandBlitCall
+{
+    bool material;
+    Texture* source;
+    RenderTexture* destination;
+    int depthSlice;
+    int32_t materialID;
+    int pass;
+    uint32_t flags;
+    Vector2f scale, offset;
+    std::string name;
+};
+std::vector<CommandBlitCall> s_CommandBlits;
+
+bool NoteCommandCopyBlit(Texture* source, RenderTexture* destination, int depthSlice, const Vector2f& scale, const Vector2f& offset, uint32_t flags)
+{
+    s_CommandBlits.push_back({false, source, destination, depthSlice, 0, -1, flags, scale, offset, ""});
+    return true;
+}
+
+bool NoteCommandMaterialBlit(Texture* source, RenderTexture* destination, int depthSlice, int32_t materialID, int pass, uint32_t flags, int,
+                             const Vector2f& scale, const Vector2f& offset, const char* name)
+{
+    s_CommandBlits.push_back({true, source, destination, depthSlice, materialID, pass, flags, scale, offset, name != nullptr ? name : ""});
+    return true;
+}
+
+class CommandBufferBlitTest : public CommandBufferTargetsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandBufferTargetsTest::SetUp();
+        GraphicsBlitFunctions blits;
+        blits.blitTexture = &NoteCommandCopyBlit;
+        blits.blitWithMaterial = &NoteCommandMaterialBlit;
+        // Material 500 has "_MainTex", 501 does not.
+        blits.materialHasTexture = [](int32_t material, int32_t name) { return material == 500 && name == GetPropertyNameID("_MainTex"); };
+        SetGraphicsBlitFunctions(blits);
+        s_CommandBlits.clear();
+    }
+    void TearDown() override
+    {
+        SetGraphicsBlitFunctions(GraphicsBlitFunctions());
+        CommandBufferTargetsTest::TearDown();
+    }
+    CmdBlit Blit(int32_t sourceIndex, CmdTargetIdentifier source, int32_t destinationIndex, CmdTargetIdentifier destination, int32_t materialIndex = -1)
+    {
+        CmdBlit command{};
+        command.sourceIndex = sourceIndex;
+        command.source = source;
+        command.destinationIndex = destinationIndex;
+        command.destination = destination;
+        command.materialIndex = materialIndex;
+        command.pass = 2;
+        command.scale[0] = 2;
+        command.scale[1] = 3;
+        command.offset[0] = 0.5f;
+        command.offset[1] = 0.25f;
+        return command;
+    }
+};
+
+// Without a material the copy blit runs with the command's scale and offset; with one the
+// material blit with its pass under the stand-in name. "_MainTex" is bound when the
+// material has it and there is a source; only a destination that is not the current
+// target is bound by the blit.
+TEST_F(CommandBufferBlitTest, BlitsChooseTheirFormFlagsAndSlice)
+{
+    RenderTexture* source = MakeRenderTexture(16, 16);
+    RenderTexture* destination = MakeRenderTexture(16, 16);
+    RenderTexture* current = MakeRenderTexture(16, 16);
+    struct Case
+    {
+        const char* name;
+        int32_t material; // 0: none
+        bool sourceInTable;
+        int32_t destinationType;
+        bool materialBlit;
+        uint32_t flags;
+        RenderTexture* destination;
+    };
+    const Case cases[] = {
+        {"copy", 0, true, 0, false, kBlitSetRenderTarget, destination},
+        {"material with _MainTex", 500, true, 0, true, kBlitSetRenderTarget | kBlitBindMainTexture, destination},
+        {"material without _MainTex", 501, true, 0, true, kBlitSetRenderTarget, destination},
+        {"material, no source", 500, false, 0, true, kBlitSetRenderTarget, destination},
+        {"into the current target", 0, true, 1, false, 0, current},
+    };
+    for (const Case& c : cases)
+    {
+        m_Buffer.Clear();
+        s_CommandBlits.clear();
+        const int32_t sourceIndex = c.sourceInTable ? m_Buffer.AddTexture(source->GetInstanceID()) : -1;
+        const int32_t destinationIndex = m_Buffer.AddRenderTexture(destination->GetInstanceID());
+        const int32_t materialIndex = c.material != 0 ? m_Buffer.AddMaterial(c.material) : -1;
+        m_Buffer.AddCommand(kCmdBlit, Blit(sourceIndex, {0, -1}, destinationIndex, {c.destinationType, -1}, materialIndex));
+        RenderTexture::SetActive(current, 0, -1, 0);
+        Execute();
+        ASSERT_EQ(s_CommandBlits.size(), 1u) << c.name;
+        const CommandBlitCall& call = s_CommandBlits[0];
+        EXPECT_EQ(call.material, c.materialBlit) << c.name;
+        EXPECT_EQ(call.source, c.sourceInTable ? source : nullptr) << c.name;
+        EXPECT_EQ(call.destination, c.destination) << c.name;
+        EXPECT_EQ(call.flags, c.flags) << c.name;
+        EXPECT_EQ(call.depthSlice, 0) << c.name;
+        if (c.materialBlit)
+        {
+            EXPECT_EQ(call.materialID, c.material) << c.name;
+            EXPECT_EQ(call.pass, 2) << c.name;
+            EXPECT_EQ(call.name, "(Unknown material)") << c.name;
+            EXPECT_EQ(call.scale, Vector2f(1, 1)) << c.name;
+            EXPECT_EQ(call.offset, Vector2f(0, 0)) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(call.scale, Vector2f(2, 3)) << c.name;
+            EXPECT_EQ(call.offset, Vector2f(0.5f, 0.25f)) << c.name;
+        }
+    }
+    RenderTexture::SetActive(nullptr);
+}
+
+// Two-eye texture arrays blit every slice; a missing source temporary leaves the blit
+// without a source, a missing destination skips it.
+TEST_F(CommandBufferBlitTest, EyeArraysBlitAllSlicesAndLookupsDecideWhatRuns)
+{
+    RenderTexture* eyes[2];
+    for (RenderTexture*& texture : eyes)
+    {
+        texture = MakeRenderTexture(16, 16);
+        texture->SetDimension(kTexDim2DArray);
+        texture->SetVolumeDepth(2);
+        texture->SetVRUsage(2);
+    }
+    m_Buffer.AddCommand(kCmdBlit, Blit(m_Buffer.AddTexture(eyes[0]->GetInstanceID()), {0, -1}, m_Buffer.AddRenderTexture(eyes[1]->GetInstanceID()), {0, -1}));
+    Execute();
+    ASSERT_EQ(s_CommandBlits.size(), 1u);
+    EXPECT_EQ(s_CommandBlits[0].depthSlice, -1);
+
+    m_Buffer.Clear();
+    s_CommandBlits.clear();
+    LogCapture capture;
+    m_Buffer.AddCommand(kCmdBlit, Blit(-1, {0, GetPropertyNameID("_NoSource")}, m_Buffer.AddRenderTexture(eyes[1]->GetInstanceID()), {0, -1}));
+    m_Buffer.AddCommand(kCmdBlit, Blit(m_Buffer.AddTexture(eyes[0]->GetInstanceID()), {0, -1}, -1, {0, GetPropertyNameID("_NoDestination")}));
+    Execute();
+    ASSERT_EQ(s_CommandBlits.size(), 1u);
+    EXPECT_EQ(s_CommandBlits[0].source, nullptr);
+    EXPECT_TRUE(capture.Contains("CommandBuffer: temporary render texture _NoSource not found while executing Effects (Blit source)"));
+    EXPECT_TRUE(capture.Contains("CommandBuffer: temporary render texture _NoDestination not found while executing Effects (Blit destination)"));
+}
+
+// ConvertTexture hands its table entries to the texture conversion.
+TEST_F(CommandBufferBlitTest, ConvertTextureReachesTheConversion)
+{
+    Texture2D* source = NewObject<Texture2D>();
+    source->ResetToDefaults();
+    ASSERT_TRUE(source->InitializeStorage(2, 2, 4, 0, 1, 1));
+    CmdConvertTexture command{m_Buffer.AddTexture(source->GetInstanceID()), 0, m_Buffer.AddTexture(source->GetInstanceID()), 0};
+    m_Buffer.AddCommand(kCmdConvertTexture, command);
+    GetGraphicsCaps().copyTextureSupport = 0;
+    LogCapture capture;
+    Execute();
+    EXPECT_TRUE(capture.Contains("Graphics.ConvertTexture is not supported on the target device."));
+    Object::DestroyPersistentAware(source);
+}
+
 std::vector<AsyncReadbackHandle> s_CommandReadbacks;
 void NoteCommandReadback(void*, AsyncReadbackHandle request) { s_CommandReadbacks.push_back(request); }
 
@@ -251,6 +420,34 @@ TEST_F(CommandBufferTargetsTest, IdentifiersResolveToTheCurrentTargetTheCameraTa
     // The own temporary went back to the pool with the execution.
     EXPECT_EQ(m_Pool->GetInUseTextureCount(), 0u);
     EXPECT_EQ(m_Pool->GetFreeTextureCount(), 1u);
+}
+
+RenderTexture* s_BuiltinNine = nullptr;
+bool RenderingTestCamera(CurrentCameraInfo& info)
+{
+    info.renderStateFlag = true;
+    return true;
+}
+RenderTexture* BuiltinNineOnly(int type) { return type == 9 ? s_BuiltinNine : nullptr; }
+
+// While a camera renders, built-in types come from it: a type it has binds its texture,
+// one it lacks is reported.
+TEST_F(CommandBufferTargetsTest, BuiltinIdentifiersResolveThroughTheRenderingCamera)
+{
+    s_BuiltinNine = MakeRenderTexture(32, 32);
+    RenderTargetCameraFunctions functions;
+    functions.getCurrentCamera = &RenderingTestCamera;
+    functions.getBuiltinTexture = &BuiltinNineOnly;
+    SetRenderTargetCameraFunctions(functions);
+    m_Buffer.AddCommand(kCmdSetRenderTarget, Target(-1, 9, -1));
+    NoteTargetsHere();
+    m_Buffer.AddCommand(kCmdSetRenderTarget, Target(-1, 12, -1));
+    LogCapture log;
+    Execute();
+    EXPECT_EQ(s_TargetsAtEvent.color[0], s_BuiltinNine->GetColorSurface());
+    EXPECT_TRUE(log.Contains("CommandBuffer: built-in render texture type 12 not found while executing Effects (SetRenderTarget)"));
+    EXPECT_EQ(log.Records().size(), 1u);
+    s_BuiltinNine = nullptr;
 }
 
 TEST_F(CommandBufferTargetsTest, TemporariesAreNamedGlobalTexturesAndReleasedFirstFound)

@@ -4,6 +4,7 @@
 // and TestDynamicVBO::Last() names it.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -62,12 +63,16 @@ public:
     bool failChunks = false;
     // The device's draw instance count at each draw.
     std::vector<uint32_t> drawInstanceCounts;
+    // Called at each draw, for tests that look at the state a draw sees.
+    std::function<void()> onDraw;
 
 private:
     void CountDraw()
     {
         ++draws;
         drawInstanceCounts.push_back(m_Device != nullptr ? m_Device->GetDrawInstanceCount() : 0);
+        if (onDraw)
+            onDraw();
     }
     GfxDevice* m_Device = nullptr;
 
