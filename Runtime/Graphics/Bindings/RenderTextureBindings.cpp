@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -78,7 +79,38 @@ void RenderTexture_ReleaseTemporary(ScriptingObjectPtr texture)
         pool->ReleaseTempBuffer(RenderTextureOrNull(texture));
 }
 
+Texture* TextureOrNull(ScriptingObjectPtr object)
+{
+    Object* native = object != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(object)) : nullptr;
+    return native != nullptr && native->Is<Texture>() ? static_cast<Texture*>(native) : nullptr;
+}
+
+// Every slice of a texture array is drawn.
+int BlitDepthSlice(const Texture* source) { return source != nullptr && source->GetDimension() == kTexDim2DArray ? -1 : 0; }
+
+void Graphics_Blit2(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+{
+    const GraphicsBlitFunctions& blits = GetGraphicsBlitFunctions();
+    Texture* from = TextureOrNull(source);
+    if (blits.blitTexture != nullptr)
+        blits.blitTexture(from, RenderTextureOrNull(destination), BlitDepthSlice(from), Vector2f(1, 1), Vector2f(0, 0), kBlitSetRenderTarget);
+}
+
+void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination, ScriptingObjectPtr material, int32_t pass, bool setRenderTarget)
+{
+    Object* native = material != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(material)) : nullptr;
+    if (native == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("mat"));
+    const GraphicsBlitFunctions& blits = GetGraphicsBlitFunctions();
+    Texture* from = TextureOrNull(source);
+    if (blits.blitWithMaterial != nullptr)
+        blits.blitWithMaterial(from, RenderTextureOrNull(destination), BlitDepthSlice(from), native->GetInstanceID(), pass,
+                               setRenderTarget ? uint32_t(kBlitSetRenderTarget) : 0u, -1, Vector2f(1, 1), Vector2f(0, 0), nullptr);
+}
+
 const InternalCallEntry kRenderTextureCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Blit2", Graphics_Blit2),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_BlitMaterial", Graphics_Internal_BlitMaterial),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::Internal_Create", RenderTexture_Internal_Create),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::Create", RenderTexture_Create),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::DiscardContents", RenderTexture_DiscardContents),

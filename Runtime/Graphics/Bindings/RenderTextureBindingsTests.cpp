@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -129,5 +130,95 @@ TEST_F(RenderTextureBindingsTest, ReleasingATextureThatIsNotTemporaryReportsIt)
     release(nullptr);
     EXPECT_EQ(log.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."), 1);
     EXPECT_NE(RenderTextureCall<ScriptingObjectPtr(const RenderTextureDesc*)>("NuvroEngine.RenderTexture::GetTemporary_Internal_Injected"), nullptr);
+}
+// What the script blits hand the installed blit functions.
+struct RecordedBlit
+{
+    Texture* source = nullptr;
+    RenderTexture* destination = nullptr;
+    int depthSlice = 99;
+    int32_t materialID = 0;
+    int pass = 99;
+    uint32_t flags = 99;
+    int face = 99;
+    Vector2f scale, offset;
+    int calls = 0;
+};
+RecordedBlit s_RecordedBlit;
+
+TEST_F(RenderTextureBindingsTest, ScriptBlitsPassTheirSliceRuleAndFlagsToTheBlits)
+{
+    GraphicsBlitFunctions functions;
+    functions.blitTexture = [](Texture* source, RenderTexture* destination, int depthSlice, const Vector2f& scale, const Vector2f& offset, uint32_t flags) {
+        s_RecordedBlit = RecordedBlit{source, destination, depthSlice, 0, -7, flags, -7, scale, offset, s_RecordedBlit.calls + 1};
+        return true;
+    };
+    functions.blitWithMaterial = [](Texture* source, RenderTexture* destination, int depthSlice, int32_t materialID, int pass, uint32_t flags, int face,
+                                    const Vector2f& scale, const Vector2f& offset, const char*) {
+        s_RecordedBlit = RecordedBlit{source, destination, depthSlice, materialID, pass, flags, face, scale, offset, s_RecordedBlit.calls + 1};
+        return true;
+    };
+    SetGraphicsBlitFunctions(functions);
+    s_RecordedBlit = RecordedBlit();
+
+    RenderTextureWrapper* flat = CreateFromScript();
+    RenderTextureWrapper* array = CreateFromScript();
+    NativeOf(array).SetDimension(kTexDim2DArray);
+    RenderTextureWrapper* destination = CreateFromScript();
+    RenderTextureWrapper* material = CreateFromScript();  // any engine object stands for the material here
+
+    auto blit = RenderTextureCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Graphics::Blit2");
+    auto blitMaterial = RenderTextureCall<void(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr, int32_t, bool)>(
+        "NuvroEngine.Graphics::Internal_BlitMaterial");
+    ASSERT_NE(blit, nullptr);
+    ASSERT_NE(blitMaterial, nullptr);
+
+    // Every slice of an array source, slice 0 of anything else; always onto the destination.
+    const struct
+    {
+        RenderTextureWrapper* source;
+        int slice;
+    } sources[] = {{flat, 0}, {array, -1}, {nullptr, 0}};
+    for (const auto& c : sources)
+    {
+        blit(c.source, destination);
+        EXPECT_EQ(s_RecordedBlit.source, c.source != nullptr ? &NativeOf(c.source) : nullptr);
+        EXPECT_EQ(s_RecordedBlit.destination, &NativeOf(destination));
+        EXPECT_EQ(s_RecordedBlit.depthSlice, c.slice);
+        EXPECT_EQ(s_RecordedBlit.flags, uint32_t(kBlitSetRenderTarget));
+        EXPECT_EQ(s_RecordedBlit.scale.x, 1.0f);
+        EXPECT_EQ(s_RecordedBlit.offset.x, 0.0f);
+    }
+
+    // The material form: the pass as given, the set-target argument as the flags, no face.
+    blitMaterial(array, nullptr, material, 2, false);
+    EXPECT_EQ(s_RecordedBlit.materialID, NativeOf(material).GetInstanceID());
+    EXPECT_EQ(s_RecordedBlit.destination, nullptr);
+    EXPECT_EQ(s_RecordedBlit.depthSlice, -1);
+    EXPECT_EQ(s_RecordedBlit.pass, 2);
+    EXPECT_EQ(s_RecordedBlit.flags, 0u);
+    EXPECT_EQ(s_RecordedBlit.face, -1);
+    blitMaterial(flat, destination, material, -1, true);
+    EXPECT_EQ(s_RecordedBlit.flags, uint32_t(kBlitSetRenderTarget));
+    EXPECT_EQ(s_RecordedBlit.pass, -1);
+    const int callsBefore = s_RecordedBlit.calls;
+
+    // A missing material raises the argument-null error and blits nothing.
+    for (ScriptingObjectPtr missing : {ScriptingObjectPtr(nullptr), ScriptingObjectPtr(NewWrapper())})
+    {
+        bool raised = false;
+        try
+        {
+            blitMaterial(flat, destination, missing, 0, true);
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            raised = true;
+            EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::GetObjectClass(exception.GetException())->FullName());
+        }
+        EXPECT_TRUE(raised);
+    }
+    EXPECT_EQ(s_RecordedBlit.calls, callsBefore);
+    SetGraphicsBlitFunctions(GraphicsBlitFunctions());
 }
 } // namespace
