@@ -55,8 +55,9 @@ protected:
     }
     void TearDown() override
     {
-        for (Object* object : m_Owned)
-            if (Object::IDToPointer(object->GetInstanceID()) == object)
+        // Kept by instance ID: a test may have destroyed some of them already.
+        for (int32_t id : m_Owned)
+            if (Object* object = Object::IDToPointer(id))
                 Object::DestroyPersistentAware(object);
         m_Owned.clear();
         SetCustomRenderTextureMaterialFunctions(CustomRenderTextureMaterialFunctions());
@@ -71,14 +72,14 @@ protected:
         texture->SetWidth(width);
         texture->SetHeight(height);
         texture->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        m_Owned.push_back(texture);
+        m_Owned.push_back(texture->GetInstanceID());
         return texture;
     }
     // A "material": any object the stand-in functions answer for.
     Object* MakeMaterial(uint32_t hash)
     {
         TestTexture* object = NewObject<TestTexture>();
-        m_Owned.push_back(object);
+        m_Owned.push_back(object->GetInstanceID());
         s_MaterialHashes[object->GetInstanceID()] = hash;
         return object;
     }
@@ -101,7 +102,7 @@ protected:
 
     IdleCustomRenderer m_Renderer;
     std::unique_ptr<CustomRenderTextureManager> m_Manager;
-    std::vector<Object*> m_Owned;
+    std::vector<int32_t> m_Owned;
 };
 
 // Zones become batches of at most 16 zones of one pass; a zone needing the second buffer
@@ -301,7 +302,7 @@ TEST_F(CustomRenderTextureTest, TheStoredFormRoundTrips)
     StreamWriteTransfer writer;
     texture->WriteToStream(writer);
     CustomRenderTexture* copy = NewObject<CustomRenderTexture>();
-    m_Owned.push_back(copy);
+    m_Owned.push_back(copy->GetInstanceID());
     StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
     copy->ReadFromStream(reader);
     EXPECT_EQ(copy->GetDataWidth(), 64);
