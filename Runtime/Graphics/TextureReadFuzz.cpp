@@ -2,8 +2,8 @@
 // read to a device that reads every byte it is given and writes the texture back: any
 // input must give a texture or an empty one, never a read past its data.
 //
-// First byte: bits 0-2 pick the class (% 5: Texture2D, Cubemap, Texture2DArray,
-// CubemapArray, Texture3D), bit 3 the checked read against the class's own tree instead
+// First byte: bits 0-2 pick the class (% 7: Texture2D, Cubemap, Texture2DArray,
+// CubemapArray, Texture3D, RenderTexture, CustomRenderTexture), bit 3 the checked read against the class's own tree instead
 // of the stream read, bit 7 big-endian data.
 
 #include <cstddef>
@@ -14,7 +14,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -57,6 +59,8 @@ void RegisterTextureClasses()
     RegisterTexture2DClass();
     RegisterCubemapClass();
     RegisterTextureArrayClasses();
+    RegisterRenderTextureClass();
+    RegisterCustomRenderTextureClass();
 }
 
 ReadingDevice& SetUp()
@@ -84,7 +88,9 @@ Texture* MakeTexture(int kind)
         case 1: return NewObject<Cubemap>();
         case 2: return NewObject<Texture2DArray>();
         case 3: return NewObject<CubemapArray>();
-        default: return NewObject<Texture3D>();
+        case 4: return NewObject<Texture3D>();
+        case 5: return NewObject<RenderTexture>();
+        default: return NewObject<CustomRenderTexture>();
     }
 }
 } // namespace
@@ -94,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     SetUp();
-    const int kind = (data[0] & 7) % 5;
+    const int kind = (data[0] & 7) % 7;
     const bool checked = (data[0] & 8) != 0;
     const int options = (data[0] & 0x80) != 0 ? kSwapEndianess : 0;
     Texture* texture = MakeTexture(kind);

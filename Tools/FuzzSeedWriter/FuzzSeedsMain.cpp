@@ -48,10 +48,12 @@
 #include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -578,6 +580,8 @@ void RegisterClasses()
     RegisterTexture2DClass();
     RegisterCubemapClass();
     RegisterTextureArrayClasses();
+    RegisterRenderTextureClass();
+    RegisterCustomRenderTextureClass();
     RegisterShaderClasses();
     RegisterComputeShaderClass();
     RegisterMaterialClass();
@@ -1063,6 +1067,20 @@ void WriteTextureReadSeeds(const std::filesystem::path& root)
     volume->ResetToDefaults();
     volume->InitializeStorage(4, 4, 4, 4, true);
     add("texture3d", 4, *volume);
+    RenderTexture* target = NewObject<RenderTexture>();
+    target->ResetToDefaults();
+    target->SetWidth(64);
+    target->SetHeight(32);
+    add("rendertexture", 5, *target);
+    CustomRenderTexture* custom = NewObject<CustomRenderTexture>();
+    custom->ResetToDefaults();
+    custom->m_UpdateZoneSpace = custom->m_CurrentUpdateZoneSpace = 1;
+    custom->m_UpdateZones.resize(2);
+    custom->m_UpdateZones[1].passIndex = 2;
+    custom->m_UpdateZones[1].needSwap = true;
+    custom->m_DoubleBuffered = true;
+    custom->m_WrapUpdateZones = true;
+    add("customrendertexture", 6, *custom);
 }
 
 void WriteTagManagerSeeds(const std::filesystem::path& root)
