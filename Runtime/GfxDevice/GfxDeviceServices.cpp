@@ -3,6 +3,8 @@
 #include <chrono>
 #include <unistd.h>
 
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Misc/CallbackList.h"
 #include "Runtime/Utilities/SystemInformation.h"
 
 namespace
@@ -72,3 +74,27 @@ GfxDeviceServices s_Services = MakeDefaults();
 
 GfxDeviceServices& GetGfxDeviceServices() { return s_Services; }
 void ResetGfxDeviceServices() { s_Services = MakeDefaults(); }
+
+namespace
+{
+Mutex s_UploadWaitMutex;
+CallbackList<> s_UploadWaitCallbacks;
+} // namespace
+
+void RegisterAsyncUploadWaitCallback(AsyncUploadWaitCallback callback, const void* userData)
+{
+    Mutex::AutoLock lock(s_UploadWaitMutex);
+    s_UploadWaitCallbacks.Register(callback, userData);
+}
+
+void UnregisterAsyncUploadWaitCallback(AsyncUploadWaitCallback callback, const void* userData)
+{
+    Mutex::AutoLock lock(s_UploadWaitMutex);
+    s_UploadWaitCallbacks.Unregister(callback, userData);
+}
+
+void InvokeAsyncUploadWaitCallbacks()
+{
+    Mutex::AutoLock lock(s_UploadWaitMutex);
+    s_UploadWaitCallbacks.Invoke();
+}

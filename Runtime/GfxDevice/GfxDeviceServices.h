@@ -75,6 +75,8 @@ struct GfxDeviceServices
     void (*queueAsyncUpload)(GfxDevice& device, void* request, bool completion);
     // Runs the manager's uploads with the device until the ticket is finished.
     void (*finishAsyncUpload)(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings);
+    // Wakes the manager's wait for an upload, so a waiting render thread looks again.
+    void (*wakeAsyncUpload)();
     void (*queueAsyncRead)(const char* path, uint64_t fileOffset, size_t mainSize, size_t extraSize, const AsyncReadCallbacks& callbacks);
 
     // Shaders.
@@ -100,3 +102,11 @@ struct GfxDeviceServices
 
 GfxDeviceServices& GetGfxDeviceServices();
 void ResetGfxDeviceServices();
+
+// Called on the render thread while it waits for an asynchronous upload and nothing is
+// ready to upload, before it sleeps: the render worker serves work other threads wait on
+// it for. At most 128; callbacks must not register or unregister from inside the call.
+typedef void (*AsyncUploadWaitCallback)(const void* userData);
+void RegisterAsyncUploadWaitCallback(AsyncUploadWaitCallback callback, const void* userData);
+void UnregisterAsyncUploadWaitCallback(AsyncUploadWaitCallback callback, const void* userData);
+void InvokeAsyncUploadWaitCallbacks();

@@ -24,6 +24,9 @@ protected:
         CreateGlobalFileSystem();
         m_Folder = TestEnvironment::MakeTempFolder("streamed");
         SetAsyncUploadManager(&m_Manager);
+        // As after the player's first frame: the ring's size is known, so reads start as
+        // soon as they are queued.
+        m_Manager.TimeSlicedUpdate(m_Device, 0, AsyncUploadBufferSettings());
     }
     void TearDown() override
     {
@@ -178,7 +181,7 @@ TEST_F(TextureAsyncUploadTest, ATextureDestroyedWithItsUploadPendingIsNeitherTol
     m_Created.clear();
     Object::DestroyPersistentAware(texture);
     m_Device.ClearCalls();
-    m_Manager.TimeSlicedUpdate(m_Device, 1000);
+    m_Manager.TimeSlicedUpdate(m_Device, 1000, AsyncUploadBufferSettings());
     EXPECT_EQ(0, m_Manager.GetReadyCount());
     EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2D"));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <semaphore>
 #include <random>
 #include <string>
 #include <vector>
@@ -586,4 +589,52 @@ TEST_F(GfxDeviceClientTest, ABorrowedRenderContextMakesTheCallerTheRenderThread)
     client->Finish();
     EXPECT_EQ(real->GetViewport(), (RectInt{4, 4, 5, 5}));
     delete client;
+}
+
+namespace
+{
+// The render thread's side of an upload wait, as the upload manager runs it: the wait
+// callbacks, then a sleep until something wakes the manager, then the callbacks once more.
+std::counting_semaphore<64> s_UploadWake{0};
+std::atomic<int> s_UploadWakes{0};
+std::atomic<size_t> s_ProgramsCreatedInsideTheWait{0};
+UploadRecordingDevice* s_WaitingDevice = nullptr;
+void WakeTheUploadWait()
+{
+    s_UploadWakes.fetch_add(1);
+    s_UploadWake.release();
+}
+void WaitForAnUploadLikeTheManager(GfxDevice&, const AsyncUploadTicket&, const AsyncUploadBufferSettings&)
+{
+    InvokeAsyncUploadWaitCallbacks();
+    // A guard against a hang when nothing wakes the wait; the test fails then.
+    (void)s_UploadWake.try_acquire_for(std::chrono::seconds(20));
+    InvokeAsyncUploadWaitCallbacks();
+    s_ProgramsCreatedInsideTheWait = s_WaitingDevice->createdPrograms.size();
+}
+} // namespace
+
+// A render thread that waits inside an upload still creates the programs other threads
+// ask for: asking wakes the wait and the worker's wait callback creates them there.
+TEST_F(GfxDeviceClientTest, ProgramsAskedForWhileTheRenderThreadWaitsForAnUploadAreCreatedInsideTheWait)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    s_WaitingDevice = s_LastDevice;
+    s_UploadWakes = 0;
+    s_ProgramsCreatedInsideTheWait = 0;
+    GetGfxDeviceServices().finishAsyncUpload = &WaitForAnUploadLikeTheManager;
+    GetGfxDeviceServices().wakeAsyncUpload = &WakeTheUploadWait;
+    int ticketStandIn = 0;
+    client->UploadTextureDataAsync(nullptr, reinterpret_cast<const AsyncUploadTicket*>(&ticketStandIn), AsyncUploadBufferSettings());
+    GpuProgramCreateInfo info;
+    const uint8_t bytes[3] = {1, 2, 3};
+    client->CreateGpuProgram(9, bytes, sizeof(bytes), info);
+    client->Finish();
+    EXPECT_EQ(s_UploadWakes.load(), 1);
+    EXPECT_EQ(s_ProgramsCreatedInsideTheWait.load(), 1u);
+    EXPECT_EQ(s_LastDevice->createdPrograms, (std::vector<int>{9}));
+    delete client;
+    // The destroyed worker's callback is gone: the list calls nothing now.
+    InvokeAsyncUploadWaitCallbacks();
 }

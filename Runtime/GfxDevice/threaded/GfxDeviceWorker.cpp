@@ -10,6 +10,7 @@
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -123,6 +124,7 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
 GfxDeviceWorker::~GfxDeviceWorker()
 {
     JoinThread();
+    UnregisterAsyncUploadWaitCallback(&GfxDeviceWorker::ServeWhileWaitingForUpload, this);
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     if (m_Device != nullptr)
     {
@@ -162,6 +164,9 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_Device))
         threadable->OnDeviceCreated(true);
     worker->m_MainStream->readerSleepNotify = &RenderThreadWaitHook;
+    worker->m_RenderThreadID = Thread::GetCurrentThreadID();
+    worker->m_HasRenderThreadID.store(true, std::memory_order_release);
+    RegisterAsyncUploadWaitCallback(&GfxDeviceWorker::ServeWhileWaitingForUpload, worker);
     worker->RunCommandBuffer(*worker->m_MainStream);
     return nullptr;
 }
@@ -201,6 +206,17 @@ void GfxDeviceWorker::QueueProgramCreation(GfxProgramCreationJob* job)
     AtomicNode* node = AtomicQueue::AllocateNode(kMemGfxThread);
     node->SetData(0, job);
     m_ProgramQueue->Enqueue(node);
+    // A render thread waiting inside an upload serves the queue from there.
+    if (void (*wake)() = GetGfxDeviceServices().wakeAsyncUpload)
+        wake();
+}
+
+void GfxDeviceWorker::ServeWhileWaitingForUpload(const void* worker)
+{
+    GfxDeviceWorker* self = static_cast<GfxDeviceWorker*>(const_cast<void*>(worker));
+    // Every worker's callback is listed; only the thread's own worker serves.
+    if (self->m_HasRenderThreadID.load(std::memory_order_acquire) && Thread::EqualThreadID(self->m_RenderThreadID, Thread::GetCurrentThreadID()))
+        self->ServeProgramCreations();
 }
 
 void GfxDeviceWorker::ServeProgramCreations()

@@ -10,6 +10,7 @@
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Concurrency/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxFrameStats.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -83,6 +84,9 @@ private:
     const void* ReadBufferData(GfxCommandReader& reader, uint32_t size, bool byReference);
     void ReleaseBufferData(GfxCommandReader& reader);
     void ServeProgramCreations();
+    // The upload manager's wait callback: while the render thread waits inside an upload,
+    // programs asked for meanwhile are still created.
+    static void ServeWhileWaitingForUpload(const void* worker);
 
     GfxDevice* m_Device = nullptr;
     ThreadedStreamBuffer* m_MainStream;
@@ -98,6 +102,8 @@ private:
     Mutex m_StatsLock;
     GfxFrameStats m_StatsCopy;
     AtomicQueue* m_ProgramQueue = nullptr;
+    std::atomic<bool> m_HasRenderThreadID{false};
+    ThreadId m_RenderThreadID{};
 };
 
 // Wait-time accounting of the two threads (ticks of the absolute clock).

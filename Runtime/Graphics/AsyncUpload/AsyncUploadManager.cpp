@@ -1,12 +1,16 @@
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/AsyncUpload/UploadRingBuffer.h"
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -23,11 +27,17 @@ double SteadySeconds()
 constexpr int kWaitSliceMilliseconds = 2;
 // Enough signals to release every thread waiting for a finished ticket.
 constexpr int32_t kWakeAllWaiters = 1 << 20;
+constexpr uint64_t kBytesPerMB = uint64_t(1) << 20;
 // The device's side of finishing a ticket: on whichever thread executes its commands.
-void RunUploadsOnDevice(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings&)
+void RunUploadsOnDevice(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings)
 {
     if (s_Manager != nullptr)
-        s_Manager->WaitForUpload(device, ticket);
+        s_Manager->WaitForUpload(device, ticket, settings);
+}
+void WakeInstalledManager()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Wake();
 }
 } // namespace
 
@@ -36,6 +46,7 @@ void SetAsyncUploadManager(AsyncUploadManager* manager)
 {
     s_Manager = manager;
     GetGfxDeviceServices().finishAsyncUpload = &RunUploadsOnDevice;
+    GetGfxDeviceServices().wakeAsyncUpload = &WakeInstalledManager;
 }
 
 void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadTicket& ticket,
@@ -47,7 +58,7 @@ void FinishUploadThroughDevice(AsyncUploadManager& manager, GfxDevice& device, c
     // process's), the uploads run here rather than being waited for forever.
     if (GetGfxDeviceServices().finishAsyncUpload != &RunUploadsOnDevice || &manager != s_Manager)
     {
-        manager.WaitForUpload(device, ticket);
+        manager.WaitForUpload(device, ticket, settings);
         return;
     }
     device.UploadTextureDataAsync(nullptr, &ticket, settings);
@@ -63,7 +74,7 @@ void StartAsyncUploadManager()
         s_StartedManager = NuvroNew<ThreadedAsyncUploadManager>(kMemGfxDevice, *reader);
     else
         s_StartedManager = NuvroNew<InlineAsyncUploadManager>(kMemGfxDevice);
-    s_Manager = s_StartedManager;
+    SetAsyncUploadManager(s_StartedManager);
 }
 
 void StopAsyncUploadManager()
@@ -84,6 +95,133 @@ AsyncUploadManager::~AsyncUploadManager()
 {
     for (AsyncUploadRecord* record : m_AllRecords)
         NuvroDelete(record, kMemGfxDevice);
+    if (m_Ring != nullptr)
+        NuvroDelete(m_Ring, kMemGfxDevice);
+}
+
+AsyncUploadTicket AsyncUploadManager::QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
+                                                  const AsyncUploadCallbacks& callbacks)
+{
+    AsyncUploadRecord* record = TakeRecord(path, offset, size, extraSize, callbacks);
+    if (record == nullptr)
+        return AsyncUploadTicket();
+    const AsyncUploadTicket ticket = TicketOf(record);
+    {
+        Mutex::AutoLock lock(m_PendingMutex);
+        m_Pending.push_back(record);
+    }
+    ScheduleReads();
+    return ticket;
+}
+
+uint64_t AsyncUploadManager::GetRingCapacity()
+{
+    Mutex::AutoLock lock(m_RingMutex);
+    return m_Ring != nullptr ? m_Ring->GetCapacity() : 0;
+}
+
+AsyncUploadRecord* AsyncUploadManager::PopPending()
+{
+    Mutex::AutoLock lock(m_PendingMutex);
+    if (m_PendingHead == m_Pending.size())
+        return nullptr;
+    AsyncUploadRecord* record = m_Pending[m_PendingHead++];
+    if (m_PendingHead == m_Pending.size())
+    {
+        m_Pending.clear();
+        m_PendingHead = 0;
+    }
+    return record;
+}
+
+uint8_t* AsyncUploadManager::AllocateFromRing(uint32_t size)
+{
+    Mutex::AutoLock lock(m_RingMutex);
+    const uint64_t blockSize = UploadRingBuffer::BlockSize(size);
+    // A ring in use is waited for; an empty one too small for the request is replaced by
+    // one that holds it.
+    if (m_Ring != nullptr && m_Ring->IsEmpty() && m_Ring->GetCapacity() < blockSize)
+    {
+        NuvroDelete(m_Ring, kMemGfxDevice);
+        m_Ring = nullptr;
+    }
+    if (m_Ring == nullptr)
+    {
+        const uint64_t configured = uint64_t(std::max(m_BufferSizeMB.load(std::memory_order_acquire), 0)) * kBytesPerMB;
+        m_Ring = NuvroNew<UploadRingBuffer>(kMemGfxDevice, std::max(configured, blockSize), kMemGfxDevice);
+        // A configured size the memory cannot hold still leaves room for this request.
+        if (!m_Ring->IsValid() && configured > blockSize)
+        {
+            NuvroDelete(m_Ring, kMemGfxDevice);
+            m_Ring = NuvroNew<UploadRingBuffer>(kMemGfxDevice, blockSize, kMemGfxDevice);
+        }
+    }
+    return m_Ring->Allocate(size);
+}
+
+void AsyncUploadManager::FreeInRing(uint8_t* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    Mutex::AutoLock lock(m_RingMutex);
+    m_Ring->Free(buffer);
+}
+
+bool AsyncUploadManager::StartRecord(AsyncUploadRecord* record)
+{
+    if (record->TotalSize() == 0)
+    {
+        CompleteRead(record, true);
+        return true;
+    }
+    if (record->size != 0 && !CanStartRead())
+        return false;
+    record->buffer = AllocateFromRing(record->TotalSize());
+    if (record->buffer == nullptr)
+        return false;
+    // Only an extra area: nothing to read.
+    if (record->size == 0)
+        CompleteRead(record, true);
+    else
+        StartRead(record);
+    return true;
+}
+
+void AsyncUploadManager::ScheduleReads()
+{
+    if (m_Scheduling.fetch_add(1, std::memory_order_acq_rel) != 0)
+        return;
+    do
+    {
+        // No read starts before a time slice has given the ring its size.
+        if (m_BufferSizeMB.load(std::memory_order_acquire) >= 0)
+        {
+            for (;;)
+            {
+                AsyncUploadRecord* record = m_Current != nullptr ? m_Current : PopPending();
+                if (record == nullptr)
+                    break;
+                m_Current = nullptr;
+                if (!StartRecord(record))
+                {
+                    // Strictly in order: the requests behind it wait too.
+                    m_Current = record;
+                    break;
+                }
+            }
+        }
+        Mutex::AutoLock lock(m_RingMutex);
+        if (m_Ring != nullptr && m_Ring->IsEmpty())
+        {
+            const bool keep = m_Persistent.load(std::memory_order_acquire)
+                && m_Ring->GetCapacity() == uint64_t(std::max(m_BufferSizeMB.load(std::memory_order_acquire), 0)) * kBytesPerMB;
+            if (!keep)
+            {
+                NuvroDelete(m_Ring, kMemGfxDevice);
+                m_Ring = nullptr;
+            }
+        }
+    } while (m_Scheduling.fetch_sub(1, std::memory_order_acq_rel) != 1);
 }
 
 AsyncUploadRecord* AsyncUploadManager::TakeRecord(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
@@ -110,7 +248,7 @@ AsyncUploadRecord* AsyncUploadManager::TakeRecord(const char* path, uint64_t off
     record->size = size;
     record->extraSize = extraSize;
     record->callbacks = callbacks;
-    record->buffer.resize_initialized(size_t(size) + extraSize, 0);
+    record->buffer = nullptr;
     // A fresh record starts its first ticket at 1, so a default ticket never matches it.
     if (record->completion.load(std::memory_order_relaxed) == 0)
         record->completion.store(1, std::memory_order_release);
@@ -120,7 +258,8 @@ AsyncUploadRecord* AsyncUploadManager::TakeRecord(const char* path, uint64_t off
 
 void AsyncUploadManager::FinishRecord(AsyncUploadRecord* record)
 {
-    record->buffer.clear_dealloc();
+    FreeInRing(record->buffer);
+    record->buffer = nullptr;
     record->path.clear();
     record->callbacks = AsyncUploadCallbacks();
     Mutex::AutoLock lock(m_RecordsMutex);
@@ -165,8 +304,11 @@ int AsyncUploadManager::GetReadyCount()
     return int(m_Ready.size() - m_ReadyHead);
 }
 
-void AsyncUploadManager::TimeSlicedUpdate(GfxDevice& device, int milliseconds)
+void AsyncUploadManager::TimeSlicedUpdate(GfxDevice& device, int milliseconds, const AsyncUploadBufferSettings& settings)
 {
+    // A negative size would read as "not known yet" and hold every read back.
+    m_BufferSizeMB.store(std::max(settings.bufferSizeMB, 0), std::memory_order_release);
+    m_Persistent.store(settings.persistentBuffer, std::memory_order_release);
     const double start = m_Clock();
     const double budget = milliseconds / 1000.0;
     dynamic_array<AsyncUploadRecord*> deferred(kMemTempAlloc);
@@ -186,23 +328,30 @@ void AsyncUploadManager::TimeSlicedUpdate(GfxDevice& device, int milliseconds)
             m_Ready.push_back(record);
         }
     }
-    if (deferred.empty())
-        return;
+    if (!deferred.empty())
     {
-        Mutex::AutoLock lock(m_ReadyMutex);
-        for (AsyncUploadRecord* record : deferred)
-            m_Ready.push_back(record);
+        {
+            Mutex::AutoLock lock(m_ReadyMutex);
+            for (AsyncUploadRecord* record : deferred)
+                m_Ready.push_back(record);
+        }
+        m_Wake.Signal();
     }
-    m_Wake.Signal();
+    // The room the finished uploads freed may let waiting reads start.
+    ScheduleReads();
 }
 
-void AsyncUploadManager::WaitForUpload(GfxDevice& device, const AsyncUploadTicket& ticket)
+void AsyncUploadManager::WaitForUpload(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings)
 {
     while (!IsUploadDone(ticket))
     {
-        TimeSlicedUpdate(device, kWaitSliceMilliseconds);
-        if (!IsUploadDone(ticket) && GetReadyCount() == 0)
-            m_Wake.Wait();
+        TimeSlicedUpdate(device, kWaitSliceMilliseconds, settings);
+        if (IsUploadDone(ticket) || GetReadyCount() != 0)
+            continue;
+        // The render thread serves what others wait on it for before it sleeps.
+        if (IsRenderThread())
+            InvokeAsyncUploadWaitCallbacks();
+        m_Wake.Wait();
     }
 }
 
@@ -214,21 +363,12 @@ void AsyncUploadManager::WaitUntilFinished(const AsyncUploadTicket& ticket)
 
 // ---- reading on the calling thread ----
 
-AsyncUploadTicket InlineAsyncUploadManager::QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
-                                                        const AsyncUploadCallbacks& callbacks)
+void InlineAsyncUploadManager::StartRead(AsyncUploadRecord* record)
 {
-    AsyncUploadRecord* record = TakeRecord(path, offset, size, extraSize, callbacks);
-    if (record == nullptr)
-        return AsyncUploadTicket();
-    const AsyncUploadTicket ticket = TicketOf(record);
-    bool success = true;
-    if (size != 0)
-    {
-        File file;
-        success = file.Open(core::string_ref(record->path), kFileOpenRead) && file.ReadAt(offset, size, record->buffer.data()) == size;
-    }
+    File file;
+    const bool success = file.Open(core::string_ref(record->path), kFileOpenRead)
+        && file.ReadAt(record->offset, record->size, record->buffer) == record->size;
     CompleteRead(record, success);
-    return ticket;
 }
 
 // ---- reading on the file reader's thread ----
@@ -257,52 +397,36 @@ ThreadedAsyncUploadManager::~ThreadedAsyncUploadManager()
         NuvroDelete(slot, kMemGfxDevice);
 }
 
-AsyncUploadTicket ThreadedAsyncUploadManager::QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
-                                                          const AsyncUploadCallbacks& callbacks)
-{
-    AsyncUploadRecord* record = TakeRecord(path, offset, size, extraSize, callbacks);
-    if (record == nullptr)
-        return AsyncUploadTicket();
-    const AsyncUploadTicket ticket = TicketOf(record);
-    if (size == 0)
-    {
-        CompleteRead(record, true);
-        return ticket;
-    }
-    {
-        Mutex::AutoLock lock(m_SlotMutex);
-        m_Waiting.push_back(record);
-    }
-    StartWaitingReads();
-    return ticket;
-}
-
-void ThreadedAsyncUploadManager::StartWaitingReads()
+bool ThreadedAsyncUploadManager::CanStartRead()
 {
     Mutex::AutoLock lock(m_SlotMutex);
-    // In queue order: a request that finds no free slot holds up the ones behind it.
-    while (m_WaitingHead < m_Waiting.size())
+    for (ReadSlot* slot : m_Slots)
+        if (slot->record == nullptr)
+            return true;
+    return false;
+}
+
+void ThreadedAsyncUploadManager::StartRead(AsyncUploadRecord* record)
+{
+    // Only the scheduling thread takes slots, so the free one CanStartRead saw is still free.
+    ReadSlot* slot = nullptr;
     {
-        ReadSlot* slot = nullptr;
+        Mutex::AutoLock lock(m_SlotMutex);
         for (int i = 0; i < kMaxReads && slot == nullptr; ++i)
             if (m_Slots[i]->record == nullptr)
                 slot = m_Slots[i];
-        if (slot == nullptr)
-            return;
-        AsyncUploadRecord* record = m_Waiting[m_WaitingHead++];
+        Assert(slot != nullptr);
         slot->record = record;
         slot->command.fileName = record->path;
-        slot->command.buffer = record->buffer.data();
+        slot->command.buffer = record->buffer;
         slot->command.offset = record->offset;
         slot->command.size = record->size;
         slot->command.callback = &OnReadFinished;
         slot->command.userData = slot;
         slot->command.status.store(kAsyncReadQueued, std::memory_order_release);
         m_ReadsInFlight.fetch_add(1, std::memory_order_acq_rel);
-        m_Reader.Request(&slot->command);
     }
-    m_Waiting.clear();
-    m_WaitingHead = 0;
+    m_Reader.Request(&slot->command);
 }
 
 void ThreadedAsyncUploadManager::OnReadFinished(AsyncReadCommand* command, int32_t status)
@@ -315,13 +439,14 @@ void ThreadedAsyncUploadManager::OnReadFinished(AsyncReadCommand* command, int32
         Mutex::AutoLock lock(manager->m_SlotMutex);
         slot->record = nullptr;
     }
-    manager->StartWaitingReads();
+    // The freed slot may let the next request start.
+    manager->ScheduleReads();
     manager->m_ReadsInFlight.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void ThreadedAsyncUploadManager::WaitForReads()
 {
     // The reader's thread ends every read it took; the callbacks count down.
-    while (m_ReadsInFlight.load(std::memory_order_acquire) != 0 || GetPendingCount() != 0)
+    while (m_ReadsInFlight.load(std::memory_order_acquire) != 0)
         Thread::YieldProcessor();
 }

@@ -1,13 +1,18 @@
 #pragma once
 // The asynchronous upload manager: an owner queues the bytes [offset, offset + size) of a
-// file, the manager reads them into a buffer off the calling thread and tells the owner
-// (read-done callback, which prepares the data), then gives the owner's upload callback
-// device time in slices. A ticket names one queued upload; it is finished once the
-// upload callback answered that it is done, or the read failed.
+// file, the manager reads them into its upload ring off the calling thread and tells the
+// owner (read-done callback, which prepares the data), then gives the owner's upload
+// callback device time in slices. A ticket names one queued upload; it is finished once
+// the upload callback answered that it is done, or the read failed.
 //
-// Two implementations stand here: InlineAsyncUploadManager (everything on the calling
-// thread, for tests and tools) and ThreadedAsyncUploadManager (reads on the file reader's
-// thread, uploads in the time slices of whoever drives it).
+// Requests start reading strictly in the order they were queued, once the first time
+// slice has delivered the quality level's upload buffer settings: the ring is that many
+// megabytes (or one request's size, when a request is larger and the ring is empty), and
+// it is released when it empties unless the settings keep it.
+//
+// Two implementations stand here: InlineAsyncUploadManager (reads on the thread that
+// starts them, for tests and tools) and ThreadedAsyncUploadManager (reads on the file
+// reader's thread). Uploads run in the time slices of whoever drives the manager.
 
 #include <atomic>
 #include <cstdint>
@@ -61,20 +66,23 @@ struct AsyncUploadRecord
     uint64_t offset = 0;
     uint32_t size = 0;
     uint32_t extraSize = 0;
-    dynamic_array<uint8_t> buffer{kMemGfxDevice};
+    uint8_t* buffer = nullptr; // in the manager's upload ring once the read started
     AsyncUploadCallbacks callbacks;
 
+    uint32_t TotalSize() const { return size + extraSize; }
     AsyncUploadArguments Arguments()
     {
         AsyncUploadArguments arguments;
         arguments.userData = callbacks.userData;
-        arguments.buffer = buffer.data();
+        arguments.buffer = buffer;
         arguments.size = size;
-        arguments.secondBuffer = extraSize != 0 ? buffer.data() + size : nullptr;
+        arguments.secondBuffer = extraSize != 0 && buffer != nullptr ? buffer + size : nullptr;
         arguments.extraSize = extraSize;
         return arguments;
     }
 };
+
+class UploadRingBuffer;
 
 class AsyncUploadManager
 {
@@ -85,15 +93,18 @@ public:
     virtual ~AsyncUploadManager();
 
     // A null ticket when the request cannot be taken (no upload callback, or a size that
-    // does not fit in memory); the read-done callback has then not been called.
-    virtual AsyncUploadTicket QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
-                                          const AsyncUploadCallbacks& callbacks) = 0;
-    // Runs ready upload callbacks until the time is used up or none is left; an upload
-    // that asked for the next slice is called at most once per slice.
-    void TimeSlicedUpdate(GfxDevice& device, int milliseconds);
-    // Returns once the ticket is finished, running slices of 2 milliseconds meanwhile and
-    // sleeping while nothing is ready.
-    void WaitForUpload(GfxDevice& device, const AsyncUploadTicket& ticket);
+    // does not fit in memory); the read-done callback has then not been called. The read
+    // may start, and even end, inside the call.
+    AsyncUploadTicket QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
+                                  const AsyncUploadCallbacks& callbacks);
+    // Takes the buffer settings, runs ready upload callbacks until the time is used up or
+    // none is left (an upload that asked for the next slice is called at most once per
+    // slice), then starts the reads the freed ring room allows.
+    void TimeSlicedUpdate(GfxDevice& device, int milliseconds, const AsyncUploadBufferSettings& settings);
+    // Returns once the ticket is finished, running slices of 2 milliseconds meanwhile and,
+    // while nothing is ready, calling the render thread's wait callbacks (on the render
+    // thread) and sleeping until the manager is woken.
+    void WaitForUpload(GfxDevice& device, const AsyncUploadTicket& ticket, const AsyncUploadBufferSettings& settings);
     // Returns once the ticket is finished by whichever thread runs the uploads (the render
     // thread of a threaded device), running none here.
     void WaitUntilFinished(const AsyncUploadTicket& ticket);
@@ -106,6 +117,13 @@ public:
     // Queued requests whose read has not ended yet.
     int GetPendingCount() const { return m_PendingCount.load(std::memory_order_acquire); }
     int GetReadyCount();
+    // Wakes a wait for an upload once, so it looks again (the render worker calls it when
+    // it has work a waiting render thread should serve).
+    void Wake() { m_Wake.Signal(); }
+    // The ring's capacity in bytes, 0 when there is none.
+    uint64_t GetRingCapacity();
+    // The buffer size in megabytes from the last time slice; -1 before the first.
+    int GetBufferSizeMB() const { return m_BufferSizeMB.load(std::memory_order_acquire); }
 
 protected:
     explicit AsyncUploadManager(Clock clock);
@@ -119,10 +137,20 @@ protected:
     // The read's end, on any thread: tells the owner; a failed read finishes the ticket,
     // a good one puts the record on the ready queue.
     void CompleteRead(AsyncUploadRecord* record, bool success);
+    // Starts the waiting reads, in queue order, while read slots and ring room last. Only
+    // one thread at a time does the work; a call meanwhile makes it look once more.
+    void ScheduleReads();
+    // Whether a read could start now, and starting it (record->buffer is set).
+    virtual bool CanStartRead() = 0;
+    virtual void StartRead(AsyncUploadRecord* record) = 0;
 
 private:
     void FinishRecord(AsyncUploadRecord* record);
     AsyncUploadRecord* PopReady();
+    AsyncUploadRecord* PopPending();
+    bool StartRecord(AsyncUploadRecord* record);
+    uint8_t* AllocateFromRing(uint32_t size);
+    void FreeInRing(uint8_t* buffer);
 
     Clock m_Clock;
     std::atomic<int> m_PendingCount{0};
@@ -132,27 +160,39 @@ private:
     Mutex m_ReadyMutex;
     dynamic_array<AsyncUploadRecord*> m_Ready{kMemGfxDevice}; // first in, first out
     size_t m_ReadyHead = 0;
+    Mutex m_PendingMutex;
+    dynamic_array<AsyncUploadRecord*> m_Pending{kMemGfxDevice}; // first in, first out
+    size_t m_PendingHead = 0;
+    // The request that could not start yet; it goes first. Touched only by the thread
+    // that holds the scheduling count.
+    AsyncUploadRecord* m_Current = nullptr;
+    std::atomic<int> m_Scheduling{0};
+    std::atomic<int> m_BufferSizeMB{-1};
+    std::atomic<bool> m_Persistent{true};
+    Mutex m_RingMutex;
+    UploadRingBuffer* m_Ring = nullptr;
     Semaphore m_Wake;
     // Released for every waiter whenever a ticket finishes; holds at most one signal, so a
     // finish while nobody waits only makes the next wait look once more.
     CountingSemaphore m_Finished{0, 1};
 };
 
-// Reads each request on the calling thread as it is queued; uploads run in the time
-// slices (and waits) of whoever drives the manager.
+// Reads each request on the thread that starts it (the queuing thread, or a time slice).
 class InlineAsyncUploadManager : public AsyncUploadManager
 {
 public:
     explicit InlineAsyncUploadManager(Clock clock = nullptr) : AsyncUploadManager(clock) {}
-    AsyncUploadTicket QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
-                                  const AsyncUploadCallbacks& callbacks) override;
+
+protected:
+    bool CanStartRead() override { return true; }
+    void StartRead(AsyncUploadRecord* record) override;
 };
 
 class AsyncReadManager;
 struct AsyncReadCommand;
 
 // Reads through the file reader's thread, at most kMaxReads at a time; further requests
-// wait in order. Uploads run in the time slices of whoever drives the manager.
+// wait in order.
 class ThreadedAsyncUploadManager : public AsyncUploadManager
 {
 public:
@@ -160,21 +200,21 @@ public:
 
     explicit ThreadedAsyncUploadManager(AsyncReadManager& reader, Clock clock = nullptr);
     ~ThreadedAsyncUploadManager() override;
-    AsyncUploadTicket QueueUpload(const char* path, uint64_t offset, uint32_t size, uint32_t extraSize,
-                                  const AsyncUploadCallbacks& callbacks) override;
-    // Waits until no read is in flight (for shutdown and tests).
+    // Waits until no read is in flight (for shutdown and tests). Requests that have not
+    // started reading are not waited for.
     void WaitForReads();
+
+protected:
+    bool CanStartRead() override;
+    void StartRead(AsyncUploadRecord* record) override;
 
 private:
     struct ReadSlot;
     static void OnReadFinished(AsyncReadCommand* command, int32_t status);
-    void StartWaitingReads();
 
     AsyncReadManager& m_Reader;
     ReadSlot* m_Slots[kMaxReads];
     Mutex m_SlotMutex;
-    dynamic_array<AsyncUploadRecord*> m_Waiting{kMemGfxDevice};
-    size_t m_WaitingHead = 0;
     std::atomic<int> m_ReadsInFlight{0};
 };
 

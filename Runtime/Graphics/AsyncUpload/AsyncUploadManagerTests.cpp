@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -11,6 +12,11 @@
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/LocalFileSystem.h"
+#include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/AsyncUpload/UploadRingBuffer.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -75,15 +81,20 @@ protected:
     }
     void TearDown() override { DestroyGlobalFileSystem(); }
 
+    // A time slice of no time: the manager learns the ring's size, so reads start.
+    void Prime(AsyncUploadManager& manager) { manager.TimeSlicedUpdate(m_Device, 0, m_Settings); }
+
     std::string m_Path;
     std::string m_Missing;
     RecordingGfxDevice m_Device;
+    AsyncUploadBufferSettings m_Settings;
 };
 } // namespace
 
 TEST_F(AsyncUploadTest, ReadsTheRangeThenUploadsInASlice)
 {
     InlineAsyncUploadManager manager(&FakeClock);
+    Prime(manager);
     Owner owner;
     const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 4, 8, 4, CallbacksFor(owner));
     ASSERT_FALSE(ticket.IsNull());
@@ -94,7 +105,7 @@ TEST_F(AsyncUploadTest, ReadsTheRangeThenUploadsInASlice)
     EXPECT_EQ(0, manager.GetPendingCount());
     EXPECT_EQ(1, manager.GetReadyCount());
 
-    manager.TimeSlicedUpdate(m_Device, 5);
+    manager.TimeSlicedUpdate(m_Device, 5, m_Settings);
     EXPECT_EQ(1, owner.uploads);
     EXPECT_TRUE(manager.IsUploadDone(ticket));
     EXPECT_TRUE(manager.IsUploadDone(AsyncUploadTicket()));
@@ -103,6 +114,7 @@ TEST_F(AsyncUploadTest, ReadsTheRangeThenUploadsInASlice)
 TEST_F(AsyncUploadTest, RefusedAndFailedRequestsFinishWithoutAnUpload)
 {
     InlineAsyncUploadManager manager(&FakeClock);
+    Prime(manager);
     Owner missing;
     const AsyncUploadTicket failed = manager.QueueUpload(m_Missing.c_str(), 0, 8, 0, CallbacksFor(missing));
     EXPECT_EQ(std::vector<int>{kAsyncUploadReadFailed}, missing.readModes);
@@ -119,7 +131,7 @@ TEST_F(AsyncUploadTest, RefusedAndFailedRequestsFinishWithoutAnUpload)
     EXPECT_TRUE(manager.QueueUpload(m_Path.c_str(), 0, 4, 0, callbacks).IsNull());
     EXPECT_TRUE(noUpload.readModes.empty());
 
-    manager.TimeSlicedUpdate(m_Device, 5);
+    manager.TimeSlicedUpdate(m_Device, 5, m_Settings);
     EXPECT_EQ(0, missing.uploads + past.uploads);
     EXPECT_EQ(0, manager.GetPendingCount());
 }
@@ -127,19 +139,21 @@ TEST_F(AsyncUploadTest, RefusedAndFailedRequestsFinishWithoutAnUpload)
 TEST_F(AsyncUploadTest, AnEmptyRangeNeedsNoRead)
 {
     InlineAsyncUploadManager manager(&FakeClock);
+    Prime(manager);
     Owner owner;
     const AsyncUploadTicket ticket = manager.QueueUpload(m_Missing.c_str(), 0, 0, 0, CallbacksFor(owner));
     EXPECT_EQ(std::vector<int>{kAsyncUploadReadDone}, owner.readModes);
-    manager.WaitForUpload(m_Device, ticket);
+    manager.WaitForUpload(m_Device, ticket, m_Settings);
     EXPECT_EQ(1, owner.uploads);
 }
 
 TEST_F(AsyncUploadTest, ARecycledRecordDoesNotFinishTheNewTicketWithTheOld)
 {
     InlineAsyncUploadManager manager(&FakeClock);
+    Prime(manager);
     Owner first;
     const AsyncUploadTicket earlier = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(first));
-    manager.TimeSlicedUpdate(m_Device, 5);
+    manager.TimeSlicedUpdate(m_Device, 5, m_Settings);
     ASSERT_TRUE(manager.IsUploadDone(earlier));
 
     Owner second;
@@ -147,7 +161,7 @@ TEST_F(AsyncUploadTest, ARecycledRecordDoesNotFinishTheNewTicketWithTheOld)
     ASSERT_EQ(earlier.record, later.record);  // the record was reused
     EXPECT_TRUE(manager.IsUploadDone(earlier));
     EXPECT_FALSE(manager.IsUploadDone(later));
-    manager.TimeSlicedUpdate(m_Device, 5);
+    manager.TimeSlicedUpdate(m_Device, 5, m_Settings);
     EXPECT_TRUE(manager.IsUploadDone(later));
 }
 
@@ -163,12 +177,13 @@ TEST_F(AsyncUploadTest, UploadAnswersDecideWhenTheyRunAgain)
     for (const auto& c : cases)
     {
         InlineAsyncUploadManager manager(&FakeClock);
+        Prime(manager);
         Owner owner;
         owner.steps = c.steps;
         const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(owner));
         for (int slice = 0; slice < c.slices; ++slice)
         {
-            manager.TimeSlicedUpdate(m_Device, 4);
+            manager.TimeSlicedUpdate(m_Device, 4, m_Settings);
             EXPECT_EQ(c.uploadsAfterEachSlice[size_t(slice)], owner.uploads) << c.name << " slice " << slice;
         }
         EXPECT_TRUE(manager.IsUploadDone(ticket)) << c.name;
@@ -190,8 +205,8 @@ TEST_F(AsyncUploadTest, ThreadedReadsMoreRequestsThanReadSlotsAndKeepsTheirOrder
     const AsyncUploadTicket failed = manager.QueueUpload(m_Missing.c_str(), 0, 4, 0, CallbacksFor(missing));
 
     for (const AsyncUploadTicket& ticket : tickets)
-        manager.WaitForUpload(m_Device, ticket);
-    manager.WaitForUpload(m_Device, failed);
+        manager.WaitForUpload(m_Device, ticket, m_Settings);
+    manager.WaitForUpload(m_Device, failed, m_Settings);
     const std::string content = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < kRequests; ++i)
     {
@@ -221,7 +236,7 @@ TEST_F(AsyncUploadTest, StartUpMakesOneManagerAndShutDownRemovesIt)
 
         Owner owner;
         const AsyncUploadTicket ticket = started->QueueUpload(m_Path.c_str(), 10, 4, 0, CallbacksFor(owner));
-        started->WaitForUpload(m_Device, ticket);
+        started->WaitForUpload(m_Device, ticket, m_Settings);
         EXPECT_EQ("abcd", owner.bytesRead);
 
         StopAsyncUploadManager();
@@ -321,4 +336,149 @@ TEST_F(AsyncUploadTest, FinishingThroughTheDeviceRunsUploadsWhereTheDeviceRuns)
         EXPECT_EQ(1, elsewhere.CountCalls("UploadTextureDataAsync"));
     }
     SetAsyncUploadManager(previous);
+}
+
+// Nothing is read before a time slice has given the ring its size; then the ring is the
+// quality level's megabytes, requests start strictly in order, a request larger than the
+// ring waits for it to empty and gets one of its own size, and an empty ring is kept only
+// while it is persistent and of the configured size.
+TEST_F(AsyncUploadTest, TheRingTakesItsSizeFromTheSettingsAndRequestsStartInOrder)
+{
+    constexpr uint32_t kMB = 1u << 20;
+    InlineAsyncUploadManager manager(&FakeClock);
+    AsyncUploadBufferSettings settings;
+    settings.bufferSizeMB = 1;
+    settings.persistentBuffer = true;
+
+    Owner first, second, third;
+    const AsyncUploadTicket firstTicket = manager.QueueUpload(m_Path.c_str(), 0, 4, 700000, CallbacksFor(first));
+    EXPECT_TRUE(first.readModes.empty());
+    EXPECT_EQ(-1, manager.GetBufferSizeMB());
+    EXPECT_EQ(0u, manager.GetRingCapacity());
+    // A slice with nothing ready takes the settings and starts the read.
+    manager.TimeSlicedUpdate(m_Device, 0, settings);
+    EXPECT_EQ(std::vector<int>{kAsyncUploadReadDone}, first.readModes);
+    EXPECT_TRUE(first.secondBufferFollows);
+    EXPECT_EQ(uint64_t(kMB), manager.GetRingCapacity());
+
+    // The second does not fit beside the first; the third would, but waits behind it.
+    const AsyncUploadTicket secondTicket = manager.QueueUpload(m_Path.c_str(), 4, 4, 500000, CallbacksFor(second));
+    const AsyncUploadTicket thirdTicket = manager.QueueUpload(m_Path.c_str(), 8, 4, 0, CallbacksFor(third));
+    EXPECT_TRUE(second.readModes.empty());
+    EXPECT_TRUE(third.readModes.empty());
+    EXPECT_EQ(2, manager.GetPendingCount());
+
+    manager.TimeSlicedUpdate(m_Device, 5, settings); // the first is uploaded, its room freed
+    EXPECT_TRUE(manager.IsUploadDone(firstTicket));
+    EXPECT_EQ("4567", second.bytesRead);
+    EXPECT_EQ("89ab", third.bytesRead);
+
+    // Larger than the ring: waits until the ring is empty, then has a ring of its size.
+    Owner large;
+    const AsyncUploadTicket largeTicket = manager.QueueUpload(m_Path.c_str(), 0, 4, 2 * kMB, CallbacksFor(large));
+    EXPECT_TRUE(large.readModes.empty());
+    manager.TimeSlicedUpdate(m_Device, 5, settings);
+    EXPECT_TRUE(manager.IsUploadDone(secondTicket));
+    EXPECT_TRUE(manager.IsUploadDone(thirdTicket));
+    EXPECT_EQ("0123", large.bytesRead);
+    EXPECT_EQ(UploadRingBuffer::BlockSize(4 + 2 * kMB), manager.GetRingCapacity());
+    // Emptied, a ring of another size than the configured one goes.
+    manager.TimeSlicedUpdate(m_Device, 5, settings);
+    EXPECT_TRUE(manager.IsUploadDone(largeTicket));
+    EXPECT_EQ(0u, manager.GetRingCapacity());
+
+    // A persistent ring of the configured size stays; without persistence it goes as soon
+    // as it is empty.
+    for (bool persistent : {true, false})
+    {
+        settings.persistentBuffer = persistent;
+        Owner owner;
+        const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(owner));
+        manager.WaitForUpload(m_Device, ticket, settings);
+        EXPECT_EQ(persistent ? uint64_t(kMB) : 0u, manager.GetRingCapacity()) << persistent;
+    }
+
+    // A size below zero counts as none: every request gets a ring of its own size.
+    settings.bufferSizeMB = -3;
+    manager.TimeSlicedUpdate(m_Device, 0, settings);
+    EXPECT_EQ(0, manager.GetBufferSizeMB());
+    Owner own;
+    const AsyncUploadTicket ownTicket = manager.QueueUpload(m_Path.c_str(), 0, 6, 0, CallbacksFor(own));
+    EXPECT_EQ("012345", own.bytesRead);
+    EXPECT_EQ(UploadRingBuffer::BlockSize(6), manager.GetRingCapacity());
+    manager.WaitForUpload(m_Device, ownTicket, settings);
+}
+
+namespace
+{
+// Reads end only when the test says so.
+class HeldReadManager : public AsyncUploadManager
+{
+public:
+    HeldReadManager() : AsyncUploadManager(nullptr) {}
+    void EndHeldRead()
+    {
+        AsyncUploadRecord* record = m_Held.exchange(nullptr);
+        if (record != nullptr)
+            CompleteRead(record, true);
+    }
+
+protected:
+    bool CanStartRead() override { return m_Held.load() == nullptr; }
+    void StartRead(AsyncUploadRecord* record) override { m_Held.store(record); }
+
+private:
+    std::atomic<AsyncUploadRecord*> m_Held{nullptr};
+};
+
+struct WaitCallbackSeen
+{
+    HeldReadManager* manager = nullptr;
+    int calls = 0;
+};
+void EndTheHeldRead(const void* data)
+{
+    WaitCallbackSeen& seen = *static_cast<WaitCallbackSeen*>(const_cast<void*>(data));
+    ++seen.calls;
+    seen.manager->EndHeldRead();
+}
+} // namespace
+
+// While a wait finds nothing ready, the render thread calls the wait callbacks before it
+// sleeps; another thread waiting is woken by the read's end without calling them.
+TEST_F(AsyncUploadTest, WaitsOnTheRenderThreadCallTheWaitCallbacksBeforeSleeping)
+{
+    for (bool onRenderThread : {true, false})
+    {
+        HeldReadManager manager;
+        WaitCallbackSeen seen;
+        seen.manager = &manager;
+        RegisterAsyncUploadWaitCallback(&EndTheHeldRead, &seen);
+        SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
+        std::thread other;
+        Owner owner;
+        const AsyncUploadTicket ticket = manager.QueueUpload(m_Path.c_str(), 0, 4, 0, CallbacksFor(owner));
+        if (!onRenderThread)
+        {
+            // The waiting thread is not the render thread; the read ends on another one.
+            std::thread waiter([&] { manager.WaitForUpload(m_Device, ticket, m_Settings); });
+            other = std::thread([&] {
+                while (!manager.IsUploadDone(ticket))
+                {
+                    manager.EndHeldRead();
+                    manager.Wake();
+                    std::this_thread::yield();
+                }
+            });
+            waiter.join();
+        }
+        else
+            manager.WaitForUpload(m_Device, ticket, m_Settings);
+        if (other.joinable())
+            other.join();
+        EXPECT_TRUE(manager.IsUploadDone(ticket));
+        EXPECT_EQ(1, owner.uploads);
+        EXPECT_EQ(onRenderThread ? 1 : 0, seen.calls) << onRenderThread;
+        UnregisterAsyncUploadWaitCallback(&EndTheHeldRead, &seen);
+    }
 }
