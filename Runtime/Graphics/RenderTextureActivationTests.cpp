@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
-#include "Runtime/Interfaces/ScreenManager.h"
+#include "Runtime/Interfaces/TestScreenManager.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -14,13 +14,6 @@ bool ActivationTestCamera(CurrentCameraInfo& info)
     info = s_ActivationCamera;
     return s_ActivationCameraRenders;
 }
-
-class FixedSizeScreen : public ScreenManager
-{
-public:
-    int32_t GetWidth() override { return 800; }
-    int32_t GetHeight() override { return 600; }
-};
 
 class RenderTextureActivationTest : public RenderTargetTest
 {
@@ -48,7 +41,7 @@ protected:
         return texture;
     }
 
-    FixedSizeScreen m_Screen;
+    TestScreenManager m_Screen{800, 600};
     ScreenManager* m_PreviousScreen = nullptr;
 };
 

@@ -30,7 +30,19 @@ NUVRO_MODULE_INTERFACE(IAnimation);
 NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
 NUVRO_MODULE_INTERFACE(IParticleSystem);
 NUVRO_MODULE_INTERFACE(IWind);
-NUVRO_MODULE_INTERFACE(ICaptureScreenshot);
+// The screen-capture module's service, asked by the presentation code before a frame is
+// presented.
+class ICaptureScreenshot
+{
+public:
+    ICaptureScreenshot() = default;
+    ICaptureScreenshot(const ICaptureScreenshot&) = delete;
+    ICaptureScreenshot& operator=(const ICaptureScreenshot&) = delete;
+    virtual ~ICaptureScreenshot() = default;
+    virtual bool IsCapturePending() = 0;
+    // Reads the frame and has it written; nothing when no capture is pending.
+    virtual void CaptureNow() = 0;
+};
 NUVRO_MODULE_INTERFACE(IInput);
 NUVRO_MODULE_INTERFACE(INetwork);
 NUVRO_MODULE_INTERFACE(IUISystem);

@@ -5,6 +5,19 @@
 
 #include "Classes/Nuvro/Display/DisplayTestFixture.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/File/LocalFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ImageDecoder.h"
+#include "Runtime/Graphics/ScreenCapture.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/SystemInformation.h"
+
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -133,4 +146,89 @@ TEST_F(GLESDeviceDisplayTest, ASmallerTargetReachesTheLayerThroughTheBlit)
     EXPECT_EQ(GLuint(drawn), surface.msaaFramebuffer);
     manager->present();
     ExpectPresented(0, 0, 255);
+}
+
+namespace
+{
+std::string s_ShotFolder;
+core::string ShotFolder() { return core::string(s_ShotFolder.c_str()); }
+
+// The file's pixels as RGBA32, top row first; empty when it is no readable PNG.
+std::vector<uint8_t> ReadPNGFile(const std::string& path, int& width, int& height)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    MemoryImageReader reader{bytes.data(), bytes.size()};
+    PngDecoder decoder;
+    decoder.Open(&reader, &MemoryImageReader::Read);
+    width = decoder.GetWidth();
+    height = decoder.GetHeight();
+    if (decoder.IsFailed() || width <= 0 || height <= 0)
+        return {};
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    decoder.Decode(pixels.data(), width * 4, false, kTexFormatRGBA32);
+    return decoder.IsFailed() ? std::vector<uint8_t>() : pixels;
+}
+} // namespace
+
+// A screenshot asked for is taken from the frame being presented, read back through the
+// device, at screen size and from a smaller target, and written as a PNG file into the
+// documents folder; the request is then gone.
+TEST_F(GLESDeviceDisplayTest, AScreenshotIsReadBackFromThePresentedFrame)
+{
+    CreateGlobalFileSystem();
+    s_ShotFolder = TestEnvironment::MakeTempFolder("screenshots");
+    GetSystemInformationCalls().getDocumentsDirectory = &ShotFolder;
+    ScreenManagerIPhone screens;
+    SetScreenManager(&screens);
+    // The engine reads through its device, which is the real one when rendering runs direct.
+    SetGfxDevice(gles);
+    InitializeScreenCaptureModule();
+    CaptureScreenshotImplementation* capture = GetCaptureScreenshotImplementation();
+    ASSERT_NE(capture, nullptr);
+    MainSurface().allowScreenshot = 1;
+
+    const struct { const char* name; int width, height; float r, g, b; } cases[] = {
+        {"screen size", 750, 1334, 1.0f, 0.0f, 1.0f},
+        {"smaller target", 562, 1000, 0.0f, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        IosScreenState& state = GetIosScreenState();
+        state.requestedWidth = c.width;
+        state.requestedHeight = c.height;
+        view->recreateRenderingSurfaceIfNeeded();
+        ASSERT_EQ(gles->GetBackBufferColorSurface().object->width, c.width) << c.name;
+        ASSERT_EQ(screens.GetWidth(), c.width) << c.name;
+        ClearWithDevice(c.r, c.g, c.b);
+        // A second request replaces the first.
+        capture->Request("first.png", 0, 0);
+        capture->Request(std::string("/") + c.name + ".png", 0, 0);
+        EXPECT_TRUE(NuvroScreenshotRequested()) << c.name;
+        manager->present();
+        EXPECT_FALSE(NuvroScreenshotRequested()) << c.name;
+        capture->WaitForWriter();
+
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = ReadPNGFile(s_ShotFolder + "/" + c.name + ".png", width, height);
+        ASSERT_FALSE(pixels.empty()) << c.name;
+        EXPECT_EQ(width, c.width) << c.name;
+        EXPECT_EQ(height, c.height) << c.name;
+        for (int y : {0, c.height / 2, c.height - 1})
+        {
+            const uint8_t* pixel = &pixels[(size_t(y) * size_t(width) + size_t(width / 2)) * 4];
+            EXPECT_EQ(pixel[0], uint8_t(c.r * 255)) << c.name << " " << y;
+            EXPECT_EQ(pixel[1], uint8_t(c.g * 255)) << c.name << " " << y;
+            EXPECT_EQ(pixel[2], uint8_t(c.b * 255)) << c.name << " " << y;
+            EXPECT_EQ(pixel[3], 255) << c.name;
+        }
+        EXPECT_FALSE(std::ifstream(s_ShotFolder + "/first.png").good()) << c.name;
+        ExpectPresented(uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255));
+    }
+    CleanupScreenCaptureModule();
+    EXPECT_FALSE(NuvroScreenshotRequested());
+    SetGfxDevice(nullptr);
+    SetScreenManager(nullptr);
+    ResetSystemInformationCalls();
+    DestroyGlobalFileSystem();
 }

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
@@ -22,7 +23,6 @@ namespace
 QualityAntiAliasingQuery s_AntiAliasingQuery = nullptr;
 ActiveColorGamutQuery s_ColorGamutQuery = nullptr;
 DisplayCameraDetacher s_CameraDetacher = nullptr;
-ScreenshotService s_Screenshots;
 bool s_DeviceWideColor = false;
 bool s_DeviceMemoryless = false;
 bool s_MemorylessDepthEngineFlag = false;
@@ -493,18 +493,14 @@ void NuvroDetachCamerasFromDisplay(RenderSurfaceBase* color, RenderSurfaceBase* 
         s_CameraDetacher(color, depth);
 }
 
-void SetScreenshotService(const ScreenshotService& service)
-{
-    s_Screenshots = service;
-}
-
 bool NuvroScreenshotRequested()
 {
-    return s_Screenshots.requested != nullptr && s_Screenshots.requested();
+    ICaptureScreenshot* capture = GetICaptureScreenshot();
+    return capture != nullptr && capture->IsCapturePending();
 }
 
 void NuvroCaptureScreenshot()
 {
-    if (s_Screenshots.capture != nullptr)
-        s_Screenshots.capture();
+    if (ICaptureScreenshot* capture = GetICaptureScreenshot())
+        capture->CaptureNow();
 }

@@ -79,12 +79,7 @@ void NuvroBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, 
 typedef void (*DisplayCameraDetacher)(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 void SetDisplayCameraDetacher(DisplayCameraDetacher detacher);
 void NuvroDetachCamerasFromDisplay(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-// The screenshot service, when the engine has one.
-struct ScreenshotService
-{
-    bool (*requested)() = nullptr;
-    void (*capture)() = nullptr;
-};
-void SetScreenshotService(const ScreenshotService& service);
+// The engine's screenshot service (the registered ICaptureScreenshot): whether a capture
+// is pending, and the capture from the bound read framebuffer; false and nothing without it.
 bool NuvroScreenshotRequested();
 void NuvroCaptureScreenshot();

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Bindings/ImageConversionBindings.h"
 #include "Runtime/Graphics/Bindings/QualitySettingsBindings.h"
 #include "Runtime/Graphics/Bindings/RenderTextureBindings.h"
+#include "Runtime/Graphics/Bindings/ScreenCaptureBindings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -217,6 +218,7 @@ void RegisterTextureInternalCalls()
 {
     RegisterInternalCalls(kTextureCalls, sizeof(kTextureCalls) / sizeof(kTextureCalls[0]));
     RegisterImageConversionInternalCalls();
+    RegisterScreenCaptureInternalCalls();
     RegisterRenderTextureInternalCalls();
     RegisterQualitySettingsInternalCalls();
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/ScreenCapture.h"
 #include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -355,3 +356,22 @@ TEST_F(TextureBindingsTest, LoadImageDecodesScriptBytesIntoTheTexture)
     }
 }
 }  // namespace
+
+// The script's request reaches the screen-capture module while it runs, and nothing
+// happens without it.
+TEST_F(TextureBindingsTest, CaptureScreenshotAsksTheScreenCaptureModule)
+{
+    auto capture = Call<void(ScriptingStringPtr, int32_t, int32_t)>("NuvroEngine.ScreenCapture::CaptureScreenshot");
+    ASSERT_NE(nullptr, capture);
+    capture(Scripting::NewString("ignored.png"), 2, 0);
+    InitializeScreenCaptureModule();
+    capture(Scripting::NewString("shot.png"), 20, 1);
+    CaptureScreenshotImplementation* module = GetCaptureScreenshotImplementation();
+    ASSERT_NE(nullptr, module);
+    EXPECT_TRUE(module->IsCapturePending());
+    const std::string path(module->GetPendingPath().c_str());
+    EXPECT_EQ("/shot.png", path.substr(path.size() - 9));
+    EXPECT_EQ(16, module->GetSuperSize());
+    EXPECT_EQ(1, module->GetStereoMode());
+    CleanupScreenCaptureModule();
+}
