@@ -1,13 +1,16 @@
 // The camera module's classes join the engine with the core module: the camera and the
 // graphics settings, whose class initialisation creates the render manager, the skybox
 // and the projector; render-texture code and the renderers' per-type callbacks learn of
-// cameras here.
+// cameras here, and the time step of the player loop keeps the motion vectors' previous
+// frame.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -20,6 +23,7 @@ void RegisterCameraModuleClasses(ModuleCallbackRegistry&)
     RegisterProjectorClass();
     InstallCameraRenderTargetFunctions();
     SetCurrentCameraDataFunction(&GetRenderingCameraData);
+    SetPlayerUpdateTimeHook(&UpdateMotionVectorFrame);
 }
 
 ModuleDeclaration s_CameraModule("Camera", &RegisterCameraModuleClasses);

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
+#include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace
@@ -250,4 +251,13 @@ void CleanupRenderManager()
     RenderManager* manager = GetRenderManager();
     SetRenderManager(nullptr);
     delete manager;
+}
+
+void UpdateMotionVectorFrame()
+{
+    RenderManager* manager = GetRenderManager();
+    if (manager == nullptr || !manager->AnyCameraNeedsMotionVectors())
+        return;
+    manager->StorePreviousViewProjections();
+    GetRendererTypeDispatch().AdvanceFrame();
 }

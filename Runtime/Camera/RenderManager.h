@@ -105,3 +105,8 @@ void CullAndRenderCamera(Camera& camera, void* userData);
 // (GetRenderManager); cleanup destroys it and clears the slot.
 void InitializeRenderManager();
 void CleanupRenderManager();
+
+// The time step's hook: in a frame where an enabled camera asks for motion vectors,
+// every camera keeps its view-projection as the previous one and the renderers' update
+// dispatch starts a new frame, so that renderers keep their previous world matrices.
+void UpdateMotionVectorFrame();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Graphics/RendererTypeDispatch.h"
 
 namespace
 {
@@ -122,6 +123,27 @@ TEST_F(RenderManagerTest, MotionVectorRequestsAndPreviousMatrices)
     camera->SetNonJitteredViewProjection(next);
     manager.StorePreviousViewProjections();
     EXPECT_EQ(camera->GetPreviousViewProjection()[12], 1.0f);
+}
+
+TEST_F(RenderManagerTest, TimeStepStartsARendererFrameOnlyForMotionVectors)
+{
+    Camera* camera = MakeCamera("main");
+    const int32_t start = GetRendererTypeDispatch().GetFrameIndex();
+    UpdateMotionVectorFrame();
+    EXPECT_EQ(start, GetRendererTypeDispatch().GetFrameIndex());
+
+    camera->SetDepthTextureMode(kDepthTextureMotionVectors);
+    Matrix4x4f next;
+    next.SetTranslate(Vector3f(4, 5, 6));
+    camera->SetNonJitteredViewProjection(next);
+    UpdateMotionVectorFrame();
+    EXPECT_EQ(start + 1, GetRendererTypeDispatch().GetFrameIndex());
+    EXPECT_EQ(4.0f, camera->GetPreviousViewProjection()[12]);
+
+    // A disabled camera asks for nothing.
+    camera->SetEnabled(false);
+    UpdateMotionVectorFrame();
+    EXPECT_EQ(start + 1, GetRendererTypeDispatch().GetFrameIndex());
 }
 
 TEST_F(RenderManagerTest, ImplicitAspectsFollowTheScreen)

@@ -82,9 +82,15 @@ void PrepareCameraCullingParameters(Camera& camera, CullingParameters& parameter
     parameters.lodParameters.cameraPixelHeight = camera.GetPixelHeight();
     parameters.cullingMask = camera.GetCullingMask();
     parameters.sceneMask = kDefaultSceneCullingMask;
-    // The camera keeps no per-layer distances: no layer is limited.
-    std::fill(std::begin(parameters.layerCullDistances), std::end(parameters.layerCullDistances), 0.0f);
-    parameters.layerCullMode = kLayerCullNone;
+    // The layer distances as the camera's own cull applies them (planar along the view
+    // axis, or radii around the camera), with the camera's planes the planar distances are
+    // measured from, so that whoever culls with this block limits the layers the same way.
+    CullingParameters cameraCull;
+    camera.CalculateCullingParameters(cameraCull);
+    std::copy(std::begin(cameraCull.cullingPlanes), std::end(cameraCull.cullingPlanes), parameters.cullingPlanes);
+    parameters.cullingPlaneCount = cameraCull.cullingPlaneCount;
+    std::copy(std::begin(cameraCull.layerCullDistances), std::end(cameraCull.layerCullDistances), parameters.layerCullDistances);
+    parameters.layerCullMode = cameraCull.layerCullMode;
 }
 
 bool CanCameraRender(Camera& camera)
@@ -163,6 +169,7 @@ bool GetScriptableCullingParameters(Camera& camera, bool stereoAware, Scriptable
     if (GameObject* gameObject = camera.GetGameObject())
         if (Transform* transform = gameObject->QueryComponent<Transform>())
             parameters.cameraEulerAngles = QuaternionToEuler(transform->GetRotation(), kOrderDefault) * 57.29578f;
+    parameters.cameraVelocity = camera.GetVelocity();
     std::copy(camera.GetLayerCullDistances(), camera.GetLayerCullDistances() + 32, parameters.layerCullDistances);
     parameters.layerCullSpherical = camera.GetLayerCullSpherical() ? 1 : 0;
 

@@ -28,8 +28,8 @@ inline constexpr uint64_t kDefaultSceneCullingMask = 0x8000000000000000ull;
 
 struct ScriptableCullingParameters
 {
-    // Position, level-of-detail values, layer distances and their mode, culling and scene
-    // masks.
+    // Position, level-of-detail values, layer distances and their mode (as the camera's
+    // own cull applies them), culling and scene masks.
     CullingParameters base;
     float farClip = 0.0f;
     Rectf pixelRect;
@@ -66,6 +66,9 @@ struct ScriptableCullingParameters
     Vector3f cameraUp = Vector3f(0, 1, 0);
     Vector3f cameraForward = Vector3f(0, 0, 1);
     Vector3f cameraEulerAngles = Vector3f(0, 0, 0);
+    // The values copied from the camera: its velocity, which the culling's camera
+    // description hands to the visible renderers' callbacks.
+    Vector3f cameraVelocity = Vector3f(0, 0, 0);
     // The camera's per-layer cull distances as it stores them (0: no limit) and whether
     // they are measured as radii around the camera (1) or along its view axis (0).
     float layerCullDistances[32] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace
@@ -219,4 +220,33 @@ TEST_F(ScriptableCullingTest, TheRecordCarriesTheCamerasOrientationAndLayerDista
     EXPECT_EQ(40.0f, parameters.layerCullDistances[3]);
     EXPECT_EQ(0.0f, parameters.layerCullDistances[4]);
     EXPECT_EQ(1, parameters.layerCullSpherical);
+}
+
+TEST_F(ScriptableCullingTest, TheBaseBlockLimitsLayersAsTheCamerasOwnCull)
+{
+    Camera* camera = MakeCamera("Main");
+    camera->SetFar(100.0f);
+    float distances[32] = {};
+    distances[5] = 20.0f;
+    camera->SetLayerCullDistances(distances);
+    SceneNode node;
+    node.layer = 5;
+    for (bool spherical : {false, true})
+    {
+        camera->SetLayerCullSpherical(spherical);
+        ScriptableCullingParameters parameters;
+        ASSERT_TRUE(GetScriptableCullingParameters(*camera, false, parameters));
+        // Boxes ahead of the camera along its view direction.
+        const AABB nearBox(parameters.viewDirection * 10.0f, Vector3f(1, 1, 1));
+        const AABB farBox(parameters.viewDirection * 50.0f, Vector3f(1, 1, 1));
+        CullingParameters own;
+        camera->CalculateCullingParameters(own);
+        EXPECT_EQ(own.layerCullMode, parameters.base.layerCullMode) << spherical;
+        EXPECT_EQ(own.layerCullDistances[5], parameters.base.layerCullDistances[5]) << spherical;
+        EXPECT_TRUE(PassesLayerCullDistance(node, nearBox, parameters.base)) << spherical;
+        EXPECT_FALSE(PassesLayerCullDistance(node, farBox, parameters.base)) << spherical;
+        node.layer = 6; // no distance of its own: the far clip limits it
+        EXPECT_TRUE(PassesLayerCullDistance(node, farBox, parameters.base)) << spherical;
+        node.layer = 5;
+    }
 }

@@ -36,6 +36,8 @@ struct GfxBufferDesc
     uint32_t reserved = 0;
     uint32_t stride = 0;
     ComputeBufferID id = 0;
+    // A CPU fence (GfxDevice::InsertCPUFence) the buffer's deletion waits on; 0 for none.
+    uint32_t cpuFence = 0;
 };
 
 class GfxBuffer

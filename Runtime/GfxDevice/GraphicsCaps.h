@@ -89,6 +89,10 @@ struct GraphicsCaps
     bool hasAdvancedBlend = false;
     bool hasSeparateMRTBlend = true;
     bool hasComputeShaders = false;
+    // Compute programs may write skinned vertices into vertex buffers, and blend shapes may
+    // be applied on the GPU.
+    bool hasComputeSkinning = false;
+    bool hasGPUBlendShapes = false;
     bool hasBufferCopy = false;
     // Texture copies the device can do (kCopyTexture* bits).
     uint32_t copyTextureSupport = 0;

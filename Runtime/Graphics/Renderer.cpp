@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -61,8 +62,31 @@ ShaderPropertySheet& Renderer::GetWritablePropertySheet()
 
 void Renderer::OnLoaded(int loadMode)
 {
+    const bool wasInScene = IsInScene();
     Nuvro::Component::OnLoaded(loadMode);
     RefreshSceneState();
+    // A renderer that stayed in the scene moves its reference to the anchor the load
+    // brought; one the refresh added took its reference then.
+    if (wasInScene && IsInScene() && m_RegisteredProbeAnchor != m_ProbeAnchor.GetInstanceID())
+    {
+        Renderer::UnregisterProbeAnchor();
+        Renderer::RegisterProbeAnchor();
+    }
+    m_PreviousProbeAnchor = PPtr<Transform>();
+}
+
+void Renderer::RegisterProbeAnchor()
+{
+    m_RegisteredProbeAnchor = m_ProbeAnchor.GetInstanceID();
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->AddRef(m_RegisteredProbeAnchor);
+}
+
+void Renderer::UnregisterProbeAnchor()
+{
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->RemoveRef(m_RegisteredProbeAnchor);
+    m_RegisteredProbeAnchor = 0;
 }
 
 void Renderer::Reset()

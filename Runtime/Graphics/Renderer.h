@@ -107,10 +107,12 @@ public:
     // `sceneBounds` at the scene handle when both are there. Update jobs call it for their
     // own renderer only.
     void StoreTransformInfo(const Matrix4x4f& worldMatrix, int32_t transformType, int32_t frameIndex, AABB* sceneBounds);
-    // Reference on the probe anchor while in the scene; renderer kinds that count their
-    // registered renderers extend them.
-    virtual void RegisterProbeAnchor() {}
-    virtual void UnregisterProbeAnchor() {}
+    // A reference on the probe anchor with the anchor manager while in the scene;
+    // renderer kinds that count their registered renderers extend them.
+    virtual void RegisterProbeAnchor();
+    virtual void UnregisterProbeAnchor();
+    // The anchor the scene reference is held on, 0 for none.
+    int32_t GetRegisteredProbeAnchor() const { return m_RegisteredProbeAnchor; }
 
     void UpdateSceneRegistration();
     bool IsInScene() const { return m_SceneHandle != -1; }
@@ -144,6 +146,7 @@ public:
     uint32_t GetRenderingLayerMask() const { return m_RendererData.renderingLayerMask; }
     int32_t GetRendererPriority() const { return m_RendererData.rendererPriority; }
     uint32_t GetLightProbeUsage() const { return (m_RendererData.flags >> 15) & 7; }
+    void SetLightProbeUsage(uint32_t usage) { m_RendererData.SetLightProbeUsage(usage); }
     bool GetDynamicOccludee() const { return (m_RendererData.flags >> 18) & 1; }
     int32_t GetSortingLayerID() const { return m_SortingLayerID; }
     int16_t GetSortingLayer() const { return m_SortingLayer; }
@@ -178,6 +181,11 @@ protected:
     PPtr<Transform> m_ProbeAnchor;
     PPtr<Transform> m_PreviousProbeAnchor;
     PPtr<GameObject> m_LightProbeVolumeOverride;
+    // Where the light probe search of the next render node starts.
+    int32_t m_LightProbeTetrahedronHint = -1;
+    // The reference is dropped on the anchor it was taken on, even when a load replaced
+    // the anchor meanwhile.
+    int32_t m_RegisteredProbeAnchor = 0;
     int m_BecameVisibleCount = 0;
     int m_BecameInvisibleCount = 0;
 };

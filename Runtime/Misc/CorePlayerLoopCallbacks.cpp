@@ -15,10 +15,14 @@ void RunDelayedCalls(uint32_t mode)
         manager->Update(mode);
 }
 
+PlayerUpdateTimeHook s_PlayerUpdateTimeHook = nullptr;
+
 void UpdateTime()
 {
     if (TimeManager* time = GetTimeManagerPtr())
         time->Update();
+    if (s_PlayerUpdateTimeHook != nullptr)
+        s_PlayerUpdateTimeHook();
 }
 
 void DelayedStartupFrame() { RunDelayedCalls(kRunStartupFrame); }
@@ -82,6 +86,9 @@ const CoreSystem kCoreSystems[] = {
     {kPlayerLoopPostLateUpdateMemoryFrameMaintenance, &MemoryFrameMaintenance},
 };
 } // namespace
+
+void SetPlayerUpdateTimeHook(PlayerUpdateTimeHook hook) { s_PlayerUpdateTimeHook = hook; }
+PlayerUpdateTimeHook GetPlayerUpdateTimeHook() { return s_PlayerUpdateTimeHook; }
 
 void InstallCorePlayerLoopCallbacks()
 {

@@ -4,5 +4,11 @@
 // allocators' frame maintenance, and the screen's pointer tracking.
 
 void InstallCorePlayerLoopCallbacks();
+
+// Runs right after the time step of every frame; null runs nothing. The camera module
+// installs the step that keeps the previous frame for motion vectors.
+typedef void (*PlayerUpdateTimeHook)();
+void SetPlayerUpdateTimeHook(PlayerUpdateTimeHook hook);
+PlayerUpdateTimeHook GetPlayerUpdateTimeHook();
 // Writes null into every slot InstallCorePlayerLoopCallbacks filled.
 void RemoveCorePlayerLoopCallbacks();

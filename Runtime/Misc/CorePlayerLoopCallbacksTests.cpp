@@ -126,6 +126,23 @@ protected:
     DelayedCallManager* m_Delayed = nullptr;
 };
 
+TEST_F(CoreFrameTest, TheTimeStepHookRunsAfterTheTimeStepOfEveryFrame)
+{
+    static TimeManager* s_Time = nullptr;
+    static std::vector<int> s_Frames;
+    s_Time = m_Time;
+    s_Frames.clear();
+    SetPlayerUpdateTimeHook([] { s_Frames.push_back(int(s_Time->GetFrameCount())); });
+    Frame(0.0);
+    Frame(0.5);
+    SetPlayerUpdateTimeHook(nullptr);
+    Frame(0.5);
+    // The hook saw each frame's count already stepped.
+    ASSERT_EQ(2u, s_Frames.size());
+    EXPECT_EQ(s_Frames[0] + 1, s_Frames[1]);
+    EXPECT_EQ(int(m_Time->GetFrameCount()), s_Frames[1] + 1);
+}
+
 TEST_F(CoreFrameTest, AFrameStepsTimeThenRunsFixedUpdateUpdateAndLateUpdate)
 {
     GameObject* gameObject = MakeGameObject("player");

@@ -70,6 +70,11 @@ Mesh::Mesh(MemLabelId label, int creationMode)
 Mesh::~Mesh()
 {
     ReleaseBakedMeshes();
+    if (HasGfxDevice())
+    {
+        ReleaseBlendShapeBuffer();
+        ReleaseBoneInfluenceBuffers();
+    }
     // The body and GPU record go in CleanupBeforeDestroy; this covers meshes never cleaned up.
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release();
@@ -210,7 +215,11 @@ void Mesh::ReleaseGPUResources()
     UnshareMeshBuffers();
     // Buffers are only ever made on a device: without one (the bundle tool) there are none.
     if (HasGfxDevice())
+    {
         m_MeshBuffers->ReleaseAll(GetGfxDevice());
+        ReleaseBlendShapeBuffer();
+        ReleaseBoneInfluenceBuffers();
+    }
     m_StateFlags |= kVerticesDirty | kIndicesDirty;
 }
 

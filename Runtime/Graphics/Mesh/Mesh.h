@@ -196,6 +196,16 @@ public:
     const dynamic_array<MinMaxAABB>& GetBoneBounds();
     int32_t GetMaxBoneIndex();
 
+    // ---- GPU skinning resources (made on first use, released with the GPU data) ----
+    // The blend-shape vertices as a structured buffer of 40-byte records; null without any.
+    GfxBuffer* GetOrCreateBlendShapeBuffer();
+    void ReleaseBlendShapeBuffer();
+    // The 4-, 2- or 1-bone influences (strides 32, 16, 4) as a vertex buffer, readable by
+    // compute skinning where the device has it; null without bone weights. Any count
+    // other than 4 and 2 takes the 1-bone buffer.
+    GfxBuffer* GetOrCreateBoneInfluenceBuffer(int bonesPerVertex);
+    void ReleaseBoneInfluenceBuffers();
+
     // ---- collision meshes (baked by the physics module) ----
     static constexpr int32_t kUsageBakeConvexMesh = 1 << 3;
     static constexpr int32_t kUsageBakeTriangleMesh = 1 << 4;
@@ -226,6 +236,9 @@ private:
     void ReleaseBakedMeshes();
     void ClearSkinCaches();
     bool ConvertQuadsAndStrips(dynamic_array<uint8_t>& indices);
+    // Compute-skinning and GPU blend-shape target flags (and the skinning fence) for a
+    // new vertex buffer of a stream with these channels.
+    void MarkGpuDeformationTargets(GfxBufferDesc& desc, uint32_t streamChannels, GfxDevice& device) const;
 
     SharedMeshData* m_SharedMeshData;
     MeshBuffers* m_MeshBuffers;
@@ -241,6 +254,8 @@ private:
     AABB m_LocalAABB;
     BlendShapeData m_Shapes;
     dynamic_array<MinMaxAABB> m_BoneBounds;
+    GfxBuffer* m_BlendShapeBuffer = nullptr;
+    GfxBuffer* m_BoneInfluenceBuffers[3] = {nullptr, nullptr, nullptr}; // 4, 2 and 1 bones
     int32_t m_MaxBoneIndex = -1;
     int32_t m_MeshUsageFlags = 0;
     uint32_t m_MeshID = 0;

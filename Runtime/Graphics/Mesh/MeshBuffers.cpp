@@ -3,13 +3,15 @@
 #include <new>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
 bool SameDesc(const GfxBufferDesc& a, const GfxBufferDesc& b)
 {
-    return a.size == b.size && a.target == b.target && a.usage == b.usage && a.reserved == b.reserved && a.stride == b.stride;
+    return a.size == b.size && a.target == b.target && a.usage == b.usage && a.reserved == b.reserved && a.stride == b.stride &&
+           a.cpuFence == b.cpuFence;
 }
 
 // Updates an existing buffer with an equal description, else replaces it.
@@ -20,14 +22,29 @@ GfxBuffer* CreateOrUpdate(GfxDevice& device, GfxBuffer* existing, const GfxBuffe
         device.UpdateBuffer(existing, data, 0);
         return existing;
     }
-    if (existing != nullptr)
-        device.DeleteBuffer(existing);
+    DeleteMeshGfxBuffer(device, existing);
     GfxBuffer* buffer = device.CreateBuffer(desc);
     if (buffer != nullptr)
         device.InitializeBuffer(buffer, data, 0);
     return buffer;
 }
 } // namespace
+
+GfxDevice& RealDeviceOf(GfxDevice& device)
+{
+    GfxDevice* real = GetUncheckedRealGfxDevice();
+    return real != nullptr ? *real : device;
+}
+
+void DeleteMeshGfxBuffer(GfxDevice& device, GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    const uint32_t fence = buffer->GetDesc().cpuFence;
+    device.DeleteBuffer(buffer);
+    if (fence != 0)
+        RealDeviceOf(device).WaitOnCPUFence(fence);
+}
 
 MeshBuffers* MeshBuffers::Create(MemLabelId label)
 {
@@ -68,15 +85,13 @@ void MeshBuffers::UpdateStream(GfxDevice& device, int stream, const GfxBufferDes
 
 void MeshBuffers::ReleaseStream(GfxDevice& device, int stream)
 {
-    if (m_Streams[stream].buffer != nullptr)
-        device.DeleteBuffer(m_Streams[stream].buffer);
+    DeleteMeshGfxBuffer(device, m_Streams[stream].buffer);
     m_Streams[stream] = MeshVertexStream();
 }
 
 void MeshBuffers::ReleaseIndexBuffer(GfxDevice& device)
 {
-    if (m_IndexBuffer != nullptr)
-        device.DeleteBuffer(m_IndexBuffer);
+    DeleteMeshGfxBuffer(device, m_IndexBuffer);
     m_IndexBuffer = nullptr;
 }
 

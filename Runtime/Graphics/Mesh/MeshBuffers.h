@@ -14,6 +14,17 @@
 class GfxDevice;
 class MeshVertexFormat;
 
+// Target flags beyond the device's vertex and index targets: a vertex buffer that GPU
+// blend shapes write, and one that compute skinning reads as a structured buffer.
+inline constexpr uint32_t kMeshBufferTargetBlendShapeOutput = 4;
+inline constexpr uint32_t kMeshBufferTargetComputeRead = kGfxBufferTargetStructured;
+
+// Deletes the buffer through the device; a buffer that carries a CPU fence then waits on
+// it through the real device. Null is ignored.
+void DeleteMeshGfxBuffer(GfxDevice& device, GfxBuffer* buffer);
+// The device the render thread drives (CPU fences live there), else `device` itself.
+GfxDevice& RealDeviceOf(GfxDevice& device);
+
 struct MeshVertexStream
 {
     GfxBuffer* buffer = nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include <new>
 
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
@@ -403,8 +404,11 @@ int32_t MeshRenderer::FillMeshRenderNode(RenderNode* nodes, const RenderNodePrep
     }
     if ((m_RendererData.flags & kRendererProbeBits) != 0)
     {
-        int32_t cachedTetrahedron = -1;
-        FillRenderNodeProbes(0, &cachedTetrahedron, -1, context.lightProbes, node);
+        const GameObject* gameObject = GetGameObject();
+        const int32_t volume = GetLightProbeProxyVolumeIndex(GetLightProbeUsage(), gameObject != nullptr ? gameObject->GetInstanceID() : 0,
+                                                             m_LightProbeVolumeOverride.GetInstanceID());
+        FillRenderNodeProbes(m_ProbeAnchor.GetInstanceID(), &m_LightProbeTetrahedronHint, volume >= -1 && volume <= INT16_MAX ? int16_t(volume) : int16_t(-1),
+                             context.lightProbes, node);
     }
     else
         ClearRenderNodeProbes(node);

@@ -6,10 +6,12 @@
 
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MeshRenderNodes.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Lighting/TestLightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -571,3 +573,76 @@ TEST_F(MeshRendererUpdateTest, BulkNodeFillsDeferChangedMeshesFromJobsAndMarkThe
     queue.Cleanup(false);
 }
 } // namespace
+
+TEST_F(MeshRendererUpdateTest, ARendererInTheSceneHoldsOneReferenceOnItsProbeAnchor)
+{
+    ReflectionProbeAnchorManager::Initialize();
+    ReflectionProbeAnchorManager& anchors = *ReflectionProbeAnchorManager::Get();
+    Transform* anchor = MakeGameObject("anchor")->QueryComponent<Transform>();
+    Transform* other = MakeGameObject("other")->QueryComponent<Transform>();
+    Mesh* box = UnitBox();
+    MeshRenderer* first = MakeRenderer(Vector3f(0, 0, 0), box);
+    first->SetEnabled(false);
+    first->SetProbeAnchor(PPtr<Transform>(anchor));
+    first->SetEnabled(true);
+    MeshRenderer* second = MakeRenderer(Vector3f(1, 0, 0), box);
+    second->SetEnabled(false);
+    second->SetProbeAnchor(PPtr<Transform>(anchor));
+    second->SetEnabled(true);
+    ASSERT_NE(nullptr, anchors.FindAnchor(anchor->GetInstanceID()));
+    EXPECT_EQ(2, anchors.FindAnchor(anchor->GetInstanceID())->refCount);
+
+    // The anchor changes while the renderer is out of the scene: its reference moves with it.
+    second->SetEnabled(false);
+    EXPECT_EQ(1, anchors.FindAnchor(anchor->GetInstanceID())->refCount);
+    second->SetProbeAnchor(PPtr<Transform>(other));
+    second->SetEnabled(true);
+    EXPECT_EQ(1, anchors.FindAnchor(other->GetInstanceID())->refCount);
+    EXPECT_EQ(other->GetInstanceID(), second->GetRegisteredProbeAnchor());
+
+    first->SetEnabled(false);
+    second->SetEnabled(false);
+    EXPECT_EQ(0u, anchors.GetAnchorCount());
+    ReflectionProbeAnchorManager::Shutdown();
+}
+
+TEST_F(MeshRendererUpdateTest, TheNodeCarriesTheAnchorsProbeBoundsAndTheProxyVolumeOfTheRenderer)
+{
+    ReflectionProbeAnchorManager::Initialize();
+    TestLightProbeProxyVolumeManager volumes;
+    Transform* anchor = MakeGameObject("anchor")->QueryComponent<Transform>();
+    anchor->SetPosition(Vector3f(7, 8, 9));
+    GameObject* volumeObject = MakeGameObject("volume");
+    volumes.volumes.push_back({0, 0});
+    volumes.volumes.push_back({volumeObject->GetInstanceID(), 0});
+    MeshRenderer* renderer = MakeRenderer(Vector3f(0, 0, 0), UnitBox());
+    renderer->SetEnabled(false);
+    renderer->SetProbeAnchor(PPtr<Transform>(anchor));
+    renderer->SetLightProbeVolumeOverride(PPtr<GameObject>(volumeObject));
+    renderer->SetLightProbeUsage(2);
+    renderer->SetEnabled(true);
+
+    RenderNodeQueue queue;
+    queue.nodes.resize(1);
+    PagedScratchBuffer scratch(queue.pageAllocator);
+    scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+    RenderNodePrepareContext context;
+    context.scratch = &scratch;
+    ASSERT_EQ(0, renderer->AddAsRenderNode(queue.nodes.data(), context));
+    queue.filledCount = 1;
+    const RenderNode& node = queue.nodes[0];
+    EXPECT_EQ(Vector3f(7, 8, 9), Vector3f(node.reflectionProbeData[0], node.reflectionProbeData[1], node.reflectionProbeData[2]));
+    EXPECT_EQ(1, node.proxyVolumeIndex);
+    EXPECT_EQ(2u, node.data.GetLightProbeUsage());
+    queue.Cleanup(false);
+
+    volumes.enabled = false;
+    queue.nodes.resize(1);
+    ASSERT_EQ(0, renderer->AddAsRenderNode(queue.nodes.data(), context));
+    queue.filledCount = 1;
+    EXPECT_EQ(-1, queue.nodes[0].proxyVolumeIndex);
+    EXPECT_EQ(1u, queue.nodes[0].data.GetLightProbeUsage()) << "without a volume the renderer interpolates probes";
+    queue.Cleanup(false);
+    renderer->SetEnabled(false);
+    ReflectionProbeAnchorManager::Shutdown();
+}

@@ -349,3 +349,144 @@ TEST_F(MeshTest, UploadAdaptsFormatsTheDeviceLacks)
     EXPECT_EQ(0x3800, v[0]);
     EXPECT_EQ(0, v[3]);  // a widening copy within one format zero-fills
 }
+
+namespace
+{
+// The recording device with CPU fences that count up, so that waits can be told apart.
+class FencingGfxDevice : public RecordingGfxDevice
+{
+public:
+    uint32_t InsertCPUFence() override
+    {
+        RecordingGfxDevice::InsertCPUFence();
+        return ++m_LastFence;
+    }
+    uint32_t m_LastFence = 0;
+};
+
+class MeshGpuResourcesTest : public MeshTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        SetGfxDevice(&m_Fencing);
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Created)
+            Object::DestroyPersistentAware(object);
+        m_Created.clear();
+        MeshTest::TearDown();
+    }
+    Mesh* MakeSkinnedMesh()
+    {
+        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)});
+        BoneWeights4 weights[3];
+        for (BoneWeights4& w : weights)
+            w.weight[0] = 1.0f;
+        mesh->SetBoneWeightsCore(weights, 3);
+        return mesh;
+    }
+
+    FencingGfxDevice m_Fencing;
+};
+} // namespace
+
+TEST_F(MeshGpuResourcesTest, BoneInfluenceBuffersBySkinningPath)
+{
+    EXPECT_EQ(nullptr, MakeMesh({Vector3f(0, 0, 0)})->GetOrCreateBoneInfluenceBuffer(4)); // no bone weights
+
+    struct Case
+    {
+        int bones;
+        uint32_t stride;
+    };
+    for (bool compute : {false, true})
+    {
+        GetGraphicsCaps().hasComputeSkinning = compute;
+        Mesh* mesh = MakeSkinnedMesh();
+        for (const Case& c : {Case{4, 32}, Case{2, 16}, Case{1, 4}})
+        {
+            GfxBuffer* buffer = mesh->GetOrCreateBoneInfluenceBuffer(c.bones);
+            ASSERT_NE(nullptr, buffer);
+            EXPECT_EQ(c.stride, buffer->GetStride());
+            EXPECT_EQ(3u * c.stride, buffer->GetBufferSize());
+            EXPECT_EQ(compute ? 17u : 1u, buffer->GetTarget());
+            EXPECT_EQ(compute, buffer->GetDesc().cpuFence != 0);
+            EXPECT_EQ(buffer, mesh->GetOrCreateBoneInfluenceBuffer(c.bones));
+        }
+        // Counts without an influence cache have no buffer.
+        EXPECT_EQ(nullptr, mesh->GetOrCreateBoneInfluenceBuffer(3));
+        m_Fencing.ClearCalls();
+        mesh->ReleaseBoneInfluenceBuffers();
+        EXPECT_EQ(3, m_Fencing.CountCalls("DeleteBuffer"));
+        EXPECT_EQ(compute ? 3 : 0, m_Fencing.CountCalls("WaitOnCPUFence"));
+    }
+}
+
+TEST_F(MeshGpuResourcesTest, BlendShapeBufferHoldsTheRecordsAndWaitsOnItsFenceWhenReleased)
+{
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0)});
+    EXPECT_EQ(nullptr, mesh->GetOrCreateBlendShapeBuffer());
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        BlendShapeVertex shape;
+        shape.index = i;
+        mesh->GetBlendShapes().vertices.push_back(shape);
+    }
+    GfxBuffer* buffer = mesh->GetOrCreateBlendShapeBuffer();
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(120u, buffer->GetBufferSize());
+    EXPECT_EQ(16u, buffer->GetTarget());
+    EXPECT_EQ(40u, buffer->GetStride());
+    EXPECT_NE(0u, buffer->GetDesc().cpuFence);
+    EXPECT_EQ(buffer, mesh->GetOrCreateBlendShapeBuffer());
+    m_Fencing.ClearCalls();
+    mesh->ReleaseBlendShapeBuffer();
+    EXPECT_EQ(1, m_Fencing.CountCalls("DeleteBuffer"));
+    EXPECT_EQ(1, m_Fencing.CountCalls("WaitOnCPUFence"));
+    mesh->ReleaseBlendShapeBuffer();
+    EXPECT_EQ(1, m_Fencing.CountCalls("DeleteBuffer"));
+}
+
+TEST_F(MeshGpuResourcesTest, VertexBuffersCarryTheDeformationTargets)
+{
+    GetGraphicsCaps().hasComputeSkinning = true;
+    GetGraphicsCaps().hasGPUBlendShapes = true;
+    Mesh* skinned = MakeSkinnedMesh();
+    skinned->GetBlendShapes().vertices.push_back(BlendShapeVertex());
+    skinned->GetBlendShapes().channels.emplace_back();
+    skinned->GetOrCreateBoneInfluenceBuffer(4);
+    m_Fencing.ClearCalls();
+    skinned->CreateMeshBuffers();
+    const GfxBuffer* positions = skinned->GetMeshBuffers().m_Streams[0].buffer;
+    ASSERT_NE(nullptr, positions);
+    EXPECT_EQ(1u | 4u | 16u, positions->GetTarget());
+    const uint32_t fence = positions->GetDesc().cpuFence;
+    EXPECT_NE(0u, fence);
+    // The upload drops the bone-influence buffer (and waits on its fence).
+    EXPECT_EQ(1, m_Fencing.CountCalls("DeleteBuffer"));
+    EXPECT_EQ(1, m_Fencing.CountCalls("WaitOnCPUFence"));
+
+    // The same layout again: updated in place, the fence kept.
+    skinned->SetChannelsDirty(1u << kShaderChannelVertex, false);
+    m_Fencing.ClearCalls();
+    skinned->CreateMeshBuffers();
+    EXPECT_EQ(0, m_Fencing.CountCalls("CreateBuffer"));
+    EXPECT_EQ(fence, skinned->GetMeshBuffers().m_Streams[0].buffer->GetDesc().cpuFence);
+
+    // Without the capabilities a plain vertex buffer; releasing a fenced one waits.
+    GetGraphicsCaps().hasComputeSkinning = false;
+    GetGraphicsCaps().hasGPUBlendShapes = false;
+    Mesh* plain = MakeMesh({Vector3f(0, 0, 0)});
+    plain->CreateMeshBuffers();
+    EXPECT_EQ(1u, plain->GetMeshBuffers().m_Streams[0].buffer->GetTarget());
+    int fenced = 0;
+    for (const MeshVertexStream& stream : skinned->GetMeshBuffers().m_Streams)
+        fenced += stream.buffer != nullptr && stream.buffer->GetDesc().cpuFence != 0 ? 1 : 0;
+    EXPECT_GE(fenced, 1);
+    m_Fencing.ClearCalls();
+    skinned->GetMeshBuffers().ReleaseAll(m_Fencing);
+    EXPECT_EQ(fenced, m_Fencing.CountCalls("WaitOnCPUFence"));
+}

@@ -113,6 +113,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     if (markNoLongerReadable)
         m_IsReadable = false;
     ClearSkinCaches();
+    if (HasGfxDevice())
+        ReleaseBoneInfluenceBuffers();
     AdaptMeshToDevice();
     // Without a device (the bundle tool) nothing is uploaded and the CPU copy is all there
     // is: it stays, and the buffers are made by the first upload with a device.
@@ -174,6 +176,14 @@ void Mesh::CreateMeshBuffers()
             desc.target = kGfxBufferTargetVertex;
             desc.usage = HasFlag(kDynamic) ? kGfxBufferUsageDynamic : kGfxBufferUsageStatic;
             desc.stride = stream.stride;
+            // A buffer compute skinning reads keeps its fence, so that an update in place
+            // still finds an equal description.
+            if (const GfxBuffer* existing = m_MeshBuffers->m_Streams[s].buffer; existing != nullptr && existing->GetDesc().cpuFence != 0)
+            {
+                desc.target = kGfxBufferTargetVertex | kMeshBufferTargetComputeRead;
+                desc.cpuFence = existing->GetDesc().cpuFence;
+            }
+            MarkGpuDeformationTargets(desc, stream.channelMask, device);
             m_MeshBuffers->UpdateStream(device, s, desc, data.GetData() + stream.offset);
         }
         VertexChannelsInfo layout;
@@ -199,4 +209,79 @@ void Mesh::CreateMeshBuffers()
     }
     device.ReleaseSharedMeshData(handed);
     m_StateFlags &= static_cast<uint8_t>(~(kVerticesDirty | kIndicesDirty));
+    ReleaseBoneInfluenceBuffers();
+}
+
+void Mesh::MarkGpuDeformationTargets(GfxBufferDesc& desc, uint32_t streamChannels, GfxDevice& device) const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    constexpr uint32_t kSkinnedChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent) |
+                                          (1u << kShaderChannelBlendWeights) | (1u << kShaderChannelBlendIndices);
+    constexpr uint32_t kBlendShapeChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
+    if (desc.cpuFence == 0 && IsSkinned() && caps.hasComputeSkinning && (streamChannels & kSkinnedChannels) != 0)
+    {
+        desc.target |= kMeshBufferTargetComputeRead;
+        desc.cpuFence = device.InsertCPUFence();
+    }
+    if (!m_Shapes.channels.empty() && !m_Shapes.vertices.empty() && caps.hasGPUBlendShapes && (streamChannels & kBlendShapeChannels) != 0)
+        desc.target |= kMeshBufferTargetBlendShapeOutput;
+}
+
+GfxBuffer* Mesh::GetOrCreateBlendShapeBuffer()
+{
+    if (m_Shapes.vertices.empty())
+        return nullptr;
+    if (m_BlendShapeBuffer != nullptr)
+        return m_BlendShapeBuffer;
+    GfxDevice& device = GetGfxDevice();
+    GfxBufferDesc desc;
+    desc.size = m_Shapes.vertices.size() * sizeof(BlendShapeVertex);
+    desc.target = kGfxBufferTargetStructured;
+    desc.stride = sizeof(BlendShapeVertex);
+    desc.cpuFence = RealDeviceOf(device).InsertCPUFence();
+    m_BlendShapeBuffer = device.CreateBuffer(desc);
+    if (m_BlendShapeBuffer != nullptr)
+        device.InitializeBuffer(m_BlendShapeBuffer, m_Shapes.vertices.data(), 0);
+    return m_BlendShapeBuffer;
+}
+
+void Mesh::ReleaseBlendShapeBuffer()
+{
+    if (m_BlendShapeBuffer != nullptr)
+        DeleteMeshGfxBuffer(GetGfxDevice(), m_BlendShapeBuffer);
+    m_BlendShapeBuffer = nullptr;
+}
+
+GfxBuffer* Mesh::GetOrCreateBoneInfluenceBuffer(int bonesPerVertex)
+{
+    const void* influences = m_SharedMeshData->GetBoneInfluences(bonesPerVertex);
+    if (influences == nullptr)
+        return nullptr;
+    const int slot = bonesPerVertex == 4 ? 0 : (bonesPerVertex == 2 ? 1 : 2);
+    if (m_BoneInfluenceBuffers[slot] != nullptr)
+        return m_BoneInfluenceBuffers[slot];
+    GfxDevice& device = GetGfxDevice();
+    GfxBufferDesc desc;
+    desc.stride = slot == 0 ? sizeof(BoneWeights4) : (slot == 1 ? sizeof(BoneWeights2) : sizeof(int32_t));
+    desc.size = static_cast<size_t>(desc.stride) * GetVertexCount();
+    desc.target = kGfxBufferTargetVertex;
+    if (GetGraphicsCaps().hasComputeSkinning)
+    {
+        desc.target |= kMeshBufferTargetComputeRead;
+        desc.cpuFence = device.InsertCPUFence();
+    }
+    m_BoneInfluenceBuffers[slot] = device.CreateBuffer(desc);
+    if (m_BoneInfluenceBuffers[slot] != nullptr)
+        device.InitializeBuffer(m_BoneInfluenceBuffers[slot], influences, 0);
+    return m_BoneInfluenceBuffers[slot];
+}
+
+void Mesh::ReleaseBoneInfluenceBuffers()
+{
+    for (GfxBuffer*& buffer : m_BoneInfluenceBuffers)
+    {
+        if (buffer != nullptr)
+            DeleteMeshGfxBuffer(GetGfxDevice(), buffer);
+        buffer = nullptr;
+    }
 }

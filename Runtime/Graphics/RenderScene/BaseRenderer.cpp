@@ -1,9 +1,11 @@
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/LightProbeContext.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -197,15 +199,24 @@ void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cache
 {
     Object* anchorObject = anchorInstanceID != 0 ? Object::IDToPointer(anchorInstanceID) : nullptr;
     Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
+    const ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get();
+    // Only a tracked anchor has a cached position; jobs never walk its hierarchy.
+    const ReflectionProbeAnchorManager::Anchor* tracked =
+        anchor != nullptr && anchors != nullptr ? anchors->FindAnchor(anchor->GetInstanceID()) : nullptr;
 
-    // Reflection probe selection belongs to the camera code; until it runs the node
-    // carries its world bounds and no probes.
+    // The bounds the camera's probe selection uses and the probe the anchor assigns.
+    AABB probeBounds = node.worldAABB;
+    int32_t probeIndex = -1, probeImportance = -1;
+    if (tracked != nullptr)
+        anchors->ComputeReflectionBounds(anchor, node.worldAABB, probeBounds, probeIndex, probeImportance);
     const Vector3f& center = node.worldAABB.m_Center;
-    const Vector3f& extent = node.worldAABB.m_Extent;
-    const float bounds[6] = {center.x, center.y, center.z, extent.x, extent.y, extent.z};
+    const float bounds[6] = {probeBounds.m_Center.x, probeBounds.m_Center.y, probeBounds.m_Center.z,
+                             probeBounds.m_Extent.x, probeBounds.m_Extent.y, probeBounds.m_Extent.z};
     std::memcpy(node.reflectionProbeData, bounds, sizeof bounds);
-    node.reflectionProbeIndices[0] = -1;
-    node.reflectionProbeIndices[1] = -1;
+    // Indices beyond 16 bits cannot be stored: the node then has no assigned probe.
+    const bool fits = probeIndex >= -1 && probeIndex <= INT16_MAX;
+    node.reflectionProbeIndices[0] = fits ? int16_t(probeIndex) : int16_t(-1);
+    node.reflectionProbeIndices[1] = fits ? int16_t(std::clamp<int32_t>(probeImportance, INT16_MIN, INT16_MAX)) : int16_t(-1);
 
     node.proxyVolumeIndex = proxyVolumeIndex;
     switch (node.data.GetLightProbeUsage())
@@ -225,7 +236,7 @@ void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cache
     default:
         return;
     }
-    const Vector3f position = anchor != nullptr ? anchor->GetPosition() : center;
+    const Vector3f position = tracked != nullptr ? tracked->position : (anchor != nullptr ? anchor->GetPosition() : center);
     const int32_t start = cachedTetrahedron != nullptr ? *cachedTetrahedron : -1;
     if (probes != nullptr)
         probes->FindSample(position, start, node.lightProbeSample);
@@ -260,4 +271,18 @@ int GetNodeLightingMode(const LightProbeContext* probes, const RenderNode& node,
     if (staticLightmap)
         return 0;
     return hasProbes ? 4 : 1;
+}
+
+void GetNodeReflectionProbeData(const ReflectionProbeCullingData& sceneProbes, const dynamic_array<VisibleReflectionProbe>& visibleProbes,
+                                const ObjectReflectionProbeLists* lists, const RenderNode& node, uint32_t nodePosition, ReflectionProbeBlendInfo& out)
+{
+    if (lists != nullptr)
+    {
+        GetObjectReflectionProbeData(sceneProbes, visibleProbes, *lists, node, nodePosition, out);
+        return;
+    }
+    if (node.data.GetReflectionProbeUsage() == 0)
+        out = MakeDefaultReflectionBlendInfo(sceneProbes.defaultBlock);
+    else
+        CalculateProbeBlend(sceneProbes, visibleProbes.data(), visibleProbes.size(), node, nullptr, 0, out);
 }

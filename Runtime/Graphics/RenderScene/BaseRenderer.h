@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -106,7 +107,9 @@ public:
     static bool AreMaterialsReady(const BaseRenderer& renderer);
     static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
     // Probe data by the node's light probe usage; *cachedTetrahedron is where the search
-    // starts and receives where it ended, for the next frame.
+    // starts and receives where it ended, for the next frame. A tracked probe anchor
+    // decides the bounds (and, when it carries a cube probe, the probe) the node selects
+    // reflection probes with, and the position light probes are sampled at.
     static void FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,
                                      RenderNode& node);
     // For kinds that take no probes: usage bits cleared, proxy volume and first
@@ -127,3 +130,9 @@ protected:
 // mask of at least 2 (when allowed) 3 with a static lightmap, else 4; otherwise 0 with a
 // static lightmap, 4 with probes, 1 without.
 int GetNodeLightingMode(const LightProbeContext* probes, const RenderNode& node, bool allowProbesForLod);
+
+// The reflection probes a filled node is drawn with: for a node that uses reflection
+// probes, the blend of the probes the camera listed for node `nodePosition` (none
+// without lists: the default reflection); otherwise the scene's default reflection.
+void GetNodeReflectionProbeData(const ReflectionProbeCullingData& sceneProbes, const dynamic_array<VisibleReflectionProbe>& visibleProbes,
+                                const ObjectReflectionProbeLists* lists, const RenderNode& node, uint32_t nodePosition, ReflectionProbeBlendInfo& out);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/TestMaterialAccess.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
 {
@@ -337,4 +341,107 @@ TEST(BaseRendererCallbacks, TypeCallbacksRunOnlyWhileACameraRenders)
     EXPECT_EQ(&renderer, g_TypeCallback.renderer);
     EXPECT_EQ(1u, g_TypeCallback.count);
     EXPECT_EQ(3.0f, g_TypeCallback.cameraX);
+}
+
+namespace
+{
+class BaseRendererAnchorTest : public GameObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        ReflectionProbeAnchorManager::Initialize();
+    }
+    void TearDown() override
+    {
+        ReflectionProbeAnchorManager::Shutdown();
+        GameObjectTest::TearDown();
+    }
+    Transform* MakeAnchorAt(const Vector3f& position)
+    {
+        Transform* transform = TransformOf(MakeGameObject("Anchor"));
+        transform->SetPosition(position);
+        return transform;
+    }
+
+    ScopedTransformDispatches m_AnchorDispatches;
+};
+} // namespace
+
+TEST_F(BaseRendererAnchorTest, TrackedAnchorsDecideTheReflectionProbeSelection)
+{
+    TestReflectionProbes reflectionProbes;
+    FixedLightProbeContext lightProbes;
+    Transform* tracked = MakeAnchorAt(Vector3f(10, 0, 0));
+    Transform* withProbe = MakeAnchorAt(Vector3f(20, 0, 0));
+    Transform* untracked = MakeAnchorAt(Vector3f(30, 0, 0));
+    ReflectionProbeAnchorManager& anchors = *ReflectionProbeAnchorManager::Get();
+    anchors.AddRef(tracked->GetInstanceID());
+    anchors.AddRef(withProbe->GetInstanceID());
+    ReflectionProbeRecord record;
+    record.importance = 6;
+    reflectionProbes.AddProbe(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), ReflectionProbeRecord());
+    reflectionProbes.AddProbe(AABB(Vector3f(20, 0, 0), Vector3f(1, 1, 1)), record, withProbe->GetGameObject()->GetInstanceID());
+
+    struct Case
+    {
+        Transform* anchor;
+        Vector3f probeCenter;
+        int16_t index, importance;
+        Vector3f lightProbePosition;
+    };
+    const Case cases[] = {
+        {nullptr, Vector3f(1, 2, 3), -1, -1, Vector3f(1, 2, 3)},
+        {tracked, Vector3f(10, 0, 0), -1, -1, Vector3f(10, 0, 0)},
+        {withProbe, Vector3f(1, 2, 3), 1, 6, Vector3f(20, 0, 0)},
+        {untracked, Vector3f(1, 2, 3), -1, -1, Vector3f(30, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.worldAABB = AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+        node.data.SetLightProbeUsage(1);
+        int32_t cached = -1;
+        BaseRenderer::FillRenderNodeProbes(c.anchor != nullptr ? c.anchor->GetInstanceID() : 0, &cached, -1, &lightProbes, node);
+        EXPECT_EQ(c.probeCenter, Vector3f(node.reflectionProbeData[0], node.reflectionProbeData[1], node.reflectionProbeData[2]));
+        EXPECT_EQ(Vector3f(4, 5, 6), Vector3f(node.reflectionProbeData[3], node.reflectionProbeData[4], node.reflectionProbeData[5]));
+        EXPECT_EQ(c.index, node.reflectionProbeIndices[0]);
+        EXPECT_EQ(c.importance, node.reflectionProbeIndices[1]);
+        EXPECT_EQ(c.lightProbePosition, lightProbes.lastPosition);
+    }
+    anchors.RemoveRef(tracked->GetInstanceID());
+    anchors.RemoveRef(withProbe->GetInstanceID());
+}
+
+TEST(BaseRendererNodes, ReflectionProbeDataOfAFilledNode)
+{
+    ReflectionProbeCullingData scene;
+    scene.defaultBlock = MakeDefaultReflectionBlock(90, Vector4f(1, 1, 0, 0));
+    dynamic_array<VisibleReflectionProbe> visible;
+    VisibleReflectionProbe probe;
+    probe.box = AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5));
+    probe.record.texture = 12;
+    probe.index = 0;
+    visible.push_back(probe);
+    ObjectReflectionProbeLists lists;
+    lists.entries.push_back(0);
+    lists.offsets.push_back(0);
+    lists.offsets.push_back(1);
+
+    RenderNode node;
+    const float box[6] = {0, 0, 0, 1, 1, 1};
+    std::copy(box, box + 6, node.reflectionProbeData);
+    ReflectionProbeBlendInfo info;
+    node.data.flags &= ~(3u << kRendererReflectionProbeShift);
+    GetNodeReflectionProbeData(scene, visible, &lists, node, 0, info);
+    EXPECT_EQ(90u, info.probes[0].texture); // probes off: the default reflection
+    node.data.flags |= 1u << kRendererReflectionProbeShift;
+    GetNodeReflectionProbeData(scene, visible, &lists, node, 0, info);
+    EXPECT_EQ(12u, info.probes[0].texture);
+    EXPECT_EQ(90u, info.probes[1].texture);
+    GetNodeReflectionProbeData(scene, visible, nullptr, node, 0, info);
+    EXPECT_EQ(90u, info.probes[0].texture); // no lists: no candidates
+    GetNodeReflectionProbeData(scene, visible, &lists, node, 5, info);
+    EXPECT_EQ(90u, info.probes[0].texture); // a node beyond the lists
 }

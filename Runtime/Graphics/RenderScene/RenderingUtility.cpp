@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeCullingData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Interfaces/ScreenManager.h"
@@ -245,3 +246,5 @@ GfxDeviceStereoMatricesScope::~GfxDeviceStereoMatricesScope()
     if (m_Saved)
         m_Device.RestoreStereoMatrices();
 }
+
+void CopyReflectionProbeSnapshot(ReflectionProbeCullingData& destination, const ReflectionProbeCullingData& source) { destination.CopyFrom(source); }

@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class GfxDevice;
+struct ReflectionProbeCullingData;
 
 // Projection ortho(0, 1, 0, 1, near, far), identity view.
 void LoadOrthoMatrices(GfxDevice& device, float zNear, float zFar);
@@ -92,3 +93,7 @@ private:
     GfxDevice& m_Device;
     bool m_Saved;
 };
+
+// A camera's copy of the reflection-probe manager's per-frame data: both arrays sized
+// exactly to the source's and copied, then the default reflection.
+void CopyReflectionProbeSnapshot(ReflectionProbeCullingData& destination, const ReflectionProbeCullingData& source);

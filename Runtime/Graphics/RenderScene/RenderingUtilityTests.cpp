@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeCullingData.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 
@@ -233,4 +234,27 @@ TEST(RenderingUtility, TheStereoScopeSavesOnlyWithSinglePassStereo)
         EXPECT_EQ(0, device.CountCalls("RestoreStereoMatrices"));
     }
     EXPECT_EQ(1, device.CountCalls("RestoreStereoMatrices"));
+}
+
+TEST(RenderingUtility, ReflectionProbeSnapshotMatchesTheManagersData)
+{
+    ReflectionProbeCullingData source;
+    for (int i = 0; i < 3; ++i)
+    {
+        source.boxes.push_back(AABB(Vector3f(float(i), 0, 0), Vector3f(1, 1, 1)));
+        ReflectionProbeRecord record;
+        record.importance = i;
+        source.records.push_back(record);
+    }
+    source.defaultBlock = MakeDefaultReflectionBlock(5, Vector4f(2, 1, 0, 0));
+    ReflectionProbeCullingData snapshot;
+    for (int i = 0; i < 7; ++i)
+        snapshot.records.push_back(ReflectionProbeRecord());
+    CopyReflectionProbeSnapshot(snapshot, source);
+    ASSERT_EQ(3u, snapshot.boxes.size());
+    ASSERT_EQ(3u, snapshot.records.size());
+    EXPECT_EQ(2, snapshot.records[2].importance);
+    EXPECT_EQ(Vector3f(1, 0, 0), snapshot.boxes[1].m_Center);
+    EXPECT_EQ(5u, snapshot.defaultBlock.records[1].texture);
+    EXPECT_EQ(2.0f, snapshot.defaultBlock.records[0].hdrDecodeValues.x);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/IntermediateRendererPools.h"
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
@@ -87,9 +88,9 @@ int32_t MeshIntermediateRenderer::AddAsRenderNode(RenderNode* nodes, const Rende
     if ((m_RendererData.flags & kRendererProbeBits) != 0)
     {
         node.data.flags = (node.data.flags & ~kRendererProbeBits) | (m_RendererData.flags & kRendererProbeBits);
-        // No light probe proxy volumes exist yet: the volume query answers none.
+        const int32_t volume = GetLightProbeProxyVolumeIndexOnGameObject(m_LightProbeVolumeOverride);
         int32_t cachedTetrahedron = -1;
-        FillRenderNodeProbes(0, &cachedTetrahedron, -1, context.lightProbes, node);
+        FillRenderNodeProbes(0, &cachedTetrahedron, volume >= -1 && volume <= INT16_MAX ? int16_t(volume) : int16_t(-1), context.lightProbes, node);
     }
     node.meshKey = mesh->GetMeshID();
     MeshRenderingData* data = static_cast<MeshRenderingData*>(context.scratch->Reserve(sizeof(MeshRenderingData)));

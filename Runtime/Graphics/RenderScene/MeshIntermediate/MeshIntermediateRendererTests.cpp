@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/IntermediateRendererPools.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Lighting/TestLightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -174,4 +175,31 @@ TEST_F(MeshIntermediateRendererTest, AMeshDestroyedMeanwhileGivesNoNode)
     EXPECT_EQ(0u, empty->GetSubMeshIndex());
     EXPECT_EQ(AABB(), empty->GetLocalAABB());
     EXPECT_EQ(-1, Fill(*empty));
+}
+
+TEST_F(MeshIntermediateRendererTest, TheOverrideGameObjectNamesTheProxyVolume)
+{
+    TestLightProbeProxyVolumeManager volumes;
+    volumes.volumes.push_back({0, 0});
+    volumes.volumes.push_back({77, 0});
+    Mesh* mesh = MakeMesh();
+    const struct
+    {
+        int32_t overrideID;
+        bool enabled;
+        int16_t volume;
+        uint32_t usage;
+    } cases[] = {{77, true, 1, 2}, {78, true, -1, 1}, {77, false, -1, 1}, {0, true, -1, 1}};
+    uint32_t index = 0;
+    for (const auto& c : cases)
+    {
+        volumes.enabled = c.enabled;
+        MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(kIdentity, mesh, 0, 0, 0, false, 1, 0, 0);
+        renderer->SetProbeUsage(2, 0);
+        renderer->SetLightProbeVolumeOverride(c.overrideID);
+        ASSERT_EQ(int32_t(index), Fill(*renderer, index));
+        EXPECT_EQ(c.volume, m_Queue.nodes[index].proxyVolumeIndex) << c.overrideID;
+        EXPECT_EQ(c.usage, m_Queue.nodes[index].data.GetLightProbeUsage()) << c.overrideID;
+        ++index;
+    }
 }
