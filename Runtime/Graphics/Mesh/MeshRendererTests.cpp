@@ -638,6 +638,7 @@ TEST_F(MeshRendererUpdateTest, TheNodeCarriesTheAnchorsProbeBoundsAndTheProxyVol
 
     volumes.enabled = false;
     queue.nodes.resize(1);
+    scratch.NewPage(PagedScratchBuffer::kDefaultPageSize); // the clean-up released the first page
     ASSERT_EQ(0, renderer->AddAsRenderNode(queue.nodes.data(), context));
     queue.filledCount = 1;
     EXPECT_EQ(-1, queue.nodes[0].proxyVolumeIndex);
