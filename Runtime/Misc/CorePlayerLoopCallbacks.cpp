@@ -19,10 +19,12 @@ PlayerUpdateTimeHook s_PlayerUpdateTimeHook = nullptr;
 
 void UpdateTime()
 {
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->Update();
+    // The hook closes the previous frame (motion vectors keep its matrices), so it runs
+    // before time advances.
     if (s_PlayerUpdateTimeHook != nullptr)
         s_PlayerUpdateTimeHook();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Update();
 }
 
 void DelayedStartupFrame() { RunDelayedCalls(kRunStartupFrame); }

@@ -5,7 +5,7 @@
 
 void InstallCorePlayerLoopCallbacks();
 
-// Runs right after the time step of every frame; null runs nothing. The camera module
+// Runs at the start of every frame, right before the time step; null runs nothing. The camera module
 // installs the step that keeps the previous frame for motion vectors.
 typedef void (*PlayerUpdateTimeHook)();
 void SetPlayerUpdateTimeHook(PlayerUpdateTimeHook hook);

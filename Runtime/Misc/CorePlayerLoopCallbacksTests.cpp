@@ -126,21 +126,23 @@ protected:
     DelayedCallManager* m_Delayed = nullptr;
 };
 
-TEST_F(CoreFrameTest, TheTimeStepHookRunsAfterTheTimeStepOfEveryFrame)
+TEST_F(CoreFrameTest, TheTimeStepHookRunsBeforeTheTimeStepOfEveryFrame)
 {
     static TimeManager* s_Time = nullptr;
     static std::vector<int> s_Frames;
     s_Time = m_Time;
     s_Frames.clear();
+    const int before = int(m_Time->GetFrameCount());
     SetPlayerUpdateTimeHook([] { s_Frames.push_back(int(s_Time->GetFrameCount())); });
     Frame(0.0);
     Frame(0.5);
     SetPlayerUpdateTimeHook(nullptr);
     Frame(0.5);
-    // The hook saw each frame's count already stepped.
+    // The hook saw each frame's count not yet stepped.
     ASSERT_EQ(2u, s_Frames.size());
+    EXPECT_EQ(before, s_Frames[0]);
     EXPECT_EQ(s_Frames[0] + 1, s_Frames[1]);
-    EXPECT_EQ(int(m_Time->GetFrameCount()), s_Frames[1] + 1);
+    EXPECT_EQ(int(m_Time->GetFrameCount()), s_Frames[1] + 2);
 }
 
 TEST_F(CoreFrameTest, AFrameStepsTimeThenRunsFixedUpdateUpdateAndLateUpdate)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -412,6 +413,23 @@ TEST_F(BaseRendererAnchorTest, TrackedAnchorsDecideTheReflectionProbeSelection)
     }
     anchors.RemoveRef(tracked->GetInstanceID());
     anchors.RemoveRef(withProbe->GetInstanceID());
+}
+
+TEST_F(BaseRendererAnchorTest, PreparingTheNodeQueueTakesTheAnchorsNewPositions)
+{
+    Transform* anchor = MakeAnchorAt(Vector3f(10, 0, 0));
+    ReflectionProbeAnchorManager& anchors = *ReflectionProbeAnchorManager::Get();
+    anchors.AddRef(anchor->GetInstanceID());
+    anchor->SetPosition(Vector3f(15, 0, 0));
+    EXPECT_EQ(Vector3f(10, 0, 0), anchors.FindAnchor(anchor->GetInstanceID())->position);
+
+    // Even a frame with nothing to draw brings the anchors up to date.
+    RenderNodeQueue queue;
+    const RenderNodeVisibleList lists[kRenderNodeSourceCount] = {};
+    const RenderNodeSourceInfo infos[kRenderNodeSourceCount] = {};
+    EXPECT_EQ(nullptr, PrepareRenderNodeQueueBegin(queue, lists, infos, RenderNodeLodData(), 0, 0, nullptr));
+    EXPECT_EQ(Vector3f(15, 0, 0), anchors.FindAnchor(anchor->GetInstanceID())->position);
+    anchors.RemoveRef(anchor->GetInstanceID());
 }
 
 TEST(BaseRendererNodes, ReflectionProbeDataOfAFilledNode)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Camera/LODFade.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 
@@ -277,6 +278,10 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
                                                    uint32_t extraNodeCount, uint32_t flags, const LightProbeContext* probes,
                                                    const JobFence* dependency)
 {
+    // The node jobs read the anchors' cached positions: bring them up to date first.
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->Update();
+
     uint64_t visible = 0;
     for (int i = 0; i < kRenderNodeSourceCount; ++i)
         visible += lists[i].count;

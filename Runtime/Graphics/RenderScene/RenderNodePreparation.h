@@ -139,8 +139,9 @@ uint32_t CombineRenderNodeBlocks(RenderNode* nodes, const JobRange* ranges, cons
 // The number of jobs the preparation runs (0 without visible entries).
 int GetRenderNodeJobCount(const RenderNodePreparation* preparation);
 
-// Null when there is nothing to do (no visible entries and no extra nodes). Sizes the
-// queue's nodes to the upper bound and starts the jobs (after `dependency` when given).
+// First brings the probe anchors' cached positions up to date. Null when there is nothing
+// to do (no visible entries and no extra nodes). Sizes the queue's nodes to the upper
+// bound and starts the jobs (after `dependency` when given).
 RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
                                                    const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod,
                                                    uint32_t extraNodeCount, uint32_t flags, const LightProbeContext* probes,
