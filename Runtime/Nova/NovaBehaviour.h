@@ -150,8 +150,9 @@ public:
     // Start first, then OnRenderObject when the game object is active.
     void RenderObject();
     // OnGUI through the immediate-mode GUI module for the current event; false without
-    // the module, a live instance or OnGUI. a, b and c are the module's own values.
-    bool DoGUI(int32_t a, int32_t b, int32_t c);
+    // the module, a live instance or OnGUI. a, b and c are the module's own values. The
+    // module's walk over its list of script behaviours calls it through the vtable.
+    virtual bool DoGUI(int32_t a, int32_t b, int32_t c);
     BehaviourGUIState& GetGUIState();
     // The DSP of the behaviour's custom audio filter, which is made when the script has
     // OnAudioFilterRead and the game object is active; null without the audio module.
@@ -159,6 +160,12 @@ public:
     // Only what exists: never makes a filter or a DSP.
     FMOD::DSP* GetAudioFilterDSP() const;
     void SetAudioFilterBypass(bool bypass);
+    // The audio filter's read of one block: OnAudioFilterRead with the block's samples
+    // and the channel count, an exception logged against this behaviour. True when the
+    // method ran without an exception, so the caller takes the samples back; false
+    // without a live instance or OnAudioFilterRead. Runs on the audio mixer thread,
+    // attached to the script runtime by the caller.
+    bool CallAudioFilterRead(ScriptingArrayPtr data, int32_t channels);
 
 private:
     friend struct Coroutine;

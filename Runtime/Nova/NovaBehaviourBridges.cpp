@@ -147,6 +147,21 @@ void NovaBehaviour::SetAudioFilterBypass(bool bypass)
         audio->SetDSPBypass(*dsp, bypass);
 }
 
+bool NovaBehaviour::CallAudioFilterRead(ScriptingArrayPtr data, int32_t channels)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingMethodPtr method = GetMethod(kSlotOnAudioFilterRead);
+    if (!IsLive(instance) || method == nullptr)
+        return false;
+    ScriptMethodCall call(instance, method);
+    call.contextInstanceID = GetInstanceID();
+    call.AddArray(data);
+    call.AddInt(channels);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    return exception == nullptr;
+}
+
 bool NovaBehaviour::StartBeforeBridge(ScriptingObjectPtr instance)
 {
     if (m_DidStart)

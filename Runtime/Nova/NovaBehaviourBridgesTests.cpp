@@ -43,7 +43,21 @@ public:
 class AudioFilterUser : public NovaTestClasses::NovaBehaviourScript
 {
 public:
-    void OnAudioFilterRead(ScriptRuntime::Ref<ScriptRuntime::Array<float>>, int32_t) {}
+    // Doubles the block and notes the channel count.
+    void OnAudioFilterRead(ScriptRuntime::Ref<ScriptRuntime::Array<float>> data, int32_t channels)
+    {
+        for (float& sample : *data)
+            sample *= 2.0f;
+        Note("OnAudioFilterRead " + std::to_string(channels));
+    }
+};
+class FailingAudioFilter : public NovaTestClasses::NovaBehaviourScript
+{
+public:
+    void OnAudioFilterRead(ScriptRuntime::Ref<ScriptRuntime::Array<float>>, int32_t)
+    {
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "no samples today");
+    }
 };
 class RenderTarget : public NovaTestClasses::NovaBehaviourScript
 {
@@ -110,6 +124,10 @@ NUVRO_SCRIPT_CLASS(GUIStarter, GUIUser, kGameImage, "Game", "GUIStarter")
 NUVRO_SCRIPT_CLASS(AudioFilterUser, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "AudioFilterUser")
 {
     c.Method("OnAudioFilterRead", &AudioFilterUser::OnAudioFilterRead);
+}
+NUVRO_SCRIPT_CLASS(FailingAudioFilter, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "FailingAudioFilter")
+{
+    c.Method("OnAudioFilterRead", &FailingAudioFilter::OnAudioFilterRead);
 }
 NUVRO_SCRIPT_CLASS(RenderTarget, NovaTestClasses::NovaBehaviourScript, kGameImage, "Game", "RenderTarget")
 {
@@ -363,10 +381,27 @@ TEST_F(NovaBridgeTest, TheAudioFilterIsMadeOnceAndBypassedWhileDisabled)
     EXPECT_EQ(nullptr, plain->GetAudioFilterDSP());
     EXPECT_EQ(1u, audio.filters.size());
 
+    // The filter's read of a block: the script's samples come back unless it throws.
+    ScriptRuntime::Ref<ScriptRuntime::Array<float>> block = ScriptRuntime::NewArray<float>(4);
+    for (int32_t i = 0; i < 4; ++i)
+        (*block)[i] = float(i);
+    TakeCalls();
+    EXPECT_TRUE(behaviour->CallAudioFilterRead(block.Get(), 2));
+    EXPECT_EQ((std::vector<float>{0, 2, 4, 6}), std::vector<float>(block->begin(), block->end()));
+    EXPECT_EQ((BridgeCalls{"OnAudioFilterRead 2"}), TakeCalls());
+    EXPECT_FALSE(plain->CallAudioFilterRead(block.Get(), 2)) << "without OnAudioFilterRead";
+    NovaBehaviour* failing = AddScript<FailingAudioFilter>(MakeActiveGameObject("failing"));
+    {
+        LogCapture log;
+        EXPECT_FALSE(failing->CallAudioFilterRead(block.Get(), 2));
+        EXPECT_TRUE(log.Contains("no samples today")) << "the exception is logged";
+    }
+
     AudioCustomFilter* made = reinterpret_cast<AudioCustomFilter*>(audio.filters[0].get());
     DestroyObjectImmediate(behaviour->GetGameObject());
     DestroyObjectImmediate(plain->GetGameObject());
     EXPECT_EQ((std::vector<AudioCustomFilter*>{made, nullptr}), audio.destroyed) << "destruction hands over the filter, null included";
+    DestroyObjectImmediate(failing->GetGameObject());
     SetIAudio(nullptr);
 }
 

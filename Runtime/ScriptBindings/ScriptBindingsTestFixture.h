@@ -1,16 +1,11 @@
 #pragma once
 // Test support for the bindings: the script host fixture with a script manager over the
-// core and GUI module assemblies of the test program (a few classes each, defined in
-// ScriptingClassCacheTests.cpp) and the proxies enrolled.
+// core and GUI module assemblies (the core script API, and a few classes of the test
+// program's own defined in ScriptingClassCacheTests.cpp) and the proxies enrolled.
 
 #include "Runtime/ScriptBindings/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
-
-namespace ScriptBindingsTestClasses
-{
-extern bool s_QuitRaises;
-extern int s_FocusChanges;
-}
+#include "ScriptApi/CoreModule/EngineCallbacks.h"
 
 class ScriptBindingsTest : public ScriptHostTest
 {
@@ -18,8 +13,7 @@ protected:
     void SetUp() override
     {
         ScriptHostTest::SetUp();
-        ScriptBindingsTestClasses::s_QuitRaises = false;
-        ScriptBindingsTestClasses::s_FocusChanges = 0;
+        NuvroEngine::Application::ResetNotifications();
         RegisterScriptingClassProxies();
     }
     NovaManager& StartDomain()

@@ -8,7 +8,11 @@
 
 void BuildScriptingClassCache(ScriptingClassCacheRecord& holder, const char* assembly, const ScriptingClassCacheEntry* entries, size_t count)
 {
+    const uint32_t pass = GetScriptingClassCacheBuildPass();
+    if (holder.record != nullptr && pass != 0 && holder.builtInPass == pass)
+        return;
     DestroyScriptingClassCache(holder);
+    holder.builtInPass = pass;
     void* record = AllocateLabeled(count * sizeof(void*), kMemScriptManager, 8, __FILE__, __LINE__);
     std::memset(record, 0, count * sizeof(void*));
     holder.record = record;

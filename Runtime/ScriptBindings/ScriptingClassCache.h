@@ -9,6 +9,7 @@
 // A required miss is logged by the lookup; the entry stays null and the build goes on.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -26,9 +27,12 @@ struct ScriptingClassCacheEntry
 struct ScriptingClassCacheRecord
 {
     void* record = nullptr;
+    uint32_t builtInPass = 0;  // the domain start's build pass that made the record, 0 outside one
 };
 
 // Frees the record held, makes a new one of count entries and looks every entry up.
+// Within a domain start's build pass a record made earlier in the same pass (a cache
+// requested by another cache's build) is kept, so each lookup runs, and logs, once.
 void BuildScriptingClassCache(ScriptingClassCacheRecord& holder, const char* assembly, const ScriptingClassCacheEntry* entries, size_t count);
 void DestroyScriptingClassCache(ScriptingClassCacheRecord& holder);
 

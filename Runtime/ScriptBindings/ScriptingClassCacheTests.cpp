@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "ScriptApi/CoreModule/EngineCallbacks.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/PlayerLoopTypes.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
@@ -22,20 +23,6 @@ using ScriptRuntime::Ref;
 
 namespace ScriptBindingsTestClasses
 {
-bool s_QuitRaises = false;
-int s_FocusChanges = 0;
-
-class Application : public ScriptRuntime::Object
-{
-public:
-    static bool Internal_ApplicationWantsToQuit()
-    {
-        if (s_QuitRaises)
-            ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "quit refused");
-        return true;
-    }
-    static void InvokeFocusChanged(bool focus) { s_FocusChanges += focus ? 1 : 100; }
-};
 class ExposedReference : public ScriptRuntime::Object
 {
 };
@@ -59,11 +46,6 @@ public:
 
 using namespace ScriptBindingsTestClasses;
 
-NUVRO_SCRIPT_CLASS(Application, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Application")
-{
-    c.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
-    c.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
-}
 NUVRO_SCRIPT_CLASS(ExposedReference, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ExposedReference`1") {}
 NUVRO_SCRIPT_CLASS(GUIContent, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIContent")
 {
@@ -168,6 +150,29 @@ TEST_F(ScriptingClassCacheTest, TheDomainStartFillsTheCoreTableAndTheManagerFree
     EXPECT_FALSE(HasCoreModuleScriptClasses());
 }
 
+void RequestGameCenterCache()
+{
+    GetGameCenterScriptingClasses();
+}
+
+TEST_F(ScriptingClassCacheTest, TheScriptApiHoldsEveryRequiredCoreEntryAndEachMissIsLoggedOnce)
+{
+    // A cache first requested by another cache's build during the domain start is built
+    // there, and the start does not build it a second time.
+    RegisterScriptingClassCacheCallbacks(&RequestGameCenterCache, nullptr);
+    LogCapture log;
+    StartDomain();
+    EXPECT_EQ(0, log.Count("[NuvroEngine.CoreModule.dll]")) << "the script API has every required core class and method";
+    EXPECT_EQ(5, log.Count("Unable to find type [NuvroEngine.GameCenterModule.dll]"));
+    EXPECT_EQ(21, log.Count("in [NuvroEngine.GameCenterModule.dll]")) << "each miss once";
+    const CoreModuleScriptClasses& classes = GetCoreModuleScriptClasses();
+    EXPECT_EQ(ScriptRuntime::ClassOf<::NuvroEngine::Transform>(), classes.transform);
+    EXPECT_EQ(ScriptRuntime::ClassOf<::NuvroEngine::AsyncOperation>(), classes.asyncOperation);
+    EXPECT_NE(nullptr, classes.asyncOperation_InvokeCompletionEvent);
+    EXPECT_NE(nullptr, classes.iSerializationCallbackReceiver_OnAfterDeserialize);
+    UnregisterScriptingClassCacheCallbacks(&RequestGameCenterCache, nullptr);
+}
+
 TEST_F(ScriptingClassCacheTest, EachDomainGetsNewHandles)
 {
     StartDomain();
@@ -177,7 +182,7 @@ TEST_F(ScriptingClassCacheTest, EachDomainGetsNewHandles)
     ScriptRuntime::Shutdown();
     ScriptRuntime::InitializeDomain("Second Domain");
     StartDomain();
-    EXPECT_EQ(Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<Application>(), "InvokeFocusChanged"), GetCoreModuleScriptClasses().application_InvokeFocusChanged);
+    EXPECT_EQ(Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<::NuvroEngine::Application>(), "InvokeFocusChanged"), GetCoreModuleScriptClasses().application_InvokeFocusChanged);
     EXPECT_NE(nullptr, first);
     EXPECT_EQ(listed, GetScriptingClassCacheCallbackCount()) << "built, released and built again, listed once";
 }
@@ -185,23 +190,21 @@ TEST_F(ScriptingClassCacheTest, EachDomainGetsNewHandles)
 TEST_F(ScriptingClassCacheTest, InvokersLogOrHandBackExceptions)
 {
     StartDomain();
+    using ::NuvroEngine::Application;
     EXPECT_TRUE(Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationWantsToQuit());
     Scripting::NuvroEngine::ApplicationProxy::InvokeFocusChanged(true);
-    EXPECT_EQ(1, s_FocusChanges);
+    Scripting::NuvroEngine::ApplicationProxy::InvokeFocusChanged(false);
+    Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationQuit();
+    EXPECT_EQ(1, Application::GetNotifications().quitRequests);
+    EXPECT_EQ(1, Application::GetNotifications().focusGained);
+    EXPECT_EQ(1, Application::GetNotifications().focusLost);
+    EXPECT_EQ(1, Application::GetNotifications().quits);
 
-    s_QuitRaises = true;
     {
         LogCapture log;
-        ScriptingExceptionPtr exception = nullptr;
-        EXPECT_FALSE(Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationWantsToQuit(&exception));
-        EXPECT_NE(nullptr, exception);
-        EXPECT_TRUE(log.Records().empty());
-    }
-    {
-        LogCapture log;
-        EXPECT_FALSE(Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationWantsToQuit());
+        EXPECT_FALSE(Scripting::NuvroEngine::GUIUtilityProxy::EndGUIFromException(nullptr));
         ASSERT_EQ(1u, log.Records().size());
-        EXPECT_EQ("InvalidOperationException: quit refused", log.Records()[0].message) << "described by the script side";
+        EXPECT_EQ("InvalidOperationException: gui", log.Records()[0].message) << "described by the script side";
     }
     {
         LogCapture log;
@@ -216,10 +219,11 @@ TEST_F(ScriptingClassCacheTest, InvokersOfEmptyEntriesLogAndAnswerNothing)
 {
     StartDomain();
     LogCapture log;
-    EXPECT_EQ(nullptr, Scripting::NuvroEngine::SendMouseEventsProxy::SetMouseMoved());
+    EXPECT_EQ(nullptr, Scripting::NuvroEngine::SendMouseEventsProxy::SetMouseMoved()) << "found, and returns nothing";
     EXPECT_EQ(0, Scripting::NuvroEngine::GUITargetAttributeProxy::GetGUITargetAttrValue(nullptr, "OnGUI"));
     EXPECT_EQ(nullptr, Scripting::NuvroEngine::Experimental::XR::XRSessionSubsystemProxy::InvokeTrackingStateChangedEvent(nullptr, 2));
-    EXPECT_EQ(3, log.Count("Failed to call function because it was null"));
+    EXPECT_EQ(2, log.Count("Failed to call function because it was null"));
+    EXPECT_EQ(2u, log.Records().size());
 }
 TEST_F(ScriptingClassCacheTest, TheSceneManagersNotificationsReachTheScriptsOnlyWhileADomainRuns)
 {

@@ -36,6 +36,7 @@ constexpr int kNovaManagerVersion = 3;
 // The class caches' build and release steps (at most kMaxCallback of each).
 CallbackList<> s_ClassCacheInitCallbacks;
 CallbackList<> s_ClassCacheCleanupCallbacks;
+uint32_t s_ClassCacheBuildPassCount = 0;
 ScriptCacheMapReleaseFunction s_ScriptCacheMapRelease = nullptr;
 ScriptTransferHandlersRegistrar s_ScriptTransferHandlersRegistrar = nullptr;
 CallbackList<> s_ScriptTransferHandlersRegistered;
@@ -316,6 +317,7 @@ void NovaManager::OpenAssemblies()
 
 void NovaManager::InitializeScriptClasses()
 {
+    ++s_ClassCacheBuildPassCount;
     s_ClassCacheInitCallbacks.Invoke();
     ClearCoreScriptingClasses(m_CoreScriptingClasses);
     CoreModuleHostEntries entries = GetCoreModuleHostEntries();
@@ -627,6 +629,11 @@ void UnregisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback build, S
 {
     s_ClassCacheInitCallbacks.Unregister(build);
     s_ClassCacheCleanupCallbacks.Unregister(release);
+}
+
+uint32_t GetScriptingClassCacheBuildPass()
+{
+    return s_ClassCacheInitCallbacks.IsInvoking() ? s_ClassCacheBuildPassCount : 0;
 }
 
 int GetScriptingClassCacheCallbackCount()

@@ -163,3 +163,6 @@ typedef void (*ScriptingClassCacheCallback)();
 void RegisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback build, ScriptingClassCacheCallback release);
 void UnregisterScriptingClassCacheCallbacks(ScriptingClassCacheCallback build, ScriptingClassCacheCallback release);
 int GetScriptingClassCacheCallbackCount();
+// The number of the domain start whose build steps run now, 0 while none runs: a cache
+// requested first during that pass is built then and not built again by the pass.
+uint32_t GetScriptingClassCacheBuildPass();

@@ -52,6 +52,8 @@ void NovaBehaviour::CancelInvoke()
     s_CancelInvokeAll(this);
 }
 
+void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) {}
+
 Ref<System::String> TextAsset::text()
 {
     return s_GetText(this);
@@ -84,6 +86,12 @@ NUVRO_SCRIPT_CLASS(NovaBehaviour, Behaviour, "NuvroEngine.CoreModule.dll", "Nuvr
     c.Method("InvokeRepeating", &NovaBehaviour::InvokeRepeating);
     c.Method("CancelInvoke", &NovaBehaviour::CancelInvoke);
 }
+NUVRO_SCRIPT_CLASS(Transform, Component, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Transform") {}
+NUVRO_SCRIPT_CLASS(RectTransform, Transform, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RectTransform")
+{
+    c.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
+}
+NUVRO_SCRIPT_CLASS(Mesh, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Mesh") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ScriptableObject") {}
 NUVRO_SCRIPT_CLASS(TextAsset, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "TextAsset")
 {

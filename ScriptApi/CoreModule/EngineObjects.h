@@ -45,6 +45,21 @@ public:
     void CancelInvoke();
 };
 
+class Transform : public Component
+{
+};
+
+class RectTransform : public Transform
+{
+public:
+    // The engine asks driven layouts to apply their properties again.
+    static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
+};
+
+class Mesh : public Object
+{
+};
+
 // Made through ScriptableObject.CreateInstance, never through new.
 class ScriptableObject : public Object
 {

@@ -1,0 +1,278 @@
+// Value types and data classes of the core module that the engine looks up by name:
+// curves, gradients, screen resolutions, sprite bones, notifications, the player loop's
+// system record, the playable graph's handles and the stand-in object of a script that
+// failed to load. Classes over a native object keep its address in m_Ptr.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace NuvroEngine
+{
+struct Keyframe
+{
+    float m_Time;
+    float m_Value;
+    float m_InTangent;
+    float m_OutTangent;
+    int32_t m_WeightedMode;
+    float m_InWeight;
+    float m_OutWeight;
+};
+
+struct Resolution
+{
+    int32_t m_Width;
+    int32_t m_Height;
+    int32_t m_RefreshRate;
+};
+
+class AnimationCurve : public ScriptRuntime::Object
+{
+public:
+    intptr_t m_Ptr;
+};
+
+class Gradient : public ScriptRuntime::Object
+{
+public:
+    intptr_t m_Ptr;
+};
+
+// What a behaviour or scriptable object whose script could not be loaded shows scripts.
+class FailedToLoadScriptObject : public Object
+{
+};
+} // namespace NuvroEngine
+
+namespace NuvroEngine::iOS
+{
+class LocalNotification : public ScriptRuntime::Object
+{
+public:
+    intptr_t m_Ptr;
+};
+
+class RemoteNotification : public ScriptRuntime::Object
+{
+public:
+    intptr_t m_Ptr;
+};
+} // namespace NuvroEngine::iOS
+
+namespace NuvroEngine::Experimental::U2D
+{
+struct SpriteBone
+{
+    Ref<System::String> m_Name;
+    int32_t m_ParentId;
+    float m_Length;
+};
+} // namespace NuvroEngine::Experimental::U2D
+
+namespace NuvroEngine::Experimental::LowLevel
+{
+// One system of the player loop as the engine hands the loop to scripts.
+struct PlayerLoopSystemInternal
+{
+    Ref<ScriptRuntime::Object> type;
+    intptr_t updateFunction;
+    intptr_t loopConditionFunction;
+    int32_t numSubSystems;
+};
+} // namespace NuvroEngine::Experimental::LowLevel
+
+namespace NuvroEngine::Playables
+{
+// A handle of a node or an output of a playable graph.
+struct PlayableHandle
+{
+    intptr_t m_Handle;
+    uint32_t m_Version;
+};
+
+struct Playable
+{
+    PlayableHandle m_Handle;
+};
+
+struct PlayableOutput
+{
+    PlayableHandle m_Handle;
+};
+
+struct ScriptPlayableOutput
+{
+    PlayableHandle m_Handle;
+};
+
+struct INotificationReceiverTag;
+struct IPlayableBehaviourTag;
+
+// The callbacks a playable graph makes on the script behaviour of a script playable.
+class PlayableBehaviour : public ScriptRuntime::Object
+{
+public:
+    // The frame data travel as the address of the graph's record.
+    virtual void OnGraphStart(Playable) {}
+    virtual void OnGraphStop(Playable) {}
+    virtual void OnPlayableCreate(Playable) {}
+    virtual void OnPlayableDestroy(Playable) {}
+    virtual void OnBehaviourPlay(Playable, intptr_t) {}
+    virtual void OnBehaviourPause(Playable, intptr_t) {}
+    virtual void PrepareFrame(Playable, intptr_t) {}
+    virtual void ProcessFrame(Playable, intptr_t, Ref<ScriptRuntime::Object>) {}
+};
+
+// An asset that makes the playables of a graph; the engine asks it for a playable and
+// for its duration.
+class PlayableAsset : public ScriptableObject
+{
+public:
+    static void Internal_CreatePlayable(Ref<PlayableAsset>, intptr_t, Ref<ScriptRuntime::Object>, intptr_t) {}
+    static void Internal_GetPlayableAssetDuration(Ref<PlayableAsset>, intptr_t) {}
+};
+} // namespace NuvroEngine::Playables
+
+namespace NuvroEngine::Experimental::Playables
+{
+using NuvroEngine::Playables::PlayableHandle;
+struct CameraPlayable
+{
+    PlayableHandle m_Handle;
+};
+struct MaterialEffectPlayable
+{
+    PlayableHandle m_Handle;
+};
+struct TextureMixerPlayable
+{
+    PlayableHandle m_Handle;
+};
+struct TexturePlayableOutput
+{
+    PlayableHandle m_Handle;
+};
+} // namespace NuvroEngine::Experimental::Playables
+
+#define NUVRO_CORE_VALUE(Type, nameSpace, name) NUVRO_SCRIPT_STRUCT(Type, "NuvroEngine.CoreModule.dll", nameSpace, name)
+
+NUVRO_CORE_VALUE(NuvroEngine::Keyframe, "NuvroEngine", "Keyframe")
+{
+    using NuvroEngine::Keyframe;
+    c.Field("m_Time", &Keyframe::m_Time);
+    c.Field("m_Value", &Keyframe::m_Value);
+    c.Field("m_InTangent", &Keyframe::m_InTangent);
+    c.Field("m_OutTangent", &Keyframe::m_OutTangent);
+    c.Field("m_WeightedMode", &Keyframe::m_WeightedMode);
+    c.Field("m_InWeight", &Keyframe::m_InWeight);
+    c.Field("m_OutWeight", &Keyframe::m_OutWeight);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Resolution, "NuvroEngine", "Resolution")
+{
+    using NuvroEngine::Resolution;
+    c.Field("m_Width", &Resolution::m_Width);
+    c.Field("m_Height", &Resolution::m_Height);
+    c.Field("m_RefreshRate", &Resolution::m_RefreshRate);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::AnimationCurve, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "AnimationCurve")
+{
+    c.Field("m_Ptr", &NuvroEngine::AnimationCurve::m_Ptr);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Gradient, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Gradient")
+{
+    c.Field("m_Ptr", &NuvroEngine::Gradient::m_Ptr);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::FailedToLoadScriptObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "FailedToLoadScriptObject") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::iOS::LocalNotification, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.iOS", "LocalNotification")
+{
+    c.Field("m_Ptr", &NuvroEngine::iOS::LocalNotification::m_Ptr);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::iOS::RemoteNotification, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.iOS", "RemoteNotification")
+{
+    c.Field("m_Ptr", &NuvroEngine::iOS::RemoteNotification::m_Ptr);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Experimental::U2D::SpriteBone, "NuvroEngine.Experimental.U2D", "SpriteBone")
+{
+    using NuvroEngine::Experimental::U2D::SpriteBone;
+    c.Field("m_Name", &SpriteBone::m_Name);
+    c.Field("m_ParentId", &SpriteBone::m_ParentId);
+    c.Field("m_Length", &SpriteBone::m_Length);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Experimental::LowLevel::PlayerLoopSystemInternal, "NuvroEngine.Experimental.LowLevel", "PlayerLoopSystemInternal")
+{
+    using NuvroEngine::Experimental::LowLevel::PlayerLoopSystemInternal;
+    c.Field("type", &PlayerLoopSystemInternal::type);
+    c.Field("updateFunction", &PlayerLoopSystemInternal::updateFunction);
+    c.Field("loopConditionFunction", &PlayerLoopSystemInternal::loopConditionFunction);
+    c.Field("numSubSystems", &PlayerLoopSystemInternal::numSubSystems);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Playables::PlayableHandle, "NuvroEngine.Playables", "PlayableHandle")
+{
+    c.Field("m_Handle", &NuvroEngine::Playables::PlayableHandle::m_Handle);
+    c.Field("m_Version", &NuvroEngine::Playables::PlayableHandle::m_Version);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Playables::Playable, "NuvroEngine.Playables", "Playable")
+{
+    c.Field("m_Handle", &NuvroEngine::Playables::Playable::m_Handle);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Playables::PlayableOutput, "NuvroEngine.Playables", "PlayableOutput")
+{
+    c.Field("m_Handle", &NuvroEngine::Playables::PlayableOutput::m_Handle);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Playables::ScriptPlayableOutput, "NuvroEngine.Playables", "ScriptPlayableOutput")
+{
+    c.Field("m_Handle", &NuvroEngine::Playables::ScriptPlayableOutput::m_Handle);
+}
+NUVRO_SCRIPT_INTERFACE(NuvroEngine::Playables::INotificationReceiverTag, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "INotificationReceiver")
+{
+    c.AbstractMethod<void, NuvroEngine::Playables::Playable, ScriptRuntime::Ref<ScriptRuntime::Object>, ScriptRuntime::Ref<ScriptRuntime::Object>>("OnNotify");
+}
+NUVRO_SCRIPT_INTERFACE(NuvroEngine::Playables::IPlayableBehaviourTag, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "IPlayableBehaviour")
+{
+    using NuvroEngine::Playables::Playable;
+    c.AbstractMethod<void, Playable>("OnGraphStart");
+    c.AbstractMethod<void, Playable>("OnGraphStop");
+    c.AbstractMethod<void, Playable>("OnPlayableCreate");
+    c.AbstractMethod<void, Playable>("OnPlayableDestroy");
+    c.AbstractMethod<void, Playable, intptr_t>("OnBehaviourPlay");
+    c.AbstractMethod<void, Playable, intptr_t>("OnBehaviourPause");
+    c.AbstractMethod<void, Playable, intptr_t>("PrepareFrame");
+    c.AbstractMethod<void, Playable, intptr_t, ScriptRuntime::Ref<ScriptRuntime::Object>>("ProcessFrame");
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Playables::PlayableBehaviour, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableBehaviour")
+{
+    using NuvroEngine::Playables::PlayableBehaviour;
+    c.Implements<NuvroEngine::Playables::IPlayableBehaviourTag>();
+    c.Method("OnGraphStart", &PlayableBehaviour::OnGraphStart).Virtual();
+    c.Method("OnGraphStop", &PlayableBehaviour::OnGraphStop).Virtual();
+    c.Method("OnPlayableCreate", &PlayableBehaviour::OnPlayableCreate).Virtual();
+    c.Method("OnPlayableDestroy", &PlayableBehaviour::OnPlayableDestroy).Virtual();
+    c.Method("OnBehaviourPlay", &PlayableBehaviour::OnBehaviourPlay).Virtual();
+    c.Method("OnBehaviourPause", &PlayableBehaviour::OnBehaviourPause).Virtual();
+    c.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame).Virtual();
+    c.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame).Virtual();
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Playables::PlayableAsset, NuvroEngine::ScriptableObject, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableAsset")
+{
+    using NuvroEngine::Playables::PlayableAsset;
+    c.Method("Internal_CreatePlayable", &PlayableAsset::Internal_CreatePlayable);
+    c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Experimental::Playables::CameraPlayable, "NuvroEngine.Experimental.Playables", "CameraPlayable")
+{
+    c.Field("m_Handle", &NuvroEngine::Experimental::Playables::CameraPlayable::m_Handle);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Experimental::Playables::MaterialEffectPlayable, "NuvroEngine.Experimental.Playables", "MaterialEffectPlayable")
+{
+    c.Field("m_Handle", &NuvroEngine::Experimental::Playables::MaterialEffectPlayable::m_Handle);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Experimental::Playables::TextureMixerPlayable, "NuvroEngine.Experimental.Playables", "TextureMixerPlayable")
+{
+    c.Field("m_Handle", &NuvroEngine::Experimental::Playables::TextureMixerPlayable::m_Handle);
+}
+NUVRO_CORE_VALUE(NuvroEngine::Experimental::Playables::TexturePlayableOutput, "NuvroEngine.Experimental.Playables", "TexturePlayableOutput")
+{
+    c.Field("m_Handle", &NuvroEngine::Experimental::Playables::TexturePlayableOutput::m_Handle);
+}

@@ -1,0 +1,363 @@
+#include "ScriptApi/CoreModule/EngineCallbacks.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+Application::Notifications s_ApplicationNotifications;
+
+void TraverseAsyncOperation(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<AsyncOperation*>(object)->m_Completed.VisitReferences(visitor);
+}
+} // namespace
+
+bool Application::Internal_ApplicationWantsToQuit()
+{
+    ++s_ApplicationNotifications.quitRequests;
+    return true;
+}
+
+void Application::CallLogCallback(Ref<System::String>, Ref<System::String>, LogType, bool)
+{
+    ++s_ApplicationNotifications.logMessages;
+}
+
+void Application::CallLowMemory()
+{
+    ++s_ApplicationNotifications.lowMemory;
+}
+
+void Application::Internal_ApplicationQuit()
+{
+    ++s_ApplicationNotifications.quits;
+}
+
+void Application::InvokeFocusChanged(bool focus)
+{
+    ++(focus ? s_ApplicationNotifications.focusGained : s_ApplicationNotifications.focusLost);
+}
+
+void Application::InvokeOnBeforeRender()
+{
+    ++s_ApplicationNotifications.beforeRender;
+}
+
+const Application::Notifications& Application::GetNotifications()
+{
+    return s_ApplicationNotifications;
+}
+
+void Application::ResetNotifications()
+{
+    s_ApplicationNotifications = Notifications();
+}
+
+void AsyncOperation::InvokeCompletionEvent()
+{
+    m_Completed.Invoke(Ref<AsyncOperation>(this));
+}
+
+// Classes the engine calls with notifications that no script handles yet: each method
+// takes what the engine passes and returns the neutral answer.
+class BootConfigData : public ScriptRuntime::Object
+{
+public:
+    static Ref<BootConfigData> WrapBootConfigData(intptr_t) { return nullptr; }
+};
+
+class Camera : public Behaviour
+{
+public:
+    static void FireOnPreCull(Ref<Camera>) {}
+    static void FireOnPreRender(Ref<Camera>) {}
+    static void FireOnPostRender(Ref<Camera>) {}
+};
+
+class ClassLibraryInitializer : public ScriptRuntime::Object
+{
+public:
+    static void Init() {}
+};
+
+class ComputeShader : public Object
+{
+public:
+    int32_t FindKernel(Ref<System::String>) { return -1; }
+};
+
+class CullingGroup : public ScriptRuntime::Object
+{
+public:
+    static void SendEvents(Ref<CullingGroup>, intptr_t, int32_t) {}
+};
+
+class Display : public ScriptRuntime::Object
+{
+public:
+    static void RecreateDisplayList(Ref<ScriptRuntime::Array<intptr_t>>) {}
+    static void FireDisplaysUpdated() {}
+};
+
+class LowerResBlitTexture : public Object
+{
+public:
+    void LowerResBlitTextureDontStripMe() {}
+};
+
+class ManagedStreamHelpers : public ScriptRuntime::Object
+{
+public:
+    static void ManagedStreamRead(Ref<ScriptRuntime::Array<uint8_t>>, int32_t, int32_t, Ref<ScriptRuntime::Object>, intptr_t) {}
+    static void ManagedStreamSeek(int64_t, uint32_t, Ref<ScriptRuntime::Object>, intptr_t) {}
+    static void ManagedStreamLength(Ref<ScriptRuntime::Object>, intptr_t) {}
+};
+
+class MeshFilter : public Component
+{
+public:
+    void DontStripMeshFilter() {}
+};
+
+class MeshRenderer : public Component
+{
+public:
+    void DontStripMeshRenderer() {}
+};
+
+class PreloadData : public Object
+{
+public:
+    void PreloadDataDontStripMe() {}
+};
+
+class ReflectionProbe : public Behaviour
+{
+public:
+    static void CallReflectionProbeEvent(Ref<ReflectionProbe>, int32_t) {}
+    static void CallSetDefaultReflection(Ref<ScriptRuntime::Object>) {}
+};
+
+class SendMouseEvents : public ScriptRuntime::Object
+{
+public:
+    static void SetMouseMoved() {}
+    static void DoSendMouseEvents(int32_t) {}
+};
+} // namespace NuvroEngine
+
+namespace NuvroEngine::Experimental::Rendering
+{
+class BuiltinRuntimeReflectionSystem : public ScriptRuntime::Object
+{
+public:
+    static Ref<BuiltinRuntimeReflectionSystem> Internal_BuiltinRuntimeReflectionSystem_New() { return ScriptRuntime::New<BuiltinRuntimeReflectionSystem>(); }
+};
+
+class RenderPipelineManager : public ScriptRuntime::Object
+{
+public:
+    static void CleanupRenderPipeline() {}
+    static void DoRenderLoop_Internal(Ref<ScriptRuntime::Object>, intptr_t) {}
+};
+
+class ScriptableRuntimeReflectionSystemSettings : public ScriptRuntime::Object
+{
+public:
+    static void set_Internal_ScriptableRuntimeReflectionSystemSettings_system(Ref<ScriptRuntime::Object>) {}
+    static Ref<ScriptableRuntimeReflectionSystemSettings> get_Internal_ScriptableRuntimeReflectionSystemSettings_instance() { return nullptr; }
+};
+
+namespace
+{
+// The answers go through the address of the engine's own variable.
+void AnswerThrough(intptr_t address, bool value)
+{
+    if (address != 0)
+        *reinterpret_cast<bool*>(address) = value;
+}
+} // namespace
+
+class ScriptableRuntimeReflectionSystemWrapper : public ScriptRuntime::Object
+{
+public:
+    void Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(intptr_t result) { AnswerThrough(result, false); }
+};
+
+// Without a scriptable render pipeline every built-in lighting feature is supported.
+class SupportedRenderingFeatures : public ScriptRuntime::Object
+{
+public:
+    static void IsLightmapBakeTypeSupportedByRef(int32_t, intptr_t result) { AnswerThrough(result, true); }
+    static void IsLightmapsModeSupportedByRef(int32_t, intptr_t result) { AnswerThrough(result, true); }
+    static void IsMixedLightingModeSupportedByRef(int32_t, intptr_t result) { AnswerThrough(result, true); }
+    static void FallbackMixedLightingModeByRef(intptr_t) {}
+};
+} // namespace NuvroEngine::Experimental::Rendering
+
+namespace NuvroEngine::Networking::PlayerConnection
+{
+class PlayerConnection : public ScriptRuntime::Object
+{
+public:
+    static void MessageCallbackInternal(intptr_t, uint64_t, uint64_t, Ref<System::String>) {}
+    static void ConnectedCallbackInternal(int32_t) {}
+    static void DisconnectedCallback(int32_t) {}
+};
+} // namespace NuvroEngine::Networking::PlayerConnection
+
+namespace NuvroEngine::Profiling::Memory::Experimental
+{
+class MemoryProfiler : public ScriptRuntime::Object
+{
+public:
+    static Ref<ScriptRuntime::Array<uint8_t>> PrepareMetadata() { return nullptr; }
+    static void FinalizeSnapshot(Ref<System::String>, bool) {}
+};
+} // namespace NuvroEngine::Profiling::Memory::Experimental
+
+namespace NuvroEngine::U2D
+{
+class SpriteAtlasManager : public ScriptRuntime::Object
+{
+public:
+    static bool RequestAtlas(Ref<System::String>) { return false; }
+    static void PostRegisteredAtlas(Ref<ScriptRuntime::Object>) {}
+};
+} // namespace NuvroEngine::U2D
+
+#define NUVRO_CORE_CLASS(Type, Parent, nameSpace, name) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", nameSpace, name)
+
+NUVRO_CORE_CLASS(NuvroEngine::Application, ScriptRuntime::Object, "NuvroEngine", "Application")
+{
+    using NuvroEngine::Application;
+    c.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
+    c.Method("CallLogCallback", &Application::CallLogCallback);
+    c.Method("CallLowMemory", &Application::CallLowMemory);
+    c.Method("Internal_ApplicationQuit", &Application::Internal_ApplicationQuit);
+    c.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
+    c.Method("InvokeOnBeforeRender", &Application::InvokeOnBeforeRender);
+}
+NUVRO_CORE_CLASS(NuvroEngine::AsyncOperation, ScriptRuntime::Object, "NuvroEngine", "AsyncOperation")
+{
+    c.Field("m_Ptr", &NuvroEngine::AsyncOperation::m_Ptr);
+    c.Traverse(&NuvroEngine::TraverseAsyncOperation);
+    c.Method("InvokeCompletionEvent", &NuvroEngine::AsyncOperation::InvokeCompletionEvent);
+}
+NUVRO_CORE_CLASS(NuvroEngine::ResourceRequest, NuvroEngine::AsyncOperation, "NuvroEngine", "ResourceRequest")
+{
+    c.Field("m_Path", &NuvroEngine::ResourceRequest::m_Path);
+    c.Field("m_Type", &NuvroEngine::ResourceRequest::m_Type);
+}
+NUVRO_CORE_CLASS(NuvroEngine::BootConfigData, ScriptRuntime::Object, "NuvroEngine", "BootConfigData")
+{
+    c.Method("WrapBootConfigData", &NuvroEngine::BootConfigData::WrapBootConfigData);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Camera, NuvroEngine::Behaviour, "NuvroEngine", "Camera")
+{
+    c.Method("FireOnPreCull", &NuvroEngine::Camera::FireOnPreCull);
+    c.Method("FireOnPreRender", &NuvroEngine::Camera::FireOnPreRender);
+    c.Method("FireOnPostRender", &NuvroEngine::Camera::FireOnPostRender);
+}
+NUVRO_CORE_CLASS(NuvroEngine::ClassLibraryInitializer, ScriptRuntime::Object, "NuvroEngine", "ClassLibraryInitializer")
+{
+    c.Method("Init", &NuvroEngine::ClassLibraryInitializer::Init);
+}
+NUVRO_CORE_CLASS(NuvroEngine::ComputeShader, NuvroEngine::Object, "NuvroEngine", "ComputeShader")
+{
+    c.Method("FindKernel", &NuvroEngine::ComputeShader::FindKernel);
+}
+NUVRO_CORE_CLASS(NuvroEngine::CullingGroup, ScriptRuntime::Object, "NuvroEngine", "CullingGroup")
+{
+    c.Method("SendEvents", &NuvroEngine::CullingGroup::SendEvents);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Display, ScriptRuntime::Object, "NuvroEngine", "Display")
+{
+    c.Method("RecreateDisplayList", &NuvroEngine::Display::RecreateDisplayList);
+    c.Method("FireDisplaysUpdated", &NuvroEngine::Display::FireDisplaysUpdated);
+}
+NUVRO_CORE_CLASS(NuvroEngine::LowerResBlitTexture, NuvroEngine::Object, "NuvroEngine", "LowerResBlitTexture")
+{
+    c.Method("LowerResBlitTextureDontStripMe", &NuvroEngine::LowerResBlitTexture::LowerResBlitTextureDontStripMe);
+}
+NUVRO_CORE_CLASS(NuvroEngine::ManagedStreamHelpers, ScriptRuntime::Object, "NuvroEngine", "ManagedStreamHelpers")
+{
+    c.Method("ManagedStreamRead", &NuvroEngine::ManagedStreamHelpers::ManagedStreamRead);
+    c.Method("ManagedStreamSeek", &NuvroEngine::ManagedStreamHelpers::ManagedStreamSeek);
+    c.Method("ManagedStreamLength", &NuvroEngine::ManagedStreamHelpers::ManagedStreamLength);
+}
+NUVRO_CORE_CLASS(NuvroEngine::MeshFilter, NuvroEngine::Component, "NuvroEngine", "MeshFilter")
+{
+    c.Method("DontStripMeshFilter", &NuvroEngine::MeshFilter::DontStripMeshFilter);
+}
+NUVRO_CORE_CLASS(NuvroEngine::MeshRenderer, NuvroEngine::Component, "NuvroEngine", "MeshRenderer")
+{
+    c.Method("DontStripMeshRenderer", &NuvroEngine::MeshRenderer::DontStripMeshRenderer);
+}
+NUVRO_CORE_CLASS(NuvroEngine::PreloadData, NuvroEngine::Object, "NuvroEngine", "PreloadData")
+{
+    c.Method("PreloadDataDontStripMe", &NuvroEngine::PreloadData::PreloadDataDontStripMe);
+}
+NUVRO_CORE_CLASS(NuvroEngine::ReflectionProbe, NuvroEngine::Behaviour, "NuvroEngine", "ReflectionProbe")
+{
+    c.Method("CallReflectionProbeEvent", &NuvroEngine::ReflectionProbe::CallReflectionProbeEvent);
+    c.Method("CallSetDefaultReflection", &NuvroEngine::ReflectionProbe::CallSetDefaultReflection);
+}
+NUVRO_CORE_CLASS(NuvroEngine::SendMouseEvents, ScriptRuntime::Object, "NuvroEngine", "SendMouseEvents")
+{
+    c.Method("SetMouseMoved", &NuvroEngine::SendMouseEvents::SetMouseMoved);
+    c.Method("DoSendMouseEvents", &NuvroEngine::SendMouseEvents::DoSendMouseEvents);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::BuiltinRuntimeReflectionSystem, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering",
+                 "BuiltinRuntimeReflectionSystem")
+{
+    c.Method("Internal_BuiltinRuntimeReflectionSystem_New", &NuvroEngine::Experimental::Rendering::BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::RenderPipelineManager, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering", "RenderPipelineManager")
+{
+    using NuvroEngine::Experimental::Rendering::RenderPipelineManager;
+    c.Method("CleanupRenderPipeline", &RenderPipelineManager::CleanupRenderPipeline);
+    c.Method("DoRenderLoop_Internal", &RenderPipelineManager::DoRenderLoop_Internal);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemSettings, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering",
+                 "ScriptableRuntimeReflectionSystemSettings")
+{
+    using NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemSettings;
+    c.Method("set_Internal_ScriptableRuntimeReflectionSystemSettings_system", &ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system);
+    c.Method("get_Internal_ScriptableRuntimeReflectionSystemSettings_instance", &ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemWrapper, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering",
+                 "ScriptableRuntimeReflectionSystemWrapper")
+{
+    using NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemWrapper;
+    c.Method("Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes", &ScriptableRuntimeReflectionSystemWrapper::Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::SupportedRenderingFeatures, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering", "SupportedRenderingFeatures")
+{
+    using NuvroEngine::Experimental::Rendering::SupportedRenderingFeatures;
+    c.Method("IsLightmapBakeTypeSupportedByRef", &SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef);
+    c.Method("IsLightmapsModeSupportedByRef", &SupportedRenderingFeatures::IsLightmapsModeSupportedByRef);
+    c.Method("IsMixedLightingModeSupportedByRef", &SupportedRenderingFeatures::IsMixedLightingModeSupportedByRef);
+    c.Method("FallbackMixedLightingModeByRef", &SupportedRenderingFeatures::FallbackMixedLightingModeByRef);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Networking::PlayerConnection::PlayerConnection, ScriptRuntime::Object, "NuvroEngine.Networking.PlayerConnection", "PlayerConnection")
+{
+    using NuvroEngine::Networking::PlayerConnection::PlayerConnection;
+    c.Method("MessageCallbackInternal", &PlayerConnection::MessageCallbackInternal);
+    c.Method("ConnectedCallbackInternal", &PlayerConnection::ConnectedCallbackInternal);
+    c.Method("DisconnectedCallback", &PlayerConnection::DisconnectedCallback);
+}
+NUVRO_CORE_CLASS(NuvroEngine::Profiling::Memory::Experimental::MemoryProfiler, ScriptRuntime::Object, "NuvroEngine.Profiling.Memory.Experimental", "MemoryProfiler")
+{
+    using NuvroEngine::Profiling::Memory::Experimental::MemoryProfiler;
+    c.Method("PrepareMetadata", &MemoryProfiler::PrepareMetadata);
+    c.Method("FinalizeSnapshot", &MemoryProfiler::FinalizeSnapshot);
+}
+NUVRO_CORE_CLASS(NuvroEngine::U2D::SpriteAtlasManager, ScriptRuntime::Object, "NuvroEngine.U2D", "SpriteAtlasManager")
+{
+    c.Method("RequestAtlas", &NuvroEngine::U2D::SpriteAtlasManager::RequestAtlas);
+    c.Method("PostRegisteredAtlas", &NuvroEngine::U2D::SpriteAtlasManager::PostRegisteredAtlas);
+}
