@@ -68,6 +68,22 @@ void ShowDebugAlert(const char* message)
     else
         PrintConsole("Debug: %s\n", message);
 }
+void RegisterCoreManagerClasses()
+{
+    RegisterDelayedCallManagerClass();
+    RegisterBuildSettingsClass();
+    RegisterRuntimeInitializeOnLoadManagerClass();
+    RegisterPlayerSettingsClass();
+    RegisterInputManagerClass();
+    RegisterTimeManagerClass();
+}
+
+void RegisterCoreObjectClasses()
+{
+    RegisterGameObjectClasses();
+    RegisterQualitySettingsClass();
+}
+
 // Whether InitializeEngine started the file reader thread (a caller may run its own).
 bool s_EngineStartedAsyncRead = false;
 
@@ -125,17 +141,12 @@ bool InitializeEngine()
 {
     StartBatchDeleteThread();
     InitializeObjectModel();
-    // Every module linked into the program registers its classes (the core module
-    // first); the classes of the engine core's own folders follow by hand.
-    RegisterAllClassesOnce(GetModuleCallbackRegistry());
-    RegisterGameObjectClasses();
-    RegisterTimeManagerClass();
-    RegisterInputManagerClass();
-    RegisterDelayedCallManagerClass();
-    RegisterPlayerSettingsClass();
-    RegisterBuildSettingsClass();
-    RegisterQualitySettingsClass();
-    RegisterRuntimeInitializeOnLoadManagerClass();
+    // Every module linked into the program registers its classes, between the engine
+    // core's managers and its game-object and component classes.
+    CoreClassRegistrationSteps coreSteps;
+    coreSteps.first = &RegisterCoreManagerClasses;
+    coreSteps.last = &RegisterCoreObjectClasses;
+    RegisterAllClassesOnce(GetModuleCallbackRegistry(), coreSteps);
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     s_EngineStartedAsyncRead = GetAsyncReadManagerPointer() == nullptr;
     InitAsyncReadManager();

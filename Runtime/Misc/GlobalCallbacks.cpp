@@ -1,5 +1,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 
+#include "Runtime/Modules/ModuleRegistration.h"
+
 namespace
 {
 ModuleDescriptor s_CoreModule = {"Core", false};
@@ -51,7 +53,11 @@ ModuleDescriptor& GetCoreModuleDescriptor()
 
 void RegisterCoreGlobalCallbacks()
 {
-    ModuleCallbackRegistry& registry = GetModuleCallbackRegistry();
+    RegisterCoreGlobalCallbacks(GetModuleCallbackRegistry());
+}
+
+void RegisterCoreGlobalCallbacks(ModuleCallbackRegistry& registry)
+{
     registry.modules.push_back(&s_CoreModule);
     registry.moduleInitialize.Register(&InitializeCoreModule);
     registry.moduleCleanup.Register(&CleanupCoreModule);

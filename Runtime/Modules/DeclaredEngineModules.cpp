@@ -2,8 +2,7 @@
 // Each class gets a declared-only record (name, module, persistent type ID; no factory,
 // no run-time index, not found by name) that the class's own registration replaces when
 // its module is built; left out of the numbering, declared records never change the
-// type indices of built classes. Each module without a registration of its own gets
-// the default hook: a no-op in the second list and the initialised flag set and cleared.
+// type indices of built classes.
 
 #include <cstring>
 
@@ -16,19 +15,7 @@
 namespace
 {
 constexpr size_t kDeclaredClassCapacity = 256;
-constexpr size_t kDeclaredModuleCapacity = 64;
 TypeRecord s_DeclaredClasses[kDeclaredClassCapacity];
-ModuleDescriptor s_DeclaredModules[kDeclaredModuleCapacity];
-
-void DeclaredModuleHook() {}
-
-bool IsModuleListed(const ModuleCallbackRegistry& registry, const char* name)
-{
-    for (const ModuleDescriptor* descriptor : registry.modules)
-        if (descriptor != nullptr && descriptor->name != nullptr && std::strcmp(descriptor->name, name) == 0)
-            return true;
-    return false;
-}
 } // namespace
 
 void RegisterDeclaredEngineClasses()
@@ -60,19 +47,4 @@ void RegisterDeclaredEngineClasses()
 bool IsDeclaredOnlyType(const TypeRecord& type)
 {
     return &type >= s_DeclaredClasses && &type < s_DeclaredClasses + kDeclaredClassCapacity;
-}
-
-void RegisterDeclaredModuleHooks(ModuleCallbackRegistry& registry)
-{
-    size_t count = 0;
-    const char* const* order = GetModuleHookOrder(count);
-    AssertMsg(count <= kDeclaredModuleCapacity, "The hook order names more modules than there are declared descriptors.");
-    for (size_t i = 0; i < count && i < kDeclaredModuleCapacity; ++i)
-    {
-        // The engine core registers itself, before every other module.
-        if (std::strcmp(order[i], "Core") == 0 || IsModuleListed(registry, order[i]))
-            continue;
-        s_DeclaredModules[i] = ModuleDescriptor{order[i], false};
-        RegisterModuleCallbacks(registry, s_DeclaredModules[i], &DeclaredModuleHook);
-    }
 }

@@ -62,7 +62,3 @@ void ForEachRequiredComponentPair(RequiredComponentVisitor visitor, void* userDa
 // not found by name. The class's own registration replaces it.
 void RegisterDeclaredEngineClasses();
 bool IsDeclaredOnlyType(const TypeRecord& type);
-// The default hook of every module of the hook order that has not registered its own
-// (the engine core always does): no-op in the second list, the initialised flag in the
-// initialise and clean-up lists. Modules already listed are left as they are.
-void RegisterDeclaredModuleHooks(ModuleCallbackRegistry& registry);

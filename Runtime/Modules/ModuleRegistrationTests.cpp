@@ -36,6 +36,18 @@ void RegisterEarly(ModuleCallbackRegistry& registry)
     s_Events.push_back("register Early");
     RegisterModuleCallbacks(registry, s_Early, nullptr);
 }
+// Two modules of the table, declared out of their table order.
+void RegisterUmbraClasses(ModuleCallbackRegistry&) { s_Events.push_back("register Umbra"); }
+void ParticleStart() { s_Events.push_back("start ParticleSystem"); }
+void ParticleStop() { s_Events.push_back("stop ParticleSystem"); }
+void RegisterParticleClasses(ModuleCallbackRegistry& registry)
+{
+    s_Events.push_back("register ParticleSystem");
+    registry.moduleInitialize.Register(&ParticleStart);
+    registry.moduleCleanup.Register(&ParticleStop);
+}
+void CoreManagers() { s_Events.push_back("core managers"); }
+void CoreObjects() { s_Events.push_back("core objects"); }
 void AfterClasses() { s_Events.push_back("after classes"); }
 void StaticInit(void*) { s_Events.push_back("static init"); }
 
@@ -43,6 +55,16 @@ void StaticInit(void*) { s_Events.push_back("static init"); }
 ModuleDeclaration s_ZuluDeclaration("Zulu", &RegisterZulu);
 ModuleDeclaration s_AlphaDeclaration("Alpha", &RegisterAlpha);
 ModuleDeclaration s_EarlyDeclaration("Early", &RegisterEarly, kModuleRankFirst);
+ModuleDeclaration s_UmbraDeclaration("Umbra", &RegisterUmbraClasses);
+ModuleDeclaration s_ParticleDeclaration("ParticleSystem", &RegisterParticleClasses);
+
+std::vector<std::string> ListedNames(const ModuleCallbackRegistry& registry)
+{
+    std::vector<std::string> names;
+    for (const ModuleDescriptor* descriptor : registry.modules)
+        names.push_back(descriptor->name);
+    return names;
+}
 
 void ClearRegistry(ModuleCallbackRegistry& registry)
 {
@@ -76,44 +98,48 @@ protected:
 };
 }
 
-TEST_F(ModuleRegistrationTest, RegistersEveryModuleOnceInRankThenNameOrder)
+TEST_F(ModuleRegistrationTest, ClassesRegisterInTableOrderAndHooksJoinInHookOrder)
 {
     StaticInitNode node;
     StaticInitNode::Register(&node, &StaticInit, nullptr, 0, nullptr);
     m_Registry.afterClassRegistration.Register(&AfterClasses);
+    CoreClassRegistrationSteps coreSteps;
+    coreSteps.first = &CoreManagers;
+    coreSteps.last = &CoreObjects;
 
-    EXPECT_TRUE(RegisterAllClassesOnce(m_Registry));
+    EXPECT_TRUE(RegisterAllClassesOnce(m_Registry, coreSteps));
     EXPECT_TRUE(AreAllClassesRegistered());
-    EXPECT_EQ((std::vector<std::string>{"register Early", "register Alpha", "register Zulu", "static init", "after classes"}), s_Events);
-    // The job system declares itself like any module, between Alpha and Zulu by name;
-    // then every module of the hook order but the engine core (which registers itself)
-    // gets its default hook, in that order.
-    size_t hookCount = 0;
-    const char* const* hookOrder = GetModuleHookOrder(hookCount);
-    std::vector<std::string> expected = {"Early", "Alpha", "JobSystem", "Zulu"};
-    for (size_t i = 0; i < hookCount; ++i)
-        if (std::string(hookOrder[i]) != "Core")
-            expected.push_back(hookOrder[i]);
-    std::vector<std::string> names;
-    for (const ModuleDescriptor* descriptor : m_Registry.modules)
-        names.push_back(descriptor->name);
-    EXPECT_EQ(expected, names);
-    EXPECT_EQ(&GetJobSystemModuleDescriptor(), m_Registry.modules[2]);
-    EXPECT_EQ(expected.size(), m_Registry.moduleInitialize.Count());
-    EXPECT_EQ(expected.size(), m_Registry.moduleCleanup.Count());
-    EXPECT_EQ(expected.size() - 2, m_Registry.modulePerModule.Count()) << "Zulu and Early have no hook";
-    // The engine core registers itself into the process-wide registry, first.
-    ASSERT_FALSE(GetModuleCallbackRegistry().modules.empty());
-    EXPECT_STREQ("Core", GetModuleCallbackRegistry().modules[0]->name);
+    // The core's managers, the table's modules in its order (ParticleSystem is its first
+    // row, Umbra its 23rd), the core's parts (declarations of no module of the hook
+    // order) and its own last classes; the hooks join afterwards.
+    EXPECT_EQ((std::vector<std::string>{"core managers", "register ParticleSystem", "register Umbra", "register Early", "register Alpha",
+                                        "register Zulu", "core objects", "static init", "after classes"}),
+              s_Events);
     EXPECT_NE(nullptr, FindTypeByName("NamedObject"));
     EXPECT_NE(nullptr, FindTypeByName("TagManager"));
 
+    // The TLS module and the job system first, "Core", then the hook order with the TLS
+    // module in its own place again: 59 entries in each list.
+    size_t hookCount = 0;
+    const char* const* hookOrder = GetModuleHookOrder(hookCount);
+    std::vector<std::string> expected = {"TLS", "JobSystem"};
+    expected.insert(expected.end(), hookOrder, hookOrder + hookCount);
+    EXPECT_EQ(expected, ListedNames(m_Registry));
+    EXPECT_EQ(59u, m_Registry.modules.size());
+    EXPECT_EQ(59u, m_Registry.moduleInitialize.Count());
+    EXPECT_EQ(59u, m_Registry.modulePerModule.Count());
+    EXPECT_EQ(59u, m_Registry.moduleCleanup.Count());
+    EXPECT_EQ(&GetJobSystemModuleDescriptor(), m_Registry.modules[1]);
+    EXPECT_EQ(m_Registry.modules[0], m_Registry.modules[2 + 40]) << "the TLS module's two places share its state";
+    EXPECT_STREQ("TLS", hookOrder[40]);
+    EXPECT_TRUE(GetModuleCallbackRegistry().modules.empty()) << "the core registers into the registry it is given";
+
     // A second call changes nothing.
     s_Events.clear();
-    EXPECT_FALSE(RegisterAllClassesOnce(m_Registry));
+    EXPECT_FALSE(RegisterAllClassesOnce(m_Registry, coreSteps));
     EXPECT_TRUE(s_Events.empty());
-    EXPECT_EQ(expected.size(), m_Registry.modules.size());
-    EXPECT_EQ(expected.size(), m_Registry.moduleInitialize.Count());
+    EXPECT_EQ(59u, m_Registry.modules.size());
+    EXPECT_EQ(59u, m_Registry.moduleInitialize.Count());
 }
 
 TEST_F(ModuleRegistrationTest, AModuleThatRegisteredItselfKeepsItsOwnHook)
@@ -186,10 +212,14 @@ TEST_F(ModuleRegistrationTest, TableClassesNotBuiltAreDeclaredOnlyAndLeaveTheNum
 TEST_F(ModuleRegistrationTest, ModuleCallbacksSetAndClearTheInitialisedFlag)
 {
     RegisterAllClassesOnce(m_Registry);
+    const ModuleDescriptor* tls = m_Registry.modules[0];
     EXPECT_FALSE(s_Alpha.initialized);
+    s_Events.clear();
     m_Registry.moduleInitialize.Invoke();
-    EXPECT_TRUE(s_Alpha.initialized);
+    EXPECT_TRUE(s_Alpha.initialized) << "the core's parts start within the core's entry";
     EXPECT_TRUE(s_Zulu.initialized);
+    EXPECT_TRUE(tls->initialized);
+    EXPECT_EQ((std::vector<std::string>{"start ParticleSystem"}), s_Events) << "a module's own callback in its place";
     m_Registry.moduleInitialize.Invoke();  // already set: stays set
     EXPECT_TRUE(s_Early.initialized);
     EXPECT_TRUE(GetJobSystemModuleDescriptor().initialized);
@@ -198,11 +228,14 @@ TEST_F(ModuleRegistrationTest, ModuleCallbacksSetAndClearTheInitialisedFlag)
     m_Registry.modulePerModule.Invoke();
     EXPECT_EQ((std::vector<std::string>{"hook Alpha"}), s_Events);
 
+    s_Events.clear();
     m_Registry.moduleCleanup.Invoke();
     EXPECT_FALSE(s_Alpha.initialized);
     EXPECT_FALSE(s_Zulu.initialized);
     EXPECT_FALSE(s_Early.initialized);
+    EXPECT_FALSE(tls->initialized);
     EXPECT_FALSE(GetJobSystemModuleDescriptor().initialized);
+    EXPECT_EQ((std::vector<std::string>{"stop ParticleSystem"}), s_Events);
 }
 
 TEST_F(ModuleRegistrationTest, ADeclarationThatWentAwayIsNotRegistered)
