@@ -52,6 +52,17 @@ TEST(EngineInitializationTest, StartAndCleanUpInOrder)
         SCOPED_TRACE(round);
         LogCapture log;
         ASSERT_TRUE(InitializeEngine());
+        // One entry per module in each list: the TLS and job-system hooks, "Core", then
+        // the hook order with the TLS module again.
+        const ModuleCallbackRegistry& modules = GetModuleCallbackRegistry();
+        ASSERT_EQ(59u, modules.modules.size());
+        EXPECT_STREQ("TLS", modules.modules[0]->name);
+        EXPECT_STREQ("JobSystem", modules.modules[1]->name);
+        EXPECT_STREQ("Core", modules.modules[2]->name);
+        EXPECT_EQ(59u, modules.moduleInitialize.Count());
+        EXPECT_EQ(59u, modules.modulePerModule.Count());
+        EXPECT_EQ(59u, modules.moduleCleanup.Count());
+        EXPECT_TRUE(modules.modules[2]->initialized);
         EXPECT_FALSE(IsEngineGraphicsInitialized());
         ASSERT_TRUE(InitializeEngineGraphics());
         ASSERT_TRUE(InitializeEngineGraphics());

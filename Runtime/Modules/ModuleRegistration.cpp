@@ -86,12 +86,15 @@ const char* OwnerOf(const ModuleDeclaration& declaration)
     return IsEarlyModule(declaration.name) || IsInHookOrder(declaration.name) ? declaration.name : kCoreModuleName;
 }
 
-// Where the declaration's classes go: the engine core's own declaration first (its
-// managers), then by the owner's row of the module table, owners without a row just
-// before "Core"'s, the core's parts with "Core"'s row, which is the table's last.
+// Where the declaration's classes go: the engine core's own declaration and its parts of
+// the first rank first (its managers), then by the owner's row of the module table,
+// owners without a row just before "Core"'s, the core's other parts with "Core"'s row,
+// which is the table's last.
 int ClassOrderKey(const ModuleDeclaration& declaration)
 {
     if (declaration.registerModule == &RegisterCoreModule)
+        return -2;
+    if (declaration.rank == kModuleRankFirst && std::strcmp(OwnerOf(declaration), kCoreModuleName) == 0)
         return -1;
     size_t count = 0;
     const EngineModule* modules = GetEngineModules(count);

@@ -9,9 +9,10 @@
 //
 // The first call of RegisterAllClassesOnce:
 // 1. declares every class of the module table that no registration made yet;
-// 2. registers the classes: the engine core's first classes (its managers), then every
-//    declaration in the module table's order of its module, modules without classes
-//    of the table just before "Core", and "Core"'s remaining classes last;
+// 2. registers the classes: the engine core's first classes (its managers, and the core
+//    parts declared with the first rank), then every declaration in the module table's
+//    order of its module, modules without classes of the table just before "Core", and
+//    "Core"'s remaining classes (its other parts) last;
 // 3. joins the modules' hooks into the registry in hook order: the two early hooks (the
 //    TLS module, then the job system's), "Core", then every module of the hook order,
 //    the TLS module again at its own place. Each module stands once in each of the
@@ -28,7 +29,7 @@ typedef void (*ModuleRegistrationFunction)(ModuleCallbackRegistry& registry);
 
 enum ModuleRank : int
 {
-    kModuleRankFirst = 0,  // registered before every other module
+    kModuleRankFirst = 0,  // a part of the engine core registered with its managers
     kModuleRankDefault = 1,
 };
 

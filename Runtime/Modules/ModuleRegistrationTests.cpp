@@ -109,10 +109,11 @@ TEST_F(ModuleRegistrationTest, ClassesRegisterInTableOrderAndHooksJoinInHookOrde
 
     EXPECT_TRUE(RegisterAllClassesOnce(m_Registry, coreSteps));
     EXPECT_TRUE(AreAllClassesRegistered());
-    // The core's managers, the table's modules in its order (ParticleSystem is its first
-    // row, Umbra its 23rd), the core's parts (declarations of no module of the hook
-    // order) and its own last classes; the hooks join afterwards.
-    EXPECT_EQ((std::vector<std::string>{"core managers", "register ParticleSystem", "register Umbra", "register Early", "register Alpha",
+    // The core's managers with its part of the first rank, the table's modules in its
+    // order (ParticleSystem is its first row, Umbra its 23rd), the core's other parts
+    // (declarations of no module of the hook order) and its own last classes; the hooks
+    // join afterwards.
+    EXPECT_EQ((std::vector<std::string>{"core managers", "register Early", "register ParticleSystem", "register Umbra", "register Alpha",
                                         "register Zulu", "core objects", "static init", "after classes"}),
               s_Events);
     EXPECT_NE(nullptr, FindTypeByName("NamedObject"));

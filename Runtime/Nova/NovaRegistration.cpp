@@ -1,5 +1,6 @@
-// The script asset and the script behaviour join the engine as a module: their classes
-// register when the engine starts, after the text asset and the core classes.
+// The script asset and the script behaviour join the engine as parts of its core: the
+// script asset registers with the core's managers, the behaviour with the core's
+// remaining classes, after the text asset.
 
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -9,9 +10,13 @@
 
 namespace
 {
-void RegisterNovaClasses(ModuleCallbackRegistry&)
+void RegisterNovaScriptClasses(ModuleCallbackRegistry&)
 {
     RegisterNovaScriptClass();
+}
+
+void RegisterNovaClasses(ModuleCallbackRegistry&)
+{
     RegisterNovaBehaviourClass();
     SetEngineLifecycleStep(kCleanupDisableScriptBehaviours, &DisableNovaBehavioursForShutdown);
 }
@@ -27,6 +32,7 @@ struct SceneScriptAssetQueryInstaller
     SceneScriptAssetQueryInstaller() { SetSceneScriptAssetQuery(&IsNovaScriptAsset); }
 } s_SceneScriptAssetQueryInstaller;
 
+ModuleDeclaration s_NovaScriptModule("ScriptingNovaScript", &RegisterNovaScriptClasses, kModuleRankFirst);
 // Named to sort after "Scripting", which registers the text asset.
 ModuleDeclaration s_NovaModule("ScriptingNova", &RegisterNovaClasses);
 }

@@ -1,6 +1,6 @@
-// The script host joins the engine as a module: its manager class and the text asset
-// register with the other classes when the engine starts, and a full collection follows
-// every scene load.
+// The script host joins the engine as a part of its core: its manager class registers
+// with the core's managers, before every module's classes, the text asset with the
+// core's remaining classes, and a full collection follows every scene load.
 
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -15,12 +15,17 @@ void CollectScriptGarbageAfterSceneLoad()
     Scripting::CollectGarbage(Scripting::GetMaxGCGeneration());
 }
 
-void RegisterScriptingClasses(ModuleCallbackRegistry&)
+void RegisterScriptingManagerClass(ModuleCallbackRegistry&)
 {
     RegisterNovaManagerClass();
+}
+
+void RegisterScriptingClasses(ModuleCallbackRegistry&)
+{
     RegisterTextAssetClass();
     SetPostSceneLoadStep(kPostSceneLoadCollectScriptGarbage, &CollectScriptGarbageAfterSceneLoad);
 }
 
+ModuleDeclaration s_ScriptingManagers("ScriptingManager", &RegisterScriptingManagerClass, kModuleRankFirst);
 ModuleDeclaration s_ScriptingModule("Scripting", &RegisterScriptingClasses);
 }
