@@ -158,7 +158,10 @@ void RequestGameCenterCache()
 TEST_F(ScriptingClassCacheTest, TheScriptApiHoldsEveryRequiredCoreEntryAndEachMissIsLoggedOnce)
 {
     // A cache first requested by another cache's build during the domain start is built
-    // there, and the start does not build it a second time.
+    // there (and enrols its own build behind the requester), and the start does not build
+    // it a second time.
+    DestroyGameCenterScriptingClasses();
+    UnregisterScriptingClassCacheCallbacks(&BuildGameCenterScriptingClasses, &DestroyGameCenterScriptingClasses);
     RegisterScriptingClassCacheCallbacks(&RequestGameCenterCache, nullptr);
     LogCapture log;
     StartDomain();
