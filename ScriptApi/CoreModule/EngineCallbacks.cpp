@@ -62,7 +62,8 @@ void AsyncOperation::InvokeCompletionEvent()
 }
 
 // Classes the engine calls with notifications that no script handles yet: each method
-// takes what the engine passes and returns the neutral answer.
+// takes what the engine passes and returns the neutral answer. Arrays the engine makes
+// arrive as plain array objects, so these methods take them as objects.
 class BootConfigData : public ScriptRuntime::Object
 {
 public:
@@ -98,7 +99,7 @@ public:
 class Display : public ScriptRuntime::Object
 {
 public:
-    static void RecreateDisplayList(Ref<ScriptRuntime::Array<intptr_t>>) {}
+    static void RecreateDisplayList(Ref<ScriptRuntime::Object> displayHandles) { (void)displayHandles; }
     static void FireDisplaysUpdated() {}
 };
 
@@ -111,7 +112,7 @@ public:
 class ManagedStreamHelpers : public ScriptRuntime::Object
 {
 public:
-    static void ManagedStreamRead(Ref<ScriptRuntime::Array<uint8_t>>, int32_t, int32_t, Ref<ScriptRuntime::Object>, intptr_t) {}
+    static void ManagedStreamRead(Ref<ScriptRuntime::Object>, int32_t, int32_t, Ref<ScriptRuntime::Object>, intptr_t) {}
     static void ManagedStreamSeek(int64_t, uint32_t, Ref<ScriptRuntime::Object>, intptr_t) {}
     static void ManagedStreamLength(Ref<ScriptRuntime::Object>, intptr_t) {}
 };
