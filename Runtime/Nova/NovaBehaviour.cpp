@@ -146,6 +146,7 @@ void NovaBehaviour::WriteToStream(StreamWriteTransfer& transfer)
     Behaviour::WriteToStream(transfer);
     m_Reference.WriteScript(transfer);
     transfer.WriteString(m_Name.c_str());
+    m_Reference.WriteScriptFields(*this, transfer);
 }
 
 void NovaBehaviour::ReadFromStream(StreamReadTransfer& transfer)
@@ -155,12 +156,14 @@ void NovaBehaviour::ReadFromStream(StreamReadTransfer& transfer)
     std::string name;
     if (transfer.ReadString(name))
         m_Name.assign(name.c_str());
+    m_Reference.ReadScriptFields(*this, transfer);
 }
 
 void NovaBehaviour::RemapReferences(RemapTransfer& transfer)
 {
     Behaviour::RemapReferences(transfer);
     m_Reference.RemapScript(*this, transfer);
+    m_Reference.RemapScriptFields(*this, transfer);
 }
 
 void NovaBehaviour::Reset()

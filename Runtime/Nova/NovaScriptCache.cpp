@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -208,6 +209,7 @@ ScriptingMethodPtr CheckEngineMessageMethod(const EngineMessage& message, Script
 
 void FreeCache(NovaScriptCache* cache)
 {
+    FreeScriptFieldOpListSet(cache->fieldOpLists.exchange(nullptr));
     cache->~NovaScriptCache();
     FreeLabeled(cache, kMemScriptManager);
 }

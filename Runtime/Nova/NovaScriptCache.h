@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;
+struct ScriptFieldOpListSet;
 
 enum ScriptCacheStatus : int32_t
 {
@@ -70,7 +71,9 @@ struct NovaScriptCache
     bool isStateMachineBehaviour = false;
     bool sharedBetweenAnimators = false;
     int32_t executionOrder = 0;
-    void* fieldOpLists = nullptr;  // built by the script field serialization on first use
+    // The field transfer op lists, built by the first transfer of an instance and
+    // published by compare-and-swap.
+    std::atomic<ScriptFieldOpListSet*> fieldOpLists{nullptr};
 
     NovaScriptCache();
 

@@ -53,6 +53,13 @@ CoreModuleHostEntries Entries()
     entries.waitForFixedUpdateClass = ScriptRuntime::ClassOf<WaitForFixedUpdate>();
     entries.waitForEndOfFrameClass = ScriptRuntime::ClassOf<WaitForEndOfFrame>();
     entries.setupCoroutineInvokeMember = Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<SetupCoroutine>(), "InvokeMember");
+    entries.serializeFieldClass = ScriptRuntime::ClassOf<SerializeFieldMarker>();
+    entries.serializePrivateVariablesClass = ScriptRuntime::ClassOf<SerializePrivateVariablesMarker>();
+    ScriptingClassPtr receiver = ScriptRuntime::ClassOf<SerializationCallbackReceiverTag>();
+    entries.serializationCallbackReceiverClass = receiver;
+    entries.onBeforeSerializeMethod = Scripting::GetMethodByNameAnyParams(receiver, "OnBeforeSerialize");
+    entries.onAfterDeserializeMethod = Scripting::GetMethodByNameAnyParams(receiver, "OnAfterDeserialize");
+    entries.vector3Class = ScriptRuntime::ClassOf<Vector3>();
     return entries;
 }
 
@@ -100,6 +107,19 @@ NUVRO_SCRIPT_CLASS(EngineObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine
     c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
 }
 NUVRO_SCRIPT_CLASS(RenderTexture, EngineObject, kCoreImage, "NuvroEngine", "RenderTexture") {}
+NUVRO_SCRIPT_CLASS(SerializeFieldMarker, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "SerializeField") {}
+NUVRO_SCRIPT_CLASS(SerializePrivateVariablesMarker, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "SerializePrivateVariables") {}
+NUVRO_SCRIPT_INTERFACE(SerializationCallbackReceiverTag, kCoreImage, "NuvroEngine", "ISerializationCallbackReceiver")
+{
+    c.AbstractMethod<void>("OnBeforeSerialize");
+    c.AbstractMethod<void>("OnAfterDeserialize");
+}
+NUVRO_SCRIPT_STRUCT(Vector3, kCoreImage, "NuvroEngine", "Vector3")
+{
+    c.Field("x", &Vector3::x);
+    c.Field("y", &Vector3::y);
+    c.Field("z", &Vector3::z);
+}
 NUVRO_SCRIPT_CLASS(NovaBehaviourScript, EngineObject, kCoreImage, "NuvroEngine", "NovaBehaviour") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, EngineObject, kCoreImage, "NuvroEngine", "ScriptableObject") {}
 NUVRO_SCRIPT_CLASS(YieldInstruction, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "YieldInstruction") {}

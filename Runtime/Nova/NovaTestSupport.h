@@ -88,6 +88,21 @@ public:
     static inline std::vector<std::string> s_Calls;
 };
 
+// What the field serialization selects by, and one value type of its rows.
+class SerializeFieldMarker : public ScriptRuntime::Object
+{
+};
+class SerializePrivateVariablesMarker : public ScriptRuntime::Object
+{
+};
+struct SerializationCallbackReceiverTag;
+struct Vector3
+{
+    float x;
+    float y;
+    float z;
+};
+
 CoreModuleHostEntries Entries();
 
 // The native host of script instances.

@@ -1,9 +1,23 @@
 #include "Runtime/Nova/ScriptTransferHandlers.h"
 
+#include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/NovaManager.h"
 
 void RegisterScriptTransferHandlers()
 {
+    struct Builder
+    {
+        ScriptTransferKind kind;
+        void (*build)(ScriptTransferHandlerTable& table);
+    };
+    const Builder builders[] = {{kScriptTransferStreamRead, &BuildStreamReadHandlerTable}, {kScriptTransferStreamWrite, &BuildStreamWriteHandlerTable},
+                                 {kScriptTransferTypeTree, &BuildTypeTreeHandlerTable}, {kScriptTransferRemap, &BuildRemapHandlerTable}};
+    for (const Builder& builder : builders)
+    {
+        ScriptTransferHandlerTable* table = NewScriptTransferHandlerTable();
+        builder.build(*table);
+        SetScriptTransferHandlerTable(builder.kind, table);
+    }
 }
 
 namespace

@@ -15,7 +15,7 @@ enum ScriptTransferKind
     kScriptTransferJsonRead = 9,
 };
 
-// Builds and registers the built-in kinds' tables in the order 1, 3, 6, 7, 5. The
-// field serialization's handler tables are not part of this build yet, so no table is
-// registered and script fields are not transferred.
+// Builds and registers the built-in kinds' tables (stream read, stream write, type tree,
+// reference remap),
+// replacing those of an earlier domain start.
 void RegisterScriptTransferHandlers();

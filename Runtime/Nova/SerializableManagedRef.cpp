@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/RemapTransfer.h"
@@ -238,6 +239,30 @@ void SerializableManagedRef::ReadScript(Object& host, StreamReadTransfer& transf
     PPtr<NovaScript> script;
     script.TransferStreamRead(transfer);
     SetScriptByID(host, script.GetInstanceID(), nullptr);
+}
+
+void SerializableManagedRef::WriteScriptFields(const Object& host, StreamWriteTransfer& transfer) const
+{
+    if (HasInstance(host))
+        TransferScriptInstance(kScriptTransferStreamWrite, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
+}
+
+void SerializableManagedRef::ReadScriptFields(const Object& host, StreamReadTransfer& transfer)
+{
+    if (HasInstance(host))
+        TransferScriptInstance(kScriptTransferStreamRead, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
+}
+
+void SerializableManagedRef::BuildScriptFieldsTypeTree(const Object& host, TypeTreeTransfer& transfer)
+{
+    if (HasInstance(host))
+        TransferScriptInstance(kScriptTransferTypeTree, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
+}
+
+void SerializableManagedRef::RemapScriptFields(const Object& host, RemapTransfer& transfer)
+{
+    if (HasInstance(host))
+        TransferScriptInstance(kScriptTransferRemap, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
 }
 
 void SerializableManagedRef::BuildScriptTypeTree(TypeTreeTransfer& transfer)

@@ -78,6 +78,11 @@ public:
     void BuildScriptTypeTree(TypeTreeTransfer& transfer);
     void ReadScriptChecked(Object& host, CheckedReadTransfer& transfer);
     void RemapScript(Object& host, RemapTransfer& transfer);
+    // The script instance's serialized fields, when there is an instance.
+    void WriteScriptFields(const Object& host, StreamWriteTransfer& transfer) const;
+    void ReadScriptFields(const Object& host, StreamReadTransfer& transfer);
+    void BuildScriptFieldsTypeTree(const Object& host, TypeTreeTransfer& transfer);
+    void RemapScriptFields(const Object& host, RemapTransfer& transfer);
 
 protected:
     void RebuildScriptInstance(Object& host, ScriptingClassPtr klass, ScriptingObjectPtr instance, const NovaScript* script);

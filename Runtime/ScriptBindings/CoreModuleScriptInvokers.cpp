@@ -37,6 +37,30 @@ CoreModuleHostEntries HostEntries()
     entries.asyncOperationClass = classes.asyncOperation;
     entries.setupCoroutineInvokeMember = classes.setupCoroutine_InvokeMember;
     entries.setupCoroutineInvokeMoveNext = classes.setupCoroutine_InvokeMoveNext;
+    entries.serializeFieldClass = classes.serializeField;
+    entries.serializePrivateVariablesClass = classes.serializePrivateVariables;
+    entries.serializationCallbackReceiverClass = classes.iSerializationCallbackReceiver;
+    entries.onBeforeSerializeMethod = classes.iSerializationCallbackReceiver_OnBeforeSerialize;
+    entries.onAfterDeserializeMethod = classes.iSerializationCallbackReceiver_OnAfterDeserialize;
+    entries.exposedReferenceClass = classes.exposedReference_1;
+    entries.vector2Class = classes.vector2;
+    entries.vector3Class = classes.vector3;
+    entries.vector4Class = classes.vector4;
+    entries.vector2IntClass = classes.vector2Int;
+    entries.vector3IntClass = classes.vector3Int;
+    entries.quaternionClass = classes.quaternion;
+    entries.colorClass = classes.color;
+    entries.color32Class = classes.color32;
+    entries.boundsClass = classes.bounds;
+    entries.boundsIntClass = classes.boundsInt;
+    entries.rectClass = classes.rect;
+    entries.rectIntClass = classes.rectInt;
+    entries.matrix4x4Class = classes.matrix4x4;
+    entries.layerMaskClass = classes.layerMask;
+    entries.propertyNameClass = classes.propertyName;
+    entries.animationCurveClass = classes.animationCurve;
+    entries.gradientClass = classes.gradient;
+    entries.rectOffsetClass = classes.rectOffset;
     return entries;
 }
 

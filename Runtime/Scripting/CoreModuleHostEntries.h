@@ -23,6 +23,33 @@ struct CoreModuleHostEntries
     ScriptingClassPtr asyncOperationClass = nullptr;                  // NuvroEngine.AsyncOperation
     ScriptingMethodPtr setupCoroutineInvokeMember = nullptr;          // SetupCoroutine
     ScriptingMethodPtr setupCoroutineInvokeMoveNext = nullptr;        // SetupCoroutine
+    // What the script field serialization selects fields by and the value types of its
+    // rows (the style class is the immediate-mode GUI's, null without it).
+    ScriptingClassPtr serializeFieldClass = nullptr;
+    ScriptingClassPtr serializePrivateVariablesClass = nullptr;
+    ScriptingClassPtr serializationCallbackReceiverClass = nullptr;
+    ScriptingMethodPtr onBeforeSerializeMethod = nullptr;
+    ScriptingMethodPtr onAfterDeserializeMethod = nullptr;
+    ScriptingClassPtr exposedReferenceClass = nullptr;
+    ScriptingClassPtr vector2Class = nullptr;
+    ScriptingClassPtr vector3Class = nullptr;
+    ScriptingClassPtr vector4Class = nullptr;
+    ScriptingClassPtr vector2IntClass = nullptr;
+    ScriptingClassPtr vector3IntClass = nullptr;
+    ScriptingClassPtr quaternionClass = nullptr;
+    ScriptingClassPtr colorClass = nullptr;
+    ScriptingClassPtr color32Class = nullptr;
+    ScriptingClassPtr boundsClass = nullptr;
+    ScriptingClassPtr boundsIntClass = nullptr;
+    ScriptingClassPtr rectClass = nullptr;
+    ScriptingClassPtr rectIntClass = nullptr;
+    ScriptingClassPtr matrix4x4Class = nullptr;
+    ScriptingClassPtr layerMaskClass = nullptr;
+    ScriptingClassPtr propertyNameClass = nullptr;
+    ScriptingClassPtr animationCurveClass = nullptr;
+    ScriptingClassPtr gradientClass = nullptr;
+    ScriptingClassPtr rectOffsetClass = nullptr;
+    ScriptingClassPtr guiStyleClass = nullptr;
 };
 
 typedef CoreModuleHostEntries (*CoreModuleHostEntriesGetter)();

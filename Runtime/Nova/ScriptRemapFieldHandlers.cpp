@@ -1,0 +1,168 @@
+// The reference-remap handlers (kind 7) of script fields: each engine-object reference
+// among the fields (direct, in arrays and lists, inside nested classes) is handed to the
+// transfer's functor as an instance ID and, on a write-back pass, replaced by the
+// functor's answer. Values that hold no reference are left alone.
+
+#include <vector>
+
+#include "Runtime/Nova/ScriptFieldSerialization.h"
+#include "Runtime/Nova/SerializableManagedRef.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialization/RemapTransfer.h"
+
+namespace
+{
+RemapTransfer& RemapperOf(ScriptTransferState& state)
+{
+    return *static_cast<RemapTransfer*>(state.visitor);
+}
+
+// Pushes the op's flags for the life of a scope when they are not 0.
+class OpFlagsScope
+{
+public:
+    OpFlagsScope(RemapTransfer& transfer, uint32_t flags) : m_Transfer(transfer), m_Pushed(flags != 0)
+    {
+        if (m_Pushed)
+            m_Transfer.PushMetaFlags(flags);
+    }
+    ~OpFlagsScope()
+    {
+        if (m_Pushed)
+            m_Transfer.PopMetaFlags();
+    }
+    OpFlagsScope(const OpFlagsScope&) = delete;
+    OpFlagsScope& operator=(const OpFlagsScope&) = delete;
+
+private:
+    RemapTransfer& m_Transfer;
+    bool m_Pushed;
+};
+
+int32_t RemapID(RemapTransfer& transfer, int32_t instanceID)
+{
+    GenerateIDFunctor* functor = transfer.GetGenerateIDFunctor();
+    if (functor == nullptr)
+        return instanceID;
+    const int32_t mapped = functor->GenerateID(instanceID, transfer.GetMetaFlags());
+    return transfer.IsWriteBack() ? mapped : instanceID;
+}
+
+// The script object of an ID, kept only when it is of the field's class.
+ScriptingObjectPtr RemappedObject(int32_t instanceID, int options, ScriptingClassPtr fieldClass)
+{
+    ScriptingObjectPtr object = instanceID != 0 ? GetScriptObjectForInstanceID(instanceID, options) : nullptr;
+    if (object != nullptr && fieldClass != nullptr && !ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(object), fieldClass))
+        return nullptr;
+    return object;
+}
+
+void RemapReferenceValue(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    if (state.target.data == nullptr)
+        return;
+    RemapTransfer& transfer = RemapperOf(state);
+    int32_t instanceID = Scripting::GetInstanceIDFromScriptingWrapper(GetFieldObject(state.target, op.offset));
+    {
+        OpFlagsScope flags(transfer, op.opFlags);
+        instanceID = RemapID(transfer, instanceID);
+    }
+    // Stored even without write back, so a reference to a destroyed object becomes null.
+    StoreFieldObject(state.target, op.offset, RemappedObject(instanceID, transfer.GetOptions(), op.fieldClass));
+}
+
+void RemapReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    RemapTransfer& transfer = RemapperOf(state);
+    const ScriptArrayRef& ref = *state.arrayRef;
+    const int32_t count = ref.array != nullptr && ref.length > 0 ? ref.length : 0;
+    std::vector<int32_t> instanceIDs(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        instanceIDs[static_cast<size_t>(i)] = Scripting::GetInstanceIDFromScriptingWrapper(Scripting::GetArrayElementPointer(ref.array, i));
+    {
+        OpFlagsScope flags(transfer, op.opFlags);
+        for (int32_t& instanceID : instanceIDs)
+            instanceID = RemapID(transfer, instanceID);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        Scripting::SetArrayElementPointer(ref.array, i, RemappedObject(instanceIDs[static_cast<size_t>(i)], transfer.GetOptions(), op.elementClass));
+}
+
+// Numbers, strings and inline structs hold no reference.
+void RemapNothing(const ScriptFieldOpData&, ScriptTransferState&)
+{
+}
+
+void RemapArrayField(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    ScriptArrayFieldAccessor accessor;
+    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
+    ScriptArrayRef ref;
+    if (state.target.data != nullptr)
+        ref = GetScriptArray(accessor);
+    if (ref.length == -1)
+    {
+        ref.array = Scripting::NewArray(op.elementClass, Scripting::GetClassArrayElementSize(op.elementClass), 0);
+        ref.length = 0;
+    }
+    ScriptTransferState elementState = state;
+    elementState.arrayRef = &ref;
+    op.elementArrayHandler(op, elementState);
+    if (RemapperOf(state).IsWriteBack())
+        StoreScriptArray(accessor, ref);
+}
+
+void RemapClassField(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    ScriptTransferTarget nested = MakeNestedFieldTarget(op, state.target);
+    const ScriptFieldOp* first = SkipNestedOps(op, state);
+    OpFlagsScope flags(RemapperOf(state), op.opFlags);
+    RunScriptFieldOps(first, op.nestedOpCount, state.visitor, nested);
+}
+
+void RemapClassArray(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    const ScriptFieldOp* first = SkipNestedOps(op, state);
+    OpFlagsScope flags(RemapperOf(state), op.opFlags);
+    const ScriptArrayRef& ref = *state.arrayRef;
+    for (int32_t i = 0; ref.array != nullptr && i < ref.length; ++i)
+        RunScriptFieldOps(first, op.nestedOpCount, state.visitor, MakeArrayElementTarget(ref.array, i, op.elementClass));
+}
+
+void RemapCallback(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    RemapTransfer& transfer = RemapperOf(state);
+    if (op.afterDeserialize && !transfer.IsWriteBack())
+        return;
+    if (op.beforeSerialize && (transfer.GetOptions() & kTransferOptionSkipSerializationCallbacks) != 0)
+        return;
+    InvokeSerializationCallback(op, state.target);
+}
+
+constexpr ScriptRowHandlers kRemapNothing = {&RemapNothing, &RemapNothing, &RemapNothing};
+constexpr ScriptRowHandlers kRemapNothingWithoutBuffer = {&RemapNothing, &RemapNothing, nullptr};
+// The wrapped engine values hold no reference and are not built here.
+constexpr ScriptRowHandlers kNoRemapHandlers = {nullptr, nullptr, nullptr};
+} // namespace
+
+void BuildRemapHandlerTable(ScriptTransferHandlerTable& table)
+{
+    const ScriptRowHandlers rows[kScriptTypeRowCount] = {
+        kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothingWithoutBuffer,
+        kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer,
+        kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer,
+        kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing,
+        kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer,
+        kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer,
+        kNoRemapHandlers, kNoRemapHandlers, kNoRemapHandlers,
+        kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing,
+        kNoRemapHandlers};
+    AddStandardTypeRows(table, rows);
+    table.callbackHandler = &RemapCallback;
+    table.arrayFieldHandler = &RemapArrayField;
+    table.classFieldHandler = &RemapClassField;
+    table.classArrayHandler = &RemapClassArray;
+    table.engineObjectRow = ScriptTypeHandlers{GetCoreModuleHostEntries().objectClass, &RemapReferenceValue, &RemapReferenceArray, nullptr, 0, 1};
+}
