@@ -135,6 +135,30 @@ public:
     virtual FMOD::DSP* GetOrCreateFilterDSP(AudioCustomFilter& filter) { (void)filter; return nullptr; }
     virtual FMOD::DSP* GetFilterDSP(AudioCustomFilter& filter) { (void)filter; return nullptr; }
     virtual void SetDSPBypass(FMOD::DSP& dsp, bool bypass) { (void)dsp, (void)bypass; }
+
+    // The player's pause (and a listener pause), the per-frame and fixed-step work, the
+    // output's DSP clock in sample frames with its rate and block length (0 without
+    // audio), the video textures' per-frame calls, the project settings re-applied, and
+    // the output drivers by 16-byte identifier (null: the default driver).
+    virtual void SetPause(bool pause) { (void)pause; }
+    virtual void SetApplicationPause(bool pause) { (void)pause; }
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual uint64_t GetDSPClock() { return 0; }
+    virtual int GetOutputSampleRate() { return 0; }
+    virtual int GetDSPBufferSize() { return 0; }
+    virtual void StopVideoTextures() {}
+    virtual void UpdateVideoTextures() {}
+    virtual void PauseVideoTextures() {}
+    virtual void VideoTexturesSpareHook1() {}
+    virtual void VideoTexturesSpareHook2() {}
+    // Whether the file's extension names an audio type the engine plays.
+    virtual bool IsAudioFormatSupported(const char* path) { (void)path; return false; }
+    virtual void ApplySettings(int loadMode) { (void)loadMode; }
+    virtual bool SetActiveOutputDriver(const uint8_t* driverGUID) { (void)driverGUID; return false; }
+    virtual void SetSecondaryOutputDriver(const uint8_t* driverGUID) { (void)driverGUID; }
+    virtual int GetNumOutputDrivers() { return 0; }
+    virtual bool IsAudioDisabled() { return true; }
 };
 
 // The immediate-mode GUI's record of one behaviour, owned by the behaviour; its fields

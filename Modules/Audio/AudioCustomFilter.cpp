@@ -1,0 +1,339 @@
+#include "Modules/Audio/AudioCustomFilter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Modules/Audio/AudioManagedObjects.h"
+#include "Modules/Audio/AudioManager.h"
+#include "Runtime/Concurrency/BackgroundJobQueue.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingThreadAttachScope.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// The DSP's user data: the filter (null once it let go) and the mutex that orders the
+// read callback against the filter's clean-up.
+struct CustomFilterBridge
+{
+    AudioCustomFilter* filter;
+    Mutex mutex;
+};
+constexpr size_t kBridgeRecordSize = sizeof(CustomFilterBridge) > 80 ? sizeof(CustomFilterBridge) : 80;
+
+List<AudioCustomFilter> s_LiveFilters;
+AudioFilterReadHook s_ReadHook = nullptr;
+// Samples handed to the read hook; made with the filter array, used under its mutex.
+std::vector<float> s_HookSamples;
+
+void FreeBridgeRecord(void* userData)
+{
+    CustomFilterBridge* bridge = static_cast<CustomFilterBridge*>(userData);
+    bridge->~CustomFilterBridge();
+    FreeLabeled(bridge, kMemAudio);
+}
+
+void LogFilterError(FMOD::RESULT result, int line, const char* callText)
+{
+    const char* file = "./Modules/Audio/Public/AudioCustomFilter.cpp";
+    DebugStringToFile(FormatString("%s(%d) : Error executing %s (%s)", file, line, callText, FMOD::ResultText(result)).c_str(), file, line,
+                      kLogModeError);
+}
+
+void SetArrayLength(ScriptingArrayPtr array, int64_t length)
+{
+    // An array's length is the int64 at +24; the storage stays the same.
+    *reinterpret_cast<int64_t*>(reinterpret_cast<char*>(array) + 24) = length;
+}
+
+ScriptingArrayPtr ResolveArray(const ScriptObjectHandle& handle, int32_t capacity, int32_t count)
+{
+    ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(handle.Resolve());
+    if (array == nullptr || count < 0 || count > capacity)
+        return nullptr;
+    if (Scripting::GetArrayLengthUnchecked(array) != count)
+        SetArrayLength(array, count);
+    return array;
+}
+} // namespace
+
+void SetAudioFilterReadHook(AudioFilterReadHook hook)
+{
+    s_ReadHook = hook;
+}
+
+ScriptFilterBuffers::ScriptFilterBuffers()
+{
+    Allocate();
+}
+
+ScriptFilterBuffers::~ScriptFilterBuffers()
+{
+    ReleaseArray(m_ClipArray, m_ClipArrayCapacity);
+    ReleaseArray(m_FilterArray, m_FilterArrayCapacity);
+}
+
+void ScriptFilterBuffers::ReleaseArray(ScriptObjectHandle& handle, int32_t capacity)
+{
+    // The array goes back to its full length before the runtime may free it.
+    if (ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(handle.Resolve()))
+        SetArrayLength(array, capacity);
+    ScriptObjectHandle::Release(handle);
+}
+
+void ScriptFilterBuffers::Allocate()
+{
+    if (IsAudioDisabled())
+        return;
+    // The kit is asked before the mutexes are taken: the mixer thread holds the kit's
+    // lock while a filter callback waits for the filter mutex.
+    unsigned blockLength = 0;
+    int outputChannels = 0;
+    int maxInputChannels = 0;
+    if (FMOD::System* system = GetFMODSystem())
+    {
+        system->getDSPBufferSize(&blockLength, nullptr);
+        system->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
+    }
+    int32_t filterCapacity = static_cast<int32_t>(blockLength) * std::max(outputChannels, maxInputChannels);
+    Mutex::AutoLock filterLock(m_FilterMutex);
+    Mutex::AutoLock clipLock(m_ClipMutex);
+    ReleaseArray(m_ClipArray, m_ClipArrayCapacity);
+    ReleaseArray(m_FilterArray, m_FilterArrayCapacity);
+    m_ClipArrayCapacity = kClipArrayCapacity;
+    m_FilterArrayCapacity = filterCapacity;
+    s_HookSamples.assign(static_cast<size_t>(std::max(filterCapacity, 0)), 0.0f);
+    ScriptingClassPtr single = GetCoreScriptingClasses().single;
+    if (single == nullptr)
+        return;
+    ScriptObjectHandle::AcquireStrong(m_ClipArray, reinterpret_cast<ScriptingObjectPtr>(Scripting::NewArray(single, 4, m_ClipArrayCapacity)));
+    ScriptObjectHandle::AcquireStrong(m_FilterArray, reinterpret_cast<ScriptingObjectPtr>(Scripting::NewArray(single, 4, m_FilterArrayCapacity)));
+}
+
+ScriptingArrayPtr ScriptFilterBuffers::GetFilterArray(int32_t count)
+{
+    return ResolveArray(m_FilterArray, m_FilterArrayCapacity, count);
+}
+
+ScriptingArrayPtr ScriptFilterBuffers::GetClipArray(int32_t count)
+{
+    return ResolveArray(m_ClipArray, m_ClipArrayCapacity, count);
+}
+
+AudioCustomFilter::AudioCustomFilter(NovaBehaviour* behaviour) : m_Behaviour(behaviour)
+{
+    s_LiveFilters.push_back(m_LiveNode);
+    Init();
+}
+
+AudioCustomFilter::~AudioCustomFilter()
+{
+    Cleanup();
+    m_LiveNode.RemoveFromList();
+}
+
+FMOD::DSP* AudioCustomFilter::GetOrCreateDSP()
+{
+    if (m_DSP == nullptr)
+        Init();
+    return m_DSP;
+}
+
+void AudioCustomFilter::Init()
+{
+    if (IsAudioDisabled())
+        return;
+    FMOD::System* system = GetFMODSystem();
+    if (m_DSP == nullptr && system != nullptr)
+    {
+        FMOD::DSP_DESCRIPTION dspdesc;
+        std::memset(&dspdesc, 0, sizeof(dspdesc));
+        dspdesc.read = &AudioCustomFilter::ReadCallback;
+        dspdesc.release = &AudioCustomFilter::ReleaseCallback;
+        void* storage = AllocateLabeled(kBridgeRecordSize, kMemAudio, alignof(CustomFilterBridge), __FILE__, __LINE__);
+        CustomFilterBridge* bridge = new (storage) CustomFilterBridge();
+        bridge->filter = this;
+        dspdesc.userdata = bridge;
+        FMOD::RESULT result = GetAudioManager().GetFMODSystem()->createDSP(&dspdesc, &m_DSP);
+        if (result != FMOD::OK)
+        {
+            LogFilterError(result, 134, "GetAudioManager().GetFMODSystem()->createDSP(&dspdesc, &m_DSP)");
+            m_DSP = nullptr;
+            FreeBridgeRecord(bridge);
+        }
+        else
+            // Silent until its behaviour is enabled.
+            m_DSP->setBypass(true);
+    }
+    if (m_Behaviour != nullptr)
+        m_BehaviourEnabled.store(m_Behaviour->GetEnabled());
+    m_ScriptDomain = Scripting::GetDomain();
+}
+
+FMOD::RESULT SetScriptFilterBypass(FMOD::DSP& dsp, bool bypass)
+{
+    void* userData = nullptr;
+    if (dsp.getUserData(&userData) == FMOD::OK && userData != nullptr)
+    {
+        CustomFilterBridge* bridge = static_cast<CustomFilterBridge*>(userData);
+        Mutex::AutoLock lock(bridge->mutex);
+        if (bridge->filter != nullptr)
+            bridge->filter->m_BehaviourEnabled.store(!bypass);
+    }
+    return dsp.setBypass(bypass);
+}
+
+void AudioCustomFilter::Cleanup()
+{
+    if (m_DSP != nullptr)
+    {
+        if (m_PlayingSource != nullptr)
+        {
+            m_PlayingSource->StopWithOneShots();
+            m_PlayingSource = nullptr;
+        }
+        void* userData = nullptr;
+        if (m_DSP->getUserData(&userData) == FMOD::OK && userData != nullptr)
+        {
+            CustomFilterBridge* bridge = static_cast<CustomFilterBridge*>(userData);
+            Mutex::AutoLock lock(bridge->mutex);
+            bridge->filter = nullptr;
+        }
+        FMOD::RESULT result = m_DSP->release();
+        if (result != FMOD::OK)
+            LogFilterError(result, 165, "m_DSP->release()");
+        m_DSP = nullptr;
+    }
+    m_PlayingListener = nullptr;
+    m_ScriptDomain = nullptr;
+}
+
+FMOD::RESULT AudioCustomFilter::ReadCallback(FMOD::DSP_STATE* state, float* inbuffer, float* outbuffer, unsigned length, int inchannels,
+                                             int outchannels)
+{
+    void* userData = nullptr;
+    FMOD::RESULT result = state->instance->getUserData(&userData);
+    if (result != FMOD::OK)
+        return result;
+    if (userData == nullptr)
+        return FMOD::OK;
+    CustomFilterBridge* bridge = static_cast<CustomFilterBridge*>(userData);
+    Mutex::AutoLock bridgeLock(bridge->mutex);
+    AudioCustomFilter* filter = bridge->filter;
+    if (filter == nullptr || filter->m_Behaviour == nullptr || !filter->m_BehaviourEnabled.load())
+        return FMOD::OK;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || inchannels <= 0)
+        return FMOD::OK;
+    ScriptFilterBuffers* buffers = manager->GetScriptFilterBuffers();
+    int64_t wanted = static_cast<int64_t>(length) * inchannels;
+    // Never more than the shared array holds, never more channels than the output has.
+    if (wanted > buffers->GetFilterArrayCapacity())
+        return FMOD::OK;
+    int32_t count = static_cast<int32_t>(wanted);
+    int copyChannels = std::min(inchannels, outchannels);
+    auto copyBack = [&](const float* samples) {
+        if (copyChannels == inchannels)
+        {
+            std::memcpy(outbuffer, samples, sizeof(float) * static_cast<size_t>(count));
+            return;
+        }
+        for (unsigned frame = 0; frame < length; ++frame)
+            for (int c = 0; c < copyChannels; ++c)
+                outbuffer[frame * static_cast<unsigned>(outchannels) + static_cast<unsigned>(c)] =
+                    samples[frame * static_cast<unsigned>(inchannels) + static_cast<unsigned>(c)];
+    };
+
+    NovaBehaviour& behaviour = *filter->m_Behaviour;
+    if (s_ReadHook != nullptr)
+    {
+        Mutex::AutoLock filterLock(buffers->GetFilterMutex());
+        if (s_HookSamples.size() < static_cast<size_t>(count))
+            return FMOD::OK;
+        std::memcpy(s_HookSamples.data(), inbuffer, sizeof(float) * static_cast<size_t>(count));
+        if (s_ReadHook(behaviour, s_HookSamples.data(), count, inchannels))
+            copyBack(s_HookSamples.data());
+        return FMOD::OK;
+    }
+
+    ScriptingThreadAttachScope scope(filter->m_ScriptDomain);
+    Mutex::AutoLock filterLock(buffers->GetFilterMutex());
+    ScriptingArrayPtr array = buffers->GetFilterArray(count);
+    if (array == nullptr)
+        return FMOD::OK;
+    float* samples = static_cast<float*>(Scripting::GetArrayElementAddress(array, 0, sizeof(float)));
+    std::memcpy(samples, inbuffer, sizeof(float) * static_cast<size_t>(count));
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    ScriptingMethodPtr method = behaviour.GetMethod(kSlotOnAudioFilterRead);
+    if (instance == nullptr || method == nullptr)
+        return FMOD::OK;
+    ScriptMethodCall call(instance, method);
+    call.AddArray(array);
+    call.AddInt(inchannels);
+    call.contextInstanceID = behaviour.GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    if (exception == nullptr)
+        copyBack(samples);
+    return FMOD::OK;
+}
+
+FMOD::RESULT AudioCustomFilter::ReleaseCallback(FMOD::DSP_STATE* state)
+{
+    void* userData = nullptr;
+    FMOD::RESULT result = state->instance->getUserData(&userData);
+    if (result != FMOD::OK)
+        return result;
+    if (userData == nullptr)
+        return FMOD::OK;
+    state->instance->setUserData(nullptr);
+    // The record is freed on a background worker, never on the kit's thread.
+    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ScheduleJob(&FreeBridgeRecord, userData);
+    else
+        FreeBridgeRecord(userData);
+    return FMOD::OK;
+}
+
+void SaveScriptFilterBypassStates()
+{
+    for (ListNode<AudioCustomFilter>* node = s_LiveFilters.first(); node != nullptr && node != s_LiveFilters.end(); node = node->GetNext())
+    {
+        AudioCustomFilter* customFilter = node->GetData();
+        FMOD::DSP* dsp = customFilter->GetDSP();
+        if (dsp == nullptr)
+            continue;
+        FMOD_CHECKED(dsp->getBypass(&customFilter->m_SavedBypassState));
+        customFilter->m_RestoreAfterReset = true;
+        // The kit's close frees every unit: the filter lets go of its DSP first.
+        customFilter->Cleanup();
+    }
+}
+
+void RestoreScriptFilterBypassStates()
+{
+    for (ListNode<AudioCustomFilter>* node = s_LiveFilters.first(); node != nullptr && node != s_LiveFilters.end(); node = node->GetNext())
+    {
+        AudioCustomFilter* customFilter = node->GetData();
+        if (!customFilter->m_RestoreAfterReset)
+            continue;
+        customFilter->m_RestoreAfterReset = false;
+        FMOD::DSP* dsp = customFilter->GetOrCreateDSP();
+        if (dsp == nullptr)
+            continue;
+        FMOD_CHECKED(dsp->setBypass(customFilter->m_SavedBypassState));
+    }
+}
+
+size_t GetLiveAudioCustomFilterCount()
+{
+    return s_LiveFilters.size();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What the audio manager's registries know of the audio components (sources, listeners,
+// reverb zones, mixers, playable outputs): each registers a node and answers the calls
+// of the frame update, the fixed step, the pause and the kit's close and reset. The
+// components implement these with their own behaviour; the manager only walks them.
+
+#include "Runtime/BaseClasses/ListNode.h"
+
+namespace FMOD
+{
+class Channel;
+}
+
+class AudioSourceEntry
+{
+public:
+    virtual ~AudioSourceEntry() = default;
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    // Pauses or resumes the source's channels for the manager's pause flags.
+    virtual void UpdatePauseState() {}
+    // The channel a scheduled start delays; null when the source has no live channel.
+    virtual FMOD::Channel* GetMainChannel() { return nullptr; }
+    virtual void SetStartScheduled() {}
+    // Stops the source and its one-shots (a script filter it plays as its sound goes).
+    virtual void StopWithOneShots() {}
+    // The kit closes: release what was made of it. It runs again: make it anew.
+    virtual void ReleaseKitObjects() {}
+    virtual void ReloadKitObjects() {}
+
+    ListNode<AudioSourceEntry> m_SourceNode{this};
+    ListNode<AudioSourceEntry> m_ScheduledNode{this};
+    double m_ScheduledTime = 0;
+};
+
+class AudioListenerEntry
+{
+public:
+    virtual ~AudioListenerEntry() = default;
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void ApplyFilters() {}
+    virtual void ReleaseFilters() {}
+    // The listener's world-to-local matrix as of its last update (16 floats, column-major).
+    virtual const float* GetWorldToLocalMatrix() const { return nullptr; }
+
+    ListNode<AudioListenerEntry> m_ListenerNode{this};
+};
+
+class AudioReverbZoneEntry
+{
+public:
+    virtual ~AudioReverbZoneEntry() = default;
+    virtual void Update() {}
+    virtual void Init() {}
+    virtual void ReleaseReverb() {}
+
+    ListNode<AudioReverbZoneEntry> m_ZoneNode{this};
+};
+
+class AudioMixerEntry
+{
+public:
+    virtual ~AudioMixerEntry() = default;
+    virtual void Update(float deltaTime) { (void)deltaTime; }
+    virtual bool UpdatesInUnscaledTime() const { return false; }
+    virtual void ReleaseRuntime() {}
+
+    ListNode<AudioMixerEntry> m_MixerNode{this};
+};
+
+class AudioPlayableOutput;

@@ -1,0 +1,233 @@
+#pragma once
+// AudioManager: the project's audio settings and the owner of the sound kit. Loaded with
+// the global managers (slot 3), it starts the kit, picks the output, builds the four
+// channel groups every engine sound is routed through ("FX_IgnoreVol" and "NoFX_IgnoreVol"
+// under the master group, "FX_UseVol" and "NoFX_UseVol" under them, the latter two at the
+// master volume), puts the master DSP that counts mixed frames on the master group, and
+// each frame drives the registered audio components, scheduled starts, pause, device
+// changes and the kit's update.
+//
+// Stream form (class version 2): "m_Volume", "Rolloff Scale", "Doppler Factor" (floats),
+// "Default Speaker Mode", "m_SampleRate", "m_DSPBufferSize", "m_VirtualVoiceCount",
+// "m_RealVoiceCount" (int32), "m_SpatializerPlugin", "m_AmbisonicDecoderPlugin"
+// (strings, each padded to 4), "m_DisableAudio", "m_VirtualizeEffects" (bools, padded
+// to 4), "m_RequestedDSPBufferSize" (int32).
+
+#include <atomic>
+#include <cstdint>
+
+#include "Modules/Audio/AudioManagedObjects.h"
+#include "Platform/SoundKit/SoundKit.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialization/TransferFwd.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class AudioPluginEffect;
+class ScriptFilterBuffers;
+class SoundManager;
+
+// The engine-wide DSP clock: output sample frames mixed, advanced by the master DSP on
+// the mixer thread; the main thread keeps the rate, the block length and the flags.
+struct AudioDSPClock
+{
+    std::atomic<uint64_t> dspClock{0};
+    std::atomic<uint32_t> flags{0};  // bit 0: a frame update ran; bit 1: the player is paused
+    std::atomic<uint32_t> sampleRate{0};
+    std::atomic<uint32_t> dspBufferLength{0};
+};
+
+// Spatial data handed to plug-in effects; the listener matrix is the active listener's
+// world-to-local matrix, the source matrix stays identity here.
+struct AudioSpatializerData
+{
+    float listenermatrix[16];
+    float sourcematrix[16];
+    float reserved[8];
+};
+static_assert(sizeof(AudioSpatializerData) == 160, "spatializer data is 160 bytes");
+void InitializeSpatializerData(AudioSpatializerData& data);
+
+class AudioManager : public GlobalGameManager
+{
+public:
+    typedef GlobalGameManager Super;
+    AudioManager(MemLabelId label, int creationMode);
+    ~AudioManager() override;
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    void CleanupBeforeDestroy() override;
+    void OnLoaded(int loadMode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    NUVRO_DECLARE_FIELD_TRANSFERS;
+
+    // Start-up and shut-down of the kit.
+    bool InitFMOD(int outputType);
+    bool SetupOutput(bool useDriverRate, int outputType);
+    void CloseFMOD();
+    // A failed step: stores the code and its text and logs "<message>: "<text>" (<code>)".
+    bool CheckFMODResult(FMOD::RESULT result, const char* message);
+
+    // Per frame and per fixed step.
+    void Update();
+    void FixedUpdate();
+    void SetPause(bool pause);
+    void SetApplicationPause(bool pause);
+    void ApplyPauseState();
+    void StartScheduledSources();
+    void ResetSoundSystem(FMOD::OUTPUTTYPE* previousOutput = nullptr);
+    void InvokeConfigurationChanged();
+    bool SetActiveOutputDriver(const uint8_t* driverGUID);
+    void SetSecondaryOutputDriver(const uint8_t* driverGUID);
+    static FMOD::RESULT FMODSystemCallback(FMOD::System* system, FMOD::SYSTEM_CALLBACKTYPE type, void* data1, void* data2);
+    void RerouteReverbUnits();
+
+    // Registries.
+    void ScheduleSource(AudioSourceEntry& source, double time);
+    void AddSource(AudioSourceEntry& source);
+    void RemoveSource(AudioSourceEntry& source);
+    void AddListener(AudioListenerEntry& listener);
+    void RemoveListener(AudioListenerEntry& listener);
+    AudioListenerEntry* GetActiveListener();
+    void AddReverbZone(AudioReverbZoneEntry& zone);
+    void RemoveReverbZone(AudioReverbZoneEntry& zone);
+    void AddMixer(AudioMixerEntry& mixer);
+    void RemoveMixer(AudioMixerEntry& mixer);
+    void AddPlayableOutput(AudioPlayableOutput& output);
+    void SetListenerAttributes(const FMOD::VECTOR& position, const FMOD::VECTOR& velocity, const FMOD::VECTOR& forward,
+                               const FMOD::VECTOR& up);
+
+    // Queries.
+    uint64_t GetDSPClock() const;
+    int GetOutputSampleRate() const;
+    int GetDSPBufferSize() const;
+    int GetNumOutputDrivers() const;
+    float GetVolume() const { return m_AppliedVolume; }
+    FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
+    FMOD::ChannelGroup* GetMasterChannelGroup() const { return m_ChannelGroup_FMODMaster; }
+    FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    AudioDSPClock& GetDSPClockRecord() { return m_DSPClock; }
+    AudioSpatializerData& GetSpatializerData() { return m_SpatializerData; }
+    dynamic_array<AudioPluginEffect*>& GetPluginEffects();
+    ScriptFilterBuffers* GetScriptFilterBuffers();
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
+    const core::string& GetLastErrorString() const { return m_LastErrorString; }
+    FMOD::RESULT GetLastErrorCode() const { return m_LastErrorCode; }
+
+    // Plug-in selection by the names in the settings.
+    core::string GetSpatializerPluginName();
+    core::string GetAmbisonicDecoderPluginName(uint32_t flags);
+    AudioPluginEffect* FindSpatializerPlugin();
+    AudioPluginEffect* FindAmbisonicDecoderPlugin(uint32_t flags);
+
+    // The script-filter buffers are (re)made when the script runtime has (re)loaded.
+    static void RefreshScriptFilterBuffers();
+
+    // Settings, serialized.
+    float m_Volume;
+    float m_RolloffScale;
+    float m_DopplerFactor;
+    int32_t m_DefaultSpeakerMode;
+    int32_t m_SampleRate;
+    int32_t m_DSPBufferSize;
+    int32_t m_VirtualVoiceCount;
+    int32_t m_RealVoiceCount;
+    core::string m_SpatializerPlugin;
+    core::string m_AmbisonicDecoderPlugin;
+    bool m_DisableAudio;
+    bool m_VirtualizeEffects;
+    int32_t m_RequestedDSPBufferSize;
+
+    // Runtime state other Parts read.
+    float m_AppliedVolume = 1.0f;
+    bool m_ListenerPause = false;
+    bool m_ApplicationPause = false;
+    uint64_t m_PausedDSPClocks = 0;
+    uint64_t m_PauseStartDSPClock = 0;
+    int32_t m_ActiveSpeakerMode = 2;
+    int32_t m_ActiveSampleRate = 0;
+    int32_t m_ActiveDSPBufferSize = 0;
+    int32_t m_ActiveVirtualVoiceCount = 512;
+    int32_t m_ActiveRealVoiceCount = 32;
+    int32_t m_ActiveRequestedDSPBufferSize = 0;
+    unsigned m_DriverCaps = 0;
+    int32_t m_DriverSpeakerMode = 2;
+    uint32_t m_DefaultDSPBufferLength = 0;
+    bool m_EmulatedOutput = false;
+    bool m_ConfigurationChangedPending = false;
+    bool m_DeviceWasChanged = false;
+    bool m_ResetRequested = false;
+    int32_t m_ConfigurationCallbackDepth = 0;
+    uint8_t m_CurrentDriverGUID[16] = {};
+    uint8_t m_SecondaryDriverGUID[16] = {};
+    unsigned m_RecorderOutputHandle = 0;
+
+private:
+    template<typename Fields>
+    void TransferSettings(Fields& fields);
+    void CallScriptSettingsMethod(const char* name, bool withArgument, bool argument);
+    void ReleaseKitGroups();
+
+    FMOD::System* m_FMODSystem = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
+    FMOD::DSP* m_MasterDSP = nullptr;
+    FMOD::Output* m_RecorderOutput = nullptr;
+    SoundManager* m_SoundManager = nullptr;
+    ScriptFilterBuffers* m_ScriptFilterBuffers = nullptr;
+    dynamic_array<AudioPluginEffect*> m_PluginEffects;
+    AudioDSPClock m_DSPClock;
+    AudioSpatializerData m_SpatializerData;
+    core::string m_SpatializerNameCache;
+    core::string m_AmbisonicNameCache;
+    core::string m_LastErrorString;
+    FMOD::RESULT m_LastErrorCode = FMOD::OK;
+
+    List<AudioSourceEntry> m_Sources;
+    List<AudioSourceEntry> m_ScheduledSources;
+    List<AudioListenerEntry> m_Listeners;
+    List<AudioReverbZoneEntry> m_ReverbZones;
+    List<AudioMixerEntry> m_Mixers;
+    dynamic_array<AudioPlayableOutput*> m_PlayableOutputs;
+};
+
+// Manager slot 3; null while no audio manager is loaded.
+AudioManager* GetAudioManagerPtr();
+AudioManager& GetAudioManager();
+FMOD::System* GetFMODSystem();
+// Whether audio calls must do nothing: no manager, or audio disabled.
+bool IsAudioDisabled();
+
+// The engine label of a kit memory type (read as 16 bits).
+MemLabelId GetFMODMemoryLabel(unsigned memoryType);
+
+// Logs a failed kit call as "<file>(<line>) : Error executing <call> (<text>)" and
+// answers whether it succeeded.
+bool CheckFMODCall(FMOD::RESULT result, const char* file, int line, const char* callText);
+#define FMOD_CHECKED(call) CheckFMODCall((call), __FILE__, __LINE__, #call)
+
+void RegisterAudioManagerClass();
+
+// Stands in for the script class "NuvroEngine.AudioSettings" while tests run without
+// one: the two hooks receive what its "InvokeOnAudioConfigurationChanged" and
+// "InvokeOnAudioManagerUpdate" methods would.
+struct AudioSettingsScriptHooks
+{
+    void (*configurationChanged)(bool deviceWasChanged) = nullptr;
+    void (*managerUpdate)() = nullptr;
+};
+void SetAudioSettingsScriptHooks(const AudioSettingsScriptHooks& hooks);
+// Calls a static method of "NuvroEngine.AudioSettings" in "NuvroEngine.AudioModule.dll"
+// (resolved once per script domain), with the bool argument when withArgument is set.
+void CallAudioSettingsScriptMethod(const char* name, bool withArgument, bool argument);
+void ForgetAudioSettingsScriptClass();

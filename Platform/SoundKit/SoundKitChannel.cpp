@@ -1,0 +1,742 @@
+// Channels and what they render, sounds, reverbs and outputs.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/SoundKit/SoundKitInternal.h"
+
+namespace FMOD
+{
+void Channel::ResetLocked()
+{
+    m_Sound = nullptr;
+    m_Source = nullptr;
+    m_Volume = 1.0f;
+    m_Frequency = 0;
+    m_Pan = 0;
+    m_Paused = false;
+    m_Mute = false;
+    m_Priority = 128;
+    m_Mode = 0;
+    m_LoopCount = -1;
+    m_Position = 0;
+    m_StartClock = 0;
+    m_EndClock = 0;
+    m_PauseClock = 0;
+    m_Callback = nullptr;
+    m_UserData = nullptr;
+    m_Reverb = REVERB_CHANNELPROPERTIES{};
+    m_Position3D = VECTOR{};
+    m_Velocity3D = VECTOR{};
+    m_MinDistance = 1.0f;
+    m_MaxDistance = 10000.0f;
+    m_ConeInside = 360.0f;
+    m_ConeOutside = 360.0f;
+    m_ConeOutsideVolume = 1.0f;
+    m_PanLevel = 1.0f;
+    m_Spread = 0;
+}
+
+bool Channel::EndLocked()
+{
+    if (!m_InUse)
+        return false;
+    m_InUse = false;
+    if (m_Unit != nullptr)
+        m_Unit->DisconnectAllLocked(true, true);
+    if (m_Source != nullptr)
+        m_Source->m_PlayedBy = nullptr;
+    m_Source = nullptr;
+    m_Sound = nullptr;
+    m_Group = nullptr;
+    return true;
+}
+
+void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_t clock, bool fromSound)
+{
+    // buffer holds what the channel unit's inputs mixed: a played DSP's output, or
+    // silence for a sound, which is added here.
+    std::vector<float>& scratch = m_Unit->m_Scratch;
+    scratch.assign(static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
+    bool paused = m_Paused || (m_Group != nullptr && m_Group->EffectivePausedLocked());
+    Sound* sound = fromSound ? m_Sound : nullptr;
+    if (sound != nullptr && sound->m_OpenState != OPENSTATE_READY)
+        sound = nullptr;
+    double rate = 0;
+    if (sound != nullptr && m_System->m_SampleRate > 0)
+    {
+        float pitch = m_Group != nullptr ? m_Group->EffectivePitchLocked() : 1.0f;
+        rate = static_cast<double>(m_Frequency) / m_System->m_SampleRate * pitch;
+    }
+    bool loop = (m_Mode & MODE_LOOP_NORMAL) != 0;
+    bool ended = false;
+    for (unsigned i = 0; i < frames && !paused && !ended; ++i)
+    {
+        uint64_t tick = clock + i;
+        if (m_StartClock != 0)
+        {
+            if (tick < m_StartClock)
+                continue;
+            m_StartClock = 0;
+        }
+        if (m_EndClock != 0 && tick >= m_EndClock)
+        {
+            ended = true;
+            break;
+        }
+        if (m_PauseClock != 0 && tick >= m_PauseClock)
+        {
+            m_PauseClock = 0;
+            m_Paused = true;
+            break;
+        }
+        float* out = &scratch[static_cast<size_t>(i) * static_cast<size_t>(channels)];
+        if (!fromSound)
+        {
+            for (int c = 0; c < channels; ++c)
+                out[c] = buffer[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+            continue;
+        }
+        if (sound == nullptr || sound->m_Frames == 0)
+            continue;
+        size_t index = static_cast<size_t>(m_Position);
+        double fraction = m_Position - static_cast<double>(index);
+        size_t last = loop ? std::min(sound->m_LoopEnd, sound->m_Frames - 1) : sound->m_Frames - 1;
+        size_t next = index + 1 <= last ? index + 1 : (loop ? sound->m_LoopStart : index);
+        int sourceChannels = sound->m_Channels;
+        const float* a = sound->m_Data + index * static_cast<size_t>(sourceChannels);
+        const float* b = sound->m_Data + next * static_cast<size_t>(sourceChannels);
+        for (int c = 0; c < channels; ++c)
+        {
+            int s = sourceChannels == 1 ? 0 : c;
+            if (s >= sourceChannels)
+                continue;
+            out[c] = static_cast<float>(a[s] + (b[s] - a[s]) * fraction);
+        }
+        m_Position += rate;
+        if (loop && m_Position >= static_cast<double>(last + 1))
+        {
+            double span = static_cast<double>(last + 1 - sound->m_LoopStart);
+            if (m_LoopCount == 0 || span <= 0)
+                ended = true;
+            else
+            {
+                while (m_Position >= static_cast<double>(last + 1))
+                    m_Position -= span;
+                if (m_LoopCount > 0)
+                    --m_LoopCount;
+            }
+        }
+        else if (!loop && m_Position >= static_cast<double>(sound->m_Frames))
+            ended = true;
+    }
+    float gain = m_Mute ? 0.0f : m_Volume;
+    size_t count = scratch.size();
+    for (size_t i = 0; i < count; ++i)
+        buffer[i] = scratch[i] * gain;
+    if (ended)
+    {
+        EndLocked();
+        m_EndPending = true;
+    }
+}
+
+#define SOUNDKIT_CHANNEL_LIVE()       \
+    KitLock lock(m_System->m_Lock); \
+    if (!m_InUse)                    \
+    return ERR_INVALID_HANDLE
+
+RESULT Channel::stop()
+{
+    SOUNDKIT_INJECTED("Channel::stop");
+    CHANNEL_CALLBACK callback = nullptr;
+    {
+        SOUNDKIT_CHANNEL_LIVE();
+        EndLocked();
+        callback = m_Callback;
+    }
+    // The end notice of a stopped channel comes at once, from inside the stop.
+    if (callback != nullptr)
+        callback(this, CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
+    KitLock lock(m_System->m_Lock);
+    if (!m_InUse)
+        m_Callback = nullptr;
+    return OK;
+}
+
+RESULT Channel::isPlaying(bool* playing)
+{
+    SOUNDKIT_INJECTED("Channel::isPlaying");
+    if (playing == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *playing = true;
+    return OK;
+}
+
+RESULT Channel::isVirtual(bool* isvirtual)
+{
+    if (isvirtual == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *isvirtual = false;
+    return OK;
+}
+
+RESULT Channel::setPaused(bool paused)
+{
+    SOUNDKIT_INJECTED("Channel::setPaused");
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Paused = paused;
+    return OK;
+}
+
+RESULT Channel::getPaused(bool* paused)
+{
+    if (paused == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *paused = m_Paused;
+    return OK;
+}
+
+RESULT Channel::setVolume(float volume)
+{
+    SOUNDKIT_INJECTED("Channel::setVolume");
+    if (!IsFinite(volume))
+        return ERR_INVALID_FLOAT;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Volume = volume;
+    return OK;
+}
+
+RESULT Channel::getVolume(float* volume)
+{
+    if (volume == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *volume = m_Volume;
+    return OK;
+}
+
+RESULT Channel::setFrequency(float frequency)
+{
+    SOUNDKIT_INJECTED("Channel::setFrequency");
+    if (!IsFinite(frequency))
+        return ERR_INVALID_FLOAT;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Frequency = std::max(frequency, 0.0f);
+    return OK;
+}
+
+RESULT Channel::getFrequency(float* frequency)
+{
+    if (frequency == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *frequency = m_Frequency;
+    return OK;
+}
+
+RESULT Channel::setPan(float pan)
+{
+    if (!IsFinite(pan))
+        return ERR_INVALID_FLOAT;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Pan = std::clamp(pan, -1.0f, 1.0f);
+    return OK;
+}
+
+RESULT Channel::setMute(bool mute)
+{
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Mute = mute;
+    return OK;
+}
+
+RESULT Channel::getMute(bool* mute)
+{
+    if (mute == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *mute = m_Mute;
+    return OK;
+}
+
+RESULT Channel::setPriority(int priority)
+{
+    if (priority < 0 || priority > 256)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Priority = priority;
+    return OK;
+}
+
+RESULT Channel::getPriority(int* priority)
+{
+    if (priority == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *priority = m_Priority;
+    return OK;
+}
+
+RESULT Channel::setMode(unsigned mode)
+{
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Mode = mode;
+    return OK;
+}
+
+RESULT Channel::setLoopCount(int count)
+{
+    if (count < -1)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_LoopCount = count;
+    return OK;
+}
+
+RESULT Channel::setPosition(unsigned position, TIMEUNIT unit)
+{
+    SOUNDKIT_INJECTED("Channel::setPosition");
+    SOUNDKIT_CHANNEL_LIVE();
+    if (m_Sound == nullptr)
+        return ERR_INVALID_PARAM;
+    if (m_Sound->m_OpenState != OPENSTATE_READY)
+        return ERR_NOTREADY;
+    double frames = position;
+    if (unit == TIMEUNIT_MS)
+        frames = position * static_cast<double>(m_Sound->m_Frequency) / 1000.0;
+    else if (unit != TIMEUNIT_PCM)
+        return ERR_INVALID_PARAM;
+    if (frames >= static_cast<double>(m_Sound->m_Frames))
+        return ERR_INVALID_POSITION;
+    m_Position = frames;
+    return OK;
+}
+
+RESULT Channel::getPosition(unsigned* position, TIMEUNIT unit)
+{
+    if (position == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    if (unit == TIMEUNIT_MS && m_Sound != nullptr && m_Sound->m_Frequency > 0)
+        *position = static_cast<unsigned>(m_Position * 1000.0 / m_Sound->m_Frequency);
+    else
+        *position = static_cast<unsigned>(m_Position);
+    return OK;
+}
+
+RESULT Channel::setDelay(DELAYTYPE type, unsigned clockHigh, unsigned clockLow)
+{
+    SOUNDKIT_INJECTED("Channel::setDelay");
+    SOUNDKIT_CHANNEL_LIVE();
+    uint64_t clock = (static_cast<uint64_t>(clockHigh) << 32) | clockLow;
+    switch (type)
+    {
+        case DELAYTYPE_DSPCLOCK_START: m_StartClock = clock; return OK;
+        case DELAYTYPE_DSPCLOCK_END: m_EndClock = clock; return OK;
+        case DELAYTYPE_DSPCLOCK_PAUSE: m_PauseClock = clock; return OK;
+    }
+    return ERR_INVALID_PARAM;
+}
+
+RESULT Channel::getDelay(DELAYTYPE type, unsigned* clockHigh, unsigned* clockLow)
+{
+    SOUNDKIT_CHANNEL_LIVE();
+    uint64_t clock = type == DELAYTYPE_DSPCLOCK_START ? m_StartClock : type == DELAYTYPE_DSPCLOCK_END ? m_EndClock : m_PauseClock;
+    if (clockHigh != nullptr)
+        *clockHigh = static_cast<unsigned>(clock >> 32);
+    if (clockLow != nullptr)
+        *clockLow = static_cast<unsigned>(clock);
+    return OK;
+}
+
+RESULT Channel::setChannelGroup(ChannelGroup* group)
+{
+    SOUNDKIT_INJECTED("Channel::setChannelGroup");
+    if (group == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Unit->DisconnectAllLocked(false, true);
+    group->m_Fader->ConnectLocked(m_Unit);
+    m_Group = group;
+    return OK;
+}
+
+RESULT Channel::getChannelGroup(ChannelGroup** group)
+{
+    if (group == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *group = m_Group;
+    return OK;
+}
+
+RESULT Channel::setReverbProperties(const REVERB_CHANNELPROPERTIES* properties)
+{
+    if (properties == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Reverb = *properties;
+    return OK;
+}
+
+RESULT Channel::set3DAttributes(const VECTOR* position, const VECTOR* velocity)
+{
+    SOUNDKIT_CHANNEL_LIVE();
+    if (position != nullptr)
+        m_Position3D = *position;
+    if (velocity != nullptr)
+        m_Velocity3D = *velocity;
+    return OK;
+}
+
+RESULT Channel::set3DMinMaxDistance(float minimum, float maximum)
+{
+    if (!IsFinite(minimum) || !IsFinite(maximum))
+        return ERR_INVALID_FLOAT;
+    if (minimum < 0 || maximum < minimum)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_MinDistance = minimum;
+    m_MaxDistance = maximum;
+    return OK;
+}
+
+RESULT Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
+{
+    if (!IsFinite(insideAngle) || !IsFinite(outsideAngle) || !IsFinite(outsideVolume))
+        return ERR_INVALID_FLOAT;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_ConeInside = insideAngle;
+    m_ConeOutside = outsideAngle;
+    m_ConeOutsideVolume = outsideVolume;
+    return OK;
+}
+
+RESULT Channel::set3DPanLevel(float level)
+{
+    if (!IsFinite(level))
+        return ERR_INVALID_FLOAT;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_PanLevel = level;
+    return OK;
+}
+
+RESULT Channel::set3DSpread(float angle)
+{
+    if (!IsFinite(angle))
+        return ERR_INVALID_FLOAT;
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Spread = angle;
+    return OK;
+}
+
+RESULT Channel::setCallback(CHANNEL_CALLBACK callback)
+{
+    SOUNDKIT_CHANNEL_LIVE();
+    m_Callback = callback;
+    return OK;
+}
+
+RESULT Channel::setUserData(void* userdata)
+{
+    SOUNDKIT_CHANNEL_LIVE();
+    m_UserData = userdata;
+    return OK;
+}
+
+RESULT Channel::getUserData(void** userdata)
+{
+    if (userdata == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    // An ended channel still answers its user data until its end notice is delivered.
+    if (!m_InUse && !m_EndPending)
+        return ERR_INVALID_HANDLE;
+    *userdata = m_UserData;
+    return OK;
+}
+
+RESULT Channel::getCurrentSound(Sound** sound)
+{
+    if (sound == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *sound = m_Sound;
+    return OK;
+}
+
+RESULT Channel::getDSPHead(DSP** dsp)
+{
+    if (dsp == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *dsp = m_Unit;
+    return OK;
+}
+
+RESULT Channel::getIndex(int* index)
+{
+    if (index == nullptr)
+        return ERR_INVALID_PARAM;
+    *index = m_Index;
+    return OK;
+}
+
+#undef SOUNDKIT_CHANNEL_LIVE
+
+void Sound::FreeDataLocked()
+{
+    if (m_Data != nullptr)
+        m_System->FreeBlock(m_Data, m_Stream ? MEMORY_STREAM_DECODE : MEMORY_SAMPLEDATA);
+    m_Data = nullptr;
+    m_Frames = 0;
+}
+
+RESULT Sound::release()
+{
+    SOUNDKIT_INJECTED("Sound::release");
+    KitLock lock(m_System->m_Lock);
+    if (m_Parent != nullptr)
+        return ERR_INVALID_PARAM;
+    m_System->DestroySoundLocked(this);
+    return OK;
+}
+
+RESULT Sound::getOpenState(OPENSTATE* state, unsigned* percentbuffered, bool* starving)
+{
+    SOUNDKIT_INJECTED("Sound::getOpenState");
+    KitLock lock(m_System->m_Lock);
+    if (state != nullptr)
+        *state = m_OpenState;
+    if (percentbuffered != nullptr)
+        *percentbuffered = m_OpenState == OPENSTATE_READY ? 100 : 0;
+    if (starving != nullptr)
+        *starving = false;
+    return OK;
+}
+
+RESULT Sound::getNumSubSounds(int* count)
+{
+    if (count == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    *count = static_cast<int>(m_SubSounds.size());
+    return OK;
+}
+
+RESULT Sound::getSubSound(int index, Sound** subsound)
+{
+    SOUNDKIT_INJECTED("Sound::getSubSound");
+    KitLock lock(m_System->m_Lock);
+    if (subsound == nullptr || index < 0 || static_cast<size_t>(index) >= m_SubSounds.size())
+        return ERR_INVALID_PARAM;
+    if (m_OpenState != OPENSTATE_READY)
+        return ERR_NOTREADY;
+    *subsound = m_SubSounds[static_cast<size_t>(index)];
+    return OK;
+}
+
+RESULT Sound::getLength(unsigned* length, TIMEUNIT unit)
+{
+    if (length == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    if (unit == TIMEUNIT_MS)
+        *length = m_Frequency > 0 ? static_cast<unsigned>(static_cast<double>(m_Frames) * 1000.0 / m_Frequency) : 0;
+    else if (unit == TIMEUNIT_PCM)
+        *length = static_cast<unsigned>(m_Frames);
+    else if (unit == TIMEUNIT_PCMBYTES)
+        *length = static_cast<unsigned>(m_Frames * static_cast<size_t>(m_Channels) * 4);
+    else
+        return ERR_INVALID_PARAM;
+    return OK;
+}
+
+RESULT Sound::getFormat(SOUND_TYPE* type, SOUND_FORMAT* format, int* channels, int* bits)
+{
+    KitLock lock(m_System->m_Lock);
+    if (type != nullptr)
+        *type = m_Type;
+    if (format != nullptr)
+        *format = m_Format;
+    if (channels != nullptr)
+        *channels = m_Channels;
+    if (bits != nullptr)
+        *bits = m_Format == SOUND_FORMAT_PCM8 ? 8 : m_Format == SOUND_FORMAT_PCM16 ? 16 : m_Format == SOUND_FORMAT_PCM24 ? 24 : 32;
+    return OK;
+}
+
+RESULT Sound::getDefaults(float* frequency, int* priority)
+{
+    KitLock lock(m_System->m_Lock);
+    if (frequency != nullptr)
+        *frequency = m_Frequency;
+    if (priority != nullptr)
+        *priority = m_Priority;
+    return OK;
+}
+
+RESULT Sound::setDefaults(float frequency, int priority)
+{
+    if (!IsFinite(frequency))
+        return ERR_INVALID_FLOAT;
+    KitLock lock(m_System->m_Lock);
+    m_Frequency = frequency;
+    m_Priority = priority;
+    return OK;
+}
+
+RESULT Sound::setLoopPoints(unsigned loopstart, TIMEUNIT startunit, unsigned loopend, TIMEUNIT endunit)
+{
+    if (startunit != TIMEUNIT_PCM || endunit != TIMEUNIT_PCM)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    if (loopstart > loopend || (m_Frames > 0 && loopend >= m_Frames))
+        return ERR_INVALID_PARAM;
+    m_LoopStart = loopstart;
+    m_LoopEnd = loopend;
+    return OK;
+}
+
+RESULT Sound::getLoopPoints(unsigned* loopstart, TIMEUNIT startunit, unsigned* loopend, TIMEUNIT endunit)
+{
+    if (startunit != TIMEUNIT_PCM || endunit != TIMEUNIT_PCM)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    if (loopstart != nullptr)
+        *loopstart = static_cast<unsigned>(m_LoopStart);
+    if (loopend != nullptr)
+        *loopend = static_cast<unsigned>(m_LoopEnd);
+    return OK;
+}
+
+RESULT Sound::setMode(unsigned mode)
+{
+    KitLock lock(m_System->m_Lock);
+    m_Mode = (m_Mode & ~(MODE_LOOP_OFF | MODE_LOOP_NORMAL)) | (mode & (MODE_LOOP_OFF | MODE_LOOP_NORMAL));
+    return OK;
+}
+
+RESULT Sound::getMode(unsigned* mode)
+{
+    if (mode == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    *mode = m_Mode;
+    return OK;
+}
+
+RESULT Sound::setUserData(void* userdata)
+{
+    KitLock lock(m_System->m_Lock);
+    m_UserData = userdata;
+    return OK;
+}
+
+RESULT Sound::getUserData(void** userdata)
+{
+    if (userdata == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    *userdata = m_UserData;
+    return OK;
+}
+
+RESULT Sound::readFrames(unsigned offset, float* destination, unsigned frames, unsigned* copied)
+{
+    if (destination == nullptr && frames > 0)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    if (m_OpenState != OPENSTATE_READY)
+        return ERR_NOTREADY;
+    size_t available = offset < m_Frames ? m_Frames - offset : 0;
+    size_t count = std::min<size_t>(available, frames);
+    if (count > 0)
+        std::memcpy(destination, m_Data + static_cast<size_t>(offset) * static_cast<size_t>(m_Channels),
+                    count * static_cast<size_t>(m_Channels) * sizeof(float));
+    if (copied != nullptr)
+        *copied = static_cast<unsigned>(count);
+    return OK;
+}
+
+RESULT Reverb::release()
+{
+    KitLock lock(m_System->m_Lock);
+    auto& list = m_System->m_Reverbs;
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const std::unique_ptr<Reverb>& reverb) { return reverb.get() == this; }),
+               list.end());
+    return OK;
+}
+
+RESULT Reverb::setProperties(const REVERB_PROPERTIES* properties)
+{
+    if (properties == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    m_Properties = *properties;
+    return OK;
+}
+
+RESULT Reverb::getProperties(REVERB_PROPERTIES* properties)
+{
+    if (properties == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    *properties = m_Properties;
+    return OK;
+}
+
+RESULT Reverb::set3DAttributes(const VECTOR* position, float minDistance, float maxDistance)
+{
+    if (!IsFinite(minDistance) || !IsFinite(maxDistance))
+        return ERR_INVALID_FLOAT;
+    KitLock lock(m_System->m_Lock);
+    if (position != nullptr)
+        m_Position = *position;
+    m_MinDistance = minDistance;
+    m_MaxDistance = maxDistance;
+    return OK;
+}
+
+RESULT Reverb::get3DAttributes(VECTOR* position, float* minDistance, float* maxDistance)
+{
+    KitLock lock(m_System->m_Lock);
+    if (position != nullptr)
+        *position = m_Position;
+    if (minDistance != nullptr)
+        *minDistance = m_MinDistance;
+    if (maxDistance != nullptr)
+        *maxDistance = m_MaxDistance;
+    return OK;
+}
+
+RESULT Reverb::setActive(bool active)
+{
+    KitLock lock(m_System->m_Lock);
+    m_Active = active;
+    return OK;
+}
+
+RESULT Reverb::getActive(bool* active)
+{
+    if (active == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(m_System->m_Lock);
+    *active = m_Active;
+    return OK;
+}
+
+RESULT Output::release()
+{
+    SOUNDKIT_INJECTED("Output::release");
+    KitLock lock(m_System->m_Lock);
+    auto& list = m_System->m_Outputs;
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const std::unique_ptr<Output>& output) { return output.get() == this; }),
+               list.end());
+    return OK;
+}
+} // namespace FMOD

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "Platform/SoundKit/SoundKit.h"
+#include "Platform/SoundKit/SoundKitFormats.h"
+#include "Platform/SoundKit/SoundKitHooks.h"
+
+namespace
+{
+std::vector<float> MakeSine(float hz, int rate, size_t frames, int channels = 1)
+{
+    std::vector<float> samples(frames * static_cast<size_t>(channels));
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
+    return samples;
+}
+
+class SoundKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SoundKit::ResetHooks();
+        ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
+    }
+    void TearDown() override
+    {
+        if (system != nullptr)
+            system->release();
+        SoundKit::ResetHooks();
+    }
+    void Init(int channels = 32)
+    {
+        ASSERT_EQ(FMOD::OK, system->init(channels, 0, nullptr));
+        system->setOutputCapture(true);
+    }
+    FMOD::Sound* OpenMemory(const std::vector<uint8_t>& bytes, unsigned mode = FMOD::MODE_DEFAULT, FMOD::RESULT* result = nullptr)
+    {
+        FMOD::CREATESOUNDEXINFO info{};
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned>(bytes.size());
+        FMOD::Sound* sound = nullptr;
+        FMOD::RESULT got = system->createSound(reinterpret_cast<const char*>(bytes.data()), mode | FMOD::MODE_OPENMEMORY, &info, &sound);
+        if (result != nullptr)
+            *result = got;
+        return sound;
+    }
+    // A sound of constant value, so any output frame that is not silent shows it.
+    FMOD::Sound* OpenConstant(float value, size_t frames)
+    {
+        std::vector<float> samples(frames, value);
+        return OpenMemory(SoundKit::WriteWav(samples.data(), frames, 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT));
+    }
+    std::vector<float> Take()
+    {
+        std::vector<float> out;
+        system->takeCapturedOutput(out);
+        return out;
+    }
+
+    FMOD::System* system = nullptr;
+};
+
+TEST(SoundKitErrors, TextsCoverTheTableAndUnknownCodes)
+{
+    EXPECT_STREQ("No errors.", FMOD::ResultText(FMOD::OK));
+    EXPECT_STRNE("Unknown error.", FMOD::ResultText(static_cast<FMOD::RESULT>(95)));
+    EXPECT_STREQ("Unknown error.", FMOD::ResultText(static_cast<FMOD::RESULT>(96)));
+    EXPECT_STREQ("Unknown error.", FMOD::ResultText(static_cast<FMOD::RESULT>(100000)));
+    EXPECT_STREQ("Unknown error.", FMOD::ResultText(static_cast<FMOD::RESULT>(-1)));
+}
+
+TEST_F(SoundKitTest, StartDelayGivesTheFirstAudibleFrameAtThatClock)
+{
+    for (uint64_t start : {uint64_t(0), (uint64_t(1) << 32) - 100})
+    {
+        SoundKit::SetStartClock(start);
+        Init();
+        FMOD::Sound* sound = OpenConstant(0.5f, 48000);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD::OK, system->playSound(-1, sound, true, &channel));
+        uint64_t at = start + 24000;
+        ASSERT_EQ(FMOD::OK, channel->setDelay(FMOD::DELAYTYPE_DSPCLOCK_START, static_cast<unsigned>(at >> 32), static_cast<unsigned>(at)));
+        channel->setPaused(false);
+        system->Pump(30000);
+        std::vector<float> out = Take();
+        size_t first = 0;
+        while (first < out.size() / 2 && out[first * 2] == 0.0f)
+            ++first;
+        EXPECT_EQ(24000u, first) << "start clock " << start;
+        unsigned high = 0, low = 0;
+        system->getDSPClock(&high, &low);
+        EXPECT_EQ(start + 30720, (uint64_t(high) << 32) | low);
+        system->close();
+    }
+}
+
+TEST_F(SoundKitTest, HalfVolumeFullScaleSineMeasuresMinusNineDecibels)
+{
+    Init();
+    std::vector<float> sine = MakeSine(1000.0f, 48000, 48000);
+    FMOD::Sound* sound = OpenMemory(SoundKit::WriteWav(sine.data(), 48000, 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT));
+    ASSERT_NE(nullptr, sound);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+    channel->setVolume(0.5f);
+    system->Pump(48000);
+    std::vector<float> out = Take();
+    ASSERT_GE(out.size(), 48000u * 2);
+    double sum = 0;
+    for (size_t i = 0; i < 48000; ++i)
+        sum += double(out[i * 2]) * out[i * 2];
+    double dbfs = 20.0 * std::log10(std::sqrt(sum / 48000));
+    EXPECT_NEAR(-9.03, dbfs, 0.1);
+}
+
+TEST_F(SoundKitTest, ResultCodesOfChannelsStreamsAndFormats)
+{
+    Init(2);
+    FMOD::Sound* sound = OpenConstant(0.1f, 100);
+    FMOD::Channel* channel = nullptr;
+    EXPECT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+    EXPECT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+    EXPECT_EQ(FMOD::ERR_CHANNEL_ALLOC, system->playSound(-1, sound, false, &channel));
+    system->getMasterChannelGroup(nullptr);
+
+    std::vector<float> samples(4800, 0.25f);
+    std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), samples.size(), 1, 48000, FMOD::SOUND_FORMAT_PCM16);
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    master->stop();
+    system->update();
+    FMOD::Sound* stream = OpenMemory(wav, FMOD::MODE_CREATESTREAM | FMOD::MODE_NONBLOCKING);
+    ASSERT_NE(nullptr, stream);
+    FMOD::OPENSTATE state = FMOD::OPENSTATE_READY;
+    stream->getOpenState(&state, nullptr, nullptr);
+    EXPECT_EQ(FMOD::OPENSTATE_LOADING, state);
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, stream, true, &channel));
+    EXPECT_EQ(FMOD::ERR_NOTREADY, channel->setPosition(10, FMOD::TIMEUNIT_PCM));
+    system->update();
+    EXPECT_EQ(FMOD::OK, channel->setPosition(10, FMOD::TIMEUNIT_PCM));
+
+    FMOD::RESULT result = FMOD::OK;
+    std::vector<uint8_t> junk = {'J', 'U', 'N', 'K', 1, 2, 3, 4};
+    EXPECT_EQ(nullptr, OpenMemory(junk, 0, &result));
+    EXPECT_EQ(FMOD::ERR_FORMAT, result);
+    FMOD::CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(wav.size());
+    info.suggestedsoundtype = FMOD::SOUND_TYPE_OGGVORBIS;
+    FMOD::Sound* suggested = nullptr;
+    EXPECT_EQ(FMOD::ERR_FORMAT, system->createSound(reinterpret_cast<const char*>(wav.data()), FMOD::MODE_OPENMEMORY, &info, &suggested));
+    info.suggestedsoundtype = FMOD::SOUND_TYPE_UNKNOWN;
+    EXPECT_EQ(FMOD::OK, system->createSound(reinterpret_cast<const char*>(wav.data()), FMOD::MODE_OPENMEMORY, &info, &suggested));
+    EXPECT_EQ(FMOD::ERR_INVALID_FLOAT, master->setVolume(std::nanf("")));
+}
+
+// Units that scale by two and that add one tell their order apart.
+FMOD::RESULT DoubleRead(FMOD::DSP_STATE*, float* in, float* out, unsigned length, int inchannels, int)
+{
+    for (unsigned i = 0; i < length * static_cast<unsigned>(inchannels); ++i)
+        out[i] = in[i] * 2.0f;
+    return FMOD::OK;
+}
+
+FMOD::RESULT AddOneRead(FMOD::DSP_STATE*, float* in, float* out, unsigned length, int inchannels, int)
+{
+    for (unsigned i = 0; i < length * static_cast<unsigned>(inchannels); ++i)
+        out[i] = in[i] + 1.0f;
+    return FMOD::OK;
+}
+
+TEST_F(SoundKitTest, GroupTreeVolumesAndUnitOrder)
+{
+    Init();
+    FMOD::ChannelGroup* master = nullptr;
+    FMOD::ChannelGroup* outer = nullptr;
+    FMOD::ChannelGroup* inner = nullptr;
+    FMOD::ChannelGroup* other = nullptr;
+    system->getMasterChannelGroup(&master);
+    system->createChannelGroup("outer", &outer);
+    system->createChannelGroup("inner", &inner);
+    system->createChannelGroup("other", &other);
+    other->addGroup(inner);
+    outer->addGroup(inner);  // moves it away from "other"
+    int count = -1;
+    other->getNumGroups(&count);
+    EXPECT_EQ(0, count);
+    outer->getNumGroups(&count);
+    EXPECT_EQ(1, count);
+    outer->setVolume(0.5f);
+    inner->setVolume(0.5f);
+
+    FMOD::Sound* sound = OpenConstant(1.0f, 48000);
+    FMOD::Channel* channel = nullptr;
+    system->playSound(-1, sound, false, &channel);
+    channel->setChannelGroup(inner);
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.25f, Take()[100]);
+
+    FMOD::DSP_DESCRIPTION doubler{};
+    doubler.read = &DoubleRead;
+    FMOD::DSP_DESCRIPTION addOne{};
+    addOne.read = &AddOneRead;
+    FMOD::DSP* first = nullptr;
+    FMOD::DSP* second = nullptr;
+    system->createDSP(&doubler, &first);
+    system->createDSP(&addOne, &second);
+    inner->addDSP(first, nullptr);
+    inner->addDSP(second, nullptr);
+    FMOD::DSP* head = nullptr;
+    inner->getDSPHead(&head);
+    EXPECT_EQ(second, head);
+    system->Pump(1024);
+    // ((1 x 0.5) x 2 + 1) x 0.5: the later unit runs after the earlier one.
+    EXPECT_FLOAT_EQ(1.0f, Take()[100]);
+    second->setBypass(true);
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.5f, Take()[100]);
+    first->remove();
+    second->release();
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.25f, Take()[100]);
+    inner->getDSPHead(&head);
+    char name[32];
+    head->getInfo(name, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ("ChannelGroup", name);
+    first->release();
+}
+
+struct EndRecord
+{
+    int ends = 0;
+    FMOD::Channel* last = nullptr;
+};
+EndRecord s_EndRecord;
+
+FMOD::RESULT RecordEnd(FMOD::Channel* channel, FMOD::CHANNEL_CALLBACKTYPE type, void*, void*)
+{
+    if (type == FMOD::CHANNEL_CALLBACKTYPE_END)
+    {
+        ++s_EndRecord.ends;
+        s_EndRecord.last = channel;
+    }
+    return FMOD::OK;
+}
+
+TEST_F(SoundKitTest, EndNoticesComeFromUpdateAndFromInsideStop)
+{
+    Init();
+    s_EndRecord = {};
+    FMOD::Sound* sound = OpenConstant(0.5f, 500);
+    FMOD::Channel* channel = nullptr;
+    system->playSound(-1, sound, false, &channel);
+    channel->setCallback(&RecordEnd);
+    system->Pump(1024);
+    EXPECT_EQ(0, s_EndRecord.ends) << "the mixer only marks the end";
+    bool playing = true;
+    EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, channel->isPlaying(&playing));
+    system->update();
+    EXPECT_EQ(1, s_EndRecord.ends);
+    EXPECT_EQ(channel, s_EndRecord.last);
+
+    system->playSound(-1, sound, false, &channel);
+    channel->setCallback(&RecordEnd);
+    EXPECT_EQ(FMOD::OK, channel->stop());
+    EXPECT_EQ(2, s_EndRecord.ends);
+    system->update();
+    EXPECT_EQ(2, s_EndRecord.ends);
+}
+
+TEST_F(SoundKitTest, InjectedFailuresAndDriverList)
+{
+    SoundKit::FailCall("System::init", FMOD::ERR_OUTPUT_INIT);
+    EXPECT_EQ(FMOD::ERR_OUTPUT_INIT, system->init(8, 0, nullptr));
+    EXPECT_EQ(FMOD::OK, system->init(8, 0, nullptr));
+    system->close();
+
+    SoundKit::SetDrivers({});
+    EXPECT_EQ(FMOD::ERR_OUTPUT_INIT, system->init(8, 0, nullptr));
+    system->setOutput(FMOD::OUTPUTTYPE_NOSOUND);
+    EXPECT_EQ(FMOD::OK, system->init(8, 0, nullptr));
+    int drivers = 0;
+    system->getNumDrivers(&drivers);
+    EXPECT_EQ(1, drivers);
+    system->close();
+
+    SoundKit::FailCall("Channel::setDelay", FMOD::ERR_INVALID_PARAM, -1);
+    EXPECT_EQ(FMOD::ERR_INVALID_PARAM, SoundKit::TakeInjectedFailure("Channel::setDelay"));
+    EXPECT_EQ(FMOD::ERR_INVALID_PARAM, SoundKit::TakeInjectedFailure("Channel::setDelay"));
+    SoundKit::ResetHooks();
+    EXPECT_EQ(FMOD::OK, SoundKit::TakeInjectedFailure("Channel::setDelay"));
+}
+
+int s_DeviceListChanges = 0;
+FMOD::RESULT CountDeviceChanges(FMOD::System*, FMOD::SYSTEM_CALLBACKTYPE type, void*, void*)
+{
+    if (type == FMOD::SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+        ++s_DeviceListChanges;
+    return FMOD::OK;
+}
+
+TEST_F(SoundKitTest, DeviceChangesReachTheCallbackInUpdate)
+{
+    Init();
+    s_DeviceListChanges = 0;
+    system->setCallback(&CountDeviceChanges);
+    system->update();
+    EXPECT_EQ(0, s_DeviceListChanges);
+    SoundKit::ChangeDevices();
+    EXPECT_EQ(0, s_DeviceListChanges);
+    system->update();
+    system->update();
+    EXPECT_EQ(1, s_DeviceListChanges);
+}
+
+TEST_F(SoundKitTest, PlayedUnitAndLoopingSound)
+{
+    Init();
+    FMOD::DSP_DESCRIPTION addOne{};
+    addOne.read = &AddOneRead;
+    FMOD::DSP* unit = nullptr;
+    system->createDSP(&addOne, &unit);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD::OK, system->playDSP(-1, unit, false, &channel));
+    channel->setVolume(0.25f);
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.25f, Take()[7]);
+    unit->release();
+    bool playing = false;
+    EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, channel->isPlaying(&playing));
+
+    std::vector<float> ramp = {0.0f, 0.25f, 0.5f, 0.75f};
+    FMOD::Sound* sound = OpenMemory(SoundKit::WriteWav(ramp.data(), 4, 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT), FMOD::MODE_LOOP_NORMAL);
+    system->playSound(-1, sound, false, &channel);
+    system->Pump(1024);
+    std::vector<float> out = Take();
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(ramp[i % 4], out[i * 2]) << i;
+}
+
+TEST_F(SoundKitTest, MixerThreadMixesWhileTheMainThreadChangesTheGraph)
+{
+    SoundKit::SetMixerThread(true, false);
+    Init();
+    ASSERT_TRUE(system->hasMixerThread());
+    EXPECT_EQ(FMOD::ERR_UNSUPPORTED, system->Pump(1024));
+    FMOD::Sound* sound = OpenConstant(0.5f, 4800);
+    FMOD::ChannelGroup* group = nullptr;
+    system->createChannelGroup("threaded", &group);
+    FMOD::DSP_DESCRIPTION doubler{};
+    doubler.read = &DoubleRead;
+    for (int round = 0; round < 20; ++round)
+    {
+        FMOD::Channel* channel = nullptr;
+        system->playSound(-1, sound, false, &channel);
+        channel->setChannelGroup(group);
+        channel->setVolume(0.1f * round);
+        FMOD::DSP* unit = nullptr;
+        system->createDSP(&doubler, &unit);
+        group->addDSP(unit, nullptr);
+        unsigned high = 0, low = 0;
+        system->getDSPClock(&high, &low);
+        system->waitForDSPClock(((uint64_t(high) << 32) | low) + 2048);
+        unit->release();
+        system->update();
+    }
+    system->close();
+    EXPECT_FALSE(system->hasMixerThread());
+}
+
+TEST_F(SoundKitTest, WavWriterOutputWritesTheMix)
+{
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("soundkit-writer-" + std::to_string(::getpid()) + ".wav");
+    system->setOutput(FMOD::OUTPUTTYPE_WAVWRITER);
+    system->setWavWriterPath(path.string().c_str());
+    Init();
+    FMOD::Sound* sound = OpenConstant(0.5f, 48000);
+    FMOD::Channel* channel = nullptr;
+    system->playSound(-1, sound, false, &channel);
+    system->Pump(2048);
+    system->close();
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    SoundKit::DecodedSound decoded;
+    ASSERT_EQ(FMOD::OK, SoundKit::ReadWav(bytes.data(), bytes.size(), decoded));
+    EXPECT_EQ(2, decoded.channels);
+    EXPECT_EQ(48000, decoded.rate);
+    ASSERT_EQ(2048u, decoded.Frames());
+    EXPECT_FLOAT_EQ(0.5f, decoded.samples[4095]);
+}
+} // namespace
