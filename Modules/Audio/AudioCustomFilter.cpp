@@ -154,6 +154,8 @@ void AudioCustomFilter::Init()
     FMOD::System* system = GetFMODSystem();
     if (m_DSP == nullptr && system != nullptr)
     {
+        // The shared sample arrays are made here, on the main thread.
+        GetAudioManager().GetScriptFilterBuffers();
         FMOD::DSP_DESCRIPTION dspdesc;
         std::memset(&dspdesc, 0, sizeof(dspdesc));
         dspdesc.read = &AudioCustomFilter::ReadCallback;
@@ -233,7 +235,9 @@ FMOD::RESULT AudioCustomFilter::ReadCallback(FMOD::DSP_STATE* state, float* inbu
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || inchannels <= 0)
         return FMOD::OK;
-    ScriptFilterBuffers* buffers = manager->GetScriptFilterBuffers();
+    ScriptFilterBuffers* buffers = manager->PeekScriptFilterBuffers();
+    if (buffers == nullptr)
+        return FMOD::OK;
     int64_t wanted = static_cast<int64_t>(length) * inchannels;
     // Never more than the shared array holds, never more channels than the output has.
     if (wanted > buffers->GetFilterArrayCapacity())

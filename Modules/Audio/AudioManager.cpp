@@ -151,12 +151,20 @@ AudioManager::AudioManager(MemLabelId label, int creationMode) : GlobalGameManag
 {
     ResetToDefaults();
     InitializeSpatializerData(m_SpatializerData);
-    GetGlobalCallbacks().didLoadScripts.Register(&AudioManager::RefreshScriptFilterBuffers);
+    GetGlobalCallbacks().didLoadScripts.Register(&AudioManager::RefreshScriptFilterBuffersOf, this);
+    m_RefreshRegistered = true;
 }
 
 AudioManager::~AudioManager()
 {
-    GetGlobalCallbacks().didLoadScripts.Unregister(&AudioManager::RefreshScriptFilterBuffers);
+    UnregisterRefresh();
+}
+
+void AudioManager::UnregisterRefresh()
+{
+    if (m_RefreshRegistered)
+        GetGlobalCallbacks().didLoadScripts.Unregister(&AudioManager::RefreshScriptFilterBuffersOf, this);
+    m_RefreshRegistered = false;
 }
 
 void AudioManager::ResetToDefaults()
@@ -531,7 +539,7 @@ void AudioManager::CleanupBeforeDestroy()
     for (AudioPluginEffect* effect : m_PluginEffects)
         effect->Release();
     m_PluginEffects.clear();
-    GetGlobalCallbacks().didLoadScripts.Unregister(&AudioManager::RefreshScriptFilterBuffers);
+    UnregisterRefresh();
     Super::CleanupBeforeDestroy();
 }
 
@@ -586,11 +594,9 @@ ScriptFilterBuffers* AudioManager::GetScriptFilterBuffers()
     return m_ScriptFilterBuffers;
 }
 
-void AudioManager::RefreshScriptFilterBuffers()
+void AudioManager::RefreshScriptFilterBuffersOf(const void* userData)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr)
-        return;
+    AudioManager* manager = static_cast<AudioManager*>(const_cast<void*>(userData));
     if (manager->m_ScriptFilterBuffers == nullptr)
         manager->m_ScriptFilterBuffers = NuvroNew<ScriptFilterBuffers>(kMemAudio);
     else

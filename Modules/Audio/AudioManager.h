@@ -117,6 +117,8 @@ public:
     AudioSpatializerData& GetSpatializerData() { return m_SpatializerData; }
     dynamic_array<AudioPluginEffect*>& GetPluginEffects();
     ScriptFilterBuffers* GetScriptFilterBuffers();
+    // Without making them: the mixer thread never makes managed arrays.
+    ScriptFilterBuffers* PeekScriptFilterBuffers() const { return m_ScriptFilterBuffers; }
     SoundManager* GetSoundManager() const { return m_SoundManager; }
     const core::string& GetLastErrorString() const { return m_LastErrorString; }
     FMOD::RESULT GetLastErrorCode() const { return m_LastErrorCode; }
@@ -128,7 +130,7 @@ public:
     AudioPluginEffect* FindAmbisonicDecoderPlugin(uint32_t flags);
 
     // The script-filter buffers are (re)made when the script runtime has (re)loaded.
-    static void RefreshScriptFilterBuffers();
+    static void RefreshScriptFilterBuffersOf(const void* manager);
 
     // Settings, serialized.
     float m_Volume;
@@ -151,6 +153,7 @@ public:
     bool m_ApplicationPause = false;
     uint64_t m_PausedDSPClocks = 0;
     uint64_t m_PauseStartDSPClock = 0;
+    bool m_PauseClockRunning = false;  // the clock can be 0 when a pause starts
     int32_t m_ActiveSpeakerMode = 2;
     int32_t m_ActiveSampleRate = 0;
     int32_t m_ActiveDSPBufferSize = 0;
@@ -174,6 +177,7 @@ private:
     void TransferSettings(Fields& fields);
     void CallScriptSettingsMethod(const char* name, bool withArgument, bool argument);
     void ReleaseKitGroups();
+    void UnregisterRefresh();
 
     FMOD::System* m_FMODSystem = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
@@ -192,6 +196,7 @@ private:
     core::string m_AmbisonicNameCache;
     core::string m_LastErrorString;
     FMOD::RESULT m_LastErrorCode = FMOD::OK;
+    bool m_RefreshRegistered = false;
 
     List<AudioSourceEntry> m_Sources;
     List<AudioSourceEntry> m_ScheduledSources;

@@ -232,6 +232,29 @@ TEST_F(AudioManagerTest, FailedCallsUseTheCommonLogForm)
     EXPECT_EQ(1u, log.Records().size());
 }
 
+TEST_F(AudioManagerTest, DebugLevelAndFailedSteps)
+{
+    {
+        LogCapture log;
+        CreateManager(true);
+        EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+        unsigned level = 0;
+        FMOD::Debug_GetLevel(&level);
+        EXPECT_EQ(0x09000000u, level);
+    }
+    DestroyManager();
+    SoundKit::FailCall("Debug_GetLevel", FMOD::ERR_UNSUPPORTED);
+    SoundKit::FailCall("System::createChannelGroup", FMOD::ERR_MEMORY);
+    LogCapture log;
+    AudioManager& manager = CreateManager(false);
+    EXPECT_FALSE(manager.InitFMOD(0));
+    EXPECT_TRUE(log.Contains("This version of FMOD does not support debug output. Please rebuild Nuvro with the Debug (-D postfixed) version of "
+                             "the FMOD libraries, or turn off the FMOD logging switches."));
+    EXPECT_TRUE(log.Contains(std::string("FMOD failed to setup channel groups ... : \"") + FMOD::ResultText(FMOD::ERR_MEMORY) + "\" (43)"));
+    EXPECT_EQ(FMOD::ERR_MEMORY, manager.GetLastErrorCode());
+    EXPECT_EQ(nullptr, manager.GetChannelGroup_FX_IgnoreVolume());
+}
+
 TEST(AudioMemoryLabels, KitMemoryTypesMapToLabels)
 {
     struct Case

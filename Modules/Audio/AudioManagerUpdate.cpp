@@ -269,12 +269,16 @@ void AudioManager::ApplyPauseState()
         return;
     uint64_t now = GetDSPClock();
     bool paused = m_ListenerPause || m_ApplicationPause;
-    if (paused && m_PauseStartDSPClock == 0)
+    if (paused && !m_PauseClockRunning)
+    {
         m_PauseStartDSPClock = now;
-    else if (!paused && m_PauseStartDSPClock != 0)
+        m_PauseClockRunning = true;
+    }
+    else if (!paused && m_PauseClockRunning)
     {
         m_PausedDSPClocks += now - m_PauseStartDSPClock;
         m_PauseStartDSPClock = 0;
+        m_PauseClockRunning = false;
     }
     ForEachEntry(m_Sources, [](AudioSourceEntry& source) { source.UpdatePauseState(); });
 }

@@ -258,6 +258,11 @@ void UnregisterVideoTexture(AudioModuleVideoTexture& texture)
     s_VideoTextures.erase(std::remove(s_VideoTextures.begin(), s_VideoTextures.end(), &texture), s_VideoTextures.end());
 }
 
+DirectorAudioClock& GetAudioModuleDirectorClock()
+{
+    return s_DirectorClock;
+}
+
 void RegisterAudioClasses()
 {
     // The other audio classes join as they are built.

@@ -62,5 +62,9 @@ public:
 void RegisterVideoTexture(AudioModuleVideoTexture& texture);
 void UnregisterVideoTexture(AudioModuleVideoTexture& texture);
 
+// The DSP clock the director's graphs read, forwarded to IAudio.
+class DirectorAudioClock;
+DirectorAudioClock& GetAudioModuleDirectorClock();
+
 void RegisterAudioClasses();
 void RegisterAudioModule(ModuleCallbackRegistry& registry);

@@ -60,9 +60,8 @@ void AudioPlayableOutput::SetTarget(AudioSourceEntry* source)
     m_NeedsReconnection = 1;
 }
 
-void AudioPlayableOutput::ReleaseGraphResources()
+void ReleaseAudioPlayableResources(Playable* source)
 {
-    Playable* source = GetSourcePlayable();
     if (source == nullptr)
         return;
     AudioPlayableTraversalFrame frame;
@@ -73,5 +72,13 @@ void AudioPlayableOutput::ReleaseGraphResources()
     hooks.preVisit = &ReleasePlayableKitResources;
     hooks.postVisit = &ReleasePlayableChannelGroup;
     AudioPlayableTraverse(hooks, frame);
+}
+
+void AudioPlayableOutput::ReleaseGraphResources()
+{
+    Playable* source = GetSourcePlayable();
+    if (source == nullptr)
+        return;
+    ReleaseAudioPlayableResources(source);
     m_NeedsReconnection = 1;
 }

@@ -45,6 +45,10 @@ struct AudioPlayableTraversalHooks
 // input at the frame's port index.
 void AudioPlayableTraverse(const AudioPlayableTraversalHooks& hooks, AudioPlayableTraversalFrame& frame);
 
+// The close-time walk from a source playable: each audio playable's own kit release,
+// then its channel group released when it owns one, and its group fields cleared.
+void ReleaseAudioPlayableResources(Playable* source);
+
 class AudioPlayableOutput : public PlayableOutput
 {
 public:

@@ -4,9 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Modules/Audio/AudioManager.h"
+#include "Platform/SoundKit/SoundKitFormats.h"
 #include "Platform/SoundKit/SoundKitHooks.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+
+// A mono 48 kHz sound of constant value on the kit, and a channel playing it in the group
+// (the master group when null); null when the kit refuses.
+inline FMOD::Channel* PlayConstantSound(FMOD::System* system, float value, size_t frames, FMOD::ChannelGroup* group, bool paused = false)
+{
+    std::vector<float> samples(frames, value);
+    std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), frames, 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
+    FMOD::CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(wav.size());
+    FMOD::Sound* sound = nullptr;
+    FMOD::Channel* channel = nullptr;
+    if (system->createSound(reinterpret_cast<const char*>(wav.data()), FMOD::MODE_OPENMEMORY, &info, &sound) != FMOD::OK ||
+        system->playSound(-1, sound, paused, &channel) != FMOD::OK)
+        return nullptr;
+    if (group != nullptr)
+        channel->setChannelGroup(group);
+    return channel;
+}
 
 class AudioTest : public ObjectModelTest
 {

@@ -275,7 +275,7 @@ typedef void (*MEMORY_FREECALLBACK)(void* block, unsigned type);
 // heap. Refused (ERR_INITIALIZED) while a system exists, and with a pool (unsupported).
 RESULT Memory_Initialize(void* pool, int poolLength, MEMORY_ALLOCCALLBACK alloc, MEMORY_REALLOCCALLBACK realloc, MEMORY_FREECALLBACK free,
                          unsigned typeFlags);
-// This kit is built without debug output: both answer ERR_UNSUPPORTED.
+// The debug level is kept; the kit writes no debug output whatever its value.
 RESULT Debug_GetLevel(unsigned* level);
 RESULT Debug_SetLevel(unsigned level);
 

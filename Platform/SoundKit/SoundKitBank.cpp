@@ -111,8 +111,9 @@ std::vector<uint8_t> WriteSoundBank(const std::vector<SoundBankEntry>& entries)
                 if (entry.format == FMOD::SOUND_FORMAT_PCM16)
                 {
                     float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
-                    float scaled = clamped * 32767.0f;
-                    int16_t sample = static_cast<int16_t>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+                    float scaled = clamped * 32768.0f;
+                    int rounded = static_cast<int>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+                    int16_t sample = static_cast<int16_t>(rounded > 32767 ? 32767 : rounded);
                     out.push_back(static_cast<uint8_t>(sample));
                     out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8));
                 }

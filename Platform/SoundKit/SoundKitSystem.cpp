@@ -60,16 +60,25 @@ RESULT Memory_Initialize(void* pool, int poolLength, MEMORY_ALLOCCALLBACK alloc,
     return OK;
 }
 
+namespace
+{
+std::atomic<unsigned> s_DebugLevel{0};
+}
+
 RESULT Debug_GetLevel(unsigned* level)
 {
-    (void)level;
-    return ERR_UNSUPPORTED;
+    SOUNDKIT_INJECTED("Debug_GetLevel");
+    if (level == nullptr)
+        return ERR_INVALID_PARAM;
+    *level = s_DebugLevel.load();
+    return OK;
 }
 
 RESULT Debug_SetLevel(unsigned level)
 {
-    (void)level;
-    return ERR_UNSUPPORTED;
+    SOUNDKIT_INJECTED("Debug_SetLevel");
+    s_DebugLevel.store(level);
+    return OK;
 }
 
 RESULT System_Create(System** system)
@@ -1091,9 +1100,10 @@ float* System::PullLocked(DSP* dsp)
     // Marked first: a connection cycle reads the unit's block as it stands.
     dsp->m_MixedBlock = m_BlockCounter;
     dsp->m_Buffer.assign(samples, 0.0f);
-    std::vector<DSPConnection*> inputs = dsp->m_Inputs;
-    for (DSPConnection* connection : inputs)
+    // By index: a callback further up may change the graph; a block never allocates.
+    for (size_t k = 0; k < dsp->m_Inputs.size(); ++k)
     {
+        DSPConnection* connection = dsp->m_Inputs[k];
         const float* in = PullLocked(connection->m_Input);
         float mix = connection->m_Mix;
         float* out = dsp->m_Buffer.data();

@@ -247,8 +247,10 @@ std::vector<uint8_t> WriteWav(const float* samples, size_t frames, int channels,
     AppendU32(out, static_cast<uint32_t>(count * 2));
     for (size_t i = 0; i < count; ++i)
     {
-        float scaled = ClampSample(samples[i]) * 32767.0f;
+        // The reader's scale (1/32768), so that a written sample reads back within half a step.
+        float scaled = ClampSample(samples[i]) * 32768.0f;
         int value = static_cast<int>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+        value = value > 32767 ? 32767 : value;
         PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(value)));
     }
     return out;

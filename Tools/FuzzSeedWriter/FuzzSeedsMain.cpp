@@ -35,6 +35,7 @@
 #include "Platform/CrashKit/CrashKitReport.h"
 #include "Platform/CrashKit/CrashWire.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/SoundKit/SoundKitFormats.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -744,6 +745,32 @@ Bytes NavMeshSeedTile(bool tree)
     const int detailed = builder.AddQuad(1, 1, 2, 2, 0.2f);
     builder.SetDetail(detailed, {Vector3f(1.5f, 0.5f, 1.5f), Vector3f(2, 0.1f, 1.5f)}, {{0, 1, 4}, {1, 2, 5}, {1, 5, 4}, {5, 3, 4}, {3, 0, 4}});
     return builder.Build();
+}
+
+void WriteSoundKitSeeds(const std::filesystem::path& root)
+{
+    std::vector<float> tone(960);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<float>((i % 48) / 24.0 - 1.0) * 0.5f;
+    Bytes vorbis;
+    SoundKit::EncodeVorbis(tone.data(), tone.size() / 2, 2, 48000, 0.1f, vorbis);
+    const SeedFolder wav(root, "Platform/SoundKit", "SoundKitWavFuzz");
+    wav.Add("pcm16-stereo", SoundKit::WriteWav(tone.data(), tone.size() / 2, 2, 48000, FMOD::SOUND_FORMAT_PCM16));
+    wav.Add("float-mono", SoundKit::WriteWav(tone.data(), 64, 1, 22050, FMOD::SOUND_FORMAT_PCMFLOAT));
+    wav.Add("vorbis-stereo", vorbis);
+    std::vector<SoundKit::SoundBankEntry> entries(3);
+    entries[0].format = FMOD::SOUND_FORMAT_PCM16;
+    entries[0].samples.assign(tone.begin(), tone.begin() + 100);
+    entries[1].format = FMOD::SOUND_FORMAT_PCMFLOAT;
+    entries[1].channels = 2;
+    entries[1].samples.assign(tone.begin(), tone.begin() + 64);
+    entries[2].format = FMOD::SOUND_FORMAT_VORBIS;
+    entries[2].channels = 2;
+    entries[2].vorbis = vorbis;
+    const SeedFolder bank(root, "Platform/SoundKit", "SoundKitBankFuzz");
+    bank.Add("three-formats", SoundKit::WriteSoundBank(entries));
+    entries.resize(1);
+    bank.Add("one-pcm16", SoundKit::WriteSoundBank(entries));
 }
 
 void WriteNavMeshTileSeeds(const std::filesystem::path& root)
@@ -1510,5 +1537,6 @@ int main(int argc, char** argv)
     WriteCrashReportSeeds(root);
     WriteControllerSeeds(root);
     WriteAnimationSeeds(root);
+    WriteSoundKitSeeds(root);
     return 0;
 }
