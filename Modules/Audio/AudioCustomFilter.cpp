@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "Modules/Audio/AudioManagedObjects.h"
 #include "Modules/Audio/AudioManager.h"
@@ -30,9 +29,6 @@ struct CustomFilterBridge
 constexpr size_t kBridgeRecordSize = sizeof(CustomFilterBridge) > 80 ? sizeof(CustomFilterBridge) : 80;
 
 List<AudioCustomFilter> s_LiveFilters;
-AudioFilterReadHook s_ReadHook = nullptr;
-// Samples handed to the read hook; made with the filter array, used under its mutex.
-std::vector<float> s_HookSamples;
 
 void FreeBridgeRecord(void* userData)
 {
@@ -64,11 +60,6 @@ ScriptingArrayPtr ResolveArray(const ScriptObjectHandle& handle, int32_t capacit
     return array;
 }
 } // namespace
-
-void SetAudioFilterReadHook(AudioFilterReadHook hook)
-{
-    s_ReadHook = hook;
-}
 
 ScriptFilterBuffers::ScriptFilterBuffers()
 {
@@ -110,7 +101,6 @@ void ScriptFilterBuffers::Allocate()
     ReleaseArray(m_FilterArray, m_FilterArrayCapacity);
     m_ClipArrayCapacity = kClipArrayCapacity;
     m_FilterArrayCapacity = filterCapacity;
-    s_HookSamples.assign(static_cast<size_t>(std::max(filterCapacity, 0)), 0.0f);
     ScriptingClassPtr single = GetCoreScriptingClasses().single;
     if (single == nullptr)
         return;
@@ -257,17 +247,6 @@ FMOD::RESULT AudioCustomFilter::ReadCallback(FMOD::DSP_STATE* state, float* inbu
     };
 
     NovaBehaviour& behaviour = *filter->m_Behaviour;
-    if (s_ReadHook != nullptr)
-    {
-        Mutex::AutoLock filterLock(buffers->GetFilterMutex());
-        if (s_HookSamples.size() < static_cast<size_t>(count))
-            return FMOD::OK;
-        std::memcpy(s_HookSamples.data(), inbuffer, sizeof(float) * static_cast<size_t>(count));
-        if (s_ReadHook(behaviour, s_HookSamples.data(), count, inchannels))
-            copyBack(s_HookSamples.data());
-        return FMOD::OK;
-    }
-
     ScriptingThreadAttachScope scope(filter->m_ScriptDomain);
     Mutex::AutoLock filterLock(buffers->GetFilterMutex());
     ScriptingArrayPtr array = buffers->GetFilterArray(count);

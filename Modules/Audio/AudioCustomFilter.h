@@ -92,8 +92,3 @@ FMOD::RESULT SetScriptFilterBypass(FMOD::DSP& dsp, bool bypass);
 void RestoreScriptFilterBypassStates();
 size_t GetLiveAudioCustomFilterCount();
 
-// What the read callback calls instead of the script's OnAudioFilterRead while set
-// (tests without a script runtime): the samples, their count and the channel count;
-// false stands for a script exception.
-typedef bool (*AudioFilterReadHook)(NovaBehaviour& behaviour, float* samples, int32_t count, int32_t channels);
-void SetAudioFilterReadHook(AudioFilterReadHook hook);
