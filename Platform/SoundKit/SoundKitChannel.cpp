@@ -134,11 +134,10 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
     size_t count = scratch.size();
     for (size_t i = 0; i < count; ++i)
         buffer[i] = scratch[i] * gain;
+    // The channel lets go of its unit after the block: its connections are still being
+    // walked by the mix.
     if (ended)
-    {
-        EndLocked();
-        m_EndPending = true;
-    }
+        m_RanOut = true;
 }
 
 #define SOUNDKIT_CHANNEL_LIVE()       \

@@ -245,6 +245,8 @@ private:
     int m_Index;
     bool m_InUse = false;
     bool m_EndPending = false;
+    // Reached its end during the block being mixed; ended once the block is done.
+    bool m_RanOut = false;
     Sound* m_Sound = nullptr;
     DSP* m_Source = nullptr;  // a unit played as the sound
     ChannelGroup* m_Group = nullptr;

@@ -1014,6 +1014,7 @@ RESULT System::PlayLocked(int channelIndex, Sound* sound, DSP* source, bool paus
     channel->ResetLocked();
     channel->m_InUse = true;
     channel->m_EndPending = false;
+    channel->m_RanOut = false;
     channel->m_Sound = sound;
     channel->m_Source = source;
     channel->m_Paused = paused;
@@ -1104,8 +1105,9 @@ float* System::PullLocked(DSP* dsp)
     for (size_t k = 0; k < dsp->m_Inputs.size(); ++k)
     {
         DSPConnection* connection = dsp->m_Inputs[k];
-        const float* in = PullLocked(connection->m_Input);
+        DSP* input = connection->m_Input;
         float mix = connection->m_Mix;
+        const float* in = PullLocked(input);
         float* out = dsp->m_Buffer.data();
         for (size_t i = 0; i < samples; ++i)
             out[i] += in[i] * mix;
@@ -1152,6 +1154,13 @@ void System::MixBlockLocked()
 {
     ++m_BlockCounter;
     const float* mixed = PullLocked(m_OutputUnit);
+    for (const auto& channel : m_Channels)
+        if (channel->m_RanOut)
+        {
+            channel->m_RanOut = false;
+            if (channel->EndLocked())
+                channel->m_EndPending = true;
+        }
     int channels = OutputChannelsLocked();
     size_t samples = static_cast<size_t>(m_DSPBufferLength) * static_cast<size_t>(channels);
     if (m_Capture && m_ActiveOutput != OUTPUTTYPE_WAVWRITER)

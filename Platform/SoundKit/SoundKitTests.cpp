@@ -278,6 +278,26 @@ TEST_F(SoundKitTest, EndNoticesComeFromUpdateAndFromInsideStop)
     EXPECT_EQ(2, s_EndRecord.ends);
 }
 
+// A channel that runs out inside a block lets go of its unit only after the block: the
+// channels mixed after it in the same group are still heard in that block.
+TEST_F(SoundKitTest, AChannelEndingMidBlockKeepsItsNeighboursInTheMix)
+{
+    Init();
+    FMOD::Channel* shortChannel = nullptr;
+    FMOD::Channel* longChannel = nullptr;
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, OpenConstant(0.5f, 500), false, &shortChannel));
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, OpenConstant(0.25f, 48000), false, &longChannel));
+    system->Pump(2048);
+    std::vector<float> out = Take();
+    ASSERT_EQ(2048u * 2, out.size());
+    for (size_t frame : {size_t(0), size_t(499), size_t(500), size_t(1023), size_t(1024), size_t(2047)})
+        EXPECT_FLOAT_EQ(frame < 500 ? 0.75f : 0.25f, out[frame * 2]) << "frame " << frame;
+    bool playing = false;
+    EXPECT_EQ(FMOD::OK, longChannel->isPlaying(&playing));
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, shortChannel->isPlaying(&playing));
+}
+
 TEST_F(SoundKitTest, InjectedFailuresAndDriverList)
 {
     SoundKit::FailCall("System::init", FMOD::ERR_OUTPUT_INIT);
