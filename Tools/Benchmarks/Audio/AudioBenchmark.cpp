@@ -176,12 +176,8 @@ BENCHMARK(PlainVorbis)->Name("Plain/Vorbis");
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PairReporter::PrintPairHeading();
-    reporter.PrintSides("Kit", "Plain");
-    return 0;
+    return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("Kit", "Plain");
+    });
 }
