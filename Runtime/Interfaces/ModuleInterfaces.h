@@ -136,18 +136,16 @@ public:
     virtual FMOD::DSP* GetFilterDSP(AudioCustomFilter& filter) { (void)filter; return nullptr; }
     virtual void SetDSPBypass(FMOD::DSP& dsp, bool bypass) { (void)dsp, (void)bypass; }
 
-    // The player's pause (and a listener pause), the per-frame and fixed-step work, the
+    // A listener pause, the per-frame and fixed-step work, the
     // output's DSP clock in sample frames with its rate and block length (0 without
     // audio), the video textures' per-frame calls, the project settings re-applied, and
     // the output drivers by 16-byte identifier (null: the default driver).
     virtual void SetPause(bool pause) { (void)pause; }
-    virtual void SetApplicationPause(bool pause) { (void)pause; }
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual uint64_t GetDSPClock() { return 0; }
     virtual int GetOutputSampleRate() { return 0; }
     virtual int GetDSPBufferSize() { return 0; }
-    virtual void StopVideoTextures() {}
     virtual void UpdateVideoTextures() {}
     virtual void PauseVideoTextures() {}
     virtual void VideoTexturesSpareHook1() {}
