@@ -14,8 +14,9 @@ bool SameDesc(const GfxBufferDesc& a, const GfxBufferDesc& b)
            a.cpuFence == b.cpuFence;
 }
 
-// Updates an existing buffer with an equal description, else replaces it.
-GfxBuffer* CreateOrUpdate(GfxDevice& device, GfxBuffer* existing, const GfxBufferDesc& desc, const void* data)
+// Updates an existing buffer with an equal description, else replaces it with a new one
+// that carries the debug name.
+GfxBuffer* CreateOrUpdate(GfxDevice& device, GfxBuffer* existing, const GfxBufferDesc& desc, const void* data, const char* name)
 {
     if (existing != nullptr && SameDesc(existing->GetDesc(), desc))
     {
@@ -25,7 +26,11 @@ GfxBuffer* CreateOrUpdate(GfxDevice& device, GfxBuffer* existing, const GfxBuffe
     DeleteMeshGfxBuffer(device, existing);
     GfxBuffer* buffer = device.CreateBuffer(desc);
     if (buffer != nullptr)
+    {
         device.InitializeBuffer(buffer, data, 0);
+        if (name != nullptr)
+            device.SetBufferName(buffer, name);
+    }
     return buffer;
 }
 } // namespace
@@ -72,14 +77,14 @@ void MeshBuffers::Release()
     }
 }
 
-void MeshBuffers::UpdateIndexBuffer(GfxDevice& device, const GfxBufferDesc& desc, const void* data)
+void MeshBuffers::UpdateIndexBuffer(GfxDevice& device, const GfxBufferDesc& desc, const void* data, const char* name)
 {
-    m_IndexBuffer = CreateOrUpdate(device, m_IndexBuffer, desc, data);
+    m_IndexBuffer = CreateOrUpdate(device, m_IndexBuffer, desc, data, name);
 }
 
-void MeshBuffers::UpdateStream(GfxDevice& device, int stream, const GfxBufferDesc& desc, const void* data)
+void MeshBuffers::UpdateStream(GfxDevice& device, int stream, const GfxBufferDesc& desc, const void* data, const char* name)
 {
-    m_Streams[stream].buffer = CreateOrUpdate(device, m_Streams[stream].buffer, desc, data);
+    m_Streams[stream].buffer = CreateOrUpdate(device, m_Streams[stream].buffer, desc, data, name);
     m_Streams[stream].stride = desc.stride;
 }
 

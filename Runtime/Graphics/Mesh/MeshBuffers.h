@@ -45,10 +45,11 @@ public:
     void Release();
     int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
-    // Creates or updates in place (equal description) the index buffer.
-    void UpdateIndexBuffer(GfxDevice& device, const GfxBufferDesc& desc, const void* data);
-    // Creates or updates in place the buffer of one vertex stream.
-    void UpdateStream(GfxDevice& device, int stream, const GfxBufferDesc& desc, const void* data);
+    // Creates or updates in place (equal description) the index buffer; a buffer created
+    // here gets name (the mesh's name) as its debug name.
+    void UpdateIndexBuffer(GfxDevice& device, const GfxBufferDesc& desc, const void* data, const char* name);
+    // Creates or updates in place the buffer of one vertex stream, named as above.
+    void UpdateStream(GfxDevice& device, int stream, const GfxBufferDesc& desc, const void* data, const char* name);
     void ReleaseStream(GfxDevice& device, int stream);
     void ReleaseIndexBuffer(GfxDevice& device);
     void ReleaseAll(GfxDevice& device);

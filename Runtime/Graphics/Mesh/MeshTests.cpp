@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Dynamics/TestPhysicsBake.h"
@@ -352,7 +353,8 @@ TEST_F(MeshTest, UploadAdaptsFormatsTheDeviceLacks)
 
 namespace
 {
-// The recording device with CPU fences that count up, so that waits can be told apart.
+// The recording device with CPU fences that count up, so that waits can be told apart,
+// and the debug names given to buffers.
 class FencingGfxDevice : public RecordingGfxDevice
 {
 public:
@@ -361,7 +363,13 @@ public:
         RecordingGfxDevice::InsertCPUFence();
         return ++m_LastFence;
     }
+    void SetBufferName(GfxBuffer* buffer, const char* name) override
+    {
+        RecordingGfxDevice::SetBufferName(buffer, name);
+        m_BufferNames.push_back({buffer, name});
+    }
     uint32_t m_LastFence = 0;
+    std::vector<std::pair<GfxBuffer*, std::string>> m_BufferNames;
 };
 
 class MeshGpuResourcesTest : public MeshTest
@@ -489,4 +497,25 @@ TEST_F(MeshGpuResourcesTest, VertexBuffersCarryTheDeformationTargets)
     m_Fencing.ClearCalls();
     skinned->GetMeshBuffers().ReleaseAll(m_Fencing);
     EXPECT_EQ(fenced, m_Fencing.CountCalls("WaitOnCPUFence"));
+}
+
+TEST_F(MeshGpuResourcesTest, BuffersCarryTheMeshNameFromTheirCreationOnly)
+{
+    Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)});
+    mesh->SetName("Crate");
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    mesh->UploadMeshData(false);
+    const MeshBuffers& buffers = mesh->GetMeshBuffers();
+    ASSERT_NE(nullptr, buffers.m_Streams[0].buffer);
+    ASSERT_NE(nullptr, buffers.m_IndexBuffer);
+    using Named = std::pair<GfxBuffer*, std::string>;
+    EXPECT_EQ((std::vector<Named>{{buffers.m_Streams[0].buffer, "Crate"}, {buffers.m_IndexBuffer, "Crate"}}), m_Fencing.m_BufferNames);
+
+    // An update in place keeps the buffers and names nothing again.
+    m_Fencing.m_BufferNames.clear();
+    m_Fencing.ClearCalls();
+    mesh->SetChannelsDirty(1u << kShaderChannelVertex, true);
+    mesh->CreateMeshBuffers();
+    EXPECT_EQ(0, m_Fencing.CountCalls("CreateBuffer"));
+    EXPECT_TRUE(m_Fencing.m_BufferNames.empty());
 }

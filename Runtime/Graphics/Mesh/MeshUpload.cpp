@@ -184,7 +184,7 @@ void Mesh::CreateMeshBuffers()
                 desc.cpuFence = existing->GetDesc().cpuFence;
             }
             MarkGpuDeformationTargets(desc, stream.channelMask, device);
-            m_MeshBuffers->UpdateStream(device, s, desc, data.GetData() + stream.offset);
+            m_MeshBuffers->UpdateStream(device, s, desc, data.GetData() + stream.offset, GetName());
         }
         VertexChannelsInfo layout;
         std::memcpy(layout.channels, data.GetChannels(), sizeof(layout.channels));
@@ -200,7 +200,7 @@ void Mesh::CreateMeshBuffers()
             desc.target = kGfxBufferTargetIndex;
             desc.usage = HasFlag(kDynamic) ? kGfxBufferUsageDynamic : kGfxBufferUsageStatic;
             desc.stride = m_SharedMeshData->GetIndexSize();
-            m_MeshBuffers->UpdateIndexBuffer(device, desc, indices.data());
+            m_MeshBuffers->UpdateIndexBuffer(device, desc, indices.data(), GetName());
         }
         else
         {

@@ -141,12 +141,12 @@ void BM_CreateBuffers(benchmark::State& state)
         vertices.size = size_t(data.GetDataSize());
         vertices.target = kGfxBufferTargetVertex;
         vertices.stride = data.GetStream(0).stride;
-        buffers->UpdateStream(device, 0, vertices, data.GetData());
+        buffers->UpdateStream(device, 0, vertices, data.GetData(), "Benchmark");
         GfxBufferDesc indices;
         indices.size = f.body.m_IndexBuffer.size();
         indices.target = kGfxBufferTargetIndex;
         indices.stride = 2;
-        buffers->UpdateIndexBuffer(device, indices, f.body.m_IndexBuffer.data());
+        buffers->UpdateIndexBuffer(device, indices, f.body.m_IndexBuffer.data(), "Benchmark");
         benchmark::DoNotOptimize(buffers->m_IndexBuffer);
         buffers->ReleaseAll(device);
         buffers->Release();
