@@ -404,6 +404,10 @@ public:
     bool GetTransparencySortFromSettings() const { return m_TransparencySortFromSettings; }
 
 private:
+    // Refuses a camera that is rendering already (the warning's format takes its name);
+    // else opens a device frame when none is open, marks the camera rendering and runs
+    // the pre-render callbacks.
+    bool BeginRender(const char* busyWarningFormat);
     bool CustomCull(uint32_t flags, Shader* replacementShader, int32_t replacementTag, CullResults& results, bool sendPreCull);
     bool FireOnPreCull(uint32_t flags);
     void FireOnPostRender(uint32_t flags);

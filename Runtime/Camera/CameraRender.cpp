@@ -90,25 +90,31 @@ bool IsCustomRenderPipelineActive()
     return hooks.isCustomRenderPipelineActive != nullptr && hooks.renderWithCustomRenderPipeline != nullptr && hooks.isCustomRenderPipelineActive();
 }
 
-void Camera::RenderWithScriptableRenderPipeline(ShaderPassContext& passContext, uint32_t flags, void (*callback)(void* userData), void* userData)
+bool Camera::BeginRender(const char* busyWarningFormat)
 {
-    (void)passContext;
-    if (!IsValidToRender())
-        return;
     if (m_IsRendering)
     {
-        const core::string message = FormatString(
-            "Attempting to render from camera '%s' that is current being used for rendering. Create a copy of the camera (Camera.CopyFrom) if you wish to do this.",
-            GetName());
+        const core::string message = FormatString(busyWarningFormat, GetName());
         WarningStringObject(message.c_str(), GetInstanceID());
-        return;
+        return false;
     }
-    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    // The frame begun here stays open for the frame's other cameras.
     if (GfxDevice* device = GetUncheckedGfxDevice(); device != nullptr && !device->IsInsideFrame())
         device->BeginFrame();
     m_IsRendering = true;
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
     if (hooks.preRender != nullptr)
         hooks.preRender(*this);
+    return true;
+}
+
+void Camera::RenderWithScriptableRenderPipeline(ShaderPassContext& passContext, uint32_t flags, void (*callback)(void* userData), void* userData)
+{
+    (void)passContext;
+    if (!IsValidToRender() ||
+        !BeginRender("Attempting to render from camera '%s' that is current being used for rendering. Create a copy of the camera (Camera.CopyFrom) if you wish to do this."))
+        return;
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
     if (!IsValidToRender())
     {
         m_IsRendering = false;
@@ -134,23 +140,10 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
                     PerformRenderFunction* performRender, PostRenderCallback postRender)
 {
     (void)renderState;
-    if (!IsValidToRender() || !results.isValid)
+    if (!IsValidToRender() || !results.isValid ||
+        !BeginRender("Attempting to render from camera '%s' that is currently being used to render. Create a copy of the camera (Camera.CopyFrom) if you wish to do this."))
         return;
-    if (m_IsRendering)
-    {
-        const core::string message = FormatString(
-            "Attempting to render from camera '%s' that is currently being used to render. Create a copy of the camera (Camera.CopyFrom) if you wish to do this.",
-            GetName());
-        WarningStringObject(message.c_str(), GetInstanceID());
-        return;
-    }
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
-    // The frame begun here stays open for the frame's other cameras.
-    if (GfxDevice* device = GetUncheckedGfxDevice(); device != nullptr && !device->IsInsideFrame())
-        device->BeginFrame();
-    m_IsRendering = true;
-    if (hooks.preRender != nullptr)
-        hooks.preRender(*this);
 
     if ((flags & kRenderFlagReplacement) == 0)
     {
