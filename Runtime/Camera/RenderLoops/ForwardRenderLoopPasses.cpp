@@ -2,7 +2,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ImageFilterChain.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 void ForwardRenderLoopPasses::DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, ForwardLoopMode mode, uint32_t flags)
 {
@@ -32,6 +34,15 @@ void ForwardRenderLoopPasses::DoLegacyDeferredRenderLoop(RenderLoopContext& cont
                                                          dynamic_array<RenderObjectData>& leftovers)
 {
     HandEverythingToForward(context, objects, leftovers);
+}
+
+void ForwardRenderLoopPasses::RenderImageEffects(Camera& camera, bool opaqueOnly)
+{
+    // Rendering goes on in the target the chain leaves.
+    if (opaqueOnly)
+        camera.SetCurrentTargetTexture(::RenderOpaqueImageEffects(camera));
+    else
+        camera.SetCurrentTargetTexture(::RenderImageEffects(camera));
 }
 
 ForwardRenderLoopPasses& GetForwardRenderLoopPasses()

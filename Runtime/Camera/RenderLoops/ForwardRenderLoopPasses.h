@@ -1,8 +1,8 @@
 #pragma once
 // The render loop's passes as the engine draws them: the forward loop for the forward
 // path and for what the deferred paths leave over. The deferred paths, depth passes,
-// motion vectors, halos and image effects are not drawn yet (an empty slot each; the
-// deferred paths hand every object to the forward leftovers).
+// motion vectors and halos are not drawn yet (an empty slot each; the deferred paths hand
+// every object to the forward leftovers). Image effects run the camera's chains.
 
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 
@@ -16,7 +16,7 @@ public:
     void RenderDepthNormalsPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override {}
     void RenderCameraMotionVectors(RenderLoopContext&, CullResults&) override {}
     void RenderHalos(Camera&) override {}
-    void RenderImageEffects(Camera&, bool) override {}
+    void RenderImageEffects(Camera& camera, bool opaqueOnly) override;
 };
 
 ForwardRenderLoopPasses& GetForwardRenderLoopPasses();
