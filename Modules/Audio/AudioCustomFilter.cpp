@@ -10,9 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
-#include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingThreadAttachScope.h"
 #include "Runtime/Utilities/Word.h"
@@ -254,17 +252,8 @@ FMOD::RESULT AudioCustomFilter::ReadCallback(FMOD::DSP_STATE* state, float* inbu
         return FMOD::OK;
     float* samples = static_cast<float*>(Scripting::GetArrayElementAddress(array, 0, sizeof(float)));
     std::memcpy(samples, inbuffer, sizeof(float) * static_cast<size_t>(count));
-    ScriptingObjectPtr instance = behaviour.GetInstance();
-    ScriptingMethodPtr method = behaviour.GetMethod(kSlotOnAudioFilterRead);
-    if (instance == nullptr || method == nullptr)
-        return FMOD::OK;
-    ScriptMethodCall call(instance, method);
-    call.AddArray(array);
-    call.AddInt(inchannels);
-    call.contextInstanceID = behaviour.GetInstanceID();
-    ScriptingExceptionPtr exception = nullptr;
-    call.Invoke(&exception);
-    if (exception == nullptr)
+    // The script's result is taken only when it ran without an exception.
+    if (behaviour.CallAudioFilterRead(array, inchannels))
         copyBack(samples);
     return FMOD::OK;
 }
