@@ -764,6 +764,14 @@ void StoreScriptArray(const ScriptArrayFieldAccessor& accessor, const ScriptArra
     StoreFieldObject(accessor.owner, Scripting::GetFieldOffset(accessor.listField), accessor.holder.data);
 }
 
+void SizeScriptArray(ScriptArrayRef& ref, ScriptingClassPtr elementClass, int32_t count)
+{
+    if (ref.array != nullptr && ref.length == count)
+        return;
+    ref.array = Scripting::NewArray(elementClass, Scripting::GetClassArrayElementSize(elementClass), count);
+    ref.length = ref.array != nullptr ? count : -1;
+}
+
 ScriptTransferTarget MakeNestedFieldTarget(const ScriptFieldOpData& op, const ScriptTransferTarget& target)
 {
     ScriptTransferTarget nested;

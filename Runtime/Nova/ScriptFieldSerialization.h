@@ -204,6 +204,9 @@ ScriptingObjectPtr GetFieldObject(const ScriptTransferTarget& target, int32_t fi
 void FillScriptArrayFieldAccessor(ScriptArrayFieldAccessor& accessor, const ScriptTransferTarget& target, ScriptingFieldPtr field);
 ScriptArrayRef GetScriptArray(const ScriptArrayFieldAccessor& accessor);
 void StoreScriptArray(const ScriptArrayFieldAccessor& accessor, const ScriptArrayRef& ref);
+// Makes the ref hold count elements: its own array when the length matches, else a new
+// array of the element class.
+void SizeScriptArray(ScriptArrayRef& ref, ScriptingClassPtr elementClass, int32_t count);
 // The nested target of a class-field op (a null reference field receives a new
 // default-constructed instance, stored).
 ScriptTransferTarget MakeNestedFieldTarget(const ScriptFieldOpData& op, const ScriptTransferTarget& target);
@@ -221,3 +224,4 @@ void BuildStreamReadHandlerTable(ScriptTransferHandlerTable& table);
 void BuildStreamWriteHandlerTable(ScriptTransferHandlerTable& table);
 void BuildTypeTreeHandlerTable(ScriptTransferHandlerTable& table);
 void BuildRemapHandlerTable(ScriptTransferHandlerTable& table);
+void BuildCheckedReadHandlerTable(ScriptTransferHandlerTable& table);

@@ -16,6 +16,8 @@
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -125,6 +127,35 @@ class FieldScripted : public NovaTestClasses::NovaBehaviourScript
 public:
     int32_t m_Health;
     ScriptRuntime::Ref<System::String> m_Title;
+};
+
+// A stored layout and the class that now reads it.
+class FieldOldLayout : public ScriptRuntime::Object
+{
+public:
+    int16_t m_Count;
+    int32_t m_Text;
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Numbers;
+    ScriptRuntime::Ref<FieldLeaf> m_Leaf;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<FieldLeaf>>> m_Leaves;
+    NovaTestClasses::Vector3 m_Position;
+    int32_t m_Removed;
+};
+class FieldNewLayout : public ScriptRuntime::Object
+{
+public:
+    void OnBeforeSerialize() { ++m_Before; }
+    void OnAfterDeserialize() { ++m_After; }
+    int32_t m_Kept;
+    int32_t m_Count;
+    ScriptRuntime::Ref<System::String> m_Text;
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Numbers;
+    ScriptRuntime::Ref<FieldLeaf> m_Leaf;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<FieldLeaf>>> m_Leaves;
+    NovaTestClasses::Vector3 m_Position;
+    ScriptRuntime::Ref<System::String> m_Name;
+    int32_t m_Before;
+    int32_t m_After;
 };
 
 // The nodes a type tree declares.
@@ -255,6 +286,34 @@ NUVRO_SCRIPT_CLASS(FieldScripted, NovaTestClasses::NovaBehaviourScript, kGameIma
     c.Flags(kSerializable);
     c.Field("m_Health", &FieldScripted::m_Health);
     c.Field("m_Title", &FieldScripted::m_Title);
+}
+NUVRO_SCRIPT_CLASS(FieldOldLayout, ScriptRuntime::Object, kGameImage, "Game", "OldLayout")
+{
+    c.Flags(kSerializable);
+    c.Field("m_Count", &FieldOldLayout::m_Count);
+    c.Field("m_Text", &FieldOldLayout::m_Text);
+    c.Field("m_Numbers", &FieldOldLayout::m_Numbers);
+    c.Field("m_Leaf", &FieldOldLayout::m_Leaf);
+    c.Field("m_Leaves", &FieldOldLayout::m_Leaves);
+    c.Field("m_Position", &FieldOldLayout::m_Position);
+    c.Field("m_Removed", &FieldOldLayout::m_Removed);
+}
+NUVRO_SCRIPT_CLASS(FieldNewLayout, ScriptRuntime::Object, kGameImage, "Game", "NewLayout")
+{
+    c.Flags(kSerializable);
+    c.Implements<NovaTestClasses::SerializationCallbackReceiverTag>();
+    c.Method("OnBeforeSerialize", &FieldNewLayout::OnBeforeSerialize).Virtual();
+    c.Method("OnAfterDeserialize", &FieldNewLayout::OnAfterDeserialize).Virtual();
+    c.Field("m_Kept", &FieldNewLayout::m_Kept);
+    c.Field("m_Count", &FieldNewLayout::m_Count);
+    c.Field("m_Text", &FieldNewLayout::m_Text);
+    c.Field("m_Numbers", &FieldNewLayout::m_Numbers);
+    c.Field("m_Leaf", &FieldNewLayout::m_Leaf);
+    c.Field("m_Leaves", &FieldNewLayout::m_Leaves);
+    c.Field("m_Position", &FieldNewLayout::m_Position);
+    c.Field("m_Name", &FieldNewLayout::m_Name);
+    c.Field("m_Before", &FieldNewLayout::m_Before, ScriptRuntime::kFieldPrivate);
+    c.Field("m_After", &FieldNewLayout::m_After, ScriptRuntime::kFieldPrivate);
 }
 NUVRO_SCRIPT_CLASS(FieldShapes, ScriptRuntime::Object, kGameImage, "Game", "Shapes")
 {
@@ -770,5 +829,133 @@ TEST_F(ScriptFieldSerializationTest, ScriptReferenceWritesAndReadsTheInstanceFie
     EXPECT_EQ(30, copy->m_Health);
     EXPECT_EQ("Hero", copy->m_Title->ToUtf8());
     EXPECT_NE(nullptr, target->m_Reference.GetCache()->fieldOpLists.load());
+}
+// The stored form of an instance as a loader sees it: its type tree and its bytes.
+struct StoredInstance
+{
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes{kMemTempAlloc};
+};
+
+template<typename T>
+void StoreInstance(StoredInstance& stored, const ScriptRuntime::Ref<T>& instance, const char* typeName)
+{
+    TypeTreeTransfer describe(stored.tree, 0);
+    describe.BeginField("Base", typeName, nullptr, 0);
+    TransferScriptInstance(kScriptTransferTypeTree, &describe, instance.Get(), ScriptRuntime::ClassOf<T>(), nullptr);
+    describe.EndField();
+    StreamWriteTransfer writer;
+    TransferScriptInstance(kScriptTransferStreamWrite, &writer, instance.Get(), ScriptRuntime::ClassOf<T>(), nullptr);
+    const std::vector<unsigned char>& written = writer.GetData();
+    stored.bytes.assign(written.begin(), written.end());
+}
+
+template<typename T>
+bool ReadStoredInstance(const StoredInstance& stored, const ScriptRuntime::Ref<T>& instance, const char* typeName, int options = 0)
+{
+    MemoryCacheReader provider(stored.bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), options);
+    transfer.BeginField("Base", typeName, nullptr, false);
+    TransferScriptInstance(kScriptTransferCheckedRead, &transfer, instance.Get(), ScriptRuntime::ClassOf<T>(), nullptr);
+    transfer.EndField();
+    const bool failed = transfer.GetCachedReader().IsOutOfBounds();
+    transfer.GetCachedReader().End();
+    return !failed;
+}
+
+TEST_F(ScriptFieldSerializationTest, CheckedReadOfTheSameLayoutRestoresEveryField)
+{
+    auto source = ScriptRuntime::New<FieldPacked>();
+    source->m_Flag = true;
+    source->m_Count = 12;
+    source->m_Text = System::String::New("text");
+    source->m_Numbers = ScriptRuntime::NewArray<int32_t>(3);
+    (*source->m_Numbers)[2] = 9;
+    source->m_List = ScriptRuntime::New<ScriptList<int32_t>>();
+    for (int32_t value : {4, 5})
+        source->m_List->Add(value);
+    source->m_Position = {1.5f, 2.5f, 3.5f};
+    source->m_Ratio = 0.25;
+    source->m_Short = -7;
+    source->m_Long = 1234567890123;
+    StoredInstance stored;
+    StoreInstance(stored, source, "Packed");
+
+    auto target = ScriptRuntime::New<FieldPacked>();
+    ASSERT_TRUE(ReadStoredInstance(stored, target, "Packed"));
+    EXPECT_TRUE(target->m_Flag);
+    EXPECT_EQ(12, target->m_Count);
+    EXPECT_EQ("text", target->m_Text->ToUtf8());
+    ASSERT_EQ(3, target->m_Numbers->Length());
+    EXPECT_EQ(9, (*target->m_Numbers)[2]);
+    ASSERT_EQ(2, target->m_List->Count());
+    EXPECT_EQ(5, (*target->m_List)[1]);
+    EXPECT_EQ(2.5f, target->m_Position.y);
+    EXPECT_EQ(0.25, target->m_Ratio);
+    EXPECT_EQ(-7, target->m_Short);
+    EXPECT_EQ(1234567890123, target->m_Long);
+}
+
+TEST_F(ScriptFieldSerializationTest, CheckedReadOfAnotherLayoutReadsByNameAndKeepsWhatIsMissing)
+{
+    auto old = ScriptRuntime::New<FieldOldLayout>();
+    old->m_Count = 300;
+    old->m_Text = 5;
+    old->m_Numbers = ScriptRuntime::NewArray<int32_t>(3);
+    for (int32_t i = 0; i < 3; ++i)
+        (*old->m_Numbers)[i] = 10 + i;
+    old->m_Leaf = ScriptRuntime::New<FieldLeaf>();
+    old->m_Leaf->m_Value = 11;
+    old->m_Leaf->m_Name = System::String::New("leaf");
+    old->m_Leaves = ScriptRuntime::NewArray<ScriptRuntime::Ref<FieldLeaf>>(2);
+    (*old->m_Leaves)[1] = ScriptRuntime::New<FieldLeaf>();
+    (*old->m_Leaves)[1]->m_Value = 22;
+    old->m_Position = {4.0f, 5.0f, 6.0f};
+    old->m_Removed = 99;
+    StoredInstance stored;
+    StoreInstance(stored, old, "OldLayout");
+
+    struct Case
+    {
+        const char* name;
+        bool converters;
+        int32_t numbersLength;  // of the array the field holds before reading
+        int32_t count;          // expected after reading
+        bool sameArray;
+    };
+    const Case cases[] = {
+        {"with converters, array of the stored length", true, 3, 300, true},
+        {"without converters, longer array", false, 5, 7, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.converters)
+            RegisterBuiltinTypeConverters();
+        auto target = ScriptRuntime::New<FieldNewLayout>();
+        target->m_Kept = 9;
+        target->m_Count = 7;
+        target->m_Numbers = ScriptRuntime::NewArray<int32_t>(c.numbersLength);
+        ScriptRuntime::Array<int32_t>* before = target->m_Numbers.Get();
+        EXPECT_TRUE(ReadStoredInstance(stored, target, "NewLayout")) << c.name;
+        ClearTypeConverters();
+
+        EXPECT_EQ(c.count, target->m_Count) << c.name;  // SInt16 into int only through a converter
+        EXPECT_EQ(9, target->m_Kept) << c.name;         // absent: kept
+        EXPECT_EQ(nullptr, target->m_Name.Get()) << c.name;
+        ASSERT_NE(nullptr, target->m_Text.Get()) << c.name;  // a number where a string is: read as empty
+        EXPECT_EQ("", target->m_Text->ToUtf8()) << c.name;
+        ASSERT_EQ(3, target->m_Numbers->Length()) << c.name;
+        EXPECT_EQ(c.sameArray, target->m_Numbers.Get() == before) << c.name;
+        EXPECT_EQ(12, (*target->m_Numbers)[2]) << c.name;
+        ASSERT_NE(nullptr, target->m_Leaf.Get()) << c.name;
+        EXPECT_EQ(11, target->m_Leaf->m_Value) << c.name;
+        EXPECT_EQ("leaf", target->m_Leaf->m_Name->ToUtf8()) << c.name;
+        ASSERT_EQ(2, target->m_Leaves->Length()) << c.name;
+        EXPECT_EQ(22, (*target->m_Leaves)[1]->m_Value) << c.name;
+        EXPECT_EQ(6.0f, target->m_Position.z) << c.name;
+        EXPECT_EQ(0, target->m_Before) << c.name;
+        EXPECT_EQ(1, target->m_After) << c.name;
+    }
 }
 } // namespace

@@ -37,15 +37,6 @@ void* ValueAddress(const ScriptFieldOpData& op, const ScriptTransferState& state
     return state.target.data != nullptr ? state.target.FieldAddress(op.offset) : scratch;
 }
 
-// An array of count elements: the ref's own when its length matches, else a new one.
-void SizeArray(ScriptArrayRef& ref, ScriptingClassPtr elementClass, int32_t count)
-{
-    if (ref.array != nullptr && ref.length == count)
-        return;
-    ref.array = Scripting::NewArray(elementClass, Scripting::GetClassArrayElementSize(elementClass), count);
-    ref.length = ref.array != nullptr ? count : -1;
-}
-
 void* FirstElement(const ScriptArrayRef& ref, size_t elementSize)
 {
     return Scripting::GetArrayElementAddress(ref.array, 0, static_cast<int>(elementSize));
@@ -149,7 +140,7 @@ struct DirectValue
             ReadElements(transfer, temporary.data(), count);
         transfer.Align();
         ScriptArrayRef& ref = *state.arrayRef;
-        SizeArray(ref, op.elementClass, count);
+        SizeScriptArray(ref, op.elementClass, count);
         if (ref.array != nullptr && count > 0)
             std::memcpy(FirstElement(ref, kSize), temporary.data(), temporary.size());
     }
@@ -234,7 +225,7 @@ struct MatrixValue
             Read(transfer, temporary.data() + 16 * i);
         transfer.Align();
         ScriptArrayRef& ref = *state.arrayRef;
-        SizeArray(ref, op.elementClass, count);
+        SizeScriptArray(ref, op.elementClass, count);
         if (ref.array != nullptr && count > 0)
             std::memcpy(FirstElement(ref, 64), temporary.data(), temporary.size() * sizeof(float));
     }
@@ -283,7 +274,7 @@ void ReadStringArray(const ScriptFieldOpData& op, ScriptTransferState& state)
             return;
     transfer.Align();
     ScriptArrayRef& ref = *state.arrayRef;
-    SizeArray(ref, op.elementClass, count);
+    SizeScriptArray(ref, op.elementClass, count);
     for (int32_t i = 0; ref.array != nullptr && i < count; ++i)
         Scripting::SetArrayElementString(ref.array, i, NewScriptString(texts[static_cast<size_t>(i)]));
 }
@@ -335,7 +326,7 @@ void ReadReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& state)
         instanceID = pptr_detail::TransferStreamRead(transfer);
     transfer.Align();
     ScriptArrayRef& ref = *state.arrayRef;
-    SizeArray(ref, op.elementClass, count);
+    SizeScriptArray(ref, op.elementClass, count);
     for (int32_t i = 0; ref.array != nullptr && i < count; ++i)
         Scripting::SetArrayElementPointer(ref.array, i, ReferencedObject(instanceIDs[static_cast<size_t>(i)], transfer.GetOptions(), op.elementClass));
 }
@@ -405,7 +396,7 @@ void ReadClassArray(const ScriptFieldOpData& op, ScriptTransferState& state)
     int32_t count = 0;
     if (!Reader(state).ReadCount(count, 1))
         return;
-    SizeArray(*state.arrayRef, op.elementClass, count);
+    SizeScriptArray(*state.arrayRef, op.elementClass, count);
     RunClassArrayElements(op, state, first);
 }
 

@@ -11,7 +11,8 @@ void RegisterScriptTransferHandlers()
         void (*build)(ScriptTransferHandlerTable& table);
     };
     const Builder builders[] = {{kScriptTransferStreamRead, &BuildStreamReadHandlerTable}, {kScriptTransferStreamWrite, &BuildStreamWriteHandlerTable},
-                                 {kScriptTransferTypeTree, &BuildTypeTreeHandlerTable}, {kScriptTransferRemap, &BuildRemapHandlerTable}};
+                                 {kScriptTransferTypeTree, &BuildTypeTreeHandlerTable}, {kScriptTransferRemap, &BuildRemapHandlerTable},
+                                 {kScriptTransferCheckedRead, &BuildCheckedReadHandlerTable}};
     for (const Builder& builder : builders)
     {
         ScriptTransferHandlerTable* table = NewScriptTransferHandlerTable();

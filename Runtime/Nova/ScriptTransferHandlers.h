@@ -16,6 +16,6 @@ enum ScriptTransferKind
 };
 
 // Builds and registers the built-in kinds' tables (stream read, stream write, type tree,
-// reference remap),
+// reference remap, checked read),
 // replacing those of an earlier domain start.
 void RegisterScriptTransferHandlers();

@@ -265,6 +265,12 @@ void SerializableManagedRef::RemapScriptFields(const Object& host, RemapTransfer
         TransferScriptInstance(kScriptTransferRemap, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
 }
 
+void SerializableManagedRef::ReadScriptFieldsChecked(const Object& host, CheckedReadTransfer& transfer)
+{
+    if (HasInstance(host))
+        TransferScriptInstance(kScriptTransferCheckedRead, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
+}
+
 void SerializableManagedRef::BuildScriptTypeTree(TypeTreeTransfer& transfer)
 {
     PPtr<NovaScript>(m_Script).TransferTypeTree(transfer, "m_Script");

@@ -83,6 +83,7 @@ public:
     void ReadScriptFields(const Object& host, StreamReadTransfer& transfer);
     void BuildScriptFieldsTypeTree(const Object& host, TypeTreeTransfer& transfer);
     void RemapScriptFields(const Object& host, RemapTransfer& transfer);
+    void ReadScriptFieldsChecked(const Object& host, CheckedReadTransfer& transfer);
 
 protected:
     void RebuildScriptInstance(Object& host, ScriptingClassPtr klass, ScriptingObjectPtr instance, const NovaScript* script);
