@@ -387,22 +387,13 @@ int32_t ReadReferenceNode(CheckedReadTransfer& transfer, const char* name, bool&
     return fileID;
 }
 
-// The script object of a stored reference, kept only when it is of the field's class.
-ScriptingObjectPtr CheckedReferenceObject(int32_t instanceID, int options, ScriptingClassPtr fieldClass)
-{
-    ScriptingObjectPtr object = instanceID != 0 ? GetScriptObjectForInstanceID(instanceID, options) : nullptr;
-    if (object != nullptr && fieldClass != nullptr && !ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(object), fieldClass))
-        return nullptr;
-    return object;
-}
-
 void CheckedReferenceValue(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     CheckedReadTransfer& transfer = CheckedOf(state);
     bool read = false;
     const int32_t instanceID = ReadReferenceNode(transfer, op.name, read);
     if (read)
-        StoreFieldObject(state.target, op.offset, CheckedReferenceObject(instanceID, transfer.GetOptions(), op.fieldClass));
+        StoreFieldObject(state.target, op.offset, ScriptObjectForReference(instanceID, transfer.GetOptions(), op.fieldClass));
 }
 
 void CheckedReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& state)
@@ -429,19 +420,13 @@ void CheckedReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& sta
     ScriptArrayRef& ref = *state.arrayRef;
     SizeScriptArray(ref, op.elementClass, static_cast<int32_t>(instanceIDs.size()));
     for (size_t i = 0; ref.array != nullptr && i < instanceIDs.size(); ++i)
-        Scripting::SetArrayElementPointer(ref.array, static_cast<int>(i), CheckedReferenceObject(instanceIDs[i], transfer.GetOptions(), op.elementClass));
+        Scripting::SetArrayElementPointer(ref.array, static_cast<int>(i), ScriptObjectForReference(instanceIDs[i], transfer.GetOptions(), op.elementClass));
 }
 
 void CheckedArrayField(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     ScriptArrayFieldAccessor accessor;
-    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
-    ScriptArrayRef ref;
-    if (state.target.data != nullptr)
-        ref = GetScriptArray(accessor);
-    ScriptTransferState elementState = state;
-    elementState.arrayRef = &ref;
-    op.elementArrayHandler(op, elementState);
+    const ScriptArrayRef ref = RunArrayFieldOp(op, state, accessor, false);
     if (ref.length != -1)
         StoreScriptArray(accessor, ref);
 }

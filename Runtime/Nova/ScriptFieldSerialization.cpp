@@ -11,6 +11,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Nova/SerializableManagedRef.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -762,6 +763,31 @@ void StoreScriptArray(const ScriptArrayFieldAccessor& accessor, const ScriptArra
     int32_t size = ref.length < 0 ? 0 : ref.length;
     std::memcpy(reinterpret_cast<char*>(accessor.holder.data) + kListSizeOffset, &size, sizeof(size));
     StoreFieldObject(accessor.owner, Scripting::GetFieldOffset(accessor.listField), accessor.holder.data);
+}
+
+ScriptArrayRef RunArrayFieldOp(const ScriptFieldOpData& op, ScriptTransferState& state, ScriptArrayFieldAccessor& accessor, bool emptyWhenMissing)
+{
+    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
+    ScriptArrayRef ref;
+    if (state.target.data != nullptr)
+        ref = GetScriptArray(accessor);
+    if (emptyWhenMissing && ref.length == -1)
+    {
+        ref.array = Scripting::NewArray(op.elementClass, Scripting::GetClassArrayElementSize(op.elementClass), 0);
+        ref.length = 0;
+    }
+    ScriptTransferState elementState = state;
+    elementState.arrayRef = &ref;
+    op.elementArrayHandler(op, elementState);
+    return ref;
+}
+
+ScriptingObjectPtr ScriptObjectForReference(int32_t instanceID, int options, ScriptingClassPtr fieldClass)
+{
+    ScriptingObjectPtr object = instanceID != 0 ? GetScriptObjectForInstanceID(instanceID, options) : nullptr;
+    if (object != nullptr && fieldClass != nullptr && !ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(object), fieldClass))
+        return nullptr;
+    return object;
 }
 
 void SizeScriptArray(ScriptArrayRef& ref, ScriptingClassPtr elementClass, int32_t count)

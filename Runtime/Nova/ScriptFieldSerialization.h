@@ -207,6 +207,14 @@ void StoreScriptArray(const ScriptArrayFieldAccessor& accessor, const ScriptArra
 // Makes the ref hold count elements: its own array when the length matches, else a new
 // array of the element class.
 void SizeScriptArray(ScriptArrayRef& ref, ScriptingClassPtr elementClass, int32_t count);
+// Runs an array op's element array handler on the array behind its field (filling the
+// accessor); a missing array is (null, -1), or a new empty one when emptyWhenMissing.
+// Answers the ref as the handler left it; what is stored back is the kind's.
+ScriptArrayRef RunArrayFieldOp(const ScriptFieldOpData& op, ScriptTransferState& state, ScriptArrayFieldAccessor& accessor, bool emptyWhenMissing);
+// The script object of a stored engine-object reference with the visitor's options,
+// kept only when it is of the field's class: a field never holds an object of another
+// class. Instance ID 0 gives null.
+ScriptingObjectPtr ScriptObjectForReference(int32_t instanceID, int options, ScriptingClassPtr fieldClass);
 // The nested target of a class-field op (a null reference field receives a new
 // default-constructed instance, stored).
 ScriptTransferTarget MakeNestedFieldTarget(const ScriptFieldOpData& op, const ScriptTransferTarget& target);

@@ -50,15 +50,6 @@ int32_t RemapID(RemapTransfer& transfer, int32_t instanceID)
     return transfer.IsWriteBack() ? mapped : instanceID;
 }
 
-// The script object of an ID, kept only when it is of the field's class.
-ScriptingObjectPtr RemappedObject(int32_t instanceID, int options, ScriptingClassPtr fieldClass)
-{
-    ScriptingObjectPtr object = instanceID != 0 ? GetScriptObjectForInstanceID(instanceID, options) : nullptr;
-    if (object != nullptr && fieldClass != nullptr && !ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(object), fieldClass))
-        return nullptr;
-    return object;
-}
-
 void RemapReferenceValue(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     if (state.target.data == nullptr)
@@ -70,7 +61,7 @@ void RemapReferenceValue(const ScriptFieldOpData& op, ScriptTransferState& state
         instanceID = RemapID(transfer, instanceID);
     }
     // Stored even without write back, so a reference to a destroyed object becomes null.
-    StoreFieldObject(state.target, op.offset, RemappedObject(instanceID, transfer.GetOptions(), op.fieldClass));
+    StoreFieldObject(state.target, op.offset, ScriptObjectForReference(instanceID, transfer.GetOptions(), op.fieldClass));
 }
 
 void RemapReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& state)
@@ -87,7 +78,7 @@ void RemapReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& state
             instanceID = RemapID(transfer, instanceID);
     }
     for (int32_t i = 0; i < count; ++i)
-        Scripting::SetArrayElementPointer(ref.array, i, RemappedObject(instanceIDs[static_cast<size_t>(i)], transfer.GetOptions(), op.elementClass));
+        Scripting::SetArrayElementPointer(ref.array, i, ScriptObjectForReference(instanceIDs[static_cast<size_t>(i)], transfer.GetOptions(), op.elementClass));
 }
 
 // Numbers, strings and inline structs hold no reference.
@@ -98,18 +89,7 @@ void RemapNothing(const ScriptFieldOpData&, ScriptTransferState&)
 void RemapArrayField(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     ScriptArrayFieldAccessor accessor;
-    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
-    ScriptArrayRef ref;
-    if (state.target.data != nullptr)
-        ref = GetScriptArray(accessor);
-    if (ref.length == -1)
-    {
-        ref.array = Scripting::NewArray(op.elementClass, Scripting::GetClassArrayElementSize(op.elementClass), 0);
-        ref.length = 0;
-    }
-    ScriptTransferState elementState = state;
-    elementState.arrayRef = &ref;
-    op.elementArrayHandler(op, elementState);
+    const ScriptArrayRef ref = RunArrayFieldOp(op, state, accessor, true);
     if (RemapperOf(state).IsWriteBack())
         StoreScriptArray(accessor, ref);
 }

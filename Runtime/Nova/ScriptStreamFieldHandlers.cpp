@@ -293,21 +293,11 @@ void WriteStringArray(const ScriptFieldOpData&, ScriptTransferState& state)
     transfer.Align();
 }
 
-// The script object of a stored reference, kept only when it is of the field's class:
-// a script field never holds an object of another class.
-ScriptingObjectPtr ReferencedObject(int32_t instanceID, int options, ScriptingClassPtr fieldClass)
-{
-    ScriptingObjectPtr object = instanceID != 0 ? GetScriptObjectForInstanceID(instanceID, options) : nullptr;
-    if (object != nullptr && fieldClass != nullptr && !ScriptClasses::IsSubclassOf(Scripting::GetObjectClass(object), fieldClass))
-        return nullptr;
-    return object;
-}
-
 void ReadReferenceValue(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     StreamReadTransfer& transfer = Reader(state);
     const int32_t instanceID = pptr_detail::TransferStreamRead(transfer);
-    StoreFieldObject(state.target, op.offset, ReferencedObject(instanceID, transfer.GetOptions(), op.fieldClass));
+    StoreFieldObject(state.target, op.offset, ScriptObjectForReference(instanceID, transfer.GetOptions(), op.fieldClass));
 }
 
 void WriteReferenceValue(const ScriptFieldOpData& op, ScriptTransferState& state)
@@ -328,7 +318,7 @@ void ReadReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& state)
     ScriptArrayRef& ref = *state.arrayRef;
     SizeScriptArray(ref, op.elementClass, count);
     for (int32_t i = 0; ref.array != nullptr && i < count; ++i)
-        Scripting::SetArrayElementPointer(ref.array, i, ReferencedObject(instanceIDs[static_cast<size_t>(i)], transfer.GetOptions(), op.elementClass));
+        Scripting::SetArrayElementPointer(ref.array, i, ScriptObjectForReference(instanceIDs[static_cast<size_t>(i)], transfer.GetOptions(), op.elementClass));
 }
 
 void WriteReferenceArray(const ScriptFieldOpData&, ScriptTransferState& state)
@@ -348,13 +338,7 @@ void WriteReferenceArray(const ScriptFieldOpData&, ScriptTransferState& state)
 void ReadArrayField(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     ScriptArrayFieldAccessor accessor;
-    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
-    ScriptArrayRef ref;
-    if (state.target.data != nullptr)
-        ref = GetScriptArray(accessor);
-    ScriptTransferState elementState = state;
-    elementState.arrayRef = &ref;
-    op.elementArrayHandler(op, elementState);
+    const ScriptArrayRef ref = RunArrayFieldOp(op, state, accessor, false);
     if (ref.length != -1)
         StoreScriptArray(accessor, ref);
 }
@@ -362,18 +346,7 @@ void ReadArrayField(const ScriptFieldOpData& op, ScriptTransferState& state)
 void WriteArrayField(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     ScriptArrayFieldAccessor accessor;
-    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
-    ScriptArrayRef ref;
-    if (state.target.data != nullptr)
-        ref = GetScriptArray(accessor);
-    if (ref.length == -1)
-    {
-        ref.array = Scripting::NewArray(op.elementClass, Scripting::GetClassArrayElementSize(op.elementClass), 0);
-        ref.length = 0;
-    }
-    ScriptTransferState elementState = state;
-    elementState.arrayRef = &ref;
-    op.elementArrayHandler(op, elementState);
+    RunArrayFieldOp(op, state, accessor, true);
 }
 
 void RunNestedClassField(const ScriptFieldOpData& op, ScriptTransferState& state)

@@ -244,13 +244,7 @@ void ReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& state)
 void TreeArrayField(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     ScriptArrayFieldAccessor accessor;
-    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
-    ScriptArrayRef ref;
-    if (state.target.data != nullptr)
-        ref = GetScriptArray(accessor);
-    ScriptTransferState elementState = state;
-    elementState.arrayRef = &ref;
-    op.elementArrayHandler(op, elementState);
+    RunArrayFieldOp(op, state, accessor, false);
 }
 
 void TreeClassField(const ScriptFieldOpData& op, ScriptTransferState& state)
