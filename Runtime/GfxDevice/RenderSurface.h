@@ -31,8 +31,14 @@ struct RenderSurfaceBase
     uint8_t storeAction = kGfxRTStoreActionStore;
     bool colorSurface = false;
     bool backBuffer = false;
+    // Set in a record that stands for another record (a threaded client's proxy for the
+    // real device's surface): platformData then names the surface it stands for.
+    bool redirect = false;
     RenderSurfaceBase* resolveSurface = nullptr;
     void* platformData = nullptr;
+
+    // The record itself, or the surface it stands for.
+    RenderSurfaceBase* ResolveBackBuffer() { return redirect ? static_cast<RenderSurfaceBase*>(platformData) : this; }
 };
 
 struct RenderSurfaceHandle

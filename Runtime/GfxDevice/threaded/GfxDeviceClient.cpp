@@ -47,9 +47,12 @@ GfxDeviceClient::~GfxDeviceClient()
         writer.Submit();
         m_Worker->WaitForCompletion();
     }
-    // The back-buffer records are the real device's; it frees them itself.
+    // The back-buffer proxies are the client's; the records they stand for are the real
+    // device's, which frees them itself.
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
+    FreeSurfaceProxy(m_BackBufferColorProxy);
+    FreeSurfaceProxy(m_BackBufferDepthProxy);
     if (m_OwnsWorker)
         delete m_Worker;
     else if (m_Worker != nullptr)
@@ -73,8 +76,14 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* device)
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
     m_DeviceFeatureFlags = device->GetDeviceFeatureFlags();
-    m_BackBufferColor = device->GetBackBufferColorSurface().object;
-    m_BackBufferDepth = device->GetBackBufferDepthSurface().object;
+    if (m_BackBufferColorProxy == nullptr)
+    {
+        m_BackBufferColorProxy = AllocateSurfaceProxy(true);
+        m_BackBufferDepthProxy = AllocateSurfaceProxy(false);
+    }
+    m_BackBufferColor = m_BackBufferColorProxy;
+    m_BackBufferDepth = m_BackBufferDepthProxy;
+    RefreshBackBufferProxies();
     m_Viewport = device->GetViewport();
     m_ScissorRect = device->GetScissorRect();
     m_ScissorEnabled = device->IsScissorEnabled() ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 
 class GfxDeviceWorker;
 class GfxDisplayList;
@@ -27,6 +28,41 @@ struct ClientDeviceBlendState : DeviceBlendState { DeviceBlendState* real = null
 struct ClientDeviceDepthState : DeviceDepthState { DeviceDepthState* real = nullptr; };
 struct ClientDeviceStencilState : DeviceStencilState { DeviceStencilState* real = nullptr; };
 struct ClientDeviceRasterState : DeviceRasterState { DeviceRasterState* real = nullptr; };
+
+// The client's render surface: callers hold it while the client is in use. Its header
+// (every field before platformData) is filled on the main thread and copied into the real
+// surface before the real device creates or attaches the platform part; platformData names
+// the real device's surface once that is allocated (on the render thread when threaded).
+struct ClientDeviceRenderSurface : RenderSurfaceBase
+{
+    uint32_t clientValue = 0;
+    // 0 once the contents need not be kept (discarded, or marked clean).
+    uint32_t contentsState = 0;
+
+    RenderSurfaceBase* Real() const { return static_cast<RenderSurfaceBase*>(platformData); }
+};
+
+// The proxy a record is, or null for a record that stands for itself.
+inline ClientDeviceRenderSurface* AsSurfaceProxy(RenderSurfaceBase* surface)
+{
+    return surface != nullptr && surface->redirect ? static_cast<ClientDeviceRenderSurface*>(surface) : nullptr;
+}
+// The surface the real device knows for a record: a proxy's real surface, else the record.
+inline RenderSurfaceBase* RealSurfaceOf(RenderSurfaceBase* surface) { return surface != nullptr ? surface->ResolveBackBuffer() : nullptr; }
+ClientDeviceRenderSurface* AllocateSurfaceProxy(bool colorSurface);
+void FreeSurfaceProxy(RenderSurfaceBase* proxy);
+// Copies a header (the proxy's, or a copy taken when the command was written) into the
+// proxy's real surface, which then stands for itself; the resolve surface becomes the real
+// surface of the header's.
+void CopySurfaceHeaderToReal(RenderSurfaceBase& proxy, const RenderSurfaceBase& header);
+// Copies a record's header into another, leaving the target's platformData and redirect flag.
+void CopySurfaceHeaderKeepingTarget(RenderSurfaceBase& target, const RenderSurfaceBase& source);
+// The setup with every proxy replaced by its real surface (resolve surfaces translated); an
+// empty entry, or a proxy without a real surface yet, binds the real back buffer.
+RenderTargetSetup TranslateRenderTargets(GfxDevice& real, const RenderTargetSetup& setup);
+// The real side of SetBackBufferColorDepthSurface: the real device takes the given surfaces'
+// real records, which are then copied over the records the back-buffer proxies stand for.
+void SetRealBackBuffers(GfxDevice& real, RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderSurfaceBase* colorProxy, RenderSurfaceBase* depthProxy);
 
 // Attached to every buffer the client creates: the open mapped write, if any.
 struct ClientDeviceBufferUpload
@@ -371,13 +407,15 @@ private:
     }
     // A synchronous command of the live ring: written, submitted, waited for.
     void RecordSynchronous(GfxCommand id);
+    bool ReadbackSynchronous(GfxCommand id, ImageReference& image, const int32_t (&values)[6]);
 public:
     // Runs `call` on the real device from the calling thread, borrowing ownership from
-    // the render thread while one runs.
+    // the render thread while one runs (also while a display list is recorded: the
+    // hand-over goes through the live ring).
     template<typename Call>
     decltype(auto) OnRealDevice(Call&& call)
     {
-        if (m_Threaded && m_Record && !IsRecordingDisplayList())
+        if (m_Threaded && m_Record)
         {
             struct Borrow
             {
@@ -393,7 +431,15 @@ public:
     decltype(auto) OnRealDevice(Call&& call) const { return const_cast<GfxDeviceClient*>(this)->OnRealDevice(call); }
 private:
     bool RecordsTextures() const { return m_Threaded || m_Record; }
+    // Whether a surface's lifetime operation goes to the render thread (through the live
+    // ring); else it runs at once on the real device.
+    bool SurfaceLifetimeRecorded() const;
+    template<typename Format>
+    bool CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color);
     void WritePresentWait();
+    // Points the back-buffer proxies at the real device's back buffers and copies their
+    // headers in (after calls that may have replaced them on the real device).
+    void RefreshBackBufferProxies();
     void InstallFrameWaitHook();
 
     GfxDevice* m_RealDevice = nullptr;
@@ -419,6 +465,9 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     RenderTargetSetup m_BoundTargets;
+    // The back-buffer proxies handed to callers (m_BackBufferColor and m_BackBufferDepth).
+    ClientDeviceRenderSurface* m_BackBufferColorProxy = nullptr;
+    ClientDeviceRenderSurface* m_BackBufferDepthProxy = nullptr;
     std::map<std::vector<uint8_t>, ClientDeviceBlendState*> m_BlendStates;
     std::map<std::vector<uint8_t>, ClientDeviceDepthState*> m_DepthStates;
     std::map<std::vector<uint8_t>, ClientDeviceStencilState*> m_StencilStates;

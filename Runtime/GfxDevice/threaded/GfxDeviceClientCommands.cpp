@@ -3,10 +3,13 @@
 // operation). Operations without a command of their own run on the real device with
 // thread ownership borrowed (OnRealDevice).
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -617,28 +620,142 @@ void GfxDeviceClient::ApplyBlendShapesOnGPU(const GPUBlendShapeInfo& info) { NUV
 void GfxDeviceClient::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseJobData* jobData) { NUVRO_ON_REAL(UpdateComputeSkinPoseBuffer(buffer, jobData)); }
 
 // --- Render surfaces and targets -------------------------------------------------------
-// Surfaces are the real device's own records: creation and destruction run on it with
-// ownership borrowed, so callers hold real surfaces and the recorded commands name them.
+// Callers hold the client's proxies (ClientDeviceRenderSurface); the real surfaces stay
+// with the real device, and every command carries the proxy, which the render thread
+// resolves to its real surface. A surface's lifetime (allocation, platform parts, record
+// copies) never goes into a display list, which may run any number of times: it takes the
+// live ring, or runs at once where the calling thread may use the real device.
+
+ClientDeviceRenderSurface* AllocateSurfaceProxy(bool colorSurface)
+{
+    void* memory = AllocateLabeled(sizeof(ClientDeviceRenderSurface), kMemGfxThread, 16, __FILE__, __LINE__);
+    std::memset(memory, 0, sizeof(ClientDeviceRenderSurface));
+    ClientDeviceRenderSurface* proxy = new (memory) ClientDeviceRenderSurface();
+    proxy->samples = 1;
+    proxy->mipCount = 1;
+    proxy->dim = kTexDim2D;
+    proxy->colorSurface = colorSurface;
+    proxy->redirect = true;
+    return proxy;
+}
+
+void FreeSurfaceProxy(RenderSurfaceBase* proxy)
+{
+    if (proxy != nullptr)
+        FreeLabeled(proxy, kMemGfxThread);
+}
+
+void CopySurfaceHeaderKeepingTarget(RenderSurfaceBase& target, const RenderSurfaceBase& source)
+{
+    // Field by field: the target's platformData may be written meanwhile by the render
+    // thread (a proxy's real surface), so it is never read or written here.
+    target.textureID = source.textureID;
+    target.width = source.width;
+    target.height = source.height;
+    target.scaledWidth = source.scaledWidth;
+    target.scaledHeight = source.scaledHeight;
+    target.depth = source.depth;
+    target.samples = source.samples;
+    target.mipCount = source.mipCount;
+    target.flags = source.flags;
+    target.dim = source.dim;
+    target.loadAction = source.loadAction;
+    target.storeAction = source.storeAction;
+    target.colorSurface = source.colorSurface;
+    target.backBuffer = source.backBuffer;
+    target.resolveSurface = source.resolveSurface;
+}
+
+void CopySurfaceHeaderToReal(RenderSurfaceBase& proxy, const RenderSurfaceBase& header)
+{
+    RenderSurfaceBase* real = RealSurfaceOf(&proxy);
+    if (real == nullptr || real == &proxy)
+        return;
+    CopySurfaceHeaderKeepingTarget(*real, header);
+    real->redirect = false;
+    real->resolveSurface = RealSurfaceOf(header.resolveSurface);
+}
+
+namespace
+{
+RenderSurfaceBase* TranslateTarget(RenderSurfaceBase* surface, RenderSurfaceBase* backBuffer)
+{
+    if (surface == nullptr)
+        return backBuffer;
+    ClientDeviceRenderSurface* proxy = AsSurfaceProxy(surface);
+    if (proxy == nullptr)
+        return surface;
+    RenderSurfaceBase* real = proxy->Real();
+    if (real == nullptr)
+        return backBuffer;
+    real->resolveSurface = RealSurfaceOf(proxy->resolveSurface);
+    return real;
+}
+}
+
+RenderTargetSetup TranslateRenderTargets(GfxDevice& real, const RenderTargetSetup& setup)
+{
+    RenderTargetSetup translated = setup;
+    RenderSurfaceBase* backColor = real.GetBackBufferColorSurface().object;
+    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        translated.color[i] = TranslateTarget(setup.color[i], backColor);
+    translated.depth = TranslateTarget(setup.depth, real.GetBackBufferDepthSurface().object);
+    return translated;
+}
+
+bool GfxDeviceClient::SurfaceLifetimeRecorded() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, GraphicsFormat format, uint32_t flags)
 {
-    return NUVRO_ON_REAL(CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, flags));
+    return GfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, flags);
 }
 RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, DepthBufferFormat format, uint32_t flags)
 {
-    return NUVRO_ON_REAL(CreateRenderDepthSurface(texture, width, height, samples, depth, dimension, format, flags));
+    return GfxDevice::CreateRenderDepthSurface(texture, width, height, samples, depth, dimension, format, flags);
 }
-void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& handle) { NUVRO_ON_REAL(DestroyRenderSurface(handle)); }
-void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) { NUVRO_ON_REAL(ResolveColorSurface(source, destination)); }
-void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) { NUVRO_ON_REAL(ResolveDepthIntoTexture(source, destination)); }
+void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& handle) { GfxDevice::DestroyRenderSurface(handle); }
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (!m_Record)
+        return m_RealDevice->ResolveColorSurface(RenderSurfaceHandle(RealSurfaceOf(source.object)), RenderSurfaceHandle(RealSurfaceOf(destination.object)));
+    Record(kGfxCmd_ResolveColorSurface, true, source.object, destination.object);
+}
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (!m_Record)
+        return m_RealDevice->ResolveDepthIntoTexture(RenderSurfaceHandle(RealSurfaceOf(source.object)), RenderSurfaceHandle(RealSurfaceOf(destination.object)));
+    Record(kGfxCmd_ResolveDepthIntoTexture, true, source.object, destination.object);
+}
 void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& handle)
 {
     if (!handle.IsValid())
         return;
-    NUVRO_ON_REAL(DiscardContents(handle));
+    if (ClientDeviceRenderSurface* proxy = AsSurfaceProxy(handle.object))
+    {
+        proxy->contentsState = 0;
+        proxy->loadAction = kGfxRTLoadActionDontCare;
+        proxy->storeAction = kGfxRTStoreActionStore;
+    }
+    if (!m_Record)
+    {
+        RenderSurfaceHandle real(RealSurfaceOf(handle.object));
+        return m_RealDevice->DiscardContents(real);
+    }
+    Record(kGfxCmd_DiscardContents, true, handle.object);
 }
-void GfxDeviceClient::MarkActiveTargetsClean() { NUVRO_ON_REAL(MarkActiveTargetsClean()); }
-void GfxDeviceClient::MarkSurfaceClean(RenderSurfaceHandle handle) { NUVRO_ON_REAL(MarkSurfaceClean(handle)); }
+void GfxDeviceClient::MarkActiveTargetsClean()
+{
+    for (int i = 0; i < m_BoundTargets.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (ClientDeviceRenderSurface* proxy = AsSurfaceProxy(m_BoundTargets.color[i]))
+            proxy->contentsState = 0;
+    if (ClientDeviceRenderSurface* proxy = AsSurfaceProxy(m_BoundTargets.depth))
+        proxy->contentsState = 0;
+}
+void GfxDeviceClient::MarkSurfaceClean(RenderSurfaceHandle handle)
+{
+    if (ClientDeviceRenderSurface* proxy = AsSurfaceProxy(handle.object))
+        proxy->contentsState = 0;
+}
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
     if (index < 0 || index >= kMaxSupportedRenderTargets)
@@ -648,37 +765,267 @@ RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) cons
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface() const { return RenderSurfaceHandle(m_BoundTargets.depth); }
 int GfxDeviceClient::GetActiveRenderTargetCount() const { return m_BoundTargets.colorCount; }
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderTargets(RenderSurfaceHandle* outColor) const { return GfxDevice::GetActiveRenderTargets(outColor); }
-int GfxDeviceClient::GetCurrentTargetWidth() const { return GfxDevice::GetCurrentTargetWidth(); }
-int GfxDeviceClient::GetCurrentTargetHeight() const { return GfxDevice::GetCurrentTargetHeight(); }
-bool GfxDeviceClient::IsCurrentTargetBackBuffer() const { return GfxDevice::IsCurrentTargetBackBuffer(); }
+namespace
+{
+// A bound surface's size: its own, or its real surface's when it has none (the back-buffer
+// proxies); a surface that follows dynamic resolution is scaled, rounded up.
+int BoundTargetSize(RenderSurfaceBase* surface, bool width)
+{
+    if (surface == nullptr)
+        return 0;
+    int size = width ? surface->width : surface->height;
+    if (size == 0)
+        if (RenderSurfaceBase* real = RealSurfaceOf(surface); real != nullptr && real != surface)
+            size = width ? real->width : real->height;
+    if ((surface->flags & kSurfaceCreateDynamicScale) != 0)
+    {
+        const RenderSurfaceScaleRegistry& registry = GetRenderSurfaceScaleRegistry();
+        size = int(std::ceil(float(size) * (width ? registry.GetWidthScale() : registry.GetHeightScale())));
+    }
+    return size;
+}
+}
+int GfxDeviceClient::GetCurrentTargetWidth() const { return BoundTargetSize(m_BoundTargets.colorCount > 0 ? m_BoundTargets.color[0] : nullptr, true); }
+int GfxDeviceClient::GetCurrentTargetHeight() const { return BoundTargetSize(m_BoundTargets.colorCount > 0 ? m_BoundTargets.color[0] : nullptr, false); }
+bool GfxDeviceClient::IsCurrentTargetBackBuffer() const { return m_BoundTargets.colorCount > 0 && m_BoundTargets.color[0] != nullptr && m_BoundTargets.color[0]->backBuffer; }
 RenderSurfaceHandle GfxDeviceClient::GetBackBufferColorSurface() const { return RenderSurfaceHandle(m_BackBufferColor); }
 RenderSurfaceHandle GfxDeviceClient::GetBackBufferDepthSurface() const { return RenderSurfaceHandle(m_BackBufferDepth); }
+
+void SetRealBackBuffers(GfxDevice& real, RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderSurfaceBase* colorProxy, RenderSurfaceBase* depthProxy)
+{
+    real.SetBackBufferColorDepthSurface(RealSurfaceOf(color), RealSurfaceOf(depth));
+    // A proxy that does not stand for the real back buffer yet learns it from the client
+    // once this has run; the real device has copied the surface into it itself.
+    auto copyOver = [&](RenderSurfaceBase* given, RenderSurfaceBase* proxy) {
+        ClientDeviceRenderSurface* target = AsSurfaceProxy(proxy);
+        if (given == nullptr || target == nullptr)
+            return;
+        RenderSurfaceBase* resolvedGiven = RealSurfaceOf(given);
+        if (RenderSurfaceBase* resolvedTarget = target->Real(); resolvedTarget != nullptr && resolvedGiven != nullptr && resolvedTarget != resolvedGiven)
+        {
+            real.CopyRenderSurfaceRecord(resolvedTarget, resolvedGiven);
+            resolvedTarget->backBuffer = true;
+        }
+    };
+    copyOver(color, colorProxy);
+    copyOver(depth, depthProxy);
+}
+
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    m_BackBufferColor = color;
-    m_BackBufferDepth = depth;
-    NUVRO_ON_REAL(SetBackBufferColorDepthSurface(color, depth));
+    // The real device makes its back-buffer records on the first call; the proxies learn
+    // them once it has run.
+    const bool learnRecords = (color != nullptr && m_BackBufferColorProxy->Real() == nullptr) || (depth != nullptr && m_BackBufferDepthProxy->Real() == nullptr);
+    if (!SurfaceLifetimeRecorded())
+    {
+        SetRealBackBuffers(*m_RealDevice, color, depth, m_BackBufferColorProxy, m_BackBufferDepthProxy);
+        if (learnRecords)
+            RefreshBackBufferProxies();
+    }
+    else
+    {
+        GfxCommandWriter writer = MainWriter();
+        writer.WriteCommand(kGfxCmd_SetBackBufferColorDepthSurface);
+        writer.Write(color);
+        writer.Write(depth);
+        writer.Write(static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
+        writer.Write(static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
+        writer.Submit();
+        if (learnRecords)
+        {
+            WaitOnCPUFence(InsertCPUFence());
+            RefreshBackBufferProxies();
+        }
+    }
+    if (color != nullptr && color != m_BackBufferColorProxy)
+    {
+        CopySurfaceHeaderKeepingTarget(*m_BackBufferColorProxy, *color);
+        m_BackBufferColorProxy->backBuffer = true;
+    }
+    if (depth != nullptr && depth != m_BackBufferDepthProxy)
+    {
+        CopySurfaceHeaderKeepingTarget(*m_BackBufferDepthProxy, *depth);
+        m_BackBufferDepthProxy->backBuffer = true;
+    }
 }
+
+void GfxDeviceClient::RefreshBackBufferProxies()
+{
+    auto refresh = [](ClientDeviceRenderSurface* proxy, RenderSurfaceBase* real) {
+        if (proxy == nullptr)
+            return;
+        proxy->platformData = real;
+        if (real != nullptr)
+            CopySurfaceHeaderKeepingTarget(*proxy, *real);
+        proxy->backBuffer = true;
+    };
+    refresh(m_BackBufferColorProxy, m_RealDevice->GetBackBufferColorSurface().object);
+    refresh(m_BackBufferDepthProxy, m_RealDevice->GetBackBufferDepthSurface().object);
+}
+
 void GfxDeviceClient::SetCurrentFrameData(const GfxFrameParameters* parameters)
 {
     m_CurrentFrameData = parameters;
-    NUVRO_ON_REAL(SetCurrentFrameData(parameters));
+    if (!m_Record)
+        return m_RealDevice->SetCurrentFrameData(parameters);
+    Record(kGfxCmd_SetCurrentFrameData, false, parameters);
 }
-size_t GfxDeviceClient::GetRenderSurfaceRecordSize(bool colorSurface) const { return m_RealDevice->GetRenderSurfaceRecordSize(colorSurface); }
-RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface) { return NUVRO_ON_REAL(AllocRenderSurface(colorSurface)); }
-void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface) { NUVRO_ON_REAL(DeallocRenderSurface(surface)); }
-bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) { return NUVRO_ON_REAL(CreateColorSurfacePlatform(surface, format)); }
-bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) { return NUVRO_ON_REAL(CreateDepthSurfacePlatform(surface, format)); }
-void GfxDeviceClient::SetColorSurfaceOption(RenderSurfaceBase* surface, int option, int value) { NUVRO_ON_REAL(SetColorSurfaceOption(surface, option, value)); }
-void GfxDeviceClient::SetDepthSurfaceOption(RenderSurfaceBase* surface, int option, int value) { NUVRO_ON_REAL(SetDepthSurfaceOption(surface, option, value)); }
-void GfxDeviceClient::SetColorSurfaceClearParams(RenderSurfaceBase* surface, const ColorRGBAf& color) { NUVRO_ON_REAL(SetColorSurfaceClearParams(surface, color)); }
-void GfxDeviceClient::SetDepthSurfaceClearParams(RenderSurfaceBase* surface, float depth, uint32_t stencil) { NUVRO_ON_REAL(SetDepthSurfaceClearParams(surface, depth, stencil)); }
-void GfxDeviceClient::ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale) { NUVRO_ON_REAL(ScaleRenderSurface(surface, widthScale, heightScale)); }
-void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) { NUVRO_ON_REAL(DestroyRenderSurfacePlatform(surface)); }
-void GfxDeviceClient::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) { NUVRO_ON_REAL(CopyRenderSurfaceRecord(destination, source)); }
-void GfxDeviceClient::AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture) { NUVRO_ON_REAL(AttachSurfaceToTextureID(surface, previousTexture)); }
+size_t GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const { return sizeof(ClientDeviceRenderSurface); }
+RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface)
+{
+    ClientDeviceRenderSurface* proxy = AllocateSurfaceProxy(colorSurface);
+    if (!SurfaceLifetimeRecorded())
+        proxy->platformData = m_RealDevice->AllocRenderSurface(colorSurface);
+    else
+    {
+        GfxCommandWriter writer = MainWriter();
+        writer.WriteCommand(kGfxCmd_AllocRenderSurface);
+        writer.Write(proxy);
+        writer.Write(colorSurface);
+        writer.Submit();
+    }
+    return proxy;
+}
+void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    ClientDeviceRenderSurface* proxy = AsSurfaceProxy(surface);
+    if (proxy == nullptr)
+    {
+        if (surface != nullptr)
+            NUVRO_ON_REAL(DeallocRenderSurface(surface));
+        return;
+    }
+    if (!SurfaceLifetimeRecorded())
+    {
+        m_RealDevice->DeallocRenderSurface(proxy->Real());
+        FreeSurfaceProxy(proxy);
+        return;
+    }
+    // The render thread frees the proxy after the real surface, so commands written before
+    // may still name it.
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_DeallocRenderSurface);
+    writer.Write(static_cast<RenderSurfaceBase*>(proxy));
+    writer.Submit();
+}
+// The creation waits for the render thread and answers the real device's result, so a
+// caller sees a failed surface at once (bit 0x40 set on the proxy by the caller's code).
+template<typename Format>
+bool GfxDeviceClient::CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color)
+{
+    ClientDeviceRenderSurface* proxy = AsSurfaceProxy(surface);
+    if (proxy == nullptr)
+        return color ? NUVRO_ON_REAL(CreateColorSurfacePlatform(surface, GraphicsFormat(format))) : NUVRO_ON_REAL(CreateDepthSurfacePlatform(surface, DepthBufferFormat(format)));
+    // The texture id is there before the call returns, whenever the platform part is made.
+    m_RealDevice->EnsureSurfaceTextureID(proxy);
+    if (!SurfaceLifetimeRecorded())
+    {
+        CopySurfaceHeaderToReal(*proxy, *proxy);
+        RenderSurfaceBase* real = proxy->Real();
+        const bool created = color ? m_RealDevice->CreateColorSurfacePlatform(real, GraphicsFormat(format)) : m_RealDevice->CreateDepthSurfacePlatform(real, DepthBufferFormat(format));
+        if (!created && real != nullptr)
+            real->flags |= kSurfaceCreateNeverUsed;
+        return created;
+    }
+    uint8_t result = 0;
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(color ? kGfxCmd_CreateColorSurfacePlatform : kGfxCmd_CreateDepthSurfacePlatform);
+    writer.Write(uint32_t(format));
+    writer.Write(static_cast<RenderSurfaceBase*>(proxy));
+    writer.Write(&result);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
+    return result != 0;
+}
+bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) { return CreateSurfacePlatform(surface, format, true); }
+bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) { return CreateSurfacePlatform(surface, format, false); }
+void GfxDeviceClient::SetColorSurfaceOption(RenderSurfaceBase* surface, int option, int value)
+{
+    if (!m_Record)
+        return m_RealDevice->SetColorSurfaceOption(RealSurfaceOf(surface), option, value);
+    Record(kGfxCmd_SetColorSurfaceOption, false, surface, int32_t(option), int32_t(value));
+}
+void GfxDeviceClient::SetDepthSurfaceOption(RenderSurfaceBase* surface, int option, int value)
+{
+    if (!m_Record)
+        return m_RealDevice->SetDepthSurfaceOption(RealSurfaceOf(surface), option, value);
+    Record(kGfxCmd_SetDepthSurfaceOption, false, surface, int32_t(option), int32_t(value));
+}
+void GfxDeviceClient::SetColorSurfaceClearParams(RenderSurfaceBase* surface, const ColorRGBAf& color)
+{
+    if (!m_Record)
+        return m_RealDevice->SetColorSurfaceClearParams(RealSurfaceOf(surface), color);
+    Record(kGfxCmd_SetColorSurfaceClearParams, false, surface, color.r, color.g, color.b, color.a);
+}
+void GfxDeviceClient::SetDepthSurfaceClearParams(RenderSurfaceBase* surface, float depth, uint32_t stencil)
+{
+    if (!m_Record)
+        return m_RealDevice->SetDepthSurfaceClearParams(RealSurfaceOf(surface), depth, stencil);
+    Record(kGfxCmd_SetDepthSurfaceClearParams, false, surface, depth, stencil);
+}
+void GfxDeviceClient::ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale)
+{
+    if (!m_Record)
+        return m_RealDevice->ScaleRenderSurface(RealSurfaceOf(surface), widthScale, heightScale);
+    Record(kGfxCmd_ScaleRenderSurface, false, surface, widthScale, heightScale);
+}
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (AsSurfaceProxy(surface) == nullptr)
+        return NUVRO_ON_REAL(DestroyRenderSurfacePlatform(surface));
+    if (!SurfaceLifetimeRecorded())
+        return m_RealDevice->DestroyRenderSurfacePlatform(RealSurfaceOf(surface));
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_DestroyRenderSurfacePlatform);
+    writer.Write(surface);
+    writer.Submit();
+}
+void GfxDeviceClient::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    ClientDeviceRenderSurface* target = AsSurfaceProxy(destination);
+    RenderSurfaceBase* from = const_cast<RenderSurfaceBase*>(source);
+    if (target == nullptr || from == nullptr)
+        return NUVRO_ON_REAL(CopyRenderSurfaceRecord(destination, source));
+    CopySurfaceHeaderKeepingTarget(*target, *from);
+    if (ClientDeviceRenderSurface* sourceProxy = AsSurfaceProxy(from))
+        target->clientValue = sourceProxy->clientValue;
+    if (!SurfaceLifetimeRecorded())
+        return m_RealDevice->CopyRenderSurfaceRecord(target->Real(), RealSurfaceOf(from));
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_CopyRenderSurfaceRecord);
+    writer.Write(destination);
+    writer.Write(from);
+    writer.Submit();
+}
+void GfxDeviceClient::AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture)
+{
+    if (AsSurfaceProxy(surface) == nullptr)
+        return NUVRO_ON_REAL(AttachSurfaceToTextureID(surface, previousTexture));
+    if (!SurfaceLifetimeRecorded())
+    {
+        CopySurfaceHeaderToReal(*surface, *surface);
+        return m_RealDevice->AttachSurfaceToTextureID(RealSurfaceOf(surface), previousTexture);
+    }
+    // The header travels as it is now: the caller may change the proxy before it runs.
+    RenderSurfaceBase header;
+    CopySurfaceHeaderKeepingTarget(header, *surface);
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_AttachSurfaceToTextureID);
+    writer.Write(surface);
+    writer.Write(previousTexture);
+    writer.Write(header);
+    writer.Submit();
+}
 bool GfxDeviceClient::IsRenderTextureSizeSupported(int width, int height) const { return m_RealDevice->IsRenderTextureSizeSupported(width, height); }
-void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t mask) { NUVRO_ON_REAL(SetSurfaceFlags(surface, flags, mask)); }
+void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t mask)
+{
+    // The proxy's own header follows at once, as on a direct device.
+    if (surface != nullptr && AsSurfaceProxy(surface) != nullptr)
+        surface->flags = (surface->flags & ~mask) | (flags & mask);
+    if (!m_Record)
+        return m_RealDevice->SetSurfaceFlags(RealSurfaceOf(surface), flags, mask);
+    Record(kGfxCmd_SetSurfaceFlags, false, surface, flags, mask);
+}
 TextureID GfxDeviceClient::CreateTextureID() { return m_RealDevice->CreateTextureID(); }
 TextureID GfxDeviceClient::EnsureSurfaceTextureID(RenderSurfaceBase* surface) { return m_RealDevice->EnsureSurfaceTextureID(surface); }
 void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
@@ -687,8 +1034,11 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
     m_BoundTargets = setup;
     for (int i = setup.colorCount; i < kMaxSupportedRenderTargets; ++i)
         m_BoundTargets.color[i] = nullptr;
+    RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : nullptr;
+    if (color != nullptr && setup.depth != nullptr && !color->backBuffer && (color->width != setup.depth->width || color->height != setup.depth->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     if (!m_Record)
-        return m_RealDevice->SetRenderTargets(setup);
+        return ApplyRenderTargets(*m_RealDevice, TranslateRenderTargets(*m_RealDevice, setup));
     Record(kGfxCmd_SetRenderTargets, true, setup);
 }
 
@@ -994,19 +1344,53 @@ void GfxDeviceClient::ImmediateEnd()
         return m_RealDevice->ImmediateEnd();
     Record(kGfxCmd_ImmediateEnd, true);
 }
+// Readbacks wait for the render thread, which writes the result byte in the caller's
+// frame; a display list being recorded never runs before the wait would end, so then the
+// read runs here with the device borrowed.
+bool GfxDeviceClient::ReadbackSynchronous(GfxCommand id, ImageReference& image, const int32_t (&values)[6])
+{
+    uint8_t result = 0;
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(id);
+    writer.Write(&image);
+    for (int32_t value : values)
+        writer.Write(value);
+    writer.Write(&result);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
+    return result != 0;
+}
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
 {
-    return NUVRO_ON_REAL(ReadbackImage(image, left, bottom, width, height, destinationX, destinationY));
+    if (!m_Record)
+        return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destinationX, destinationY);
+    if (IsRecordingDisplayList())
+        return NUVRO_ON_REAL(ReadbackImage(image, left, bottom, width, height, destinationX, destinationY));
+    return ReadbackSynchronous(kGfxCmd_ReadbackImage, image, {left, bottom, width, height, destinationX, destinationY});
 }
-bool GfxDeviceClient::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) { return NUVRO_ON_REAL(ReadPixelsIntoImage(image, left, bottom, width, height)); }
-void GfxDeviceClient::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) { NUVRO_ON_REAL(GrabIntoRenderSurface(surface, x, y, width, height)); }
+bool GfxDeviceClient::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)
+{
+    if (!m_Record)
+        return m_RealDevice->ReadPixelsIntoImage(image, left, bottom, width, height);
+    if (IsRecordingDisplayList())
+        return NUVRO_ON_REAL(ReadPixelsIntoImage(image, left, bottom, width, height));
+    return ReadbackSynchronous(kGfxCmd_ReadPixelsIntoImage, image, {left, bottom, width, height, 0, 0});
+}
+void GfxDeviceClient::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height)
+{
+    if (!m_Record)
+        return m_RealDevice->GrabIntoRenderSurface(RenderSurfaceHandle(RealSurfaceOf(surface.object)), x, y, width, height);
+    Record(kGfxCmd_GrabIntoRenderSurface, true, surface.object, int32_t(x), int32_t(y), int32_t(width), int32_t(height));
+}
 void GfxDeviceClient::BeforeDrawCall() {}
 void GfxDeviceClient::AfterDrawCall() {}
 void GfxDeviceClient::ActivateContext(void* context)
 {
-    NUVRO_ON_REAL(ActivateContext(context));
-    m_BackBufferColor = m_RealDevice->GetBackBufferColorSurface().object;
-    m_BackBufferDepth = m_RealDevice->GetBackBufferDepthSurface().object;
+    // The proxies learn the real back buffers while the device is still borrowed.
+    OnRealDevice([&](GfxDevice& real) {
+        real.ActivateContext(context);
+        RefreshBackBufferProxies();
+    });
 }
 // The client's statistics record keeps the main thread's counters and time; the real
 // device's keeps the render thread's, published to the client at each synchronisation.
@@ -1068,7 +1452,7 @@ void GfxDeviceClient::GetGlobalDepthBias(float& bias, float& slopeBias) const { 
 // --- Debug names, defaults and native handles ------------------------------------------
 
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name) { NUVRO_ON_REAL(SetTextureName(texture, name)); }
-void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) { NUVRO_ON_REAL(SetRenderSurfaceName(surface, name)); }
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) { NUVRO_ON_REAL(SetRenderSurfaceName(RealSurfaceOf(surface), name)); }
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name) { NUVRO_ON_REAL(SetBufferName(buffer, name)); }
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name) { NUVRO_ON_REAL(SetGpuProgramName(program, name)); }
 RenderTextureFormat GfxDeviceClient::GetDefaultRenderTextureFormat() const { return m_RealDevice->GetDefaultRenderTextureFormat(); }
@@ -1097,7 +1481,14 @@ void GfxDeviceClient::IssuePluginEventAndData(NativePluginRenderEventAndDataFunc
     Record(kGfxCmd_IssuePluginEventAndData, true, callback, data);
 }
 void GfxDeviceClient::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params) { NUVRO_ON_REAL(IssuePluginCustomTextureUpdate(params)); }
-void GfxDeviceClient::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params) { NUVRO_ON_REAL(IssuePluginCustomBlit(callback, params)); }
+void GfxDeviceClient::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        GfxPluginCustomBlitParams translated = params;
+        translated.destination = RealSurfaceOf(params.destination);
+        real.IssuePluginCustomBlit(callback, translated);
+    });
+}
 void GfxDeviceClient::IssuePluginEvent(int eventId)
 {
     if (!m_Record)
@@ -1171,9 +1562,11 @@ bool GfxDeviceClient::IsDeviceFeatureEnabled(int feature) const { return m_RealD
 uint32_t GfxDeviceClient::GetDeviceFeatureFlags() const { return m_DeviceFeatureFlags; }
 void GfxDeviceClient::PrepareBackBuffersForFrame()
 {
-    NUVRO_ON_REAL(PrepareBackBuffersForFrame());
-    m_BackBufferColor = m_RealDevice->GetBackBufferColorSurface().object;
-    m_BackBufferDepth = m_RealDevice->GetBackBufferDepthSurface().object;
+    // The proxies learn the real back buffers while the device is still borrowed.
+    OnRealDevice([&](GfxDevice& real) {
+        real.PrepareBackBuffersForFrame();
+        RefreshBackBufferProxies();
+    });
 }
 void GfxDeviceClient::ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion)
 {

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -41,6 +43,23 @@ public:
         uploads.push_back({"CubeArray", elementSize * size_t(cubeCount) * 6, Sum(data, elementSize * size_t(cubeCount) * 6)});
     }
     void IssuePluginEvent(int eventId) override { pluginEvents.push_back(eventId); }
+    // The client asks for surface texture ids on the main thread while the render thread
+    // runs the device, so this stays out of the call log.
+    TextureID EnsureSurfaceTextureID(RenderSurfaceBase* surface) override
+    {
+        if (surface != nullptr && !surface->textureID.IsValid())
+            surface->textureID = AllocateTextureID();
+        return surface != nullptr ? surface->textureID : TextureID();
+    }
+    // A readback that succeeds, noting whether its thread was the render thread then.
+    int readbacks = 0;
+    bool readbackOnRenderThread = false;
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override
+    {
+        ++readbacks;
+        readbackOnRenderThread = IsRenderThread();
+        return true;
+    }
     GpuProgram* CreateGpuProgram(int programType, const uint8_t*, size_t, GpuProgramCreateInfo&) override
     {
         createdPrograms.push_back(programType);

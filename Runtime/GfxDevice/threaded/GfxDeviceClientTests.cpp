@@ -15,6 +15,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/GfxDevice/RenderPass.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
@@ -637,4 +640,178 @@ TEST_F(GfxDeviceClientTest, ProgramsAskedForWhileTheRenderThreadWaitsForAnUpload
     delete client;
     // The destroyed worker's callback is gone: the list calls nothing now.
     InvokeAsyncUploadWaitCallbacks();
+}
+
+namespace
+{
+GfxDeviceClient* MakeClient(GfxThreadingMode mode)
+{
+    return dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, mode));
+}
+}
+
+// Callers hold the client's proxies; the real device sees only its own surfaces, made,
+// bound and destroyed through the render thread (mode 2) or at once (mode 1).
+TEST_F(GfxDeviceClientTest, RenderSurfacesAreProxiesOfTheRealDevicesSurfaces)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreadedClient})
+    {
+        GfxDeviceClient* client = MakeClient(mode);
+        ASSERT_NE(client, nullptr);
+        UploadRecordingDevice* real = s_LastDevice;
+        client->Finish();
+        real->ClearCalls();
+        RenderSurfaceHandle color = client->CreateRenderColorSurface(TextureID(), 64, 32, 1, 1, kTexDim2D, GraphicsFormat(4), 0);
+        RenderSurfaceHandle depth = client->CreateRenderDepthSurface(TextureID(), 64, 32, 1, 1, kTexDim2D, DepthBufferFormat(2), 0);
+        ClientDeviceRenderSurface* colorProxy = AsSurfaceProxy(color.object);
+        ASSERT_NE(colorProxy, nullptr) << mode;
+        // The texture id is there before the call returns.
+        EXPECT_TRUE(colorProxy->textureID.IsValid()) << mode;
+        EXPECT_EQ(client->GetRenderSurfaceRecordSize(true), sizeof(ClientDeviceRenderSurface));
+
+        RenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = color.object;
+        setup.depth = depth.object;
+        ApplyRenderTargets(*client, setup);
+        EXPECT_EQ(client->GetActiveRenderColorSurface(0).object, color.object) << mode;
+        EXPECT_EQ(client->GetCurrentTargetWidth(), 64) << mode;
+        client->SetColorSurfaceClearParams(color.object, ColorRGBAf(1, 0, 0, 1));
+        client->Finish();
+        RenderSurfaceBase* realColor = colorProxy->Real();
+        ASSERT_NE(realColor, nullptr) << mode;
+        EXPECT_FALSE(realColor->redirect) << mode;
+        EXPECT_EQ(realColor->width, 64) << mode;
+        EXPECT_EQ(realColor->textureID.m_ID, colorProxy->textureID.m_ID) << mode;
+        EXPECT_EQ(real->GetBoundTargets().color[0], realColor) << mode;
+        EXPECT_EQ(real->GetBoundTargets().depth, RealSurfaceOf(depth.object)) << mode;
+
+        client->DestroyRenderSurface(color);
+        client->DestroyRenderSurface(depth);
+        client->Finish();
+        EXPECT_FALSE(color.IsValid());
+        // One real record per proxy, each made, bound and destroyed once.
+        EXPECT_EQ(real->CountCalls("GetRenderSurfaceRecordSize"), 2) << mode;
+        EXPECT_EQ(real->CountCalls("CreateColorSurfacePlatform"), 1) << mode;
+        EXPECT_EQ(real->CountCalls("CreateDepthSurfacePlatform"), 1) << mode;
+        EXPECT_EQ(real->CountCalls("SetRenderTargets"), 1) << mode;
+        EXPECT_EQ(real->CountCalls("DestroyRenderSurfacePlatform"), 2) << mode;
+        delete client;
+    }
+}
+
+// A platform part the real device cannot make shows on the proxy, on the render thread too
+// (where the recorded call itself answered true).
+TEST_F(GfxDeviceClientTest, AFailedPlatformPartMarksTheProxy)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreadedClient})
+    {
+        GfxDeviceClient* client = MakeClient(mode);
+        ASSERT_NE(client, nullptr);
+        s_LastDevice->SetFailSurfacePlatforms(true);
+        RenderSurfaceHandle color = client->CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, kTexDim2D, GraphicsFormat(4), 0);
+        client->Finish();
+        EXPECT_NE(color.object->flags & kSurfaceCreateNeverUsed, 0u) << mode;
+        EXPECT_NE(RealSurfaceOf(color.object)->flags & kSurfaceCreateNeverUsed, 0u) << mode;
+        client->DestroyRenderSurface(color);
+        delete client;
+    }
+}
+
+// The back-buffer proxies stand for the real device's back buffers: a new back buffer is
+// copied over them on the render thread, and its size is read through the proxy.
+TEST_F(GfxDeviceClientTest, TheBackBufferProxiesFollowTheRealBackBuffers)
+{
+    GfxDeviceClient* client = MakeClient(kGfxThreadingModeThreaded);
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    RenderSurfaceBase* backColor = client->GetBackBufferColorSurface().object;
+    ASSERT_NE(AsSurfaceProxy(backColor), nullptr);
+    RenderSurfaceHandle color = client->CreateRenderColorSurface(TextureID(), 30, 20, 1, 1, kTexDim2D, GraphicsFormat(4), 0);
+    RenderSurfaceHandle depth = client->CreateRenderDepthSurface(TextureID(), 30, 20, 1, 1, kTexDim2D, DepthBufferFormat(2), 0);
+    client->SetBackBufferColorDepthSurface(color.object, depth.object);
+    EXPECT_EQ(client->GetBackBufferColorSurface().object, backColor);
+    EXPECT_TRUE(backColor->backBuffer);
+    EXPECT_EQ(backColor->width, 30);
+    client->Finish();
+    RenderSurfaceBase* realBack = real->GetBackBufferColorSurface().object;
+    ASSERT_NE(realBack, nullptr);
+    EXPECT_EQ(RealSurfaceOf(backColor), realBack);
+    EXPECT_EQ(realBack->width, 30);
+    EXPECT_TRUE(realBack->backBuffer);
+
+    // Bound, the back buffer reports its real surface's size when its own is 0.
+    backColor->width = 0;
+    RenderTargetSetup setup;
+    setup.colorCount = 1;
+    setup.color[0] = backColor;
+    ApplyRenderTargets(*client, setup);
+    EXPECT_EQ(client->GetCurrentTargetWidth(), 30);
+    EXPECT_TRUE(client->IsCurrentTargetBackBuffer());
+    client->Finish();
+    EXPECT_EQ(real->GetBoundTargets().color[0], realBack);
+    // An empty colour entry binds the real back buffer too.
+    RenderTargetSetup empty;
+    empty.colorCount = 1;
+    empty.depth = depth.object;
+    ApplyRenderTargets(*client, empty);
+    client->Finish();
+    EXPECT_EQ(real->GetBoundTargets().color[0], realBack);
+    EXPECT_EQ(real->GetBoundTargets().depth, RealSurfaceOf(depth.object));
+    client->DestroyRenderSurface(color);
+    client->DestroyRenderSurface(depth);
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, TheBoundTargetSizeComesFromTheClient)
+{
+    GfxDeviceClient* client = MakeClient(kGfxThreadingModeNonThreadedClient);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetCurrentTargetWidth(), 0);
+    EXPECT_EQ(client->GetCurrentTargetHeight(), 0);
+    EXPECT_FALSE(client->IsCurrentTargetBackBuffer());
+    RenderSurfaceHandle scaled = client->CreateRenderColorSurface(TextureID(), 101, 40, 1, 1, kTexDim2D, GraphicsFormat(4), kSurfaceCreateDynamicScale);
+    GetRenderSurfaceScaleRegistry().SetScaleFactors(0.5f, 0.25f);
+    RenderTargetSetup setup;
+    setup.colorCount = 1;
+    setup.color[0] = scaled.object;
+    ApplyRenderTargets(*client, setup);
+    EXPECT_EQ(client->GetCurrentTargetWidth(), 51);
+    EXPECT_EQ(client->GetCurrentTargetHeight(), 10);
+    GetRenderSurfaceScaleRegistry().SetScaleFactors(1.0f, 1.0f);
+    // Discarding marks the proxy's contents as not needed; a null handle is ignored.
+    RenderSurfaceHandle none;
+    client->DiscardContents(none);
+    client->DiscardContents(scaled);
+    EXPECT_EQ(scaled.object->loadAction, kGfxRTLoadActionDontCare);
+    client->DestroyRenderSurface(scaled);
+    delete client;
+}
+
+// A readback crosses to the render thread and answers what the real device answered; while
+// a display list is recorded it runs here, with the device borrowed from the render thread.
+TEST_F(GfxDeviceClientTest, ReadbacksRunOnTheRenderThreadOrWithTheDeviceBorrowed)
+{
+    GfxDeviceClient* client = MakeClient(kGfxThreadingModeThreaded);
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    ImageReference reference;
+    ImageReference* image = &reference;
+    EXPECT_TRUE(client->ReadbackImage(*image, 0, 0, 1, 1, 0, 0));
+    EXPECT_EQ(real->readbacks, 1);
+    EXPECT_TRUE(real->readbackOnRenderThread);
+    EXPECT_FALSE(IsRenderThread());
+
+    ASSERT_TRUE(client->BeginRecording());
+    real->readbackOnRenderThread = false;
+    EXPECT_TRUE(client->ReadbackImage(*image, 0, 0, 1, 1, 0, 0));
+    EXPECT_EQ(real->readbacks, 2);
+    EXPECT_TRUE(real->readbackOnRenderThread);
+    EXPECT_FALSE(IsRenderThread());
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    if (list != nullptr)
+        list->Release();
+    delete client;
 }

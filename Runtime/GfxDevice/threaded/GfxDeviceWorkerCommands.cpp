@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -424,9 +425,194 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
         }
         case kGfxCmd_SetRenderTargets:
         {
-            const auto value0 = reader.Read<RenderTargetSetup>();
+            const auto setup = reader.Read<RenderTargetSetup>();
             if (!reader.IsBroken())
-                device.SetRenderTargets(value0);
+                ApplyRenderTargets(device, TranslateRenderTargets(device, setup));
+            break;
+        }
+        case kGfxCmd_AllocRenderSurface:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            const bool color = reader.Read<bool>();
+            if (!reader.IsBroken() && AsSurfaceProxy(proxy) != nullptr)
+                proxy->platformData = device.AllocRenderSurface(color);
+            break;
+        }
+        case kGfxCmd_DeallocRenderSurface:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            if (reader.IsBroken() || AsSurfaceProxy(proxy) == nullptr)
+                break;
+            device.DeallocRenderSurface(RealSurfaceOf(proxy));
+            FreeSurfaceProxy(proxy);
+            break;
+        }
+        case kGfxCmd_CreateColorSurfacePlatform:
+        case kGfxCmd_CreateDepthSurfacePlatform:
+        {
+            const uint32_t format = reader.Read<uint32_t>();
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            uint8_t* result = reader.Read<uint8_t*>();
+            // The caller waits with the proxy untouched until the result is written.
+            if (!reader.IsBroken() && AsSurfaceProxy(proxy) != nullptr)
+            {
+                CopySurfaceHeaderToReal(*proxy, *proxy);
+                RenderSurfaceBase* real = RealSurfaceOf(proxy);
+                const bool created = id == kGfxCmd_CreateColorSurfacePlatform ? device.CreateColorSurfacePlatform(real, GraphicsFormat(format))
+                                                                             : device.CreateDepthSurfacePlatform(real, DepthBufferFormat(format));
+                if (!created && real != nullptr)
+                    real->flags |= kSurfaceCreateNeverUsed;
+                if (result != nullptr)
+                    *result = created ? 1 : 0;
+            }
+            if (m_CurrentStream == m_MainStream)
+                m_CompletionSemaphore.Signal();
+            break;
+        }
+        case kGfxCmd_DestroyRenderSurfacePlatform:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            if (!reader.IsBroken())
+                device.DestroyRenderSurfacePlatform(RealSurfaceOf(proxy));
+            break;
+        }
+        case kGfxCmd_AttachSurfaceToTextureID:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            const TextureID previous = reader.Read<TextureID>();
+            const RenderSurfaceBase header = reader.Read<RenderSurfaceBase>();
+            if (reader.IsBroken() || proxy == nullptr)
+                break;
+            CopySurfaceHeaderToReal(*proxy, header);
+            device.AttachSurfaceToTextureID(RealSurfaceOf(proxy), previous);
+            break;
+        }
+        case kGfxCmd_CopyRenderSurfaceRecord:
+        {
+            RenderSurfaceBase* destination = reader.Read<RenderSurfaceBase*>();
+            RenderSurfaceBase* source = reader.Read<RenderSurfaceBase*>();
+            if (!reader.IsBroken())
+                device.CopyRenderSurfaceRecord(RealSurfaceOf(destination), RealSurfaceOf(source));
+            break;
+        }
+        case kGfxCmd_SetColorSurfaceOption:
+        case kGfxCmd_SetDepthSurfaceOption:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            const int32_t option = reader.Read<int32_t>();
+            const int32_t value = reader.Read<int32_t>();
+            if (reader.IsBroken())
+                break;
+            if (id == kGfxCmd_SetColorSurfaceOption)
+                device.SetColorSurfaceOption(RealSurfaceOf(proxy), option, value);
+            else
+                device.SetDepthSurfaceOption(RealSurfaceOf(proxy), option, value);
+            break;
+        }
+        case kGfxCmd_SetColorSurfaceClearParams:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            ColorRGBAf color;
+            color.r = reader.Read<float>();
+            color.g = reader.Read<float>();
+            color.b = reader.Read<float>();
+            color.a = reader.Read<float>();
+            if (!reader.IsBroken())
+                device.SetColorSurfaceClearParams(RealSurfaceOf(proxy), color);
+            break;
+        }
+        case kGfxCmd_SetDepthSurfaceClearParams:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            const float depth = reader.Read<float>();
+            const uint32_t stencil = reader.Read<uint32_t>();
+            if (!reader.IsBroken())
+                device.SetDepthSurfaceClearParams(RealSurfaceOf(proxy), depth, stencil);
+            break;
+        }
+        case kGfxCmd_ScaleRenderSurface:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            const float widthScale = reader.Read<float>();
+            const float heightScale = reader.Read<float>();
+            if (!reader.IsBroken())
+                device.ScaleRenderSurface(RealSurfaceOf(proxy), widthScale, heightScale);
+            break;
+        }
+        case kGfxCmd_SetSurfaceFlags:
+        {
+            RenderSurfaceBase* proxy = reader.Read<RenderSurfaceBase*>();
+            const uint32_t flags = reader.Read<uint32_t>();
+            const uint32_t mask = reader.Read<uint32_t>();
+            if (!reader.IsBroken())
+                device.SetSurfaceFlags(RealSurfaceOf(proxy), flags, mask);
+            break;
+        }
+        case kGfxCmd_ResolveColorSurface:
+        case kGfxCmd_ResolveDepthIntoTexture:
+        {
+            RenderSurfaceHandle source(RealSurfaceOf(reader.Read<RenderSurfaceBase*>()));
+            RenderSurfaceHandle destination(RealSurfaceOf(reader.Read<RenderSurfaceBase*>()));
+            if (reader.IsBroken())
+                break;
+            if (id == kGfxCmd_ResolveColorSurface)
+                device.ResolveColorSurface(source, destination);
+            else
+                device.ResolveDepthIntoTexture(source, destination);
+            break;
+        }
+        case kGfxCmd_DiscardContents:
+        {
+            RenderSurfaceHandle real(RealSurfaceOf(reader.Read<RenderSurfaceBase*>()));
+            if (!reader.IsBroken())
+                device.DiscardContents(real);
+            break;
+        }
+        case kGfxCmd_SetBackBufferColorDepthSurface:
+        {
+            RenderSurfaceBase* color = reader.Read<RenderSurfaceBase*>();
+            RenderSurfaceBase* depth = reader.Read<RenderSurfaceBase*>();
+            RenderSurfaceBase* colorProxy = reader.Read<RenderSurfaceBase*>();
+            RenderSurfaceBase* depthProxy = reader.Read<RenderSurfaceBase*>();
+            if (!reader.IsBroken())
+                SetRealBackBuffers(device, color, depth, colorProxy, depthProxy);
+            break;
+        }
+        case kGfxCmd_SetCurrentFrameData:
+        {
+            const GfxFrameParameters* parameters = reader.Read<const GfxFrameParameters*>();
+            if (!reader.IsBroken())
+                device.SetCurrentFrameData(parameters);
+            break;
+        }
+        case kGfxCmd_GrabIntoRenderSurface:
+        {
+            RenderSurfaceHandle surface(RealSurfaceOf(reader.Read<RenderSurfaceBase*>()));
+            const int32_t x = reader.Read<int32_t>();
+            const int32_t y = reader.Read<int32_t>();
+            const int32_t width = reader.Read<int32_t>();
+            const int32_t height = reader.Read<int32_t>();
+            if (!reader.IsBroken())
+                device.GrabIntoRenderSurface(surface, x, y, width, height);
+            break;
+        }
+        case kGfxCmd_ReadbackImage:
+        case kGfxCmd_ReadPixelsIntoImage:
+        {
+            ImageReference* image = reader.Read<ImageReference*>();
+            int32_t values[6] = {};
+            for (int32_t& value : values)
+                value = reader.Read<int32_t>();
+            uint8_t* result = reader.Read<uint8_t*>();
+            if (!reader.IsBroken() && image != nullptr && result != nullptr)
+            {
+                const bool read = id == kGfxCmd_ReadbackImage ? device.ReadbackImage(*image, values[0], values[1], values[2], values[3], values[4], values[5])
+                                                             : device.ReadPixelsIntoImage(*image, values[0], values[1], values[2], values[3]);
+                *result = read ? 1 : 0;
+            }
+            // The caller waits on the live ring; a list never carries these.
+            if (m_CurrentStream == m_MainStream)
+                m_CompletionSemaphore.Signal();
             break;
         }
         case kGfxCmd_RegisterNativeTexture:
