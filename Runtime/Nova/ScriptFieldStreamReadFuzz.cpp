@@ -1,127 +1,19 @@
 // Feeds arbitrary bytes to the stream read of a script instance's fields, as a damaged
-// scene or asset file would: numbers, a string, arrays and a list of numbers, an array
-// of nested classes and a nested struct. The read must stay inside the bytes, make no
-// array longer than the bytes could fill, and leave every field of its class.
+// scene or asset file would. The read must stay inside the bytes, make no array longer
+// than the bytes could fill, and leave every field of its class.
 
-#include <cstddef>
-#include <cstdint>
-
-#include "Platform/ScriptRuntime/ScriptCollections.h"
-#include "Platform/ScriptRuntime/ScriptCorlib.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Nova/ScriptFieldSerialization.h"
-#include "Runtime/Nova/ScriptTransferHandlers.h"
-#include "Runtime/Scripting/NovaManager.h"
-#include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Nova/ScriptFieldFuzzRecord.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-
-namespace FieldReadFuzz
-{
-constexpr const char* kImage = "Assembly-FieldFuzz.dll";
-
-class Item : public ScriptRuntime::Object
-{
-public:
-    int32_t m_Count;
-    ScriptRuntime::Ref<System::String> m_Name;
-};
-struct Span
-{
-    int16_t m_Low;
-    int64_t m_High;
-};
-class Record : public ScriptRuntime::Object
-{
-public:
-    bool m_Flag;
-    double m_Ratio;
-    ScriptRuntime::Ref<System::String> m_Text;
-    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Numbers;
-    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<System::String>>> m_Texts;
-    ScriptRuntime::Ref<System::Collections::Generic::List<float>> m_Values;
-    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<Item>>> m_Items;
-    ScriptRuntime::Ref<ScriptRuntime::Array<Span>> m_Spans;
-    Span m_Span;
-};
-} // namespace FieldReadFuzz
-
-NUVRO_SCRIPT_CLASS(FieldReadFuzz::Item, ScriptRuntime::Object, FieldReadFuzz::kImage, "Fuzz", "Item")
-{
-    c.Flags(ScriptRuntime::kClassSerializable);
-    c.Field("m_Count", &FieldReadFuzz::Item::m_Count);
-    c.Field("m_Name", &FieldReadFuzz::Item::m_Name);
-}
-NUVRO_SCRIPT_STRUCT(FieldReadFuzz::Span, FieldReadFuzz::kImage, "Fuzz", "Span")
-{
-    c.Flags(ScriptRuntime::kClassSerializable);
-    c.Field("m_Low", &FieldReadFuzz::Span::m_Low);
-    c.Field("m_High", &FieldReadFuzz::Span::m_High);
-}
-NUVRO_SCRIPT_CLASS(FieldReadFuzz::Record, ScriptRuntime::Object, FieldReadFuzz::kImage, "Fuzz", "Record")
-{
-    using FieldReadFuzz::Record;
-    c.Flags(ScriptRuntime::kClassSerializable);
-    c.Field("m_Flag", &Record::m_Flag);
-    c.Field("m_Ratio", &Record::m_Ratio);
-    c.Field("m_Text", &Record::m_Text);
-    c.Field("m_Numbers", &Record::m_Numbers);
-    c.Field("m_Texts", &Record::m_Texts);
-    c.Field("m_Values", &Record::m_Values);
-    c.Field("m_Items", &Record::m_Items);
-    c.Field("m_Spans", &Record::m_Spans);
-    c.Field("m_Span", &Record::m_Span);
-}
-
-namespace
-{
-bool Silence(LogType, const char*, va_list)
-{
-    return false;
-}
-
-bool Setup()
-{
-    SetConsolePrintHook(&Silence);
-    InitializeObjectModel();
-    RegisterCoreClasses();
-    RegisterNovaManagerClass();
-    GetTypeRegistry()->AssignRuntimeTypeIndices();
-    ManagerSlots::Resolve();
-    Scripting::InstallRuntimeHooks();
-    ScriptRuntime::InitializeDomain("Field Fuzz");
-    NovaManager* manager = NewObject<NovaManager>();
-    dynamic_array<core::string> names(kMemTempAlloc);
-    names.push_back(core::string(FieldReadFuzz::kImage, kMemString));
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    types.push_back(0);
-    manager->SetAssemblies(names, types);
-    manager->OpenAssemblies();
-    manager->InitializeScriptClasses();
-    RegisterScriptTransferHandlers();
-    return true;
-}
-
-size_t Length(ScriptingArrayPtr array)
-{
-    return static_cast<size_t>(Scripting::GetArrayLength(array));
-}
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Ready = Setup();
+    using ScriptFieldFuzz::Record;
+    static const bool s_Ready = ScriptFieldFuzz::Setup();
     (void)s_Ready;
-    auto record = ScriptRuntime::New<FieldReadFuzz::Record>();
+    auto record = ScriptRuntime::New<Record>();
     StreamReadTransfer transfer(data, size);
-    TransferScriptInstance(kScriptTransferStreamRead, &transfer, record.Get(), ScriptRuntime::ClassOf<FieldReadFuzz::Record>(), nullptr);
-    // Every element takes at least one byte of the input.
-    const size_t elements = Length(record->m_Numbers.Get()) + Length(record->m_Texts.Get()) + Length(record->m_Items.Get()) + Length(record->m_Spans.Get()) +
-                            (record->m_Values.Get() != nullptr ? static_cast<size_t>(record->m_Values->Count()) : 0);
-    if (elements > size)
+    TransferScriptInstance(kScriptTransferStreamRead, &transfer, record.Get(), ScriptRuntime::ClassOf<Record>(), nullptr);
+    if (ScriptFieldFuzz::CountElements(*record) > size)
         __builtin_trap();
     record = nullptr;
     ScriptRuntime::CollectGarbage();

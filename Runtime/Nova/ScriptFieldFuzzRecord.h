@@ -1,0 +1,124 @@
+#pragma once
+// The script class both field-read fuzz targets read into (numbers, a string, arrays and
+// a list of numbers, an array of nested classes, a nested struct), registered with the
+// script runtime, and the domain they read in. Each fuzz target is one program of one
+// file: include this once per program.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Nova/ScriptFieldSerialization.h"
+#include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace ScriptFieldFuzz
+{
+constexpr const char* kImage = "Assembly-FieldFuzz.dll";
+
+
+class Item : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Count;
+    ScriptRuntime::Ref<System::String> m_Name;
+};
+struct Span
+{
+    int16_t m_Low;
+    int64_t m_High;
+};
+class Record : public ScriptRuntime::Object
+{
+public:
+    bool m_Flag;
+    double m_Ratio;
+    ScriptRuntime::Ref<System::String> m_Text;
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Numbers;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<System::String>>> m_Texts;
+    ScriptRuntime::Ref<System::Collections::Generic::List<float>> m_Values;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<Item>>> m_Items;
+    ScriptRuntime::Ref<ScriptRuntime::Array<Span>> m_Spans;
+    Span m_Span;
+};
+} // namespace ScriptFieldFuzz
+
+NUVRO_SCRIPT_CLASS(ScriptFieldFuzz::Item, ScriptRuntime::Object, ScriptFieldFuzz::kImage, "Fuzz", "Item")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Count", &ScriptFieldFuzz::Item::m_Count);
+    c.Field("m_Name", &ScriptFieldFuzz::Item::m_Name);
+}
+NUVRO_SCRIPT_STRUCT(ScriptFieldFuzz::Span, ScriptFieldFuzz::kImage, "Fuzz", "Span")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Low", &ScriptFieldFuzz::Span::m_Low);
+    c.Field("m_High", &ScriptFieldFuzz::Span::m_High);
+}
+NUVRO_SCRIPT_CLASS(ScriptFieldFuzz::Record, ScriptRuntime::Object, ScriptFieldFuzz::kImage, "Fuzz", "Record")
+{
+    using ScriptFieldFuzz::Record;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Flag", &Record::m_Flag);
+    c.Field("m_Ratio", &Record::m_Ratio);
+    c.Field("m_Text", &Record::m_Text);
+    c.Field("m_Numbers", &Record::m_Numbers);
+    c.Field("m_Texts", &Record::m_Texts);
+    c.Field("m_Values", &Record::m_Values);
+    c.Field("m_Items", &Record::m_Items);
+    c.Field("m_Spans", &Record::m_Spans);
+    c.Field("m_Span", &Record::m_Span);
+}
+
+namespace ScriptFieldFuzz
+{
+inline bool Silence(LogType, const char*, va_list)
+{
+    return false;
+}
+
+// Starts the object model and a script domain with the record's classes and the field
+// transfer handlers, once per program.
+inline bool Setup()
+{
+    SetConsolePrintHook(&Silence);
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterNovaManagerClass();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    ManagerSlots::Resolve();
+    Scripting::InstallRuntimeHooks();
+    ScriptRuntime::InitializeDomain("Field Fuzz");
+    NovaManager* manager = NewObject<NovaManager>();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back(core::string(ScriptFieldFuzz::kImage, kMemString));
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    types.push_back(0);
+    manager->SetAssemblies(names, types);
+    manager->OpenAssemblies();
+    manager->InitializeScriptClasses();
+    RegisterScriptTransferHandlers();
+    return true;
+}
+
+inline size_t Length(ScriptingArrayPtr array)
+{
+    return static_cast<size_t>(Scripting::GetArrayLength(array));
+}
+
+// The elements a read made in the record's arrays and list: each takes at least one
+// byte of the input, so more than the input's size means a count was believed.
+inline size_t CountElements(const Record& record)
+{
+    return Length(record.m_Numbers.Get()) + Length(record.m_Texts.Get()) + Length(record.m_Items.Get()) + Length(record.m_Spans.Get()) +
+           (record.m_Values.Get() != nullptr ? static_cast<size_t>(record.m_Values->Count()) : 0);
+}
+} // namespace ScriptFieldFuzz
+
