@@ -28,6 +28,15 @@ std::vector<T> CopyArray(GfxCommandReader& reader, uint32_t count)
     return values;
 }
 
+// The commands that carry one value: the call runs only when the stream held it whole.
+template<typename T, typename Call>
+void ReadThenCall(GfxCommandReader& reader, Call call)
+{
+    const T value = reader.Read<T>();
+    if (!reader.IsBroken())
+        call(value);
+}
+
 // A state object the client made a proxy for: the real one is created from the proxy's
 // copy of the descriptor.
 template<typename Proxy, typename Create>
@@ -46,12 +55,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
     {
         case kGfxCmd_InvalidateState: device.InvalidateState(); break;
         case kGfxCmd_SetMaxBufferedFrames:
-        {
-            const auto value0 = reader.Read<int32_t>();
-            if (!reader.IsBroken())
-                device.SetMaxBufferedFrames(value0);
+            ReadThenCall<int32_t>(reader, [&](const auto& value) { device.SetMaxBufferedFrames(value); });
             break;
-        }
         case kGfxCmd_Clear:
         {
             const uint32_t flags = reader.Read<uint32_t>();
@@ -68,26 +73,14 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_SetUserFlipWinding:
-        {
-            const auto value0 = reader.Read<bool>();
-            if (!reader.IsBroken())
-                device.SetUserFlipWinding(value0);
+            ReadThenCall<bool>(reader, [&](const auto& value) { device.SetUserFlipWinding(value); });
             break;
-        }
         case kGfxCmd_SetForceCullMode:
-        {
-            const auto value0 = reader.Read<int32_t>();
-            if (!reader.IsBroken())
-                device.SetForceCullMode(value0);
+            ReadThenCall<int32_t>(reader, [&](const auto& value) { device.SetForceCullMode(value); });
             break;
-        }
         case kGfxCmd_SetInvertProjectionMatrix:
-        {
-            const auto value0 = reader.Read<bool>();
-            if (!reader.IsBroken())
-                device.SetInvertProjectionMatrix(value0);
+            ReadThenCall<bool>(reader, [&](const auto& value) { device.SetInvertProjectionMatrix(value); });
             break;
-        }
         case kGfxCmd_BlendBarrier: device.BlendBarrier(); break;
         case kGfxCmd_CreateBlendState:
             CreateRealState<ClientDeviceBlendState>(reader, [&](const auto& state) { return device.CreateBlendState(state); });
@@ -135,33 +128,17 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_SetSRGBWrite:
-        {
-            const auto value0 = reader.Read<bool>();
-            if (!reader.IsBroken())
-                device.SetSRGBWrite(value0);
+            ReadThenCall<bool>(reader, [&](const auto& value) { device.SetSRGBWrite(value); });
             break;
-        }
         case kGfxCmd_SetWorldMatrix:
-        {
-            const auto value0 = reader.Read<Matrix4x4f>();
-            if (!reader.IsBroken())
-                device.SetWorldMatrix(value0);
+            ReadThenCall<Matrix4x4f>(reader, [&](const auto& value) { device.SetWorldMatrix(value); });
             break;
-        }
         case kGfxCmd_SetViewMatrix:
-        {
-            const auto value0 = reader.Read<Matrix4x4f>();
-            if (!reader.IsBroken())
-                device.SetViewMatrix(value0);
+            ReadThenCall<Matrix4x4f>(reader, [&](const auto& value) { device.SetViewMatrix(value); });
             break;
-        }
         case kGfxCmd_SetProjectionMatrix:
-        {
-            const auto value0 = reader.Read<Matrix4x4f>();
-            if (!reader.IsBroken())
-                device.SetProjectionMatrix(value0);
+            ReadThenCall<Matrix4x4f>(reader, [&](const auto& value) { device.SetProjectionMatrix(value); });
             break;
-        }
         case kGfxCmd_UpdateViewProjectionMatrix: device.UpdateViewProjectionMatrix(); break;
         case kGfxCmd_SetStereoMatrix:
         {
@@ -174,35 +151,19 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_UpdateStereoViewProjection:
-        {
-            const auto value0 = reader.Read<uint32_t>();
-            if (!reader.IsBroken())
-                device.UpdateStereoViewProjection(static_cast<int>(value0));
+            ReadThenCall<uint32_t>(reader, [&](const auto& value) { device.UpdateStereoViewProjection(static_cast<int>(value)); });
             break;
-        }
         case kGfxCmd_SetStereoActiveEye:
-        {
-            const auto value0 = reader.Read<uint32_t>();
-            if (!reader.IsBroken())
-                device.SetStereoActiveEye(static_cast<int>(value0));
+            ReadThenCall<uint32_t>(reader, [&](const auto& value) { device.SetStereoActiveEye(static_cast<int>(value)); });
             break;
-        }
         case kGfxCmd_SaveStereoMatrices: device.SaveStereoMatrices(); break;
         case kGfxCmd_RestoreStereoMatrices: device.RestoreStereoMatrices(); break;
         case kGfxCmd_SetObjectFlipWinding:
-        {
-            const auto value0 = reader.Read<bool>();
-            if (!reader.IsBroken())
-                device.SetObjectFlipWinding(value0);
+            ReadThenCall<bool>(reader, [&](const auto& value) { device.SetObjectFlipWinding(value); });
             break;
-        }
         case kGfxCmd_SetViewport:
-        {
-            const auto value0 = reader.Read<RectInt>();
-            if (!reader.IsBroken())
-                device.SetViewport(value0);
+            ReadThenCall<RectInt>(reader, [&](const auto& value) { device.SetViewport(value); });
             break;
-        }
         case kGfxCmd_SetStereoViewport:
         {
             const uint32_t eye = reader.Read<uint32_t>();
@@ -222,12 +183,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_SetScissorRect:
-        {
-            const auto value0 = reader.Read<RectInt>();
-            if (!reader.IsBroken())
-                device.SetScissorRect(value0);
+            ReadThenCall<RectInt>(reader, [&](const auto& value) { device.SetScissorRect(value); });
             break;
-        }
         case kGfxCmd_DisableScissor: device.DisableScissor(); break;
         case kGfxCmd_SetTextures:
         {
@@ -260,19 +217,11 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_DestroySubProgram:
-        {
-            const auto value0 = reader.Read<SubProgram*>();
-            if (!reader.IsBroken())
-                device.DestroySubProgram(value0);
+            ReadThenCall<SubProgram*>(reader, [&](const auto& value) { device.DestroySubProgram(value); });
             break;
-        }
         case kGfxCmd_DestroyGpuProgram:
-        {
-            const auto value0 = reader.Read<GpuProgram*>();
-            if (!reader.IsBroken())
-                device.DestroyGpuProgram(value0);
+            ReadThenCall<GpuProgram*>(reader, [&](const auto& value) { device.DestroyGpuProgram(value); });
             break;
-        }
         case kGfxCmd_UpdateConstantBuffer:
         {
             const uint64_t key = reader.Read<uint64_t>();
@@ -389,12 +338,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_DeleteBuffer:
-        {
-            const auto value0 = reader.Read<GfxBuffer*>();
-            if (!reader.IsBroken())
-                device.DeleteBuffer(value0);
+            ReadThenCall<GfxBuffer*>(reader, [&](const auto& value) { device.DeleteBuffer(value); });
             break;
-        }
         case kGfxCmd_DrawBuffers:
         {
             GfxBuffer* indexBuffer = reader.Read<GfxBuffer*>();
@@ -626,12 +571,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_UnregisterNativeTexture:
-        {
-            const auto value0 = reader.Read<TextureID>();
-            if (!reader.IsBroken())
-                device.UnregisterNativeTexture(value0);
+            ReadThenCall<TextureID>(reader, [&](const auto& value) { device.UnregisterNativeTexture(value); });
             break;
-        }
         case kGfxCmd_UploadTextureSubData2D:
         {
             const TextureID texture = reader.Read<TextureID>();
@@ -715,19 +656,11 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_DeleteTexture:
-        {
-            const auto value0 = reader.Read<TextureID>();
-            if (!reader.IsBroken())
-                device.DeleteTexture(value0);
+            ReadThenCall<TextureID>(reader, [&](const auto& value) { device.DeleteTexture(value); });
             break;
-        }
         case kGfxCmd_GenerateMips:
-        {
-            const auto value0 = reader.Read<TextureID>();
-            if (!reader.IsBroken())
-                device.GenerateMips(value0);
+            ReadThenCall<TextureID>(reader, [&](const auto& value) { device.GenerateMips(value); });
             break;
-        }
         case kGfxCmd_CopyTexture:
         {
             const TextureID source = reader.Read<TextureID>();
@@ -804,12 +737,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             break;
         }
         case kGfxCmd_SetWireframe:
-        {
-            const auto value0 = reader.Read<bool>();
-            if (!reader.IsBroken())
-                device.SetWireframe(value0);
+            ReadThenCall<bool>(reader, [&](const auto& value) { device.SetWireframe(value); });
             break;
-        }
         case kGfxCmd_ImmediateVertex:
         case kGfxCmd_ImmediateNormal:
         case kGfxCmd_ImmediateTexCoordAll:
@@ -919,12 +848,8 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             m_CompletionSemaphore.Signal();
             break;
         case kGfxCmd_IssuePluginEvent:
-        {
-            const auto value0 = reader.Read<int32_t>();
-            if (!reader.IsBroken())
-                device.IssuePluginEvent(value0);
+            ReadThenCall<int32_t>(reader, [&](const auto& value) { device.IssuePluginEvent(value); });
             break;
-        }
         case kGfxCmd_IssuePluginEventAndData:
         {
             NativePluginRenderEventAndDataFunc callback = reader.Read<NativePluginRenderEventAndDataFunc>();
