@@ -622,11 +622,7 @@ RESULT Sound::setMode(unsigned mode)
 
 RESULT Sound::getMode(unsigned* mode)
 {
-    if (mode == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *mode = m_Mode;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Mode, mode);
 }
 
 RESULT Sound::setUserData(void* userdata)
@@ -682,11 +678,7 @@ RESULT Reverb::setProperties(const REVERB_PROPERTIES* properties)
 
 RESULT Reverb::getProperties(REVERB_PROPERTIES* properties)
 {
-    if (properties == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *properties = m_Properties;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Properties, properties);
 }
 
 RESULT Reverb::set3DAttributes(const VECTOR* position, float minDistance, float maxDistance)
@@ -715,18 +707,12 @@ RESULT Reverb::get3DAttributes(VECTOR* position, float* minDistance, float* maxD
 
 RESULT Reverb::setActive(bool active)
 {
-    KitLock lock(m_System->m_Lock);
-    m_Active = active;
-    return OK;
+    return SetLocked(m_System->m_Lock, m_Active, active);
 }
 
 RESULT Reverb::getActive(bool* active)
 {
-    if (active == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *active = m_Active;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Active, active);
 }
 
 RESULT Output::release()

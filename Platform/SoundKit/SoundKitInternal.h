@@ -15,6 +15,26 @@ inline bool IsFinite(float value)
 {
     return std::isfinite(value);
 }
+
+// The plain accessors: one field read into the caller's pointer (refused when it is
+// null), or written, under the system's lock.
+template<typename Field, typename Out>
+RESULT GetLocked(std::recursive_mutex& mutex, const Field& field, Out* out)
+{
+    if (out == nullptr)
+        return ERR_INVALID_PARAM;
+    KitLock lock(mutex);
+    *out = field;
+    return OK;
+}
+
+template<typename Field, typename In>
+RESULT SetLocked(std::recursive_mutex& mutex, Field& field, In value)
+{
+    KitLock lock(mutex);
+    field = value;
+    return OK;
+}
 } // namespace FMOD
 
 // Returns the injected code of the named call, if a test asked for one.

@@ -471,11 +471,7 @@ RESULT System::setSpeakerMode(int speakermode)
 
 RESULT System::getSpeakerMode(int* speakermode)
 {
-    if (speakermode == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_Lock);
-    *speakermode = m_SpeakerMode;
-    return OK;
+    return GetLocked(m_Lock, m_SpeakerMode, speakermode);
 }
 
 RESULT System::setDSPBufferSize(unsigned bufferlength, int numbuffers)
@@ -553,11 +549,7 @@ RESULT System::setSoftwareChannels(int count)
 
 RESULT System::getSoftwareChannels(int* count)
 {
-    if (count == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_Lock);
-    *count = m_SoftwareChannels;
-    return OK;
+    return GetLocked(m_Lock, m_SoftwareChannels, count);
 }
 
 RESULT System::setAdvancedSettings(ADVANCEDSETTINGS* settings)

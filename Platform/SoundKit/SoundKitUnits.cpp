@@ -18,11 +18,7 @@ RESULT DSPConnection::setMix(float volume)
 
 RESULT DSPConnection::getMix(float* volume)
 {
-    if (volume == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_Output->m_System->m_Lock);
-    *volume = m_Mix;
-    return OK;
+    return GetLocked(m_Output->m_System->m_Lock, m_Mix, volume);
 }
 
 RESULT DSPConnection::getInput(DSP** input)
@@ -215,18 +211,12 @@ RESULT DSP::getOutput(int index, DSP** output, DSPConnection** connection)
 
 RESULT DSP::setActive(bool active)
 {
-    KitLock lock(m_System->m_Lock);
-    m_Active = active;
-    return OK;
+    return SetLocked(m_System->m_Lock, m_Active, active);
 }
 
 RESULT DSP::getActive(bool* active)
 {
-    if (active == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *active = m_Active;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Active, active);
 }
 
 RESULT DSP::setBypass(bool bypass)
@@ -467,11 +457,7 @@ RESULT ChannelGroup::setVolume(float volume)
 
 RESULT ChannelGroup::getVolume(float* volume)
 {
-    if (volume == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *volume = m_Volume;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Volume, volume);
 }
 
 RESULT ChannelGroup::setPitch(float pitch)
@@ -485,43 +471,27 @@ RESULT ChannelGroup::setPitch(float pitch)
 
 RESULT ChannelGroup::getPitch(float* pitch)
 {
-    if (pitch == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *pitch = m_Pitch;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Pitch, pitch);
 }
 
 RESULT ChannelGroup::setMute(bool mute)
 {
-    KitLock lock(m_System->m_Lock);
-    m_Mute = mute;
-    return OK;
+    return SetLocked(m_System->m_Lock, m_Mute, mute);
 }
 
 RESULT ChannelGroup::getMute(bool* mute)
 {
-    if (mute == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *mute = m_Mute;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Mute, mute);
 }
 
 RESULT ChannelGroup::setPaused(bool paused)
 {
-    KitLock lock(m_System->m_Lock);
-    m_Paused = paused;
-    return OK;
+    return SetLocked(m_System->m_Lock, m_Paused, paused);
 }
 
 RESULT ChannelGroup::getPaused(bool* paused)
 {
-    if (paused == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *paused = m_Paused;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Paused, paused);
 }
 
 RESULT ChannelGroup::setAudibilityFactor(float factor)
@@ -535,11 +505,7 @@ RESULT ChannelGroup::setAudibilityFactor(float factor)
 
 RESULT ChannelGroup::getAudibilityFactor(float* factor)
 {
-    if (factor == nullptr)
-        return ERR_INVALID_PARAM;
-    KitLock lock(m_System->m_Lock);
-    *factor = m_Audibility;
-    return OK;
+    return GetLocked(m_System->m_Lock, m_Audibility, factor);
 }
 
 RESULT ChannelGroup::getName(char* name, int namelen)
