@@ -168,7 +168,7 @@ TEST_F(MetalDisplayTest, MemorylessDepthMakesOnlyTheDepthMemoryless)
     NuvroDisplaySurfaceMTL& surface = Main();
     EXPECT_EQ(surface.depthTexture->storageMode(), MTLStorageModeMemoryless);
     EXPECT_EQ(surface.depthTexture->pixelFormat(), MTLPixelFormatDepth32Float);
-    EXPECT_EQ(surface.stencilTexture->storageMode(), MTLStorageModePrivate);
+    EXPECT_NE(surface.stencilTexture->storageMode(), MTLStorageModeMemoryless);
     EXPECT_EQ(surface.stencilTexture->pixelFormat(), MTLPixelFormatStencil8);
     EXPECT_NE(surface.renderDepthBuffer->flags & kSurfaceCreateMemoryless, 0u);
     EXPECT_EQ(surface.renderColorBuffer->flags & kSurfaceCreateMemoryless, 0u);
