@@ -587,6 +587,10 @@ public:
     // Called with false on the creating thread and with true by the render thread when it starts.
     virtual void OnDeviceCreated(bool onRenderThread);
     virtual void SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) = 0;
+    // The same with each stage's parameter values already packed by its parameter set
+    // (GpuProgramParamSet::WriteAllValues), as the render thread receives them, with
+    // their sizes; null and 0 for a stage without a program.
+    virtual void SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes) = 0;
 };
 
 // The largest index total that one static-batch draw may gather.

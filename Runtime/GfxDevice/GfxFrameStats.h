@@ -29,6 +29,8 @@ public:
     void ResetClient();
     void BeginFrame(double nowSeconds);
     void EndFrame(double nowSeconds);
+    // Takes time the thread spent waiting for the other one out of the accumulated time.
+    void SubtractWaitTime(double seconds) { m_RenderTime -= float(seconds); }
     // Both counter blocks, the draw counters and the timing value.
     void CopyDrawStats(const GfxFrameStats& from);
     // The client counters and the accumulated render time.

@@ -95,7 +95,11 @@ void GpuFencePool::Poll()
     const int current = m_CurrentPending.load(std::memory_order_relaxed);
     AtomicStack* pending = m_Pending[current];
     AtomicStack* waiting = m_Pending[1 - current];
-    GfxDevice* device = GetUncheckedRealGfxDevice();
+    // The main thread's device answers: a threaded client asks the real device with
+    // ownership borrowed, never while the render thread runs it.
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        device = GetUncheckedRealGfxDevice();
     while (AtomicNode* link = pending->Pop())
     {
         GpuFenceNode* node = NodeOf(link);

@@ -21,6 +21,9 @@ enum GpuProgramType : int
     kGpuProgramMetalFragment = 24,
 };
 
+// The program kind of every GLSL program: one program holds all its stages.
+inline constexpr int kGlslProgramKind = 6;
+
 class GpuProgram
 {
 public:

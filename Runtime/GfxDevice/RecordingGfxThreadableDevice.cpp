@@ -7,6 +7,16 @@ void RecordingGfxThreadableDevice::SetShadersThreadable(const GfxShaderProgramSe
     m_LastShaderSheets[1] = globalProperties;
 }
 
+void RecordingGfxThreadableDevice::SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes)
+{
+    Record("SetShadersThreadable");
+    for (int stage = 0; stage < GfxShaderProgramSet::kStageCount; ++stage)
+    {
+        const uint8_t* values = programs.programs[stage] != nullptr ? packedValues[stage] : nullptr;
+        m_LastPackedValues[stage].assign(values, values != nullptr ? values + packedSizes[stage] : values);
+    }
+}
+
 void RecordingGfxThreadableDevice::OnDeviceCreated(bool onRenderThread)
 {
     Record("OnDeviceCreated"); ++m_OnDeviceCreatedCount[onRenderThread ? 1 : 0]; GfxThreadableDevice::OnDeviceCreated(onRenderThread);

@@ -212,6 +212,7 @@ public:
     // Programs, parameters and draws.
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) override;
+    void SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes) override;
     bool IsShaderStageActive(int shaderStage) const override;
     void DestroySubProgram(SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;

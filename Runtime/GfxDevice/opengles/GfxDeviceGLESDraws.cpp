@@ -105,6 +105,22 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderProgramSet& programs, co
     BindGlslProgram(glsl, m_PackedValues.data());
 }
 
+void GfxDeviceGLES::SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes)
+{
+    // The stage that carries the GLSL program carries its packed values.
+    for (int stage = 0; stage < GfxShaderProgramSet::kStageCount; ++stage)
+    {
+        GpuProgram* program = programs.programs[stage];
+        if (program == nullptr)
+            continue;
+        if (program->m_ProgramKind != kGlslProgramKind)
+            break;
+        BindGlslProgram(static_cast<GlslGpuProgramGLES*>(program), packedValues[stage]);
+        return;
+    }
+    BindGlslProgram(nullptr, nullptr);
+}
+
 bool GfxDeviceGLES::IsShaderStageActive(int shaderStage) const
 {
     if (m_CurrentProgram == nullptr)

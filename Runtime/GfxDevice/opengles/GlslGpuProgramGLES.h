@@ -19,7 +19,6 @@ class ApiLayerGLES;
 class GfxDeviceGLES;
 struct GLESDeviceState;
 
-inline constexpr int kGlslProgramKind = 6;
 inline constexpr const char* kInstancingArraySizePlaceholder = "NUVRO_RUNTIME_INSTANCING_ARRAY_SIZE";
 // Creation flag of an instancing program: its parameters keep the variant remapping.
 inline constexpr uint32_t kGpuProgramFlagInstancing = 0x2000000;

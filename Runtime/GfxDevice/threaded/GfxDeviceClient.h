@@ -351,6 +351,9 @@ public:
     void DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset) override;
     void SetGpuSampleState(GpuSampleRecord* sample, int state) override;
+    void InsertGpuFence(GpuFenceNode* fence, int stage) override;
+    bool HasGpuFencePassed(GpuFenceNode* fence) override;
+    void ReleaseGpuFence(GpuFenceNode* fence) override;
     void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) override;
     void DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount) override;

@@ -3,11 +3,14 @@
 // operation). Operations without a command of their own run on the real device with
 // thread ownership borrowed (OnRealDevice).
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -15,6 +18,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/TimerConversion.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #define NUVRO_ON_REAL(expression) OnRealDevice([&](GfxDevice& real) -> decltype(auto) { return real.expression; })
 
@@ -360,18 +366,89 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimen
         return m_RealDevice->SetTextureParams(texture, dimension, settings);
     Record(kGfxCmd_SetTextureParams, true, texture, int32_t(dimension), settings);
 }
-void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { NUVRO_ON_REAL(SetShaderPropertiesCopied(properties)); }
-void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& properties) { NUVRO_ON_REAL(SetShaderPropertiesShared(properties)); }
+// A copied sheet travels in its flat form: the caller may change or free it at once.
+void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (properties.IsEmpty())
+        return;
+    if (!m_Record)
+        return m_RealDevice->SetShaderPropertiesCopied(properties);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SetShaderPropertiesCopied);
+    const size_t size = properties.GetFlatSize();
+    writer.Write(uint64_t(size));
+    properties.WriteFlat(writer.ReserveSlot(static_cast<uint32_t>(size), 4));
+}
+// A shared sheet travels by address with one more reference, which the render thread drops.
+void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    if (properties.IsEmpty())
+        return;
+    if (!m_Record)
+        return m_RealDevice->SetShaderPropertiesShared(properties);
+    // A display list may run many times while the command would drop its one reference
+    // at each run: the list keeps a copy instead.
+    if (IsRecordingDisplayList())
+        return SetShaderPropertiesCopied(properties);
+    ShaderPropertySheet& shared = const_cast<ShaderPropertySheet&>(properties);
+    shared.AddRef();
+    Record(kGfxCmd_SetShaderPropertiesShared, false, &shared);
+}
 void GfxDeviceClient::SetShadersMainThread(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)
 {
-    // The parameter values are read from the sheets while the real device holds still;
-    // a threadable device takes them through its own entry.
-    OnRealDevice([&](GfxDevice& real) {
-        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&real))
-            threadable->SetShadersThreadable(programs, localProperties, globalProperties);
-        else
-            real.SetShadersMainThread(programs, localProperties, globalProperties);
-    });
+    // The stages the pass uses; one GLSL program stands for the vertex and fragment stages.
+    GfxRecordingContext& context = *m_CurrentContext;
+    std::fill(std::begin(context.stageFlags), std::end(context.stageFlags), false);
+    for (int stage = 0; stage < GfxShaderProgramSet::kStageCount; ++stage)
+    {
+        const GpuProgram* program = programs.programs[stage];
+        if (program == nullptr)
+            continue;
+        context.stageFlags[stage] = true;
+        if (program->m_ProgramKind == kGlslProgramKind)
+            context.stageFlags[1] = context.stageFlags[2] = true;
+    }
+    context.stageFlagsRecorded = true;
+    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice);
+    if (!m_Record || threadable == nullptr)
+    {
+        // A device that is not threadable reads the sheets itself, while it holds still.
+        return OnRealDevice([&](GfxDevice& real) {
+            if (threadable != nullptr)
+                threadable->SetShadersThreadable(programs, localProperties, globalProperties);
+            else
+                real.SetShadersMainThread(programs, localProperties, globalProperties);
+        });
+    }
+    // Each present stage's values are packed here from the sheets as they are now; in a
+    // display list the values the sheets did not answer are patched at every call.
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SetShadersMainThread);
+    writer.WriteArray(programs.programs, GfxShaderProgramSet::kStageCount);
+    writer.WriteArray(programs.params, GfxShaderProgramSet::kStageCount);
+    const PropertySheetGpuValues local(localProperties);
+    const PropertySheetGpuValues global(globalProperties);
+    const bool patching = IsRecordingDisplayList();
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    for (int stage = 0; stage < GfxShaderProgramSet::kStageCount; ++stage)
+    {
+        if (programs.programs[stage] == nullptr)
+            continue;
+        values.clear();
+        if (const GpuProgramParamSet* params = programs.params[stage])
+        {
+            // The values start after their 4-byte size.
+            const uint64_t offset = writer.GetStream().GetWritePosition() + 4;
+            bool needsPatch = false;
+            params->WriteAllValues(&local, &global, &GetBuiltinParams(), values, offset, patching ? &context.patches : nullptr, patching ? &needsPatch : nullptr);
+            context.oneShot = context.oneShot || needsPatch;
+        }
+        writer.Write(uint32_t(values.size()));
+        void* slot = writer.ReserveSlot(static_cast<uint32_t>(values.size()), 4);
+        if (!values.empty())
+            std::memcpy(slot, values.data(), values.size());
+    }
+    writer.Submit();
 }
 bool GfxDeviceClient::IsShaderStageActive(int shaderStage) const
 {
@@ -1403,9 +1480,14 @@ void GfxDeviceClient::ResetFrameStats()
 }
 void GfxDeviceClient::BeginFrameStats()
 {
+    if (m_BackBufferColorProxy != nullptr)
+        m_BackBufferColorProxy->contentsState = 0;
+    if (m_BackBufferDepthProxy != nullptr)
+        m_BackBufferDepthProxy->contentsState = 0;
     GfxDevice::BeginFrameStats();
     if (!m_Record)
         return m_RealDevice->BeginFrameStats();
+    ZeroGfxMainThreadWaitTicks();
     Record(kGfxCmd_BeginFrameStats, false);
 }
 void GfxDeviceClient::EndFrameStats()
@@ -1413,6 +1495,8 @@ void GfxDeviceClient::EndFrameStats()
     GfxDevice::EndFrameStats();
     if (!m_Record)
         return m_RealDevice->EndFrameStats();
+    // The main thread's time leaves out its waits for ring space.
+    m_FrameStats.SubtractWaitTime(TicksToSeconds(GetGfxMainThreadWaitTicks()));
     Record(kGfxCmd_EndFrameStats, false);
 }
 void GfxDeviceClient::SaveFrameStats()
@@ -1540,6 +1624,26 @@ void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program) { NUV
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) { NUVRO_ON_REAL(DispatchComputeProgram(program, groupsX, groupsY, groupsZ)); }
 void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset) { NUVRO_ON_REAL(DispatchComputeProgramIndirect(program, arguments, byteOffset)); }
 void GfxDeviceClient::SetGpuSampleState(GpuSampleRecord* sample, int state) { NUVRO_ON_REAL(SetGpuSampleState(sample, state)); }
+// GPU fences live in the real device: the render thread asks it directly, the main thread
+// with ownership borrowed, so an insert lands between the commands written around it.
+void GfxDeviceClient::InsertGpuFence(GpuFenceNode* fence, int stage)
+{
+    if (IsRenderThread())
+        return m_RealDevice->InsertGpuFence(fence, stage);
+    NUVRO_ON_REAL(InsertGpuFence(fence, stage));
+}
+bool GfxDeviceClient::HasGpuFencePassed(GpuFenceNode* fence)
+{
+    if (IsRenderThread())
+        return m_RealDevice->HasGpuFencePassed(fence);
+    return NUVRO_ON_REAL(HasGpuFencePassed(fence));
+}
+void GfxDeviceClient::ReleaseGpuFence(GpuFenceNode* fence)
+{
+    if (IsRenderThread())
+        return m_RealDevice->ReleaseGpuFence(fence);
+    NUVRO_ON_REAL(ReleaseGpuFence(fence));
+}
 void GfxDeviceClient::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) { NUVRO_ON_REAL(DrawProcedural(topology, vertexCount, instanceCount)); }
 void GfxDeviceClient::DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) { NUVRO_ON_REAL(DrawProceduralIndirect(topology, arguments, byteOffset)); }
 void GfxDeviceClient::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount) { NUVRO_ON_REAL(DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount)); }

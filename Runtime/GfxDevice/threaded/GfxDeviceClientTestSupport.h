@@ -2,6 +2,7 @@
 // Shared by the threaded device's tests: a recording threadable device that also keeps
 // what the uploads and plug-in events carried, and a fixture that resets the device layer.
 
+#include <atomic>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 class UploadRecordingDevice : public RecordingGfxThreadableDevice
 {
@@ -64,6 +66,32 @@ public:
     {
         createdPrograms.push_back(programType);
         return nullptr;
+    }
+    // GPU fences: held back while gpuFencesPass is false; the thread of each question kept.
+    std::atomic<bool> gpuFencesPass{true};
+    bool fenceAskedOnRenderThread = false;
+    int releasedGpuFences = 0;
+    void InsertGpuFence(GpuFenceNode*, int) override { Record("InsertGpuFence"); }
+    bool HasGpuFencePassed(GpuFenceNode*) override
+    {
+        Record("HasGpuFencePassed");
+        fenceAskedOnRenderThread = IsRenderThread();
+        return gpuFencesPass.load();
+    }
+    void ReleaseGpuFence(GpuFenceNode*) override { Record("ReleaseGpuFence"); ++releasedGpuFences; }
+    // Property sheets: the first float of each sheet, read while the call runs.
+    std::vector<float> copiedSheetFloats;
+    std::vector<float> sharedSheetFloats;
+    static float FirstFloat(const ShaderPropertySheet& sheet) { return sheet.GetRangeEnd(kShaderPropFloat) > 0 ? sheet.GetFloat(0) : -1.0f; }
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
+    {
+        RecordingGfxThreadableDevice::SetShaderPropertiesCopied(properties);
+        copiedSheetFloats.push_back(FirstFloat(properties));
+    }
+    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override
+    {
+        Record("SetShaderPropertiesShared");
+        sharedSheetFloats.push_back(FirstFloat(properties));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "Platform/Darwin/MachTime.h"
 #include "Runtime/Concurrency/AtomicContainers.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -24,9 +25,11 @@ namespace
 std::atomic<uint64_t> s_MainThreadWaitTicks{0};
 std::atomic<uint64_t> s_RenderThreadWaitTicks{0};
 
+uint64_t (*s_WaitTickSource)() = nullptr;
+
 uint64_t NowTicks()
 {
-    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return s_WaitTickSource != nullptr ? s_WaitTickSource() : mach_absolute_time();
 }
 
 // Each side remembers when it began to wait; -2 marks "not waiting".
@@ -49,6 +52,9 @@ void RenderThreadWaitHook(void*, bool sleeping) { AccountWait(s_RenderThreadWait
 
 uint64_t GetGfxMainThreadWaitTicks() { return s_MainThreadWaitTicks.load(std::memory_order_relaxed); }
 uint64_t GetGfxRenderThreadWaitTicks() { return s_RenderThreadWaitTicks.load(std::memory_order_relaxed); }
+void SetGfxWaitTickSource(uint64_t (*ticks)()) { s_WaitTickSource = ticks; }
+void ZeroGfxMainThreadWaitTicks() { s_MainThreadWaitTicks.store(0, std::memory_order_relaxed); }
+void ZeroGfxRenderThreadWaitTicks() { s_RenderThreadWaitTicks.store(0, std::memory_order_relaxed); }
 void ResetGfxThreadWaitTicks()
 {
     s_MainThreadWaitTicks.store(0, std::memory_order_relaxed);
@@ -119,6 +125,9 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
     : m_MainStream(mainStream)
 {
     m_ProgramQueue = AtomicQueue::Create(kMemGfxThread);
+    // The render thread is the ring's only reader, so its waits are the ring's.
+    if (m_MainStream != nullptr)
+        m_MainStream->readerSleepNotify = &RenderThreadWaitHook;
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
@@ -163,7 +172,6 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_Device))
         threadable->OnDeviceCreated(true);
-    worker->m_MainStream->readerSleepNotify = &RenderThreadWaitHook;
     worker->m_RenderThreadID = Thread::GetCurrentThreadID();
     worker->m_HasRenderThreadID.store(true, std::memory_order_release);
     RegisterAsyncUploadWaitCallback(&GfxDeviceWorker::ServeWhileWaitingForUpload, worker);

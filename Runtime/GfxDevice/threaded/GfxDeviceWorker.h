@@ -110,3 +110,7 @@ private:
 uint64_t GetGfxMainThreadWaitTicks();
 uint64_t GetGfxRenderThreadWaitTicks();
 void ResetGfxThreadWaitTicks();
+void ZeroGfxMainThreadWaitTicks();
+void ZeroGfxRenderThreadWaitTicks();
+// The clock of the wait accounting (null: the absolute clock); tests step their own.
+void SetGfxWaitTickSource(uint64_t (*ticks)());

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/TimerConversion.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -214,6 +217,52 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             if (reader.IsBroken())
                 break;
             device.SetTextureParams(texture, static_cast<TextureDimension>(dimension), settings);
+            break;
+        }
+        case kGfxCmd_SetShaderPropertiesCopied:
+        {
+            const uint64_t size = reader.Read<uint64_t>();
+            const void* flat = size <= UINT32_MAX / 2 ? reader.ReserveSlot(static_cast<uint32_t>(size), 4) : nullptr;
+            if (flat == nullptr)
+            {
+                reader.MarkBroken();
+                break;
+            }
+            // The sheet borrows the bytes in the stream for the call.
+            ShaderPropertySheet sheet(kMemTempAlloc);
+            if (sheet.ReadFlat(flat, static_cast<size_t>(size)))
+                device.SetShaderPropertiesCopied(sheet);
+            break;
+        }
+        case kGfxCmd_SetShaderPropertiesShared:
+        {
+            ShaderPropertySheet* sheet = reader.Read<ShaderPropertySheet*>();
+            if (reader.IsBroken() || sheet == nullptr)
+                break;
+            device.SetShaderPropertiesShared(*sheet);
+            sheet->Release();
+            break;
+        }
+        case kGfxCmd_SetShadersMainThread:
+        {
+            GfxShaderProgramSet programs;
+            const std::vector<GpuProgram*> stagePrograms = CopyArray<GpuProgram*>(reader, GfxShaderProgramSet::kStageCount);
+            const std::vector<const GpuProgramParamSet*> stageParams = CopyArray<const GpuProgramParamSet*>(reader, GfxShaderProgramSet::kStageCount);
+            const uint8_t* values[GfxShaderProgramSet::kStageCount] = {};
+            uint32_t sizes[GfxShaderProgramSet::kStageCount] = {};
+            for (int stage = 0; stage < GfxShaderProgramSet::kStageCount && !reader.IsBroken(); ++stage)
+            {
+                programs.programs[stage] = stagePrograms[stage];
+                programs.params[stage] = stageParams[stage];
+                if (programs.programs[stage] == nullptr)
+                    continue;
+                sizes[stage] = reader.Read<uint32_t>();
+                values[stage] = reader.ReadArrayInPlace<uint8_t>(sizes[stage]);
+            }
+            if (reader.IsBroken())
+                break;
+            if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+                threadable->SetShadersThreadablePacked(programs, values, sizes);
             break;
         }
         case kGfxCmd_DestroySubProgram:
@@ -785,8 +834,15 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
         }
         case kGfxCmd_ImmediateEnd: device.ImmediateEnd(); break;
         case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
-        case kGfxCmd_BeginFrameStats: device.BeginFrameStats(); break;
-        case kGfxCmd_EndFrameStats: device.EndFrameStats(); break;
+        case kGfxCmd_BeginFrameStats:
+            device.BeginFrameStats();
+            ZeroGfxRenderThreadWaitTicks();
+            break;
+        case kGfxCmd_EndFrameStats:
+            // The render thread's time is what it spent on commands, not waiting for them.
+            device.EndFrameStats();
+            device.GetFrameStats().SubtractWaitTime(TicksToSeconds(GetGfxRenderThreadWaitTicks()));
+            break;
         case kGfxCmd_SaveFrameStats: device.SaveFrameStats(); break;
         case kGfxCmd_RestoreFrameStats: device.RestoreFrameStats(); break;
         case kGfxCmd_SynchronizeFrameStats:

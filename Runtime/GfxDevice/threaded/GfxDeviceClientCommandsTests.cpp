@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GpuFencePool.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/TimerConversion.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
+
+namespace
+{
+// The calls of a log that a test looks for, in their order.
+std::vector<std::string> CallsAmong(const std::vector<const char*>& calls, const std::vector<std::string>& wanted)
+{
+    std::vector<std::string> found;
+    for (const char* call : calls)
+        for (const std::string& name : wanted)
+            if (name == call)
+                found.push_back(name);
+    return found;
+}
+
+GfxDeviceClient* CreateClient(GfxThreadingMode mode)
+{
+    return static_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, mode));
+}
+
+// Stepped clocks for the frame statistics: seconds for the frame, ticks for the waits.
+double s_StatsSeconds = 0.0;
+std::atomic<uint64_t> s_StatsTicks{0};
+double StatsSeconds() { return s_StatsSeconds; }
+uint64_t StatsTicks() { return s_StatsTicks.load(); }
+constexpr uint64_t kTicksPerSecond = 1000000000ull;
+
+// One wait of `ticks` through a stream's wait hook, on the calling thread.
+void Wait(void (*hook)(void*, bool), uint64_t ticks)
+{
+    hook(nullptr, true);
+    s_StatsTicks += ticks;
+    hook(nullptr, false);
+}
+}
+
+// A GPU fence is inserted between the commands written around it, and the fence pool's
+// question reaches the real device with ownership borrowed (the base device would answer
+// "passed" for every fence).
+TEST_F(GfxDeviceClientTest, GpuFencesReachTheRealDeviceBetweenTheCommandsAroundThem)
+{
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    GpuFenceNode node;
+    client->SetViewport(RectInt{0, 0, 4, 4});
+    client->InsertGpuFence(&node, 1);
+    client->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    client->Finish();
+    EXPECT_EQ(CallsAmong(real->Calls(), {"SetViewport", "InsertGpuFence", "Clear"}), (std::vector<std::string>{"SetViewport", "InsertGpuFence", "Clear"}));
+
+    SetGfxDevice(client);
+    GpuFencePool::Create();
+    GpuFenceNode* fence = GpuFencePool::Get()->Acquire();
+    fence->referenceCount.fetch_add(1);  // the test's own reference
+    struct Step
+    {
+        bool passes;
+        int32_t passCounter;
+    };
+    for (const Step& step : {Step{false, 1}, Step{false, 1}, Step{true, 2}, Step{true, 2}})
+    {
+        real->gpuFencesPass = step.passes;
+        GpuFencePool::Get()->Poll();
+        EXPECT_EQ(fence->passCounter.load(), step.passCounter);
+        // Asked by the main thread while it held the device.
+        EXPECT_TRUE(real->fenceAskedOnRenderThread);
+    }
+    EXPECT_EQ(real->CountCalls("HasGpuFencePassed"), 3) << "a passed fence leaves the pending list";
+    real->gpuFencesPass = false;
+    EXPECT_FALSE(client->HasGpuFencePassed(fence));
+    GpuFencePool::Get()->Release(fence);
+    GpuFencePool::Destroy();
+    SetGfxDevice(nullptr);
+    delete client;
+}
+
+// Each thread's frame time leaves out its waits for the other: the main thread's waits
+// for ring space since BeginFrameStats, the render thread's waits for commands.
+TEST_F(GfxDeviceClientTest, FrameTimesLeaveOutEachThreadsWaits)
+{
+    SetTimerConversion(1, 1);
+    GetGfxDeviceServices().getElapsedSeconds = &StatsSeconds;
+    SetGfxWaitTickSource(&StatsTicks);
+    struct Case
+    {
+        uint64_t waitBeforeBegin;
+        uint64_t waitInFrame;
+        float expectedMainTime;
+    };
+    const Case cases[] = {
+        {0, 0, 2.0f},
+        {0, kTicksPerSecond / 4, 1.75f},
+        {kTicksPerSecond, kTicksPerSecond / 2, 1.5f},  // a wait before the frame does not count
+    };
+    for (const Case& c : cases)
+    {
+        GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+        void (*mainHook)(void*, bool) = client->GetMainStream()->writerSleepNotify;
+        ASSERT_NE(mainHook, nullptr);
+        Wait(mainHook, c.waitBeforeBegin);
+        s_StatsSeconds = 10.0;
+        client->BeginFrameStats();
+        Wait(mainHook, c.waitInFrame);
+        s_StatsSeconds = 12.0;
+        client->EndFrameStats();
+        client->Finish();
+        EXPECT_FLOAT_EQ(client->GetFrameStats().GetRenderTime(), c.expectedMainTime) << c.waitInFrame;
+        delete client;
+    }
+
+    // The render thread's side, stepped on this thread: its waits come through the ring's
+    // reader hook, which the worker installs.
+    ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, 4096, kMemGfxThread);
+    GfxDeviceWorker worker(&ring);
+    UploadRecordingDevice* device = new UploadRecordingDevice();
+    worker.SetRealDevice(device);
+    ASSERT_NE(ring.readerSleepNotify, nullptr);
+    auto run = [&](int32_t id) {
+        const int32_t words[] = {id, kGfxCmd_Quit};
+        ThreadedStreamBuffer stream(words, sizeof(words));
+        worker.RunCommandBuffer(stream);
+        worker.WaitForCompletion();
+    };
+    Wait(ring.readerSleepNotify, kTicksPerSecond);
+    s_StatsSeconds = 20.0;
+    run(kGfxCmd_BeginFrameStats);
+    Wait(ring.readerSleepNotify, kTicksPerSecond / 2);
+    s_StatsSeconds = 22.0;
+    run(kGfxCmd_EndFrameStats);
+    EXPECT_FLOAT_EQ(device->GetFrameStats().GetRenderTime(), 1.5f);
+
+    SetGfxWaitTickSource(nullptr);
+    ResetGfxThreadWaitTicks();
+    InitializeTimerConversion();
+}
+
+// A program set crosses with each present stage's values packed from the sheets as they
+// were at the call; the client answers which stages are active.
+TEST_F(GfxDeviceClientTest, ShaderProgramsCarryTheValuesTheSheetsHadAtTheCall)
+{
+    TestPropertyNames::Install();
+    const int colorId = TestPropertyNames::Id("_Color");
+    GpuProgramParamSet params;
+    params.AddVectorParam("_Color", 0, 0, 0, 4, -1, -1, nullptr);
+    params.MakeReady();
+    GpuProgram glsl;
+    glsl.m_ProgramKind = kGlslProgramKind;
+    GpuProgram geometry;
+    ShaderPropertySheet local(kMemTempAlloc);
+    local.SetVector(colorId, Vector4f(1, 2, 3, 4));
+    dynamic_array<uint8_t> expected(kMemTempAlloc);
+    const PropertySheetGpuValues values(&local);
+    params.WriteAllValues(&values, nullptr, nullptr, expected);
+
+    struct Case
+    {
+        GfxThreadingMode mode;
+        int stage;
+        GpuProgram* program;
+        bool active[6];
+    };
+    const Case cases[] = {
+        {kGfxThreadingModeThreaded, 1, &glsl, {false, true, true, false, false, false}},
+        {kGfxThreadingModeThreaded, 3, &geometry, {false, false, false, true, false, false}},
+        {kGfxThreadingModeNonThreadedClient, 1, &glsl, {false, true, true, false, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        GfxDeviceClient* client = CreateClient(c.mode);
+        UploadRecordingDevice* real = s_LastDevice;
+        GfxShaderProgramSet programs;
+        programs.programs[c.stage] = c.program;
+        programs.params[c.stage] = &params;
+        local.SetVector(colorId, Vector4f(1, 2, 3, 4));
+        client->SetShadersMainThread(programs, &local, nullptr);
+        local.SetVector(colorId, Vector4f(9, 9, 9, 9));
+        for (int stage = 0; stage < 6; ++stage)
+            EXPECT_EQ(client->IsShaderStageActive(stage), c.active[stage]) << stage;
+        client->Finish();
+        EXPECT_EQ(real->CountCalls("SetShadersThreadable"), 1);
+        if (c.mode == kGfxThreadingModeThreaded)
+        {
+            const std::vector<uint8_t>& packed = real->GetLastPackedValues(c.stage);
+            EXPECT_EQ(std::vector<uint8_t>(expected.begin(), expected.end()), packed);
+        }
+        else
+            EXPECT_EQ(real->GetLastLocalProperties(), &local) << "the direct path hands the sheets over";
+        delete client;
+    }
+}
+
+// A copied sheet may change or go at once; a shared one stays alive until the render
+// thread has applied it; an empty one is never sent; a display list copies shared sheets,
+// since it may run many times.
+TEST_F(GfxDeviceClientTest, PropertySheetsAreCopiedOrKeptAliveUntilApplied)
+{
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    ShaderPropertySheet empty(kMemTempAlloc);
+    ShaderPropertySheet copied(kMemTempAlloc);
+    copied.SetFloat(5, 1.5f);
+    client->SetShaderPropertiesCopied(empty);
+    client->SetShaderPropertiesShared(empty);
+    client->SetShaderPropertiesCopied(copied);
+    copied.SetFloat(5, 7.0f);
+    ShaderPropertySheet* shared = NuvroNew<ShaderPropertySheet>(kMemTempAlloc, kMemTempAlloc);
+    shared->SetFloat(6, 2.5f);
+    client->SetShaderPropertiesShared(*shared);
+    EXPECT_EQ(shared->GetRefCount(), 2);
+    shared->Release();  // the owner lets go; the command keeps it
+    client->Finish();
+    EXPECT_EQ(real->copiedSheetFloats, std::vector<float>{1.5f});
+    EXPECT_EQ(real->sharedSheetFloats, std::vector<float>{2.5f});
+    delete client;
+
+    GfxDeviceClient* lister = CreateClient(kGfxThreadingModeNonThreadedClient);
+    real = s_LastDevice;
+    ShaderPropertySheet* kept = NuvroNew<ShaderPropertySheet>(kMemTempAlloc, kMemTempAlloc);
+    kept->SetFloat(6, 3.5f);
+    ASSERT_TRUE(lister->BeginRecording());
+    lister->SetShaderPropertiesShared(*kept);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(lister->EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    EXPECT_EQ(real->copiedSheetFloats, (std::vector<float>{3.5f, 3.5f}));
+    EXPECT_TRUE(real->sharedSheetFloats.empty());
+    list->Release();
+    kept->Release();
+    delete lister;
+}
