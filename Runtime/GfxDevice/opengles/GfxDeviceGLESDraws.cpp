@@ -105,7 +105,7 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderProgramSet& programs, co
     BindGlslProgram(glsl, m_PackedValues.data());
 }
 
-void GfxDeviceGLES::SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes)
+void GfxDeviceGLES::SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t*)
 {
     // The stage that carries the GLSL program carries its packed values.
     for (int stage = 0; stage < GfxShaderProgramSet::kStageCount; ++stage)

@@ -434,6 +434,8 @@ public:
     decltype(auto) OnRealDevice(Call&& call) const { return const_cast<GfxDeviceClient*>(this)->OnRealDevice(call); }
 private:
     bool RecordsTextures() const { return m_Threaded || m_Record; }
+    // Whether the render thread runs the real device now (threaded, and not borrowed).
+    bool WorkerOwnsDevice() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
     // Whether a surface's lifetime operation goes to the render thread (through the live
     // ring); else it runs at once on the real device.
     bool SurfaceLifetimeRecorded() const;

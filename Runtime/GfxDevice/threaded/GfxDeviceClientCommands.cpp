@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDynamicBatch.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
@@ -660,41 +663,197 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t index
 }
 
 // --- Dynamic geometry, shared data and skinning ----------------------------------------
-// These run on the real device with ownership borrowed until they get commands of their own.
+// These go to the render thread whenever it runs the device: job fences, job data and
+// shared records travel by address, and it waits for the jobs and drops the references in
+// stream order, so the main thread never blocks on a job here. Without a worker, or while
+// the main thread holds the device, they run at once. A display list that schedules jobs,
+// releases data or makes or frees a pose buffer runs once: a second run would repeat them.
 
-GfxBuffer* GfxDeviceClient::ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride) { return NUVRO_ON_REAL(ReserveDynamicBufferSpace(bufferKind, count, stride)); }
+GfxBuffer* GfxDeviceClient::ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ReserveDynamicBufferSpace(bufferKind, count, stride);
+    // The caller draws from the chunk it gets, so the render thread answers in stream order.
+    GfxBuffer* chunk = nullptr;
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_ReserveDynamicBufferSpace);
+    writer.Write(uint32_t(bufferKind));
+    writer.Write(uint64_t(count));
+    writer.Write(uint64_t(stride));
+    writer.Write(&chunk);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
+    return chunk;
+}
 void GfxDeviceClient::DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs& args, const DrawBuffersRange* ranges, int rangeCount)
 {
-    NUVRO_ON_REAL(DrawBuffersAfterGeometryJobs(fence, args, ranges, rangeCount));
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->DrawBuffersAfterGeometryJobs(fence, args, ranges, rangeCount);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_DrawBuffersAfterGeometryJobs);
+    writer.Write(uint32_t(fence));
+    writer.Write(args);
+    const uint32_t count = rangeCount > 0 ? static_cast<uint32_t>(rangeCount) : 0;
+    writer.Write(uint64_t(count));
+    writer.WriteArray(ranges, count);
+    writer.Submit();
 }
 void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count)
 {
-    NUVRO_ON_REAL(ScheduleGeometryJobs(function, instructions, count));
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ScheduleGeometryJobs(function, instructions, count);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_ScheduleGeometryJobs);
+    writer.Write(function);
+    writer.Write(count);
+    writer.WriteArray(instructions, count);
+    writer.Submit();
 }
+// Always through the stream when threaded: the render thread owns the device whose chunks
+// the jobs are laid out in, also when the caller names both chunks itself.
 void GfxDeviceClient::ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
     void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk)
 {
-    NUVRO_ON_REAL(ScheduleDynamicGeometryJobs(fence, function, completion, combine, userData, records, count, vertexChunk, indexChunk));
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ScheduleDynamicGeometryJobs(fence, function, completion, combine, userData, records, count, vertexChunk, indexChunk);
+    m_CurrentContext->oneShot = true;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_ScheduleDynamicGeometryJobs);
+    writer.Write(uint32_t(fence));
+    writer.Write(function);
+    writer.Write(completion);
+    writer.Write(combine);
+    writer.Write(userData);
+    writer.Write(records);
+    writer.Write(count);
+    writer.Write(vertexChunk);
+    writer.Write(indexChunk);
+    writer.Submit();
 }
-void GfxDeviceClient::WaitOnGeometryJobFence(GeometryJobFence& fence) { NUVRO_ON_REAL(WaitOnGeometryJobFence(fence)); }
+void GfxDeviceClient::WaitOnGeometryJobFence(GeometryJobFence& fence)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->WaitOnGeometryJobFence(fence);
+    if (fence == kNoGeometryJobFence)
+        return;
+    // The render thread waits in stream order; a second wait on the variable is a no-op.
+    Record(kGfxCmd_WaitOnGeometryJobFence, false, uint32_t(fence));
+    fence = kNoGeometryJobFence;
+}
 void GfxDeviceClient::WaitOnPendingJobFences() { NUVRO_ON_REAL(WaitOnPendingJobFences()); }
-void GfxDeviceClient::WaitOnAllGeometryJobFences(uint32_t fenceCount) { NUVRO_ON_REAL(WaitOnAllGeometryJobFences(fenceCount)); }
-bool GfxDeviceClient::BeginDynamicBatch(const GfxDynamicBatchSetup& setup) { return NUVRO_ON_REAL(BeginDynamicBatch(setup)); }
-void GfxDeviceClient::AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh) { NUVRO_ON_REAL(AddDynamicBatchMesh(mesh)); }
-void GfxDeviceClient::EndDynamicBatch(int transformType) { NUVRO_ON_REAL(EndDynamicBatch(transformType)); }
-void GfxDeviceClient::CountSetPassCall() { NUVRO_ON_REAL(CountSetPassCall()); }
-void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data) { NUVRO_ON_REAL(ReleaseSharedMeshData(data)); }
-void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data) { NUVRO_ON_REAL(ReleaseSharedTextureData(data)); }
-void GfxDeviceClient::ReleaseAsyncCommandArg(void* argument) { NUVRO_ON_REAL(ReleaseAsyncCommandArg(argument)); }
+void GfxDeviceClient::WaitOnAllGeometryJobFences(uint32_t fenceCount)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->WaitOnAllGeometryJobFences(fenceCount);
+    Record(kGfxCmd_WaitOnAllGeometryJobFences, true, fenceCount);
+}
+// A threaded client answers that the batch was written: the render thread opens it, and
+// when it cannot have a chunk there the meshes and the end do nothing.
+bool GfxDeviceClient::BeginDynamicBatch(const GfxDynamicBatchSetup& setup)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->BeginDynamicBatch(setup);
+    Record(kGfxCmd_BeginDynamicBatch, false, setup);
+    return true;
+}
+void GfxDeviceClient::AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->AddDynamicBatchMesh(mesh);
+    Record(kGfxCmd_AddDynamicBatchMesh, true, mesh);
+}
+void GfxDeviceClient::EndDynamicBatch(int transformType)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->EndDynamicBatch(transformType);
+    Record(kGfxCmd_EndDynamicBatch, true, int32_t(transformType));
+}
+void GfxDeviceClient::CountSetPassCall()
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->CountSetPassCall();
+    Record(kGfxCmd_CountSetPassCall, false);
+}
+// The caller's reference stays counted until the render thread has run every earlier
+// command that may still read the data.
+void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ReleaseSharedMeshData(data);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_ReleaseSharedMeshData, false, data);
+}
+void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ReleaseSharedTextureData(data);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_ReleaseSharedTextureData, false, data);
+}
+void GfxDeviceClient::ReleaseAsyncCommandArg(void* argument)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ReleaseAsyncCommandArg(argument);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_ReleaseAsyncCommandArg, false, argument);
+}
 GPUSkinPoseBuffer* GfxDeviceClient::AllocGPUSkinPoseBuffer() { return NUVRO_ON_REAL(AllocGPUSkinPoseBuffer()); }
-void GfxDeviceClient::InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { NUVRO_ON_REAL(InitGPUSkinPoseBuffer(buffer)); }
+void GfxDeviceClient::InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->InitGPUSkinPoseBuffer(buffer);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_InitGPUSkinPoseBuffer, true, buffer);
+}
+// The pose buffer is the caller's at once, so the real device makes it while it holds still.
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer() { return NUVRO_ON_REAL(CreateGPUSkinPoseBuffer()); }
-void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { NUVRO_ON_REAL(DeleteGPUSkinPoseBuffer(buffer)); }
-void GfxDeviceClient::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount) { NUVRO_ON_REAL(UpdateGPUSkinPoseBuffer(buffer, poses, boneCount)); }
-void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame) { NUVRO_ON_REAL(SkinOnGPU(info, lastThisFrame)); }
+void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->DeleteGPUSkinPoseBuffer(buffer);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_DeleteGPUSkinPoseBuffer, true, buffer);
+}
+// The matrices are the caller's: they travel copied.
+void GfxDeviceClient::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->UpdateGPUSkinPoseBuffer(buffer, poses, boneCount);
+    const uint32_t count = poses != nullptr && boneCount > 0 ? static_cast<uint32_t>(boneCount) : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UpdateGPUSkinPoseBuffer);
+    writer.Write(buffer);
+    writer.Write(count);
+    writer.WriteArray(poses, count);
+    writer.Submit();
+}
+// The streams and the layout the info points at travel copied with it.
+void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->SkinOnGPU(info, lastThisFrame);
+    const uint32_t streamCount = info.streams != nullptr && info.streamCount > 0 ? static_cast<uint32_t>(info.streamCount) : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SkinOnGPU);
+    writer.Write(info);
+    writer.Write(lastThisFrame);
+    writer.Write(streamCount);
+    writer.WriteArray(info.streams, streamCount);
+    writer.Write(info.layout != nullptr);
+    if (info.layout != nullptr)
+        writer.Write(*info.layout);
+    writer.Submit();
+}
 void GfxDeviceClient::SkinOnGPUCompute(const GPUSkinningInfo& info) { NUVRO_ON_REAL(SkinOnGPUCompute(info)); }
 void GfxDeviceClient::ApplyBlendShapesOnGPU(const GPUBlendShapeInfo& info) { NUVRO_ON_REAL(ApplyBlendShapesOnGPU(info)); }
-void GfxDeviceClient::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseJobData* jobData) { NUVRO_ON_REAL(UpdateComputeSkinPoseBuffer(buffer, jobData)); }
+void GfxDeviceClient::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseJobData* jobData)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->UpdateComputeSkinPoseBuffer(buffer, jobData);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_UpdateComputeSkinPoseBuffer, true, buffer, jobData);
+}
 
 // --- Render surfaces and targets -------------------------------------------------------
 // Callers hold the client's proxies (ClientDeviceRenderSurface); the real surfaces stay

@@ -246,3 +246,100 @@ TEST_F(GfxDeviceClientTest, PropertySheetsAreCopiedOrKeptAliveUntilApplied)
     kept->Release();
     delete lister;
 }
+
+namespace
+{
+UploadRecordingDevice* s_ReleasingDevice = nullptr;
+bool s_ReleasedOnRenderThread = false;
+void NoteMeshDataRelease(SharedMeshData*)
+{
+    s_ReleasedOnRenderThread = IsRenderThread();
+    s_ReleasingDevice->Note("ReleaseSharedMeshData");
+}
+}
+
+// Geometry jobs, dynamic batches, skinning and shared-data releases reach the real device
+// on the render thread in the order they were made; what the caller may reuse at once
+// (pose matrices, skinning streams and layout) travels copied, a fence wait clears the
+// caller's fence, and the shared chunk comes back from the render thread.
+TEST_F(GfxDeviceClientTest, GeometryJobsBatchesAndSkinningRunOnTheRenderThreadInOrder)
+{
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    s_ReleasingDevice = real;
+    SetSharedMeshDataReleaser(&NoteMeshDataRelease);
+
+    GfxBuffer* chunk = client->ReserveDynamicBufferSpace(0, 16, 32);
+    ASSERT_NE(chunk, nullptr);
+    GeometryJobFence fence = 3;
+    GeometryJobFence none = kNoGeometryJobFence;
+    GeometryJobInstruction instructions[2];
+    instructions[1].vertexSize = 96;
+    DrawBuffersRange ranges[2];
+    ranges[1].indexCount = 12;
+    GfxDynamicBatchSetup setup;
+    setup.vertexCapacity = 40;
+    GfxDynamicBatchMesh mesh;
+    mesh.vertexCount = 7;
+    GPUSkinPoseBuffer pose;
+    // Only the releaser sees the record, and only its address.
+    int meshBody = 0;
+    SharedMeshData* meshData = reinterpret_cast<SharedMeshData*>(&meshBody);
+    {
+        Matrix4x4f poses[2];
+        poses[1].m_Data[12] = 5.0f;
+        VertexStreamSource streams[2];
+        streams[1].stride = 44;
+        VertexChannelsInfo layout;
+        layout.channels[0].offset = 9;
+        GPUSkinningInfo info;
+        info.streams = streams;
+        info.streamCount = 2;
+        info.layout = &layout;
+        client->InitGPUSkinPoseBuffer(&pose);
+        client->UpdateGPUSkinPoseBuffer(&pose, poses, 2);
+        client->SkinOnGPU(info, true);
+        poses[1].m_Data[12] = 0.0f;
+        streams[1].stride = 0;
+        layout.channels[0].offset = 0;
+    }
+    client->ScheduleGeometryJobs(nullptr, instructions, 2);
+    client->ScheduleDynamicGeometryJobs(fence, nullptr, nullptr, nullptr, nullptr, nullptr, 4, chunk, nullptr);
+    client->WaitOnGeometryJobFence(none);
+    client->WaitOnGeometryJobFence(fence);
+    EXPECT_EQ(fence, kNoGeometryJobFence);
+    client->WaitOnGeometryJobFence(fence);
+    client->DrawBuffersAfterGeometryJobs(5, GeometryJobDrawArgs(), ranges, 2);
+    EXPECT_TRUE(client->BeginDynamicBatch(setup));
+    client->AddDynamicBatchMesh(mesh);
+    client->EndDynamicBatch(2);
+    client->CountSetPassCall();
+    client->WaitOnAllGeometryJobFences(6);
+    client->UpdateComputeSkinPoseBuffer(&pose, nullptr);
+    client->ReleaseSharedMeshData(meshData);
+    client->DeleteGPUSkinPoseBuffer(&pose);
+    client->Finish();
+
+    const std::vector<std::string> expected = {"ReserveDynamicBufferSpace", "InitGPUSkinPoseBuffer", "UpdateGPUSkinPoseBuffer", "SkinOnGPU", "ScheduleGeometryJobs",
+        "ScheduleDynamicGeometryJobs", "WaitOnGeometryJobFence", "DrawBuffersAfterGeometryJobs", "BeginDynamicBatch", "AddDynamicBatchMesh", "EndDynamicBatch",
+        "CountSetPassCall", "WaitOnAllGeometryJobFences", "UpdateComputeSkinPoseBuffer", "ReleaseSharedMeshData", "DeleteGPUSkinPoseBuffer"};
+    EXPECT_EQ(CallsAmong(real->Calls(), expected), expected);
+    const std::vector<uint32_t> values = {2, 5, 2, 44, 9, 1, 2, 96, 3, 4, 3, 5, 2, 12, 40, 7, 2, 6};
+    EXPECT_EQ(real->jobValues, values);
+    EXPECT_TRUE(s_ReleasedOnRenderThread);
+    EXPECT_EQ(real->ReserveDynamicBufferSpace(0, 16, 32), chunk) << "the caller got the render thread's chunk";
+
+    // A display list that releases data runs once and is not kept.
+    real->ClearCalls();
+    ASSERT_TRUE(client->BeginRecording());
+    client->ReleaseSharedMeshData(meshData);
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(client->EndRecording(&list, nullptr));
+    EXPECT_EQ(list, nullptr);
+    client->Finish();
+    EXPECT_EQ(real->CountCalls("ReleaseSharedMeshData"), 1);
+    SetSharedMeshDataReleaser(nullptr);
+    delete client;
+}

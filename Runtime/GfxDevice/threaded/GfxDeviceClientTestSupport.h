@@ -7,7 +7,11 @@
 #include <numeric>
 #include <vector>
 
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDynamicBatch.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
@@ -79,6 +83,56 @@ public:
         return gpuFencesPass.load();
     }
     void ReleaseGpuFence(GpuFenceNode*) override { Record("ReleaseGpuFence"); ++releasedGpuFences; }
+    // Geometry jobs, batches and skinning: logged with what a test checks of them; jobs
+    // are not run.
+    void Note(const char* name) { Record(name); }
+    GfxBuffer* ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride) override
+    {
+        Record("ReserveDynamicBufferSpace");
+        return RecordingGfxThreadableDevice::ReserveDynamicBufferSpace(bufferKind, count, stride);
+    }
+    std::vector<uint32_t> jobValues;
+    void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs&, const DrawBuffersRange* ranges, int rangeCount) override
+    {
+        Record("DrawBuffersAfterGeometryJobs");
+        jobValues.insert(jobValues.end(), {fence, uint32_t(rangeCount), rangeCount > 0 ? ranges[rangeCount - 1].indexCount : 0});
+    }
+    void ScheduleGeometryJobs(GeometryJobFunction, const GeometryJobInstruction* instructions, uint32_t count) override
+    {
+        Record("ScheduleGeometryJobs");
+        jobValues.insert(jobValues.end(), {count, count > 0 ? instructions[count - 1].vertexSize : 0});
+    }
+    void ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction, GeometryJobFunction, GeometryJobCombine, void*, DynamicGeometryJobRecord*, uint32_t count,
+        GfxBuffer*, GfxBuffer*) override
+    {
+        Record("ScheduleDynamicGeometryJobs");
+        jobValues.insert(jobValues.end(), {fence, count});
+    }
+    void WaitOnGeometryJobFence(GeometryJobFence& fence) override
+    {
+        Record("WaitOnGeometryJobFence");
+        jobValues.push_back(fence);
+        fence = kNoGeometryJobFence;
+    }
+    void WaitOnAllGeometryJobFences(uint32_t fenceCount) override { Record("WaitOnAllGeometryJobFences"); jobValues.push_back(fenceCount); }
+    bool BeginDynamicBatch(const GfxDynamicBatchSetup& setup) override { Record("BeginDynamicBatch"); jobValues.push_back(setup.vertexCapacity); return true; }
+    void AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh) override { Record("AddDynamicBatchMesh"); jobValues.push_back(mesh.vertexCount); }
+    void EndDynamicBatch(int transformType) override { Record("EndDynamicBatch"); jobValues.push_back(uint32_t(transformType)); }
+    void CountSetPassCall() override { Record("CountSetPassCall"); }
+    void InitGPUSkinPoseBuffer(GPUSkinPoseBuffer*) override { Record("InitGPUSkinPoseBuffer"); }
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) override { Record("DeleteGPUSkinPoseBuffer"); }
+    void UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f* poses, int boneCount) override
+    {
+        Record("UpdateGPUSkinPoseBuffer");
+        jobValues.insert(jobValues.end(), {uint32_t(boneCount), boneCount > 0 ? uint32_t(poses[boneCount - 1].m_Data[12]) : 0});
+    }
+    void SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame) override
+    {
+        Record("SkinOnGPU");
+        jobValues.insert(jobValues.end(), {uint32_t(info.streamCount), info.streamCount > 0 ? info.streams[info.streamCount - 1].stride : 0,
+            info.layout != nullptr ? uint32_t(info.layout->channels[0].offset) : 0xFFFFu, uint32_t(lastThisFrame)});
+    }
+    void UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer*, SkinPoseJobData*) override { Record("UpdateComputeSkinPoseBuffer"); }
     // Property sheets: the first float of each sheet, read while the call runs.
     std::vector<float> copiedSheetFloats;
     std::vector<float> sharedSheetFloats;

@@ -5,7 +5,11 @@
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDynamicBatch.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/Concurrency/Thread.h"
@@ -415,6 +419,122 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             if (!reader.IsBroken())
                 device.DrawBuffersIndirect(indexBuffer, indexSize, streams.data(), static_cast<int>(streamCount), static_cast<GfxPrimitiveType>(topology), declaration, arguments, argumentsOffset);
             reader.Release();
+            break;
+        }
+        case kGfxCmd_ReserveDynamicBufferSpace:
+        {
+            const uint32_t kind = reader.Read<uint32_t>();
+            const uint64_t count = reader.Read<uint64_t>();
+            const uint64_t stride = reader.Read<uint64_t>();
+            GfxBuffer** result = reader.Read<GfxBuffer**>();
+            if (!reader.IsBroken() && result != nullptr)
+                *result = device.ReserveDynamicBufferSpace(static_cast<int>(kind), static_cast<uint32_t>(count), static_cast<uint32_t>(stride));
+            m_CompletionSemaphore.Signal();
+            break;
+        }
+        case kGfxCmd_DrawBuffersAfterGeometryJobs:
+        {
+            const GeometryJobFence fence = reader.Read<uint32_t>();
+            const GeometryJobDrawArgs args = reader.Read<GeometryJobDrawArgs>();
+            const uint64_t count = reader.Read<uint64_t>();
+            const std::vector<DrawBuffersRange> ranges = CopyArray<DrawBuffersRange>(reader, static_cast<uint32_t>(count));
+            if (!reader.IsBroken())
+                device.DrawBuffersAfterGeometryJobs(fence, args, ranges.data(), static_cast<int>(ranges.size()));
+            break;
+        }
+        case kGfxCmd_ScheduleGeometryJobs:
+        {
+            const GeometryJobFunction function = reader.Read<GeometryJobFunction>();
+            const uint32_t count = reader.Read<uint32_t>();
+            const std::vector<GeometryJobInstruction> instructions = CopyArray<GeometryJobInstruction>(reader, count);
+            if (!reader.IsBroken())
+                device.ScheduleGeometryJobs(function, instructions.data(), count);
+            break;
+        }
+        case kGfxCmd_ScheduleDynamicGeometryJobs:
+        {
+            const GeometryJobFence fence = reader.Read<uint32_t>();
+            const GeometryJobForEachFunction function = reader.Read<GeometryJobForEachFunction>();
+            const GeometryJobFunction completion = reader.Read<GeometryJobFunction>();
+            const GeometryJobCombine combine = reader.Read<GeometryJobCombine>();
+            void* const userData = reader.Read<void*>();
+            DynamicGeometryJobRecord* records = reader.Read<DynamicGeometryJobRecord*>();
+            const uint32_t count = reader.Read<uint32_t>();
+            GfxBuffer* vertexChunk = reader.Read<GfxBuffer*>();
+            GfxBuffer* indexChunk = reader.Read<GfxBuffer*>();
+            if (!reader.IsBroken())
+                device.ScheduleDynamicGeometryJobs(fence, function, completion, combine, userData, records, count, vertexChunk, indexChunk);
+            // The jobs may make the render thread wait: the writer gets its space back first.
+            reader.Release();
+            break;
+        }
+        case kGfxCmd_WaitOnGeometryJobFence:
+            ReadThenCall<uint32_t>(reader, [&](const auto& value) {
+                GeometryJobFence fence = value;
+                device.WaitOnGeometryJobFence(fence);
+            });
+            break;
+        case kGfxCmd_WaitOnAllGeometryJobFences:
+            ReadThenCall<uint32_t>(reader, [&](const auto& value) { device.WaitOnAllGeometryJobFences(value); });
+            break;
+        case kGfxCmd_BeginDynamicBatch:
+            ReadThenCall<GfxDynamicBatchSetup>(reader, [&](const auto& value) { device.BeginDynamicBatch(value); });
+            break;
+        case kGfxCmd_AddDynamicBatchMesh:
+            ReadThenCall<GfxDynamicBatchMesh>(reader, [&](const auto& value) { device.AddDynamicBatchMesh(value); });
+            reader.Release();
+            break;
+        case kGfxCmd_EndDynamicBatch:
+            ReadThenCall<int32_t>(reader, [&](const auto& value) { device.EndDynamicBatch(value); });
+            break;
+        case kGfxCmd_CountSetPassCall: device.CountSetPassCall(); break;
+        // The releases are the device layer's own: the render thread drops the reference.
+        case kGfxCmd_ReleaseSharedMeshData:
+            ReadThenCall<SharedMeshData*>(reader, [&](const auto& value) { device.GfxDevice::ReleaseSharedMeshData(value); });
+            break;
+        case kGfxCmd_ReleaseSharedTextureData:
+            ReadThenCall<SharedTextureData*>(reader, [&](const auto& value) { device.GfxDevice::ReleaseSharedTextureData(value); });
+            break;
+        case kGfxCmd_ReleaseAsyncCommandArg:
+            ReadThenCall<void*>(reader, [&](const auto& value) { device.GfxDevice::ReleaseAsyncCommandArg(value); });
+            break;
+        case kGfxCmd_InitGPUSkinPoseBuffer:
+            ReadThenCall<GPUSkinPoseBuffer*>(reader, [&](const auto& value) { device.InitGPUSkinPoseBuffer(value); });
+            break;
+        case kGfxCmd_DeleteGPUSkinPoseBuffer:
+            ReadThenCall<GPUSkinPoseBuffer*>(reader, [&](const auto& value) { device.DeleteGPUSkinPoseBuffer(value); });
+            break;
+        case kGfxCmd_UpdateGPUSkinPoseBuffer:
+        {
+            GPUSkinPoseBuffer* buffer = reader.Read<GPUSkinPoseBuffer*>();
+            const uint32_t count = reader.Read<uint32_t>();
+            const std::vector<Matrix4x4f> poses = CopyArray<Matrix4x4f>(reader, count);
+            if (!reader.IsBroken())
+                device.UpdateGPUSkinPoseBuffer(buffer, count > 0 ? poses.data() : nullptr, static_cast<int>(count));
+            break;
+        }
+        case kGfxCmd_SkinOnGPU:
+        {
+            GPUSkinningInfo info = reader.Read<GPUSkinningInfo>();
+            const bool lastThisFrame = reader.Read<bool>();
+            const uint32_t streamCount = reader.Read<uint32_t>();
+            const std::vector<VertexStreamSource> streams = CopyArray<VertexStreamSource>(reader, streamCount);
+            const bool hasLayout = reader.Read<bool>();
+            const VertexChannelsInfo layout = hasLayout ? reader.Read<VertexChannelsInfo>() : VertexChannelsInfo();
+            if (reader.IsBroken())
+                break;
+            info.streams = streamCount > 0 ? streams.data() : nullptr;
+            info.streamCount = static_cast<int>(streamCount);
+            info.layout = hasLayout ? &layout : nullptr;
+            device.SkinOnGPU(info, lastThisFrame);
+            break;
+        }
+        case kGfxCmd_UpdateComputeSkinPoseBuffer:
+        {
+            GPUSkinPoseBuffer* buffer = reader.Read<GPUSkinPoseBuffer*>();
+            SkinPoseJobData* jobData = reader.Read<SkinPoseJobData*>();
+            if (!reader.IsBroken())
+                device.UpdateComputeSkinPoseBuffer(buffer, jobData);
             break;
         }
         case kGfxCmd_SetRenderTargets:
