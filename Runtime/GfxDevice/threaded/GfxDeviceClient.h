@@ -62,6 +62,11 @@ void CopySurfaceHeaderKeepingTarget(RenderSurfaceBase& target, const RenderSurfa
 RenderTargetSetup TranslateRenderTargets(GfxDevice& real, const RenderTargetSetup& setup);
 // The real side of SetBackBufferColorDepthSurface: the real device takes the given surfaces'
 // real records, which are then copied over the records the back-buffer proxies stand for.
+// Points a back-buffer proxy at the real back buffer and copies its header in.
+void RefreshBackBufferProxy(ClientDeviceRenderSurface* proxy, RenderSurfaceBase* real);
+// The pass with every attachment's proxy replaced by its real surface (resolve surfaces
+// translated); a proxy without a real surface yet stands for the real back buffer.
+RenderPassSetup TranslateRenderPass(GfxDevice& real, const RenderPassSetup& pass);
 void SetRealBackBuffers(GfxDevice& real, RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderSurfaceBase* colorProxy, RenderSurfaceBase* depthProxy);
 
 // Attached to every buffer the client creates: the open mapped write, if any.
@@ -445,6 +450,9 @@ private:
     // Points the back-buffer proxies at the real device's back buffers and copies their
     // headers in (after calls that may have replaced them on the real device).
     void RefreshBackBufferProxies();
+    // The length (with the terminator, 0 for none) and bytes of a debug name.
+    void WriteName(const char* name);
+    bool InsideNativePass() const;
     void InstallFrameWaitHook();
 
     GfxDevice* m_RealDevice = nullptr;

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -939,6 +940,20 @@ RenderTargetSetup TranslateRenderTargets(GfxDevice& real, const RenderTargetSetu
     return translated;
 }
 
+RenderPassSetup TranslateRenderPass(GfxDevice& real, const RenderPassSetup& pass)
+{
+    RenderPassSetup translated = pass;
+    RenderSurfaceBase* backColor = real.GetBackBufferColorSurface().object;
+    RenderSurfaceBase* backDepth = real.GetBackBufferDepthSurface().object;
+    for (int i = 0; i < pass.attachmentCount && i < kMaxRenderPassAttachments; ++i)
+    {
+        RenderSurfaceBase* surface = pass.attachments[i].surface;
+        if (surface != nullptr)
+            translated.attachments[i].surface = TranslateTarget(surface, surface->colorSurface ? backColor : backDepth);
+    }
+    return translated;
+}
+
 bool GfxDeviceClient::SurfaceLifetimeRecorded() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, TextureDimension dimension, GraphicsFormat format, uint32_t flags)
@@ -992,14 +1007,36 @@ void GfxDeviceClient::MarkSurfaceClean(RenderSurfaceHandle handle)
     if (ClientDeviceRenderSurface* proxy = AsSurfaceProxy(handle.object))
         proxy->contentsState = 0;
 }
+// Inside a native pass the bound targets are the current subpass's attachments.
+bool GfxDeviceClient::InsideNativePass() const { return GetGraphicsCaps().hasNativeRenderPass && m_CurrentSubPass >= 0 && m_CurrentSubPass < m_RenderPass.subPassCount; }
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
+    if (InsideNativePass())
+    {
+        const RenderPassSubPass& sub = m_RenderPass.subPasses[m_CurrentSubPass];
+        if (index < 0 || index >= sub.colorCount)
+            return RenderSurfaceHandle();
+        return RenderSurfaceHandle(m_RenderPass.attachments[sub.colors[index]].surface);
+    }
     if (index < 0 || index >= kMaxSupportedRenderTargets)
         return RenderSurfaceHandle();
     return RenderSurfaceHandle(m_BoundTargets.color[index]);
 }
-RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface() const { return RenderSurfaceHandle(m_BoundTargets.depth); }
-int GfxDeviceClient::GetActiveRenderTargetCount() const { return m_BoundTargets.colorCount; }
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface() const
+{
+    if (InsideNativePass())
+    {
+        const int depth = m_RenderPass.depthAttachment;
+        return RenderSurfaceHandle(depth >= 0 && depth < m_RenderPass.attachmentCount ? m_RenderPass.attachments[depth].surface : nullptr);
+    }
+    return RenderSurfaceHandle(m_BoundTargets.depth);
+}
+int GfxDeviceClient::GetActiveRenderTargetCount() const
+{
+    if (InsideNativePass())
+        return m_RenderPass.subPasses[m_CurrentSubPass].colorCount;
+    return m_BoundTargets.colorCount;
+}
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderTargets(RenderSurfaceHandle* outColor) const { return GfxDevice::GetActiveRenderTargets(outColor); }
 namespace
 {
@@ -1085,18 +1122,20 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
     }
 }
 
+void RefreshBackBufferProxy(ClientDeviceRenderSurface* proxy, RenderSurfaceBase* real)
+{
+    if (proxy == nullptr)
+        return;
+    proxy->platformData = real;
+    if (real != nullptr)
+        CopySurfaceHeaderKeepingTarget(*proxy, *real);
+    proxy->backBuffer = true;
+}
+
 void GfxDeviceClient::RefreshBackBufferProxies()
 {
-    auto refresh = [](ClientDeviceRenderSurface* proxy, RenderSurfaceBase* real) {
-        if (proxy == nullptr)
-            return;
-        proxy->platformData = real;
-        if (real != nullptr)
-            CopySurfaceHeaderKeepingTarget(*proxy, *real);
-        proxy->backBuffer = true;
-    };
-    refresh(m_BackBufferColorProxy, m_RealDevice->GetBackBufferColorSurface().object);
-    refresh(m_BackBufferDepthProxy, m_RealDevice->GetBackBufferDepthSurface().object);
+    RefreshBackBufferProxy(m_BackBufferColorProxy, m_RealDevice->GetBackBufferColorSurface().object);
+    RefreshBackBufferProxy(m_BackBufferDepthProxy, m_RealDevice->GetBackBufferDepthSurface().object);
 }
 
 void GfxDeviceClient::SetCurrentFrameData(const GfxFrameParameters* parameters)
@@ -1424,15 +1463,48 @@ void GfxDeviceClient::CopyTextureElement(TextureID source, int sourceElement, in
 }
 void GfxDeviceClient::CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width, int height, TextureID destination, int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY)
 {
-    NUVRO_ON_REAL(CopyTextureRegion(source, sourceElement, sourceMip, sourceExtra, x, y, width, height, destination, destinationElement, destinationMip, destinationExtra, destinationX, destinationY));
+    if (!RecordsTextures())
+        return m_RealDevice->CopyTextureRegion(source, sourceElement, sourceMip, sourceExtra, x, y, width, height, destination, destinationElement, destinationMip, destinationExtra, destinationX, destinationY);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_CopyTextureRegion, true, source, int32_t(sourceElement), int32_t(sourceMip), int32_t(sourceExtra), int32_t(x), int32_t(y), int32_t(width), int32_t(height),
+        destination, int32_t(destinationElement), int32_t(destinationMip), int32_t(destinationExtra), int32_t(destinationX), int32_t(destinationY));
 }
+// The caller needs the tile size at once: the render thread answers through the live ring.
 SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, GraphicsFormat format, int mipCount)
 {
-    return NUVRO_ON_REAL(CreateSparseTexture(texture, width, height, format, mipCount));
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount);
+    SparseTextureInfo info;
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_CreateSparseTexture);
+    writer.Write(texture);
+    writer.Write(int32_t(width));
+    writer.Write(int32_t(height));
+    writer.Write(int32_t(format));
+    writer.Write(int32_t(mipCount));
+    writer.Write(&info);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
+    return info;
 }
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize, int dataPitch)
 {
-    NUVRO_ON_REAL(UploadSparseTextureTile(texture, tileX, tileY, mip, data, dataSize, dataPitch));
+    if (!m_Record)
+        return m_RealDevice->UploadSparseTextureTile(texture, tileX, tileY, mip, data, dataSize, dataPitch);
+    m_CurrentContext->oneShot = true;
+    const uint32_t size = data != nullptr ? static_cast<uint32_t>(dataSize) : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UploadSparseTextureTile);
+    writer.Write(texture);
+    writer.Write(int32_t(tileX));
+    writer.Write(int32_t(tileY));
+    writer.Write(int32_t(mip));
+    writer.Write(size);
+    writer.Write(int32_t(dataPitch));
+    if (size > 0)
+        writer.WriteBufferData(data, size, false);
+    else
+        writer.Submit();
 }
 
 // --- Frames, presentation and synchronisation ------------------------------------------
@@ -1620,13 +1692,21 @@ void GfxDeviceClient::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, 
 }
 void GfxDeviceClient::BeforeDrawCall() {}
 void GfxDeviceClient::AfterDrawCall() {}
+// The back-buffer proxies learn the real back buffers before the caller goes on.
 void GfxDeviceClient::ActivateContext(void* context)
 {
-    // The proxies learn the real back buffers while the device is still borrowed.
-    OnRealDevice([&](GfxDevice& real) {
-        real.ActivateContext(context);
-        RefreshBackBufferProxies();
-    });
+    if (!WorkerOwnsDevice())
+    {
+        m_RealDevice->ActivateContext(context);
+        return RefreshBackBufferProxies();
+    }
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_ActivateContext);
+    writer.Write(context);
+    writer.Write(m_BackBufferColorProxy);
+    writer.Write(m_BackBufferDepthProxy);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
 }
 // The client's statistics record keeps the main thread's counters and time; the real
 // device's keeps the render thread's, published to the client at each synchronisation.
@@ -1694,10 +1774,47 @@ void GfxDeviceClient::GetGlobalDepthBias(float& bias, float& slopeBias) const { 
 
 // --- Debug names, defaults and native handles ------------------------------------------
 
-void GfxDeviceClient::SetTextureName(TextureID texture, const char* name) { NUVRO_ON_REAL(SetTextureName(texture, name)); }
-void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) { NUVRO_ON_REAL(SetRenderSurfaceName(RealSurfaceOf(surface), name)); }
-void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name) { NUVRO_ON_REAL(SetBufferName(buffer, name)); }
-void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name) { NUVRO_ON_REAL(SetGpuProgramName(program, name)); }
+// Debug names travel copied with their terminator; the caller's string may go at once.
+void GfxDeviceClient::WriteName(const char* name)
+{
+    GfxCommandWriter writer = Writer();
+    const uint32_t length = name != nullptr ? static_cast<uint32_t>(std::strlen(name)) + 1 : 0;
+    writer.Write(length);
+    writer.WriteArray(name, length);
+}
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    if (!m_Record)
+        return m_RealDevice->SetTextureName(texture, name);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_SetTextureName, false, texture);
+    WriteName(name);
+}
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (!m_Record)
+        return m_RealDevice->SetRenderSurfaceName(RealSurfaceOf(surface), name);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_SetRenderSurfaceName, false, surface);
+    WriteName(name);
+}
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (!m_Record)
+        return m_RealDevice->SetBufferName(buffer, name);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_SetBufferName, false, buffer);
+    WriteName(name);
+}
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (!m_Record)
+        return m_RealDevice->SetGpuProgramName(program, name);
+    m_CurrentContext->oneShot = true;
+    Record(kGfxCmd_SetGpuProgramName, false, program);
+    WriteName(name);
+    Writer().Submit();
+}
 RenderTextureFormat GfxDeviceClient::GetDefaultRenderTextureFormat() const { return m_RealDevice->GetDefaultRenderTextureFormat(); }
 RenderTextureFormat GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const { return m_RealDevice->GetDefaultHDRRenderTextureFormat(); }
 void* GfxDeviceClient::GetNativeDevice() { return NUVRO_ON_REAL(GetNativeDevice()); }
@@ -1723,7 +1840,12 @@ void GfxDeviceClient::IssuePluginEventAndData(NativePluginRenderEventAndDataFunc
         return m_RealDevice->IssuePluginEventAndData(callback, data);
     Record(kGfxCmd_IssuePluginEventAndData, true, callback, data);
 }
-void GfxDeviceClient::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params) { NUVRO_ON_REAL(IssuePluginCustomTextureUpdate(params)); }
+void GfxDeviceClient::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params)
+{
+    if (!m_Record)
+        return m_RealDevice->IssuePluginCustomTextureUpdate(params);
+    Record(kGfxCmd_IssuePluginCustomTextureUpdate, true, params);
+}
 void GfxDeviceClient::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params)
 {
     OnRealDevice([&](GfxDevice& real) {
@@ -1782,7 +1904,14 @@ void GfxDeviceClient::BindComputeResourceList(const ComputeResourceList& resourc
 void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program) { NUVRO_ON_REAL(UpdateComputeResources(program)); }
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) { NUVRO_ON_REAL(DispatchComputeProgram(program, groupsX, groupsY, groupsZ)); }
 void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset) { NUVRO_ON_REAL(DispatchComputeProgramIndirect(program, arguments, byteOffset)); }
-void GfxDeviceClient::SetGpuSampleState(GpuSampleRecord* sample, int state) { NUVRO_ON_REAL(SetGpuSampleState(sample, state)); }
+// GPU samples: the sample queue keeps a record until the real device has answered for it,
+// which happens only after the render thread has run every command written before.
+void GfxDeviceClient::SetGpuSampleState(GpuSampleRecord* sample, int state)
+{
+    if (!m_Record)
+        return m_RealDevice->SetGpuSampleState(sample, state);
+    Record(kGfxCmd_SetGpuSampleState, false, sample, int32_t(state));
+}
 // GPU fences live in the real device: the render thread asks it directly, the main thread
 // with ownership borrowed, so an insert lands between the commands written around it.
 void GfxDeviceClient::InsertGpuFence(GpuFenceNode* fence, int stage)
@@ -1810,26 +1939,54 @@ void GfxDeviceClient::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxP
 {
     NUVRO_ON_REAL(DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset));
 }
-void GfxDeviceClient::BindVRFramebuffer(int eye) { NUVRO_ON_REAL(BindVRFramebuffer(eye)); }
-void GfxDeviceClient::UnbindVRFramebuffer() { NUVRO_ON_REAL(UnbindVRFramebuffer()); }
+void GfxDeviceClient::BindVRFramebuffer(int eye)
+{
+    if (!m_Record)
+        return m_RealDevice->BindVRFramebuffer(eye);
+    Record(kGfxCmd_BindVRFramebuffer, false, int32_t(eye));
+}
+void GfxDeviceClient::UnbindVRFramebuffer()
+{
+    if (!m_Record)
+        return m_RealDevice->UnbindVRFramebuffer();
+    Record(kGfxCmd_UnbindVRFramebuffer, false);
+}
 void GfxDeviceClient::SetSinglePassStereo(int mode)
 {
+    if (mode == m_SinglePassStereo)
+        return;
     m_SinglePassStereo = mode;
-    NUVRO_ON_REAL(SetSinglePassStereo(mode));
+    m_StateChanged = true;
+    if (!m_Record)
+        return m_RealDevice->SetSinglePassStereo(mode);
+    Record(kGfxCmd_SetSinglePassStereo, false, int32_t(mode));
 }
-void GfxDeviceClient::NotifyVRDevice(int request, intptr_t argument) { NUVRO_ON_REAL(NotifyVRDevice(request, argument)); }
+void GfxDeviceClient::NotifyVRDevice(int request, intptr_t argument)
+{
+    if (!m_Record)
+        return m_RealDevice->NotifyVRDevice(request, argument);
+    Record(kGfxCmd_NotifyVRDevice, true, int32_t(request), int64_t(argument));
+}
 
 // --- Queries, uploads, state copy and jobs ---------------------------------------------
 
 bool GfxDeviceClient::IsDeviceFeatureEnabled(int feature) const { return m_RealDevice->IsDeviceFeatureEnabled(feature); }
 uint32_t GfxDeviceClient::GetDeviceFeatureFlags() const { return m_DeviceFeatureFlags; }
+// Waited for as well: the main thread reads the back-buffer proxies (target sizes) at once.
 void GfxDeviceClient::PrepareBackBuffersForFrame()
 {
-    // The proxies learn the real back buffers while the device is still borrowed.
-    OnRealDevice([&](GfxDevice& real) {
-        real.PrepareBackBuffersForFrame();
-        RefreshBackBufferProxies();
-    });
+    if (!WorkerOwnsDevice())
+    {
+        m_RealDevice->PrepareBackBuffersForFrame();
+        return RefreshBackBufferProxies();
+    }
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_PrepareBackBuffersForFrame);
+    writer.Write(int32_t(0));
+    writer.Write(m_BackBufferColorProxy);
+    writer.Write(m_BackBufferDepthProxy);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
 }
 void GfxDeviceClient::ScheduleAsyncUpload(AsyncUploadRequest* request, bool completion)
 {
@@ -1870,11 +2027,36 @@ void GfxDeviceClient::RunRenderJobs(int jobCount, GfxRenderJobFunction function,
     GfxDevice::RunRenderJobs(jobCount, function, jobs, userData, fence);
 }
 int GfxDeviceClient::GetGraphicsJobsSyncPoint() const { return m_RealDevice->GetGraphicsJobsSyncPoint(); }
-RenderSurfaceBase* GfxDeviceClient::AllocSurfaceWrapper() { return NUVRO_ON_REAL(AllocSurfaceWrapper()); }
-RenderSurfaceBase* GfxDeviceClient::WrapRealSurface(RenderSurfaceBase* surface) { return NUVRO_ON_REAL(WrapRealSurface(surface)); }
-void GfxDeviceClient::FreeSurfaceWrapper(RenderSurfaceBase*& wrapper) { NUVRO_ON_REAL(FreeSurfaceWrapper(wrapper)); }
-void GfxDeviceClient::BeginGpuSample(GpuSampleRecord* sample) { NUVRO_ON_REAL(BeginGpuSample(sample)); }
-void GfxDeviceClient::EndGpuSample(GpuSampleRecord* sample) { NUVRO_ON_REAL(EndGpuSample(sample)); }
+// A wrapper stands for a surface of the real device the way a proxy does.
+RenderSurfaceBase* GfxDeviceClient::AllocSurfaceWrapper() { return AllocateSurfaceProxy(true); }
+RenderSurfaceBase* GfxDeviceClient::WrapRealSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return nullptr;
+    ClientDeviceRenderSurface* wrapper = AllocateSurfaceProxy(surface->colorSurface);
+    CopySurfaceHeaderKeepingTarget(*wrapper, *surface);
+    wrapper->platformData = RealSurfaceOf(surface);
+    wrapper->contentsState = 0;
+    return wrapper;
+}
+void GfxDeviceClient::FreeSurfaceWrapper(RenderSurfaceBase*& wrapper)
+{
+    if (AsSurfaceProxy(wrapper) != nullptr)
+        FreeSurfaceProxy(wrapper);
+    wrapper = nullptr;
+}
+void GfxDeviceClient::BeginGpuSample(GpuSampleRecord* sample)
+{
+    if (!m_Record)
+        return m_RealDevice->BeginGpuSample(sample);
+    Record(kGfxCmd_BeginGpuSample, true, sample);
+}
+void GfxDeviceClient::EndGpuSample(GpuSampleRecord* sample)
+{
+    if (!m_Record)
+        return m_RealDevice->EndGpuSample(sample);
+    Record(kGfxCmd_EndGpuSample, false, sample);
+}
 void GfxDeviceClient::InvokeRegisteredCallbacks()
 {
     if (m_CallbackCount == 0)
@@ -1898,9 +2080,29 @@ void GfxDeviceClient::InvokeRegisteredCallbacks()
 }
 bool GfxDeviceClient::IsGpuSampleComplete(GpuSampleRecord* sample) { return NUVRO_ON_REAL(IsGpuSampleComplete(sample)); }
 void GfxDeviceClient::ReleaseGpuSample(GpuSampleRecord* sample) { NUVRO_ON_REAL(ReleaseGpuSample(sample)); }
+// Devices without native passes get the base device's emulation, whose target bindings are
+// commands of their own; a native pass crosses whole, its attachments translated there.
 void GfxDeviceClient::BeginRenderPass(const RenderPassSetup& pass)
 {
-    GfxDevice::BeginRenderPass(pass);
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        return GfxDevice::BeginRenderPass(pass);
+    if (!m_Record)
+        return StartRenderPass(*m_RealDevice, TranslateRenderPass(*m_RealDevice, pass));
+    Record(kGfxCmd_BeginRenderPass, true, pass);
 }
-void GfxDeviceClient::NextSubPass() { GfxDevice::NextSubPass(); }
-void GfxDeviceClient::EndRenderPass() { GfxDevice::EndRenderPass(); }
+void GfxDeviceClient::NextSubPass()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        return GfxDevice::NextSubPass();
+    if (!m_Record)
+        return AdvanceSubPass(*m_RealDevice);
+    Record(kGfxCmd_NextSubPass, true);
+}
+void GfxDeviceClient::EndRenderPass()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        return GfxDevice::EndRenderPass();
+    if (!m_Record)
+        return FinishRenderPass(*m_RealDevice);
+    Record(kGfxCmd_EndRenderPass, true);
+}

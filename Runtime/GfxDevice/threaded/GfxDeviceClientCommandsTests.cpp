@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "Runtime/GfxDevice/GpuFencePool.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -20,11 +23,11 @@ namespace
 // The calls of a log that a test looks for, in their order.
 std::vector<std::string> CallsAmong(const std::vector<const char*>& calls, const std::vector<std::string>& wanted)
 {
+    const std::set<std::string> names(wanted.begin(), wanted.end());
     std::vector<std::string> found;
     for (const char* call : calls)
-        for (const std::string& name : wanted)
-            if (name == call)
-                found.push_back(name);
+        if (names.count(call) != 0)
+            found.push_back(call);
     return found;
 }
 
@@ -341,5 +344,108 @@ TEST_F(GfxDeviceClientTest, GeometryJobsBatchesAndSkinningRunOnTheRenderThreadIn
     client->Finish();
     EXPECT_EQ(real->CountCalls("ReleaseSharedMeshData"), 1);
     SetSharedMeshDataReleaser(nullptr);
+    delete client;
+}
+
+// Native render passes, GPU samples, plug-in texture updates, texture region copies,
+// sparse textures, debug names and the VR calls reach the real device on the render
+// thread in their order, with what the caller may reuse at once copied; a sparse texture
+// and a context switch are answered before the call returns.
+TEST_F(GfxDeviceClientTest, PassesSamplesNamesAndVRCallsCrossInOrder)
+{
+    GetGraphicsCaps().hasNativeRenderPass = true;
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    RenderSurfaceHandle color = client->CreateRenderColorSurface(TextureID(), 16, 16, 1, 1, kTexDim2D, GraphicsFormat(4), 0);
+    RenderSurfaceHandle depth = client->CreateRenderDepthSurface(TextureID(), 16, 16, 1, 1, kTexDim2D, DepthBufferFormat(2), 0);
+    client->SetBackBufferColorDepthSurface(color.object, depth.object);
+    client->Finish();
+    real->ClearCalls();
+
+    RenderSurfaceHandle target = client->CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, kTexDim2D, GraphicsFormat(4), 0);
+    RenderPassSetup pass;
+    pass.attachmentCount = 1;
+    pass.attachments[0].surface = target.object;
+    pass.subPassCount = 2;
+    pass.subPasses[0].colorCount = 1;
+    pass.subPasses[1].colorCount = 1;
+    StartRenderPass(*client, pass);
+    EXPECT_EQ(client->GetActiveRenderColorSurface(0).object, target.object) << "answered from the client's pass";
+    EXPECT_EQ(client->GetActiveRenderColorSurface(1).object, nullptr);
+    AdvanceSubPass(*client);
+    FinishRenderPass(*client);
+
+    GpuSampleRecord sample;
+    client->BeginGpuSample(&sample);
+    client->SetGpuSampleState(&sample, 3);
+    client->EndGpuSample(&sample);
+    GfxPluginCustomTextureUpdateParams update;
+    update.parameters[47] = 9;
+    client->IssuePluginCustomTextureUpdate(update);
+    update.parameters[47] = 0;
+    client->CopyTextureRegion(TextureID(5), 0, 0, 0, 1, 2, 3, 4, TextureID(6), 0, 0, 0, 7, 8);
+    const SparseTextureInfo info = client->CreateSparseTexture(TextureID(7), 64, 64, GraphicsFormat(4), 1);
+    EXPECT_EQ(info.tileWidth, 16);
+    EXPECT_EQ(info.tileHeight, 8);
+    std::vector<uint8_t> tile(12, 2);
+    client->UploadSparseTextureTile(TextureID(7), 1, 0, 0, tile.data(), tile.size(), 4);
+    std::fill(tile.begin(), tile.end(), 0);
+    client->UploadSparseTextureTile(TextureID(7), 2, 0, 0, nullptr, 0, 4);
+    char name[] = "Shadow map";
+    client->SetTextureName(TextureID(7), name);
+    client->SetRenderSurfaceName(target.object, name);
+    client->SetBufferName(nullptr, nullptr);
+    client->SetGpuProgramName(nullptr, "Blit");
+    name[0] = 'X';
+    client->BindVRFramebuffer(1);
+    client->UnbindVRFramebuffer();
+    client->SetSinglePassStereo(2);
+    client->SetSinglePassStereo(2);
+    client->NotifyVRDevice(5, intptr_t(1) << 40);
+    client->ActivateContext(reinterpret_cast<void*>(intptr_t(40)));
+    EXPECT_EQ(client->GetBackBufferColorSurface().object->width, 40) << "the proxy knows the new back buffer on return";
+    real->nextFrameWidth = 50;
+    client->PrepareBackBuffersForFrame();
+    EXPECT_EQ(client->GetBackBufferColorSurface().object->width, 50);
+    client->Finish();
+
+    const std::vector<std::string> expected = {"BeginRenderPass", "NextSubPass", "EndRenderPass", "BeginGpuSample", "SetGpuSampleState", "EndGpuSample",
+        "IssuePluginCustomTextureUpdate", "CopyTextureRegion", "CreateSparseTexture", "UploadSparseTextureTile", "UploadSparseTextureTile", "SetTextureName",
+        "SetRenderSurfaceName", "SetBufferName", "SetGpuProgramName", "BindVRFramebuffer", "UnbindVRFramebuffer", "SetSinglePassStereo", "NotifyVRDevice",
+        "ActivateContext", "PrepareBackBuffersForFrame"};
+    EXPECT_EQ(CallsAmong(real->Calls(), expected), expected);
+    EXPECT_EQ(real->firstAttachment, RealSurfaceOf(target.object)) << "the pass names the real surface";
+    const std::vector<int64_t> values = {2, 1, 3, 9, 5, 1, 4, 6, 8, 1, 12, 24, 0, 2, 0, 0, 1, 1, 2, 5, int64_t(1) << 40};
+    EXPECT_EQ(real->values, values);
+    EXPECT_EQ(real->names, (std::vector<std::string>{"Shadow map", "Shadow map", "<null>", "Blit"}));
+    EXPECT_EQ(real->namedSurface, RealSurfaceOf(target.object));
+    client->DestroyRenderSurface(target);
+    client->DestroyRenderSurface(color);
+    client->DestroyRenderSurface(depth);
+    delete client;
+}
+
+// A wrapper stands for a real surface the way a proxy does, and is freed by the client.
+TEST_F(GfxDeviceClientTest, SurfaceWrappersStandForTheSurfacesTheyWrap)
+{
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    RenderSurfaceBase* surface = real->AllocRenderSurface(true);
+    surface->width = 12;
+    RenderSurfaceBase* wrapper = client->WrapRealSurface(surface);
+    ASSERT_NE(AsSurfaceProxy(wrapper), nullptr);
+    EXPECT_EQ(RealSurfaceOf(wrapper), surface);
+    EXPECT_EQ(wrapper->width, 12);
+    EXPECT_EQ(AsSurfaceProxy(wrapper)->contentsState, 0u);
+    EXPECT_EQ(client->WrapRealSurface(nullptr), nullptr);
+    RenderSurfaceBase* empty = client->AllocSurfaceWrapper();
+    ASSERT_NE(AsSurfaceProxy(empty), nullptr);
+    EXPECT_EQ(RealSurfaceOf(empty), nullptr);
+    client->FreeSurfaceWrapper(wrapper);
+    client->FreeSurfaceWrapper(empty);
+    EXPECT_EQ(wrapper, nullptr);
+    EXPECT_EQ(empty, nullptr);
+    client->Finish();
+    real->DeallocRenderSurface(surface);
     delete client;
 }

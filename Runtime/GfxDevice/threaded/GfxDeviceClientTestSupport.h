@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/PluginTextureUpdate.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/GfxDynamicBatch.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -133,6 +136,67 @@ public:
             info.layout != nullptr ? uint32_t(info.layout->channels[0].offset) : 0xFFFFu, uint32_t(lastThisFrame)});
     }
     void UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer*, SkinPoseJobData*) override { Record("UpdateComputeSkinPoseBuffer"); }
+    // Passes, samples, texture copies, names, contexts and VR: logged with what a test checks.
+    std::vector<std::string> names;
+    std::vector<int64_t> values;
+    RenderSurfaceBase* firstAttachment = nullptr;
+    void BeginRenderPass(const RenderPassSetup& pass) override { Record("BeginRenderPass"); firstAttachment = pass.attachments[0].surface; values.push_back(pass.subPassCount); }
+    void NextSubPass() override { Record("NextSubPass"); values.push_back(GetCurrentSubPass()); }
+    void EndRenderPass() override { Record("EndRenderPass"); }
+    void SetGpuSampleState(GpuSampleRecord*, int state) override { Record("SetGpuSampleState"); values.push_back(state); }
+    void BeginGpuSample(GpuSampleRecord*) override { Record("BeginGpuSample"); }
+    void EndGpuSample(GpuSampleRecord*) override { Record("EndGpuSample"); }
+    void IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params) override
+    {
+        Record("IssuePluginCustomTextureUpdate");
+        values.push_back(params.parameters[47]);
+    }
+    void CopyTextureRegion(TextureID source, int, int, int, int x, int, int, int height, TextureID destination, int, int, int, int, int destinationY) override
+    {
+        Record("CopyTextureRegion");
+        values.insert(values.end(), {int64_t(source.m_ID), x, height, int64_t(destination.m_ID), destinationY});
+    }
+    SparseTextureInfo CreateSparseTexture(TextureID, int width, int height, GraphicsFormat, int) override
+    {
+        Record("CreateSparseTexture");
+        SparseTextureInfo info;
+        info.tileWidth = width / 4;
+        info.tileHeight = height / 8;
+        return info;
+    }
+    void UploadSparseTextureTile(TextureID, int tileX, int, int, const uint8_t* data, size_t dataSize, int) override
+    {
+        Record("UploadSparseTextureTile");
+        values.insert(values.end(), {tileX, int64_t(dataSize), int64_t(Sum(data, dataSize)), data == nullptr ? 1 : 0});
+    }
+    void NoteName(const char* kind, const char* name) { Record(kind); names.push_back(name != nullptr ? name : "<null>"); }
+    void SetTextureName(TextureID, const char* name) override { NoteName("SetTextureName", name); }
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override
+    {
+        NoteName("SetRenderSurfaceName", name);
+        namedSurface = surface;
+    }
+    RenderSurfaceBase* namedSurface = nullptr;
+    void SetBufferName(GfxBuffer*, const char* name) override { NoteName("SetBufferName", name); }
+    void SetGpuProgramName(GpuProgram*, const char* name) override { NoteName("SetGpuProgramName", name); }
+    // A context (or a frame) that changes the back buffer's width to its own number.
+    void ActivateContext(void* context) override
+    {
+        Record("ActivateContext");
+        if (RenderSurfaceBase* back = GetBackBufferColorSurface().object)
+            back->width = int(reinterpret_cast<intptr_t>(context));
+    }
+    int nextFrameWidth = 0;
+    void PrepareBackBuffersForFrame() override
+    {
+        Record("PrepareBackBuffersForFrame");
+        if (RenderSurfaceBase* back = GetBackBufferColorSurface().object)
+            back->width = nextFrameWidth;
+    }
+    void BindVRFramebuffer(int eye) override { Record("BindVRFramebuffer"); values.push_back(eye); }
+    void UnbindVRFramebuffer() override { Record("UnbindVRFramebuffer"); }
+    void SetSinglePassStereo(int mode) override { Record("SetSinglePassStereo"); values.push_back(mode); }
+    void NotifyVRDevice(int request, intptr_t argument) override { Record("NotifyVRDevice"); values.insert(values.end(), {request, int64_t(argument)}); }
     // Property sheets: the first float of each sheet, read while the call runs.
     std::vector<float> copiedSheetFloats;
     std::vector<float> sharedSheetFloats;

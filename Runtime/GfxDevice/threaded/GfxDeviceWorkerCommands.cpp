@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderPass.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -42,6 +44,20 @@ void ReadThenCall(GfxCommandReader& reader, Call call)
     const T value = reader.Read<T>();
     if (!reader.IsBroken())
         call(value);
+}
+
+// A debug name as the client wrote it: its length with the terminator (0 for none), then
+// the bytes; a name that does not end in its terminator breaks the stream.
+const char* ReadName(GfxCommandReader& reader)
+{
+    const uint32_t length = reader.Read<uint32_t>();
+    const char* name = length > 0 ? reader.ReadArrayInPlace<char>(length) : nullptr;
+    if (name != nullptr && name[length - 1] != '\0')
+    {
+        reader.MarkBroken();
+        return nullptr;
+    }
+    return name;
 }
 
 // A state object the client made a proxy for: the real one is created from the proxy's
@@ -535,6 +551,149 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             SkinPoseJobData* jobData = reader.Read<SkinPoseJobData*>();
             if (!reader.IsBroken())
                 device.UpdateComputeSkinPoseBuffer(buffer, jobData);
+            break;
+        }
+        case kGfxCmd_BeginRenderPass:
+        {
+            const RenderPassSetup pass = reader.Read<RenderPassSetup>();
+            if (!reader.IsBroken())
+                StartRenderPass(device, TranslateRenderPass(device, pass));
+            reader.Release();
+            break;
+        }
+        case kGfxCmd_NextSubPass:
+            AdvanceSubPass(device);
+            reader.Release();
+            break;
+        case kGfxCmd_EndRenderPass:
+            FinishRenderPass(device);
+            reader.Release();
+            break;
+        case kGfxCmd_SetGpuSampleState:
+        {
+            GpuSampleRecord* sample = reader.Read<GpuSampleRecord*>();
+            const int32_t state = reader.Read<int32_t>();
+            if (!reader.IsBroken())
+                device.SetGpuSampleState(sample, state);
+            break;
+        }
+        case kGfxCmd_BeginGpuSample:
+            ReadThenCall<GpuSampleRecord*>(reader, [&](const auto& value) { device.BeginGpuSample(value); });
+            break;
+        case kGfxCmd_EndGpuSample:
+            ReadThenCall<GpuSampleRecord*>(reader, [&](const auto& value) { device.EndGpuSample(value); });
+            break;
+        case kGfxCmd_IssuePluginCustomTextureUpdate:
+            ReadThenCall<GfxPluginCustomTextureUpdateParams>(reader, [&](const auto& value) { device.IssuePluginCustomTextureUpdate(value); });
+            break;
+        case kGfxCmd_CopyTextureRegion:
+        {
+            const TextureID source = reader.Read<TextureID>();
+            int32_t a[7];
+            for (int32_t& value : a)
+                value = reader.Read<int32_t>();
+            const TextureID destination = reader.Read<TextureID>();
+            int32_t b[5];
+            for (int32_t& value : b)
+                value = reader.Read<int32_t>();
+            if (!reader.IsBroken())
+                device.CopyTextureRegion(source, a[0], a[1], a[2], a[3], a[4], a[5], a[6], destination, b[0], b[1], b[2], b[3], b[4]);
+            break;
+        }
+        case kGfxCmd_CreateSparseTexture:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const int32_t width = reader.Read<int32_t>();
+            const int32_t height = reader.Read<int32_t>();
+            const int32_t format = reader.Read<int32_t>();
+            const int32_t mipCount = reader.Read<int32_t>();
+            SparseTextureInfo* result = reader.Read<SparseTextureInfo*>();
+            if (!reader.IsBroken() && result != nullptr)
+                *result = device.CreateSparseTexture(texture, width, height, static_cast<GraphicsFormat>(format), mipCount);
+            m_CompletionSemaphore.Signal();
+            break;
+        }
+        case kGfxCmd_UploadSparseTextureTile:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            int32_t tile[3];
+            for (int32_t& value : tile)
+                value = reader.Read<int32_t>();
+            const uint32_t size = reader.Read<uint32_t>();
+            const int32_t pitch = reader.Read<int32_t>();
+            const uint8_t* data = size > 0 ? static_cast<const uint8_t*>(ReadBufferData(reader, size, false)) : nullptr;
+            if (!reader.IsBroken())
+                device.UploadSparseTextureTile(texture, tile[0], tile[1], tile[2], data, size, pitch);
+            if (size > 0)
+                ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_SetTextureName:
+        {
+            const TextureID texture = reader.Read<TextureID>();
+            const char* name = ReadName(reader);
+            if (!reader.IsBroken())
+                device.SetTextureName(texture, name);
+            break;
+        }
+        case kGfxCmd_SetRenderSurfaceName:
+        {
+            RenderSurfaceBase* surface = reader.Read<RenderSurfaceBase*>();
+            const char* name = ReadName(reader);
+            if (!reader.IsBroken())
+                device.SetRenderSurfaceName(RealSurfaceOf(surface), name);
+            break;
+        }
+        case kGfxCmd_SetBufferName:
+        {
+            GfxBuffer* buffer = reader.Read<GfxBuffer*>();
+            const char* name = ReadName(reader);
+            if (!reader.IsBroken())
+                device.SetBufferName(buffer, name);
+            break;
+        }
+        case kGfxCmd_SetGpuProgramName:
+        {
+            GpuProgram* program = reader.Read<GpuProgram*>();
+            const char* name = ReadName(reader);
+            if (!reader.IsBroken())
+                device.SetGpuProgramName(program, name);
+            break;
+        }
+        case kGfxCmd_ActivateContext:
+        case kGfxCmd_PrepareBackBuffersForFrame:
+        {
+            void* context = id == kGfxCmd_ActivateContext ? reader.Read<void*>() : nullptr;
+            if (id == kGfxCmd_PrepareBackBuffersForFrame)
+                reader.Read<int32_t>();
+            ClientDeviceRenderSurface* color = reader.Read<ClientDeviceRenderSurface*>();
+            ClientDeviceRenderSurface* depth = reader.Read<ClientDeviceRenderSurface*>();
+            if (!reader.IsBroken())
+            {
+                if (id == kGfxCmd_ActivateContext)
+                    device.ActivateContext(context);
+                else
+                    device.PrepareBackBuffersForFrame();
+                // The caller waits for this, so the proxies are not read meanwhile.
+                RefreshBackBufferProxy(color, device.GetBackBufferColorSurface().object);
+                RefreshBackBufferProxy(depth, device.GetBackBufferDepthSurface().object);
+            }
+            m_CompletionSemaphore.Signal();
+            break;
+        }
+        case kGfxCmd_BindVRFramebuffer:
+            ReadThenCall<int32_t>(reader, [&](const auto& value) { device.BindVRFramebuffer(value); });
+            break;
+        case kGfxCmd_UnbindVRFramebuffer: device.UnbindVRFramebuffer(); break;
+        case kGfxCmd_SetSinglePassStereo:
+            ReadThenCall<int32_t>(reader, [&](const auto& value) { device.SetSinglePassStereo(value); });
+            break;
+        case kGfxCmd_NotifyVRDevice:
+        {
+            const int32_t request = reader.Read<int32_t>();
+            const int64_t argument = reader.Read<int64_t>();
+            if (!reader.IsBroken())
+                device.NotifyVRDevice(request, static_cast<intptr_t>(argument));
             break;
         }
         case kGfxCmd_SetRenderTargets:
