@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/RectOffset.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaTestSupport.h"
@@ -60,7 +64,35 @@ CoreModuleHostEntries Entries()
     entries.onBeforeSerializeMethod = Scripting::GetMethodByNameAnyParams(receiver, "OnBeforeSerialize");
     entries.onAfterDeserializeMethod = Scripting::GetMethodByNameAnyParams(receiver, "OnAfterDeserialize");
     entries.vector3Class = ScriptRuntime::ClassOf<Vector3>();
+    entries.animationCurveClass = ScriptRuntime::ClassOf<CurveObject>();
+    entries.gradientClass = ScriptRuntime::ClassOf<GradientObject>();
+    entries.rectOffsetClass = ScriptRuntime::ClassOf<RectOffsetObject>();
     return entries;
+}
+
+void CurveObject::ctor()
+{
+    m_Ptr = NuvroNew<::AnimationCurve>(kMemDefault);
+}
+CurveObject::~CurveObject()
+{
+    NuvroDelete(static_cast<::AnimationCurve*>(m_Ptr), kMemDefault);
+}
+void GradientObject::ctor()
+{
+    m_Ptr = NuvroNew<::Gradient>(kMemDefault);
+}
+GradientObject::~GradientObject()
+{
+    NuvroDelete(static_cast<::Gradient*>(m_Ptr), kMemDefault);
+}
+void RectOffsetObject::ctor()
+{
+    m_Ptr = NuvroNew<::RectOffset>(kMemDefault);
+}
+RectOffsetObject::~RectOffsetObject()
+{
+    NuvroDelete(static_cast<::RectOffset*>(m_Ptr), kMemDefault);
 }
 
 CoroutineObject::~CoroutineObject()
@@ -119,6 +151,18 @@ NUVRO_SCRIPT_STRUCT(Vector3, kCoreImage, "NuvroEngine", "Vector3")
     c.Field("x", &Vector3::x);
     c.Field("y", &Vector3::y);
     c.Field("z", &Vector3::z);
+}
+NUVRO_SCRIPT_CLASS(CurveObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "AnimationCurve")
+{
+    c.Field("m_Ptr", &CurveObject::m_Ptr);
+}
+NUVRO_SCRIPT_CLASS(GradientObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "Gradient")
+{
+    c.Field("m_Ptr", &GradientObject::m_Ptr);
+}
+NUVRO_SCRIPT_CLASS(RectOffsetObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "RectOffset")
+{
+    c.Field("m_Ptr", &RectOffsetObject::m_Ptr);
 }
 NUVRO_SCRIPT_CLASS(NovaBehaviourScript, EngineObject, kCoreImage, "NuvroEngine", "NovaBehaviour") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, EngineObject, kCoreImage, "NuvroEngine", "ScriptableObject") {}

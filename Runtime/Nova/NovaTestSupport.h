@@ -103,6 +103,30 @@ struct Vector3
     float z;
 };
 
+// Script classes over a native curve, gradient and rectangle offset, whose
+// constructors create the native value and whose finalisers free it.
+class CurveObject : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+    ~CurveObject() override;
+    void* m_Ptr;
+};
+class GradientObject : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+    ~GradientObject() override;
+    void* m_Ptr;
+};
+class RectOffsetObject : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+    ~RectOffsetObject() override;
+    void* m_Ptr;
+};
+
 CoreModuleHostEntries Entries();
 
 // The native host of script instances.

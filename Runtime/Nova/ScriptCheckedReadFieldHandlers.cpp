@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
@@ -482,6 +486,50 @@ void CheckedCallback(const ScriptFieldOpData& op, ScriptTransferState& state)
     InvokeSerializationCallback(op, state.target);
 }
 
+// Curves, gradients and rectangle offsets: the stored node, accepted by name, is read
+// with the native value's own reader into a default value (children the node lacks keep
+// their defaults, a rectangle offset's members are 0), which is then copied into the
+// field's object, a new one when the field is null. An absent field is left alone.
+template<typename Native>
+struct CheckedWrappedValue
+{
+    static void Value(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        CheckedReadTransfer& transfer = CheckedOf(state);
+        Native value;
+        value.TransferCheckedRead(transfer, op.name);
+        if (!transfer.DidReadLastField() || state.target.data == nullptr)
+            return;
+        ScriptingObjectPtr object = ScriptValueConversions::CopyToScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
+        StoreFieldObject(state.target, op.offset, object);
+    }
+    static void Array(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        CheckedReadTransfer& transfer = CheckedOf(state);
+        TypeConverter converter = nullptr;
+        const int result = transfer.BeginField(op.name, "vector", &converter, true);
+        if (result == kFieldAbsent)
+            return;
+        std::vector<Native> values;
+        int32_t count = 0;
+        if (result > 0 && transfer.BeginArray("Array", "Array", count) != 0)
+        {
+            values.resize(static_cast<size_t>(count));
+            transfer.ResetArrayElementIndex();
+            for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
+                values[static_cast<size_t>(i)].TransferCheckedRead(transfer, "data");
+            transfer.EndArray();
+        }
+        transfer.EndField();
+        if (!transfer.DidReadLastField())
+            return;
+        ScriptArrayRef& ref = *state.arrayRef;
+        SizeScriptArray(ref, op.elementClass, static_cast<int32_t>(values.size()));
+        ref.array = ScriptValueConversions::ArrayToScript(ref.array, op.elementClass, values);
+    }
+    static constexpr ScriptRowHandlers kRow = {&Value, &Array, nullptr};
+};
+
 constexpr ScriptRowHandlers kNoCheckedHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
@@ -511,9 +559,9 @@ void BuildCheckedReadHandlerTable(ScriptTransferHandlerTable& table)
         CheckedStruct<kColor32Reader>(),
         CheckedStruct<kLayerMaskReader>(),
         CheckedStruct<kPropertyNameReader>(),
-        kNoCheckedHandlers,
-        kNoCheckedHandlers,
-        kNoCheckedHandlers,
+        CheckedWrappedValue<AnimationCurve>::kRow,
+        CheckedWrappedValue<Gradient>::kRow,
+        CheckedWrappedValue<RectOffset>::kRow,
         Checked<kSByteReader, &ReadNumberNode<int8_t>>(true),
         Checked<kUInt16Reader, &ReadNumberNode<uint16_t>>(true),
         Checked<kUInt32Reader, &ReadNumberNode<uint32_t>>(true),

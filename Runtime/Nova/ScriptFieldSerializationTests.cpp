@@ -12,6 +12,9 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
@@ -171,6 +174,28 @@ public:
     NovaTestClasses::Vector3 m_Position;
 };
 
+// Values held as script objects over native values.
+class FieldWrapped : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<NovaTestClasses::CurveObject> m_Curve;
+    ScriptRuntime::Ref<NovaTestClasses::GradientObject> m_Gradient;
+    ScriptRuntime::Ref<NovaTestClasses::RectOffsetObject> m_Offset;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NovaTestClasses::RectOffsetObject>>> m_Offsets;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NovaTestClasses::CurveObject>>> m_Curves;
+};
+// A stored offset whose node holds only two of the four members.
+struct FieldHalfOffset
+{
+    int32_t m_Left;
+    int32_t m_Bottom;
+};
+class FieldHalfOffsetHolder : public ScriptRuntime::Object
+{
+public:
+    FieldHalfOffset m_Offset;
+};
+
 enum class FieldWideEnum : int64_t
 {
     kOne = 1
@@ -325,6 +350,26 @@ NUVRO_SCRIPT_CLASS(FieldShapes, ScriptRuntime::Object, kGameImage, "Game", "Shap
     c.Field("m_Targets", &FieldShapes::m_Targets);
     c.Field("m_Leaves", &FieldShapes::m_Leaves);
     c.Field("m_Position", &FieldShapes::m_Position);
+}
+NUVRO_SCRIPT_CLASS(FieldWrapped, ScriptRuntime::Object, kGameImage, "Game", "Wrapped")
+{
+    c.Flags(kSerializable);
+    c.Field("m_Curve", &FieldWrapped::m_Curve);
+    c.Field("m_Gradient", &FieldWrapped::m_Gradient);
+    c.Field("m_Offset", &FieldWrapped::m_Offset);
+    c.Field("m_Offsets", &FieldWrapped::m_Offsets);
+    c.Field("m_Curves", &FieldWrapped::m_Curves);
+}
+NUVRO_SCRIPT_STRUCT(FieldHalfOffset, kGameImage, "Game", "HalfOffset")
+{
+    c.Flags(kSerializable);
+    c.Field("m_Left", &FieldHalfOffset::m_Left);
+    c.Field("m_Bottom", &FieldHalfOffset::m_Bottom);
+}
+NUVRO_SCRIPT_CLASS(FieldHalfOffsetHolder, ScriptRuntime::Object, kGameImage, "Game", "HalfOffsetHolder")
+{
+    c.Flags(kSerializable);
+    c.Field("m_Offset", &FieldHalfOffsetHolder::m_Offset);
 }
 NUVRO_SCRIPT_STRUCT(FieldWideEnum, kGameImage, "Game", "WideEnum") {}
 NUVRO_SCRIPT_STRUCT(FieldSmallEnum, kGameImage, "Game", "SmallEnum") {}
@@ -957,5 +1002,131 @@ TEST_F(ScriptFieldSerializationTest, CheckedReadOfAnotherLayoutReadsByNameAndKee
         EXPECT_EQ(0, target->m_Before) << c.name;
         EXPECT_EQ(1, target->m_After) << c.name;
     }
+}
+
+// The native value a wrapping script object holds in its first field.
+template<typename T, typename U>
+T& NativeOf(const ScriptRuntime::Ref<U>& object)
+{
+    return *static_cast<T*>(*reinterpret_cast<void* const*>(reinterpret_cast<const char*>(object.Get()) + 16));
+}
+
+// A source whose curve has two keys, gradient is stepped, offset is (1, 2, 3, 4) and
+// offset array holds (5, 6, 7, 8) and a null element; its curve array is null.
+ScriptRuntime::Ref<FieldWrapped> MakeWrappedSource()
+{
+    auto source = ScriptRuntime::New<FieldWrapped>();
+    source->m_Curve = ScriptRuntime::New<NovaTestClasses::CurveObject>();
+    NativeOf<AnimationCurve>(source->m_Curve).AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+    NativeOf<AnimationCurve>(source->m_Curve).AddKey(AnimationCurve::Keyframe(2.0f, 5.0f));
+    source->m_Gradient = ScriptRuntime::New<NovaTestClasses::GradientObject>();
+    NativeOf<Gradient>(source->m_Gradient).m_Mode = kGradientModeFixed;
+    source->m_Offset = ScriptRuntime::New<NovaTestClasses::RectOffsetObject>();
+    NativeOf<RectOffset>(source->m_Offset) = RectOffset{1, 2, 3, 4};
+    source->m_Offsets = ScriptRuntime::NewArray<ScriptRuntime::Ref<NovaTestClasses::RectOffsetObject>>(2);
+    (*source->m_Offsets)[0] = ScriptRuntime::New<NovaTestClasses::RectOffsetObject>();
+    NativeOf<RectOffset>((*source->m_Offsets)[0]) = RectOffset{5, 6, 7, 8};
+    return source;
+}
+
+void ExpectWrappedSourceValues(const FieldWrapped& target, const char* what)
+{
+    ASSERT_NE(nullptr, target.m_Curve.Get()) << what;
+    const AnimationCurve& curve = NativeOf<AnimationCurve>(target.m_Curve);
+    ASSERT_EQ(2, curve.GetKeyCount()) << what;
+    EXPECT_EQ(2.0f, curve.GetKey(1).time) << what;
+    EXPECT_EQ(5.0f, curve.GetKey(1).value) << what;
+    ASSERT_NE(nullptr, target.m_Gradient.Get()) << what;
+    EXPECT_EQ(kGradientModeFixed, NativeOf<Gradient>(target.m_Gradient).m_Mode) << what;
+    ASSERT_NE(nullptr, target.m_Offset.Get()) << what;
+    EXPECT_EQ((RectOffset{1, 2, 3, 4}), NativeOf<RectOffset>(target.m_Offset)) << what;
+    // The null element travels as a default offset and comes back as a new object.
+    ASSERT_NE(nullptr, target.m_Offsets.Get()) << what;
+    ASSERT_EQ(2, target.m_Offsets->Length()) << what;
+    EXPECT_EQ((RectOffset{5, 6, 7, 8}), NativeOf<RectOffset>((*target.m_Offsets)[0])) << what;
+    ASSERT_NE(nullptr, (*target.m_Offsets)[1].Get()) << what;
+    EXPECT_EQ(RectOffset(), NativeOf<RectOffset>((*target.m_Offsets)[1])) << what;
+    ASSERT_NE(nullptr, target.m_Curves.Get()) << what;
+    EXPECT_EQ(0, target.m_Curves->Length()) << what;
+}
+
+TEST_F(ScriptFieldSerializationTest, WrappedValuesTravelInTheirNativeValuesForms)
+{
+    auto source = MakeWrappedSource();
+    const std::vector<unsigned char> bytes = Write(source);
+    // Curve: count, two 28-byte keys, three modes; gradient: 168 bytes; the offset's four
+    // ints; the offset array; an empty curve array.
+    ASSERT_EQ(72u + 168 + 16 + (4 + 32) + 4, bytes.size());
+    int32_t offset[4];
+    std::memcpy(offset, bytes.data() + 72 + 168, sizeof(offset));
+    EXPECT_EQ(1, offset[0]);
+    EXPECT_EQ(4, offset[3]);
+    // Writing keeps null fields and elements null.
+    EXPECT_EQ(nullptr, source->m_Curves.Get());
+    EXPECT_EQ(nullptr, (*source->m_Offsets)[1].Get());
+
+    auto target = ScriptRuntime::New<FieldWrapped>();
+    auto keptOffset = ScriptRuntime::New<NovaTestClasses::RectOffsetObject>();
+    target->m_Offset = keptOffset;
+    Read(target, bytes);
+    ExpectWrappedSourceValues(*target, "stream read");
+    EXPECT_EQ(keptOffset.Get(), target->m_Offset.Get());  // the field's object is filled, not replaced
+    EXPECT_EQ(bytes, Write(target));
+
+    // The checked reader reads the same values by name.
+    StoredInstance stored;
+    StoreInstance(stored, source, "Wrapped");
+    auto checked = ScriptRuntime::New<FieldWrapped>();
+    ASSERT_TRUE(ReadStoredInstance(stored, checked, "Wrapped"));
+    ExpectWrappedSourceValues(*checked, "checked read");
+}
+
+TEST_F(ScriptFieldSerializationTest, WrappedValuesDeclareTheirNativeNodesAndReadByName)
+{
+    auto wrapped = ScriptRuntime::New<FieldWrapped>();
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0);
+    transfer.BeginField("Base", "Wrapped", nullptr, 0);
+    TransferScriptInstance(kScriptTransferTypeTree, &transfer, wrapped.Get(), Class<FieldWrapped>(), nullptr);
+    transfer.EndField();
+    struct Case
+    {
+        const char* path;
+        const char* typeName;
+        int32_t byteSize;
+    };
+    const Case cases[] = {
+        {"m_Curve", "AnimationCurve", -1},
+        {"m_Curve.m_Curve.Array.data", "Keyframe", 28},
+        {"m_Gradient", "Gradient", 166},
+        {"m_Offset", "RectOffset", 16},
+        {"m_Offset.m_Bottom", "int", 4},
+        {"m_Offsets", "vector", -1},
+        {"m_Offsets.Array.data", "RectOffset", 16},
+        {"m_Curves.Array.data", "AnimationCurve", -1},
+    };
+    for (const Case& c : cases)
+    {
+        const TypeTreeIterator node = tree.Root().FindChildByPath(c.path);
+        ASSERT_FALSE(node.IsNull()) << c.path;
+        EXPECT_STREQ(c.typeName, node.GetTypeName()) << c.path;
+        EXPECT_EQ(c.byteSize, node.GetNode().m_ByteSize) << c.path;
+    }
+    EXPECT_EQ(nullptr, wrapped->m_Curve.Get());  // describing creates no object
+
+    // A stored node of another type is accepted by name: the members it lacks take
+    // their defaults, not the values the field's object held.
+    auto half = ScriptRuntime::New<FieldHalfOffsetHolder>();
+    half->m_Offset = {7, 9};
+    StoredInstance stored;
+    StoreInstance(stored, half, "Wrapped");
+    auto target = ScriptRuntime::New<FieldWrapped>();
+    target->m_Offset = ScriptRuntime::New<NovaTestClasses::RectOffsetObject>();
+    NativeOf<RectOffset>(target->m_Offset) = RectOffset{1, 2, 3, 4};
+    ASSERT_TRUE(ReadStoredInstance(stored, target, "Wrapped"));
+    EXPECT_EQ((RectOffset{7, 0, 0, 9}), NativeOf<RectOffset>(target->m_Offset));
+    // Fields the data does not hold stay null.
+    EXPECT_EQ(nullptr, target->m_Curve.Get());
+    EXPECT_EQ(nullptr, target->m_Offsets.Get());
 }
 } // namespace

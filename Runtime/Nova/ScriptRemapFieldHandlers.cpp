@@ -5,9 +5,13 @@
 
 #include <vector>
 
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialization/RemapTransfer.h"
@@ -123,7 +127,38 @@ void RemapCallback(const ScriptFieldOpData& op, ScriptTransferState& state)
 
 constexpr ScriptRowHandlers kRemapNothing = {&RemapNothing, &RemapNothing, &RemapNothing};
 constexpr ScriptRowHandlers kRemapNothingWithoutBuffer = {&RemapNothing, &RemapNothing, nullptr};
-// The wrapped engine values hold no reference and are not built here.
+
+// Curves, gradients and rectangle offsets hold no reference, so references-only lists
+// never reach these; run all the same, they copy the native value out and back (a null
+// field or element receives a new default object), and a rectangle offset pushes the
+// op's flags around the copy.
+template<typename Native, bool PushFlags>
+struct RemapWrappedValue
+{
+    static void Value(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        if (state.target.data == nullptr)
+            return;
+        Native value;
+        ScriptingObjectPtr object = ScriptValueConversions::CopyFromScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
+        {
+            OpFlagsScope flags(RemapperOf(state), PushFlags ? op.opFlags : 0);
+            object = ScriptValueConversions::CopyToScript(object, op.fieldClass, value);
+        }
+        StoreFieldObject(state.target, op.offset, object);
+    }
+    static void Array(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        ScriptArrayRef& ref = *state.arrayRef;
+        if (ref.array == nullptr)
+            return;
+        std::vector<Native> values;
+        ScriptValueConversions::ArrayFromScript(ref.array, values);
+        ref.array = ScriptValueConversions::ArrayToScript(ref.array, op.elementClass, values);
+    }
+    static constexpr ScriptRowHandlers kRow = {&Value, &Array, nullptr};
+};
+// The immediate-mode GUI's styles are not built here.
 constexpr ScriptRowHandlers kNoRemapHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
@@ -136,7 +171,7 @@ void BuildRemapHandlerTable(ScriptTransferHandlerTable& table)
         kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing,
         kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer,
         kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer,
-        kNoRemapHandlers, kNoRemapHandlers, kNoRemapHandlers,
+        RemapWrappedValue<AnimationCurve, false>::kRow, RemapWrappedValue<Gradient, false>::kRow, RemapWrappedValue<RectOffset, true>::kRow,
         kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing,
         kNoRemapHandlers};
     AddStandardTypeRows(table, rows);

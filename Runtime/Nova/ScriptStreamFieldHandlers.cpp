@@ -2,7 +2,8 @@
 // visit the fields in op order as one byte stream: primitives little-endian in node
 // order, zero padding to 4 after the 1- and 2-byte values and after every array;
 // arrays, strings and fixed buffers as an int32 count and the elements; engine-object
-// references as int32 file ID and int64 path ID. Reading goes straight into script
+// references as int32 file ID and int64 path ID; curves, gradients and rectangle
+// offsets in their native values' stream forms. Reading goes straight into script
 // memory, reusing an array whose length matches the stored count.
 
 #include <cstring>
@@ -11,9 +12,13 @@
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -427,8 +432,76 @@ using SByteValue = DirectValue<int8_t, 1, true>;
 using UInt64Value = DirectValue<uint64_t, 1, false>;
 using DoubleValue = DirectValue<double, 1, false>;
 
-// The wrapped engine values (curves, gradients, rectangle offsets, styles) have no
-// handlers here: their fields produce no op.
+// Values held as script objects over a native engine value: the native value's own
+// stream form. Reading copies a read value into the field's object (a null field gets a
+// new one); writing copies the object's value out (a null field writes the default of a
+// new object, which is not kept).
+void ReadNative(StreamReadTransfer& transfer, AnimationCurve& curve)
+{
+    curve.TransferFastRead(transfer);
+}
+void ReadNative(StreamReadTransfer& transfer, Gradient& gradient)
+{
+    gradient.TransferFastRead(transfer);
+}
+void ReadNative(StreamReadTransfer& transfer, RectOffset& offset)
+{
+    offset.TransferFastRead(transfer);
+}
+
+// MinimumSize: the fewest stream bytes one value takes, so that a stored count can be
+// checked against what remains.
+template<typename Native, size_t MinimumSize>
+struct WrappedValue
+{
+    static void ReadValue(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        Native value;
+        ReadNative(Reader(state), value);
+        if (state.target.data == nullptr)
+            return;
+        ScriptingObjectPtr object = ScriptValueConversions::CopyToScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
+        StoreFieldObject(state.target, op.offset, object);
+    }
+    static void WriteValue(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        Native value;
+        ScriptValueConversions::CopyFromScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
+        value.TransferWrite(Writer(state));
+    }
+    static void ReadArray(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        StreamReadTransfer& transfer = Reader(state);
+        int32_t count = 0;
+        if (!transfer.ReadCount(count, MinimumSize))
+            return;
+        std::vector<Native> values(static_cast<size_t>(count));
+        for (Native& value : values)
+            ReadNative(transfer, value);
+        transfer.Align();
+        ScriptArrayRef& ref = *state.arrayRef;
+        SizeScriptArray(ref, op.elementClass, count);
+        ref.array = ScriptValueConversions::ArrayToScript(ref.array, op.elementClass, values);
+    }
+    static void WriteArray(const ScriptFieldOpData&, ScriptTransferState& state)
+    {
+        StreamWriteTransfer& transfer = Writer(state);
+        const ScriptArrayRef& ref = *state.arrayRef;
+        std::vector<Native> values;
+        if (ref.array != nullptr && ref.length > 0)
+            ScriptValueConversions::ArrayFromScript(ref.array, values);
+        transfer.Write<int32_t>(static_cast<int32_t>(values.size()));
+        for (const Native& value : values)
+            value.TransferWrite(transfer);
+        transfer.Align();
+    }
+};
+// A curve: its key count and three modes; a gradient: its fixed 168 bytes.
+using CurveValue = WrappedValue<AnimationCurve, 16>;
+using GradientValue = WrappedValue<Gradient, 168>;
+using RectOffsetValue = WrappedValue<RectOffset, 16>;
+
+// The immediate-mode GUI's styles have no handlers here: their fields produce no op.
 constexpr ScriptRowHandlers kNoHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
@@ -443,7 +516,9 @@ void BuildStreamReadHandlerTable(ScriptTransferHandlerTable& table)
         ReadRow<Float4Value>(false), ReadRow<Float4Value>(false), ReadRow<Int4Value>(false),
         {&MatrixValue::ReadValue, &MatrixValue::ReadArray, nullptr},
         ReadRow<Color32Value>(false), ReadRow<UInt32Value>(false), ReadRow<PropertyNameValue>(false),
-        kNoHandlers, kNoHandlers, kNoHandlers,
+        {&CurveValue::ReadValue, &CurveValue::ReadArray, nullptr},
+        {&GradientValue::ReadValue, &GradientValue::ReadArray, nullptr},
+        {&RectOffsetValue::ReadValue, &RectOffsetValue::ReadArray, nullptr},
         ReadRow<SByteValue>(true),   ReadRow<UInt16Value>(true), ReadRow<UInt32Value>(true), ReadRow<UInt64Value>(true),
         ReadRow<DoubleValue>(true),  kNoHandlers};
     AddStandardTypeRows(table, rows);
@@ -466,7 +541,9 @@ void BuildStreamWriteHandlerTable(ScriptTransferHandlerTable& table)
         WriteRow<Float4Value>(false), WriteRow<Float4Value>(false), WriteRow<Int4Value>(false),
         {&MatrixValue::WriteValue, &MatrixValue::WriteArray, nullptr},
         WriteRow<Color32Value>(false), WriteRow<UInt32Value>(false), WriteRow<PropertyNameValue>(false),
-        kNoHandlers, kNoHandlers, kNoHandlers,
+        {&CurveValue::WriteValue, &CurveValue::WriteArray, nullptr},
+        {&GradientValue::WriteValue, &GradientValue::WriteArray, nullptr},
+        {&RectOffsetValue::WriteValue, &RectOffsetValue::WriteArray, nullptr},
         WriteRow<SByteValue>(true),   WriteRow<UInt16Value>(true), WriteRow<UInt32Value>(true), WriteRow<UInt64Value>(true),
         WriteRow<DoubleValue>(true),  kNoHandlers};
     AddStandardTypeRows(table, rows);

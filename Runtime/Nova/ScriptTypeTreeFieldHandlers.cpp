@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -281,6 +284,30 @@ void TreeCallback(const ScriptFieldOpData& op, ScriptTransferState& state)
     InvokeSerializationCallback(op, state.target);
 }
 
+// Curves, gradients and rectangle offsets declare a default native value; the script
+// object behind the field is not consulted.
+template<typename Native>
+struct TreeWrappedValue
+{
+    static void Value(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        const Native value;
+        value.TransferTypeTree(TreeOf(state), op.name, op.opFlags);
+    }
+    static void Array(const ScriptFieldOpData& op, ScriptTransferState& state)
+    {
+        TypeTreeTransfer& tree = TreeOf(state);
+        const Native sample;
+        tree.BeginField(op.name, "vector", nullptr, op.opFlags);
+        tree.BeginArray("Array", "Array", nullptr, 0);
+        sample.TransferTypeTree(tree, "data", 0);
+        tree.EndArray();
+        tree.Align();
+        tree.EndField();
+    }
+    static constexpr ScriptRowHandlers kRow = {&Value, &Array, nullptr};
+};
+
 constexpr ScriptRowHandlers kNoTreeHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
@@ -310,9 +337,9 @@ void BuildTypeTreeHandlerTable(ScriptTransferHandlerTable& table)
         TreeRowHandlers<&DeclareColor32, false>(false),
         TreeRowHandlers<&DeclareBitField, false>(false),
         TreeRowHandlers<&DeclarePropertyName, false>(false),
-        kNoTreeHandlers,
-        kNoTreeHandlers,
-        kNoTreeHandlers,
+        TreeWrappedValue<AnimationCurve>::kRow,
+        TreeWrappedValue<Gradient>::kRow,
+        TreeWrappedValue<RectOffset>::kRow,
         TreeRowHandlers<&DeclarePrimitive<kSInt8, 1>, true>(true),
         TreeRowHandlers<&DeclarePrimitive<kUInt16, 2>, true>(true),
         TreeRowHandlers<&DeclarePrimitive<kUInt32, 4>, false>(true),

@@ -1,10 +1,13 @@
 // Value types and data classes of the core module that the engine looks up by name:
 // curves, gradients, screen resolutions, sprite bones, notifications, the player loop's
 // system record, the playable graph's handles and the stand-in object of a script that
-// failed to load. Classes over a native object keep its address in m_Ptr.
+// failed to load. Classes over a native object keep its address in m_Ptr; curves,
+// gradients and rectangle offsets create their native value in their constructor and
+// free it when they die.
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
@@ -31,13 +34,31 @@ struct Resolution
 class AnimationCurve : public ScriptRuntime::Object
 {
 public:
+    // A curve without keys.
+    void ctor();
+    ~AnimationCurve() override;
     intptr_t m_Ptr;
 };
 
 class Gradient : public ScriptRuntime::Object
 {
 public:
+    void ctor();
+    ~Gradient() override;
     intptr_t m_Ptr;
+};
+
+// Left, right, top and bottom in a native block of four int32 values. An offset made
+// by its constructor owns its block; one a GUI style hands out views the style's.
+class RectOffset : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+    ~RectOffset() override;
+    intptr_t m_Ptr;
+    Ref<ScriptRuntime::Object> m_SourceStyle;
+    // Kept beside the style reference, which is already cleared when the object dies.
+    bool m_OwnsBlock;
 };
 
 // What a behaviour or scriptable object whose script could not be loaded shows scripts.
@@ -176,6 +197,59 @@ NUVRO_CORE_VALUE(NuvroEngine::Resolution, "NuvroEngine", "Resolution")
     c.Field("m_Height", &Resolution::m_Height);
     c.Field("m_RefreshRate", &Resolution::m_RefreshRate);
 }
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+InternalCall<intptr_t(ScriptRuntime::Object*)> s_CreateCurve("NuvroEngine.AnimationCurve::Internal_Create");
+InternalCall<intptr_t()> s_CreateGradient("NuvroEngine.Gradient::Init");
+InternalCall<intptr_t()> s_CreateRectOffset("NuvroEngine.RectOffset::InternalCreate");
+
+// A finaliser never throws: without the engine's call the native value is left to it.
+template<typename Argument>
+void CallFinalizer(const char* name, Argument argument)
+{
+    if (const void* function = ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<void(Argument)>()))
+        reinterpret_cast<void (*)(Argument)>(const_cast<void*>(function))(argument);
+}
+} // namespace
+
+void AnimationCurve::ctor()
+{
+    m_Ptr = s_CreateCurve(nullptr);
+}
+
+AnimationCurve::~AnimationCurve()
+{
+    if (m_Ptr != 0)
+        CallFinalizer<intptr_t>("NuvroEngine.AnimationCurve::Internal_Destroy", m_Ptr);
+}
+
+void Gradient::ctor()
+{
+    m_Ptr = s_CreateGradient();
+}
+
+Gradient::~Gradient()
+{
+    if (m_Ptr != 0)
+        CallFinalizer<ScriptRuntime::Object*>("NuvroEngine.Gradient::Cleanup", this);
+}
+
+void RectOffset::ctor()
+{
+    m_Ptr = s_CreateRectOffset();
+    m_OwnsBlock = m_Ptr != 0;
+}
+
+RectOffset::~RectOffset()
+{
+    if (m_OwnsBlock && m_Ptr != 0)
+        CallFinalizer<intptr_t>("NuvroEngine.RectOffset::InternalDestroy", m_Ptr);
+}
+} // namespace NuvroEngine
+
 NUVRO_SCRIPT_CLASS(NuvroEngine::AnimationCurve, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "AnimationCurve")
 {
     c.Field("m_Ptr", &NuvroEngine::AnimationCurve::m_Ptr);
@@ -183,6 +257,11 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::AnimationCurve, ScriptRuntime::Object, "NuvroEng
 NUVRO_SCRIPT_CLASS(NuvroEngine::Gradient, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Gradient")
 {
     c.Field("m_Ptr", &NuvroEngine::Gradient::m_Ptr);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::RectOffset, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RectOffset")
+{
+    c.Field("m_Ptr", &NuvroEngine::RectOffset::m_Ptr);
+    c.Field("m_SourceStyle", &NuvroEngine::RectOffset::m_SourceStyle);
 }
 NUVRO_SCRIPT_CLASS(NuvroEngine::FailedToLoadScriptObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "FailedToLoadScriptObject") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::iOS::LocalNotification, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.iOS", "LocalNotification")
