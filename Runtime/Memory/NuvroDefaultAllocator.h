@@ -10,15 +10,29 @@
 //   R + P - 4       32-bit P * 2 + 1, present when P != 0
 //   R + P           64-bit s * 2, bit 0 set when P != 0
 //   R + P + 8       the block handed out
+// Over the system allocator, blocks of up to 256 bytes at alignment 16 come from a
+// SmallBlockHeap instead (the same header, without padding), whose per-thread lists
+// take no lock; its statistics are added to the allocator's own.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
+#include "Runtime/Memory/SmallBlockHeap.h"
+
+#include <type_traits>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define NUVRO_SANITIZER_HEAP 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define NUVRO_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NUVRO_ADDRESS_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUVRO_ADDRESS_SANITIZER_HEAP 1
 #endif
 #endif
 
@@ -48,8 +62,21 @@ public:
     bool TryDeallocate(void* pointer) override;
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* pointer) const override;
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+    int32_t GetNumberOfAllocations() const override;
 
     static constexpr size_t kBookKeepingPerBlock = 23;
+    // Small blocks take the per-thread path only over the system allocator (test
+    // allocators place their regions on purpose), and not under the address
+    // sanitizer, which must see every block to find overruns between them.
+#if NUVRO_ADDRESS_SANITIZER_HEAP
+    static constexpr bool kSmallBlocks = false;
+#else
+    static constexpr bool kSmallBlocks = std::is_same_v<LLAllocator, LowLevelAllocator>;
+#endif
 #if NUVRO_SANITIZER_HEAP
     // A sanitizer's heap keeps every size class in its own region tens of GiB from the
     // next, so a process touches far more windows than with the system allocator.
@@ -78,6 +105,11 @@ private:
     // Takes the block out of the bookkeeping and gives its region back; false when it is not ours.
     bool Release(void* block);
     bool IsRegistered(const void* block) const;
+    // The peak over both paths: the bitmap's requested bytes and the small blocks'.
+    void RaisePeak();
+    void* ReallocateSmall(void* pointer, size_t size, size_t alignment);
+    // A block of the bitmap path, registered.
+    void* AllocateRegistered(size_t size, size_t alignment);
     Window* FindWindow(uintptr_t address) const;
     Window* TakeWindow(uintptr_t address);
     bool SetBit(Window& window, uintptr_t address);
@@ -94,6 +126,8 @@ private:
     // reallocatable, tracked by address instead of by bit.
     PointerSizeTable m_OutsideWindows;
     bool m_ReportedOutsideWindows = false; // under m_Lock
+    SmallBlockHeap m_SmallBlocks;
+    std::atomic<uint64_t> m_CombinedPeak{0};
 };
 
 extern template class NuvroDefaultAllocator<LowLevelAllocator>;

@@ -292,7 +292,41 @@ bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t* size)
 }
 
 template<typename LLAllocator>
+void NuvroDefaultAllocator<LLAllocator>::RaisePeak()
+{
+    const uint64_t total = BaseAllocator::GetAllocatedMemorySize() + static_cast<uint64_t>(m_SmallBlocks.Sum().requestedBytes);
+    uint64_t peak = m_CombinedPeak.load(std::memory_order_relaxed);
+    while (total > peak && !m_CombinedPeak.compare_exchange_weak(peak, total, std::memory_order_relaxed))
+    {
+    }
+}
+
+template<typename LLAllocator>
 void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
+{
+    if constexpr (kSmallBlocks)
+    {
+        if (SmallBlockHeap::Serves(size, alignment))
+        {
+            bool raisePeak = false;
+            void* block = m_SmallBlocks.Allocate(size, &raisePeak);
+            if (raisePeak)
+                RaisePeak();
+            return block;
+        }
+    }
+    void* block = AllocateRegistered(size, alignment);
+    if (block != nullptr && kSmallBlocks && m_SmallBlocks.HasServedBlocks())
+    {
+        // This thread's next small block may pass the peak without passing its own mark.
+        m_SmallBlocks.RestartThreadHighWater();
+        RaisePeak();
+    }
+    return block;
+}
+
+template<typename LLAllocator>
+void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t alignment)
 {
     void* region = LLAllocator::Malloc(size + alignment + 7);
     if (region == nullptr)
@@ -319,6 +353,14 @@ template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::Release(void* pointer)
 {
     size_t size;
+    if constexpr (kSmallBlocks)
+    {
+        if (m_SmallBlocks.Deallocate(pointer, &size))
+            return true;
+        // A freed small block is in no bitmap either: reported, never read as one.
+        if (m_SmallBlocks.OwnsSegmentOf(pointer))
+            return false;
+    }
     {
         SpinLock::AutoLock lock(m_Lock);
         if (!Unregister(pointer, &size))
@@ -348,6 +390,8 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 {
     if (pointer == nullptr)
         return Allocate(size, alignment);
+    if (kSmallBlocks && m_SmallBlocks.OwnsSegmentOf(pointer))
+        return ReallocateSmall(pointer, size, alignment);
 
     size_t oldSize;
     size_t oldPadding;
@@ -406,10 +450,46 @@ void* NuvroDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 }
 
 template<typename LLAllocator>
+void* NuvroDefaultAllocator<LLAllocator>::ReallocateSmall(void* pointer, size_t size, size_t alignment)
+{
+    if (!m_SmallBlocks.Contains(pointer))
+    {
+        ErrorString("Freeing a pointer that no allocator owns.");
+        return nullptr;
+    }
+    const size_t oldSize = DefaultAllocatorLayout::ReadSize(pointer);
+    if (alignment <= 16 && SmallBlockHeap::SameClass(oldSize, size))
+    {
+        bool raisePeak = false;
+        m_SmallBlocks.Resize(pointer, oldSize, size, &raisePeak);
+        if (raisePeak)
+            RaisePeak();
+        return pointer;
+    }
+    // The old block stays whole until the new one exists; as on the bitmap path, the
+    // peak counts the new block in place of the old one, not both.
+    bool raisePeak = false;
+    void* moved = SmallBlockHeap::Serves(size, alignment) ? m_SmallBlocks.Allocate(size, &raisePeak) : AllocateRegistered(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
+    size_t freedSize;
+    m_SmallBlocks.Deallocate(pointer, &freedSize);
+    m_SmallBlocks.RestartThreadHighWater();
+    RaisePeak();
+    return moved;
+}
+
+template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
 {
     if (pointer == nullptr)
         return false;
+    if constexpr (kSmallBlocks)
+    {
+        if (m_SmallBlocks.OwnsSegmentOf(pointer))
+            return m_SmallBlocks.Contains(pointer);
+    }
     SpinLock::AutoLock lock(m_Lock);
     return IsRegistered(pointer);
 }
@@ -418,4 +498,37 @@ template<typename LLAllocator>
 size_t NuvroDefaultAllocator<LLAllocator>::GetPtrSize(const void* pointer) const
 {
     return DefaultAllocatorLayout::ReadSize(pointer);
+}
+
+template<typename LLAllocator>
+size_t NuvroDefaultAllocator<LLAllocator>::GetAllocatedMemorySize() const
+{
+    return BaseAllocator::GetAllocatedMemorySize() + static_cast<size_t>(m_SmallBlocks.Sum().requestedBytes);
+}
+
+template<typename LLAllocator>
+size_t NuvroDefaultAllocator<LLAllocator>::GetReservedMemorySize() const
+{
+    const SmallBlockHeap::Totals small = m_SmallBlocks.Sum();
+    return BaseAllocator::GetReservedMemorySize() + static_cast<size_t>(small.requestedBytes + small.blocks * static_cast<int64_t>(kBookKeepingPerBlock));
+}
+
+template<typename LLAllocator>
+size_t NuvroDefaultAllocator<LLAllocator>::GetPeakAllocatedMemorySize() const
+{
+    const size_t own = BaseAllocator::GetPeakAllocatedMemorySize();
+    const size_t combined = static_cast<size_t>(m_CombinedPeak.load(std::memory_order_relaxed));
+    return own > combined ? own : combined;
+}
+
+template<typename LLAllocator>
+size_t NuvroDefaultAllocator<LLAllocator>::GetBookKeepingMemorySize() const
+{
+    return BaseAllocator::GetBookKeepingMemorySize() + static_cast<size_t>(m_SmallBlocks.Sum().blocks * static_cast<int64_t>(kBookKeepingPerBlock));
+}
+
+template<typename LLAllocator>
+int32_t NuvroDefaultAllocator<LLAllocator>::GetNumberOfAllocations() const
+{
+    return BaseAllocator::GetNumberOfAllocations() + static_cast<int32_t>(m_SmallBlocks.Sum().blocks);
 }

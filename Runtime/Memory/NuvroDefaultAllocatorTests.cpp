@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/MemoryTestSupport.h"
 #include "Runtime/Memory/NuvroDefaultAllocatorImpl.h"
+#include "Runtime/Memory/SmallBlockHeap.h"
 
 namespace
 {
@@ -247,5 +252,318 @@ TEST(NuvroDefaultAllocatorTest, BlocksBeyondTheWindowsStayUsable)
     EXPECT_EQ(0, capture.Count("Freeing a pointer that no allocator owns."));
     for (char* mapping : mappings)
         munmap(mapping, kPage);
+}
+}
+
+namespace
+{
+typedef NuvroDefaultAllocator<LowLevelAllocator> SystemDefaultAllocator;
+const char kUnownedBlockMessage[] = "Freeing a pointer that no allocator owns.";
+
+// Small and large blocks side by side: the figures are those of one path for all of them.
+TEST(NuvroDefaultAllocatorTest, SmallAndLargeBlocksCountAlikeAndContainOnlyTheirStarts)
+{
+    const size_t sizes[] = {1, 16, 17, 100, 255, 256, 257, 1000, 4096};
+    SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+    std::vector<char*> blocks;
+    size_t requested = 0;
+    for (size_t size : sizes)
+    {
+        char* block = static_cast<char*>(allocator.Allocate(size, 16));
+        ASSERT_NE(nullptr, block) << size;
+        EXPECT_TRUE(IsAligned(block, 16)) << size;
+        EXPECT_EQ(size, allocator.GetPtrSize(block)) << size;
+        EXPECT_EQ(size, HeaderOf(block) >> 1) << size;
+        std::memset(block, 0x5C, size);
+        blocks.push_back(block);
+        requested += size;
+    }
+    const size_t count = std::size(sizes);
+    EXPECT_EQ(static_cast<int32_t>(count), allocator.GetNumberOfAllocations());
+    EXPECT_EQ(requested, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(requested + count * 23, allocator.GetReservedMemorySize());
+    EXPECT_GE(allocator.GetBookKeepingMemorySize(), count * 23);
+    for (size_t i = 0; i < count; ++i)
+    {
+        EXPECT_TRUE(allocator.Contains(blocks[i])) << sizes[i];
+        EXPECT_FALSE(allocator.Contains(blocks[i] + 16)) << sizes[i];
+        EXPECT_FALSE(allocator.Contains(blocks[i] - 16)) << sizes[i];
+    }
+    for (char* block : blocks)
+        allocator.Deallocate(block);
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_FALSE(allocator.Contains(blocks[i])) << sizes[i];
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+    EXPECT_EQ(requested, allocator.GetPeakAllocatedMemorySize());
+}
+
+TEST(NuvroDefaultAllocatorTest, FreedBlocksAreReportedWhenFreedOrReallocatedAgain)
+{
+    for (size_t size : {size_t(24), size_t(2000)})
+    {
+        SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+        void* block = allocator.Allocate(size, 16);
+        void* kept = allocator.Allocate(size, 16);
+        allocator.Deallocate(block);
+        LogCapture capture;
+        allocator.Deallocate(block);
+        EXPECT_FALSE(allocator.TryDeallocate(block)) << size;
+        EXPECT_EQ(nullptr, allocator.Reallocate(block, size * 2, 16)) << size;
+        EXPECT_EQ(2, capture.Count(kUnownedBlockMessage)) << size;
+        EXPECT_EQ(1, allocator.GetNumberOfAllocations()) << size;
+        EXPECT_TRUE(allocator.Contains(kept)) << size;
+        allocator.Deallocate(kept);
+    }
+}
+
+TEST(NuvroDefaultAllocatorTest, ReallocateKeepsTheBytesAcrossBlockSizes)
+{
+    struct Case
+    {
+        size_t before, after;
+    };
+    const Case cases[] = {{24, 30}, {30, 24}, {24, 200}, {200, 24}, {24, 1000}, {1000, 24}, {256, 257}, {257, 256}};
+    for (const Case& c : cases)
+    {
+        SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+        unsigned char* block = static_cast<unsigned char*>(allocator.Allocate(c.before, 16));
+        for (size_t i = 0; i < c.before; ++i)
+            block[i] = static_cast<unsigned char>(i * 13 + 1);
+        unsigned char* moved = static_cast<unsigned char*>(allocator.Reallocate(block, c.after, 16));
+        ASSERT_NE(nullptr, moved) << c.before << " to " << c.after;
+        const size_t kept = c.before < c.after ? c.before : c.after;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(static_cast<unsigned char>(i * 13 + 1), moved[i]) << c.before << " to " << c.after << ", byte " << i;
+        EXPECT_EQ(c.after, allocator.GetPtrSize(moved));
+        EXPECT_EQ(1, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(c.after, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(c.before > c.after ? c.before : c.after, allocator.GetPeakAllocatedMemorySize()) << c.before << " to " << c.after;
+        EXPECT_TRUE(allocator.Contains(moved));
+        allocator.Deallocate(moved);
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    }
+}
+
+// The peak is the largest total reached, whichever path each block took.
+TEST(NuvroDefaultAllocatorTest, PeakFollowsTheTotalOverSmallAndLargeBlocks)
+{
+    {
+        SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+        void* small = allocator.Allocate(24, 16);
+        allocator.Deallocate(small);
+        void* large = allocator.Allocate(1000, 16);
+        small = allocator.Allocate(24, 16);
+        EXPECT_EQ(1024u, allocator.GetPeakAllocatedMemorySize()) << "a small block below this thread's earlier mark";
+        allocator.Deallocate(small);
+        allocator.Deallocate(large);
+    }
+    {
+        SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+        void* first = allocator.Allocate(200, 16);
+        void* second = allocator.Allocate(100, 16);
+        allocator.Deallocate(first);
+        void* third = allocator.Allocate(50, 16);
+        EXPECT_EQ(300u, allocator.GetPeakAllocatedMemorySize());
+        allocator.Deallocate(second);
+        allocator.Deallocate(third);
+        EXPECT_EQ(300u, allocator.GetPeakAllocatedMemorySize());
+    }
+}
+
+// Blocks handed from thread to thread, more of them than a thread keeps for itself,
+// with threads that end while others still hold their blocks.
+TEST(NuvroDefaultAllocatorTest, BlocksFreedOnOtherThreadsKeepTheFiguresWhole)
+{
+    SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+    constexpr int kBlocksPerThread = 700;
+    constexpr int kThreads = 3;
+    std::vector<std::vector<char*>> made(kThreads);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        makers.emplace_back([&allocator, &made, t] {
+            for (int i = 0; i < kBlocksPerThread; ++i)
+            {
+                const size_t size = 8 + static_cast<size_t>((i * 37 + t * 11) % 300);
+                char* block = static_cast<char*>(allocator.Allocate(size, 16));
+                std::memset(block, t + 1, size);
+                made[t].push_back(block);
+            }
+        });
+    }
+    for (std::thread& maker : makers)
+        maker.join();
+    EXPECT_EQ(kThreads * kBlocksPerThread, allocator.GetNumberOfAllocations());
+
+    // Each thread frees the blocks of the next one and makes a few of its own.
+    std::vector<std::vector<char*>> remade(kThreads);
+    std::vector<std::thread> freers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        freers.emplace_back([&allocator, &made, &remade, t] {
+            const std::vector<char*>& theirs = made[(t + 1) % kThreads];
+            for (char* block : theirs)
+            {
+                ASSERT_TRUE(allocator.Contains(block));
+                ASSERT_EQ((t + 1) % kThreads + 1, block[0]);
+                allocator.Deallocate(block);
+            }
+            for (int i = 0; i < 50; ++i)
+                remade[t].push_back(static_cast<char*>(allocator.Allocate(64, 16)));
+        });
+    }
+    for (std::thread& freer : freers)
+        freer.join();
+    EXPECT_EQ(kThreads * 50, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(static_cast<size_t>(kThreads * 50 * 64), allocator.GetAllocatedMemorySize());
+    std::vector<char*> reused;
+    for (const std::vector<char*>& blocks : remade)
+        reused.insert(reused.end(), blocks.begin(), blocks.end());
+    std::sort(reused.begin(), reused.end());
+    for (const std::vector<char*>& blocks : made)
+    {
+        for (char* block : blocks)
+            EXPECT_EQ(std::binary_search(reused.begin(), reused.end(), block), allocator.Contains(block));
+    }
+    for (const std::vector<char*>& blocks : remade)
+    {
+        for (char* block : blocks)
+            allocator.Deallocate(block);
+    }
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+}
+
+// More allocators than a thread keeps lists for: the others still serve, and no
+// allocator answers for another's blocks.
+TEST(NuvroDefaultAllocatorTest, ManyAllocatorsOnOneThreadKeepTheirBlocksApart)
+{
+    constexpr int kCount = SmallBlockHeap::kThreadSlots + 3;
+    std::vector<std::unique_ptr<SystemDefaultAllocator>> allocators;
+    std::vector<void*> blocks;
+    for (int i = 0; i < kCount; ++i)
+    {
+        allocators.push_back(std::make_unique<SystemDefaultAllocator>("ALLOC_DEFAULT"));
+        blocks.push_back(allocators.back()->Allocate(48, 16));
+    }
+    for (int i = 0; i < kCount; ++i)
+    {
+        for (int j = 0; j < kCount; ++j)
+            EXPECT_EQ(i == j, allocators[j]->Contains(blocks[i])) << i << " in " << j;
+        EXPECT_EQ(1, allocators[i]->GetNumberOfAllocations());
+    }
+    LogCapture capture;
+    allocators[0]->Deallocate(blocks[1]);
+    EXPECT_EQ(1, capture.Count(kUnownedBlockMessage)) << "another allocator's block";
+    for (int i = 0; i < kCount; ++i)
+    {
+        allocators[i]->Deallocate(blocks[i]);
+        EXPECT_EQ(0, allocators[i]->GetNumberOfAllocations());
+        EXPECT_EQ(0u, allocators[i]->GetAllocatedMemorySize());
+    }
+    // The slots of destroyed allocators serve the next ones.
+    allocators.clear();
+    SystemDefaultAllocator next("ALLOC_DEFAULT");
+    void* block = next.Allocate(48, 16);
+    EXPECT_TRUE(next.Contains(block));
+    next.Deallocate(block);
+    EXPECT_EQ(0, next.GetNumberOfAllocations());
+}
+
+TEST(SmallBlockHeapTest, SlotsFollowTheSegmentLayout)
+{
+    SmallBlockHeap heap;
+    for (size_t size : {size_t(1), size_t(16), size_t(33), size_t(200), size_t(256)})
+    {
+        bool raisePeak = false;
+        char* block = static_cast<char*>(heap.Allocate(size, &raisePeak));
+        ASSERT_NE(nullptr, block);
+        EXPECT_TRUE(raisePeak) << "the thread passed its mark";
+        const uintptr_t segment = reinterpret_cast<uintptr_t>(block) & ~(SmallBlockHeap::kSegmentSize - 1);
+        const size_t stride = ((size + 15) / 16 * 16 > 16 ? (size + 15) / 16 * 16 : 16) + 16;
+        EXPECT_EQ(0u, (reinterpret_cast<uintptr_t>(block) - segment - SmallBlockHeap::kSegmentHeaderSize - 16) % stride) << size;
+        uint64_t state;
+        std::memcpy(&state, block - 16, sizeof(state));
+        EXPECT_EQ(SmallBlockHeap::kLiveState, state) << size;
+        EXPECT_EQ(size * 2, HeaderOf(block)) << size;
+        EXPECT_TRUE(heap.Contains(block));
+        EXPECT_FALSE(heap.Contains(reinterpret_cast<void*>(segment)));
+        EXPECT_FALSE(heap.Contains(block + stride / 2));
+        EXPECT_TRUE(heap.OwnsSegmentOf(block + 1));
+
+        size_t freedSize = 0;
+        EXPECT_TRUE(heap.Deallocate(block, &freedSize));
+        EXPECT_EQ(size, freedSize);
+        std::memcpy(&state, block - 16, sizeof(state));
+        EXPECT_EQ(SmallBlockHeap::kFreeState, state) << size;
+        EXPECT_FALSE(heap.Contains(block));
+        EXPECT_FALSE(heap.Deallocate(block, &freedSize)) << "freed twice";
+    }
+    int onTheStack = 0;
+    void* foreign = std::malloc(64);
+    size_t size = 0;
+    EXPECT_FALSE(heap.Contains(&onTheStack));
+    EXPECT_FALSE(heap.Contains(foreign));
+    EXPECT_FALSE(heap.Deallocate(foreign, &size));
+    EXPECT_FALSE(heap.OwnsSegmentOf(foreign));
+    std::free(foreign);
+    EXPECT_EQ(0, heap.Sum().blocks);
+    EXPECT_EQ(0, heap.Sum().requestedBytes);
+}
+
+TEST(SmallBlockHeapTest, AnotherHeapNeverOwnsTheBlocks)
+{
+    SmallBlockHeap first;
+    SmallBlockHeap second;
+    bool raisePeak = false;
+    void* block = first.Allocate(40, &raisePeak);
+    size_t size = 0;
+    EXPECT_FALSE(second.Contains(block));
+    EXPECT_FALSE(second.OwnsSegmentOf(block));
+    EXPECT_FALSE(second.Deallocate(block, &size));
+    EXPECT_TRUE(first.Contains(block));
+    EXPECT_TRUE(first.Deallocate(block, &size));
+    EXPECT_EQ(40u, size);
+}
+
+// A thread keeps a bounded number of free blocks; the rest go to the shared lists,
+// from which other threads are served.
+TEST(SmallBlockHeapTest, FreeBlocksBeyondAThreadsShareServeOtherThreads)
+{
+    SmallBlockHeap heap;
+    constexpr int kBlocks = 1000;
+    std::vector<void*> blocks;
+    bool raisePeak = false;
+    for (int i = 0; i < kBlocks; ++i)
+        blocks.push_back(heap.Allocate(64, &raisePeak));
+    std::thread freer([&] {
+        size_t size = 0;
+        for (void* block : blocks)
+            ASSERT_TRUE(heap.Deallocate(block, &size));
+    });
+    freer.join();
+    EXPECT_EQ(0, heap.Sum().blocks);
+    // The freeing thread has ended: every block it freed is there to be taken again.
+    std::vector<void*> again;
+    for (int i = 0; i < kBlocks; ++i)
+        again.push_back(heap.Allocate(64, &raisePeak));
+    auto segmentsOf = [](const std::vector<void*>& list) {
+        std::vector<uintptr_t> segments;
+        for (void* block : list)
+            segments.push_back(reinterpret_cast<uintptr_t>(block) & ~(SmallBlockHeap::kSegmentSize - 1));
+        std::sort(segments.begin(), segments.end());
+        segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
+        return segments;
+    };
+    const std::vector<uintptr_t> before = segmentsOf(blocks);
+    for (uintptr_t segment : segmentsOf(again))
+        EXPECT_TRUE(std::binary_search(before.begin(), before.end(), segment)) << "no new segment while freed blocks wait";
+    size_t size = 0;
+    for (void* block : again)
+        heap.Deallocate(block, &size);
 }
 }

@@ -1,0 +1,403 @@
+#include "Runtime/Memory/SmallBlockHeap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+
+static_assert(sizeof(SmallBlockHeap::Segment) <= SmallBlockHeap::kSegmentHeaderSize, "the segment header fits before the first slot");
+
+namespace
+{
+constexpr size_t kSegmentsPerWindow = size_t(1) << 16;
+constinit std::mutex s_SegmentBitsMutex;
+// Heaps that exist, so that a thread leaving can tell which of its slots still matter.
+constinit std::mutex s_LiveHeapsMutex;
+std::atomic<uint32_t> s_NextHeapIdentifier{1};
+pthread_key_t s_ThreadExitKey;
+pthread_once_t s_ThreadExitKeyOnce = PTHREAD_ONCE_INIT;
+SmallBlockHeap* s_LiveHeaps = nullptr; // under s_LiveHeapsMutex
+
+void WriteSmallSizeHeader(char* block, size_t size)
+{
+    const uint64_t header = static_cast<uint64_t>(size) * 2;
+    std::memcpy(block - 8, &header, sizeof(header));
+}
+}
+
+constinit std::atomic<std::atomic<uint64_t>*> SmallBlockHeap::s_SegmentBits[size_t(1) << kWindowBits] = {};
+constinit thread_local SmallBlockHeap::ThreadSlot SmallBlockHeap::s_ThreadSlots[kThreadSlots] = {};
+
+bool SmallBlockHeap::SetSegmentBit(uintptr_t address, bool set)
+{
+    if ((address >> (32 + kWindowBits)) != 0)
+        return false;
+    std::lock_guard<std::mutex> lock(s_SegmentBitsMutex);
+    std::atomic<uint64_t>* leaf = s_SegmentBits[address >> 32].load(std::memory_order_relaxed);
+    if (leaf == nullptr)
+    {
+        if (!set)
+            return true;
+        leaf = static_cast<std::atomic<uint64_t>*>(std::calloc(kSegmentsPerWindow / 64, sizeof(std::atomic<uint64_t>)));
+        if (leaf == nullptr)
+            return false;
+        s_SegmentBits[address >> 32].store(leaf, std::memory_order_release);
+    }
+    const uint32_t index = static_cast<uint32_t>(address >> 16) & 0xFFFF;
+    const uint64_t bit = uint64_t(1) << (index & 63);
+    if (set)
+        leaf[index >> 6].fetch_or(bit, std::memory_order_release);
+    else
+        leaf[index >> 6].fetch_and(~bit, std::memory_order_release);
+    return true;
+}
+
+SmallBlockHeap::SmallBlockHeap()
+    : m_Identifier(s_NextHeapIdentifier.fetch_add(1, std::memory_order_relaxed))
+{
+    std::lock_guard<std::mutex> lock(s_LiveHeapsMutex);
+    m_NextLive = s_LiveHeaps;
+    if (s_LiveHeaps != nullptr)
+        s_LiveHeaps->m_PreviousLive = this;
+    s_LiveHeaps = this;
+}
+
+SmallBlockHeap::~SmallBlockHeap()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_LiveHeapsMutex);
+        if (m_PreviousLive != nullptr)
+            m_PreviousLive->m_NextLive = m_NextLive;
+        else
+            s_LiveHeaps = m_NextLive;
+        if (m_NextLive != nullptr)
+            m_NextLive->m_PreviousLive = m_PreviousLive;
+    }
+    // Nothing may use a heap being destroyed: its lists are walked without the lock.
+    auto countFree = [](void* list) {
+        for (void* block = list; block != nullptr; block = NextFreeBlock(block))
+        {
+            Segment* segment = reinterpret_cast<Segment*>(reinterpret_cast<uintptr_t>(block) & ~(kSegmentSize - 1));
+            ++segment->freeBlocks;
+        }
+    };
+    for (void* list : m_SharedLists)
+        countFree(list);
+    for (ThreadCache* cache = m_Caches; cache != nullptr;)
+    {
+        for (void* list : cache->lists)
+            countFree(list);
+        ThreadCache* next = cache->next;
+        cache->~ThreadCache();
+        std::free(cache);
+        cache = next;
+    }
+    // A segment whose blocks are all free goes back to the system; one with live blocks
+    // stays where it is, so those blocks remain usable memory, and is no longer ours.
+    for (Segment* segment = m_Segments; segment != nullptr;)
+    {
+        Segment* next = segment->next;
+        segment->heapIdentifier = 0;
+        if (segment->freeBlocks == segment->carved.load(std::memory_order_relaxed))
+        {
+            SetSegmentBit(reinterpret_cast<uintptr_t>(segment), false);
+            std::free(segment);
+        }
+        segment = next;
+    }
+}
+
+SmallBlockHeap* SmallBlockHeap::FindLiveUnlocked(uint32_t identifier)
+{
+    for (SmallBlockHeap* heap = s_LiveHeaps; heap != nullptr; heap = heap->m_NextLive)
+    {
+        if (heap->m_Identifier == identifier)
+            return heap;
+    }
+    return nullptr;
+}
+
+void SmallBlockHeap::ReleaseCache(ThreadCache* cache)
+{
+    // The blocks go to the shared lists; the figures stay with the cache, which the
+    // next thread to need one takes over.
+    SpinLock::AutoLock lock(m_Lock);
+    for (int sizeClass = 0; sizeClass < kClassCount; ++sizeClass)
+    {
+        void* list = cache->lists[sizeClass];
+        if (list == nullptr)
+            continue;
+        void* last = list;
+        while (NextFreeBlock(last) != nullptr)
+            last = NextFreeBlock(last);
+        LinkFreeBlock(last, m_SharedLists[sizeClass]);
+        m_SharedLists[sizeClass] = list;
+        cache->lists[sizeClass] = nullptr;
+        cache->counts[sizeClass] = 0;
+    }
+    cache->owned = false;
+}
+
+void SmallBlockHeap::ReleaseThreadSlots(void*)
+{
+    std::lock_guard<std::mutex> lock(s_LiveHeapsMutex);
+    for (ThreadSlot& slot : s_ThreadSlots)
+    {
+        if (slot.heapIdentifier == 0)
+            continue;
+        if (SmallBlockHeap* heap = FindLiveUnlocked(slot.heapIdentifier))
+            heap->ReleaseCache(slot.cache);
+        slot = ThreadSlot{0, nullptr};
+    }
+}
+
+SmallBlockHeap::ThreadCache* SmallBlockHeap::CurrentCache()
+{
+    for (const ThreadSlot& slot : s_ThreadSlots)
+    {
+        if (slot.heapIdentifier == m_Identifier)
+            return slot.cache;
+    }
+    return AcquireCache();
+}
+
+SmallBlockHeap::ThreadCache* SmallBlockHeap::AcquireCache()
+{
+    pthread_once(&s_ThreadExitKeyOnce, [] { pthread_key_create(&s_ThreadExitKey, &SmallBlockHeap::ReleaseThreadSlots); });
+    std::lock_guard<std::mutex> liveLock(s_LiveHeapsMutex);
+    ThreadSlot* free = nullptr;
+    for (ThreadSlot& slot : s_ThreadSlots)
+    {
+        // A slot of a heap that no longer exists is free again; its cache went with it.
+        if (slot.heapIdentifier != 0 && FindLiveUnlocked(slot.heapIdentifier) == nullptr)
+            slot = ThreadSlot{0, nullptr};
+        if (slot.heapIdentifier == 0 && free == nullptr)
+            free = &slot;
+    }
+    if (free == nullptr)
+        return nullptr;
+
+    ThreadCache* cache = nullptr;
+    {
+        SpinLock::AutoLock lock(m_Lock);
+        for (ThreadCache* candidate = m_Caches; candidate != nullptr; candidate = candidate->next)
+        {
+            if (!candidate->owned)
+            {
+                cache = candidate;
+                break;
+            }
+        }
+        if (cache == nullptr)
+        {
+            // System memory: the engine's own allocators may sit behind operator new.
+            void* memory = std::calloc(1, sizeof(ThreadCache));
+            if (memory == nullptr)
+                return nullptr;
+            cache = new (memory) ThreadCache();
+            cache->next = m_Caches;
+            m_Caches = cache;
+        }
+        cache->owned = true;
+        // A taken-over cache starts its high-water mark from the figure it carries.
+        cache->highWater = cache->requestedBytes.load(std::memory_order_relaxed);
+    }
+    *free = ThreadSlot{m_Identifier, cache};
+    pthread_setspecific(s_ThreadExitKey, reinterpret_cast<void*>(1));
+    return cache;
+}
+
+bool SmallBlockHeap::CarveUnlocked(int sizeClass)
+{
+    Segment* segment = m_CarvingSegments[sizeClass];
+    if (segment == nullptr || segment->carved.load(std::memory_order_relaxed) == segment->capacity)
+    {
+        segment = static_cast<Segment*>(std::aligned_alloc(kSegmentSize, kSegmentSize));
+        if (segment == nullptr)
+            return false;
+        const uint32_t stride = static_cast<uint32_t>((sizeClass + 1) * 16 + kSlotHeaderSize);
+        segment->heapIdentifier = m_Identifier;
+        segment->sizeClass = static_cast<uint32_t>(sizeClass);
+        segment->stride = stride;
+        segment->reciprocal = static_cast<uint32_t>((uint64_t(1) << 32) / stride + 1);
+        segment->capacity = static_cast<uint32_t>((kSegmentSize - kSegmentHeaderSize) / stride);
+        new (&segment->carved) std::atomic<uint32_t>(0);
+        segment->freeBlocks = 0;
+        // Marked only once its header is written: other threads read it on the bit's word.
+        if (!SetSegmentBit(reinterpret_cast<uintptr_t>(segment), true))
+        {
+            std::free(segment);
+            return false;
+        }
+        segment->next = m_Segments;
+        m_Segments = segment;
+        m_CarvingSegments[sizeClass] = segment;
+    }
+    const uint32_t first = segment->carved.load(std::memory_order_relaxed);
+    const uint32_t end = first + kRefillBlocks < segment->capacity ? first + kRefillBlocks : segment->capacity;
+    char* slots = reinterpret_cast<char*>(segment) + kSegmentHeaderSize;
+    // Linked in address order, so a fresh refill hands out ascending addresses.
+    void* list = m_SharedLists[sizeClass];
+    for (uint32_t index = end; index-- > first;)
+    {
+        char* block = slots + static_cast<size_t>(index) * segment->stride + kSlotHeaderSize;
+        StoreSlotState(block, kFreeState);
+        LinkFreeBlock(block, list);
+        list = block;
+    }
+    m_SharedLists[sizeClass] = list;
+    segment->carved.store(end, std::memory_order_release);
+    return true;
+}
+
+void* SmallBlockHeap::Refill(ThreadCache& cache, int sizeClass)
+{
+    SpinLock::AutoLock lock(m_Lock);
+    if (m_SharedLists[sizeClass] == nullptr && !CarveUnlocked(sizeClass))
+        return nullptr;
+    void* first = m_SharedLists[sizeClass];
+    void* last = first;
+    uint32_t count = 1;
+    while (count < kRefillBlocks && NextFreeBlock(last) != nullptr)
+    {
+        last = NextFreeBlock(last);
+        ++count;
+    }
+    m_SharedLists[sizeClass] = NextFreeBlock(last);
+    LinkFreeBlock(last, nullptr);
+    cache.lists[sizeClass] = first;
+    cache.counts[sizeClass] = count;
+    m_HasServed.store(true, std::memory_order_relaxed);
+    return first;
+}
+
+void SmallBlockHeap::Spill(ThreadCache& cache, int sizeClass)
+{
+    // The newest blocks stay with the thread; the older half goes to the shared list.
+    void* keptLast = cache.lists[sizeClass];
+    for (uint32_t i = 1; i < kMostCachedBlocks / 2; ++i)
+        keptLast = NextFreeBlock(keptLast);
+    void* spilled = NextFreeBlock(keptLast);
+    LinkFreeBlock(keptLast, nullptr);
+    void* spilledLast = spilled;
+    while (NextFreeBlock(spilledLast) != nullptr)
+        spilledLast = NextFreeBlock(spilledLast);
+    cache.counts[sizeClass] = kMostCachedBlocks / 2;
+    SpinLock::AutoLock lock(m_Lock);
+    LinkFreeBlock(spilledLast, m_SharedLists[sizeClass]);
+    m_SharedLists[sizeClass] = spilled;
+}
+
+void* SmallBlockHeap::AllocateShared(size_t size, bool* raisePeak)
+{
+    const int sizeClass = ClassOf(size);
+    SpinLock::AutoLock lock(m_Lock);
+    if (m_SharedLists[sizeClass] == nullptr && !CarveUnlocked(sizeClass))
+        return nullptr;
+    char* block = static_cast<char*>(m_SharedLists[sizeClass]);
+    m_SharedLists[sizeClass] = NextFreeBlock(block);
+    StoreSlotState(block, kLiveState);
+    WriteSmallSizeHeader(block, size);
+    AddToOwnFigure(m_SharedCache.requestedBytes, static_cast<int64_t>(size));
+    AddToOwnFigure(m_SharedCache.blocks, 1);
+    m_HasServed.store(true, std::memory_order_relaxed);
+    *raisePeak = true;
+    return block;
+}
+
+void* SmallBlockHeap::AllocateSlow(size_t size, bool* raisePeak)
+{
+    ThreadCache* cache = CurrentCache();
+    if (cache == nullptr)
+        return AllocateShared(size, raisePeak);
+    const int sizeClass = ClassOf(size);
+    char* block = static_cast<char*>(cache->lists[sizeClass]);
+    if (block == nullptr && (block = static_cast<char*>(Refill(*cache, sizeClass))) == nullptr)
+        return nullptr;
+    cache->lists[sizeClass] = NextFreeBlock(block);
+    --cache->counts[sizeClass];
+    TakeBlock(*cache, block, size, raisePeak);
+    return block;
+}
+
+void SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
+{
+    ThreadCache* cache = CurrentCache();
+    if (cache == nullptr)
+    {
+        // The shared figures keep no list of their own: the block goes to the shared list.
+        SpinLock::AutoLock lock(m_Lock);
+        GiveBlock(m_SharedCache, block, sizeClass, size);
+        m_SharedCache.lists[sizeClass] = nullptr;
+        LinkFreeBlock(block, m_SharedLists[sizeClass]);
+        m_SharedLists[sizeClass] = block;
+        return;
+    }
+    GiveBlock(*cache, block, sizeClass, size);
+    if (++cache->counts[sizeClass] > kMostCachedBlocks)
+        Spill(*cache, sizeClass);
+}
+
+bool SmallBlockHeap::Contains(const void* pointer) const
+{
+    return LiveSegmentOf(pointer) != nullptr && LoadSlotState(static_cast<const char*>(pointer)) == kLiveState;
+}
+
+bool SmallBlockHeap::OwnsSegmentOf(const void* pointer) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    return SegmentBitIsSet(address) && reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1))->heapIdentifier == m_Identifier;
+}
+
+bool SmallBlockHeap::SameClass(size_t oldSize, size_t newSize)
+{
+    return newSize <= kLargestSize && ClassOf(oldSize) == ClassOf(newSize);
+}
+
+void SmallBlockHeap::Resize(void* pointer, size_t oldSize, size_t newSize, bool* raisePeak)
+{
+    WriteSmallSizeHeader(static_cast<char*>(pointer), newSize);
+    const int64_t delta = static_cast<int64_t>(newSize) - static_cast<int64_t>(oldSize);
+    ThreadCache* cache = CurrentCache();
+    if (cache == nullptr)
+    {
+        SpinLock::AutoLock lock(m_Lock);
+        AddToOwnFigure(m_SharedCache.requestedBytes, delta);
+        *raisePeak = true;
+        return;
+    }
+    const int64_t requested = cache->requestedBytes.load(std::memory_order_relaxed) + delta;
+    cache->requestedBytes.store(requested, std::memory_order_relaxed);
+    if (requested > cache->highWater)
+    {
+        cache->highWater = requested;
+        *raisePeak = true;
+    }
+}
+
+SmallBlockHeap::Totals SmallBlockHeap::Sum() const
+{
+    Totals totals;
+    SpinLock::AutoLock lock(m_Lock);
+    totals.requestedBytes = m_SharedCache.requestedBytes.load(std::memory_order_relaxed);
+    totals.blocks = m_SharedCache.blocks.load(std::memory_order_relaxed);
+    for (const ThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
+    {
+        totals.requestedBytes += cache->requestedBytes.load(std::memory_order_relaxed);
+        totals.blocks += cache->blocks.load(std::memory_order_relaxed);
+    }
+    return totals;
+}
+
+void SmallBlockHeap::RestartThreadHighWater()
+{
+    for (const ThreadSlot& slot : s_ThreadSlots)
+    {
+        if (slot.heapIdentifier == m_Identifier)
+        {
+            slot.cache->highWater = slot.cache->requestedBytes.load(std::memory_order_relaxed);
+            return;
+        }
+    }
+}

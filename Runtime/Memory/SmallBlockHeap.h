@@ -1,0 +1,256 @@
+#pragma once
+// The default allocator's path for small blocks (up to 256 bytes at alignment 16):
+// per-thread free lists by size class in front of shared lists, so that a block is
+// taken and given back without a lock or a shared write.
+//
+// Blocks live in 64 KiB segments aligned to their size, each serving one size class:
+//   segment + 0       the segment header (64 bytes)
+//   segment + 64      slot k at 64 + k * stride, stride = class size + 16:
+//     slot + 0        64-bit state: kLiveState while handed out, kFreeState otherwise
+//     slot + 8        64-bit size * 2 (the default allocator's header without padding)
+//     slot + 16       the block (its first 8 bytes link it while it is free)
+// A process-wide bitmap with one bit per 64 KiB of address space tells which
+// segments exist, so that a foreign address is never read around.
+//
+// Statistics are counted per thread (requested bytes and blocks); readers add them up.
+// The peak is raised whenever a thread passes its own high-water mark or the caller
+// asks for it: exact on one thread, and on several the highest total one of them saw.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Concurrency/Mutex.h"
+
+class SmallBlockHeap
+{
+public:
+    static constexpr size_t kLargestSize = 256;
+    static constexpr size_t kSegmentSize = 65536;
+    static constexpr size_t kSegmentHeaderSize = 64;
+    static constexpr int kClassCount = 16;
+    // Per class, a thread keeps at most this many free blocks and then hands half on.
+    static constexpr uint32_t kMostCachedBlocks = 128;
+    // Blocks moved from the shared lists to a thread at once.
+    static constexpr uint32_t kRefillBlocks = 32;
+    // Default allocators one thread can use its own lists for; further ones share theirs.
+    static constexpr int kThreadSlots = 4;
+    static constexpr uint64_t kLiveState = 0x4C49564542304B53u;
+    static constexpr uint64_t kFreeState = 0x46524545424C4B53u;
+
+    struct Totals
+    {
+        int64_t requestedBytes = 0;
+        int64_t blocks = 0;
+    };
+
+    SmallBlockHeap();
+    ~SmallBlockHeap();
+    SmallBlockHeap(const SmallBlockHeap&) = delete;
+    SmallBlockHeap& operator=(const SmallBlockHeap&) = delete;
+
+    static bool Serves(size_t size, size_t alignment) { return size <= kLargestSize && alignment <= 16; }
+
+    // A block of `size` bytes with its header written; null when the system has no
+    // memory. `raisePeak` is set when the caller should raise its peak now.
+    void* Allocate(size_t size, bool* raisePeak)
+    {
+        ThreadCache* cache = FindThreadCache();
+        if (cache != nullptr)
+        {
+            const int sizeClass = ClassOf(size);
+            if (char* block = static_cast<char*>(cache->lists[sizeClass]))
+            {
+                cache->lists[sizeClass] = NextFreeBlock(block);
+                --cache->counts[sizeClass];
+                TakeBlock(*cache, block, size, raisePeak);
+                return block;
+            }
+        }
+        return AllocateSlow(size, raisePeak);
+    }
+    // Frees a live block of this heap and gives its requested size; false (nothing
+    // written) for any other address.
+    bool Deallocate(void* pointer, size_t* size)
+    {
+        const Segment* segment = LiveSegmentOf(pointer);
+        char* block = static_cast<char*>(pointer);
+        if (segment == nullptr || LoadSlotState(block) != kLiveState)
+            return false;
+        ThreadCache* cache = FindThreadCache();
+        const int sizeClass = static_cast<int>(segment->sizeClass);
+        if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
+        {
+            DeallocateSlow(block, sizeClass, size);
+            return true;
+        }
+        GiveBlock(*cache, block, sizeClass, size);
+        ++cache->counts[sizeClass];
+        return true;
+    }
+    bool Contains(const void* pointer) const;
+    // Whether the address lies in one of this heap's segments, live or not.
+    bool OwnsSegmentOf(const void* pointer) const;
+    // A live block changed its requested size in place.
+    void Resize(void* pointer, size_t oldSize, size_t newSize, bool* raisePeak);
+    // Whether a block of this heap of `oldSize` bytes can hold `newSize` in place.
+    static bool SameClass(size_t oldSize, size_t newSize);
+
+    // The sum of every thread's figures.
+    Totals Sum() const;
+    bool HasServedBlocks() const { return m_HasServed.load(std::memory_order_relaxed); }
+    // The calling thread's high-water mark starts again from its current figure, so its
+    // next allocation raises the peak: called after a block of another path was added.
+    void RestartThreadHighWater();
+
+    struct ThreadCache
+    {
+        void* lists[kClassCount] = {};
+        uint32_t counts[kClassCount] = {};
+        // Written only by the thread that holds the cache (or under the heap's lock for
+        // the shared one); read by any thread adding the figures up.
+        std::atomic<int64_t> requestedBytes{0};
+        std::atomic<int64_t> blocks{0};
+        int64_t highWater = 0;
+        bool owned = false;
+        ThreadCache* next = nullptr;
+    };
+    struct Segment
+    {
+        uint32_t heapIdentifier;
+        uint32_t sizeClass;
+        uint32_t stride;
+        uint32_t reciprocal; // ceil(2^32 / stride): slot numbers without a division
+        uint32_t capacity;
+        std::atomic<uint32_t> carved;
+        uint32_t freeBlocks; // counted only while the heap is destroyed
+        Segment* next;
+    };
+    struct ThreadSlot
+    {
+        uint32_t heapIdentifier;
+        ThreadCache* cache;
+    };
+
+private:
+    // Run at thread exit: hands the thread's caches back to their heaps.
+    static void ReleaseThreadSlots(void*);
+    // Callers hold the list of live heaps.
+    static SmallBlockHeap* FindLiveUnlocked(uint32_t identifier);
+    void ReleaseCache(ThreadCache* cache);
+
+    static constexpr size_t kSlotHeaderSize = 16;
+    static constexpr int kWindowBits = 15; // user addresses stay below 2^47
+
+    static int ClassOf(size_t size) { return size <= 16 ? 0 : static_cast<int>((size - 1) >> 4); }
+    static uint64_t LoadSlotState(const char* block)
+    {
+        return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(const_cast<char*>(block) - kSlotHeaderSize)).load(std::memory_order_relaxed);
+    }
+    static void StoreSlotState(char* block, uint64_t state)
+    {
+        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(block - kSlotHeaderSize)).store(state, std::memory_order_relaxed);
+    }
+    static void* NextFreeBlock(void* block)
+    {
+        void* next;
+        std::memcpy(&next, block, sizeof(next));
+        return next;
+    }
+    static void LinkFreeBlock(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
+    static void AddToOwnFigure(std::atomic<int64_t>& figure, int64_t delta)
+    {
+        figure.store(figure.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    }
+    static bool SegmentBitIsSet(uintptr_t address)
+    {
+        if ((address >> (32 + kWindowBits)) != 0)
+            return false;
+        const std::atomic<uint64_t>* leaf = s_SegmentBits[address >> 32].load(std::memory_order_acquire);
+        if (leaf == nullptr)
+            return false;
+        const uint32_t index = static_cast<uint32_t>(address >> 16) & 0xFFFF;
+        return ((leaf[index >> 6].load(std::memory_order_acquire) >> (index & 63)) & 1) != 0;
+    }
+
+    ThreadCache* FindThreadCache() const
+    {
+        for (const ThreadSlot& slot : s_ThreadSlots)
+        {
+            if (slot.heapIdentifier == m_Identifier)
+                return slot.cache;
+        }
+        return nullptr;
+    }
+    // The cache holder's side of handing a block out and taking one back.
+    void TakeBlock(ThreadCache& cache, char* block, size_t size, bool* raisePeak)
+    {
+        StoreSlotState(block, kLiveState);
+        const uint64_t header = static_cast<uint64_t>(size) * 2;
+        std::memcpy(block - 8, &header, sizeof(header));
+        const int64_t requested = cache.requestedBytes.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
+        cache.requestedBytes.store(requested, std::memory_order_relaxed);
+        AddToOwnFigure(cache.blocks, 1);
+        if (requested > cache.highWater)
+        {
+            cache.highWater = requested;
+            *raisePeak = true;
+        }
+    }
+    static void GiveBlock(ThreadCache& cache, char* block, int sizeClass, size_t* size)
+    {
+        uint64_t header;
+        std::memcpy(&header, block - 8, sizeof(header));
+        *size = static_cast<size_t>(header >> 1);
+        StoreSlotState(block, kFreeState);
+        LinkFreeBlock(block, cache.lists[sizeClass]);
+        cache.lists[sizeClass] = block;
+        AddToOwnFigure(cache.requestedBytes, -static_cast<int64_t>(*size));
+        AddToOwnFigure(cache.blocks, -1);
+    }
+    const Segment* LiveSegmentOf(const void* pointer) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        if (!SegmentBitIsSet(address))
+            return nullptr;
+        const Segment* segment = reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1));
+        if (segment->heapIdentifier != m_Identifier)
+            return nullptr;
+        const uintptr_t firstBlock = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize + kSlotHeaderSize;
+        if (address < firstBlock)
+            return nullptr;
+        const uint64_t offset = address - firstBlock;
+        const uint64_t index = (offset * segment->reciprocal) >> 32;
+        if (index * segment->stride != offset || index >= segment->carved.load(std::memory_order_acquire))
+            return nullptr;
+        return segment;
+    }
+
+    void* AllocateSlow(size_t size, bool* raisePeak);
+    void DeallocateSlow(char* block, int sizeClass, size_t* size);
+    static bool SetSegmentBit(uintptr_t address, bool set);
+    ThreadCache* CurrentCache();
+    ThreadCache* AcquireCache();
+    void* Refill(ThreadCache& cache, int sizeClass);
+    void Spill(ThreadCache& cache, int sizeClass);
+    bool CarveUnlocked(int sizeClass);
+    void* AllocateShared(size_t size, bool* raisePeak);
+
+    uint32_t m_Identifier;
+    // Guards the shared lists, the segments and the list of thread caches.
+    mutable SpinLock m_Lock;
+    void* m_SharedLists[kClassCount] = {};
+    Segment* m_CarvingSegments[kClassCount] = {};
+    Segment* m_Segments = nullptr;
+    ThreadCache* m_Caches = nullptr;
+    // The figures of threads without a slot of their own, under m_Lock.
+    ThreadCache m_SharedCache;
+    std::atomic<bool> m_HasServed{false};
+    SmallBlockHeap* m_NextLive = nullptr;
+    SmallBlockHeap* m_PreviousLive = nullptr;
+
+    // One leaf per 4 GiB window with a bit per 64 KiB segment; leaves are never freed.
+    static std::atomic<std::atomic<uint64_t>*> s_SegmentBits[size_t(1) << kWindowBits];
+    static constinit thread_local ThreadSlot s_ThreadSlots[kThreadSlots];
+};
