@@ -212,6 +212,15 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
                 return block;
         }
     }
+    // Any other built-in label at the default alignment goes straight to its allocator,
+    // as the general path would send it; a failure takes the general path for its report.
+    const int id = label.identifier;
+    if (id >= 0 && id < kMemLabelCount && id != kMemTempAllocId && alignment <= kDefaultMemoryAlignment && size - 1 < kOverflowMargin && m_Active)
+    {
+        BaseAllocator* allocator = m_DebugMode && m_AllocatorCount > 0 ? m_Allocators[0] : m_Labels[id].allocator;
+        if (void* block = allocator->Allocate(size, kDefaultMemoryAlignment))
+            return block;
+    }
     return AllocateThroughLabel(*this, size, alignment, label, options, file, line);
 }
 
@@ -224,6 +233,14 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
         StackAllocator* stack = TLSAllocator::GetCurrentStack();
         if (stack != nullptr && stack->DeallocateInBlock(pointer))
             return;
+    }
+    const int id = label.identifier;
+    if (id > kMemTempBackgroundJobAllocId && id < kMemLabelCount && m_Active)
+    {
+        BaseAllocator* allocator = m_DebugMode && m_AllocatorCount > 0 ? m_Allocators[0] : m_Labels[id].allocator;
+        if (!allocator->TryDeallocate(pointer))
+            DeallocateByAddress(pointer);
+        return;
     }
     DeallocateThroughLabel(*this, pointer, label);
 }
