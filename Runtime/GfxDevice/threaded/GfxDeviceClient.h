@@ -9,11 +9,13 @@
 // their own run on the real device on the calling thread, with thread ownership borrowed
 // from the render thread while it runs (a round trip, so they stay correct, only slow).
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -28,6 +30,33 @@ struct ClientDeviceBlendState : DeviceBlendState { DeviceBlendState* real = null
 struct ClientDeviceDepthState : DeviceDepthState { DeviceDepthState* real = nullptr; };
 struct ClientDeviceStencilState : DeviceStencilState { DeviceStencilState* real = nullptr; };
 struct ClientDeviceRasterState : DeviceRasterState { DeviceRasterState* real = nullptr; };
+
+// Compute objects: callers hold the cell (the program handle is its address) or the record
+// from creation to destruction; the real device's object is written in once by whoever
+// executes the creation, before any later command reads it.
+struct ClientComputeProgram
+{
+    ComputeProgramHandle real = 0;
+};
+struct ClientComputeConstantBuffer
+{
+    ComputeConstantBufferHandle real = 0;
+    uint32_t size = 0;
+};
+// Frees the non-null records and destroys their real buffers in one call.
+void DestroyConstantBufferRecords(GfxDevice& device, int count, ClientComputeConstantBuffer* const* records);
+
+// The readback record callers hold. The render thread publishes the real record's status
+// and then the number of the request it belongs to; the main thread compares the number
+// before it takes the status, so it never takes the status of an older request.
+struct ThreadedAsyncReadbackData : GfxAsyncReadbackData
+{
+    static constexpr int32_t kPending = 1;
+    GfxAsyncReadbackData* real = nullptr;
+    int32_t requestCount = 0;
+    std::atomic<int32_t> lastFinished{-1};
+    std::atomic<int32_t> workerStatus{kUnsupported};
+};
 
 // The client's render surface: callers hold it while the client is in use. Its header
 // (every field before platformData) is filled on the main thread and copied into the real
@@ -452,6 +481,14 @@ private:
     void RefreshBackBufferProxies();
     // The length (with the terminator, 0 for none) and bytes of a debug name.
     void WriteName(const char* name);
+    // A debug name for `object`, copied; a list that names things runs once.
+    template<typename Object>
+    void RecordName(GfxCommand id, const Object& object, const char* name)
+    {
+        m_CurrentContext->oneShot = true;
+        Record(id, false, object);
+        WriteName(name);
+    }
     bool InsideNativePass() const;
     void InstallFrameWaitHook();
 
@@ -477,6 +514,7 @@ private:
     int m_ScissorEnabled = 0;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
+    bool m_RandomWriteTargets = false;
     RenderTargetSetup m_BoundTargets;
     // The back-buffer proxies handed to callers (m_BackBufferColor and m_BackBufferDepth).
     ClientDeviceRenderSurface* m_BackBufferColorProxy = nullptr;

@@ -23,6 +23,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/TimerConversion.h"
+#include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
 #include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -1786,33 +1787,25 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetTextureName(texture, name);
-    m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_SetTextureName, false, texture);
-    WriteName(name);
+    RecordName(kGfxCmd_SetTextureName, texture, name);
 }
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetRenderSurfaceName(RealSurfaceOf(surface), name);
-    m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_SetRenderSurfaceName, false, surface);
-    WriteName(name);
+    RecordName(kGfxCmd_SetRenderSurfaceName, surface, name);
 }
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetBufferName(buffer, name);
-    m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_SetBufferName, false, buffer);
-    WriteName(name);
+    RecordName(kGfxCmd_SetBufferName, buffer, name);
 }
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetGpuProgramName(program, name);
-    m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_SetGpuProgramName, false, program);
-    WriteName(name);
+    RecordName(kGfxCmd_SetGpuProgramName, program, name);
     Writer().Submit();
 }
 RenderTextureFormat GfxDeviceClient::GetDefaultRenderTextureFormat() const { return m_RealDevice->GetDefaultRenderTextureFormat(); }
@@ -1871,39 +1864,385 @@ void GfxDeviceClient::InvokePluginRenderingCallback(NativePluginRenderingCallbac
 
 ComputeBufferID GfxDeviceClient::CreateBufferID() { return m_RealDevice->CreateBufferID(); }
 void GfxDeviceClient::FreeBufferID(ComputeBufferID id) { m_RealDevice->FreeBufferID(id); }
-void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) { NUVRO_ON_REAL(SetComputeBufferData(buffer, data, size, offset)); }
-void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) { NUVRO_ON_REAL(GetComputeBufferData(buffer, destination, size, offset)); }
-void GfxDeviceClient::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) { NUVRO_ON_REAL(SetComputeBufferCounterValue(buffer, value)); }
-void GfxDeviceClient::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t byteOffset) { NUVRO_ON_REAL(CopyComputeBufferCount(source, destination, byteOffset)); }
-void GfxDeviceClient::CopyBuffer(GfxBuffer* source, GfxBuffer* destination) { NUVRO_ON_REAL(CopyBuffer(source, destination)); }
-GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData() { return NUVRO_ON_REAL(CreateAsyncReadbackData()); }
-void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data) { NUVRO_ON_REAL(DeleteAsyncReadbackData(data)); }
-void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request) { NUVRO_ON_REAL(RequestAsyncReadback(data, request)); }
-void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data) { NUVRO_ON_REAL(UpdateAsyncReadbackData(data)); }
-void GfxDeviceClient::SetRandomWriteTarget(int index, TextureID texture, int mipLevel) { NUVRO_ON_REAL(SetRandomWriteTarget(index, texture, mipLevel)); }
-void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer) { NUVRO_ON_REAL(SetRandomWriteTargetBuffer(index, buffer)); }
-void GfxDeviceClient::ClearRandomWriteTargets() { NUVRO_ON_REAL(ClearRandomWriteTargets()); }
-bool GfxDeviceClient::HasRandomWriteTargets() const { return NUVRO_ON_REAL(HasRandomWriteTargets()); }
-ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label) { return NUVRO_ON_REAL(CreateComputeProgram(code, codeSize, label)); }
-void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program) { NUVRO_ON_REAL(DestroyComputeProgram(program)); }
+// Compute buffers are plain GfxBuffer objects (no proxy): their addresses travel as they
+// are. Buffer-to-buffer operations go without a submit; the dispatch or draw after them
+// carries them to the render thread.
+void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+    if (!m_Record)
+        return m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+    m_CurrentContext->oneShot = true;
+    const uint64_t bytes = data != nullptr ? uint64_t(size) : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SetComputeBufferData);
+    writer.Write(buffer);
+    writer.Write(bytes);
+    writer.Write(uint64_t(offset));
+    if (bytes > 0)
+        writer.WriteBufferData(data, static_cast<uint32_t>(bytes), false);
+    else
+        writer.Submit();
+}
+// The caller reads the destination at once: the render thread fills it through the live ring.
+void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->GetComputeBufferData(buffer, destination, size, offset);
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_GetComputeBufferData);
+    writer.Write(buffer);
+    writer.Write(uint64_t(size));
+    writer.Write(uint64_t(offset));
+    writer.Write(destination);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
+}
+void GfxDeviceClient::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value)
+{
+    if (!m_Record)
+        return m_RealDevice->SetComputeBufferCounterValue(buffer, value);
+    Record(kGfxCmd_SetComputeBufferCounterValue, false, buffer, value);
+}
+void GfxDeviceClient::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t byteOffset)
+{
+    if (!m_Record)
+        return m_RealDevice->CopyComputeBufferCount(source, destination, byteOffset);
+    Record(kGfxCmd_CopyComputeBufferCount, false, source, destination, byteOffset);
+}
+void GfxDeviceClient::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
+{
+    if (!m_Record)
+        return m_RealDevice->CopyBuffer(source, destination);
+    Record(kGfxCmd_CopyBuffer, false, source, destination);
+}
+
+// Readback records: callers hold the client's record in every path; its real record is
+// made at once without recording, else by the render thread, which also deletes it. A
+// display list that makes, asks, updates or deletes a record runs once: a replay would make
+// a second real record, reissue a stale request number or delete the record twice.
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
+{
+    ThreadedAsyncReadbackData* proxy = NuvroNew<ThreadedAsyncReadbackData>(kMemGfxThread);
+    if (!m_Record)
+        proxy->real = m_RealDevice->CreateAsyncReadbackData();
+    else
+    {
+        m_CurrentContext->oneShot = true;
+        Record(kGfxCmd_CreateAsyncReadbackData, true, proxy);
+    }
+    return proxy;
+}
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (proxy == nullptr)
+        return;
+    if (m_Record)
+    {
+        m_CurrentContext->oneShot = true;
+        return Record(kGfxCmd_DeleteAsyncReadbackData, true, proxy);
+    }
+    m_RealDevice->DeleteAsyncReadbackData(proxy->real);
+    NuvroDelete(proxy, kMemGfxThread);
+}
+void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (proxy == nullptr)
+        return;
+    if (!m_Record)
+    {
+        m_RealDevice->RequestAsyncReadback(proxy->real, request);
+        if (proxy->real != nullptr)
+            proxy->status = proxy->real->status;
+        return;
+    }
+    m_CurrentContext->oneShot = true;
+    ++proxy->requestCount;
+    Record(kGfxCmd_RequestAsyncReadback, true, proxy, request, proxy->requestCount);
+    proxy->status = ThreadedAsyncReadbackData::kPending;
+}
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (proxy == nullptr)
+        return;
+    if (!m_Record)
+    {
+        m_RealDevice->UpdateAsyncReadbackData(proxy->real);
+        if (proxy->real != nullptr)
+            proxy->status = proxy->real->status;
+        return;
+    }
+    if (proxy->lastFinished.load(std::memory_order_acquire) == proxy->requestCount)
+        proxy->status = proxy->workerStatus.load(std::memory_order_acquire);
+    if (proxy->status != ThreadedAsyncReadbackData::kPending)
+        return;
+    m_CurrentContext->oneShot = true;
+    // Our callers never ask to wait; the flag keeps the worker's side whole.
+    Record(kGfxCmd_UpdateAsyncReadbackData, true, proxy, false, proxy->requestCount);
+}
+
+void GfxDeviceClient::SetRandomWriteTarget(int index, TextureID texture, int mipLevel)
+{
+    m_RandomWriteTargets = true;
+    if (!m_Record)
+        return m_RealDevice->SetRandomWriteTarget(index, texture, mipLevel);
+    Record(kGfxCmd_SetRandomWriteTarget, false, int32_t(index), texture, int32_t(mipLevel));
+}
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer)
+{
+    m_RandomWriteTargets = true;
+    if (!m_Record)
+        return m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+    Record(kGfxCmd_SetRandomWriteTargetBuffer, false, int32_t(index), buffer);
+}
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargets = false;
+    if (!m_Record)
+        return m_RealDevice->ClearRandomWriteTargets();
+    Record(kGfxCmd_ClearRandomWriteTargets, false);
+}
+bool GfxDeviceClient::HasRandomWriteTargets() const { return m_RandomWriteTargets && GetGraphicsCaps().maxRandomWriteTargets > 0; }
+
+namespace
+{
+ClientComputeProgram* ComputeCell(ComputeProgramHandle program) { return reinterpret_cast<ClientComputeProgram*>(program); }
+ClientComputeConstantBuffer* ConstantBufferRecord(ComputeConstantBufferHandle handle) { return reinterpret_cast<ClientComputeConstantBuffer*>(handle); }
+
+template<typename T>
+void WriteResourceArray(GfxCommandWriter& writer, const T* values, uint32_t count)
+{
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    if (count == 0)
+        return;
+    if (values != nullptr)
+    {
+        writer.WriteArray(values, count);
+        return;
+    }
+    // A missing array is read as zeros.
+    void* slot = writer.ReserveSlot(static_cast<uint32_t>(sizeof(T)) * count, GfxCommandSlot<T>::kAlignment);
+    std::memset(slot, 0, sizeof(T) * count);
+}
+}
+
+// Compute programs: the handle callers hold is the address of a cell the client makes in
+// every path; the program in it is made at once without recording, else by the render
+// thread, which also destroys it and frees the cell.
+// Lists that create or destroy programs or constant buffers run once, for the same reason.
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label)
+{
+    ClientComputeProgram* cell = NuvroNew<ClientComputeProgram>(kMemGfxThread);
+    if (!m_Record)
+    {
+        cell->real = m_RealDevice->CreateComputeProgram(code, codeSize, label);
+        return reinterpret_cast<ComputeProgramHandle>(cell);
+    }
+    m_CurrentContext->oneShot = true;
+    const uint64_t nameLength = label != nullptr ? std::strlen(label) + 1 : 0;
+    const uint64_t bytes = code != nullptr ? uint64_t(codeSize) : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_CreateComputeProgram);
+    writer.Write(cell);
+    writer.Write(nameLength);
+    writer.Write(bytes);
+    if (nameLength > 0)
+        writer.WriteArray(label, static_cast<uint32_t>(nameLength));
+    if (bytes > 0)
+        writer.WriteBufferData(code, static_cast<uint32_t>(bytes), false);
+    else
+        writer.Submit();
+    return reinterpret_cast<ComputeProgramHandle>(cell);
+}
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    if (program == 0)
+        return;
+    ClientComputeProgram* cell = ComputeCell(program);
+    program = 0;
+    if (m_Record)
+    {
+        m_CurrentContext->oneShot = true;
+        return Record(kGfxCmd_DestroyComputeProgram, true, cell);
+    }
+    m_RealDevice->DestroyComputeProgram(cell->real);
+    NuvroDelete(cell, kMemGfxThread);
+}
+// The caller reads the resolved record at once: the render thread fills it through the
+// live ring.
 void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelRecord& kernel, bool& resourcesResolved)
 {
-    NUVRO_ON_REAL(ResolveComputeProgramResources(program, kernel, resourcesResolved));
+    if (program == 0)
+        return;
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ResolveComputeProgramResources(ComputeCell(program)->real, kernel, resourcesResolved);
+    GfxCommandWriter writer = MainWriter();
+    writer.WriteCommand(kGfxCmd_ResolveComputeProgramResources);
+    writer.Write(ComputeCell(program));
+    writer.Write(&kernel);
+    writer.Write(&resourcesResolved);
+    writer.Submit();
+    m_Worker->WaitForCompletion();
 }
-void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* outHandles) { NUVRO_ON_REAL(CreateComputeConstantBuffers(count, sizes, outHandles)); }
-void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) { NUVRO_ON_REAL(DestroyComputeConstantBuffers(count, handles)); }
+// Constant buffers: the handles callers hold are client records carrying the size; the
+// real buffers are made and destroyed at once without recording, else on the render thread.
+void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* outHandles)
+{
+    count = std::clamp(count, 0, kMaxComputeConstantBuffers);
+    ClientComputeConstantBuffer* records[kMaxComputeConstantBuffers] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        records[i] = NuvroNew<ClientComputeConstantBuffer>(kMemGfxThread);
+        records[i]->size = sizes[i];
+        outHandles[i] = reinterpret_cast<ComputeConstantBufferHandle>(records[i]);
+    }
+    if (count == 0)
+        return;
+    if (m_Record)
+    {
+        m_CurrentContext->oneShot = true;
+        Record(kGfxCmd_CreateComputeConstantBuffers, false, uint32_t(count));
+        Writer().WriteArray(records, static_cast<uint32_t>(count));
+        Writer().Submit();
+        return;
+    }
+    ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
+    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+    for (int i = 0; i < count; ++i)
+        records[i]->real = real[i];
+}
+void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles)
+{
+    count = std::clamp(count, 0, kMaxComputeConstantBuffers);
+    ClientComputeConstantBuffer* records[kMaxComputeConstantBuffers] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        records[i] = ConstantBufferRecord(handles[i]);
+        handles[i] = 0;
+    }
+    if (count == 0)
+        return;
+    if (m_Record)
+    {
+        m_CurrentContext->oneShot = true;
+        Record(kGfxCmd_DestroyComputeConstantBuffers, false, uint32_t(count));
+        Writer().WriteArray(records, static_cast<uint32_t>(count));
+        Writer().Submit();
+        return;
+    }
+    DestroyConstantBufferRecords(*m_RealDevice, count, records);
+}
+void DestroyConstantBufferRecords(GfxDevice& device, int count, ClientComputeConstantBuffer* const* records)
+{
+    ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
+    int realCount = 0;
+    for (int i = 0; i < count && i < kMaxComputeConstantBuffers; ++i)
+    {
+        if (records[i] == nullptr)
+            continue;
+        real[realCount++] = records[i]->real;
+        NuvroDelete(records[i], kMemGfxThread);
+    }
+    if (realCount > 0)
+        device.DestroyComputeConstantBuffers(realCount, real);
+}
 void GfxDeviceClient::SetComputeUniformParam(ComputeProgramHandle program, const ComputeProgramParameter& parameter, size_t byteSize, const void* data)
 {
-    NUVRO_ON_REAL(SetComputeUniformParam(program, parameter, byteSize, data));
+    if (program == 0)
+        return;
+    NUVRO_ON_REAL(SetComputeUniformParam(ComputeCell(program)->real, parameter, byteSize, data));
 }
 void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const ComputeConstantBufferHandle* handles, uint32_t dirtyMask, size_t totalSize, const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints)
 {
-    NUVRO_ON_REAL(UpdateComputeConstantBuffers(count, handles, dirtyMask, totalSize, data, sizes, offsets, bindPoints));
+    count = std::clamp(count, 0, kMaxComputeConstantBuffers);
+    if (count == 0)
+        return;
+    if (!m_Record)
+    {
+        ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
+        for (int i = 0; i < count; ++i)
+            real[i] = handles[i] != 0 ? ConstantBufferRecord(handles[i])->real : 0;
+        return m_RealDevice->UpdateComputeConstantBuffers(count, real, dirtyMask, totalSize, data, sizes, offsets, bindPoints);
+    }
+    m_CurrentContext->oneShot = true;
+    const uint64_t bytes = data != nullptr ? uint64_t(totalSize) : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_UpdateComputeConstantBuffers);
+    writer.Write(uint32_t(count));
+    writer.Write(dirtyMask);
+    for (int i = 0; i < count; ++i)
+    {
+        writer.Write(ConstantBufferRecord(handles[i]));
+        writer.Write(sizes[i]);
+        writer.Write(offsets[i]);
+        writer.Write(int32_t(bindPoints[i]));
+    }
+    writer.Write(bytes);
+    if (bytes > 0)
+        writer.WriteBufferData(data, static_cast<uint32_t>(bytes), false);
+    else
+        writer.Submit();
 }
-void GfxDeviceClient::BindComputeResourceList(const ComputeResourceList& resources) { NUVRO_ON_REAL(BindComputeResourceList(resources)); }
-void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program) { NUVRO_ON_REAL(UpdateComputeResources(program)); }
-void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) { NUVRO_ON_REAL(DispatchComputeProgram(program, groupsX, groupsY, groupsZ)); }
-void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset) { NUVRO_ON_REAL(DispatchComputeProgramIndirect(program, arguments, byteOffset)); }
+// The table goes by value, each section its count and then its arrays; the render thread
+// reads the arrays where they lie.
+void GfxDeviceClient::BindComputeResourceList(const ComputeResourceList& resources)
+{
+    if (!m_Record)
+        return m_RealDevice->BindComputeResourceList(resources);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_BindComputeResourceList);
+    writer.Write(resources.textureCount);
+    WriteResourceArray(writer, resources.textureIDs, resources.textureCount);
+    WriteResourceArray(writer, resources.textureDimensions, resources.textureCount);
+    WriteResourceArray(writer, resources.textureBindPoints, resources.textureCount);
+    WriteResourceArray(writer, resources.textureSamplerBindPoints, resources.textureCount);
+    writer.Write(resources.builtinSamplerCount);
+    WriteResourceArray(writer, resources.builtinSamplers, resources.builtinSamplerCount);
+    WriteResourceArray(writer, resources.builtinSamplerBindPoints, resources.builtinSamplerCount);
+    writer.Write(resources.bufferCount);
+    WriteResourceArray(writer, resources.bufferHandles, resources.bufferCount);
+    WriteResourceArray(writer, resources.bufferBindPoints, resources.bufferCount);
+    WriteResourceArray(writer, resources.bufferExtras, resources.bufferCount);
+    writer.Write(resources.uavCount);
+    WriteResourceArray(writer, resources.uavBufferHandles, resources.uavCount);
+    WriteResourceArray(writer, resources.uavTextureIDs, resources.uavCount);
+    WriteResourceArray(writer, resources.uavDimensions, resources.uavCount);
+    if (resources.uavCount > 0)
+    {
+        uint8_t* mips = static_cast<uint8_t*>(writer.ReserveSlot(RoundUpToMultiple(resources.uavCount, 4), 4));
+        std::memset(mips, 0, RoundUpToMultiple(resources.uavCount, 4));
+        if (resources.uavMipLevels != nullptr)
+            std::memcpy(mips, resources.uavMipLevels, resources.uavCount);
+    }
+    WriteResourceArray(writer, resources.uavBindPoints, resources.uavCount);
+    WriteResourceArray(writer, resources.uavExtras, resources.uavCount);
+}
+void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program)
+{
+    if (program == 0)
+        return;
+    if (!m_Record)
+        return m_RealDevice->UpdateComputeResources(ComputeCell(program)->real);
+    Record(kGfxCmd_UpdateComputeResources, false, ComputeCell(program));
+}
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
+{
+    if (program == 0)
+        return;
+    if (!m_Record)
+        return m_RealDevice->DispatchComputeProgram(ComputeCell(program)->real, groupsX, groupsY, groupsZ);
+    Record(kGfxCmd_DispatchComputeProgram, true, ComputeCell(program), groupsX, groupsY, groupsZ);
+}
+void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset)
+{
+    if (program == 0)
+        return;
+    if (!m_Record)
+        return m_RealDevice->DispatchComputeProgramIndirect(ComputeCell(program)->real, arguments, byteOffset);
+    Record(kGfxCmd_DispatchComputeProgramIndirect, true, ComputeCell(program), arguments, byteOffset);
+}
 // GPU samples: the sample queue keeps a record until the real device has answered for it,
 // which happens only after the render thread has run every command written before.
 void GfxDeviceClient::SetGpuSampleState(GpuSampleRecord* sample, int state)
@@ -1932,12 +2271,29 @@ void GfxDeviceClient::ReleaseGpuFence(GpuFenceNode* fence)
         return m_RealDevice->ReleaseGpuFence(fence);
     NUVRO_ON_REAL(ReleaseGpuFence(fence));
 }
-void GfxDeviceClient::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) { NUVRO_ON_REAL(DrawProcedural(topology, vertexCount, instanceCount)); }
-void GfxDeviceClient::DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) { NUVRO_ON_REAL(DrawProceduralIndirect(topology, arguments, byteOffset)); }
-void GfxDeviceClient::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount) { NUVRO_ON_REAL(DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount)); }
+void GfxDeviceClient::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (!m_Record)
+        return m_RealDevice->DrawProcedural(topology, vertexCount, instanceCount);
+    Record(kGfxCmd_DrawProcedural, true, int32_t(topology), int32_t(vertexCount), int32_t(instanceCount));
+}
+void GfxDeviceClient::DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset)
+{
+    if (!m_Record)
+        return m_RealDevice->DrawProceduralIndirect(topology, arguments, byteOffset);
+    Record(kGfxCmd_DrawProceduralIndirect, true, int32_t(topology), arguments, byteOffset);
+}
+void GfxDeviceClient::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount)
+{
+    if (!m_Record)
+        return m_RealDevice->DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
+    Record(kGfxCmd_DrawProceduralIndexed, true, int32_t(topology), indexBuffer, int32_t(indexCount), int32_t(instanceCount));
+}
 void GfxDeviceClient::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset)
 {
-    NUVRO_ON_REAL(DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset));
+    if (!m_Record)
+        return m_RealDevice->DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset);
+    Record(kGfxCmd_DrawProceduralIndexedIndirect, true, int32_t(topology), indexBuffer, arguments, byteOffset);
 }
 void GfxDeviceClient::BindVRFramebuffer(int eye)
 {

@@ -449,3 +449,218 @@ TEST_F(GfxDeviceClientTest, SurfaceWrappersStandForTheSurfacesTheyWrap)
     real->DeallocRenderSurface(surface);
     delete client;
 }
+
+// Compute programs and constant buffers: callers hold the client's cells and records in
+// both paths, and every call reaches the real device with the real object behind them.
+// Null handles do nothing, a destroy zeroes the caller's handles and skips null entries,
+// and a program made without a name reaches the device without one.
+TEST_F(GfxDeviceClientTest, ComputeProgramsAndConstantBuffersReachTheRealObjects)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreadedClient})
+    {
+        SCOPED_TRACE(int(mode));
+        GfxDeviceClient* client = CreateClient(mode);
+        UploadRecordingDevice* real = s_LastDevice;
+        client->Finish();
+        const uint8_t code[] = {1, 2, 3, 4, 5};
+        ComputeProgramHandle named = client->CreateComputeProgram(code, 5, "blur");
+        ComputeProgramHandle unnamed = client->CreateComputeProgram(code, 3, nullptr);
+        ComputeKernelRecord kernel;
+        bool resolved = false;
+        client->ResolveComputeProgramResources(named, kernel, resolved);
+        EXPECT_TRUE(resolved) << "answered before the call returns";
+        client->DispatchComputeProgram(unnamed, 1, 2, 3);
+        ComputeProgramHandle none = 0;
+        client->DispatchComputeProgram(none, 9, 9, 9);
+        client->DispatchComputeProgramIndirect(none, nullptr, 9);
+        client->UpdateComputeResources(none);
+        client->ResolveComputeProgramResources(none, kernel, resolved);
+        client->DestroyComputeProgram(none);
+        client->DispatchComputeProgramIndirect(named, nullptr, 16);
+        client->UpdateComputeResources(named);
+
+        const uint32_t sizes[3] = {16, 32, 64};
+        const uint32_t offsets[3] = {0, 16, 48};
+        const int bindPoints[3] = {0, 1, 2};
+        ComputeConstantBufferHandle buffers[3] = {};
+        client->CreateComputeConstantBuffers(3, sizes, buffers);
+        const uint8_t data[8] = {1, 1, 1, 1, 2, 2, 2, 2};
+        client->UpdateComputeConstantBuffers(3, buffers, 5, sizeof(data), data, sizes, offsets, bindPoints);
+        client->UpdateComputeConstantBuffers(0, buffers, 5, sizeof(data), data, sizes, offsets, bindPoints);
+        ComputeConstantBufferHandle destroyed[3] = {buffers[0], 0, buffers[2]};
+        client->DestroyComputeConstantBuffers(3, destroyed);
+        EXPECT_EQ(destroyed[0] | destroyed[1] | destroyed[2], 0u);
+        client->DestroyComputeConstantBuffers(1, &buffers[1]);
+        EXPECT_EQ(buffers[1], 0u);
+        client->DestroyComputeProgram(named);
+        EXPECT_EQ(named, 0u) << "the caller's handle is cleared";
+        client->DestroyComputeProgram(unnamed);
+        client->Finish();
+
+        EXPECT_EQ(real->names, (std::vector<std::string>{"blur", "<null>"}));
+        const std::vector<int64_t> expected = {
+            -1, 5, 15, -1, 3, 6,  // the two programs, code copied
+            -1, 100,  // resolve
+            -1, 101, 1, 2, 3,  // dispatch
+            -1, 100, 16,  // indirect dispatch
+            -1, 100,  // resources
+            -1, 3, 5, 8, 12, 1016, 16, 0, 0, 1032, 32, 16, 1, 1064, 64, 48, 2,  // update
+            -1, 1016, 1064,  // the null entry is skipped
+            -1, 1032,
+            -1, 100, -1, 101,  // program destruction
+        };
+        EXPECT_EQ(real->computeValues, expected);
+        EXPECT_EQ(real->CountCalls("CreateComputeConstantBuffers"), 1);
+        EXPECT_EQ(real->CountCalls("UpdateComputeConstantBuffers"), 1);
+        delete client;
+    }
+}
+
+// A readback record's status follows its latest request: pending as soon as a request is
+// recorded, final only once the render thread has published the latest request number;
+// an update of a finished record records nothing. Without recording, the real status is
+// copied in at once.
+TEST_F(GfxDeviceClientTest, ReadbackStatusFollowsTheLatestRequest)
+{
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    real->readbackStatus = 0;
+    GfxAsyncReadbackData* data = client->CreateAsyncReadbackData();
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kUnsupported);
+    AsyncReadbackRequest request;
+    request.width = 8;
+    request.mipLevel = 2;
+    client->RequestAsyncReadback(data, request);
+    EXPECT_EQ(data->status, 1);
+    client->RequestAsyncReadback(data, request);
+    EXPECT_EQ(data->status, 1);
+    client->Finish();
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    EXPECT_EQ(proxy->lastFinished.load(), 2);
+    EXPECT_EQ(proxy->workerStatus.load(), 0);
+
+    // As if the render thread had published only the first request so far.
+    proxy->lastFinished.store(1);
+    client->UpdateAsyncReadbackData(data);
+    EXPECT_EQ(data->status, 1) << "the first request's status is not taken";
+    client->Finish();
+    client->UpdateAsyncReadbackData(data);
+    EXPECT_EQ(data->status, 0);
+    client->UpdateAsyncReadbackData(data);
+    client->DeleteAsyncReadbackData(data);
+    client->Finish();
+    EXPECT_EQ(CallsAmong(real->Calls(), {"CreateAsyncReadbackData", "RequestAsyncReadback", "UpdateAsyncReadbackData", "DeleteAsyncReadbackData"}),
+        (std::vector<std::string>{"CreateAsyncReadbackData", "RequestAsyncReadback", "RequestAsyncReadback", "UpdateAsyncReadbackData", "DeleteAsyncReadbackData"}));
+    EXPECT_EQ(real->computeValues, (std::vector<int64_t>{-1, 8, 2, -1, 8, 2}));
+    delete client;
+
+    client = CreateClient(kGfxThreadingModeNonThreadedClient);
+    real = s_LastDevice;
+    real->readbackStatus = 4;
+    data = client->CreateAsyncReadbackData();
+    client->RequestAsyncReadback(data, request);
+    EXPECT_EQ(data->status, 4);
+    real->readbackStatus = 0;
+    client->UpdateAsyncReadbackData(data);
+    EXPECT_EQ(data->status, 0);
+    client->DeleteAsyncReadbackData(data);
+    EXPECT_EQ(real->CountCalls("DeleteAsyncReadbackData"), 1);
+    delete client;
+}
+
+// Compute buffers, random-write targets, resource tables and procedural draws reach the
+// render thread in their order with what the caller may reuse copied; a buffer read is
+// answered before the call returns. A display list of draws is kept and replayed; one
+// that writes buffer data runs once.
+TEST_F(GfxDeviceClientTest, ComputeBuffersTablesAndProceduralDrawsCrossInOrder)
+{
+    GetGraphicsCaps().maxRandomWriteTargets = 8;
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    client->SetComputeBufferData(nullptr, bytes, sizeof(bytes), 8);
+    bytes[0] = 100;  // the caller may reuse its memory at once
+    client->SetComputeBufferData(nullptr, nullptr, 16, 0);
+    uint8_t readBack[3] = {};
+    client->GetComputeBufferData(nullptr, readBack, sizeof(readBack), 5);
+    EXPECT_EQ(readBack[2], 7);
+    EXPECT_TRUE(real->computeReadOnRenderThread);
+    client->SetComputeBufferCounterValue(nullptr, 42);
+    client->CopyComputeBufferCount(nullptr, nullptr, 12);
+    client->CopyBuffer(nullptr, nullptr);
+    EXPECT_FALSE(client->HasRandomWriteTargets());
+    client->SetRandomWriteTarget(1, TextureID(7), 2);
+    EXPECT_TRUE(client->HasRandomWriteTargets());
+    client->SetRandomWriteTargetBuffer(3, nullptr);
+
+    const int32_t textureIDs[2] = {1, 2}, textureDims[2] = {2, 2}, textureBinds[2] = {0, 1}, samplerBinds[2] = {5, 6};
+    const uint32_t builtins[1] = {9};
+    const int32_t builtinBinds[1] = {11};
+    const int32_t bufferHandles[2] = {3, 4}, bufferBinds[2] = {0, 1};
+    const uint64_t bufferExtras[2] = {1, 0x100000000ull};
+    const int32_t uavBuffers[3] = {0, 0, 5}, uavTextures[3] = {1, 2, 0}, uavDims[3] = {2, 2, 0}, uavBinds[3] = {0, 1, 2};
+    const uint8_t uavMips[3] = {0, 1, 3};
+    const uint64_t uavExtras[3] = {0, 0, 0x200000000ull};
+    const ComputeResourceList list{
+        .textureCount = 2,
+        .textureIDs = textureIDs,
+        .textureDimensions = textureDims,
+        .textureBindPoints = textureBinds,
+        .textureSamplerBindPoints = samplerBinds,
+        .builtinSamplerCount = 1,
+        .builtinSamplers = builtins,
+        .builtinSamplerBindPoints = builtinBinds,
+        .bufferCount = 2,
+        .bufferHandles = bufferHandles,
+        .bufferBindPoints = bufferBinds,
+        .bufferExtras = bufferExtras,
+        .uavCount = 3,
+        .uavBufferHandles = uavBuffers,
+        .uavTextureIDs = uavTextures,
+        .uavDimensions = uavDims,
+        .uavMipLevels = uavMips,
+        .uavBindPoints = uavBinds,
+        .uavExtras = uavExtras,
+    };
+    client->BindComputeResourceList(list);
+    client->DrawProcedural(GfxPrimitiveType(1), 6, 2);
+    client->DrawProceduralIndirect(GfxPrimitiveType(2), nullptr, 20);
+    client->DrawProceduralIndexed(nullptr, GfxPrimitiveType(3), 12, 4);
+    client->DrawProceduralIndexedIndirect(nullptr, GfxPrimitiveType(4), nullptr, 24);
+    client->ClearRandomWriteTargets();
+    EXPECT_FALSE(client->HasRandomWriteTargets());
+    client->Finish();
+    const std::vector<int64_t> expected = {
+        -1, 4, 8, 10, -1, 0, 0, 0,  // data copied at the call; no data sends no block
+        -1, 3, 5,  // read
+        -1, 42, -1, 12, -1,  // counter, count copy, buffer copy
+        -1, 1, 7, 2, -1, 3,  // random-write targets
+        -1, 2, 6, 1, 11, 2, int64_t(0x100000000ull), 3, 3, 2, int64_t(0x200000000ull),  // the table
+        -1, 1, 6, 2, -1, 2, 20, -1, 3, 12, 4, -1, 4, 24,  // procedural draws
+    };
+    EXPECT_EQ(real->computeValues, expected);
+    EXPECT_EQ(CallsAmong(real->Calls(), {"DrawProceduralIndexedIndirect", "ClearRandomWriteTargets"}), (std::vector<std::string>{"DrawProceduralIndexedIndirect", "ClearRandomWriteTargets"}));
+
+    ASSERT_TRUE(client->BeginRecording());
+    client->DrawProcedural(GfxPrimitiveType(1), 3, 1);
+    GfxDisplayList* drawList = nullptr;
+    ASSERT_TRUE(client->EndRecording(&drawList, nullptr));
+    drawList->Call(nullptr);
+    drawList->Release();
+    ASSERT_TRUE(client->BeginRecording());
+    client->SetComputeBufferData(nullptr, bytes, sizeof(bytes), 0);
+    GfxDisplayList* dataList = nullptr;
+    EXPECT_FALSE(client->EndRecording(&dataList, nullptr));
+    client->Finish();
+    EXPECT_EQ(real->CountCalls("DrawProcedural"), 3);
+    EXPECT_EQ(real->CountCalls("SetComputeBufferData"), 3);
+
+    GetGraphicsCaps().maxRandomWriteTargets = 0;
+    client->SetRandomWriteTarget(0, TextureID(1), 0);
+    EXPECT_FALSE(client->HasRandomWriteTargets()) << "a device without random-write targets has none";
+    delete client;
+}

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Runtime/GfxDevice/RecordingGfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 class UploadRecordingDevice : public RecordingGfxThreadableDevice
@@ -197,6 +199,106 @@ public:
     void UnbindVRFramebuffer() override { Record("UnbindVRFramebuffer"); }
     void SetSinglePassStereo(int mode) override { Record("SetSinglePassStereo"); values.push_back(mode); }
     void NotifyVRDevice(int request, intptr_t argument) override { Record("NotifyVRDevice"); values.insert(values.end(), {request, int64_t(argument)}); }
+    // Compute, readback and procedural draws: logged with the values a test checks. Programs
+    // and constant buffers get numbers of their own, so a test sees which real object a
+    // call was handed.
+    std::vector<int64_t> computeValues;
+    void NoteCompute(const char* name, std::initializer_list<int64_t> items)
+    {
+        Record(name);
+        computeValues.push_back(-1);
+        computeValues.insert(computeValues.end(), items);
+    }
+    void SetComputeBufferData(GfxBuffer*, const void* data, size_t size, size_t offset) override
+    {
+        NoteCompute("SetComputeBufferData", {int64_t(size), int64_t(offset), int64_t(Sum(static_cast<const uint8_t*>(data), size))});
+    }
+    bool computeReadOnRenderThread = false;
+    void GetComputeBufferData(GfxBuffer*, void* destination, size_t size, size_t offset) override
+    {
+        NoteCompute("GetComputeBufferData", {int64_t(size), int64_t(offset)});
+        computeReadOnRenderThread = IsRenderThread();
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*>(destination)[i] = uint8_t(offset + i);
+    }
+    void SetComputeBufferCounterValue(GfxBuffer*, uint32_t value) override { NoteCompute("SetComputeBufferCounterValue", {value}); }
+    void CopyComputeBufferCount(GfxBuffer*, GfxBuffer*, uint32_t byteOffset) override { NoteCompute("CopyComputeBufferCount", {byteOffset}); }
+    void CopyBuffer(GfxBuffer*, GfxBuffer*) override { NoteCompute("CopyBuffer", {}); }
+    // What a request or an update leaves in the real record's status.
+    int32_t readbackStatus = 0;
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override { Record("CreateAsyncReadbackData"); return RecordingGfxThreadableDevice::CreateAsyncReadbackData(); }
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override { Record("DeleteAsyncReadbackData"); RecordingGfxThreadableDevice::DeleteAsyncReadbackData(data); }
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request) override
+    {
+        NoteCompute("RequestAsyncReadback", {request.width, request.mipLevel});
+        data->status = readbackStatus;
+    }
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data) override
+    {
+        Record("UpdateAsyncReadbackData");
+        data->status = readbackStatus;
+    }
+    void SetRandomWriteTarget(int index, TextureID texture, int mipLevel) override { NoteCompute("SetRandomWriteTarget", {index, texture.m_ID, mipLevel}); }
+    void SetRandomWriteTargetBuffer(int index, GfxBuffer*) override { NoteCompute("SetRandomWriteTargetBuffer", {index}); }
+    void ClearRandomWriteTargets() override { Record("ClearRandomWriteTargets"); }
+    ComputeProgramHandle nextComputeProgram = 100;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label) override
+    {
+        NoteName("CreateComputeProgram", label);
+        computeValues.insert(computeValues.end(), {-1, int64_t(codeSize), int64_t(Sum(code, codeSize))});
+        return nextComputeProgram++;
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& program) override
+    {
+        NoteCompute("DestroyComputeProgram", {int64_t(program)});
+        program = 0;
+    }
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelRecord&, bool& resourcesResolved) override
+    {
+        NoteCompute("ResolveComputeProgramResources", {int64_t(program)});
+        resourcesResolved = true;
+    }
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* outHandles) override
+    {
+        Record("CreateComputeConstantBuffers");
+        for (int i = 0; i < count; ++i)
+            outHandles[i] = 1000 + sizes[i];
+    }
+    void DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) override
+    {
+        NoteCompute("DestroyComputeConstantBuffers", {});
+        for (int i = 0; i < count; ++i)
+            computeValues.push_back(int64_t(handles[i]));
+    }
+    void UpdateComputeConstantBuffers(int count, const ComputeConstantBufferHandle* handles, uint32_t dirtyMask, size_t totalSize, const uint8_t* data, const uint32_t* sizes,
+        const uint32_t* offsets, const int* bindPoints) override
+    {
+        NoteCompute("UpdateComputeConstantBuffers", {count, dirtyMask, int64_t(totalSize), int64_t(Sum(data, totalSize))});
+        for (int i = 0; i < count; ++i)
+            computeValues.insert(computeValues.end(), {int64_t(handles[i]), sizes[i], offsets[i], bindPoints[i]});
+    }
+    void BindComputeResourceList(const ComputeResourceList& list) override
+    {
+        NoteCompute("BindComputeResourceList", {list.textureCount, list.textureSamplerBindPoints[list.textureCount - 1], list.builtinSamplerCount,
+            list.builtinSamplerBindPoints[list.builtinSamplerCount - 1], list.bufferCount, int64_t(list.bufferExtras[list.bufferCount - 1]), list.uavCount,
+            list.uavMipLevels[list.uavCount - 1], list.uavBindPoints[list.uavCount - 1], int64_t(list.uavExtras[list.uavCount - 1])});
+    }
+    void UpdateComputeResources(ComputeProgramHandle program) override { NoteCompute("UpdateComputeResources", {int64_t(program)}); }
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override { NoteCompute("DispatchComputeProgram", {int64_t(program), x, y, z}); }
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer*, uint32_t byteOffset) override
+    {
+        NoteCompute("DispatchComputeProgramIndirect", {int64_t(program), byteOffset});
+    }
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override { NoteCompute("DrawProcedural", {int64_t(topology), vertexCount, instanceCount}); }
+    void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer*, uint32_t byteOffset) override { NoteCompute("DrawProceduralIndirect", {int64_t(topology), byteOffset}); }
+    void DrawProceduralIndexed(GfxBuffer*, GfxPrimitiveType topology, int indexCount, int instanceCount) override
+    {
+        NoteCompute("DrawProceduralIndexed", {int64_t(topology), indexCount, instanceCount});
+    }
+    void DrawProceduralIndexedIndirect(GfxBuffer*, GfxPrimitiveType topology, GfxBuffer*, uint32_t byteOffset) override
+    {
+        NoteCompute("DrawProceduralIndexedIndirect", {int64_t(topology), byteOffset});
+    }
     // Property sheets: the first float of each sheet, read while the call runs.
     std::vector<float> copiedSheetFloats;
     std::vector<float> sharedSheetFloats;

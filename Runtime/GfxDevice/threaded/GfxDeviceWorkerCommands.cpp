@@ -1,7 +1,9 @@
 // The worker's side of every command: read the payload in the writer's order, then act
 // on the real device. Proxies are replaced by the real objects they hold.
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/TimerConversion.h"
+#include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -37,13 +40,14 @@ std::vector<T> CopyArray(GfxCommandReader& reader, uint32_t count)
     return values;
 }
 
-// The commands that carry one value: the call runs only when the stream held it whole.
-template<typename T, typename Call>
+// The commands that carry a few plain values: they are read in order, and the call runs
+// only when the stream held them whole.
+template<typename... T, typename Call>
 void ReadThenCall(GfxCommandReader& reader, Call call)
 {
-    const T value = reader.Read<T>();
+    const std::tuple<T...> values{reader.Read<T>()...};
     if (!reader.IsBroken())
-        call(value);
+        std::apply(call, values);
 }
 
 // A debug name as the client wrote it: its length with the terminator (0 for none), then
@@ -58,6 +62,18 @@ const char* ReadName(GfxCommandReader& reader)
         return nullptr;
     }
     return name;
+}
+
+// A client record whose real object goes first: `destroy` lets go of that, then the
+// record is freed.
+template<typename Cell, typename Destroy>
+void DestroyClientCell(GfxCommandReader& reader, Destroy destroy)
+{
+    Cell* cell = reader.Read<Cell*>();
+    if (reader.IsBroken() || cell == nullptr)
+        return;
+    destroy(*cell);
+    NuvroDelete(cell, kMemGfxThread);
 }
 
 // A state object the client made a proxy for: the real one is created from the proxy's
@@ -696,6 +712,212 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
                 device.NotifyVRDevice(request, static_cast<intptr_t>(argument));
             break;
         }
+        case kGfxCmd_SetComputeBufferData:
+        {
+            GfxBuffer* buffer = reader.Read<GfxBuffer*>();
+            const uint64_t size = reader.Read<uint64_t>();
+            const uint64_t offset = reader.Read<uint64_t>();
+            const void* data = size > 0 ? ReadBufferData(reader, static_cast<uint32_t>(size), false) : nullptr;
+            if (!reader.IsBroken())
+                device.SetComputeBufferData(buffer, data, size, offset);
+            if (size > 0)
+                ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_GetComputeBufferData:
+        {
+            GfxBuffer* buffer = reader.Read<GfxBuffer*>();
+            const uint64_t size = reader.Read<uint64_t>();
+            const uint64_t offset = reader.Read<uint64_t>();
+            void* destination = reader.Read<void*>();
+            if (!reader.IsBroken())
+                device.GetComputeBufferData(buffer, destination, size, offset);
+            m_CompletionSemaphore.Signal();
+            break;
+        }
+        case kGfxCmd_SetComputeBufferCounterValue:
+            ReadThenCall<GfxBuffer*, uint32_t>(reader, [&](GfxBuffer* buffer, uint32_t value) { device.SetComputeBufferCounterValue(buffer, value); });
+            break;
+        case kGfxCmd_CopyComputeBufferCount:
+            ReadThenCall<GfxBuffer*, GfxBuffer*, uint32_t>(reader, [&](GfxBuffer* source, GfxBuffer* destination, uint32_t offset) { device.CopyComputeBufferCount(source, destination, offset); });
+            break;
+        case kGfxCmd_CopyBuffer:
+            ReadThenCall<GfxBuffer*, GfxBuffer*>(reader, [&](GfxBuffer* source, GfxBuffer* destination) { device.CopyBuffer(source, destination); });
+            break;
+        case kGfxCmd_CreateAsyncReadbackData:
+            ReadThenCall<ThreadedAsyncReadbackData*>(reader, [&](ThreadedAsyncReadbackData* proxy) { if (proxy != nullptr) proxy->real = device.CreateAsyncReadbackData(); });
+            break;
+        case kGfxCmd_DeleteAsyncReadbackData:
+            DestroyClientCell<ThreadedAsyncReadbackData>(reader, [&](ThreadedAsyncReadbackData& proxy) { device.DeleteAsyncReadbackData(proxy.real); });
+            break;
+        case kGfxCmd_RequestAsyncReadback:
+        case kGfxCmd_UpdateAsyncReadbackData:
+        {
+            ThreadedAsyncReadbackData* proxy = reader.Read<ThreadedAsyncReadbackData*>();
+            AsyncReadbackRequest request;
+            bool wait = false;
+            if (id == kGfxCmd_RequestAsyncReadback)
+                request = reader.Read<AsyncReadbackRequest>();
+            else
+                wait = reader.Read<bool>();
+            const int32_t number = reader.Read<int32_t>();
+            if (!reader.IsBroken() && proxy != nullptr)
+            {
+                if (id == kGfxCmd_RequestAsyncReadback)
+                    device.RequestAsyncReadback(proxy->real, request);
+                else
+                    device.UpdateAsyncReadbackData(proxy->real);
+                // The status first, then the number it belongs to (see the record).
+                proxy->workerStatus.store(proxy->real != nullptr ? proxy->real->status : GfxAsyncReadbackData::kUnsupported, std::memory_order_release);
+                proxy->lastFinished.store(number, std::memory_order_release);
+            }
+            if (wait)
+                m_CompletionSemaphore.Signal();
+            break;
+        }
+        case kGfxCmd_SetRandomWriteTarget:
+            ReadThenCall<int32_t, TextureID, int32_t>(reader, [&](int32_t index, TextureID texture, int32_t mip) { device.SetRandomWriteTarget(index, texture, mip); });
+            break;
+        case kGfxCmd_SetRandomWriteTargetBuffer:
+            ReadThenCall<int32_t, GfxBuffer*>(reader, [&](int32_t index, GfxBuffer* buffer) { device.SetRandomWriteTargetBuffer(index, buffer); });
+            break;
+        case kGfxCmd_ClearRandomWriteTargets: device.ClearRandomWriteTargets(); break;
+        case kGfxCmd_CreateComputeProgram:
+        {
+            ClientComputeProgram* cell = reader.Read<ClientComputeProgram*>();
+            const uint64_t nameLength = reader.Read<uint64_t>();
+            const uint64_t size = reader.Read<uint64_t>();
+            const char* name = nameLength > 0 ? reader.ReadArrayInPlace<char>(static_cast<uint32_t>(nameLength)) : nullptr;
+            if (name != nullptr && name[nameLength - 1] != '\0')
+                reader.MarkBroken();
+            const uint8_t* code = size > 0 ? static_cast<const uint8_t*>(ReadBufferData(reader, static_cast<uint32_t>(size), false)) : nullptr;
+            if (!reader.IsBroken() && cell != nullptr)
+                cell->real = device.CreateComputeProgram(code, size, name);
+            if (size > 0)
+                ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_DestroyComputeProgram:
+            DestroyClientCell<ClientComputeProgram>(reader, [&](ClientComputeProgram& cell) { device.DestroyComputeProgram(cell.real); });
+            break;
+        case kGfxCmd_ResolveComputeProgramResources:
+        {
+            ClientComputeProgram* cell = reader.Read<ClientComputeProgram*>();
+            ComputeKernelRecord* kernel = reader.Read<ComputeKernelRecord*>();
+            bool* resolved = reader.Read<bool*>();
+            if (!reader.IsBroken() && cell != nullptr && kernel != nullptr && resolved != nullptr)
+                device.ResolveComputeProgramResources(cell->real, *kernel, *resolved);
+            m_CompletionSemaphore.Signal();
+            break;
+        }
+        case kGfxCmd_CreateComputeConstantBuffers:
+        case kGfxCmd_DestroyComputeConstantBuffers:
+        {
+            const uint32_t count = std::min<uint32_t>(reader.Read<uint32_t>(), kMaxComputeConstantBuffers);
+            ClientComputeConstantBuffer* const* records = reader.ReadArrayInPlace<ClientComputeConstantBuffer*>(count);
+            if (reader.IsBroken() || records == nullptr)
+                break;
+            if (id == kGfxCmd_DestroyComputeConstantBuffers)
+            {
+                DestroyConstantBufferRecords(device, static_cast<int>(count), records);
+                break;
+            }
+            uint32_t sizes[kMaxComputeConstantBuffers] = {};
+            ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
+            for (uint32_t i = 0; i < count; ++i)
+                sizes[i] = records[i] != nullptr ? records[i]->size : 0;
+            device.CreateComputeConstantBuffers(static_cast<int>(count), sizes, real);
+            for (uint32_t i = 0; i < count; ++i)
+                if (records[i] != nullptr)
+                    records[i]->real = real[i];
+            break;
+        }
+        case kGfxCmd_UpdateComputeConstantBuffers:
+        {
+            const uint32_t count = std::min<uint32_t>(reader.Read<uint32_t>(), kMaxComputeConstantBuffers);
+            const uint32_t dirtyMask = reader.Read<uint32_t>();
+            ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
+            uint32_t sizes[kMaxComputeConstantBuffers] = {};
+            uint32_t offsets[kMaxComputeConstantBuffers] = {};
+            int bindPoints[kMaxComputeConstantBuffers] = {};
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const ClientComputeConstantBuffer* record = reader.Read<ClientComputeConstantBuffer*>();
+                real[i] = record != nullptr ? record->real : 0;
+                sizes[i] = reader.Read<uint32_t>();
+                offsets[i] = reader.Read<uint32_t>();
+                bindPoints[i] = reader.Read<int32_t>();
+            }
+            const uint64_t size = reader.Read<uint64_t>();
+            const uint8_t* data = size > 0 ? static_cast<const uint8_t*>(ReadBufferData(reader, static_cast<uint32_t>(size), false)) : nullptr;
+            if (!reader.IsBroken())
+                device.UpdateComputeConstantBuffers(static_cast<int>(count), real, dirtyMask, size, data, sizes, offsets, bindPoints);
+            if (size > 0)
+                ReleaseBufferData(reader);
+            break;
+        }
+        case kGfxCmd_BindComputeResourceList:
+        {
+            // The arrays are used where they lie in the stream.
+            ComputeResourceList list;
+            list.textureCount = reader.Read<uint32_t>();
+            list.textureIDs = reader.ReadArrayInPlace<int32_t>(list.textureCount);
+            list.textureDimensions = reader.ReadArrayInPlace<int32_t>(list.textureCount);
+            list.textureBindPoints = reader.ReadArrayInPlace<int32_t>(list.textureCount);
+            list.textureSamplerBindPoints = reader.ReadArrayInPlace<int32_t>(list.textureCount);
+            list.builtinSamplerCount = reader.Read<uint32_t>();
+            list.builtinSamplers = reader.ReadArrayInPlace<uint32_t>(list.builtinSamplerCount);
+            list.builtinSamplerBindPoints = reader.ReadArrayInPlace<int32_t>(list.builtinSamplerCount);
+            list.bufferCount = reader.Read<uint32_t>();
+            list.bufferHandles = reader.ReadArrayInPlace<int32_t>(list.bufferCount);
+            list.bufferBindPoints = reader.ReadArrayInPlace<int32_t>(list.bufferCount);
+            list.bufferExtras = reader.ReadArrayInPlace<uint64_t>(list.bufferCount);
+            list.uavCount = reader.Read<uint32_t>();
+            list.uavBufferHandles = reader.ReadArrayInPlace<int32_t>(list.uavCount);
+            list.uavTextureIDs = reader.ReadArrayInPlace<int32_t>(list.uavCount);
+            list.uavDimensions = reader.ReadArrayInPlace<int32_t>(list.uavCount);
+            list.uavMipLevels = list.uavCount > 0 ? reader.ReadArrayInPlace<uint8_t>(RoundUpToMultiple(list.uavCount, 4)) : nullptr;
+            list.uavBindPoints = reader.ReadArrayInPlace<int32_t>(list.uavCount);
+            list.uavExtras = reader.ReadArrayInPlace<uint64_t>(list.uavCount);
+            if (!reader.IsBroken())
+                device.BindComputeResourceList(list);
+            break;
+        }
+        case kGfxCmd_UpdateComputeResources:
+            ReadThenCall<ClientComputeProgram*>(reader, [&](const auto& cell) { if (cell != nullptr) device.UpdateComputeResources(cell->real); });
+            break;
+        case kGfxCmd_DispatchComputeProgram:
+            ReadThenCall<ClientComputeProgram*, uint32_t, uint32_t, uint32_t>(reader, [&](ClientComputeProgram* cell, uint32_t x, uint32_t y, uint32_t z) {
+                if (cell != nullptr)
+                    device.DispatchComputeProgram(cell->real, x, y, z);
+            });
+            break;
+        case kGfxCmd_DispatchComputeProgramIndirect:
+            ReadThenCall<ClientComputeProgram*, GfxBuffer*, uint32_t>(reader, [&](ClientComputeProgram* cell, GfxBuffer* arguments, uint32_t offset) {
+                if (cell != nullptr)
+                    device.DispatchComputeProgramIndirect(cell->real, arguments, offset);
+            });
+            break;
+        case kGfxCmd_DrawProcedural:
+            ReadThenCall<int32_t, int32_t, int32_t>(reader, [&](int32_t topology, int32_t vertexCount, int32_t instanceCount) {
+                device.DrawProcedural(static_cast<GfxPrimitiveType>(topology), vertexCount, instanceCount);
+            });
+            break;
+        case kGfxCmd_DrawProceduralIndirect:
+            ReadThenCall<int32_t, GfxBuffer*, uint32_t>(reader, [&](int32_t topology, GfxBuffer* arguments, uint32_t offset) {
+                device.DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), arguments, offset);
+            });
+            break;
+        case kGfxCmd_DrawProceduralIndexed:
+            ReadThenCall<int32_t, GfxBuffer*, int32_t, int32_t>(reader, [&](int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount) {
+                device.DrawProceduralIndexed(indexBuffer, static_cast<GfxPrimitiveType>(topology), indexCount, instanceCount);
+            });
+            break;
+        case kGfxCmd_DrawProceduralIndexedIndirect:
+            ReadThenCall<int32_t, GfxBuffer*, GfxBuffer*, uint32_t>(reader, [&](int32_t topology, GfxBuffer* indexBuffer, GfxBuffer* arguments, uint32_t offset) {
+                device.DrawProceduralIndexedIndirect(indexBuffer, static_cast<GfxPrimitiveType>(topology), arguments, offset);
+            });
+            break;
         case kGfxCmd_SetRenderTargets:
         {
             const auto setup = reader.Read<RenderTargetSetup>();
