@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/CameraMessages.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -598,6 +599,14 @@ Rectf Camera::GetRenderTargetSize() const
 {
     if (Texture* target = GetTargetTexture())
         return Rectf(0, 0, float(target->GetGPUWidth()), float(target->GetGPUHeight()));
+    const RenderSurfaceBase* color = m_TargetColorBuffer.object;
+    if (color != nullptr && !color->backBuffer)
+        return Rectf(0, 0, float(color->width), float(color->height));
+    int eyeWidth = 0, eyeHeight = 0;
+    if (GetStereoEnabled() && GetIVRDevice()->GetEyeTextureSize(eyeWidth, eyeHeight))
+        return Rectf(0, 0, float(eyeWidth), float(eyeHeight));
+    if (color != nullptr)
+        return Rectf(0, 0, float(color->width), float(color->height));
     Vector2f screen = s_ScreenSize();
     return Rectf(0, 0, screen.x, screen.y);
 }
@@ -634,31 +643,50 @@ Vector3f Camera::GetPosition()
     return Vector3f(0, 0, 0);
 }
 
-Vector3f Camera::WorldToScreenPoint(const Vector3f& p)
+const Matrix4x4f& Camera::GetEyeWorldToClipMatrix(int eye)
+{
+    return eye < kStereoscopicEyeMono ? GetStereoWorldToClipMatrix(eye) : GetWorldToClipMatrix();
+}
+
+Matrix4x4f Camera::GetEyeCameraToWorldMatrix(int eye)
+{
+    if (eye >= kStereoscopicEyeMono)
+        return GetCameraToWorldMatrix();
+    Matrix4x4f cameraToWorld;
+    Matrix4x4f::InvertAffine(GetStereoViewMatrix(eye), cameraToWorld);
+    return cameraToWorld;
+}
+
+const Matrix4x4f& Camera::GetEyeProjectionMatrix(int eye)
+{
+    return eye < kStereoscopicEyeMono ? GetStereoProjectionMatrix(eye) : GetProjectionMatrix();
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& p, int eye)
 {
     RectT<int> viewport = GetScreenViewportRectInt();
-    const Matrix4x4f& m = GetWorldToClipMatrix();
+    const Matrix4x4f& m = GetEyeWorldToClipMatrix(eye);
     float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
     float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
     float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
     if (std::fabs(cw) <= 1e-7f)
         return Vector3f(0, 0, 0);
-    float depth = -GetWorldToCameraMatrix().MultiplyPoint3(p).z;
+    const float depth = -(eye < kStereoscopicEyeMono ? GetStereoViewMatrix(eye) : GetWorldToCameraMatrix()).MultiplyPoint3(p).z;
     return Vector3f(float(viewport.x) + (cx / cw + 1.0f) * float(viewport.width) * 0.5f, float(viewport.y) + (cy / cw + 1.0f) * float(viewport.height) * 0.5f, depth);
 }
 
-Vector3f Camera::WorldToViewportPoint(const Vector3f& point)
+Vector3f Camera::WorldToViewportPoint(const Vector3f& point, int eye)
 {
-    Vector3f screen = WorldToScreenPoint(point);
+    Vector3f screen = WorldToScreenPoint(point, eye);
     Rectf r = GetPixelRect();
     return Vector3f((screen.x - r.x) / r.width, (screen.y - r.y) / r.height, screen.z);
 }
 
-bool Camera::Unproject(const Vector3f& s, Vector3f& out)
+bool Camera::Unproject(const Vector3f& s, int eye, Vector3f& out)
 {
     RectT<int> viewport = GetScreenViewportRectInt();
     Matrix4x4f clipToWorld;
-    Matrix4x4f::InvertGeneral(GetWorldToClipMatrix(), clipToWorld);
+    Matrix4x4f::InvertGeneral(GetEyeWorldToClipMatrix(eye), clipToWorld);
     float nx = (s.x - float(viewport.x)) * 2.0f / float(viewport.width) - 1.0f;
     float ny = (s.y - float(viewport.y)) * 2.0f / float(viewport.height) - 1.0f;
     const Matrix4x4f& m = clipToWorld;
@@ -668,7 +696,7 @@ bool Camera::Unproject(const Vector3f& s, Vector3f& out)
     if (!(std::fabs(w) > 1e-7f))
         return false;
     Vector3f point((m[0] * nx + m[4] * ny + m[8] * nz + m[12]) / w, (m[1] * nx + m[5] * ny + m[9] * nz + m[13]) / w, (m[2] * nx + m[6] * ny + m[10] * nz + m[14]) / w);
-    Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    Matrix4x4f cameraToWorld = GetEyeCameraToWorldMatrix(eye);
     Vector3f forward = Normalize(-cameraToWorld.GetAxis(2));
     Vector3f position = cameraToWorld.GetPosition();
     float distance = Dot(point - position, forward);
@@ -682,10 +710,10 @@ bool Camera::Unproject(const Vector3f& s, Vector3f& out)
     return true;
 }
 
-Vector3f Camera::ScreenToWorldPoint(const Vector3f& point)
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, int eye)
 {
     Vector3f out;
-    if (Unproject(point, out))
+    if (Unproject(point, eye, out))
         return out;
     RectT<int> v = GetScreenViewportRectInt();
     core::string message = FormatString("Screen position out of view frustum (screen pos %f, %f, %f) (Camera rect %d %d %d %d)", point.x, point.y, point.z, v.x, v.y, v.width, v.height);
@@ -693,10 +721,10 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point)
     return Vector3f(0, 0, 0);
 }
 
-Vector3f Camera::ViewportToWorldPoint(const Vector3f& point)
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& point, int eye)
 {
     Rectf r = GetPixelRect();
-    return ScreenToWorldPoint(Vector3f(r.x + point.x * r.width, r.y + point.y * r.height, point.z));
+    return ScreenToWorldPoint(Vector3f(r.x + point.x * r.width, r.y + point.y * r.height, point.z), eye);
 }
 
 Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
@@ -743,16 +771,15 @@ GameObject* Camera::RaycastTry2D(const Ray& ray, float distance) const
     return physics->RaycastClosest(*gameObject, normalized, distance, EventRaycastMask(m_CullingMask, m_EventMask));
 }
 
-Ray Camera::ScreenPointToRay(const Vector2f& point)
+Ray Camera::ScreenPointToRay(const Vector2f& point, int eye)
 {
     Vector3f first, second;
-    bool ok = Unproject(Vector3f(point.x, point.y, m_NearClip), first);
+    bool ok = Unproject(Vector3f(point.x, point.y, m_NearClip), eye, first);
     if (ok)
     {
-        Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
         if (m_Orthographic)
-            return Ray(first, Normalize(-cameraToWorld.GetAxis(2)));
-        ok = Unproject(Vector3f(point.x, point.y, m_NearClip + 1000.0f), second);
+            return Ray(first, Normalize(-GetEyeCameraToWorldMatrix(eye).GetAxis(2)));
+        ok = Unproject(Vector3f(point.x, point.y, m_NearClip + 1000.0f), eye, second);
         if (ok)
             return Ray(first, Normalize(second - first));
     }
@@ -850,15 +877,21 @@ void Camera::RemapReferences(RemapTransfer& transfer)
 
 namespace
 {
-void InitializeCameraClass() { RegisterRenamedSerializedField("Camera", "is ortho graphic", "orthographic"); }
+void InitializeCameraClass()
+{
+    RegisterRenamedSerializedField("Camera", "is ortho graphic", "orthographic");
+    RegisterCameraAnimationBinding();
+}
+
+void CleanupCameraClass() { CleanupCameraAnimationBinding(); }
 }
 
 // ---- Frustum measures ----
 
-Vector3f Camera::ViewportToCameraPoint(const Vector3f& p)
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& p, int eye)
 {
     Matrix4x4f inverse;
-    Matrix4x4f::InvertGeneral(GetProjectionMatrix(), inverse);
+    Matrix4x4f::InvertGeneral(GetEyeProjectionMatrix(eye), inverse);
     const float x = 2.0f * p.x - 1.0f, y = 2.0f * p.y - 1.0f, z = 2.0f * (p.z - m_NearClip) / m_FarClip - 1.0f;
     const Matrix4x4f& m = inverse;
     float w = m[3] * x + m[7] * y + m[11] * z + m[15];
@@ -867,10 +900,10 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& p)
     return Vector3f((m[0] * x + m[4] * y + m[8] * z + m[12]) / w, (m[1] * x + m[5] * y + m[9] * z + m[13]) / w, p.z);
 }
 
-void Camera::CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4])
+void Camera::CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4], int eye)
 {
     Matrix4x4f inverse;
-    Matrix4x4f::InvertGeneral(GetProjectionMatrix(), inverse);
+    Matrix4x4f::InvertGeneral(GetEyeProjectionMatrix(eye), inverse);
     const float xs[4] = {viewport.x, viewport.x, viewport.x + viewport.width, viewport.x + viewport.width};
     const float ys[4] = {viewport.y, viewport.y + viewport.height, viewport.y + viewport.height, viewport.y};
     const Matrix4x4f& m = inverse;
@@ -1042,5 +1075,5 @@ void RegisterCameraClass()
 {
     CreateCameraMessages();
     RegisterObjectClass({&Camera::s_Type, Behaviour::GetTypeStatic(), "Camera", "", "Core", 20, sizeof(Camera), &ProduceObjectOfType<Camera>,
-                         &InitializeCameraClass});
+                         &InitializeCameraClass, nullptr, &CleanupCameraClass});
 }

@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -251,19 +252,24 @@ public:
     float GetProjectionFar();
 
     // ---- Viewport and conversions ----
+    // The size rendered into: the target texture, else an explicit colour buffer other
+    // than the back buffer, else a stereo device's eye textures, else an explicit back
+    // buffer, else the screen.
     Rectf GetRenderTargetSize() const;
     Rectf GetPixelRect() const;
     RectT<int> GetScreenViewportRectInt() const;
     int GetPixelWidth() const;
     int GetPixelHeight() const;
     Vector3f GetPosition();
-    Vector3f WorldToScreenPoint(const Vector3f& point);
-    Vector3f WorldToViewportPoint(const Vector3f& point);
+    // The conversions work for the mono view or for one eye (0 left, 1 right; values
+    // above 1 mean mono), which uses that eye's view and world-to-clip matrices.
+    Vector3f WorldToScreenPoint(const Vector3f& point, int eye = kStereoscopicEyeMono);
+    Vector3f WorldToViewportPoint(const Vector3f& point, int eye = kStereoscopicEyeMono);
     // Logs and answers zero when the point cannot be unprojected.
-    Vector3f ScreenToWorldPoint(const Vector3f& point);
-    Vector3f ViewportToWorldPoint(const Vector3f& point);
+    Vector3f ScreenToWorldPoint(const Vector3f& point, int eye = kStereoscopicEyeMono);
+    Vector3f ViewportToWorldPoint(const Vector3f& point, int eye = kStereoscopicEyeMono);
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
-    Ray ScreenPointToRay(const Vector2f& point);
+    Ray ScreenPointToRay(const Vector2f& point, int eye = kStereoscopicEyeMono);
     // The game object the camera's event raycast hits first along the ray within the
     // distance, against the culling and event masks (Ignore Raycast left out), in the 3D
     // or 2D physics of the camera's game object; null without a hit, without the physics
@@ -272,10 +278,10 @@ public:
     GameObject* RaycastTry2D(const Ray& ray, float distance) const;
 
     // Camera-space point of a viewport point (x, y in [0, 1], z the distance).
-    Vector3f ViewportToCameraPoint(const Vector3f& point);
+    Vector3f ViewportToCameraPoint(const Vector3f& point, int eye = kStereoscopicEyeMono);
     // Four camera-space points at the distance, in the order (x, y), (x, y + h),
     // (x + w, y + h), (x + w, y) of the viewport rectangle.
-    void CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4]);
+    void CalculateFrustumCorners(const Rectf& viewport, float distance, Vector3f corners[4], int eye = kStereoscopicEyeMono);
     // Width and height of the view at the distance.
     Vector2f GetFrustumSize(float distance);
     float GetFarPlaneWidth();
@@ -426,7 +432,11 @@ private:
     void UpdatePhysicalValues();
     void ComputeImplicitProjection(Matrix4x4f& out);
     void ComputePhysicalProjection(Matrix4x4f& out) const;
-    bool Unproject(const Vector3f& screenPoint, Vector3f& out);
+    bool Unproject(const Vector3f& screenPoint, int eye, Vector3f& out);
+    // The matrices of the mono view or of one eye.
+    const Matrix4x4f& GetEyeWorldToClipMatrix(int eye);
+    Matrix4x4f GetEyeCameraToWorldMatrix(int eye);
+    const Matrix4x4f& GetEyeProjectionMatrix(int eye);
     void SetTargetTextureInternal(PPtr<Texture> texture);
 
     // Serialized.

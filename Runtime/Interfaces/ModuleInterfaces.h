@@ -279,6 +279,12 @@ public:
         (void)separation;
         return false;
     }
+    // The size of the textures the device renders each eye into; false when it has none.
+    virtual bool GetEyeTextureSize(int& width, int& height) const
+    {
+        (void)width; (void)height;
+        return false;
+    }
     // True when the device paces frames itself; false lets the display link follow the
     // device's refresh rate.
     virtual bool HasOwnFrameRate() const { return false; }

@@ -57,10 +57,15 @@ void SetInjected(ScriptingObjectPtr self, const Value* value)
 {
     (CameraOf(self).*Setter)(*value);
 }
+// The script passes the eye as its enum value: 0 left, 1 right, 2 mono.
 template<auto Conversion>
-void Convert(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+void ConvertForEye(ScriptingObjectPtr self, const Vector3f* position, int32_t eye, Vector3f* result)
 {
-    *result = (CameraOf(self).*Conversion)(*position);
+    *result = (CameraOf(self).*Conversion)(*position, eye);
+}
+void Camera_ScreenToViewportPoint_Injected(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+{
+    *result = CameraOf(self).ScreenToViewportPoint(*position);
 }
 
 int32_t Camera_get_cullingMask(ScriptingObjectPtr self) { return int32_t(CameraOf(self).GetCullingMask()); }
@@ -72,9 +77,9 @@ int32_t Camera_get_targetDisplay(ScriptingObjectPtr self) { return CameraOf(self
 
 void Camera_ResetProjectionMatrix(ScriptingObjectPtr self) { CameraOf(self).ResetProjectionMatrix(); }
 
-void Camera_ScreenPointToRay_Injected(ScriptingObjectPtr self, const Vector2f* position, Ray* result)
+void Camera_ScreenPointToRay_Injected(ScriptingObjectPtr self, const Vector2f* position, int32_t eye, Ray* result)
 {
-    *result = CameraOf(self).ScreenPointToRay(*position);
+    *result = CameraOf(self).ScreenPointToRay(*position, eye);
 }
 
 // The script's layer mask is not consulted: the camera's own masks decide.
@@ -240,11 +245,11 @@ const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_projectionMatrix_Injected", (GetInjected<Matrix4x4f, &Camera::GetProjectionMatrix>)),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_projectionMatrix_Injected", (SetInjected<Matrix4x4f, &Camera::SetProjectionMatrix>)),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ResetProjectionMatrix", Camera_ResetProjectionMatrix),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToScreenPoint_Injected", Convert<&Camera::WorldToScreenPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToViewportPoint_Injected", Convert<&Camera::WorldToViewportPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ViewportToWorldPoint_Injected", Convert<&Camera::ViewportToWorldPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToWorldPoint_Injected", Convert<&Camera::ScreenToWorldPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToViewportPoint_Injected", Convert<&Camera::ScreenToViewportPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToScreenPoint_Injected", ConvertForEye<&Camera::WorldToScreenPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToViewportPoint_Injected", ConvertForEye<&Camera::WorldToViewportPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ViewportToWorldPoint_Injected", ConvertForEye<&Camera::ViewportToWorldPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToWorldPoint_Injected", ConvertForEye<&Camera::ScreenToWorldPoint>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToViewportPoint_Injected", Camera_ScreenToViewportPoint_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenPointToRay_Injected", Camera_ScreenPointToRay_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RaycastTry_Injected", Camera_RaycastTry_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RenderWithShader", Camera_RenderWithShader),

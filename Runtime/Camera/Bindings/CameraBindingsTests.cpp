@@ -232,17 +232,23 @@ TEST_F(CameraBindingsTest, ConversionsMatchTheCamera)
     Camera* native = MakeCamera("Main");
     CameraWrapper* camera = Wrap(native);
     const Vector3f world(1, 2, 10);
-    Vector3f screen, viewport, back;
-    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::WorldToScreenPoint_Injected")(camera, &world, &screen);
+    Vector3f screen, viewport, back, fromViewport;
+    typedef void EyeConversion(ScriptingObjectPtr, const Vector3f*, int32_t, Vector3f*);
+    Call<EyeConversion>("NuvroEngine.Camera::WorldToScreenPoint_Injected")(camera, &world, 2, &screen);
     EXPECT_EQ(native->WorldToScreenPoint(world), screen);
-    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::WorldToViewportPoint_Injected")(camera, &world, &viewport);
+    Call<EyeConversion>("NuvroEngine.Camera::WorldToViewportPoint_Injected")(camera, &world, 2, &viewport);
     EXPECT_EQ(native->WorldToViewportPoint(world), viewport);
-    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::ScreenToWorldPoint_Injected")(camera, &screen, &back);
+    Call<EyeConversion>("NuvroEngine.Camera::ScreenToWorldPoint_Injected")(camera, &screen, 2, &back);
     EXPECT_NEAR(world.x, back.x, 1e-3f);
     EXPECT_NEAR(world.z, back.z, 1e-3f);
+    Call<EyeConversion>("NuvroEngine.Camera::ViewportToWorldPoint_Injected")(camera, &viewport, 2, &fromViewport);
+    EXPECT_NEAR(world.y, fromViewport.y, 1e-3f);
+    Vector3f screenToViewport;
+    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::ScreenToViewportPoint_Injected")(camera, &screen, &screenToViewport);
+    EXPECT_EQ(native->ScreenToViewportPoint(screen), screenToViewport);
     const Vector2f point(50, 50);
     Ray ray;
-    Call<void(ScriptingObjectPtr, const Vector2f*, Ray*)>("NuvroEngine.Camera::ScreenPointToRay_Injected")(camera, &point, &ray);
+    Call<void(ScriptingObjectPtr, const Vector2f*, int32_t, Ray*)>("NuvroEngine.Camera::ScreenPointToRay_Injected")(camera, &point, 2, &ray);
     EXPECT_NEAR(1.0f, ray.direction.z, 1e-5f);
 
     Camera* source = MakeCamera("Other");
