@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class GpuProgramParamSet;
 class GrabPassMap;
 class Material;
 class Object;
@@ -40,6 +41,26 @@ struct ShaderPassDescription
     int kind = 0;               // 0 plain, 1 use, 2 grab
     uint32_t flags = 0;         // bit 0: drawn only with soft vegetation on
     int32_t grabTextureName = -1; // a grab pass's texture name; -1 for the default texture
+    bool hasInstancingVariant = false;           // programs for "INSTANCING_ON"
+    bool hasProceduralInstancingVariant = false; // programs for "PROCEDURAL_INSTANCING_ON"
+};
+
+// The parameter sets of the programs an applied pass chose, one per stage (null where a
+// stage has none): what the pass's instanced layout is built from, so equal sets give
+// an equal layout.
+struct PassProgramSets
+{
+    static constexpr int kStageCount = 6;
+    const GpuProgramParamSet* stages[kStageCount] = {};
+
+    bool operator==(const PassProgramSets& other) const
+    {
+        for (int i = 0; i < kStageCount; ++i)
+            if (stages[i] != other.stages[i])
+                return false;
+        return true;
+    }
+    bool operator!=(const PassProgramSets& other) const { return !(*this == other); }
 };
 
 inline constexpr int kShaderPassKindGrab = 2;
@@ -94,6 +115,14 @@ public:
     // program reads, or kPassNotApplied. A grab pass binds its texture from the render
     // loop's grab set when there is one.
     virtual uint32_t ApplyMaterialPass(const SharedMaterialData&, const Shader*, int, int, ShaderPassContext&, GrabPassMap*) { return kPassNotApplied; }
+    // ApplyMaterialPass that also reports the parameter sets of the programs it chose;
+    // without programs to report every stage is null.
+    virtual uint32_t ApplyMaterialPassWithPrograms(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
+                                                   GrabPassMap* grabs, PassProgramSets& programs)
+    {
+        programs = PassProgramSets();
+        return ApplyMaterialPass(material, shader, subShader, pass, context, grabs);
+    }
 };
 
 inline CameraMaterialQueries*& CameraMaterialQueriesSlot()

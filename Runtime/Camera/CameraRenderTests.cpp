@@ -8,6 +8,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
+#include "Runtime/Graphics/Lighting/ScriptableCulling.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Graphics/Lighting/TestLightmapSettings.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
@@ -1097,5 +1098,36 @@ TEST_F(CameraCullRenderTest, CustomCallbacksAddTheirNodesToTheQueueAndHearWhenTh
         EXPECT_EQ(adder.ends, 0);
     }
     EXPECT_EQ(adder.ends, 1);
+}
+
+TEST_F(CameraCullRenderTest, ACustomCullingResultGoesBackToTheScriptableCullingWithItsResults)
+{
+    static std::vector<void*> s_Released;
+    s_Released.clear();
+    int handles[2];
+    struct Case
+    {
+        bool service;
+        void* result;
+        std::vector<void*> released;
+    } cases[] = {
+        {true, &handles[0], {&handles[0]}},
+        {true, nullptr, {}},
+        {false, &handles[1], {}}, // nothing to hand it to: the results just forget it
+    };
+    Camera* camera = MakeRenderCamera();
+    for (const Case& c : cases)
+    {
+        s_Released.clear();
+        void (*release)(void*) = [](void* result) { s_Released.push_back(result); };
+        GetScriptableCullingFunctions().releaseCustomCullingResult = c.service ? release : nullptr;
+        {
+            CullResults results;
+            camera->Cull(results);
+            results.customCullingResult = c.result;
+        }
+        EXPECT_EQ(s_Released, c.released) << c.service << " " << c.result;
+    }
+    ResetScriptableCullingFunctions();
 }
 

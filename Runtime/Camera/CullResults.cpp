@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
 #include "Runtime/Graphics/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
+#include "Runtime/Graphics/Lighting/ScriptableCulling.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -76,6 +77,12 @@ CullResults::~CullResults()
     for (CullResultsCustomCallback* callback : customCallbacks)
         callback->OnCullResultsDestroyed();
     customCallbacks.clear();
+    if (customCullingResult != nullptr)
+    {
+        if (void (*release)(void*) = GetScriptableCullingFunctions().releaseCustomCullingResult)
+            release(customCullingResult);
+        customCullingResult = nullptr;
+    }
     if (shadowCullData != nullptr)
         NuvroDelete(shadowCullData, kMemTempJobAlloc);
 }

@@ -175,6 +175,9 @@ public:
     dynamic_array<SceneNode> terrainNodes[2] = {dynamic_array<SceneNode>(kMemTempJobAlloc), dynamic_array<SceneNode>(kMemTempJobAlloc)};
     // Not owned; each is told when the results are destroyed.
     std::vector<CullResultsCustomCallback*> customCallbacks;
+    // The scripted pipeline's own culling result for this cull, handed back to the
+    // scriptable culling service when the results are destroyed.
+    void* customCullingResult = nullptr;
     int32_t cameraInstanceID = 0;
 
 private:

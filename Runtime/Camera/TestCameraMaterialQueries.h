@@ -28,6 +28,7 @@ struct TestLoopMaterial
     // Replacement subshader per replacement shader; missing: no match.
     std::map<const Shader*, int> replacementSubShaders;
     std::map<int, int> subShaderQueues;
+    bool instancing = false; // the material enables instancing variants
 };
 
 struct TestLoopShader
@@ -39,8 +40,9 @@ struct TestLoopShader
     std::vector<std::vector<ShaderPassDescription>> subShaders;
     int32_t order = 0;
     bool ignoresProjector = false;
-    // What applying a pass answers.
+    // What applying a pass answers, and the programs' parameter sets it reports.
     uint32_t channels = 0x1;
+    PassProgramSets programs;
 
     // A shader whose forward subshader (0) has one pass per light mode given.
     static TestLoopShader Forward(std::vector<int> lightModes)
@@ -152,6 +154,19 @@ public:
     {
         const TestLoopShader* found = FindShader(shader);
         return found != nullptr ? found->order : 0;
+    }
+    bool IsInstancingEnabled(const SharedMaterialData& material) override
+    {
+        const TestLoopMaterial* entry = Find(material);
+        return entry != nullptr && entry->instancing;
+    }
+    uint32_t ApplyMaterialPassWithPrograms(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
+                                           GrabPassMap* grabs, PassProgramSets& programs) override
+    {
+        const uint32_t channels = ApplyMaterialPass(material, shader, subShader, pass, context, grabs);
+        const TestLoopShader* found = FindShader(shader);
+        programs = found != nullptr && channels != kPassNotApplied ? found->programs : PassProgramSets();
+        return channels;
     }
     uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
                                GrabPassMap* grabs) override

@@ -104,11 +104,16 @@ const ForwardLightBlock s_ZeroSHBlock = [] {
 }();
 
 // nuvro_SHAr .. nuvro_SHC and "LIGHTPROBE_SH", sent only when they differ from the last.
-void SetSHState(GfxDevice& device, ShaderPassContext& passContext, const ForwardLightBlock& block, ForwardLightBlock& last, bool& haveLast)
+// A batch drawn with one set of SH values ends before other values are written, unless
+// the batch keeps SH per instance.
+void SetSHState(RenderNodeBatcher& batcher, GfxDevice& device, ShaderPassContext& passContext, const ForwardLightBlock& block, ForwardLightBlock& last,
+                bool& haveLast)
 {
     const bool enabled = block.probeMode != 0;
     if (haveLast && (last.probeMode != 0) == enabled && std::memcmp(last.sh, block.sh, sizeof(block.sh)) == 0)
         return;
+    if (!batcher.InstancesSH())
+        batcher.Flush();
     haveLast = true;
     std::memcpy(last.sh, block.sh, sizeof(block.sh));
     last.probeMode = block.probeMode;
@@ -196,7 +201,10 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
         const int lightMode = entry.GetLightMode();
         const bool forwardAdd = lightMode == kLightModeForwardAdd;
 
-        const bool setup = forwardAdd || previousWasAdd || !havePrevious || CompareLightBlocks(previous, current) != 0;
+        const uint8_t instancingRequest = GetRenderNodeInstancingRequest(node);
+        // An instanced pass draws only nodes that ask for instancing.
+        const bool leavesInstancing = batcher.IsInstancingSetUp() && (instancingRequest & kRequestInstancing) == 0;
+        const bool setup = forwardAdd || previousWasAdd || !havePrevious || CompareLightBlocks(previous, current) != 0 || leavesInstancing;
         previousWasAdd = forwardAdd;
         if (setup)
         {
@@ -215,12 +223,12 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
         lodFade.Set(node.lodFade);
         if (lightMode == kLightModeForwardBase)
         {
-            SetSHState(device, passContext, block, lastSH, haveSH);
+            SetSHState(batcher, device, passContext, block, lastSH, haveSH);
             const SharedLightData* main = block.mainLight != nullptr ? block.mainLight->light : nullptr;
             lightColor.Set(main != nullptr ? &main->shaderData.color.x : nullptr, block.mainLightOcclusion);
         }
         else
-            SetSHState(device, passContext, s_ZeroSHBlock, lastSH, haveSH);
+            SetSHState(batcher, device, passContext, s_ZeroSHBlock, lastSH, haveSH);
         // The object's two reflection probes and their blend, or the scene's default
         // reflection when it uses none.
         ReflectionProbeBlendInfo probes;
@@ -247,7 +255,8 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
                     ClearLightShadowForDraw(shadowState);
                 if (scissored)
                     SetLightScissorRect(active.screenRects, active.stereo != 0, viewport, true, scratch.targetWidth, scratch.targetHeight, device);
-                batcher.RenderSingle(*current.material, current.shader, object.subShaderIndex, entry.GetPassIndex(), object.nodeIndex, object.subMeshIndex);
+                batcher.RenderSingle(*current.material, current.shader, object.subShaderIndex, entry.GetPassIndex(), object.nodeIndex, object.subMeshIndex,
+                                     instancingRequest);
                 if (scissored)
                     SetLightScissorEnabled(scissorWasEnabled, savedScissor, device);
             }
@@ -277,7 +286,12 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
             }
             else if (lightMode == kLightModeAlways)
                 SetupVertexLitLights(0, nullptr, passContext);
-            batcher.ApplyShaderPass(*current.material, current.shader, object.subShaderIndex, entry.GetPassIndex(), (entry.passFlags & kForwardEntryMultiPass) != 0);
+            // The main light's occlusion rides in the per-instance SH when it has a channel.
+            const bool perInstanceSH = lightMode == kLightModeForwardBase && block.mainLight != nullptr && block.mainLight->occlusionMaskChannel >= 0;
+            batcher.ApplyShaderPass(*current.material, current.shader, object.subShaderIndex, entry.GetPassIndex(), (entry.passFlags & kForwardEntryMultiPass) != 0,
+                                    instancingRequest, perInstanceSH);
+            if (lightMode == kLightModeForwardBase)
+                lightColor.Restore();
         }
         batcher.Add(object.nodeIndex, object.subMeshIndex);
     }

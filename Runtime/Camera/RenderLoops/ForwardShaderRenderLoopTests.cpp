@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
@@ -14,7 +15,11 @@
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -476,6 +481,259 @@ TEST_F(ForwardLoopTest, TheBatcherDropsDrawsWithoutAPassAndSplitsBatchesByDrawCa
     EXPECT_EQ(batcher.GetBatchCount(), 0u) << "a pass that failed to apply draws nothing";
     for (RenderNode& node : queue.nodes)
         node.mesh = nullptr;
+}
+
+// The instanced batches' uploads, as the device receives them.
+class UploadCapturingDevice : public RecordingGfxDevice
+{
+public:
+    void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        uploads.emplace_back(bytes, bytes + length);
+        RecordingGfxDevice::UpdateConstantBuffer(key, data, length);
+    }
+    Vector4f VectorAt(size_t upload, size_t offset) const
+    {
+        Vector4f value;
+        std::memcpy(&value.x, uploads[upload].data() + offset, sizeof(value));
+        return value;
+    }
+    std::vector<std::vector<uint8_t>> uploads;
+};
+
+// A pass with an instancing buffer of 8 instances: object matrix, the seven SH vectors,
+// probe occlusion and both lightmap scale-offsets, 224 bytes each.
+class InstancedBatchTest : public ForwardLoopTest
+{
+protected:
+    static constexpr int kStride = 224;
+    static constexpr int kSHOffset = 64, kOcclusionOffset = 176, kLightmapOffset = 192, kDynamicLightmapOffset = 208;
+
+    void SetUp() override
+    {
+        ForwardLoopTest::SetUp();
+        GetInstancingCaps().flags = kInstancingSupported | kInstancingInConstantBuffers | kInstancingExactSize;
+        GetInstancingCaps().maxBufferBytes = 65536;
+        const int buffer = params.AddConstantBuffer("NuvroInstancingProps", 8 * kStride, 0, kGpuConstantBufferInstancing, nullptr);
+        const int array = params.AddStruct(buffer, "props", 0, kStride, 8);
+        params.AddMatrixParam(GetBuiltinInstancedArray(kInstancedObjectToWorld).arrayName, 0, 0, 0, 4, 4, buffer, array, 1, nullptr);
+        for (int i = 0; i < 7; ++i)
+            params.AddVectorParam(GetBuiltinInstancedArray(kInstancedSHAr + i).arrayName, kSHOffset + 16 * i, 0, 0, 4, buffer, array, nullptr);
+        params.AddVectorParam(GetBuiltinInstancedArray(kInstancedProbesOcclusion).arrayName, kOcclusionOffset, 0, 0, 4, buffer, array, nullptr);
+        params.AddVectorParam(GetBuiltinInstancedArray(kInstancedLightmapST).arrayName, kLightmapOffset, 0, 0, 4, buffer, array, nullptr);
+        params.AddVectorParam(GetBuiltinInstancedArray(kInstancedDynamicLightmapST).arrayName, kDynamicLightmapOffset, 0, 0, 4, buffer, array, nullptr);
+
+        material = MakeMaterial(0, {kLightModeAlways});
+        materials.loopMaterials[material].instancing = true;
+        TestLoopShader& shader = materials.loopShaders[StandInShader(0)];
+        shader.subShaders[0][0].hasInstancingVariant = true;
+        shader.programs.stages[1] = &params;
+    }
+    void TearDown() override
+    {
+        for (RenderNode& node : context->sharedRenderData->mainQueue.nodes)
+            node.mesh = nullptr;
+        GetInstancingCaps() = InstancingCaps();
+        ForwardLoopTest::TearDown();
+    }
+    // Mesh nodes at x = 0, 1, 2, ... with their own lightmap scale-offsets.
+    RenderNodeQueue& MakeNodes(int count)
+    {
+        std::vector<NodeSpec> specs;
+        for (int i = 0; i < count; ++i)
+            specs.push_back({material, Vector3f(float(i), 0, 5)});
+        context = &MakeContext(specs);
+        RenderNodeQueue& queue = context->sharedRenderData->mainQueue;
+        for (int i = 0; i < count; ++i)
+        {
+            RenderNode& node = queue.nodes[size_t(i)];
+            node.mesh = &mesh;
+            node.data.lightmapIndex = 0;
+            const float tiling[4] = {float(i + 1), float(i + 1), 0.5f * float(i), 0.25f};
+            std::memcpy(node.data.lightmapTilingOffset, tiling, sizeof(tiling));
+        }
+        return queue;
+    }
+    void WriteSHAr(GfxDevice& target, float x)
+    {
+        const Vector4f value(x, 2 * x, 3 * x, 1);
+        std::memcpy(target.GetBuiltinParams().vectors[GetBuiltinVectorSlots().sh[0]], &value.x, sizeof(value));
+    }
+
+    GpuProgramParamSet params;
+    SharedMaterialData* material = nullptr;
+    RenderLoopContext* context = nullptr;
+    SharedMeshData mesh;
+};
+
+TEST_F(InstancedBatchTest, EachInstanceCarriesTheBuiltinsTheCachesWroteForIt)
+{
+    RenderNodeQueue& queue = MakeNodes(3);
+    UploadCapturingDevice capture;
+    RenderNodeBatcher batcher(capture, passContext, queue, true, true, false);
+    LightmapSTState lightmapST;
+    ProbeOcclusionState occlusion;
+    LightColorState lightColor;
+    lightmapST.Reset(batcher);
+    occlusion.Reset(batcher);
+    lightColor.Reset(batcher);
+    const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    const int lightColorSlot = GetBuiltinVectorSlots().lightColor0;
+    auto lightColorNow = [&] {
+        const float* v = capture.GetBuiltinParams().vectors[lightColorSlot];
+        return Vector4f(v[0], v[1], v[2], v[3]);
+    };
+    ASSERT_NE(batcher.ApplyShaderPass(*material, StandInShader(0), 0, 0, false, kRequestInstancing), kNoShaderPass);
+    ASSERT_TRUE(batcher.IsInstancingSetUp());
+    EXPECT_TRUE(passContext.keywords.IsEnabled(kKeywordInstancingOn));
+    EXPECT_TRUE(batcher.InstancesSH() && batcher.InstancesProbeOcclusion() && batcher.InstancesLightmapST());
+    // With per-instance SH the light colour goes out unscaled once; each instance's
+    // occlusion rides in its nuvro_SHC.w.
+    lightColor.Set(color, 0.9f);
+    lightColor.Restore();
+    EXPECT_EQ(lightColorNow(), Vector4f(1.0f, 0.5f, 0.25f, 1.0f));
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        lightmapST.Set(queue.nodes[i]);
+        occlusion.Set(Vector4f(0.25f * float(i), 1, 1, 1));
+        WriteSHAr(capture, float(i));
+        lightColor.Set(color, 0.1f * float(i));
+        batcher.Add(i, 0);
+    }
+    EXPECT_EQ(lightColorNow(), Vector4f(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_EQ(batcher.GetBatchCount(), 0u) << "values kept per instance flush nothing";
+    batcher.Flush();
+    EXPECT_EQ(batcher.GetBatchCount(), 1u);
+    ASSERT_EQ(capture.uploads.size(), 1u);
+    ASSERT_GE(capture.uploads[0].size(), size_t(3 * kStride));
+    for (int i = 0; i < 3; ++i)
+    {
+        const size_t base = size_t(i) * kStride;
+        EXPECT_EQ(capture.VectorAt(0, base + 48), Vector4f(float(i), 0, 5, 1)) << "object position of instance " << i;
+        EXPECT_EQ(capture.VectorAt(0, base + kSHOffset), Vector4f(float(i), 2.0f * float(i), 3.0f * float(i), 1)) << i;
+        EXPECT_EQ(capture.VectorAt(0, base + kOcclusionOffset), Vector4f(0.25f * float(i), 1, 1, 1)) << i;
+        EXPECT_EQ(capture.VectorAt(0, base + kLightmapOffset), Vector4f(float(i + 1), float(i + 1), 0.5f * float(i), 0.25f)) << i;
+        EXPECT_EQ(capture.VectorAt(0, base + kSHOffset + 96).w, 0.1f * float(i)) << "light occlusion of instance " << i;
+    }
+}
+
+TEST_F(InstancedBatchTest, InstancingNeedsTheNodeTheMaterialThePassAndTheDevice)
+{
+    RenderNodeQueue& queue = MakeNodes(2);
+    struct Case
+    {
+        const char* name;
+        bool requested, motionVectors, materialOn, passVariant, deviceSupport;
+        uint8_t nodeRequest;
+        bool instanced;
+    } cases[] = {
+        {"everything", true, false, true, true, true, kRequestInstancing, true},
+        {"loop did not ask", false, false, true, true, true, kRequestInstancing, false},
+        {"motion vectors", true, true, true, true, true, kRequestInstancing, false},
+        {"material off", true, false, false, true, true, kRequestInstancing, false},
+        {"no instancing programs", true, false, true, false, true, kRequestInstancing, false},
+        {"device without instancing", true, false, true, true, false, kRequestInstancing, false},
+        {"node did not ask", true, false, true, true, true, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        materials.loopMaterials[material].instancing = c.materialOn;
+        materials.loopShaders[StandInShader(0)].subShaders[0][0].hasInstancingVariant = c.passVariant;
+        GetInstancingCaps().flags = c.deviceSupport ? kInstancingSupported | kInstancingInConstantBuffers | kInstancingExactSize : 0;
+        RenderNodeBatcher batcher(device, passContext, queue, true, c.requested, c.motionVectors);
+        ASSERT_NE(batcher.ApplyShaderPass(*material, StandInShader(0), 0, 0, false, c.nodeRequest), kNoShaderPass) << c.name;
+        EXPECT_EQ(batcher.IsInstancingSetUp(), c.instanced) << c.name;
+        EXPECT_EQ(passContext.keywords.IsEnabled(kKeywordInstancingOn), c.instanced) << c.name;
+        EXPECT_EQ(batcher.GetInstancingLayout() != nullptr, c.instanced) << c.name;
+    }
+    EXPECT_EQ(GetRenderNodeInstancingRequest(queue.nodes[0]), kRequestInstancing);
+    queue.nodes[0].staticBatched = true;
+    EXPECT_EQ(GetRenderNodeInstancingRequest(queue.nodes[0]), 0) << "a static batch's mesh is already combined";
+    queue.nodes[0].staticBatched = false;
+}
+
+TEST_F(InstancedBatchTest, ANodeSheetTheLayoutCannotTakeKeepsItsBatchToItself)
+{
+    RenderNodeQueue& queue = MakeNodes(4);
+    static int s_Applied;
+    s_Applied = 0;
+    MeshRenderNodeHooks hooks = GetMeshRenderNodeHooks();
+    const MeshRenderNodeHooks saved = hooks;
+    hooks.applyCustomProperties = [](const RenderNode&, GfxDevice&) { ++s_Applied; };
+    SetMeshRenderNodeHooks(hooks);
+    // A texture is never per instance.
+    TestGpuPropertyValues textured, other;
+    textured.SetTexture(7, 3, 2);
+    other.SetTexture(7, 4, 2);
+    queue.nodes[0].customProperties.sheet = &textured;
+    queue.nodes[1].customProperties.sheet = &textured;
+    queue.nodes[2].customProperties.sheet = &other;
+    UploadCapturingDevice capture;
+    RenderNodeBatcher batcher(capture, passContext, queue, true, true, false);
+    ASSERT_NE(batcher.ApplyShaderPass(*material, StandInShader(0), 0, 0, false, kRequestInstancing), kNoShaderPass);
+    for (uint32_t i = 0; i < 4; ++i)
+        batcher.Add(i, 0);
+    batcher.Flush();
+    // {0, 1} share their sheet, 2 has another, and 3 (no sheet) may not join 2's.
+    EXPECT_EQ(batcher.GetBatchCount(), 3u);
+    EXPECT_EQ(s_Applied, 2) << "each batch applies its non-instanced sheet once";
+    SetMeshRenderNodeHooks(saved);
+    for (RenderNode& node : queue.nodes)
+        node.customProperties.sheet = nullptr;
+}
+
+// The nodes drawn and the nuvro_SHAr.w each saw, whether drawn alone or in a mesh batch.
+std::vector<std::pair<uint32_t, float>> s_SHSeen;
+const RenderNodeQueue* s_SHQueue = nullptr;
+int s_SHArSlot = -1;
+void RecordSHOfDraw(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int)
+{
+    s_SHSeen.emplace_back(nodeIndex, GetGfxDevice().GetBuiltinParams().vectors[s_SHArSlot][3]);
+}
+
+TEST_F(ForwardLoopTest, ABatchEndsBeforeTheNextObjectsSHIsWritten)
+{
+    // Two mesh objects of one material whose light blocks are equal, but only the first
+    // has a light that goes to its SH: they may not share one batch's SH.
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5), -1, &RecordSHOfDraw}, {material, Vector3f(0, 0, 6), -1, &RecordSHOfDraw}});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    SharedMeshData mesh;
+    for (RenderNode& node : shared.mainQueue.nodes)
+        node.mesh = &mesh;
+    ActiveLight& active = shared.lights.Append();
+    active.light = new SharedLightData();
+    active.light->type = kLightDirectional;
+    active.type = kLightDirectional;
+    active.renderMode = kLightRenderModeNotImportant;
+    active.cullingMask = 0xFFFFFFFFu;
+    shared.objectLights.entries.push_back(LightEntry{0, 1.0f});
+    shared.objectLights.offsets.push_back(0);
+    shared.objectLights.offsets.push_back(1);
+    shared.objectLights.offsets.push_back(1);
+
+    // A batch of several nodes prepares each node's buffers while it draws.
+    s_SHSeen.clear();
+    s_SHQueue = &shared.mainQueue;
+    s_SHArSlot = BuiltinVectorIndex("nuvro_SHAr");
+    const MeshRenderNodeHooks saved = GetMeshRenderNodeHooks();
+    MeshRenderNodeHooks hooks;
+    hooks.prepareBuffers = [](const RenderNode& node, uint32_t, PreparedMeshBuffers&) {
+        RecordSHOfDraw(*s_SHQueue, uint32_t(&node - s_SHQueue->nodes.data()), 0, 0);
+        return false;
+    };
+    SetMeshRenderNodeHooks(hooks);
+    CullResults results;
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    SetMeshRenderNodeHooks(saved);
+    for (RenderNode& node : shared.mainQueue.nodes)
+        node.mesh = nullptr;
+    ASSERT_EQ(s_SHSeen.size(), 2u);
+    EXPECT_EQ(s_SHSeen[0].first, 0u);
+    EXPECT_NE(s_SHSeen[0].second, 0.0f) << "the first object draws with the light in its SH";
+    EXPECT_EQ(s_SHSeen[1].first, 1u);
+    EXPECT_EQ(s_SHSeen[1].second, 0.0f) << "the second with none";
 }
 
 TEST_F(ForwardLoopTest, LightBlocksWithinAMillionthShareTheSetUp)

@@ -9,18 +9,21 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
 {
 constexpr uint32_t kReservedPendingDraws = 128;
 constexpr uint32_t kNoLightmap = 0xFFFE;
 
-void DrawMeshBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count, bool dynamicBatching, uint32_t channelMask)
+void DrawMeshBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count, bool dynamicBatching, uint32_t channelMask,
+                   const InstancingLayout* instancing)
 {
     RenderNodeSet set;
     set.queue = &queue;
     MeshBatchSettings settings;
     settings.dynamicBatching = dynamicBatching;
+    settings.instancing = instancing;
     DrawMeshRenderNodes(device, set, draws, count, settings, channelMask);
 }
 
@@ -37,6 +40,27 @@ void WriteVector(GfxDevice& device, int slot, const Vector4f& value)
     std::memcpy(builtins.vectors[slot], &value.x, sizeof(float) * 4);
     builtins.changed = true;
 }
+
+// One built-in vector as an instance record; zero for a slot the device lacks.
+RenderNodeRunEntry BuiltinRecord(const BuiltinShaderParams& builtins, int slot)
+{
+    RenderNodeRunEntry record;
+    if (slot >= 0)
+        std::memcpy(static_cast<void*>(&record), builtins.vectors[slot], sizeof(record));
+    return record;
+}
+
+void SetInstancingMode(ShaderPassContext& context, int mode)
+{
+    if (mode == 1)
+        context.keywords.Enable(kKeywordInstancingOn);
+    else
+        context.keywords.Disable(kKeywordInstancingOn);
+    if (mode == 2)
+        context.keywords.Enable(kKeywordProceduralInstancingOn);
+    else
+        context.keywords.Disable(kKeywordProceduralInstancingOn);
+}
 } // namespace
 
 RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node)
@@ -44,32 +68,105 @@ RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node)
     return DrawsMesh(node) ? &DrawMeshBatch : nullptr;
 }
 
+uint8_t GetRenderNodeInstancingRequest(const RenderNode& node)
+{
+    return DrawsMesh(node) && !node.staticBatched ? kRequestInstancing : 0;
+}
+
 RenderNodeBatcher::RenderNodeBatcher(GfxDevice& device, ShaderPassContext& passContext, const RenderNodeQueue& queue, bool dynamicBatching,
                                      bool instancingRequested, bool motionVectorMode)
     : m_Device(device), m_PassContext(passContext), m_Queue(queue), m_Pending(kMemTempJobAlloc), m_DynamicBatching(dynamicBatching),
-      m_Instancing(instancingRequested && !motionVectorMode), m_MotionVectors(motionVectorMode)
+      m_InstancingAvailable(instancingRequested && !motionVectorMode && IsInstancingSupported()), m_MotionVectors(motionVectorMode)
 {
     m_Pending.reserve(kReservedPendingDraws);
 }
 
 RenderNodeBatcher::~RenderNodeBatcher() { Flush(); }
 
-int32_t RenderNodeBatcher::ApplyShaderPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, bool multiPass)
+int32_t RenderNodeBatcher::ApplyShaderPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, bool multiPass,
+                                           uint8_t instancingRequest, bool perInstanceSH)
 {
     Flush();
     CameraMaterialQueries* queries = GetCameraMaterialQueries();
-    const uint32_t channels = queries != nullptr ? queries->ApplyMaterialPass(material, shader, subShader, pass, m_PassContext, m_GrabPasses) : kPassNotApplied;
+    bool instancingPossible = false, proceduralPossible = false;
+    ShaderPassDescription description;
+    if (m_InstancingAvailable && queries != nullptr && queries->GetPassDescription(shader, subShader, pass, description))
+    {
+        instancingPossible = queries->IsInstancingEnabled(material) && description.hasInstancingVariant;
+        proceduralPossible = description.hasProceduralInstancingVariant;
+    }
+    int mode = 0;
+    if ((instancingRequest & kRequestInstancing) != 0 && instancingPossible)
+        mode = 1;
+    else if ((instancingRequest & kRequestProceduralInstancing) != 0 && proceduralPossible)
+        mode = 2;
+    SetInstancingMode(m_PassContext, mode);
+
+    PassProgramSets programs;
+    const uint32_t channels =
+        queries != nullptr ? queries->ApplyMaterialPassWithPrograms(material, shader, subShader, pass, m_PassContext, m_GrabPasses, programs) : kPassNotApplied;
     m_Pass = channels == kPassNotApplied ? kNoShaderPass : int32_t(channels & 0x7FFFFFFFu);
     // A program that reads positions can take pre-transformed (batched) vertices.
     m_PassAllowsBatching = m_Pass != kNoShaderPass && (m_Pass & 1) != 0;
     m_MultiPass = multiPass;
+    SetupInstancing(material, programs, perInstanceSH);
     return m_Pass;
+}
+
+void RenderNodeBatcher::SetupInstancing(const SharedMaterialData& material, const PassProgramSets& programs, bool perInstanceSH)
+{
+    m_InstancingFlags = 0;
+    if (m_Pass == kNoShaderPass || !m_PassContext.keywords.IsEnabled(kKeywordInstancingOn))
+    {
+        m_InstancingLayout.Reset();
+        m_InstancingPrograms = PassProgramSets();
+        m_InstancingSetUp = false;
+        return;
+    }
+    // The layout depends only on the programs' parameters: the same programs keep it.
+    if (programs != m_InstancingPrograms || !m_InstancingSetUp)
+    {
+        m_InstancingLayout.Build(programs.stages, PassProgramSets::kStageCount);
+        m_InstancingPrograms = programs;
+    }
+    // Values an instance does not have itself come from the material.
+    m_MaterialValues = PropertySheetGpuValues(&material.properties);
+    m_InstancingLayout.fallback = &m_MaterialValues;
+    m_InstancingSetUp = m_InstancingLayout.IsUsable() && m_InstancingLayout.maxInstances != 0;
+    if (perInstanceSH && InstancesSH() && !InstancesProbeOcclusion())
+        m_InstancingFlags |= kProbeOcclusionGap;
 }
 
 bool RenderNodeBatcher::CanBatch(const RenderNode& node) const
 {
-    return !m_MotionVectors && m_PassAllowsBatching && (node.transformFlags & kRenderNodeNoBatching) == 0 && !node.staticBatched &&
-           GetRenderNodeBatchFunction(node) != nullptr;
+    if (m_MotionVectors || GetRenderNodeBatchFunction(node) == nullptr)
+        return false;
+    if (m_InstancingSetUp)
+        return true;
+    return m_PassAllowsBatching && (node.transformFlags & kRenderNodeNoBatching) == 0 && !node.staticBatched;
+}
+
+void RenderNodeBatcher::AppendDraw(dynamic_array<RenderNodeRunEntry>& draws, const RenderNode& node, uint32_t nodeIndex, uint32_t subMesh) const
+{
+    RenderNodeRunEntry draw;
+    draw.node = nodeIndex;
+    draw.subMesh = subMesh;
+    draws.push_back(draw);
+    if (!m_InstancingSetUp || GetRenderNodeBatchFunction(node) == nullptr)
+        return;
+    // The values the caches wrote for this draw, in the order the instance slots take them.
+    const BuiltinShaderParams& builtins = m_Device.GetBuiltinParams();
+    const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+    if (InstancesSH())
+        for (int i = 0; i < 7; ++i)
+            draws.push_back(BuiltinRecord(builtins, slots.sh[i]));
+    if (InstancesProbeOcclusion())
+        draws.push_back(BuiltinRecord(builtins, slots.probesOcclusion));
+    if (InstancesLightmapST())
+    {
+        draws.push_back(BuiltinRecord(builtins, slots.lightmapST));
+        draws.push_back(BuiltinRecord(builtins, slots.dynamicLightmapST));
+    }
 }
 
 void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subMesh)
@@ -82,13 +179,18 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subMesh)
     if (!m_Pending.empty() &&
         (m_PendingDraw != reinterpret_cast<const void*>(node.draw) || m_PendingBatch != batch || words[0] != m_PendingWords[0] || words[1] != m_PendingWords[1]))
         Flush();
-    RenderNodeRunEntry draw;
-    draw.node = nodeIndex;
-    draw.subMesh = subMesh;
+    // An instanced batch takes each node's own sheet per instance only while every sheet
+    // fits the layout; a sheet that does not is applied to the whole draw, so it shares
+    // its batch with no other sheet.
+    const GpuPropertyValues* sheet = node.customProperties.sheet;
+    if (m_InstancingSetUp && !m_Pending.empty() && sheet != m_BatchSheet && ((m_InstancingFlags & kBatchSheetInstanced) == 0 || !SheetFitsLayout(sheet)))
+        Flush();
     if (!CanBatch(node))
     {
         Flush();
-        RenderNodes(&draw, 1);
+        dynamic_array<RenderNodeRunEntry> alone(kMemTempAlloc);
+        AppendDraw(alone, node, nodeIndex, subMesh);
+        RenderNodes(alone.data(), uint32_t(alone.size()));
         return;
     }
     if (m_Pending.empty())
@@ -97,8 +199,17 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subMesh)
         m_PendingBatch = batch;
         m_PendingWords[0] = words[0];
         m_PendingWords[1] = words[1];
+        if (m_InstancingSetUp)
+        {
+            m_BatchSheet = sheet;
+            m_InstancingFlags &= uint8_t(~kBatchSheetInstanced);
+            if (SheetFitsLayout(sheet))
+                m_InstancingFlags |= kBatchSheetInstanced;
+            else if (GetMeshRenderNodeHooks().applyCustomProperties != nullptr)
+                GetMeshRenderNodeHooks().applyCustomProperties(node, m_Device);
+        }
     }
-    m_Pending.push_back(draw);
+    AppendDraw(m_Pending, node, nodeIndex, subMesh);
 }
 
 void RenderNodeBatcher::Flush()
@@ -116,6 +227,13 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
     const uint32_t channels = uint32_t(m_Pass);
     const RenderNode& first = m_Queue.nodes[draws[0].node];
     const RenderNodeBatchFunction batch = GetRenderNodeBatchFunction(first);
+    // Instanced passes draw through the batch callback even for one node.
+    if (m_InstancingSetUp && batch != nullptr)
+    {
+        batch(m_Device, m_Queue, draws, count, false, channels, &m_InstancingLayout);
+        ++m_BatchCount;
+        return;
+    }
     if (count == 1 || batch == nullptr)
     {
         for (uint32_t i = 0; i < count; ++i)
@@ -123,7 +241,7 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
             const RenderNode& node = m_Queue.nodes[draws[i].node];
             // Static batches and instanced draws go through the mesh batching even alone.
             if (node.staticBatched && batch != nullptr)
-                batch(m_Device, m_Queue, &draws[i], 1, false, channels);
+                batch(m_Device, m_Queue, &draws[i], 1, false, channels, nullptr);
             else
             {
                 m_Device.SetWorldMatrixAndType(node.localToWorld, node.transformType);
@@ -134,18 +252,18 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
         }
         return;
     }
-    batch(m_Device, m_Queue, draws, count, m_DynamicBatching && !m_MultiPass, channels);
+    batch(m_Device, m_Queue, draws, count, m_DynamicBatching && !m_MultiPass, channels, nullptr);
     ++m_BatchCount;
 }
 
-void RenderNodeBatcher::RenderSingle(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, uint32_t nodeIndex, uint32_t subMesh)
+void RenderNodeBatcher::RenderSingle(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, uint32_t nodeIndex, uint32_t subMesh,
+                                     uint8_t instancingRequest)
 {
-    if (ApplyShaderPass(material, shader, subShader, pass, true) == kNoShaderPass || nodeIndex >= m_Queue.nodes.size())
+    if (ApplyShaderPass(material, shader, subShader, pass, true, instancingRequest) == kNoShaderPass || nodeIndex >= m_Queue.nodes.size())
         return;
-    RenderNodeRunEntry draw;
-    draw.node = nodeIndex;
-    draw.subMesh = subMesh;
-    RenderNodes(&draw, 1);
+    dynamic_array<RenderNodeRunEntry> draw(kMemTempAlloc);
+    AppendDraw(draw, m_Queue.nodes[nodeIndex], nodeIndex, subMesh);
+    RenderNodes(draw.data(), uint32_t(draw.size()));
 }
 
 // --- per-draw caches ------------------------------------------------------------------------
@@ -168,8 +286,18 @@ void LightmapSTState::Set(const RenderNode& node)
         values[0] = Vector4f(node.data.lightmapTilingOffset[0], node.data.lightmapTilingOffset[1], node.data.lightmapTilingOffset[2], node.data.lightmapTilingOffset[3]);
         values[1] = Vector4f(node.data.lightmapTilingOffsetDynamic[0], node.data.lightmapTilingOffsetDynamic[1], node.data.lightmapTilingOffsetDynamic[2], node.data.lightmapTilingOffsetDynamic[3]);
     }
-    else if (m_HoldsDefault)
+    else if (m_HoldsDefault && !m_Batcher->InstancesLightmapST())
         return;
+    if (m_Batcher->InstancesLightmapST())
+    {
+        // Each instance takes the values from the built-in block as it is added.
+        m_Values[0] = values[0];
+        m_Values[1] = values[1];
+        m_HoldsDefault = !lightmapped;
+        WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().lightmapST, values[0]);
+        WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().dynamicLightmapST, values[1]);
+        return;
+    }
     if (lightmapped && values[0] == m_Values[0] && values[1] == m_Values[1])
         return;
     m_Batcher->Flush();
@@ -234,6 +362,12 @@ void LODFadeState::Reset(RenderNodeBatcher& batcher)
 
 void LODFadeState::Set(float fade)
 {
+    if (m_Batcher->InstancesLODFade())
+    {
+        m_Last = fade;
+        WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().lodFade, ComputeLODFadeVector(fade));
+        return;
+    }
     if (!Differs(m_Last, fade))
     {
         m_Last = fade;
@@ -253,6 +387,12 @@ void ProbeOcclusionState::Reset(RenderNodeBatcher& batcher)
 
 void ProbeOcclusionState::Set(const Vector4f& occlusion)
 {
+    if (m_Batcher->InstancesProbeOcclusion())
+    {
+        m_Last = occlusion;
+        WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().probesOcclusion, occlusion);
+        return;
+    }
     const Vector4f d = occlusion - m_Last;
     if (d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w <= 1e-10f)
         return;
@@ -307,17 +447,50 @@ void LightColorState::Reset(RenderNodeBatcher& batcher)
     m_Batcher = &batcher;
     m_LastOcclusion = 0.0f;
     m_LastColor = Vector4f(0, 0, 0, 0);
+    m_InstancedOcclusion = 0.0f;
 }
+
+namespace
+{
+void WriteSHCW(GfxDevice& device, float value)
+{
+    const int slot = GetBuiltinVectorSlots().sh[6];
+    if (slot < 0)
+        return;
+    BuiltinShaderParams& builtins = device.GetBuiltinParams();
+    builtins.vectors[slot][3] = value;
+    builtins.changed = true;
+}
+} // namespace
 
 void LightColorState::Set(const float* color, float occlusion)
 {
     const Vector4f base = color != nullptr ? Vector4f(color[0], color[1], color[2], color[3]) : Vector4f(0, 0, 0, 0);
+    if (m_Batcher->InstancesSH())
+    {
+        // Instances scale the light by their own occlusion, carried in their SH.
+        m_InstancedOcclusion = occlusion;
+        m_LastColor = base;
+        WriteSHCW(m_Batcher->GetDevice(), occlusion);
+        return;
+    }
     if (std::fabs(occlusion - m_LastOcclusion) <= 1e-6f && base == m_LastColor)
         return;
     m_Batcher->Flush();
     m_LastOcclusion = occlusion;
     m_LastColor = base;
     WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().lightColor0, base * occlusion);
+}
+
+void LightColorState::Restore()
+{
+    if (!m_Batcher->InstancesSH())
+        return;
+    WriteVector(m_Batcher->GetDevice(), GetBuiltinVectorSlots().lightColor0, m_LastColor);
+    WriteSHCW(m_Batcher->GetDevice(), m_InstancedOcclusion);
+    m_Batcher->Flush();
+    // A later non-instanced object compares against the unscaled colour sent here.
+    m_LastOcclusion = 1.0f;
 }
 
 void SetWorldTransformParamsW(BuiltinShaderParams& builtins, bool negativeScale)

@@ -6,11 +6,22 @@
 // Per-draw built-in values that change between nodes (lightmap scale-offsets, probe
 // occlusion, light colour, LOD fade) flush the pending batch before they are written,
 // through the small caches below, so runs of equal values cost nothing.
+//
+// A pass applied with "INSTANCING_ON" (the node asks for it, the material enables
+// instancing, the pass has instancing programs and the device supports it) sets up an
+// instanced layout from the parameter sets of the programs the pass chose. Its batches
+// are instance slots: each draw (node, sub-mesh) is followed by one 16-byte record per
+// built-in vector the layout keeps per instance (the seven SH vectors, probe occlusion,
+// the two lightmap scale-offsets), copied from the built-in block when the draw is added;
+// the caches then write those values without flushing.
 
 #include <cstdint>
 
+#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/MeshRenderNodes.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -28,12 +39,23 @@ inline constexpr uint32_t kKeywordLODFadeCrossfade = 24;
 inline constexpr uint32_t kKeywordInstancingOn = 25;
 inline constexpr uint32_t kKeywordProceduralInstancingOn = 26;
 
-// Draws `count` nodes of one kind that share a pass as one batch.
+// Draws `count` nodes of one kind that share a pass as one batch; with an instanced
+// layout `draws` holds `count` instance slots.
 typedef void (*RenderNodeBatchFunction)(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count,
-                                        bool dynamicBatching, uint32_t channelMask);
+                                        bool dynamicBatching, uint32_t channelMask, const InstancingLayout* instancing);
 // The batch callback of a node: the device's mesh batching for nodes that draw a mesh,
 // else none (such nodes are drawn one by one).
 RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node);
+
+// What a node asks of instanced drawing.
+enum RenderNodeInstancingRequest : uint8_t
+{
+    kRequestInstancing = 1u << 1,
+    kRequestProceduralInstancing = 1u << 2,
+};
+// Nodes that draw a mesh of their own ask for instancing; static batches (whose meshes
+// are already combined) and nodes drawn by callbacks do not.
+uint8_t GetRenderNodeInstancingRequest(const RenderNode& node);
 
 class RenderNodeBatcher
 {
@@ -46,10 +68,15 @@ public:
 
     // Applies pass `pass` of subshader `subShader` with the material and remembers it;
     // the pass id (the channels its program reads), or kNoShaderPass when it was not
-    // applied. Draws added under kNoShaderPass are dropped.
-    int32_t ApplyShaderPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, bool multiPass);
+    // applied. Draws added under kNoShaderPass are dropped. `instancingRequest` is the
+    // node's (RenderNodeInstancingRequest); `perInstanceSH` says the object's light
+    // occlusion rides in its SH, so a layout with SH but without probe occlusion leaves
+    // a gap the batch is told about.
+    int32_t ApplyShaderPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, bool multiPass, uint8_t instancingRequest = 0,
+                            bool perInstanceSH = false);
     // Applies the pass and draws the one node at once.
-    void RenderSingle(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, uint32_t nodeIndex, uint32_t subMesh);
+    void RenderSingle(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, uint32_t nodeIndex, uint32_t subMesh,
+                      uint8_t instancingRequest = 0);
     void Add(uint32_t nodeIndex, uint32_t subMesh);
     void Flush();
     void RenderNodes(const RenderNodeRunEntry* draws, uint32_t count);
@@ -58,16 +85,37 @@ public:
     GfxDevice& GetDevice() const { return m_Device; }
     ShaderPassContext& GetPassContext() const { return m_PassContext; }
     const RenderNodeQueue& GetQueue() const { return m_Queue; }
-    // Instanced drawing was asked for and may be used (the instanced property set-up is
-    // not built yet: batches draw without it).
-    bool IsInstancingRequested() const { return m_Instancing; }
+    // Instanced drawing was asked for, outside motion-vector mode, on a device that has it.
+    bool IsInstancingAvailable() const { return m_InstancingAvailable; }
+    // The current pass draws instanced, with this layout (null when it does not).
+    bool IsInstancingSetUp() const { return m_InstancingSetUp; }
+    const InstancingLayout* GetInstancingLayout() const { return m_InstancingSetUp ? &m_InstancingLayout : nullptr; }
+    // Whether the instanced layout keeps these built-ins per instance.
+    bool InstancesSH() const { return InstancesAny(0x7Fu << 4); }
+    bool InstancesProbeOcclusion() const { return InstancesAny(1u << 11); }
+    bool InstancesLightmapST() const { return InstancesAny((1u << 12) | (1u << 13)); }
+    bool InstancesLODFade() const { return InstancesAny(1u << 1); }
+    // The per-instance SH carries the light occlusion but the layout has no probe
+    // occlusion to go with it.
+    bool HasProbeOcclusionGap() const { return (m_InstancingFlags & kProbeOcclusionGap) != 0; }
     // The render loop's grab set that applied grab passes bind their textures from.
     void SetGrabPasses(GrabPassMap* grabs) { m_GrabPasses = grabs; }
     // Draw calls and batches handed to the device so far (for tests and statistics).
     uint32_t GetBatchCount() const { return m_BatchCount; }
 
 private:
+    enum InstancingFlags : uint8_t
+    {
+        kProbeOcclusionGap = 1u << 3,
+        kBatchSheetInstanced = 1u << 6, // the batch's first node's own sheet fits the layout
+    };
+
     bool CanBatch(const RenderNode& node) const;
+    bool InstancesAny(uint32_t builtins) const { return m_InstancingSetUp && (m_InstancingLayout.builtinMask & builtins) != 0; }
+    void SetupInstancing(const SharedMaterialData& material, const PassProgramSets& programs, bool perInstanceSH);
+    bool SheetFitsLayout(const GpuPropertyValues* sheet) const { return sheet == nullptr || m_InstancingLayout.CanInstanceSheet(*sheet); }
+    // Appends the draw and, when it is drawn instanced, its per-instance built-in records.
+    void AppendDraw(dynamic_array<RenderNodeRunEntry>& draws, const RenderNode& node, uint32_t nodeIndex, uint32_t subMesh) const;
 
     GfxDevice& m_Device;
     ShaderPassContext& m_PassContext;
@@ -80,8 +128,14 @@ private:
     bool m_PassAllowsBatching = false;
     bool m_MultiPass = false;
     bool m_DynamicBatching;
-    bool m_Instancing;
+    bool m_InstancingAvailable;
     bool m_MotionVectors;
+    bool m_InstancingSetUp = false;
+    uint8_t m_InstancingFlags = 0;
+    PassProgramSets m_InstancingPrograms;
+    InstancingLayout m_InstancingLayout;
+    PropertySheetGpuValues m_MaterialValues{nullptr};
+    const GpuPropertyValues* m_BatchSheet = nullptr;
     uint32_t m_BatchCount = 0;
     GrabPassMap* m_GrabPasses = nullptr;
 };
@@ -134,13 +188,18 @@ class LightColorState
 public:
     void Reset(RenderNodeBatcher& batcher);
     // _LightColor0 = colour x occlusion, sent when the occlusion moves by more than 1e-6
-    // or the colour changes; no colour (null) sends zero.
+    // or the colour changes; no colour (null) sends zero. With per-instance SH the
+    // occlusion goes into nuvro_SHC.w of the instance instead, unflushed.
     void Set(const float* color, float occlusion);
+    // With per-instance SH, after the pass was applied: _LightColor0 unscaled, and
+    // nuvro_SHC.w the stored occlusion.
+    void Restore();
 
 private:
     RenderNodeBatcher* m_Batcher = nullptr;
     float m_LastOcclusion = 0.0f;
     Vector4f m_LastColor = Vector4f(0, 0, 0, 0);
+    float m_InstancedOcclusion = 0.0f;
 };
 
 // The two reflection probes of the object drawn: their decode values, boxes, positions

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Material/EngineCameraMaterialQueries.h"
 
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/ShaderSubProgramLoader.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -155,6 +156,8 @@ bool EngineCameraMaterialQueries::GetPassDescription(const Shader* shader, int s
     out.kind = runtimePass.GetKind();
     out.flags = uint32_t(runtimePass.m_PassFlags);
     out.grabTextureName = runtimePass.m_GrabTextureName;
+    out.hasInstancingVariant = runtimePass.m_HasInstancingVariant;
+    out.hasProceduralInstancingVariant = runtimePass.m_HasProceduralInstancingVariant;
     return true;
 }
 
@@ -183,14 +186,27 @@ int32_t EngineCameraMaterialQueries::GetShaderOrder(const Shader* shader)
 uint32_t EngineCameraMaterialQueries::ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
                                                         GrabPassMap* grabs)
 {
+    PassProgramSets programs;
+    return ApplyMaterialPassWithPrograms(material, shader, subShader, pass, context, grabs, programs);
+}
+
+uint32_t EngineCameraMaterialQueries::ApplyMaterialPassWithPrograms(const SharedMaterialData& material, const Shader* shader, int subShader, int pass,
+                                                                    ShaderPassContext& context, GrabPassMap* grabs, PassProgramSets& programs)
+{
+    programs = PassProgramSets();
     const RuntimeSubShader* found = SubShaderOf(shader, subShader);
     if (found == nullptr || pass < 0 || pass >= found->GetPassCount())
         return kPassNotApplied;
     const ShaderKeywordSet saved = context.keywords;
     for (int i = 0; i < 4; ++i)
         context.keywords.words[i] |= material.keywords.words[i];
-    const uint32_t channels = found->GetPass(pass).ApplyPass(int(material.stateKey), &material.properties, context, shader, nullptr, nullptr, grabs);
+    RuntimeSubProgram* chosen[kRuntimeStageCount] = {};
+    const uint32_t channels = found->GetPass(pass).ApplyPass(int(material.stateKey), &material.properties, context, shader, chosen, nullptr, grabs);
     context.keywords = saved;
+    static_assert(int(kRuntimeStageCount) == PassProgramSets::kStageCount, "one parameter set per program stage");
+    if (channels != kPassNotApplied)
+        for (int stage = 0; stage < kRuntimeStageCount; ++stage)
+            programs.stages[stage] = chosen[stage] != nullptr ? &chosen[stage]->info.params : nullptr;
     return channels;
 }
 

@@ -30,6 +30,8 @@ public:
     int32_t GetShaderOrder(const Shader* shader) override;
     uint32_t ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
                                GrabPassMap* grabs) override;
+    uint32_t ApplyMaterialPassWithPrograms(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, ShaderPassContext& context,
+                                           GrabPassMap* grabs, PassProgramSets& programs) override;
 };
 
 EngineCameraMaterialQueries& GetEngineCameraMaterialQueries();

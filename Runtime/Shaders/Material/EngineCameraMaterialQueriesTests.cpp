@@ -77,4 +77,42 @@ TEST_F(EngineCameraMaterialQueriesTest, QueuesAndReplacementSubShadersFollowTheR
     EXPECT_TRUE(m_Queries.IsInstancingEnabled(*data));
     data->Release();
 }
+
+TEST_F(EngineCameraMaterialQueriesTest, PassesReportTheirInstancingVariantsAndTheProgramsTheyApply)
+{
+    Shader* shader = AddShader("Test/Instanced");
+    SerializedSubShader& subShader = shader->GetParsedForm()->m_SubShaders.emplace_back();
+    AddPass(subShader, "INSTANCED").m_HasInstancingVariant = true;
+    AddPass(subShader, "PROCEDURAL").m_HasProceduralInstancingVariant = true;
+    AddPass(subShader, "PLAIN");
+    shader->SetNeedsParse();
+    shader->EnsureRuntimeShader();
+    ASSERT_NE(nullptr, shader->GetRuntimeShader());
+    ASSERT_EQ(1, shader->GetRuntimeShader()->GetSubShaderCount());
+    ASSERT_EQ(3, m_Queries.GetSubShaderPassCount(shader, 0));
+    struct Case
+    {
+        int pass;
+        bool instancing, procedural;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    for (const Case& c : cases)
+    {
+        ShaderPassDescription description;
+        ASSERT_TRUE(m_Queries.GetPassDescription(shader, 0, c.pass, description));
+        EXPECT_EQ(c.instancing, description.hasInstancingVariant) << c.pass;
+        EXPECT_EQ(c.procedural, description.hasProceduralInstancingVariant) << c.pass;
+    }
+
+    Material* material = Material::CreateMaterial(shader, 0);
+    SharedMaterialData* data = material->AcquireSharedData();
+    PassProgramSets programs;
+    ASSERT_NE(kPassNotApplied, m_Queries.ApplyMaterialPassWithPrograms(*data, shader, 0, 0, GetDefaultPassContext(), nullptr, programs));
+    EXPECT_EQ(nullptr, programs.stages[0]);
+    EXPECT_NE(nullptr, programs.stages[1]) << "the vertex program's parameters";
+    EXPECT_NE(nullptr, programs.stages[2]) << "the fragment program's parameters";
+    EXPECT_EQ(nullptr, programs.stages[3]);
+    EXPECT_EQ(kPassNotApplied, m_Queries.ApplyMaterialPassWithPrograms(*data, shader, 0, 7, GetDefaultPassContext(), nullptr, programs));
+    EXPECT_TRUE(programs == PassProgramSets());
+    data->Release();
+}
 } // namespace

@@ -4,6 +4,10 @@
 //   the render loop's opaque list, drawn by passes that do nothing
 //   Plain/CullAndList: the same boxes tested against the six planes in one loop, each
 //   visible one copied into a node-sized record and a draw record
+//   Engine/Snapshot/<workers>: building the shared camera render data of a finished cull
+//   (the render node queue of the 10k visible renderers, lights and probes copied)
+//   Plain/Snapshot: the same renderers' matrices, bounds, layers and materials copied
+//   into node records in one loop
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -152,6 +156,60 @@ void BM_CameraFrame(benchmark::State& state)
 }
 BENCHMARK(BM_CameraFrame)->Name("Engine/CameraFrame")->Arg(0)->Arg(2)->UseRealTime();
 
+// Only the snapshot is timed: the cull before it and the results' destruction after it
+// run with the clock paused.
+void BM_Snapshot(benchmark::State& state)
+{
+    CameraFrameFixture& f = Fixture();
+    SetJobWorkerCountOverride(int(state.range(0)));
+    InitJobSystem();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<CullResults> results = std::make_unique<CullResults>();
+        f.camera->Cull(*results);
+        state.ResumeTiming();
+        SharedCameraRenderData& data = results->GetOrCreateSharedRenderData();
+        benchmark::DoNotOptimize(data.mainQueue.filledCount);
+        state.PauseTiming();
+        results.reset();
+        state.ResumeTiming();
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+BENCHMARK(BM_Snapshot)->Name("Engine/Snapshot")->Arg(0)->Arg(2)->UseRealTime();
+
+void BM_PlainSnapshot(benchmark::State& state)
+{
+    CameraFrameFixture& f = Fixture();
+    std::vector<AABB> boxes;
+    std::vector<Matrix4x4f> matrices(kRendererCount, Matrix4x4f(Matrix4x4f::IdentityTag{}));
+    for (int i = 0; i < kRendererCount; ++i)
+        boxes.push_back(RendererBox(i));
+    std::vector<RenderNode> nodes(kRendererCount);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            RenderNode& node = nodes[size_t(i)];
+            node.localToWorld = matrices[size_t(i)];
+            node.previousLocalToWorld = matrices[size_t(i)];
+            node.worldAABB = boxes[size_t(i)];
+            node.localAABB = boxes[size_t(i)];
+            node.layer = f.renderers[size_t(i)]->GetLayer();
+            node.materialCount = 1;
+            node.materials = f.renderers[size_t(i)].get();
+        }
+        benchmark::DoNotOptimize(nodes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+BENCHMARK(BM_PlainSnapshot)->Name("Plain/Snapshot")->UseRealTime();
+
 struct PlainDraw
 {
     uint32_t node;
@@ -214,6 +272,7 @@ int main(int argc, char** argv)
         {
             reporter.PrintPair(std::string("Engine/CameraFrame/") + workers, "Plain/CullAndList");
             reporter.PrintPair(std::string("Engine/CameraFrame/") + workers + "/real_time", "Plain/CullAndList/real_time");
+            reporter.PrintPair(std::string("Engine/Snapshot/") + workers + "/real_time", "Plain/Snapshot/real_time");
         }
     });
 }
