@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 TypeRecord Behaviour::s_Type;
 
@@ -50,6 +52,26 @@ void Behaviour::ReadFromStream(StreamReadTransfer& transfer)
     Nuvro::Component::ReadFromStream(transfer);
     m_Enabled = transfer.Read<uint8_t>();
     transfer.Align();
+}
+
+// The switch is a boolean byte that the editor does not show as a number.
+constexpr uint32_t kEnabledFieldFlags = 0x101;
+
+void Behaviour::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    Nuvro::Component::BuildTypeTree(transfer);
+    transfer.TransferBasic("m_Enabled", "UInt8", &m_Enabled, 1, kEnabledFieldFlags);
+    transfer.Align();
+}
+
+// Sets the switch as loading does, without registering (OnLoaded does that); an absent
+// field keeps it.
+void Behaviour::ReadWithTypeTree(CheckedReadTransfer& transfer)
+{
+    Nuvro::Component::ReadWithTypeTree(transfer);
+    uint8_t enabled = m_Enabled;
+    transfer.TransferBasic(enabled, "m_Enabled", "UInt8");
+    m_Enabled = enabled;
 }
 
 void Behaviour::OnDeactivate(int deactivateOperation)

@@ -26,8 +26,11 @@ public:
     bool HasEnabledProperty() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }
     void SetEnabled(bool enabled) override;
+    // After the Component part: "m_Enabled" ("UInt8"), then alignment to 4.
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
 
     virtual void Update() {}
     virtual void FixedUpdate() {}

@@ -852,9 +852,6 @@ void Camera::BuildTypeTree(TypeTreeTransfer& transfer)
 {
     Behaviour::BuildTypeTree(transfer);
     TypeTreeFields fields(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    fields.Align();
     TransferFields(fields);
 }
 
@@ -862,9 +859,6 @@ void Camera::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     Behaviour::ReadWithTypeTree(transfer);
     CheckedReadFields fields(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    SetEnabledInternal(enabled != 0);
     TransferFields(fields);
 }
 

@@ -376,9 +376,6 @@ void Projector::BuildTypeTree(TypeTreeTransfer& transfer)
 {
     Behaviour::BuildTypeTree(transfer);
     TypeTreeFields fields(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    fields.Align();
     TransferFields(fields);
 }
 
@@ -386,9 +383,6 @@ void Projector::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     Behaviour::ReadWithTypeTree(transfer);
     CheckedReadFields fields(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    SetEnabledInternal(enabled != 0);
     TransferFields(fields);
 }
 

@@ -97,14 +97,6 @@ void SetVector(BuiltinShaderParams& params, int index, float x, float y, float z
     float* v = params.vectors[index];
     v[0] = x, v[1] = y, v[2] = z, v[3] = w;
 }
-
-template<typename Fields>
-void TransferBehaviourEnabled(Skybox& skybox, Fields& fields)
-{
-    uint8_t enabled = skybox.GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    fields.Align();
-}
 } // namespace
 
 template<typename Fields>
@@ -132,7 +124,6 @@ void Skybox::BuildTypeTree(TypeTreeTransfer& transfer)
 {
     Behaviour::BuildTypeTree(transfer);
     TypeTreeFields fields(transfer);
-    TransferBehaviourEnabled(*this, fields);
     TransferFields(fields);
 }
 
@@ -140,9 +131,6 @@ void Skybox::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     Behaviour::ReadWithTypeTree(transfer);
     CheckedReadFields fields(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    SetEnabledInternal(enabled != 0);
     TransferFields(fields);
 }
 

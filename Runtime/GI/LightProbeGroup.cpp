@@ -1,7 +1,6 @@
 #include "Runtime/GI/LightProbeGroup.h"
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/Serialization/FieldTransfer.h"
 
 TypeRecord LightProbeGroup::s_Type;
 
@@ -9,24 +8,6 @@ List<LightProbeGroup>& GetLightProbeGroups()
 {
     static List<LightProbeGroup> s_Groups;
     return s_Groups;
-}
-
-void LightProbeGroup::BuildTypeTree(TypeTreeTransfer& transfer)
-{
-    Behaviour::BuildTypeTree(transfer);
-    TypeTreeFields fields(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    fields.Align();
-}
-
-void LightProbeGroup::ReadWithTypeTree(CheckedReadTransfer& transfer)
-{
-    Behaviour::ReadWithTypeTree(transfer);
-    CheckedReadFields fields(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    SetEnabledInternal(enabled != 0);
 }
 
 void LightProbeGroup::RegisterWithManager()

@@ -15,10 +15,8 @@ public:
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
-    // The behaviour part alone: the game object reference, then "m_Enabled" as one byte
-    // and alignment to 4.
-    void BuildTypeTree(TypeTreeTransfer& transfer) override;
-    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
+    // Serialized as the behaviour part alone: the game object reference, then
+    // "m_Enabled" as one byte and alignment to 4.
 
     // Links the group at the front of the list (unlinking it first when listed).
     void RegisterWithManager() override;

@@ -27,7 +27,9 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord NovaBehaviour::s_Type;
@@ -157,6 +159,30 @@ void NovaBehaviour::ReadFromStream(StreamReadTransfer& transfer)
     if (transfer.ReadString(name))
         m_Name.assign(name.c_str());
     m_Reference.ReadScriptFields(*this, transfer);
+}
+
+// The name is not shown for editing.
+constexpr uint32_t kBehaviourNameFlags = 0x80001;
+
+void NovaBehaviour::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    Behaviour::BuildTypeTree(transfer);
+    m_Reference.BuildScriptTypeTree(transfer);
+    transfer.TransferString("m_Name", &m_Name, kBehaviourNameFlags);
+    m_Reference.BuildScriptFieldsTypeTree(*this, transfer);
+}
+
+// Reading "m_Script" makes the instance before its fields are read; absent fields keep
+// their values.
+void NovaBehaviour::ReadWithTypeTree(CheckedReadTransfer& transfer)
+{
+    Behaviour::ReadWithTypeTree(transfer);
+    m_Reference.ReadScriptChecked(*this, transfer);
+    core::string name(m_Name.c_str());
+    transfer.TransferString(name, "m_Name");
+    if (transfer.DidReadLastField())
+        m_Name.assign(name.c_str());
+    m_Reference.ReadScriptFieldsChecked(*this, transfer);
 }
 
 void NovaBehaviour::RemapReferences(RemapTransfer& transfer)

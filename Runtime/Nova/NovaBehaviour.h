@@ -56,8 +56,11 @@ public:
     bool QueryFlag16() const override { return true; }
     const char* GetName() const override;
     void SetName(const char* name) override;
+    // The Behaviour part, "m_Script", "m_Name", then the script instance's fields.
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
+    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
     void RemapReferences(RemapTransfer& transfer) override;
 
     // Component and Behaviour

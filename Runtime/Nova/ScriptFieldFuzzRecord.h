@@ -84,16 +84,10 @@ inline bool Silence(LogType, const char*, va_list)
     return false;
 }
 
-// Starts the object model and a script domain with the record's classes and the field
-// transfer handlers, once per program.
-inline bool Setup()
+// Starts a script domain with the record's classes and the field transfer handlers, on
+// an object model that has the script manager's class.
+inline void StartDomain()
 {
-    SetConsolePrintHook(&Silence);
-    InitializeObjectModel();
-    RegisterCoreClasses();
-    RegisterNovaManagerClass();
-    GetTypeRegistry()->AssignRuntimeTypeIndices();
-    ManagerSlots::Resolve();
     Scripting::InstallRuntimeHooks();
     ScriptRuntime::InitializeDomain("Field Fuzz");
     NovaManager* manager = NewObject<NovaManager>();
@@ -105,7 +99,46 @@ inline bool Setup()
     manager->OpenAssemblies();
     manager->InitializeScriptClasses();
     RegisterScriptTransferHandlers();
+}
+
+// Starts the object model and the domain, once per program.
+inline bool Setup()
+{
+    SetConsolePrintHook(&Silence);
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterNovaManagerClass();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    ManagerSlots::Resolve();
+    StartDomain();
     return true;
+}
+
+// A record with every field set: two numbers, two texts, three values, an item with a
+// name and a null one, two spans.
+inline ScriptRuntime::Ref<Record> MakeFilledRecord()
+{
+    auto record = ScriptRuntime::New<Record>();
+    record->m_Flag = true;
+    record->m_Ratio = 0.75;
+    record->m_Text = System::String::New("seed");
+    record->m_Numbers = ScriptRuntime::NewArray<int32_t>(2);
+    (*record->m_Numbers)[0] = 7;
+    (*record->m_Numbers)[1] = -3;
+    record->m_Texts = ScriptRuntime::NewArray<ScriptRuntime::Ref<System::String>>(2);
+    (*record->m_Texts)[0] = System::String::New("first");
+    (*record->m_Texts)[1] = System::String::New("");
+    record->m_Values = ScriptRuntime::New<System::Collections::Generic::List<float>>();
+    for (float value : {0.5f, 1.5f, -2.0f})
+        record->m_Values->Add(value);
+    record->m_Items = ScriptRuntime::NewArray<ScriptRuntime::Ref<Item>>(2);
+    (*record->m_Items)[0] = ScriptRuntime::New<Item>();
+    (*record->m_Items)[0]->m_Count = 4;
+    (*record->m_Items)[0]->m_Name = System::String::New("item");
+    record->m_Spans = ScriptRuntime::NewArray<Span>(2);
+    (*record->m_Spans)[1] = {-1, 1LL << 40};
+    record->m_Span = {12, -99};
+    return record;
 }
 
 inline size_t Length(ScriptingArrayPtr array)

@@ -15,12 +15,14 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
+#include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -172,6 +174,13 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NovaTestClasses::EngineObject>>> m_Targets;
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<FieldLeaf>>> m_Leaves;
     NovaTestClasses::Vector3 m_Position;
+};
+
+// A stored layout whose field the behaviour script "Scripted" now calls m_Health.
+class FieldRenamedHealth : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Hp;
 };
 
 // Values held as script objects over native values.
@@ -350,6 +359,11 @@ NUVRO_SCRIPT_CLASS(FieldShapes, ScriptRuntime::Object, kGameImage, "Game", "Shap
     c.Field("m_Targets", &FieldShapes::m_Targets);
     c.Field("m_Leaves", &FieldShapes::m_Leaves);
     c.Field("m_Position", &FieldShapes::m_Position);
+}
+NUVRO_SCRIPT_CLASS(FieldRenamedHealth, ScriptRuntime::Object, kGameImage, "Game", "RenamedHealth")
+{
+    c.Flags(kSerializable);
+    c.Field("m_Hp", &FieldRenamedHealth::m_Hp);
 }
 NUVRO_SCRIPT_CLASS(FieldWrapped, ScriptRuntime::Object, kGameImage, "Game", "Wrapped")
 {
@@ -1128,5 +1142,103 @@ TEST_F(ScriptFieldSerializationTest, WrappedValuesDeclareTheirNativeNodesAndRead
     // Fields the data does not hold stay null.
     EXPECT_EQ(nullptr, target->m_Curve.Get());
     EXPECT_EQ(nullptr, target->m_Offsets.Get());
+}
+
+// Script behaviours themselves: their stored form around the script's fields.
+class NovaBehaviourStoredFormTest : public NovaTest
+{
+protected:
+    void RegisterScriptHostClass() override { RegisterNovaBehaviourClass(); }
+    void SetUp() override
+    {
+        NovaTest::SetUp();
+        MakeManager();
+        RegisterScriptTransferHandlers();
+    }
+    void TearDown() override
+    {
+        ClearRenamedSerializedFields();
+        ReleaseScriptTransferHandlerTables();
+        NovaTest::TearDown();
+    }
+    NovaBehaviour* MakeScripted(int32_t scriptID)
+    {
+        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
+        behaviour->GetManagedReference().SetScriptByID(*behaviour, scriptID, nullptr);
+        return behaviour;
+    }
+    static FieldScripted* InstanceOf(NovaBehaviour& behaviour)
+    {
+        return static_cast<FieldScripted*>(behaviour.GetManagedReference().GetInstance(behaviour));
+    }
+};
+
+TEST_F(NovaBehaviourStoredFormTest, TypeTreeAndCheckedReadCarryTheSwitchTheScriptAndItsFields)
+{
+    NovaScript* script = MakeScript("Scripted");
+    NovaBehaviour* source = MakeScripted(script->GetInstanceID());
+    ASSERT_NE(nullptr, InstanceOf(*source));
+    InstanceOf(*source)->m_Health = 30;
+    InstanceOf(*source)->m_Title = System::String::New("Hero");
+    source->SetEnabled(false);
+    source->SetName("Guard");
+    TypeTree tree;
+    BuildTypeTreeForObject(*source, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*source, bytes, 0);
+
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); child.IsValid(); child = child.NextSibling())
+        names.push_back(child.GetName());
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name", "m_Health", "m_Title"}), names);
+    EXPECT_STREQ("NovaBehaviour", tree.Root().GetTypeName());
+    const TypeTreeIterator enabled = tree.Root().FindChildByPath("m_Enabled");
+    EXPECT_STREQ("UInt8", enabled.GetTypeName());
+    EXPECT_EQ(0x4101u, enabled.GetNode().m_MetaFlag);  // a boolean byte, aligned after
+    EXPECT_STREQ("PPtr<NovaScript>", tree.Root().FindChildByPath("m_Script").GetTypeName());
+    EXPECT_EQ(0x80001u, tree.Root().FindChildByPath("m_Name").GetNode().m_MetaFlag & 0x80001u);
+
+    NovaBehaviour* target = NewObject<NovaBehaviour>();
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    transfer.BeginField("Base", "NovaBehaviour", nullptr, false);
+    target->ReadWithTypeTree(transfer);
+    transfer.EndField();
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+    EXPECT_EQ(script->GetInstanceID(), target->GetManagedReference().GetScriptID());
+    EXPECT_FALSE(target->GetEnabled());
+    EXPECT_STREQ("Guard", target->GetName());
+    FieldScripted* copy = InstanceOf(*target);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(InstanceOf(*source), copy);
+    EXPECT_EQ(30, copy->m_Health);
+    EXPECT_EQ("Hero", copy->m_Title->ToUtf8());
+}
+
+TEST_F(NovaBehaviourStoredFormTest, AFormerFieldNameOfTheScriptClassFindsTheRenamedField)
+{
+    NovaScript* script = MakeScript("Scripted");
+    auto old = ScriptRuntime::New<FieldRenamedHealth>();
+    old->m_Hp = 45;
+    StoredInstance stored;
+    StoreInstance(stored, old, "NovaBehaviour");
+    for (bool registered : {false, true})
+    {
+        if (registered)
+            RegisterRenamedSerializedField("Scripted", "m_Hp", "m_Health");
+        NovaBehaviour* target = MakeScripted(script->GetInstanceID());
+        InstanceOf(*target)->m_Health = 1;
+        MemoryCacheReader provider(stored.bytes);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
+        transfer.BeginField("Base", "NovaBehaviour", nullptr, false);
+        target->GetManagedReference().ReadScriptFieldsChecked(*target, transfer);
+        EXPECT_EQ(nullptr, transfer.GetCurrentClassName()) << registered;  // restored after the fields
+        transfer.EndField();
+        transfer.GetCachedReader().End();
+        EXPECT_EQ(registered ? 45 : 1, InstanceOf(*target)->m_Health) << registered;
+    }
 }
 } // namespace

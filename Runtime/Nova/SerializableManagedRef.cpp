@@ -265,10 +265,16 @@ void SerializableManagedRef::RemapScriptFields(const Object& host, RemapTransfer
         TransferScriptInstance(kScriptTransferRemap, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
 }
 
+// Former names registered for the script's class find its renamed fields.
 void SerializableManagedRef::ReadScriptFieldsChecked(const Object& host, CheckedReadTransfer& transfer)
 {
-    if (HasInstance(host))
-        TransferScriptInstance(kScriptTransferCheckedRead, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
+    if (!HasInstance(host))
+        return;
+    ScriptingClassPtr klass = GetScriptClass();
+    const char* previous = transfer.GetCurrentClassName();
+    transfer.SetCurrentClassName(klass != nullptr ? Scripting::GetClassName(klass) : nullptr);
+    TransferScriptInstance(kScriptTransferCheckedRead, &transfer, GetInstance(host), klass, m_Cache);
+    transfer.SetCurrentClassName(previous);
 }
 
 void SerializableManagedRef::BuildScriptTypeTree(TypeTreeTransfer& transfer)

@@ -135,11 +135,14 @@ int CheckedReadTransfer::BeginField(const char* name, const char* typeName, Type
     }
     if (match.IsNull())
     {
+        // Fields directly under the object's root may also belong to the current class.
+        const char* topLevelClass = m_Fields.size() == 1 ? m_CurrentClassName : nullptr;
         position = parent.position;
         for (TypeTreeIterator child = parent.stored.FirstChild(); child.IsValid(); child = child.NextSibling())
         {
             const char* storedName = child.GetName();
-            if (std::strcmp(storedName, name) == 0 || IsRenamedSerializedField(parent.requestedType, name, storedName))
+            if (std::strcmp(storedName, name) == 0 || IsRenamedSerializedField(parent.requestedType, name, storedName) ||
+                (topLevelClass != nullptr && IsRenamedSerializedField(topLevelClass, name, storedName)))
             {
                 match = child;
                 break;

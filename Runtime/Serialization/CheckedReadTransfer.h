@@ -50,6 +50,11 @@ public:
     bool IsStoredVersion(int version) const;
     bool IsStoredVersionAtMost(int version) const;
     bool DidReadLastField() const { return m_DidReadLastField; }
+    // The class whose fields the object's top level holds besides its own, as a script
+    // instance's fields follow its host's: former names registered for that class match
+    // there too. Null for none; the name must outlive its use.
+    void SetCurrentClassName(const char* className) { m_CurrentClassName = className; }
+    const char* GetCurrentClassName() const { return m_CurrentClassName; }
     // Starts the open array's elements again from the first one.
     void ResetArrayElementIndex()
     {
@@ -151,6 +156,7 @@ private:
     dynamic_array<ArrayRecord> m_Arrays;
     uint64_t m_TypelessPosition = 0;
     bool m_DidReadLastField = false;
+    const char* m_CurrentClassName = nullptr;
 };
 
 // Converters between stored and expected basic types; one global table.

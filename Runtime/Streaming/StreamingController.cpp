@@ -22,15 +22,6 @@ ModuleDescriptor s_StreamingModule = {"Streaming", false};
 
 void RegisterStreamingHook() {}
 
-template<typename Fields>
-void TransferControllerEnabled(StreamingController& controller, Fields& fields)
-{
-    uint8_t enabled = controller.GetEnabled() ? 1 : 0;
-    fields.Basic("m_Enabled", enabled);
-    fields.Align();
-    controller.SetEnabledInternal(enabled != 0);
-}
-
 Vector3f TransformPosition(GameObject& gameObject)
 {
     Nuvro::Component* transform = gameObject.GetTransformComponent();
@@ -119,7 +110,6 @@ void StreamingController::BuildTypeTree(TypeTreeTransfer& transfer)
 {
     Behaviour::BuildTypeTree(transfer);
     TypeTreeFields fields(transfer);
-    TransferControllerEnabled(*this, fields);
     TransferFields(fields);
 }
 
@@ -127,7 +117,6 @@ void StreamingController::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     Behaviour::ReadWithTypeTree(transfer);
     CheckedReadFields fields(transfer);
-    TransferControllerEnabled(*this, fields);
     TransferFields(fields);
 }
 

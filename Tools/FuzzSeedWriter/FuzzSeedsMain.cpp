@@ -64,6 +64,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Networking/PacketFormat.h"
+#include "Runtime/Nova/ScriptFieldFuzzRecord.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -888,6 +889,30 @@ void WriteScriptManagerSeeds(const std::filesystem::path& root)
     Object::DestroyPersistentAware(manager);
 }
 
+// The fields of a filled and of an empty script record as the field stream writer writes
+// them; the checked read's seeds start with the byte that picks the byte order.
+void WriteScriptFieldSeeds(const std::filesystem::path& root)
+{
+    using ScriptFieldFuzz::Record;
+    ScriptFieldFuzz::StartDomain();
+    const SeedFolder stream(root, "Runtime/Nova", "ScriptFieldStreamReadFuzz");
+    const SeedFolder checked(root, "Runtime/Nova", "ScriptFieldCheckedReadFuzz");
+    const std::pair<const char*, ScriptRuntime::Ref<Record>> records[] = {{"filled", ScriptFieldFuzz::MakeFilledRecord()},
+                                                                         {"empty", ScriptRuntime::New<Record>()}};
+    for (const auto& [name, record] : records)
+        for (bool bigEndian : {false, true})
+        {
+            StreamWriteTransfer writer(bigEndian ? kSwapEndianess : 0);
+            TransferScriptInstance(kScriptTransferStreamWrite, &writer, record.Get(), ScriptRuntime::ClassOf<Record>(), nullptr);
+            const Bytes bytes(writer.GetData().begin(), writer.GetData().end());
+            if (!bigEndian)
+                stream.Add(name, bytes);
+            Bytes prefixed(1, bigEndian ? 1 : 0);
+            prefixed.insert(prefixed.end(), bytes.begin(), bytes.end());
+            checked.Add(std::string(name) + (bigEndian ? "-big" : "-little"), prefixed);
+        }
+}
+
 // No encoder of these formats exists here: blocks of a repeating pattern, sized for a
 // 16 x 16 image, one seed per source format the target picks from.
 void WriteTextureDecompressionSeeds(const std::filesystem::path& root)
@@ -1538,5 +1563,6 @@ int main(int argc, char** argv)
     WriteControllerSeeds(root);
     WriteAnimationSeeds(root);
     WriteSoundKitSeeds(root);
+    WriteScriptFieldSeeds(root);
     return 0;
 }
