@@ -7,6 +7,7 @@
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/Memory/DebugAllocator.h"
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Memory/NuvroDefaultAllocator.h"
@@ -200,8 +201,23 @@ namespace
 }
 }
 
+namespace
+{
+std::atomic<std::atomic<uint64_t>*> g_AllocationCounters{nullptr};
+} // namespace
+
+void SetAllocationCounters(std::atomic<uint64_t>* countsPerLabel)
+{
+    g_AllocationCounters.store(countsPerLabel, std::memory_order_release);
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
+    if (std::atomic<uint64_t>* counters = g_AllocationCounters.load(std::memory_order_acquire))
+    {
+        if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+            counters[label.identifier].fetch_add(1, std::memory_order_relaxed);
+    }
     // "TempAlloc" at the default alignment is the hottest request of a frame: a bump of
     // the calling thread's stack, served before the general path when it fits.
     if (label.identifier == kMemTempAllocId && alignment <= kDefaultMemoryAlignment && m_Active)

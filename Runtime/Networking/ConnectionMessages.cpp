@@ -1,6 +1,11 @@
 // The messages of a connection: the user's send and receive calls, the packing of queued
 // messages into user packets with reliable units, acknowledgements and resends, and the
 // delivery of a received user packet's messages by their channel's kind.
+//
+// An outgoing message is an event of the host's "SentEventBus" whose bytes sit in a buffer
+// of the library's "SentMessagesBus", behind room for the headers packing adds; packets are
+// built in buffers of "SentPacketBus". A received message is an event of the host's
+// "ReceivedEventBus" pointing into the datagram's buffer, which it holds a reference to.
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/NNETManager.h"
+#include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/TransportRandom.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -30,6 +36,21 @@ bool HasReliableFlag(uint8_t flags)
     return (flags & kQosFlagReliable) != 0;
 }
 
+// Reliable members of a shared-order group are acknowledged on their own, as all-cost
+// messages are.
+bool IsSelfAcknowledged(const ChannelRecord& channel)
+{
+    return HasAllCostFlag(channel.flags) || (channel.group >= 0 && HasReliableFlag(channel.flags));
+}
+
+// Bytes of the group prefix at the start of a group member's payload.
+size_t GroupPrefixSize(const ChannelRecord& channel)
+{
+    if (channel.group < 0)
+        return 0;
+    return HasReliableFlag(channel.flags) ? 1 : 3;
+}
+
 // Bytes of the channel header in front of a payload: a sequence number, or a fragment
 // header (its sequence number alone in a combined message).
 size_t ChannelHeaderSize(uint8_t flags, bool combined)
@@ -41,66 +62,47 @@ size_t ChannelHeaderSize(uint8_t flags, bool combined)
     return 0;
 }
 
-// The channel's messages placed in a packet being built.
-struct PlacedMessage
+// Offers the reliable ids of a packet's units to the connection's receive window; every
+// unit, new or repeated, calls for an acknowledgement. While the host's received events
+// are used up a new unit is refused, so that its sender resends it rather than it being
+// taken and lost.
+class ReceiveWindowFilter : public ReliableIdFilter
 {
-    uint8_t channel = 0;
-    uint8_t flags = 0;
-    std::vector<std::vector<uint8_t>> payloads;  // several: a combined message
+public:
+    ReceiveWindowFilter(Connection& connection, const EventBus& events) : m_Connection(connection), m_Events(events) {}
+    bool OfferReliableId(uint16_t id) override
+    {
+        m_Connection.acknowledgementCountdown = 3;
+        if (m_Events.IsFull())
+            return false;
+        return m_Connection.receiveWindow.Accept(id);
+    }
+
+private:
+    Connection& m_Connection;
+    const EventBus& m_Events;
 };
+} // namespace
 
-size_t ContentSize(const PlacedMessage& message)
+// What a packet being built holds: unreliable messages, the reliable messages of its one
+// reliable unit, and units whose bytes are final (self-acknowledged messages, resends).
+struct ConnectionTable::PacketPlan
 {
-    const bool combined = message.payloads.size() > 1;
-    size_t size = ChannelHeaderSize(message.flags, combined);
-    for (const std::vector<uint8_t>& payload : message.payloads)
-        size += (combined ? LengthFieldSize(uint16_t(payload.size())) : 0) + payload.size();
-    return size;
-}
+    std::vector<PlacedMessage>& unreliable;
+    std::vector<PlacedMessage>& reliable;
+    std::vector<MessageEvent*>& units;
+    size_t unitBytes = 0;
 
-size_t EncodedSize(const PlacedMessage& message)
-{
-    const size_t content = ContentSize(message);
-    return (message.payloads.size() > 1 ? 1 : 0) + 1 + LengthFieldSize(uint16_t(std::min<size_t>(content, kMaxMessageLength))) + content;
-}
-
-void Encode(std::vector<uint8_t>& out, PlacedMessage& message, ChannelRecord& channel)
-{
-    const bool combined = message.payloads.size() > 1;
-    const size_t content = ContentSize(message);
-    if (combined)
-        out.push_back(kCombinedMessageMarker);
-    out.push_back(message.channel);
-    uint8_t field[2];
-    out.insert(out.end(), field, field + WriteLength(field, uint16_t(content)));
-    if (message.flags & kQosFlagFragmented)
+    static bool Combined(const PlacedMessage& message) { return message.count > 1; }
+    static size_t ContentSize(const PlacedMessage& message)
     {
-        // A single fragment: index 0 of a count of 1.
-        out.push_back(++channel.sendSequence);
-        if (!combined)
-        {
-            out.push_back(0);
-            out.push_back(1);
-        }
+        return ChannelHeaderSize(message.flags, Combined(message)) + message.payloadBytes + (Combined(message) ? message.lengthFieldBytes : 0);
     }
-    else if (message.flags & (kQosFlagSequenced | kQosFlagLatestOnly))
-        out.push_back(++channel.sendSequence);
-    for (const std::vector<uint8_t>& payload : message.payloads)
+    static size_t EncodedSize(const PlacedMessage& message)
     {
-        if (combined)
-            out.insert(out.end(), field, field + WriteLength(field, uint16_t(payload.size())));
-        out.insert(out.end(), payload.begin(), payload.end());
+        const size_t content = ContentSize(message);
+        return (Combined(message) ? 1 : 0) + 1 + LengthFieldSize(uint16_t(std::min<size_t>(content, kMaxMessageLength))) + content;
     }
-}
-
-// What a packet being built holds.
-struct PacketPlan
-{
-    std::vector<PlacedMessage> unreliable;
-    std::vector<PlacedMessage> reliable;  // inside one reliable unit
-    std::vector<ReliableUnit*> selfAcknowledged;
-    std::vector<ReliableUnit*> resent;
-
     size_t ReliableUnitContent() const
     {
         size_t size = 2;
@@ -110,7 +112,7 @@ struct PacketPlan
     }
     size_t Size(size_t headerLength) const
     {
-        size_t size = headerLength;
+        size_t size = headerLength + unitBytes;
         for (const PlacedMessage& message : unreliable)
             size += EncodedSize(message);
         if (!reliable.empty())
@@ -118,10 +120,6 @@ struct PacketPlan
             const size_t content = ReliableUnitContent();
             size += 1 + LengthFieldSize(uint16_t(std::min<size_t>(content, kMaxMessageLength))) + content;
         }
-        for (const ReliableUnit* unit : selfAcknowledged)
-            size += unit->bytes.size();
-        for (const ReliableUnit* unit : resent)
-            size += unit->bytes.size();
         return size;
     }
     bool Fits(size_t headerLength, size_t packetSize) const
@@ -136,25 +134,31 @@ struct PacketPlan
                 return false;
         return reliable.empty() || ReliableUnitContent() <= kMaxMessageLength;
     }
-    bool Empty() const { return unreliable.empty() && reliable.empty() && selfAcknowledged.empty() && resent.empty(); }
-};
-
-// Offers the reliable ids of a packet's units to the connection's receive window; every
-// unit, new or repeated, calls for an acknowledgement.
-class ReceiveWindowFilter : public ReliableIdFilter
-{
-public:
-    explicit ReceiveWindowFilter(Connection& connection) : m_Connection(connection) {}
-    bool OfferReliableId(uint16_t id) override
+    bool Empty() const { return unreliable.empty() && reliable.empty() && units.empty(); }
+    void Clear()
     {
-        m_Connection.acknowledgementCountdown = 3;
-        return m_Connection.receiveWindow.Accept(id);
+        unreliable.clear();
+        reliable.clear();
+        units.clear();
+        unitBytes = 0;
     }
-
-private:
-    Connection& m_Connection;
 };
-} // namespace
+
+void ConnectionTable::GiveBackSent(MessageEvent* event, bool onReactor)
+{
+    if (event->buffer != nullptr)
+        m_Library.SentMessages().GiveBack(event->buffer, onReactor);
+    m_SentEvents.GiveBack(event, onReactor);
+}
+
+void ConnectionTable::GiveBackReceived(MessageEvent* event, bool onReactor)
+{
+    if (event->buffer != nullptr && event->buffer->owner == kPacketOwnerReassemblyAllocator)
+        m_Library.ReceivedFragmentAllocator().Deallocate(event->buffer);
+    else if (event->buffer != nullptr)
+        m_Library.ReceivedMessages().GiveBack(event->buffer, !onReactor);
+    m_ReceivedEvents.GiveBack(event, !onReactor);
+}
 
 bool ConnectionTable::Send(uint16_t id, uint8_t channel, const uint8_t* data, size_t length, uint8_t& error)
 {
@@ -183,10 +187,14 @@ bool ConnectionTable::Send(uint16_t id, uint8_t channel, const uint8_t* data, si
         error = kNetworkErrorWrongConnection;
         return false;
     }
-    // Messages are not split into fragments: every channel takes what fits in one packet.
+    ChannelRecord& record = connection.channels[channel];
+    if (record.flags & kQosFlagFragmented)
+        return SendFragmented(connection, channel, data, length, error);
+    // Other channels take what fits in one packet, with their group prefix.
+    const size_t prefix = GroupPrefixSize(record);
     const size_t packetSize = connection.config->m_ProtocolRequired.PacketSize;
     const size_t largest = packetSize > kPacketReserve ? packetSize - kPacketReserve : 0;
-    if (length > largest || length >= 32768)
+    if (length > largest + prefix || length >= 32768)
     {
         WarningString(FormatString("Channel {%d} for connection {%d} does not support fragmented messages; MTU: {%d}, message length: {%d}, max length {%d} ",
                                    int(channel), int(id), int(packetSize), int(length), int(largest))
@@ -194,36 +202,184 @@ bool ConnectionTable::Send(uint16_t id, uint8_t channel, const uint8_t* data, si
         error = kNetworkErrorMessageTooLong;
         return false;
     }
-    OutgoingMessage message;
-    message.channel = channel;
-    message.bytes.assign(data, data + length);
-    std::lock_guard<std::mutex> lock(connection.outgoingLock);
-    if (connection.outgoing.size() >= connection.config->m_ProtocolOptional.m_MaxSentMessageQueueSize)
+    if (connection.outgoing.Count() >= connection.config->m_ProtocolOptional.m_MaxSentMessageQueueSize)
+    {
+        // The reactor side tells the host once the queue has room again.
+        connection.readyForSend.fetch_add(1, std::memory_order_acq_rel);
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    if (m_SentEvents.IsFull())
+    {
+        LogString("no free events for message in the pool");
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    MessageBus& buffers = m_Library.SentMessages();
+    PacketBuffer* buffer = length + prefix + kMessageHeaderReserve <= buffers.PayloadSize() ? buffers.Take() : nullptr;
+    if (buffer == nullptr)
+    {
+        ErrorString(FormatString("No memory to allocate message with len {%d} ", int(length)).c_str());
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    buffers.AddInUse();
+    MessageEvent* event = m_SentEvents.TakeLimited();
+    if (event == nullptr)
+    {
+        LogString(FormatString("No free outgoing events for connectionId {%d}, channelId {%d}", int(id), int(channel)).c_str());
+        buffers.GiveBack(buffer, false);
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    uint8_t* const payload = buffer->Bytes() + kMessageHeaderReserve;
+    std::memcpy(payload + prefix, data, length);
+    if (record.group >= 0)
+    {
+        // Reliable: the group's next sequence number, which starts the sub-numbers again;
+        // unreliable: the reliable ones sent so far and its sub-number.
+        SharedOrderGroup& group = connection.groups[size_t(record.group)];
+        if (HasReliableFlag(record.flags))
+        {
+            payload[0] = ++group.sendSequence;
+            group.sendSubNumber = 0;
+        }
+        else
+        {
+            payload[0] = group.sendSequence;
+            WriteBigEndian16(payload + 1, ++group.sendSubNumber);
+        }
+    }
+    buffer->length = uint16_t(kMessageHeaderReserve + prefix + length);
+    event->buffer = buffer;
+    event->data = payload;
+    event->length = uint32_t(prefix + length);
+    event->hostId = m_HostId;
+    event->connectionId = id;
+    event->channelId = channel;
+    event->session = connection.session.load(std::memory_order_relaxed);
+
+    if (HasLatestOnlyFlag(record.flags))
+    {
+        // A marker in the queue stands for whatever is newest when the packet is built;
+        // only the first message of an empty slot needs one.
+        if (MessageEvent* older = record.latestUnsent.exchange(event, std::memory_order_acq_rel))
+        {
+            GiveBackSent(older, false);
+            return true;
+        }
+        MessageEvent* marker = m_SentEvents.Take();
+        if (marker != nullptr)
+        {
+            marker->hostId = m_HostId;
+            marker->connectionId = id;
+            marker->channelId = channel;
+            marker->session = event->session;
+            if (connection.outgoing.Push(marker))
+                return true;
+            m_SentEvents.GiveBack(marker, false);
+        }
+        // Without a marker nothing would send it: take it back.
+        if (MessageEvent* mine = record.latestUnsent.exchange(nullptr, std::memory_order_acq_rel))
+            GiveBackSent(mine, false);
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    if (!connection.outgoing.Push(event))
+    {
+        GiveBackSent(event, false);
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    return true;
+}
+
+bool ConnectionTable::SendFragmented(Connection& connection, uint8_t channel, const uint8_t* data, size_t length, uint8_t& error)
+{
+    const ProtocolOptional& optional = connection.config->m_ProtocolOptional;
+    // A fragment must fit a packet with its reserve, whatever the configuration says.
+    const size_t packetSize = PacketLimit(connection);
+    const size_t roomInPacket = packetSize > kPacketReserve ? packetSize - kPacketReserve : 1;
+    const size_t fragmentSize = std::max<size_t>(1, std::min<size_t>(connection.config->m_ProtocolRequired.m_FragmentSize, roomInPacket));
+    const size_t count = std::max<size_t>(1, (length + fragmentSize - 1) / fragmentSize);
+    const uint32_t queueLimit = optional.m_MaxSentMessageQueueSize;
+    if (count > queueLimit)
+    {
+        WarningString(FormatString("Number of fragments {%d} is greater than maximum allowed {%d}", int(count), int(queueLimit)).c_str());
+        error = kNetworkErrorMessageTooLong;
+        return false;
+    }
+    const uint32_t queued = std::min(connection.outgoing.Count(), queueLimit);
+    if (count > kMaxFragmentCount || count > queueLimit - queued)
+    {
+        if (count <= kMaxFragmentCount)
+            connection.readyForSend.fetch_add(1, std::memory_order_acq_rel);
+        LogString("no free events for long message in the pool");
+        error = kNetworkErrorNoResources;
+        return false;
+    }
+    if (uint64_t(m_SentEvents.InUse()) + count > m_SentEvents.Limit())
     {
         error = kNetworkErrorNoResources;
         return false;
     }
-    ChannelRecord& record = connection.channels[channel];
-    if (HasLatestOnlyFlag(record.flags))
+    MessageBus& buffers = m_Library.SentMessages();
+    MessageEvent* events[kMaxFragmentCount];
+    size_t taken = 0;
+    const auto giveBackTaken = [&]() {
+        for (size_t i = 0; i < taken; ++i)
+            GiveBackSent(events[i], false);
+    };
+    for (; taken < count; ++taken)
     {
-        std::unique_ptr<OutgoingMessage> newest(new OutgoingMessage(std::move(message)));
-        bool replaced;
+        PacketBuffer* buffer = fragmentSize + kMessageHeaderReserve <= buffers.PayloadSize() ? buffers.Take() : nullptr;
+        if (buffer == nullptr)
         {
-            std::lock_guard<std::mutex> latest(record.latestLock);
-            replaced = record.latestUnsent != nullptr;
-            record.latestUnsent.swap(newest);
+            giveBackTaken();
+            WarningString("no free memory for long message");
+            error = kNetworkErrorMessageTooLong;
+            return false;
         }
-        // A marker in the queue stands for whatever is newest when the packet is built.
-        if (!replaced)
+        buffers.AddInUse();
+        MessageEvent* event = m_SentEvents.TakeLimited();
+        if (event == nullptr)
         {
-            OutgoingMessage marker;
-            marker.channel = channel;
-            marker.marker = true;
-            connection.outgoing.push_back(std::move(marker));
+            buffers.GiveBack(buffer, false);
+            giveBackTaken();
+            error = kNetworkErrorNoResources;
+            return false;
         }
-        return true;
+        event->buffer = buffer;
+        events[taken] = event;
     }
-    connection.outgoing.push_back(std::move(message));
+    ChannelRecord& record = connection.channels[channel];
+    if (++record.fragmentId == 0)
+        record.fragmentId = 1;  // 0 marks a message that is not split
+    for (size_t i = 0; i < count; ++i)
+    {
+        MessageEvent* event = events[i];
+        const size_t offset = i * fragmentSize;
+        const size_t size = std::min(fragmentSize, length - std::min(offset, length));
+        std::memcpy(event->buffer->Bytes() + kMessageHeaderReserve, data + offset, size);
+        event->buffer->length = uint16_t(kMessageHeaderReserve + size);
+        event->data = event->buffer->Bytes() + kMessageHeaderReserve;
+        event->length = uint32_t(size);
+        event->sequence = record.fragmentId;
+        event->fragmentCount = uint8_t(count);
+        event->fragmentIndex = uint8_t(i);
+        event->hostId = m_HostId;
+        event->connectionId = connection.id;
+        event->channelId = channel;
+        event->session = connection.session.load(std::memory_order_relaxed);
+        if (!connection.outgoing.Push(event))
+        {
+            // Only a queue node that could not be had: the rest of the message goes back.
+            for (size_t rest = i; rest < count; ++rest)
+                GiveBackSent(events[rest], false);
+            error = kNetworkErrorNoResources;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -250,26 +406,41 @@ NetworkEventType ConnectionTable::Receive(uint16_t& connectionId, uint8_t& chann
     received = 0;
     for (;;)
     {
+        if (m_Current != nullptr && m_Current->connectionId == 0)
+        {
+            // The broadcast reported by the last call has been read by then.
+            GiveBackReceived(m_Current, false);
+            m_Current = nullptr;
+        }
         if (m_Current == nullptr)
         {
-            std::lock_guard<std::mutex> lock(m_EventLock);
-            if (m_Events.empty())
+            m_Current = m_EventQueue.Pop();
+            if (m_Current == nullptr)
                 return kNetworkEventNothing;
-            m_Current.reset(new ReceivedEvent(std::move(m_Events.front())));
-            m_Events.pop_front();
+            if (m_Current->connectionId == 0)
+            {
+                // A broadcast stays current until the next call, for its getters.
+                connectionId = 0;
+                channel = 0;
+                return kNetworkEventBroadcast;
+            }
         }
-        ReceivedEvent& event = *m_Current;
-        Connection& connection = m_Connections[event.connection];
-        if (event.session != connection.session)
+        MessageEvent& event = *m_Current;
+        Connection& connection = m_Connections[event.connectionId];
+        const auto giveBack = [&]() {
+            GiveBackReceived(m_Current, false);
+            m_Current = nullptr;
+        };
+        if (event.session != connection.session.load(std::memory_order_relaxed))
         {
             PrintConsole("Log: Dropping evnt belonging wrong session\n");
-            m_Current.reset();
+            giveBack();
             continue;
         }
         const int32_t state = connection.state.load(std::memory_order_acquire);
-        if (event.channel == kConnectionEventChannel)
+        if (event.channelId == kConnectionEventChannel)
         {
-            m_Current.reset();
+            giveBack();
             switch (state)
             {
                 case kConnectionClosing:
@@ -282,7 +453,7 @@ NetworkEventType ConnectionTable::Receive(uint16_t& connectionId, uint8_t& chann
                     channel = 0;
                     error = connection.error;
                     connection.error = kNetworkErrorOk;
-                    connection.session = GetTransportRandom().NextSession();
+                    connection.session.store(GetTransportRandom().NextSession(), std::memory_order_relaxed);
                     connection.state.store(kConnectionFree, std::memory_order_release);
                     return kNetworkEventDisconnect;
                 case kConnectionEstablished:
@@ -295,36 +466,35 @@ NetworkEventType ConnectionTable::Receive(uint16_t& connectionId, uint8_t& chann
         }
         if (!(state & (kConnectionEstablished | 16)))
         {
-            m_Current.reset();
+            giveBack();
             continue;
         }
-        if (event.marker)
+        if (event.buffer == nullptr)
         {
-            // A latest-only channel: the newest message waiting replaces the marker.
-            std::unique_ptr<ReceivedEvent> newest;
-            {
-                std::lock_guard<std::mutex> lock(connection.channels[event.channel].latestLock);
-                newest.swap(connection.channels[event.channel].latestUndelivered);
-            }
-            m_Current = std::move(newest);
+            // A latest-only channel's marker: the newest message waiting replaces it.
+            MessageEvent* newest = connection.channels[event.channelId].latestUndelivered.exchange(nullptr, std::memory_order_acq_rel);
+            giveBack();
+            m_Current = newest;
             continue;
         }
-        const uint8_t* payload = event.bytes.data() + event.offset;
-        uint16_t length = uint16_t(event.bytes.size() - event.offset);
+        const uint8_t* payload = event.data;
+        size_t length = event.length;
         size_t consumed = length;
         if (event.combined)
         {
-            const uint8_t* cursor = payload;
-            size_t remaining = event.bytes.size() - event.offset;
-            if (!ReadCombinedSubMessage(cursor, remaining, payload, length))
+            const uint8_t* cursor = event.data;
+            size_t remaining = event.length;
+            uint16_t subLength = 0;
+            if (!ReadCombinedSubMessage(cursor, remaining, payload, subLength))
             {
-                m_Current.reset();
+                giveBack();
                 continue;
             }
-            consumed = size_t(cursor - (event.bytes.data() + event.offset));
+            length = subLength;
+            consumed = size_t(cursor - event.data);
         }
-        connectionId = event.connection;
-        channel = event.channel;
+        connectionId = event.connectionId;
+        channel = event.channelId;
         received = length;
         if (bufferSize < length || (length > 0 && buffer == nullptr))
         {
@@ -333,32 +503,54 @@ NetworkEventType ConnectionTable::Receive(uint16_t& connectionId, uint8_t& chann
         }
         if (length > 0)
             std::memcpy(buffer, payload, length);
-        event.offset += consumed;
-        if (!event.combined || event.offset >= event.bytes.size())
-            m_Current.reset();
+        event.data += consumed;
+        event.length = uint32_t(event.length - consumed);
+        if (!event.combined || event.length == 0)
+            giveBack();
         return kNetworkEventData;
     }
 }
 
-void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source,
-                                       int32_t sourceLength, uint32_t now)
+void ConnectionTable::QueueBroadcastEvent(PacketBuffer& packet, uint32_t payloadOffset)
+{
+    if (payloadOffset > packet.length)
+        return;
+    MessageEvent* event = m_ReceivedEvents.Take();
+    if (event == nullptr)
+        return;
+    m_Library.ReceivedMessages().AddReference(&packet);
+    event->buffer = &packet;
+    event->data = packet.Bytes() + payloadOffset;
+    event->length = packet.length - payloadOffset;
+    event->hostId = m_HostId;
+    event->connectionId = 0;
+    event->channelId = kConnectionEventChannel;
+    QueueEvent(event);
+}
+
+void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, PacketBuffer& packetBuffer, uint32_t now)
 {
     if (sorted.kind != kPacketUser && sorted.kind != kPacketUserTooLong)
         return;
     if (sorted.connectionId == 0 || sorted.connectionId >= m_SlotCount)
         return;
+    const uint8_t* packet = packetBuffer.Bytes();
+    const size_t length = packetBuffer.length;
     Connection& connection = m_Connections[sorted.connectionId];
     const int32_t state = connection.state.load(std::memory_order_acquire);
     if (!(state & (kConnectionEstablished | 16)))
         return;
     const UserPacketHeader header = ReadUserPacketHeader(packet);
-    const bool fromPeer = sourceLength == connection.peerAddressLength && std::memcmp(source, connection.peerAddress, size_t(sourceLength)) == 0;
+    const bool fromPeer = packetBuffer.addressLength == connection.peerAddressLength &&
+                          std::memcmp(packetBuffer.address, connection.peerAddress, size_t(packetBuffer.addressLength)) == 0;
     if (header.session != connection.peerSession || !fromPeer)
     {
         PrintConsole("Warning: received user packet belongs to wrong session\n");
         return;
     }
-    if (sorted.kind == kPacketUserTooLong || length < connection.headerLength)
+    // Packets from the relay carry no prefix: the header as it arrives.
+    const size_t arrivingHeader = size_t(connection.headerLength - connection.headerOffset);
+    if (sorted.kind == kPacketUserTooLong || length < arrivingHeader)
     {
         connection.error = kNetworkErrorBadMessage;
         Drop(connection);
@@ -371,9 +563,18 @@ void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, const 
         Establish(connection, header.packetNumber);
     connection.loss.CountReceived(check);
     connection.lastReceiveTime = now;
+    // While the datagrams the user has not taken yet fill the library's receive bus, the
+    // packet is dropped (and counted); it stays recorded in the packet window.
+    const MessageBus& received = m_Library.ReceivedMessages();
+    if (uint64_t(received.Limit()) < uint64_t(received.InUse()) + 1)
+    {
+        m_Library.Overflow().dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     const uint8_t countdownBefore = connection.acknowledgementCountdown;
     size_t offset = kUserPacketHeaderSize;
-    if (connection.headerLength > kUserPacketHeaderSize)
+    const bool acknowledgements = arrivingHeader > kUserPacketHeaderSize;
+    if (acknowledgements)
     {
         const uint16_t top = ReadBigEndian16(packet + offset);
         if (!connection.sendWindow.OnAcknowledgement(top, packet + offset + 2, &ConnectionTable::OnAcknowledged, this))
@@ -382,15 +583,15 @@ void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, const 
             Drop(connection);
             return;
         }
-        offset = connection.headerLength;
+        offset = arrivingHeader;
     }
     if (connection.protocolLevel != kProtocolLevelCurrent || connection.channelCount == 0)
         return;
-    ReceiveWindowFilter filter(connection);
-    MessageParser parser(packet + offset, length - offset, uint8_t(connection.channelCount - 1), connection.headerLength > kUserPacketHeaderSize ? &filter : nullptr);
+    ReceiveWindowFilter filter(connection, m_ReceivedEvents);
+    MessageParser parser(packet + offset, length - offset, uint8_t(connection.channelCount - 1), acknowledgements ? &filter : nullptr);
     ParseResult result;
     while ((result = ParseNextMessage(parser)) == kParseMessage)
-        DeliverMessage(connection, parser.channel, parser.payload, parser.payloadLength, parser.combined);
+        DeliverMessage(connection, packetBuffer, parser.channel, parser.payload, parser.payloadLength, parser.combined);
     if (result == kParseMalformed)
     {
         connection.error = kNetworkErrorBadMessage;
@@ -398,16 +599,17 @@ void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, const 
         return;
     }
     if (connection.acknowledgementCountdown > countdownBefore && !connection.acknowledgementTimer.entry.IsLinked())
-        m_Timers.Insert(connection.acknowledgementTimer.entry, kTimerAcknowledgement, connection.config->m_ProtocolOptional.m_AckDelay / 2, now);
+        InsertTimer(connection, connection.acknowledgementTimer.entry, kTimerAcknowledgement, connection.config->m_ProtocolOptional.m_AckDelay / 2, now);
 }
 
-void ConnectionTable::DeliverMessage(Connection& connection, uint8_t channelId, const uint8_t* payload, uint16_t length, bool combined)
+void ConnectionTable::DeliverMessage(Connection& connection, PacketBuffer& packet, uint8_t channelId, const uint8_t* payload, uint16_t length,
+                                     bool combined)
 {
     ChannelRecord& channel = connection.channels[channelId];
     const uint8_t flags = channel.flags;
-    if (HasAllCostFlag(flags))
+    if (IsSelfAcknowledged(channel))
     {
-        if (length < 2 || !connection.receiveWindow.Accept(ReadBigEndian16(payload)))
+        if (length < 2 || m_ReceivedEvents.IsFull() || !connection.receiveWindow.Accept(ReadBigEndian16(payload)))
             return;
         connection.acknowledgementCountdown = 3;
         payload += 2;
@@ -416,72 +618,291 @@ void ConnectionTable::DeliverMessage(Connection& connection, uint8_t channelId, 
     const size_t headerSize = ChannelHeaderSize(flags, combined);
     if (length < headerSize)
         return;
-    uint8_t sequence = headerSize > 0 ? payload[0] : 0;
-    if ((flags & kQosFlagFragmented) && !combined && !(payload[1] == 0 && payload[2] == 1))
-        return;  // part of a message of several fragments: not reassembled here
-    ReceivedEvent event;
-    event.connection = connection.id;
-    event.session = connection.session;
-    event.channel = channelId;
-    event.combined = combined;
-    event.bytes.assign(payload + headerSize, payload + length);
-    if (HasLatestOnlyFlag(flags))
+    const uint8_t sequence = headerSize > 0 ? payload[0] : 0;
+    if (flags & kQosFlagFragmented)
     {
-        if (!SerialNewer8(sequence, channel.lastAccepted))
+        MessageEvent* fragment = TakeReceivedEvent(connection, packet, channelId, payload + headerSize, uint32_t(length - headerSize), HasReliableFlag(flags));
+        if (fragment == nullptr)
             return;
-        channel.lastAccepted = sequence;
-        std::unique_ptr<ReceivedEvent> newest(new ReceivedEvent(std::move(event)));
-        bool replaced;
-        {
-            std::lock_guard<std::mutex> lock(channel.latestLock);
-            replaced = channel.latestUndelivered != nullptr;
-            channel.latestUndelivered.swap(newest);
-        }
-        if (!replaced)
-        {
-            ReceivedEvent marker;
-            marker.connection = connection.id;
-            marker.session = connection.session;
-            marker.channel = channelId;
-            marker.marker = true;
-            Deliver(connection, std::move(marker));
-        }
+        fragment->combined = combined ? 1 : 0;
+        fragment->sequence = sequence;
+        fragment->fragmentIndex = combined ? 0 : payload[1];
+        fragment->fragmentCount = combined ? 1 : payload[2];
+        Reassemble(connection, channel, fragment);
         return;
     }
-    if ((flags & kQosFlagSequenced) && !(flags & kQosFlagFragmented))
+    if (channel.group >= 0)
     {
-        if (!HasReliableFlag(flags))
-        {
-            if (!SerialNewer8(sequence, channel.lastAccepted))
-                return;
-            channel.lastAccepted = sequence;
-            Deliver(connection, std::move(event));
-            return;
-        }
+        DeliverGroupMember(connection, packet, channel, channelId, payload, length);
+        return;
+    }
+    const bool latestOnly = HasLatestOnlyFlag(flags);
+    const bool sequenced = (flags & kQosFlagSequenced) != 0;
+    if ((latestOnly || (sequenced && !HasReliableFlag(flags))) && !SerialNewer8(sequence, channel.lastAccepted))
+        return;
+    size_t reorderEntry = 0;
+    if (sequenced && HasReliableFlag(flags))
+    {
         const size_t distance = uint8_t(sequence - channel.expectedSequence);
-        const size_t ring = channel.reorder.size();
-        if (distance >= ring)
+        if (distance >= channel.reorderSize)
             return;
-        std::unique_ptr<ReceivedEvent>& slot = channel.reorder[(channel.reorderStart + distance) % ring];
-        if (slot != nullptr)
+        reorderEntry = (channel.reorderStart + distance) % channel.reorderSize;
+        if (channel.reorder[reorderEntry] != nullptr)
             return;
-        slot.reset(new ReceivedEvent(std::move(event)));
-        while (channel.reorder[channel.reorderStart] != nullptr)
+    }
+    MessageEvent* event = TakeReceivedEvent(connection, packet, channelId, payload + headerSize, uint32_t(length - headerSize), HasReliableFlag(flags));
+    if (event == nullptr)
+        return;
+    event->combined = combined ? 1 : 0;
+    event->sequence = sequence;
+    if (latestOnly)
+    {
+        channel.lastAccepted = sequence;
+        // The marker queued with the first undelivered message stands for the newest.
+        if (MessageEvent* older = channel.latestUndelivered.exchange(event, std::memory_order_acq_rel))
         {
-            Deliver(connection, std::move(*channel.reorder[channel.reorderStart]));
-            channel.reorder[channel.reorderStart].reset();
-            channel.reorderStart = (channel.reorderStart + 1) % ring;
+            GiveBackReceived(older, true);
+            return;
+        }
+        MessageEvent* marker = m_ReceivedEvents.Take();
+        if (marker == nullptr)
+            return;
+        marker->hostId = m_HostId;
+        marker->connectionId = connection.id;
+        marker->session = event->session;
+        marker->channelId = channelId;
+        QueueEvent(marker);
+        return;
+    }
+    if (sequenced && !HasReliableFlag(flags))
+    {
+        channel.lastAccepted = sequence;
+        QueueEvent(event);
+        return;
+    }
+    if (sequenced)
+    {
+        channel.reorder[reorderEntry] = event;
+        while (MessageEvent* next = channel.reorder[channel.reorderStart])
+        {
+            channel.reorder[channel.reorderStart] = nullptr;
+            channel.reorderStart = (channel.reorderStart + 1) % channel.reorderSize;
             ++channel.expectedSequence;
+            QueueEvent(next);
         }
         return;
     }
-    Deliver(connection, std::move(event));
+    QueueEvent(event);
 }
 
-void ConnectionTable::Deliver(Connection& connection, ReceivedEvent&& event)
+MessageEvent* ConnectionTable::TakeReceivedEvent(Connection& connection, PacketBuffer& packet, uint8_t channelId, const uint8_t* data,
+                                                uint32_t length, bool reliable)
+{
+    // A reliable message whose id was taken must not be lost to a full pool: only the
+    // unreliable kinds are held to the pool's limit.
+    MessageEvent* event = reliable ? m_ReceivedEvents.Take() : m_ReceivedEvents.TakeLimited();
+    if (event == nullptr)
+        return nullptr;
+    m_Library.ReceivedMessages().AddReference(&packet);
+    event->buffer = &packet;
+    event->data = const_cast<uint8_t*>(data);
+    event->length = length;
+    event->hostId = m_HostId;
+    event->connectionId = connection.id;
+    event->session = connection.session.load(std::memory_order_relaxed);
+    event->channelId = channelId;
+    return event;
+}
+
+void ConnectionTable::DeliverGroupMember(Connection& connection, PacketBuffer& packet, const ChannelRecord& channel, uint8_t channelId,
+                                         const uint8_t* payload, uint16_t length)
+{
+    SharedOrderGroup& group = connection.groups[size_t(channel.group)];
+    const size_t prefix = GroupPrefixSize(channel);
+    if (length < prefix)
+        return;
+    size_t entry = 0;
+    if (HasReliableFlag(channel.flags))
+    {
+        const size_t distance = uint8_t(payload[0] - uint8_t(group.delivered + 1));
+        if (distance >= kSharedOrderRingSize)
+            return;
+        entry = (group.reorderStart + distance) % kSharedOrderRingSize;
+        if (group.reorder[entry] != nullptr)
+            return;
+    }
+    else
+    {
+        // Only after the reliable messages sent before it, and never behind a newer one.
+        const uint16_t subNumber = ReadBigEndian16(payload + 1);
+        if (payload[0] != group.delivered || (subNumber != group.lastSubNumber && !SerialNewer16(subNumber, group.lastSubNumber)))
+            return;
+    }
+    MessageEvent* event = TakeReceivedEvent(connection, packet, channelId, payload + prefix, uint32_t(length - prefix), HasReliableFlag(channel.flags));
+    if (event == nullptr)
+        return;
+    if (!HasReliableFlag(channel.flags))
+    {
+        group.lastSubNumber = ReadBigEndian16(payload + 1);
+        QueueEvent(event);
+        return;
+    }
+    group.reorder[entry] = event;
+    while (MessageEvent* next = group.reorder[group.reorderStart])
+    {
+        group.reorder[group.reorderStart] = nullptr;
+        group.reorderStart = (group.reorderStart + 1) % kSharedOrderRingSize;
+        ++group.delivered;
+        group.lastSubNumber = 0;
+        QueueEvent(next);
+    }
+}
+
+void ConnectionTable::ReleaseFragments(MessageEvent* fragments)
+{
+    while (fragments != nullptr)
+    {
+        MessageEvent* next = fragments->next;
+        GiveBackReceived(fragments, true);
+        fragments = next;
+    }
+}
+
+void ConnectionTable::Reassemble(Connection& connection, ChannelRecord& channel, MessageEvent* fragment)
+{
+    fragment->next = nullptr;
+    const uint8_t index = fragment->fragmentIndex, count = fragment->fragmentCount;
+    // A count beyond what the format allows, or an index outside it, is not a fragment.
+    if (count == 0 || count > kMaxFragmentCount || index >= count)
+    {
+        GiveBackReceived(fragment, true);
+        return;
+    }
+    const uint8_t sequence = fragment->sequence;
+    const size_t size = channel.reassemblySize;
+    const auto entryAt = [&](size_t distance) -> ChannelRecord::ReassemblyEntry& {
+        return channel.reassembly[(channel.reassemblyStart + distance) % size];
+    };
+    const auto passStart = [&]() {
+        ChannelRecord::ReassemblyEntry& start = channel.reassembly[channel.reassemblyStart];
+        ReleaseFragments(start.fragments);
+        start = ChannelRecord::ReassemblyEntry();
+        channel.reassemblyStart = (channel.reassemblyStart + 1) % size;
+        ++channel.reassemblyBase;
+    };
+    if (!HasReliableFlag(channel.flags))
+    {
+        // Older than the window: gone. A whole window ahead: what is unfinished there is
+        // given up, so that a lost fragment never holds the channel.
+        if (SerialNewer8(channel.reassemblyBase, sequence))
+        {
+            GiveBackReceived(fragment, true);
+            return;
+        }
+        while (uint8_t(sequence - channel.reassemblyBase) >= size)
+            passStart();
+    }
+    const size_t distance = uint8_t(sequence - channel.reassemblyBase);
+    if (distance >= size)
+    {
+        GiveBackReceived(fragment, true);
+        return;
+    }
+    ChannelRecord::ReassemblyEntry& entry = entryAt(distance);
+    bool known = entry.delivered || (count == 1 && entry.fragments != nullptr);
+    for (const MessageEvent* held = entry.fragments; held != nullptr && !known; held = held->next)
+        known = held->fragmentIndex == index;
+    if (known)
+    {
+        // A fragment it has already, or one of a message it delivered.
+        GiveBackReceived(fragment, true);
+        return;
+    }
+    fragment->next = entry.fragments;
+    entry.fragments = fragment;
+    ++entry.received;
+    entry.expected = count;
+    if (!(channel.flags & kQosFlagSequenced))
+    {
+        if (entry.received != entry.expected)
+            return;
+        MessageEvent* complete = entry.fragments;
+        entry = ChannelRecord::ReassemblyEntry();
+        entry.delivered = true;
+        AssembleAndDeliver(connection, complete);
+        // Delivered entries at the start are passed; the completed one itself only when a
+        // later message completes.
+        for (size_t passed = 0; passed < distance && channel.reassembly[channel.reassemblyStart].delivered; ++passed)
+            passStart();
+        return;
+    }
+    // Sequenced: whole messages leave from the start, in order.
+    for (;;)
+    {
+        ChannelRecord::ReassemblyEntry& start = channel.reassembly[channel.reassemblyStart];
+        if (start.fragments == nullptr || start.received != start.expected)
+            return;
+        MessageEvent* complete = start.fragments;
+        start.fragments = nullptr;
+        AssembleAndDeliver(connection, complete);
+        passStart();
+    }
+}
+
+void ConnectionTable::AssembleAndDeliver(Connection& connection, MessageEvent* fragments)
 {
     (void)connection;
-    QueueEvent(std::move(event));
+    MessageEvent* byIndex[kMaxFragmentCount] = {};
+    for (MessageEvent* fragment = fragments; fragment != nullptr;)
+    {
+        MessageEvent* next = fragment->next;
+        fragment->next = nullptr;
+        byIndex[fragment->fragmentIndex] = fragment;
+        fragment = next;
+    }
+    MessageEvent* first = byIndex[0];
+    if (first == nullptr)
+    {
+        for (MessageEvent* fragment : byIndex)
+            if (fragment != nullptr)
+                GiveBackReceived(fragment, true);
+        return;
+    }
+    // The parts up to the first one missing make the message.
+    size_t parts = 1, total = first->length;
+    while (parts < kMaxFragmentCount && byIndex[parts] != nullptr)
+        total += byIndex[parts++]->length;
+    for (size_t i = parts; i < kMaxFragmentCount; ++i)
+        if (byIndex[i] != nullptr)
+            GiveBackReceived(byIndex[i], true);
+    if (parts > 1)
+    {
+        // One buffer of the allocator of reassembled messages, laid out like a packet's.
+        void* memory = m_Library.ReceivedFragmentAllocator().Allocate(sizeof(PacketBuffer) + total, 16);
+        if (memory == nullptr)
+        {
+            for (size_t i = 0; i < parts; ++i)
+                GiveBackReceived(byIndex[i], true);
+            return;
+        }
+        PacketBuffer* assembled = new (memory) PacketBuffer();
+        assembled->owner = kPacketOwnerReassemblyAllocator;
+        assembled->hostId = m_HostId;
+        assembled->referenceCount.store(1, std::memory_order_relaxed);
+        uint8_t* out = assembled->Bytes();
+        for (size_t i = 0; i < parts; ++i)
+        {
+            std::memcpy(out, byIndex[i]->data, byIndex[i]->length);
+            out += byIndex[i]->length;
+            if (i > 0)
+                GiveBackReceived(byIndex[i], true);
+        }
+        m_Library.ReceivedMessages().GiveBack(first->buffer, false);
+        first->buffer = assembled;
+        first->data = assembled->Bytes();
+        first->length = uint32_t(total);
+    }
+    QueueEvent(first);
 }
 
 uint32_t ConnectionTable::ResendTimeout(const Connection& connection) const
@@ -494,85 +915,314 @@ uint32_t ConnectionTable::ResendTimeout(const Connection& connection) const
 void ConnectionTable::ScheduleSend(Connection& connection, uint32_t delay, uint32_t now)
 {
     if (!connection.sendTimer.entry.IsLinked())
-        m_Timers.Insert(connection.sendTimer.entry, kTimerSend, delay, now);
+        InsertTimer(connection, connection.sendTimer.entry, kTimerSend, delay, now);
 }
 
 void ConnectionTable::OnAcknowledged(void* unitPointer, void* context)
 {
-    (void)context;
-    ReliableUnit* unit = static_cast<ReliableUnit*>(unitPointer);
-    unit->timer.entry.Unlink();
+    ConnectionTable& table = *static_cast<ConnectionTable*>(context);
+    MessageEvent* unit = static_cast<MessageEvent*>(unitPointer);
+    unit->timer.Unlink();
     // A unit waiting to be resent leaves that list when the packer reaches it.
     if (unit->queuedForResend)
     {
-        unit->bytes.clear();
-        unit->allCost = false;
-        unit->queuedForResend = false;
-        unit->timer.unit = nullptr;
-        unit->connection = 0xffff;
+        unit->acknowledged = 1;
         return;
     }
-    delete unit;
+    table.GiveBackSent(unit, true);
 }
 
 void ConnectionTable::ReleaseMessages(Connection& connection)
 {
+    if (connection.pending != nullptr)
     {
-        std::lock_guard<std::mutex> lock(connection.outgoingLock);
-        connection.outgoing.clear();
+        GiveBackSent(connection.pending, true);
+        connection.pending = nullptr;
     }
+    while (MessageEvent* event = connection.outgoing.Pop())
+        GiveBackSent(event, true);
     for (uint8_t channel = 0; channel < connection.channelCount; ++channel)
     {
-        std::lock_guard<std::mutex> lock(connection.channels[channel].latestLock);
-        connection.channels[channel].latestUnsent.reset();
-        connection.channels[channel].latestUndelivered.reset();
-        for (std::unique_ptr<ReceivedEvent>& waiting : connection.channels[channel].reorder)
-            waiting.reset();
+        ChannelRecord& record = connection.channels[channel];
+        if (MessageEvent* unsent = record.latestUnsent.exchange(nullptr, std::memory_order_acq_rel))
+            GiveBackSent(unsent, true);
+        if (MessageEvent* undelivered = record.latestUndelivered.exchange(nullptr, std::memory_order_acq_rel))
+            GiveBackReceived(undelivered, true);
+        for (size_t i = 0; i < record.reorderSize; ++i)
+        {
+            if (record.reorder[i] != nullptr)
+                GiveBackReceived(record.reorder[i], true);
+            record.reorder[i] = nullptr;
+        }
+        for (size_t i = 0; i < record.reassemblySize; ++i)
+        {
+            ReleaseFragments(record.reassembly[i].fragments);
+            record.reassembly[i] = ChannelRecord::ReassemblyEntry();
+        }
     }
-    // Units acknowledged while queued for resending were kept for this list.
-    for (ReliableUnit* unit : connection.resends)
-        if (unit->connection == 0xffff)
-            delete unit;
-    connection.resends.clear();
+    for (size_t group = 0; group < connection.groupCount; ++group)
+    {
+        SharedOrderGroup& record = connection.groups[group];
+        for (MessageEvent*& waiting : record.reorder)
+        {
+            if (waiting != nullptr)
+                GiveBackReceived(waiting, true);
+            waiting = nullptr;
+        }
+        record = SharedOrderGroup();
+    }
+    // Units acknowledged while queued for resending are out of the window already.
+    for (MessageEvent* unit = connection.resendFirst; unit != nullptr;)
+    {
+        MessageEvent* next = unit->next;
+        unit->next = nullptr;
+        unit->queuedForResend = 0;
+        if (unit->acknowledged)
+            GiveBackSent(unit, true);
+        unit = next;
+    }
+    connection.resendFirst = connection.resendLast = nullptr;
     const int span = 8 * connection.sendWindow.ByteCount();
     for (int k = 0; k < span; ++k)
     {
         const uint16_t id = uint16_t(connection.sendWindow.LastId() - k);
         if (uint16_t(connection.sendWindow.Top() - id) >= span)
             break;
-        if (ReliableUnit* unit = static_cast<ReliableUnit*>(connection.sendWindow.Unit(id)))
+        if (MessageEvent* unit = static_cast<MessageEvent*>(connection.sendWindow.Unit(id)))
         {
-            unit->timer.entry.Unlink();
-            delete unit;
+            unit->timer.Unlink();
+            GiveBackSent(unit, true);
         }
     }
     const uint8_t acksType = connection.config->m_ProtocolRequired.m_AcksType;
     connection.sendWindow.Reset(acksType >= 1 && acksType <= 4 ? acksType : 1);
 }
 
-bool ConnectionTable::SendUserPacket(Connection& connection, std::vector<uint8_t>& packet)
+bool ConnectionTable::SendUserPacket(Connection& connection, PacketBuffer& packet)
 {
     connection.bandwidth.TakePacketHeaders();
     UserPacketHeader header;
     header.connectionId = connection.peerId;
     header.packetNumber = ++connection.packetCounter;
-    header.session = connection.session;
-    WriteUserPacketHeader(packet.data(), header);
-    if (connection.headerLength > kUserPacketHeaderSize)
-        connection.receiveWindow.WriteBlock(packet.data() + kUserPacketHeaderSize);
+    header.session = connection.session.load(std::memory_order_relaxed);
+    uint8_t* const bytes = packet.Bytes();
+    if (connection.headerOffset != 0)
+    {
+        WriteBigEndian16(bytes, connection.peerRelayNode);
+        WriteBigEndian16(bytes + 2, connection.ownRelayNode);
+    }
+    WriteUserPacketHeader(bytes + connection.headerOffset, header);
+    if (connection.headerLength > connection.headerOffset + kUserPacketHeaderSize)
+        connection.receiveWindow.WriteBlock(bytes + connection.headerOffset + kUserPacketHeaderSize);
     if (connection.acknowledgementCountdown > 0)
         --connection.acknowledgementCountdown;
-    if (!Send(connection, packet.data(), packet.size()))
+    if (!Send(connection, packet.Bytes(), packet.length))
     {
         PrintConsole("Error: sent failed\n");
         return false;
     }
+    CheckReadyForSend(connection);
     return true;
+}
+
+size_t ConnectionTable::PacketLimit(const Connection& connection) const
+{
+    // A host's sizes are cut to the library's largest already; a table of its own is not.
+    return std::min<size_t>(connection.config->m_ProtocolRequired.PacketSize, m_Library.SentPackets().PayloadSize());
+}
+
+bool ConnectionTable::PlaceMessage(Connection& connection, PacketPlan& plan, MessageEvent* message, uint32_t now)
+{
+    const size_t packetSize = PacketLimit(connection);
+    const ChannelRecord& channel = connection.channels[message->channelId];
+    const uint8_t flags = channel.flags;
+    if (IsSelfAcknowledged(channel))
+    {
+        // Self-acknowledged: channel, length and its own reliable id in front of it, in the
+        // room its buffer keeps there; it takes the id at once.
+        const size_t front = 1 + LengthFieldSize(uint16_t(message->length + 2)) + 2;
+        if (plan.Size(connection.headerLength) + front + message->length > packetSize)
+            return false;
+        uint16_t id = 0;
+        const bool added = connection.sendWindow.Add(message, id);
+        Assert(added);
+        (void)added;
+        uint8_t* start = message->data - front;
+        start[0] = message->channelId;
+        const size_t field = WriteLength(start + 1, uint16_t(message->length + 2));
+        start[1 + field] = uint8_t(id >> 8);
+        start[2 + field] = uint8_t(id);
+        message->data = start;
+        message->length = uint16_t(message->length + front);
+        message->allCost = HasAllCostFlag(flags) ? 1 : 0;
+        message->next = nullptr;
+        InsertTimer(connection, message->timer, kTimerResend,
+                    message->allCost ? connection.config->m_ProtocolRequired.m_AllCostTimeout : ResendTimeout(connection), now);
+        plan.units.push_back(message);
+        plan.unitBytes += message->length;
+        connection.traffic.messagesSent.fetch_add(1, std::memory_order_relaxed);
+        m_Traffic.messagesSent.fetch_add(1, std::memory_order_relaxed);
+        connection.traffic.userBytesSent.fetch_add(uint32_t(message->length - front), std::memory_order_relaxed);
+        m_Traffic.userBytesSent.fetch_add(uint32_t(message->length - front), std::memory_order_relaxed);
+        return true;
+    }
+    std::vector<PlacedMessage>& list = HasReliableFlag(flags) ? plan.reliable : plan.unreliable;
+    // Fragments of a message of several are never combined, nor is anything with them.
+    const auto isPart = [](const MessageEvent* event) { return event->fragmentCount > 1; };
+    // A group member never combines either: each carries its own prefix.
+    PlacedMessage* same = nullptr;
+    for (PlacedMessage& placed : list)
+        if (placed.channel == message->channelId && !isPart(placed.first) && !isPart(message) && channel.group < 0)
+            same = &placed;
+    message->next = nullptr;
+    const uint32_t lengthField = uint32_t(LengthFieldSize(uint16_t(message->length)));
+    if (same != nullptr && HasLatestOnlyFlag(flags))
+    {
+        // Only the newest of a latest-only channel goes.
+        const PlacedMessage before = *same;
+        same->first = same->last = message;
+        same->payloadBytes = message->length;
+        same->lengthFieldBytes = lengthField;
+        if (!plan.Fits(connection.headerLength, packetSize))
+        {
+            *same = before;
+            return false;
+        }
+        GiveBackSent(before.first, true);
+        return true;
+    }
+    if (same != nullptr)
+    {
+        // Combined with the earlier ones of its channel.
+        const PlacedMessage before = *same;
+        same->last->next = message;
+        same->last = message;
+        ++same->count;
+        same->payloadBytes += message->length;
+        same->lengthFieldBytes += lengthField;
+        if (plan.Fits(connection.headerLength, packetSize))
+            return true;
+        before.last->next = nullptr;
+        *same = before;
+        return false;
+    }
+    list.push_back({message->channelId, flags, message, message, 1, message->length, lengthField});
+    if (plan.Fits(connection.headerLength, packetSize))
+        return true;
+    list.pop_back();
+    return false;
+}
+
+namespace
+{
+// Writes one placed message (plain or combined) at out; the channel's sequence number
+// advances for sequenced and latest-only kinds.
+uint8_t* EncodePlacedMessage(uint8_t* out, const MessageEvent* first, uint32_t count, size_t content, uint8_t flags, ChannelRecord& channel,
+                             TrafficCounters& connectionTraffic, TrafficCounters& hostTraffic)
+{
+    const bool combined = count > 1;
+    if (combined)
+        *out++ = kCombinedMessageMarker;
+    *out++ = first->channelId;
+    out += WriteLength(out, uint16_t(content));
+    if ((flags & kQosFlagFragmented) && first->fragmentCount > 1)
+    {
+        // The first fragment takes the message's sequence number, the others repeat it.
+        *out++ = first->fragmentIndex == 0 ? ++channel.sendSequence : channel.sendSequence;
+        *out++ = first->fragmentIndex;
+        *out++ = first->fragmentCount;
+    }
+    else if (flags & kQosFlagFragmented)
+    {
+        // A single fragment: index 0 of a count of 1.
+        *out++ = ++channel.sendSequence;
+        if (!combined)
+        {
+            *out++ = 0;
+            *out++ = 1;
+        }
+    }
+    else if (flags & (kQosFlagSequenced | kQosFlagLatestOnly))
+        *out++ = ++channel.sendSequence;
+    for (const MessageEvent* message = first; message != nullptr; message = message->next)
+    {
+        if (combined)
+            out += WriteLength(out, uint16_t(message->length));
+        std::memcpy(out, message->data, message->length);
+        out += message->length;
+        // A fragmented message counts once, at its last fragment.
+        const bool last = message->fragmentCount <= 1 || message->fragmentIndex + 1 == message->fragmentCount;
+        connectionTraffic.messagesSent.fetch_add(last ? 1 : 0, std::memory_order_relaxed);
+        hostTraffic.messagesSent.fetch_add(last ? 1 : 0, std::memory_order_relaxed);
+        connectionTraffic.userBytesSent.fetch_add(message->length, std::memory_order_relaxed);
+        hostTraffic.userBytesSent.fetch_add(message->length, std::memory_order_relaxed);
+    }
+    return out;
+}
+} // namespace
+
+bool ConnectionTable::FinishAndSend(Connection& connection, PacketPlan& plan, PacketBuffer* packet, uint32_t now, bool sendEmpty)
+{
+    Assert(plan.Size(connection.headerLength) <= PacketLimit(connection));
+    uint8_t* const begin = packet->Bytes();
+    uint8_t* out = begin + connection.headerLength;
+    for (const PlacedMessage& message : plan.unreliable)
+    {
+        out = EncodePlacedMessage(out, message.first, message.count, PacketPlan::ContentSize(message), message.flags,
+                                  connection.channels[message.channel], connection.traffic, m_Traffic);
+        for (MessageEvent* event = message.first; event != nullptr;)
+        {
+            MessageEvent* next = event->next;
+            GiveBackSent(event, true);
+            event = next;
+        }
+    }
+    if (!plan.reliable.empty())
+    {
+        // One unit with one id: the first message's event and buffer keep the unit's bytes
+        // for resending.
+        MessageEvent* unit = plan.reliable.front().first;
+        uint16_t id = 0;
+        const bool added = connection.sendWindow.Add(unit, id);
+        Assert(added);
+        (void)added;
+        uint8_t* const unitStart = out;
+        *out++ = kReliableUnitMarker;
+        out += WriteLength(out, uint16_t(plan.ReliableUnitContent()));
+        *out++ = uint8_t(id >> 8);
+        *out++ = uint8_t(id);
+        for (const PlacedMessage& message : plan.reliable)
+            out = EncodePlacedMessage(out, message.first, message.count, PacketPlan::ContentSize(message), message.flags,
+                                      connection.channels[message.channel], connection.traffic, m_Traffic);
+        // The unit's combined companions and the other messages go back.
+        for (size_t i = 1; i < plan.reliable.size(); ++i)
+            plan.reliable[i - 1].last->next = plan.reliable[i].first;
+        MessageEvent* others = unit->next;
+        while (others != nullptr)
+        {
+            MessageEvent* next = others->next;
+            GiveBackSent(others, true);
+            others = next;
+        }
+        const size_t unitLength = size_t(out - unitStart);
+        std::memcpy(unit->buffer->Bytes(), unitStart, unitLength);
+        unit->data = unit->buffer->Bytes();
+        unit->length = uint16_t(unitLength);
+        unit->next = nullptr;
+        InsertTimer(connection, unit->timer, kTimerResend, ResendTimeout(connection), now);
+    }
+    for (const MessageEvent* unit : plan.units)
+    {
+        std::memcpy(out, unit->data, unit->length);
+        out += unit->length;
+    }
+    packet->length = uint16_t(out - begin);
+    plan.Clear();
+    return (packet->length > connection.headerLength || sendEmpty) && SendUserPacket(connection, *packet);
 }
 
 void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, bool forced)
 {
-    const size_t packetSize = connection.config->m_ProtocolRequired.PacketSize;
     const uint32_t disconnectTimeout = connection.config->m_ProtocolRequired.m_DisconnectTimeout;
     const uint32_t resendTimeout = ResendTimeout(connection);
     const auto waitTooLong = [&](uint32_t wait) {
@@ -584,224 +1234,132 @@ void ConnectionTable::BuildAndSendPackets(Connection& connection, uint32_t now, 
         else
             ScheduleSend(connection, wait, now);
     };
+    // One packet buffer serves the pass: each packet is sent before the next is built.
+    MessageBus& packets = m_Library.SentPackets();
+    PacketBuffer* packet = packets.TakeLimited();
+    if (packet == nullptr)
+    {
+        PrintConsole("Error: Cannot allocate new packet for sending\n");
+        return;
+    }
+    packets.AddInUse();
     if (const uint32_t wait = connection.bandwidth.Take(now, connection.headerLength))
     {
+        packets.GiveBack(packet, false);
         waitTooLong(wait);
         return;
     }
     uint32_t estimate = connection.headerLength;
-    PacketPlan plan;
-    std::vector<uint8_t> packet;
+    PacketPlan plan{m_PlanUnreliable, m_PlanReliable, m_PlanUnits};
+    plan.Clear();
     bool sentAny = false;
-
-    const auto finishAndSend = [&](bool sendEmpty) {
-        packet.assign(connection.headerLength, 0);
-        for (PlacedMessage& message : plan.unreliable)
-            Encode(packet, message, connection.channels[message.channel]);
-        if (!plan.reliable.empty())
-        {
-            std::vector<uint8_t> inner;
-            for (PlacedMessage& message : plan.reliable)
-                Encode(inner, message, connection.channels[message.channel]);
-            ReliableUnit* unit = new ReliableUnit;
-            unit->connection = connection.id;
-            unit->timer.unit = unit;
-            uint16_t id = 0;
-            const bool added = connection.sendWindow.Add(unit, id);
-            Assert(added);
-            (void)added;
-            unit->bytes.push_back(kReliableUnitMarker);
-            uint8_t field[2];
-            unit->bytes.insert(unit->bytes.end(), field, field + WriteLength(field, uint16_t(inner.size() + 2)));
-            unit->bytes.push_back(uint8_t(id >> 8));
-            unit->bytes.push_back(uint8_t(id));
-            unit->bytes.insert(unit->bytes.end(), inner.begin(), inner.end());
-            m_Timers.Insert(unit->timer.entry, kTimerResend, resendTimeout, now);
-            packet.insert(packet.end(), unit->bytes.begin(), unit->bytes.end());
-        }
-        for (ReliableUnit* unit : plan.selfAcknowledged)
-            packet.insert(packet.end(), unit->bytes.begin(), unit->bytes.end());
-        for (ReliableUnit* unit : plan.resent)
-            packet.insert(packet.end(), unit->bytes.begin(), unit->bytes.end());
-        Assert(packet.size() <= packetSize);
-        if (packet.size() > estimate)
-            estimate = uint32_t(packet.size());
-        connection.bandwidth.GiveBack(estimate - uint32_t(packet.size()));
-        if (packet.size() > connection.headerLength || sendEmpty)
-            sentAny |= SendUserPacket(connection, packet);
-        plan = PacketPlan();
+    const auto finish = [&](bool sendEmpty) {
+        const size_t size = plan.Size(connection.headerLength);
+        if (size > estimate)
+            estimate = uint32_t(size);
+        connection.bandwidth.GiveBack(estimate - uint32_t(size));
+        sentAny |= FinishAndSend(connection, plan, packet, now, sendEmpty);
         estimate = connection.headerLength;
     };
 
-    // Adds the message to the plan when the packet can still take it.
-    const auto place = [&](const OutgoingMessage& message) {
-        const uint8_t flags = connection.channels[message.channel].flags;
-        if (HasAllCostFlag(flags))
-        {
-            ReliableUnit* unit = new ReliableUnit;
-            unit->connection = connection.id;
-            unit->timer.unit = unit;
-            unit->allCost = true;
-            unit->bytes.push_back(message.channel);
-            uint8_t field[2];
-            unit->bytes.insert(unit->bytes.end(), field, field + WriteLength(field, uint16_t(message.bytes.size() + 2)));
-            const size_t idOffset = unit->bytes.size();
-            unit->bytes.push_back(0);
-            unit->bytes.push_back(0);
-            unit->bytes.insert(unit->bytes.end(), message.bytes.begin(), message.bytes.end());
-            plan.selfAcknowledged.push_back(unit);
-            if (!plan.Fits(connection.headerLength, packetSize))
-            {
-                plan.selfAcknowledged.pop_back();
-                delete unit;
-                return false;
-            }
-            // It takes its id at once and waits for its own acknowledgement.
-            uint16_t id = 0;
-            connection.sendWindow.Add(unit, id);
-            unit->bytes[idOffset] = uint8_t(id >> 8);
-            unit->bytes[idOffset + 1] = uint8_t(id);
-            m_Timers.Insert(unit->timer.entry, kTimerResend, connection.config->m_ProtocolRequired.m_AllCostTimeout, now);
-            return true;
-        }
-        std::vector<PlacedMessage>& list = HasReliableFlag(flags) ? plan.reliable : plan.unreliable;
-        PlacedMessage* same = nullptr;
-        for (PlacedMessage& placed : list)
-            if (placed.channel == message.channel)
-                same = &placed;
-        if (same != nullptr && HasLatestOnlyFlag(flags))
-        {
-            // Only the newest of a latest-only channel goes.
-            std::vector<uint8_t> older = message.bytes;
-            same->payloads.back().swap(older);
-            if (plan.Fits(connection.headerLength, packetSize))
-                return true;
-            same->payloads.back().swap(older);
-            return false;
-        }
-        if (same != nullptr)
-        {
-            same->payloads.push_back(message.bytes);  // combined with the earlier one
-            if (plan.Fits(connection.headerLength, packetSize))
-                return true;
-            same->payloads.pop_back();
-            return false;
-        }
-        PlacedMessage placed;
-        placed.channel = message.channel;
-        placed.flags = flags;
-        placed.payloads.push_back(message.bytes);
-        list.push_back(std::move(placed));
-        if (plan.Fits(connection.headerLength, packetSize))
-            return true;
-        list.pop_back();
-        return false;
-    };
-
     // Units whose resend timer fired go out first, unchanged.
-    while (!connection.resends.empty())
+    while (MessageEvent* unit = connection.resendFirst)
     {
-        ReliableUnit* unit = connection.resends.front();
-        if (unit->connection == 0xffff)
+        if (!unit->acknowledged && !plan.Empty())
         {
-            // Acknowledged while it waited.
-            connection.resends.pop_front();
-            delete unit;
-            continue;
-        }
-        const bool wasEmpty = plan.Empty();
-        plan.resent.push_back(unit);
-        if (!plan.Fits(connection.headerLength, packetSize))
-        {
-            plan.resent.pop_back();
-            if (!wasEmpty)
+            plan.unitBytes += unit->length;
+            const bool fits = plan.Fits(connection.headerLength, PacketLimit(connection));
+            plan.unitBytes -= unit->length;
+            if (!fits)
             {
-                finishAndSend(false);
+                finish(false);
                 continue;
             }
         }
-        connection.resends.pop_front();
-        unit->queuedForResend = false;
-        m_Timers.Insert(unit->timer.entry, kTimerResend, unit->allCost ? connection.config->m_ProtocolRequired.m_AllCostTimeout : resendTimeout, now);
+        connection.resendFirst = unit->next;
+        if (connection.resendFirst == nullptr)
+            connection.resendLast = nullptr;
+        unit->next = nullptr;
+        unit->queuedForResend = 0;
+        if (unit->acknowledged)
+        {
+            // Acknowledged while it waited.
+            GiveBackSent(unit, true);
+            continue;
+        }
+        plan.units.push_back(unit);
+        plan.unitBytes += unit->length;
+        InsertTimer(connection, unit->timer, kTimerResend, unit->allCost ? connection.config->m_ProtocolRequired.m_AllCostTimeout : resendTimeout, now);
     }
 
     for (;;)
     {
-        OutgoingMessage message;
+        MessageEvent* message = connection.pending;
+        connection.pending = nullptr;
+        if (message == nullptr)
+            message = connection.outgoing.Pop();
+        if (message == nullptr)
+            break;
+        ChannelRecord& channel = connection.channels[message->channelId];
+        if (HasLatestOnlyFlag(channel.flags))
         {
-            std::lock_guard<std::mutex> lock(connection.outgoingLock);
-            if (connection.outgoing.empty())
-                break;
-            message = std::move(connection.outgoing.front());
-            connection.outgoing.pop_front();
-        }
-        ChannelRecord& channel = connection.channels[message.channel];
-        const bool marker = message.marker;
-        bool taken = false;
-        if (marker)
-        {
-            std::unique_ptr<OutgoingMessage> newest;
+            if (message->buffer == nullptr)
             {
-                std::lock_guard<std::mutex> lock(channel.latestLock);
-                newest.swap(channel.latestUnsent);
+                // A marker: whatever is newest in the channel's slot goes.
+                MessageEvent* newest = channel.latestUnsent.exchange(nullptr, std::memory_order_acq_rel);
+                GiveBackSent(message, true);
+                if (newest == nullptr)
+                    continue;
+                message = newest;
             }
-            if (newest == nullptr)
-                taken = true;  // nothing to send for this marker
-            else
-                message = std::move(*newest);
-        }
-        // A latest-only message that cannot go now returns to its channel's slot, unless a
-        // newer one has arrived there meanwhile.
-        // A message that cannot go now stays first in the queue.
-        const auto putBack = [&]() {
-            OutgoingMessage waiting;
-            if (marker)
+            else if (channel.latestUnsent.load(std::memory_order_acquire) != nullptr)
             {
-                std::lock_guard<std::mutex> lock(channel.latestLock);
-                if (channel.latestUnsent == nullptr)
-                    channel.latestUnsent.reset(new OutgoingMessage(std::move(message)));
-                waiting.channel = message.channel;
-                waiting.marker = true;
+                // A message that waited while a newer one arrived (with a marker of its own).
+                GiveBackSent(message, true);
+                continue;
             }
-            else
-                waiting = std::move(message);
-            std::lock_guard<std::mutex> lock(connection.outgoingLock);
-            connection.outgoing.push_front(std::move(waiting));
-        };
-        if (!taken)
+        }
+        const uint16_t neededIds = IsSelfAcknowledged(channel) ? 2 : 1;
+        bool placed = false, stop = false;
+        for (int attempt = 0; attempt < 2 && !placed && !stop; ++attempt)
         {
-            if (const uint32_t wait = connection.bandwidth.Take(now, uint32_t(message.bytes.size() + kPacketReserve)))
+            if (HasReliableFlag(channel.flags) && connection.sendWindow.FreeIds() < neededIds)
             {
-                putBack();
-                waitTooLong(wait);
+                // No id for it yet: the send is tried again once acknowledgements came.
+                ScheduleSend(connection, connection.config->m_ProtocolOptional.m_AckDelay + connection.roundTripTime / 2, now);
+                stop = true;
                 break;
             }
-            estimate += uint32_t(message.bytes.size() + kPacketReserve);
-            const uint16_t needed = HasAllCostFlag(channel.flags) ? 2 : 1;
-            bool placed = false, stop = false;
-            // Place it; a packet that cannot take it goes out first.
-            for (int attempt = 0; attempt < 2 && !placed && !stop; ++attempt)
+            if (attempt == 0)
             {
-                if (HasReliableFlag(channel.flags) && connection.sendWindow.FreeIds() < needed)
+                if (const uint32_t wait = connection.bandwidth.Take(now, uint32_t(message->length + kPacketReserve)))
                 {
-                    // No id for it yet: the send is tried again once acknowledgements came.
-                    putBack();
-                    ScheduleSend(connection, connection.config->m_ProtocolOptional.m_AckDelay + connection.roundTripTime / 2, now);
+                    waitTooLong(wait);
                     stop = true;
                     break;
                 }
-                const bool wasEmpty = plan.Empty();
-                placed = place(message);
-                if (!placed && !wasEmpty && attempt == 0)
-                    finishAndSend(false);
+                estimate += uint32_t(message->length + kPacketReserve);
             }
-            if (stop)
+            const bool wasEmpty = plan.Empty();
+            placed = PlaceMessage(connection, plan, message, now);
+            // A packet that cannot take it goes out first.
+            if (!placed && !wasEmpty && attempt == 0)
+                finish(false);
+            else if (!placed)
                 break;
         }
+        if (stop)
+        {
+            connection.pending = message;
+            break;
+        }
+        if (!placed)
+            GiveBackSent(message, true);  // larger than an empty packet: cannot happen after Send's checks
     }
     if (!plan.Empty() || forced)
-        finishAndSend(forced && !sentAny);
+        finish(forced && !sentAny);
+    packets.GiveBack(packet, false);
     if (connection.acknowledgementCountdown > 0 && !connection.acknowledgementTimer.entry.IsLinked())
-        m_Timers.Insert(connection.acknowledgementTimer.entry, kTimerAcknowledgement, connection.config->m_ProtocolOptional.m_AckDelay / 2, now);
+        InsertTimer(connection, connection.acknowledgementTimer.entry, kTimerAcknowledgement, connection.config->m_ProtocolOptional.m_AckDelay / 2, now);
 }
 } // namespace NNET

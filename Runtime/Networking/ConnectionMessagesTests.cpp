@@ -3,9 +3,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,11 @@ typedef std::vector<uint8_t> Bytes;
 
 struct Endpoint
 {
-    Endpoint(uint16_t port, const HostTopology& hostTopology)
-        : port(port), address(LoopbackAddress(port)), topology(hostTopology), table(topology, link, AF_INET, 0)
+    Endpoint(uint16_t port, const HostTopology& hostTopology, const GlobalConfig& libraryConfig = HandTurnedConfig())
+        : library(libraryConfig), port(port), address(LoopbackAddress(port)), topology(hostTopology), table(topology, link, AF_INET, library, -1, 0)
     {
     }
+    NetLibraryManager library;
     uint16_t port;
     Bytes address;
     RecordingLink link;
@@ -68,8 +71,8 @@ std::vector<Received> ReceiveAll(ConnectionTable& table)
 // by a seeded pattern; the test turns both sides by hand on a fake clock.
 struct Pair
 {
-    Pair(const HostTopology& topology, int lossPercent = 0, uint32_t seed = 1)
-        : a(41001, topology), b(41002, topology), random(seed), loss(lossPercent)
+    Pair(const HostTopology& topology, int lossPercent = 0, uint32_t seed = 1, const GlobalConfig& libraryConfig = HandTurnedConfig())
+        : a(41001, topology, libraryConfig), b(41002, topology, libraryConfig), random(seed), loss(lossPercent)
     {
         GetTransportRandom().Seed(seed, 2, 3, 4);
     }
@@ -145,6 +148,26 @@ HostTopology TopologyWith(std::vector<uint8_t> channels, uint16_t packetSize = 1
 bool SendText(ConnectionTable& table, uint16_t id, uint8_t channel, const std::string& text, uint8_t& error)
 {
     return table.Send(id, channel, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
+}
+
+std::vector<std::pair<int, int>> g_ReadyForSend;
+
+void RecordReadyForSend(int host, int connection)
+{
+    g_ReadyForSend.push_back({host, connection});
+}
+
+// Every event and buffer of both sides is back in its pool.
+void ExpectEverythingGivenBack(Pair& pair)
+{
+    for (Endpoint* side : {&pair.a, &pair.b})
+    {
+        EXPECT_EQ(side->table.SentEventPool().InUse(), 0u);
+        EXPECT_EQ(side->table.ReceivedEventPool().InUse(), 0u);
+        EXPECT_EQ(side->library.SentMessages().InUse(), 0u);
+        EXPECT_EQ(side->library.ReceivedMessages().InUse(), 0u);
+        EXPECT_EQ(side->library.SentPackets().InUse(), 0u);
+    }
 }
 } // namespace
 
@@ -277,6 +300,466 @@ TEST(ConnectionMessages, LatestOnlyChannelsSendTheNewestOfSeveral)
     }
 }
 
+TEST(ConnectionMessages, FullQueuesAndPoolsRefuseWithError4UntilTheyEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t queueSize;
+        uint16_t sentEvents;
+        const char* log;
+        bool readyForSend;
+    };
+    const Case cases[] = {
+        // The queue refuses without a word, and the host hears once room is back.
+        {"the outgoing queue", 2, 1024, nullptr, true},
+        {"the sent events", 1024, 2, "no free events for message in the pool", false},
+    };
+    for (const Case& c : cases)
+    {
+        ConnectionConfig config;
+        config.AddChannel(kQosReliable);
+        config.m_ProtocolOptional.m_MaxSentMessageQueueSize = c.queueSize;
+        HostTopology topology(config, 2);
+        topology.m_SentMessagePoolSize = c.sentEvents;
+        GlobalConfig library = HandTurnedConfig();
+        library.readyForSend = &RecordReadyForSend;
+        g_ReadyForSend.clear();
+        Pair pair(topology, 0, 1, library);
+        const uint16_t id = pair.Connect();
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, "one", error)) << c.name;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, "two", error)) << c.name;
+        {
+            LogCapture log;
+            EXPECT_FALSE(SendText(pair.a.table, id, 0, "three", error)) << c.name;
+            EXPECT_EQ(error, kNetworkErrorNoResources) << c.name;
+            EXPECT_EQ(c.log != nullptr, log.Contains(c.log != nullptr ? c.log : "")) << c.name;
+        }
+        pair.a.table.NotifySend(id, error);
+        for (int turn = 0; turn < 20; ++turn)
+            pair.Turn();
+        const std::vector<std::pair<int, int>> heard = c.readyForSend ? std::vector<std::pair<int, int>>{{-1, int(id)}} : std::vector<std::pair<int, int>>();
+        EXPECT_EQ(g_ReadyForSend, heard) << c.name;
+        // Sent and acknowledged: the pools take messages again.
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, "three", error)) << c.name;
+        pair.a.table.NotifySend(id, error);
+        for (int turn = 0; turn < 20; ++turn)
+            pair.Turn();
+        std::vector<std::string> texts;
+        for (const Received& r : ReceiveAll(pair.b.table))
+            texts.push_back(r.bytes);
+        EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"})) << c.name;
+        ExpectEverythingGivenBack(pair);
+    }
+}
+
+TEST(ConnectionMessages, TrafficCountersCountPacketsBytesAndMessages)
+{
+    Pair pair(TopologyWith({kQosUnreliable, kQosReliable}));
+    const uint16_t id = pair.Connect();
+    const Connection& connection = pair.a.table.Slot(id);
+    const uint32_t packetsBefore = connection.traffic.packetsSent.load(), bytesBefore = connection.traffic.bytesSent.load();
+    EXPECT_GT(packetsBefore, 0u);  // connect request and pings count too
+    uint8_t error = 0;
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, text, error));
+    ASSERT_TRUE(SendText(pair.a.table, id, 1, "reliable", error));
+    pair.a.table.NotifySend(id, error);
+    pair.a.link.sent.clear();
+    pair.now += 10;
+    pair.a.table.HandleRequests(pair.now);
+    pair.a.table.RunTimers(pair.now + 10);
+    ASSERT_EQ(pair.a.link.sent.size(), 1u);
+    for (const TrafficCounters* counters : {&connection.traffic, &pair.a.table.HostTraffic()})
+    {
+        EXPECT_EQ(counters->messagesSent.load(), 4u);
+        EXPECT_EQ(counters->userBytesSent.load(), 3u + 3u + 5u + 8u);
+        EXPECT_EQ(counters->bytesSentWithHeaders.load(), counters->bytesSent.load() + 28u * counters->packetsSent.load());
+    }
+    EXPECT_EQ(connection.traffic.packetsSent.load(), packetsBefore + 1);
+    EXPECT_EQ(connection.traffic.bytesSent.load(), bytesBefore + pair.a.link.sent[0].bytes.size());
+}
+
+TEST(ConnectionMessages, UserPacketsFindingTheReceiveBusFullAreDroppedAndCounted)
+{
+    GlobalConfig library = HandTurnedConfig();
+    library.m_ReactorMaximumReceivedMessages = 3;
+    Pair pair(TopologyWith({kQosUnreliable}), 0, 1, library);
+    const uint16_t id = pair.Connect();
+    uint8_t error = 0;
+    // One message a packet; the receiver takes none, so each delivered one holds its datagram.
+    for (int i = 0; i < 6; ++i)
+    {
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, "message " + std::to_string(i), error));
+        pair.a.table.NotifySend(id, error);
+        pair.Turn();
+        pair.Turn();
+    }
+    EXPECT_EQ(pair.b.library.Overflow().dropped.load(), 4u);
+    std::vector<std::string> texts;
+    for (const Received& r : ReceiveAll(pair.b.table))
+        texts.push_back(r.bytes);
+    EXPECT_EQ(texts, (std::vector<std::string>{"message 0", "message 1"}));
+    ExpectEverythingGivenBack(pair);
+}
+
+TEST(ConnectionMessages, FragmentedSendsSplitByTheFragmentSizeWithinTheQueueAndFormat)
+{
+    struct Case
+    {
+        size_t length;
+        uint16_t queueSize;
+        bool sent;
+        uint32_t fragments;
+        uint8_t error;
+        const char* log;
+    };
+    const Case cases[] = {
+        {1, 1024, true, 1, kNetworkErrorOk, nullptr},
+        {500, 1024, true, 1, kNetworkErrorOk, nullptr},
+        {501, 1024, true, 2, kNetworkErrorOk, nullptr},
+        {1000, 1024, true, 2, kNetworkErrorOk, nullptr},
+        {1001, 1024, true, 3, kNetworkErrorOk, nullptr},
+        {64000, 1024, true, 128, kNetworkErrorOk, nullptr},
+        {64001, 1024, false, 0, kNetworkErrorNoResources, "no free events for long message in the pool"},
+        {64000, 100, false, 0, kNetworkErrorMessageTooLong, "Number of fragments {128} is greater than maximum allowed {100}"},
+    };
+    for (const Case& c : cases)
+    {
+        ConnectionConfig config;
+        config.AddChannel(kQosReliableFragmented);
+        config.m_ProtocolOptional.m_MaxSentMessageQueueSize = c.queueSize;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        const Bytes message(c.length, 'f');
+        LogCapture log;
+        uint8_t error = 255;
+        EXPECT_EQ(pair.a.table.Send(id, 0, message.data(), message.size(), error), c.sent) << c.length;
+        EXPECT_EQ(error, c.error) << c.length;
+        EXPECT_EQ(pair.a.table.Slot(id).outgoing.Count(), c.fragments) << c.length;
+        if (c.log != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.log)) << c.length;
+        }
+    }
+}
+
+TEST(ConnectionMessages, FragmentsArrivingInReverseMakeOneMessageInSequenceOrder)
+{
+    // Fragments of 100 bytes, at most one whole one a packet: two messages of 350 and 250
+    // bytes go out in five packets or more, which arrive last first.
+    for (uint8_t kind : {kQosUnreliableFragmented, kQosReliableFragmented, kQosUnreliableFragmentedSequenced, kQosReliableFragmentedSequenced})
+    {
+        ConnectionConfig config;
+        config.AddChannel(kind);
+        config.SetPacketSize(200);
+        config.m_ProtocolRequired.m_FragmentSize = 100;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        std::string first(350, 'a'), second(250, 'b');
+        for (size_t i = 0; i < first.size(); ++i)
+            first[i] = char('a' + i % 26);
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, first, error));
+        ASSERT_TRUE(SendText(pair.a.table, id, 0, second, error));
+        pair.a.table.NotifySend(id, error);
+        pair.a.link.sent.clear();
+        for (int turn = 0; turn < 3; ++turn)
+        {
+            pair.now += 10;
+            pair.a.table.HandleRequests(pair.now);
+            pair.a.table.RunTimers(pair.now);
+        }
+        std::vector<RecordedDatagram> sent;
+        for (RecordedDatagram& datagram : pair.a.link.sent)
+            if (datagram.bytes[0] != 0 || datagram.bytes[1] != 0)
+                sent.push_back(datagram);
+        pair.a.link.sent.clear();
+        ASSERT_GE(sent.size(), 5u) << int(kind);
+        // All but the first packet: the first message lacks its first fragment, and on a
+        // sequenced channel it holds the second one back.
+        std::vector<std::string> early;
+        for (size_t i = sent.size() - 1; i > 0; --i)
+        {
+            pair.b.table.HandleDatagram(sent[i].bytes.data(), sent[i].bytes.size(), pair.a.address.data(), int32_t(pair.a.address.size()), pair.now);
+            for (const Received& r : ReceiveAll(pair.b.table))
+                early.push_back(r.bytes);
+        }
+        const bool sequenced = kind == kQosUnreliableFragmentedSequenced || kind == kQosReliableFragmentedSequenced;
+        const std::vector<std::string> earlyExpected = sequenced ? std::vector<std::string>() : std::vector<std::string>{second};
+        EXPECT_EQ(early, earlyExpected) << int(kind);
+        pair.b.table.HandleDatagram(sent[0].bytes.data(), sent[0].bytes.size(), pair.a.address.data(), int32_t(pair.a.address.size()), pair.now);
+        std::vector<std::string> texts = early;
+        for (const Received& r : ReceiveAll(pair.b.table))
+            texts.push_back(r.bytes);
+        const std::vector<std::string> expected = sequenced ? std::vector<std::string>{first, second} : std::vector<std::string>{second, first};
+        EXPECT_EQ(texts, expected) << int(kind);
+        for (int turn = 0; turn < 50; ++turn)
+            pair.Turn();
+        ReceiveAll(pair.a.table);
+        ExpectEverythingGivenBack(pair);
+    }
+}
+
+TEST(ConnectionMessages, FragmentedChannelsThroughALossyRelay)
+{
+    // Reliable fragmented channels deliver every message whole (the sequenced one in
+    // order); the unreliable ones deliver whole messages or none, never one twice, and a
+    // message missing a fragment never holds the channel.
+    ConnectionConfig config;
+    for (uint8_t kind : {kQosReliableFragmented, kQosReliableFragmentedSequenced, kQosUnreliableFragmented, kQosUnreliableFragmentedSequenced})
+        config.AddChannel(kind);
+    config.SetPacketSize(600);
+    config.m_ProtocolRequired.m_FragmentSize = 200;
+    Pair pair(HostTopology(config, 2), 15, 11);
+    LogCapture log;  // duplicates are logged
+    const uint16_t id = pair.Connect();
+    ASSERT_NE(id, 0);
+    const int count = 60;
+    const auto text = [](int channel, int i) {
+        std::string message = std::to_string(channel) + ":" + std::to_string(i) + ":";
+        for (size_t k = message.size(); k < size_t(1 + (i * 97) % 1500); ++k)
+            message += char('a' + (k + size_t(i)) % 26);
+        return message;
+    };
+    int queued[4] = {};
+    std::vector<std::string> arrived[4];
+    for (int turn = 0; turn < 3000; ++turn)
+    {
+        uint8_t error = 0;
+        for (uint8_t channel = 0; channel < 4; ++channel)
+            if (queued[channel] < count && queued[channel] < turn / 2 && SendText(pair.a.table, id, channel, text(channel, queued[channel]), error))
+                ++queued[channel];
+        pair.a.table.NotifySend(id, error);
+        pair.Turn();
+        for (Received r = ReceiveOne(pair.b.table, 4000); r.type != kNetworkEventNothing; r = ReceiveOne(pair.b.table, 4000))
+            if (r.type == kNetworkEventData)
+                arrived[r.channel].push_back(r.bytes);
+        ReceiveAll(pair.a.table);
+        if (queued[3] == count && arrived[0].size() == size_t(count) && arrived[1].size() == size_t(count))
+            break;
+    }
+    std::vector<std::string> all[4];
+    for (int channel = 0; channel < 4; ++channel)
+        for (int i = 0; i < count; ++i)
+            all[channel].push_back(text(channel, i));
+    EXPECT_EQ(arrived[1], all[1]);
+    std::vector<std::string> sorted = arrived[0];
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected = all[0];
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    for (int channel : {2, 3})
+    {
+        std::set<std::string> whole(all[channel].begin(), all[channel].end());
+        std::set<std::string> seen;
+        for (const std::string& message : arrived[channel])
+        {
+            EXPECT_EQ(whole.count(message), 1u) << channel;  // never a broken message
+            EXPECT_TRUE(seen.insert(message).second) << channel;
+        }
+        EXPECT_LT(arrived[channel].size(), size_t(count)) << channel;
+        EXPECT_GT(arrived[channel].size(), 0u) << channel;
+    }
+    // The sequenced unreliable one keeps the order of what it delivers.
+    for (size_t i = 1; i < arrived[3].size(); ++i)
+        EXPECT_LT(std::stoi(arrived[3][i - 1].substr(2)), std::stoi(arrived[3][i].substr(2)));
+}
+
+TEST(ConnectionMessages, ChannelsOfASharedOrderGroupKeepOneOrder)
+{
+    // Channel 0 unreliable, channel 1 reliable, in one group. Each message goes out in a
+    // packet of its own; the case says which packets reach the peer, in which order, before
+    // the rest of the exchange runs without loss.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> arriving;  // indices of the packets of R1, U1, R2, U2
+        std::vector<std::string> first;
+        std::vector<std::string> all;
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2, 3}, {"R1", "U1", "R2", "U2"}, {"R1", "U1", "R2", "U2"}},
+        // An unreliable message waits for nothing: without the reliable one before it, it
+        // is dropped; the reliable one comes again.
+        {"the first reliable one lost", {1, 2, 3}, {}, {"R1", "R2"}},
+        {"reliable ones reversed", {2, 0}, {"R1", "R2"}, {"R1", "R2"}},
+    };
+    for (const Case& c : cases)
+    {
+        ConnectionConfig config;
+        config.AddChannel(kQosUnreliable);
+        config.AddChannel(kQosReliable);
+        const uint8_t members[] = {0, 1};
+        ASSERT_TRUE(config.MakeChannelsSharedOrder(members, 2));
+        config.m_ProtocolOptional.m_SendDelay = 0;
+        Pair pair(HostTopology(config, 2));
+        const uint16_t id = pair.Connect();
+        std::vector<Bytes> packets;
+        uint8_t error = 0;
+        for (const auto& [channel, text] : std::vector<std::pair<uint8_t, std::string>>{{1, "R1"}, {0, "U1"}, {1, "R2"}, {0, "U2"}})
+        {
+            ASSERT_TRUE(SendText(pair.a.table, id, channel, text, error)) << c.name;
+            pair.a.link.sent.clear();
+            pair.a.table.NotifySend(id, error);
+            pair.a.table.HandleRequests(pair.now);
+            ASSERT_EQ(pair.a.link.sent.size(), 1u) << c.name;
+            packets.push_back(pair.a.link.sent[0].bytes);
+        }
+        pair.a.link.sent.clear();
+        // The reliable member's message is acknowledged on its own: channel, length, its
+        // reliable id, then the group's sequence number.
+        const size_t messageAt = pair.a.table.Slot(id).headerLength;
+        EXPECT_EQ(Bytes(packets[0].begin() + long(messageAt), packets[0].end()), (Bytes{1, 5, 0, 1, 1, 'R', '1'})) << c.name;
+        EXPECT_EQ(Bytes(packets[1].begin() + long(messageAt), packets[1].end()), (Bytes{0, 5, 1, 0, 1, 'U', '1'})) << c.name;
+        for (int index : c.arriving)
+            pair.b.table.HandleDatagram(packets[size_t(index)].data(), packets[size_t(index)].size(), pair.a.address.data(),
+                                        int32_t(pair.a.address.size()), pair.now);
+        std::vector<std::string> texts;
+        for (const Received& r : ReceiveAll(pair.b.table))
+            texts.push_back(r.bytes);
+        EXPECT_EQ(texts, c.first) << c.name;
+        for (int turn = 0; turn < 100; ++turn)
+            pair.Turn();
+        for (const Received& r : ReceiveAll(pair.b.table))
+            texts.push_back(r.bytes);
+        EXPECT_EQ(texts, c.all) << c.name;
+        ReceiveAll(pair.a.table);
+        ExpectEverythingGivenBack(pair);
+    }
+}
+
+TEST(ConnectionMessages, AConnectionThroughTheRelayServerCarriesItsPrefix)
+{
+    // A connects to the relay server's address; the test plays the server: A's connect
+    // request reaches B as a request via the relay (B's node 7, A's node 9), and B's packets
+    // lose their prefix on the way back to A.
+    Pair pair(TopologyWith({kQosReliable}));
+    const Bytes relay = LoopbackAddress(41050);
+    const uint64_t network = 0x1122334455667788ull;
+    const Bytes prefix = {0, 9, 0, 7};  // B's view: peer node, own node
+    bool checksumWrong = true;
+    std::vector<uint16_t> userPacketIds;
+    const auto toB = [&]() {
+        for (const RecordedDatagram& datagram : pair.a.link.sent)
+        {
+            EXPECT_EQ(datagram.to, relay);
+            Bytes bytes = datagram.bytes;
+            ConnectRequest request;
+            if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == kRequestConnect && ReadConnectRequest(bytes.data(), bytes.size(), request))
+            {
+                request.header.type = kRequestConnectViaRelay;
+                request.peerRelayNode = 7;
+                request.ownRelayNode = 9;
+                request.relayNetwork = network;
+                if (checksumWrong)
+                    request.checksum ^= 1;
+                bytes.resize(kConnectViaRelayRequestSize);
+                WriteConnectRequest(bytes.data(), request);
+            }
+            pair.b.table.HandleDatagram(bytes.data(), bytes.size(), relay.data(), int32_t(relay.size()), pair.now);
+        }
+        pair.a.link.sent.clear();
+    };
+    std::vector<Bytes> fromB;
+    const auto toA = [&]() {
+        for (const RecordedDatagram& datagram : pair.b.link.sent)
+        {
+            EXPECT_EQ(datagram.to, relay);
+            fromB.push_back(datagram.bytes);
+            ASSERT_GT(datagram.bytes.size(), prefix.size());
+            EXPECT_EQ(Bytes(datagram.bytes.begin(), datagram.bytes.begin() + 4), prefix);
+            if ((datagram.bytes[4] | datagram.bytes[5]) != 0)
+                userPacketIds.push_back(uint16_t(datagram.bytes[4] << 8 | datagram.bytes[5]));
+            pair.a.table.HandleDatagram(datagram.bytes.data() + 4, datagram.bytes.size() - 4, relay.data(), int32_t(relay.size()), pair.now);
+        }
+        pair.b.link.sent.clear();
+    };
+    const auto turn = [&]() {
+        pair.now += 10;
+        for (Endpoint* side : {&pair.a, &pair.b})
+        {
+            side->table.HandleRequests(pair.now);
+            side->table.RunTimers(pair.now);
+        }
+        toB();
+        toA();
+    };
+    uint8_t error = 0;
+    // A refusal through the relay goes back with the prefix as well.
+    const uint16_t refused = pair.a.table.Connect("127.0.0.1", 41050, 0, error, pair.now);
+    ASSERT_NE(refused, 0);
+    turn();
+    ASSERT_EQ(fromB.size(), 1u);
+    EXPECT_EQ(fromB[0].size(), 4 + kDisconnectRequestSize);
+    EXPECT_EQ(fromB[0][4 + 2], kRequestDisconnect);
+    EXPECT_EQ(fromB[0][4 + 15], kNetworkErrorChannelConfigMismatch);
+    ReceiveAll(pair.a.table);
+
+    checksumWrong = false;
+    const uint16_t id = pair.a.table.Connect("127.0.0.1", 41050, 0, error, pair.now);
+    bool connectedA = false, connectedB = false;
+    for (int round = 0; round < 100 && !(connectedA && connectedB); ++round)
+    {
+        turn();
+        connectedA |= ReceiveOne(pair.a.table).type == kNetworkEventConnect;
+        connectedB |= ReceiveOne(pair.b.table).type == kNetworkEventConnect;
+    }
+    ASSERT_TRUE(connectedA && connectedB);
+    const Connection& theirs = pair.b.table.Slot(1);
+    EXPECT_TRUE(theirs.relayed);
+    EXPECT_EQ(theirs.peerRelayNode, 9);
+    EXPECT_EQ(theirs.ownRelayNode, 7);
+    EXPECT_EQ(theirs.relayNetwork, network);
+    EXPECT_EQ(theirs.headerOffset, 4);
+    EXPECT_EQ(theirs.headerLength, pair.a.table.Slot(id).headerLength + 4);
+    ASSERT_TRUE(SendText(pair.a.table, id, 0, "from a", error));
+    ASSERT_TRUE(SendText(pair.b.table, 1, 0, "from b", error));
+    pair.a.table.NotifySend(id, error);
+    pair.b.table.NotifySend(1, error);
+    std::vector<std::string> atA, atB;
+    for (int round = 0; round < 20; ++round)
+    {
+        turn();
+        for (const Received& r : ReceiveAll(pair.a.table))
+            atA.push_back(r.bytes);
+        for (const Received& r : ReceiveAll(pair.b.table))
+            atB.push_back(r.bytes);
+    }
+    EXPECT_EQ(atA, std::vector<std::string>{"from b"});
+    EXPECT_EQ(atB, std::vector<std::string>{"from a"});
+    // A relayed user packet names its receiver at offset 4 of the datagram.
+    ASSERT_FALSE(userPacketIds.empty());
+    for (uint16_t receiver : userPacketIds)
+        EXPECT_EQ(receiver, id);
+}
+
+TEST(ConnectionMessages, ABroadcastEventIsReportedOnceWithItsPayload)
+{
+    Pair pair(TopologyWith({kQosUnreliable}));
+    MessageBus& bus = pair.b.library.ReceivedMessages();
+    PacketBuffer* packet = bus.Take();
+    ASSERT_NE(packet, nullptr);
+    bus.AddInUse();
+    packet->length = 60;
+    std::memset(packet->Bytes(), 'h', 49);
+    std::memset(packet->Bytes() + 49, 'p', 11);
+    pair.b.table.QueueBroadcastEvent(*packet, 49);
+    bus.GiveBack(packet, false);
+    uint16_t connection = 9;
+    uint8_t channel = 9, error = 0, buffer[64];
+    size_t size = 0;
+    EXPECT_EQ(pair.b.table.Receive(connection, channel, buffer, sizeof(buffer), size, error), kNetworkEventBroadcast);
+    EXPECT_EQ(connection, 0);
+    const MessageEvent* broadcast = pair.b.table.CurrentBroadcast();
+    ASSERT_NE(broadcast, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(broadcast->data), broadcast->length), std::string(11, 'p'));
+    EXPECT_EQ(pair.b.table.Receive(connection, channel, buffer, sizeof(buffer), size, error), kNetworkEventNothing);
+    EXPECT_EQ(pair.b.table.CurrentBroadcast(), nullptr);
+    ExpectEverythingGivenBack(pair);
+}
+
 TEST(ConnectionMessages, ReliableChannelsDeliverEveryMessageOnceThroughALossyRelay)
 {
     // Loss 20%, some duplicates and reorders; the packet size keeps a few messages per packet.
@@ -331,6 +814,16 @@ TEST(ConnectionMessages, ReliableChannelsDeliverEveryMessageOnceThroughALossyRel
     EXPECT_EQ(std::adjacent_find(unreliable.begin(), unreliable.end()), unreliable.end());
     EXPECT_LT(unreliable.size(), size_t(count));
     EXPECT_EQ(pair.a.table.Slot(id).state.load(), kConnectionConnected);
+    // Once the last acknowledgements came, everything is back in its pool.
+    for (int turn = 0; turn < 200; ++turn)
+        pair.Turn();
+    while (ReceiveOne(pair.b.table).type != kNetworkEventNothing || ReceiveOne(pair.a.table).type != kNetworkEventNothing)
+    {
+    }
+    EXPECT_EQ(pair.a.table.SentEventPool().InUse(), 0u);
+    EXPECT_EQ(pair.a.library.SentMessages().InUse(), 0u);
+    EXPECT_EQ(pair.b.table.ReceivedEventPool().InUse(), 0u);
+    EXPECT_EQ(pair.b.library.ReceivedMessages().InUse(), 0u);
 }
 } // namespace NNET
 

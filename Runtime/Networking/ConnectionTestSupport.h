@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the connection tests: a datagram sink that records what the connections
-// send, and loopback addresses in the form the socket layer resolves them.
+// send, a hand-turned library's configuration, and loopback addresses in the form the
+// socket layer resolves them.
 
 #include <sys/socket.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Networking/Connections.h"
+#include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 
 namespace NNET
@@ -37,6 +39,16 @@ public:
         return found;
     }
 };
+
+// A library without a reactor thread, which the test turns by hand; its worker's timer
+// wheel spans maxTimerTimeout.
+inline GlobalConfig HandTurnedConfig(uint32_t maxTimerTimeout = 12000)
+{
+    GlobalConfig config;
+    config.m_ReactorModel = 2;
+    config.m_MaxTimerTimeout = maxTimerTimeout;
+    return config;
+}
 
 // 127.0.0.1 at the port, as ResolveAddress gives it for an IPv4 socket.
 inline std::vector<uint8_t> LoopbackAddress(uint16_t port)

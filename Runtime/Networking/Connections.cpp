@@ -5,6 +5,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/NNETManager.h"
+#include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 #include "Runtime/Networking/TransportRandom.h"
 #include "Runtime/Utilities/Word.h"
@@ -37,10 +38,11 @@ std::string AddressText(const Connection& connection)
 }
 } // namespace
 
-ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSink& sink, int addressFamily, uint32_t now, uint32_t minTimerTimeout,
-                                 uint32_t maxTimerTimeout)
-    : m_Topology(topology), m_Sink(sink), m_AddressFamily(addressFamily), m_SlotCount(topology.slotCount),
-      m_Connections(new Connection[topology.slotCount]), m_Timers(minTimerTimeout, maxTimerTimeout, now), m_MinTimerTimeout(minTimerTimeout)
+ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSink& sink, int addressFamily, NetLibraryManager& library,
+                                 int32_t hostId, uint32_t now)
+    : m_Topology(topology), m_Sink(sink), m_AddressFamily(addressFamily), m_Library(library), m_HostId(hostId), m_SlotCount(topology.slotCount),
+      m_Connections(new Connection[topology.slotCount]), m_MinTimerTimeout(library.Config().m_MinTimerTimeout),
+      m_ReceivedEvents("ReceivedEventBus", topology.m_ReceivedMessagePoolSize), m_SentEvents("SentEventBus", topology.m_SentMessagePoolSize)
 {
     for (uint16_t id = 0; id < m_SlotCount; ++id)
     {
@@ -52,15 +54,44 @@ ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSi
         connection.config = &ConfigOf(id);
         connection.channelCount = connection.config->channelCount;
         connection.channels.reset(new ChannelRecord[connection.channelCount]);
+        const uint8_t acksType = connection.config->m_ProtocolRequired.m_AcksType;
         for (uint8_t channel = 0; channel < connection.channelCount; ++channel)
-            connection.channels[channel].flags = GetQosDescriptor(connection.config->channelQos[channel]).flags;
-        connection.session = GetTransportRandom().NextSession();
+        {
+            ChannelRecord& record = connection.channels[channel];
+            record.flags = GetQosDescriptor(connection.config->channelQos[channel]).flags;
+            // Sequenced reliable channels hold what arrives ahead of its turn.
+            const size_t ringSize = acksType >= 1 && acksType <= 4 ? size_t(32 * acksType + 2) : 128;
+            if (record.flags & kQosFlagFragmented)
+            {
+                record.reassemblySize = ringSize;
+                record.reassembly.reset(new ChannelRecord::ReassemblyEntry[ringSize]());
+            }
+            else if ((record.flags & (kQosFlagReliable | kQosFlagSequenced)) == (kQosFlagReliable | kQosFlagSequenced))
+            {
+                record.reorderSize = ringSize;
+                record.reorder.reset(new MessageEvent*[ringSize]());
+            }
+        }
+        // The groups of the configuration, each member linked to its group.
+        const std::vector<std::vector<uint8_t>>& groups = connection.config->sharedOrderGroups;
+        connection.groupCount = groups.size();
+        if (!groups.empty())
+            connection.groups.reset(new SharedOrderGroup[groups.size()]);
+        for (size_t group = 0; group < groups.size(); ++group)
+            for (uint8_t member : groups[group])
+                if (member < connection.channelCount)
+                    connection.channels[member].group = int16_t(group);
+        connection.session.store(GetTransportRandom().NextSession(), std::memory_order_relaxed);
         ResetSlot(connection, now);
     }
+    if (m_HostId < 0)
+        m_Library.RegisterTable(*this);
 }
 
 ConnectionTable::~ConnectionTable()
 {
+    if (m_HostId < 0)
+        m_Library.UnregisterTable(*this);
     for (uint16_t id = 0; id < m_SlotCount; ++id)
     {
         m_Connections[id].timer.entry.Unlink();
@@ -68,6 +99,10 @@ ConnectionTable::~ConnectionTable()
         m_Connections[id].acknowledgementTimer.entry.Unlink();
         ReleaseMessages(m_Connections[id]);
     }
+    if (m_Current != nullptr)
+        GiveBackReceived(m_Current, true);
+    while (MessageEvent* event = m_EventQueue.Pop())
+        GiveBackReceived(event, true);
 }
 
 const RuntimeConnectionConfig& ConnectionTable::ConfigOf(uint16_t id) const
@@ -80,6 +115,9 @@ const RuntimeConnectionConfig& ConnectionTable::ConfigOf(uint16_t id) const
 void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
 {
     connection.timer.entry.Unlink();
+    connection.timer.entry.context = this;
+    connection.sendTimer.entry.context = this;
+    connection.acknowledgementTimer.entry.context = this;
     ReleaseMessages(connection);
     const uint8_t acksType = connection.config->m_ProtocolRequired.m_AcksType;
     if (acksType >= 1 && acksType <= 4)
@@ -96,11 +134,8 @@ void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
         record.lastAccepted = 0;
         record.expectedSequence = 1;
         record.reorderStart = 0;
-        // Sequenced reliable channels hold what arrives ahead of its turn.
-        const bool sequencedReliable = (record.flags & (kQosFlagReliable | kQosFlagSequenced)) == (kQosFlagReliable | kQosFlagSequenced);
-        record.reorder.clear();
-        if (sequencedReliable)
-            record.reorder.resize(acksType >= 1 && acksType <= 4 ? size_t(32 * acksType + 2) : 128);
+        record.reassemblyStart = 0;
+        record.reassemblyBase = 1;
     }
     connection.peerId = 0;
     connection.peerSession = 0;
@@ -119,6 +154,12 @@ void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
     connection.clockOffset = 0;
     connection.peerOverflowRate = 0;
     connection.peerLossRate = 0;
+    connection.readyForSend.store(0, std::memory_order_relaxed);
+    connection.relayed = false;
+    connection.peerRelayNode = 0;
+    connection.ownRelayNode = 0;
+    connection.relayNetwork = ~uint64_t(0);
+    connection.headerOffset = 0;
 }
 
 bool ConnectionTable::TakeSlot(uint16_t id, uint32_t now)
@@ -128,6 +169,7 @@ bool ConnectionTable::TakeSlot(uint16_t id, uint32_t now)
     if (!connection.state.compare_exchange_strong(expected, kConnectionReserved, std::memory_order_acq_rel))
         return false;
     ResetSlot(connection, now);
+    connection.worker = uint8_t(m_Library.AssignConnectionToWorker());
     const ProtocolOptional& optional = connection.config->m_ProtocolOptional;
     connection.bandwidth.SetUp(optional.m_InitialBandwidth, optional.m_BandwidthPeakFactor, now);
     return true;
@@ -242,66 +284,79 @@ bool ConnectionTable::Disconnect(uint16_t id, uint8_t& error)
 
 void ConnectionTable::PostRequest(Connection& connection)
 {
-    std::lock_guard<std::mutex> lock(m_RequestLock);
-    m_Requests.push_back({connection.id, connection.session});
+    m_Library.PostCommand(connection.worker, *this, m_HostId, m_HostGeneration, connection.id, connection.session.load(std::memory_order_relaxed));
 }
 
-void ConnectionTable::QueueEvent(Connection& connection)
+void ConnectionTable::QueueConnectionEvent(Connection& connection)
 {
-    ReceivedEvent event;
-    event.connection = connection.id;
-    event.session = connection.session;
-    QueueEvent(std::move(event));
+    // Connection events are never held to the pool's limit: a lost one would leave the
+    // slot unserved.
+    MessageEvent* event = m_ReceivedEvents.Take();
+    if (event == nullptr)
+        return;
+    event->hostId = m_HostId;
+    event->connectionId = connection.id;
+    event->session = connection.session.load(std::memory_order_relaxed);
+    event->channelId = kConnectionEventChannel;
+    QueueEvent(event);
 }
 
-void ConnectionTable::QueueEvent(ReceivedEvent&& event)
+void ConnectionTable::QueueEvent(MessageEvent* event)
 {
-    std::lock_guard<std::mutex> lock(m_EventLock);
-    m_Events.push_back(std::move(event));
+    if (!m_EventQueue.Push(event))
+    {
+        GiveBackReceived(event, true);
+        return;
+    }
+    m_Library.Config().eventAvailable(m_HostId);
 }
 
 void ConnectionTable::HandleRequests(uint32_t now)
 {
-    for (;;)
+    m_Library.RunCommandPass(now);
+}
+
+void ConnectionTable::RunTimers(uint32_t now)
+{
+    m_Library.RunWorkerTimers(now);
+}
+
+void ConnectionTable::HandleRequest(uint16_t id, uint16_t session, uint32_t now)
+{
+    if (id == 0 || id >= m_SlotCount)
+        return;
+    Connection& connection = m_Connections[id];
+    if (session != connection.session.load(std::memory_order_relaxed))
+        return;
+    const int32_t state = connection.state.load(std::memory_order_acquire);
+    switch (state)
     {
-        Request request;
-        {
-            std::lock_guard<std::mutex> lock(m_RequestLock);
-            if (m_Requests.empty())
-                return;
-            request = m_Requests.front();
-            m_Requests.pop_front();
-        }
-        Connection& connection = m_Connections[request.connection];
-        if (request.session != connection.session)
-            continue;
-        const int32_t state = connection.state.load(std::memory_order_acquire);
-        switch (state)
-        {
-            case kConnectionDisconnectRequested:
+        case kConnectionDisconnectRequested:
+            {
+                const uint16_t nodes[2] = {connection.peerRelayNode, connection.ownRelayNode};
                 SendDisconnect(connection.peerAddress, connection.peerAddressLength, connection.id, connection.peerId, connection.session,
-                               connection.protocolLevel, kNetworkErrorOk);
-                Release(connection);
+                               connection.protocolLevel, kNetworkErrorOk, connection.relayed ? nodes : nullptr);
+            }
+            Release(connection);
+            break;
+        case kConnectionClosingAcknowledged: Release(connection); break;
+        case kConnectionConnecting:
+            if (!connection.WaitsInTimerList())
+            {
+                connection.protocolLevel = kProtocolLevelCurrent;
+                ConnectAttempt(connection, now);
+            }
+            break;
+        case kConnectionConnected:
+            // Queued data: sent after the send delay, or now.
+            if (connection.sendTimer.entry.IsLinked())
                 break;
-            case kConnectionClosingAcknowledged: Release(connection); break;
-            case kConnectionConnecting:
-                if (!connection.WaitsInTimerList())
-                {
-                    connection.protocolLevel = kProtocolLevelCurrent;
-                    ConnectAttempt(connection, now);
-                }
-                break;
-            case kConnectionConnected:
-                // Queued data: sent after the send delay, or now.
-                if (connection.sendTimer.entry.IsLinked())
-                    break;
-                if (connection.config->m_ProtocolOptional.m_SendDelay > 0)
-                    m_Timers.Insert(connection.sendTimer.entry, kTimerSend, connection.config->m_ProtocolOptional.m_SendDelay, now);
-                else if (connection.protocolLevel == kProtocolLevelCurrent)
-                    BuildAndSendPackets(connection, now, false);
-                break;
-            default: PrintConsole("connection in user state {%d}\n", int(state)); break;
-        }
+            if (connection.config->m_ProtocolOptional.m_SendDelay > 0)
+                InsertTimer(connection, connection.sendTimer.entry, kTimerSend, connection.config->m_ProtocolOptional.m_SendDelay, now);
+            else if (connection.protocolLevel == kProtocolLevelCurrent)
+                BuildAndSendPackets(connection, now, false);
+            break;
+        default: PrintConsole("connection in user state {%d}\n", int(state)); break;
     }
 }
 
@@ -318,11 +373,15 @@ void ConnectionTable::ConnectAttempt(Connection& connection, uint32_t now)
         return;
     }
     ConnectRequest request;
-    request.header = {kRequestConnect, ++connection.packetCounter, connection.session, connection.id, connection.peerId};
+    request.header = {connection.relayed ? kRequestConnectViaRelay : kRequestConnect, ++connection.packetCounter, connection.session, connection.id,
+                      connection.peerId};
     request.version = connection.protocolLevel == kProtocolLevelCurrent ? kLibraryVersion : 0;
     request.checksum = connection.config->ChannelConfigChecksum;
+    request.peerRelayNode = connection.peerRelayNode;
+    request.ownRelayNode = connection.ownRelayNode;
+    request.relayNetwork = connection.relayNetwork;
     uint8_t bytes[kConnectViaRelayRequestSize];
-    Send(connection, bytes, WriteConnectRequest(bytes, request));
+    SendSystem(connection, bytes, WriteConnectRequest(bytes, request));
     Schedule(connection, kTimerConnect, connection.config->m_ProtocolRequired.m_ConnectTimeout, now);
 }
 
@@ -359,13 +418,32 @@ void ConnectionTable::HandleSystemPacket(const ReceivedPacketClass& sorted, cons
     }
 }
 
-void ConnectionTable::HandleDatagram(const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now)
+void ConnectionTable::HandleReceivedPacket(PacketBuffer& packet, uint32_t now)
 {
-    const ReceivedPacketClass sorted = ClassifyReceivedPacket(packet, length, HighestSlot(), m_Topology.largestPacketSize);
+    const ReceivedPacketClass sorted = ClassifyReceivedPacket(packet.Bytes(), packet.length, HighestSlot(), m_Topology.largestPacketSize);
     if (sorted.kind == kPacketUser || sorted.kind == kPacketUserTooLong)
-        HandleUserPacket(sorted, packet, length, source, sourceLength, now);
+        HandleUserPacket(sorted, packet, now);
     else
-        HandleSystemPacket(sorted, packet, length, source, sourceLength, now);
+        HandleSystemPacket(sorted, packet.Bytes(), packet.length, packet.address, packet.addressLength, now);
+}
+
+void ConnectionTable::HandleDatagram(const uint8_t* bytes, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now)
+{
+    MessageBus& bus = m_Library.ReceivedMessages();
+    if (length > bus.PayloadSize() || sourceLength < 0 || sourceLength > kPacketAddressAreaSize)
+        return;
+    PacketBuffer* packet = bus.Take();
+    if (packet == nullptr)
+        return;
+    bus.AddInUse();
+    std::memcpy(packet->Bytes(), bytes, length);
+    packet->length = uint16_t(length);
+    std::memcpy(packet->address, source, size_t(sourceLength));
+    packet->addressLength = sourceLength;
+    packet->receiveTime = now;
+    packet->hostId = m_HostId;
+    HandleReceivedPacket(*packet, now);
+    bus.GiveBack(packet, false);
 }
 
 void ConnectionTable::AcceptRequest(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source,
@@ -409,7 +487,10 @@ void ConnectionTable::HandleConnectRequest(Connection& connection, const Connect
     if (reason != kNetworkErrorOk)
     {
         connection.protocolLevel = kProtocolLevelNone;
-        SendDisconnect(source, sourceLength, connection.id, request.header.senderId, 0, connection.protocolLevel, reason);
+        // Through the relay the refusal goes back the way the request came.
+        const uint16_t nodes[2] = {request.ownRelayNode, request.peerRelayNode};
+        SendDisconnect(source, sourceLength, connection.id, request.header.senderId, 0, connection.protocolLevel, reason,
+                       request.header.type == kRequestConnectViaRelay ? nodes : nullptr);
         connection.state.store(kConnectionFree, std::memory_order_release);
         return;
     }
@@ -418,6 +499,14 @@ void ConnectionTable::HandleConnectRequest(Connection& connection, const Connect
     connection.peerAddressLength = sourceLength;
     connection.peerId = request.header.senderId;
     connection.peerSession = request.header.session;
+    if (request.header.type == kRequestConnectViaRelay)
+    {
+        // The sender's own node is our peer's, its view of its peer is our own.
+        connection.peerRelayNode = request.ownRelayNode;
+        connection.ownRelayNode = request.peerRelayNode;
+        connection.relayNetwork = request.relayNetwork;
+        connection.relayed = true;
+    }
     SendPing(connection, now);
     if (!connection.WaitsInTimerList())
         Schedule(connection, kTimerPing, connection.config->m_ProtocolOptional.m_MinUpdateTimeout, now);
@@ -467,7 +556,7 @@ void ConnectionTable::HandlePing(Connection& connection, const uint8_t* packet, 
     PingRequest ping;
     if (!ReadPingRequest(packet, length, ping))
         return;
-    if (ping.peerSession != connection.session)
+    if (ping.peerSession != connection.session.load(std::memory_order_relaxed))
         return;
     const int32_t state = connection.state.load(std::memory_order_acquire);
     if (state == kConnectionConnecting || state == kConnectionAccepted)
@@ -527,9 +616,14 @@ bool ConnectionTable::TakePacketNumber(Connection& connection, uint16_t number, 
 
 void ConnectionTable::Establish(Connection& connection, uint16_t packetNumber)
 {
+    if (connection.relayed && connection.headerOffset == 0)
+    {
+        connection.headerLength = uint8_t(connection.headerLength + kRelayPrefixSize);
+        connection.headerOffset = uint8_t(kRelayPrefixSize);
+    }
     connection.packetWindow.Start(packetNumber);
     connection.state.store(kConnectionEstablished, std::memory_order_release);
-    QueueEvent(connection);
+    QueueConnectionEvent(connection);
 }
 
 void ConnectionTable::SendPing(Connection& connection, uint32_t now)
@@ -543,7 +637,7 @@ void ConnectionTable::SendPing(Connection& connection, uint32_t now)
     ping.lossRate = connection.loss.LossRate();
     ping.peerSession = connection.peerSession;
     uint8_t bytes[kPingRequestSize];
-    Send(connection, bytes, WritePingRequest(bytes, ping));
+    SendSystem(connection, bytes, WritePingRequest(bytes, ping));
 }
 
 void ConnectionTable::PingTimer(Connection& connection, uint32_t now)
@@ -564,6 +658,7 @@ void ConnectionTable::PingTimer(Connection& connection, uint32_t now)
     const bool accepted = connection.state.load(std::memory_order_acquire) == kConnectionAccepted;
     Schedule(connection, kTimerPing,
              accepted ? connection.config->m_ProtocolRequired.m_ReducedPingTimeout : connection.config->m_ProtocolRequired.m_PingTimeout, now);
+    CheckReadyForSend(connection);
 }
 
 void ConnectionTable::Drop(Connection& connection)
@@ -576,7 +671,7 @@ void ConnectionTable::Drop(Connection& connection)
         if (connection.state.compare_exchange_strong(expected, kConnectionClosing, std::memory_order_acq_rel))
         {
             connection.timer.entry.Unlink();
-            QueueEvent(connection);
+            QueueConnectionEvent(connection);
             return;
         }
     }
@@ -589,65 +684,119 @@ void ConnectionTable::Release(Connection& connection)
     connection.acknowledgementTimer.entry.Unlink();
     ReleaseMessages(connection);
     connection.state.store(kConnectionClosed, std::memory_order_release);
-    QueueEvent(connection);
+    QueueConnectionEvent(connection);
 }
 
 void ConnectionTable::SendDisconnect(const uint8_t* address, int32_t addressLength, uint16_t senderId, uint16_t receiverId, uint16_t session,
-                                     uint8_t level, uint8_t reason)
+                                     uint8_t level, uint8_t reason, const uint16_t* relayNodes)
 {
     DisconnectRequest request;
     request.header = {kRequestDisconnect, 0, session, senderId, receiverId};
     request.version = level == m_Compatibility.level ? kLibraryVersion : 0;
     request.reason = reason;
-    uint8_t bytes[kDisconnectRequestSize];
-    m_Sink.SendDatagram(address, addressLength, bytes, WriteDisconnectRequest(bytes, request));
+    uint8_t bytes[kRelayPrefixSize + kDisconnectRequestSize];
+    const size_t prefix = relayNodes != nullptr ? kRelayPrefixSize : 0;
+    if (relayNodes != nullptr)
+    {
+        WriteBigEndian16(bytes, relayNodes[0]);
+        WriteBigEndian16(bytes + 2, relayNodes[1]);
+    }
+    m_Sink.SendDatagram(address, addressLength, bytes, prefix + WriteDisconnectRequest(bytes + prefix, request));
 }
 
-bool ConnectionTable::Send(const Connection& connection, const uint8_t* bytes, size_t size)
+bool ConnectionTable::SendSystem(Connection& connection, const uint8_t* bytes, size_t size)
 {
-    return m_Sink.SendDatagram(connection.peerAddress, connection.peerAddressLength, bytes, size);
+    if (!connection.relayed)
+        return Send(connection, bytes, size);
+    uint8_t relayed[kRelayPrefixSize + kConnectViaRelayRequestSize];
+    if (size > kConnectViaRelayRequestSize)
+        return false;
+    WriteBigEndian16(relayed, connection.peerRelayNode);
+    WriteBigEndian16(relayed + 2, connection.ownRelayNode);
+    std::memcpy(relayed + kRelayPrefixSize, bytes, size);
+    return Send(connection, relayed, kRelayPrefixSize + size);
+}
+
+bool ConnectionTable::Send(Connection& connection, const uint8_t* bytes, size_t size)
+{
+    if (!m_Sink.SendDatagram(connection.peerAddress, connection.peerAddressLength, bytes, size))
+        return false;
+    CountSent(connection, size);
+    return true;
+}
+
+void ConnectionTable::CountSent(Connection& connection, size_t size)
+{
+    const uint32_t overhead = m_AddressFamily == AF_INET ? 28 : 48;
+    for (TrafficCounters* counters : {&connection.traffic, &m_Traffic})
+    {
+        counters->packetsSent.fetch_add(1, std::memory_order_relaxed);
+        counters->bytesSent.fetch_add(uint32_t(size), std::memory_order_relaxed);
+        counters->bytesSentWithHeaders.fetch_add(uint32_t(size) + overhead, std::memory_order_relaxed);
+    }
+}
+
+void ConnectionTable::CheckReadyForSend(Connection& connection)
+{
+    const uint32_t count = connection.readyForSend.load(std::memory_order_acquire);
+    if (count == 0)
+        return;
+    const uint32_t limit = connection.config->m_ProtocolOptional.m_MaxSentMessageQueueSize;
+    const uint32_t queued = std::min(connection.outgoing.Count(), limit);
+    if (count < limit - queued && connection.readyForSend.exchange(0, std::memory_order_acq_rel) != 0)
+        m_Library.Config().readyForSend(m_HostId, connection.id);
+}
+
+void ConnectionTable::InsertTimer(Connection& connection, TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now)
+{
+    entry.context = this;
+    const uint32_t worker = connection.worker < m_Library.WorkerCount() ? connection.worker : 0;
+    m_Library.Worker(worker).timers.Insert(entry, list, delay, now);
 }
 
 void ConnectionTable::Schedule(Connection& connection, TimerListKind list, uint32_t delay, uint32_t now)
 {
     connection.timer.entry.Unlink();
-    m_Timers.Insert(connection.timer.entry, list, delay, now);
+    InsertTimer(connection, connection.timer.entry, list, delay, now);
 }
 
-void ConnectionTable::OnTimer(void* context, TimerListKind list, TimerEntry& entry)
+void ConnectionTable::DispatchTimer(void* context, TimerListKind list, TimerEntry& entry)
 {
-    ConnectionTable& table = *static_cast<ConnectionTable*>(context);
+    static_cast<ConnectionTable*>(entry.context)->OnTimer(list, entry, *static_cast<const uint32_t*>(context));
+}
+
+void ConnectionTable::OnTimer(TimerListKind list, TimerEntry& entry, uint32_t now)
+{
     if (list == kTimerResend)
     {
-        ReliableUnit* unit = reinterpret_cast<UnitTimer&>(entry).unit;
-        Connection& owner = table.m_Connections[unit->connection];
+        // A unit's timer begins its event.
+        MessageEvent* unit = reinterpret_cast<MessageEvent*>(&entry);
+        Connection& owner = m_Connections[unit->connectionId];
         if (IgnoresSystemPackets(owner.state.load(std::memory_order_acquire)) || unit->queuedForResend)
             return;
-        unit->queuedForResend = true;
-        owner.resends.push_back(unit);
-        table.ScheduleSend(owner, table.m_MinTimerTimeout, table.m_TimerNow);
+        unit->queuedForResend = 1;
+        unit->next = nullptr;
+        if (owner.resendLast != nullptr)
+            owner.resendLast->next = unit;
+        else
+            owner.resendFirst = unit;
+        owner.resendLast = unit;
+        ScheduleSend(owner, m_MinTimerTimeout, now);
         return;
     }
     // The connection's timers begin with their entry.
-    Connection& connection = table.m_Connections[reinterpret_cast<ConnectionTimer&>(entry).connection];
+    Connection& connection = m_Connections[reinterpret_cast<ConnectionTimer&>(entry).connection];
     if (list == kTimerConnect)
     {
         if (connection.state.load(std::memory_order_acquire) == kConnectionConnecting)
-            table.ConnectAttempt(connection, table.m_TimerNow);
+            ConnectAttempt(connection, now);
     }
     else if (list == kTimerPing)
-        table.PingTimer(connection, table.m_TimerNow);
+        PingTimer(connection, now);
     else if (list == kTimerSend || list == kTimerAcknowledgement)
     {
         if (connection.state.load(std::memory_order_acquire) == kConnectionConnected && connection.protocolLevel == kProtocolLevelCurrent)
-            table.BuildAndSendPackets(connection, table.m_TimerNow, list == kTimerAcknowledgement);
+            BuildAndSendPackets(connection, now, list == kTimerAcknowledgement);
     }
-
-}
-
-void ConnectionTable::RunTimers(uint32_t now)
-{
-    m_TimerNow = now;
-    m_Timers.RunDue(now, &ConnectionTable::OnTimer, this);
 }
 } // namespace NNET

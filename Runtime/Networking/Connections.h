@@ -7,22 +7,26 @@
 // Slot 0 is never a connection; slots 1 to S use the host's special configurations in
 // order, the others its default one. The user thread calls Connect, Disconnect, Send,
 // NotifySend and Receive; the reactor side (HandleRequests, HandleSystemPacket,
-// HandleUserPacket, RunTimers) does the protocol. Each side moves the state word as the protocol says; requests travel
-// to the reactor side and events back through locked queues. Times are milliseconds.
+// HandleUserPacket and the timers) does the protocol. Each side moves the state word as the
+// protocol says. Requests travel to the reactor side through the command queue of the
+// connection's worker record, whose timer wheel also holds the connection's timers;
+// messages and events are records of the host's event pools, with their bytes in packet
+// buffers of the library's buses, and cross between the threads through single-producer
+// queues. Times are milliseconds.
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Runtime/Networking/ConnectionBandwidth.h"
 #include "Runtime/Networking/DeliveryWindows.h"
+#include "Runtime/Networking/MessageBus.h"
 #include "Runtime/Networking/NNETConfiguration.h"
 #include "Runtime/Networking/NNetTypes.h"
 #include "Runtime/Networking/PacketFormat.h"
+#include "Runtime/Networking/SpscQueue.h"
 #include "Runtime/Networking/TimerWheel.h"
 
 namespace NNET
@@ -80,43 +84,16 @@ struct ConnectionTimer
     uint16_t connection = 0;
 };
 
-// A message the user queued, or a marker standing for a latest-only channel's newest one.
-struct OutgoingMessage
+// Packet and byte counters of a host and of each connection, added to atomically by the
+// send path; a fragmented message counts once, at its last fragment.
+struct TrafficCounters
 {
-    uint8_t channel = 0;
-    bool marker = false;
-    std::vector<uint8_t> bytes;
-};
-
-// A received message or connection event waiting for the user. The bytes of a data event
-// are its payload, or for a combined one its length-prefixed sub-messages from offset on.
-struct ReceivedEvent
-{
-    uint16_t connection = 0;
-    uint16_t session = 0;
-    uint8_t channel = kConnectionEventChannel;
-    bool combined = false;
-    bool marker = false;
-    std::vector<uint8_t> bytes;
-    size_t offset = 0;
-};
-
-// A reliable unit or self-acknowledged message sent and waiting for its acknowledgement,
-// with its bytes as sent, for resending.
-struct ReliableUnit;
-struct UnitTimer
-{
-    TimerEntry entry;  // first, so the entry leads back to its unit
-    ReliableUnit* unit = nullptr;
-};
-
-struct ReliableUnit
-{
-    UnitTimer timer;
-    uint16_t connection = 0;
-    bool allCost = false;
-    bool queuedForResend = false;
-    std::vector<uint8_t> bytes;
+    std::atomic<uint32_t> packetsSent{0};
+    std::atomic<uint32_t> bytesSent{0};
+    // With the network headers' estimate: 28 bytes a packet on an IPv4 socket, else 48.
+    std::atomic<uint32_t> bytesSentWithHeaders{0};
+    std::atomic<uint32_t> messagesSent{0};
+    std::atomic<uint32_t> userBytesSent{0};
 };
 
 struct ChannelRecord
@@ -124,16 +101,53 @@ struct ChannelRecord
     uint8_t flags = 0;  // the kind's QosFlags
     uint8_t sendSequence = 0;
     uint8_t lastAccepted = 0;
-    // Latest-only channels: the newest unsent message (user side fills it) and the newest
-    // undelivered one (reactor side fills it), each exchanged under the lock.
-    std::mutex latestLock;
-    std::unique_ptr<OutgoingMessage> latestUnsent;
-    std::unique_ptr<ReceivedEvent> latestUndelivered;
+    // Latest-only channels: the newest unsent message (the user side swaps it in) and the
+    // newest undelivered one (the reactor side swaps it in), each exchanged atomically.
+    std::atomic<MessageEvent*> latestUnsent{nullptr};
+    std::atomic<MessageEvent*> latestUndelivered{nullptr};
     // Sequenced reliable channels: messages that arrived ahead, by distance from start.
-    std::vector<std::unique_ptr<ReceivedEvent>> reorder;
+    std::unique_ptr<MessageEvent*[]> reorder;
+    size_t reorderSize = 0;
     size_t reorderStart = 0;
     uint8_t expectedSequence = 1;
+    // Fragmented channels: the user side's fragment id of the last message it split, and
+    // the reactor side's ring of messages being put together, by sequence number from base.
+    uint8_t fragmentId = 0;
+    struct ReassemblyEntry
+    {
+        MessageEvent* fragments;  // linked through their next field
+        uint8_t received;
+        uint8_t expected;
+        bool delivered;
+    };
+    std::unique_ptr<ReassemblyEntry[]> reassembly;
+    size_t reassemblySize = 0;
+    size_t reassemblyStart = 0;
+    uint8_t reassemblyBase = 1;
+    // The shared-order group the channel belongs to, or -1.
+    int16_t group = -1;
 };
+
+// Plain reliable and unreliable channels that share one message order. A reliable message
+// of the group carries the group's sequence number (and is acknowledged on its own); an
+// unreliable one carries the number of reliable ones sent before it and a sub-number, and
+// is taken only once those reliable ones were delivered.
+inline constexpr size_t kSharedOrderRingSize = 128;
+
+struct SharedOrderGroup
+{
+    // The user side's.
+    uint8_t sendSequence = 0;
+    uint16_t sendSubNumber = 0;
+    // The reactor side's: reliable messages delivered, the newest sub-number taken, and the
+    // reliable messages that arrived ahead of their turn.
+    uint8_t delivered = 0;
+    uint16_t lastSubNumber = 0;
+    MessageEvent* reorder[kSharedOrderRingSize] = {};
+    size_t reorderStart = 0;
+};
+
+inline constexpr uint8_t kNoWorker = 255;
 
 struct Connection
 {
@@ -142,7 +156,12 @@ struct Connection
     std::atomic<int32_t> state{kConnectionFree};
     std::atomic<uint16_t> session{0};  // the reactor side compares it with requests
     uint8_t error = 0;
+    uint8_t worker = kNoWorker;  // the worker record whose wheel and queue serve it
     const RuntimeConnectionConfig* config = nullptr;
+    // Raised when a send is refused for a full queue; the reactor side calls the host's
+    // ready-for-send callback once room is back.
+    std::atomic<uint32_t> readyForSend{0};
+    TrafficCounters traffic;
 
     // The reactor side's.
     uint16_t peerId = 0;
@@ -171,25 +190,42 @@ struct Connection
     // Set to 3 when reliable data arrives; every packet sent counts it down, so that an
     // acknowledgement goes out in up to 3 packets.
     uint8_t acknowledgementCountdown = 0;
-    std::deque<ReliableUnit*> resends;
+    // Units whose resend timer fired, oldest first, linked through their next field.
+    MessageEvent* resendFirst = nullptr;
+    MessageEvent* resendLast = nullptr;
     ReceiveWindow receiveWindow;
     SendWindow sendWindow;
     std::unique_ptr<ChannelRecord[]> channels;
     uint8_t channelCount = 0;
+    std::unique_ptr<SharedOrderGroup[]> groups;
+    size_t groupCount = 0;
     uint8_t headerLength = kUserPacketHeaderSize;
-    // The user's messages, oldest first; the reactor side takes them when it packs.
-    std::mutex outgoingLock;
-    std::deque<OutgoingMessage> outgoing;
+    // A connection through the relay server: the node ids of the prefix its packets carry,
+    // the relay network, and where its user packet header begins once established (behind
+    // the prefix; packets from the relay carry none).
+    bool relayed = false;
+    uint16_t peerRelayNode = 0;
+    uint16_t ownRelayNode = 0;
+    uint64_t relayNetwork = ~uint64_t(0);
+    uint8_t headerOffset = 0;
+    // The user's messages, oldest first (user side pushes, reactor side pops), and the one
+    // the packer took but could not place yet.
+    SpscQueue<MessageEvent> outgoing{1};
+    MessageEvent* pending = nullptr;
 
     bool WaitsInTimerList() const { return timer.entry.IsLinked(); }
 };
 
+class NetLibraryManager;
+
 class ConnectionTable
 {
 public:
-    // topology gives the slots and configurations; sink sends the datagrams.
-    ConnectionTable(const RuntimeHostTopology& topology, DatagramSink& sink, int addressFamily, uint32_t now,
-                    uint32_t minTimerTimeout = 1, uint32_t maxTimerTimeout = 12000);
+    // topology gives the slots and configurations; sink sends the datagrams. The library
+    // lends its buses and worker records; hostId names the host slot that owns the table,
+    // or is -1 for a table of its own (tests), which the library then serves as well.
+    ConnectionTable(const RuntimeHostTopology& topology, DatagramSink& sink, int addressFamily, NetLibraryManager& library, int32_t hostId,
+                    uint32_t now);
     ~ConnectionTable();
     ConnectionTable(const ConnectionTable&) = delete;
     ConnectionTable& operator=(const ConnectionTable&) = delete;
@@ -197,9 +233,15 @@ public:
     uint16_t SlotCount() const { return m_SlotCount; }
     uint16_t HighestSlot() const { return uint16_t(m_SlotCount - 1); }
     Connection& Slot(uint16_t id) { return m_Connections[id]; }
+    int32_t HostId() const { return m_HostId; }
+    // The generation of the host's slot, which the requests carry.
+    void SetHostGeneration(uint8_t generation) { m_HostGeneration = generation; }
     void SetCompatibilityEntry(const CompatibilityEntry& entry) { m_Compatibility = entry; }
     // The library's overflow drop rate, which pings report.
     void SetOverflowRate(uint8_t percent) { m_OverflowRate = percent; }
+    const TrafficCounters& HostTraffic() const { return m_Traffic; }
+    EventBus& ReceivedEventPool() { return m_ReceivedEvents; }
+    EventBus& SentEventPool() { return m_SentEvents; }
 
     // User thread. The slot id, or 0 with error set.
     uint16_t Connect(const char* address, uint16_t port, uint16_t specialId, uint8_t& error, uint32_t now);
@@ -215,31 +257,53 @@ public:
     // for the next call.
     NetworkEventType Receive(uint16_t& connectionId, uint8_t& channel, uint8_t* buffer, size_t bufferSize, size_t& received, uint8_t& error);
 
+    // The broadcast event the last Receive reported (type 4), or null.
+    const MessageEvent* CurrentBroadcast() const { return m_Current != nullptr && m_Current->connectionId == 0 ? m_Current : nullptr; }
+
     // Reactor side.
+    // Hands a broadcast datagram's payload (from payloadOffset on) to the user as an event
+    // with connection id 0.
+    void QueueBroadcastEvent(PacketBuffer& packet, uint32_t payloadOffset);
+    // Runs the library's command and timer pass, which serves this table among others.
     void HandleRequests(uint32_t now);
+    void RunTimers(uint32_t now);
+    // A request the user side posted for a connection.
+    void HandleRequest(uint16_t id, uint16_t session, uint32_t now);
+    // A datagram received into a buffer of the library's "ReceivedMessagesBus": sorted and
+    // handed to its handler. Messages delivered from it hold references to the buffer.
+    void HandleReceivedPacket(PacketBuffer& packet, uint32_t now);
+    // The same for bytes from elsewhere (tests): copied into a buffer of that bus first.
+    void HandleDatagram(const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now);
     // A system packet sorted by ClassifyReceivedPacket, from the source address.
     void HandleSystemPacket(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source,
                             int32_t sourceLength, uint32_t now);
-    // A datagram from the host's socket: sorted, then handed to the packet's handler.
-    void HandleDatagram(const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now);
-    // A user packet sorted by ClassifyReceivedPacket, from the source address.
-    void HandleUserPacket(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength,
-                          uint32_t now);
+    // A user packet sorted by ClassifyReceivedPacket.
+    void HandleUserPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t now);
     // Packs queued messages into packets and sends them; forced sends a packet also when
     // it carries nothing but its header.
     void BuildAndSendPackets(Connection& connection, uint32_t now, bool forced);
-    void RunTimers(uint32_t now);
     // Ends a connection from the transport's side (time-outs, malformed data).
     void Drop(Connection& connection);
     void Release(Connection& connection);
     void Establish(Connection& connection, uint16_t packetNumber);
+    // The handler the library's timer pass gives every due entry of a worker's wheel;
+    // context points to the pass's time.
+    static void DispatchTimer(void* context, TimerListKind list, TimerEntry& entry);
 
 private:
-    struct Request
+    // One channel's messages placed in a packet being built; several make a combined
+    // message, chained through their next field.
+    struct PlacedMessage
     {
-        uint16_t connection;
-        uint16_t session;
+        uint8_t channel;
+        uint8_t flags;
+        MessageEvent* first;
+        MessageEvent* last;
+        uint32_t count;
+        uint32_t payloadBytes;
+        uint32_t lengthFieldBytes;  // of the sub-messages, when combined
     };
+    struct PacketPlan;
 
     const RuntimeConnectionConfig& ConfigOf(uint16_t id) const;
     bool TakeSlot(uint16_t id, uint32_t now);
@@ -251,15 +315,33 @@ private:
     uint16_t AllocateSlot(uint16_t specialId, uint32_t now);
     void ResetSlot(Connection& connection, uint32_t now);
     void PostRequest(Connection& connection);
-    void QueueEvent(Connection& connection);
-    void QueueEvent(ReceivedEvent&& event);
-    void DeliverMessage(Connection& connection, uint8_t channel, const uint8_t* payload, uint16_t length, bool combined);
-    bool SendUserPacket(Connection& connection, std::vector<uint8_t>& packet);
+    void QueueConnectionEvent(Connection& connection);
+    void QueueEvent(MessageEvent* event);
+    void DeliverMessage(Connection& connection, PacketBuffer& packet, uint8_t channel, const uint8_t* payload, uint16_t length, bool combined);
+    bool SendFragmented(Connection& connection, uint8_t channel, const uint8_t* data, size_t length, uint8_t& error);
+    // An event of the host's received pool for a message in the datagram, holding a
+    // reference to its buffer; null when none could be had.
+    MessageEvent* TakeReceivedEvent(Connection& connection, PacketBuffer& packet, uint8_t channelId, const uint8_t* data, uint32_t length,
+                                    bool reliable);
+    void DeliverGroupMember(Connection& connection, PacketBuffer& packet, const ChannelRecord& channel, uint8_t channelId, const uint8_t* payload,
+                            uint16_t length);
+    void Reassemble(Connection& connection, ChannelRecord& channel, MessageEvent* fragment);
+    // Puts a complete message's fragments (a list) together and hands it to the user.
+    void AssembleAndDeliver(Connection& connection, MessageEvent* fragments);
+    void ReleaseFragments(MessageEvent* fragments);
+    // Gives back everything the connection holds; the reactor side's job, or the user's
+    // while the slot is free.
     void ReleaseMessages(Connection& connection);
-    void Deliver(Connection& connection, ReceivedEvent&& event);
+    // Gives back an event of the user's (sent) or of the reactor's (received) pool with
+    // its buffer.
+    void GiveBackSent(MessageEvent* event, bool onReactor);
+    void GiveBackReceived(MessageEvent* event, bool onReactor);
     uint32_t ResendTimeout(const Connection& connection) const;
     void ScheduleSend(Connection& connection, uint32_t delay, uint32_t now);
+    void InsertTimer(Connection& connection, TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
     static void OnAcknowledged(void* unit, void* context);
+    void OnTimer(TimerListKind list, TimerEntry& entry, uint32_t now);
+    void CheckReadyForSend(Connection& connection);
     void ConnectAttempt(Connection& connection, uint32_t now);
     void AcceptRequest(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength,
                        uint32_t now);
@@ -268,28 +350,44 @@ private:
     void HandlePing(Connection& connection, const uint8_t* packet, size_t length, uint32_t now);
     void PingTimer(Connection& connection, uint32_t now);
     void SendPing(Connection& connection, uint32_t now);
+    // relayNodes, when given, is the relay prefix (peer node, own node) to put in front.
     void SendDisconnect(const uint8_t* address, int32_t addressLength, uint16_t senderId, uint16_t receiverId, uint16_t session,
-                        uint8_t level, uint8_t reason);
-    bool Send(const Connection& connection, const uint8_t* bytes, size_t size);
+                        uint8_t level, uint8_t reason, const uint16_t* relayNodes = nullptr);
+    // Sends bytes as they are; SendSystem puts the relay prefix in front for a relayed
+    // connection.
+    bool Send(Connection& connection, const uint8_t* bytes, size_t size);
+    bool SendSystem(Connection& connection, const uint8_t* bytes, size_t size);
+    bool SendUserPacket(Connection& connection, PacketBuffer& packet);
+    void CountSent(Connection& connection, size_t size);
     void Schedule(Connection& connection, TimerListKind list, uint32_t delay, uint32_t now);
     bool VersionMatchesCompatibility(uint32_t version) const;
-    static void OnTimer(void* context, TimerListKind list, TimerEntry& entry);
+    // The packer's steps.
+    size_t PacketLimit(const Connection& connection) const;
+    bool PlaceMessage(Connection& connection, PacketPlan& plan, MessageEvent* message, uint32_t now);
+    bool FinishAndSend(Connection& connection, PacketPlan& plan, PacketBuffer* packet, uint32_t now, bool sendEmpty);
 
     const RuntimeHostTopology& m_Topology;
     DatagramSink& m_Sink;
     int m_AddressFamily;
+    NetLibraryManager& m_Library;
+    int32_t m_HostId;
+    uint8_t m_HostGeneration = 0;
     uint16_t m_SlotCount;
     std::unique_ptr<Connection[]> m_Connections;
-    TimerWheel m_Timers;
     CompatibilityEntry m_Compatibility;
     uint8_t m_OverflowRate = 0;
     uint32_t m_MinTimerTimeout = 1;
-    uint32_t m_TimerNow = 0;
+    TrafficCounters m_Traffic;
 
-    std::mutex m_RequestLock;
-    std::deque<Request> m_Requests;
-    std::mutex m_EventLock;
-    std::deque<ReceivedEvent> m_Events;
-    std::unique_ptr<ReceivedEvent> m_Current;
+    // The host's event pools; the user takes received events from the queue and returns
+    // them to their pool.
+    EventBus m_ReceivedEvents;
+    EventBus m_SentEvents;
+    SpscQueue<MessageEvent> m_EventQueue{1};
+    MessageEvent* m_Current = nullptr;
+    // The packer's lists, kept so that steady traffic allocates nothing.
+    std::vector<PlacedMessage> m_PlanUnreliable;
+    std::vector<PlacedMessage> m_PlanReliable;
+    std::vector<MessageEvent*> m_PlanUnits;
 };
 } // namespace NNET

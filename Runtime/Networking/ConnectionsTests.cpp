@@ -30,9 +30,10 @@ HostTopology TestTopology(uint16_t connections, uint8_t channel = kQosReliable)
 struct Peer
 {
     Peer(uint16_t port, const HostTopology& hostTopology, uint32_t now)
-        : address(LoopbackAddress(port)), topology(hostTopology), table(topology, link, AF_INET, now)
+        : library(HandTurnedConfig()), address(LoopbackAddress(port)), topology(hostTopology), table(topology, link, AF_INET, library, -1, now)
     {
     }
+    NetLibraryManager library;
     Bytes address;
     RecordingLink link;
     RuntimeHostTopology topology;
@@ -92,7 +93,15 @@ uint16_t Handshake(Peer& a, Peer& b, uint32_t now)
     uint8_t error = 0;
     const uint16_t id = a.table.Connect("127.0.0.1", 40002, 0, error, now);
     EXPECT_NE(id, 0);
+    // The request waits in the command queue of the worker record serving the connection,
+    // and the connect timer then in that worker's wheel.
+    Connection& connection = a.table.Slot(id);
+    EXPECT_EQ(connection.worker, 0);  // the only worker record
+    WorkerRecord& worker = a.library.Worker(0);
+    EXPECT_EQ(worker.commands.Count(), 1u);
     a.table.HandleRequests(now);  // connect request
+    EXPECT_EQ(worker.commands.Count(), 0u);
+    EXPECT_GE(worker.timers.BucketOf(connection.timer.entry), 0);
     Deliver(a, b, now);           // accepted: B answers with a ping
     Deliver(b, a, now);           // established: A answers with a ping
     Deliver(a, b, now);           // established
@@ -113,6 +122,8 @@ TEST_F(Connections, HandshakePingsAndAnOrdinaryDisconnect)
     Peer a(40001, TestTopology(2), 1000), b(40002, TestTopology(2), 1000);
     const uint16_t id = Handshake(a, b, 1000);
     EXPECT_EQ(id, 1);
+    EXPECT_EQ(a.library.Worker(0).assignedConnections.load(), 1u);
+    EXPECT_EQ(b.library.Worker(0).assignedConnections.load(), 1u);
     Connection& ours = a.table.Slot(id);
     Connection& theirs = b.table.Slot(1);
     EXPECT_EQ(ours.state.load(), kConnectionConnected);

@@ -94,9 +94,8 @@ bool Host::Open(const char* address, uint16_t port)
         ErrorString("Internal error: Max comnnection == 0");
         return false;
     }
-    const GlobalConfig& config = library.Config();
-    connections = std::make_unique<ConnectionTable>(topology, sink, socketLayer->socket->GetAddressFamily(), library.Now(), config.m_MinTimerTimeout,
-                                                    config.m_MaxTimerTimeout);
+    connections = std::make_unique<ConnectionTable>(topology, sink, socketLayer->socket->GetAddressFamily(), library, id, library.Now());
+    connections->SetHostGeneration(generation);
     return true;
 }
 
@@ -141,13 +140,6 @@ int HostTable::AddHost(const HostTopology& topology, const char* address, uint16
         ErrorString(FormatString("maximum hosts cannot exceed {%d}", int(m_MaxHosts)).c_str());
         return -1;
     }
-    Host* host = new Host(m_Library, LimitPacketSizes(topology, m_Library.GetMaxPacketSize()));
-    if (!host->Open(address, port))
-    {
-        delete host;
-        return -1;
-    }
-
     int index = -1;
     const uint8_t used = m_UsedSlotCount.load(std::memory_order_relaxed);
     for (int i = 0; i < used && index == -1; ++i)
@@ -156,23 +148,29 @@ int HostTable::AddHost(const HostTopology& topology, const char* address, uint16
             index = i;
     }
     if (index == -1 && used < m_MaxHosts)
-    {
         index = used;
-        m_UsedSlotCount.store(uint8_t(used + 1), std::memory_order_release);
-    }
     if (index == -1)
     {
-        delete host;
         ErrorString(FormatString("maximum hosts {%d} has been already reached", int(m_MaxHosts)).c_str());
         return -1;
     }
+    // The host knows its id before its connections are made: their requests name it.
+    Host* host = new Host(m_Library, LimitPacketSizes(topology, m_Library.GetMaxPacketSize()));
+    host->id = index;
+    host->generation = m_Slots[size_t(index)].generation;
+    if (!host->Open(address, port))
+    {
+        delete host;
+        return -1;
+    }
+    if (index == used)
+        m_UsedSlotCount.store(uint8_t(used + 1), std::memory_order_release);
     HostSlot& slot = m_Slots[size_t(index)];
     slot.reactorInUse.store(1, std::memory_order_release);
     for (uint8_t worker = 0; worker < m_WorkerCount; ++worker)
         slot.workerInUse[worker].store(1, std::memory_order_release);
     m_ActiveCount.fetch_add(1, std::memory_order_acq_rel);
 
-    host->id = index;
     slot.reactorLink = nullptr;
     slot.host = host;
     std::atomic_thread_fence(std::memory_order_seq_cst);

@@ -60,6 +60,9 @@ struct Host
 
     // Binds the host's socket; false (the reason logged) when it has none.
     bool Open(const char* address, uint16_t port);
+    // The reactor's upkeep of the host's registration with a relay server, every turn; a
+    // host keeps no relay record yet, so there is nothing to do.
+    void RelayUpkeep(uint32_t) {}
 
     // Sends a connection's datagram through the host's socket.
     struct SocketSink : DatagramSink
@@ -70,6 +73,7 @@ struct Host
     };
 
     int32_t id = -1;
+    uint8_t generation = 0;  // of the host's slot when the host was made
     NetLibraryManager& library;
     RuntimeHostTopology topology;
     std::unique_ptr<HostSocketLayer> socketLayer;

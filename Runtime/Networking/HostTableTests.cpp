@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Networking/ConnectionTestSupport.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 
@@ -13,14 +14,6 @@ namespace NNET
 {
 namespace
 {
-// A library whose reactor the test turns by hand.
-GlobalConfig HandTurnedConfig()
-{
-    GlobalConfig config;
-    config.m_ReactorModel = 2;
-    return config;
-}
-
 HostTopology OneConnectionTopology()
 {
     ConnectionConfig config;

@@ -12,15 +12,15 @@ uint32_t ElementSize(uint32_t payloadSize)
 }
 
 // 1,024 elements a block, in whole 4 KB pages, and one page more.
-uint32_t BlockSize(uint32_t payloadSize)
+uint32_t BlockSizeOf(uint32_t elementSize)
 {
-    const uint64_t bytes = uint64_t(ElementSize(payloadSize)) * 1024;
+    const uint64_t bytes = uint64_t(elementSize) * 1024;
     return uint32_t(bytes - bytes % FixedSizePool::kBlockGranularity) + FixedSizePool::kBlockGranularity;
 }
 } // namespace
 
 MessageBus::MessageBus(const char* name, uint32_t payloadSize, uint32_t limit)
-    : m_Name(name), m_Pool(kMemNnet, name, ElementSize(payloadSize), BlockSize(payloadSize), 16), m_PayloadSize(payloadSize), m_Delivery(1),
+    : m_Name(name), m_Pool(kMemNnet, name, ElementSize(payloadSize), BlockSizeOf(ElementSize(payloadSize)), 16), m_PayloadSize(payloadSize), m_Delivery(1),
       m_Recycle(1), m_Limit(limit == 0 ? 0xFFFFFFFFu : limit)
 {
 }
@@ -57,6 +57,12 @@ PacketBuffer* MessageBus::TakeLimited()
     return Take();
 }
 
+void MessageBus::AddReference(PacketBuffer* buffer)
+{
+    m_InUse.fetch_add(1, std::memory_order_relaxed);
+    buffer->referenceCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void MessageBus::GiveBack(PacketBuffer* buffer, bool onConsumingThread)
 {
     m_InUse.fetch_sub(1, std::memory_order_relaxed);
@@ -70,5 +76,42 @@ void MessageBus::GiveBack(PacketBuffer* buffer, bool onConsumingThread)
         return;
     }
     m_Pool.Deallocate(buffer);
+}
+
+EventBus::EventBus(const char* name, uint32_t limit)
+    : m_Pool(kMemNnet, name, uint32_t(sizeof(MessageEvent)), BlockSizeOf(uint32_t(sizeof(MessageEvent))), 16), m_Recycle(1),
+      m_Limit(limit == 0 ? 0xFFFFFFFFu : limit)
+{
+}
+
+MessageEvent* EventBus::Take()
+{
+    MessageEvent* event = m_Recycle.Pop();
+    if (event == nullptr)
+    {
+        void* memory = m_Pool.Allocate();
+        if (memory == nullptr)
+            return nullptr;
+        event = static_cast<MessageEvent*>(memory);
+    }
+    new (event) MessageEvent();
+    event->owner = kEventOwnerPool;
+    m_InUse.fetch_add(1, std::memory_order_relaxed);
+    return event;
+}
+
+MessageEvent* EventBus::TakeLimited()
+{
+    return IsFull() ? nullptr : Take();
+}
+
+void EventBus::GiveBack(MessageEvent* event, bool onConsumingThread)
+{
+    m_InUse.fetch_sub(1, std::memory_order_relaxed);
+    if (onConsumingThread && m_Recycle.Push(event))
+        return;
+    if (!onConsumingThread)
+        m_Pool.Deallocate(event);
+    // Without a queue node the event stays unused until the pool goes.
 }
 } // namespace NNET

@@ -96,12 +96,39 @@ uint32_t NetLibraryManager::AssignConnectionToWorker()
     uint32_t chosen = 0;
     for (uint32_t i = 1; i < m_WorkerCount; ++i)
     {
-        if (m_Workers[i]->assignedConnections < m_Workers[chosen]->assignedConnections)
+        if (m_Workers[i]->assignedConnections.load(std::memory_order_relaxed) < m_Workers[chosen]->assignedConnections.load(std::memory_order_relaxed))
             chosen = i;
     }
-    ++m_Workers[chosen]->assignedConnections;
+    m_Workers[chosen]->assignedConnections.fetch_add(1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return chosen;
+}
+
+bool NetLibraryManager::PostCommand(uint32_t worker, ConnectionTable& table, int32_t hostSlot, uint8_t generation, uint16_t connectionId,
+                                    uint16_t session)
+{
+    if (worker >= m_WorkerCount)
+        worker = 0;
+    void* memory = m_WorkerCommandAllocator.Allocate(sizeof(WorkerCommand), 16);
+    if (memory == nullptr)
+        return false;
+    WorkerCommand* command = new (memory) WorkerCommand{hostSlot, generation, connectionId, session, kEventOwnerCommandAllocator, &table};
+    if (m_Workers[worker]->commands.Push(command))
+        return true;
+    m_WorkerCommandAllocator.Deallocate(command);
+    return false;
+}
+
+void NetLibraryManager::RegisterTable(ConnectionTable& table)
+{
+    Mutex::AutoLock lock(m_TablesLock);
+    m_Tables.push_back(&table);
+}
+
+void NetLibraryManager::UnregisterTable(ConnectionTable& table)
+{
+    Mutex::AutoLock lock(m_TablesLock);
+    m_Tables.erase(std::remove(m_Tables.begin(), m_Tables.end(), &table), m_Tables.end());
 }
 
 void NetLibraryManager::PostHostRemoved(int slot, uint8_t generation)
@@ -111,7 +138,7 @@ void NetLibraryManager::PostHostRemoved(int slot, uint8_t generation)
         void* memory = m_WorkerCommandAllocator.Allocate(sizeof(WorkerCommand), 16);
         if (memory == nullptr)
             continue;
-        WorkerCommand* command = new (memory) WorkerCommand{slot, generation, 0, 0, 1};
+        WorkerCommand* command = new (memory) WorkerCommand{slot, generation, 0, 0, kEventOwnerCommandAllocator, nullptr};
         if (!m_Workers[i]->commands.Push(command))
             m_WorkerCommandAllocator.Deallocate(command);
     }
@@ -152,19 +179,21 @@ void NetLibraryManager::ReadSocket(int slot, Host& host)
 {
     UdpSocket& socket = *host.socketLayer->socket;
     const size_t capacity = m_Config.m_MaxPacketSize;
-    if (m_ReceiveBuffer == nullptr)
-        m_ReceiveBuffer.reset(new uint8_t[capacity]);
     bool first = true;
     for (;;)
     {
-        alignas(8) uint8_t address[kPacketAddressAreaSize];
-        int addressLength = kPacketAddressAreaSize;
-        const int received = socket.RecvFrom(m_ReceiveBuffer.get(), capacity, reinterpret_cast<sockaddr*>(address), &addressLength);
-        if (received == 0)
+        // Datagrams land straight in pooled buffers; what the connections keep of one
+        // holds its own reference.
+        PacketBuffer* packet = m_ReceivedMessages.Take();
+        if (packet == nullptr)
             return;
-        if (received < 0)
+        m_ReceivedMessages.AddInUse();
+        int addressLength = kPacketAddressAreaSize;
+        const int received = socket.RecvFrom(packet->Bytes(), capacity, reinterpret_cast<sockaddr*>(packet->address), &addressLength);
+        if (received <= 0)
         {
-            if (Socket::WouldBlock() || Socket::IsTransientError())
+            m_ReceivedMessages.GiveBack(packet, false);
+            if (received == 0 || Socket::WouldBlock() || Socket::IsTransientError())
                 return;
             if (first)
                 PrintConsole("io: socket error {%d}, host {%d} will be closed\n", Socket::GetLastError(), host.id);
@@ -174,21 +203,26 @@ void NetLibraryManager::ReadSocket(int slot, Host& host)
             return;
         }
         first = false;
-        ProcessDatagram(host, m_ReceiveBuffer.get(), size_t(received), address, addressLength, m_Clock());
+        packet->length = uint16_t(received);
+        packet->addressLength = addressLength;
+        ProcessDatagram(host, *packet, m_Clock());
+        m_ReceivedMessages.GiveBack(packet, false);
     }
 }
 
-void NetLibraryManager::ProcessDatagram(Host& host, const uint8_t* bytes, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now)
+void NetLibraryManager::ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now)
 {
-    if (length < kMinimumPacketLength)
+    packet.receiveTime = now;
+    packet.hostId = host.id;
+    if (packet.length < kMinimumPacketLength)
     {
         PrintConsole("Warning: Received packet has size less than Packet header, possible hack attack\n");
         return;
     }
     m_Overflow.received.fetch_add(1, std::memory_order_relaxed);
     m_Statistics.packetsReceived.fetch_add(1, std::memory_order_relaxed);
-    m_Statistics.bytesReceived.fetch_add(uint32_t(length), std::memory_order_relaxed);
-    host.connections->HandleDatagram(bytes, length, source, sourceLength, now);
+    m_Statistics.bytesReceived.fetch_add(packet.length, std::memory_order_relaxed);
+    host.connections->HandleReceivedPacket(packet, now);
     if (now - m_Overflow.lastMeasurement.load(std::memory_order_relaxed) > 1000)
     {
         const uint32_t received = m_Overflow.received.load(std::memory_order_relaxed);
@@ -202,52 +236,80 @@ void NetLibraryManager::ProcessDatagram(Host& host, const uint8_t* bytes, size_t
     }
 }
 
-void NetLibraryManager::RunTimerPass(uint32_t now)
+void NetLibraryManager::RunCommandPass(uint32_t now)
 {
-    ++m_TimerPassCount;
     HostTable& hosts = *m_Hosts;
     for (uint32_t i = 0; i < m_WorkerCount; ++i)
     {
         WorkerRecord& worker = *m_Workers[i];
         while (WorkerCommand* command = worker.commands.Pop())
         {
-            HostSlot& slot = hosts.Slot(command->hostSlot);
-            // Commands for an active host belong to the connection protocol; for any other
-            // host the worker lets go of its part.
-            if (slot.state.load(std::memory_order_acquire) != kHostSlotActive)
-                hosts.ReleaseWorkerPart(command->hostSlot, int(i));
+            if (command->hostSlot < 0)
+            {
+                Mutex::AutoLock lock(m_TablesLock);
+                if (std::find(m_Tables.begin(), m_Tables.end(), command->table) != m_Tables.end())
+                    command->table->HandleRequest(command->connectionId, command->session, now);
+            }
+            else
+            {
+                HostSlot& slot = hosts.Slot(command->hostSlot);
+                // Commands for an active host belong to the connection protocol; for any
+                // other host the worker lets go of its part.
+                if (slot.state.load(std::memory_order_acquire) != kHostSlotActive)
+                    hosts.ReleaseWorkerPart(command->hostSlot, int(i));
+                else if (command->table != nullptr && slot.generation == command->generation && slot.host != nullptr &&
+                         slot.host->connections.get() == command->table)
+                    command->table->HandleRequest(command->connectionId, command->session, now);
+            }
             m_WorkerCommandAllocator.Deallocate(command);
         }
     }
-    for (uint32_t i = 0; i < m_WorkerCount; ++i)
-        m_Workers[i]->timers.RunDue(now, [](void*, TimerListKind, TimerEntry&) {}, nullptr);
-    const uint8_t overflow = uint8_t(m_Overflow.rate.load(std::memory_order_relaxed));
-    const int used = hosts.UsedSlotCount();
-    for (int index = 0; index < used; ++index)
-    {
-        HostSlot& slot = hosts.Slot(index);
-        if (slot.state.load(std::memory_order_acquire) != kHostSlotActive || slot.host == nullptr || slot.host->connections == nullptr)
-            continue;
-        ConnectionTable& connections = *slot.host->connections;
-        connections.SetOverflowRate(overflow);
-        connections.HandleRequests(now);
-        connections.RunTimers(now);
-    }
 }
 
-void NetLibraryManager::RemoveClosingHosts()
+void NetLibraryManager::RunWorkerTimers(uint32_t now)
 {
+    for (uint32_t i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i]->timers.RunDue(now, &ConnectionTable::DispatchTimer, &now);
+}
+
+void NetLibraryManager::RunTimerPass(uint32_t now)
+{
+    ++m_TimerPassCount;
+    RunCommandPass(now);
+    RunWorkerTimers(now);
+    const uint8_t overflow = uint8_t(m_Overflow.rate.load(std::memory_order_relaxed));
     HostTable& hosts = *m_Hosts;
     const int used = hosts.UsedSlotCount();
     for (int index = 0; index < used; ++index)
     {
         HostSlot& slot = hosts.Slot(index);
-        if (slot.state.load(std::memory_order_acquire) != kHostSlotBeingRemoved)
+        if (slot.state.load(std::memory_order_acquire) == kHostSlotActive && slot.host != nullptr && slot.host->connections != nullptr)
+            slot.host->connections->SetOverflowRate(overflow);
+    }
+}
+
+void NetLibraryManager::FinishTurn(uint32_t now)
+{
+    RunBroadcastStep(now);
+    HostTable& hosts = *m_Hosts;
+    const int used = hosts.UsedSlotCount();
+    for (int index = 0; index < used; ++index)
+    {
+        HostSlot& slot = hosts.Slot(index);
+        const int32_t state = slot.state.load(std::memory_order_acquire);
+        if (state == kHostSlotActive && slot.host != nullptr)
+            slot.host->RelayUpkeep(now);
+        if (state != kHostSlotBeingRemoved)
             continue;
         if (slot.host != nullptr && slot.host->socketLayer != nullptr && slot.host->socketLayer->IsOpen())
             slot.host->socketLayer->CloseSocket();
         hosts.ReleaseReactorPart(index);
     }
+}
+
+void NetLibraryManager::RunBroadcastStep(uint32_t)
+{
+    // Broadcast discovery keeps no sender record yet: nothing to send.
 }
 
 void NetLibraryManager::RunReactorTurn()
@@ -262,7 +324,7 @@ void NetLibraryManager::RunReactorTurn()
             ReadSocket(index, *slot.host);
     }
     RunTimerPass(m_Clock());
-    RemoveClosingHosts();
+    FinishTurn(m_Clock());
 }
 
 void NetLibraryManager::RunSelectTurn()
@@ -285,7 +347,7 @@ void NetLibraryManager::RunSelectTurn()
     if (count == 0)
     {
         Thread::Sleep(double(m_Config.m_ThreadAwakeTimeout) / 1000.0);
-        RemoveClosingHosts();
+        FinishTurn(m_Clock());
         return;
     }
     const uint32_t awake = m_Config.m_ThreadAwakeTimeout;
@@ -304,7 +366,7 @@ void NetLibraryManager::RunSelectTurn()
         m_WaitBudget -= int64_t(uint32_t(m_Clock() - m_WaitBudgetTime));
         if (m_WaitBudget >= 0)
         {
-            RemoveClosingHosts();
+            FinishTurn(m_Clock());
             return;
         }
     }
@@ -312,7 +374,7 @@ void NetLibraryManager::RunSelectTurn()
     RunTimerPass(now);
     m_WaitBudget = awake;
     m_WaitBudgetTime = now;
-    RemoveClosingHosts();
+    FinishTurn(m_Clock());
 }
 
 void NetLibraryManager::WakeReactor()

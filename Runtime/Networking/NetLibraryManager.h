@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Concurrency/Thread.h"
@@ -20,7 +22,9 @@
 
 namespace NNET
 {
-// A request from the main thread to the reactor, about one host slot.
+// A request from the main thread to the reactor, about one host slot: a connection's
+// request, or with no table the notice that the host goes. A table of its own (hostSlot
+// -1) is served while it is registered with the library.
 struct WorkerCommand
 {
     int32_t hostSlot;
@@ -28,6 +32,7 @@ struct WorkerCommand
     uint16_t connectionId;
     uint16_t session;
     uint32_t ownerKind;  // 1: the worker-command allocator
+    ConnectionTable* table;
 };
 
 // The reactor's measure of dropped packets, restarted at every wake.
@@ -57,7 +62,7 @@ struct WorkerRecord
     WorkerRecord(uint32_t index, const GlobalConfig& config, uint32_t now);
 
     uint32_t index;
-    uint64_t assignedConnections = 0;
+    std::atomic<uint64_t> assignedConnections{0};
     SpscQueue<WorkerCommand> commands;
     TimerWheel timers;
     SpscQueue<PacketBuffer> packets;
@@ -87,6 +92,11 @@ public:
 
     // The worker with the fewest connections (the lowest index on a tie) takes one more.
     uint32_t AssignConnectionToWorker();
+    // Queues a connection's request for the reactor; false when no command could be had.
+    bool PostCommand(uint32_t worker, ConnectionTable& table, int32_t hostSlot, uint8_t generation, uint16_t connectionId, uint16_t session);
+    // A connection table without a host slot (tests) is served while registered.
+    void RegisterTable(ConnectionTable& table);
+    void UnregisterTable(ConnectionTable& table);
     // Tells every worker that the slot's host goes, with the slot's generation.
     void PostHostRemoved(int slot, uint8_t generation);
 
@@ -104,6 +114,10 @@ public:
     typedef int (*WaitForSockets)(const int* handles, int count, uint32_t timeoutMs, bool* readable);
     static void SetWaitForSockets(WaitForSockets wait);
     uint32_t TimerPassCount() const { return m_TimerPassCount; }
+    // Every worker's commands, then its due timers.
+    void RunTimerPass(uint32_t now);
+    void RunCommandPass(uint32_t now);
+    void RunWorkerTimers(uint32_t now);
 
     void WakeReactor();
     void WakeReactorIfBusy();
@@ -122,9 +136,11 @@ public:
 private:
     static void* ReactorLoop(void* library);
     void ReadSocket(int slot, Host& host);
-    void ProcessDatagram(Host& host, const uint8_t* bytes, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now);
-    void RunTimerPass(uint32_t now);
-    void RemoveClosingHosts();
+    void ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now);
+    // The end of every turn: the broadcast sender's step, then each host's relay upkeep,
+    // and the sockets of hosts being removed are closed and let go of.
+    void FinishTurn(uint32_t now);
+    void RunBroadcastStep(uint32_t now);
 
     uint8_t m_State = 0;
     GlobalConfig m_Config;
@@ -145,7 +161,8 @@ private:
     int64_t m_WaitBudget = 10000;
     uint32_t m_WaitBudgetTime = 0;
     uint32_t m_TimerPassCount = 0;
-    std::unique_ptr<uint8_t[]> m_ReceiveBuffer;
+    Mutex m_TablesLock;
+    std::vector<ConnectionTable*> m_Tables;
     uint32_t m_BroadcastAddresses[kMaxBroadcastAddresses] = {};
     int32_t m_BroadcastAddressCount = kMaxBroadcastAddresses;
 };

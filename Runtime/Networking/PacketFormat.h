@@ -62,6 +62,8 @@ inline constexpr size_t kPacketReserve = 38;
 inline constexpr uint16_t kMaxMessageLength = 0x7fff;
 inline constexpr uint8_t kCombinedMessageMarker = 0xFE;
 inline constexpr uint8_t kReliableUnitMarker = 0xFF;
+// A fragmented message has at most this many fragments.
+inline constexpr size_t kMaxFragmentCount = 128;
 
 // Byte order of the fields.
 inline uint16_t ReadBigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }

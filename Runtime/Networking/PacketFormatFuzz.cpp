@@ -25,29 +25,32 @@ bool SilenceConsole(LogType, const char*, va_list)
     return false;
 }
 
+// A channel of every kind, then an unreliable and a reliable one sharing their order.
 NNET::HostTopology EveryKindTopology()
 {
     NNET::ConnectionConfig config;
     for (uint8_t kind = 0; kind < NNET::kQosTypeCount; ++kind)
         config.AddChannel(kind);
+    const uint8_t group[] = {config.AddChannel(NNET::kQosUnreliable), config.AddChannel(NNET::kQosReliable)};
+    config.MakeChannelsSharedOrder(group, 2);
     return NNET::HostTopology(config, 1);
 }
 
 // Connects a to b through recording links; true once both took their connect events.
 bool Handshake(NNET::ConnectionTable& a, NNET::RecordingLink& linkA, const std::vector<uint8_t>& addressA, NNET::ConnectionTable& b,
-               NNET::RecordingLink& linkB, const std::vector<uint8_t>& addressB)
+               NNET::RecordingLink& linkB, const std::vector<uint8_t>& addressB, uint32_t now)
 {
     uint8_t error = 0;
-    if (a.Connect("127.0.0.1", 42002, 0, error, 0) == 0)
+    if (a.Connect("127.0.0.1", 42002, 0, error, now) == 0)
         return false;
-    a.HandleRequests(0);
+    a.HandleRequests(now);
     for (int round = 0; round < 3; ++round)
     {
         for (const NNET::RecordedDatagram& datagram : linkA.sent)
-            b.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), addressA.data(), int32_t(addressA.size()), 0);
+            b.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), addressA.data(), int32_t(addressA.size()), now);
         linkA.sent.clear();
         for (const NNET::RecordedDatagram& datagram : linkB.sent)
-            a.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), addressB.data(), int32_t(addressB.size()), 0);
+            a.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), addressB.data(), int32_t(addressB.size()), now);
         linkB.sent.clear();
     }
     uint16_t id = 0;
@@ -63,9 +66,14 @@ void FeedEstablishedConnection(const uint8_t* packet, size_t length)
     const NNET::RuntimeHostTopology topology(EveryKindTopology());
     NNET::RecordingLink linkA, linkB;
     const std::vector<uint8_t> addressA = NNET::LoopbackAddress(42001), addressB = NNET::LoopbackAddress(42002);
-    // A short timer span keeps the tables cheap; longer timers wait the turns they need.
-    NNET::ConnectionTable a(topology, linkA, AF_INET, 0, 1, 64), b(topology, linkB, AF_INET, 0, 1, 64);
-    if (!Handshake(a, linkA, addressA, b, linkB, addressB))
+    // The libraries (pools, queues, timer wheels) serve every input; each input starts
+    // later on their clock, so that their wheels never see time go back. A short timer span
+    // keeps them cheap; longer timers wait the turns they need.
+    static NNET::NetLibraryManager libraryA(NNET::HandTurnedConfig(64)), libraryB(NNET::HandTurnedConfig(64));
+    static uint32_t start = 0;
+    start += 100000;
+    NNET::ConnectionTable a(topology, linkA, AF_INET, libraryA, -1, start), b(topology, linkB, AF_INET, libraryB, -1, start);
+    if (!Handshake(a, linkA, addressA, b, linkB, addressB, start))
         return;
     std::vector<uint8_t> datagram(packet, packet + length);
     if (length >= NNET::kUserPacketHeaderSize && (datagram[0] | datagram[1]) != 0)
@@ -75,7 +83,7 @@ void FeedEstablishedConnection(const uint8_t* packet, size_t length)
         datagram[1] = 1;
         NNET::WriteLittleEndian16(datagram.data() + 4, a.Slot(1).session);
     }
-    b.HandleDatagram(datagram.data(), datagram.size(), addressA.data(), int32_t(addressA.size()), 10);
+    b.HandleDatagram(datagram.data(), datagram.size(), addressA.data(), int32_t(addressA.size()), start + 10);
     uint8_t buffer[2048];
     for (int events = 0; events < 4096; ++events)
     {
@@ -85,9 +93,11 @@ void FeedEstablishedConnection(const uint8_t* packet, size_t length)
         if (b.Receive(id, channel, buffer, sizeof(buffer), size, error) == NNET::kNetworkEventNothing)
             break;
     }
-    // Its acknowledgements and answers go out through the packer.
-    b.HandleRequests(50);
-    b.RunTimers(50);
+    // Its acknowledgements and answers go out through the packer; what is left for the
+    // libraries goes before the tables do.
+    b.HandleRequests(start + 50);
+    b.RunTimers(start + 50);
+    a.HandleRequests(start + 60);
 }
 
 class ReceiveWindowStandIn : public NNET::ReliableIdFilter

@@ -4,10 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/AllocationCounters.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Networking/NNETManager.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
@@ -84,6 +89,66 @@ struct Injector
     }
     int handle;
 };
+
+// Turns a hand-turned library until a's connection to b is connected on both sides.
+uint16_t ConnectHosts(NetLibraryManager& library, int a, int b)
+{
+    uint8_t error = 0;
+    const uint16_t id = ConnectionsOf(library, a).Connect("127.0.0.1", PortOf(library, b), 0, error, g_ReactorTestNow);
+    bool connectedA = false, connectedB = false;
+    for (int turn = 0; turn < 100 && !(connectedA && connectedB); ++turn)
+    {
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        uint16_t connection = 0;
+        uint8_t channel = 0;
+        size_t size = 0;
+        connectedA |= ConnectionsOf(library, a).Receive(connection, channel, nullptr, 0, size, error) == kNetworkEventConnect;
+        connectedB |= ConnectionsOf(library, b).Receive(connection, channel, nullptr, 0, size, error) == kNetworkEventConnect;
+    }
+    EXPECT_TRUE(connectedA && connectedB);
+    return id;
+}
+
+// Sends count messages of 32 bytes from a to b, one a turn on each channel in turn, and
+// takes them at b; how many arrived.
+int SendAndTake(NetLibraryManager& library, int a, int b, uint16_t id, int count)
+{
+    int arrived = 0;
+    uint8_t message[32] = {};
+    for (int turn = 0; turn < count * 4 && arrived < count; ++turn)
+    {
+        uint8_t error = 0;
+        if (turn < count)
+        {
+            message[0] = uint8_t(turn);
+            ConnectionsOf(library, a).Send(id, uint8_t(turn % 2), message, sizeof(message), error);
+            ConnectionsOf(library, a).NotifySend(id, error);
+        }
+        g_ReactorTestNow += 10;
+        library.RunReactorTurn();
+        uint16_t connection = 0;
+        uint8_t channel = 0, buffer[64];
+        size_t size = 0;
+        for (NetworkEventType type; (type = ConnectionsOf(library, b).Receive(connection, channel, buffer, sizeof(buffer), size, error)) != kNetworkEventNothing;)
+            arrived += type == kNetworkEventData;
+        while (ConnectionsOf(library, a).Receive(connection, channel, buffer, sizeof(buffer), size, error) != kNetworkEventNothing)
+        {
+        }
+    }
+    return arrived;
+}
+
+std::mutex g_ReactorEventLock;
+std::condition_variable g_ReactorEventSignal;
+int g_ReactorEventCount = 0;
+
+void SignalReactorEvent(int)
+{
+    std::lock_guard<std::mutex> lock(g_ReactorEventLock);
+    ++g_ReactorEventCount;
+    g_ReactorEventSignal.notify_all();
+}
 } // namespace
 
 TEST_F(ReactorTest, TwoHostsConnectAndExchangeMessagesOverLoopback)
@@ -193,5 +258,97 @@ TEST_F(ReactorTest, TheSelectModelRunsTheTimerPassEveryWakeUpPeriod)
     ASSERT_EQ(passes.size(), 6u);
     for (size_t i = 1; i < passes.size(); ++i)
         EXPECT_EQ(passes[i] - passes[i - 1], 10u);
+}
+
+TEST_F(ReactorTest, SteadyTrafficAllocatesNothingPerMessageOnceWarm)
+{
+    NetLibraryManager library(ReactorTestConfig(), &ReactorTestClock);
+    const int a = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    const int b = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const uint16_t id = ConnectHosts(library, a, b);
+    ASSERT_EQ(SendAndTake(library, a, b, id, 300), 300);  // warm: pools, queue nodes, blocks
+    AllocationCountScope allocations;
+    ASSERT_EQ(SendAndTake(library, a, b, id, 300), 300);
+    EXPECT_EQ(allocations.Count(kMemNnet), 0u);
+    EXPECT_EQ(allocations.Count(kMemNewDelete), 0u);
+    // The count is live: one allocation of the label shows.
+    FreeLabeled(AllocateLabeled(16, kMemNnet, 16, __FILE__, __LINE__), kMemNnet);
+    EXPECT_EQ(allocations.Count(kMemNnet), 1u);
+}
+
+TEST_F(ReactorTest, TheReactorThreadDrivesTwoHostsConnections)
+{
+    // The thread selects on the sockets on the real clock; the test thread only connects,
+    // sends and takes events, waiting for the event-available callback (a budget fails it).
+    GlobalConfig config;
+    config.m_ReactorModel = 0;
+    config.eventAvailable = &SignalReactorEvent;
+    NetLibraryManager library(config);
+    ASSERT_NE(library.ReactorThread(), nullptr);
+    const int a = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    const int b = library.Hosts().AddHost(ReliableTopology(2), "127.0.0.1", 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    uint8_t error = 0;
+    const uint16_t id = ConnectionsOf(library, a).Connect("127.0.0.1", PortOf(library, b), 0, error, library.Now());
+    ASSERT_NE(id, 0);
+    bool connectedA = false, connectedB = false, sent = false;
+    std::vector<int> arrived;
+    int seen = 0;
+    for (int wait = 0; wait < 400 && arrived.size() < 20; ++wait)
+    {
+        {
+            std::unique_lock<std::mutex> lock(g_ReactorEventLock);
+            g_ReactorEventSignal.wait_for(lock, std::chrono::milliseconds(50), [&] { return g_ReactorEventCount != seen; });
+            seen = g_ReactorEventCount;
+        }
+        for (int host : {a, b})
+        {
+            uint16_t connection = 0;
+            uint8_t channel = 0, buffer[64];
+            size_t size = 0;
+            for (NetworkEventType type; (type = ConnectionsOf(library, host).Receive(connection, channel, buffer, sizeof(buffer), size, error)) != kNetworkEventNothing;)
+            {
+                if (type == kNetworkEventConnect)
+                    (host == a ? connectedA : connectedB) = true;
+                else if (type == kNetworkEventData && host == b && channel == 0)
+                    arrived.push_back(buffer[0]);
+            }
+        }
+        if (connectedA && !sent)
+        {
+            for (uint8_t i = 0; i < 20; ++i)
+                ASSERT_TRUE(ConnectionsOf(library, a).Send(id, 0, &i, 1, error));
+            ASSERT_TRUE(ConnectionsOf(library, a).NotifySend(id, error));
+            sent = true;
+        }
+    }
+    EXPECT_TRUE(connectedA && connectedB);
+    ASSERT_EQ(arrived.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(arrived[size_t(i)], i);
+    // The user disconnects; the thread tells the peer, and both report it.
+    ASSERT_TRUE(ConnectionsOf(library, a).Disconnect(id, error));
+    bool disconnectedA = false, disconnectedB = false;
+    for (int wait = 0; wait < 400 && !(disconnectedA && disconnectedB); ++wait)
+    {
+        {
+            std::unique_lock<std::mutex> lock(g_ReactorEventLock);
+            g_ReactorEventSignal.wait_for(lock, std::chrono::milliseconds(50), [&] { return g_ReactorEventCount != seen; });
+            seen = g_ReactorEventCount;
+        }
+        for (int host : {a, b})
+        {
+            uint16_t connection = 0;
+            uint8_t channel = 0;
+            size_t size = 0;
+            for (NetworkEventType type; (type = ConnectionsOf(library, host).Receive(connection, channel, nullptr, 0, size, error)) != kNetworkEventNothing;)
+                if (type == kNetworkEventDisconnect)
+                    (host == a ? disconnectedA : disconnectedB) = true;
+        }
+    }
+    EXPECT_TRUE(disconnectedA && disconnectedB);
 }
 } // namespace NNET

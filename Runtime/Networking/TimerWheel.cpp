@@ -46,17 +46,26 @@ TimerWheel::TimerWheel(uint32_t minTimeout, uint32_t maxTimeout, uint32_t now)
 {
     m_CurrentTime = RoundDown(now);
     m_NextDueTime = m_CurrentTime + kDisarmedDistance;
+    // The buckets and their lists in two blocks, so that arming a timer never allocates.
     void* memory = AllocateLabeledWithOptions(sizeof(Bucket) * m_Count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-    if (memory != nullptr)
-        m_Buckets = new (memory) Bucket[m_Count];
+    void* lists = AllocateLabeledWithOptions(sizeof(TimerBucketLists) * m_Count, 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (memory == nullptr || lists == nullptr)
+    {
+        FreeLabeled(memory, kMemNnet);
+        FreeLabeled(lists, kMemNnet);
+        return;
+    }
+    m_Buckets = new (memory) Bucket[m_Count];
+    m_Lists = new (lists) TimerBucketLists[m_Count];
+    for (uint32_t i = 0; i < m_Count; ++i)
+        m_Buckets[i].lists = &m_Lists[i];
 }
 
 TimerWheel::~TimerWheel()
 {
     if (m_Buckets == nullptr)
         return;
-    for (uint32_t i = 0; i < m_Count; ++i)
-        FreeLabeled(m_Buckets[i].lists, kMemNnet);
+    FreeLabeled(m_Lists, kMemNnet);
     FreeLabeled(m_Buckets, kMemNnet);
 }
 
@@ -74,13 +83,6 @@ bool TimerWheel::Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, u
     if (slots > m_Count - 1)
         slots = m_Count - 1;
     Bucket& bucket = m_Buckets[(m_CurrentIndex + slots) % m_Count];
-    if (bucket.lists == nullptr)
-    {
-        void* memory = AllocateLabeledWithOptions(sizeof(TimerBucketLists), 16, kMemNnet, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-        if (memory == nullptr)
-            return false;
-        bucket.lists = new (memory) TimerBucketLists();
-    }
     entry.dueTime = IsTimeLater(due, m_CurrentTime) ? due : m_CurrentTime + m_Resolution;
     bucket.lists->lists[list].PushBack(entry);
     bucket.flagged = true;

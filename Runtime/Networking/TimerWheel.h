@@ -33,6 +33,8 @@ struct TimerEntry
     TimerEntry* previous = nullptr;
     TimerEntry* next = nullptr;
     TimerList* owner = nullptr;
+    // Whose timer this is: the wheels of a worker serve the connections of every host.
+    void* context = nullptr;
     uint32_t dueTime = 0;
 
     bool IsLinked() const { return owner != nullptr; }
@@ -62,7 +64,7 @@ public:
     TimerWheel& operator=(const TimerWheel&) = delete;
 
     // Links the entry into the list of the bucket its delay reaches; false when it is
-    // already linked somewhere or a bucket's lists could not be allocated.
+    // already linked somewhere or the wheel could not be allocated.
     bool Insert(TimerEntry& entry, TimerListKind list, uint32_t delay, uint32_t now);
     // The next bucket that is due at now, its flag cleared, or null when none is.
     TimerBucketLists* NextDueBucket(uint32_t now);
@@ -91,6 +93,7 @@ private:
     uint32_t RoundDown(uint32_t time) const { return time - time % m_Resolution; }
 
     Bucket* m_Buckets = nullptr;
+    TimerBucketLists* m_Lists = nullptr;
     bool m_Armed = false;
     uint32_t m_Count;
     uint32_t m_Resolution;

@@ -5,7 +5,9 @@
 //   "Std/PingPong<kind>": the same 64 bytes there and back with sendto and recvfrom.
 //   "Engine/Parse": the 100 messages of one user packet read with the packet reader;
 //   "Std/Parse": the same channel bytes and lengths walked by a plain loop.
-// Messages are still held in standard containers, so each one allocates.
+// The ping-pongs also print "allocs/msg": allocations under the transport's label and
+// through operator new per message, counted after a warm-up of 300 round trips (pools,
+// queue nodes and allocator blocks are made then).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/PacketFormat.h"
 
@@ -108,12 +111,25 @@ void EnginePingPong(benchmark::State& state, uint8_t kind)
         return;
     }
     const uint16_t back = 1;  // the accepting host's slot
-    for (auto _ : state)
+    for (int warm = 0; warm < 300; ++warm)
         if (!hosts.Hop(hosts.a, hosts.id, hosts.b) || !hosts.Hop(hosts.b, back, hosts.a))
         {
             state.SkipWithError("a message was lost");
             return;
         }
+    AllocationCountScope allocations;
+    double messages = 0;
+    for (auto _ : state)
+    {
+        if (!hosts.Hop(hosts.a, hosts.id, hosts.b) || !hosts.Hop(hosts.b, back, hosts.a))
+        {
+            state.SkipWithError("a message was lost");
+            return;
+        }
+        messages += 2;
+    }
+    const double counted = double(allocations.Count(kMemNnet) + allocations.Count(kMemNewDelete));
+    state.counters["allocs/msg"] = messages > 0 ? counted / messages : 0.0;
 }
 
 struct BareSockets
