@@ -476,6 +476,9 @@ private:
     template<typename Format>
     bool CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color);
     void WritePresentWait();
+    // A draw of buffers (DrawBuffers, DrawBufferBatch): the streams and ranges are copied.
+    void WriteBufferDraw(GfxCommand id, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+        int rangeCount, VertexDeclaration* vertexDeclaration);
     // Points the back-buffer proxies at the real device's back buffers and copies their
     // headers in (after calls that may have replaced them on the real device).
     void RefreshBackBufferProxies();

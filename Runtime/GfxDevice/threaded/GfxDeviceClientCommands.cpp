@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -502,9 +503,22 @@ void GfxDeviceClient::SetConstantBuffers(int shaderStage, int count, const GfxCo
     writer.Write(uint32_t(shaderStage));
 }
 void* GfxDeviceClient::AllocateConstantBufferData(size_t size) { return m_RealDevice->AllocateConstantBufferData(size); }
+// The render thread waits for the fill job's fence, uploads and frees the blocks, so the
+// main thread never waits for the job here. The command owns the blocks from now on: a
+// display list that submits them runs once (a replay would upload freed memory).
 void GfxDeviceClient::SubmitConstantBufferData(const JobFence& fence, void* const* blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int count)
 {
-    NUVRO_ON_REAL(SubmitConstantBufferData(fence, blocks, keys, sizes, count));
+    if (!m_Record)
+        return m_RealDevice->SubmitConstantBufferData(fence, blocks, keys, sizes, count);
+    m_CurrentContext->oneShot = true;
+    const uint32_t entries = count > 0 ? static_cast<uint32_t>(count) : 0;
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand(kGfxCmd_SubmitConstantBufferData);
+    writer.Write(fence);
+    writer.Write(uint64_t(entries));
+    writer.WriteArray(blocks, entries);
+    writer.WriteArray(keys, entries);
+    writer.WriteArray(sizes, entries);
 }
 
 // --- Buffers and drawing ---------------------------------------------------------------
@@ -624,9 +638,12 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
         return m_RealDevice->DeleteBuffer(buffer);
     Record(kGfxCmd_DeleteBuffer, true, buffer);
 }
+// Written like a draw of buffers without an index size; the streams and ranges are copied.
 void GfxDeviceClient::DrawBufferBatch(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
-    NUVRO_ON_REAL(DrawBufferBatch(indexBuffer, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration));
+    if (!m_Record)
+        return m_RealDevice->DrawBufferBatch(indexBuffer, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    WriteBufferDraw(kGfxCmd_DrawBufferBatch, indexBuffer, 0, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels) { return m_RealDevice->GetVertexDeclaration(channels); }
 GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) { return NUVRO_ON_REAL(GetScratchGfxBuffer(kind, vertexCount, outStride)); }
@@ -636,8 +653,13 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
 {
     if (!m_Threaded)
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    WriteBufferDraw(kGfxCmd_DrawBuffers, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+}
+void GfxDeviceClient::WriteBufferDraw(GfxCommand id, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+    int rangeCount, VertexDeclaration* vertexDeclaration)
+{
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_DrawBuffers);
+    writer.WriteCommand(id);
     writer.Write(indexBuffer);
     writer.Write(indexSize);
     writer.Write(uint32_t(streamCount));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -662,5 +663,41 @@ TEST_F(GfxDeviceClientTest, ComputeBuffersTablesAndProceduralDrawsCrossInOrder)
     GetGraphicsCaps().maxRandomWriteTargets = 0;
     client->SetRandomWriteTarget(0, TextureID(1), 0);
     EXPECT_FALSE(client->HasRandomWriteTargets()) << "a device without random-write targets has none";
+    delete client;
+}
+
+// Constant-buffer blocks filled for instanced draws are uploaded and freed by the render
+// thread (the command owns them; a list that submits them runs once), and a batch draw
+// carries copies of its streams and ranges.
+TEST_F(GfxDeviceClientTest, ConstantBufferBlocksAndBatchDrawsCrossToTheRenderThread)
+{
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    const auto submit = [&](uint8_t fill) {
+        void* blocks[2] = {client->AllocateConstantBufferData(8), client->AllocateConstantBufferData(4)};
+        std::memset(blocks[0], fill, 8);
+        std::memset(blocks[1], fill + 1, 4);
+        const ConstantBufferKey keys[2] = {7, 0x100000009ull};
+        const uint32_t sizes[2] = {8, 4};
+        client->SubmitConstantBufferData(JobFence(), blocks, keys, sizes, 2);
+    };
+    submit(1);
+    VertexStreamSource streams[2] = {};
+    streams[1].stride = 12;
+    DrawBuffersRange ranges[3] = {};
+    ranges[2].indexCount = 36;
+    client->DrawBufferBatch(nullptr, streams, 2, ranges, 3, nullptr);
+    ranges[2].indexCount = 99;  // the caller may reuse its arrays at once
+    client->Finish();
+    EXPECT_EQ(real->computeValues, (std::vector<int64_t>{-1, 7, 8, 8, -1, int64_t(0x100000009ull), 4, 8, -1, 2, 3, 36}));
+
+    ASSERT_TRUE(client->BeginRecording());
+    submit(3);
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(client->EndRecording(&list, nullptr));
+    client->Finish();
+    EXPECT_EQ(real->CountCalls("UpdateConstantBuffer"), 4) << "the list ran once";
     delete client;
 }

@@ -299,6 +299,15 @@ public:
     {
         NoteCompute("DrawProceduralIndexedIndirect", {int64_t(topology), byteOffset});
     }
+    // Constant-buffer uploads and batch draws, with the bytes and counts they carried.
+    void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override
+    {
+        NoteCompute("UpdateConstantBuffer", {int64_t(key), int64_t(length), int64_t(Sum(static_cast<const uint8_t*>(data), length))});
+    }
+    void DrawBufferBatch(GfxBuffer*, const VertexStreamSource*, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*) override
+    {
+        NoteCompute("DrawBufferBatch", {streamCount, rangeCount, rangeCount > 0 ? int64_t(ranges[rangeCount - 1].indexCount) : -2});
+    }
     // Property sheets: the first float of each sheet, read while the call runs.
     std::vector<float> copiedSheetFloats;
     std::vector<float> sharedSheetFloats;

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/PluginTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderPass.h"
+#include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -426,6 +427,7 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             ReadThenCall<GfxBuffer*>(reader, [&](const auto& value) { device.DeleteBuffer(value); });
             break;
         case kGfxCmd_DrawBuffers:
+        case kGfxCmd_DrawBufferBatch:
         {
             GfxBuffer* indexBuffer = reader.Read<GfxBuffer*>();
             const uint32_t indexSize = reader.Read<uint32_t>();
@@ -434,8 +436,23 @@ bool GfxDeviceWorker::ExecuteOne(GfxCommandReader& reader, int32_t id)
             VertexDeclaration* declaration = reader.Read<VertexDeclaration*>();
             const std::vector<VertexStreamSource> streams = CopyArray<VertexStreamSource>(reader, streamCount);
             const std::vector<DrawBuffersRange> ranges = CopyArray<DrawBuffersRange>(reader, rangeCount);
-            if (!reader.IsBroken())
+            if (reader.IsBroken())
+                break;
+            if (id == kGfxCmd_DrawBuffers)
                 device.DrawBuffers(indexBuffer, indexSize, streams.data(), static_cast<int>(streamCount), ranges.data(), static_cast<int>(rangeCount), declaration);
+            else
+                device.DrawBufferBatch(indexBuffer, streams.data(), static_cast<int>(streamCount), ranges.data(), static_cast<int>(rangeCount), declaration);
+            break;
+        }
+        case kGfxCmd_SubmitConstantBufferData:
+        {
+            const JobFence fence = reader.Read<JobFence>();
+            const uint32_t count = static_cast<uint32_t>(reader.Read<uint64_t>());
+            void* const* blocks = reader.ReadArrayInPlace<void*>(count);
+            const ConstantBufferKey* keys = reader.ReadArrayInPlace<ConstantBufferKey>(count);
+            const uint32_t* sizes = reader.ReadArrayInPlace<uint32_t>(count);
+            if (!reader.IsBroken())
+                device.SubmitConstantBufferData(fence, blocks, keys, sizes, static_cast<int>(count));
             break;
         }
         case kGfxCmd_DrawBuffersIndirect:
