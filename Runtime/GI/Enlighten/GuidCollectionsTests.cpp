@@ -1,0 +1,154 @@
+#include "Runtime/GI/Enlighten/GuidCollections.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+Geo::GeoGuid Key(uint64_t a, uint64_t b)
+{
+    Geo::GeoGuid key;
+    key.A = a;
+    key.B = b;
+    return key;
+}
+
+// A registered-system style record: a data-hash key and a value that stays out of the hash.
+struct KeyedValue
+{
+    Geo::GeoGuid key;
+    uint32_t value;
+};
+
+std::vector<Geo::GeoGuid> KeysOf(GuidSet& set)
+{
+    return std::vector<Geo::GeoGuid>(set.begin(), set.end());
+}
+}
+
+TEST(GuidSortedArray, OrderAndKeyHashDoNotDependOnAdditionOrderOrDuplicates)
+{
+    const Geo::GeoGuid keys[] = {
+        Key(0x8000000000000000ull, 0), Key(5, 2), Key(5, 1), Key(1, 0xffffffffffffffffull), Key(0x7fffffffffffffffull, 9)};
+    const std::vector<Geo::GeoGuid> sorted = {
+        Key(1, 0xffffffffffffffffull), Key(5, 1), Key(5, 2), Key(0x7fffffffffffffffull, 9), Key(0x8000000000000000ull, 0)};
+
+    GuidSet forward;
+    for (const Geo::GeoGuid& key : keys)
+        forward.Add(key);
+    GuidSet backward;
+    for (int i = 4; i >= 0; --i)
+        backward.Add(keys[i]);
+    GuidSet withDuplicates;
+    for (const Geo::GeoGuid& key : keys)
+    {
+        withDuplicates.Add(key);
+        withDuplicates.Add(key);
+    }
+
+    EXPECT_EQ(KeysOf(forward), sorted);
+    EXPECT_EQ(KeysOf(backward), sorted);
+    EXPECT_EQ(KeysOf(withDuplicates), sorted);
+    EXPECT_EQ(forward.GetKeyHash(), backward.GetKeyHash());
+    EXPECT_EQ(forward.GetKeyHash(), withDuplicates.GetKeyHash());
+    EXPECT_NE(forward.GetKeyHash(), Hash128());
+
+    // The hash is the running hash of the keys in unsigned order.
+    Hash128 expected;
+    for (const Geo::GeoGuid& key : sorted)
+        expected.Append(&key, 16);
+    EXPECT_EQ(forward.GetKeyHash(), expected);
+
+    // A change after reading is seen by the next read.
+    forward.Add(Key(0, 0));
+    EXPECT_EQ(forward.size(), 6u);
+    EXPECT_EQ(forward[0], Key(0, 0));
+    EXPECT_NE(forward.GetKeyHash(), backward.GetKeyHash());
+}
+
+TEST(GuidSortedArray, EmptyOrClearedHashesToZeroAndLookupsFindKeys)
+{
+    GuidSet empty;
+    EXPECT_EQ(empty.GetKeyHash(), Hash128());
+    EXPECT_TRUE(empty.empty());
+
+    GuidSet set;
+    set.Add(Key(3, 3));
+    set.Add(Key(2, 2));
+    EXPECT_TRUE(set.Contains(Key(2, 2)));
+    EXPECT_FALSE(set.Contains(Key(2, 3)));
+    EXPECT_NE(set.GetKeyHash(), Hash128());
+    set.Clear();
+    EXPECT_EQ(set.GetKeyHash(), Hash128());
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_FALSE(set.Contains(Key(2, 2)));
+}
+
+TEST(GuidSortedArray, ValuesStayOutOfTheHashAndAssignTakesKeysInSourceOrder)
+{
+    GuidSortedArray<KeyedValue> first;
+    first.Add() = {Key(7, 0), 1};
+    first.Add() = {Key(4, 0), 2};
+    GuidSortedArray<KeyedValue> second;
+    second.Add() = {Key(4, 0), 20};
+    second.Add() = {Key(7, 0), 10};
+    EXPECT_EQ(first.GetKeyHash(), second.GetKeyHash());
+    ASSERT_NE(second.Find(Key(7, 0)), nullptr);
+    EXPECT_EQ(second.Find(Key(7, 0))->value, 10u);
+
+    // Assign replaces the records with zeroed ones carrying the keys.
+    dynamic_array<Geo::GeoGuid> keys(kMemDefault);
+    keys.push_back(Key(9, 0));
+    keys.push_back(Key(4, 0));
+    first.Assign(keys);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].key, Key(4, 0));
+    EXPECT_EQ(first[0].value, 0u);
+    EXPECT_EQ(first[1].key, Key(9, 0));
+    EXPECT_EQ(first[1].value, 0u);
+
+    GuidSet set;
+    set.Assign(keys);
+    EXPECT_EQ(set.GetKeyHash(), first.GetKeyHash());
+}
+
+TEST(GuidSortedVector, KeepsUnsignedOrderAndReportsPresentAndAbsentKeys)
+{
+    GuidSortedVector vector;
+    const Geo::GeoGuid keys[] = {Key(0x8000000000000001ull, 0), Key(2, 7), Key(2, 3), Key(0, 0)};
+    for (const Geo::GeoGuid& key : keys)
+    {
+        auto [position, inserted] = vector.Insert(key);
+        EXPECT_TRUE(inserted);
+        EXPECT_EQ(*position, key);
+    }
+    const std::vector<Geo::GeoGuid> sorted = {Key(0, 0), Key(2, 3), Key(2, 7), Key(0x8000000000000001ull, 0)};
+    EXPECT_EQ(std::vector<Geo::GeoGuid>(vector.begin(), vector.end()), sorted);
+
+    auto [again, insertedAgain] = vector.Insert(Key(2, 7));
+    EXPECT_FALSE(insertedAgain);
+    EXPECT_EQ(again, vector.begin() + 2);
+    EXPECT_EQ(vector.size(), 4u);
+
+    EXPECT_FALSE(vector.Erase(Key(2, 5)));
+    EXPECT_EQ(vector.size(), 4u);
+    EXPECT_TRUE(vector.Erase(Key(2, 3)));
+    EXPECT_FALSE(vector.Contains(Key(2, 3)));
+    EXPECT_EQ(std::vector<Geo::GeoGuid>(vector.begin(), vector.end()),
+              (std::vector<Geo::GeoGuid>{Key(0, 0), Key(2, 7), Key(0x8000000000000001ull, 0)}));
+    vector.Clear();
+    EXPECT_FALSE(vector.Erase(Key(0, 0)));
+    EXPECT_TRUE(vector.empty());
+}
+
+TEST(GuidCollections, IntPairHashFeedsBothIntegersInOrder)
+{
+    Hash128 expected;
+    int32_t a = 3;
+    int32_t b = -1;
+    expected.Append(&a, 4);
+    expected.Append(&b, 4);
+    EXPECT_EQ(HashIntPair(3, -1), expected);
+    EXPECT_NE(HashIntPair(3, -1), HashIntPair(-1, 3));
+}
