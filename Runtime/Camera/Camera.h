@@ -433,6 +433,8 @@ private:
     void ComputeImplicitProjection(Matrix4x4f& out);
     void ComputePhysicalProjection(Matrix4x4f& out) const;
     bool Unproject(const Vector3f& screenPoint, int eye, Vector3f& out);
+    // Each LOD manager slot's LOD state for this camera, which the culling parameters read.
+    void ComputeCameraLODs(CullResults& results);
     // The matrices of the mono view or of one eye.
     const Matrix4x4f& GetEyeWorldToClipMatrix(int eye);
     Matrix4x4f GetEyeCameraToWorldMatrix(int eye);

@@ -4,10 +4,9 @@
 // the focal length and sensor, so there the field of view reads as that derived angle
 // and curves written to it are ignored.
 
-#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Graphics/GenericPropertyBinding.h"
 
-class CameraAnimationBinding final : public KolvexAnimation::IGenericBinding
+class CameraAnimationBinding final : public GenericPropertyBinding<16>
 {
 public:
     // The custom binding kind cameras are registered under; clips store it, so it never
@@ -15,23 +14,6 @@ public:
     static constexpr int kBindingType = 30;
 
     CameraAnimationBinding();
-    ~CameraAnimationBinding();
-    CameraAnimationBinding(const CameraAnimationBinding&) = delete;
-    CameraAnimationBinding& operator=(const CameraAnimationBinding&) = delete;
-
-    float GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const override;
-    void SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const override;
-    void SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord& record, int32_t instanceID) const override;
-    int32_t GetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord& record) const override;
-    bool GenerateBinding(const char* attribute, bool isObjectReference, KolvexAnimation::BoundCurveRecord& record) const override;
-    const TypeRecord* GetBoundValue(Object* target, const KolvexAnimation::BoundCurveRecord& record, int32_t& index) const override;
-    core::string GetSerializedPropertyName(const KolvexAnimation::BoundCurveRecord& record) const override;
-    core::string GetAttributeName(const KolvexAnimation::BoundCurveRecord& record) const override;
-
-    const GenericPropertyBindingT<16>& GetProperties() const { return *m_Properties; }
-
-private:
-    GenericPropertyBindingT<16>* m_Properties;
 };
 
 // Run by the camera class's initialisation and clean-up. Registration creates the

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LODManagers.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -309,6 +311,38 @@ void Camera::CullRenderers(CullResults& results)
         }
     }
     AllocateCameraIndexLists(results);
+    ComputeCameraLODs(results);
+}
+
+void Camera::ComputeCameraLODs(CullResults& results)
+{
+    const LODManagerSlots& registry = GetLODManagerSlots();
+    if (registry.sceneManager != nullptr)
+        registry.sceneManager->ApplyTransformChanges();
+    const int32_t slotCount = std::max(registry.slotCount, 1);
+    dynamic_array<LODManager*> slots(kMemTempAlloc);
+    slots.resize_initialized(size_t(slotCount), nullptr);
+    slots[0] = registry.sceneManager;
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && results.terrainRecords != nullptr)
+        terrains->RegisterTreeLODManagers(*results.terrainRecords, slots.data(), slotCount);
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    const double time = timeManager != nullptr ? timeManager->GetCurTime() : 0.0;
+    results.lodData.clear();
+    results.lodData.resize_initialized(size_t(slotCount), RenderNodeLodData());
+    results.lodVisibility.clear();
+    results.lodVisibility.resize_initialized(size_t(slotCount), LODVisibility());
+    for (int32_t i = 0; i < slotCount; ++i)
+    {
+        if (slots[size_t(i)] == nullptr)
+            continue;
+        RenderNodeLodData& entry = results.lodData[size_t(i)];
+        entry = slots[size_t(i)]->ComputeCameraLOD(GetInstanceID(), results.parameters.lodParameters, time);
+        slots[size_t(i)]->PurgeCameras();
+        results.lodVisibility[size_t(i)].activeMasks = entry.activeLodMasks;
+        results.lodVisibility[size_t(i)].groupCount = entry.activeLodMasks != nullptr ? entry.count : 0;
+    }
+    results.parameters.lodVisibility = results.lodVisibility.data();
+    results.parameters.lodVisibilityCount = slotCount;
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/LODManagers.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -821,6 +822,108 @@ TEST_F(CameraCullRenderTest, TerrainTreesAndPatchesAreCulledAsRendererListsFourA
         EXPECT_EQ(results.parameters.renderers[kTerrainTreeRendererList].count, 0);
     }
     SetITerrainManager(nullptr);
+}
+
+namespace
+{
+// A LOD manager whose groups have fixed active masks (group 0 unused).
+class FixedLODManager : public LODManager
+{
+public:
+    explicit FixedLODManager(std::vector<uint8_t> groupMasks) : masks(std::move(groupMasks)), fades(masks.size(), 0.0f) {}
+    void ApplyTransformChanges() override { ++transformUpdates; }
+    RenderNodeLodData ComputeCameraLOD(int32_t cameraInstanceID, const LODParameters&, double) override
+    {
+        cameras.push_back(cameraInstanceID);
+        RenderNodeLodData data;
+        data.activeLodMasks = masks.data();
+        data.fadeValues = fades.data();
+        data.count = uint32_t(masks.size());
+        return data;
+    }
+    void PurgeCameras() override { ++purges; }
+    std::vector<uint8_t> masks;
+    std::vector<float> fades;
+    std::vector<int32_t> cameras;
+    int transformUpdates = 0;
+    int purges = 0;
+};
+
+// One terrain whose tree LOD manager takes slot 1.
+class TreeLODTerrainManager : public OneTerrainManager
+{
+public:
+    void AddTreeRenderers(TerrainCullRecords&, dynamic_array<AABB>&, dynamic_array<SceneNode>&) override {}
+    void AddTerrainPatches(TerrainCullRecords&, uint64_t, dynamic_array<AABB>&, dynamic_array<SceneNode>&) override {}
+    void RegisterTreeLODManagers(TerrainCullRecords&, LODManager** slots, int32_t slotCount) override
+    {
+        givenSlots = slotCount;
+        sceneSlot = slots[0];
+        if (slotCount > 1)
+            slots[1] = trees;
+    }
+    LODManager* trees = nullptr;
+    LODManager* sceneSlot = nullptr;
+    int32_t givenSlots = 0;
+};
+} // namespace
+
+TEST_F(CameraCullRenderTest, LODGroupsCullByTheActiveLevelsOfTheirSlotsManager)
+{
+    Camera* camera = MakeRenderCamera();
+    FixedLODManager sceneLODs({0, 0x1, 0x2});
+    FixedLODManager treeLODs({0, 0x4});
+    TreeLODTerrainManager terrains;
+    terrains.trees = &treeLODs;
+    GetLODManagerSlots().sceneManager = &sceneLODs;
+    GetLODManagerSlots().slotCount = 3;
+    SetITerrainManager(&terrains);
+    struct Case
+    {
+        uint32_t group;
+        uint16_t slot;
+        uint8_t levels; // the node's LOD mask
+        bool visible;
+    } cases[] = {
+        {0, 0, 0, true},     // in no LOD group
+        {1, 0, 0x1, true},   // level 0 of group 1 is active
+        {2, 0, 0x1, false},  // group 2 shows level 1 only
+        {1, 1, 0x4, true},   // the trees' group 1 shows level 2
+        {1, 1, 0x1, false},
+        {1, 2, 0x1, true},   // slot 2 holds no manager
+        {5, 0, 0x1, true},   // a group the scene's manager does not know
+        {1, 7, 0x1, true},   // a slot beyond those of the cull
+    };
+    std::vector<PlainSceneRenderer> renderers(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        AddNode(scene, renderers[i], Vector3f(float(i), 0, 20), 0);
+        SceneNode& node = scene.GetNode(int32_t(i));
+        node.flags |= cases[i].group;
+        node.lodClear = cases[i].slot;
+        node.lodMask = cases[i].levels;
+    }
+    {
+        CullResults results;
+        camera->Cull(results);
+        results.SyncAllJobs();
+        const IndexList& visible = results.visible[kDynamicRendererList].list;
+        const std::vector<int32_t> indices(visible.indices, visible.indices + visible.count);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(std::find(indices.begin(), indices.end(), int32_t(i)) != indices.end(), cases[i].visible) << "case " << i;
+        EXPECT_EQ(results.parameters.lodVisibilityCount, 3);
+        ASSERT_EQ(results.lodData.size(), 3u);
+        EXPECT_EQ(results.lodData[2].activeLodMasks, nullptr) << "an empty slot gives an empty entry";
+    }
+    EXPECT_EQ(terrains.givenSlots, 3);
+    EXPECT_EQ(terrains.sceneSlot, &sceneLODs);
+    EXPECT_EQ(sceneLODs.transformUpdates, 1);
+    EXPECT_EQ(sceneLODs.cameras, std::vector<int32_t>{camera->GetInstanceID()});
+    EXPECT_EQ(treeLODs.cameras, std::vector<int32_t>{camera->GetInstanceID()});
+    EXPECT_EQ(sceneLODs.purges, 1);
+    EXPECT_EQ(treeLODs.purges, 1);
+    SetITerrainManager(nullptr);
+    ResetLODManagerSlots();
 }
 
 TEST_F(CameraCullRenderTest, AGameObjectsSceneCullingMaskIsItsScenesOrAllBitsWithoutAScene)

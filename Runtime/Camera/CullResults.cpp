@@ -464,7 +464,9 @@ public:
             infos[i].count = uint32_t(source.count);
         }
         std::vector<CustomRenderNodeProvider*> providers(results.customCallbacks.begin(), results.customCallbacks.end());
-        ::PrepareRenderNodeQueue(queue, lists, infos, RenderNodeLodData(), kRenderNodeAddProjectors, nullptr, providers.data(), providers.size());
+        // The render nodes' fades come from the scene's LOD groups (slot 0).
+        const RenderNodeLodData lod = results.lodData.empty() ? RenderNodeLodData() : results.lodData[0];
+        ::PrepareRenderNodeQueue(queue, lists, infos, lod, kRenderNodeAddProjectors, nullptr, providers.data(), providers.size());
     }
 };
 } // namespace

@@ -175,6 +175,10 @@ public:
     dynamic_array<SceneNode> terrainNodes[2] = {dynamic_array<SceneNode>(kMemTempJobAlloc), dynamic_array<SceneNode>(kMemTempJobAlloc)};
     // Not owned; each is told when the results are destroyed.
     std::vector<CullResultsCustomCallback*> customCallbacks;
+    // One LOD entry per LOD manager slot (an empty slot gives an empty entry), and what
+    // the culling parameters read of them.
+    dynamic_array<RenderNodeLodData> lodData{kMemTempJobAlloc};
+    dynamic_array<LODVisibility> lodVisibility{kMemTempJobAlloc};
     // The scripted pipeline's own culling result for this cull, handed back to the
     // scriptable culling service when the results are destroyed.
     void* customCullingResult = nullptr;

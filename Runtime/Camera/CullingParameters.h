@@ -45,6 +45,7 @@ struct IndexList
 struct LODVisibility
 {
     const uint8_t* activeMasks = nullptr;
+    uint32_t groupCount = 0;
 };
 
 struct RendererCullList
@@ -79,6 +80,7 @@ struct CullingParameters
     Vector3f cullingPosition = Vector3f(0, 0, 0);
     RendererCullList renderers[kRendererListCount];
     const LODVisibility* lodVisibility = nullptr;
+    int32_t lodVisibilityCount = 0;
     uint32_t passFlags = 0;
     // The occlusion query of this pass; null when the pass does not use occlusion data.
     void* occlusionQuery = nullptr;

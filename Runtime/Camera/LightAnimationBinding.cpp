@@ -48,50 +48,10 @@ void RegisterAll(GenericPropertyBindingT<16>& table, std::integer_sequence<int, 
 }
 } // namespace
 
-LightAnimationBinding::LightAnimationBinding(const TypeRecord* lightType)
-    : m_LightType(lightType), m_Properties(NuvroNew<GenericPropertyBindingT<16>>(kMemAnimation))
+LightAnimationBinding::LightAnimationBinding(const TypeRecord* lightType) : GenericPropertyBinding<16>(lightType)
 {
-    RegisterAll(*m_Properties, std::make_integer_sequence<int, kLightAnimatedPropertyCount>());
+    RegisterAll(Properties(), std::make_integer_sequence<int, kLightAnimatedPropertyCount>());
 }
-
-LightAnimationBinding::~LightAnimationBinding()
-{
-    NuvroDelete(m_Properties, kMemAnimation);
-}
-
-float LightAnimationBinding::GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const
-{
-    const GenericPropertyBindingT<16>::Property* property = m_Properties->GetProperty(record.propertyIndex);
-    if (property == nullptr || record.target == nullptr || !record.target->IsDerivedFrom(m_LightType))
-        return 0.0f;
-    return property->getter(record.target);
-}
-
-void LightAnimationBinding::SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const
-{
-    const GenericPropertyBindingT<16>::Property* property = m_Properties->GetProperty(record.propertyIndex);
-    if (property == nullptr || record.target == nullptr || !record.target->IsDerivedFrom(m_LightType))
-        return;
-    property->setter(record.target, value);
-}
-
-void LightAnimationBinding::SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const {}
-
-int32_t LightAnimationBinding::GetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&) const { return 0; }
-
-bool LightAnimationBinding::GenerateBinding(const char* attribute, bool isObjectReference, KolvexAnimation::BoundCurveRecord& record) const
-{
-    return m_Properties->GenerateBinding(attribute, isObjectReference, record);
-}
-
-const TypeRecord* LightAnimationBinding::GetBoundValue(Object* target, const KolvexAnimation::BoundCurveRecord& record, int32_t& index) const
-{
-    return m_Properties->GetBoundValue(target, record, index);
-}
-
-core::string LightAnimationBinding::GetSerializedPropertyName(const KolvexAnimation::BoundCurveRecord&) const { return core::string(); }
-
-core::string LightAnimationBinding::GetAttributeName(const KolvexAnimation::BoundCurveRecord&) const { return core::string(); }
 
 void RegisterLightAnimationBinding(const TypeRecord* lightType, const LightAnimationAccess& access)
 {

@@ -5,7 +5,6 @@
 // property is on when the curve value is outside [-0.001, 0.001], and intensity and
 // range never go below 0.
 
-#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Graphics/GenericPropertyBinding.h"
 
 enum LightAnimatedProperty : int
@@ -36,30 +35,12 @@ struct LightAnimationAccess
     void (*set)(Object* light, LightAnimatedProperty property, float value) = nullptr;
 };
 
-class LightAnimationBinding final : public KolvexAnimation::IGenericBinding
+class LightAnimationBinding final : public GenericPropertyBinding<16>
 {
 public:
     static constexpr int kBindingType = 25;
 
     explicit LightAnimationBinding(const TypeRecord* lightType);
-    ~LightAnimationBinding();
-    LightAnimationBinding(const LightAnimationBinding&) = delete;
-    LightAnimationBinding& operator=(const LightAnimationBinding&) = delete;
-
-    float GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const override;
-    void SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const override;
-    void SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord& record, int32_t instanceID) const override;
-    int32_t GetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord& record) const override;
-    bool GenerateBinding(const char* attribute, bool isObjectReference, KolvexAnimation::BoundCurveRecord& record) const override;
-    const TypeRecord* GetBoundValue(Object* target, const KolvexAnimation::BoundCurveRecord& record, int32_t& index) const override;
-    core::string GetSerializedPropertyName(const KolvexAnimation::BoundCurveRecord& record) const override;
-    core::string GetAttributeName(const KolvexAnimation::BoundCurveRecord& record) const override;
-
-    const GenericPropertyBindingT<16>& GetProperties() const { return *m_Properties; }
-
-private:
-    const TypeRecord* m_LightType;
-    GenericPropertyBindingT<16>* m_Properties;
 };
 
 // Creates the binding and registers it for the light type, only when the animation

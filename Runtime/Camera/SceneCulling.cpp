@@ -131,7 +131,13 @@ bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters, c
     const uint32_t lodGroup = node.flags & kSceneNodeLODGroupMask;
     if (lodGroup == 0)
         return true;
-    return (lodVisibility[node.lodClear].activeMasks[lodGroup] & node.lodMask) != 0;
+    // Without LOD data for the node's slot and group this pass does not cull by LOD.
+    if (lodVisibility == nullptr || int32_t(node.lodClear) >= parameters.lodVisibilityCount)
+        return true;
+    const LODVisibility& visibility = lodVisibility[node.lodClear];
+    if (visibility.activeMasks == nullptr || lodGroup >= visibility.groupCount)
+        return true;
+    return (visibility.activeMasks[lodGroup] & node.lodMask) != 0;
 }
 
 bool IsBeyondLayerCullSphere(uint32_t layer, const Vector3f& center, const CullingParameters& parameters)

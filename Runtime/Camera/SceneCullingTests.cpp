@@ -75,7 +75,7 @@ bool CullingTestLocalBounds(const SceneRenderer& renderer, AABB& box, Matrix4x4f
 TEST(SceneCulling, IsNodeVisibleChecksMasksPresenceRemovalAndLOD)
 {
     const uint8_t activeMasks[4] = {0, 0, 0b0100, 0};
-    const LODVisibility lod[2] = {{nullptr}, {activeMasks}};
+    const LODVisibility lod[2] = {{nullptr, 0}, {activeMasks, 4}};
     struct Case
     {
         const char* name;
@@ -98,6 +98,7 @@ TEST(SceneCulling, IsNodeVisibleChecksMasksPresenceRemovalAndLOD)
         {"no LOD group ignores the mask", 0, 0xFFFFFFFFu, 1, true, 0, 0, 0x0, true},
         {"active LOD level", 0, 0xFFFFFFFFu, 1, true, 0, 2, 0b0110, true},
         {"inactive LOD level", 0, 0xFFFFFFFFu, 1, true, 0, 2, 0b0001, false},
+        {"a group beyond the slot's LOD data", 0, 0xFFFFFFFFu, 1, true, 0, 9, 0b0001, true},
     };
     for (const Case& c : cases)
     {
@@ -109,6 +110,7 @@ TEST(SceneCulling, IsNodeVisibleChecksMasksPresenceRemovalAndLOD)
         CullingParameters p;
         p.cullingMask = c.cullingMask;
         p.sceneMask = 1;
+        p.lodVisibilityCount = 2;
         EXPECT_EQ(IsNodeVisible(node, p, c.lodGroup != 0 ? lod : nullptr), c.visible) << c.name;
     }
 }

@@ -14,6 +14,7 @@ struct AABB;
 struct CullingParameters;
 struct SceneNode;
 struct TypeRecord;
+class LODManager;
 class TerrainCullRecords;
 
 #define NUVRO_MODULE_INTERFACE(Name) \
@@ -242,6 +243,12 @@ public:
     virtual void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
     {
         (void)records, (void)sceneMask, (void)bounds, (void)nodes;
+    }
+    // Puts the tree LOD manager of each prepared terrain into its slot of `slots`
+    // (`slotCount` entries; slot 0 is the scene's LOD group manager).
+    virtual void RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)
+    {
+        (void)records, (void)slots, (void)slotCount;
     }
 };
 
