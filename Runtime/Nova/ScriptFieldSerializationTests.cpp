@@ -889,6 +889,27 @@ TEST_F(ScriptFieldSerializationTest, ScriptReferenceWritesAndReadsTheInstanceFie
     EXPECT_EQ("Hero", copy->m_Title->ToUtf8());
     EXPECT_NE(nullptr, target->m_Reference.GetCache()->fieldOpLists.load());
 }
+// Written where the script could not be resolved, a reference stores its script and no
+// fields; a reader that can make the instance keeps the class's defaults and reports nothing.
+TEST_F(ScriptFieldSerializationTest, AReferenceStoredWithoutAnInstanceReadsAsTheDefaults)
+{
+    NovaScript* script = MakeScript("Scripted");
+    StreamWriteTransfer writer;
+    PPtr<NovaScript>(script->GetInstanceID()).TransferStreamWrite(writer);
+    const std::vector<unsigned char> bytes = writer.GetData();
+
+    NovaTestClasses::ScriptHost* target = MakeHost(nullptr);
+    LogCapture log;
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    target->m_Reference.ReadScript(*target, reader);
+    target->m_Reference.ReadScriptFields(*target, reader);
+    auto* instance = static_cast<FieldScripted*>(target->m_Reference.GetInstance(*target));
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(0, instance->m_Health);
+    EXPECT_EQ(nullptr, instance->m_Title.Get());
+    EXPECT_FALSE(reader.GetCachedReader().IsOutOfBounds());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+}
 // The stored form of an instance as a loader sees it: its type tree and its bytes.
 struct StoredInstance
 {

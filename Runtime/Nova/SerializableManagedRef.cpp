@@ -247,9 +247,12 @@ void SerializableManagedRef::WriteScriptFields(const Object& host, StreamWriteTr
         TransferScriptInstance(kScriptTransferStreamWrite, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
 }
 
+// An object written while it had no instance (its script could not be resolved where it
+// was written) stores no field bytes after its script: its instance then keeps the
+// class's defaults instead of reading past the object's data.
 void SerializableManagedRef::ReadScriptFields(const Object& host, StreamReadTransfer& transfer)
 {
-    if (HasInstance(host))
+    if (HasInstance(host) && transfer.GetRemaining() != 0)
         TransferScriptInstance(kScriptTransferStreamRead, &transfer, GetInstance(host), GetScriptClass(), m_Cache);
 }
 
