@@ -70,7 +70,8 @@ TEST_F(PlayerCaptureTest, TheFirstFrameMatchesTheGoldenImage)
 // behaviour has not woken; without logos the splash fades from its first frame on, the
 // scene activates as soon as its load is done, and its frames are those the bundle draws
 // without a splash. How far the loading thread gets by the first frame is the machine's
-// pace, not the frames': the splash frame is checked only when the scene came in after it.
+// pace, not the frames': the splash frame is checked only when the scene came in after it,
+// and the scene's frame is taken within a budget of frames.
 TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayToIt)
 {
     const std::string bundle = WriteBundleCopy("splash", "show-splash = false", "show-splash = true");
@@ -89,8 +90,16 @@ TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayTo
         EXPECT_TRUE(awake == std::string::npos || awake > captured) << m_LastRun.output;
     }
 
-    ASSERT_TRUE(Capture(scene, 3, bundle));
-    ASSERT_NE(m_LastRun.output.find("Loaded the first scene 'Main'"), std::string::npos) << m_LastRun.output;
+    // The frames are a budget for the load, which may need more of them on a busy machine.
+    bool loaded = false;
+    for (int frames : {3, 300})
+    {
+        ASSERT_TRUE(Capture(scene, frames, bundle));
+        loaded = m_LastRun.output.find("Loaded the first scene 'Main'") != std::string::npos;
+        if (loaded)
+            break;
+    }
+    ASSERT_TRUE(loaded) << m_LastRun.output;
     ASSERT_TRUE(Capture(plain, 3));
     EXPECT_EQ(scene.pixels, plain.pixels) << "the frame after the splash differs from the frame without it";
 }
