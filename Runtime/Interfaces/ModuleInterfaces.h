@@ -64,6 +64,31 @@ class Matrix4x4f;
 class Renderer;
 struct ColorRGBAf;
 
+// The physics height field made from a terrain heightmap; released through its own
+// Release, which also frees it.
+class PhysicsHeightField
+{
+public:
+    virtual void Release() = 0;
+
+protected:
+    virtual ~PhysicsHeightField() = default;
+};
+
+// A height field to make: rows × columns samples of 32 bits at `samples` (stride bytes
+// apart), each the 16-bit height in bits 0-15 and flags in bits 16-23.
+struct HeightFieldDescription
+{
+    int32_t rows = 0;
+    int32_t columns = 0;
+    int32_t sampleFormat = 1;
+    uint32_t sampleStride = 0;
+    uint32_t* samples = nullptr;
+    float thickness = -1.0f;
+    float convexEdgeThreshold = 0.0f;
+    uint32_t flags = 0;
+};
+
 // What meshes ask of the 3D physics module: collision meshes baked from a mesh (kind 0 a
 // triangle mesh, 1 a convex mesh) or made from baked bytes, as opaque handles (0 = none),
 // and their release. The defaults bake nothing.
@@ -75,6 +100,8 @@ public:
     virtual void ReleaseTriangleMesh(uintptr_t handle) { (void)handle; }
     virtual void ReleaseConvexMesh(uintptr_t handle) { (void)handle; }
     virtual uintptr_t CreateCollisionMesh(int kind, const void* bakedData, size_t size) { (void)kind; (void)bakedData; (void)size; return 0; }
+    // What terrain heightmaps ask of it: a height field, or null.
+    virtual PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) { (void)description; return nullptr; }
     // Scenes that ask for a physics world of their own get one; handles name them, and
     // the default world's handle is never released.
     virtual int32_t CreatePhysicsScene() { return 0; }
