@@ -1,0 +1,42 @@
+#pragma once
+// The kit's stream over an open engine file. Small reads (the kit's readers take their
+// headers field by field) are served from one aligned 4096-byte block of the file held
+// in memory; a read that does not fit one aligned block goes straight to the file.
+// Writes go straight to the file (and into the held block where they overlap it), so no
+// written byte waits in memory for a flush that may never come.
+
+#include <cstdint>
+
+#include "Platform/GIKit/GIKitStream.h"
+
+class FileAccessor;
+
+class NuvroGeoStream : public Geo::IGeoStream
+{
+public:
+    static constexpr uint64_t kBlockSize = 4096;
+    // The largest transfer handed to the file at once.
+    static constexpr uint64_t kMaxChunk = uint64_t(512) << 20;
+
+    // The file stays open and owned by the caller.
+    explicit NuvroGeoStream(FileAccessor& file) : m_File(&file) {}
+
+    size_t Read(void* destination, size_t elementSize, size_t count) override;
+    uint64_t Tell() override { return m_Position; }
+    bool Seek(uint64_t position) override;
+    // Set after a read that went straight to the file; cleared by Seek.
+    bool IsEof() override { return m_End; }
+    bool IsOk() override { return m_Ok; }
+    size_t Write(const void* source, size_t elementSize, size_t count) override;
+
+private:
+    bool IsBuffered(uint64_t position, uint64_t length) const;
+
+    FileAccessor* m_File;
+    bool m_Ok = true;
+    bool m_End = false;
+    uint64_t m_Position = 0;
+    uint64_t m_BufferStart = 0;
+    uint64_t m_BufferLength = 0;
+    uint8_t m_Buffer[kBlockSize];
+};
