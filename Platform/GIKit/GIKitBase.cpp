@@ -19,6 +19,12 @@ std::atomic<GeoErrorHandler> s_ErrorHandler{nullptr};
 
 void* AnsiAllocator::Allocate(size_t size, size_t alignment, const char* /*tag*/)
 {
+    if (m_FailAfter.load(std::memory_order_acquire) >= 0 && m_FailAfter.fetch_sub(1, std::memory_order_acq_rel) == 0)
+    {
+        if (m_FailCount.fetch_sub(1, std::memory_order_acq_rel) > 1)
+            m_FailAfter.store(0, std::memory_order_release);
+        return nullptr;
+    }
     if (alignment < alignof(std::max_align_t))
         alignment = alignof(std::max_align_t);
     // aligned_alloc wants a size that is a multiple of the alignment.

@@ -3,6 +3,7 @@
 // alignment and a tag naming the allocating source), the error channel kit messages are
 // reported on, and float-to-half conversion.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,16 +19,25 @@ public:
     virtual void Free(void* memory, const char* tag) = 0;
 };
 
-// The plain allocator: aligned blocks from the system heap. Counts its live blocks.
+// The plain allocator: aligned blocks from the system heap. Counts its live blocks (the
+// kit allocates from its update and worker threads too). Tests can make it fail.
 class AnsiAllocator : public IGeoMemoryAllocator
 {
 public:
     void* Allocate(size_t size, size_t alignment, const char* tag) override;
     void Free(void* memory, const char* tag) override;
-    size_t GetLiveAllocations() const { return m_Live; }
+    size_t GetLiveAllocations() const { return m_Live.load(std::memory_order_acquire); }
+    // The next `count` allocations after `after` more succeed fail (null); -1 for never.
+    void FailAllocations(int64_t after, int64_t count = 1)
+    {
+        m_FailAfter.store(after, std::memory_order_release);
+        m_FailCount.store(count, std::memory_order_release);
+    }
 
 private:
-    size_t m_Live = 0;
+    std::atomic<size_t> m_Live{0};
+    std::atomic<int64_t> m_FailAfter{-1};
+    std::atomic<int64_t> m_FailCount{0};
 };
 
 // The allocator the kit uses; a built-in AnsiAllocator while none is installed.

@@ -75,6 +75,7 @@
 #include "Runtime/Animation/Clip/ClipMuscleConstantTransfer.h"
 #include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Tools/OcclusionDataWriter/OcclusionDataWriter.h"
+#include "Tools/GIDataWriter/GIDataWriter.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
 #include "Runtime/Animation/Evaluation/AvatarConstantTransfer.h"
 #include "Runtime/Serialization/TransferFwd.h"
@@ -1519,6 +1520,33 @@ void WriteAnimationSeeds(const std::filesystem::path& root)
         write(compressed ? "compressed" : "curves", *clip);
     }
 }
+
+// Realtime GI data files: one kind byte, then a file of that kind (Runtime/GI/Enlighten/GIDataFilesFuzz.cpp).
+void WriteGIDataFileSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/GI/Enlighten", "GIDataFilesFuzz");
+    GISystemDescription system = MakeGISystem(Geo::GeoGuid{0x0123456789abcdefull, 0xfedcba9876543210ull}, 4, 2);
+    system.materialOfCluster = {0, 1};
+    system.materials.push_back(Geo::GeoGuid{7, 8});
+    system.points[1].m_Cluster = 1;
+    auto add = [&](const char* name, uint8_t kind, const GIFileBytes& file) {
+        Bytes bytes{kind};
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        seeds.Add(name, bytes);
+    };
+    add("workspace", 0, WriteInputWorkspaceFile(system));
+    add("core", 1, WriteRadSystemCoreFile(system));
+    add("core-all-sections", 0x81, WriteRadSystemCoreFile(system));
+    add("probe-set", 2, WriteProbeSetCoreFile(system.guid, 3));
+    add("materials", 3, WriteClusterAlbedoFile(system));
+    add("visibility", 4, WriteVisibilityFile(GIFileBytes(20, 0x55)));
+    add("chart-map", 5, WriteChartIndexMapFile(2, 2, {0, 1, 1, 0}));
+    add("positions", 6, WriteProbePositionsFile({0, 1, 2, 1, 3, 4, 5, 1}));
+    add("rgbx", 7, WriteRGBXTextureFile(2, 2, GIFileBytes(16, 0x80)));
+    GIFileBytes shortCore = WriteRadSystemCoreFile(system);
+    shortCore.resize(shortCore.size() / 2);
+    add("core-truncated", 1, shortCore);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1564,5 +1592,6 @@ int main(int argc, char** argv)
     WriteAnimationSeeds(root);
     WriteSoundKitSeeds(root);
     WriteScriptFieldSeeds(root);
+    WriteGIDataFileSeeds(root);
     return 0;
 }

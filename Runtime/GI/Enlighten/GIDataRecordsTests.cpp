@@ -111,6 +111,20 @@ TEST_F(GIDataRecordsTest, MissingOrDamagedInputsAllocateNothing)
     probes.Release();
 }
 
+TEST_F(GIDataRecordsTest, AFailedAllocationFailsTheBuffersAndLeaksNothing)
+{
+    for (int64_t failing = 0; failing < 5; ++failing)
+    {
+        RadiosityData data;
+        Fill(data, MakeGISystem(Geo::GeoGuid{7, 7}, 8, 8));
+        m_Allocator.FailAllocations(failing);
+        EXPECT_FALSE(data.AllocateBuffers()) << failing;
+        m_Allocator.FailAllocations(-1);
+        EXPECT_TRUE(data.AllocateBuffers()) << failing;
+        data.Release();
+    }
+}
+
 TEST(RefcountedData, TheLastReleaseDestroys)
 {
     int destroyed = 0;

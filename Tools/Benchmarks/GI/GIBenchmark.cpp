@@ -1,0 +1,208 @@
+// The GI front end's hot paths beside a plain anchor over the same data, from one run.
+// Each case runs as "Engine/<case>" and "Anchor/<case>"; after the console output the
+// ratio engine / anchor of the real time per iteration is printed for every case.
+//   Dilation: one dilation pass over a 1024 x 1024 albedo image with scattered covered
+//     texels, beside a plain 3x3 box filter over the same image.
+//   SortedKeys: 10k random keys into a GuidSortedVector, beside pushing them into a
+//     std::vector and sorting it once with std::sort.
+//   StreamReads: a 1 MiB file read as 4-byte fields through NuvroGeoStream, beside pread
+//     of 4096-byte blocks with the fields copied out.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/GI/Enlighten/GuidCollections.h"
+#include "Runtime/GI/Enlighten/NuvroGeoStream.h"
+#include "Runtime/GI/Enlighten/TexelDilation.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+namespace
+{
+constexpr int32_t kImageSide = 1024;
+constexpr size_t kKeyCount = 10000;
+constexpr size_t kFileSize = size_t(1) << 20;
+
+std::vector<uint8_t> MakeImage()
+{
+    std::vector<uint8_t> image(size_t(kImageSide) * kImageSide * 4, 0);
+    std::mt19937 random(12345);
+    for (size_t texel = 0; texel < size_t(kImageSide) * kImageSide; ++texel)
+    {
+        if (random() % 3 != 0)
+            continue;
+        for (int c = 0; c < 4; ++c)
+            image[texel * 4 + size_t(c)] = uint8_t(random() % 255 + 1);
+    }
+    return image;
+}
+
+void BM_DilationEngine(benchmark::State& state)
+{
+    std::vector<uint8_t> image = MakeImage();
+    std::vector<uint8_t> target(image.size(), 0);
+    for (auto _ : state)
+    {
+        uint8_t* source = image.data();
+        uint8_t* destination = target.data();
+        DilateTexels8(source, destination, kImageSide, kImageSide, kImageSide, nullptr);
+        benchmark::DoNotOptimize(source);
+    }
+}
+
+void BM_DilationAnchor(benchmark::State& state)
+{
+    std::vector<uint8_t> image = MakeImage();
+    std::vector<uint8_t> target(image.size(), 0);
+    for (auto _ : state)
+    {
+        for (int32_t y = 0; y < kImageSide; ++y)
+        {
+            for (int32_t x = 0; x < kImageSide; ++x)
+            {
+                unsigned sum[4] = {0, 0, 0, 0};
+                unsigned count = 0;
+                for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, kImageSide - 1); ++ny)
+                    for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, kImageSide - 1); ++nx, ++count)
+                        for (int c = 0; c < 4; ++c)
+                            sum[c] += image[(size_t(ny) * kImageSide + size_t(nx)) * 4 + size_t(c)];
+                for (int c = 0; c < 4; ++c)
+                    target[(size_t(y) * kImageSide + size_t(x)) * 4 + size_t(c)] = uint8_t(sum[c] / count);
+            }
+        }
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+
+std::vector<Geo::GeoGuid> MakeKeys()
+{
+    std::mt19937_64 random(777);
+    std::vector<Geo::GeoGuid> keys(kKeyCount);
+    for (Geo::GeoGuid& key : keys)
+        key = Geo::GeoGuid{random(), random()};
+    return keys;
+}
+
+void BM_SortedKeysEngine(benchmark::State& state)
+{
+    const std::vector<Geo::GeoGuid> keys = MakeKeys();
+    for (auto _ : state)
+    {
+        GuidSortedVector sorted;
+        for (const Geo::GeoGuid& key : keys)
+            sorted.Insert(key);
+        benchmark::DoNotOptimize(sorted.size());
+    }
+}
+
+void BM_SortedKeysAnchor(benchmark::State& state)
+{
+    const std::vector<Geo::GeoGuid> keys = MakeKeys();
+    for (auto _ : state)
+    {
+        std::vector<Geo::GeoGuid> sorted;
+        for (const Geo::GeoGuid& key : keys)
+            sorted.push_back(key);
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+
+std::string StreamFilePath()
+{
+    static const std::string path = [] {
+        std::string name = "/tmp/nuvro-gi-stream-benchmark-" + std::to_string(getpid());
+        std::vector<uint8_t> bytes(kFileSize);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i * 31);
+        FILE* file = std::fopen(name.c_str(), "wb");
+        if (file != nullptr)
+        {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        return name;
+    }();
+    return path;
+}
+
+void BM_StreamReadsEngine(benchmark::State& state)
+{
+    FileAccessor file;
+    if (!file.Open(StreamFilePath().c_str(), kFileOpenRead))
+    {
+        state.SkipWithError("cannot open the file");
+        return;
+    }
+    for (auto _ : state)
+    {
+        NuvroGeoStream stream(file);
+        uint32_t sum = 0;
+        uint32_t field = 0;
+        for (size_t i = 0; i < kFileSize / 4; ++i)
+        {
+            stream.Read(&field, 4, 1);
+            sum += field;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_StreamReadsAnchor(benchmark::State& state)
+{
+    int descriptor = open(StreamFilePath().c_str(), O_RDONLY);
+    if (descriptor < 0)
+    {
+        state.SkipWithError("cannot open the file");
+        return;
+    }
+    uint8_t block[4096];
+    for (auto _ : state)
+    {
+        uint32_t sum = 0;
+        for (size_t offset = 0; offset < kFileSize; offset += sizeof(block))
+        {
+            ssize_t read = pread(descriptor, block, sizeof(block), off_t(offset));
+            for (ssize_t at = 0; at + 4 <= read; at += 4)
+            {
+                uint32_t field;
+                std::memcpy(&field, block + at, 4);
+                sum += field;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    close(descriptor);
+}
+
+BENCHMARK(BM_DilationEngine)->Name("Engine/Dilation")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DilationAnchor)->Name("Anchor/Dilation")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedKeysEngine)->Name("Engine/SortedKeys")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedKeysAnchor)->Name("Anchor/SortedKeys")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamReadsEngine)->Name("Engine/StreamReads")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamReadsAnchor)->Name("Anchor/StreamReads")->Unit(benchmark::kMicrosecond);
+}
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().InitializeMainThread();
+    CreateGlobalFileSystem();
+    int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintSides("Engine", "Anchor");
+    });
+    std::remove(StreamFilePath().c_str());
+    DestroyGlobalFileSystem();
+    return result;
+}
