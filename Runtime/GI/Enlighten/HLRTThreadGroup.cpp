@@ -11,7 +11,6 @@ void* HLRTWorkerMain(void* userData)
 {
     HLRTWorkerSlot* slot = static_cast<HLRTWorkerSlot*>(userData);
     Thread* thread = slot->thread;
-    thread->SetPriority(kBelowNormalPriority);
     PrintConsole("  Thread -> id: %llx -> priority: %d \n",
                  static_cast<unsigned long long>(Thread::GetCurrentThreadID()), thread->GetPriority());
     while (!thread->IsQuitRequested())
@@ -82,6 +81,10 @@ void HLRTThreadGroup::StartThreads()
         slot->thread = m_Threads[i];
         slot->start.Reset();
         m_Threads[i]->SetName("EnlightenWorker");
+        // Below normal priority, given before the thread starts: Run applies it once the
+        // thread exists, and the thread object's bookkeeping in Run must not race with the
+        // worker changing its own priority.
+        m_Threads[i]->SetPriority(kBelowNormalPriority);
         m_Threads[i]->Run(&HLRTWorkerMain, slot, 0, -1);
     }
 }
