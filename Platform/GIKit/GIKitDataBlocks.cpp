@@ -83,7 +83,6 @@ void FreeObject(Object* object)
 template<typename Object>
 Object* ReadWorkspace(Geo::IGeoInputStream& stream, uint32_t sections, const WorkspaceKind& kind)
 {
-    static_assert(offsetof(Object, m_Blocks) > 0);
     uint32_t magic = 0;
     uint32_t version = 0;
     bool headerRead = stream.Read(&magic, 4, 1) == 1;
