@@ -62,6 +62,27 @@ bool FitsTexture(const InputWorkspace* workspace, const void* texels, int32_t wi
            GetNumberOfPointsInInputWorkspace(workspace) == int32_t(numPoints);
 }
 
+// A buffer of one value of valueSize bytes per input point, after its header; 0 when the
+// workspace does not hold its points.
+template<typename Buffer>
+uint32_t PointBufferSize(const InputWorkspace* workspace, size_t valueSize)
+{
+    int32_t points = GetNumberOfPointsInInputWorkspace(workspace);
+    return points < 0 ? 0 : uint32_t(sizeof(Buffer) + size_t(points) * valueSize);
+}
+
+template<typename Buffer>
+Buffer* CreatePointBuffer(const InputWorkspace* workspace, void* memory, size_t valueSize)
+{
+    uint32_t size = PointBufferSize<Buffer>(workspace, valueSize);
+    if (size == 0 || memory == nullptr)
+        return nullptr;
+    std::memset(memory, 0, size);
+    Buffer* buffer = static_cast<Buffer*>(memory);
+    buffer->m_NumPoints = uint32_t(GetNumberOfPointsInInputWorkspace(workspace));
+    return buffer;
+}
+
 // The texel of a half-size texture that covers an output texel.
 size_t TexelIndex(const InputPoint& point, int32_t width, int32_t height)
 {
@@ -108,36 +129,22 @@ bool GetTextureSize(const RadSystemCore* core, int32_t shift, int32_t& width, in
 
 uint32_t CalcAlbedoBufferSize(const InputWorkspace* workspace)
 {
-    int32_t points = GetNumberOfPointsInInputWorkspace(workspace);
-    return points < 0 ? 0 : uint32_t(sizeof(AlbedoBuffer) + size_t(points) * 4);
+    return PointBufferSize<AlbedoBuffer>(workspace, 4);
 }
 
 AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
 {
-    uint32_t size = CalcAlbedoBufferSize(workspace);
-    if (size == 0 || memory == nullptr)
-        return nullptr;
-    std::memset(memory, 0, size);
-    AlbedoBuffer* buffer = static_cast<AlbedoBuffer*>(memory);
-    buffer->m_NumPoints = uint32_t(GetNumberOfPointsInInputWorkspace(workspace));
-    return buffer;
+    return CreatePointBuffer<AlbedoBuffer>(workspace, memory, 4);
 }
 
 uint32_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
 {
-    int32_t points = GetNumberOfPointsInInputWorkspace(workspace);
-    return points < 0 ? 0 : uint32_t(sizeof(EmissiveBuffer) + size_t(points) * 16);
+    return PointBufferSize<EmissiveBuffer>(workspace, 16);
 }
 
 EmissiveBuffer* CreateEmissiveBuffer(const InputWorkspace* workspace, void* memory)
 {
-    uint32_t size = CalcEmissiveBufferSize(workspace);
-    if (size == 0 || memory == nullptr)
-        return nullptr;
-    std::memset(memory, 0, size);
-    EmissiveBuffer* buffer = static_cast<EmissiveBuffer*>(memory);
-    buffer->m_NumPoints = uint32_t(GetNumberOfPointsInInputWorkspace(workspace));
-    return buffer;
+    return CreatePointBuffer<EmissiveBuffer>(workspace, memory, 16);
 }
 
 uint32_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)

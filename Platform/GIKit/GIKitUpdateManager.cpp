@@ -288,6 +288,48 @@ void BaseUpdateManager::Stop()
     m_UpdateThread = nullptr;
 }
 
+template<typename Item>
+bool BaseUpdateManager::AddItem(std::vector<Geo::GeoGuid>& added, std::vector<Item*> BaseUpdateManager::*list, Item* item)
+{
+    if (std::find(added.begin(), added.end(), item->GetId()) != added.end())
+        return false;
+    added.push_back(item->GetId());
+    EnqueueCommand(Geo::GeoNew<FunctionCommand>("Command", [list, item](BaseUpdateManager& manager) {
+        item->m_Added = true;
+        OnAdded(*item);
+        (manager.*list).push_back(item);
+    }));
+    return true;
+}
+
+template<typename Item>
+bool BaseUpdateManager::RemoveItem(std::vector<Geo::GeoGuid>& added, std::vector<Item*> BaseUpdateManager::*list, const Geo::GeoGuid& id)
+{
+    auto found = std::find(added.begin(), added.end(), id);
+    if (found == added.end())
+        return false;
+    added.erase(found);
+    EnqueueCommand(Geo::GeoNew<FunctionCommand>("Command", [list, id](BaseUpdateManager& manager) {
+        std::vector<Item*>& items = manager.*list;
+        auto it = std::find_if(items.begin(), items.end(), [&](Item* item) { return item->GetId() == id; });
+        if (it != items.end())
+        {
+            (*it)->m_Added = false;
+            items.erase(it);
+        }
+    }));
+    return true;
+}
+
+void BaseUpdateManager::OnAdded(BaseSystem& system)
+{
+    system.m_Dirty.store(true, std::memory_order_release);
+}
+
+void BaseUpdateManager::OnAdded(ProbeSet& /*probeSet*/)
+{
+}
+
 BaseSystem* BaseUpdateManager::AllocateSystem(const InputWorkspace* workspace, const void* visibility)
 {
     if (GetNumberOfPointsInInputWorkspace(workspace) < 0)
@@ -297,33 +339,14 @@ BaseSystem* BaseUpdateManager::AllocateSystem(const InputWorkspace* workspace, c
 
 bool BaseUpdateManager::AddSystem(BaseSystem* system)
 {
-    if (system == nullptr || system->m_SolutionSpace == nullptr || HasSystem(system->GetId()))
+    if (system == nullptr || system->m_SolutionSpace == nullptr)
         return false;
-    m_AddedSystems.push_back(system->GetId());
-    EnqueueCommand(Geo::GeoNew<FunctionCommand>("Command", [system](BaseUpdateManager& manager) {
-        system->m_Added = true;
-        system->m_Dirty.store(true, std::memory_order_release);
-        manager.m_Systems.push_back(system);
-    }));
-    return true;
+    return AddItem(m_AddedSystems, &BaseUpdateManager::m_Systems, system);
 }
 
 bool BaseUpdateManager::RemoveSystem(const Geo::GeoGuid& id)
 {
-    auto found = std::find(m_AddedSystems.begin(), m_AddedSystems.end(), id);
-    if (found == m_AddedSystems.end())
-        return false;
-    m_AddedSystems.erase(found);
-    EnqueueCommand(Geo::GeoNew<FunctionCommand>("Command", [id](BaseUpdateManager& manager) {
-        auto& systems = manager.m_Systems;
-        auto it = std::find_if(systems.begin(), systems.end(), [&](BaseSystem* s) { return s->GetId() == id; });
-        if (it != systems.end())
-        {
-            (*it)->m_Added = false;
-            systems.erase(it);
-        }
-    }));
-    return true;
+    return RemoveItem(m_AddedSystems, &BaseUpdateManager::m_Systems, id);
 }
 
 bool BaseUpdateManager::HasSystem(const Geo::GeoGuid& id) const
@@ -377,32 +400,12 @@ ProbeSet* BaseUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, const
 
 bool BaseUpdateManager::AddProbeSet(ProbeSet* probeSet)
 {
-    if (probeSet == nullptr || HasProbeSet(probeSet->GetId()))
-        return false;
-    m_AddedProbeSets.push_back(probeSet->GetId());
-    EnqueueCommand(Geo::GeoNew<FunctionCommand>("Command", [probeSet](BaseUpdateManager& manager) {
-        probeSet->m_Added = true;
-        manager.m_ProbeSets.push_back(probeSet);
-    }));
-    return true;
+    return probeSet != nullptr && AddItem(m_AddedProbeSets, &BaseUpdateManager::m_ProbeSets, probeSet);
 }
 
 bool BaseUpdateManager::RemoveProbeSet(const Geo::GeoGuid& id)
 {
-    auto found = std::find(m_AddedProbeSets.begin(), m_AddedProbeSets.end(), id);
-    if (found == m_AddedProbeSets.end())
-        return false;
-    m_AddedProbeSets.erase(found);
-    EnqueueCommand(Geo::GeoNew<FunctionCommand>("Command", [id](BaseUpdateManager& manager) {
-        auto& sets = manager.m_ProbeSets;
-        auto it = std::find_if(sets.begin(), sets.end(), [&](ProbeSet* p) { return p->GetId() == id; });
-        if (it != sets.end())
-        {
-            (*it)->m_Added = false;
-            sets.erase(it);
-        }
-    }));
-    return true;
+    return RemoveItem(m_AddedProbeSets, &BaseUpdateManager::m_ProbeSets, id);
 }
 
 bool BaseUpdateManager::HasProbeSet(const Geo::GeoGuid& id) const

@@ -317,6 +317,15 @@ private:
     void Solve(BaseSystem& system);
     void InterpolateProbes(ProbeSet& probeSet);
     void MarkAllDirty();
+    // The caller's list of added GUIDs and the update thread's list of items, for systems
+    // and probe sets alike; the item joins or leaves its list in queue order.
+    template<typename Item>
+    bool AddItem(std::vector<Geo::GeoGuid>& added, std::vector<Item*> BaseUpdateManager::*list, Item* item);
+    template<typename Item>
+    bool RemoveItem(std::vector<Geo::GeoGuid>& added, std::vector<Item*> BaseUpdateManager::*list, const Geo::GeoGuid& id);
+    // A newly added system is solved at the next step; probe sets are solved every step.
+    static void OnAdded(BaseSystem& system);
+    static void OnAdded(ProbeSet& probeSet);
     BaseSystem* FindAdded(const Geo::GeoGuid& id);
     const float* EnvironmentColour(const Geo::GeoGuid& id) const;
 

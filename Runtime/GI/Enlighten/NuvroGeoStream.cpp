@@ -46,23 +46,29 @@ size_t NuvroGeoStream::Read(void* destination, size_t elementSize, size_t count)
 
     m_End = true;
     uint8_t* target = static_cast<uint8_t*>(destination);
+    return TransferDirect(length, [&](uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Read(m_Position, chunk, target + done, moved); }) ? count : 0;
+}
+
+template<typename Transfer>
+bool NuvroGeoStream::TransferDirect(uint64_t length, Transfer transfer)
+{
     for (uint64_t done = 0; done < length;)
     {
         uint64_t chunk = std::min(length - done, kMaxChunk);
-        uint64_t read = 0;
-        m_File->Read(m_Position, chunk, target + done, &read);
-        // A chunk that delivers nothing ends the read, whatever the file answered: the
-        // file ends before the range does.
-        if (read == 0)
+        uint64_t moved = 0;
+        transfer(done, chunk, &moved);
+        // A chunk that moves nothing ends the transfer, whatever the file answered: it
+        // would never finish otherwise.
+        if (moved == 0)
         {
             m_Ok = false;
-            return 0;
+            return false;
         }
-        read = std::min(read, chunk);
-        done += read;
-        m_Position += read;
+        moved = std::min(moved, chunk);
+        done += moved;
+        m_Position += moved;
     }
-    return count;
+    return true;
 }
 
 bool NuvroGeoStream::Seek(uint64_t position)
@@ -84,20 +90,8 @@ size_t NuvroGeoStream::Write(const void* source, size_t elementSize, size_t coun
         return 0;
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
     uint64_t start = m_Position;
-    for (uint64_t done = 0; done < length;)
-    {
-        uint64_t chunk = std::min(length - done, kMaxChunk);
-        uint64_t written = 0;
-        m_File->Write(m_Position, chunk, bytes + done, &written);
-        if (written == 0)
-        {
-            m_Ok = false;
-            return 0;
-        }
-        written = std::min(written, chunk);
-        done += written;
-        m_Position += written;
-    }
+    if (!TransferDirect(length, [&](uint64_t done, uint64_t chunk, uint64_t* moved) { m_File->Write(m_Position, chunk, bytes + done, moved); }))
+        return 0;
     // Keep the held block the same as the file where the write overlapped it.
     uint64_t from = std::max(start, m_BufferStart);
     uint64_t to = std::min(start + length, m_BufferStart + m_BufferLength);

@@ -31,6 +31,10 @@ public:
 
 private:
     bool IsBuffered(uint64_t position, uint64_t length) const;
+    // Moves length bytes at the position in chunks of at most kMaxChunk, advancing the
+    // position by what each moved; false (and not ok) when a chunk moves nothing.
+    template<typename Transfer>
+    bool TransferDirect(uint64_t length, Transfer transfer);
 
     FileAccessor* m_File;
     bool m_Ok = true;
