@@ -18,6 +18,15 @@ enum GfxDrawCounter : int
     kGfxStatRenderTargetChanges = 5,
 };
 
+// Extra counters: buffer uploads of vertex and index data, counted and summed.
+enum GfxUploadCounter : int
+{
+    kGfxStatVertexBufferUploads = 0,
+    kGfxStatVertexBufferUploadBytes = 1,
+    kGfxStatIndexBufferUploads = 2,
+    kGfxStatIndexBufferUploadBytes = 3,
+};
+
 class GfxFrameStats
 {
 public:

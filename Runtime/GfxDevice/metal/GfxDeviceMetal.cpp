@@ -1,0 +1,646 @@
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+
+#include <chrono>
+#include <new>
+
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+GfxDeviceMetal* s_MetalDevice = nullptr;
+
+const char* const kMetalClassNames[kMetalClassCount] = {
+    "MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor", "MTLComputePipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor", "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor", "MTLRenderPassStencilAttachmentDescriptor",
+    "MTLSamplerDescriptor", "MTLVertexDescriptor", "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor",
+    "MTLCompileOptions", "MTLStageInputOutputDescriptor", "MTLHeapDescriptor", "MTLBufferLayoutDescriptor", "MTLAttributeDescriptor"};
+MTLClass* s_MetalClasses[kMetalClassCount] = {};
+
+std::function<MetalShell()>& InstalledShell()
+{
+    static std::function<MetalShell()> shell;
+    return shell;
+}
+
+GfxDevice* CreateInstalledMetalDevice()
+{
+    return InstalledShell() ? CreateGfxDeviceMetal(InstalledShell()()) : nullptr;
+}
+
+// Ticks of 100 ns since 1970, as frame timings are kept.
+uint64_t NowTicks()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count() / 100);
+}
+
+BufferMetal* AsMetal(GfxBuffer* buffer)
+{
+    return static_cast<BufferMetal*>(buffer);
+}
+
+// Uploads of vertex (target bit 0) and index (bit 1) data, counted and summed per frame.
+void AddUploadStats(GfxFrameStats& stats, const GfxBuffer& buffer, size_t bytes)
+{
+    if ((buffer.GetTarget() & kGfxBufferTargetVertex) != 0)
+    {
+        ++stats.ExtraCounter(kGfxStatVertexBufferUploads);
+        stats.ExtraCounter(kGfxStatVertexBufferUploadBytes) += uint32_t(bytes);
+    }
+    if ((buffer.GetTarget() & kGfxBufferTargetIndex) != 0)
+    {
+        ++stats.ExtraCounter(kGfxStatIndexBufferUploads);
+        stats.ExtraCounter(kGfxStatIndexBufferUploadBytes) += uint32_t(bytes);
+    }
+}
+}
+
+void LoadMetalClasses()
+{
+    MetalFrameworkBundle& bundle = MetalFrameworkBundle::Get();
+    for (int i = 0; i < kMetalClassCount; ++i)
+        s_MetalClasses[i] = bundle.classNamed(kMetalClassNames[i]);
+}
+
+MTLClass* GetMetalClass(MetalClassIndex index)
+{
+    return s_MetalClasses[index];
+}
+
+const char* GetMetalClassName(MetalClassIndex index)
+{
+    return kMetalClassNames[index];
+}
+
+MetalRenderStateCaches::~MetalRenderStateCaches()
+{
+    blend.ClearAndFreeValues([](DeviceBlendState* state) { NuvroDelete(state, kMemGfxDevice); });
+    depth.ClearAndFreeValues([](DeviceDepthState* state) { NuvroDelete(state, kMemGfxDevice); });
+    stencil.ClearAndFreeValues([](DeviceStencilState* state) { NuvroDelete(state, kMemGfxDevice); });
+    raster.ClearAndFreeValues([](DeviceRasterState* state) { NuvroDelete(state, kMemGfxDevice); });
+}
+
+// --- GfxDeviceMetalBase ----------------------------------------------------------------
+
+GfxDeviceMetalBase::GfxDeviceMetalBase(const MetalShell& shell, const MetalCaps& caps)
+    : GfxThreadableDevice(kMemGfxDevice), m_Shell(shell), m_Caps(caps)
+{
+    m_FrameTiming = std::make_shared<FrameTimingManagerMetal>(&NowTicks, m_Shell.mainDisplayRefreshRate);
+    std::shared_ptr<FrameTimingManagerMetal> timing = m_FrameTiming;
+    const bool timingEnabled = m_Shell.enableFrameTimingStats;
+
+    MetalCommandEnvironment environment;
+    environment.queues = m_Shell.queues;
+    environment.invalidateDeviceState = [this] { InvalidateState(); };
+    environment.frameTimingEnabled = [timingEnabled] { return timingEnabled; };
+    environment.addGpuTime = [timing](double seconds) { timing->AddGpuTime(seconds); };
+    environment.backBufferTexture = [this]() -> MTLTextureRef {
+        return m_BackBufferColor != nullptr ? static_cast<RenderSurfaceMetal*>(m_BackBufferColor)->texture : nullptr;
+    };
+    environment.deferredStoreActions = m_Caps.hasDeferredStoreActions;
+    environment.memorylessTargets = m_Caps.hasMemorylessRenderTargets;
+    m_Commands = std::make_unique<MetalCommandState>(std::move(environment), &m_ConstantBuffers);
+    m_Textures = std::make_unique<MetalTextureState>(*m_Shell.device, m_Caps);
+    m_Commands->SetEndOfPassHook(&MetalTextureState::FlushPendingCopiesHook, m_Textures.get());
+    m_StateCaches = std::make_unique<MetalRenderStateCaches>();
+
+    m_Renderer = kGfxRendererMetal;
+    m_MaxBufferedFrames = GfxDeviceMetal::kBufferedFrames;
+    m_StateChanged = true;
+    m_GlobalDepthBias = m_GlobalSlopeDepthBias = 0.0f;
+    m_UserFlipWinding = false;
+    InvalidateState();
+    ResetFrameStats();
+    // The device's frame timing is the Metal one; the base's default goes.
+    NuvroDelete(m_FrameTimingManager, m_MemoryLabel);
+    m_FrameTimingManager = m_FrameTiming.get();
+}
+
+GfxDeviceMetalBase::~GfxDeviceMetalBase()
+{
+    m_FrameTimingManager = nullptr;
+    m_Commands->SetEndOfPassHook(nullptr, nullptr);
+    m_Textures->ResetStages(0, 2);
+}
+
+void GfxDeviceMetalBase::InvalidateState()
+{
+    GfxThreadableDevice::InvalidateState();
+    m_RasterStateDirty = true;
+    m_DepthStencilStateDirty = true;
+}
+
+void GfxDeviceMetalBase::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)
+{
+    for (int i = 0; i < count; ++i)
+        m_Textures->SetTexture(shaderStage, bindings[i].bindPoint, bindings[i].samplerBindPoint, -1, bindings[i].texture);
+    if (const std::shared_ptr<MTLRenderCommandEncoder>& encoder = m_Commands->GetRenderEncoder())
+    {
+        if (shaderStage == kMetalStageVertex || shaderStage == kMetalStageFragment)
+            m_Textures->ApplyStage(shaderStage, shaderStage, encoder.get(), nullptr, false);
+    }
+}
+
+void GfxDeviceMetalBase::SetTextureParams(TextureID texture, TextureDimension, const GfxTextureSamplerSettings& settings)
+{
+    m_Textures->SetSamplerParams(texture, settings);
+}
+
+// Buffers are created only by the device itself.
+GfxBuffer* GfxDeviceMetalBase::CreateBuffer(const GfxBufferDesc&)
+{
+    ErrorString("Can't allocate buffers from graphics jobs");
+    return nullptr;
+}
+
+void GfxDeviceMetalBase::InitializeBuffer(GfxBuffer*, const void*, uint32_t)
+{
+    ErrorString("Can't initialize buffers from graphics jobs");
+}
+
+void GfxDeviceMetalBase::DeleteBuffer(GfxBuffer*)
+{
+    ErrorString("Can't delete buffers from graphics jobs");
+}
+
+void GfxDeviceMetalBase::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
+{
+    if (buffer != nullptr)
+        AsMetal(buffer)->Update(data);
+}
+
+void* GfxDeviceMetalBase::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    return buffer != nullptr ? AsMetal(buffer)->BeginWrite(offset, size) : nullptr;
+}
+
+void GfxDeviceMetalBase::EndBufferWrite(GfxBuffer* buffer, size_t)
+{
+    if (buffer != nullptr)
+        AsMetal(buffer)->EndWrite();
+}
+
+VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    GfxDeviceMetal* device = GetMetalDevice();
+    return device != nullptr ? device->GetVertexDeclaration(channels) : nullptr;
+}
+
+void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    m_Targets = setup;
+}
+
+void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    EndRenderPass(true);
+    GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
+RenderSurfaceHandle GfxDeviceMetalBase::GetActiveRenderColorSurface(int index) const
+{
+    return index >= 0 && index < m_Targets.colorCount ? RenderSurfaceHandle(m_Targets.color[index]) : RenderSurfaceHandle();
+}
+
+RenderSurfaceHandle GfxDeviceMetalBase::GetActiveRenderDepthSurface() const
+{
+    return RenderSurfaceHandle(m_Targets.depth);
+}
+
+void GfxDeviceMetalBase::BindBackBuffer()
+{
+    if (m_BackBufferColor == nullptr)
+        return;
+    RenderTargetSetup setup;
+    setup.color[0] = m_BackBufferColor;
+    setup.depth = m_BackBufferDepth;
+    setup.colorCount = 1;
+    setup.mipLevel = 0;
+    setup.cubemapFace = -1;
+    setup.depthSlice = 0;
+    SetRenderTargets(setup);
+}
+
+void GfxDeviceMetalBase::EndRenderPass(bool keepTargets)
+{
+    if (m_Commands->IsRenderEncoderOpen())
+        m_Commands->EndRenderEncoder();
+    if (!keepTargets)
+        BindBackBuffer();
+}
+
+void GfxDeviceMetalBase::SplitCommandBuffer()
+{
+    m_Commands->SplitCommandBuffer(m_Caps.commandBufferSplitting);
+}
+
+void GfxDeviceMetalBase::BeginFrame()
+{
+    m_InsideFrame = true;
+    m_StateChanged = true;
+    if (IsFrameTimingEnabled())
+        m_FrameTiming->RecordFrameStart();
+}
+
+void GfxDeviceMetalBase::EndFrame()
+{
+    m_InsideFrame = false;
+    m_StateChanged = true;
+    if (IsFrameTimingEnabled())
+        m_FrameTiming->RecordFrameEnd();
+}
+
+void GfxDeviceMetalBase::PresentFrame()
+{
+    EndRenderPass(false);
+    m_FrameTiming->RotateAtPresent();
+    m_Commands->Commit(kMetalWaitNone);
+}
+
+void GfxDeviceMetalBase::Flush()
+{
+    EndRenderPass(true);
+    m_Commands->Commit(kMetalWaitNone);
+}
+
+void GfxDeviceMetalBase::Finish()
+{
+    Flush();
+    m_Commands->EnsureCommandBuffer();
+}
+
+// --- Textures ---------------------------------------------------------------------------
+
+void GfxDeviceMetalBase::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension)
+{
+    // Native code hands in an MTLTexture it keeps alive; the record shares it.
+    MTLTexture* native = reinterpret_cast<MTLTexture*>(nativeTexture);
+    if (native == nullptr)
+        return;
+    m_Textures->RegisterTexture(texture, native->shared_from_this());
+}
+
+void GfxDeviceMetalBase::UnregisterNativeTexture(TextureID texture)
+{
+    m_Textures->DeleteTexture(texture);
+}
+
+void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format)
+{
+    const TextureFormat textureFormat = GetTextureFormatFromGraphicsFormat(format);
+    // Only the first level is updated by rectangle; the rows must all be there.
+    if (mipLevel != 0 || width <= 0 || height <= 0 || dataSize < GetBytesForTextureFormatRow(width, textureFormat) * size_t(height))
+        return;
+    m_Textures->UpdateTextureRegion(texture, data, x, y, width, height, textureFormat);
+}
+
+void GfxDeviceMetalBase::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t)
+{
+    if (width == 0 || height == 0)
+        return;
+    m_Textures->UploadTexture(texture, kTexDim2D, GetTextureFormatFromGraphicsFormat(format), data, dataSize, 0, width, height, 1, mipCount, IsSRGBFormat(format));
+}
+
+void GfxDeviceMetalBase::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t)
+{
+    m_Textures->UploadTexture(texture, kTexDimCUBE, GetTextureFormatFromGraphicsFormat(format), data, faceDataSize * 6, faceDataSize, size, size, 1, mipCount, IsSRGBFormat(format));
+}
+
+void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t)
+{
+    m_Textures->UploadTexture(texture, kTexDim3D, GetTextureFormatFromGraphicsFormat(format), data, dataSize, 0, width, height, depth, mipCount, false);
+}
+
+void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t)
+{
+    m_Textures->UploadTexture(texture, kTexDim2DArray, GetTextureFormatFromGraphicsFormat(format), data, elementSize * size_t(depth > 0 ? depth : 0), elementSize, width, height, depth,
+        mipCount, IsSRGBFormat(format));
+}
+
+void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount, uint32_t)
+{
+    m_Textures->UploadTexture(texture, kTexDimCubeArray, GetTextureFormatFromGraphicsFormat(format), data, elementSize * size_t(cubeCount > 0 ? cubeCount : 0) * 6, elementSize, size,
+        size, cubeCount, mipCount, IsSRGBFormat(format));
+}
+
+void GfxDeviceMetalBase::DeleteTexture(TextureID texture)
+{
+    m_Textures->DeleteTexture(texture);
+}
+
+void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID texture)
+{
+    return m_Textures->GetNativeTexturePointer(texture).get();
+}
+
+// --- Render surfaces ----------------------------------------------------------------------
+
+size_t GfxDeviceMetalBase::GetRenderSurfaceRecordSize(bool) const
+{
+    return sizeof(RenderSurfaceMetal);
+}
+
+RenderSurfaceBase* GfxDeviceMetalBase::AllocRenderSurface(bool colorSurface)
+{
+    void* memory = AllocateLabeled(sizeof(RenderSurfaceMetal), kMemGfxDevice, alignof(RenderSurfaceMetal) > 16 ? alignof(RenderSurfaceMetal) : 16, __FILE__, __LINE__);
+    RenderSurfaceMetal* surface = new (memory) RenderSurfaceMetal();
+    surface->samples = 1;
+    surface->colorSurface = colorSurface;
+    return surface;
+}
+
+void GfxDeviceMetalBase::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    DestroyMetalSurfaceTextures(*m_Textures, *metal);
+    metal->~RenderSurfaceMetal();
+    FreeLabeled(metal, kMemGfxDevice);
+}
+
+void GfxDeviceMetalBase::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    // Every record of this device is a Metal record (AllocRenderSurface).
+    *static_cast<RenderSurfaceMetal*>(destination) = *static_cast<const RenderSurfaceMetal*>(source);
+}
+
+bool GfxDeviceMetalBase::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
+{
+    MetalSurfaceContext context{*m_Shell.device, m_Caps, *m_Textures, GetGraphicsCaps().hasDynamicResolution};
+    RenderSurfaceMetal& metal = *static_cast<RenderSurfaceMetal*>(surface);
+    if (IsSRGBFormat(format))
+        metal.flags |= kMetalSurfaceSRGB;
+    return CreateMetalColorSurface(context, metal, GetRenderTextureFormatFromGraphicsFormat(format));
+}
+
+bool GfxDeviceMetalBase::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+{
+    MetalSurfaceContext context{*m_Shell.device, m_Caps, *m_Textures, GetGraphicsCaps().hasDynamicResolution};
+    return CreateMetalDepthSurface(context, *static_cast<RenderSurfaceMetal*>(surface), format);
+}
+
+void GfxDeviceMetalBase::ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale)
+{
+    MetalSurfaceContext context{*m_Shell.device, m_Caps, *m_Textures, GetGraphicsCaps().hasDynamicResolution};
+    ScaleMetalSurface(context, *static_cast<RenderSurfaceMetal*>(surface), widthScale, heightScale);
+}
+
+void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        DestroyMetalSurfaceTextures(*m_Textures, *static_cast<RenderSurfaceMetal*>(surface));
+}
+
+// --- GfxDeviceMetal ------------------------------------------------------------------------
+
+GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
+    : GfxDeviceMetalBase(shell, caps), m_FramePermits(std::make_shared<CountingSemaphore>(kBufferedFrames, kBufferedFrames))
+{
+    s_MetalDevice = this;
+    m_BufferContext.device = m_Shell.device.get();
+    m_BufferContext.commandState = m_Commands.get();
+    m_BufferContext.endRenderPass = [this] { EndRenderPass(true); };
+
+    m_BackBufferColorRecord = static_cast<RenderSurfaceMetal*>(AllocRenderSurface(true));
+    m_BackBufferDepthRecord = static_cast<RenderSurfaceMetal*>(AllocRenderSurface(false));
+    for (RenderSurfaceMetal* record : {m_BackBufferColorRecord, m_BackBufferDepthRecord})
+    {
+        record->backBuffer = true;
+        record->dim = kTexDim2D;
+        record->samples = 1;
+    }
+    m_BackBufferColor = m_BackBufferColorRecord;
+    m_BackBufferDepth = m_BackBufferDepthRecord;
+
+    m_GeneralScratch = std::make_unique<MetalScratchBuffer>(*m_Shell.device, 0, 0x400000, 16, 4, &m_RetiredBlocks, m_Caps.hasHeaps);
+    m_ConstantBuffers.SetScratchBuffer(m_GeneralScratch.get());
+    m_ConstantBuffers.Reset();
+    m_TessellationScratch = std::make_unique<MetalScratchBuffer>(*m_Shell.device, 5, 0x400000, 1, 4, &m_RetiredBlocks, m_Caps.hasHeaps);
+    m_TessellationScratch->SetHeapSize(0x4000000);
+    m_VertexDeclarations = std::make_unique<VertexDeclarationCacheMetal>();
+}
+
+GfxDeviceMetal::~GfxDeviceMetal()
+{
+    m_Commands->Commit(kMetalWaitNone);
+    m_VertexDeclarations.reset();
+    m_TessellationScratch.reset();
+    m_GeneralScratch.reset();
+    m_ConstantBuffers.SetScratchBuffer(nullptr);
+    m_RetiredBlocks.Trim(true);
+    if (s_MetalDevice == this)
+        s_MetalDevice = nullptr;
+    // The back-buffer records hold textures: release them here, not in the base.
+    DeallocRenderSurface(m_BackBufferColor);
+    DeallocRenderSurface(m_BackBufferDepth);
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
+}
+
+GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
+{
+    return NuvroNew<BufferMetal>(kMemGfxDevice, desc, m_BufferContext);
+}
+
+void GfxDeviceMetal::InitializeBuffer(GfxBuffer* gfxBuffer, const void* data, uint32_t)
+{
+    if (gfxBuffer == nullptr)
+        return;
+    BufferMetal* buffer = AsMetal(gfxBuffer);
+    buffer->Initialize(data, false);
+    if (data != nullptr)
+        AddUploadStats(m_FrameStats, *buffer, buffer->GetBufferSize());
+    LinkBuffer(buffer);
+}
+
+void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (buffer == nullptr)
+        return;
+    GfxDeviceMetalBase::UpdateBuffer(buffer, data, flags);
+    if (data != nullptr)
+        AddUploadStats(m_FrameStats, *buffer, buffer->GetBufferSize());
+}
+
+void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    return GfxDeviceMetalBase::BeginBufferWrite(buffer, offset, size);
+}
+
+void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (buffer == nullptr)
+        return;
+    GfxDeviceMetalBase::EndBufferWrite(buffer, bytesWritten);
+    AddUploadStats(m_FrameStats, *buffer, bytesWritten);
+}
+
+void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnlinkBuffer(buffer);
+    NuvroDelete(AsMetal(buffer), kMemGfxDevice);
+}
+
+void GfxDeviceMetal::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+    if (buffer != nullptr)
+        AsMetal(buffer)->SetComputeData(data, offset, size);
+}
+
+void GfxDeviceMetal::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset)
+{
+    if (buffer != nullptr)
+        AsMetal(buffer)->GetComputeData(destination, size, offset);
+}
+
+void GfxDeviceMetal::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value)
+{
+    if (buffer != nullptr)
+        AsMetal(buffer)->SetCounterValue(value);
+}
+
+void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (buffer != nullptr)
+        AsMetal(buffer)->SetName(name);
+}
+
+VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return m_VertexDeclarations->GetVertexDeclaration(channels);
+}
+
+BufferMetal* GfxDeviceMetal::CreateDynamicVertexBuffer(size_t size, std::unique_ptr<MetalDynamicVBOScratchMemory>& memory)
+{
+    memory = std::make_unique<MetalDynamicVBOScratchMemory>(*m_GeneralScratch);
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = kGfxBufferUsageDynamic;
+    BufferMetal* buffer = NuvroNew<BufferMetal>(kMemGfxDevice, desc, m_BufferContext);
+    buffer->Initialize(nullptr, true);
+    return buffer;
+}
+
+void GfxDeviceMetal::BeginFrame()
+{
+    GfxDeviceMetalBase::BeginFrame();
+}
+
+void GfxDeviceMetal::EndFrame()
+{
+    GfxDeviceMetalBase::EndFrame();
+}
+
+void GfxDeviceMetal::SetFrameTimingData(const void* data)
+{
+    m_FrameTiming->SetFrameData(data);
+}
+
+void GfxDeviceMetal::StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GetMetalFrameCounters().frame.fetch_add(1, std::memory_order_seq_cst);
+    m_Commands->EnsureCommandBuffer();
+    SetBackBufferColorDepthSurface(color, depth);
+    for (RenderSurfaceBase* record : {m_BackBufferColor, m_BackBufferDepth})
+    {
+        record->loadAction = kGfxRTLoadActionClear;
+        // A discarded back buffer of the last frame is kept again in this one.
+        if (m_Caps.hasDepthResolve && record->storeAction == kGfxRTStoreActionDontCare)
+            record->storeAction = kGfxRTStoreActionStore;
+    }
+    BindBackBuffer();
+}
+
+void GfxDeviceMetal::EndFrameSubmit()
+{
+    m_FramePermits->Wait();
+    if (const MTLCommandBufferRef& frame = m_Commands->GetFrameCommandBuffer())
+    {
+        const int32_t submitted = GetMetalCurrentFrame();
+        std::shared_ptr<CountingSemaphore> permits = m_FramePermits;
+        frame->addCompletedHandler([submitted, permits](MTLCommandBuffer&) {
+            GetMetalFrameCounters().lastCompleted.store(submitted, std::memory_order_release);
+            permits->Signal();
+        });
+    }
+    else
+    {
+        m_FramePermits->Signal();
+    }
+    ResetPerFrameScratch();
+    m_Commands->Commit(kMetalWaitNone);
+}
+
+void GfxDeviceMetal::ResetPerFrameScratch()
+{
+    m_GeneralScratch->BeginFrame();
+    m_TessellationScratch->BeginFrame();
+    m_RetiredBlocks.Trim(false);
+    m_ConstantBuffers.StartNewChunk();
+}
+
+void GfxDeviceMetal::SubmitFrame()
+{
+    EndRenderPass(false);
+    EndFrameSubmit();
+}
+
+void GfxDeviceMetal::PresentFrame()
+{
+    EndRenderPass(false);
+    m_FrameTiming->RotateAtPresent();
+    if (m_Shell.callbackPresent)
+        m_Shell.callbackPresent(m_FrameStats);
+    EndFrameSubmit();
+    if (m_Shell.endFrameRendering)
+        m_Shell.endFrameRendering();
+    if (m_Shell.startFrameRendering)
+        m_Shell.startFrameRendering();
+    StartFrame(m_Shell.displayColorSurface ? m_Shell.displayColorSurface() : nullptr, m_Shell.displayDepthSurface ? m_Shell.displayDepthSurface() : nullptr);
+}
+
+MTLCommandBufferRef GfxDeviceMetal::GetCurrentCommandBuffer()
+{
+    const MTLCommandBufferRef& frame = m_Commands->GetFrameCommandBuffer();
+    if (frame != nullptr)
+        MetalAutoreleasePool::Autorelease(frame);
+    return frame;
+}
+
+GfxDeviceMetal* GetMetalDevice()
+{
+    return s_MetalDevice;
+}
+
+GfxDevice* CreateGfxDeviceMetal(const MetalShell& shell)
+{
+    LoadMetalClasses();
+    if (shell.initRendering)
+        shell.initRendering();
+    if (shell.device == nullptr)
+        return nullptr;
+    if (shell.installHeapDescriptorShim)
+        shell.installHeapDescriptorShim();
+    MetalCaps caps;
+    InitMetalCaps(*shell.device, shell.capsInputs, GetGraphicsCaps(), caps);
+    // The device layer destroys devices with delete.
+    return new GfxDeviceMetal(shell, caps);
+}
+
+void InstallGfxDeviceMetal(std::function<MetalShell()> shell)
+{
+    InstalledShell() = std::move(shell);
+    GetGfxDeviceServices().createMetalDevice = &CreateInstalledMetalDevice;
+}

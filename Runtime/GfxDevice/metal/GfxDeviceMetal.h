@@ -1,0 +1,309 @@
+#pragma once
+// The graphics device on Metal. GfxDeviceMetalBase holds what every Metal device shares
+// (the command state with its command buffers and encoders, the texture state and its
+// bindings, the render state caches and the dynamic state) and refuses buffer creation,
+// which only the device itself may do; GfxDeviceMetal adds the buffers, the scratch
+// memory, the vertex declarations, the frame permits and frame timing, and the frame:
+// StartFrame opens the frame, passes open encoders lazily, and EndFrameSubmit waits for
+// one of the four frame permits and commits the frame command buffer, whose completion
+// handler records the frame as completed and returns the permit.
+//
+// The device borrows the Metal device, the command queues and the display surfaces from
+// the app shell (MetalShell). Render thread only, except the completion handlers, which
+// run on Metal's completion threads.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "Platform/Metal/Metal.h"
+#include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBufferManager.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalTextureState.h"
+
+class FrameTimingManagerMetal;
+class VertexDeclarationCacheMetal;
+struct RenderSurfaceMetal;
+
+// What the device borrows from the app shell.
+struct MetalShell
+{
+    MTLDeviceRef device;
+    // Asked once before the device is made.
+    std::function<void()> initRendering;
+    // Adds no-op setStorageMode: and setSize: to a heap descriptor class that lacks them.
+    std::function<void()> installHeapDescriptorShim;
+    MetalCommandQueues queues;
+    // The main display's colour and depth surfaces.
+    std::function<RenderSurfaceBase*()> displayColorSurface;
+    std::function<RenderSurfaceBase*()> displayDepthSurface;
+    // The frame's statistics, handed over before the frame is presented.
+    std::function<void(const GfxFrameStats& stats)> callbackPresent;
+    // The display presents the drawable with a command buffer of its own (the device
+    // holds none at that point), then starts the next frame's rendering.
+    std::function<void()> endFrameRendering;
+    std::function<void()> startFrameRendering;
+    // 60 when the shell has no display.
+    std::function<float()> mainDisplayRefreshRate;
+    MetalCapsInputs capsInputs;
+    // The player setting that gathers frame timings and GPU times.
+    bool enableFrameTimingStats = false;
+};
+
+// The Metal descriptor classes, looked up by name in the Metal framework at creation;
+// null for a class the system lacks.
+enum MetalClassIndex
+{
+    kMTLDepthStencilDescriptor,
+    kMTLStencilDescriptor,
+    kMTLRenderPipelineDescriptor,
+    kMTLComputePipelineDescriptor,
+    kMTLRenderPipelineColorAttachmentDescriptor,
+    kMTLRenderPassDescriptor,
+    kMTLRenderPassAttachmentDescriptor,
+    kMTLRenderPassColorAttachmentDescriptor,
+    kMTLRenderPassDepthAttachmentDescriptor,
+    kMTLRenderPassStencilAttachmentDescriptor,
+    kMTLSamplerDescriptor,
+    kMTLVertexDescriptor,
+    kMTLVertexAttributeDescriptor,
+    kMTLVertexBufferLayoutDescriptor,
+    kMTLTextureDescriptor,
+    kMTLCompileOptions,
+    kMTLStageInputOutputDescriptor,
+    kMTLHeapDescriptor,
+    kMTLBufferLayoutDescriptor,
+    kMTLAttributeDescriptor,
+    kMetalClassCount
+};
+void LoadMetalClasses();
+MTLClass* GetMetalClass(MetalClassIndex index);
+const char* GetMetalClassName(MetalClassIndex index);
+
+// The four render-state caches: descriptor -> the device's copy of it, kept for the
+// device's life.
+struct MetalRenderStateCaches
+{
+    GfxDoubleCache<GfxBlendState, DeviceBlendState, GfxDoubleCacheConcurrencyPolicy::LockedGet> blend;
+    GfxDoubleCache<GfxDepthState, DeviceDepthState, GfxDoubleCacheConcurrencyPolicy::LockedGet> depth;
+    GfxDoubleCache<GfxStencilState, DeviceStencilState, GfxDoubleCacheConcurrencyPolicy::LockedGet> stencil;
+    GfxDoubleCache<GfxRasterState, DeviceRasterState, GfxDoubleCacheConcurrencyPolicy::LockedGet> raster;
+    ~MetalRenderStateCaches();
+};
+
+class GfxDeviceMetalBase : public GfxThreadableDevice
+{
+public:
+    GfxDeviceMetalBase(const MetalShell& shell, const MetalCaps& caps);
+    ~GfxDeviceMetalBase() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserFlipWinding(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetObjectFlipWinding(bool enable) override;
+    void SetViewport(const RectInt& rect) override { m_Viewport = rect; }
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override { m_Scissor = rect, m_ScissorEnabled = true; }
+    void DisableScissor() override { m_ScissorEnabled = false; }
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+
+    // Binds each texture and its sampler to the stage, then applies what changed to the
+    // open render encoder.
+    void SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) override;
+    void SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes) override;
+    bool IsShaderStageActive(int shaderStage) const override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+
+    // Buffers are the device's own: from anywhere else (graphics jobs) they are refused.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& handle) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override { return m_Targets.colorCount; }
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    // Ends any pass first.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+
+    size_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
+    RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    void CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
+    void ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+
+    bool ShouldPresentAfterDraw() const override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void Flush() override;
+    void Finish() override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY) override;
+    bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
+    void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
+    void BeforeDrawCall() override {}
+    void* GetNativeDevice() override { return m_Shell.device.get(); }
+
+    // Command-buffer splitting: commits at once outside a render pass, at the end of the
+    // open one inside it. Nothing without splitting.
+    void SplitCommandBuffer();
+    // Ends the open render encoder; unless the targets are kept, the back buffer becomes
+    // the bound target again.
+    void EndRenderPass(bool keepTargets);
+    // Pushes an autorelease scope around one call of the render thread's command loop.
+    template<typename Function>
+    static auto InvokeInAutoreleasePool(Function&& function) -> decltype(function())
+    {
+        MetalAutoreleasePool pool;
+        return function();
+    }
+
+    MetalCommandState& GetCommandState() { return *m_Commands; }
+    MetalTextureState& GetTextureState() { return *m_Textures; }
+    const MetalCaps& GetMetalCaps() const { return m_Caps; }
+    MTLDevice& GetMTLDevice() { return *m_Shell.device; }
+    const MetalShell& GetShell() const { return m_Shell; }
+    const DeviceBlendState* GetBoundBlendState() const { return m_BlendState; }
+    bool IsRasterStateDirty() const { return m_RasterStateDirty; }
+    bool IsDepthStencilStateDirty() const { return m_DepthStencilStateDirty; }
+    int GetStencilRef() const { return m_StencilRef; }
+
+protected:
+    bool IsFrameTimingEnabled() const { return m_Shell.enableFrameTimingStats; }
+    void BindBackBuffer();
+
+    MetalShell m_Shell;
+    MetalCaps m_Caps;
+    MetalConstantBufferManager m_ConstantBuffers;
+    std::unique_ptr<MetalCommandState> m_Commands;
+    std::unique_ptr<MetalTextureState> m_Textures;
+    std::unique_ptr<MetalRenderStateCaches> m_StateCaches;
+    // Shared with the GPU-time handlers, which may run after the device is gone.
+    std::shared_ptr<FrameTimingManagerMetal> m_FrameTiming;
+    RenderTargetSetup m_Targets;
+    const DeviceBlendState* m_BlendState = nullptr;
+    const DeviceRasterState* m_RasterState = nullptr;
+    const DeviceDepthState* m_DepthState = nullptr;
+    const DeviceStencilState* m_StencilState = nullptr;
+    int m_StencilRef = -1;
+    bool m_RasterStateDirty = true;
+    bool m_DepthStencilStateDirty = true;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorEnabled = false;
+};
+
+class GfxDeviceMetal : public GfxDeviceMetalBase
+{
+public:
+    GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps);
+    ~GfxDeviceMetal() override;
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    // A buffer of the given size over memory of the general scratch buffer; the memory
+    // object that backs it comes back through `memory`.
+    BufferMetal* CreateDynamicVertexBuffer(size_t size, std::unique_ptr<MetalDynamicVBOScratchMemory>& memory);
+
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void SetFrameTimingData(const void* data);
+
+    // The app shell's frame start: the next frame number, a frame command buffer, the
+    // display's surfaces as the back buffer, cleared at load and bound as the target.
+    void StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // Waits for a frame permit, has the frame's completion return it, and commits.
+    void EndFrameSubmit();
+    // Ends the pass (the back buffer becomes the target again) and submits the frame.
+    void SubmitFrame();
+    // The frame command buffer, autoreleased; null between frames.
+    MTLCommandBufferRef GetCurrentCommandBuffer();
+    void ResetPerFrameScratch();
+
+    MetalScratchBuffer& GetGeneralScratch() { return *m_GeneralScratch; }
+    MetalScratchBuffer& GetTessellationScratch() { return *m_TessellationScratch; }
+    MetalRetiredBlocks& GetRetiredBlocks() { return m_RetiredBlocks; }
+    const MetalBufferContext& GetBufferContext() const { return m_BufferContext; }
+    FrameTimingManagerMetal& GetFrameTimingManagerMetal() { return *m_FrameTiming; }
+    // Negative while the render thread waits for one.
+    int GetAvailableFramePermits() const { return m_FramePermits->GetCount(); }
+    RenderSurfaceMetal& GetBackBufferColorRecord() { return *m_BackBufferColorRecord; }
+    RenderSurfaceMetal& GetBackBufferDepthRecord() { return *m_BackBufferDepthRecord; }
+
+    static constexpr int kBufferedFrames = 4;
+
+private:
+    MetalBufferContext m_BufferContext;
+    MetalRetiredBlocks m_RetiredBlocks;
+    std::unique_ptr<MetalScratchBuffer> m_GeneralScratch;
+    std::unique_ptr<MetalScratchBuffer> m_TessellationScratch;
+    std::unique_ptr<VertexDeclarationCacheMetal> m_VertexDeclarations;
+    // Shared with the frames' completion handlers.
+    std::shared_ptr<CountingSemaphore> m_FramePermits;
+    RenderSurfaceMetal* m_BackBufferColorRecord = nullptr;
+    RenderSurfaceMetal* m_BackBufferDepthRecord = nullptr;
+};
+
+// The Metal device of this process, or null.
+GfxDeviceMetal* GetMetalDevice();
+// Null without a Metal device from the shell.
+GfxDevice* CreateGfxDeviceMetal(const MetalShell& shell);
+// Makes the device layer's factory create Metal devices over the shell's answers.
+void InstallGfxDeviceMetal(std::function<MetalShell()> shell);

@@ -1,0 +1,337 @@
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
+#include "Runtime/GfxDevice/metal/MetalTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class GfxDeviceMetalTest : public MetalTest
+{
+protected:
+    void SetUp() override
+    {
+        MetalTest::SetUp();
+        mainQueue = device->newCommandQueue();
+        secondQueue = device->newCommandQueue();
+        shell.device = device;
+        shell.queues.mainQueue = [this] { return mainQueue; };
+        shell.queues.secondQueue = [this] { return secondQueue; };
+    }
+    void TearDown() override
+    {
+        metal.reset();
+        MetalFrameworkBundle::Get().Reset();
+        MetalTest::TearDown();
+    }
+    GfxDeviceMetal& Create()
+    {
+        LogCapture quiet;
+        metal.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(shell)));
+        return *metal;
+    }
+    // The frames of a device whose GPU completes nothing until told.
+    void SubmitFrames(GfxDeviceMetal& gfx, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            gfx.StartFrame(nullptr, nullptr);
+            gfx.EndFrameSubmit();
+        }
+    }
+
+    MTLCommandQueueRef mainQueue, secondQueue;
+    MetalShell shell;
+    std::unique_ptr<GfxDeviceMetal> metal;
+};
+}
+
+TEST_F(GfxDeviceMetalTest, CreationNeedsTheShellsDeviceAndLooksUpTheDescriptorClasses)
+{
+    shell.device.reset();
+    bool initialised = false;
+    shell.initRendering = [&] { initialised = true; };
+    EXPECT_EQ(CreateGfxDeviceMetal(shell), nullptr);
+    EXPECT_TRUE(initialised);
+    EXPECT_EQ(GetMetalDevice(), nullptr);
+
+    shell.device = device;
+    MetalFrameworkBundle::Get().HideClassForTests("MTLStageInputOutputDescriptor");
+    LogCapture capture;
+    metal.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(shell)));
+    ASSERT_NE(metal, nullptr);
+    EXPECT_EQ(capture.ConsoleText().rfind("Initializing Metal device caps: ", 0), 0u);
+    EXPECT_EQ(GetMetalDevice(), metal.get());
+    EXPECT_EQ(metal->GetRenderer(), kGfxRendererMetal);
+    EXPECT_EQ(metal->GetMaxBufferedFrames(), 4);
+    EXPECT_EQ(metal->GetAvailableFramePermits(), 4);
+    EXPECT_EQ(metal->GetNativeDevice(), device.get());
+    EXPECT_TRUE(metal->ShouldPresentAfterDraw());
+    EXPECT_EQ(GetMetalClass(kMTLStageInputOutputDescriptor), nullptr);
+    for (int i = 0; i < kMetalClassCount; ++i)
+    {
+        if (i != kMTLStageInputOutputDescriptor)
+        {
+            ASSERT_NE(GetMetalClass(MetalClassIndex(i)), nullptr) << GetMetalClassName(MetalClassIndex(i));
+        }
+    }
+    metal.reset();
+    EXPECT_EQ(GetMetalDevice(), nullptr);
+}
+
+TEST_F(GfxDeviceMetalTest, TheFifthFrameWithoutACompletionWaitsForTheGpu)
+{
+    GfxDeviceMetal& gfx = Create();
+    SubmitFrames(gfx, 4);
+    EXPECT_EQ(gfx.GetAvailableFramePermits(), 0);
+    EXPECT_EQ(GetMetalLastCompletedFrame(), 0);
+
+    std::atomic<bool> submitted{false};
+    gfx.StartFrame(nullptr, nullptr);
+    std::thread fifth([&] {
+        gfx.EndFrameSubmit();
+        submitted = true;
+    });
+    // The render thread is counted as waiting on the permits before the GPU moves on.
+    while (gfx.GetAvailableFramePermits() >= 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(submitted.load());
+    ASSERT_TRUE(device->Timeline().CompleteNext());
+    fifth.join();
+    EXPECT_TRUE(submitted.load());
+    EXPECT_EQ(GetMetalLastCompletedFrame(), 2) << "the first frame submitted was frame 2";
+    device->Timeline().CompleteAll();
+    EXPECT_EQ(gfx.GetAvailableFramePermits(), 4);
+    EXPECT_EQ(GetMetalLastCompletedFrame(), 6);
+}
+
+TEST_F(GfxDeviceMetalTest, AnEmptyFrameTakesAndReturnsItsPermitAtOnce)
+{
+    GfxDeviceMetal& gfx = Create();
+    ASSERT_EQ(gfx.GetCommandState().GetFrameCommandBuffer(), nullptr);
+    gfx.EndFrameSubmit();
+    EXPECT_EQ(gfx.GetAvailableFramePermits(), 4);
+    EXPECT_TRUE(mainQueue->MadeBuffers().empty());
+
+    // With a frame command buffer the permit comes back with the GPU's completion.
+    gfx.StartFrame(nullptr, nullptr);
+    gfx.SubmitFrame();
+    EXPECT_EQ(gfx.GetAvailableFramePermits(), 3);
+    EXPECT_EQ(gfx.GetCommandState().GetFrameCommandBuffer(), nullptr);
+    device->Timeline().CompleteAll();
+    EXPECT_EQ(gfx.GetAvailableFramePermits(), 4);
+}
+
+TEST_F(GfxDeviceMetalTest, FinishCommitsWithoutWaitingAndLeavesAFreshFrameBuffer)
+{
+    GfxDeviceMetal& gfx = Create();
+    gfx.StartFrame(nullptr, nullptr);
+    const MTLCommandBufferRef first = gfx.GetCommandState().GetFrameCommandBuffer();
+    ASSERT_NE(first, nullptr);
+    gfx.Finish();
+    EXPECT_TRUE(first->isCommitted());
+    EXPECT_NE(first->status(), MTLCommandBufferStatusCompleted) << "nothing completes it: Finish did not wait";
+    const MTLCommandBufferRef fresh = gfx.GetCommandState().GetFrameCommandBuffer();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, first);
+    EXPECT_EQ(fresh->status(), MTLCommandBufferStatusNotEnqueued);
+    EXPECT_TRUE(fresh->Encoders().empty());
+
+    gfx.Flush();
+    EXPECT_EQ(gfx.GetCommandState().GetFrameCommandBuffer(), nullptr);
+    EXPECT_TRUE(fresh->isCommitted());
+}
+
+TEST_F(GfxDeviceMetalTest, StartFrameAdvancesTheFrameAndBindsTheBackBuffer)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceBase* color = gfx.AllocRenderSurface(true);
+    RenderSurfaceBase* depth = gfx.AllocRenderSurface(false);
+    color->width = depth->width = 640;
+    gfx.StartFrame(color, depth);
+    EXPECT_EQ(GetMetalCurrentFrame(), 2);
+    EXPECT_EQ(gfx.GetActiveRenderTargetCount(), 1);
+    EXPECT_EQ(gfx.GetActiveRenderColorSurface(0).object, gfx.GetBackBufferColorSurface().object);
+    EXPECT_EQ(gfx.GetActiveRenderDepthSurface().object, gfx.GetBackBufferDepthSurface().object);
+    EXPECT_TRUE(gfx.GetBackBufferColorSurface().object->backBuffer);
+    EXPECT_EQ(gfx.GetBackBufferColorSurface().object->width, 640);
+    EXPECT_EQ(gfx.GetBackBufferColorSurface().object->loadAction, kGfxRTLoadActionClear);
+    EXPECT_EQ(gfx.GetBackBufferDepthSurface().object->loadAction, kGfxRTLoadActionClear);
+    gfx.DeallocRenderSurface(color);
+    gfx.DeallocRenderSurface(depth);
+}
+
+TEST_F(GfxDeviceMetalTest, PresentHandsOverStatisticsSubmitsAndStartsTheNextFrame)
+{
+    std::vector<std::string> calls;
+    shell.callbackPresent = [&](const GfxFrameStats&) { calls.push_back("present"); };
+    shell.endFrameRendering = [&] {
+        calls.push_back(metal->GetCommandState().GetFrameCommandBuffer() == nullptr ? "end without buffer" : "end with buffer");
+    };
+    shell.startFrameRendering = [&] { calls.push_back("start"); };
+    GfxDeviceMetal& gfx = Create();
+    gfx.StartFrame(nullptr, nullptr);
+    gfx.PresentFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"present", "end without buffer", "start"}));
+    EXPECT_EQ(GetMetalCurrentFrame(), 3);
+    EXPECT_NE(gfx.GetCommandState().GetFrameCommandBuffer(), nullptr) << "the next frame has begun";
+}
+
+TEST_F(GfxDeviceMetalTest, GpuTimesAndFrameTimingsFollowTheFrames)
+{
+    shell.enableFrameTimingStats = true;
+    GfxDeviceMetal& gfx = Create();
+    FrameTimingManagerMetal& timing = gfx.GetFrameTimingManagerMetal();
+    EXPECT_EQ(gfx.GetFrameTimingManager(), &timing);
+    timing.CaptureFrameTimings();
+    EXPECT_EQ(timing.GetCapturedCount(), 0u) << "no entry carries frame data yet";
+
+    const uint32_t data[3] = {10, 20, 30};
+    gfx.BeginFrame();
+    EXPECT_TRUE(gfx.IsInsideFrame());
+    gfx.SetFrameTimingData(data);
+    gfx.StartFrame(nullptr, nullptr);
+    gfx.Flush();
+    device->Timeline().CompleteNext(0.004);
+    gfx.EndFrame();
+    EXPECT_FALSE(gfx.IsInsideFrame());
+    gfx.PresentFrame();
+    timing.CaptureFrameTimings();
+    ASSERT_EQ(timing.GetCapturedCount(), 1u);
+    EXPECT_NEAR(timing.GetCaptured(0).gpuFrameTimeMs, 4.0, 1e-9);
+    EXPECT_EQ(timing.GetCaptured(0).frameData[0], 20u);
+    EXPECT_EQ(timing.GetCaptured(0).frameData[1], 10u);
+    EXPECT_EQ(timing.GetCaptured(0).frameData[2], 30u);
+    EXPECT_EQ(timing.GetVSyncsPerSecond(), 60.0f);
+}
+
+TEST_F(GfxDeviceMetalTest, SplittingCommitsAtOnceOutsideAPassAndOnlyWhenOn)
+{
+    GfxDeviceMetal& off = Create();
+    off.StartFrame(nullptr, nullptr);
+    const MTLCommandBufferRef buffer = off.GetCommandState().GetFrameCommandBuffer();
+    off.SplitCommandBuffer();
+    EXPECT_EQ(off.GetCommandState().GetFrameCommandBuffer(), buffer);
+    metal.reset();
+
+    shell.capsInputs.splittingVariable = "1";
+    GfxDeviceMetal& on = Create();
+    on.StartFrame(nullptr, nullptr);
+    const MTLCommandBufferRef split = on.GetCommandState().GetFrameCommandBuffer();
+    on.SplitCommandBuffer();
+    EXPECT_TRUE(split->isCommitted());
+}
+
+TEST_F(GfxDeviceMetalTest, BuffersAreRefusedOffTheDeviceAndCountedOnIt)
+{
+    GfxDeviceMetal& gfx = Create();
+    {
+        // A device of graphics jobs shares the base and may not make buffers.
+        GfxDeviceMetalBase jobs(shell, gfx.GetMetalCaps());
+        LogCapture capture;
+        GfxBufferDesc desc;
+        desc.size = 16;
+        EXPECT_EQ(jobs.CreateBuffer(desc), nullptr);
+        jobs.InitializeBuffer(nullptr, nullptr, 0);
+        jobs.DeleteBuffer(nullptr);
+        EXPECT_TRUE(capture.Contains("Can't allocate buffers from graphics jobs"));
+        EXPECT_TRUE(capture.Contains("Can't initialize buffers from graphics jobs"));
+        EXPECT_TRUE(capture.Contains("Can't delete buffers from graphics jobs"));
+    }
+
+    GfxBufferDesc desc;
+    desc.size = 12;
+    desc.target = kGfxBufferTargetIndex;
+    GfxBuffer* buffer = gfx.CreateBuffer(desc);
+    const uint8_t bytes[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    gfx.InitializeBuffer(buffer, bytes, 0);
+    EXPECT_EQ(gfx.GetFirstLinkedBuffer(), buffer);
+    uint8_t* write = static_cast<uint8_t*>(gfx.BeginBufferWrite(buffer, 4, 4));
+    ASSERT_NE(write, nullptr);
+    std::memset(write, 0xEE, 4);
+    gfx.EndBufferWrite(buffer, 4);
+    gfx.UpdateBuffer(buffer, bytes, 0);
+    GfxFrameStats& stats = gfx.GetFrameStats();
+    EXPECT_EQ(stats.ExtraCounter(kGfxStatIndexBufferUploads), 3u);
+    EXPECT_EQ(stats.ExtraCounter(kGfxStatIndexBufferUploadBytes), 12u + 4u + 12u);
+    EXPECT_EQ(stats.ExtraCounter(kGfxStatVertexBufferUploads), 0u);
+    gfx.SetBufferName(buffer, "Indices");
+    EXPECT_EQ(static_cast<BufferMetal*>(buffer)->GetStorage().buffer->label(), "Indices");
+    gfx.DeleteBuffer(buffer);
+    EXPECT_EQ(gfx.GetFirstLinkedBuffer(), nullptr);
+}
+
+TEST_F(GfxDeviceMetalTest, DynamicVertexMemoryComesFromTheGeneralScratch)
+{
+    GfxDeviceMetal& gfx = Create();
+    std::unique_ptr<MetalDynamicVBOScratchMemory> memory;
+    BufferMetal* buffer = gfx.CreateDynamicVertexBuffer(96, memory);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_FALSE(buffer->OwnsStorage());
+    ASSERT_NE(memory->Acquire(*buffer, 96), nullptr);
+    EXPECT_EQ(buffer->GetStorage().buffer, gfx.GetGeneralScratch().GetCurrentBlock()->buffer);
+    EXPECT_EQ(buffer->GetBufferSize(), 96u);
+    EXPECT_EQ(gfx.GetGeneralScratch().GetCurrentBlock()->length, 0x400000u);
+    gfx.DeleteBuffer(buffer);
+}
+
+TEST_F(GfxDeviceMetalTest, RenderStateObjectsAreMadeOncePerDescriptor)
+{
+    GfxDeviceMetal& gfx = Create();
+    GfxRasterState raster;
+    raster.depthBias = 2;
+    DeviceRasterState* first = gfx.CreateRasterState(raster);
+    EXPECT_EQ(gfx.CreateRasterState(raster), first);
+    raster.cullMode = 0;
+    EXPECT_NE(gfx.CreateRasterState(raster), first);
+    GfxBlendState blend;
+    EXPECT_EQ(gfx.CreateBlendState(blend), gfx.CreateBlendState(blend));
+    GfxStencilState stencil;
+    DeviceStencilState* stencilState = gfx.CreateStencilState(stencil);
+    EXPECT_EQ(stencilState->sourceState.readMask, 255);
+
+    gfx.SetRasterState(first);
+    EXPECT_TRUE(gfx.IsRasterStateDirty());
+    gfx.SetStencilState(stencilState, 3);
+    EXPECT_EQ(gfx.GetStencilRef(), 3);
+    gfx.InvalidateState();
+    EXPECT_TRUE(gfx.IsDepthStencilStateDirty());
+}
+
+TEST_F(GfxDeviceMetalTest, TextureSlotsReachTheTextureState)
+{
+    GfxDeviceMetal& gfx = Create();
+    const TextureID id(40);
+    const uint8_t pixels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    gfx.UploadTexture2D(id, kTexDim2D, pixels, sizeof(pixels), 2, 2, 8 /* RGBA8 UNorm */, 1, 0);
+    MetalTextureRecord* record = gfx.GetTextureState().GetRecord(id);
+    ASSERT_NE(record, nullptr);
+    uint8_t back[16] = {};
+    record->texture->getBytes(back, 8, MTLRegionMake2D(0, 0, 2, 2), 0);
+    EXPECT_EQ(std::memcmp(back, pixels, 16), 0);
+
+    const uint8_t patch[4] = {0xAB, 0xAB, 0xAB, 0xAB};
+    gfx.UploadTextureSubData2D(id, patch, 3, 0, 1, 1, 1, 1, 8);  // too few bytes: refused
+    gfx.UploadTextureSubData2D(id, patch, sizeof(patch), 0, 1, 1, 1, 1, 8);
+    record->texture->getBytes(back, 8, MTLRegionMake2D(0, 0, 2, 2), 0);
+    EXPECT_EQ(back[12], 0xAB);
+
+    GfxTextureSamplerSettings settings;
+    settings.anisoLevel = 32;
+    gfx.SetTextureParams(id, kTexDim2D, settings);
+    GfxTextureBinding binding;
+    binding.texture = id;
+    binding.bindPoint = 3;
+    binding.samplerBindPoint = 3;
+    gfx.SetTextures(kMetalStageFragment, 1, &binding);
+    EXPECT_EQ(gfx.GetTextureState().GetBoundTexture(kMetalStageFragment, 3), record->texture);
+
+    EXPECT_EQ(gfx.GetNativeTexturePointer(id), record->texture.get());
+    gfx.DeleteTexture(id);
+    EXPECT_EQ(gfx.GetTextureState().GetRecord(id), nullptr);
+}
