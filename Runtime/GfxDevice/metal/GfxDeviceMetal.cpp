@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -197,12 +199,14 @@ VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannels
 
 void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup& setup)
 {
+    if (m_Caps.dropMultisampleFlagsWhenUnbound)
+        UnbindMultisampledSurfaces(m_Targets, setup);
     m_Targets = setup;
 }
 
 void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    EndRenderPass(true);
+    EndOpenRenderPass(true);
     GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
 }
 
@@ -230,7 +234,7 @@ void GfxDeviceMetalBase::BindBackBuffer()
     SetRenderTargets(setup);
 }
 
-void GfxDeviceMetalBase::EndRenderPass(bool keepTargets)
+void GfxDeviceMetalBase::EndOpenRenderPass(bool keepTargets)
 {
     if (m_Commands->IsRenderEncoderOpen())
         m_Commands->EndRenderEncoder();
@@ -261,14 +265,14 @@ void GfxDeviceMetalBase::EndFrame()
 
 void GfxDeviceMetalBase::PresentFrame()
 {
-    EndRenderPass(false);
+    EndOpenRenderPass(false);
     m_FrameTiming->RotateAtPresent();
     m_Commands->Commit(kMetalWaitNone);
 }
 
 void GfxDeviceMetalBase::Flush()
 {
-    EndRenderPass(true);
+    EndOpenRenderPass(true);
     m_Commands->Commit(kMetalWaitNone);
 }
 
@@ -362,8 +366,9 @@ void GfxDeviceMetalBase::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
+    // Releases the record's textures; the texture id's own texture goes only with
+    // DestroyRenderSurfacePlatform, since copies of a record share its id.
     RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
-    DestroyMetalSurfaceTextures(*m_Textures, *metal);
     metal->~RenderSurfaceMetal();
     FreeLabeled(metal, kMemGfxDevice);
 }
@@ -409,7 +414,7 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
     s_MetalDevice = this;
     m_BufferContext.device = m_Shell.device.get();
     m_BufferContext.commandState = m_Commands.get();
-    m_BufferContext.endRenderPass = [this] { EndRenderPass(true); };
+    m_BufferContext.endRenderPass = [this] { EndOpenRenderPass(true); };
 
     m_BackBufferColorRecord = static_cast<RenderSurfaceMetal*>(AllocRenderSurface(true));
     m_BackBufferDepthRecord = static_cast<RenderSurfaceMetal*>(AllocRenderSurface(false));
@@ -593,13 +598,13 @@ void GfxDeviceMetal::ResetPerFrameScratch()
 
 void GfxDeviceMetal::SubmitFrame()
 {
-    EndRenderPass(false);
+    EndOpenRenderPass(false);
     EndFrameSubmit();
 }
 
 void GfxDeviceMetal::PresentFrame()
 {
-    EndRenderPass(false);
+    EndOpenRenderPass(false);
     m_FrameTiming->RotateAtPresent();
     if (m_Shell.callbackPresent)
         m_Shell.callbackPresent(m_FrameStats);
@@ -617,6 +622,66 @@ MTLCommandBufferRef GfxDeviceMetal::GetCurrentCommandBuffer()
     if (frame != nullptr)
         MetalAutoreleasePool::Autorelease(frame);
     return frame;
+}
+
+TextureID GfxDeviceMetal::RegisterExternalSurfaceTexture(RenderSurfaceBase* surface, const MTLTextureRef& texture)
+{
+    TextureID id = surface != nullptr ? surface->textureID : TextureID();
+    if (texture != nullptr && !id.IsValid())
+        id = CreateTextureID();
+    if (texture != nullptr)
+        m_Textures->RegisterTexture(id, texture);
+    return id;
+}
+
+RenderSurfaceBase* GfxDeviceMetal::UpdateExternalSurface(RenderSurfaceBase* surface, bool colorSurface, TextureDimension dimension, TextureID texture, MTLPixelFormat format,
+    uint32_t flags, const MetalDisplaySurfaceDesc& display)
+{
+    if (surface == nullptr)
+    {
+        AcquireThreadOwnership();
+        surface = AllocRenderSurface(colorSurface);
+        ReleaseThreadOwnership();
+    }
+    RenderSurfaceMetal& metal = *static_cast<RenderSurfaceMetal*>(surface);
+    if ((flags & kMetalSurfaceExternal) != 0)
+    {
+        metal.texture.reset();
+        metal.resolveOrStencil.reset();
+        metal.depthResolve.reset();
+        metal.stencilResolve.reset();
+        metal.width = metal.scaledWidth = uint16_t(display.width);
+        metal.height = metal.scaledHeight = uint16_t(display.height);
+        metal.backBuffer = display.backBuffer;
+        metal.flags = kMetalSurfaceExternal;
+        metal.textureID = texture;
+        metal.dim = dimension;
+        metal.pixelFormat = format;
+        return surface;
+    }
+    const uint8_t samples = uint8_t(ClampMetalSampleCount(*m_Shell.device, uint32_t(display.samples > 0 ? display.samples : 1)));
+    for (RenderSurfaceBase* record : {surface, surface->ResolveBackBuffer()})
+    {
+        if (record == nullptr)
+            continue;
+        record->textureID = texture;
+        record->width = record->scaledWidth = uint16_t(display.width);
+        record->height = record->scaledHeight = uint16_t(display.height);
+        record->depth = uint16_t(display.depth);
+        record->samples = samples;
+        record->flags = flags;
+        record->dim = dimension;
+        record->backBuffer = display.backBuffer;
+        if ((flags & kSurfaceCreateMemoryless) != 0)
+        {
+            record->loadAction = kGfxRTLoadActionDontCare;
+            record->storeAction = kGfxRTStoreActionDontCare;
+        }
+        if ((flags & kSurfaceCreateMipmap) != 0)
+            record->mipCount = uint8_t(CalculateMipMapCount3D(display.width, display.height, 1));
+    }
+    metal.pixelFormat = format;
+    return surface;
 }
 
 GfxDeviceMetal* GetMetalDevice()

@@ -58,6 +58,14 @@ struct MetalShell
     bool enableFrameTimingStats = false;
 };
 
+// What the display tells about a surface it wraps.
+struct MetalDisplaySurfaceDesc
+{
+    int width = 0, height = 0, depth = 1;
+    int samples = 1;
+    bool backBuffer = false;
+};
+
 // The Metal descriptor classes, looked up by name in the Metal framework at creation;
 // null for a class the system lacks.
 enum MetalClassIndex
@@ -194,7 +202,7 @@ public:
     void SplitCommandBuffer();
     // Ends the open render encoder; unless the targets are kept, the back buffer becomes
     // the bound target again.
-    void EndRenderPass(bool keepTargets);
+    void EndOpenRenderPass(bool keepTargets);
     // Pushes an autorelease scope around one call of the render thread's command loop.
     template<typename Function>
     static auto InvokeInAutoreleasePool(Function&& function) -> decltype(function())
@@ -276,6 +284,15 @@ public:
     // The frame command buffer, autoreleased; null between frames.
     MTLCommandBufferRef GetCurrentCommandBuffer();
     void ResetPerFrameScratch();
+
+    // Display glue: binds a display texture to the surface's texture id (a new id when it
+    // has none) and returns the id.
+    TextureID RegisterExternalSurfaceTexture(RenderSurfaceBase* surface, const MTLTextureRef& texture);
+    // Makes (when null) or refreshes the record of a display surface. External surfaces
+    // (0x40) only take the display's size; others take the whole description, as does the
+    // surface they stand for.
+    RenderSurfaceBase* UpdateExternalSurface(RenderSurfaceBase* surface, bool colorSurface, TextureDimension dimension, TextureID texture, MTLPixelFormat format,
+        uint32_t flags, const MetalDisplaySurfaceDesc& display);
 
     MetalScratchBuffer& GetGeneralScratch() { return *m_GeneralScratch; }
     MetalScratchBuffer& GetTessellationScratch() { return *m_TessellationScratch; }

@@ -3,78 +3,64 @@
 // life); setting one marks the raster or depth-stencil state dirty for the next draw.
 
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-// Cache keys are compared and hashed as raw bytes: built in zero-filled storage.
+// Cache keys are compared and hashed as raw bytes: the descriptors without padding are
+// their own keys; the raster descriptor's padding is zeroed first.
 template<typename Key>
-Key ZeroFilledCopy(const Key& source, void (*copyFields)(Key&, const Key&))
+Key CacheKeyOf(const Key& state)
 {
-    Key key;
-    std::memset(static_cast<void*>(&key), 0, sizeof(Key));
-    copyFields(key, source);
+    static_assert(std::has_unique_object_representations_v<Key>, "a key with padding needs its own CacheKeyOf");
+    return state;
+}
+
+template<>
+GfxRasterState CacheKeyOf(const GfxRasterState& state)
+{
+    GfxRasterState key;
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    key.cullMode = state.cullMode;
+    key.depthBias = state.depthBias;
+    key.slopeScaledDepthBias = state.slopeScaledDepthBias;
+    key.depthClip = state.depthClip;
     return key;
 }
 
-template<typename DeviceState, typename Key>
-DeviceState* NewDeviceState(const Key& key)
+// The device's copy of a descriptor, made the first time the descriptor is asked for.
+template<typename DeviceState, typename Cache, typename Key>
+DeviceState* CachedState(Cache& cache, const Key& state)
 {
-    DeviceState* state = NuvroNew<DeviceState>(kMemGfxDevice);
-    state->sourceState = key;
-    return state;
+    return cache.Get(CacheKeyOf(state), [](const Key& key) {
+        DeviceState* made = NuvroNew<DeviceState>(kMemGfxDevice);
+        made->sourceState = key;
+        return made;
+    });
 }
 }
 
 DeviceBlendState* GfxDeviceMetalBase::CreateBlendState(const GfxBlendState& state)
 {
-    const GfxBlendState key = ZeroFilledCopy<GfxBlendState>(state, [](GfxBlendState& to, const GfxBlendState& from) {
-        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-            to.renderTarget[i] = from.renderTarget[i];
-        to.separateMRTBlend = from.separateMRTBlend;
-        to.alphaToMask = from.alphaToMask;
-    });
-    return m_StateCaches->blend.Get(key, [](const GfxBlendState& k) { return NewDeviceState<DeviceBlendState>(k); });
+    return CachedState<DeviceBlendState>(m_StateCaches->blend, state);
 }
 
 DeviceDepthState* GfxDeviceMetalBase::CreateDepthState(const GfxDepthState& state)
 {
-    const GfxDepthState key = ZeroFilledCopy<GfxDepthState>(state, [](GfxDepthState& to, const GfxDepthState& from) {
-        to.depthWrite = from.depthWrite;
-        to.depthFunc = from.depthFunc;
-    });
-    return m_StateCaches->depth.Get(key, [](const GfxDepthState& k) { return NewDeviceState<DeviceDepthState>(k); });
+    return CachedState<DeviceDepthState>(m_StateCaches->depth, state);
 }
 
 DeviceStencilState* GfxDeviceMetalBase::CreateStencilState(const GfxStencilState& state)
 {
-    const GfxStencilState key = ZeroFilledCopy<GfxStencilState>(state, [](GfxStencilState& to, const GfxStencilState& from) {
-        to.stencilEnable = from.stencilEnable;
-        to.readMask = from.readMask;
-        to.writeMask = from.writeMask;
-        to.stencilFuncFront = from.stencilFuncFront;
-        to.stencilPassOpFront = from.stencilPassOpFront;
-        to.stencilFailOpFront = from.stencilFailOpFront;
-        to.stencilZFailOpFront = from.stencilZFailOpFront;
-        to.stencilFuncBack = from.stencilFuncBack;
-        to.stencilPassOpBack = from.stencilPassOpBack;
-        to.stencilFailOpBack = from.stencilFailOpBack;
-        to.stencilZFailOpBack = from.stencilZFailOpBack;
-    });
-    return m_StateCaches->stencil.Get(key, [](const GfxStencilState& k) { return NewDeviceState<DeviceStencilState>(k); });
+    return CachedState<DeviceStencilState>(m_StateCaches->stencil, state);
 }
 
 DeviceRasterState* GfxDeviceMetalBase::CreateRasterState(const GfxRasterState& state)
 {
-    const GfxRasterState key = ZeroFilledCopy<GfxRasterState>(state, [](GfxRasterState& to, const GfxRasterState& from) {
-        to.cullMode = from.cullMode;
-        to.depthBias = from.depthBias;
-        to.slopeScaledDepthBias = from.slopeScaledDepthBias;
-        to.depthClip = from.depthClip;
-    });
-    return m_StateCaches->raster.Get(key, [](const GfxRasterState& k) { return NewDeviceState<DeviceRasterState>(k); });
+    return CachedState<DeviceRasterState>(m_StateCaches->raster, state);
 }
 
 void GfxDeviceMetalBase::SetBlendState(const DeviceBlendState* state)

@@ -335,3 +335,51 @@ TEST_F(GfxDeviceMetalTest, TextureSlotsReachTheTextureState)
     gfx.DeleteTexture(id);
     EXPECT_EQ(gfx.GetTextureState().GetRecord(id), nullptr);
 }
+
+TEST_F(GfxDeviceMetalTest, TheFactoryMakesMetalDevicesOverTheInstalledShell)
+{
+    MetalShell installed = shell;
+    InstallGfxDeviceMetal([installed] { return installed; });
+    LogCapture quiet;
+    metal.reset(static_cast<GfxDeviceMetal*>(CreateRealGfxDevice(kGfxRendererMetal)));
+    ASSERT_NE(metal, nullptr);
+    EXPECT_EQ(GetMetalDevice(), metal.get());
+}
+
+TEST_F(GfxDeviceMetalTest, DisplaySurfacesAreWrappedAndRefreshed)
+{
+    GfxDeviceMetal& gfx = Create();
+    MTLTextureDescriptor descriptor;
+    descriptor.width = descriptor.height = 8;
+    descriptor.pixelFormat = MTLPixelFormatBGRA8Unorm;
+    descriptor.usage = MTLTextureUsageRenderTarget;
+    const MTLTextureRef drawable = device->newTextureWithDescriptor(descriptor);
+
+    MetalDisplaySurfaceDesc display;
+    display.width = 1334;
+    display.height = 750;
+    display.samples = 8;
+    display.backBuffer = true;
+    RenderSurfaceBase* surface = gfx.UpdateExternalSurface(nullptr, true, kTexDim2D, TextureID(), MTLPixelFormatBGRA8Unorm, kSurfaceCreateMemoryless, display);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->width, 1334);
+    EXPECT_EQ(surface->scaledHeight, 750);
+    EXPECT_EQ(surface->samples, 4) << "8 samples clamp to 4";
+    EXPECT_EQ(surface->loadAction, kGfxRTLoadActionDontCare);
+    EXPECT_EQ(surface->storeAction, kGfxRTStoreActionDontCare);
+    EXPECT_TRUE(surface->backBuffer);
+
+    const TextureID id = gfx.RegisterExternalSurfaceTexture(surface, drawable);
+    EXPECT_TRUE(id.IsValid()) << "a surface without an id gets a new one";
+    EXPECT_EQ(gfx.GetTextureState().GetRecord(id)->texture, drawable);
+    surface->textureID = id;
+    EXPECT_EQ(gfx.RegisterExternalSurfaceTexture(surface, drawable), id);
+
+    // External surfaces only follow the display's size.
+    display.width = 640;
+    gfx.UpdateExternalSurface(surface, true, kTexDim2D, id, MTLPixelFormatBGRA8Unorm, kMetalSurfaceExternal, display);
+    EXPECT_EQ(surface->width, 640);
+    EXPECT_EQ(surface->flags, kMetalSurfaceExternal);
+    EXPECT_EQ(GetMetalSurfaceColorFormat(*static_cast<RenderSurfaceMetal*>(surface)), MTLPixelFormatInvalid);
+    gfx.DeallocRenderSurface(surface);
+}

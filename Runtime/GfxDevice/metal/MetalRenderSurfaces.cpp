@@ -6,21 +6,10 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
+#include "Runtime/Graphics/Image.h"
 
 namespace
 {
-uint32_t FullMipChain(uint32_t width, uint32_t height, uint32_t depth)
-{
-    uint32_t largest = std::max(width, std::max(height, depth));
-    uint32_t levels = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels;
-}
-
 MTLTextureType SurfaceTextureType(int dimension)
 {
     switch (dimension)
@@ -75,7 +64,7 @@ MTLTextureDescriptor CreateSurfaceTexture(MetalSurfaceContext& context, RenderSu
     descriptor.width = width != 0 && height != 0 ? uint32_t(width) : surface.width;
     descriptor.height = width != 0 && height != 0 ? uint32_t(height) : surface.height;
     descriptor.pixelFormat = format;
-    descriptor.mipmapLevelCount = (surface.flags & kSurfaceCreateMipmap) != 0 ? FullMipChain(descriptor.width, descriptor.height, descriptor.depth) : 1;
+    descriptor.mipmapLevelCount = (surface.flags & kSurfaceCreateMipmap) != 0 ? uint32_t(CalculateMipMapCount3D(int(descriptor.width), int(descriptor.height), int(descriptor.depth))) : 1;
     descriptor.sampleCount = ClampMetalSampleCount(context.device, samples);
     descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget;
     if ((surface.flags & kMetalSurfaceRandomWrite) != 0)
@@ -214,6 +203,19 @@ void ScaleMetalSurface(MetalSurfaceContext& context, RenderSurfaceMetal& surface
         descriptor.pixelFormat = stencilFormat;
         surface.resolveOrStencil = context.device.newTextureWithDescriptor(descriptor);
     }
+}
+
+void UnbindMultisampledSurfaces(const RenderTargetSetup& current, const RenderTargetSetup& next)
+{
+    auto drop = [](RenderSurfaceBase* surface, const RenderSurfaceBase* replacement) {
+        if (surface == nullptr || surface->samples <= 1)
+            return;
+        if (replacement == nullptr || replacement->textureID != surface->textureID)
+            static_cast<RenderSurfaceMetal*>(surface)->flagsWord = 0;
+    };
+    for (int i = 0; i < current.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        drop(current.color[i], i < next.colorCount ? next.color[i] : nullptr);
+    drop(current.depth, next.depth);
 }
 
 MTLPixelFormat GetMetalSurfaceColorFormat(const RenderSurfaceMetal& surface)

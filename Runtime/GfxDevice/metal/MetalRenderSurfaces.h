@@ -61,6 +61,10 @@ void ScaleMetalSurface(MetalSurfaceContext& context, RenderSurfaceMetal& surface
 // Deletes the id's texture and releases every texture of the surface.
 void DestroyMetalSurfaceTextures(MetalTextureState& textures, RenderSurfaceMetal& surface);
 
+// When new targets are bound: a multisampled surface of the current targets that the new
+// ones do not show at its index drops its flags word.
+void UnbindMultisampledSurfaces(const RenderTargetSetup& current, const RenderTargetSetup& next);
+
 // The sample count a surface's textures get: 1..4, and 4 when the device lacks it.
 uint32_t ClampMetalSampleCount(const MTLDevice& device, uint32_t samples);
 // The main texture's format (colour) or the stencil texture's (depth); 0 for external

@@ -150,3 +150,29 @@ TEST_F(MetalRenderSurfacesTest, ScalingRemakesTexturesOnlyWhenTheSizeChanges)
     EXPECT_EQ(surface.texture, nullptr);
     EXPECT_EQ(textures->GetRecord(surface.textureID), nullptr);
 }
+
+TEST_F(MetalRenderSurfacesTest, MultisampledSurfacesLeftBehindDropTheirFlagsWord)
+{
+    RenderSurfaceMetal& multisampled = Surface(true, 16, 16, 4);
+    RenderSurfaceMetal& single = Surface(true, 16, 16, 1);
+    RenderSurfaceMetal& depth = Surface(false, 16, 16, 4);
+    for (RenderSurfaceMetal* surface : {&multisampled, &single, &depth})
+        surface->flagsWord = kMetalSurfaceFlagSingleSample;
+    RenderTargetSetup current;
+    current.color[0] = &multisampled;
+    current.color[1] = &single;
+    current.colorCount = 2;
+    current.depth = &depth;
+
+    RenderTargetSetup same = current;
+    UnbindMultisampledSurfaces(current, same);
+    EXPECT_EQ(multisampled.flagsWord, kMetalSurfaceFlagSingleSample) << "still bound";
+
+    RenderTargetSetup other;
+    other.color[0] = &single;
+    other.colorCount = 1;
+    UnbindMultisampledSurfaces(current, other);
+    EXPECT_EQ(multisampled.flagsWord, 0u);
+    EXPECT_EQ(single.flagsWord, kMetalSurfaceFlagSingleSample) << "single-sample surfaces keep theirs";
+    EXPECT_EQ(depth.flagsWord, 0u);
+}
