@@ -383,3 +383,17 @@ TEST_F(GfxDeviceMetalTest, DisplaySurfacesAreWrappedAndRefreshed)
     EXPECT_EQ(GetMetalSurfaceColorFormat(*static_cast<RenderSurfaceMetal*>(surface)), MTLPixelFormatInvalid);
     gfx.DeallocRenderSurface(surface);
 }
+
+TEST_F(GfxDeviceMetalTest, TheShellTakesTheFrameBufferInsideAnAutoreleaseScope)
+{
+    GfxDeviceMetal& gfx = Create();
+    EXPECT_EQ(GfxDeviceMetalBase::InvokeInAutoreleasePool([&] { return gfx.GetCurrentCommandBuffer(); }), nullptr) << "none between frames";
+    gfx.StartFrame(nullptr, nullptr);
+    const MTLCommandBufferRef taken = GfxDeviceMetalBase::InvokeInAutoreleasePool([&] {
+        EXPECT_EQ(MetalAutoreleasePool::DepthOnThisThread(), 1);
+        return gfx.GetCurrentCommandBuffer();
+    });
+    EXPECT_EQ(taken, gfx.GetCommandState().GetFrameCommandBuffer());
+    EXPECT_EQ(MetalAutoreleasePool::DepthOnThisThread(), 0);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}
