@@ -286,11 +286,13 @@ void GfxDeviceMetalBase::Finish()
 
 void GfxDeviceMetalBase::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension)
 {
-    // Native code hands in an MTLTexture it keeps alive; the record shares it.
+    // Native code hands in an MTLTexture it keeps alive; the record shares it. A pointer
+    // that no reference owns any more is not taken.
     MTLTexture* native = reinterpret_cast<MTLTexture*>(nativeTexture);
     if (native == nullptr)
         return;
-    m_Textures->RegisterTexture(texture, native->shared_from_this());
+    if (MTLTextureRef shared = native->weak_from_this().lock())
+        m_Textures->RegisterTexture(texture, shared);
 }
 
 void GfxDeviceMetalBase::UnregisterNativeTexture(TextureID texture)

@@ -334,6 +334,15 @@ TEST_F(GfxDeviceMetalTest, TextureSlotsReachTheTextureState)
     EXPECT_EQ(gfx.GetNativeTexturePointer(id), record->texture.get());
     gfx.DeleteTexture(id);
     EXPECT_EQ(gfx.GetTextureState().GetRecord(id), nullptr);
+
+    // A texture made by native code is registered under an id and shared by its record.
+    MTLTextureDescriptor descriptor;
+    const MTLTextureRef native = device->newTextureWithDescriptor(descriptor);
+    gfx.RegisterNativeTexture(TextureID(41), reinterpret_cast<intptr_t>(native.get()), kTexDim2D);
+    ASSERT_NE(gfx.GetTextureState().GetRecord(TextureID(41)), nullptr);
+    EXPECT_EQ(gfx.GetTextureState().GetRecord(TextureID(41))->texture, native);
+    gfx.UnregisterNativeTexture(TextureID(41));
+    EXPECT_EQ(gfx.GetTextureState().GetRecord(TextureID(41)), nullptr);
 }
 
 TEST_F(GfxDeviceMetalTest, TheFactoryMakesMetalDevicesOverTheInstalledShell)
