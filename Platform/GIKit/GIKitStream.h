@@ -34,7 +34,8 @@ public:
 // True when length more bytes follow the position. Reads the last of them and returns
 // to the position, so a length taken from the data is checked against what is really
 // there before anything is allocated for it; when they are missing the stream is left
-// not ok, as any short read leaves it.
+// not ok, as any short read leaves it (a length that runs past the largest position is
+// refused before any read).
 bool HasBytesAhead(IGeoInputStream& stream, uint64_t length);
 
 // A stream over bytes in memory, which it does not own.
