@@ -54,6 +54,8 @@ public:
     // The values the engine and scripts read: those of the fixed clock inside a fixed
     // step, of the dynamic clock otherwise.
     double GetCurTime() const { return m_ActiveTime.curFrameTime; }
+    // Seconds since the last scene was loaded in single mode.
+    double GetTimeSinceLevelLoad() const { return m_ActiveTime.curFrameTime + m_LevelLoadOffset; }
     float GetDeltaTime() const { return m_ActiveTime.deltaTime; }
     double GetUnscaledTime() const { return m_ActiveTime.unscaledTime; }
     float GetUnscaledDeltaTime() const { return m_ActiveTime.unscaledDeltaTime; }

@@ -30,7 +30,6 @@ NUVRO_MODULE_INTERFACE(ITerrainPhysics);
 NUVRO_MODULE_INTERFACE(IAnimation);
 NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
 NUVRO_MODULE_INTERFACE(IParticleSystem);
-NUVRO_MODULE_INTERFACE(IWind);
 // The screen-capture module's service, asked by the presentation code before a frame is
 // presented.
 class ICaptureScreenshot
@@ -53,6 +52,59 @@ namespace TextRendering
 NUVRO_MODULE_INTERFACE(ITextRendering);
 }
 #undef NUVRO_MODULE_INTERFACE
+
+class GameObject;
+class Matrix4x4f;
+struct Vector3f;
+struct Vector4f;
+template<typename T>
+class List;
+
+// Kinds of wind zone: along the zone's forward axis everywhere, or outwards from its
+// position within its radius.
+enum WindZoneMode : int32_t
+{
+    kWindZoneDirectional = 0,
+    kWindZoneSpherical = 1,
+};
+
+// What users of wind (the wind manager, the particle system's external forces) read and
+// set on a wind zone.
+class IWindZone
+{
+public:
+    virtual bool IsActive() const = 0;
+    virtual uint32_t GetLayerMask() const = 0;
+    virtual Matrix4x4f GetLocalToWorldMatrix() const = 0;
+    virtual void SetMode(int32_t mode) = 0;
+    virtual void SetRadius(float radius) = 0;
+    virtual void SetWindMain(float value) = 0;
+    virtual void SetWindTurbulence(float value) = 0;
+    virtual void SetWindPulseMagnitude(float value) = 0;
+    virtual void SetWindPulseFrequency(float value) = 0;
+    virtual int32_t GetMode() const = 0;
+    virtual float GetRadius() const = 0;
+    virtual float GetWindMain() const = 0;
+    virtual float GetWindTurbulence() const = 0;
+    virtual float GetWindPulseMagnitude() const = 0;
+    virtual float GetWindPulseFrequency() const = 0;
+
+protected:
+    ~IWindZone() = default;
+};
+
+// The wind manager: for a box, the pulsing wind force of every listed zone (x, y, z and
+// turbulence) and the plain sum of the directions of one kind of zone; the list itself;
+// the zone of a game object.
+class IWind
+{
+public:
+    virtual ~IWind() = default;
+    virtual Vector4f ComputeWindForce(const AABB& bounds) = 0;
+    virtual Vector3f ComputeWindDirection(const AABB& bounds, int32_t mode) = 0;
+    virtual List<IWindZone>& GetWindZoneList() = 0;
+    virtual IWindZone* GetWindZone(GameObject& gameObject) = 0;
+};
 
 // The occlusion kit's glue (Runtime/Camera/OcclusionKitGlue.h).
 class IUmbra;
