@@ -1,0 +1,134 @@
+#pragma once
+// One terrain's heightmap as seen by one camera: the patch quad tree with, per patch, what
+// the level-of-detail selection made of it this frame and the last. Each frame the
+// terrain manager runs, for every terrain the camera sees, SelectLOD, links the
+// neighbouring renderers, then EnforceNeighbourLevels and Render, so that drawn patches
+// across any edge (also into a neighbouring terrain) differ by at most one level and each
+// drawn patch knows which edges to stitch.
+//
+// Patches of all levels sit in one array, level 0 first and the root last, in the order
+// of Heightmap::GetPatchIndex. Stitch mask bits: 1 left (x − 1), 2 right (x + 1), 4 top
+// (z + 1), 8 bottom (z − 1); a set bit means that edge is at full resolution.
+
+#include <cstdint>
+
+#include "Modules/Terrain/Public/Heightmap.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+enum TerrainPatchState : int32_t
+{
+    kPatchUntouched = 0,
+    kPatchSplit = 1,
+    kPatchDrawn = 2,
+};
+
+enum TerrainPatchFlags : uint32_t
+{
+    kPatchNear = 1u << 0,          // within the splat distance
+    kPatchRebuildVertices = 1u << 1,
+    kPatchChooseIndices = 1u << 2,
+};
+
+struct TerrainPatch
+{
+    int32_t stitchMask = -1;
+    float maxError = 0.0f;
+    int32_t state = kPatchUntouched;
+    int32_t lastState = kPatchUntouched;
+    int32_t x = 0, z = 0, level = 0;
+    AABB bounds; // world space
+    uint32_t flags = 0;
+};
+
+// What the selection reads of the camera.
+struct TerrainLODCamera
+{
+    Vector3f position = Vector3f(0, 0, 0);
+    float fieldOfView = 60.0f; // vertical, degrees
+    float nearClip = 0.3f;
+    float pixelHeight = 0.0f;  // of the camera's pixel rectangle
+};
+
+// The drawn patches of one frame by half (0: near or without a base map, 1: far) and
+// stitch mask, as patch indices.
+struct TerrainPatchBatches
+{
+    dynamic_array<int32_t> patches[2][16];
+    void Clear();
+    uint32_t Count() const;
+};
+
+// The instance vectors of one half, grouped by mask in mask order 0..15: (16·x, 16·z,
+// 2^level, level) per patch, with the count of each mask and the bounds of all of them
+// relative to the terrain position.
+struct QuadTreeInstanceBatch
+{
+    dynamic_array<Vector4f> instances;
+    int32_t instanceCounts[16] = {};
+    AABB relativeBounds;
+};
+
+class TerrainRenderer
+{
+public:
+    TerrainRenderer(const Heightmap& heightmap, const Vector3f& terrainPosition);
+
+    void SetNeighborRenderers(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
+    // Picks the coarsest patches whose error is invisible at their distance; a negative
+    // clamp refines down to level 0.
+    void SelectLOD(const TerrainLODCamera& camera, int lodClamp, float pixelError, float splatDistance);
+    void EnforceNeighbourLevels();
+    // Computes the stitch masks of the drawn patches, queues them into `batches` and
+    // makes this frame's states last frame's.
+    void Render(TerrainPatchBatches& batches, bool hasBaseMapMaterial);
+
+    // The patch at (x, z) of the level, stepping into a neighbour renderer for x or z of
+    // −1 or the patch count of the level; null when there is none.
+    TerrainPatch* FindPatch(int x, int z, int level);
+    TerrainRenderer* GetRendererOfLastFind() const { return m_LastFindRenderer; }
+
+    int GetLevelCount() const { return m_Levels; }
+    int GetLODClamp() const { return m_LODClamp; }
+    float GetLODFactor() const { return m_LODFactor; }
+    const Vector3f& GetTerrainPosition() const { return m_TerrainPosition; }
+    const dynamic_array<TerrainPatch>& GetPatches() const { return m_Patches; }
+    TerrainPatch& GetPatch(int x, int z, int level) { return m_Patches[size_t(PatchIndex(x, z, level))]; }
+    int PatchIndex(int x, int z, int level) const;
+    // Reloads every patch's error from the heightmap and marks its vertices for rebuild.
+    void RefreshPatchErrors();
+
+    // One half of the queued patches as instance vectors; the bounds are relative to the
+    // terrain position.
+    void CollectInstances(const TerrainPatchBatches& batches, int half, QuadTreeInstanceBatch& out) const;
+
+private:
+    void BuildPatchTree();
+    void SelectPatch(int index);
+    void ResetDescendants(const TerrainPatch& patch);
+    void MarkDrawn(TerrainPatch& patch);
+    void EnforcePatch(TerrainPatch& patch);
+    void EnforceDrawnPatch(TerrainPatch& patch);
+    void ForceSplit(TerrainPatch& patch);
+    TerrainPatch* Parent(const TerrainPatch& patch);
+    uint32_t ComputeStitchMask(const TerrainPatch& patch);
+    void RenderPatch(TerrainPatch& patch, TerrainPatchBatches& batches, bool hasBaseMapMaterial);
+    void FinishPatchState(TerrainPatch& patch);
+    float SqrDistanceToCamera(const AABB& bounds) const;
+
+    const Heightmap& m_Heightmap;
+    TerrainRenderer* m_Left = nullptr;
+    TerrainRenderer* m_Right = nullptr;
+    TerrainRenderer* m_Top = nullptr;
+    TerrainRenderer* m_Bottom = nullptr;
+    TerrainRenderer* m_LastFindRenderer = nullptr;
+    dynamic_array<TerrainPatch> m_Patches;
+    int32_t m_Levels = 0;
+    Vector3f m_TerrainPosition;
+    Vector3f m_CameraPosition = Vector3f(0, 0, 0);
+    int32_t m_LODClamp = 0;
+    float m_LODFactor = 0.0f;
+    float m_SqrSplatDistance = 0.0f;
+};

@@ -1,0 +1,143 @@
+#include "Modules/Terrain/Public/QuadTreePatchDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+// The recording device, keeping what each patch draw was given: the base instance set
+// before it, the chunk uploaded before it, and its range.
+class PatchDrawDevice : public RecordingGfxDevice
+{
+public:
+    struct Draw
+    {
+        GfxBuffer* indexBuffer;
+        DrawBuffersRange range;
+        float baseInstance;
+        std::vector<Vector4f> chunk;
+    };
+
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
+    {
+        RecordingGfxDevice::SetShaderPropertiesCopied(properties);
+        const int base = properties.FindPropertyIndex(GetPropertyNameID("nuvro_BaseInstanceID"), kShaderPropFloat);
+        if (base >= 0)
+            m_BaseInstance = properties.GetFloat(base);
+        const int chunk = properties.FindVectorIndex(GetPropertyNameID("_TerrainPatchInstanceData"));
+        if (chunk >= 0)
+        {
+            const Vector4f* values = reinterpret_cast<const Vector4f*>(properties.GetValueFloats(chunk));
+            m_Chunk.assign(values, values + ShaderPropertyDescriptor::ArraySize(properties.GetDescriptor(chunk)));
+        }
+        const int scale = properties.FindVectorIndex(GetPropertyNameID("_TerrainHeightmapScale"));
+        if (scale >= 0)
+            heightmapScale = properties.GetVector(scale);
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                     int rangeCount, VertexDeclaration* declaration) override
+    {
+        RecordingGfxDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+        ASSERT_EQ(rangeCount, 1);
+        EXPECT_EQ(indexSize, 2u);
+        draws.push_back(Draw{indexBuffer, ranges[0], m_BaseInstance, m_Chunk});
+    }
+
+    std::vector<Draw> draws;
+    Vector4f heightmapScale = Vector4f(0, 0, 0, 0);
+
+private:
+    float m_BaseInstance = -1.0f;
+    std::vector<Vector4f> m_Chunk;
+};
+
+GfxBuffer* FakeIndexBuffer(int mask) { return reinterpret_cast<GfxBuffer*>(uintptr_t(0x1000 + 16 * mask)); }
+
+struct BatchFixture
+{
+    std::vector<Vector4f> instances;
+    QuadTreePatchDrawData data;
+
+    explicit BatchFixture(std::initializer_list<std::pair<int, uint32_t>> masks)
+    {
+        for (const auto& [mask, count] : masks)
+        {
+            data.entries[mask] = QuadTreePatchDrawEntry{FakeIndexBuffer(mask), 1536u - 24u * uint32_t(4 - __builtin_popcount(unsigned(mask))), count};
+            for (uint32_t i = 0; i < count; ++i)
+                instances.push_back(Vector4f(float(mask), float(i), 1, 0));
+        }
+        data.instances = instances.data();
+        data.heightmapRecipSize = ComputeHeightmapRecipSize(513, 513);
+        data.heightmapScale = ComputeHeightmapScale(2, 100, 3);
+    }
+};
+} // namespace
+
+TEST(QuadTreePatchDraw, MasksShareADrawChunkWhileTheyFitTheLimit)
+{
+    BatchFixture batch({{3, 2}, {7, 1}, {15, 4}});
+    PatchDrawDevice device;
+    DrawPatchBatch(device, batch.data, 4);
+    // Masks 3 and 7 (3 instances) share one chunk; mask 15 would exceed 4 and starts the next.
+    ASSERT_EQ(device.draws.size(), 3u);
+    struct Expected
+    {
+        int mask;
+        uint32_t count, offset;
+        size_t chunk;
+    };
+    const Expected expected[] = {{3, 2, 0, 3}, {7, 1, 2, 3}, {15, 4, 0, 4}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const PatchDrawDevice::Draw& draw = device.draws[i];
+        EXPECT_EQ(draw.indexBuffer, FakeIndexBuffer(expected[i].mask));
+        EXPECT_EQ(draw.range.instanceCount, expected[i].count);
+        EXPECT_EQ(draw.range.instanceOffset, expected[i].offset);
+        EXPECT_EQ(draw.baseInstance, float(expected[i].offset) + 0.5f);
+        EXPECT_EQ(draw.range.vertexCount, 289u);
+        EXPECT_EQ(draw.range.topology, kPrimitiveTriangles);
+        ASSERT_EQ(draw.chunk.size(), expected[i].chunk);
+        // The instance the draw starts at is its mask's first.
+        EXPECT_EQ(draw.chunk[draw.range.instanceOffset].x, float(expected[i].mask));
+        EXPECT_EQ(draw.chunk[draw.range.instanceOffset].y, 0.0f);
+    }
+    EXPECT_EQ(device.draws[0].range.indexCount, 1536u - 48u);
+    EXPECT_EQ(device.draws[2].range.indexCount, 1536u);
+    EXPECT_FLOAT_EQ(device.heightmapScale.y, 100.0f * 65535.0f / 32766.0f);
+    EXPECT_EQ(device.heightmapScale.w, 16.0f);
+}
+
+TEST(QuadTreePatchDraw, OneMaskBeyondTheLimitIsDrawnInChunksFromBaseHalf)
+{
+    BatchFixture batch({{0, 7}});
+    PatchDrawDevice device;
+    DrawPatchBatch(device, batch.data, 3);
+    ASSERT_EQ(device.draws.size(), 3u);
+    const uint32_t counts[] = {3, 3, 1};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(device.draws[i].range.instanceCount, counts[i]);
+        EXPECT_EQ(device.draws[i].range.instanceOffset, 0u);
+        EXPECT_EQ(device.draws[i].baseInstance, 0.5f);
+        ASSERT_EQ(device.draws[i].chunk.size(), counts[i]);
+        EXPECT_EQ(device.draws[i].chunk[0].y, float(3 * i)); // chunks follow each other
+    }
+}
+
+TEST(QuadTreePatchDraw, EmptyBatchDrawsNothingAndRecipSizeCoversBothSpans)
+{
+    BatchFixture batch({});
+    PatchDrawDevice device;
+    DrawPatchBatch(device, batch.data, 0);
+    EXPECT_TRUE(device.draws.empty());
+    const Vector4f recip = ComputeHeightmapRecipSize(5, 9);
+    EXPECT_FLOAT_EQ(recip.x, 0.2f);
+    EXPECT_FLOAT_EQ(recip.y, 1.0f / 9.0f);
+    EXPECT_FLOAT_EQ(recip.z, 0.25f);
+    EXPECT_FLOAT_EQ(recip.w, 0.125f);
+}
