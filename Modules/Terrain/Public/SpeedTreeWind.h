@@ -1,0 +1,186 @@
+#pragma once
+// The wind of one SpeedTree model: its parameters (response times, ten oscillation
+// frequency curves, distances, adherences, twitch and tumble values, 28 option flags)
+// and the run-time state that turns a given wind direction and strength into smoothly
+// changing wind and a table of 15 four-float vectors for the tree shaders.
+//
+// A curve is 10 floats sampled at the strengths 0, 1/9, ..., 1. The parameter part
+// (SpeedTreeWindParameters) is one block of 1376 bytes in memory and in the stream: the
+// 333 floats of SParams, the three branch anchor coordinates, the first branch level's
+// maximum length, then the 28 flags as one byte each; little-endian floats, no padding.
+
+#include <cstdint>
+
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+struct SBranchWindLevel
+{
+    float m_afDistance[10] = {};
+    float m_afDirectionAdherence[10] = {};
+    float m_afWhip[10] = {};
+    float m_fTurbulence = 0.3f;
+    float m_fTwitch = 0.75f;
+    float m_fTwitchFreqScale = 0.3f;
+};
+
+struct SWindGroup
+{
+    float m_afRippleDistance[10] = {};
+    float m_afTumbleFlip[10] = {};
+    float m_afTumbleTwist[10] = {};
+    float m_afTumbleDirectionAdherence[10] = {};
+    float m_afTwitchThrow[10] = {};
+    float m_fTwitchSharpness = 20.0f;
+    float m_fRollMaxScale = 1.0f;
+    float m_fRollMinScale = 1.0f;
+    float m_fRollSpeed = 0.3f;
+    float m_fRollSeparation = 0.005f;
+    float m_fLeewardScalar = 1.0f;
+};
+
+// The gust and rolling values are carried with the record; nothing evaluates them.
+struct SParams
+{
+    float m_fStrengthResponse = 5.0f;
+    float m_fDirectionResponse = 2.5f;
+    float m_fAnchorOffset = 0.0f;
+    float m_fAnchorDistanceScale = 1.0f;
+    float m_afOscillation[10][10] = {}; // channel-major: Oscillation<m>_<k>
+    float m_fGlobalHeight = 50.0f;
+    float m_fGlobalHeightExponent = 2.0f;
+    float m_afGlobalDistance[10] = {};
+    float m_afGlobalDirectionAdherence[10] = {};
+    SBranchWindLevel BranchLevel1;
+    SBranchWindLevel BranchLevel2;
+    SWindGroup LeafGroup1;
+    SWindGroup LeafGroup2;
+    float m_afFrondRippleDistance[10] = {};
+    float m_fFrondRippleTile = 10.0f;
+    float m_fFrondRippleLightingScalar = 1.0f;
+    float m_fRollingNoiseSize = 0.005f;
+    float m_fRollingNoiseTwist = 9.0f;
+    float m_fRollingNoiseTurbulence = 32.0f;
+    float m_fRollingNoisePeriod = 0.4f;
+    float m_fRollingNoiseSpeed = 0.05f;
+    float m_fRollingBranchFieldMin = 0.5f;
+    float m_fRollingBranchLightingAdjust = 0.5f;
+    float m_fRollingBranchVerticalOffset = -0.5f;
+    float m_fRollingLeafRippleMin = 0.5f;
+    float m_fRollingLeafTumbleMin = 0.5f;
+    float m_fGustFrequency = 0.0f;
+    float m_fGustStrengthMin = 0.5f;
+    float m_fGustStrengthMax = 1.0f;
+    float m_fGustDurationMin = 1.0f;
+    float m_fGustDurationMax = 4.0f;
+    float m_fGustRiseScalar = 1.0f;
+    float m_fGustFallScalar = 1.0f;
+};
+static_assert(sizeof(SBranchWindLevel) == 132 && sizeof(SWindGroup) == 224 && sizeof(SParams) == 1332, "wind parameter layout");
+
+enum SpeedTreeWindOption : int
+{
+    kWindOptionBranchDirectional1 = 3,
+    kWindOptionBranchDirectional2 = 9,
+    kWindOptionCount = 28,
+};
+
+// Names of the 28 option flags in their stored order.
+extern const char* const kSpeedTreeWindOptionNames[kWindOptionCount];
+
+struct SpeedTreeWindParameters
+{
+    SParams m_sParams;
+    float BranchWindAnchor0 = 0.0f;
+    float BranchWindAnchor1 = 0.0f;
+    float BranchWindAnchor2 = 0.0f;
+    float m_fMaxBranchLevel1Length = 0.0f;
+    bool m_abOptions[kWindOptionCount] = {};
+};
+static_assert(sizeof(SpeedTreeWindParameters) == 1376, "wind parameter block");
+
+enum SpeedTreeWindVector : int
+{
+    kWindVector = 0,
+    kWindGlobal,
+    kWindBranch,
+    kWindBranchTwitch,
+    kWindBranchWhip,
+    kWindBranchAnchor,
+    kWindBranchAdherences,
+    kWindTurbulences,
+    kWindLeaf1Ripple,
+    kWindLeaf1Tumble,
+    kWindLeaf1Twitch,
+    kWindLeaf2Ripple,
+    kWindLeaf2Tumble,
+    kWindLeaf2Twitch,
+    kWindFrondRipple,
+    kWindVectorCount,
+};
+
+// The shader property of each table vector ("_ST_WindVector" ...).
+extern const char* const kSpeedTreeWindVectorNames[kWindVectorCount];
+
+class SpeedTreeWind : public SpeedTreeWindParameters
+{
+public:
+    SpeedTreeWind() = default;
+
+    // Copies the parameter block; the run-time state stays.
+    void SetParams(const SpeedTreeWind& source) { static_cast<SpeedTreeWindParameters&>(*this) = source; }
+    void SetTime(double time) { m_dLastTime = time; }
+    // x, y, z: unit direction; w: strength (0 or more; clamped only for the table).
+    void SetDirectionAndStrength(const Vector4f& wind);
+    bool IsInTransition() const;
+    void Advance(bool enabled, double time);
+    const float* GetShaderTable() const { return m_afShaderTable; }
+    const Vector4f& GetShaderVector(int vector) const { return reinterpret_cast<const Vector4f*>(m_afShaderTable)[vector]; }
+    Vector3f ComputeBranchAnchor() const;
+
+    float GetStrength() const { return m_fStrength; }
+    float GetTargetStrength() const { return m_fTargetStrength; }
+    const Vector3f& GetDirection() const { return m_vDirection; }
+    const Vector3f& GetTargetDirection() const { return m_vTargetDirection; }
+    double GetLastTime() const { return m_dLastTime; }
+    double GetStrengthEndTime() const { return m_dStrengthEndTime; }
+    double GetDirectionEndTime() const { return m_dDirectionEndTime; }
+    const float* GetPhases() const { return m_afPhase; }
+    const float* GetPhaseSteps() const { return m_afPhaseStep; }
+
+    // The parameter block in the serialized form, for every visitor.
+    template<typename Fields>
+    void TransferFields(Fields& fields);
+
+private:
+    void WriteNoWindTable();
+    void WriteTable(float strength, int d, int e, float f);
+
+    float m_fStrength = 0.0f;
+    Vector3f m_vDirection = Vector3f(1, 0, 0);
+    double m_dLastTime = -1.0;
+    float m_fTargetStrength = 0.0f;
+    double m_dStrengthStartTime = 0.0;
+    double m_dStrengthEndTime = 0.0;
+    float m_fStrengthStart = 0.0f;
+    Vector3f m_vTargetDirection = Vector3f(1, 0, 0);
+    Vector3f m_vMidDirection = Vector3f(1, 0, 0);
+    double m_dDirectionStartTime = 0.0;
+    double m_dDirectionEndTime = 0.0;
+    Vector3f m_vDirectionStart = Vector3f(1, 0, 0);
+    float m_afPhaseStep[10] = {};
+    float m_afPhase[10] = {};
+    float m_afShaderTable[4 * kWindVectorCount] = {};
+};
+
+// The phases of one drawn tree instance: it adds the steps of whichever wind record it
+// uses, so its motion stays continuous when the record changes.
+struct SpeedTreeWindPhases
+{
+    float m_fLastTime = 0.0f;
+    bool m_bResync = false;
+    float m_afPhase[10] = {};
+
+    void Clear();
+    void Advance(const SpeedTreeWind& wind);
+};

@@ -1,0 +1,286 @@
+#include "Modules/Terrain/Public/SpeedTreeWind.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/TransferFwd.h"
+
+namespace
+{
+void ExpectVector(const Vector4f& actual, const Vector4f& expected)
+{
+    EXPECT_FLOAT_EQ(actual.x, expected.x);
+    EXPECT_FLOAT_EQ(actual.y, expected.y);
+    EXPECT_FLOAT_EQ(actual.z, expected.z);
+    EXPECT_FLOAT_EQ(actual.w, expected.w);
+}
+
+struct StoredWind
+{
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes;
+};
+
+void StoreWind(SpeedTreeWind& wind, StoredWind& stored, int options = 0)
+{
+    TypeTreeTransfer build(stored.tree, 0, &wind, sizeof(wind));
+    build.BeginField("Base", "SpeedTreeWind", &wind, 0);
+    TypeTreeFields treeFields(build);
+    wind.TransferFields(treeFields);
+    build.EndField();
+    StreamWriteTransfer writer(options);
+    StreamWriteFields writeFields(writer);
+    wind.TransferFields(writeFields);
+    stored.bytes.assign(writer.GetData().begin(), writer.GetData().end());
+}
+
+void ReadWind(const StoredWind& stored, SpeedTreeWind& wind, int options = 0)
+{
+    MemoryCacheReader provider(stored.bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), options);
+    transfer.BeginField("Base", "SpeedTreeWind", nullptr, true);
+    CheckedReadFields fields(transfer);
+    wind.TransferFields(fields);
+    transfer.EndField();
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    transfer.GetCachedReader().End();
+}
+
+// Stored data with only one branch anchor and one flag.
+struct PartialWind
+{
+    float anchor = 7.0f;
+    bool rolling = true;
+    template<typename Fields>
+    void TransferFields(Fields& fields)
+    {
+        fields.Basic("BranchWindAnchor2", anchor);
+        fields.Basic("ROLLING", rolling);
+    }
+};
+
+class SpeedTreeWindTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegisterBuiltinTypeConverters(); }
+};
+} // namespace
+
+TEST_F(SpeedTreeWindTest, NewRecordHasTheModelDefaults)
+{
+    const SpeedTreeWind wind;
+    EXPECT_EQ(wind.m_sParams.m_fStrengthResponse, 5.0f);
+    EXPECT_EQ(wind.m_sParams.m_fDirectionResponse, 2.5f);
+    EXPECT_EQ(wind.m_sParams.m_fGlobalHeight, 50.0f);
+    EXPECT_EQ(wind.m_sParams.m_fGlobalHeightExponent, 2.0f);
+    for (const SWindGroup* group : {&wind.m_sParams.LeafGroup1, &wind.m_sParams.LeafGroup2})
+        EXPECT_EQ(group->m_fTwitchSharpness, 20.0f);
+    for (const SBranchWindLevel* level : {&wind.m_sParams.BranchLevel1, &wind.m_sParams.BranchLevel2})
+        EXPECT_EQ(level->m_fTwitch, 0.75f);
+    for (bool option : wind.m_abOptions)
+        EXPECT_FALSE(option);
+    EXPECT_EQ(wind.m_sParams.m_afOscillation[9][9], 0.0f);
+    EXPECT_EQ(wind.GetLastTime(), -1.0);
+    EXPECT_EQ(wind.GetDirection(), Vector3f(1, 0, 0));
+}
+
+TEST_F(SpeedTreeWindTest, FirstAdvanceHasNoTimeStep)
+{
+    SpeedTreeWind wind;
+    wind.m_sParams.m_afGlobalDistance[0] = 0.7f;
+    wind.m_sParams.m_afOscillation[0][0] = 3.0f;
+    wind.Advance(true, 10.0);
+    EXPECT_EQ(wind.GetPhases()[0], 0.0f);
+    ExpectVector(wind.GetShaderVector(kWindVector), Vector4f(1, 0, 0, 0));
+    ExpectVector(wind.GetShaderVector(kWindGlobal), Vector4f(0, 0.7f, 0.02f, 2.0f));
+    // The next step advances by dt × the curve at the current strength.
+    wind.Advance(true, 10.5);
+    EXPECT_FLOAT_EQ(wind.GetPhaseSteps()[0], 1.5f);
+    EXPECT_FLOAT_EQ(wind.GetShaderVector(kWindGlobal).x, 1.5f);
+}
+
+TEST_F(SpeedTreeWindTest, StrengthChangeIsASmoothstepOverTheResponseTime)
+{
+    SpeedTreeWind wind;
+    wind.Advance(true, 2.0);
+    wind.SetDirectionAndStrength(Vector4f(1, 0, 0, 1));
+    EXPECT_DOUBLE_EQ(wind.GetStrengthEndTime(), 7.0);
+    EXPECT_TRUE(wind.IsInTransition());
+    wind.Advance(true, 4.5);
+    EXPECT_FLOAT_EQ(wind.GetStrength(), 0.5f);
+    wind.Advance(true, 7.0);
+    EXPECT_FLOAT_EQ(wind.GetStrength(), 1.0f);
+    EXPECT_FALSE(wind.IsInTransition());
+    // The same targets again start nothing.
+    wind.SetDirectionAndStrength(Vector4f(1, 0, 0, 1));
+    EXPECT_DOUBLE_EQ(wind.GetStrengthEndTime(), 7.0);
+    // Strengths above 1 stay unclamped as targets, clamped in the table.
+    wind.SetDirectionAndStrength(Vector4f(1, 0, 0, 3));
+    wind.Advance(true, 100.0);
+    EXPECT_EQ(wind.GetTargetStrength(), 3.0f);
+    EXPECT_EQ(wind.GetShaderVector(kWindVector).w, 1.0f);
+}
+
+TEST_F(SpeedTreeWindTest, ReversedDirectionPassesThroughZeroHalfWay)
+{
+    SpeedTreeWind wind;
+    wind.Advance(true, 0.0);
+    wind.SetDirectionAndStrength(Vector4f(-1, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(wind.GetDirectionEndTime(), 2.5);
+    wind.Advance(true, 1.25);
+    ExpectVector(wind.GetShaderVector(kWindVector), Vector4f(0, 0, 0, 0));
+    wind.Advance(true, 2.5);
+    EXPECT_EQ(wind.GetDirection(), Vector3f(-1, 0, 0));
+    // A tiny turn takes half the response time.
+    wind.SetDirectionAndStrength(Vector4f(-1, 1e-4f, 0, 0));
+    EXPECT_NEAR(wind.GetDirectionEndTime(), 2.5 + 1.25, 1e-6);
+    // A zero-length wind still gives finite values.
+    wind.SetDirectionAndStrength(Vector4f(0, 0, 0, 0));
+    for (double t : {3.0, 3.5, 9.0})
+    {
+        wind.Advance(true, t);
+        for (int i = 0; i < 4 * kWindVectorCount; ++i)
+            ASSERT_TRUE(std::isfinite(wind.GetShaderTable()[i])) << i;
+    }
+}
+
+TEST_F(SpeedTreeWindTest, CurvesAreSampledAtTheTableStrength)
+{
+    struct Case
+    {
+        float strength, expected;
+    };
+    // Points 10·i: strength 1 is point 9 exactly, 0.5 blends points 4 and 5 equally.
+    const Case cases[] = {{0.0f, 0.0f}, {1.0f, 90.0f}, {0.5f, 45.0f}, {2.0f, 90.0f}, {-1.0f, 0.0f}, {1.0f / 9.0f, 10.0f}};
+    for (const Case& c : cases)
+    {
+        SpeedTreeWind wind;
+        wind.m_sParams.m_fStrengthResponse = 0.0f; // lands on the target at once
+        for (int i = 0; i < 10; ++i)
+            wind.m_sParams.m_afGlobalDistance[i] = 10.0f * float(i);
+        wind.Advance(true, 0.0);
+        wind.SetDirectionAndStrength(Vector4f(1, 0, 0, c.strength));
+        wind.Advance(true, 0.0);
+        EXPECT_NEAR(wind.GetShaderVector(kWindGlobal).y, c.expected, 1e-4f) << c.strength;
+    }
+}
+
+TEST_F(SpeedTreeWindTest, TableTermsFollowOptionsAnchorAndTwitch)
+{
+    SpeedTreeWind wind;
+    wind.m_sParams.m_fStrengthResponse = 0.0f;
+    wind.m_fMaxBranchLevel1Length = 4.0f;
+    wind.BranchWindAnchor1 = 3.0f;
+    wind.m_sParams.BranchLevel1.m_afDirectionAdherence[9] = 0.5f;
+    wind.m_sParams.BranchLevel2.m_afDirectionAdherence[9] = 0.25f;
+    wind.m_abOptions[kWindOptionBranchDirectional1] = true;
+    wind.m_sParams.m_afOscillation[5][9] = 2.0f;
+    wind.m_sParams.m_fGlobalHeight = 0.0f;
+    wind.Advance(true, 0.0);
+    wind.SetDirectionAndStrength(Vector4f(1, 0, 0, 1));
+    wind.Advance(true, 0.0);
+    EXPECT_FLOAT_EQ(wind.GetShaderVector(kWindBranchAdherences).y, 2.0f); // × the branch length
+    EXPECT_FLOAT_EQ(wind.GetShaderVector(kWindBranchAdherences).z, 0.25f);
+    EXPECT_FLOAT_EQ(wind.GetShaderVector(kWindLeaf1Twitch).y, 0.5f * 20.0f * 10.0f);
+    EXPECT_FLOAT_EQ(wind.GetShaderVector(kWindLeaf2Twitch).y, 0.0f); // frequency below 2^-23
+    EXPECT_FLOAT_EQ(wind.GetShaderVector(kWindGlobal).z, 1.0f);     // global height 0
+    // Anchor: (0, 3, 0) + (1, 0, 0)·4·1 = (4, 3, 0), length 5.
+    ExpectVector(wind.GetShaderVector(kWindBranchAnchor), Vector4f(0.8f, 0.6f, 0, 5));
+}
+
+TEST_F(SpeedTreeWindTest, DisabledTableWritesTheNoWindValuesAndKeepsTheAnchorLength)
+{
+    SpeedTreeWind wind;
+    wind.m_fMaxBranchLevel1Length = 2.0f;
+    wind.Advance(true, 0.0);
+    ASSERT_FLOAT_EQ(wind.GetShaderVector(kWindBranchAnchor).w, 2.0f);
+    wind.Advance(false, 1.0);
+    int ones = 0;
+    for (int i = 0; i < 4 * kWindVectorCount; ++i)
+        if (i != 4 * kWindBranchAnchor + 3)
+            ones += wind.GetShaderTable()[i] == 1.0f ? 1 : 0;
+    EXPECT_EQ(ones, 6);
+    EXPECT_EQ(wind.GetShaderVector(kWindVector).x, 1.0f);
+    EXPECT_EQ(wind.GetShaderVector(kWindGlobal).z, 1.0f);
+    EXPECT_EQ(wind.GetShaderVector(kWindGlobal).w, 1.0f);
+    EXPECT_EQ(wind.GetShaderVector(kWindLeaf1Ripple).z, 1.0f);
+    EXPECT_EQ(wind.GetShaderVector(kWindLeaf2Ripple).z, 1.0f);
+    EXPECT_EQ(wind.GetShaderVector(kWindFrondRipple).w, 1.0f);
+    EXPECT_FLOAT_EQ(wind.GetShaderVector(kWindBranchAnchor).w, 2.0f);
+    EXPECT_EQ(wind.GetLastTime(), 1.0);
+}
+
+TEST_F(SpeedTreeWindTest, InstancePhasesResyncThenAddTheWindsSteps)
+{
+    SpeedTreeWind wind;
+    wind.m_sParams.m_afOscillation[2][0] = 1.0f;
+    wind.Advance(true, 0.0);
+    wind.Advance(true, 2.0);
+    SpeedTreeWindPhases phases;
+    phases.m_afPhase[2] = 100.0f;
+    phases.m_bResync = true;
+    phases.Advance(wind);
+    EXPECT_FALSE(phases.m_bResync);
+    EXPECT_EQ(phases.m_afPhase[2], 2.0f);
+    wind.Advance(true, 2.5);
+    phases.Advance(wind);
+    EXPECT_EQ(phases.m_afPhase[2], 2.5f);
+    phases.Clear();
+    EXPECT_EQ(phases.m_afPhase[2], 0.0f);
+    EXPECT_EQ(phases.m_fLastTime, 0.0f);
+}
+
+TEST_F(SpeedTreeWindTest, ParameterBlockRoundTripsInBothByteOrders)
+{
+    SpeedTreeWind original;
+    original.m_sParams.m_afOscillation[3][7] = 1.25f;
+    original.m_sParams.LeafGroup2.m_fLeewardScalar = -6.5f;
+    original.m_fMaxBranchLevel1Length = 9.0f;
+    original.m_abOptions[27] = true;
+    for (int options : {0, int(kSwapEndianess)})
+    {
+        StoredWind stored;
+        StoreWind(original, stored, options);
+        ASSERT_EQ(stored.bytes.size(), 1376u);
+        // The flags sit at 1348..1375, one byte each, never swapped.
+        EXPECT_EQ(stored.bytes[1348 + 27], 1);
+        SpeedTreeWind loaded;
+        ReadWind(stored, loaded, options);
+        EXPECT_EQ(std::memcmp(static_cast<const SpeedTreeWindParameters*>(&loaded), static_cast<const SpeedTreeWindParameters*>(&original),
+                              sizeof(SpeedTreeWindParameters)),
+                  0)
+            << options;
+    }
+    // Little-endian float at its offset: Oscillation3_7 is float 16 + 4·37.
+    StoredWind little;
+    StoreWind(original, little);
+    float value = 0.0f;
+    std::memcpy(&value, little.bytes.data() + 16 + 4 * 37, 4);
+    EXPECT_EQ(value, 1.25f);
+}
+
+TEST_F(SpeedTreeWindTest, FieldsMissingFromStoredDataKeepTheirDefaults)
+{
+    PartialWind partial;
+    StoredWind stored;
+    TypeTreeTransfer build(stored.tree, 0, &partial, sizeof(partial));
+    build.BeginField("Base", "SpeedTreeWind", &partial, 0);
+    TypeTreeFields treeFields(build);
+    partial.TransferFields(treeFields);
+    build.EndField();
+    StreamWriteTransfer writer(0);
+    StreamWriteFields writeFields(writer);
+    partial.TransferFields(writeFields);
+    stored.bytes.assign(writer.GetData().begin(), writer.GetData().end());
+
+    SpeedTreeWind loaded;
+    ReadWind(stored, loaded);
+    EXPECT_EQ(loaded.BranchWindAnchor2, 7.0f);
+    EXPECT_TRUE(loaded.m_abOptions[27]);
+    const SpeedTreeWind defaults;
+    EXPECT_EQ(std::memcmp(&loaded.m_sParams, &defaults.m_sParams, sizeof(SParams)), 0);
+}
