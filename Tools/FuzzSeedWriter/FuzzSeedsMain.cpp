@@ -28,6 +28,8 @@
 #include <jpeglib.h>
 
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
+#include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Localization/LocalizationAsset.h"
@@ -786,6 +788,49 @@ void WriteNavMeshTileSeeds(const std::filesystem::path& root)
         NavMeshDataSwapEndian(block.data(), block.size());
         NavMeshHeaderSwapEndian(block.data());
         seeds.Add(tree ? "tile-tree-swapped" : "tile-flat-swapped", block);
+    }
+}
+
+// Terrain data behind the target's selector byte (bit 0 a wind record, else a heightmap;
+// bit 1 big-endian): a small hilly heightmap with its patch tables, and a wind record with
+// curves and options, each in both byte orders.
+void WriteTerrainReadSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Modules/Terrain", "TerrainReadFuzz");
+    Heightmap map(nullptr);
+    map.SetResolution(33);
+    map.SetScale(Vector3f(2, 40, 2));
+    for (int z = 0; z < map.GetHeight(); ++z)
+        for (int x = 0; x < map.GetWidth(); ++x)
+            map.SetSample(x, z, int16_t((x * 733 + z * 1201) % 30000));
+    map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
+    SpeedTreeWind wind;
+    for (int m = 0; m < 10; ++m)
+        for (int k = 0; k < 10; ++k)
+            wind.m_sParams.m_afOscillation[m][k] = 0.25f * float(m + k);
+    wind.m_sParams.m_afGlobalDistance[9] = 0.5f;
+    wind.m_fMaxBranchLevel1Length = 3.0f;
+    wind.m_abOptions[kWindOptionBranchDirectional1] = true;
+    for (int order = 0; order < 2; ++order)
+    {
+        const int options = order != 0 ? int(kSwapEndianess) : 0;
+        const std::string suffix = order != 0 ? "-swapped" : "";
+        {
+            StreamWriteTransfer writer(options);
+            StreamWriteFields fields(writer);
+            map.TransferFields(fields);
+            Bytes bytes{uint8_t(order << 1)};
+            bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+            seeds.Add("heightmap-33" + suffix, bytes);
+        }
+        {
+            StreamWriteTransfer writer(options);
+            StreamWriteFields fields(writer);
+            wind.TransferFields(fields);
+            Bytes bytes{uint8_t(1 | (order << 1))};
+            bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+            seeds.Add("wind" + suffix, bytes);
+        }
     }
 }
 
@@ -1575,6 +1620,7 @@ int main(int argc, char** argv)
     WriteAssetBundleSeeds(root);
     WriteNavMeshTileSeeds(root);
     WriteCarveNavMeshTileSeeds(root);
+    WriteTerrainReadSeeds(root);
     WritePacketFormatSeeds(root);
     WriteScriptManagerSeeds(root);
     WriteTextureDecompressionSeeds(root);

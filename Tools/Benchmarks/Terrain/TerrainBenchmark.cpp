@@ -1,0 +1,200 @@
+// Terrain throughput, each figure beside a plain pass over the same data from the same run:
+//   PatchData (the error and range tables of a 4097² heightmap) vs HeightsPass (one
+//   minimum/maximum pass over its samples per quad-tree level, the floor of any table
+//   that reads every sample at every level)
+//   SelectLOD (selection, neighbour levels and stitch masks of a 2049² terrain between
+//   two neighbours, camera near the shared edge) vs PatchLoop (the camera distance of
+//   every patch of the three terrains)
+//   WindAdvance (10,000 advances of one tree wind record) vs TableCopy (10,000 copies of
+//   its 60-float shader table)
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/SpeedTreeWind.h"
+#include "Modules/Terrain/Public/TerrainRenderer.h"
+
+namespace
+{
+void FillHills(Heightmap& map)
+{
+    for (int z = 0; z < map.GetHeight(); ++z)
+        for (int x = 0; x < map.GetWidth(); ++x)
+        {
+            const float h = 0.5f + 0.25f * std::sin(float(x) * 0.013f) * std::cos(float(z) * 0.021f) + 0.2f * std::sin(float(x + 3 * z) * 0.11f);
+            map.SetSample(x, z, int16_t(std::clamp(h, 0.0f, 1.0f) * 32766.0f));
+        }
+}
+
+Heightmap& LargeHeightmap()
+{
+    static std::unique_ptr<Heightmap> map = [] {
+        auto made = std::make_unique<Heightmap>(nullptr);
+        made->SetResolution(4097);
+        FillHills(*made);
+        return made;
+    }();
+    return *map;
+}
+
+void BM_PatchData(benchmark::State& state)
+{
+    Heightmap& map = LargeHeightmap();
+    for (auto _ : state)
+    {
+        map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
+        benchmark::DoNotOptimize(map.GetPrecomputedError().data());
+    }
+}
+BENCHMARK(BM_PatchData)->Unit(benchmark::kMillisecond);
+
+void BM_HeightsPass(benchmark::State& state)
+{
+    Heightmap& map = LargeHeightmap();
+    const int16_t* samples = map.GetHeights().data();
+    const size_t count = map.GetHeights().size();
+    for (auto _ : state)
+    {
+        int low = 32767, high = -32768;
+        for (int level = 0; level <= map.GetLevels(); ++level)
+            for (size_t i = 0; i < count; ++i)
+            {
+                low = std::min<int>(low, samples[i]);
+                high = std::max<int>(high, samples[i]);
+            }
+        benchmark::DoNotOptimize(low);
+        benchmark::DoNotOptimize(high);
+    }
+}
+BENCHMARK(BM_HeightsPass)->Unit(benchmark::kMillisecond);
+
+struct LODScene
+{
+    Heightmap map{nullptr};
+    std::unique_ptr<TerrainRenderer> west, centre, east;
+    TerrainLODCamera camera;
+
+    LODScene()
+    {
+        map.SetResolution(2049);
+        FillHills(map);
+        map.SetScale(Vector3f(1, 200, 1));
+        map.UpdatePatchData(0, 0, map.GetWidth(), map.GetHeight());
+        west = std::make_unique<TerrainRenderer>(map, Vector3f(-2048, 0, 0));
+        centre = std::make_unique<TerrainRenderer>(map, Vector3f(0, 0, 0));
+        east = std::make_unique<TerrainRenderer>(map, Vector3f(2048, 0, 0));
+        west->SetNeighborRenderers(nullptr, nullptr, centre.get(), nullptr);
+        centre->SetNeighborRenderers(west.get(), nullptr, east.get(), nullptr);
+        east->SetNeighborRenderers(centre.get(), nullptr, nullptr, nullptr);
+        camera.position = Vector3f(40, 150, 900);
+        camera.fieldOfView = 60.0f;
+        camera.pixelHeight = 1080.0f;
+    }
+};
+
+LODScene& Scene()
+{
+    static LODScene scene;
+    return scene;
+}
+
+void BM_SelectLOD(benchmark::State& state)
+{
+    LODScene& scene = Scene();
+    TerrainPatchBatches batches;
+    TerrainRenderer* renderers[3] = {scene.west.get(), scene.centre.get(), scene.east.get()};
+    for (auto _ : state)
+    {
+        batches.Clear();
+        for (TerrainRenderer* renderer : renderers)
+            renderer->SelectLOD(scene.camera, -1, 5.0f, 300.0f);
+        for (TerrainRenderer* renderer : renderers)
+            renderer->EnforceNeighbourLevels();
+        for (TerrainRenderer* renderer : renderers)
+            renderer->Render(batches, true);
+        benchmark::DoNotOptimize(batches.Count());
+    }
+}
+BENCHMARK(BM_SelectLOD)->Unit(benchmark::kMicrosecond);
+
+void BM_PatchLoop(benchmark::State& state)
+{
+    LODScene& scene = Scene();
+    TerrainRenderer* renderers[3] = {scene.west.get(), scene.centre.get(), scene.east.get()};
+    for (auto _ : state)
+    {
+        float nearest = 3.0e38f;
+        for (TerrainRenderer* renderer : renderers)
+            for (const TerrainPatch& patch : renderer->GetPatches())
+            {
+                float sum = 0.0f;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const float excess = std::fabs(scene.camera.position[axis] - patch.bounds.m_Center[axis]) - patch.bounds.m_Extent[axis];
+                    sum += excess > 0.0f ? excess * excess : 0.0f;
+                }
+                nearest = std::min(nearest, sum - patch.maxError);
+            }
+        benchmark::DoNotOptimize(nearest);
+    }
+}
+BENCHMARK(BM_PatchLoop)->Unit(benchmark::kMicrosecond);
+
+constexpr int kWindAdvances = 10000;
+
+void BM_WindAdvance(benchmark::State& state)
+{
+    SpeedTreeWind wind;
+    for (int m = 0; m < 10; ++m)
+        for (int k = 0; k < 10; ++k)
+            wind.m_sParams.m_afOscillation[m][k] = 0.1f * float(m + k);
+    double time = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kWindAdvances; ++i)
+        {
+            if (i % 500 == 0)
+                wind.SetDirectionAndStrength(Vector4f(std::cos(float(i)), 0.0f, std::sin(float(i)), float(i % 1000) / 1000.0f));
+            time += 1.0 / 60.0;
+            wind.Advance(true, time);
+        }
+        benchmark::DoNotOptimize(wind.GetShaderTable());
+    }
+}
+BENCHMARK(BM_WindAdvance)->Unit(benchmark::kMicrosecond);
+
+void BM_TableCopy(benchmark::State& state)
+{
+    SpeedTreeWind wind;
+    wind.Advance(true, 0.0);
+    float destination[60];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kWindAdvances; ++i)
+        {
+            std::memcpy(destination, wind.GetShaderTable(), sizeof(destination));
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(destination);
+    }
+}
+BENCHMARK(BM_TableCopy)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_PatchData", "BM_HeightsPass");
+        reporter.PrintPair("BM_SelectLOD", "BM_PatchLoop");
+        reporter.PrintPair("BM_WindAdvance", "BM_TableCopy");
+    });
+}
