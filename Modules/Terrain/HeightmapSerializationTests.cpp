@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
+#include "Modules/Terrain/StoredFieldsTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/FieldTransfer.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 namespace
@@ -40,41 +38,6 @@ struct StoredHeightmapLayout
     }
 };
 
-struct StoredBytes
-{
-    TypeTree tree;
-    dynamic_array<uint8_t> bytes;
-};
-
-template<typename Source>
-void Store(Source& source, StoredBytes& stored)
-{
-    TypeTreeTransfer build(stored.tree, 0, &source, sizeof(source));
-    build.BeginField("Base", "Heightmap", &source, 0);
-    TypeTreeFields treeFields(build);
-    source.TransferFields(treeFields);
-    build.EndField();
-    StreamWriteTransfer writer(0);
-    StreamWriteFields writeFields(writer);
-    source.TransferFields(writeFields);
-    const std::vector<unsigned char>& data = writer.GetData();
-    stored.bytes.assign(data.begin(), data.end());
-}
-
-bool ReadStored(const StoredBytes& stored, Heightmap& map)
-{
-    MemoryCacheReader provider(stored.bytes);
-    CheckedReadTransfer transfer;
-    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
-    transfer.BeginField("Base", "Heightmap", nullptr, false);
-    CheckedReadFields fields(transfer);
-    map.TransferFields(fields);
-    transfer.EndField();
-    const bool inside = !transfer.GetCachedReader().IsOutOfBounds();
-    transfer.GetCachedReader().End();
-    return inside;
-}
-
 class HeightmapSerializationTest : public ::testing::Test
 {
 protected:
@@ -92,11 +55,11 @@ TEST_F(HeightmapSerializationTest, RoundTripKeepsHeightsTablesAndFields)
         for (int x = 0; x < original.GetWidth(); ++x)
             original.SetSample(x, z, int16_t((x * 37 + z * 11) % 5000));
     original.UpdatePatchData(0, 0, original.GetWidth(), original.GetHeight());
-    StoredBytes stored;
-    Store(original, stored);
+    StoredFields stored;
+    StoreFields(original, "Heightmap", stored);
 
     Heightmap loaded(nullptr);
-    ASSERT_TRUE(ReadStored(stored, loaded));
+    ASSERT_TRUE(ReadStoredFields(stored, "Heightmap", loaded));
     EXPECT_EQ(loaded.GetWidth(), 65);
     EXPECT_EQ(loaded.GetLevels(), 2);
     EXPECT_FLOAT_EQ(loaded.GetThickness(), 3.0f);
@@ -116,20 +79,20 @@ TEST_F(HeightmapSerializationTest, OldVersionsAreTransposedAndRecomputed)
     layout.heights[5 * 33 + 9] = 1234; // (x 5, z 9) stored x-major
     layout.errors.resize_initialized(5, 0.25f);
     layout.ranges.resize_initialized(10, 0.0f);
-    StoredBytes v2;
-    Store(layout, v2);
+    StoredFields v2;
+    StoreFields(layout, "Heightmap", v2);
     Heightmap fromV2(nullptr);
-    ASSERT_TRUE(ReadStored(v2, fromV2));
+    ASSERT_TRUE(ReadStoredFields(v2, "Heightmap", fromV2));
     EXPECT_EQ(fromV2.GetSample(5, 9), 1234);
     EXPECT_EQ(fromV2.GetSample(9, 5), 0);
     EXPECT_FLOAT_EQ(fromV2.GetPrecomputedError()[0], 0.25f);
 
     // Version 1: the same, and the tables are recomputed from the heights.
     layout.version = 1;
-    StoredBytes v1;
-    Store(layout, v1);
+    StoredFields v1;
+    StoreFields(layout, "Heightmap", v1);
     Heightmap fromV1(nullptr);
-    ASSERT_TRUE(ReadStored(v1, fromV1));
+    ASSERT_TRUE(ReadStoredFields(v1, "Heightmap", fromV1));
     EXPECT_EQ(fromV1.GetSample(5, 9), 1234);
     EXPECT_FLOAT_EQ(fromV1.GetPrecomputedError()[0], 0.0f);
     EXPECT_FLOAT_EQ(fromV1.GetMinMaxPatchHeights()[1], 1234.0f / 32766.0f);
@@ -142,11 +105,11 @@ TEST_F(HeightmapSerializationTest, NonSquareVersionTwoDataIsTransposedThroughANe
     layout.width = 3;
     layout.height = 2;
     layout.heights = {0, 1, 10, 11, 20, 21}; // element x·height + z = 10·x + z
-    StoredBytes stored;
-    Store(layout, stored);
+    StoredFields stored;
+    StoreFields(layout, "Heightmap", stored);
     Heightmap map(nullptr);
     LogCapture log;
-    ASSERT_TRUE(ReadStored(stored, map));
+    ASSERT_TRUE(ReadStoredFields(stored, "Heightmap", map));
     ASSERT_EQ(map.GetHeights().size(), 6u);
     for (int z = 0; z < 2; ++z)
         for (int x = 0; x < 3; ++x)
@@ -178,11 +141,11 @@ TEST_F(HeightmapSerializationTest, StoredSizesThatDisagreeLeaveAnEmptyHeightmap)
         layout.heights.resize_initialized(c.samples, 7);
         layout.errors.resize_initialized(5, 0.0f);
         layout.ranges.resize_initialized(10, 0.0f);
-        StoredBytes stored;
-        Store(layout, stored);
+        StoredFields stored;
+        StoreFields(layout, "Heightmap", stored);
         Heightmap map(nullptr);
         LogCapture log;
-        ASSERT_TRUE(ReadStored(stored, map)) << c.what;
+        ASSERT_TRUE(ReadStoredFields(stored, "Heightmap", map)) << c.what;
         EXPECT_TRUE(map.GetHeights().empty()) << c.what;
         EXPECT_TRUE(log.Contains("Terrain heightmap data is damaged")) << c.what;
         // The consistency check then makes a whole grid of its (valid) levels.
@@ -200,10 +163,10 @@ TEST_F(HeightmapSerializationTest, TablesOfTheWrongSizeAreRecomputed)
     layout.heights.resize_initialized(33 * 33, 0);
     layout.heights[20 * 33 + 20] = 999;
     layout.errors.resize_initialized(2, 0.5f); // 5 expected
-    StoredBytes stored;
-    Store(layout, stored);
+    StoredFields stored;
+    StoreFields(layout, "Heightmap", stored);
     Heightmap map(nullptr);
-    ASSERT_TRUE(ReadStored(stored, map));
+    ASSERT_TRUE(ReadStoredFields(stored, "Heightmap", map));
     ASSERT_EQ(map.GetPrecomputedError().size(), 5u);
     ASSERT_EQ(map.GetMinMaxPatchHeights().size(), 10u);
     EXPECT_FLOAT_EQ(map.GetMinMaxPatchHeights()[2 * 4 + 1], 999.0f / 32766.0f);

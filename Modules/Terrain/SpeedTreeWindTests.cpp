@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "Modules/Terrain/StoredFieldsTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/TransferFwd.h"
 
 namespace
@@ -16,38 +16,6 @@ void ExpectVector(const Vector4f& actual, const Vector4f& expected)
     EXPECT_FLOAT_EQ(actual.y, expected.y);
     EXPECT_FLOAT_EQ(actual.z, expected.z);
     EXPECT_FLOAT_EQ(actual.w, expected.w);
-}
-
-struct StoredWind
-{
-    TypeTree tree;
-    dynamic_array<uint8_t> bytes;
-};
-
-void StoreWind(SpeedTreeWind& wind, StoredWind& stored, int options = 0)
-{
-    TypeTreeTransfer build(stored.tree, 0, &wind, sizeof(wind));
-    build.BeginField("Base", "SpeedTreeWind", &wind, 0);
-    TypeTreeFields treeFields(build);
-    wind.TransferFields(treeFields);
-    build.EndField();
-    StreamWriteTransfer writer(options);
-    StreamWriteFields writeFields(writer);
-    wind.TransferFields(writeFields);
-    stored.bytes.assign(writer.GetData().begin(), writer.GetData().end());
-}
-
-void ReadWind(const StoredWind& stored, SpeedTreeWind& wind, int options = 0)
-{
-    MemoryCacheReader provider(stored.bytes);
-    CheckedReadTransfer transfer;
-    transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), options);
-    transfer.BeginField("Base", "SpeedTreeWind", nullptr, true);
-    CheckedReadFields fields(transfer);
-    wind.TransferFields(fields);
-    transfer.EndField();
-    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
-    transfer.GetCachedReader().End();
 }
 
 // Stored data with only one branch anchor and one flag.
@@ -243,21 +211,21 @@ TEST_F(SpeedTreeWindTest, ParameterBlockRoundTripsInBothByteOrders)
     original.m_abOptions[27] = true;
     for (int options : {0, int(kSwapEndianess)})
     {
-        StoredWind stored;
-        StoreWind(original, stored, options);
+        StoredFields stored;
+        StoreFields(original, "SpeedTreeWind", stored, options);
         ASSERT_EQ(stored.bytes.size(), 1376u);
         // The flags sit at 1348..1375, one byte each, never swapped.
         EXPECT_EQ(stored.bytes[1348 + 27], 1);
         SpeedTreeWind loaded;
-        ReadWind(stored, loaded, options);
+        EXPECT_TRUE(ReadStoredFields(stored, "SpeedTreeWind", loaded, options));
         EXPECT_EQ(std::memcmp(static_cast<const SpeedTreeWindParameters*>(&loaded), static_cast<const SpeedTreeWindParameters*>(&original),
                               sizeof(SpeedTreeWindParameters)),
                   0)
             << options;
     }
     // Little-endian float at its offset: Oscillation3_7 is float 16 + 4·37.
-    StoredWind little;
-    StoreWind(original, little);
+    StoredFields little;
+    StoreFields(original, "SpeedTreeWind", little);
     float value = 0.0f;
     std::memcpy(&value, little.bytes.data() + 16 + 4 * 37, 4);
     EXPECT_EQ(value, 1.25f);
@@ -266,19 +234,11 @@ TEST_F(SpeedTreeWindTest, ParameterBlockRoundTripsInBothByteOrders)
 TEST_F(SpeedTreeWindTest, FieldsMissingFromStoredDataKeepTheirDefaults)
 {
     PartialWind partial;
-    StoredWind stored;
-    TypeTreeTransfer build(stored.tree, 0, &partial, sizeof(partial));
-    build.BeginField("Base", "SpeedTreeWind", &partial, 0);
-    TypeTreeFields treeFields(build);
-    partial.TransferFields(treeFields);
-    build.EndField();
-    StreamWriteTransfer writer(0);
-    StreamWriteFields writeFields(writer);
-    partial.TransferFields(writeFields);
-    stored.bytes.assign(writer.GetData().begin(), writer.GetData().end());
+    StoredFields stored;
+    StoreFields(partial, "SpeedTreeWind", stored);
 
     SpeedTreeWind loaded;
-    ReadWind(stored, loaded);
+    EXPECT_TRUE(ReadStoredFields(stored, "SpeedTreeWind", loaded));
     EXPECT_EQ(loaded.BranchWindAnchor2, 7.0f);
     EXPECT_TRUE(loaded.m_abOptions[27]);
     const SpeedTreeWind defaults;

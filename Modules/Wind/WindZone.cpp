@@ -58,42 +58,6 @@ Matrix4x4f WindZone::GetLocalToWorldMatrix() const
     return transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
 }
 
-void WindZone::SetMode(int32_t mode)
-{
-    if (m_Mode != mode)
-        m_Mode = mode;
-}
-
-void WindZone::SetRadius(float radius)
-{
-    if (m_Radius != radius)
-        m_Radius = radius;
-}
-
-void WindZone::SetWindMain(float value)
-{
-    if (m_WindMain != value)
-        m_WindMain = value;
-}
-
-void WindZone::SetWindTurbulence(float value)
-{
-    if (m_WindTurbulence != value)
-        m_WindTurbulence = value;
-}
-
-void WindZone::SetWindPulseMagnitude(float value)
-{
-    if (m_WindPulseMagnitude != value)
-        m_WindPulseMagnitude = value;
-}
-
-void WindZone::SetWindPulseFrequency(float value)
-{
-    if (m_WindPulseFrequency != value)
-        m_WindPulseFrequency = value;
-}
-
 template<typename Fields>
 void WindZone::TransferFields(Fields& fields)
 {

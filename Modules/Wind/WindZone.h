@@ -33,12 +33,12 @@ public:
     bool IsActive() const override;
     uint32_t GetLayerMask() const override;
     Matrix4x4f GetLocalToWorldMatrix() const override;
-    void SetMode(int32_t mode) override;
-    void SetRadius(float radius) override;
-    void SetWindMain(float value) override;
-    void SetWindTurbulence(float value) override;
-    void SetWindPulseMagnitude(float value) override;
-    void SetWindPulseFrequency(float value) override;
+    void SetMode(int32_t mode) override { m_Mode = mode; }
+    void SetRadius(float radius) override { m_Radius = radius; }
+    void SetWindMain(float value) override { m_WindMain = value; }
+    void SetWindTurbulence(float value) override { m_WindTurbulence = value; }
+    void SetWindPulseMagnitude(float value) override { m_WindPulseMagnitude = value; }
+    void SetWindPulseFrequency(float value) override { m_WindPulseFrequency = value; }
     int32_t GetMode() const override { return m_Mode; }
     float GetRadius() const override { return m_Radius; }
     float GetWindMain() const override { return m_WindMain; }
