@@ -77,6 +77,8 @@ void ShutdownPluginInterfaces();
 void ResetPluginInterfaceState();
 
 // The device-event dispatch of the backends: event 0 records the renderer id first.
+inline constexpr int32_t kGfxDeviceEventCreated = 0;
+inline constexpr int32_t kGfxDeviceEventDestroyed = 1;
 void DispatchGfxDeviceEvent(void* nativeDevice, int32_t renderer, int32_t eventType);
 
 // Rendering extensions.

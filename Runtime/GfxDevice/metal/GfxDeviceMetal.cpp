@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
@@ -114,6 +115,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(const MetalShell& shell, const MetalCaps&
     m_Textures = std::make_unique<MetalTextureState>(*m_Shell.device, m_Caps);
     m_Commands->SetEndOfPassHook(&MetalTextureState::FlushPendingCopiesHook, m_Textures.get());
     m_StateCaches = std::make_unique<MetalRenderStateCaches>();
+    m_AsyncDataPool = std::make_unique<FixedSizePool>(kMemGfxDevice, "AsyncDataPool", 16, 16 * 256, 16);
 
     m_Renderer = kGfxRendererMetal;
     m_MaxBufferedFrames = GfxDeviceMetal::kBufferedFrames;
@@ -435,10 +437,13 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
     m_TessellationScratch = std::make_unique<MetalScratchBuffer>(*m_Shell.device, 5, 0x400000, 1, 4, &m_RetiredBlocks, m_Caps.hasHeaps);
     m_TessellationScratch->SetHeapSize(0x4000000);
     m_VertexDeclarations = std::make_unique<VertexDeclarationCacheMetal>();
+    // Native plug-ins hear of the device once it is whole.
+    DispatchGfxDeviceEvent(m_Shell.device.get(), m_Renderer, kGfxDeviceEventCreated);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    DispatchGfxDeviceEvent(m_Shell.device.get(), m_Renderer, kGfxDeviceEventDestroyed);
     m_Commands->Commit(kMetalWaitNone);
     m_VertexDeclarations.reset();
     m_TessellationScratch.reset();

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "Platform/Metal/Metal.h"
+#include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
@@ -213,6 +214,7 @@ public:
 
     MetalCommandState& GetCommandState() { return *m_Commands; }
     MetalTextureState& GetTextureState() { return *m_Textures; }
+    FixedSizePool& GetAsyncDataPool() { return *m_AsyncDataPool; }
     const MetalCaps& GetMetalCaps() const { return m_Caps; }
     MTLDevice& GetMTLDevice() { return *m_Shell.device; }
     const MetalShell& GetShell() const { return m_Shell; }
@@ -233,6 +235,8 @@ protected:
     std::unique_ptr<MetalRenderStateCaches> m_StateCaches;
     // Shared with the GPU-time handlers, which may run after the device is gone.
     std::shared_ptr<FrameTimingManagerMetal> m_FrameTiming;
+    // The records of asynchronous readbacks: 16-byte elements, 256 to a block.
+    std::unique_ptr<FixedSizePool> m_AsyncDataPool;
     RenderTargetSetup m_Targets;
     const DeviceBlendState* m_BlendState = nullptr;
     const DeviceRasterState* m_RasterState = nullptr;

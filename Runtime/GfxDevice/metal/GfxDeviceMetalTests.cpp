@@ -1,8 +1,10 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
@@ -11,6 +13,12 @@
 
 namespace
 {
+std::vector<int32_t> s_MetalDeviceEvents;
+void RecordMetalDeviceEvent(int32_t eventType)
+{
+    s_MetalDeviceEvents.push_back(eventType);
+}
+
 class GfxDeviceMetalTest : public MetalTest
 {
 protected:
@@ -405,4 +413,20 @@ TEST_F(GfxDeviceMetalTest, TheShellTakesTheFrameBufferInsideAnAutoreleaseScope)
     EXPECT_EQ(taken, gfx.GetCommandState().GetFrameCommandBuffer());
     EXPECT_EQ(MetalAutoreleasePool::DepthOnThisThread(), 0);
     EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
+// Plug-ins hear of the device once it is made and before it goes, with its renderer id.
+TEST_F(GfxDeviceMetalTest, PlugInsHearOfTheDeviceAndItKeepsAReadbackRecordPool)
+{
+    s_MetalDeviceEvents.clear();
+    PluginGraphicsInterface* graphics = GetPluginGraphicsInterface();
+    graphics->AddDeviceEventCallback(&RecordMetalDeviceEvent);
+    GfxDeviceMetal& gfx = Create();
+    EXPECT_EQ((std::vector<int32_t>{kGfxDeviceEventCreated}), s_MetalDeviceEvents);
+    EXPECT_EQ(kGfxRendererMetal, graphics->GetRendererId());
+    EXPECT_EQ(16u, gfx.GetAsyncDataPool().GetElementSize());
+    EXPECT_EQ(256u, gfx.GetAsyncDataPool().GetElementsPerBlock());
+    metal.reset();
+    graphics->RemoveDeviceEventCallback(&RecordMetalDeviceEvent);
+    EXPECT_EQ((std::vector<int32_t>{kGfxDeviceEventCreated, kGfxDeviceEventDestroyed}), s_MetalDeviceEvents);
 }

@@ -23,13 +23,6 @@
 
 namespace
 {
-// What the graphics-device observers are told.
-constexpr int32_t kGfxDeviceEventCreated = 0;
-constexpr int32_t kGfxDeviceEventDestroyed = 1;
-}
-
-namespace
-{
 // The renderer ids of the device and the context level each asks for.
 struct RendererLevel
 {
