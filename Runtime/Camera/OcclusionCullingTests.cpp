@@ -510,3 +510,25 @@ TEST_F(OcclusionCullingTest, LightsTheBufferHidesLeaveTheRangeAndFullShadowLight
     umbra.DestroyVisibility(visibility, 1, kMemTempJobAlloc);
     umbra.UnloadData(data);
 }
+
+TEST_F(OcclusionCullingTest, WithOcclusionIndexListZeroIsTheVisibilitysArrayAndIsNotSizedAgain)
+{
+    OcclusionDataDescription description;
+    for (int i = 0; i < 3; ++i)
+        description.objects.push_back(KitObject(i, float(i), 0, 10));
+    OcclusionCullingData* data = MakeData(description, {});
+    for (const bool occlusion : {true, false})
+    {
+        CullResults results;
+        SetupOcclusionVisibility(results, occlusion ? data->GetKitData() : nullptr);
+        const int32_t* kitArray = results.visible[kStaticRendererList].list.indices;
+        for (int i = 0; i < kRendererListCount; ++i)
+            results.parameters.renderers[i].count = 7 + i;
+        AllocateCameraIndexLists(results);
+        EXPECT_EQ(occlusion ? 3 : 7, results.visible[kStaticRendererList].capacity) << (occlusion ? "one slot per kit object" : "the list's nodes");
+        if (occlusion)
+            EXPECT_EQ(kitArray, results.visible[kStaticRendererList].list.indices);
+        for (int i = 1; i < kRendererListCount; ++i)
+            EXPECT_EQ(7 + i, results.visible[i].capacity) << "list " << i;
+    }
+}
