@@ -464,8 +464,8 @@ public:
             infos[i].count = uint32_t(source.count);
         }
         std::vector<CustomRenderNodeProvider*> providers(results.customCallbacks.begin(), results.customCallbacks.end());
-        // The render nodes' fades come from the scene's LOD groups (slot 0).
-        const RenderNodeLodData lod = results.lodData.empty() ? RenderNodeLodData() : results.lodData[0];
+        // Each node's fade comes from the LOD manager of its slot.
+        const RenderNodeLodSlots lod(results.lodData.data(), uint32_t(results.lodData.size()));
         ::PrepareRenderNodeQueue(queue, lists, infos, lod, kRenderNodeAddProjectors, nullptr, providers.data(), providers.size());
     }
 };

@@ -527,7 +527,9 @@ TEST_F(OcclusionCullingTest, WithOcclusionIndexListZeroIsTheVisibilitysArrayAndI
         AllocateCameraIndexLists(results);
         EXPECT_EQ(occlusion ? 3 : 7, results.visible[kStaticRendererList].capacity) << (occlusion ? "one slot per kit object" : "the list's nodes");
         if (occlusion)
+        {
             EXPECT_EQ(kitArray, results.visible[kStaticRendererList].list.indices);
+        }
         for (int i = 1; i < kRendererListCount; ++i)
             EXPECT_EQ(7 + i, results.visible[i].capacity) << "list " << i;
     }

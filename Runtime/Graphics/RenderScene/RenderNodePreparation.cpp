@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Runtime/Camera/LODFade.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
@@ -13,7 +14,8 @@ struct RenderNodePreparation
     uint32_t reservedCount = 0;
     RenderNodeVisibleList lists[kRenderNodeSourceCount];
     RenderNodeSourceInfo infos[kRenderNodeSourceCount];
-    RenderNodeLodData lod;
+    // The caller's LOD slots, copied so the jobs never read the caller's array.
+    std::vector<RenderNodeLodData> lodSlots;
     int jobCount = 0;
     RenderNodeJobContext contexts[kMaxRenderNodeJobs];
     JobFence fence;
@@ -77,8 +79,11 @@ uint32_t RunEnd(const RenderNodeJobContext& context)
 float LodFadeOf(const RenderNodeJobContext& context, const SceneNode& node)
 {
     const uint32_t entry = node.flags & kSceneNodeLODGroupMask;
-    const RenderNodeLodData& lod = context.preparation->lod;
-    if (entry == 0 || node.lodMask == 0 || entry >= lod.count || lod.activeLodMasks == nullptr || lod.fadeValues == nullptr)
+    const std::vector<RenderNodeLodData>& slots = context.preparation->lodSlots;
+    if (entry == 0 || node.lodClear >= slots.size())
+        return 0.0f;
+    const RenderNodeLodData& lod = slots[node.lodClear];
+    if (node.lodMask == 0 || entry >= lod.count || lod.activeLodMasks == nullptr || lod.fadeValues == nullptr)
         return 0.0f;
     return ComputeLODFade(node.lodMask, lod.activeLodMasks[entry], lod.fadeValues[entry]);
 }
@@ -274,7 +279,7 @@ void RenderNodeDefaultMainThreadStep(RenderNodeJobContext& context)
 }
 
 RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
-                                                   const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod,
+                                                   const RenderNodeSourceInfo infos[kRenderNodeSourceCount], RenderNodeLodSlots lod,
                                                    uint32_t extraNodeCount, uint32_t flags, const LightProbeContext* probes,
                                                    const JobFence* dependency)
 {
@@ -299,7 +304,8 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
         preparation->lists[i] = lists[i];
         preparation->infos[i] = infos[i];
     }
-    preparation->lod = lod;
+    if (lod.entries != nullptr)
+        preparation->lodSlots.assign(lod.entries, lod.entries + lod.count);
     preparation->probes = probes;
 
     uint64_t reserve = visible + extraNodeCount;
@@ -366,10 +372,12 @@ bool PrepareRenderNodeQueueEnd(RenderNodePreparation* preparation, CustomRenderN
     queue.filledCount = next;
 
     PagedScratchBuffer& firstScratch = preparation->contexts[0].scratch;
+    // Providers add nodes of the scene's own LOD groups.
+    const RenderNodeLodData providerLod = preparation->lodSlots.empty() ? RenderNodeLodData() : preparation->lodSlots[0];
     const LightProbeContext* providerProbes = (preparation->flags & kRenderNodeProvidersGetLightProbes) != 0 ? preparation->probes : nullptr;
     for (size_t i = 0; i < providerCount; ++i)
         if (providers[i] != nullptr)
-            queue.filledCount = providers[i]->AddRenderNodes(queue, queue.filledCount, preparation->lod, providerProbes, firstScratch);
+            queue.filledCount = providers[i]->AddRenderNodes(queue, queue.filledCount, providerLod, providerProbes, firstScratch);
 
     if ((preparation->flags & kRenderNodeAddProjectors) != 0 && s_ProjectorSource != nullptr)
     {
@@ -392,7 +400,7 @@ bool PrepareRenderNodeQueueEnd(RenderNodePreparation* preparation, CustomRenderN
 }
 
 bool PrepareRenderNodeQueue(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
-                            const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod, uint32_t flags,
+                            const RenderNodeSourceInfo infos[kRenderNodeSourceCount], RenderNodeLodSlots lod, uint32_t flags,
                             const LightProbeContext* probes, CustomRenderNodeProvider* const* providers, size_t providerCount)
 {
     uint32_t extra = 0;

@@ -50,12 +50,26 @@ struct RenderNodeSourceInfo
     uint32_t count = 0;
 };
 
-// The camera's LOD state, by the LOD entry index a scene node carries (flags bits 0-27).
+// One LOD manager's state for the camera, by the LOD group index a scene node carries
+// (flags bits 0-27).
 struct RenderNodeLodData
 {
     const uint8_t* activeLodMasks = nullptr;
     const float* fadeValues = nullptr;
     uint32_t count = 0;
+};
+
+// The camera's LOD entries, one per LOD manager slot, chosen by a scene node's LOD data
+// index: slot 0 holds the scene's LOD groups, later slots other managers' (terrain trees).
+// A single entry converts to one slot.
+struct RenderNodeLodSlots
+{
+    const RenderNodeLodData* entries = nullptr;
+    uint32_t count = 0;
+
+    RenderNodeLodSlots() = default;
+    RenderNodeLodSlots(const RenderNodeLodData* slotEntries, uint32_t slotCount) : entries(slotEntries), count(slotCount) {}
+    RenderNodeLodSlots(const RenderNodeLodData& single) : entries(&single), count(1) {}
 };
 
 struct RenderNodeDeferredEntry
@@ -143,7 +157,7 @@ int GetRenderNodeJobCount(const RenderNodePreparation* preparation);
 // to do (no visible entries and no extra nodes). Sizes the queue's nodes to the upper
 // bound and starts the jobs (after `dependency` when given).
 RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
-                                                   const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod,
+                                                   const RenderNodeSourceInfo infos[kRenderNodeSourceCount], RenderNodeLodSlots lod,
                                                    uint32_t extraNodeCount, uint32_t flags, const LightProbeContext* probes,
                                                    const JobFence* dependency = nullptr);
 // Waits for the jobs, runs the main-thread steps and frees the preparation. False for
@@ -151,5 +165,5 @@ RenderNodePreparation* PrepareRenderNodeQueueBegin(RenderNodeQueue& queue, const
 bool PrepareRenderNodeQueueEnd(RenderNodePreparation* preparation, CustomRenderNodeProvider* const* providers, size_t providerCount);
 // Begin with the providers' counts as the extra nodes, then End.
 bool PrepareRenderNodeQueue(RenderNodeQueue& queue, const RenderNodeVisibleList lists[kRenderNodeSourceCount],
-                            const RenderNodeSourceInfo infos[kRenderNodeSourceCount], const RenderNodeLodData& lod, uint32_t flags,
+                            const RenderNodeSourceInfo infos[kRenderNodeSourceCount], RenderNodeLodSlots lod, uint32_t flags,
                             const LightProbeContext* probes, CustomRenderNodeProvider* const* providers, size_t providerCount);

@@ -51,13 +51,13 @@ protected:
             m_Visible.push_back(static_cast<int32_t>(m_Nodes.size() - 1));
         }
     }
-    RenderNodePreparation* Begin(uint32_t extra = 0)
+    RenderNodePreparation* Begin(uint32_t extra = 0, RenderNodeLodSlots lod = RenderNodeLodData())
     {
         RenderNodeVisibleList lists[kRenderNodeSourceCount];
         RenderNodeSourceInfo infos[kRenderNodeSourceCount];
         lists[0] = RenderNodeVisibleList{m_Visible.data(), static_cast<uint32_t>(m_Visible.size()), 0};
         infos[0] = RenderNodeSourceInfo{nullptr, m_Nodes.data(), static_cast<uint32_t>(m_Nodes.size())};
-        return PrepareRenderNodeQueueBegin(m_Queue, lists, infos, RenderNodeLodData(), extra, 0, nullptr);
+        return PrepareRenderNodeQueueBegin(m_Queue, lists, infos, lod, extra, 0, nullptr);
     }
     std::vector<int32_t> FilledIDs() const
     {
@@ -212,5 +212,44 @@ TEST(RenderNodeBlocks, TheCombineStepFillsGapsFromTheEndOfTheLastBlocks)
         for (uint32_t i = 0; i < filled; ++i)
             ids.push_back(nodes[i].instanceID);
         EXPECT_EQ(c.ids, ids) << c.written[0] << " " << c.written[1] << " " << c.written[2];
+    }
+}
+
+TEST_P(RenderNodeQueueTest, EachNodeFadesByTheLODManagerOfItsSlot)
+{
+    // Slot 0 (the scene's groups) and slot 1 (a terrain's trees), each showing one level
+    // per group, so a member of that level fades by minus the group's fade.
+    const uint8_t sceneMasks[] = {0, 0x1, 0x2};
+    const float sceneFades[] = {0, 0.25f, 0.5f};
+    const uint8_t treeMasks[] = {0, 0x4};
+    const float treeFades[] = {0, 0.75f};
+    const RenderNodeLodData slots[] = {{sceneMasks, sceneFades, 3}, {treeMasks, treeFades, 2}};
+    const struct
+    {
+        uint32_t group;
+        uint16_t slot;
+        uint8_t levels;
+        float fade;
+    } cases[] = {
+        {0, 0, 0x1, 0.0f},     // in no LOD group
+        {1, 0, 0x1, -0.25f},   // the scene's group 1
+        {2, 0, 0x2, -0.5f},    // the scene's group 2
+        {1, 1, 0x4, -0.75f},   // the trees' group 1, not the scene's
+        {2, 1, 0x4, 0.0f},     // a group the trees' manager does not have
+        {1, 2, 0x1, 0.0f},     // a slot beyond those given
+    };
+    MakeScene(int(std::size(cases)), kJobFilledType);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        m_Nodes[i].flags |= cases[i].group;
+        m_Nodes[i].lodClear = cases[i].slot;
+        m_Nodes[i].lodMask = cases[i].levels;
+    }
+    PrepareRenderNodeQueueEnd(Begin(0, RenderNodeLodSlots(slots, 2)), nullptr, 0);
+    ASSERT_EQ(std::size(cases), size_t(m_Queue.GetNodeCount()));
+    for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+    {
+        const size_t c = size_t(m_Queue.nodes[i].instanceID - 1);
+        EXPECT_EQ(cases[c].fade, m_Queue.nodes[i].lodFade) << "case " << c;
     }
 }
