@@ -68,6 +68,11 @@ BuiltinVectorSlots LookUpSlots()
         slots.specCubeProbePosition[k] = VectorSlot(probes[k][3]);
         slots.specCubeTexture[k] = TextureSlot(probes[k][4]);
     }
+    slots.probeVolumeMin = VectorSlot("nuvro_ProbeVolumeMin");
+    slots.probeVolumeSizeInv = VectorSlot("nuvro_ProbeVolumeSizeInv");
+    slots.probeVolumeParams = VectorSlot("nuvro_ProbeVolumeParams");
+    slots.probeVolumeWorldToObject = MatrixSlot("nuvro_ProbeVolumeWorldToObject");
+    slots.probeVolumeSH = TextureSlot("nuvro_ProbeVolumeSH");
     return slots;
 }
 } // namespace

@@ -36,6 +36,12 @@ struct BuiltinVectorSlots
     int specCubeBoxMin[2] = {-1, -1};
     int specCubeProbePosition[2] = {-1, -1};
     int specCubeTexture[2] = {-1, -1}; // built-in texture index of nuvro_SpecCube0/1
+    // The light probe proxy volume of the object drawn.
+    int probeVolumeMin = -1;
+    int probeVolumeSizeInv = -1;
+    int probeVolumeParams = -1;
+    int probeVolumeWorldToObject = -1; // camera-matrix index
+    int probeVolumeSH = -1;            // built-in texture index
 };
 
 const BuiltinVectorSlots& GetBuiltinVectorSlots();

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
 #include "Runtime/Graphics/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Lighting/ScriptableCulling.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
@@ -158,6 +159,8 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
                                            m_Shared->objectReflectionProbes);
     if (probes != nullptr)
         m_Shared->reflectionProbeData.CopyFrom(probes->GetCullingData());
+    if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+        volumes->CopyVolumeRecords(m_Shared->proxyVolumes);
     CopySceneLightingSettings(m_Shared->lightingSettings);
     return *m_Shared;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Geometry/MinMaxAABB.h"
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
@@ -103,6 +104,8 @@ struct SharedCameraRenderData
     ObjectReflectionProbeLists objectReflectionProbes;
     ReflectionProbeCullingData reflectionProbeData;
     SharedLightingSettings lightingSettings;
+    // The light probe proxy volumes by manager index, as render nodes name them.
+    dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes{kMemTempJobAlloc};
     dynamic_array<RenderSortingData> sortingData{kMemTempJobAlloc};
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }

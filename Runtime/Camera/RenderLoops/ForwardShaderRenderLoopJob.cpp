@@ -151,6 +151,10 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
     ReflectionProbeState reflectionProbes;
     reflectionProbes.Reset(batcher);
     const SharedCameraRenderData& shared = *loop.context->sharedRenderData;
+    // Proxy volumes are sampled only while the scene's light probes have data.
+    const bool lightProbes = shared.lightingSettings.hasLightProbes;
+    ProbeVolumeState probeVolume;
+    probeVolume.Reset(batcher);
 
     ShadowDrawState shadowState;
     shadowState.passContext = &passContext;
@@ -247,6 +251,9 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
                     continue;
                 const float weight = block.GetOcclusion()[j] * (j == block.pixelLightCount - 1 ? block.pixelFade : 1.0f);
                 SetupForwardAddLight(*active.light, passContext, LightTexture(), loop.defaultSpotCookie, loop.attenuationTexture, weight);
+                // The object's volume serves only lights that cast shadows.
+                if (lightProbes)
+                    probeVolume.Apply(shared.proxyVolumes, active.light->shadowType != 0 ? node.proxyVolumeIndex : -1, block.probeMode);
                 const bool scissored = active.type != kLightDirectional;
                 const ShadowedLightEntry* shadowEntry = receives && active.castsShadows != 0 ? loop.shadows.Find(&active) : nullptr;
                 if (shadowEntry != nullptr && shadowEntry->shadowTexture != nullptr)
@@ -262,6 +269,8 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
             }
             continue;
         }
+        if (lightProbes)
+            probeVolume.Apply(shared.proxyVolumes, node.proxyVolumeIndex, block.probeMode);
         if (setup)
         {
             if (lightMode == kLightModeVertex || lightMode == kLightModeVertexLM)

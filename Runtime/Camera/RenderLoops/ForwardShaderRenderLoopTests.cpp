@@ -945,3 +945,101 @@ TEST_F(ForwardLoopTest, ObjectsDrawWithTheirReflectionProbesOrTheDefaultReflecti
     EXPECT_EQ(s_ProbeDraws[1].first, 5) << "the scene's default reflection";
     EXPECT_EQ(s_ProbeDraws[1].second, 1.0f) << "the default blend is wholly probe 0";
 }
+
+namespace
+{
+struct ProbeVolumeDraw
+{
+    int32_t texture;
+    Vector4f minimum, sizeInverse, parameters;
+};
+std::vector<ProbeVolumeDraw> s_VolumeDraws;
+void RecordProbeVolumeDraw(const RenderNodeQueue&, uint32_t, uint32_t, int)
+{
+    const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+    ASSERT_GE(slots.probeVolumeSH, 0);
+    const BuiltinShaderParams& builtins = GetGfxDevice().GetBuiltinParams();
+    auto vector = [&](int slot) { return Vector4f(builtins.vectors[slot][0], builtins.vectors[slot][1], builtins.vectors[slot][2], builtins.vectors[slot][3]); };
+    ProbeVolumeDraw draw;
+    std::memcpy(&draw.texture, &builtins.textures[slots.probeVolumeSH], sizeof(draw.texture));
+    draw.minimum = vector(slots.probeVolumeMin);
+    draw.sizeInverse = vector(slots.probeVolumeSizeInv);
+    draw.parameters = vector(slots.probeVolumeParams);
+    s_VolumeDraws.push_back(draw);
+}
+} // namespace
+
+TEST_F(ForwardLoopTest, ObjectsDrawWithTheirProxyVolumeOrTheDisabledDefaults)
+{
+    s_VolumeDraws.clear();
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5), -1, &RecordProbeVolumeDraw},
+                                              {material, Vector3f(0, 0, 6), -1, &RecordProbeVolumeDraw},
+                                              {material, Vector3f(0, 0, 7), -1, &RecordProbeVolumeDraw}});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    shared.lightingSettings.hasLightProbes = true;
+    LightProbeProxyVolumeRecord volume;
+    volume.texture = 41;
+    volume.alternateTexture = 42;
+    volume.texelSize = 0.125f;
+    volume.center = Vector3f(1, 2, 3);
+    volume.extents = Vector3f(1, 2, 4);
+    volume.flags = 1;
+    shared.proxyVolumes.push_back(volume);
+    // Node 0 and 1 sample the volume, node 2 names one the scene does not have.
+    shared.mainQueue.nodes[0].proxyVolumeIndex = 0;
+    shared.mainQueue.nodes[1].proxyVolumeIndex = 0;
+    shared.mainQueue.nodes[2].proxyVolumeIndex = 3;
+
+    DoForwardShaderRenderLoop(context, context.opaque, nullptr, true, false, true, 0);
+    ASSERT_EQ(s_VolumeDraws.size(), 3u);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(s_VolumeDraws[i].texture, 41);
+        EXPECT_EQ(s_VolumeDraws[i].minimum, Vector4f(0, 0, -1, 0));
+        EXPECT_EQ(s_VolumeDraws[i].sizeInverse, Vector4f(0.5f, 0.25f, 0.125f, 0));
+        EXPECT_EQ(s_VolumeDraws[i].parameters, Vector4f(1, 1, 0.125f, 0));
+    }
+    EXPECT_EQ(s_VolumeDraws[2].texture, 0);
+    EXPECT_EQ(s_VolumeDraws[2].sizeInverse, Vector4f(1, 1, 1, 0)) << "no volume: the disabled defaults";
+    EXPECT_EQ(s_VolumeDraws[2].parameters, Vector4f(0, 0, 0, 0));
+}
+
+TEST_F(ForwardLoopTest, AProxyVolumeIsSentOnlyWhenItsIndexOrProbeModeChanges)
+{
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    RenderNodeBatcher batcher(device, passContext, queue, false, false, false);
+    dynamic_array<LightProbeProxyVolumeRecord> volumes(kMemTempAlloc);
+    LightProbeProxyVolumeRecord volume;
+    volume.texture = 7;
+    volume.alternateTexture = 8;
+    volumes.push_back(volume);
+    ProbeVolumeState state;
+    state.Reset(batcher);
+    const int slot = GetBuiltinVectorSlots().probeVolumeSH;
+    ASSERT_GE(slot, 0);
+    BuiltinShaderParams& builtins = device.GetBuiltinParams();
+    auto texture = [&] {
+        int32_t id = 0;
+        std::memcpy(&id, &builtins.textures[slot], sizeof(id));
+        return id;
+    };
+    const struct
+    {
+        int32_t index, mode;
+        int32_t texture; // -1: nothing sent, the marker stays
+    } cases[] = {
+        {0, 2, 7},   // a volume for baked probes
+        {0, 2, -1},  // the same pair again
+        {0, 3, 8},   // realtime and baked: the alternate texture
+        {-1, 3, 0},  // no volume
+        {5, 3, -1},  // beyond the list is no volume too
+        {0, 3, 8},
+    };
+    for (const auto& c : cases)
+    {
+        std::memset(&builtins.textures[slot], 0xFF, sizeof(int32_t));
+        state.Apply(volumes, c.index, c.mode);
+        EXPECT_EQ(texture(), c.texture) << c.index << " mode " << c.mode;
+    }
+}

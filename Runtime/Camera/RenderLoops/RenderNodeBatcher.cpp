@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -491,6 +492,50 @@ void LightColorState::Restore()
     m_Batcher->Flush();
     // A later non-instanced object compares against the unscaled colour sent here.
     m_LastOcclusion = 1.0f;
+}
+
+void ProbeVolumeState::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    Write(LightProbeProxyVolumeRecord(), false, 0);
+    m_LastIndex = -1;
+    m_LastMode = 0;
+    m_Sent = true;
+}
+
+void ProbeVolumeState::Apply(const dynamic_array<LightProbeProxyVolumeRecord>& volumes, int32_t volumeIndex, int32_t probeMode)
+{
+    const bool enabled = volumeIndex >= 0 && size_t(volumeIndex) < volumes.size();
+    if (!enabled)
+        volumeIndex = -1;
+    if (m_Sent && volumeIndex == m_LastIndex && probeMode == m_LastMode)
+        return;
+    m_Batcher->Flush();
+    Write(enabled ? volumes[size_t(volumeIndex)] : LightProbeProxyVolumeRecord(), enabled, probeMode);
+    m_LastIndex = volumeIndex;
+    m_LastMode = probeMode;
+    m_Sent = true;
+}
+
+void ProbeVolumeState::Write(const LightProbeProxyVolumeRecord& volume, bool enabled, int32_t probeMode)
+{
+    GfxDevice& device = m_Batcher->GetDevice();
+    const BuiltinVectorSlots& slots = GetBuiltinVectorSlots();
+    const Vector3f minimum = volume.center - volume.extents;
+    WriteVector(device, slots.probeVolumeMin, Vector4f(minimum.x, minimum.y, minimum.z, 0.0f));
+    WriteVector(device, slots.probeVolumeSizeInv, ComputeProbeVolumeSizeInverse(volume.extents, enabled));
+    WriteVector(device, slots.probeVolumeParams, Vector4f(enabled ? 1.0f : 0.0f, volume.flags != 0 ? 1.0f : 0.0f, volume.texelSize, 0.0f));
+    BuiltinShaderParams& builtins = device.GetBuiltinParams();
+    if (slots.probeVolumeWorldToObject >= 0)
+        builtins.matrices[slots.probeVolumeWorldToObject] = volume.worldToObject;
+    if (slots.probeVolumeSH >= 0)
+    {
+        // Mode 3 blends realtime and baked probes, which the alternate texture holds.
+        const uint32_t texture = probeMode == 3 ? volume.alternateTexture : volume.texture;
+        int32_t fields[2] = {int32_t(texture), int32_t(kTexDim3D)};
+        std::memcpy(&builtins.textures[slots.probeVolumeSH], fields, sizeof(fields));
+    }
+    builtins.changed = true;
 }
 
 void SetWorldTransformParamsW(BuiltinShaderParams& builtins, bool negativeScale)

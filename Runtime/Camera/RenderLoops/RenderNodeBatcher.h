@@ -21,6 +21,7 @@
 #include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/MeshRenderNodes.h"
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -217,6 +218,26 @@ private:
 
     RenderNodeBatcher* m_Batcher = nullptr;
     ReflectionProbeBlendInfo m_Last;
+};
+
+// The light probe proxy volume of the object drawn: its bounds, world-to-object matrix,
+// parameters and SH texture (the alternate one for probe mode 3). Callers apply it per
+// draw; it is sent only when the volume index or the probe mode changes. An index naming
+// no volume (-1 or beyond the list) sends the defaults, disabled.
+class ProbeVolumeState
+{
+public:
+    // Sends the defaults and forgets the last volume.
+    void Reset(RenderNodeBatcher& batcher);
+    void Apply(const dynamic_array<LightProbeProxyVolumeRecord>& volumes, int32_t volumeIndex, int32_t probeMode);
+
+private:
+    void Write(const LightProbeProxyVolumeRecord& volume, bool enabled, int32_t probeMode);
+
+    RenderNodeBatcher* m_Batcher = nullptr;
+    int32_t m_LastIndex = -1;
+    int32_t m_LastMode = -1;
+    bool m_Sent = false;
 };
 
 // nuvro_WorldTransformParams.w: -1 for a negatively scaled object, else 1.

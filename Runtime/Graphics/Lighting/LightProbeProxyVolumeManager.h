@@ -1,13 +1,30 @@
 #pragma once
 // The light probe proxy volumes as render-node filling reaches them: which volume serves
-// a renderer (by its own game object or the one it names as override) and which a
-// volume's instance ID names. Lighting installs the manager; without one no renderer
-// has a volume.
+// a renderer (by its own game object or the one it names as override), which a
+// volume's instance ID names, and what a draw reads of each volume. Lighting installs the
+// manager; without one no renderer has a volume.
 // TestLightProbeProxyVolumeManager.h is a manager whose volumes a test lists.
 
 #include <cstdint>
 
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
 inline constexpr uint32_t kLightProbeUsageProxyVolume = 2;
+
+// What a draw reads of one volume: its two SH textures (the second for realtime and baked
+// probes together), texel size, bounds, world-to-object matrix and a flag byte.
+struct LightProbeProxyVolumeRecord
+{
+    uint32_t texture = 0;
+    uint32_t alternateTexture = 0;
+    float texelSize = 0.0f;
+    Vector3f center = Vector3f(0, 0, 0);
+    Vector3f extents = Vector3f(0, 0, 0);
+    Matrix4x4f worldToObject{Matrix4x4f::IdentityTag()};
+    uint8_t flags = 0;
+};
 
 class LightProbeProxyVolumeManager
 {
@@ -21,6 +38,8 @@ public:
     // The manager index of the volume component with this instance ID in memory, -1
     // without one.
     virtual int32_t FindVolumeByID(int32_t volumeInstanceID) const = 0;
+    // Appends every volume's record, in manager index order.
+    virtual void CopyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& records) const { (void)records; }
 
     // For a renderer with light probe usage 2: the volume on its own game object, else on
     // the game object of its override; -1 otherwise.

@@ -13,6 +13,7 @@ public:
     {
         int32_t gameObjectInstanceID;
         int32_t volumeInstanceID;
+        LightProbeProxyVolumeRecord record = LightProbeProxyVolumeRecord();
     };
 
     TestLightProbeProxyVolumeManager() : m_Previous(GetLightProbeProxyVolumeManager()) { SetLightProbeProxyVolumeManager(this); }
@@ -32,6 +33,12 @@ public:
             if (volumes[i].volumeInstanceID == volumeInstanceID)
                 return int32_t(i);
         return -1;
+    }
+
+    void CopyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& records) const override
+    {
+        for (const Volume& volume : volumes)
+            records.push_back(volume.record);
     }
 
     std::vector<Volume> volumes;
