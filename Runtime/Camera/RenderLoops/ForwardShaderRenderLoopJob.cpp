@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
@@ -151,8 +152,10 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
     ReflectionProbeState reflectionProbes;
     reflectionProbes.Reset(batcher);
     const SharedCameraRenderData& shared = *loop.context->sharedRenderData;
-    // Proxy volumes are sampled only while the scene's light probes have data.
+    // Proxy volumes and probe occlusion are sampled only while the scene's light probes
+    // have data (their occlusion table comes with it).
     const bool lightProbes = shared.lightingSettings.hasLightProbes;
+    const LightmapShaderStateFunctions& lightmapState = GetLightmapShaderStateFunctions();
     ProbeVolumeState probeVolume;
     probeVolume.Reset(batcher);
 
@@ -251,6 +254,8 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
                     continue;
                 const float weight = block.GetOcclusion()[j] * (j == block.pixelLightCount - 1 ? block.pixelFade : 1.0f);
                 SetupForwardAddLight(*active.light, passContext, LightTexture(), loop.defaultSpotCookie, loop.attenuationTexture, weight);
+                if (lightmapState.setupShadowmaskChannel != nullptr)
+                    lightmapState.setupShadowmaskChannel(scratch.noShadowmask, *active.light, passContext);
                 // The object's volume serves only lights that cast shadows.
                 if (lightProbes)
                     probeVolume.Apply(shared.proxyVolumes, active.light->shadowType != 0 ? node.proxyVolumeIndex : -1, block.probeMode);
@@ -263,7 +268,7 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
                 if (scissored)
                     SetLightScissorRect(active.screenRects, active.stereo != 0, viewport, true, scratch.targetWidth, scratch.targetHeight, device);
                 batcher.RenderSingle(*current.material, current.shader, object.subShaderIndex, entry.GetPassIndex(), object.nodeIndex, object.subMeshIndex,
-                                     instancingRequest);
+                                     instancingRequest, lightProbes && active.occlusionMaskChannel >= 0);
                 if (scissored)
                     SetLightScissorEnabled(scissorWasEnabled, savedScissor, device);
             }
@@ -290,13 +295,18 @@ void ForwardShaderRenderLoopJob(ForwardShaderRenderLoop& loop, ForwardShaderRend
                 else if (shadowState.samplingSet)
                     ClearLightShadowForDraw(shadowState);
                 // Without a main light there is no shadowmask channel to select.
-                if (block.mainLight == nullptr)
+                if (block.mainLight == nullptr || block.mainLight->light == nullptr)
                     passContext.keywords.Disable(kKeywordShadowsShadowmask);
+                else if (lightmapState.setupShadowmaskChannel != nullptr)
+                    lightmapState.setupShadowmaskChannel(scratch.noShadowmask, *block.mainLight->light, passContext);
             }
             else if (lightMode == kLightModeAlways)
                 SetupVertexLitLights(0, nullptr, passContext);
+            if (lightmapState.setupLightmapKeywords != nullptr)
+                lightmapState.setupLightmapKeywords(node, passContext);
             // The main light's occlusion rides in the per-instance SH when it has a channel.
-            const bool perInstanceSH = lightMode == kLightModeForwardBase && block.mainLight != nullptr && block.mainLight->occlusionMaskChannel >= 0;
+            const bool perInstanceSH =
+                lightMode == kLightModeForwardBase && lightProbes && block.mainLight != nullptr && block.mainLight->occlusionMaskChannel >= 0;
             batcher.ApplyShaderPass(*current.material, current.shader, object.subShaderIndex, entry.GetPassIndex(), (entry.passFlags & kForwardEntryMultiPass) != 0,
                                     instancingRequest, perInstanceSH);
             if (lightMode == kLightModeForwardBase)

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
+#include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -1042,4 +1043,56 @@ TEST_F(ForwardLoopTest, AProxyVolumeIsSentOnlyWhenItsIndexOrProbeModeChanges)
         state.Apply(volumes, c.index, c.mode);
         EXPECT_EQ(texture(), c.texture) << c.index << " mode " << c.mode;
     }
+}
+
+namespace
+{
+std::vector<const SharedLightData*> s_ShadowmaskLights;
+std::vector<std::pair<const RenderNode*, bool>> s_LightmapKeywordCalls;
+} // namespace
+
+TEST_F(ForwardLoopTest, LightingSetsTheLightmapKeywordsPerSetUpAndTheShadowmaskChannelOfEveryLightDrawn)
+{
+    s_ShadowmaskLights.clear();
+    s_LightmapKeywordCalls.clear();
+    LightmapShaderStateFunctions& functions = GetLightmapShaderStateFunctions();
+    functions.setupLightmapKeywords = [](const RenderNode& node, ShaderPassContext&) { s_LightmapKeywordCalls.push_back({&node, false}); };
+    functions.setupShadowmaskChannel = [](bool noShadowmask, const SharedLightData& light, ShaderPassContext&) {
+        s_ShadowmaskLights.push_back(&light);
+        EXPECT_TRUE(noShadowmask) << "no quality level asks for a shadowmask";
+    };
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase, kLightModeForwardAdd});
+    materials.loopShaders[StandInShader(0)].subShaderFlags = kSubShaderHasForwardAdd;
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+    SharedCameraRenderData& shared = *context.sharedRenderData;
+    // A main directional light and two important point lights reach the node.
+    const int types[] = {kLightDirectional, kLightPoint, kLightPoint};
+    for (int type : types)
+    {
+        ActiveLight& active = shared.lights.Append();
+        active.light = new SharedLightData();
+        active.light->type = type;
+        active.type = type;
+        active.renderMode = kLightRenderModeImportant;
+        active.cullingMask = 0xFFFFFFFFu;
+        active.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    shared.lights.hasMainLight = 1;
+    shared.lights.numDirLights = 1;
+    shared.lights.numPointLights = 2;
+    for (int32_t i = 0; i < 3; ++i)
+        shared.objectLights.entries.push_back(LightEntry{i, 1003.0f - float(i)});
+    shared.objectLights.offsets.push_back(0);
+    shared.objectLights.offsets.push_back(3);
+    CullResults results;
+    device.SetViewport(RectInt{0, 0, 100, 100});
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    ResetLightmapShaderStateFunctions();
+
+    ASSERT_EQ(s_Draws.size(), 3u) << "the base pass, then one additive draw per point light";
+    EXPECT_EQ(s_LightmapKeywordCalls.size(), 1u) << "the base pass's set-up";
+    ASSERT_EQ(s_ShadowmaskLights.size(), 3u);
+    EXPECT_EQ(s_ShadowmaskLights[0], shared.lights.lights[0].light) << "the main light of the base pass";
+    EXPECT_EQ(s_ShadowmaskLights[1], shared.lights.lights[1].light);
+    EXPECT_EQ(s_ShadowmaskLights[2], shared.lights.lights[2].light);
 }

@@ -258,9 +258,9 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
 }
 
 void RenderNodeBatcher::RenderSingle(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, uint32_t nodeIndex, uint32_t subMesh,
-                                     uint8_t instancingRequest)
+                                     uint8_t instancingRequest, bool perInstanceSH)
 {
-    if (ApplyShaderPass(material, shader, subShader, pass, true, instancingRequest) == kNoShaderPass || nodeIndex >= m_Queue.nodes.size())
+    if (ApplyShaderPass(material, shader, subShader, pass, true, instancingRequest, perInstanceSH) == kNoShaderPass || nodeIndex >= m_Queue.nodes.size())
         return;
     dynamic_array<RenderNodeRunEntry> draw(kMemTempAlloc);
     AppendDraw(draw, m_Queue.nodes[nodeIndex], nodeIndex, subMesh);

@@ -77,7 +77,7 @@ public:
                             bool perInstanceSH = false);
     // Applies the pass and draws the one node at once.
     void RenderSingle(const SharedMaterialData& material, const Shader* shader, int subShader, int pass, uint32_t nodeIndex, uint32_t subMesh,
-                      uint8_t instancingRequest = 0);
+                      uint8_t instancingRequest = 0, bool perInstanceSH = false);
     void Add(uint32_t nodeIndex, uint32_t subMesh);
     void Flush();
     void RenderNodes(const RenderNodeRunEntry* draws, uint32_t count);
