@@ -1096,3 +1096,36 @@ TEST_F(ForwardLoopTest, LightingSetsTheLightmapKeywordsPerSetUpAndTheShadowmaskC
     EXPECT_EQ(s_ShadowmaskLights[1], shared.lights.lights[1].light);
     EXPECT_EQ(s_ShadowmaskLights[2], shared.lights.lights[2].light);
 }
+
+TEST_F(InstancedBatchTest, ABatchIsToldWhenItsInstancesCarryLightOcclusionWithoutProbeOcclusion)
+{
+    RenderNodeQueue& queue = MakeNodes(1);
+    // The same instanced layout less its probe occlusion.
+    GpuProgramParamSet withoutOcclusion;
+    const int buffer = withoutOcclusion.AddConstantBuffer("NuvroInstancingProps", 8 * kStride, 0, kGpuConstantBufferInstancing, nullptr);
+    const int array = withoutOcclusion.AddStruct(buffer, "props", 0, kStride, 8);
+    withoutOcclusion.AddMatrixParam(GetBuiltinInstancedArray(kInstancedObjectToWorld).arrayName, 0, 0, 0, 4, 4, buffer, array, 1, nullptr);
+    for (int i = 0; i < 7; ++i)
+        withoutOcclusion.AddVectorParam(GetBuiltinInstancedArray(kInstancedSHAr + i).arrayName, kSHOffset + 16 * i, 0, 0, 4, buffer, array, nullptr);
+    const struct
+    {
+        bool layoutHasOcclusion, perInstanceSH, gap;
+    } cases[] = {
+        {false, true, true},
+        {true, true, false},   // the occlusion travels beside the SH
+        {false, false, false}, // the SH carry no light occlusion
+    };
+    TestLoopShader& shader = materials.loopShaders[StandInShader(0)];
+    for (const auto& c : cases)
+    {
+        shader.programs.stages[1] = c.layoutHasOcclusion ? &params : &withoutOcclusion;
+        RenderNodeBatcher batcher(device, passContext, queue, true, true, false);
+        ASSERT_NE(batcher.ApplyShaderPass(*material, StandInShader(0), 0, 0, false, kRequestInstancing, c.perInstanceSH), kNoShaderPass);
+        ASSERT_TRUE(batcher.IsInstancingSetUp() && batcher.InstancesSH());
+        const RenderNodeBatchOptions options = batcher.GetBatchOptions();
+        EXPECT_EQ(options.probeOcclusionGap, c.gap) << c.layoutHasOcclusion << c.perInstanceSH;
+        EXPECT_EQ(options.instancing, batcher.GetInstancingLayout());
+        EXPECT_FALSE(options.dynamicBatching) << "instanced batches are never dynamically batched";
+    }
+    shader.programs.stages[1] = &params;
+}

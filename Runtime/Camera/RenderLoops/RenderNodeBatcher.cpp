@@ -17,14 +17,14 @@ namespace
 constexpr uint32_t kReservedPendingDraws = 128;
 constexpr uint32_t kNoLightmap = 0xFFFE;
 
-void DrawMeshBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count, bool dynamicBatching, uint32_t channelMask,
-                   const InstancingLayout* instancing)
+void DrawMeshBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count, const RenderNodeBatchOptions& options,
+                   uint32_t channelMask)
 {
     RenderNodeSet set;
     set.queue = &queue;
     MeshBatchSettings settings;
-    settings.dynamicBatching = dynamicBatching;
-    settings.instancing = instancing;
+    settings.dynamicBatching = options.dynamicBatching;
+    settings.instancing = options.instancing;
     DrawMeshRenderNodes(device, set, draws, count, settings, channelMask);
 }
 
@@ -102,6 +102,7 @@ int32_t RenderNodeBatcher::ApplyShaderPass(const SharedMaterialData& material, c
     else if ((instancingRequest & kRequestProceduralInstancing) != 0 && proceduralPossible)
         mode = 2;
     SetInstancingMode(m_PassContext, mode);
+    m_ProceduralInstancing = mode == 2;
 
     PassProgramSets programs;
     const uint32_t channels =
@@ -221,6 +222,16 @@ void RenderNodeBatcher::Flush()
     m_Pending.clear();
 }
 
+RenderNodeBatchOptions RenderNodeBatcher::GetBatchOptions() const
+{
+    RenderNodeBatchOptions options;
+    options.dynamicBatching = m_DynamicBatching && !m_MultiPass && !m_InstancingSetUp;
+    options.proceduralInstancing = m_ProceduralInstancing;
+    options.probeOcclusionGap = HasProbeOcclusionGap();
+    options.instancing = GetInstancingLayout();
+    return options;
+}
+
 void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t count)
 {
     if (count == 0 || m_Pass == kNoShaderPass)
@@ -228,10 +239,11 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
     const uint32_t channels = uint32_t(m_Pass);
     const RenderNode& first = m_Queue.nodes[draws[0].node];
     const RenderNodeBatchFunction batch = GetRenderNodeBatchFunction(first);
+    const RenderNodeBatchOptions options = GetBatchOptions();
     // Instanced passes draw through the batch callback even for one node.
     if (m_InstancingSetUp && batch != nullptr)
     {
-        batch(m_Device, m_Queue, draws, count, false, channels, &m_InstancingLayout);
+        batch(m_Device, m_Queue, draws, count, options, channels);
         ++m_BatchCount;
         return;
     }
@@ -242,7 +254,11 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
             const RenderNode& node = m_Queue.nodes[draws[i].node];
             // Static batches and instanced draws go through the mesh batching even alone.
             if (node.staticBatched && batch != nullptr)
-                batch(m_Device, m_Queue, &draws[i], 1, false, channels, nullptr);
+            {
+                RenderNodeBatchOptions alone = options;
+                alone.dynamicBatching = false;
+                batch(m_Device, m_Queue, &draws[i], 1, alone, channels);
+            }
             else
             {
                 m_Device.SetWorldMatrixAndType(node.localToWorld, node.transformType);
@@ -253,7 +269,7 @@ void RenderNodeBatcher::RenderNodes(const RenderNodeRunEntry* draws, uint32_t co
         }
         return;
     }
-    batch(m_Device, m_Queue, draws, count, m_DynamicBatching && !m_MultiPass, channels, nullptr);
+    batch(m_Device, m_Queue, draws, count, options, channels);
     ++m_BatchCount;
 }
 

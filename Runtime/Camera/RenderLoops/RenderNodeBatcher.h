@@ -40,10 +40,22 @@ inline constexpr uint32_t kKeywordLODFadeCrossfade = 24;
 inline constexpr uint32_t kKeywordInstancingOn = 25;
 inline constexpr uint32_t kKeywordProceduralInstancingOn = 26;
 
+// How one batch is drawn: dynamic batching (the batcher allows it and the pass is the
+// object's only one), procedural instancing, whether the per-instance SH carry the light
+// occlusion with no probe occlusion beside them, and the instanced layout (null when the
+// batch is not instanced).
+struct RenderNodeBatchOptions
+{
+    bool dynamicBatching = false;
+    bool proceduralInstancing = false;
+    bool probeOcclusionGap = false;
+    const InstancingLayout* instancing = nullptr;
+};
+
 // Draws `count` nodes of one kind that share a pass as one batch; with an instanced
 // layout `draws` holds `count` instance slots.
 typedef void (*RenderNodeBatchFunction)(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count,
-                                        bool dynamicBatching, uint32_t channelMask, const InstancingLayout* instancing);
+                                        const RenderNodeBatchOptions& options, uint32_t channelMask);
 // The batch callback of a node: the device's mesh batching for nodes that draw a mesh,
 // else none (such nodes are drawn one by one).
 RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node);
@@ -99,6 +111,8 @@ public:
     // The per-instance SH carries the light occlusion but the layout has no probe
     // occlusion to go with it.
     bool HasProbeOcclusionGap() const { return (m_InstancingFlags & kProbeOcclusionGap) != 0; }
+    // What the next batch of the current pass is drawn with.
+    RenderNodeBatchOptions GetBatchOptions() const;
     // The render loop's grab set that applied grab passes bind their textures from.
     void SetGrabPasses(GrabPassMap* grabs) { m_GrabPasses = grabs; }
     // Draw calls and batches handed to the device so far (for tests and statistics).
@@ -132,6 +146,7 @@ private:
     bool m_InstancingAvailable;
     bool m_MotionVectors;
     bool m_InstancingSetUp = false;
+    bool m_ProceduralInstancing = false;
     uint8_t m_InstancingFlags = 0;
     PassProgramSets m_InstancingPrograms;
     InstancingLayout m_InstancingLayout;
