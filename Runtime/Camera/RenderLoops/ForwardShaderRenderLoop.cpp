@@ -17,9 +17,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Shadows/ShadowRendering.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -376,6 +378,10 @@ void ForwardShaderRenderLoop::PerformRendering(const JobFence& sortFence, bool o
         flags |= kForwardLoopSamplesShadows;
     if (shadows.soft)
         flags |= kForwardLoopSoftShadows;
+    if (void (*setDecode)(ShaderPassContext&) = GetLightmapShaderStateFunctions().setLightmapDecodeProperties)
+        setDecode(passContext);
+    if (void (*setupAmbient)(GfxDevice&) = GetSceneLightingFunctions().setupAmbient)
+        setupAmbient(device);
     device.SetViewMatrix(context->viewMatrix);
     if (firstPass)
         camera.Clear();
@@ -463,7 +469,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         const RenderNode& node = context.nodes[object.nodeIndex];
         const bool lightmapped = node.data.lightmapIndex < kNoBakedLightmap;
         uint8_t objectFlags = lightmapped ? kObjectLightmapped : 0;
-        const int32_t probeMode = 0;
+        // The scene's probes reach the loop through the nodes' own samples; without a probe
+        // context a node is lit by the ambient probe unless a lightmap lights it.
+        const int32_t probeMode = GetNodeLightingMode(nullptr, node, true);
 
         int subShader = object.subShaderIndex;
         bool vertexLitPath = false;

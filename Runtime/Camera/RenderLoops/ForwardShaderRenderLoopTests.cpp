@@ -1129,3 +1129,49 @@ TEST_F(InstancedBatchTest, ABatchIsToldWhenItsInstancesCarryLightOcclusionWithou
     }
     shader.programs.stages[1] = &params;
 }
+
+TEST_F(ForwardLoopTest, AnObjectsProbeModeDecidesWhetherItsBasePassSamplesLightProbeSH)
+{
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeForwardBase});
+    const struct
+    {
+        uint16_t lightmap, realtimeLightmap;
+        uint32_t probeUsage;
+        bool probeSH;
+    } cases[] = {
+        {0xFFFF, 0xFFFF, 1, true},  // no lightmap: the ambient probe
+        {3, 0xFFFF, 1, false},      // a baked lightmap lights it
+        {0xFFFF, 2, 1, false},      // a realtime lightmap lights it
+        {3, 0xFFFF, 4, true},       // custom probe data wins over the lightmap
+    };
+    std::vector<NodeSpec> specs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        specs.push_back({material, Vector3f(0, 0, 5 + float(i))});
+    RenderLoopContext& context = MakeContext(specs);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        RenderNode& node = context.sharedRenderData->mainQueue.nodes[i];
+        node.data.lightmapIndex = cases[i].lightmap;
+        node.data.lightmapIndexDynamic = cases[i].realtimeLightmap;
+        node.data.SetLightProbeUsage(cases[i].probeUsage);
+    }
+    DoForwardShaderRenderLoop(context, context.opaque, nullptr, true, false, true, 0);
+    ASSERT_EQ(s_Draws.size(), std::size(cases));
+    ASSERT_EQ(materials.appliedPasses.size(), std::size(cases)) << "objects lit differently never share a set-up";
+    // Opaque entries sort by lightmap word, so match the applied passes to nodes by draw.
+    for (size_t d = 0; d < s_Draws.size(); ++d)
+        EXPECT_EQ(materials.appliedPasses[d].keywords.IsEnabled(16), cases[s_Draws[d].node].probeSH) << "node " << s_Draws[d].node;
+}
+
+TEST_F(ForwardLoopTest, ARunSetsTheLightmapDecodeValuesAndTheAmbientBeforeItsObjectsDraw)
+{
+    GetLightmapShaderStateFunctions().setLightmapDecodeProperties = [](ShaderPassContext&) { s_Events.push_back("lightmap decode"); };
+    GetSceneLightingFunctions().setupAmbient = [](GfxDevice&) { s_Events.push_back("ambient"); };
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
+    RenderLoopContext& context = MakeContext({{material, Vector3f(0, 0, 5)}});
+    GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    ResetLightmapShaderStateFunctions();
+    GetSceneLightingFunctions().setupAmbient = nullptr;
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"lightmap decode", "ambient", "event 10", "event 11"}));
+    EXPECT_EQ(s_Draws.size(), 1u);
+}

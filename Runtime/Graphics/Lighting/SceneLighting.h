@@ -4,6 +4,7 @@
 // light attenuation ramp. Their owners install the answers when they start; an empty
 // entry answers none, so objects draw without ambient light and with texture id 0.
 
+class GfxDevice;
 class Texture;
 struct SphericalHarmonicsL2;
 
@@ -15,6 +16,8 @@ struct SceneLightingFunctions
     Texture* (*getDefaultSpotCookie)() = nullptr;
     // The built-in attenuation lookup texture that point lights sample.
     Texture* (*getAttenuationTexture)() = nullptr;
+    // Sends the render settings' ambient constants to the device before a run draws.
+    void (*setupAmbient)(GfxDevice& device) = nullptr;
 };
 
 inline SceneLightingFunctions& GetSceneLightingFunctions()
