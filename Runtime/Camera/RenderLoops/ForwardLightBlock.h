@@ -37,6 +37,8 @@ static_assert(alignof(ForwardLightBlock) <= 8, "blocks are kept at 8-byte offset
 
 struct ActiveLights;
 struct LightEntry;
+struct LightProbeData;
+struct LightProbeProxyVolumeRecord;
 struct RenderNode;
 struct SharedLightData;
 struct SphericalHarmonicsL2;
@@ -57,15 +59,20 @@ struct ForwardLightAssignment
     int32_t pixelLightLimit = 0;
     // The scene's ambient probe (null: none), copied into the SH of probe modes 0 and 1.
     const SphericalHarmonicsL2* ambientProbe = nullptr;
-    // Probe coefficients interpolated for the object (null: none), added for modes 2-4.
-    const SphericalHarmonicsL2* interpolatedProbe = nullptr;
+    // The scene's light probes (null: none): for modes 2-4 they are interpolated at the
+    // node's probe sample and, with `probeOcclusion`, give each light its occlusion.
+    const LightProbeData* probeData = nullptr;
+    bool probeOcclusion = false;
+    // The light probe proxy volumes by the nodes' volume index (null: none).
+    const dynamic_array<LightProbeProxyVolumeRecord>* proxyVolumes = nullptr;
 
     int32_t GetProbeMode() const { return (flags >> kLightAssignProbeModeShift) & 7; }
 };
 
 // Appends the object's block, built from its ranked light list (most important first).
 // Lights of an off-screen-filtered list that are off screen are skipped, except on the
-// vertex-lit path.
+// vertex-lit path. Probe mode 5 takes the SH and probe occlusion of the node's own
+// properties; `shadowFade` is added to every light's occlusion read from probes.
 void BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const LightEntry* entries, size_t entryCount, const ActiveLights& lights, const RenderNode& node,
                             bool offScreenFilter, const ForwardLightAssignment& input, float shadowFade);
 // Adds one light to the SH as a directional contribution, weighted by `weight` and, for

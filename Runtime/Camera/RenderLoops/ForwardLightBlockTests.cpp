@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/Camera/ObjectLightLists.h"
+#include "Runtime/GfxDevice/TestGpuPropertyValues.h"
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -152,3 +156,94 @@ TEST_F(ForwardLightBlockTest, EntriesNamingNoLightOfTheCameraAreDropped)
     EXPECT_EQ(block.vertexLightCount, 0);
 }
 } // namespace
+
+namespace
+{
+// One probe whose baked red coefficient is 2 and which names light 7 at occlusion 0.25.
+LightProbeData OneOccludingProbe()
+{
+    LightProbeData data;
+    SphericalHarmonicsL2 baked;
+    baked.SetZero();
+    baked.GetCoefficient(0, 0) = 2.0f;
+    data.baked.push_back(baked);
+    LightProbeOcclusion occlusion;
+    occlusion.lightIds[0] = 7;
+    occlusion.factors[0] = 0.25f;
+    occlusion.channels[0] = 0;
+    data.occlusion.push_back(occlusion);
+    return data;
+}
+} // namespace
+
+TEST_F(ForwardLightBlockTest, LightsTakeTheirOcclusionFromTheProbesOrTheNodesOwnDataPlusTheShadowFade)
+{
+    const int main = AddLight(kLightDirectional, kLightRenderModeImportant);
+    lights.hasMainLight = 1;
+    lights.lights[size_t(main)].probeOcclusionLightIndex = 7;
+    lights.lights[size_t(main)].occlusionMaskChannel = 2;
+    const LightProbeData probes = OneOccludingProbe();
+    // The node samples probe 0 alone.
+    node.lightProbeSample.tetrahedronIndex = 0;
+    node.lightProbeSample.valid = 0;
+    TestGpuPropertyValues sheet;
+    sheet.Set(GetPropertyNameID("nuvro_ProbesOcclusion"), 1, {0.1f, 0.2f, 0.3f, 0.4f});
+    sheet.Set(GetPropertyNameID("nuvro_SHAr"), 1, {5, 6, 7, 8});
+    const struct
+    {
+        const char* name;
+        int probeMode;
+        bool probeData, probeOcclusion, customSheet;
+        float shadowFade;
+        float occlusion;
+    } cases[] = {
+        {"probes", 4, true, true, false, 0.0f, 0.25f},
+        {"probes with the shadow fade", 4, true, true, false, 0.5f, 0.75f},
+        {"the fade clamps at 1", 4, true, true, false, 0.9f, 1.0f},
+        {"probe occlusion not asked", 4, true, false, false, 0.5f, 1.0f},
+        {"ambient only", 1, true, true, false, 0.0f, 1.0f},
+        {"the node's own data, by the light's channel", 5, false, false, true, 0.0f, 0.3f},
+        {"the node's own data plus the fade", 5, false, false, true, 0.25f, 0.55f},
+        {"custom mode without its own occlusion", 5, false, false, false, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        node.customProperties.sheet = c.customSheet ? &sheet : nullptr;
+        ForwardLightAssignment input;
+        input.flags = uint8_t(c.probeMode << kLightAssignProbeModeShift);
+        input.probeData = c.probeData ? &probes : nullptr;
+        input.probeOcclusion = c.probeOcclusion;
+        buffer.clear();
+        const std::vector<LightEntry> entries = Ranked({main});
+        BuildForwardLightBlock(buffer, entries.data(), entries.size(), lights, node, false, input, c.shadowFade);
+        const ForwardLightBlock& block = ForwardLightBlockAt(buffer, 0);
+        ASSERT_EQ(block.mainLight, &lights.lights[size_t(main)]) << c.name;
+        EXPECT_FLOAT_EQ(block.mainLightOcclusion, c.occlusion) << c.name;
+        if (c.probeMode == 5 && c.customSheet)
+        {
+            EXPECT_EQ(block.sh[0], Vector4f(5, 6, 7, 8)) << "custom probe data brings its own SH";
+        }
+    }
+    node.customProperties.sheet = nullptr;
+}
+
+TEST_F(ForwardLightBlockTest, AProxyVolumeReplacesTheInterpolatedProbesUnlessItFallsBack)
+{
+    const LightProbeData probes = OneOccludingProbe();
+    node.lightProbeSample.tetrahedronIndex = 0;
+    node.data.SetLightProbeUsage(kLightProbeUsageProxyVolume);
+    node.proxyVolumeIndex = 0;
+    dynamic_array<LightProbeProxyVolumeRecord> volumes(kMemTempAlloc);
+    volumes.push_back(LightProbeProxyVolumeRecord());
+    for (const uint8_t fallBack : {uint8_t(0), uint8_t(1)})
+    {
+        volumes[0].flags = fallBack;
+        ForwardLightAssignment input;
+        input.flags = uint8_t(4 << kLightAssignProbeModeShift);
+        input.probeData = &probes;
+        input.proxyVolumes = &volumes;
+        buffer.clear();
+        BuildForwardLightBlock(buffer, nullptr, 0, lights, node, false, input, 0.0f);
+        EXPECT_EQ(ZeroSH(ForwardLightBlockAt(buffer, 0)), fallBack == 0) << "fall back " << int(fallBack);
+    }
+}

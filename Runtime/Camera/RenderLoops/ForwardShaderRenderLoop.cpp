@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
@@ -17,6 +18,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Camera/LightProbeInterpolation.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Graphics/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Shadows/ShadowRendering.h"
@@ -411,6 +415,12 @@ void ForwardShaderRenderLoop::Cleanup()
     Release();
 }
 
+float ComputeShadowmaskFade(const Vector4f& fadeParameters, const Vector3f& cameraPosition, const Vector3f& center)
+{
+    const Vector3f toCamera = center - cameraPosition;
+    return 1.0f - std::clamp(std::sqrt(Dot(toCamera, toCamera)) * fadeParameters.z + fadeParameters.w, 0.0f, 1.0f);
+}
+
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, const CullResults* results, bool opaque, bool afterDeferred,
                                bool firstPass, uint32_t flags)
 {
@@ -452,6 +462,22 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         assignment.ambientProbe = &shared->lightingSettings.ambientProbe;
     else
         assignment.ambientProbe = lighting.getAmbientProbe != nullptr ? lighting.getAmbientProbe() : nullptr;
+    if (lighting.getLightProbeData != nullptr && (shared == nullptr || shared->lightingSettings.hasLightProbes))
+        assignment.probeData = lighting.getLightProbeData();
+    assignment.probeOcclusion = assignment.probeData != nullptr && !assignment.probeData->occlusion.empty();
+    assignment.proxyVolumes = shared != nullptr ? &shared->proxyVolumes : nullptr;
+    // With distance shadowmask, lights fade out of an object's probe occlusion towards the
+    // shadow distance, as its realtime shadows fade in.
+    Vector4f shadowFade(0, 0, 0, 0);
+    const LightmapSettings* lightmaps = GetLightmapSettingsSource() != nullptr ? GetLightmapSettingsSource()->GetActive() : nullptr;
+    const bool fadesShadows = gatherReceivers && quality->shadowmaskMode == 1 && lightmaps != nullptr && lightmaps->UsesShadowmask();
+    if (fadesShadows)
+    {
+        Vector4f center;
+        float distance = 0.0f, range = 0.0f;
+        GetShadowFadeCenterAndRange(*cullData, center, distance, range);
+        CalculateShadowFadeParameters(cullData->cameraFar, shadowFade, 1.0f, distance, range);
+    }
     loop->objects.assign(objects.begin(), objects.end());
     loop->lightBlockOffsets.reserve(objects.size());
     loop->lightBlocks.reserve(objects.size() * kLightBlockBytesPerObject);
@@ -506,8 +532,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         // The node's list, by node index; an index beyond the lists gives no lights.
         if (objectLights != nullptr)
             objectLights->GetRange(object.nodeIndex, lightsBegin, lightsEnd, offScreen);
+        float fade = fadesShadows ? ComputeShadowmaskFade(shadowFade, cullData->cameraPosition, node.worldAABB.m_Center) : 0.0f;
+        // Objects lit through a proxy volume keep their probes' occlusion whole.
+        if (node.proxyVolumeIndex != -1)
+            fade = 1.0f;
         BuildForwardLightBlock(loop->lightBlocks, objectLights != nullptr ? objectLights->entries.data() + lightsBegin : nullptr, lightsEnd - lightsBegin, activeLights, node,
-                               offScreen, assignment, 0.0f);
+                               offScreen, assignment, fade);
         const ForwardLightBlock& block = ForwardLightBlockAt(loop->lightBlocks, loop->lightBlockOffsets[i]);
         const bool hasAdditionalLights = block.pixelLightCount > 0;
         const bool receivesShadows = (node.data.flags & kRendererReceivesShadowsBit) != 0;

@@ -142,6 +142,11 @@ dynamic_array<ForwardJobRange> SplitForwardJobRanges(uint32_t entryCount, int jo
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, const CullResults* results, bool opaque, bool afterDeferred,
                                bool firstPass, uint32_t flags);
 
+// With distance shadowmask: how much of an object's baked light occlusion gives way to
+// its realtime shadows, 1 near the camera falling to 0 at the shadow distance, from the
+// fade parameters of CalculateShadowFadeParameters.
+float ComputeShadowmaskFade(const Vector4f& fadeParameters, const Vector3f& cameraPosition, const Vector3f& center);
+
 // Whether a pass is drawn for an object.
 bool IsForwardPassUsed(bool softVegetation, uint32_t passFlags, int lightMode, bool lightmapped, bool vertexLitPath, bool hasAdditionalLights, bool disabled);
 

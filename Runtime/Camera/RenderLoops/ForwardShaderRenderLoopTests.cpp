@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeCallbacks.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
@@ -1174,4 +1175,17 @@ TEST_F(ForwardLoopTest, ARunSetsTheLightmapDecodeValuesAndTheAmbientBeforeItsObj
     GetSceneLightingFunctions().setupAmbient = nullptr;
     EXPECT_EQ(s_Events, (std::vector<std::string>{"lightmap decode", "ambient", "event 10", "event 11"}));
     EXPECT_EQ(s_Draws.size(), 1u);
+}
+
+TEST(ForwardShadowmaskFade, BakedOcclusionGivesWayToRealtimeShadowsUpToTheShadowDistance)
+{
+    // Shadow distance 50 without a range sphere: the fade runs over the last fifth.
+    Vector4f parameters;
+    CalculateShadowFadeParameters(100.0f, parameters, 1.0f, 50.0f, 50.0f);
+    const struct
+    {
+        float distance, fade;
+    } cases[] = {{0, 1}, {30, 1}, {40, 1}, {45, 0.5f}, {50, 0}, {80, 0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(ComputeShadowmaskFade(parameters, Vector3f(0, 0, 1), Vector3f(0, 0, 1 + c.distance)), c.fade, 1e-5f) << c.distance;
 }

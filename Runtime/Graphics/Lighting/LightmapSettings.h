@@ -23,6 +23,8 @@ public:
     virtual int32_t GetLightmapsMode() const = 0;
     virtual EnlightenSceneMapping& GetEnlightenSceneMapping() = 0;
     virtual bool HasLightProbesWithData() const = 0;
+    // Whether the baked lights mix with realtime shadows through a shadowmask.
+    virtual bool UsesShadowmask() const { return false; }
     // The settings' mapping and lightmap ranges become one range for the scene.
     virtual void SetLightingScene(int32_t sceneHandle) = 0;
     // Appends the loaded scene's lightmaps with a range for the scene.

@@ -6,6 +6,7 @@
 
 class GfxDevice;
 class Texture;
+struct LightProbeData;
 struct SphericalHarmonicsL2;
 
 struct SceneLightingFunctions
@@ -18,6 +19,9 @@ struct SceneLightingFunctions
     Texture* (*getAttenuationTexture)() = nullptr;
     // Sends the render settings' ambient constants to the device before a run draws.
     void (*setupAmbient)(GfxDevice& device) = nullptr;
+    // The scene's light probes as objects sample them; with an occlusion table, lights
+    // take their occlusion at an object from the probes too.
+    const LightProbeData* (*getLightProbeData)() = nullptr;
 };
 
 inline SceneLightingFunctions& GetSceneLightingFunctions()
