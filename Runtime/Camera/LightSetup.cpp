@@ -82,6 +82,16 @@ float ComputeLightAttenuation(float x)
     return a * (1.0f + (x - kFadeStart) / kFadeSpan);
 }
 
+void FillLightFalloffTable(float table[16])
+{
+    static const float kSamples[13] = {0.68138516f, 0.53452247f, 0.44320264f, 0.37796447f, 0.32732683f, 0.2857143f, 0.25f,
+                                       0.21821789f, 0.18898223f, 0.1611646f, 0.13363062f, 0.10482848f, 0.07142857f};
+    table[0] = table[1] = 0.0f;
+    for (int i = 0; i < 13; ++i)
+        table[i + 2] = ComputeLightAttenuation(kSamples[i] * kSamples[i]);
+    table[15] = 1.0f;
+}
+
 void ComputeLightAttenuation4(const float squaredDistances[4], const float squaredRanges[4], float out[4])
 {
     for (int i = 0; i < 4; ++i)

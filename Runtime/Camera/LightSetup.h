@@ -47,6 +47,9 @@ LightTexture GetLightAttenuationTexture();
 // x = squared distance / squared range: 1 / (1 + 25x), fading linearly to 0 from 0.64 to 1.
 float ComputeLightAttenuation(float x);
 void ComputeLightAttenuation4(const float squaredDistances[4], const float squaredRanges[4], float out[4]);
+// The realtime GI kit's 16-entry falloff of point and spot lights: the attenuation curve
+// sampled at fixed normalised distances, 0 for the first two entries and 1 for the last.
+void FillLightFalloffTable(float table[16]);
 // 0 auto, +1000 important, -1000 not important.
 float GetLightRenderModeBias(int renderMode);
 // The colour a shader receives: the linear colour in linear space (or when the space is

@@ -217,3 +217,17 @@ TEST_F(LightSetupTest, LightScissorFollowsTheScreenRectangleInTheViewport)
     EXPECT_FALSE(device.IsScissorEnabled());
 }
 } // namespace
+
+TEST(LightFalloffTable, SamplesTheAttenuationCurveBetweenFixedEnds)
+{
+    float table[16];
+    FillLightFalloffTable(table);
+    EXPECT_EQ(table[0], 0.0f);
+    EXPECT_EQ(table[1], 0.0f);
+    EXPECT_EQ(table[15], 1.0f);
+    // 0.68138516 squared is 0.4643: before the fade, 1 / (1 + 25 x).
+    EXPECT_NEAR(table[2], 1.0f / (1.0f + 25.0f * 0.68138516f * 0.68138516f), 1e-6f);
+    EXPECT_NEAR(table[8], 1.0f / (1.0f + 25.0f * 0.0625f), 1e-6f) << "the sample at 0.25";
+    for (int i = 3; i < 15; ++i)
+        EXPECT_GT(table[i], table[i - 1]) << "nearer samples are brighter, entry " << i;
+}
