@@ -110,6 +110,19 @@ protected:
         RenderNodeDraw draw = &RecordNodeDraw;
     };
     // A snapshot with one node per description (a unit box at the position) and its context.
+    // An important light of the snapshot's list, seen by every layer; the list owns its
+    // reference.
+    static ActiveLight& AddImportantLight(SharedCameraRenderData& shared, int type, const Rectf& screenRect)
+    {
+        ActiveLight& active = shared.lights.Append();
+        active.light = new SharedLightData();
+        active.light->type = type;
+        active.type = type;
+        active.renderMode = kLightRenderModeImportant;
+        active.cullingMask = 0xFFFFFFFFu;
+        active.screenRects[0] = screenRect;
+        return active;
+    }
     RenderLoopContext& MakeContext(const std::vector<NodeSpec>& specs, std::vector<int32_t> callbackQueues = {})
     {
         SharedCameraRenderData* data = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
@@ -779,15 +792,7 @@ TEST_F(ForwardLoopTest, ForwardAddDrawsOncePerAdditionalLightWithItsScissorAndNe
     SharedCameraRenderData& shared = *context.sharedRenderData;
     // Three important point lights reach node 0, none reaches node 1.
     for (int i = 0; i < 3; ++i)
-    {
-        ActiveLight& active = shared.lights.Append();
-        active.light = new SharedLightData();
-        active.light->type = kLightPoint;
-        active.type = kLightPoint;
-        active.renderMode = kLightRenderModeImportant;
-        active.cullingMask = 0xFFFFFFFFu;
-        active.screenRects[0] = Rectf(0.1f * float(i), 0.0f, 0.5f, 0.5f);
-    }
+        AddImportantLight(shared, kLightPoint, Rectf(0.1f * float(i), 0.0f, 0.5f, 0.5f));
     shared.lights.numPointLights = 3;
     shared.objectLights.entries.push_back(LightEntry{0, 1003.0f});
     shared.objectLights.entries.push_back(LightEntry{1, 1002.0f});
@@ -1069,15 +1074,7 @@ TEST_F(ForwardLoopTest, LightingSetsTheLightmapKeywordsPerSetUpAndTheShadowmaskC
     // A main directional light and two important point lights reach the node.
     const int types[] = {kLightDirectional, kLightPoint, kLightPoint};
     for (int type : types)
-    {
-        ActiveLight& active = shared.lights.Append();
-        active.light = new SharedLightData();
-        active.light->type = type;
-        active.type = type;
-        active.renderMode = kLightRenderModeImportant;
-        active.cullingMask = 0xFFFFFFFFu;
-        active.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
-    }
+        AddImportantLight(shared, type, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     shared.lights.hasMainLight = 1;
     shared.lights.numDirLights = 1;
     shared.lights.numPointLights = 2;
