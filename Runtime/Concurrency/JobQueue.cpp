@@ -61,6 +61,109 @@ struct FreeLists
 };
 FreeLists s_FreeLists;
 
+void FreeJobNodes(AtomicNode* node)
+{
+    while (node != nullptr)
+    {
+        AtomicNode* next = node->Next();
+        FreeLabeled(node, kMemThread);
+        node = next;
+    }
+}
+
+void FreeGroupNodes(AtomicNode* node)
+{
+    while (node != nullptr)
+    {
+        AtomicNode* next = node->Next();
+        JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+        group->~JobGroup();
+        FreeLabeled(group, kMemThread);
+        AtomicQueue::FreeNode(node, kMemThread);
+        node = next;
+    }
+}
+
+// Each thread keeps free job nodes of its own, so that taking and giving back a job's
+// node is a plain list operation; the shared list only sees whole chains. Groups stay on
+// the shared list alone, so that a recycled group is the next one that any thread creates.
+// A cache may outlive the shared lists (a thread that scheduled jobs on a queue that is
+// gone): its nodes stay valid memory, serve the next queue, and are freed when the
+// thread ends.
+struct JobNodeCache
+{
+    // Nodes given back beyond this many go to the shared list, all at once.
+    static constexpr uint32_t kCapacity = 64;
+
+    AtomicNode* first = nullptr;
+    AtomicNode* last = nullptr;
+    uint32_t count = 0;
+
+    // Null when both this cache and the shared list are empty.
+    AtomicNode* Take()
+    {
+        if (first == nullptr && !Refill())
+            return nullptr;
+        AtomicNode* node = first;
+        first = node->Next();
+        if (--count == 0)
+            last = nullptr;
+        return node;
+    }
+
+    void Give(AtomicNode* node)
+    {
+        node->SetNext(first);
+        if (first == nullptr)
+            last = node;
+        first = node;
+        if (++count > kCapacity)
+            MoveToSharedList();
+    }
+
+    // Takes the whole shared list: a large group then needs one swap for all its nodes.
+    bool Refill()
+    {
+        AtomicNode* chain = s_FreeLists.jobNodes->PopAll();
+        if (chain == nullptr)
+            return false;
+        first = last = chain;
+        count = 1;
+        while (AtomicNode* next = last->Next())
+        {
+            last = next;
+            ++count;
+        }
+        return true;
+    }
+
+    void MoveToSharedList()
+    {
+        s_FreeLists.jobNodes->PushAll(first, last);
+        first = last = nullptr;
+        count = 0;
+    }
+
+    // Hands the nodes to the shared list, or frees them when no queue is left.
+    void Flush()
+    {
+        if (first == nullptr)
+            return;
+        SpinLock::AutoLock guard(s_FreeLists.lock);
+        if (s_FreeLists.users > 0)
+            MoveToSharedList();
+        else
+        {
+            FreeJobNodes(first);
+            first = last = nullptr;
+            count = 0;
+        }
+    }
+
+    ~JobNodeCache() { Flush(); }
+};
+thread_local JobNodeCache t_JobNodeCache;
+
 void AcquireFreeLists()
 {
     SpinLock::AutoLock guard(s_FreeLists.lock);
@@ -73,18 +176,14 @@ void AcquireFreeLists()
 
 void ReleaseFreeLists()
 {
+    // The releasing thread's own nodes go with the list, so that a process that ends its
+    // last queue gives back what the queues took.
+    t_JobNodeCache.Flush();
     SpinLock::AutoLock guard(s_FreeLists.lock);
     if (--s_FreeLists.users != 0)
         return;
-    while (AtomicNode* node = s_FreeLists.jobNodes->Pop())
-        FreeLabeled(node, kMemThread);
-    while (AtomicNode* node = s_FreeLists.groupNodes->Pop())
-    {
-        JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
-        group->~JobGroup();
-        FreeLabeled(group, kMemThread);
-        AtomicQueue::FreeNode(node, kMemThread);
-    }
+    FreeJobNodes(s_FreeLists.jobNodes->PopAll());
+    FreeGroupNodes(s_FreeLists.groupNodes->PopAll());
     AtomicStack::Destroy(s_FreeLists.jobNodes);
     AtomicStack::Destroy(s_FreeLists.groupNodes);
     s_FreeLists.jobNodes = nullptr;
@@ -93,7 +192,7 @@ void ReleaseFreeLists()
 
 JobNode* TakeJobNode()
 {
-    AtomicNode* node = s_FreeLists.jobNodes->Pop();
+    AtomicNode* node = t_JobNodeCache.Take();
     if (node == nullptr)
     {
         void* memory = AllocateLabeled(sizeof(JobNode), kMemThread, 16, __FILE__, __LINE__);
@@ -110,7 +209,7 @@ JobNode* TakeJobNode()
 
 void RecycleJobNode(JobNode* node)
 {
-    s_FreeLists.jobNodes->Push(node);
+    t_JobNodeCache.Give(node);
 }
 
 // Wake-up nodes carry this marker as their function and the waiting thread's semaphore.
@@ -260,9 +359,20 @@ void JobQueue::SetCompletion(JobGroup* group, JobFunc function, void* userData)
 
 void JobQueue::WakeWorkers(uint32_t jobCount)
 {
-    uint32_t signals = jobCount < m_WorkerCount ? jobCount : m_WorkerCount;
+    // Workers that are watching the queues find the new jobs without a signal. The jobs
+    // are published before the barrier, and a watching worker stops watching with a
+    // barrier before it looks at the queues a last time and sleeps: either it sees the
+    // jobs or this read sees it gone.
+    AtomicFullBarrier();
+    int32_t watching = m_WatchingWorkerCount.load(std::memory_order_seq_cst);
+    int64_t signals = static_cast<int64_t>(jobCount < m_WorkerCount ? jobCount : m_WorkerCount) - watching;
     if (signals > 0)
         m_WakeSemaphore.Signal(static_cast<int32_t>(signals));
+}
+
+bool JobQueue::HasQueuedWork() const
+{
+    return !m_ReadyJobs->IsEmpty() || !m_GroupQueue->IsEmpty();
 }
 
 void JobQueue::PushReady(JobNode* first, JobNode* last, uint32_t count)
@@ -632,11 +742,20 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
 {
     if (group == nullptr || group == m_NoDependency.group)
         return;
-    AtomicTaggedPointerValue state = group->state.Load();
-    if (state.tag == version - 2)
+    if (VersionOf(group) == version - 2)
     {
-        if (Kick(group, static_cast<JobNode*>(state.pointer), state.tag, 1, true) == 1)
-            return;
+        // A queued group is most often at the head of the group queue: kicking the queue
+        // in order reaches it and also drops the queue's reference, so the group is
+        // recycled here instead of waiting for a worker to dequeue it.
+        while (VersionOf(group) == version - 2 && KickOneQueuedGroup())
+        {
+        }
+        AtomicTaggedPointerValue state = group->state.Load();
+        if (state.tag == version - 2)
+        {
+            if (Kick(group, static_cast<JobNode*>(state.pointer), state.tag, 1, true) == 1)
+                return;
+        }
     }
     bool mainThread = CurrentThreadIsMainThread();
     int polls = 0;
@@ -704,18 +823,22 @@ void JobQueue::WorkerLoop()
             continue;
         }
         m_ActiveWorkerCount.fetch_sub(1, std::memory_order_acq_rel);
-        // Before sleeping, watch the wake count for some microseconds: work scheduled
-        // meanwhile then reaches this worker without a system call on either side. Only
-        // a signal actually taken ends the watch, so that idle workers do not all rush
-        // at one signal and then sleep.
+        // Before sleeping, watch the queues and the wake count for some microseconds:
+        // work scheduled meanwhile then reaches this worker without a system call on
+        // either side, and a scheduler that sees a watching worker sends no signal at
+        // all. Only work seen or a signal actually taken ends the watch, so that idle
+        // workers do not all rush at one signal and then sleep.
+        m_WatchingWorkerCount.fetch_add(1, std::memory_order_seq_cst);
         bool woken = false;
         for (int poll = 0; poll < kWakePolls && !woken; ++poll)
         {
-            woken = m_WakeSemaphore.GetCount() > 0 && m_WakeSemaphore.TryWait();
+            woken = HasQueuedWork() || (m_WakeSemaphore.GetCount() > 0 && m_WakeSemaphore.TryWait());
             if (!woken)
                 Thread::SpinPause();
         }
-        if (!woken)
+        m_WatchingWorkerCount.fetch_sub(1, std::memory_order_seq_cst);
+        AtomicFullBarrier();
+        if (!woken && !HasQueuedWork())
             m_WakeSemaphore.Wait();
         m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
     }

@@ -118,6 +118,7 @@ private:
     void DropSchedulerReference(JobGroup* group);
     void RecycleGroup(JobGroup* group);
     void WakeWorkers(uint32_t jobCount);
+    bool HasQueuedWork() const;
 
     AtomicStack* m_ReadyJobs;
     AtomicQueue* m_GroupQueue;
@@ -127,6 +128,7 @@ private:
     CountingSemaphore m_WakeSemaphore;
     std::atomic<int32_t> m_PendingJobCount{0};
     std::atomic<int32_t> m_ActiveWorkerCount{0};
+    std::atomic<int32_t> m_WatchingWorkerCount{0};
     std::atomic<int> m_QuitMode{0};
     uint32_t m_Flags;
     int32_t m_IdleLoops;

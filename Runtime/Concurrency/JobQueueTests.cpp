@@ -96,8 +96,12 @@ TEST_P(JobQueueWorkers, AFenceStaysCompleteAfterItsGroupIsReused)
     std::atomic<int> counter{0};
     JobFence first = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityReady);
     queue.WaitForGroup(first.group, first.version);
-    // Recycled groups are reused last in, first out: schedule until the same group returns.
+    // Recycled groups are reused last in, first out: hold new groups unscheduled, so that
+    // each takes another free group, until the same group returns. (The thread that ran the
+    // first job may give its group back a moment after the fence completes.)
     bool reused = false;
+    std::vector<JobGroup*> held;
+    std::vector<JobFence> pendingFences;
     for (int i = 0; i < 64 && !reused; ++i)
     {
         JobGroup* group = queue.CreateJobGroup(1, queue.GetNoDependency());
@@ -110,10 +114,16 @@ TEST_P(JobQueueWorkers, AFenceStaysCompleteAfterItsGroupIsReused)
         {
             EXPECT_GT(pending.version, first.version);
         }
-        queue.ScheduleGroups(group, group);
-        queue.WaitForGroup(pending.group, pending.version);
+        if (!held.empty())
+            JobQueue::LinkGroups(held.back(), group);
+        held.push_back(group);
+        pendingFences.push_back(pending);
     }
+    queue.ScheduleGroups(held.front(), held.back());
+    for (const JobFence& pending : pendingFences)
+        queue.WaitForGroup(pending.group, pending.version);
     EXPECT_TRUE(reused);
+    EXPECT_EQ(counter.load(), 1 + static_cast<int>(held.size()));
 }
 
 struct ForEachRecord
@@ -275,7 +285,66 @@ TEST_P(JobQueueWorkers, SchedulingFromManyThreadsLosesNothing)
     EXPECT_EQ(counter.load(), 4 * 200);
 }
 
+// A job that nobody waits for must still reach a worker, whether the worker is busy,
+// watching the queues or asleep: a scheduler that sees a watching worker sends no wake-up.
+TEST_P(JobQueueWorkers, JobsNobodyWaitsForRunOnTheWorkers)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "without workers only waiters run jobs";
+    std::atomic<int> counter{0};
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i % 50 == 49)
+        {
+            // Long enough for every worker to stop watching and sleep.
+            EXPECT_TRUE(SpinUntil([&] { return queue.GetActiveWorkerCount() == 0; }));
+            Thread::Sleep(0.002);
+        }
+        queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), i % 2);
+        ASSERT_TRUE(SpinUntil([&] { return counter.load() == i + 1; })) << "job " << i << " was never run";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WorkerCounts, JobQueueWorkers, ::testing::Values(0u, 1u, 4u));
+
+// Each thread keeps the job nodes it gave back: a thread that outlives every queue keeps
+// valid nodes for the next queue, and gives them all back when it ends (the sanitizer
+// build's leak and use-after-free checks see a node lost or freed too early).
+TEST(JobQueue, JobNodesKeptByAThreadOutliveItsQueues)
+{
+    ASSERT_FALSE(JobSystemExists());
+    struct Shared
+    {
+        JobQueue* queue = nullptr;
+        std::atomic<int> phase{0};
+        std::atomic<int> counter{0};
+    } shared;
+    {
+        Thread user;
+        user.Run([](void* data) -> void* {
+            Shared* shared = static_cast<Shared*>(data);
+            for (int round = 0; round < 2; ++round)
+            {
+                while (shared->phase.load() != 2 * round + 1)
+                    Thread::YieldProcessor();
+                JobFence fence = shared->queue->ScheduleJobForEach([](void* counter, uint32_t) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); },
+                    &shared->counter, 100, nullptr, shared->queue->GetNoDependency(), kJobPriorityReady);
+                shared->queue->WaitForGroup(fence.group, fence.version);
+                shared->phase.store(2 * round + 2);
+            }
+            return nullptr;
+        }, &shared);
+        for (int round = 0; round < 2; ++round)
+        {
+            shared.queue = new JobQueue(0, 65536, -1, 3, "Test", "Worker");
+            shared.phase.store(2 * round + 1);
+            ASSERT_TRUE(SpinUntil([&] { return shared.phase.load() == 2 * round + 2; }));
+            delete shared.queue;
+        }
+        user.WaitForExit(false);
+    }
+    EXPECT_EQ(shared.counter.load(), 200);
+}
 
 TEST(JobQueue, ShutdownDrainsWhenAskedTo)
 {
