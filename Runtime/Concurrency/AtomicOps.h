@@ -99,6 +99,19 @@ public:
             current = seen;
         }
     }
+    // Replaces the pointer and keeps the tag, with one 8-byte atomic write, while no other
+    // thread can swap the pair successfully: readers and failing swaps (whose whole
+    // read-modify-write is indivisible) may run meanwhile. The thread sanitizer pairs
+    // accesses by address, so there the pair is stored whole.
+    void StorePointer(void* pointer)
+    {
+#if NUVRO_THREAD_SANITIZER
+        Store(AtomicTaggedPointerValue{pointer, LoadTag()});
+#else
+        uintptr_t* words = reinterpret_cast<uintptr_t*>(&m_Bits);
+        __atomic_store_n(&words[0], reinterpret_cast<uintptr_t>(pointer), __ATOMIC_RELEASE);
+#endif
+    }
     // On failure `expected` receives the current value. A full barrier either way.
     bool CompareExchange(AtomicTaggedPointerValue& expected, AtomicTaggedPointerValue desired)
     {

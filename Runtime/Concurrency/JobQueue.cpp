@@ -241,7 +241,7 @@ int s_WorkerCountOverride = -1;
 }
 
 JobQueue::JobQueue(uint32_t workerCount, size_t tempAllocatorSize, int firstProcessor, uint32_t flags, const char* groupName, const char* threadName)
-    : m_WorkerCount(workerCount), m_WakeSemaphore(0, static_cast<int32_t>(workerCount)), m_Flags(flags), m_IdleLoops(s_IdleLoopsOption.Get())
+    : m_WorkerCount(workerCount), m_Flags(flags), m_IdleLoops(s_IdleLoopsOption.Get()), m_WakeSemaphore(0, static_cast<int32_t>(workerCount))
 {
     AcquireFreeLists();
     m_ReadyJobs = AtomicStack::Create(kMemThread);
@@ -310,8 +310,9 @@ JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
     }
     group->lastJob = last;
     group->jobCount.store(jobCount, std::memory_order_relaxed);
-    uint64_t version = VersionOf(group);
-    group->state.Store(AtomicTaggedPointerValue{first, version});
+    // A recycled group is done and no fence of an earlier use can swap its state any more
+    // (their versions are behind), so its jobs go in without a 16-byte swap.
+    group->state.StorePointer(first);
     return group;
 }
 
@@ -359,14 +360,15 @@ void JobQueue::SetCompletion(JobGroup* group, JobFunc function, void* userData)
 
 void JobQueue::WakeWorkers(uint32_t jobCount)
 {
-    // Workers that are watching the queues find the new jobs without a signal. The jobs
-    // are published before the barrier, and a watching worker stops watching with a
-    // barrier before it looks at the queues a last time and sleeps: either it sees the
-    // jobs or this read sees it gone.
-    AtomicFullBarrier();
+    // Workers that are watching the queues find the new jobs without a signal. The caller
+    // published the jobs with a full barrier (the ready stack's swap, or the barrier after
+    // a group queue's append), and a watching worker stops watching with a barrier before
+    // it looks at the queues a last time and sleeps: either it sees the jobs or this read
+    // sees it gone.
     int32_t watching = m_WatchingWorkerCount.load(std::memory_order_seq_cst);
     int64_t signals = static_cast<int64_t>(jobCount < m_WorkerCount ? jobCount : m_WorkerCount) - watching;
-    if (signals > 0)
+    // Signals past the maximum would be dropped: a full count needs no second barrier.
+    if (signals > 0 && m_WakeSemaphore.GetCount() < m_WakeSemaphore.GetMaximum())
         m_WakeSemaphore.Signal(static_cast<int32_t>(signals));
 }
 
@@ -407,6 +409,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int priority)
     {
         group->jobCount.fetch_add(kSchedulerReference, std::memory_order_relaxed);
         m_GroupQueue->Enqueue(group->allocNode);
+        AtomicFullBarrier();
         WakeWorkers(jobs);
     }
     return JobFence{group, version + 2};
@@ -438,6 +441,7 @@ void JobQueue::ScheduleGroups(JobGroup* firstGroup, JobGroup* lastGroup)
     }
     m_PendingJobCount.fetch_add(static_cast<int32_t>(total), std::memory_order_relaxed);
     m_GroupQueue->EnqueueAll(firstGroup->allocNode, lastGroup->allocNode);
+    AtomicFullBarrier();
     WakeWorkers(total);
 }
 

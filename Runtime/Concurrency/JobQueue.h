@@ -55,7 +55,7 @@ enum JobPriority : int
     kJobPriorityReady = 1,   // the jobs go straight onto the ready stack
 };
 
-class JobQueue
+class alignas(64) JobQueue
 {
 public:
     static constexpr uint32_t kMaxWorkers = 128;
@@ -120,18 +120,22 @@ private:
     void WakeWorkers(uint32_t jobCount);
     bool HasQueuedWork() const;
 
+    // Fields that every scheduling step reads share a line; each counter that schedulers
+    // and workers write has a line of its own, so that a write does not take the read
+    // fields away from the other threads.
     AtomicStack* m_ReadyJobs;
     AtomicQueue* m_GroupQueue;
     JobFence m_NoDependency;
     uint32_t m_WorkerCount;
     Thread* m_Workers;
-    CountingSemaphore m_WakeSemaphore;
-    std::atomic<int32_t> m_PendingJobCount{0};
-    std::atomic<int32_t> m_ActiveWorkerCount{0};
-    std::atomic<int32_t> m_WatchingWorkerCount{0};
     std::atomic<int> m_QuitMode{0};
     uint32_t m_Flags;
     int32_t m_IdleLoops;
+    alignas(64) std::atomic<int32_t> m_PendingJobCount{0};
+    alignas(64) CountingSemaphore m_WakeSemaphore;
+    // Written by workers as they go idle and come back.
+    alignas(64) std::atomic<int32_t> m_ActiveWorkerCount{0};
+    std::atomic<int32_t> m_WatchingWorkerCount{0};
 };
 
 // The process's worker queue. workerCount -1 means the processor count minus one; the
