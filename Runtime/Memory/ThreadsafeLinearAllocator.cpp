@@ -42,6 +42,17 @@ void WarnWithoutStackTrace(const char* message)
     DebugStringToFile(message, __FILE__, __LINE__, kWarningWithoutStackTrace);
 }
 
+// The frame counter stripe of the calling thread, handed out in turn on first use.
+thread_local int t_CounterStripe = -1;
+std::atomic<int> s_NextCounterStripe{0};
+
+int CounterStripe(int stripes)
+{
+    if (t_CounterStripe < 0)
+        t_CounterStripe = s_NextCounterStripe.fetch_add(1, std::memory_order_relaxed) % stripes;
+    return t_CounterStripe;
+}
+
 const char kDebugHint[] =
     "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator. This will output the callstacks of the leaked allocations";
 }
@@ -232,7 +243,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
             return nullptr;
         }
     }
-    m_FrameCounters[slot].fetch_add(1, std::memory_order_relaxed);
+    if (m_LifetimeChecks)
+        m_FrameCounters[CounterStripe(kCounterStripes)].counts[slot].fetch_add(1, std::memory_order_relaxed);
     return result;
 }
 
@@ -302,7 +314,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
     }
 
     WriteWord(pointer, 1, (information & ~(uint64_t(0xFFFFFF) << 32)) | (static_cast<uint64_t>(kFreedMarker) << 32));
-    m_FrameCounters[slot].fetch_sub(1, std::memory_order_relaxed);
+    if (m_LifetimeChecks)
+        m_FrameCounters[CounterStripe(kCounterStripes)].counts[slot].fetch_sub(1, std::memory_order_relaxed);
 
     if (information & kFallbackBit)
     {
@@ -391,8 +404,13 @@ size_t ThreadsafeLinearAllocator::GetReservedMemorySize() const
 void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
 {
     uint32_t frame = m_FrameIndex.load(std::memory_order_relaxed);
-    if (m_LifetimeChecks && frame >= kPermittedAge
-        && m_FrameCounters[(frame - kPermittedAge) % kFrameSlots].load(std::memory_order_relaxed) != 0)
+    int32_t oldLive = 0;
+    if (m_LifetimeChecks && frame >= kPermittedAge)
+    {
+        for (const FrameCounterStripe& stripe : m_FrameCounters)
+            oldLive += stripe.counts[(frame - kPermittedAge) % kFrameSlots].load(std::memory_order_relaxed);
+    }
+    if (oldLive != 0)
     {
         WarnWithoutStackTrace("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak");
         WarnWithoutStackTrace(kDebugHint);

@@ -74,7 +74,17 @@ private:
     std::atomic<int64_t> m_Reserved{0};
     Mutex m_Mutex;
     std::atomic<uint32_t> m_FrameIndex{0};
-    std::atomic<int32_t> m_FrameCounters[kFrameSlots] = {};
+    // Live allocations per frame slot, counted only with lifetime checks. Each thread
+    // counts in one of several stripes (a cache line each), so that threads allocating
+    // and freeing at once do not fight over one line; a slot's count is the sum over the
+    // stripes, one stripe's share may be negative.
+    static constexpr int kCounterStripes = 8;
+    struct alignas(64) FrameCounterStripe
+    {
+        std::atomic<int32_t> counts[kFrameSlots] = {};
+    };
+    static_assert(sizeof(FrameCounterStripe) == 64, "one stripe fills one cache line");
+    FrameCounterStripe m_FrameCounters[kCounterStripes];
     bool m_LifetimeChecks;
 
     mutable SpinLock m_FallbackLock;
