@@ -4,6 +4,9 @@
 #include <cstring>
 #include <pthread.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -72,8 +75,28 @@ const char kUnownedPointerMessage[] = "Freeing a pointer that no allocator owns.
 const char kForeignTempAllocMessage[] = "A TempAlloc block was freed on a thread that did not allocate it.";
 }
 
+namespace
+{
+// The system heap under the allocators keeps what is freed for the next request instead
+// of handing it back to the kernel: a frame frees and allocates the same large buffers
+// again (tables that grow, scratch arrays), and memory handed back comes again as fresh
+// pages that fault on first touch, which costs far more than the work done in them.
+// Blocks up to the largest the heap may keep come from the heap, not from their own
+// mapping, and the heap shrinks only past a large free top.
+void ConfigureSystemHeap()
+{
+#if defined(__GLIBC__)
+    constexpr int kLargestHeapBlock = 32 * 1024 * 1024;
+    constexpr int kKeptFreeTop = 64 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeTop);
+#endif
+}
+}
+
 MemoryManager::MemoryManager()
 {
+    ConfigureSystemHeap();
     m_CustomAllocatorMutex = StaticArenaNew<Mutex>();
     m_BootstrapAllocator = StaticArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
     for (int i = 0; i < kMaxCustomAllocators; ++i)

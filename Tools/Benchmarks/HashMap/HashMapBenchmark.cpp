@@ -116,6 +116,8 @@ NUVRO_HASHMAP_BENCHMARKS(AbslMap)
 
 int main(int argc, char** argv)
 {
+    // The engine's tables come from its own allocators, as in the player.
+    GetMemoryManager().InitializeMainThread();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         for (const char* operation : {"BM_Insert", "BM_FindHit", "BM_FindMiss"})
