@@ -63,6 +63,14 @@ template<typename Map>
 void BM_Insert(benchmark::State& state)
 {
     const std::vector<int32_t> keys = MakeKeys(state.range(0));
+    // One untimed fill first: the first map of the process would otherwise pay alone for
+    // the first touch of the heap's pages, which the maps after it find ready.
+    {
+        Map map;
+        for (int32_t key : keys)
+            map.Insert(key, &map);
+        benchmark::DoNotOptimize(map.map.size());
+    }
     for (auto _ : state)
     {
         Map map;
