@@ -132,6 +132,33 @@ TEST_F(ThreadsafeLinearAllocatorTest, AllocationLiveAtTheEndOfItsFourthFrameWarn
     }
 }
 
+// A frame's allocations are counted by the threads that make and free them: blocks freed
+// on other threads than their own leave nothing behind, one left live is still reported.
+TEST_F(ThreadsafeLinearAllocatorTest, AllocationsFreedOnOtherThreadsLeaveNoOldFrameBehind)
+{
+    for (bool keepOne : {false, true})
+    {
+        ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+        std::vector<void*> blocks;
+        std::thread([&] {
+            for (int i = 0; i < 8; ++i)
+                blocks.push_back(allocator.Allocate(64, 16));
+        }).join();
+        void* kept = keepOne ? blocks.back() : nullptr;
+        if (keepOne)
+            blocks.pop_back();
+        std::thread([&] {
+            for (void* block : blocks)
+                allocator.Deallocate(block);
+        }).join();
+        LogCapture capture;
+        for (int frame = 0; frame < 5; ++frame)
+            allocator.FrameMaintenance(false);
+        EXPECT_EQ(keepOne ? 1 : 0, capture.Count(kOldAllocationsWarning)) << "one kept: " << keepOne;
+        allocator.Deallocate(kept);
+    }
+}
+
 TEST_F(ThreadsafeLinearAllocatorTest, ShutdownReportsRemainingAllocationsOnBothKinds)
 {
     for (bool lifetimeChecks : {true, false})
