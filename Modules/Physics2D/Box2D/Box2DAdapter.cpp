@@ -1,0 +1,303 @@
+#include "Modules/Physics2D/Box2D/Box2DAdapter.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+
+namespace
+{
+Physics2DSolverTuning s_SolverTuning;
+
+constexpr float kLibraryEpsilon = FLT_EPSILON;
+// The library welds polygon points closer than half its linear slop.
+constexpr float kLibraryPolygonWeldSquared = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+
+bool IsFinitePoint(const b2Vec2& point)
+{
+    return std::isfinite(point.x) && std::isfinite(point.y);
+}
+} // namespace
+
+Physics2DSolverTuning& GetPhysics2DSolverTuning()
+{
+    return s_SolverTuning;
+}
+
+Box2DWorldPair CreateBox2DWorld(float gravityX, float gravityY)
+{
+    Box2DWorldPair pair;
+    pair.world = new b2World(b2Vec2(gravityX, gravityY));
+    b2BodyDef ground;
+    ground.type = b2_staticBody;
+    ground.position.Set(0, 0);
+    ground.angle = 0;
+    ground.allowSleep = true;
+    ground.awake = false;
+    ground.fixedRotation = false;
+    ground.bullet = false;
+    ground.enabled = true;
+    ground.gravityScale = 1.0f;
+    pair.ground = pair.world->CreateBody(&ground);
+    return pair;
+}
+
+void DestroyBox2DWorld(Box2DWorldPair& pair)
+{
+    if (pair.world != nullptr && pair.ground != nullptr)
+        pair.world->DestroyBody(pair.ground);
+    delete pair.world;
+    pair.world = nullptr;
+    pair.ground = nullptr;
+}
+
+bool IsBox2DWorldEmpty(const Box2DWorldPair& pair)
+{
+    if (pair.world == nullptr)
+        return true;
+    if (pair.world->GetBodyCount() != 1 || pair.ground == nullptr)
+        return false;
+    return pair.ground->GetFixtureList() == nullptr && pair.ground->GetJointList() == nullptr;
+}
+
+float AngleOfRotation2D(float z, float w)
+{
+    if (w < 0)
+    {
+        z = -z;
+        w = -w;
+    }
+    return 2.0f * std::atan2(z, w);
+}
+
+bool IsValidConvexPolygon(const b2Vec2* points, int count, float weldTolerance)
+{
+    if (count < 3 || count > b2_maxPolygonVertices)
+        return false;
+    b2Vec2 kept[b2_maxPolygonVertices];
+    int keptCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsFinitePoint(points[i]))
+            return false;
+        bool unique = true;
+        for (int j = 0; j < keptCount && unique; ++j)
+            unique = b2DistanceSquared(points[i], kept[j]) >= weldTolerance;
+        if (unique)
+            kept[keptCount++] = points[i];
+    }
+    if (keptCount < 3)
+        return false;
+
+    // Gift wrapping from the rightmost point (lowest on a tie), as the library does it.
+    int start = 0;
+    for (int i = 1; i < keptCount; ++i)
+    {
+        if (kept[i].x > kept[start].x || (kept[i].x == kept[start].x && kept[i].y < kept[start].y))
+            start = i;
+    }
+    int hull[b2_maxPolygonVertices];
+    int hullCount = 0;
+    int current = start;
+    for (;;)
+    {
+        // A hull can hold no more points than were kept; more means the wrap is cycling.
+        if (hullCount == keptCount)
+            return false;
+        hull[hullCount] = current;
+        int next = 0;
+        for (int j = 1; j < keptCount; ++j)
+        {
+            if (next == current)
+            {
+                next = j;
+                continue;
+            }
+            const b2Vec2 r = kept[next] - kept[hull[hullCount]];
+            const b2Vec2 v = kept[j] - kept[hull[hullCount]];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f)
+                next = j;
+            if (c == 0.0f && v.LengthSquared() > r.LengthSquared())
+                next = j;
+        }
+        ++hullCount;
+        current = next;
+        if (next == start)
+            break;
+    }
+    if (hullCount < 3)
+        return false;
+
+    b2Vec2 average(0, 0);
+    for (int i = 0; i < hullCount; ++i)
+    {
+        const b2Vec2 edge = kept[hull[(i + 1) % hullCount]] - kept[hull[i]];
+        if (!(edge.LengthSquared() > kLibraryEpsilon * kLibraryEpsilon))
+            return false;
+        average += kept[hull[i]];
+    }
+    average *= 1.0f / static_cast<float>(hullCount);
+    float area = 0;
+    for (int i = 0; i < hullCount; ++i)
+    {
+        const b2Vec2 e1 = kept[hull[i]] - average;
+        const b2Vec2 e2 = kept[hull[(i + 1) % hullCount]] - average;
+        area += 0.5f * b2Cross(e1, e2);
+    }
+    return std::isfinite(area) && area > kLibraryEpsilon;
+}
+
+bool SetPolygonShapeChecked(b2PolygonShape& shape, const b2Vec2* points, int count)
+{
+    if (!IsValidConvexPolygon(points, count, kLibraryPolygonWeldSquared))
+        return false;
+    shape.Set(points, count);
+    return true;
+}
+
+namespace
+{
+bool VerticesApart(const b2Vec2* points, int count, bool loop)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsFinitePoint(points[i]))
+            return false;
+        if (i > 0 && !(b2DistanceSquared(points[i - 1], points[i]) > kChainVertexSeparationSquared))
+            return false;
+    }
+    return !loop || b2DistanceSquared(points[count - 1], points[0]) > kChainVertexSeparationSquared;
+}
+} // namespace
+
+bool BuildChainShapes(ChainShapePair& chains, const b2Vec2* points, int count, bool loop, float radius)
+{
+    chains.forward.Clear();
+    chains.backward.Clear();
+    if (count < (loop ? 3 : 2) || !VerticesApart(points, count, loop))
+        return false;
+    b2Vec2* reversed = static_cast<b2Vec2*>(b2Alloc(count * static_cast<int32>(sizeof(b2Vec2))));
+    for (int i = 0; i < count; ++i)
+        reversed[i] = points[count - 1 - i];
+    if (loop)
+    {
+        chains.forward.CreateLoop(points, count);
+        chains.backward.CreateLoop(reversed, count);
+    }
+    else
+    {
+        // Ghost vertices continue the end edges straight on, so the ends behave as
+        // the ends of a lone chain.
+        const b2Vec2 before = points[0] + (points[0] - points[1]);
+        const b2Vec2 after = points[count - 1] + (points[count - 1] - points[count - 2]);
+        chains.forward.CreateChain(points, count, before, after);
+        chains.backward.CreateChain(reversed, count, after, before);
+    }
+    b2Free(reversed);
+    chains.forward.m_radius = radius;
+    chains.backward.m_radius = radius;
+    return true;
+}
+
+bool BuildCapsuleShapes(CapsuleShapeSet& shapes, const b2Vec2& centre0, const b2Vec2& centre1, float radius)
+{
+    if (!IsFinitePoint(centre0) || !IsFinitePoint(centre1) || !(radius > 0.0f) || !std::isfinite(radius))
+        return false;
+    shapes.ends[0].m_p = centre0;
+    shapes.ends[0].m_radius = radius;
+    shapes.ends[1].m_p = centre1;
+    shapes.ends[1].m_radius = radius;
+    b2Vec2 axis = centre1 - centre0;
+    const float length = axis.Normalize();
+    shapes.hasMiddle = false;
+    if (length > 0.0f)
+    {
+        const b2Vec2 side(-axis.y * radius, axis.x * radius);
+        const b2Vec2 corners[4] = {centre0 - side, centre1 - side, centre1 + side, centre0 + side};
+        shapes.hasMiddle = SetPolygonShapeChecked(shapes.middle, corners, 4);
+        shapes.middle.m_radius = 0.0f;
+    }
+    return true;
+}
+
+b2Fixture* CreateFixtureChecked(b2Body& body, const b2FixtureDef& definition)
+{
+    if (body.GetWorld()->IsLocked() || definition.shape == nullptr)
+        return nullptr;
+    return body.CreateFixture(&definition);
+}
+
+bool DestroyFixtureChecked(b2Body& body, b2Fixture* fixture)
+{
+    if (body.GetWorld()->IsLocked() || fixture == nullptr)
+        return false;
+    body.DestroyFixture(fixture);
+    return true;
+}
+
+bool SetBodyTransformChecked(b2Body& body, const b2Vec2& position, float angle)
+{
+    if (body.GetWorld()->IsLocked() || !IsFinitePoint(position) || !std::isfinite(angle))
+        return false;
+    body.SetTransform(position, angle);
+    return true;
+}
+
+float ApplyBodyMass(b2Body& body, const BodyMassRule& rule)
+{
+    if (body.GetType() != b2_dynamicBody || body.GetWorld()->IsLocked())
+        return rule.mass;
+    float summedMass = 0;
+    float summedInertia = 0;
+    b2Vec2 weightedCentre(0, 0);
+    for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        if (fixture->IsSensor() || fixture->GetDensity() == 0.0f)
+            continue;
+        b2MassData data;
+        fixture->GetMassData(&data);
+        summedMass += data.mass;
+        weightedCentre += data.mass * data.center;
+        summedInertia += data.I;
+    }
+    b2Vec2 centre(0, 0);
+    if (summedMass > 0.0f)
+        centre = (1.0f / summedMass) * weightedCentre;
+    const float shapesMass = summedMass;
+    if (!(summedMass > 0.0f))
+        summedMass = 1.0f;
+
+    float mass = rule.mass;
+    if (rule.useAutoMass)
+        mass = std::clamp(summedMass, 0.0001f, 1000000.0f);
+    // NaN and out-of-range values never reach the library.
+    if (!(mass >= 0.0001f))
+        mass = 0.0001f;
+    mass = std::min(mass, 1000000.0f);
+
+    float inertia = 0;
+    if (!body.IsFixedRotation())
+    {
+        if (summedInertia > 0.0f)
+        {
+            const float aboutCentre = std::max(summedInertia - shapesMass * b2Dot(centre, centre), kLibraryEpsilon);
+            inertia = aboutCentre * (mass / summedMass);
+        }
+        else
+            inertia = 1.0f;
+        if (!std::isfinite(inertia) || !(inertia > 0.0f))
+            inertia = 1.0f;
+    }
+
+    b2MassData data;
+    data.mass = mass;
+    data.center = centre;
+    const float offset = mass * b2Dot(centre, centre);
+    data.I = inertia > 0.0f ? inertia + offset : 0.0f;
+    // The library subtracts the offset again and asserts the rest is positive.
+    for (int guard = 0; inertia > 0.0f && !(data.I - offset > 0.0f) && guard < 64; ++guard)
+        data.I = std::nextafter(data.I + inertia, FLT_MAX);
+    body.SetMassData(&data);
+    return mass;
+}

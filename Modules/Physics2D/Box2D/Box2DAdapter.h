@@ -1,0 +1,109 @@
+#pragma once
+// The one place that calls the 2D rigid-body library. Everything handed to it is checked
+// here first, so that degenerate input never reaches one of the library's assertions:
+// polygons are tested for convexity and size before they are set, chain vertices are
+// kept apart, and nothing changes fixtures or transforms while a world is stepping.
+//
+// Where the library lacks a feature the engine needs, the adapter builds the nearest form
+// from what it has: a capsule is two circles and the box between them; an edge chain is
+// two one-sided chains of opposite winding; a body's mass follows the engine's rule and
+// is set with SetMassData.
+
+#include <cstdint>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_chain_shape.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_world.h>
+
+// The process-wide solver values the 2D settings write. Of these the library reads the
+// contact offset (the skin radius of polygon and chain shapes) and the velocity threshold
+// (the restitution threshold of every fixture); its per-step translation and rotation
+// caps are compiled into it.
+struct Physics2DSolverTuning
+{
+    float defaultContactOffset = 0.01f;
+    float velocityThreshold = 1.0f;
+    float maxLinearCorrection = 0.2f;
+    float maxAngularCorrection = 0.13962634f;
+    float maxTranslationSpeed = 100.0f;
+    float maxTranslationSpeedSquared = 10000.0f;
+    float maxRotationSpeed = 6.2831855f;
+    float maxRotationSpeedSquared = 39.47842f;
+    float baumgarteScale = 0.2f;
+    float baumgarteTimeOfImpactScale = 0.75f;
+    float timeToSleep = 0.5f;
+    float linearSleepTolerance = 0.01f;
+    float angularSleepTolerance = 0.034906585f;
+};
+
+Physics2DSolverTuning& GetPhysics2DSolverTuning();
+// The skin radius of the polygon and chain shapes the colliders make.
+inline float GetPhysics2DSkinRadius() { return GetPhysics2DSolverTuning().defaultContactOffset; }
+
+// A world and its static ground body at the origin; the world owns the body.
+struct Box2DWorldPair
+{
+    b2World* world = nullptr;
+    b2Body* ground = nullptr;
+};
+Box2DWorldPair CreateBox2DWorld(float gravityX, float gravityY);
+void DestroyBox2DWorld(Box2DWorldPair& pair);
+// No world, or only the ground body and it has neither fixtures nor joints.
+bool IsBox2DWorldEmpty(const Box2DWorldPair& pair);
+
+// Angle about Z of a rotation quaternion, in radians, taken with w made non-negative.
+float AngleOfRotation2D(float z, float w);
+
+// Convexity and size test that mirrors the library's polygon preconditions: 3 to 8
+// points, welded by the squared distance weldTolerance, a hull of at least 3 points with
+// edges longer than the library's epsilon and a finite area above it.
+bool IsValidConvexPolygon(const b2Vec2* points, int count, float weldTolerance);
+// Sets the polygon from the points when IsValidConvexPolygon holds with the library's own
+// weld distance; false (the shape untouched) otherwise.
+bool SetPolygonShapeChecked(b2PolygonShape& shape, const b2Vec2* points, int count);
+
+// Squared distance two neighbouring chain vertices must exceed.
+inline constexpr float kChainVertexSeparationSquared = b2_linearSlop * b2_linearSlop;
+// An open chain or closed loop, two-sided: the library's chain edges collide on one side
+// only, so the pair carries the vertices in both windings. False when fewer than 2 points
+// (3 for a loop) or two neighbours lie too close; the shapes are then left empty.
+struct ChainShapePair
+{
+    b2ChainShape forward;
+    b2ChainShape backward;
+};
+bool BuildChainShapes(ChainShapePair& chains, const b2Vec2* points, int count, bool loop, float radius);
+
+// A capsule of two centres and a radius: the two end circles and, when the centres are far
+// enough apart to make one, the box between them.
+struct CapsuleShapeSet
+{
+    b2CircleShape ends[2];
+    b2PolygonShape middle;
+    bool hasMiddle = false;
+};
+bool BuildCapsuleShapes(CapsuleShapeSet& shapes, const b2Vec2& centre0, const b2Vec2& centre1, float radius);
+
+// Fixture creation and destruction refused while the world steps (returns null / false).
+b2Fixture* CreateFixtureChecked(b2Body& body, const b2FixtureDef& definition);
+bool DestroyFixtureChecked(b2Body& body, b2Fixture* fixture);
+bool SetBodyTransformChecked(b2Body& body, const b2Vec2& position, float angle);
+
+// The engine's body mass rule. Static and kinematic bodies have no mass. A dynamic body
+// sums the mass of its solid fixtures with density; the body's mass is `mass` (or, with
+// auto mass, the sum clamped to [0.0001, 1000000]); its rotational inertia is the summed
+// inertia about the centre scaled by mass / summed mass, at least 1.1920929e-7, or 1 when
+// the shapes give none; with fixed rotation it is 0. Returns the summed mass (1 when
+// there was none) for the auto-mass caller to store.
+struct BodyMassRule
+{
+    float mass = 1.0f;
+    bool useAutoMass = false;
+};
+float ApplyBodyMass(b2Body& body, const BodyMassRule& rule);
+
+inline uintptr_t BodyUserPointer(const b2Body& body) { return const_cast<b2Body&>(body).GetUserData().pointer; }
+inline uintptr_t FixtureUserPointer(const b2Fixture& fixture) { return const_cast<b2Fixture&>(fixture).GetUserData().pointer; }
