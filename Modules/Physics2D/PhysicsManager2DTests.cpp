@@ -1,0 +1,110 @@
+#include "Modules/Physics2D/Public/PhysicsManager2D.h"
+
+#include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class PhysicsManager2DTest : public Physics2DTest
+{
+};
+
+TEST_F(PhysicsManager2DTest, DefaultSceneIsHandleZeroAndLocalScenesCountOnButAreNeverStepped)
+{
+    EXPECT_EQ(GetPhysicsManager2D(), &Manager());
+    EXPECT_EQ(Manager().GetDefaultPhysicsSceneHandle(), 0);
+    EXPECT_TRUE(Manager().IsDefaultPhysicsScene(0));
+    const int32_t local = Manager().CreatePhysicsScene();
+    EXPECT_EQ(local, 1);
+    EXPECT_FALSE(Manager().IsDefaultPhysicsScene(local));
+
+    PhysicsScene2DData* scene = Manager().GetPhysicsScene(local);
+    ASSERT_NE(scene, nullptr);
+    b2BodyDef definition;
+    definition.type = b2_dynamicBody;
+    b2Body* body = scene->GetWorld()->CreateBody(&definition);
+    MakeBody("Falling");
+    Manager().FixedUpdate();
+    EXPECT_EQ(body->GetPosition().y, 0.0f) << "only the default scene is stepped";
+    EXPECT_LT(DefaultScene().GetWorld()->GetBodyList()->GetLinearVelocity().y, 0.0f);
+
+    Manager().ReleasePhysicsScene(local);
+    EXPECT_EQ(Manager().GetPhysicsScene(local), nullptr);
+}
+
+TEST_F(PhysicsManager2DTest, SimulateRefusesNegativeTimeAndReentryButAnEmptyWorldAlwaysSucceeds)
+{
+    LogCapture log;
+    EXPECT_TRUE(Manager().Simulate(DefaultScene(), -0.01f)) << "the ground body alone is an empty world";
+    EXPECT_TRUE(log.Records().empty());
+
+    Rigidbody2D* body = MakeBody("Body", Vector3f(1, 2, 0));
+    EXPECT_FALSE(Manager().Simulate(DefaultScene(), -0.01f));
+    EXPECT_EQ(log.Count("2D Physics Simulate(...) was called with a negative time.  This is not supported therefore the simulation was not run."), 1);
+    EXPECT_EQ(body->GetVelocity().y, 0.0f);
+
+    DefaultScene().simulating = true;
+    EXPECT_FALSE(Step());
+    EXPECT_EQ(log.Count("2D Physics Simulate(...) was called from a physics callback."), 1);
+    DefaultScene().simulating = false;
+    EXPECT_TRUE(Step());
+    EXPECT_FALSE(DefaultScene().simulating);
+    EXPECT_EQ(DefaultScene().contactStepCount, 1);
+}
+
+TEST_F(PhysicsManager2DTest, FixedUpdateStepsOnlyWithAutomaticSimulation)
+{
+    Rigidbody2D* body = MakeBody("Body", Vector3f(0, 10, 0));
+    m_Settings->m_AutoSimulation = false;
+    Manager().FixedUpdate();
+    EXPECT_EQ(body->GetPosition().y, 10.0f);
+    m_Settings->m_AutoSimulation = true;
+    Manager().FixedUpdate();
+    EXPECT_LT(body->GetPosition().y, 10.0f);
+    EXPECT_LT(TransformOf(body->GetGameObject())->GetPosition().y, 10.0f) << "written back";
+}
+
+TEST_F(PhysicsManager2DTest, LoadedGravityWakesDynamicBodiesThatFeelIt)
+{
+    Rigidbody2D* feels = MakeBody("Feels");
+    Rigidbody2D* floats = MakeBody("Floats");
+    floats->SetGravityScale(0);
+    feels->GetBody()->SetAwake(false);
+    floats->GetBody()->SetAwake(false);
+
+    m_Settings->m_Gravity = Vector2f(0, 0);
+    m_Settings->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(feels->GetBody()->IsAwake());
+
+    m_Settings->m_Gravity = Vector2f(0, -20);
+    m_Settings->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(feels->GetBody()->IsAwake());
+    EXPECT_FALSE(floats->GetBody()->IsAwake());
+    EXPECT_EQ(DefaultScene().GetWorld()->GetGravity().y, -20.0f);
+}
+
+TEST_F(PhysicsManager2DTest, EmptyWorldsAreReplacedAfterASceneUnloadAndPopulatedOnesKept)
+{
+    const int32_t local = Manager().CreatePhysicsScene();
+    b2BodyDef definition;
+    Manager().GetPhysicsScene(local)->GetWorld()->CreateBody(&definition);
+    b2World* populated = Manager().GetPhysicsScene(local)->GetWorld();
+    Manager().RecreateEmptyWorlds();
+    EXPECT_NE(DefaultScene().GetWorld(), nullptr);
+    EXPECT_TRUE(DefaultScene().IsWorldEmpty());
+    EXPECT_EQ(Manager().GetPhysicsScene(local)->GetWorld(), populated);
+}
+
+TEST_F(PhysicsManager2DTest, AutomaticSyncFollowsTheSettings)
+{
+    Manager().SetAutoSyncTransforms(true);
+    EXPECT_TRUE(m_Settings->m_AutoSyncTransforms);
+    EXPECT_TRUE(Manager().GetAutoSyncTransforms());
+    Rigidbody2D* body = MakeBody("Body");
+    TransformOf(body->GetGameObject())->SetPosition(Vector3f(4, 5, 0));
+    EXPECT_EQ(body->GetPosition().x, 4.0f) << "the getter syncs first";
+    Manager().SetAutoSyncTransforms(false);
+    TransformOf(body->GetGameObject())->SetPosition(Vector3f(6, 5, 0));
+    EXPECT_EQ(body->GetPosition().x, 4.0f);
+}
+} // namespace

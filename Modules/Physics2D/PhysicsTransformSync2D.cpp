@@ -1,0 +1,390 @@
+// Keeps bodies and Transforms in step: Transform changes pushed into bodies and collider
+// shapes, solved poses written back parent before child, and the smoothing of
+// interpolated and extrapolated bodies between fixed steps.
+
+#include <cmath>
+
+#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+constexpr float kInterpolationTeleportDistance = 0.0001f;
+
+Transform* TransformOfAccess(const TransformAccess& access)
+{
+    return access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+}
+
+Quaternionf RotationAboutZ(float angle)
+{
+    return Quaternionf(0, 0, std::sin(0.5f * angle), std::cos(0.5f * angle));
+}
+
+bool IsFiniteBodyPose(const b2Body& body)
+{
+    return std::isfinite(body.GetPosition().x) && std::isfinite(body.GetPosition().y) && std::isfinite(body.GetAngle());
+}
+} // namespace
+
+void PhysicsManager2D::SetTransformInterest(Transform& transform, bool rigidbody, bool on)
+{
+    const TransformAccess access = transform.GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+    {
+        if (rigidbody)
+        {
+            for (TransformChangeSystemHandle system : {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+                                                       m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim})
+                if (system != -1)
+                    changes->SetSystemInterested(*access.hierarchy, access.index, system, on);
+        }
+        else if (m_ColliderTransformChangeSystemHandle_TRS != -1)
+            changes->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeSystemHandle_TRS, on);
+    }
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+    {
+        const TransformHierarchyChangeSystemHandle system = rigidbody ? m_RigidbodyTransformChangeParentHierarchy : m_ColliderTransformChangeParentHierarchy;
+        if (system != -1)
+            hierarchy->SetSystemInterested(*access.hierarchy, access.index, system, on);
+    }
+}
+
+void PhysicsManager2D::RegisterRigidbody(Rigidbody2D& body)
+{
+    if (Transform* transform = body.GetGameObject()->QueryComponent<Transform>())
+        SetTransformInterest(*transform, true, true);
+}
+
+void PhysicsManager2D::UnregisterRigidbody(Rigidbody2D& body)
+{
+    if (Transform* transform = body.GetGameObject()->QueryComponent<Transform>())
+        SetTransformInterest(*transform, true, false);
+}
+
+void PhysicsManager2D::RegisterCollider(Collider2D& collider)
+{
+    GameObject* gameObject = collider.GetGameObject();
+    auto [entry, inserted] = m_ColliderGameObjects.insert(gameObject->GetInstanceID(), 0);
+    if (entry->second++ == 0)
+    {
+        if (Transform* transform = gameObject->QueryComponent<Transform>())
+            SetTransformInterest(*transform, false, true);
+    }
+    (void)inserted;
+}
+
+void PhysicsManager2D::UnregisterCollider(Collider2D& collider)
+{
+    GameObject* gameObject = collider.GetGameObject();
+    auto entry = m_ColliderGameObjects.find(gameObject->GetInstanceID());
+    if (entry == m_ColliderGameObjects.end())
+        return;
+    if (--entry->second > 0)
+        return;
+    m_ColliderGameObjects.erase(entry);
+    if (Transform* transform = gameObject->QueryComponent<Transform>())
+        SetTransformInterest(*transform, false, false);
+}
+
+int32_t PhysicsManager2D::GetRegisteredColliderCount(int32_t gameObjectInstanceID) const
+{
+    auto entry = m_ColliderGameObjects.find(gameObjectInstanceID);
+    return entry != m_ColliderGameObjects.end() ? entry->second : 0;
+}
+
+void PhysicsManager2D::InsertIntoDepthList(PhysicsScene2DData& scene, Rigidbody2D& body)
+{
+    Transform* transform = body.GetGameObject()->QueryComponent<Transform>();
+    const int depth = transform != nullptr ? std::min(transform->GetDepth(), PhysicsScene2DData::kDepthListCount - 1) : 0;
+    body.GetDepthNode().RemoveFromList();
+    scene.depthLists[depth].push_back(body.GetDepthNode());
+    scene.orderChanged = true;
+}
+
+void PhysicsManager2D::RemoveFromDepthList(PhysicsScene2DData& scene, Rigidbody2D& body)
+{
+    body.GetDepthNode().RemoveFromList();
+    RigidbodyInterpolationRecord& record = body.GetInterpolationRecord();
+    if (record.index != -1)
+    {
+        if (size_t(record.index) < scene.interpolationList.size())
+            scene.interpolationList[record.index] = nullptr;
+        record.index = -1;
+    }
+    scene.orderChanged = true;
+}
+
+void PhysicsManager2D::DiscardTransformChanges()
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr)
+        return;
+    uint64_t systems = 0;
+    for (TransformChangeSystemHandle system : {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+                                               m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
+                                               m_ColliderTransformChangeSystemHandle_TRS})
+        if (system != -1)
+            systems |= uint64_t(1) << system;
+    if (systems == 0)
+        return;
+    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    changes->GetChangedTransformsWithMasks(systems, accesses, masks);
+}
+
+void PhysicsManager2D::SyncTransformChanges()
+{
+    SyncBodyChanges();
+    SyncColliderChanges();
+}
+
+void PhysicsManager2D::SyncBodyChanges()
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr || m_RigidbodyTransformChangeSystemHandle_T == -1)
+        return;
+    const uint64_t positionBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_T;
+    const uint64_t rotationBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_R;
+    const uint64_t scaleBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_S;
+    const uint64_t animationBit = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_Anim;
+    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    changes->GetChangedTransformsWithMasks(positionBit | rotationBit | scaleBit | animationBit, accesses, masks);
+    for (size_t i = 0; i < accesses.size(); ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        Rigidbody2D* rigidbody = gameObject != nullptr ? gameObject->QueryComponent<Rigidbody2D>() : nullptr;
+        b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
+        if (body == nullptr)
+            continue;
+        const bool positionChanged = (masks[i] & positionBit) != 0;
+        const bool rotationChanged = (masks[i] & rotationBit) != 0;
+        const bool animated = (masks[i] & animationBit) != 0 && body->GetType() != b2_staticBody;
+        RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
+
+        if (positionChanged || rotationChanged)
+        {
+            Vector3f position;
+            Quaternionf rotation;
+            transform->GetPositionAndRotation(position, rotation);
+            bool moved = positionChanged;
+            // A position equal to the one interpolation last wrote is no teleport.
+            if (moved && record.poseValid && rigidbody->m_Interpolate == kInterpolate)
+                moved = std::fabs(position.x - record.output.position.x) > kInterpolationTeleportDistance ||
+                        std::fabs(position.y - record.output.position.y) > kInterpolationTeleportDistance;
+            record.output.position = position;
+            record.output.rotation = rotation;
+
+            b2Vec2 bodyPosition = body->GetPosition();
+            float bodyAngle = body->GetAngle();
+            if (positionChanged)
+                bodyPosition.Set(position.x, position.y);
+            if (rotationChanged)
+                bodyAngle = BodyAngleOfRotation(rotation);
+            if (rotationChanged || moved)
+            {
+                if (SetBodyTransformChecked(*body, bodyPosition, bodyAngle))
+                {
+                    rigidbody->RefreshColliders();
+                    rigidbody->UpdateConstraints(false);
+                    if (!animated)
+                    {
+                        record.poseValid = false;
+                        record.previous = record.output;
+                        record.current = record.output;
+                    }
+                }
+            }
+            if (!animated && rotationChanged)
+                rigidbody->RestoreMoveRotation();
+        }
+    }
+}
+
+void PhysicsManager2D::SyncColliderChanges()
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr || m_ColliderTransformChangeSystemHandle_TRS == -1)
+        return;
+    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+    changes->GetChangedTransforms(m_ColliderTransformChangeSystemHandle_TRS, accesses);
+    for (const TransformAccess& access : accesses)
+    {
+        Transform* transform = TransformOfAccess(access);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Nuvro::Component* component = gameObject->GetComponentAt(i);
+            if (component->Is<Collider2D>() && component->GetEnabled())
+                static_cast<Collider2D*>(component)->SyncShapesToTransform();
+        }
+    }
+}
+
+void PhysicsManager2D::StorePreviousPoses(PhysicsScene2DData& scene)
+{
+    for (Rigidbody2D* rigidbody : scene.interpolationList)
+    {
+        if (rigidbody == nullptr || !rigidbody->m_Simulated)
+            continue;
+        RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
+        if (rigidbody->m_Interpolate != kInterpolateNone)
+        {
+            record.previous = record.current;
+            record.poseValid = true;
+        }
+        else
+            record.poseValid = false;
+    }
+}
+
+void PhysicsManager2D::WriteBackPoses(PhysicsScene2DData& scene)
+{
+    for (int depth = 0; depth < PhysicsScene2DData::kDepthListCount; ++depth)
+    {
+        List<Rigidbody2D>& list = scene.depthLists[depth];
+        for (ListNode<Rigidbody2D>* node = list.first(); node != nullptr && node != list.end(); node = node->GetNext())
+        {
+            Rigidbody2D& rigidbody = *node->GetData();
+            b2Body* body = rigidbody.GetBody();
+            Rigidbody2D* parent = rigidbody.GetParentRigidbody();
+            bool write = rigidbody.m_Simulated && body != nullptr;
+            if (write && parent == nullptr)
+                write = depth > 0 && rigidbody.m_BodyType == kRigidbodyStatic ? true : body->IsAwake();
+            Transform* transform = rigidbody.GetGameObject()->QueryComponent<Transform>();
+            if (write && transform != nullptr)
+            {
+                RigidbodyInterpolationRecord& record = rigidbody.GetInterpolationRecord();
+                const b2Body* parentBody = parent != nullptr ? parent->GetBody() : nullptr;
+                if (rigidbody.m_BodyType == kRigidbodyKinematic && parentBody != nullptr && parentBody->IsAwake())
+                {
+                    // A kinematic child of a moving parent follows its Transform.
+                    Pose2D pose;
+                    transform->GetPositionAndRotation(pose.position, pose.rotation);
+                    SetBodyTransformChecked(*body, b2Vec2(pose.position.x, pose.position.y), BodyAngleOfRotation(pose.rotation));
+                    body->SetAwake(true);
+                    record.current = record.output = pose;
+                }
+                else
+                {
+                    if (!IsFiniteBodyPose(*body))
+                    {
+                        body->SetTransform(b2Vec2(0, 0), 0);
+                        if (body->GetType() != b2_staticBody)
+                        {
+                            body->SetLinearVelocity(b2Vec2(0, 0));
+                            if (!body->IsFixedRotation())
+                                body->SetAngularVelocity(0);
+                        }
+                    }
+                    Pose2D pose;
+                    transform->GetPositionAndRotation(pose.position, pose.rotation);
+                    if (pose.rotation.w < 0)
+                        pose.rotation = pose.rotation * -1.0f;
+                    pose.position.x = body->GetPosition().x;
+                    pose.position.y = body->GetPosition().y;
+                    pose.rotation = RotationAboutZ(body->GetAngle() - BodyAngleOfRotation(pose.rotation)) * pose.rotation;
+                    transform->SetPositionAndRotation(pose.position, pose.rotation);
+                    record.current = record.output = pose;
+                }
+            }
+            rigidbody.RestoreMoveRotation();
+            if (scene.orderChanged && rigidbody.m_Interpolate != kInterpolateNone)
+            {
+                rigidbody.GetInterpolationRecord().index = int32_t(scene.interpolationList.size());
+                scene.interpolationList.push_back(&rigidbody);
+            }
+        }
+    }
+}
+
+void PhysicsManager2D::InterpolatePoses(PhysicsScene2DData& scene, double elapsed, float t)
+{
+    const float seconds = static_cast<float>(elapsed);
+    for (Rigidbody2D* rigidbody : scene.interpolationList)
+    {
+        if (rigidbody == nullptr || !rigidbody->m_Simulated || rigidbody->GetBody() == nullptr || !rigidbody->GetBody()->IsAwake())
+            continue;
+        RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
+        if (!record.poseValid)
+            continue;
+        if (rigidbody->m_Interpolate == kInterpolate)
+        {
+            record.output.position.x = t * record.current.position.x + (1 - t) * record.previous.position.x;
+            record.output.position.y = t * record.current.position.y + (1 - t) * record.previous.position.y;
+            record.output.position.z = record.previous.position.z;
+            record.output.rotation = Slerp(record.previous.rotation, record.current.rotation, t);
+        }
+        else if (rigidbody->m_Interpolate == kExtrapolate)
+        {
+            const b2Vec2 velocity = rigidbody->GetBody()->GetLinearVelocity();
+            const float spin = rigidbody->GetBody()->GetAngularVelocity();
+            record.output.position.x = record.current.position.x + seconds * velocity.x;
+            record.output.position.y = record.current.position.y + seconds * velocity.y;
+            record.output.position.z = record.previous.position.z;
+            record.output.rotation = record.current.rotation;
+            if (std::fabs(spin) > 0.00001f)
+            {
+                const Quaternionf turn = RotationAboutZ(spin * seconds);
+                const float length = Magnitude(turn);
+                if (length >= 0.00001f)
+                    record.output.rotation = Normalize(turn) * record.current.rotation;
+            }
+        }
+        else
+            continue;
+        if (Transform* transform = rigidbody->GetGameObject()->QueryComponent<Transform>())
+            transform->SetPositionAndRotation(record.output.position, record.output.rotation);
+    }
+}
+
+void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        Nuvro::Component* component = gameObject != nullptr ? gameObject->QueryComponentExactType(Rigidbody2D::GetTypeStatic()) : nullptr;
+        if (component == nullptr)
+            continue;
+        Rigidbody2D& rigidbody = *static_cast<Rigidbody2D*>(component);
+        rigidbody.UpdateParentRigidbody(nullptr);
+        if (rigidbody.GetScene() != nullptr)
+        {
+            RemoveFromDepthList(*rigidbody.GetScene(), rigidbody);
+            InsertIntoDepthList(*rigidbody.GetScene(), rigidbody);
+        }
+        rigidbody.GetInterpolationRecord().poseValid = false;
+    }
+}
+
+void PhysicsManager2D::OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Nuvro::Component* component = gameObject->GetComponentAt(c);
+            if (component->Is<Collider2D>() && component->GetEnabled())
+            {
+                // Only the first collider re-checks its body; the others follow when
+                // their own shapes are next rebuilt.
+                static_cast<Collider2D*>(component)->RefindBody();
+                break;
+            }
+        }
+    }
+}

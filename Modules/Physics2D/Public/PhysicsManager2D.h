@@ -1,0 +1,148 @@
+#pragma once
+// PhysicsManager2D: the single 2D physics manager. It owns the 2D physics scenes (one
+// solver world each, with its static ground body), steps the default scene once per fixed
+// step, keeps bodies and Transforms in step around each step, and between steps smooths
+// the Transforms of bodies that interpolate or extrapolate.
+
+#include <cstdint>
+#include <set>
+#include <utility>
+
+#include "Modules/Physics2D/Box2D/Box2DAdapter.h"
+#include "Modules/Physics2D/Public/PhysicsSceneHandle2D.h"
+#include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Utilities/HashMap.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Collider2D;
+class GameObject;
+class Rigidbody2D;
+class Transform;
+
+struct PhysicsScene2DData
+{
+    static constexpr int kDepthListCount = 64;
+
+    explicit PhysicsScene2DData(PhysicsSceneHandle2D sceneHandle) : handle(sceneHandle) {}
+    PhysicsScene2DData(const PhysicsScene2DData&) = delete;
+    PhysicsScene2DData& operator=(const PhysicsScene2DData&) = delete;
+
+    b2World* GetWorld() const { return world.world; }
+    b2Body* GetGroundBody() const { return world.ground; }
+    bool IsWorldEmpty() const { return IsBox2DWorldEmpty(world); }
+
+    PhysicsSceneHandle2D handle;
+    Box2DWorldPair world;
+    // Raised by one before every world step; the contact records count steps with it.
+    int32_t contactStepCount = 0;
+    // Collider pairs (lower instance ID first) whose contacts are rejected.
+    std::set<std::pair<int32_t, int32_t>> ignoredColliderPairs;
+    // Bodies that interpolate or extrapolate; an entry becomes null when its body leaves.
+    dynamic_array<Rigidbody2D*> interpolationList{kMemPhysics2D};
+    // Bodies by their number of Transform ancestors, deeper ones sharing the last list.
+    List<Rigidbody2D> depthLists[kDepthListCount];
+    double lastSimulationTime = 0;
+    float lastStepLength = 0;
+    bool simulating = false;
+    bool orderChanged = true;
+};
+
+// The times the manager reads; the time manager's unless a test installs another.
+class Physics2DTimeSource
+{
+public:
+    virtual ~Physics2DTimeSource() = default;
+    virtual double GetFixedTime() const;
+    virtual float GetFixedDeltaTime() const;
+    virtual double GetCurrentTime() const;
+};
+
+class PhysicsManager2D : public IPhysics2D
+{
+public:
+    PhysicsManager2D();
+    ~PhysicsManager2D() override;
+    PhysicsManager2D(const PhysicsManager2D&) = delete;
+    PhysicsManager2D& operator=(const PhysicsManager2D&) = delete;
+
+    // The manager of the process, or null before the module made it.
+    static PhysicsManager2D* Get();
+    static void CreateInstance();
+    static void DestroyInstance();
+
+    // Change systems, player-loop callbacks and the default scene; and their release.
+    void Initialize();
+    void Cleanup();
+
+    // IPhysics2D
+    int32_t CreatePhysicsScene() override;
+    void ReleasePhysicsScene(int32_t handle) override { DestroyPhysicsScene(handle); }
+    int32_t GetDefaultPhysicsSceneHandle() const override { return m_DefaultHandle; }
+
+    void FixedUpdate();
+    void Update();
+    void SyncTransformsIfAuto();
+    void SetAutoSyncTransforms(bool sync);
+    bool GetAutoSyncTransforms() const;
+
+    void DestroyPhysicsScene(PhysicsSceneHandle2D handle);
+    bool IsDefaultPhysicsScene(PhysicsSceneHandle2D handle) const { return handle == m_DefaultHandle; }
+    PhysicsSceneHandle2D GetPhysicsSceneHandle(const GameObject& gameObject) const;
+    PhysicsScene2DData* GetPhysicsScene(PhysicsSceneHandle2D handle) const;
+    PhysicsScene2DData* GetPhysicsSceneOf(const GameObject& gameObject) const;
+    // Every scene whose world is empty gets a fresh one (after a scene unload).
+    void RecreateEmptyWorlds();
+
+    bool Simulate(PhysicsScene2DData& scene, float time);
+    void SetGravity(const Vector2f& gravity);
+
+    // Transform synchronisation.
+    void SyncTransformChanges();
+    void RegisterRigidbody(Rigidbody2D& body);
+    void UnregisterRigidbody(Rigidbody2D& body);
+    void RegisterCollider(Collider2D& collider);
+    void UnregisterCollider(Collider2D& collider);
+    int32_t GetRegisteredColliderCount(int32_t gameObjectInstanceID) const;
+    static void InsertIntoDepthList(PhysicsScene2DData& scene, Rigidbody2D& body);
+    static void RemoveFromDepthList(PhysicsScene2DData& scene, Rigidbody2D& body);
+
+    void SetTimeSource(const Physics2DTimeSource* source) { m_TimeSource = source != nullptr ? source : &m_DefaultTimeSource; }
+    const Physics2DTimeSource& GetTimeSource() const { return *m_TimeSource; }
+
+private:
+    void CreateWorld(PhysicsScene2DData& scene);
+    void DestroyWorld(PhysicsScene2DData& scene);
+    void SetTransformInterest(Transform& transform, bool rigidbody, bool on);
+    void DiscardTransformChanges();
+    void SyncBodyChanges();
+    void SyncColliderChanges();
+    void WriteBackPoses(PhysicsScene2DData& scene);
+    void StorePreviousPoses(PhysicsScene2DData& scene);
+    void InterpolatePoses(PhysicsScene2DData& scene, double elapsed, float t);
+    static void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+    static void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+
+    hash_map<int32_t, PhysicsScene2DData*> m_Scenes{kMemPhysics2D};
+    hash_map<int32_t, int32_t> m_ColliderGameObjects{kMemPhysics2D};
+    PhysicsSceneHandle2D m_NextHandle = 0;
+    PhysicsSceneHandle2D m_DefaultHandle = kInvalidPhysicsSceneHandle2D;
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_T = -1;
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_R = -1;
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_S = -1;
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_Anim = -1;
+    TransformChangeSystemHandle m_ColliderTransformChangeSystemHandle_TRS = -1;
+    TransformHierarchyChangeSystemHandle m_RigidbodyTransformChangeParentHierarchy = -1;
+    TransformHierarchyChangeSystemHandle m_ColliderTransformChangeParentHierarchy = -1;
+    bool m_Initialized = false;
+    Physics2DTimeSource m_DefaultTimeSource;
+    const Physics2DTimeSource* m_TimeSource = &m_DefaultTimeSource;
+};
+
+// Body angle of a Transform rotation, in radians (w made non-negative first).
+float BodyAngleOfRotation(const Quaternionf& rotation);
