@@ -1,0 +1,174 @@
+#include "Modules/Physics2D/Public/PhysicsManager2D.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Modules/Physics2D/Physics2DTestFixture.h"
+
+namespace
+{
+class PhysicsTransformSync2DTest : public Physics2DTest
+{
+protected:
+    static float ZAngle(const Quaternionf& q) { return BodyAngleOfRotation(q); }
+};
+
+TEST_F(PhysicsTransformSync2DTest, TransformMovesReachTheBodyAtTheNextStepKeepingItsVelocity)
+{
+    Rigidbody2D* body = MakeBody("Body");
+    body->SetGravityScale(0);
+    body->SetVelocity(Vector2f(1, 0));
+    TransformOf(body->GetGameObject())->SetPosition(Vector3f(5, 6, 0));
+    EXPECT_EQ(body->GetBody()->GetPosition().x, 0.0f) << "nothing syncs before the step";
+    ASSERT_TRUE(Step(0.5f));
+    EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 5.5f);
+    EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 6.0f);
+    EXPECT_FLOAT_EQ(body->GetVelocity().x, 1.0f);
+}
+
+TEST_F(PhysicsTransformSync2DTest, WriteBackKeepsTheTiltAndTurnsAboutZ)
+{
+    Rigidbody2D* body = MakeBody("Tilted");
+    Transform* transform = TransformOf(body->GetGameObject());
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(1, 0, 0), 30.0f * 0.017453292f);
+    transform->SetRotation(tilt);
+    Manager().SyncTransformChanges();
+    body->SetGravityScale(0);
+    body->SetRotation(0.5f * 57.29578f);
+    ASSERT_TRUE(Step());
+    const Quaternionf written = transform->GetRotation();
+    EXPECT_NEAR(ZAngle(written), 0.5f, 1e-5f);
+    // Undoing the turn about Z leaves the 30-degree tilt about X.
+    const Quaternionf untwisted = AxisAngleToQuaternion(Vector3f(0, 0, 1), -0.5f) * written;
+    EXPECT_NEAR(std::fabs(untwisted.x), std::fabs(tilt.x), 1e-5f);
+    EXPECT_NEAR(std::fabs(untwisted.w), std::fabs(tilt.w), 1e-5f);
+}
+
+TEST_F(PhysicsTransformSync2DTest, InterpolationClampsToTheCurrentPoseAndExtrapolationRunsOn)
+{
+    Rigidbody2D* smooth = MakeBody("Interpolated");
+    Rigidbody2D* ahead = MakeBody("Extrapolated", Vector3f(0, 5, 0));
+    for (Rigidbody2D* body : {smooth, ahead})
+    {
+        body->m_Interpolate = body == smooth ? kInterpolate : kExtrapolate;
+        body->SetGravityScale(0);
+        body->SetVelocity(Vector2f(10, 0));
+    }
+    ahead->SetAngularVelocity(2.0f * 57.29578f);
+    ASSERT_TRUE(Step()); // builds the interpolation list
+    ASSERT_TRUE(Step()); // stores the poses
+    ASSERT_EQ(DefaultScene().interpolationList.size(), 2u);
+    const float currentX = smooth->GetBody()->GetPosition().x;
+
+    m_Time.currentTime = m_Time.fixedTime + 1.5 * 0.02;
+    Manager().Update();
+    EXPECT_FLOAT_EQ(TransformOf(smooth->GetGameObject())->GetPosition().x, currentX) << "t clamps to 1";
+
+    m_Time.currentTime = m_Time.fixedTime + 0.01;
+    Manager().Update();
+    EXPECT_NEAR(TransformOf(ahead->GetGameObject())->GetPosition().x, ahead->GetBody()->GetPosition().x + 0.1f, 1e-4f);
+    EXPECT_NEAR(ZAngle(TransformOf(ahead->GetGameObject())->GetRotation()) - ahead->GetBody()->GetAngle(),
+                ahead->GetBody()->GetAngularVelocity() * 0.01f, 1e-6f) << "about 0.02 radians";
+    EXPECT_NEAR(TransformOf(smooth->GetGameObject())->GetPosition().x, currentX - 0.1f, 1e-4f) << "halfway from the previous pose";
+
+    // The smoothing writes never reach the bodies.
+    ASSERT_TRUE(Step());
+    EXPECT_NEAR(smooth->GetBody()->GetPosition().x, currentX + 0.2f, 1e-4f);
+}
+
+TEST_F(PhysicsTransformSync2DTest, SettingAnInterpolatedPoseBackIsNoTeleportButAnExtrapolatedOneIs)
+{
+    Rigidbody2D* smooth = MakeBody("Interpolated");
+    Rigidbody2D* ahead = MakeBody("Extrapolated", Vector3f(0, 5, 0));
+    smooth->m_Interpolate = kInterpolate;
+    ahead->m_Interpolate = kExtrapolate;
+    for (Rigidbody2D* body : {smooth, ahead})
+    {
+        body->SetGravityScale(0);
+        body->SetVelocity(Vector2f(10, 0));
+    }
+    ASSERT_TRUE(Step());
+    ASSERT_TRUE(Step());
+    m_Time.currentTime = m_Time.fixedTime + 0.01;
+    Manager().Update();
+    for (Rigidbody2D* body : {smooth, ahead})
+    {
+        Transform* transform = TransformOf(body->GetGameObject());
+        transform->SetPosition(transform->GetPosition() + Vector3f(0.00005f, 0, 0));
+    }
+    const float smoothX = smooth->GetBody()->GetPosition().x;
+    const float aheadTarget = TransformOf(ahead->GetGameObject())->GetPosition().x;
+    Manager().SyncTransformChanges();
+    EXPECT_EQ(smooth->GetBody()->GetPosition().x, smoothX);
+    EXPECT_FLOAT_EQ(ahead->GetBody()->GetPosition().x, aheadTarget);
+}
+
+TEST_F(PhysicsTransformSync2DTest, RootStaticBodiesNeverWriteBackAndStaticChildrenDo)
+{
+    Rigidbody2D* root = MakeBody("RootStatic", Vector3f(1, 1, 0), nullptr, kRigidbodyStatic);
+    GameObject* holder = MakeGameObject("Holder");
+    holder->Activate();
+    Rigidbody2D* child = MakeBody("ChildStatic", Vector3f(2, 2, 0), TransformOf(holder), kRigidbodyStatic);
+    SetBodyTransformChecked(*root->GetBody(), b2Vec2(7, 7), 0);
+    SetBodyTransformChecked(*child->GetBody(), b2Vec2(8, 8), 0);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TransformOf(root->GetGameObject())->GetPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(TransformOf(child->GetGameObject())->GetPosition().x, 8.0f);
+}
+
+TEST_F(PhysicsTransformSync2DTest, KinematicChildOfAMovingBodyFollowsItsTransform)
+{
+    Rigidbody2D* parent = MakeBody("Parent");
+    parent->SetGravityScale(0);
+    parent->SetVelocity(Vector2f(5, 0));
+    Rigidbody2D* child = MakeBody("Child", Vector3f(0, 1, 0), TransformOf(parent->GetGameObject()), kRigidbodyKinematic);
+    ASSERT_EQ(child->GetParentRigidbody(), parent);
+    ASSERT_TRUE(Step());
+    ASSERT_TRUE(Step());
+    // The parent is written back first and moves the child's Transform; the child's body
+    // follows that Transform in the same step.
+    EXPECT_GT(parent->GetBody()->GetPosition().x, 0.1f);
+    EXPECT_FLOAT_EQ(child->GetBody()->GetPosition().x, parent->GetBody()->GetPosition().x);
+    EXPECT_FLOAT_EQ(child->GetBody()->GetPosition().y, 1.0f);
+}
+
+TEST_F(PhysicsTransformSync2DTest, BodiesDeeperThanTheListsShareTheLast)
+{
+    Transform* parent = nullptr;
+    for (int depth = 0; depth < 70; ++depth)
+    {
+        GameObject* link = MakeGameObject("Link", parent);
+        link->Activate();
+        parent = TransformOf(link);
+    }
+    Rigidbody2D* deep = MakeBody("Deep", Vector3f(0, 0, 0), parent);
+    // Under link 62 a body is at depth 63, the last list's own depth.
+    Rigidbody2D* exact = MakeBody("Exact", Vector3f(0, 0, 0), TransformOf(m_Created[62]));
+    List<Rigidbody2D>& last = DefaultScene().depthLists[PhysicsScene2DData::kDepthListCount - 1];
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last.first()->GetData(), deep) << "insertion order";
+    EXPECT_EQ(last.first()->GetNext()->GetData(), exact);
+}
+
+TEST_F(PhysicsTransformSync2DTest, ABodyThatLostItsPoseIsResetToTheOrigin)
+{
+    Rigidbody2D* body = MakeBody("Lost", Vector3f(3, 3, 0));
+    body->SetVelocity(Vector2f(1, 1));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    body->GetBody()->SetTransform(b2Vec2(nan, 0), 0);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TransformOf(body->GetGameObject())->GetPosition().x, 0.0f);
+    EXPECT_EQ(TransformOf(body->GetGameObject())->GetPosition().y, 0.0f);
+    EXPECT_EQ(body->GetBody()->GetLinearVelocity().x, 0.0f);
+}
+
+TEST_F(PhysicsTransformSync2DTest, ReparentingUnderABodyNamesItAsParent)
+{
+    Rigidbody2D* parent = MakeBody("Parent");
+    Rigidbody2D* child = MakeBody("Child", Vector3f(0, 2, 0));
+    ASSERT_EQ(child->GetParentRigidbody(), nullptr);
+    TransformOf(child->GetGameObject())->SetParent(TransformOf(parent->GetGameObject()));
+    EXPECT_EQ(child->GetParentRigidbody(), parent);
+    EXPECT_EQ(DefaultScene().depthLists[1].first()->GetData(), child);
+}
+} // namespace
