@@ -3,6 +3,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -29,6 +30,7 @@ template<typename Fields>
 void BoxCollider2D::TransferFields(Fields& fields)
 {
     fields.Version(kVersion);
+    TransferTiling(fields);
     fields.Value("m_Size", m_Size, 0x200000);
     fields.Basic("m_EdgeRadius", m_EdgeRadius);
     if constexpr (Fields::kChecked)
@@ -54,6 +56,7 @@ void BoxCollider2D::CheckConsistency()
 void BoxCollider2D::ResetToDefaults()
 {
     Super::ResetToDefaults();
+    ResetTilingToDefaults();
     m_Size = Vector2f(1, 1);
     m_EdgeRadius = 0;
 }
@@ -73,27 +76,70 @@ void BoxCollider2D::SetEdgeRadius(float radius)
     RecreateShapes(nullptr);
 }
 
+namespace
+{
+// The box's rectangle, or its pieces cut along the sprite's tiling.
+SpriteTilingPaths BoxPaths(const BoxCollider2D& box)
+{
+    const Vector2f half = box.m_Size * 0.5f;
+    const Vector2f minimum(box.m_Offset.x - half.x, box.m_Offset.y - half.y);
+    const Vector2f maximum(box.m_Offset.x + half.x, box.m_Offset.y + half.y);
+    SpriteTilingPaths paths;
+    SpriteTilingServices& services = GetSpriteTilingServices();
+    if (box.IsTilingActive() && services.tileBoxPaths != nullptr)
+    {
+        services.tileBoxPaths(box.m_SpriteTilingProperty, minimum, maximum, paths, 0.0025f);
+        return paths;
+    }
+    dynamic_array<Vector2f> rectangle(kMemTempAlloc);
+    rectangle.push_back(minimum);
+    rectangle.push_back(Vector2f(maximum.x, minimum.y));
+    rectangle.push_back(maximum);
+    rectangle.push_back(Vector2f(minimum.x, maximum.y));
+    paths.push_back(std::move(rectangle));
+    return paths;
+}
+} // namespace
+
 bool BoxCollider2D::GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody)
 {
     if (!IsActiveInHierarchy())
         return false;
-    const Vector2f half = m_Size * 0.5f;
-    const Vector2f corners[4] = {
-        Vector2f(m_Offset.x - half.x, m_Offset.y - half.y),
-        Vector2f(m_Offset.x + half.x, m_Offset.y - half.y),
-        Vector2f(m_Offset.x + half.x, m_Offset.y + half.y),
-        Vector2f(m_Offset.x - half.x, m_Offset.y + half.y),
-    };
-    b2Vec2 points[4];
-    for (int i = 0; i < 4; ++i)
+    bool appended = false;
+    for (const dynamic_array<Vector2f>& path : BoxPaths(*this))
     {
-        const Vector2f mapped = MapColliderPoint(colliderToBody, corners[i]);
-        points[i].Set(mapped.x, mapped.y);
+        if (path.size() != 4)
+            continue;
+        b2Vec2 points[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const Vector2f mapped = MapColliderPoint(colliderToBody, path[i]);
+            points[i].Set(mapped.x, mapped.y);
+        }
+        if (!IsValidConvexPolygon(points, 4, kBoxWeldTolerance))
+            continue;
+        b2PolygonShape polygon;
+        if (!SetPolygonShapeChecked(polygon, points, 4))
+            continue;
+        polygon.m_radius = m_EdgeRadius + GetPhysics2DSkinRadius();
+        shapes.Add<b2PolygonShape>() = polygon;
+        appended = true;
     }
-    if (!IsValidConvexPolygon(points, 4, kBoxWeldTolerance))
-        return false;
-    b2PolygonShape& polygon = shapes.Add<b2PolygonShape>();
-    SetPolygonShapeChecked(polygon, points, 4);
-    polygon.m_radius = m_EdgeRadius + GetPhysics2DSkinRadius();
-    return true;
+    return appended;
+}
+
+void BoxCollider2D::OnSetPolygon2D(const Polygon2D& polygon)
+{
+    if (polygon.GetTotalPointCount() == 0)
+        return;
+    Vector2f minimum(INFINITY, INFINITY);
+    Vector2f maximum(-INFINITY, -INFINITY);
+    for (size_t p = 0; p < polygon.GetPathCount(); ++p)
+        for (const Vector2f& point : polygon.GetPath(p))
+        {
+            minimum = Vector2f(std::min(minimum.x, point.x), std::min(minimum.y, point.y));
+            maximum = Vector2f(std::max(maximum.x, point.x), std::max(maximum.y, point.y));
+        }
+    SetOffset((minimum + maximum) * 0.5f);
+    SetSize(maximum - minimum);
 }

@@ -3,6 +3,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -94,4 +95,12 @@ bool EdgeCollider2D::GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4
     backward.CreateChain(chains.backward.m_vertices, chains.backward.m_count, chains.backward.m_prevVertex, chains.backward.m_nextVertex);
     backward.m_radius = chains.backward.m_radius;
     return true;
+}
+
+void EdgeCollider2D::OnSetPolygon2D(const Polygon2D& polygon)
+{
+    if (polygon.GetPathCount() == 0)
+        return;
+    const Polygon2D::Path& path = polygon.GetPath(0);
+    SetPoints(path.data(), path.size());
 }

@@ -7,6 +7,7 @@
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -22,6 +23,7 @@ void InitializePhysics2DSettingsClass()
     RegisterRenamedSerializedField("Physics2DSettings", "m_RaycastsHitTriggers", "m_QueriesHitTriggers");
     RegisterRenamedSerializedField("Physics2DSettings", "m_RaycastsStartInColliders", "m_QueriesStartInColliders");
     RegisterRenamedSerializedField("Physics2DSettings", "m_MinPenetrationForPenalty", "m_DefaultContactOffset");
+    RegisterRenamedSerializedField("PolygonCollider2D", "m_Poly", "m_Points");
     PhysicsManager2D::CreateInstance();
     PhysicsManager2D::Get()->Initialize();
 }
@@ -50,6 +52,8 @@ void RegisterPhysics2DClasses()
                          &ProduceObjectOfType<CircleCollider2D>});
     RegisterObjectClass({&BoxCollider2D::s_Type, Collider2D::GetTypeStatic(), "BoxCollider2D", "", kModuleName, 61, sizeof(BoxCollider2D),
                          &ProduceObjectOfType<BoxCollider2D>});
+    RegisterObjectClass({&PolygonCollider2D::s_Type, Collider2D::GetTypeStatic(), "PolygonCollider2D", "", kModuleName, 60,
+                         sizeof(PolygonCollider2D), &ProduceObjectOfType<PolygonCollider2D>});
     RegisterObjectClass({&EdgeCollider2D::s_Type, Collider2D::GetTypeStatic(), "EdgeCollider2D", "", kModuleName, 68, sizeof(EdgeCollider2D),
                          &ProduceObjectOfType<EdgeCollider2D>});
     RegisterObjectClass({&CapsuleCollider2D::s_Type, Collider2D::GetTypeStatic(), "CapsuleCollider2D", "", kModuleName, 70,

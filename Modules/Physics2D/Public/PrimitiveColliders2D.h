@@ -2,13 +2,17 @@
 // The primitive colliders: a circle, a box of rounded corners, a capsule and an open edge
 // chain. Each adds its shape fields to the Collider2D stored form:
 //   CircleCollider2D (version 2): m_Radius (float); version 1 stored m_Center.
-//   BoxCollider2D (version 2): m_Size (Vector2f), m_EdgeRadius (float); version 1 m_Center.
+//   BoxCollider2D (version 2): the tiling extension's fields, m_Size (Vector2f),
+//   m_EdgeRadius (float); version 1 m_Center.
 //   CapsuleCollider2D: m_Size (Vector2f), m_Direction (int32: 0 vertical, 1 horizontal).
 //   EdgeCollider2D: m_EdgeRadius (float), m_Points (count, then x, y floats; aligned).
 
 #include <cstdint>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/ColliderTilingExtension.h"
+
+class Polygon2D;
 
 class CircleCollider2D : public Collider2D
 {
@@ -31,7 +35,7 @@ public:
     float m_Radius = 0.5f;
 };
 
-class BoxCollider2D : public Collider2D
+class BoxCollider2D : public Collider2D, public ColliderTilingExtension
 {
 public:
     typedef Collider2D Super;
@@ -49,6 +53,10 @@ public:
     bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) override;
     void SetSize(const Vector2f& size);
     void SetEdgeRadius(float radius);
+    void RecreateCollider() override { RecreateShapes(nullptr); }
+    // Offset and size become those of the rectangle around every point of the polygon;
+    // a polygon without points is ignored.
+    void OnSetPolygon2D(const Polygon2D& polygon);
 
     Vector2f m_Size{1, 1};
     float m_EdgeRadius = 0;
@@ -93,6 +101,8 @@ public:
     bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) override;
     bool SetPoints(const Vector2f* points, size_t count);
     void SetEdgeRadius(float radius);
+    // The points of the polygon's first path; a polygon without paths changes nothing.
+    void OnSetPolygon2D(const Polygon2D& polygon);
 
     float m_EdgeRadius = 0;
     dynamic_array<Vector2f> m_Points;
