@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
+#include "Modules/Physics2D/Physics2DHelpers.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
@@ -20,10 +21,6 @@ Vector2f CorrectedBoxSize(const Vector2f& size)
     return Vector2f(size.x > 0.0001f ? size.x : 0.0001f, size.y > 0.0001f ? size.y : 0.0001f);
 }
 
-float CorrectedEdgeRadius(float radius)
-{
-    return radius >= 0.0f && std::isfinite(radius) ? std::min(radius, 1000000.0f) : 0.0f;
-}
 } // namespace
 
 template<typename Fields>
@@ -50,7 +47,7 @@ void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Size = CorrectedBoxSize(m_Size);
-    m_EdgeRadius = CorrectedEdgeRadius(m_EdgeRadius);
+    m_EdgeRadius = CorrectedEdgeRadius2D(m_EdgeRadius);
 }
 
 void BoxCollider2D::ResetToDefaults()
@@ -72,7 +69,7 @@ void BoxCollider2D::SetSize(const Vector2f& size)
 
 void BoxCollider2D::SetEdgeRadius(float radius)
 {
-    m_EdgeRadius = CorrectedEdgeRadius(radius);
+    m_EdgeRadius = CorrectedEdgeRadius2D(radius);
     RecreateShapes(nullptr);
 }
 

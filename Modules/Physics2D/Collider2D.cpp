@@ -7,6 +7,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
@@ -145,11 +146,21 @@ void Collider2D::OnLoaded(int loadMode)
     if (!IsActiveInHierarchy())
         return;
     m_AttachedEffector = nullptr;
-    if ((loadMode & (4 | 8 | 1 | 2)) != 0)
+    m_Composite = FindComposite(nullptr);
+    const bool held = IsHeldByComposite();
+    if ((loadMode & (4 | 8)) != 0 || (!held && (loadMode & (1 | 2)) != 0))
     {
         if (!m_Fixtures.empty())
             DestroyShapes(kDestroyShapesReplace, true);
         CreateShapes(nullptr);
+    }
+    else if ((loadMode & (1 | 2)) != 0)
+    {
+        // A loaded composite keeps the geometry it stored for this collider.
+        const dynamic_array<b2Fixture*>& fixtures = m_Composite->GetFixtures();
+        const Rigidbody2D* rigidbody = fixtures.empty() ? nullptr : RigidbodyOfBody(fixtures[0]->GetBody());
+        Transform* bodyTransform = rigidbody != nullptr ? rigidbody->GetGameObject()->QueryComponent<Transform>() : nullptr;
+        m_BodyScale = bodyTransform != nullptr ? bodyTransform->GetLocalScale() : Vector3f(1, 1, 1);
     }
     else if (GetEnabled())
         RecreateShapes(nullptr);
@@ -194,6 +205,11 @@ b2Body* Collider2D::FindBodyAndMatrix(const Rigidbody2D* excluded, Matrix4x4f& c
     Rigidbody2D* own = GetGameObject()->QueryComponent<Rigidbody2D>();
     if (IsUsableBody(own, excluded))
     {
+        if (Is<CompositeCollider2D>())
+        {
+            colliderToBody = Matrix4x4f(Matrix4x4f::IdentityTag{});
+            return own->GetBody();
+        }
         // The world matrix without its translation, turned back by the body angle.
         Matrix4x4f world = transform->GetLocalToWorldMatrix();
         world.Get(0, 3) = world.Get(1, 3) = world.Get(2, 3) = 0;
@@ -263,6 +279,23 @@ bool Collider2D::CreateShapes(const Rigidbody2D* excluded)
     b2Body* body = FindBodyAndMatrix(excluded, colliderToBody);
     if (body == nullptr || body->GetWorld()->IsLocked())
         return false;
+    if (excluded != nullptr)
+        m_Composite = FindComposite(RigidbodyOfBody(body));
+    if (FeedsComposite())
+    {
+        // The geometry goes to the composite, which makes the fixtures.
+        if (GetCompositeUsage() == 2)
+        {
+            IntegerPaths2D paths;
+            const bool generated = GenerateCompositePaths(paths, colliderToBody);
+            m_Composite->AddColliderPaths(*this, paths);
+            return generated;
+        }
+        ColliderShapeList2D shapes;
+        const bool generated = GenerateShapes(shapes, colliderToBody);
+        m_Composite->AddColliderShapes(*this, shapes);
+        return generated;
+    }
     ColliderShapeList2D shapes;
     if (!GenerateShapes(shapes, colliderToBody) || shapes.empty())
         return false;
@@ -289,15 +322,32 @@ void Collider2D::DestroyShapes(int mode, bool sendCallbacks)
         m_Fixtures.shrink_to_fit();
         ResetBodyMass(*body);
     }
-    // Contact records and composites join here once they exist.
-    (void)mode;
     m_ShapeMatrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    // Contact records join here once they exist.
+    if (mode == kDestroyShapesReplace)
+        return;
+    if (m_Composite != nullptr && m_Composite->Lists(*this))
+        m_Composite->RemoveCollider(*this);
+    if (mode == kDestroyShapesDeactivate)
+        m_Composite = nullptr;
 }
 
 void Collider2D::RecreateShapes(const Rigidbody2D* excluded)
 {
-    WakeTouchingBodies();
-    DestroyShapes(excluded != nullptr ? kDestroyShapesExcludedBody : kDestroyShapesReplace, true);
+    const int mode = excluded != nullptr ? kDestroyShapesExcludedBody : kDestroyShapesReplace;
+    if (IsHeldByComposite())
+    {
+        m_Composite->SetSuspended(true);
+        DestroyShapes(mode, true);
+        m_Composite->SetSuspended(false);
+    }
+    else
+    {
+        WakeTouchingBodies();
+        DestroyShapes(mode, true);
+    }
+    if (!m_UsedByComposite && m_Composite != nullptr && m_Composite->Lists(*this))
+        m_Composite->RemoveCollider(*this);
     CreateShapes(excluded);
     if (!m_Fixtures.empty())
         if (Rigidbody2D* rigidbody = RigidbodyOfBody(m_Fixtures[0]->GetBody()))
@@ -337,16 +387,69 @@ void Collider2D::RefindBody()
         if (rigidbody != nullptr && t->GetGameObject()->IsActiveInHierarchy())
             found = rigidbody;
     }
-    if (current == found && !m_Fixtures.empty())
+    const bool feeding = FeedsComposite();
+    if (!feeding && current == found)
         return;
+    if (feeding)
+        m_Composite->RemoveCollider(*this);
+    m_Composite = FindComposite(found);
     RecreateShapes(current != found ? current : nullptr);
 }
 
 void Collider2D::AttachToRigidbody(Rigidbody2D& rigidbody)
 {
-    (void)rigidbody;
+    if (m_Composite != nullptr)
+        m_Composite->RemoveCollider(*this);
+    m_Composite = FindComposite(&rigidbody);
     if (GetEnabled())
         RecreateShapes(nullptr);
+}
+
+CompositeCollider2D* Collider2D::FindComposite(Rigidbody2D* rigidbody) const
+{
+    if (GetCompositeUsage() == 0 || Is<CompositeCollider2D>())
+        return nullptr;
+    Rigidbody2D* owner = rigidbody != nullptr ? rigidbody : GetAttachedRigidbody(true);
+    return owner != nullptr ? owner->GetGameObject()->QueryComponent<CompositeCollider2D>() : nullptr;
+}
+
+bool Collider2D::FeedsComposite() const
+{
+    return m_Composite != nullptr && m_UsedByComposite && GetCompositeUsage() != 0;
+}
+
+bool Collider2D::IsHeldByComposite() const
+{
+    return FeedsComposite() && m_Composite->Lists(*this);
+}
+
+void Collider2D::CompositeAdded(CompositeCollider2D& composite)
+{
+    if (m_Composite == &composite || Is<CompositeCollider2D>())
+        return;
+    // Only the composite on this collider's own body is fed.
+    if (GetAttachedRigidbody(true) != composite.GetAttachedRigidbody(true))
+        return;
+    if (!m_UsedByComposite)
+    {
+        m_Composite = &composite;
+        return;
+    }
+    DestroyShapes(kDestroyShapesReplace, true);
+    m_Composite = &composite;
+    if (GetEnabled() && IsActiveInHierarchy())
+        CreateShapes(nullptr);
+}
+
+void Collider2D::CompositeRemoved(CompositeCollider2D& composite)
+{
+    if (Is<CompositeCollider2D>() || GetAttachedRigidbody(true) != composite.GetAttachedRigidbody(true))
+        return;
+    if (m_UsedByComposite)
+        DestroyShapes(kDestroyShapesReplace, true);
+    m_Composite = nullptr;
+    if (m_Scene != nullptr && m_UsedByComposite && GetEnabled() && IsActiveInHierarchy())
+        CreateShapes(nullptr);
 }
 
 void Collider2D::GetFrictionAndBounciness(float& friction, float& bounciness) const

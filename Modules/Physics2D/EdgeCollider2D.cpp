@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
+#include "Modules/Physics2D/Physics2DHelpers.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
@@ -37,7 +38,7 @@ NUVRO_DEFINE_FIELD_TRANSFERS(EdgeCollider2D)
 void EdgeCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_EdgeRadius = m_EdgeRadius >= 0.0f && std::isfinite(m_EdgeRadius) ? std::min(m_EdgeRadius, 1000000.0f) : 0.0f;
+    m_EdgeRadius = CorrectedEdgeRadius2D(m_EdgeRadius);
     for (Vector2f& point : m_Points)
         point = FiniteOrOrigin(point);
 }
@@ -64,7 +65,7 @@ bool EdgeCollider2D::SetPoints(const Vector2f* points, size_t count)
 
 void EdgeCollider2D::SetEdgeRadius(float radius)
 {
-    m_EdgeRadius = radius >= 0.0f && std::isfinite(radius) ? std::min(radius, 1000000.0f) : 0.0f;
+    m_EdgeRadius = CorrectedEdgeRadius2D(radius);
     RecreateShapes(nullptr);
 }
 

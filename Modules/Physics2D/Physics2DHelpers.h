@@ -22,3 +22,9 @@ inline float ClampNotNaN(float value, float low, float high)
         return low;
     return std::clamp(value, low, high);
 }
+
+// Edge radii: negative or not finite become 0, the rest at most 1000000.
+inline float CorrectedEdgeRadius2D(float radius)
+{
+    return radius >= 0.0f && std::isfinite(radius) ? std::min(radius, 1000000.0f) : 0.0f;
+}

@@ -3,6 +3,7 @@
 
 #include "Modules/Physics2D/Public/Physics2DModule.h"
 
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
@@ -54,6 +55,8 @@ void RegisterPhysics2DClasses()
                          &ProduceObjectOfType<BoxCollider2D>});
     RegisterObjectClass({&PolygonCollider2D::s_Type, Collider2D::GetTypeStatic(), "PolygonCollider2D", "", kModuleName, 60,
                          sizeof(PolygonCollider2D), &ProduceObjectOfType<PolygonCollider2D>});
+    RegisterObjectClass({&CompositeCollider2D::s_Type, Collider2D::GetTypeStatic(), "CompositeCollider2D", "", kModuleName, 66,
+                         sizeof(CompositeCollider2D), &ProduceObjectOfType<CompositeCollider2D>});
     RegisterObjectClass({&EdgeCollider2D::s_Type, Collider2D::GetTypeStatic(), "EdgeCollider2D", "", kModuleName, 68, sizeof(EdgeCollider2D),
                          &ProduceObjectOfType<EdgeCollider2D>});
     RegisterObjectClass({&CapsuleCollider2D::s_Type, Collider2D::GetTypeStatic(), "CapsuleCollider2D", "", kModuleName, 70,

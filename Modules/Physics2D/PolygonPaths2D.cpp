@@ -23,15 +23,6 @@ constexpr int kMaxPieceVertices = b2_maxPolygonVertices;
 constexpr float kMaxPathDistanceSquared = 1e12f;
 constexpr float kSnapToZero = 1.1920929e-6f;
 
-int64_t ToInteger(float value)
-{
-    // The product is formed in single precision, then truncated toward zero.
-    const float scaled = value * kIntegerPathScale;
-    if (!std::isfinite(scaled))
-        return 0;
-    return static_cast<int64_t>(scaled);
-}
-
 ClipperLib::Path ToClipperPath(const IntegerPath2D& path)
 {
     ClipperLib::Path result;
@@ -186,6 +177,15 @@ std::vector<std::vector<int>> MergeIntoConvexPieces(const Tessellation& tessella
 }
 } // namespace
 
+int64_t ToIntegerCoordinate(float value)
+{
+    // The product is formed in single precision, then truncated toward zero.
+    const float scaled = value * kIntegerPathScale;
+    if (!std::isfinite(scaled))
+        return 0;
+    return static_cast<int64_t>(scaled);
+}
+
 IntegerPaths2D ToIntegerPaths(const Polygon2D& paths, const Matrix4x4f& colliderToBody, const Vector2f& offset)
 {
     IntegerPaths2D result;
@@ -198,7 +198,7 @@ IntegerPaths2D ToIntegerPaths(const Polygon2D& paths, const Matrix4x4f& collider
         for (const Vector2f& point : path)
         {
             const Vector2f mapped = MapColliderPoint(colliderToBody, point + offset);
-            converted.push_back(IntegerPoint2D{ToInteger(mapped.x), ToInteger(mapped.y)});
+            converted.push_back(IntegerPoint2D{ToIntegerCoordinate(mapped.x), ToIntegerCoordinate(mapped.y)});
         }
         result.push_back(std::move(converted));
     }

@@ -225,7 +225,15 @@ b2Fixture* CreateFixtureChecked(b2Body& body, const b2FixtureDef& definition)
 {
     if (body.GetWorld()->IsLocked() || definition.shape == nullptr)
         return nullptr;
-    return body.CreateFixture(&definition);
+    b2Fixture* fixture = body.CreateFixture(&definition);
+    // The library's copy of a chain takes the default radius: the radius is put back and
+    // the broad-phase boxes recomputed with it.
+    if (fixture != nullptr && definition.shape->GetType() == b2Shape::e_chain && fixture->GetShape()->m_radius != definition.shape->m_radius)
+    {
+        fixture->GetShape()->m_radius = definition.shape->m_radius;
+        body.SetTransform(body.GetPosition(), body.GetAngle());
+    }
+    return fixture;
 }
 
 bool DestroyFixtureChecked(b2Body& body, b2Fixture* fixture)

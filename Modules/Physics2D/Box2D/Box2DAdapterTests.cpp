@@ -65,6 +65,21 @@ TEST(Box2DAdapter, ChainsKeepNeighboursApartAndCarryBothWindings)
     EXPECT_EQ(chains.forward.m_count, 4); // the library repeats the first vertex
 }
 
+TEST(Box2DAdapter, ChainFixturesKeepTheirRadius)
+{
+    Box2DWorldPair pair = CreateBox2DWorld(0, 0);
+    ChainShapePair chains;
+    const b2Vec2 points[2] = {{0, 0}, {1, 0}};
+    ASSERT_TRUE(BuildChainShapes(chains, points, 2, false, 0.5f));
+    b2FixtureDef definition;
+    definition.shape = &chains.forward;
+    b2Fixture* fixture = CreateFixtureChecked(*pair.ground, definition);
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_EQ(fixture->GetShape()->m_radius, 0.5f);
+    EXPECT_LE(fixture->GetAABB(0).lowerBound.y, -0.5f) << "the broad phase sees the radius";
+    DestroyBox2DWorld(pair);
+}
+
 TEST(Box2DAdapter, CapsuleIsTwoCirclesAndTheBoxBetweenThem)
 {
     CapsuleShapeSet shapes;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Modules/Physics2D/Public/PolygonPaths2D.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -21,6 +22,7 @@
 class b2Body;
 class b2Fixture;
 class b2Shape;
+class CompositeCollider2D;
 class PhysicsMaterial2D;
 class Rigidbody2D;
 struct PhysicsScene2DData;
@@ -92,6 +94,12 @@ public:
     virtual int GetCompositeUsage() const = 0;
     // Appends temporary shapes in body space; false when none can be built.
     virtual bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) = 0;
+    // The outline in the body's integer coordinates for a composite; false when empty.
+    virtual bool GenerateCompositePaths(IntegerPaths2D& paths, const Matrix4x4f& colliderToBody)
+    {
+        (void)paths, (void)colliderToBody;
+        return false;
+    }
 
     bool CreateShapes(const Rigidbody2D* excluded);
     // The body the fixtures belong on and the collider-to-body matrix.
@@ -99,6 +107,13 @@ public:
     Rigidbody2D* GetAttachedRigidbody(bool search) const;
     void RefindBody();
     void AttachToRigidbody(Rigidbody2D& rigidbody);
+    CompositeCollider2D* FindComposite(Rigidbody2D* rigidbody) const;
+    // Whether this collider's geometry goes to its composite instead of its own fixtures.
+    bool FeedsComposite() const;
+    bool IsHeldByComposite() const;
+    void CompositeAdded(CompositeCollider2D& composite);
+    void CompositeRemoved(CompositeCollider2D& composite);
+    CompositeCollider2D* GetComposite() const { return m_Composite; }
     void SetSharedMaterial(const PPtr<PhysicsMaterial2D>& material);
     void UpdateMaterial();
     void RefreshFixtures();
@@ -138,6 +153,7 @@ private:
     Vector3f m_BodyScale{0, 0, 0};
     Nuvro::Component* m_AttachedEffector = nullptr;
     PhysicsScene2DData* m_Scene = nullptr;
+    CompositeCollider2D* m_Composite = nullptr;
 };
 
 // Maps a collider-space point with the x and y rows of the matrix.

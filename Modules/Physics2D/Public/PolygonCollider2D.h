@@ -28,7 +28,7 @@ public:
     int GetCompositeUsage() const override { return 2; }
     bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) override;
     // The outline in the body's integer coordinates, for a composite; false when empty.
-    bool GenerateCompositePaths(IntegerPaths2D& paths, const Matrix4x4f& colliderToBody);
+    bool GenerateCompositePaths(IntegerPaths2D& paths, const Matrix4x4f& colliderToBody) override;
     void RecreateCollider() override { RecreateShapes(nullptr); }
 
     bool SetPoints(const Vector2f* points, size_t count);

@@ -26,6 +26,8 @@ typedef std::vector<dynamic_array<Vector2f>> FloatPaths2D;
 inline constexpr float kIntegerPathScale = 10000000.0f;
 inline constexpr float kIntegerPathInverseScale = 1e-7f;
 
+// A coordinate × 10000000 formed in single precision, truncated toward zero (0 when not finite).
+int64_t ToIntegerCoordinate(float value);
 // Each point p becomes M(p + offset) × 10000000, truncated toward zero.
 IntegerPaths2D ToIntegerPaths(const Polygon2D& paths, const Matrix4x4f& colliderToBody, const Vector2f& offset);
 // The union of closed paths under the non-zero rule, cleaned at distance 1.415.
