@@ -140,6 +140,14 @@ void Collider2D::UnregisterFromManager()
         manager->UnregisterCollider(*this);
 }
 
+void Collider2D::CleanupBeforeDestroy()
+{
+    DestroyShapes(kDestroyShapesDeactivate, false);
+    if (IsRegistered())
+        UnregisterFromManager();
+    Super::CleanupBeforeDestroy();
+}
+
 void Collider2D::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);

@@ -210,6 +210,12 @@ void Rigidbody2D::ApplyProperties(int loadMode)
         WakeBody2D(*m_Body);
 }
 
+void Rigidbody2D::CleanupBeforeDestroy()
+{
+    DestroyBody(kWillDestroyGameObjectDeactivate);
+    Super::CleanupBeforeDestroy();
+}
+
 void Rigidbody2D::OnDeactivate(int deactivateOperation)
 {
     DestroyBody(deactivateOperation);

@@ -146,7 +146,12 @@ TEST_F(Rigidbody2DTest, ForcesActOnDynamicBodiesOnly)
     EXPECT_TRUE(dynamic->GetBody()->IsAwake());
     EXPECT_FLOAT_EQ(dynamic->GetVelocity().x, 2.0f);
     dynamic->AddForce(Vector2f(kNaN, 0), kForceMode2DImpulse);
+    dynamic->SetVelocity(Vector2f(0, kNaN));
+    dynamic->SetAngularVelocity(kNaN);
+    dynamic->AddTorque(kNaN, kForceMode2DForce);
     EXPECT_FLOAT_EQ(dynamic->GetVelocity().x, 2.0f) << "NaN does not reach the body";
+    EXPECT_EQ(dynamic->GetVelocity().y, 0.0f);
+    EXPECT_EQ(dynamic->GetAngularVelocity(), 0.0f);
 }
 
 TEST_F(Rigidbody2DTest, ParentRigidbodyIsTheNearestAboveExceptForStaticBodies)

@@ -27,6 +27,14 @@
 #include <lz4.h>
 #include <jpeglib.h>
 
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
+#include "Modules/Physics2D/Public/ConstantForce2D.h"
+#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/Public/PolygonCollider2D.h"
+#include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
@@ -592,6 +600,7 @@ void RegisterClasses()
     RegisterMaterialClass();
     RegisterShaderVariantCollectionClass();
     RegisterMeshClass();
+    RegisterPhysics2DClasses();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -715,6 +724,45 @@ void WriteSettingsSeeds(const std::filesystem::path& root)
             Object* object = record == 0 ? static_cast<Object*>(NewObject<PlayerSettings>())
                            : record == 1 ? static_cast<Object*>(NewObject<BuildSettings>())
                                          : static_cast<Object*>(NewObject<RuntimeInitializeOnLoadManager>());
+            Bytes bytes = {uint8_t(record | (bigEndian ? 0x80 : 0))};
+            const Bytes stream = StreamOf(*object, bigEndian);
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            seeds.Add(std::string(kRecords[record]) + (bigEndian ? "-big" : "-little"), bytes);
+            Object::DestroyPersistentAware(object);
+        }
+}
+
+void WritePhysics2DSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Modules/Physics2D", "Physics2DReadFuzz");
+    // The first byte picks the record (% 10, the target's order) and, with bit 7, the byte order.
+    static const char* const kRecords[] = {"settings", "rigidbody", "circle", "box", "capsule", "edge", "polygon", "composite", "constant-force", "material"};
+    for (uint8_t record = 0; record < 10; ++record)
+        for (bool bigEndian : {false, true})
+        {
+            Object* object = nullptr;
+            switch (record)
+            {
+                case 0: object = NewObject<Physics2DSettings>(); break;
+                case 1: object = NewObject<Rigidbody2D>(); break;
+                case 2: object = NewObject<CircleCollider2D>(); break;
+                case 3: object = NewObject<BoxCollider2D>(); break;
+                case 4: object = NewObject<CapsuleCollider2D>(); break;
+                case 5: object = NewObject<EdgeCollider2D>(); break;
+                case 6: object = NewObject<PolygonCollider2D>(); break;
+                case 7: object = NewObject<CompositeCollider2D>(); break;
+                case 8: object = NewObject<ConstantForce2D>(); break;
+                default: object = NewObject<PhysicsMaterial2D>(); break;
+            }
+            object->ResetToDefaults();
+            if (record == 6)
+                static_cast<PolygonCollider2D*>(object)->m_Points.GenerateRegularPolygon(5, Vector2f(1, 1), Vector2f(0, 0));
+            if (record == 7)
+            {
+                CompositeCollider2D& composite = *static_cast<CompositeCollider2D*>(object);
+                composite.m_ColliderPaths.push_back(CompositeSubCollider2D{PPtr<Collider2D>(), {{{0, 0}, {10000000, 0}, {10000000, 10000000}}}});
+                composite.m_CompositePaths.GenerateRegularPolygon(4, Vector2f(1, 1), Vector2f(0, 0));
+            }
             Bytes bytes = {uint8_t(record | (bigEndian ? 0x80 : 0))};
             const Bytes stream = StreamOf(*object, bigEndian);
             bytes.insert(bytes.end(), stream.begin(), stream.end());
@@ -1614,6 +1662,7 @@ int main(int argc, char** argv)
     RegisterClasses();
     WriteTagManagerSeeds(root);
     WriteSettingsSeeds(root);
+    WritePhysics2DSeeds(root);
     WriteLocalizationSeeds(root);
     WriteShaderAssetSeeds(root);
     WriteMaterialAssetSeeds(root);

@@ -79,6 +79,8 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
+    // Fixtures still alive when the component goes (destroyed without deactivation) go too.
+    void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;

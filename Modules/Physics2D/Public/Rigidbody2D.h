@@ -26,6 +26,7 @@ class b2Joint;
 class Collider2D;
 class PhysicsMaterial2D;
 class Rigidbody2D;
+class Transform;
 struct PhysicsScene2DData;
 
 enum RigidbodyType2D : int32_t
@@ -93,6 +94,8 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
+    // A body still alive when the component goes (destroyed without deactivation) goes too.
+    void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;

@@ -1,0 +1,275 @@
+// 2D physics throughput, each figure beside its competitor from the same run:
+//   one step of 500 boxes stacked in 10 columns on a ground box, through the engine's
+//   components and Simulate, vs the same scene built on the bare library's world;
+//   1,000 moved Transforms pushed into their bodies by SyncTransformChanges, vs setting
+//   the 1,000 bodies' transforms directly;
+//   the union of 1,000 overlapping box outlines through UnitePaths (with the conversions
+//   and the cleaning), vs one union run of the polygon clipper on prepared paths.
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <box2d/box2d.h>
+#include <polyclipping/clipper.hpp>
+
+#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/PolygonPaths2D.h"
+#include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+namespace
+{
+constexpr int kStackedBoxes = 500;
+constexpr int kColumns = 10;
+constexpr int kMovedBodies = 1000;
+constexpr int kUnitedBoxes = 1000;
+constexpr float kStep = 1.0f / 60.0f;
+
+GameObject* MakeActiveGameObject(const Vector3f& position)
+{
+    GameObject* gameObject = NewObject<GameObject>();
+    gameObject->ResetToDefaults();
+    gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Transform* transform = NewObject<Transform>();
+    transform->ResetToDefaults();
+    gameObject->InsertComponentFirst(transform);
+    transform->SetPosition(position);
+    return gameObject;
+}
+
+void DestroyGameObject(GameObject* gameObject)
+{
+    gameObject->WillDestroyGameObject();
+    gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
+    if (Transform* transform = gameObject->QueryComponent<Transform>())
+        transform->DetachForDestroy();
+    for (size_t i = gameObject->GetComponentCount(); i-- > 0;)
+        Object::DestroyPersistentAware(gameObject->GetComponentAt(i));
+    Object::DestroyPersistentAware(gameObject);
+}
+
+// A body of the engine: a Rigidbody2D (dynamic unless told) with a unit box collider.
+GameObject* MakeEngineBox(const Vector3f& position, int32_t bodyType, const Vector2f& size)
+{
+    GameObject* gameObject = MakeActiveGameObject(position);
+    Rigidbody2D* body = NewObject<Rigidbody2D>();
+    gameObject->AppendComponent(body);
+    body->ResetToDefaults();
+    body->m_BodyType = bodyType;
+    BoxCollider2D* box = NewObject<BoxCollider2D>();
+    gameObject->AppendComponent(box);
+    box->ResetToDefaults();
+    box->m_Size = size;
+    gameObject->Activate();
+    return gameObject;
+}
+
+Vector3f StackPosition(int index)
+{
+    return Vector3f(float(index % kColumns) * 2.0f, 0.5f + float(index / kColumns) * 1.0f, 0);
+}
+
+void BM_EngineStackedBoxes(benchmark::State& state)
+{
+    std::vector<GameObject*> objects;
+    objects.push_back(MakeEngineBox(Vector3f(10, -0.5f, 0), kRigidbodyStatic, Vector2f(40, 1)));
+    for (int i = 0; i < kStackedBoxes; ++i)
+        objects.push_back(MakeEngineBox(StackPosition(i), kRigidbodyDynamic, Vector2f(1, 1)));
+    PhysicsManager2D& manager = *PhysicsManager2D::Get();
+    PhysicsScene2DData& scene = *manager.GetPhysicsScene(manager.GetDefaultPhysicsSceneHandle());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.Simulate(scene, kStep));
+    state.counters["bodies"] = double(scene.GetWorld()->GetBodyCount());
+    for (GameObject* gameObject : objects)
+        DestroyGameObject(gameObject);
+}
+BENCHMARK(BM_EngineStackedBoxes)->Iterations(300);
+
+b2Body* MakeLibraryBox(b2World& world, const b2Vec2& position, b2BodyType type, float halfWidth, float halfHeight)
+{
+    b2BodyDef definition;
+    definition.type = type;
+    definition.position = position;
+    definition.angularDamping = 0.05f;
+    b2Body* body = world.CreateBody(&definition);
+    b2PolygonShape box;
+    box.SetAsBox(halfWidth, halfHeight);
+    box.m_radius = 0.01f;
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = 1.0f;
+    fixture.friction = 0.4f;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
+void BM_LibraryStackedBoxes(benchmark::State& state)
+{
+    b2World world(b2Vec2(0, -9.81f));
+    MakeLibraryBox(world, b2Vec2(10, -0.5f), b2_staticBody, 20, 0.5f);
+    for (int i = 0; i < kStackedBoxes; ++i)
+    {
+        const Vector3f position = StackPosition(i);
+        MakeLibraryBox(world, b2Vec2(position.x, position.y), b2_dynamicBody, 0.5f, 0.5f);
+    }
+    for (auto _ : state)
+        world.Step(kStep, 8, 3);
+    state.counters["bodies"] = double(world.GetBodyCount());
+}
+BENCHMARK(BM_LibraryStackedBoxes)->Iterations(300);
+
+void BM_EngineSyncMovedTransforms(benchmark::State& state)
+{
+    std::vector<GameObject*> objects;
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < kMovedBodies; ++i)
+    {
+        objects.push_back(MakeEngineBox(Vector3f(float(i % 40) * 3.0f, float(i / 40) * 3.0f, 0), kRigidbodyKinematic, Vector2f(1, 1)));
+        transforms.push_back(objects.back()->QueryComponent<Transform>());
+    }
+    PhysicsManager2D& manager = *PhysicsManager2D::Get();
+    manager.SyncTransformChanges();
+    float shift = 0;
+    for (auto _ : state)
+    {
+        shift = shift > 1.0f ? 0.0f : shift + 0.01f;
+        for (int i = 0; i < kMovedBodies; ++i)
+            transforms[i]->SetPosition(Vector3f(float(i % 40) * 3.0f + shift, float(i / 40) * 3.0f, 0));
+        manager.SyncTransformChanges();
+    }
+    for (GameObject* gameObject : objects)
+        DestroyGameObject(gameObject);
+}
+BENCHMARK(BM_EngineSyncMovedTransforms);
+
+void BM_LibrarySetMovedBodies(benchmark::State& state)
+{
+    b2World world(b2Vec2(0, -9.81f));
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < kMovedBodies; ++i)
+        bodies.push_back(MakeLibraryBox(world, b2Vec2(float(i % 40) * 3.0f, float(i / 40) * 3.0f), b2_kinematicBody, 0.5f, 0.5f));
+    float shift = 0;
+    for (auto _ : state)
+    {
+        shift = shift > 1.0f ? 0.0f : shift + 0.01f;
+        for (int i = 0; i < kMovedBodies; ++i)
+            bodies[i]->SetTransform(b2Vec2(float(i % 40) * 3.0f + shift, float(i / 40) * 3.0f), 0);
+    }
+}
+BENCHMARK(BM_LibrarySetMovedBodies);
+
+// 1,000 unit boxes on a grid of pitch 0.9, so neighbours overlap.
+Polygon2D UnitedBoxOutlines()
+{
+    Polygon2D boxes(kMemTempAlloc);
+    boxes.SetPathCount(kUnitedBoxes);
+    for (int i = 0; i < kUnitedBoxes; ++i)
+    {
+        const float x = float(i % 40) * 0.9f;
+        const float y = float(i / 40) * 0.9f;
+        const Vector2f corners[4] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
+        boxes.SetPath(i, Polygon2D::Path(corners, corners + 4, kMemTempAlloc));
+    }
+    return boxes;
+}
+
+void BM_EngineUniteBoxes(benchmark::State& state)
+{
+    const Polygon2D boxes = UnitedBoxOutlines();
+    const Matrix4x4f identity{Matrix4x4f::IdentityTag{}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnitePaths(ToIntegerPaths(boxes, identity, Vector2f(0, 0))));
+}
+BENCHMARK(BM_EngineUniteBoxes);
+
+void BM_ClipperUniteBoxes(benchmark::State& state)
+{
+    const Polygon2D boxes = UnitedBoxOutlines();
+    ClipperLib::Paths paths;
+    for (size_t p = 0; p < boxes.GetPathCount(); ++p)
+    {
+        ClipperLib::Path path;
+        for (const Vector2f& point : boxes.GetPath(p))
+            path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(point.x * 10000000.0f), ClipperLib::cInt(point.y * 10000000.0f)));
+        paths.push_back(path);
+    }
+    for (auto _ : state)
+    {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        ClipperLib::Paths solution;
+        clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        benchmark::DoNotOptimize(solution.data());
+    }
+}
+BENCHMARK(BM_ClipperUniteBoxes);
+
+bool SilentPrint(LogType, const char*, va_list)
+{
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().InitializeMainThread();
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterGameObjectClasses();
+    RegisterPhysics2DClasses();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    ClearManagerContext();
+    ManagerSlots::Resolve();
+    const bool ownDispatches = GetTransformChangeDispatch() == nullptr;
+    if (ownDispatches)
+    {
+        TransformChangeDispatch::InitializeClass();
+        TransformHierarchyChangeDispatch::InitializeClass();
+    }
+    GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+    GetTypeRegistry()->CallInitializeCallbacks();
+    GetMessageDispatchTable().Build();
+    Physics2DSettings* settings = NewObject<Physics2DSettings>();
+    settings->ResetToDefaults();
+    SetManagerInContext(kPhysics2DSettings, settings);
+    settings->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    const ConsolePrintHook previousHook = GetConsolePrintHook();
+    SetConsolePrintHook(SilentPrint);
+    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_EngineStackedBoxes", "BM_LibraryStackedBoxes");
+        reporter.PrintPair("BM_EngineSyncMovedTransforms", "BM_LibrarySetMovedBodies");
+        reporter.PrintPair("BM_EngineUniteBoxes", "BM_ClipperUniteBoxes");
+    });
+    SetConsolePrintHook(previousHook);
+
+    GetTypeRegistry()->CallCleanupCallbacks();
+    GetMessageDispatchTable().Clear();
+    SetManagerInContext(kPhysics2DSettings, nullptr);
+    Object::DestroyPersistentAware(settings);
+    if (ownDispatches)
+    {
+        TransformHierarchyChangeDispatch::CleanupClass();
+        TransformChangeDispatch::CleanupClass();
+    }
+    ClearManagerContext();
+    CleanupObjectModel();
+    return status;
+}
