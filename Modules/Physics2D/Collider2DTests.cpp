@@ -158,6 +158,22 @@ TEST_F(Collider2DTest, FixturesGoOnTheNearestBodyWithItsDensityRule)
     EXPECT_EQ(box->GetFixtures()[0]->GetBody(), DefaultScene().GetGroundBody());
 }
 
+TEST_F(Collider2DTest, ABodyAddedAtRunTimeTakesTheCollidersBelowIt)
+{
+    GameObject* root = MakeActive("Root");
+    GameObject* child = MakeActive("Child", TransformOf(root));
+    CircleCollider2D* own = AddCollider<CircleCollider2D>(root);
+    CircleCollider2D* below = AddCollider<CircleCollider2D>(child);
+    ASSERT_EQ(own->GetFixtures()[0]->GetBody(), DefaultScene().GetGroundBody());
+    Rigidbody2D* body = Add<Rigidbody2D>(root);
+    body->ResetToDefaults();
+    body->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(own->GetFixtures()[0]->GetBody(), body->GetBody());
+    EXPECT_EQ(below->GetFixtures()[0]->GetBody(), body->GetBody());
+    dynamic_array<Collider2D*> attached(kMemTempAlloc);
+    EXPECT_EQ(body->GetAttachedColliders(attached), 2);
+}
+
 TEST_F(Collider2DTest, MaterialFallsBackFromColliderToBodyToSettingsToTheDefaults)
 {
     Rigidbody2D* body = MakeBody("Body");

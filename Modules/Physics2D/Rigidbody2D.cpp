@@ -164,14 +164,29 @@ void Rigidbody2D::OnLoaded(int loadMode)
         ApplyProperties(loadMode);
     if ((loadMode & 4) != 0 && IsActive(*this))
     {
+        // The enabled colliders of this GameObject and its active children move onto the
+        // new body.
         dynamic_array<Collider2D*> colliders(kMemTempAlloc);
-        GameObject* gameObject = GetGameObject();
-        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        dynamic_array<Transform*> pending(kMemTempAlloc);
+        pending.push_back(TransformOf(*this));
+        while (!pending.empty())
         {
-            Nuvro::Component* component = gameObject->GetComponentAt(i);
-            if (component->Is<Collider2D>() && component->GetEnabled())
-                static_cast<Collider2D*>(component)->AttachToRigidbody(*this);
+            Transform* transform = pending.back();
+            pending.pop_back();
+            GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+            if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+                continue;
+            for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+            {
+                Nuvro::Component* component = gameObject->GetComponentAt(i);
+                if (component->Is<Collider2D>() && component->GetEnabled())
+                    colliders.push_back(static_cast<Collider2D*>(component));
+            }
+            for (Transform* child : transform->GetChildrenInternal())
+                pending.push_back(child);
         }
+        for (Collider2D* collider : colliders)
+            collider->AttachToRigidbody(*this);
         UpdateChildParentRigidbodies(nullptr);
     }
     if (loadMode == 0 || (loadMode & (4 | 16)) != 0)
