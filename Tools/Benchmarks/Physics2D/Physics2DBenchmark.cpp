@@ -254,7 +254,7 @@ int main(int argc, char** argv)
     SetConsolePrintHook(SilentPrint);
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_EngineStackedBoxes", "BM_LibraryStackedBoxes");
+        reporter.PrintPair("BM_EngineStackedBoxes/iterations:300", "BM_LibraryStackedBoxes/iterations:300");
         reporter.PrintPair("BM_EngineSyncMovedTransforms", "BM_LibrarySetMovedBodies");
         reporter.PrintPair("BM_EngineUniteBoxes", "BM_ClipperUniteBoxes");
     });
