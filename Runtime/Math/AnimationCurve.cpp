@@ -175,6 +175,25 @@ T InterpolateKeys(const KeyframeTpl<T>& k1, const KeyframeTpl<T>& k2, float t)
     return result;
 }
 
+// The Hermite cubic of one segment in time since its left key; the span is at least
+// 1e-4 so that keys at one time give a finite cubic.
+void SegmentCubic(float leftTime, float leftValue, float outSlope, float rightTime, float rightValue, float inSlope,
+                  bool stepped, float coefficients[4])
+{
+    float dx = std::max(rightTime - leftTime, 0.0001f);
+    float k = 1.0f / (dx * dx);
+    float dy = rightValue - leftValue;
+    float c0 = k * (outSlope * dx + inSlope * dx - dy - dy) / dx;
+    float c1 = k * (3.0f * dy - 2.0f * outSlope * dx - inSlope * dx);
+    float c2 = outSlope;
+    if (stepped)
+        c0 = c1 = c2 = 0.0f;
+    coefficients[0] = c0;
+    coefficients[1] = c1;
+    coefficients[2] = c2;
+    coefficients[3] = leftValue;
+}
+
 // Real cube root as exp(ln(x) / 3): the logarithm in single precision, the division and
 // the exponential in double precision.
 float CubeRoot(float x)
@@ -345,25 +364,28 @@ void AnimationCurveTpl<T>::BuildSegmentCache(Cache& cache, int lhs, int rhs, flo
     cache.startTime = left.time + offset;
     cache.endTime = right.time + offset;
 
-    float dx = std::max(right.time - left.time, 0.0001f);
-    float k = 1.0f / (dx * dx);
     bool stepped[4];
     SteppedComponents(left.outSlope, right.inSlope, stepped);
     for (int c = 0; c < V::kCount; ++c)
     {
-        float dy = V::At(right.value, c) - V::At(left.value, c);
-        float m1 = V::At(left.outSlope, c);
-        float m2 = V::At(right.inSlope, c);
-        float c0 = k * (m1 * dx + m2 * dx - dy - dy) / dx;
-        float c1 = k * (3.0f * dy - 2.0f * m1 * dx - m2 * dx);
-        float c2 = m1;
-        if (stepped[c])
-            c0 = c1 = c2 = 0.0f;
-        V::At(cache.coefficients[0], c) = c0;
-        V::At(cache.coefficients[1], c) = c1;
-        V::At(cache.coefficients[2], c) = c2;
-        V::At(cache.coefficients[3], c) = V::At(left.value, c);
+        float coefficients[4];
+        SegmentCubic(left.time, V::At(left.value, c), V::At(left.outSlope, c), right.time, V::At(right.value, c),
+                     V::At(right.inSlope, c), stepped[c], coefficients);
+        for (int k = 0; k < 4; ++k)
+            V::At(cache.coefficients[k], c) = coefficients[k];
     }
+}
+
+template<typename T>
+void AnimationCurveTpl<T>::GetSegmentCoefficients(int i, int j, float coefficients[4]) const
+{
+    typedef CurveValue<T> V;
+    const Keyframe& left = m_Curve[i];
+    const Keyframe& right = m_Curve[j];
+    bool stepped[4];
+    SteppedComponents(left.outSlope, right.inSlope, stepped);
+    SegmentCubic(left.time, V::At(left.value, 0), V::At(left.outSlope, 0), right.time, V::At(right.value, 0),
+                 V::At(right.inSlope, 0), stepped[0], coefficients);
 }
 
 template<typename T>

@@ -102,6 +102,10 @@ public:
     bool HasWeightedKeys() const;
     // Slope between keys i and i + 1 as key i's out-slope and key i + 1's in-slope.
     void SetLinearSlope(int i);
+    // Float curves only: the Hermite cubic from key i to key j in time since key i,
+    // value = ((c[0] * u + c[1]) * u + c[2]) * u + c[3]; the cubic that evaluation builds
+    // for that segment (a stepped key holds key i's value).
+    void GetSegmentCoefficients(int i, int j, float coefficients[4]) const;
     // Samples the weighted segments into Hermite keys at sampleRate; destination gets the
     // whole curve once a weighted pair exists and is left alone otherwise.
     bool BakeWeightedSegments(AnimationCurveTpl& destination, float sampleRate) const;
