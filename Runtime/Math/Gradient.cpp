@@ -138,49 +138,68 @@ void Gradient::ValidateAlphaKeys()
 
 ColorRGBAf Gradient::Evaluate(float t) const
 {
+    return EvaluateInMode(*this, t, m_Mode != kGradientModeBlend);
+}
+
+void Gradient::EvaluateBlend4(const Gradient& gradient, const float times[4], ColorRGBAf out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = EvaluateInMode(gradient, times[i], false);
+}
+
+void Gradient::EvaluateFixed4(const Gradient& gradient, const float times[4], ColorRGBAf out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = EvaluateInMode(gradient, times[i], true);
+}
+
+ColorRGBAf Gradient::EvaluateInMode(const Gradient& gradient, float t, bool fixed)
+{
+    const ColorRGBAf* keys = gradient.m_Keys;
+    const uint16_t* colorTimes = gradient.m_ColorTimes;
+    const uint16_t* alphaTimes = gradient.m_AlphaTimes;
     ColorRGBAf result(1.0f, 1.0f, 1.0f, 1.0f);
-    bool fixed = m_Mode != kGradientModeBlend;
-    int colorCount = m_NumColorKeys > kMaxKeys ? kMaxKeys : m_NumColorKeys;
-    int alphaCount = m_NumAlphaKeys > kMaxKeys ? kMaxKeys : m_NumAlphaKeys;
+    int colorCount = gradient.m_NumColorKeys > kMaxKeys ? kMaxKeys : gradient.m_NumColorKeys;
+    int alphaCount = gradient.m_NumAlphaKeys > kMaxKeys ? kMaxKeys : gradient.m_NumAlphaKeys;
 
     if (colorCount >= 2)
     {
-        float u = ClampToKeys(t, m_ColorTimes, colorCount);
+        float u = ClampToKeys(t, colorTimes, colorCount);
         if (fixed)
         {
             int j = 0;
-            while (j < colorCount - 1 && !(static_cast<float>(m_ColorTimes[j]) >= u))
+            while (j < colorCount - 1 && !(static_cast<float>(colorTimes[j]) >= u))
                 ++j;
-            result.r = m_Keys[j].r;
-            result.g = m_Keys[j].g;
-            result.b = m_Keys[j].b;
+            result.r = keys[j].r;
+            result.g = keys[j].g;
+            result.b = keys[j].b;
         }
         else
         {
-            int j = FindSegmentEnd(m_ColorTimes, colorCount, u);
-            float start = m_ColorTimes[j - 1];
-            float f = std::fmin((u - start) / std::fmax(static_cast<float>(m_ColorTimes[j]) - start, 1e-6f), 1.0f);
-            result.r = Blend(m_Keys[j - 1].r, m_Keys[j].r, f);
-            result.g = Blend(m_Keys[j - 1].g, m_Keys[j].g, f);
-            result.b = Blend(m_Keys[j - 1].b, m_Keys[j].b, f);
+            int j = FindSegmentEnd(colorTimes, colorCount, u);
+            float start = colorTimes[j - 1];
+            float f = std::fmin((u - start) / std::fmax(static_cast<float>(colorTimes[j]) - start, 1e-6f), 1.0f);
+            result.r = Blend(keys[j - 1].r, keys[j].r, f);
+            result.g = Blend(keys[j - 1].g, keys[j].g, f);
+            result.b = Blend(keys[j - 1].b, keys[j].b, f);
         }
     }
     if (alphaCount >= 2)
     {
-        float u = ClampToKeys(t, m_AlphaTimes, alphaCount);
+        float u = ClampToKeys(t, alphaTimes, alphaCount);
         if (fixed)
         {
             int j = 0;
-            while (j < alphaCount - 1 && !(static_cast<float>(m_AlphaTimes[j]) >= u))
+            while (j < alphaCount - 1 && !(static_cast<float>(alphaTimes[j]) >= u))
                 ++j;
-            result.a = m_Keys[j].a;
+            result.a = keys[j].a;
         }
         else
         {
-            int j = FindSegmentEnd(m_AlphaTimes, alphaCount, u);
-            float start = m_AlphaTimes[j - 1];
-            float f = std::fmin((u - start) / std::fmax(static_cast<float>(m_AlphaTimes[j]) - start, 1e-6f), 1.0f);
-            result.a = Blend(m_Keys[j - 1].a, m_Keys[j].a, f);
+            int j = FindSegmentEnd(alphaTimes, alphaCount, u);
+            float start = alphaTimes[j - 1];
+            float f = std::fmin((u - start) / std::fmax(static_cast<float>(alphaTimes[j]) - start, 1e-6f), 1.0f);
+            result.a = Blend(keys[j - 1].a, keys[j].a, f);
         }
     }
     return result;

@@ -47,6 +47,9 @@ public:
     void ValidateAlphaKeys();
 
     ColorRGBAf Evaluate(float time) const;
+    // Four times at once, blended or as steps whatever the gradient's own mode.
+    static void EvaluateBlend4(const Gradient& gradient, const float times[4], ColorRGBAf out[4]);
+    static void EvaluateFixed4(const Gradient& gradient, const float times[4], ColorRGBAf out[4]);
     // Four times at once, packed as ColorRGBA32::FromColorRGBAf does.
     static void Evaluate32x4(const Gradient& gradient, const float times[4], ColorRGBA32 out[4]);
 
@@ -69,6 +72,9 @@ public:
     uint8_t m_NumColorKeys;
     uint8_t m_NumAlphaKeys;
     int32_t m_Mode;
+
+private:
+    static ColorRGBAf EvaluateInMode(const Gradient& gradient, float time, bool fixed);
 };
 static_assert(sizeof(Gradient) == 168, "gradients are copied into particle and line data as plain bytes");
 

@@ -22,7 +22,11 @@
 
 namespace four
 {
+// The two builds live in different inline namespaces, so a test can link kernels of both
+// into one program and compare their bits.
 #if NUVRO_FOUR_LANE_SSE2
+inline namespace sse2
+{
 
 struct float4
 {
@@ -88,8 +92,10 @@ inline float4 ConvertToFloat(int4 a) { return {_mm_cvtepi32_ps(a.v)}; }
 // Truncation toward zero; NaN and values outside the int32 range give 0x80000000.
 inline int4 TruncateToInt(float4 a) { return {_mm_cvttps_epi32(a.v)}; }
 
+}
 #else
-
+inline namespace scalar
+{
 struct float4
 {
     float v[4];
@@ -215,6 +221,7 @@ inline int4 TruncateToInt(float4 a)
     return r;
 }
 
+}
 #endif
 
 inline float4 Abs(float4 a) { return AndNot(AsFloat(SplatInt(0x80000000u)), a); }

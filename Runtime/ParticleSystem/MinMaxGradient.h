@@ -50,6 +50,20 @@ public:
     // t the normalised time, r the caller's random value in [0, 1]; packed RGBA, red low.
     uint32_t Evaluate(float t, float r) const;
 
+    // Four particles at once: times and random factors in, packed colours out. The four
+    // instances differ in whether the max and the min gradient are blended or stepped;
+    // SelectEvaluateColor32x4 picks the one the gradients' own modes ask for.
+    typedef void (*EvaluateColor32x4Function)(const MinMaxGradient& gradient, const float times[4], const float random[4],
+                                              uint32_t out[4]);
+    static void EvaluateColor32x4(const MinMaxGradient& gradient, const float times[4], const float random[4], uint32_t out[4]);
+    static void EvaluateColor32x4MaxFixed(const MinMaxGradient& gradient, const float times[4], const float random[4],
+                                          uint32_t out[4]);
+    static void EvaluateColor32x4MinFixed(const MinMaxGradient& gradient, const float times[4], const float random[4],
+                                          uint32_t out[4]);
+    static void EvaluateColor32x4BothFixed(const MinMaxGradient& gradient, const float times[4], const float random[4],
+                                           uint32_t out[4]);
+    static EvaluateColor32x4Function SelectEvaluateColor32x4(const MinMaxGradient& gradient);
+
     // Members in their stored order; the kernels read them directly.
     MemLabelId label;
     Gradient* minGradient;

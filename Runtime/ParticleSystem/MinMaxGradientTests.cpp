@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleKernelTestSupport.h"
 
 namespace
 {
-uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
-{
-    return r | (g << 8) | (b << 16) | (a << 24);
-}
-
 Gradient TwoKeyGradient(const ColorRGBAf& from, const ColorRGBAf& to)
 {
     Gradient gradient;
@@ -22,8 +18,8 @@ Gradient TwoKeyGradient(const ColorRGBAf& from, const ColorRGBAf& to)
 
 TEST(MinMaxGradient, PackingClampsScalesAndRoundsHalfUp)
 {
-    EXPECT_EQ(PackColor(ColorRGBAf(1.2f, 0.5f, -0.1f, 1.0f)), Rgba(255, 128, 0, 255));
-    EXPECT_EQ(PackColor(ColorRGBAf(0.25f, 1.0f, 0.0f, 0.0f)), Rgba(64, 255, 0, 0));
+    EXPECT_EQ(PackColor(ColorRGBAf(1.2f, 0.5f, -0.1f, 1.0f)), PackedRgba(255, 128, 0, 255));
+    EXPECT_EQ(PackColor(ColorRGBAf(0.25f, 1.0f, 0.0f, 0.0f)), PackedRgba(64, 255, 0, 0));
 }
 
 TEST(MinMaxGradient, ByteBlendTable)
@@ -89,16 +85,16 @@ TEST(MinMaxGradient, EvaluationByState)
 
     gradient.SetState(kMMGGradient);
     gradient.GetOrCreateMaxGradient() = TwoKeyGradient(ColorRGBAf(0, 0, 0, 1), ColorRGBAf(1, 0, 0, 1));
-    EXPECT_EQ(gradient.Evaluate(0.5f, 0.9f), Rgba(128, 0, 0, 255));
+    EXPECT_EQ(gradient.Evaluate(0.5f, 0.9f), PackedRgba(128, 0, 0, 255));
 
     // A random colour samples at the random value whatever the time.
     gradient.SetState(kMMGRandomColor);
     EXPECT_EQ(gradient.Evaluate(0.0f, 0.25f), gradient.Evaluate(1.0f, 0.25f));
-    EXPECT_EQ(gradient.Evaluate(0.7f, 0.25f), Rgba(64, 0, 0, 255));
+    EXPECT_EQ(gradient.Evaluate(0.7f, 0.25f), PackedRgba(64, 0, 0, 255));
 
     gradient.SetState(kMMGTwoGradients);
     gradient.GetOrCreateMinGradient() = TwoKeyGradient(ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
-    EXPECT_EQ(gradient.Evaluate(1.0f, 0.999f), Rgba(253, 0, 0, 255)); // weight 254: (255 x 254 + 128) >> 8
+    EXPECT_EQ(gradient.Evaluate(1.0f, 0.999f), PackedRgba(253, 0, 0, 255)); // weight 254: (255 x 254 + 128) >> 8
 }
 
 TEST(MinMaxGradient, PrepareForEvaluationPacksTheUsedGradients)
@@ -110,7 +106,7 @@ TEST(MinMaxGradient, PrepareForEvaluationPacksTheUsedGradients)
     tables[0].count = tables[1].count = -1;
     gradient.PrepareForEvaluation(tables);
     EXPECT_EQ(tables[0].count, 3); // times 0 and 1, and the closing 1
-    EXPECT_EQ(tables[0].colors[0].GetUInt32(), Rgba(255, 0, 0, 255));
+    EXPECT_EQ(tables[0].colors[0].GetUInt32(), PackedRgba(255, 0, 0, 255));
     EXPECT_EQ(tables[1].colors[1].GetUInt32(), 0xFFFFFFFFu);
 
     MinMaxGradient constant;
@@ -126,8 +122,8 @@ TEST(MinMaxGradient, CopiesAreDeep)
     original.GetOrCreateMaxGradient() = TwoKeyGradient(ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
     MinMaxGradient copy(original);
     original.GetOrCreateMaxGradient() = Gradient();
-    EXPECT_EQ(copy.Evaluate(0.5f, 0.0f), Rgba(0, 0, 0, 255));
+    EXPECT_EQ(copy.Evaluate(0.5f, 0.0f), PackedRgba(0, 0, 0, 255));
     MinMaxGradient assigned;
     assigned = copy;
-    EXPECT_EQ(assigned.Evaluate(0.5f, 0.0f), Rgba(0, 0, 0, 255));
+    EXPECT_EQ(assigned.Evaluate(0.5f, 0.0f), PackedRgba(0, 0, 0, 255));
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The colour-by-speed kernels: each particle's packed colour is multiplied by a colour
+// looked up at its normalised speed. One kernel per gradient state and mode combination,
+// chosen once per pass so that the block loop tests neither.
+
+#include <cstdint>
+
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+
+class ParticleSystemParticles;
+
+class ColorBySpeedModule
+{
+public:
+    // colors holds one packed colour per particle, padded like the particle arrays; the
+    // lookup time is clamp(offset + speed * scale, 0, 1).
+    typedef void (*Kernel)(const ParticleSystemParticles& particles, uint32_t* colors, const OptimizedGradient tables[2],
+                           const MinMaxGradient& gradient, float scale, float offset);
+
+    static void ApplyGradient(const ParticleSystemParticles& particles, uint32_t* colors, const OptimizedGradient tables[2],
+                              const MinMaxGradient& gradient, float scale, float offset);
+    static void ApplyGradientFixed(const ParticleSystemParticles& particles, uint32_t* colors, const OptimizedGradient tables[2],
+                                   const MinMaxGradient& gradient, float scale, float offset);
+    static void ApplyTwoGradients(const ParticleSystemParticles& particles, uint32_t* colors, const OptimizedGradient tables[2],
+                                  const MinMaxGradient& gradient, float scale, float offset);
+    static void ApplyTwoGradientsMaxFixed(const ParticleSystemParticles& particles, uint32_t* colors,
+                                          const OptimizedGradient tables[2], const MinMaxGradient& gradient, float scale,
+                                          float offset);
+    static void ApplyTwoGradientsMinFixed(const ParticleSystemParticles& particles, uint32_t* colors,
+                                          const OptimizedGradient tables[2], const MinMaxGradient& gradient, float scale,
+                                          float offset);
+    static void ApplyTwoGradientsBothFixed(const ParticleSystemParticles& particles, uint32_t* colors,
+                                           const OptimizedGradient tables[2], const MinMaxGradient& gradient, float scale,
+                                           float offset);
+    static void ApplyMinMaxGradient(const ParticleSystemParticles& particles, uint32_t* colors, const OptimizedGradient tables[2],
+                                    const MinMaxGradient& gradient, float scale, float offset);
+
+    static Kernel SelectKernel(const MinMaxGradient& gradient);
+};
+
+// scale = 1 / (hi - lo), offset = -lo * scale; a range narrower than 1e-9 maps every speed
+// to time 0 (scale and offset 0).
+void GetSpeedScaleOffset(float lo, float hi, float& scale, float& offset);

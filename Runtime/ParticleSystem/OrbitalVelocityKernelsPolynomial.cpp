@@ -1,0 +1,4 @@
+// The 25 orbital velocity instances whose orbital group is in the polynomial form.
+#include "Runtime/ParticleSystem/OrbitalVelocityKernels.h"
+
+NUVRO_INSTANTIATE_ORBITAL_FORM(kCurveFormPolynomial);
