@@ -4,6 +4,7 @@
 #include "Runtime/ParticleSystem/CurveForms.h"
 #include "Runtime/ParticleSystem/FourLane.h"
 #include "Runtime/ParticleSystem/GradientKernels.h"
+#include "Runtime/ParticleSystem/ParticleSpeed.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 
 namespace
@@ -38,13 +39,8 @@ void ApplyBySpeed(const ParticleSystemParticles& p, uint32_t* colors, const Opti
         generic = MinMaxGradient::SelectEvaluateColor32x4(gradient);
     for (size_t i = 0; i < count; i += 4)
     {
-        const float4 vx = Load(&p.velocity[0][i]) + Load(&p.animatedVelocity[0][i]);
-        const float4 vy = Load(&p.velocity[1][i]) + Load(&p.animatedVelocity[1][i]);
-        const float4 vz = Load(&p.velocity[2][i]) + Load(&p.animatedVelocity[2][i]);
-        const float4 q = vx * vx + vy * vy + vz * vz;
-        const float4 speed = And(Greater(q, Zero()), q * InvSqrtRefined4(q));
         float times[4];
-        Store(times, Min(Max(offset4 + speed * scale4, Zero()), Splat(1.0f)));
+        Store(times, NormalizedSpeed4(p, i, scale4, offset4));
 
         float random[4] = {0, 0, 0, 0};
         if constexpr (Lookup != SpeedLookup::kBlend && Lookup != SpeedLookup::kFixed)
@@ -72,20 +68,6 @@ void ApplyBySpeed(const ParticleSystemParticles& p, uint32_t* colors, const Opti
         MultiplyColors(colors + i, looked);
     }
 }
-}
-
-void GetSpeedScaleOffset(float lo, float hi, float& scale, float& offset)
-{
-    if (std::fabs(hi - lo) > 1e-9f)
-    {
-        scale = 1.0f / (hi - lo);
-        offset = -lo * scale;
-    }
-    else
-    {
-        scale = 0.0f;
-        offset = 0.0f;
-    }
 }
 
 void ColorBySpeedModule::ApplyGradient(const ParticleSystemParticles& particles, uint32_t* colors, const OptimizedGradient tables[2],

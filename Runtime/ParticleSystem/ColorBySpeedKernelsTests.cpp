@@ -2,6 +2,7 @@
 
 #include "Runtime/ParticleSystem/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/GradientKernels.h"
+#include "Runtime/ParticleSystem/ParticleSpeed.h"
 #include "Runtime/ParticleSystem/ParticleKernelTestSupport.h"
 
 namespace

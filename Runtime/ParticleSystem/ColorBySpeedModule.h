@@ -38,7 +38,3 @@ public:
 
     static Kernel SelectKernel(const MinMaxGradient& gradient);
 };
-
-// scale = 1 / (hi - lo), offset = -lo * scale; a range narrower than 1e-9 maps every speed
-// to time 0 (scale and offset 0).
-void GetSpeedScaleOffset(float lo, float hi, float& scale, float& offset);
