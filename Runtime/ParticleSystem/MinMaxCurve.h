@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Serialization/TransferFwd.h"
 
 enum MinMaxCurveState : uint16_t
 {
@@ -74,6 +75,18 @@ public:
 
     // t the normalised time, r the caller's random value in [0, 1].
     float Evaluate(float t, float r) const;
+
+    // Serialized form (version 2): "minMaxState" UInt16, padding to 4, "scalar",
+    // "minScalar", "maxCurve" and "minCurve" AnimationCurves; a curve the state does not
+    // use goes through an empty temporary. Version 1 data of two constants keeps its
+    // constants in the curves' first keys. Every read rebuilds the optimized flag.
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags = 0) const;
+    void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
+    // False when the curves do not fit the stream.
+    bool TransferFastRead(StreamReadTransfer& transfer);
+    void TransferWrite(StreamWriteTransfer& transfer) const;
+    // The remapping pass: creates the curve blocks the state uses.
+    void CreateBlocksForState();
 
     // Members in their stored order; the kernels read them directly.
     MemLabelId label;

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Serialization/TransferFwd.h"
 
 enum MinMaxGradientState : uint16_t
 {
@@ -49,6 +50,14 @@ public:
 
     // t the normalised time, r the caller's random value in [0, 1]; packed RGBA, red low.
     uint32_t Evaluate(float t, float r) const;
+
+    // Serialized form (version 2): "minMaxState" UInt16, padding to 4, "minColor" and
+    // "maxColor" ColorRGBA, "maxGradient" and "minGradient" Gradients (a default temporary
+    // for a gradient the state does not use). Version 1 stored the colours as packed bytes.
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags = 0) const;
+    void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
+    void TransferFastRead(StreamReadTransfer& transfer);
+    void TransferWrite(StreamWriteTransfer& transfer) const;
 
     // Four particles at once: times and random factors in, packed colours out. The four
     // instances differ in whether the max and the min gradient are blended or stepped;

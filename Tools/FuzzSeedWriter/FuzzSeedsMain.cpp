@@ -58,6 +58,8 @@
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/Image.h"
@@ -349,6 +351,36 @@ void WriteFileCacherReadSeeds(const std::filesystem::path& root)
         for (const auto& read : reads)
             bytes.insert(bytes.end(), {uint8_t(read[0]), uint8_t(read[1]), uint8_t(read[1] >> 8), uint8_t(read[2]), uint8_t(read[2] >> 8)});
         seeds.Add("blocks-" + Number(blockSize + 1u), bytes);
+    }
+}
+
+void WriteParticleValueSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/ParticleSystem", "MinMaxValueTransferFuzz");
+    // A kind byte (even: curve, odd: gradient), then the value's stream form.
+    auto add = [&](const std::string& name, uint8_t kind, auto write) {
+        StreamWriteTransfer writer;
+        write(writer);
+        Bytes bytes = {kind};
+        bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+        seeds.Add(name, bytes);
+    };
+    for (MinMaxCurveState state : {kMMCScalar, kMMCCurve, kMMCTwoCurves, kMMCTwoConstants})
+    {
+        MinMaxCurve curve;
+        curve.Reset(state, 2.5f);
+        if (state == kMMCCurve)
+        {
+            const Keyframe keys[4] = {Keyframe(0, 0), Keyframe(0.2f, 1), Keyframe(0.7f, -1), Keyframe(1, 0)};
+            curve.GetOrCreateMaxCurve().AssignKeys(keys, keys + 4);
+        }
+        add("curve-state-" + Number(unsigned(state)), 0, [&](StreamWriteTransfer& w) { curve.TransferWrite(w); });
+    }
+    for (MinMaxGradientState state : {kMMGColor, kMMGGradient, kMMGTwoColors, kMMGTwoGradients, kMMGRandomColor})
+    {
+        MinMaxGradient gradient;
+        gradient.Reset(state);
+        add("gradient-state-" + Number(unsigned(state)), 1, [&](StreamWriteTransfer& w) { gradient.TransferWrite(w); });
     }
 }
 
@@ -1688,5 +1720,6 @@ int main(int argc, char** argv)
     WriteSoundKitSeeds(root);
     WriteScriptFieldSeeds(root);
     WriteGIDataFileSeeds(root);
+    WriteParticleValueSeeds(root);
     return 0;
 }
