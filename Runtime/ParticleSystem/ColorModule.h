@@ -18,6 +18,8 @@ public:
     explicit ColorModule(MemLabelId label = kMemParticles);
     // Disabled, a white gradient.
     void Reset() override;
+    template<typename Fields>
+    void TransferFields(Fields& fields);
 
     // colors holds one packed colour per particle, padded to whole blocks of four.
     void UpdateColors(const ParticleSystemParticles& particles, uint32_t* colors) const;

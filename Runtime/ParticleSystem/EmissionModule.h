@@ -19,6 +19,10 @@ public:
     void Reset() override;
     // The slot state of a burst beyond the stored count: count 1, no cycles, never fires.
     void SetEmpty();
+    // Serialized element (version 2): "time", "countCurve", "cycleCount",
+    // "repeatInterval", "probability", each clamped into its range after the field.
+    template<typename Fields>
+    void TransferFields(Fields& fields);
 
     float time;
     MinMaxCurve countCurve;
@@ -76,6 +80,11 @@ public:
                                   float normalizedTime);
     // Burst times into [0, duration], repeat intervals at least 0.01.
     static void CheckBurstConsistency(ParticleSystemEmissionBurst* bursts, float duration);
+
+    // Serialized form (version 4): "enabled", the two rates, "m_BurstCount" and the
+    // "m_Bursts" vector of the bursts in use, with the conversions of older data.
+    template<typename Fields>
+    void TransferFields(Fields& fields);
 
     ParticleSystemEmissionData& GetData() { return m_Data; }
     const ParticleSystemEmissionData& GetData() const { return m_Data; }

@@ -21,6 +21,8 @@ public:
     explicit ForceModule(MemLabelId label = kMemParticles);
     // Disabled, no force, local space, per-particle random values.
     void Reset() override;
+    template<typename Fields>
+    void TransferFields(Fields& fields);
 
     // The matrix the force is applied through (M f), from where the system simulates and
     // where the force is given.

@@ -240,6 +240,13 @@ void MinMaxCurve::ClampNonNegative()
     minScalar = minScalar < 0.0f ? 0.0f : std::fmin(minScalar, 1e7f);
 }
 
+void MinMaxCurve::ReleaseCurves()
+{
+    FreeBlock(minCurve);
+    FreeBlock(maxCurve);
+    BuildOptimizedCurves();
+}
+
 float MinMaxCurve::Evaluate(float t, float r) const
 {
     switch (minMaxState)

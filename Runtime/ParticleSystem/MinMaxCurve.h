@@ -72,6 +72,8 @@ public:
     bool BuildOptimizedCurves();
     // Emission rates: scalars below zero become 0, above 1e7 become 1e7.
     void ClampNonNegative();
+    // Drops the curves' keys; a curve mode continues with flat curves of its scalars.
+    void ReleaseCurves();
 
     // t the normalised time, r the caller's random value in [0, 1].
     float Evaluate(float t, float r) const;

@@ -197,6 +197,7 @@ TEST(MinMaxCurve, CopiesOwnTheirCurveBlocks)
     MinMaxCurve assigned;
     assigned = original;
     EXPECT_EQ(assigned.Evaluate(0.5f, 1.0f), 27.0f);
-    assigned = assigned;
+    const MinMaxCurve& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.Evaluate(0.5f, 1.0f), 27.0f);
 }

@@ -19,6 +19,8 @@ public:
     explicit RotationBySpeedModule(MemLabelId label = kMemParticles);
     // Disabled, pi/4 radians per second about z over speeds 0 to 1.
     void Reset() override;
+    template<typename Fields>
+    void TransferFields(Fields& fields);
 
     // A particle turns the other way when its direction draw is not above
     // randomizeRotationDirection. Needs the angular-velocity arrays.

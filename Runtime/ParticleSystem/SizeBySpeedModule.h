@@ -18,6 +18,8 @@ public:
     explicit SizeBySpeedModule(MemLabelId label = kMemParticles);
     // Disabled, the ramp 0 -> 1 on every axis over speeds 0 to 1, one curve for all axes.
     void Reset() override;
+    template<typename Fields>
+    void TransferFields(Fields& fields);
 
     // current size = base * max(curve(normalised speed), 0), the base being the current
     // size when multiply is set (an earlier module wrote it) and the start size otherwise.

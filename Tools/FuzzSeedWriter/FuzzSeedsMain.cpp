@@ -58,8 +58,14 @@
 #include "Runtime/Camera/OcclusionKitGlue.h"
 #include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ParticleSystem/ColorModule.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/ForceModule.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/RotationBySpeedModule.h"
+#include "Runtime/ParticleSystem/SizeBySpeedModule.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/Image.h"
@@ -382,6 +388,43 @@ void WriteParticleValueSeeds(const std::filesystem::path& root)
         gradient.Reset(state);
         add("gradient-state-" + Number(unsigned(state)), 1, [&](StreamWriteTransfer& w) { gradient.TransferWrite(w); });
     }
+
+    // Particle modules: a kind byte (module in the low three bits, bit 3 the checked
+    // read), then the module's stream form.
+    const SeedFolder modules(root, "Runtime/ParticleSystem", "ParticleModuleTransferFuzz");
+    auto addModule = [&](const std::string& name, uint8_t kind, auto& module) {
+        StreamWriteTransfer writer;
+        StreamWriteFields fields(writer);
+        module.TransferFields(fields);
+        for (uint8_t reader : {uint8_t(0), uint8_t(8)})
+        {
+            Bytes bytes = {uint8_t(kind | reader)};
+            bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+            modules.Add(name + (reader != 0 ? "-checked" : "-fast"), bytes);
+        }
+    };
+    EmissionModule emission;
+    ParticleSystemEmissionData& emissionData = emission.GetData();
+    emissionData.burstCount = 2;
+    emissionData.bursts[0].time = 0.2f;
+    emissionData.bursts[0].cycleCount = 3;
+    emissionData.bursts[1].countCurve.Reset(kMMCTwoConstants, 6.0f);
+    emissionData.bursts[1].countCurve.SetMinScalar(2.0f);
+    emissionData.rateOverDistance.Reset(kMMCCurve, 2.0f);
+    addModule("emission", 0, emission);
+    ColorModule color;
+    color.gradient.Reset(kMMGGradient);
+    addModule("color", 1, color);
+    ForceModule force;
+    force.x.Reset(kMMCTwoCurves, 3.0f);
+    force.randomizePerFrame = true;
+    addModule("force", 2, force);
+    SizeBySpeedModule size;
+    size.separateAxes = true;
+    addModule("size-by-speed", 3, size);
+    RotationBySpeedModule rotation;
+    rotation.curve.Reset(kMMCCurve, 1.0f);
+    addModule("rotation-by-speed", 4, rotation);
 }
 
 void WriteArchiveSeeds(const std::filesystem::path& root)

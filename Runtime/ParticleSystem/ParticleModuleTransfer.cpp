@@ -1,0 +1,305 @@
+// Serialized forms of the emission, colour, force, size-by-speed and rotation-by-speed
+// modules, one field list per module for every visitor. Each module starts with
+// "enabled" (a bool padded to 4 bytes); every curve is followed by the rebuild of its
+// optimized form, and the clamps after a field apply in every visitor.
+
+#include <algorithm>
+#include <type_traits>
+
+#include "Runtime/ParticleSystem/ColorModule.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/ForceModule.h"
+#include "Runtime/ParticleSystem/RotationBySpeedModule.h"
+#include "Runtime/ParticleSystem/SizeBySpeedModule.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+
+namespace
+{
+// The smallest stream form of a burst: time, a constant count curve with two empty
+// curves, cycle count, repeat interval and probability.
+constexpr size_t kMinStoredBurstBytes = 4 + 44 + 3 * 4;
+
+template<typename Fields, typename Value>
+void TransferMinMaxValue(Fields& fields, const char* name, Value& value)
+{
+    auto& transfer = fields.GetTransfer();
+    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
+        value.TransferTypeTree(transfer, name);
+    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+        value.TransferWrite(transfer);
+    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
+        value.TransferFastRead(transfer);
+    else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
+        value.TransferCheckedRead(transfer, name);
+    else if constexpr (std::is_same_v<Value, MinMaxCurve>)
+        value.CreateBlocksForState();
+}
+
+template<typename Fields>
+void TransferCurve(Fields& fields, const char* name, MinMaxCurve& curve)
+{
+    TransferMinMaxValue(fields, name, curve);
+    curve.BuildOptimizedCurves();
+}
+
+template<typename Fields>
+void TransferEnabled(Fields& fields, ParticleSystemModule& module)
+{
+    fields.Basic("enabled", module.enabled);
+    fields.Align();
+}
+
+// Speed ranges cannot start below 0.
+template<typename Fields>
+void TransferSpeedRange(Fields& fields, Vector2f& range)
+{
+    fields.Value("range", range);
+    range.x = range.x > 0.0f ? range.x : 0.0f;
+    range.y = range.y > 0.0f ? range.y : 0.0f;
+}
+
+void SetStoredCount(MinMaxCurve& curve, float low, float high)
+{
+    if (low == high)
+    {
+        curve.Reset(kMMCScalar, high);
+        return;
+    }
+    curve.Reset(kMMCTwoConstants, high);
+    curve.SetMinScalar(low);
+}
+
+void ReadOldBurstCounts(CheckedReadTransfer& transfer, ParticleSystemEmissionData& data)
+{
+    const bool atMostOne = transfer.IsStoredVersionAtMost(1);
+    for (int i = 0; i < 4; ++i)
+    {
+        // Counts and times the old data lacks read as 0.
+        const char digit = static_cast<char>('0' + i);
+        const char countName[] = {'c', 'n', 't', digit, '\0'};
+        const char maxName[] = {'c', 'n', 't', 'm', 'a', 'x', digit, '\0'};
+        const char timeName[] = {'t', 'i', 'm', 'e', digit, '\0'};
+        int32_t count = 0, countMax = 0;
+        float time = 0.0f;
+        transfer.TransferBasic(count, countName, "int");
+        ParticleSystemEmissionBurst& burst = data.bursts[i];
+        if (atMostOne)
+        {
+            SetStoredCount(burst.countCurve, static_cast<float>(count), static_cast<float>(count));
+            continue;
+        }
+        transfer.TransferBasic(countMax, maxName, "int");
+        transfer.TransferBasic(time, timeName, "float");
+        SetStoredCount(burst.countCurve, static_cast<float>(count), static_cast<float>(countMax));
+        burst.time = time > 0.0f ? time : 0.0f;
+    }
+}
+
+void ReadOldRate(CheckedReadTransfer& transfer, ParticleSystemEmissionData& data)
+{
+    int32_t type = 0;
+    transfer.TransferBasic(type, "m_Type", "int");
+    MinMaxCurve& target = type != 0 ? data.rateOverDistance : data.rateOverTime;
+    MinMaxCurve& other = type != 0 ? data.rateOverTime : data.rateOverDistance;
+    target.TransferCheckedRead(transfer, "rate");
+    target.ClampNonNegative();
+    other.Reset(kMMCScalar, 0.0f);
+    if (type != 0)
+        data.burstCount = 0;
+}
+
+template<typename Fields>
+void TransferBurst(Fields& fields, ParticleSystemEmissionBurst& burst)
+{
+    fields.Record("data", "ParticleSystemEmissionBurst", &burst, [&] { burst.TransferFields(fields); });
+}
+
+// The bursts vector over the module's eight slots. Reading fills the first slots from the
+// stored elements (at most eight; further ones are skipped), drops the keys of the slots
+// beyond them and keeps the count in use within the bursts actually read. Describing,
+// writing and remapping visit the slots in use and then empty the others.
+template<typename Fields>
+void TransferBursts(Fields& fields, ParticleSystemEmissionData& data)
+{
+    constexpr int kMax = ParticleSystemEmissionData::kMaxBursts;
+    int32_t stored = 0;
+    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
+    {
+        TypeTreeTransfer& transfer = fields.GetTransfer();
+        transfer.BeginField("m_Bursts", "vector", data.bursts, 0);
+        transfer.BeginArray("Array", "Array", nullptr, 0);
+        TransferBurst(fields, data.bursts[0]);
+        transfer.EndArray();
+        transfer.EndField();
+    }
+    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+    {
+        fields.GetTransfer().WriteCount(data.burstCount);
+        for (int i = 0; i < data.burstCount; ++i)
+            TransferBurst(fields, data.bursts[i]);
+    }
+    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
+    {
+        StreamReadTransfer& transfer = fields.GetTransfer();
+        int32_t count = 0;
+        if (transfer.ReadCount(count, kMinStoredBurstBytes))
+        {
+            ParticleSystemEmissionBurst skipped(kMemTempAlloc);
+            for (int32_t i = 0; i < count && !transfer.HasFailed(); ++i)
+                TransferBurst(fields, i < kMax ? data.bursts[i] : skipped);
+            stored = transfer.HasFailed() ? 0 : std::min(count, kMax);
+        }
+    }
+    else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
+    {
+        CheckedReadTransfer& transfer = fields.GetTransfer();
+        if (transfer.BeginField("m_Bursts", "vector", nullptr, true) != kFieldAbsent)
+        {
+            int32_t count = data.burstCount;
+            if (transfer.BeginArray("Array", "Array", count) != 0)
+            {
+                stored = std::min(count, kMax);
+                for (int32_t i = 0; i < stored; ++i)
+                    TransferBurst(fields, data.bursts[i]);
+                transfer.EndArray();
+            }
+            transfer.EndField();
+        }
+        else
+        {
+            // Without a stored vector the slots keep their bursts.
+            stored = data.burstCount;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < data.burstCount; ++i)
+            TransferBurst(fields, data.bursts[i]);
+    }
+    fields.Align();
+
+    if constexpr (Fields::kReading)
+    {
+        for (int i = stored; i < kMax; ++i)
+            data.bursts[i].countCurve.ReleaseCurves();
+        data.burstCount = std::min(data.burstCount, stored);
+    }
+    else
+    {
+        for (int i = data.burstCount; i < kMax; ++i)
+            data.bursts[i].SetEmpty();
+    }
+}
+} // namespace
+
+template<typename Fields>
+void ParticleSystemEmissionBurst::TransferFields(Fields& fields)
+{
+    fields.Version(2);
+    fields.Basic("time", time);
+    time = time > 0.0f ? time : 0.0f;
+    TransferMinMaxValue(fields, "countCurve", countCurve);
+    if constexpr (Fields::kChecked)
+    {
+        CheckedReadTransfer& transfer = fields.GetTransfer();
+        if (transfer.IsStoredVersionAtMost(1))
+        {
+            uint32_t minCount = 0, maxCount = 0;
+            transfer.TransferBasic(minCount, "minCount", "unsigned int");
+            transfer.TransferBasic(maxCount, "maxCount", "unsigned int");
+            SetStoredCount(countCurve, static_cast<float>(minCount), static_cast<float>(maxCount));
+        }
+    }
+    countCurve.scalar = countCurve.scalar > 0.0f ? countCurve.scalar : 0.0f;
+    countCurve.minScalar = countCurve.minScalar > 0.0f ? countCurve.minScalar : 0.0f;
+    countCurve.BuildOptimizedCurves();
+    fields.Basic("cycleCount", cycleCount);
+    cycleCount = std::max(cycleCount, 0);
+    fields.Basic("repeatInterval", repeatInterval);
+    repeatInterval = repeatInterval >= 1e-4f ? repeatInterval : 1e-4f;
+    fields.Basic("probability", probability);
+    probability = probability >= 0.0f ? std::min(probability, 1.0f) : 0.0f;
+}
+
+template<typename Fields>
+void EmissionModule::TransferFields(Fields& fields)
+{
+    fields.Version(4);
+    TransferEnabled(fields, *this);
+    ParticleSystemEmissionData& data = m_Data;
+    TransferMinMaxValue(fields, "rateOverTime", data.rateOverTime);
+    data.rateOverTime.ClampNonNegative();
+    TransferMinMaxValue(fields, "rateOverDistance", data.rateOverDistance);
+    data.rateOverDistance.ClampNonNegative();
+    fields.Basic("m_BurstCount", data.burstCount);
+    data.burstCount = std::clamp(data.burstCount, 0, static_cast<int32_t>(ParticleSystemEmissionData::kMaxBursts));
+    fields.Align();
+    TransferBursts(fields, data);
+
+    if constexpr (Fields::kChecked)
+    {
+        CheckedReadTransfer& transfer = fields.GetTransfer();
+        if (transfer.IsStoredVersionAtMost(2))
+            ReadOldRate(transfer, data);
+        if (transfer.IsStoredVersionAtMost(3))
+            ReadOldBurstCounts(transfer, data);
+    }
+}
+
+template<typename Fields>
+void ColorModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+    TransferMinMaxValue(fields, "gradient", gradient);
+}
+
+template<typename Fields>
+void ForceModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+    TransferCurve(fields, "x", x);
+    TransferCurve(fields, "y", y);
+    TransferCurve(fields, "z", z);
+    fields.Basic("inWorldSpace", inWorldSpace);
+    fields.Basic("randomizePerFrame", randomizePerFrame);
+    fields.Align();
+}
+
+template<typename Fields>
+void SizeBySpeedModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+    TransferCurve(fields, "curve", curve);
+    TransferCurve(fields, "y", y);
+    TransferCurve(fields, "z", z);
+    TransferSpeedRange(fields, range);
+    fields.Basic("separateAxes", separateAxes);
+    fields.Align();
+}
+
+template<typename Fields>
+void RotationBySpeedModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+    TransferCurve(fields, "x", x);
+    TransferCurve(fields, "y", y);
+    TransferCurve(fields, "curve", curve);
+    fields.Basic("separateAxes", separateAxes);
+    fields.Align();
+    TransferSpeedRange(fields, range);
+}
+
+#define NUVRO_INSTANTIATE_MODULE_TRANSFERS(Class)                    \
+    template void Class::TransferFields(TypeTreeFields&);           \
+    template void Class::TransferFields(StreamWriteFields&);        \
+    template void Class::TransferFields(StreamReadFields&);         \
+    template void Class::TransferFields(CheckedReadFields&);        \
+    template void Class::TransferFields(RemapFields&);
+
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ParticleSystemEmissionBurst)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(EmissionModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ForceModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
