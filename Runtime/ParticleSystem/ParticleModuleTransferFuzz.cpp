@@ -1,5 +1,5 @@
-// Treats arbitrary bytes as a stored particle module: the first byte picks the module
-// (low three bits) and the reader (bit 3: checked read through the current type tree,
+// Treats arbitrary bytes as a stored particle module or force-field parameter block: the
+// first byte picks the record (low three bits) and the reader (bit 3: checked read through the current type tree,
 // else the fast stream read); the rest is the module's stream form. The module read is
 // used as the update would use it and written back.
 
@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ForceModule.h"
 #include "Runtime/ParticleSystem/ParticleSpeed.h"
+#include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
@@ -29,12 +30,12 @@ void ReadModule(Module& module, const char* typeName, bool checked, const uint8_
         module.TransferFields(fields);
         return;
     }
-    Module shape;
+    // The stored tree is the current one, described by the fresh record itself.
     TypeTree tree;
     {
         TypeTreeTransfer build(tree, 0);
         TypeTreeFields fields(build);
-        fields.Record("Base", typeName, &shape, [&] { shape.TransferFields(fields); });
+        fields.Record("Base", typeName, &module, [&] { module.TransferFields(fields); });
     }
     dynamic_array<uint8_t> bytes(data, data + size);
     MemoryCacheReader provider(bytes);
@@ -104,13 +105,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             WriteModule(module);
             break;
         }
-        default:
+        case 4:
         {
             RotationBySpeedModule module;
             ReadModule(module, "RotationBySpeedModule", checked, body, bodySize);
             float scale = 0.0f, offset = 0.0f;
             GetSpeedScaleOffset(module.range.x, module.range.y, scale, offset);
             WriteModule(module);
+            break;
+        }
+        default:
+        {
+            ParticleSystemForceFieldParameters* parameters = ParticleSystemForceFieldParameters::Create(kMemParticles);
+            ReadModule(*parameters, "ParticleSystemForceFieldParameters", checked, body, bodySize);
+            parameters->CheckConsistency();
+            WriteModule(*parameters);
+            parameters->Release();
             break;
         }
     }

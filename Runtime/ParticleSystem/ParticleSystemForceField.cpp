@@ -2,13 +2,37 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+
+TypeRecord ParticleSystemForceField::s_Type;
 
 namespace
 {
 ParticleSystemForceFieldManager* s_ForceFieldManager = nullptr;
+
+template<typename Fields>
+void TransferForceCurve(Fields& fields, const char* name, MinMaxCurve& curve)
+{
+    auto& transfer = fields.GetTransfer();
+    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
+        curve.TransferTypeTree(transfer, name);
+    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+        curve.TransferWrite(transfer);
+    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
+        curve.TransferFastRead(transfer);
+    else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
+        curve.TransferCheckedRead(transfer, name);
+    else
+        curve.CreateBlocksForState();
+    if constexpr (Fields::kReading)
+        curve.BuildOptimizedCurves();
+}
 
 float Clamp01(float value)
 {
@@ -71,7 +95,7 @@ void ParticleSystemForceFieldParameters::ResetToDefaults()
     m_Length = 1.0f;
     m_GravityFocus = 0.0f;
     m_RotationRandomness = Vector2f(0.0f, 0.0f);
-    m_VectorField = 0;
+    m_VectorField = PPtr<Object>();
     m_MultiplyDragByParticleSize = true;
     m_MultiplyDragByParticleVelocity = true;
     m_DirectionCurveX.Reset(kMMCScalar, 0.0f);
@@ -108,7 +132,32 @@ void ParticleSystemForceFieldParameters::CheckConsistency()
         m_DragCurve.minScalar = 0.0f;
 }
 
-ParticleSystemForceField::ParticleSystemForceField(MemLabelId label) : m_Parameters(ParticleSystemForceFieldParameters::Create(label))
+template<typename Fields>
+void ParticleSystemForceFieldParameters::TransferFields(Fields& fields)
+{
+    fields.Basic("m_Shape", m_Shape);
+    fields.Basic("m_StartRange", m_StartRange);
+    fields.Basic("m_EndRange", m_EndRange);
+    fields.Basic("m_Length", m_Length);
+    fields.Basic("m_GravityFocus", m_GravityFocus);
+    fields.Value("m_RotationRandomness", m_RotationRandomness);
+    TransferForceCurve(fields, "m_DirectionCurveX", m_DirectionCurveX);
+    TransferForceCurve(fields, "m_DirectionCurveY", m_DirectionCurveY);
+    TransferForceCurve(fields, "m_DirectionCurveZ", m_DirectionCurveZ);
+    TransferForceCurve(fields, "m_GravityCurve", m_GravityCurve);
+    TransferForceCurve(fields, "m_RotationSpeedCurve", m_RotationSpeedCurve);
+    TransferForceCurve(fields, "m_RotationAttractionCurve", m_RotationAttractionCurve);
+    TransferForceCurve(fields, "m_DragCurve", m_DragCurve);
+    fields.Reference("m_VectorField", m_VectorField, "Texture3D");
+    TransferForceCurve(fields, "m_VectorFieldSpeedCurve", m_VectorFieldSpeedCurve);
+    TransferForceCurve(fields, "m_VectorFieldAttractionCurve", m_VectorFieldAttractionCurve);
+    fields.Basic("m_MultiplyDragByParticleSize", m_MultiplyDragByParticleSize);
+    fields.Basic("m_MultiplyDragByParticleVelocity", m_MultiplyDragByParticleVelocity);
+    fields.Align();
+}
+
+ParticleSystemForceField::ParticleSystemForceField(MemLabelId label, int creationMode)
+    : Behaviour(label, creationMode), m_Parameters(ParticleSystemForceFieldParameters::Create(label))
 {
 }
 
@@ -116,6 +165,27 @@ ParticleSystemForceField::~ParticleSystemForceField()
 {
     UnregisterFromManager();
     m_Parameters->Release();
+}
+
+template<typename Fields>
+void ParticleSystemForceField::TransferFields(Fields& fields)
+{
+    if constexpr (!std::is_same_v<Fields, TypeTreeFields> && !std::is_same_v<Fields, StreamWriteFields>)
+        GetWritableParameters();
+    fields.Record("m_Parameters", "ParticleSystemForceFieldParameters", m_Parameters, [&] { m_Parameters->TransferFields(fields); });
+}
+
+NUVRO_DEFINE_FIELD_TRANSFERS(ParticleSystemForceField)
+
+template void ParticleSystemForceFieldParameters::TransferFields(TypeTreeFields&);
+template void ParticleSystemForceFieldParameters::TransferFields(StreamWriteFields&);
+template void ParticleSystemForceFieldParameters::TransferFields(StreamReadFields&);
+template void ParticleSystemForceFieldParameters::TransferFields(CheckedReadFields&);
+
+void RegisterParticleSystemForceFieldClass()
+{
+    RegisterObjectClass({&ParticleSystemForceField::s_Type, Behaviour::GetTypeStatic(), "ParticleSystemForceField", "", "ParticleSystem", 330,
+                         sizeof(ParticleSystemForceField), &ProduceObjectOfType<ParticleSystemForceField>});
 }
 
 ParticleSystemForceFieldParameters& ParticleSystemForceField::GetWritableParameters()

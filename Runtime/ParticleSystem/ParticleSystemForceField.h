@@ -1,13 +1,17 @@
 #pragma once
-// The parameters of a particle force field, shared with the update jobs that read them:
-// a heap block with an atomic reference count. Writers make the block unique first, so a
-// job that holds a reference keeps reading the values it started with.
+// ParticleSystemForceField: a behaviour whose game object acts on the particles of the
+// systems that take external forces into account. Its parameters are shared with the
+// update jobs that read them: a heap block with an atomic reference count. Writers make
+// the block unique first, so a job that holds a reference keeps reading the values it
+// started with.
 //
 // ParticleSystemForceFieldManager lists the active force fields; order is not kept.
 
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -30,6 +34,10 @@ public:
     void ResetToDefaults();
     // Ranges, focus and randomness into their bounds; attraction curves into [0, 1], drag >= 0.
     void CheckConsistency();
+    // The serialized fields, in stored order; reads rebuild the curves' optimized forms
+    // and clamp nothing. The vector-field cache is not stored.
+    template<typename Fields>
+    void TransferFields(Fields& fields);
 
     MemLabelId label;
     int32_t m_Shape;
@@ -47,7 +55,7 @@ public:
     MinMaxCurve m_DragCurve;
     bool m_MultiplyDragByParticleSize;
     bool m_MultiplyDragByParticleVelocity;
-    int32_t m_VectorField; // instance ID of the 3D texture, 0 for none
+    PPtr<Object> m_VectorField; // a 3D texture
     MinMaxCurve m_VectorFieldSpeedCurve;
     MinMaxCurve m_VectorFieldAttractionCurve;
     // The vector field's texels as the external-forces module cached them.
@@ -65,14 +73,18 @@ private:
     std::atomic<int32_t> m_ReferenceCount;
 };
 
-// The owner of a parameter block that the manager lists.
-class ParticleSystemForceField
+// Listed by the manager while it is enabled on an active game object.
+class ParticleSystemForceField : public Behaviour
 {
 public:
-    explicit ParticleSystemForceField(MemLabelId label = kMemParticles);
-    ~ParticleSystemForceField();
+    typedef Behaviour Super;
+    ParticleSystemForceField(MemLabelId label, int creationMode);
+    ~ParticleSystemForceField() override;
     ParticleSystemForceField(const ParticleSystemForceField&) = delete;
     ParticleSystemForceField& operator=(const ParticleSystemForceField&) = delete;
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
     const ParticleSystemForceFieldParameters& GetParameters() const { return *m_Parameters; }
     // The block to write: made unique first.
@@ -80,14 +92,20 @@ public:
     // A reference for an update job; the job releases it when done.
     ParticleSystemForceFieldParameters* AcquireForJob() const;
 
-    void ResetToDefaults();
-    void CheckConsistency();
-    void RegisterWithManager();
-    void UnregisterFromManager();
+    void ResetToDefaults() override;
+    void CheckConsistency() override;
+    void RegisterWithManager() override;
+    void UnregisterFromManager() override;
+
+    // After the behaviour part: "m_Parameters" ("ParticleSystemForceFieldParameters").
+    // Every pass that may write the block (reads, remapping) makes it unique first.
+    NUVRO_DECLARE_FIELD_TRANSFERS;
 
 private:
     ParticleSystemForceFieldParameters* m_Parameters;
 };
+
+void RegisterParticleSystemForceFieldClass();
 
 class ParticleSystemForceFieldManager
 {

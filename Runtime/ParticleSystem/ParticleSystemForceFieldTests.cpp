@@ -1,20 +1,59 @@
+#include "Runtime/ParticleSystem/ParticleSystemForceField.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/ParticleSystem/ParticleSystemForceField.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
-struct ManagerScope
+class ParticleSystemForceFieldTest : public GameObjectTest
 {
-    ManagerScope() { InitializeParticleSystemForceFieldManager(); }
-    ~ManagerScope() { CleanupParticleSystemForceFieldManager(); }
-};
-}
+protected:
+    void RegisterMoreTestClasses() override { RegisterParticleSystemForceFieldClass(); }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        InitializeParticleSystemForceFieldManager();
+    }
+    void TearDown() override
+    {
+        for (ParticleSystemForceField* field : m_Loose)
+            Object::DestroyPersistentAware(field);
+        GameObjectTest::TearDown();
+        CleanupParticleSystemForceFieldManager();
+    }
+    // A force field without a game object, destroyed after the test.
+    ParticleSystemForceField* MakeField()
+    {
+        ParticleSystemForceField* field = NewObject<ParticleSystemForceField>();
+        m_Loose.push_back(field);
+        return field;
+    }
+    // A force field on an active game object: listed by the manager.
+    ParticleSystemForceField* MakeActiveField(const char* name)
+    {
+        GameObject* gameObject = MakeGameObject(name);
+        ParticleSystemForceField* field = Add<ParticleSystemForceField>(gameObject);
+        gameObject->Activate();
+        return field;
+    }
 
-TEST(ParticleSystemForceField, NewFieldsHoldTheDefaults)
+    std::vector<ParticleSystemForceField*> m_Loose;
+};
+} // namespace
+
+TEST_F(ParticleSystemForceFieldTest, NewFieldsHoldTheDefaults)
 {
-    ParticleSystemForceField field;
+    ParticleSystemForceField& field = *MakeField();
+    EXPECT_TRUE(field.GetEnabled());
+    EXPECT_EQ(ParticleSystemForceField::GetTypeStatic()->persistentTypeID, 330);
     const ParticleSystemForceFieldParameters& p = field.GetParameters();
     EXPECT_EQ(p.m_EndRange, 1.0f);
     EXPECT_EQ(p.m_Length, 1.0f);
@@ -27,7 +66,7 @@ TEST(ParticleSystemForceField, NewFieldsHoldTheDefaults)
     EXPECT_EQ(p.GetReferenceCount(), 1);
 }
 
-TEST(ParticleSystemForceField, ConsistencyClampsTable)
+TEST_F(ParticleSystemForceFieldTest, ConsistencyClampsTable)
 {
     struct Case
     {
@@ -36,7 +75,7 @@ TEST(ParticleSystemForceField, ConsistencyClampsTable)
     const Case cases[] = {{5, 3, 3, 3}, {0.5f, -1, 0, 0}, {-2, 4, 0, 4}};
     for (const Case& c : cases)
     {
-        ParticleSystemForceField field;
+        ParticleSystemForceField& field = *MakeField();
         ParticleSystemForceFieldParameters& p = field.GetWritableParameters();
         p.m_StartRange = c.start;
         p.m_EndRange = c.end;
@@ -44,7 +83,7 @@ TEST(ParticleSystemForceField, ConsistencyClampsTable)
         EXPECT_EQ(field.GetParameters().m_StartRange, c.expectedStart);
         EXPECT_EQ(field.GetParameters().m_EndRange, c.expectedEnd);
     }
-    ParticleSystemForceField field;
+    ParticleSystemForceField& field = *MakeField();
     ParticleSystemForceFieldParameters& p = field.GetWritableParameters();
     p.m_RotationAttractionCurve.Reset(kMMCTwoConstants, 2.0f);
     p.m_RotationAttractionCurve.SetMinScalar(-0.5f);
@@ -63,9 +102,9 @@ TEST(ParticleSystemForceField, ConsistencyClampsTable)
     EXPECT_EQ(q.m_Length, 0.0f);
 }
 
-TEST(ParticleSystemForceField, WritesCopyABlockAJobHolds)
+TEST_F(ParticleSystemForceFieldTest, WritesCopyABlockAJobHolds)
 {
-    ParticleSystemForceField field;
+    ParticleSystemForceField& field = *MakeField();
     const ParticleSystemForceFieldParameters* unshared = &field.GetParameters();
     field.GetWritableParameters().m_EndRange = 2.0f;
     EXPECT_EQ(&field.GetParameters(), unshared); // not shared: changed in place
@@ -80,14 +119,12 @@ TEST(ParticleSystemForceField, WritesCopyABlockAJobHolds)
     held->Release();
 }
 
-TEST(ParticleSystemForceFieldManager, AddRemoveAndDuplicates)
+TEST_F(ParticleSystemForceFieldTest, ManagerAddRemoveAndDuplicates)
 {
-    ManagerScope scope;
     ParticleSystemForceFieldManager& manager = *GetParticleSystemForceFieldManager();
-    ParticleSystemForceField first, second, third;
-    first.RegisterWithManager();
-    second.RegisterWithManager();
-    third.RegisterWithManager();
+    ParticleSystemForceField& first = *MakeActiveField("first");
+    ParticleSystemForceField& second = *MakeActiveField("second");
+    ParticleSystemForceField& third = *MakeActiveField("third");
     {
         LogCapture log;
         second.RegisterWithManager();
@@ -101,15 +138,71 @@ TEST(ParticleSystemForceFieldManager, AddRemoveAndDuplicates)
     EXPECT_EQ(manager.GetFields()[1], &second);
     first.UnregisterFromManager(); // absent: nothing happens
     EXPECT_EQ(manager.GetCount(), 2u);
+
+    // Disabling or deactivating takes a field off the list.
+    third.SetEnabled(false);
+    ASSERT_EQ(manager.GetCount(), 1u);
+    EXPECT_EQ(manager.GetFields()[0], &second);
+    second.GetGameObject()->Deactivate(0);
+    EXPECT_EQ(manager.GetCount(), 0u);
 }
 
-TEST(ParticleSystemForceFieldManager, FieldsLeaveTheListWhenDestroyed)
+TEST_F(ParticleSystemForceFieldTest, ManagerFieldsLeaveTheListWhenDestroyed)
 {
-    ManagerScope scope;
-    {
-        ParticleSystemForceField field;
-        field.RegisterWithManager();
-        EXPECT_EQ(GetParticleSystemForceFieldManager()->GetCount(), 1u);
-    }
+    ParticleSystemForceField* field = MakeActiveField("field");
+    EXPECT_EQ(GetParticleSystemForceFieldManager()->GetCount(), 1u);
+    DestroyGameObject(field->GetGameObject());
     EXPECT_EQ(GetParticleSystemForceFieldManager()->GetCount(), 0u);
+}
+
+TEST_F(ParticleSystemForceFieldTest, ParametersAreStoredAfterTheBehaviourAndReadIntoAnUnsharedBlock)
+{
+    ParticleSystemForceField& field = *MakeField();
+    ParticleSystemForceFieldParameters& p = field.GetWritableParameters();
+    p.m_Shape = 2;
+    p.m_StartRange = 7.0f; // beyond the end: the transfer clamps nothing
+    p.m_RotationRandomness = Vector2f(0.25f, 0.75f);
+    p.m_DragCurve.Reset(kMMCCurve, 3.0f);
+    p.m_VectorField = PPtr<Object>(field.GetInstanceID());
+    p.m_MultiplyDragByParticleVelocity = false;
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(field, bytes, 0);
+    TypeTree tree;
+    BuildTypeTreeForObject(field, tree, 0);
+
+    std::vector<std::string> names;
+    const TypeTreeIterator parameters = tree.Root().FindChildByPath("m_Parameters");
+    ASSERT_TRUE(parameters.IsValid());
+    EXPECT_STREQ(parameters.GetTypeName(), "ParticleSystemForceFieldParameters");
+    for (TypeTreeIterator child = parameters.FirstChild(); !child.IsNull(); child = child.NextSibling())
+        names.push_back(child.GetName());
+    const std::vector<std::string> expected = {"m_Shape", "m_StartRange", "m_EndRange", "m_Length", "m_GravityFocus",
+        "m_RotationRandomness", "m_DirectionCurveX", "m_DirectionCurveY", "m_DirectionCurveZ", "m_GravityCurve",
+        "m_RotationSpeedCurve", "m_RotationAttractionCurve", "m_DragCurve", "m_VectorField", "m_VectorFieldSpeedCurve",
+        "m_VectorFieldAttractionCurve", "m_MultiplyDragByParticleSize", "m_MultiplyDragByParticleVelocity"};
+    EXPECT_EQ(names, expected);
+    EXPECT_STREQ(parameters.FindChildByPath("m_VectorField").GetTypeName(), "PPtr<Texture3D>");
+    EXPECT_NE(parameters.FindChildByPath("m_RotationRandomness").GetNode().m_MetaFlag & kFlowStyleMetaFlag, 0u);
+
+    for (bool checkedRead : {false, true})
+    {
+        ParticleSystemForceField& copy = *MakeField();
+        ParticleSystemForceFieldParameters* held = copy.AcquireForJob();
+        if (checkedRead)
+            EXPECT_TRUE(ReadObjectChecked(copy, tree, bytes));
+        else
+            ReadObjectFromBytes(copy, bytes, 0);
+        const ParticleSystemForceFieldParameters& q = copy.GetParameters();
+        EXPECT_NE(&q, held) << checkedRead; // the job's block is left alone
+        EXPECT_EQ(held->m_Shape, 0);
+        held->Release();
+        EXPECT_EQ(q.m_Shape, 2);
+        EXPECT_EQ(q.m_StartRange, 7.0f);
+        EXPECT_EQ(q.m_RotationRandomness, Vector2f(0.25f, 0.75f));
+        EXPECT_EQ(q.m_DragCurve.GetState(), kMMCCurve);
+        EXPECT_TRUE(q.m_DragCurve.IsOptimized());
+        EXPECT_EQ(q.m_VectorField.GetInstanceID(), field.GetInstanceID());
+        EXPECT_TRUE(q.m_MultiplyDragByParticleSize);
+        EXPECT_FALSE(q.m_MultiplyDragByParticleVelocity);
+    }
 }

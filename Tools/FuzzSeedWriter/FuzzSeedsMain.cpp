@@ -63,6 +63,7 @@
 #include "Runtime/ParticleSystem/ForceModule.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -425,6 +426,11 @@ void WriteParticleValueSeeds(const std::filesystem::path& root)
     RotationBySpeedModule rotation;
     rotation.curve.Reset(kMMCCurve, 1.0f);
     addModule("rotation-by-speed", 4, rotation);
+    ParticleSystemForceFieldParameters* forceField = ParticleSystemForceFieldParameters::Create(kMemParticles);
+    forceField->m_DragCurve.Reset(kMMCTwoCurves, 2.0f);
+    forceField->m_VectorFieldSpeedCurve.Reset(kMMCCurve, 0.5f);
+    addModule("force-field", 5, *forceField);
+    forceField->Release();
 }
 
 void WriteArchiveSeeds(const std::filesystem::path& root)
