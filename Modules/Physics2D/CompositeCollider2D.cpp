@@ -143,56 +143,58 @@ void CompositeCollider2D::RemoveCollider(const Collider2D& collider)
     AfterIntake();
 }
 
-void CompositeCollider2D::GatherSubColliders()
+// Visits the GameObjects of the subtree rooted at `root` depth first, parents before their
+// children in child order; `visit` returns false to leave a GameObject's children out.
+template <typename Visit>
+static void WalkCompositeSubtree(GameObject& root, Visit visit)
 {
-    m_ColliderPaths.clear();
     dynamic_array<Transform*> pending(kMemTempAlloc);
-    if (Transform* own = GetGameObject()->QueryComponent<Transform>())
+    if (Transform* own = root.QueryComponent<Transform>())
         pending.push_back(own);
     while (!pending.empty())
     {
         Transform* transform = pending.back();
         pending.pop_back();
-        GameObject* gameObject = transform->GetGameObject();
-        // Another composite's subtree belongs to it.
-        if (!gameObject->IsActiveInHierarchy() || (gameObject != GetGameObject() && gameObject->QueryComponent<CompositeCollider2D>() != nullptr))
+        if (!visit(*transform->GetGameObject()))
             continue;
-        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-        {
-            Nuvro::Component* component = gameObject->GetComponentAt(i);
-            if (!component->Is<Collider2D>() || component->Is<CompositeCollider2D>())
-                continue;
-            Collider2D* collider = static_cast<Collider2D*>(component);
-            if (collider->GetEnabled() && collider->GetCompositeUsage() != 0 && collider->m_UsedByComposite)
-                m_ColliderPaths.push_back(CompositeSubCollider2D{PPtr<Collider2D>(collider), {}});
-        }
         const dynamic_array<Transform*>& children = transform->GetChildrenInternal();
         for (size_t i = children.size(); i-- > 0;)
             pending.push_back(children[i]);
     }
 }
 
+void CompositeCollider2D::GatherSubColliders()
+{
+    m_ColliderPaths.clear();
+    WalkCompositeSubtree(*GetGameObject(), [this](GameObject& gameObject) {
+        // Another composite's subtree belongs to it.
+        if (!gameObject.IsActiveInHierarchy() || (&gameObject != GetGameObject() && gameObject.QueryComponent<CompositeCollider2D>() != nullptr))
+            return false;
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Nuvro::Component* component = gameObject.GetComponentAt(i);
+            if (!component->Is<Collider2D>() || component->Is<CompositeCollider2D>())
+                continue;
+            Collider2D* collider = static_cast<Collider2D*>(component);
+            if (collider->GetEnabled() && collider->GetCompositeUsage() != 0 && collider->m_UsedByComposite)
+                m_ColliderPaths.push_back(CompositeSubCollider2D{PPtr<Collider2D>(collider), {}});
+        }
+        return true;
+    });
+}
+
 void CompositeCollider2D::AnnounceToHierarchy(bool added)
 {
     dynamic_array<Collider2D*> colliders(kMemTempAlloc);
-    dynamic_array<Transform*> pending(kMemTempAlloc);
-    if (Transform* own = GetGameObject()->QueryComponent<Transform>())
-        pending.push_back(own);
-    while (!pending.empty())
-    {
-        Transform* transform = pending.back();
-        pending.pop_back();
-        GameObject* gameObject = transform->GetGameObject();
-        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    WalkCompositeSubtree(*GetGameObject(), [this, &colliders](GameObject& gameObject) {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         {
-            Nuvro::Component* component = gameObject->GetComponentAt(i);
+            Nuvro::Component* component = gameObject.GetComponentAt(i);
             if (component->Is<Collider2D>() && component != this)
                 colliders.push_back(static_cast<Collider2D*>(component));
         }
-        const dynamic_array<Transform*>& children = transform->GetChildrenInternal();
-        for (size_t i = children.size(); i-- > 0;)
-            pending.push_back(children[i]);
-    }
+        return true;
+    });
     m_Suspended = true;
     for (Collider2D* collider : colliders)
     {
