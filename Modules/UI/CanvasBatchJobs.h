@@ -1,0 +1,38 @@
+#pragma once
+// The seam between a canvas's update and the jobs that build its batches and geometry.
+// A canvas whose content changed hands its render entries here; the canvas waits here
+// before it touches its render list or batch data again. Without an installed builder
+// nothing is built and nothing needs waiting for.
+
+#include <cstdint>
+
+namespace UI
+{
+class Canvas;
+struct CanvasRenderEntry;
+
+struct CanvasBatchSettings
+{
+    bool screenSpace = false;           // the canvas's effective render mode is not world space
+    float normalizedBucketSize = 0.1f;  // the root's bucket size, 0.1 for 0
+    int32_t rectBucketSize = 120;
+    int32_t channelFlags = 0;           // AdditionalCanvasShaderChannels
+};
+
+class CanvasBatchBuilder
+{
+public:
+    virtual ~CanvasBatchBuilder() = default;
+    // entryCount is 0 for a canvas whose group alpha is not above 0: it builds no batches.
+    virtual void ScheduleBatchJobs(Canvas& canvas, const CanvasRenderEntry* entries, uint32_t entryCount, uint32_t totalVertexCount,
+                                   uint32_t totalIndexCount, const CanvasBatchSettings& settings, float groupAlpha) = 0;
+    virtual bool HasPendingBatchJob(const Canvas& canvas) const = 0;
+    virtual void WaitForBatchJob(Canvas& canvas) = 0;
+    // The batch data of the canvas is being released.
+    virtual void ReleaseBatchData(Canvas& canvas) = 0;
+};
+
+// Null until a builder is installed.
+CanvasBatchBuilder* GetCanvasBatchBuilder();
+void SetCanvasBatchBuilder(CanvasBatchBuilder* builder);
+} // namespace UI

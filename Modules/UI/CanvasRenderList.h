@@ -1,0 +1,123 @@
+#pragma once
+// What a canvas keeps between frames: the render list (one entry per canvas renderer,
+// per pop instruction and per nested canvas, in hierarchy order), the handles through
+// which renderers find their entries, and the batch data the batch jobs fill.
+
+#include <cstdint>
+
+#include "Runtime/Geometry/MinMaxAABB.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+namespace UI
+{
+struct CanvasRenderList;
+
+// A canvas draws at most this many sub-meshes of one renderer's mesh.
+inline constexpr int kMaxCanvasSubMeshes = 8;
+
+// Where one renderer's entry lives; detached while list is null.
+struct CanvasRendererHandle
+{
+    CanvasRenderList* list = nullptr;
+    int32_t entryIndex = -1;
+    int32_t handleIndex = -1;
+    int32_t absoluteDepth = -1;
+
+    bool IsAttached() const { return list != nullptr; }
+    void Detach()
+    {
+        list = nullptr;
+        entryIndex = -1;
+        handleIndex = -1;
+        absoluteDepth = -1;
+    }
+};
+
+struct CanvasRenderEntry
+{
+    CanvasRenderEntry() : matrix(Matrix4x4f::IdentityTag{}) {}
+
+    int32_t materialIDs[kMaxCanvasSubMeshes] = {};
+    SharedMeshSubMesh subMeshes[kMaxCanvasSubMeshes] = {};
+    int32_t drawnSubMeshCount = 0;
+    int32_t textureID = 0;
+    int32_t alphaTextureID = 0;
+    Vector4f texelSize = Vector4f(0, 0, 0, 0);
+    SharedMeshData* meshData = nullptr;
+    int32_t entryIndex = 0;
+    Matrix4x4f matrix;
+    MinMaxAABB localBounds;
+    MinMaxAABB canvasBounds;
+    // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y) of the canvas
+    // bounds: A and B overlap when every lane of B's second form exceeds A's first form.
+    float rectMinForm[4] = {};
+    float rectMaxForm[4] = {};
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    float inheritedAlpha = 1.0f;
+    Rectf clipRect = Rectf(0, 0, 0, 0);
+    uint8_t alpha8Texture = 0;
+    uint8_t rectClipping = 0;
+    uint8_t nestedCanvas = 0;
+    uint8_t flat = 1;
+    uint8_t cull = 0;
+    uint8_t cullTransparentMesh = 0;
+
+    // Canvas bounds and both rectangle forms from the local bounds and the matrix.
+    void UpdateCanvasBounds();
+    // Drops the entry's reference on its mesh data.
+    void ReleaseMeshData();
+};
+
+enum CanvasRenderListFlags : uint16_t
+{
+    kCanvasBuildNewBatches = 2,
+    kCanvasRebuildRenderList = 4,
+};
+
+struct CanvasRenderList
+{
+    CanvasRenderList() : rootWorldToLocal(Matrix4x4f::IdentityTag{}) {}
+
+    Matrix4x4f rootWorldToLocal;
+    dynamic_array<CanvasRendererHandle*> handles{kMemDynamicArray};
+    dynamic_array<CanvasRenderEntry> entries{kMemDynamicArray};
+    uint32_t totalVertexCount = 0;
+    uint32_t totalIndexCount = 0;
+    uint16_t flags = 0;
+
+    // Detaches every handle that still refers here, releases the entries' mesh data and
+    // zeroes the counts and flags.
+    void Clear();
+};
+
+struct CanvasBatch
+{
+    int32_t nestedCanvas = 0;
+    int32_t materialID = 0;
+    int32_t firstDrawItem = 0;
+    int32_t drawItemCount = 0;
+};
+
+struct CanvasDrawItem
+{
+    CanvasDrawItem() { range.topology = static_cast<GfxPrimitiveType>(-1); }
+    DrawBuffersRange range;
+};
+
+// Built by the batch jobs, drawn by the batch drawing; the draw items only grow so
+// that their slots are reused from frame to frame.
+struct CanvasBatchData
+{
+    dynamic_array<CanvasBatch> batches{kMemDynamicArray};
+    dynamic_array<CanvasDrawItem> drawItems{kMemDynamicArray};
+    int32_t drawItemsInUse = 0;
+    MinMaxAABB bounds;
+    uint32_t vertexChannelMask = 0;
+};
+} // namespace UI

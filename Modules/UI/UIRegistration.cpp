@@ -1,0 +1,59 @@
+// What the UI module adds to the engine: its three classes under the namespace "UI", the
+// two messages they define, and, through the canvas class's initialisation, the canvas
+// manager with its player-loop callbacks.
+
+#include "Modules/UI/UIRegistration.h"
+
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasRenderer.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace UI
+{
+namespace
+{
+struct UIMessages
+{
+    EngineMessage hierarchyChanged{"OnCanvasHierarchyChanged", EngineMessage::kSendToScripts};
+    EngineMessage groupChanged{"OnCanvasGroupChanged", EngineMessage::kSendToScripts};
+};
+UIMessages* s_UIMessages = nullptr;
+
+void RegisterUIModule(ModuleCallbackRegistry&)
+{
+    RegisterUIClasses();
+}
+
+ModuleDeclaration s_UIModule("UI", &RegisterUIModule);
+} // namespace
+
+void RegisterUIClasses()
+{
+    // A second call for the same registry changes nothing.
+    if (FindTypeByPersistentID(223) == &Canvas::s_Type)
+        return;
+    if (s_UIMessages == nullptr)
+        s_UIMessages = NuvroNew<UIMessages>(kMemBaseObject);
+    RegisterObjectClass({&Canvas::s_Type, Behaviour::GetTypeStatic(), "Canvas", "UI", "UI", 223, sizeof(Canvas), &ProduceObjectOfType<Canvas>,
+                         &Canvas::InitializeClass, nullptr, &Canvas::CleanupClass});
+    RegisterObjectClass({&CanvasGroup::s_Type, Behaviour::GetTypeStatic(), "CanvasGroup", "UI", "UI", 225, sizeof(CanvasGroup),
+                         &ProduceObjectOfType<CanvasGroup>});
+    RegisterObjectClass({&CanvasRenderer::s_Type, Nuvro::Component::GetTypeStatic(), "CanvasRenderer", "UI", "UI", 222, sizeof(CanvasRenderer),
+                         &ProduceObjectOfType<CanvasRenderer>, &CanvasRenderer::InitializeClass, nullptr, &CanvasRenderer::CleanupClass});
+}
+
+void UnregisterUIMessages()
+{
+    if (s_UIMessages == nullptr)
+        return;
+    NuvroDelete(s_UIMessages, kMemBaseObject);
+    s_UIMessages = nullptr;
+}
+
+const EngineMessage& GetCanvasHierarchyChangedMessage() { return s_UIMessages->hierarchyChanged; }
+const EngineMessage& GetCanvasGroupChangedMessage() { return s_UIMessages->groupChanged; }
+} // namespace UI
