@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "Modules/UI/UITestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogCapture.h"
+
+using namespace UI;
+
+namespace
+{
+// A 2D texture whose device ID the test chooses.
+class ChosenIDTexture : public Texture2D
+{
+public:
+    ChosenIDTexture(MemLabelId label, int creationMode) : Texture2D(label, creationMode) {}
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    void ChooseID(uint32_t id) { m_TextureID = TextureID(id); }
+};
+
+class CanvasRendererTest : public UITest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        UITest::RegisterMoreTestClasses();
+        RegisterMeshClass();
+        RegisterTextureClass();
+        RegisterTexture2DClass();
+        RegisterObjectClass({&ChosenIDTexture::s_Type, Texture2D::GetTypeStatic(), "ChosenIDTexture", "", "Core", 100031, sizeof(ChosenIDTexture),
+                             &ProduceObjectOfType<ChosenIDTexture>});
+    }
+    void SetUp() override
+    {
+        UITest::SetUp();
+        ResetGraphicsCaps();
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&m_Device);
+        m_Canvas = MakeCanvas("canvas");
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Assets)
+            Object::DestroyPersistentAware(object);
+        UITest::TearDown();
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        ResetGraphicsCaps();
+    }
+
+public:
+    // A mesh of quads, one sub-mesh of four vertices and six indices each.
+    Mesh* MakeMesh(const char* name, int subMeshCount)
+    {
+        Mesh* mesh = NewObject<Mesh>();
+        m_Assets.push_back(mesh);
+        mesh->SetName(name);
+        const uint32_t vertexCount = 4u * static_cast<uint32_t>(subMeshCount);
+        mesh->ResizeVertices(vertexCount, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const StrideIterator it = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+        std::vector<uint16_t> indices;
+        std::vector<SubMesh> subMeshes(static_cast<size_t>(subMeshCount));
+        for (int s = 0; s < subMeshCount; ++s)
+        {
+            for (int v = 0; v < 4; ++v)
+                *it.As<Vector3f>(static_cast<uint32_t>(s * 4 + v)) = Vector3f(float(v & 1) * 10.0f, float(v >> 1) * 10.0f, 0.0f);
+            subMeshes[s].firstByte = static_cast<uint32_t>(indices.size() * 2);
+            subMeshes[s].indexCount = 6;
+            subMeshes[s].topology = kMeshTopologyTriangles;
+            for (uint16_t index : {0, 1, 2, 2, 1, 3})
+                indices.push_back(static_cast<uint16_t>(s * 4 + index));
+        }
+        mesh->SetIndexData(kMeshIndexFormat16, indices.data(), static_cast<uint32_t>(indices.size()), subMeshes.data(), static_cast<uint32_t>(subMeshCount));
+        for (int s = 0; s < subMeshCount; ++s)
+            mesh->RecalculateSubMeshVertexRange(static_cast<uint32_t>(s));
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+protected:
+    ChosenIDTexture* MakeTexture(uint32_t id)
+    {
+        ChosenIDTexture* texture = NewObject<ChosenIDTexture>();
+        texture->ChooseID(id);
+        m_Assets.push_back(texture);
+        return texture;
+    }
+    // A renderer under the canvas whose attachment the canvas has already applied.
+    CanvasRenderer* SettledRenderer(const char* name)
+    {
+        CanvasRenderer* renderer = MakeRenderer(name, m_Canvas->GetGameObject());
+        RunCanvasFrame();
+        return renderer;
+    }
+
+    RecordingGfxDevice m_Device;
+    std::vector<Object*> m_Assets;
+    Canvas* m_Canvas = nullptr;
+};
+
+TEST_F(CanvasRendererTest, EachEventSetsItsChangeBitsAndMarksTheRendererDirty)
+{
+    struct Case
+    {
+        const char* event;
+        void (*apply)(CanvasRenderer&, CanvasRendererTest&);
+        uint16_t bits;
+    };
+    const Case cases[] = {
+        {"SetMesh", [](CanvasRenderer& r, CanvasRendererTest& t) { r.SetMesh(t.MakeMesh("quad", 1)); }, 0x825},
+        {"SetColor unchanged", [](CanvasRenderer& r, CanvasRendererTest&) { r.SetColor(r.GetColor()); }, 0x840},
+        {"Clear", [](CanvasRenderer& r, CanvasRendererTest&) { r.Clear(); }, 0xC6D},
+        {"material count", [](CanvasRenderer& r, CanvasRendererTest&) { r.SetMaterialCount(2); }, 0x808},
+        {"cull", [](CanvasRenderer& r, CanvasRendererTest&) { r.SetCull(true); }, 0xA00},
+        {"clipping", [](CanvasRenderer& r, CanvasRendererTest&) { r.EnableRectClipping(Rectf(0, 0, 5, 5)); }, 0x810},
+        {"group changed", [](CanvasRenderer& r, CanvasRendererTest&) { r.OnCanvasGroupChanged(); }, 0x880},
+        {"moved", [](CanvasRenderer& r, CanvasRendererTest&) { r.GetTransform()->SetPosition(Vector3f(3, 4, 0)); (void)r.HasMoved(); }, 0x813},
+    };
+    for (const Case& c : cases)
+    {
+        CanvasRenderer* renderer = SettledRenderer(c.event);
+        ASSERT_EQ(0, renderer->GetChangeBits()) << c.event;
+        c.apply(*renderer, *this);
+        EXPECT_EQ(c.bits, renderer->GetChangeBits()) << c.event;
+        EXPECT_EQ(1u, Manager().GetDirtyRendererCount(*m_Canvas)) << c.event;
+        RunCanvasFrame();
+        EXPECT_EQ(0, renderer->GetChangeBits()) << c.event;
+    }
+}
+
+TEST_F(CanvasRendererTest, UnchangedValuesSetNoBits)
+{
+    CanvasRenderer* renderer = SettledRenderer("renderer");
+    renderer->SetMaterialCount(0);
+    renderer->DisableRectClipping();
+    renderer->SetCull(false);
+    renderer->SetTexture(MakeTexture(5));
+    RunCanvasFrame();
+    renderer->SetTexture(MakeTexture(5));
+    EXPECT_EQ(0, renderer->GetChangeBits()) << "another texture with the same device ID and format";
+    renderer->SetTexture(MakeTexture(6));
+    EXPECT_EQ(0x808, renderer->GetChangeBits());
+    EXPECT_EQ(6, renderer->GetTextureID());
+}
+
+TEST_F(CanvasRendererTest, SettingAMaterialPastTheCountFailsAndKeepsTheSlots)
+{
+    CanvasRenderer* renderer = SettledRenderer("renderer");
+    renderer->SetMaterialCount(2);
+    Mesh* first = MakeMesh("first", 1);
+    Mesh* second = MakeMesh("second", 1);
+    renderer->SetMaterial(first, 0);
+    renderer->SetMaterial(second, 1);
+    RunCanvasFrame();
+    LogCapture log;
+    renderer->SetMaterial(first, 2);
+    renderer->SetPopMaterial(first, 0);
+    EXPECT_EQ(2, log.Count("Failed setting material. Index is out of bounds."));
+    EXPECT_EQ(first, renderer->GetMaterial(0));
+    EXPECT_EQ(second, renderer->GetMaterial(1));
+    EXPECT_EQ(nullptr, renderer->GetMaterial(2));
+    EXPECT_EQ(0, renderer->GetChangeBits());
+    renderer->SetMaterial(first, 0);
+    EXPECT_EQ(0, renderer->GetChangeBits()) << "the slot already referred to that object";
+}
+
+TEST_F(CanvasRendererTest, AMeshWithMoreThanEightSubMeshesWarnsAndDrawsEight)
+{
+    CanvasRenderer* renderer = SettledRenderer("renderer");
+    renderer->SetMaterialCount(9);
+    LogCapture log;
+    renderer->SetMesh(MakeMesh("many", 9));
+    EXPECT_EQ(1, log.Count("Mesh 'many' has more than the 8 submeshes. Extra submeshes will be ignored."));
+    RunCanvasFrame();
+    const CanvasRenderEntry& entry = m_Canvas->GetRenderList().entries[renderer->GetMainHandle().entryIndex];
+    EXPECT_EQ(8, entry.drawnSubMeshCount);
+    EXPECT_EQ(8u * 4u, m_Canvas->GetRenderList().totalVertexCount);
+    EXPECT_EQ(8u * 6u, m_Canvas->GetRenderList().totalIndexCount);
+}
+
+TEST_F(CanvasRendererTest, APopInstructionDoublesTheContributionAndAddsAnEntry)
+{
+    CanvasRenderer* renderer = SettledRenderer("renderer");
+    renderer->SetMaterialCount(1);
+    renderer->SetPopMaterialCount(1);
+    renderer->SetMesh(MakeMesh("quad", 1));
+    RunCanvasFrame();
+    EXPECT_EQ(4u, m_Canvas->GetRenderList().totalVertexCount);
+    renderer->SetHasPopInstruction(true);
+    RunCanvasFrame();
+    const CanvasRenderList& list = m_Canvas->GetRenderList();
+    EXPECT_EQ(8u, list.totalVertexCount);
+    EXPECT_EQ(12u, list.totalIndexCount);
+    ASSERT_EQ(2u, list.entries.size()) << "main and pop entry";
+    EXPECT_TRUE(renderer->GetPopHandle().IsAttached());
+    EXPECT_EQ(1, list.entries[renderer->GetPopHandle().entryIndex].drawnSubMeshCount);
+}
+
+TEST_F(CanvasRendererTest, AbsoluteDepthsFollowDrawingOrderAndAreMinusOneOutsideAnActiveCanvas)
+{
+    GameObject* loose = MakeUIObject("loose");
+    CanvasRenderer* outside = Add<CanvasRenderer>(loose);
+    loose->Activate();
+    EXPECT_EQ(-1, outside->GetAbsoluteDepth());
+
+    CanvasRenderer* first = MakeRenderer("first", m_Canvas->GetGameObject());
+    CanvasRenderer* inner = MakeRenderer("inner", first->GetGameObject());
+    CanvasRenderer* second = MakeRenderer("second", m_Canvas->GetGameObject());
+    RunCanvasFrame();
+    EXPECT_EQ(0, first->GetAbsoluteDepth());
+    EXPECT_EQ(1, inner->GetAbsoluteDepth());
+    EXPECT_EQ(2, second->GetAbsoluteDepth());
+
+    m_Canvas->SetEnabled(false);
+    EXPECT_EQ(-1, first->GetAbsoluteDepth()) << "a disabled canvas detaches its renderers";
+}
+
+TEST_F(CanvasRendererTest, ChangesMadeWhileInactiveStayPending)
+{
+    CanvasRenderer* renderer = SettledRenderer("renderer");
+    renderer->GetGameObject()->SetActive(false);
+    RunCanvasFrame();
+    renderer->SetColor(ColorRGBAf(1, 0, 0, 1));
+    RunCanvasFrame();
+    EXPECT_NE(0, renderer->GetChangeBits() & kCanvasChangeColor);
+    renderer->GetGameObject()->SetActive(true);
+    RunCanvasFrame();
+    EXPECT_EQ(0, renderer->GetChangeBits());
+    const CanvasRenderEntry& entry = m_Canvas->GetRenderList().entries[renderer->GetMainHandle().entryIndex];
+    EXPECT_EQ(0.0f, entry.color.g);
+}
+
+TEST_F(CanvasRendererTest, HasMovedHoldsUntilTheCanvasAppliedTheMove)
+{
+    CanvasRenderer* renderer = SettledRenderer("renderer");
+    EXPECT_FALSE(renderer->HasMoved());
+    renderer->GetTransform()->SetPosition(Vector3f(10, 0, 0));
+    EXPECT_TRUE(renderer->HasMoved());
+    RunCanvasFrame();
+    EXPECT_FALSE(renderer->HasMoved());
+    const CanvasRenderEntry& entry = m_Canvas->GetRenderList().entries[renderer->GetMainHandle().entryIndex];
+    const Vector3f origin = entry.matrix.MultiplyPoint3(Vector3f(0, 0, 0));
+    const Vector3f expected = m_Canvas->GetTransform()->InverseTransformPoint(Vector3f(10, 0, 0));
+    EXPECT_NEAR(expected.x, origin.x, 1e-4f);
+}
+
+TEST(UIVertexStreams, ConversionsBetweenVerticesAndStreams)
+{
+    UIList<UIVertex> quad;
+    UIVertex* v = quad.Prepare(4);
+    for (int i = 0; i < 4; ++i)
+        v[i] = UIVertex{{float(i), 0, 0}, {0, 0, 1}, {1, 0, 0, 1}, {uint8_t(i), 0, 0, 255}, {float(i), 1}, {0, 0}, {0, 0}, {0, 0}};
+    UIList<Vector3f> positions, normals;
+    UIList<ColorRGBA32> colors;
+    UIList<Vector2f> uv0, uv1, uv2, uv3;
+    UIList<Vector4f> tangents;
+    const UIVertexStreams streams{&positions, &colors, &uv0, &uv1, &uv2, &uv3, &normals, &tangents};
+    SplitUIVertexStreams(quad, streams);
+    ASSERT_EQ(4, positions.count);
+    EXPECT_EQ(Vector3f(2, 0, 0), positions.storage[2]);
+    EXPECT_EQ(2, colors.storage[2].r);
+    EXPECT_EQ(Vector2f(3, 1), uv0.storage[3]);
+
+    UIList<int32_t> indices;
+    SplitIndicesStreams(quad, indices);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), std::vector<int32_t>(indices.storage.begin(), indices.storage.end()));
+
+    int32_t* list = indices.Prepare(6);
+    for (int32_t i : {0, 1, 2, 2, 3, 0})
+        *list++ = i;
+    UIList<UIVertex> triangles;
+    CreateUIVertexStream(triangles, streams, indices);
+    ASSERT_EQ(6, triangles.count);
+    EXPECT_EQ(0, std::memcmp(&triangles.storage[2], &triangles.storage[3], sizeof(UIVertex))) << "the fourth vertex equals the third";
+    EXPECT_EQ(0, std::memcmp(&triangles.storage[3], &quad.storage[2], sizeof(UIVertex)));
+    EXPECT_EQ(3.0f, triangles.storage[4].position[0]);
+
+    // An index outside the streams reads zeros instead of memory past them.
+    indices.Prepare(1)[0] = 99;
+    CreateUIVertexStream(triangles, streams, indices);
+    ASSERT_EQ(1, triangles.count);
+    EXPECT_EQ(0.0f, triangles.storage[0].position[0]);
+    EXPECT_EQ(0, triangles.storage[0].color[3]);
+    EXPECT_EQ(6u, triangles.storage.size()) << "storage long enough is kept";
+}
+} // namespace
