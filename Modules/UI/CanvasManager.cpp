@@ -8,7 +8,6 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 
 namespace UI
@@ -45,12 +44,13 @@ bool CanvasSortsBefore(Canvas* a, Canvas* b)
     return a->GetInstanceID() < b->GetInstanceID();
 }
 
-void UpdateCanvasRectTransformsHook()
+} // namespace
+
+void UpdateCanvasRectTransformsInFrame()
 {
     if (s_CanvasManager != nullptr)
         s_CanvasManager->UpdateCanvasRectTransforms();
 }
-} // namespace
 
 void PlaceCameraCanvasesInFrame()
 {
@@ -84,17 +84,9 @@ void DestroyCanvasManager()
     s_CanvasManager = nullptr;
 }
 
-CanvasManager::CanvasManager()
-{
-    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsHook);
-    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsHook);
-}
+CanvasManager::CanvasManager() = default;
 
-CanvasManager::~CanvasManager()
-{
-    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, nullptr);
-    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, nullptr);
-}
+CanvasManager::~CanvasManager() = default;
 
 bool CanvasManager::IsRoot(const Canvas& canvas) const
 {

@@ -60,6 +60,8 @@ CanvasManager* GetCanvasManagerPtr();
 void CreateCanvasManager();
 void DestroyCanvasManager();
 
+// The body of both "UpdateCanvasRectTransform" systems.
+void UpdateCanvasRectTransformsInFrame();
 // The two steps of "PostLateUpdate/PlayerUpdateCanvases", in this order; the player's
 // system calls them through its frame hooks. Nothing happens without a manager.
 void PlaceCameraCanvasesInFrame();

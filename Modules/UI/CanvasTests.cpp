@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Modules/UI/UITestFixture.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -94,7 +95,11 @@ TEST_F(CanvasTest, AnOverlayRootUnderAMovedParentReturnsToTheScreenCentre)
     Canvas* canvas = MakeCanvas("overlay", kScreenSpaceOverlay, holder);
     RectOf(holder)->SetPosition(Vector3f(30, -20, 5));
     EXPECT_NE(Vector3f(400, 300, 0), RectOf(canvas->GetGameObject())->GetPosition());
-    Manager().UpdateCanvasRectTransforms();
+    // The player loop's system does it.
+    PlayerLoopCallback system = GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateUpdateCanvasRectTransform];
+    ASSERT_NE(nullptr, system);
+    EXPECT_EQ(system, GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopPostLateUpdateUpdateCanvasRectTransform]);
+    system();
     const Vector3f position = RectOf(canvas->GetGameObject())->GetPosition();
     EXPECT_NEAR(400.0f, position.x, 1e-3f);
     EXPECT_NEAR(300.0f, position.y, 1e-3f);

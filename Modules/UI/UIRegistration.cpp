@@ -6,10 +6,12 @@
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace UI
@@ -22,6 +24,22 @@ struct UIMessages
     EngineMessage groupChanged{"OnCanvasGroupChanged", EngineMessage::kSendToScripts};
 };
 UIMessages* s_UIMessages = nullptr;
+
+// The canvas class brings the canvas manager and the systems that size the screen-space
+// canvases before the scripts' update and after their late update.
+void InitializeCanvasClass()
+{
+    Canvas::InitializeClass();
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsInFrame);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsInFrame);
+}
+
+void CleanupCanvasClass()
+{
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, nullptr);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, nullptr);
+    Canvas::CleanupClass();
+}
 
 void RegisterUIModule(ModuleCallbackRegistry&)
 {
@@ -39,7 +57,7 @@ void RegisterUIClasses()
     if (s_UIMessages == nullptr)
         s_UIMessages = NuvroNew<UIMessages>(kMemBaseObject);
     RegisterObjectClass({&Canvas::s_Type, Behaviour::GetTypeStatic(), "Canvas", "UI", "UI", 223, sizeof(Canvas), &ProduceObjectOfType<Canvas>,
-                         &Canvas::InitializeClass, nullptr, &Canvas::CleanupClass});
+                         &InitializeCanvasClass, nullptr, &CleanupCanvasClass});
     RegisterObjectClass({&CanvasGroup::s_Type, Behaviour::GetTypeStatic(), "CanvasGroup", "UI", "UI", 225, sizeof(CanvasGroup),
                          &ProduceObjectOfType<CanvasGroup>});
     RegisterObjectClass({&CanvasRenderer::s_Type, Nuvro::Component::GetTypeStatic(), "CanvasRenderer", "UI", "UI", 222, sizeof(CanvasRenderer),

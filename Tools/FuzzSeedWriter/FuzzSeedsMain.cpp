@@ -42,6 +42,10 @@
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/NuvroAnalytics/CrashReportingState.h"
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasRenderer.h"
+#include "Modules/UI/UIRegistration.h"
 #include "Platform/CrashKit/CrashKitReport.h"
 #include "Platform/CrashKit/CrashWire.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -51,6 +55,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -682,6 +687,8 @@ void RegisterClasses()
     RegisterShaderVariantCollectionClass();
     RegisterMeshClass();
     RegisterPhysics2DClasses();
+    RegisterGameObjectClasses();
+    UI::RegisterUIClasses();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -1398,6 +1405,36 @@ void WriteCameraSeeds(const std::filesystem::path& root)
     CleanupUmbraModule();
 }
 
+// The canvas target's first byte picks the byte order, the form and the class (see
+// CanvasSerializationFuzz.cpp); the rest is the object as its writer stores it.
+void WriteCanvasSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Modules/UI", "CanvasSerializationFuzz");
+    auto add = [&](const char* name, uint8_t mode, Object& object) {
+        StreamWriteTransfer writer(kSerializedFile);
+        object.WriteToStream(writer);
+        Bytes bytes{mode};
+        bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+        seeds.Add(name, bytes);
+    };
+    UI::Canvas* canvas = NewObject<UI::Canvas>();
+    canvas->SetRenderMode(UI::kScreenSpaceCamera);
+    canvas->SetAdditionalShaderChannels(UI::kCanvasShaderChannelNormal);
+    add("canvas-stream", 0, *canvas);
+    add("canvas-type-tree", 2, *canvas);
+    UI::CanvasGroup* group = NewObject<UI::CanvasGroup>();
+    group->SetAlpha(0.5f);
+    add("group-stream", 4, *group);
+    add("group-type-tree", 6, *group);
+    UI::CanvasRenderer* renderer = NewObject<UI::CanvasRenderer>();
+    renderer->SetCullTransparentMesh(true);
+    add("renderer-stream", 8, *renderer);
+    add("renderer-type-tree", 10, *renderer);
+    Object::DestroyPersistentAware(canvas);
+    Object::DestroyPersistentAware(group);
+    Object::DestroyPersistentAware(renderer);
+}
+
 // Occlusion kit blocks: a scene with portals and occluders, all-visible data, the
 // deprecated version and failing queries.
 void WriteOcclusionKitSeeds(const std::filesystem::path& root)
@@ -1761,6 +1798,7 @@ int main(int argc, char** argv)
     WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
     WriteCameraSeeds(root);
+    WriteCanvasSeeds(root);
     WriteStreamingControllerSeeds(root);
     WriteOcclusionKitSeeds(root);
     WriteCrashReportSeeds(root);
