@@ -5,6 +5,7 @@
 
 #include "Modules/UI/CanvasBatchJobs.h"
 #include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasHelpers.h"
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Modules/UI/UIRegistration.h"
@@ -84,23 +85,6 @@ void BroadcastDimensionsChange(Canvas& canvas)
         Broadcast(canvas, GetRectTransformDimensionsChangeMessage());
 }
 
-// Insertion sort: the lists are short, and it never reads outside the list whatever
-// the comparison answers.
-template<typename Less>
-void InsertionSort(dynamic_array<Canvas*>& list, Less&& less)
-{
-    for (size_t i = 1; i < list.size(); ++i)
-    {
-        Canvas* moving = list[i];
-        size_t j = i;
-        while (j > 0 && less(moving, list[j - 1]))
-        {
-            list[j] = list[j - 1];
-            --j;
-        }
-        list[j] = moving;
-    }
-}
 } // namespace
 
 int32_t GetCanvasTransformChangeSystem() { return s_CanvasTransformSystem; }
@@ -448,7 +432,7 @@ void Canvas::UpdateRootWorldToLocal()
 
 void Canvas::SortChildCanvases()
 {
-    InsertionSort(m_ChildCanvases, [](Canvas* a, Canvas* b) {
+    SortCanvasList(m_ChildCanvases, [](Canvas* a, Canvas* b) {
         Canvas& rootA = a->GetSortingRoot();
         Canvas& rootB = b->GetSortingRoot();
         if (a->GetRenderMode() != kScreenSpaceOverlay && rootA.m_SortingLayerValue != rootB.m_SortingLayerValue)

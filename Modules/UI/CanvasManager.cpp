@@ -4,6 +4,7 @@
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchJobs.h"
+#include "Modules/UI/CanvasHelpers.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -129,19 +130,7 @@ void CanvasManager::RemoveCanvas(Canvas& canvas)
 
 void CanvasManager::SortCanvases()
 {
-    // Insertion sort: the list is short and keeps its order where it already holds, and
-    // it never reads outside the list whatever the comparison answers.
-    for (size_t i = 1; i < m_Roots.size(); ++i)
-    {
-        Canvas* moving = m_Roots[i];
-        size_t j = i;
-        while (j > 0 && CanvasSortsBefore(moving, m_Roots[j - 1]))
-        {
-            m_Roots[j] = m_Roots[j - 1];
-            --j;
-        }
-        m_Roots[j] = moving;
-    }
+    SortCanvasList(m_Roots, &CanvasSortsBefore);
 }
 
 void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)

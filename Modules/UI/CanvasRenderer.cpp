@@ -5,6 +5,7 @@
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchJobs.h"
 #include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasHelpers.h"
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/UIRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -92,14 +93,10 @@ void ClearChangedBit(Transform* transform, TransformChangeSystemHandle system)
 template<typename Visit>
 void ConsumeRendererChanges(TransformChangeSystemHandle system, Visit&& visit)
 {
-    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
-    if (dispatch == nullptr || system < 0)
-        return;
-    dynamic_array<TransformAccess> changed(kMemTempAlloc);
-    dispatch->GetChangedTransforms(system, changed);
-    for (const TransformAccess& access : changed)
-        if (CanvasRenderer* renderer = RendererAt(access))
+    ForEachChangedGameObject(system, [&visit](GameObject& gameObject) {
+        if (CanvasRenderer* renderer = gameObject.QueryComponent<CanvasRenderer>())
             visit(*renderer);
+    });
 }
 } // namespace
 

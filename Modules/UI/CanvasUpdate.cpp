@@ -6,6 +6,7 @@
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchJobs.h"
 #include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasHelpers.h"
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -25,21 +26,11 @@ constexpr int32_t kDefaultRectBucketSize = 120;
 template<typename Visit>
 void ForEachCanvasOnChangedTransforms(TransformChangeSystemHandle system, Visit&& visit)
 {
-    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
-    if (dispatch == nullptr || system < 0)
-        return;
-    dynamic_array<TransformAccess> changed(kMemTempAlloc);
-    dispatch->GetChangedTransforms(system, changed);
-    for (const TransformAccess& access : changed)
-    {
-        Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
-        if (gameObject == nullptr)
-            continue;
-        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-            if (Canvas* canvas = dynamic_cast<Canvas*>(gameObject->GetComponentAt(i)))
+    ForEachChangedGameObject(system, [&visit](GameObject& gameObject) {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (Canvas* canvas = dynamic_cast<Canvas*>(gameObject.GetComponentAt(i)))
                 visit(*canvas);
-    }
+    });
 }
 } // namespace
 
