@@ -13,10 +13,7 @@
 #include "Modules/UI/UIRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
-#include "Runtime/Serialization/CheckedReadTestSupport.h"
-#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -48,21 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-    const int options = (mode & 1) ? kSwapEndianess : 0;
     Object* object = NewObjectOfKind((mode >> 2) & 3);
     object->ResetToDefaults();
-    if (mode & 2)
-    {
-        TypeTree tree;
-        BuildTypeTreeForObject(*object, tree, 0);
-        dynamic_array<uint8_t> bytes(data, data + size);
-        ReadObjectChecked(*object, tree, bytes, options);
-    }
-    else
-    {
-        StreamReadTransfer reader(data, size, options);
-        object->ReadFromStream(reader);
-    }
+    ReadFuzzInputIntoObject(*object, mode, data, size);
     object->CheckConsistency();
     StreamWriteTransfer writer;
     object->WriteToStream(writer);

@@ -8,6 +8,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/ProjectivePoint.h"
 #include "Runtime/Transform/RectTransform.h"
 
 namespace UI
@@ -28,18 +29,6 @@ bool SnapsToPixels(Canvas* canvas)
     return canvas != nullptr && canvas->GetRenderMode() != kWorldSpace && canvas->GetScaleFactor() != 0.0f && canvas->GetPixelPerfect();
 }
 
-// x, y, z of M × (p, 1) divided by w; the origin when w is too small to divide by.
-Vector3f MapPoint(const Matrix4x4f& m, const Vector3f& p)
-{
-    const float x = m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3);
-    const float y = m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3);
-    const float z = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
-    const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
-    if (std::fabs(w) <= 1e-7f)
-        return Vector3f(0, 0, 0);
-    return Vector3f(x / w, y / w, z / w);
-}
-
 float Snap(float value, float origin, float scale)
 {
     return origin + std::floor(scale * (value - origin) + 0.5f) / scale;
@@ -55,10 +44,10 @@ struct PixelSnapper
 
     Vector3f operator()(const Vector3f& point) const
     {
-        Vector3f p = MapPoint(toReference, point);
+        Vector3f p = MultiplyPointProjective(toReference, point);
         p.x = Snap(p.x, origin.x, scale);
         p.y = Snap(p.y, origin.y, scale);
-        return MapPoint(fromReference, p);
+        return MultiplyPointProjective(fromReference, p);
     }
 };
 

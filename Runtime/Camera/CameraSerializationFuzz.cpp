@@ -13,10 +13,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/OcclusionCullingSettings.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
-#include "Runtime/Serialization/CheckedReadTestSupport.h"
-#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -37,24 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-    const int options = (mode & 1) ? kSwapEndianess : 0;
 
     Object* object = (mode & 8)   ? static_cast<Object*>(NewObject<OcclusionCullingData>())
                      : (mode & 4) ? static_cast<Object*>(NewObject<GraphicsSettings>())
                                   : static_cast<Object*>(NewObject<Camera>());
     object->ResetToDefaults();
-    if (mode & 2)
-    {
-        TypeTree tree;
-        BuildTypeTreeForObject(*object, tree, 0);
-        dynamic_array<uint8_t> bytes(data, data + size);
-        ReadObjectChecked(*object, tree, bytes, options);
-    }
-    else
-    {
-        StreamReadTransfer reader(data, size, options);
-        object->ReadFromStream(reader);
-    }
+    ReadFuzzInputIntoObject(*object, mode, data, size);
     object->CheckConsistency();
     StreamWriteTransfer writer;
     object->WriteToStream(writer);

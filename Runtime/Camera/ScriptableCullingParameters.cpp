@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/ProjectivePoint.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -22,18 +23,6 @@ Plane NormalizedPlane(float a, float b, float c, float d)
     return Plane(Vector3f(a / length, b / length, c / length), d / length);
 }
 
-// A clip-space point taken back through the matrix, divided by its w (0 when w vanishes).
-Vector3f UnprojectPoint(const Matrix4x4f& m, const Vector3f& p)
-{
-    const float x = m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3);
-    const float y = m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3);
-    const float z = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
-    const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
-    if (std::fabs(w) <= 1e-7f)
-        return Vector3f(0, 0, 0);
-    return Vector3f(x / w, y / w, z / w);
-}
-
 // The projection the camera's own values give: perspective, or the orthographic box.
 Matrix4x4f BuildProjection(const Camera& camera, float nearPlane, float farPlane)
 {
@@ -47,8 +36,8 @@ bool IsPlainFrustum(const Matrix4x4f& clipToWorld, const Vector3f& cameraPositio
     static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const auto& corner : kCorners)
     {
-        const Vector3f nearCorner = UnprojectPoint(clipToWorld, Vector3f(corner[0], corner[1], -1));
-        const Vector3f farCorner = UnprojectPoint(clipToWorld, Vector3f(corner[0], corner[1], 1));
+        const Vector3f nearCorner = MultiplyPointProjective(clipToWorld, Vector3f(corner[0], corner[1], -1));
+        const Vector3f farCorner = MultiplyPointProjective(clipToWorld, Vector3f(corner[0], corner[1], 1));
         const Vector3f expected = cameraPosition + (nearCorner - cameraPosition) * farOverNear;
         if (SqrMagnitude(expected - farCorner) > 0.01f * SqrMagnitude(farCorner - nearCorner))
             return false;

@@ -7,10 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
-#include "Runtime/Serialization/CheckedReadTestSupport.h"
-#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Streaming/StreamingController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -21,22 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-    const int options = (mode & 1) ? kSwapEndianess : 0;
 
     StreamingController* controller = NewObject<StreamingController>();
     controller->ResetToDefaults();
-    if (mode & 2)
-    {
-        TypeTree tree;
-        BuildTypeTreeForObject(*controller, tree, 0);
-        dynamic_array<uint8_t> bytes(data, data + size);
-        ReadObjectChecked(*controller, tree, bytes, options);
-    }
-    else
-    {
-        StreamReadTransfer reader(data, size, options);
-        controller->ReadFromStream(reader);
-    }
+    ReadFuzzInputIntoObject(*controller, mode, data, size);
     StreamWriteTransfer writer;
     controller->WriteToStream(writer);
     Object::DestroyPersistentAware(controller);

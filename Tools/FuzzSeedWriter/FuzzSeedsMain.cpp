@@ -1368,16 +1368,21 @@ OcclusionDataDescription SeedOcclusionData()
     return description;
 }
 
+// A seed of a target whose first byte is its mode: the mode, then the object as its
+// stream writer stores it.
+void AddStoredObjectSeed(const SeedFolder& seeds, const char* name, uint8_t mode, Object& object)
+{
+    StreamWriteTransfer writer(kSerializedFile);
+    object.WriteToStream(writer);
+    Bytes bytes{mode};
+    bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+    seeds.Add(name, bytes);
+}
+
 void WriteCameraSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/Camera", "CameraSerializationFuzz");
-    auto add = [&](const char* name, uint8_t mode, Object& object) {
-        StreamWriteTransfer writer(kSerializedFile);
-        object.WriteToStream(writer);
-        Bytes bytes{mode};
-        bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
-        seeds.Add(name, bytes);
-    };
+    auto add = [&](const char* name, uint8_t mode, Object& object) { AddStoredObjectSeed(seeds, name, mode, object); };
     Camera* camera = NewObject<Camera>();
     camera->ResetToDefaults();
     add("camera-stream", 0, *camera);
@@ -1410,13 +1415,7 @@ void WriteCameraSeeds(const std::filesystem::path& root)
 void WriteCanvasSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Modules/UI", "CanvasSerializationFuzz");
-    auto add = [&](const char* name, uint8_t mode, Object& object) {
-        StreamWriteTransfer writer(kSerializedFile);
-        object.WriteToStream(writer);
-        Bytes bytes{mode};
-        bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
-        seeds.Add(name, bytes);
-    };
+    auto add = [&](const char* name, uint8_t mode, Object& object) { AddStoredObjectSeed(seeds, name, mode, object); };
     UI::Canvas* canvas = NewObject<UI::Canvas>();
     canvas->SetRenderMode(UI::kScreenSpaceCamera);
     canvas->SetAdditionalShaderChannels(UI::kCanvasShaderChannelNormal);

@@ -89,6 +89,15 @@ void DestroyScene(Scene& scene)
     scene = Scene();
 }
 
+// A new colour on every renderer of the scene, so that each has a change to apply; the
+// shade steps on each call and wraps.
+void RecolorRenderers(Scene& scene, float& shade)
+{
+    shade = shade > 0.5f ? 0.0f : shade + 0.01f;
+    for (UI::CanvasRenderer* renderer : scene.renderers)
+        renderer->SetColor(ColorRGBAf(shade, 1, 1, 1));
+}
+
 // The record the anchors copy: what the colour and transform changes write.
 struct PlainEntry
 {
@@ -103,9 +112,7 @@ void BM_ApplyChangeBits(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        shade = shade > 0.5f ? 0.0f : shade + 0.01f;
-        for (UI::CanvasRenderer* renderer : scene.renderers)
-            renderer->SetColor(ColorRGBAf(shade, 1, 1, 1));
+        RecolorRenderers(scene, shade);
         state.ResumeTiming();
         for (UI::CanvasRenderer* renderer : scene.renderers)
             renderer->ApplyChanges();
@@ -142,9 +149,7 @@ void BM_CanvasManagerUpdate(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        shade = shade > 0.5f ? 0.0f : shade + 0.01f;
-        for (UI::CanvasRenderer* renderer : scene.renderers)
-            renderer->SetColor(ColorRGBAf(shade, 1, 1, 1));
+        RecolorRenderers(scene, shade);
         state.ResumeTiming();
         UI::GetCanvasManagerPtr()->UpdateCanvases();
     }
