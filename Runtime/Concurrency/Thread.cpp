@@ -127,6 +127,7 @@ void Thread::Run(ThreadEntry entry, void* userData, size_t stackSize, int /*proc
     m_Entry = entry;
     m_UserData = userData;
     m_Running.store(true, std::memory_order_seq_cst);
+    m_StartGate.store(false, std::memory_order_relaxed);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -151,6 +152,8 @@ void Thread::Run(ThreadEntry entry, void* userData, size_t stackSize, int /*proc
         m_InitialSchedulingPriority = parameters.sched_priority;
     if (m_Priority != kNormalPriority)
         ApplyPriority();
+    m_StartGate.store(true, std::memory_order_release);
+    m_StartGate.notify_one();
 }
 
 void* Thread::ThreadMain(void* argument)
@@ -166,6 +169,7 @@ void* Thread::ThreadMain(void* argument)
         systemName[length] = '\0';
         s_PlatformCalls.setCurrentThreadName(systemName);
     }
+    thread->m_StartGate.wait(false, std::memory_order_acquire);
     void* result = thread->m_Entry(thread->m_UserData);
     thread->m_Running.store(false, std::memory_order_seq_cst);
     GetMemoryManager().ThreadCleanup();

@@ -114,6 +114,9 @@ private:
     ThreadEntry m_Entry = nullptr;
     std::atomic<bool> m_Running{false};
     std::atomic<bool> m_QuitRequested{false};
+    // Opened by Run once it has recorded the new thread; the thread's entry waits for it,
+    // so an entry that sets its own priority never races with that bookkeeping.
+    std::atomic<bool> m_StartGate{false};
     int m_Priority = kNormalPriority;
     size_t m_TempAllocatorSize = kDefaultTempAllocatorSize;
     core::string m_Name{kMemThread};

@@ -210,6 +210,24 @@ TEST(Thread, SetPriorityRecordsAndAppliesToRunningThread)
     thread.WaitForExit(true);
 }
 
+// The entry may change its own priority at once: Run has recorded the thread by then.
+TEST(Thread, AnEntrySettingItsOwnPriorityAtOnceFindsTheThreadRecorded)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        Thread thread;
+        thread.SetPriority(kBelowNormalPriority);
+        thread.Run(
+            [](void* self) -> void* {
+                static_cast<Thread*>(self)->SetPriority(kLowestPriority);
+                return nullptr;
+            },
+            &thread);
+        thread.WaitForExit(false);
+        EXPECT_EQ(thread.GetPriority(), kLowestPriority);
+    }
+}
+
 TEST(Thread, SleepDurationIsMicrosecondResolution)
 {
     struct Case { double seconds; long wholeSeconds; long nanoseconds; } cases[] = {
