@@ -387,8 +387,12 @@ void ForwardShaderRenderLoop::PerformRendering(const JobFence& sortFence, bool o
     if (void (*setupAmbient)(GfxDevice&) = GetSceneLightingFunctions().setupAmbient)
         setupAmbient(device);
     device.SetViewMatrix(context->viewMatrix);
+    // The first pass clears the camera's target; later ones keep its contents, so the
+    // targets are marked as holding nothing that must be loaded again.
     if (firstPass)
         camera.Clear();
+    else
+        device.MarkActiveTargetsClean();
     camera.InvokeRenderEvent(opaque ? 10 : 16, passContext);
 
     const BuildSettings* build = GetBuildSettings();

@@ -196,7 +196,13 @@ TEST_F(ForwardLoopTest, OpaqueAndTransparentListsDrawBetweenTheirOwnHooks)
     ASSERT_EQ(context.opaque.size(), 1u);
     ASSERT_EQ(context.transparent.size(), 1u);
     GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.opaque, kForwardLoopOpaque, 0);
+    device.ClearCalls();
     GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, context.transparent, kForwardLoopTransparent, 0);
+    // Only the first pass clears; the later one marks the bound targets clean instead.
+    const std::vector<const char*>& calls = device.Calls();
+    const auto called = [&](const char* name) { return std::count_if(calls.begin(), calls.end(), [&](const char* call) { return std::string(call) == name; }); };
+    EXPECT_EQ(called("Clear"), 0);
+    EXPECT_EQ(called("MarkActiveTargetsClean"), 1);
     ASSERT_EQ(s_Draws.size(), 2u);
     EXPECT_EQ(s_Draws[0].node, 0u);
     EXPECT_EQ(s_Draws[1].node, 1u);
