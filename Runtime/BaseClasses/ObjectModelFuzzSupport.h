@@ -48,3 +48,18 @@ inline void ReadFuzzInputIntoObject(Object& object, uint8_t mode, const uint8_t*
         object.ReadFromStream(reader);
     }
 }
+
+// Reads the bytes into a record both ways: the plain stream (then checked and written
+// back), and the same bytes through the checked read against the record's own layout.
+inline void ReadFuzzInputBothWays(Object& record, const uint8_t* data, size_t size, int options)
+{
+    StreamReadTransfer reader(data, size, options);
+    record.ReadFromStream(reader);
+    record.CheckConsistency();
+    StreamWriteTransfer writer;
+    record.WriteToStream(writer);
+
+    TypeTree tree;
+    BuildTypeTreeForObject(record, tree, 0);
+    ReadObjectChecked(record, tree, dynamic_array<uint8_t>(data, data + size), options);
+}

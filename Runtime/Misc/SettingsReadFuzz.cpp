@@ -8,15 +8,13 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Serialization/CheckedReadTransfer.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Utilities/ProcessExit.h"
 
 namespace
@@ -62,23 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     --size;
 
     Object* record = MakeRecord(selector);
-    StreamReadTransfer reader(data, size, options);
-    record->ReadFromStream(reader);
-    record->CheckConsistency();
-    StreamWriteTransfer writer;
-    record->WriteToStream(writer);
-
-    // The same bytes through the checked read against the record's own layout.
-    TypeTree tree;
-    BuildTypeTreeForObject(*record, tree, 0);
-    const dynamic_array<uint8_t> bytes(data, data + size);
-    MemoryCacheReader provider(bytes);
-    CheckedReadTransfer transfer;
-    transfer.Init(provider, tree.Root(), 0, bytes.size(), options);
-    transfer.BeginField("Base", record->GetTypeInfo()->className, nullptr, false);
-    record->ReadWithTypeTree(transfer);
-    transfer.EndField();
-    transfer.GetCachedReader().End();
+    ReadFuzzInputBothWays(*record, data, size, options);
     Object::DestroyPersistentAware(record);
     return 0;
 }
