@@ -97,12 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t selector = data[0];
-    const int options = (selector & 0x80) ? kSwapEndianess : 0;
+    const bool swapBytes = (selector & 0x80) != 0;
     ++data;
     --size;
 
     Object* record = MakeRecord(selector);
-    ReadFuzzInputBothWays(*record, data, size, options);
+    ReadFuzzInputBothWays(*record, swapBytes, data, size);
     record->CheckConsistency();
     if (!GenerateShapesOf(*record))
         Object::DestroyPersistentAware(record);

@@ -51,15 +51,12 @@ inline void ReadFuzzInputIntoObject(Object& object, uint8_t mode, const uint8_t*
 
 // Reads the bytes into a record both ways: the plain stream (then checked and written
 // back), and the same bytes through the checked read against the record's own layout.
-inline void ReadFuzzInputBothWays(Object& record, const uint8_t* data, size_t size, int options)
+inline void ReadFuzzInputBothWays(Object& record, bool swapBytes, const uint8_t* data, size_t size)
 {
-    StreamReadTransfer reader(data, size, options);
-    record.ReadFromStream(reader);
+    const uint8_t swap = swapBytes ? 1 : 0;
+    ReadFuzzInputIntoObject(record, swap, data, size);
     record.CheckConsistency();
     StreamWriteTransfer writer;
     record.WriteToStream(writer);
-
-    TypeTree tree;
-    BuildTypeTreeForObject(record, tree, 0);
-    ReadObjectChecked(record, tree, dynamic_array<uint8_t>(data, data + size), options);
+    ReadFuzzInputIntoObject(record, swap | 2, data, size);
 }
