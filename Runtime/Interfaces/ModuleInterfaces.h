@@ -29,7 +29,14 @@ NUVRO_MODULE_INTERFACE(ICloth);
 NUVRO_MODULE_INTERFACE(ITerrainPhysics);
 NUVRO_MODULE_INTERFACE(IAnimation);
 NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
-NUVRO_MODULE_INTERFACE(IParticleSystem);
+// The particle module's service: a camera completes every pending particle update
+// before it renders, so that no update job still writes particles being drawn.
+class IParticleSystem
+{
+public:
+    virtual ~IParticleSystem() = default;
+    virtual void CompleteAllPendingUpdates() = 0;
+};
 // The screen-capture module's service, asked by the presentation code before a frame is
 // presented.
 class ICaptureScreenshot
