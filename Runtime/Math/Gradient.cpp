@@ -141,16 +141,101 @@ ColorRGBAf Gradient::Evaluate(float t) const
     return EvaluateInMode(*this, t, m_Mode != kGradientModeBlend);
 }
 
+namespace
+{
+// Four lanes walk one key list together. The walk starts at the first key that places at
+// least one lane (for a blend the first segment end, for steps the first key) and, key by
+// key, every lane not yet placed takes that key's value; a lane is placed once its time
+// lies at or below the key's. The walk stops as soon as all four lanes are placed, which
+// gives each lane the key the one-time search finds.
+template<typename TakeKey>
+void WalkKeys4(const uint16_t* times, int count, const float u[4], int firstKey, TakeKey takeKey)
+{
+    auto placesLane = [&](int key, int lane) { return static_cast<float>(times[key]) >= u[lane]; };
+    int key = firstKey;
+    while (key < count - 1 && !(placesLane(key, 0) || placesLane(key, 1) || placesLane(key, 2) || placesLane(key, 3)))
+        ++key;
+    bool placed[4] = {false, false, false, false};
+    int unplaced = 4;
+    for (; key < count && unplaced > 0; ++key)
+    {
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (placed[lane])
+                continue;
+            takeKey(lane, key);
+            if (key == count - 1 || placesLane(key, lane))
+            {
+                placed[lane] = true;
+                --unplaced;
+            }
+        }
+    }
+}
+
+void EvaluateInMode4(const Gradient& gradient, const float t[4], bool fixed, ColorRGBAf out[4])
+{
+    const ColorRGBAf* keys = gradient.m_Keys;
+    for (int lane = 0; lane < 4; ++lane)
+        out[lane] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    int colorCount = gradient.m_NumColorKeys > Gradient::kMaxKeys ? Gradient::kMaxKeys : gradient.m_NumColorKeys;
+    int alphaCount = gradient.m_NumAlphaKeys > Gradient::kMaxKeys ? Gradient::kMaxKeys : gradient.m_NumAlphaKeys;
+
+    if (colorCount >= 2)
+    {
+        const uint16_t* times = gradient.m_ColorTimes;
+        float u[4];
+        for (int lane = 0; lane < 4; ++lane)
+            u[lane] = ClampToKeys(t[lane], times, colorCount);
+        if (fixed)
+        {
+            WalkKeys4(times, colorCount, u, 0, [&](int lane, int key) {
+                out[lane].r = keys[key].r;
+                out[lane].g = keys[key].g;
+                out[lane].b = keys[key].b;
+            });
+        }
+        else
+        {
+            WalkKeys4(times, colorCount, u, 1, [&](int lane, int key) {
+                float start = times[key - 1];
+                float f = std::fmin((u[lane] - start) / std::fmax(static_cast<float>(times[key]) - start, 1e-6f), 1.0f);
+                out[lane].r = Blend(keys[key - 1].r, keys[key].r, f);
+                out[lane].g = Blend(keys[key - 1].g, keys[key].g, f);
+                out[lane].b = Blend(keys[key - 1].b, keys[key].b, f);
+            });
+        }
+    }
+    if (alphaCount >= 2)
+    {
+        const uint16_t* times = gradient.m_AlphaTimes;
+        float u[4];
+        for (int lane = 0; lane < 4; ++lane)
+            u[lane] = ClampToKeys(t[lane], times, alphaCount);
+        if (fixed)
+        {
+            WalkKeys4(times, alphaCount, u, 0, [&](int lane, int key) { out[lane].a = keys[key].a; });
+        }
+        else
+        {
+            WalkKeys4(times, alphaCount, u, 1, [&](int lane, int key) {
+                float start = times[key - 1];
+                float f = std::fmin((u[lane] - start) / std::fmax(static_cast<float>(times[key]) - start, 1e-6f), 1.0f);
+                out[lane].a = Blend(keys[key - 1].a, keys[key].a, f);
+            });
+        }
+    }
+}
+} // namespace
+
 void Gradient::EvaluateBlend4(const Gradient& gradient, const float times[4], ColorRGBAf out[4])
 {
-    for (int i = 0; i < 4; ++i)
-        out[i] = EvaluateInMode(gradient, times[i], false);
+    EvaluateInMode4(gradient, times, false, out);
 }
 
 void Gradient::EvaluateFixed4(const Gradient& gradient, const float times[4], ColorRGBAf out[4])
 {
-    for (int i = 0; i < 4; ++i)
-        out[i] = EvaluateInMode(gradient, times[i], true);
+    EvaluateInMode4(gradient, times, true, out);
 }
 
 ColorRGBAf Gradient::EvaluateInMode(const Gradient& gradient, float t, bool fixed)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "Runtime/Math/Gradient.h"
 
@@ -166,4 +167,41 @@ TEST(Gradient, OptimizedTable)
     EXPECT_EQ(table.times[15], 1.0f);
     for (int i = 1; i < 16; ++i)
         EXPECT_GT(table.inverseTimeSteps[i], 0.0f) << i;
+}
+
+// The four-lane walk stops once every lane is placed; lanes that land in different
+// segments, in any order, still get the one-time evaluation's bits.
+TEST(Gradient, FourLaneEvaluationMatchesOneTimeEvaluation)
+{
+    const ColorRGBAf kWhite(1, 1, 1, 1);
+    const Gradient gradients[] = {
+        MakeGradient({{kRed, 0.0f}, {kBlue, 1.0f}}, {{1.0f, 0.0f}, {0.0f, 1.0f}}),
+        MakeGradient({{kRed, 0.1f}, {kGreen, 0.3f}, {kBlue, 0.6f}, {kWhite, 0.9f}},
+                     {{0.2f, 0.0f}, {1.0f, 0.25f}, {0.5f, 0.5f}, {0.0f, 0.75f}, {1.0f, 1.0f}}),
+        MakeGradient({{kRed, 0.2f}, {kGreen, 0.2f}, {kBlue, 0.8f}}, {{1.0f, 0.4f}, {0.0f, 0.4f}}),
+    };
+    const float timeSets[][4] = {
+        {0.95f, 0.05f, 0.5f, 0.31f},
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {1.0f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()},
+        {0.2f, 0.3f, 0.6f, 0.9f},
+        {0.9f, 0.6f, 0.3f, 0.1f},
+    };
+    for (const Gradient& gradient : gradients)
+    {
+        for (const auto& times : timeSets)
+        {
+            ColorRGBAf blended[4], steps[4];
+            Gradient::EvaluateBlend4(gradient, times, blended);
+            Gradient::EvaluateFixed4(gradient, times, steps);
+            Gradient blendGradient = gradient, fixedGradient = gradient;
+            blendGradient.m_Mode = kGradientModeBlend;
+            fixedGradient.m_Mode = kGradientModeFixed;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                EXPECT_EQ(blended[lane], blendGradient.Evaluate(times[lane])) << "lane " << lane << " t " << times[lane];
+                EXPECT_EQ(steps[lane], fixedGradient.Evaluate(times[lane])) << "lane " << lane << " t " << times[lane];
+            }
+        }
+    }
 }
