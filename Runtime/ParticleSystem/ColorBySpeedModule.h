@@ -6,13 +6,23 @@
 #include <cstdint>
 
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class ParticleSystemParticles;
 
-class ColorBySpeedModule
+class ColorBySpeedModule : public ParticleSystemModule
 {
 public:
+    explicit ColorBySpeedModule(MemLabelId label = kMemParticles);
+    void Reset() override;
+    template<typename Fields>
+    void TransferFields(Fields& fields);
+
+    MinMaxGradient gradient;
+    Vector2f range = Vector2f(0.0f, 1.0f);
+
     // colors holds one packed colour per particle, padded like the particle arrays; the
     // lookup time is clamp(offset + speed * scale, 0, 1).
     typedef void (*Kernel)(const ParticleSystemParticles& particles, uint32_t* colors, const OptimizedGradient tables[2],

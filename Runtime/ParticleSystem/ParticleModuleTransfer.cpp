@@ -7,8 +7,25 @@
 #include <type_traits>
 
 #include "Runtime/ParticleSystem/ColorModule.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/SizeModule.h"
+#include "Runtime/ParticleSystem/RotationModule.h"
+#include "Runtime/ParticleSystem/UVModule.h"
+#include "Runtime/ParticleSystem/VelocityModule.h"
+#include "Runtime/ParticleSystem/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/NoiseModule.h"
+#include "Runtime/ParticleSystem/ColorBySpeedModule.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/TrailModule.h"
+#include "Runtime/ParticleSystem/TriggerModule.h"
+#include "Runtime/ParticleSystem/SubModule.h"
+#include "Runtime/ParticleSystem/LightsModule.h"
+#include "Runtime/ParticleSystem/CustomDataModule.h"
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ForceModule.h"
+#include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -16,39 +33,11 @@
 
 namespace
 {
+using namespace particle_transfer;
+
 // The smallest stream form of a burst: time, a constant count curve with two empty
 // curves, cycle count, repeat interval and probability.
 constexpr size_t kMinStoredBurstBytes = 4 + 44 + 3 * 4;
-
-template<typename Fields, typename Value>
-void TransferMinMaxValue(Fields& fields, const char* name, Value& value)
-{
-    auto& transfer = fields.GetTransfer();
-    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
-        value.TransferTypeTree(transfer, name);
-    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
-        value.TransferWrite(transfer);
-    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
-        value.TransferFastRead(transfer);
-    else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
-        value.TransferCheckedRead(transfer, name);
-    else if constexpr (std::is_same_v<Value, MinMaxCurve>)
-        value.CreateBlocksForState();
-}
-
-template<typename Fields>
-void TransferCurve(Fields& fields, const char* name, MinMaxCurve& curve)
-{
-    TransferMinMaxValue(fields, name, curve);
-    curve.BuildOptimizedCurves();
-}
-
-template<typename Fields>
-void TransferEnabled(Fields& fields, ParticleSystemModule& module)
-{
-    fields.Basic("enabled", module.enabled);
-    fields.Align();
-}
 
 // Speed ranges cannot start below 0.
 template<typename Fields>
@@ -290,6 +279,104 @@ void RotationBySpeedModule::TransferFields(Fields& fields)
     TransferSpeedRange(fields, range);
 }
 
+// The records of the modules whose fields are filled in with their behaviour: the
+// switch only.
+template<typename Fields>
+void ShapeModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void SizeModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void RotationModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void UVModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void VelocityModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void InheritVelocityModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void ExternalForcesModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void ClampVelocityModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void NoiseModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void ColorBySpeedModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void CollisionModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void TrailModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void TriggerModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void SubModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void LightsModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
+template<typename Fields>
+void CustomDataModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+}
+
 #define NUVRO_INSTANTIATE_MODULE_TRANSFERS(Class)                    \
     template void Class::TransferFields(TypeTreeFields&);           \
     template void Class::TransferFields(StreamWriteFields&);        \
@@ -303,3 +390,19 @@ NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ForceModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ShapeModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(UVModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(VelocityModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(InheritVelocityModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ExternalForcesModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ClampVelocityModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(NoiseModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorBySpeedModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(CollisionModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(TrailModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(TriggerModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(SubModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(LightsModule)
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(CustomDataModule)

@@ -2,6 +2,8 @@
 // Bases of the particle system's settings records: every record restores its defaults
 // with Reset, and every module adds the switch that turns it on.
 
+#include "Runtime/Memory/MemoryLabels.h"
+
 class IParticleSystemProperties
 {
 public:

@@ -66,12 +66,13 @@ ParticleSystemParticles* ParticleSystemParticles::Create()
     return new (block) ParticleSystemParticles();
 }
 
-void ParticleSystemParticles::Release()
+bool ParticleSystemParticles::Release()
 {
     if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
+        return false;
     this->~ParticleSystemParticles();
     FreeLabeled(this, kMemParticles);
+    return true;
 }
 
 void ParticleSystemParticles::AddInheritedVelocity()

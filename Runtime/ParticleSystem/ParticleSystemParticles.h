@@ -122,7 +122,8 @@ public:
     // Empty, reference count 1; Release frees it.
     static ParticleSystemParticles* Create();
     void AddReference() { m_ReferenceCount.fetch_add(1, std::memory_order_acq_rel); }
-    void Release();
+    // True when this was the last reference and the storage is freed.
+    bool Release();
 
     size_t GetCount() const { return m_Count; }
     size_t GetCapacity() const { return m_Capacity; }

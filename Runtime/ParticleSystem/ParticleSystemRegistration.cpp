@@ -1,13 +1,30 @@
 // The particle system joins the engine as the module "ParticleSystem": its classes, and
-// the force-field manager that lives from the module's start-up to its shut-down.
+// what lives from the module's start-up to its shut-down: the manager of active systems,
+// the force-field manager and the module interface cameras call before they render.
 
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 
 namespace
 {
 ModuleDescriptor s_ParticleSystemModule = {"ParticleSystem", false};
 bool s_ParticleSystemStarted = false;
+
+class ParticlesModule : public IParticleSystem
+{
+public:
+    void CompleteAllPendingUpdates() override
+    {
+        if (ParticleSystemManager* manager = GetParticleSystemManager())
+            manager->CompleteAllPendingUpdates();
+    }
+};
+ParticlesModule* s_ParticlesModule = nullptr;
 
 void ParticleSystemModuleHook() {}
 
@@ -16,13 +33,21 @@ void StartParticleSystemModule()
     if (s_ParticleSystemStarted)
         return;
     s_ParticleSystemStarted = true;
+    RegisterRenamedSerializedField("ParticleSystem", "speed", "simulationSpeed");
     InitializeParticleSystemForceFieldManager();
+    InitializeParticleSystemManager();
+    s_ParticlesModule = NuvroNew<ParticlesModule>(kMemParticles);
+    SetIParticleSystem(s_ParticlesModule);
 }
 
 void StopParticleSystemModule()
 {
     if (!s_ParticleSystemStarted)
         return;
+    SetIParticleSystem(nullptr);
+    NuvroDelete(s_ParticlesModule, kMemParticles);
+    s_ParticlesModule = nullptr;
+    CleanupParticleSystemManager();
     CleanupParticleSystemForceFieldManager();
     s_ParticleSystemStarted = false;
 }
@@ -32,6 +57,7 @@ void RegisterParticleSystemModule(ModuleCallbackRegistry& registry)
     RegisterModuleCallbacks(registry, s_ParticleSystemModule, &ParticleSystemModuleHook);
     registry.moduleInitialize.Register(&StartParticleSystemModule);
     registry.moduleCleanup.Register(&StopParticleSystemModule);
+    RegisterParticleSystemClass();
     RegisterParticleSystemForceFieldClass();
 }
 

@@ -4,8 +4,12 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 
 TEST(ParticleSystemRegistration, TheModuleRegistersItsClassesAndOwnsTheForceFieldManager)
 {
@@ -17,6 +21,11 @@ TEST(ParticleSystemRegistration, TheModuleRegistersItsClassesAndOwnsTheForceFiel
     ASSERT_EQ(type, ParticleSystemForceField::GetTypeStatic());
     EXPECT_STREQ(type->module, "ParticleSystem");
     EXPECT_EQ(type->persistentTypeID, 330);
+    for (const char* name : {"ParticleSystem", "ParticleSystemRenderer"})
+    {
+        ASSERT_NE(FindTypeByName(name), nullptr) << name;
+        EXPECT_STREQ(FindTypeByName(name)->module, "ParticleSystem");
+    }
     const ModuleDescriptor* descriptor = nullptr;
     for (const ModuleDescriptor* listed : registry.modules)
         if (std::strcmp(listed->name, "ParticleSystem") == 0)
@@ -27,8 +36,15 @@ TEST(ParticleSystemRegistration, TheModuleRegistersItsClassesAndOwnsTheForceFiel
     registry.moduleInitialize.Invoke();
     EXPECT_TRUE(descriptor->initialized);
     ASSERT_NE(GetParticleSystemForceFieldManager(), nullptr);
+    ASSERT_NE(GetParticleSystemManager(), nullptr);
+    ASSERT_NE(GetIParticleSystem(), nullptr);
+    GetIParticleSystem()->CompleteAllPendingUpdates();
+    EXPECT_TRUE(IsRenamedSerializedField("ParticleSystem", "simulationSpeed", "speed"));
     registry.moduleCleanup.Invoke();
     EXPECT_EQ(GetParticleSystemForceFieldManager(), nullptr);
+    EXPECT_EQ(GetParticleSystemManager(), nullptr);
+    EXPECT_EQ(GetIParticleSystem(), nullptr);
+    ClearRenamedSerializedFields();
     EXPECT_FALSE(descriptor->initialized);
 
     ResetClassRegistration();

@@ -1,0 +1,47 @@
+#pragma once
+// The main module: the start values of new particles (lifetime, speed, colour, size,
+// rotation), gravity and the particle limit. It is always enabled.
+
+#include <cstdint>
+
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class InitialModule : public ParticleSystemModule
+{
+public:
+    static constexpr float kMinStartLifetime = 0.0001f;
+    static constexpr float kMaxSpeed = 100000.0f;
+    static constexpr float kMaxSize = 100000.0f;
+    static constexpr float kMaxRotation = 1745.3292f; // radians
+
+    explicit InitialModule(MemLabelId label = kMemParticles);
+    // Enabled; lifetime 5, speed 5, white, size 1, no rotation, no gravity, 1000 particles.
+    void Reset() override;
+    // Serialized form (version 3); every field is clamped into its range after it is
+    // visited, and the curves' optimized forms are rebuilt.
+    template<typename Fields>
+    void TransferFields(Fields& fields);
+
+    // Negative counts become 0.
+    void SetMaxNumParticles(int32_t value) { maxNumParticles = value > 0 ? value : 0; }
+    int32_t GetMaxNumParticles() const { return maxNumParticles; }
+
+    MinMaxCurve startLifetime;
+    MinMaxCurve startSpeed;
+    MinMaxGradient startColor;
+    MinMaxCurve startSize;
+    MinMaxCurve startSizeY;
+    MinMaxCurve startSizeZ;
+    MinMaxCurve startRotationX;
+    MinMaxCurve startRotationY;
+    MinMaxCurve startRotation; // about z
+    MinMaxCurve gravityModifier;
+    float randomizeRotationDirection;
+    int32_t maxNumParticles;
+    bool size3D;
+    bool rotation3D;
+    // Read only from data older than the inherit-velocity module.
+    float legacyInheritVelocity;
+};

@@ -1,0 +1,213 @@
+// Construction and defaults of the modules whose behaviour lives elsewhere, and of the
+// module set that holds all 22 modules.
+
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+
+ShapeModule::ShapeModule(MemLabelId) : ParticleSystemModule(false)
+{
+    Reset();
+}
+void ShapeModule::Reset()
+{
+    enabled = false;
+}
+
+SizeModule::SizeModule(MemLabelId label) : ParticleSystemModule(false), curve(label), y(label), z(label)
+{
+    Reset();
+}
+void SizeModule::Reset()
+{
+    enabled = false;
+}
+
+RotationModule::RotationModule(MemLabelId label) : ParticleSystemModule(false), x(label), y(label), curve(label)
+{
+    Reset();
+}
+void RotationModule::Reset()
+{
+    enabled = false;
+}
+
+UVModule::UVModule(MemLabelId label)
+    : ParticleSystemModule(false), frameOverTime(label), startFrame(label), sprites(label), spriteTimes(label)
+{
+    Reset();
+}
+void UVModule::Reset()
+{
+    enabled = false;
+}
+
+// The orbital and offset curves live under the particle label whatever the system's.
+VelocityModule::VelocityModule(MemLabelId label)
+    : ParticleSystemModule(false), x(label), y(label), z(label), orbitalX(kMemParticles), orbitalY(kMemParticles),
+      orbitalZ(kMemParticles), orbitalOffsetX(kMemParticles), orbitalOffsetY(kMemParticles), orbitalOffsetZ(kMemParticles),
+      radial(kMemParticles), speedModifier(label)
+{
+    Reset();
+}
+void VelocityModule::Reset()
+{
+    enabled = false;
+}
+
+InheritVelocityModule::InheritVelocityModule(MemLabelId label) : ParticleSystemModule(false), curve(label)
+{
+    Reset();
+}
+void InheritVelocityModule::Reset()
+{
+    enabled = false;
+}
+
+ExternalForcesModule::ExternalForcesModule(MemLabelId label) : ParticleSystemModule(false), influenceList(label)
+{
+    Reset();
+}
+void ExternalForcesModule::Reset()
+{
+    enabled = false;
+}
+
+ClampVelocityModule::ClampVelocityModule(MemLabelId label)
+    : ParticleSystemModule(false), x(label), y(label), z(label), magnitude(label), drag(label)
+{
+    Reset();
+}
+void ClampVelocityModule::Reset()
+{
+    enabled = false;
+}
+
+NoiseModule::NoiseModule(MemLabelId label) : ParticleSystemModule(false), sizeAmount(label)
+{
+    Reset();
+}
+void NoiseModule::Reset()
+{
+    enabled = false;
+}
+
+ColorBySpeedModule::ColorBySpeedModule(MemLabelId label) : ParticleSystemModule(false), gradient(label)
+{
+    Reset();
+}
+void ColorBySpeedModule::Reset()
+{
+    enabled = false;
+}
+
+CollisionModule::CollisionModule(MemLabelId label)
+    : ParticleSystemModule(false), m_Dampen(label), m_Bounce(label), m_EnergyLossOnCollision(label)
+{
+    // Every lane starts at the seed-0 state.
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const RandomGenerator seedZero(0);
+        const RandomGenerator::State state = seedZero.GetState();
+        random.m_Words[lane] = state.x;
+        random.m_Words[4 + lane] = state.y;
+        random.m_Words[8 + lane] = state.z;
+        random.m_Words[12 + lane] = state.w;
+    }
+    Reset();
+}
+void CollisionModule::Reset()
+{
+    enabled = false;
+}
+
+TrailModule::TrailModule(MemLabelId label)
+    : ParticleSystemModule(false), lifetime(label), colorOverLifetime(label), widthOverTrail(label), colorOverTrail(label)
+{
+    Reset();
+}
+void TrailModule::Reset()
+{
+    enabled = false;
+}
+
+TriggerModule::TriggerModule(MemLabelId) : ParticleSystemModule(false)
+{
+    Reset();
+}
+void TriggerModule::Reset()
+{
+    enabled = false;
+}
+
+SubModule::SubModule(MemLabelId label) : ParticleSystemModule(false), subEmitters(label)
+{
+    Reset();
+}
+void SubModule::Reset()
+{
+    enabled = false;
+}
+
+LightsModule::LightsModule(MemLabelId label) : ParticleSystemModule(false), range(label), intensity(label)
+{
+    Reset();
+}
+void LightsModule::Reset()
+{
+    enabled = false;
+}
+
+CustomDataModule::CustomDataModule(MemLabelId label)
+    : ParticleSystemModule(false),
+      vectors{{MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label)},
+              {MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label)}},
+      colors{MinMaxGradient(label), MinMaxGradient(label)}
+{
+    Reset();
+}
+void CustomDataModule::Reset()
+{
+    enabled = false;
+}
+
+ParticleSystemModuleSet::ParticleSystemModuleSet(MemLabelId label)
+    : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
+      inheritVelocity(label), force(label), externalForces(label), clampVelocity(label), noise(label), sizeBySpeed(label),
+      rotationBySpeed(label), colorBySpeed(label), collision(label), trail(label), trigger(label), sub(label), lights(label),
+      customData(label)
+{
+}
+
+void ParticleSystemModuleSet::Reset()
+{
+    ForEachModuleInRecordOrder([](const char*, ParticleSystemModule& module) { module.Reset(); });
+}
+
+void ParticleSystemModuleSet::GatherArrayRequests(ParticleArrayRequests& r, bool renderMesh, const bool noiseSets[2]) const
+{
+    r.axisOfRotation = renderMesh;
+    r.mainRotation3D = initial.rotation3D;
+    r.mainSize3D = initial.size3D;
+    r.shapeOrientation = shape.enabled && shape.alignToDirection;
+    r.rotationModule = rotation.enabled;
+    r.rotationSeparateAxes = rotation.separateAxes;
+    r.rotationBySpeedModule = rotationBySpeed.enabled;
+    r.rotationBySpeedSeparateAxes = rotationBySpeed.separateAxes;
+    r.sizeModule = size.enabled;
+    r.sizeSeparateAxes = size.separateAxes;
+    r.sizeBySpeedModule = sizeBySpeed.enabled;
+    r.sizeBySpeedSeparateAxes = sizeBySpeed.separateAxes;
+    const MinMaxCurveState inheritState = inheritVelocity.curve.GetState();
+    r.inheritVelocity = inheritVelocity.enabled && inheritVelocity.mode == 0 &&
+                        (inheritState == kMMCCurve || inheritState == kMMCTwoCurves);
+    r.noiseSet0 = noise.enabled && noiseSets[0];
+    r.noiseSet1 = noise.enabled && noiseSets[1];
+    r.noiseSizeAmount = noise.enabled && noise.sizeAmount.GetScalar() > 0.0f;
+    r.speedMultiplier = velocity.enabled &&
+                        !(velocity.speedModifier.GetState() == kMMCScalar && velocity.speedModifier.GetScalar() == 1.0f);
+    r.trailParticleMode = trail.enabled && trail.mode == TrailModule::kModePerParticle;
+    r.lightsModule = lights.enabled;
+    for (int stream = 0; stream < 2; ++stream)
+        r.customData[stream] = customData.enabled && customData.mode[stream] != CustomDataModule::kModeDisabled;
+    r.splitSubEmitterRibbons = trail.enabled && trail.splitSubEmitterRibbons;
+}

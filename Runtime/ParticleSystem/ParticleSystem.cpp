@@ -1,0 +1,491 @@
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Transform/Transform.h"
+
+TypeRecord ParticleSystem::s_Type;
+
+ParticleSystemState::ParticleSystemState(MemLabelId label) : queuedEmissions(label), collisionQueries(label)
+{
+    emission.Reset(0);
+}
+
+void ParticleSystemState::Restart(uint32_t seed)
+{
+    accumulatedTime = 0.0f;
+    currentTime = 0.0f;
+    loopCount = 0;
+    ringIndex = 0;
+    emission.Reset(seed);
+}
+
+namespace
+{
+double CurrentEngineTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+float LargestComponent(const Vector3f& v)
+{
+    return std::max(v.x, std::max(v.y, v.z));
+}
+
+// A curve the procedural shortcut can integrate: constants, or curves short enough for
+// the optimized form.
+bool IsSimpleCurve(const MinMaxCurve& curve)
+{
+    const MinMaxCurveState state = curve.GetState();
+    return state == kMMCScalar || state == kMMCTwoConstants || curve.IsOptimized();
+}
+
+ParticleSystem* ParticleSystemOf(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObject();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+
+bool Contains(const dynamic_array<ParticleSystem*>& list, const ParticleSystem* system)
+{
+    return std::find(list.begin(), list.end(), system) != list.end();
+}
+
+// The sub-emitter systems a system names, appended to list.
+void AppendSubEmitters(ParticleSystem& system, dynamic_array<ParticleSystem*>& list)
+{
+    const SubModule& sub = system.GetModules().sub;
+    if (!sub.enabled)
+        return;
+    for (const SubEmitterEntry& entry : sub.subEmitters)
+        if (ParticleSystem* emitter = entry.emitter)
+            list.push_back(emitter);
+}
+
+// Visits transform and, with withChildren, every descendant depth first in child order.
+template<typename Visit>
+void WalkHierarchy(Transform& transform, bool withChildren, Visit& visit)
+{
+    visit(transform);
+    if (!withChildren)
+        return;
+    for (size_t i = 0; i < transform.GetChildCount(); ++i)
+        if (Transform* child = transform.GetChild(static_cast<int>(i)))
+            WalkHierarchy(*child, true, visit);
+}
+} // namespace
+
+ParticleSystem::ParticleSystem(MemLabelId label, int creationMode) : Super(label, creationMode)
+{
+    // Built in this order; whatever was built is released when a later part fails.
+    m_State = NuvroNew<ParticleSystemState>(label, label);
+    m_ReadOnlyState = nullptr;
+    m_Modules = nullptr;
+    m_Particles = nullptr;
+    try
+    {
+        m_ReadOnlyState = NuvroNew<ParticleSystemReadOnlyState>(label, label);
+        m_Modules = NuvroNew<ParticleSystemModuleSet>(label, label);
+        m_Particles = ParticleSystemParticles::Create();
+    }
+    catch (...)
+    {
+        NuvroDelete(m_Modules, label);
+        NuvroDelete(m_ReadOnlyState, label);
+        NuvroDelete(m_State, label);
+        throw;
+    }
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    CompletePendingUpdate(this, false);
+    if (ParticleSystemManager* manager = GetParticleSystemManager())
+        manager->RemoveActive(*this);
+    const MemLabelId label = GetMemoryLabel();
+    NuvroDelete(m_State, label);
+    NuvroDelete(m_ReadOnlyState, label);
+    // The module set goes with the last reference to the particles: a holder of the
+    // particles still reads the modules.
+    if (m_Particles->Release())
+        NuvroDelete(m_Modules, label);
+}
+
+ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bool syncAll)
+{
+    if (system != nullptr && system->m_UpdatePending)
+    {
+        system->m_UpdatePending = false;
+        system->m_UpdateFence.Sync();
+    }
+    if (syncAll)
+        if (ParticleSystemManager* manager = GetParticleSystemManager())
+            manager->SyncAllFences();
+    return system;
+}
+
+void ParticleSystem::SetPendingUpdate(const JobFence& fence)
+{
+    m_UpdateFence = fence;
+    m_UpdatePending = true;
+}
+
+void ParticleSystem::Reset()
+{
+    Super::Reset();
+    GameObject* gameObject = GetGameObject();
+    if (gameObject != nullptr && gameObject->QueryComponent<ParticleSystemRenderer>() == nullptr)
+    {
+        core::string error;
+        if (AddComponentInternal(*gameObject, ParticleSystemRenderer::GetTypeStatic(), nullptr, &error) == nullptr)
+            DebugStringToFile(error.c_str(), __FILE__, __LINE__, kLogModeLog, GetInstanceID());
+    }
+    m_ReadOnlyState->Reset();
+    if (ParticleSystemManager* manager = GetParticleSystemManager())
+        m_ReadOnlyState->randomSeed = static_cast<int32_t>(manager->GetRandom().Get());
+    m_Modules->Reset();
+}
+
+void ParticleSystem::CheckConsistency()
+{
+    Super::CheckConsistency();
+    ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    if (!header.looping)
+        header.prewarm = false;
+    if (header.prewarm)
+        header.startDelay.Reset(kMMCScalar, 0.0f);
+    EmissionModule::CheckBurstConsistency(m_Modules->emission.GetData().bursts, header.lengthInSec);
+}
+
+bool ParticleSystem::ComputeProcedural() const
+{
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const ParticleSystemModuleSet& m = *m_Modules;
+    if (header.moveWithTransform != kSimulationSpaceLocal || header.stopAction != kStopActionNone)
+        return false;
+    const MinMaxCurve& distanceRate = m.emission.GetData().rateOverDistance;
+    if (distanceRate.GetScalar() != 0.0f)
+        return false;
+    if (m.externalForces.enabled || m.clampVelocity.enabled || m.rotationBySpeed.enabled || m.collision.enabled ||
+        m.trigger.enabled || m.sub.enabled || m.noise.enabled)
+        return false;
+    if (m.trail.enabled && m.trail.mode != TrailModule::kModeRibbon)
+        return false;
+    if (m.initial.enabled)
+    {
+        if (m.initial.gravityModifier.GetState() != kMMCScalar || !std::isfinite(m.initial.startLifetime.GetScalar()))
+            return false;
+    }
+    if (m.rotation.enabled)
+    {
+        if (!IsSimpleCurve(m.rotation.curve))
+            return false;
+        if (m.rotation.separateAxes && (!IsSimpleCurve(m.rotation.x) || !IsSimpleCurve(m.rotation.y)))
+            return false;
+    }
+    if (m.velocity.enabled)
+    {
+        if (!IsSimpleCurve(m.velocity.x) || !IsSimpleCurve(m.velocity.y) || !IsSimpleCurve(m.velocity.z))
+            return false;
+        if (m.velocity.orbitalX.GetScalar() != 0.0f || m.velocity.orbitalY.GetScalar() != 0.0f ||
+            m.velocity.orbitalZ.GetScalar() != 0.0f || m.velocity.radial.GetScalar() != 0.0f)
+            return false;
+    }
+    if (m.force.enabled)
+    {
+        if (!IsSimpleCurve(m.force.x) || !IsSimpleCurve(m.force.y) || !IsSimpleCurve(m.force.z) || m.force.randomizePerFrame)
+            return false;
+    }
+    return true;
+}
+
+void ParticleSystem::RecomputeBounds()
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    const size_t count = particles.GetCount();
+    if (count == 0)
+    {
+        state.boundsMin = state.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    float low[3], high[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float* values = particles.position[axis].data();
+        low[axis] = high[axis] = values[0];
+        for (size_t i = 1; i < count; ++i)
+        {
+            low[axis] = std::min(low[axis], values[i]);
+            high[axis] = std::max(high[axis], values[i]);
+        }
+    }
+    state.boundsMin = Vector3f(low[0], low[1], low[2]);
+    state.boundsMax = Vector3f(high[0], high[1], high[2]);
+}
+
+void ParticleSystem::Stop(int32_t stopBehavior)
+{
+    ParticleSystemState& state = *m_State;
+    state.needsRestart = true;
+    state.stoppedEmitting = true;
+    state.stopTime = CurrentEngineTime();
+    if (stopBehavior == kStopEmittingAndClear || (m_Particles->GetCount() == 0 && state.queuedEmissions.empty()))
+        Clear();
+}
+
+void ParticleSystem::Clear()
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    particles.Resize(0);
+    particles.collisionEvents.clear();
+    std::fill(particles.scriptMarkedBits.begin(), particles.scriptMarkedBits.end(), 0u);
+    state.queuedEmissions.clear();
+    state.cullTime = 0.0;
+    state.stopTime = 0.0;
+    state.ringIndex = 0;
+    if (state.stoppedEmitting)
+        state.playState = kParticleSystemStopped;
+    state.procedural = ComputeProcedural();
+    RecomputeBounds();
+}
+
+void ParticleSystem::StopWithChildren(Transform& transform, bool withChildren, int32_t stopBehavior)
+{
+    dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
+    const bool syncAll = stopBehavior == kStopEmittingAndClear;
+    auto visit = [&](Transform& visited) {
+        ParticleSystem* system = ParticleSystemOf(visited);
+        if (system == nullptr)
+            return;
+        const size_t first = subEmitters.size();
+        AppendSubEmitters(*system, subEmitters);
+        if (stopBehavior == kStopEmittingAndClear)
+        {
+            for (size_t i = first; i < subEmitters.size(); ++i)
+                CompletePendingUpdate(subEmitters[i], true)->Stop(kStopEmittingAndClear);
+        }
+        if (!Contains(subEmitters, system))
+            CompletePendingUpdate(system, syncAll)->Stop(stopBehavior);
+    };
+    WalkHierarchy(transform, withChildren, visit);
+}
+
+void ParticleSystem::ClearWithChildren(Transform& transform, bool withChildren)
+{
+    dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
+    auto visit = [&](Transform& visited) {
+        ParticleSystem* system = ParticleSystemOf(visited);
+        if (system == nullptr)
+            return;
+        const size_t first = subEmitters.size();
+        AppendSubEmitters(*system, subEmitters);
+        for (size_t i = first; i < subEmitters.size(); ++i)
+            CompletePendingUpdate(subEmitters[i], true)->Clear();
+        CompletePendingUpdate(system, true)->Clear();
+    };
+    WalkHierarchy(transform, withChildren, visit);
+}
+
+void ParticleSystem::PrepareForScriptEmission()
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    ParticleSystemState& state = *m_State;
+    if (state.playState != kParticleSystemPlaying)
+    {
+        state.playState = kParticleSystemPlaying;
+        state.stoppedEmitting = true;
+        state.firstUpdate = true;
+        if (!state.isSubEmitter && state.needsRestart)
+        {
+            ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+            ParticleSystemManager* manager = GetParticleSystemManager();
+            if (header.autoRandomSeed && manager != nullptr)
+                header.randomSeed = static_cast<int32_t>(manager->GetRandom().Get());
+            state.Restart(static_cast<uint32_t>(header.randomSeed));
+        }
+        state.procedural = ComputeProcedural();
+    }
+    if (ParticleSystemManager* manager = GetParticleSystemManager())
+        manager->AddActive(*this);
+}
+
+void ParticleSystem::EnsureRequiredArrays()
+{
+    ParticleArrayRequests requests;
+    const ParticleSystemRenderer* renderer =
+        GetGameObject() != nullptr ? GetGameObject()->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    const bool noiseSets[2] = {renderer != nullptr && renderer->RequestsNoiseSet(0), renderer != nullptr && renderer->RequestsNoiseSet(1)};
+    m_Modules->GatherArrayRequests(requests, renderer != nullptr && renderer->RendersMeshes(), noiseSets);
+    requests.forced3DSize = m_State->size3DForced;
+    requests.forced3DRotation = m_State->rotation3DForced;
+    m_Particles->ApplyArrayRequests(requests);
+}
+
+void ParticleSystem::AddArraysForRecord(const ScriptParticle& record)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    const Vector3f zero(0.0f, 0.0f, 0.0f);
+    if (!(record.angularVelocity == zero))
+        particles.AddAngularVelocity();
+    if ((record.flags & ScriptParticle::kFlag3DRotation) != 0)
+    {
+        particles.Add3DRotation();
+        state.rotation3DForced = true;
+    }
+    if ((record.flags & ScriptParticle::kFlag3DSize) != 0)
+    {
+        particles.Add3DSize();
+        state.size3DForced = true;
+    }
+    if (!(record.axisOfRotation == zero))
+        particles.AddAxisOfRotation();
+}
+
+void ParticleSystem::EmitParticle(const ScriptParticle& particle)
+{
+    ParticleSystemState& state = *m_State;
+    state.proceduralInvalid = true;
+    ScriptParticle record = particle;
+    record.remainingLifetime = std::min(record.remainingLifetime, record.startLifetime);
+    state.largestParticleSize = std::max(state.largestParticleSize, LargestComponent(record.startSize));
+    if (!(record.remainingLifetime > 0.0f))
+        return;
+    PrepareForScriptEmission();
+    EnsureRequiredArrays();
+    AddArraysForRecord(record);
+    if (m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld)
+        record.velocity = record.velocity + state.transform.emitterVelocity;
+    ParticleSystemParticles& particles = *m_Particles;
+    const size_t index = particles.GetCount();
+    particles.Resize(index + 1);
+    particles.CopyIn(&record, 1, index);
+    particles.PadLastGroup();
+    if (state.playState != kParticleSystemPlaying)
+        RecomputeBounds();
+}
+
+void ParticleSystem::SetParticles(const ScriptParticle* records, int32_t size, int32_t offset)
+{
+    if (records == nullptr || size < 0 || offset < 0)
+        return;
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    state.proceduralInvalid = true;
+    dynamic_array<ScriptParticle> clamped(kMemTempAlloc);
+    clamped.assign(records, records + size);
+    for (ScriptParticle& record : clamped)
+    {
+        record.remainingLifetime = std::min(record.remainingLifetime, record.startLifetime);
+        state.largestParticleSize = std::max(state.largestParticleSize, LargestComponent(record.startSize));
+        if ((record.flags & ScriptParticle::kFlag3DRotation) != 0 && !state.rotation3DForced)
+        {
+            particles.Add3DRotation();
+            state.rotation3DForced = true;
+        }
+        if ((record.flags & ScriptParticle::kFlag3DSize) != 0 && !state.size3DForced)
+        {
+            particles.Add3DSize();
+            state.size3DForced = true;
+        }
+    }
+    particles.AddAxisOfRotation();
+    particles.AddIntegerArrays(ParticleSystemParticles::kMaxIntegerArrays);
+    EnsureRequiredArrays();
+
+    // Slots between the living particles and the offset would be live without data: they
+    // take copies of the first record, so every live slot holds a written particle.
+    const size_t oldCount = particles.GetCount();
+    const size_t first = static_cast<size_t>(offset);
+    const size_t newCount = first + static_cast<size_t>(size);
+    particles.Resize(newCount);
+    if (size > 0)
+        for (size_t gap = oldCount; gap < first; ++gap)
+            particles.CopyIn(clamped.data(), 1, gap);
+    else if (oldCount < first)
+        particles.Resize(oldCount);
+    particles.CopyIn(clamped.data(), static_cast<size_t>(size), first);
+
+    size_t count = particles.GetCount();
+    for (size_t i = std::min(first & ~size_t(3), count); i < count;)
+    {
+        if (particles.lifetimePercentage[i] > 100.0f)
+            particles.KillParticle(i, count);
+        else
+            ++i;
+    }
+    particles.Resize(count);
+    particles.PadLastGroup();
+    RecomputeBounds();
+}
+
+int32_t ParticleSystem::GetParticles(ScriptParticle* records, int32_t capacity, int32_t size, int32_t offset)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    const int64_t count = static_cast<int64_t>(particles.GetCount());
+    if (records == nullptr || offset < 0 || offset >= count || capacity <= 0)
+        return 0;
+    const int64_t wanted = size >= 0 ? std::min<int64_t>(capacity, size) : capacity;
+    const int64_t copied = std::min<int64_t>(wanted, count - offset);
+    particles.AddAxisOfRotation();
+    particles.AddIntegerArrays(ParticleSystemParticles::kMaxIntegerArrays);
+    particles.CopyOut(static_cast<size_t>(offset), static_cast<size_t>(copied), records);
+    return static_cast<int32_t>(copied);
+}
+
+int32_t ParticleSystem::GetParticleCount() const
+{
+    return static_cast<int32_t>(m_Particles->GetCount());
+}
+
+void ParticleSystem::SetPlayOnAwakeInHierarchy(bool playOnAwake)
+{
+    m_ReadOnlyState->playOnAwake = playOnAwake;
+    GameObject* gameObject = GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    for (size_t i = 0; i < transform->GetChildCount(); ++i)
+        if (Transform* child = transform->GetChild(static_cast<int>(i)))
+            if (ParticleSystem* system = ParticleSystemOf(*child))
+                system->SetPlayOnAwakeInHierarchy(playOnAwake);
+}
+
+void ParticleSystem::SetSimulationSpeed(float speed)
+{
+    CompletePendingUpdate(this, false);
+    m_ReadOnlyState->SetSimulationSpeed(speed);
+    m_State->proceduralInvalid = true;
+}
+
+void ParticleSystem::SetMaxNumParticles(int32_t count)
+{
+    CompletePendingUpdate(this, false);
+    m_Modules->initial.SetMaxNumParticles(count);
+    m_State->proceduralInvalid = true;
+}
+
+void RegisterParticleSystemClass()
+{
+    RegisterObjectClass({&ParticleSystem::s_Type, Nuvro::Component::GetTypeStatic(), "ParticleSystem", "", "ParticleSystem", 198,
+                         sizeof(ParticleSystem), &ProduceObjectOfType<ParticleSystem>});
+    RegisterParticleSystemRendererClass();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Sub-emitters: other particle systems that emit when a particle of this one is born,
+// collides, dies or is triggered.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class ParticleSystem;
+
+struct SubEmitterEntry
+{
+    enum Type : int32_t
+    {
+        kBirth = 0,
+        kCollision = 1,
+        kDeath = 2,
+        kTrigger = 3,
+        kManual = 4,
+    };
+    PPtr<ParticleSystem> emitter;
+    int32_t type = kBirth;
+    int32_t properties = 0; // inherit flags
+    float emitProbability = 1.0f;
+};
+
+class SubModule : public ParticleSystemModule
+{
+public:
+    explicit SubModule(MemLabelId label = kMemParticles);
+    void Reset() override;
+    template<typename Fields>
+    void TransferFields(Fields& fields);
+
+    dynamic_array<SubEmitterEntry> subEmitters;
+};
