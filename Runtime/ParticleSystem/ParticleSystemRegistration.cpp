@@ -1,13 +1,16 @@
 // The particle system joins the engine as the module "ParticleSystem": its classes, and
 // what lives from the module's start-up to its shut-down: the manager of active systems,
-// the force-field manager and the module interface cameras call before they render.
+// the force-field manager, the animation bindings (when the animation module is there)
+// and the module interface cameras call before they render.
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
+#include "Runtime/ParticleSystem/ParticleSystemForceFieldPropertyBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 
 namespace
@@ -36,6 +39,8 @@ void StartParticleSystemModule()
     RegisterRenamedSerializedField("ParticleSystem", "speed", "simulationSpeed");
     InitializeParticleSystemForceFieldManager();
     InitializeParticleSystemManager();
+    RegisterParticleSystemPropertyBinding();
+    RegisterParticleSystemForceFieldPropertyBinding();
     s_ParticlesModule = NuvroNew<ParticlesModule>(kMemParticles);
     SetIParticleSystem(s_ParticlesModule);
 }
@@ -47,6 +52,8 @@ void StopParticleSystemModule()
     SetIParticleSystem(nullptr);
     NuvroDelete(s_ParticlesModule, kMemParticles);
     s_ParticlesModule = nullptr;
+    UnregisterParticleSystemForceFieldPropertyBinding();
+    UnregisterParticleSystemPropertyBinding();
     CleanupParticleSystemManager();
     CleanupParticleSystemForceFieldManager();
     s_ParticleSystemStarted = false;

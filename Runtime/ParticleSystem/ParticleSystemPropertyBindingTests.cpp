@@ -1,0 +1,238 @@
+#include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemForceField.h"
+#include "Runtime/ParticleSystem/ParticleSystemForceFieldPropertyBinding.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+
+using KolvexAnimation::BoundCurveRecord;
+
+namespace
+{
+class BindingTestAnimation : public IAnimation
+{
+};
+
+struct BindingRegistration
+{
+    const TypeRecord* type = nullptr;
+    int bindingType = -1;
+    KolvexAnimation::IGenericBinding* binding = nullptr;
+};
+BindingRegistration s_BindingRegistrations[2];
+
+class ParticleBindingTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterParticleSystemClass();
+        RegisterParticleSystemForceFieldClass();
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        InitializeParticleSystemManager();
+        s_BindingRegistrations[0] = s_BindingRegistrations[1] = BindingRegistration();
+        KolvexAnimation::SetPropertyBindingRegistrar([](const TypeRecord* type, int bindingType, KolvexAnimation::IGenericBinding* binding) {
+            s_BindingRegistrations[type == ParticleSystem::GetTypeStatic() ? 0 : 1] = {type, bindingType, binding};
+        });
+        SetIAnimation(&m_Animation);
+        RegisterParticleSystemPropertyBinding();
+        RegisterParticleSystemForceFieldPropertyBinding();
+    }
+    void TearDown() override
+    {
+        UnregisterParticleSystemForceFieldPropertyBinding();
+        UnregisterParticleSystemPropertyBinding();
+        SetIAnimation(nullptr);
+        KolvexAnimation::SetPropertyBindingRegistrar(nullptr);
+        GameObjectTest::TearDown();
+        CleanupParticleSystemManager();
+    }
+
+    // Binds the attribute as the animation system does: the name gives the key, the key
+    // the bound index.
+    template<typename Binding>
+    BoundCurveRecord Bind(const Binding& binding, const char* attribute, Object* target, const char* valueType = "float")
+    {
+        BoundCurveRecord record;
+        record.target = target;
+        EXPECT_TRUE(binding.GenerateBinding(attribute, false, record)) << attribute;
+        EXPECT_EQ(binding.GetBoundValue(target, record, record.propertyIndex), GetCoreValueType(valueType)) << attribute;
+        return record;
+    }
+    ParticleSystem* MakeSystem()
+    {
+        GameObject* gameObject = MakeGameObject("fx");
+        ParticleSystem* system = Add<ParticleSystem>(gameObject);
+        gameObject->Activate();
+        return system;
+    }
+
+    BindingTestAnimation m_Animation;
+};
+} // namespace
+
+TEST_F(ParticleBindingTest, TheTablesAreRegisteredForTheirClassesOnlyWithAnimation)
+{
+    ASSERT_NE(GetParticleSystemPropertyBinding(), nullptr);
+    EXPECT_EQ(s_BindingRegistrations[0].bindingType, 27);
+    EXPECT_EQ(s_BindingRegistrations[0].binding, GetParticleSystemPropertyBinding());
+    EXPECT_EQ(s_BindingRegistrations[1].type, ParticleSystemForceField::GetTypeStatic());
+    EXPECT_EQ(s_BindingRegistrations[1].bindingType, 39);
+    EXPECT_TRUE(GetParticleSystemPropertyBinding()->IsValid());
+    EXPECT_EQ(GetParticleSystemPropertyBinding()->GetEntryCount(), 103u); // the seven tables of this module set
+    EXPECT_EQ(GetParticleSystemForceFieldPropertyBinding()->GetProperties().GetCount(), 26);
+
+    UnregisterParticleSystemForceFieldPropertyBinding();
+    UnregisterParticleSystemPropertyBinding();
+    EXPECT_EQ(s_BindingRegistrations[0].binding, nullptr);
+    SetIAnimation(nullptr);
+    RegisterParticleSystemPropertyBinding();
+    RegisterParticleSystemForceFieldPropertyBinding();
+    EXPECT_EQ(GetParticleSystemPropertyBinding(), nullptr);
+    EXPECT_EQ(GetParticleSystemForceFieldPropertyBinding(), nullptr);
+}
+
+TEST_F(ParticleBindingTest, ParticleWritesClampSwitchAndRebuild)
+{
+    ParticleSystem& system = *MakeSystem();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    ParticleSystemModuleSet& m = system.GetModules();
+    m.collision.m_Bounce.Reset(kMMCCurve, 1.0f); // a curve, so that its optimized form is rebuilt
+    struct Case
+    {
+        const char* attribute;
+        float written;
+        float read;
+    };
+    const Case cases[] = {
+        {"CollisionModule.m_Bounce.scalar", -3.0f, 0.0f},
+        {"CollisionModule.m_Bounce.scalar", 5.0f, 2.0f},
+        {"CollisionModule.m_Dampen.minScalar", 1.5f, 1.0f},
+        {"CollisionModule.radiusScale", 0.0f, 0.0001f},
+        {"CollisionModule.maxKillSpeed", -1.0f, 0.0f},
+        {"UVModule.fps", 0.0f, 0.0001f},
+        {"UVModule.startFrame.scalar", 1.0f, 0.9999f},
+        {"UVModule.speedRange.y", -2.0f, 0.0f},
+        {"VelocityModule.orbitalOffsetY.minScalar", -7.5f, -7.5f},
+        {"SizeModule.z.scalar", 3.0f, 3.0f},
+        {"CustomDataModule.vector1_3.minScalar", 0.25f, 0.25f},
+        {"CustomDataModule.color1.maxColor.b", 0.5f, 0.5f},
+        {"ColorBySpeedModule.gradient.minColor.a", 0.75f, 0.75f},
+        {"RotationBySpeedModule.range.x", -1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const BoundCurveRecord record = Bind(binding, c.attribute, &system);
+        binding.SetFloatValue(record, c.written);
+        EXPECT_EQ(binding.GetFloatValue(record), c.read) << c.attribute << " " << c.written;
+    }
+    EXPECT_TRUE(m.collision.m_Bounce.IsOptimized());
+    EXPECT_EQ(m.customData.vectors[1][3].GetMinScalar(), 0.25f);
+
+    // A range write also raises the other component.
+    m.colorBySpeed.range = Vector2f(1.0f, -4.0f);
+    binding.SetFloatValue(Bind(binding, "ColorBySpeedModule.range.x", &system), -2.0f);
+    EXPECT_EQ(m.colorBySpeed.range, Vector2f(0.0f, 0.0f));
+
+    // Switches: on outside +-0.001, read as 1 or 0.
+    const BoundCurveRecord enabled = Bind(binding, "VelocityModule.enabled", &system, "bool");
+    for (float value : {-1.0f, 0.0005f, 0.002f, -0.0005f})
+    {
+        binding.SetFloatValue(enabled, value);
+        const bool on = value < -0.001f || value > 0.001f;
+        EXPECT_EQ(m.velocity.enabled, on) << value;
+        EXPECT_EQ(binding.GetFloatValue(enabled), on ? 1.0f : 0.0f);
+    }
+    Bind(binding, "CollisionModule.collidesWithDynamic", &system, "bool");
+}
+
+TEST_F(ParticleBindingTest, UnknownNamesAndObjectReferencesDoNotBind)
+{
+    ParticleSystem& system = *MakeSystem();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    BoundCurveRecord record;
+    record.target = &system;
+    EXPECT_FALSE(binding.GenerateBinding("VelocityModule.w.scalar", false, record));
+    EXPECT_EQ(record.attributeHash, static_cast<uint32_t>(ParticleSystemPropertyKey("VelocityModule.w.scalar")));
+    EXPECT_EQ(binding.GetBoundValue(&system, record, record.propertyIndex), nullptr);
+    EXPECT_EQ(binding.GetFloatValue(record), 0.0f);
+    binding.SetFloatValue(record, 4.0f); // ignored
+
+    BoundCurveRecord reference;
+    reference.target = &system;
+    ASSERT_TRUE(binding.GenerateBinding("SizeModule.curve.scalar", true, reference));
+    reference.isObjectReference = 1;
+    int32_t index = -1;
+    EXPECT_EQ(binding.GetBoundValue(&system, reference, index), nullptr);
+
+    // A force field that is not a particle system reads 0 through the particle binding.
+    ParticleSystemForceField* field = NewObject<ParticleSystemForceField>();
+    const BoundCurveRecord foreign = Bind(binding, "SizeModule.curve.scalar", field);
+    EXPECT_EQ(binding.GetFloatValue(foreign), 0.0f);
+    Object::DestroyPersistentAware(field);
+}
+
+TEST_F(ParticleBindingTest, WritesCompleteThePendingUpdateFirst)
+{
+    ParticleSystem& system = *MakeSystem();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    system.SetPendingUpdate(JobFence());
+    const BoundCurveRecord record = Bind(binding, "SizeModule.curve.scalar", &system);
+    binding.GetFloatValue(record);
+    EXPECT_TRUE(system.IsUpdatePending()); // reads do not wait
+    binding.SetFloatValue(record, 2.0f);
+    EXPECT_FALSE(system.IsUpdatePending());
+}
+
+TEST_F(ParticleBindingTest, ATableWithADuplicateKeyFailsToBuild)
+{
+    std::vector<ParticleSystemPropertyEntry> entries = {{5, nullptr, nullptr, 0}, {-3, nullptr, nullptr, 1}, {9, nullptr, nullptr, 2}};
+    EXPECT_TRUE(ParticleSystemPropertyBinding::SortEntries(entries));
+    EXPECT_EQ(entries[0].key, -3); // signed order
+    entries.push_back({5, nullptr, nullptr, 3});
+    LogCapture capture;
+    EXPECT_FALSE(ParticleSystemPropertyBinding::SortEntries(entries));
+    EXPECT_EQ(capture.Count("Two particle system properties share one binding key"), 1);
+}
+
+TEST_F(ParticleBindingTest, ForceFieldWritesCopyASharedBlockFirst)
+{
+    ParticleSystemForceField* field = NewObject<ParticleSystemForceField>();
+    const ParticleSystemForceFieldPropertyBinding& binding = *GetParticleSystemForceFieldPropertyBinding();
+
+    const BoundCurveRecord drag = Bind(binding, "m_Parameters.m_Drag.minScalar", field);
+    field->GetWritableParameters().m_DragCurve.Reset(kMMCTwoConstants, 3.0f);
+    binding.SetFloatValue(drag, 0.25f);
+    EXPECT_EQ(binding.GetFloatValue(drag), 0.25f);
+    EXPECT_EQ(field->GetParameters().m_DragCurve.GetScalar(), 3.0f);
+
+    const BoundCurveRecord bySize = Bind(binding, "m_Parameters.m_MultiplyDragByParticleSize", field, "bool");
+    binding.SetFloatValue(bySize, 0.0005f);
+    EXPECT_FALSE(field->GetParameters().m_MultiplyDragByParticleSize);
+    binding.SetFloatValue(bySize, -0.5f);
+    EXPECT_TRUE(field->GetParameters().m_MultiplyDragByParticleSize);
+    EXPECT_EQ(binding.GetFloatValue(bySize), 1.0f);
+
+    const BoundCurveRecord randomnessX = Bind(binding, "m_Parameters.m_RotationRandomness.x", field);
+    field->GetWritableParameters().m_RotationRandomness = Vector2f(0.1f, 0.2f);
+    ParticleSystemForceFieldParameters* held = field->AcquireForJob();
+    binding.SetFloatValue(randomnessX, 0.9f);
+    EXPECT_NE(&field->GetParameters(), held);
+    EXPECT_EQ(held->m_RotationRandomness, Vector2f(0.1f, 0.2f));
+    EXPECT_EQ(field->GetParameters().m_RotationRandomness, Vector2f(0.9f, 0.2f));
+    held->Release();
+
+    BoundCurveRecord shape;
+    EXPECT_FALSE(binding.GenerateBinding("m_Parameters.m_Shape", false, shape));
+    Object::DestroyPersistentAware(field);
+}
