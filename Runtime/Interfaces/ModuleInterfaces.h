@@ -26,7 +26,6 @@ class TerrainCullRecords;
 
 NUVRO_MODULE_INTERFACE(IVehicles);
 NUVRO_MODULE_INTERFACE(ICloth);
-NUVRO_MODULE_INTERFACE(ITerrainPhysics);
 NUVRO_MODULE_INTERFACE(IAnimation);
 NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
 // The particle module's service: a camera completes every pending particle update
@@ -295,6 +294,18 @@ public:
 
 // Terrains keep lightmap indices of their own; scene loads re-index them with the
 // renderers' remap words (threshold low, delta high). Both do nothing by default.
+// One tree of a terrain as the terrain collider places it: position normalised to the
+// terrain (0..1 per axis), width and height scale, and the index of its prototype.
+struct TerrainTreePlacement
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float widthScale = 1.0f;
+    float heightScale = 1.0f;
+    int32_t prototypeIndex = 0;
+};
+
 class ITerrainManager
 {
 public:
@@ -336,6 +347,57 @@ public:
     {
         (void)records, (void)slots, (void)slotCount;
     }
+
+    // What the terrain collider reads of a terrain data asset (by instance ID). The
+    // physics height field of its heightmap, made on first use and kept by the heightmap;
+    // null when the asset is unknown or the field cannot be made.
+    virtual PhysicsHeightField* GetPhysicsHeightField(int32_t terrainDataInstanceID)
+    {
+        (void)terrainDataInstanceID;
+        return nullptr;
+    }
+    // The heightmap's scale (x, y, z) and its size in world units: scale x × (width − 1),
+    // scale y, scale z × (height − 1). False when the asset is unknown.
+    virtual bool GetHeightmapScaleAndSize(int32_t terrainDataInstanceID, Vector3f& scale, Vector3f& size)
+    {
+        (void)terrainDataInstanceID, (void)scale, (void)size;
+        return false;
+    }
+    // Whether the terrain on the game object keeps its tree prototypes' own layers.
+    virtual bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID)
+    {
+        (void)gameObjectInstanceID;
+        return false;
+    }
+    // The prefab game object of every tree prototype, in order (0 for a missing prefab),
+    // and every tree instance, in order.
+    virtual void GetTreePrototypePrefabs(int32_t terrainDataInstanceID, dynamic_array<int32_t>& prefabInstanceIDs)
+    {
+        (void)terrainDataInstanceID, (void)prefabInstanceIDs;
+    }
+    virtual void GetTreeInstances(int32_t terrainDataInstanceID, dynamic_array<TerrainTreePlacement>& instances)
+    {
+        (void)terrainDataInstanceID, (void)instances;
+    }
+    // The terrain data's list of terrain colliders that use it: a collider joins when it
+    // builds its shape and leaves when it drops it; the terrain sends its changes to them.
+    virtual void AddTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID)
+    {
+        (void)terrainDataInstanceID, (void)colliderInstanceID;
+    }
+    virtual void RemoveTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID)
+    {
+        (void)terrainDataInstanceID, (void)colliderInstanceID;
+    }
+};
+
+// What the terrain asks of the terrain collider module: give the game object's terrain
+// collider a terrain data asset (by instance ID); nothing without a terrain collider.
+class ITerrainPhysics
+{
+public:
+    virtual ~ITerrainPhysics() = default;
+    virtual void SetTerrainData(GameObject& gameObject, int32_t terrainDataInstanceID) { (void)gameObject, (void)terrainDataInstanceID; }
 };
 
 // What culling asks of the VR device: for a camera rendering in stereo, the view and

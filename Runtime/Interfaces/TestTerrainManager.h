@@ -1,0 +1,80 @@
+#pragma once
+// Test support: a terrain manager that answers the terrain collider's questions from
+// terrain data records a test fills in, and records which colliders use which data.
+// Install it with SetITerrainManager and remove it with SetITerrainManager(nullptr).
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Vector3.h"
+
+class TestTerrainManager : public ITerrainManager
+{
+public:
+    struct TerrainDataRecord
+    {
+        PhysicsHeightField* heightField = nullptr;
+        Vector3f scale{1.0f, 1.0f, 1.0f};
+        int32_t width = 2;
+        int32_t height = 2;
+        std::vector<int32_t> prototypePrefabs;
+        std::vector<TerrainTreePlacement> trees;
+    };
+
+    // The record of a terrain data asset, made on first use.
+    TerrainDataRecord& Data(int32_t terrainDataInstanceID) { return m_Data[terrainDataInstanceID]; }
+    void SetKeepsPrototypeLayers(int32_t gameObjectInstanceID, bool keeps) { m_KeepsLayers[gameObjectInstanceID] = keeps; }
+
+    PhysicsHeightField* GetPhysicsHeightField(int32_t terrainDataInstanceID) override
+    {
+        const auto found = m_Data.find(terrainDataInstanceID);
+        return found != m_Data.end() ? found->second.heightField : nullptr;
+    }
+    bool GetHeightmapScaleAndSize(int32_t terrainDataInstanceID, Vector3f& scale, Vector3f& size) override
+    {
+        const auto found = m_Data.find(terrainDataInstanceID);
+        if (found == m_Data.end())
+            return false;
+        const TerrainDataRecord& data = found->second;
+        scale = data.scale;
+        size = Vector3f(data.scale.x * float(data.width - 1), data.scale.y, data.scale.z * float(data.height - 1));
+        return true;
+    }
+    bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID) override
+    {
+        const auto found = m_KeepsLayers.find(gameObjectInstanceID);
+        return found != m_KeepsLayers.end() && found->second;
+    }
+    void GetTreePrototypePrefabs(int32_t terrainDataInstanceID, dynamic_array<int32_t>& prefabInstanceIDs) override
+    {
+        prefabInstanceIDs.clear();
+        for (int32_t prefab : Data(terrainDataInstanceID).prototypePrefabs)
+            prefabInstanceIDs.push_back(prefab);
+    }
+    void GetTreeInstances(int32_t terrainDataInstanceID, dynamic_array<TerrainTreePlacement>& instances) override
+    {
+        instances.clear();
+        for (const TerrainTreePlacement& tree : Data(terrainDataInstanceID).trees)
+            instances.push_back(tree);
+    }
+    void AddTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override
+    {
+        const std::pair<int32_t, int32_t> user{terrainDataInstanceID, colliderInstanceID};
+        if (std::find(users.begin(), users.end(), user) == users.end())
+            users.push_back(user);
+    }
+    void RemoveTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override
+    {
+        users.erase(std::remove(users.begin(), users.end(), std::make_pair(terrainDataInstanceID, colliderInstanceID)), users.end());
+    }
+
+    // (terrain data, collider) pairs of the colliders that use a terrain data asset.
+    std::vector<std::pair<int32_t, int32_t>> users;
+
+private:
+    std::map<int32_t, TerrainDataRecord> m_Data;
+    std::map<int32_t, bool> m_KeepsLayers;
+};
