@@ -1,0 +1,1665 @@
+// The physics kit over Debian's Bullet library: one discrete dynamics world per scene and
+// one world step per simulate. An actor is one Bullet object whose compound holds its
+// solid shapes, at the centre of mass; trigger shapes sit on a second object of the actor
+// that never makes contacts. Pairs are decided by the host's filter shader, asked once per
+// new pair of actors and again after either actor's shapes changed their filter data.
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <new>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <LinearMath/btAabbUtil2.h>
+#include <LinearMath/btTransformUtil.h>
+#include <btBulletDynamicsCommon.h>
+
+static_assert(sizeof(btScalar) == sizeof(float), "the physics kit is built on the single-precision Bullet library");
+
+namespace PhysicsKit
+{
+namespace
+{
+class FoundationImpl;
+class PhysicsImpl;
+class SceneImpl;
+class ActorImpl;
+class ShapeImpl;
+
+FoundationImpl* s_Foundation = nullptr;
+PhysicsImpl* s_Physics = nullptr;
+uint32_t s_FailingCreations = 0;
+
+bool ConsumeFailure(CreationKind kind)
+{
+    if ((s_FailingCreations & kind) == 0)
+        return false;
+    s_FailingCreations &= ~uint32_t(kind);
+    return true;
+}
+
+btVector3 ToBullet(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+Vec3 FromBullet(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+
+btQuaternion ToBullet(const Quat& q)
+{
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+
+Quat FromBullet(const btQuaternion& q)
+{
+    return Quat{q.x(), q.y(), q.z(), q.w()};
+}
+
+btTransform ToBullet(const Pose& pose)
+{
+    return btTransform(ToBullet(pose.q), ToBullet(pose.p));
+}
+
+Pose FromBullet(const btTransform& transform)
+{
+    return Pose{FromBullet(transform.getRotation()), FromBullet(transform.getOrigin())};
+}
+
+bool IsFinite(float value)
+{
+    return std::isfinite(value);
+}
+
+bool IsFinite(const Vec3& v)
+{
+    return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z);
+}
+
+bool IsValidPose(const Pose& pose)
+{
+    const float lengthSquared = pose.q.x * pose.q.x + pose.q.y * pose.q.y + pose.q.z * pose.q.z + pose.q.w * pose.q.w;
+    return IsFinite(pose.p) && IsFinite(pose.q.x) && IsFinite(pose.q.y) && IsFinite(pose.q.z) && IsFinite(pose.q.w) &&
+           std::fabs(lengthSquared - 1.0f) < 1e-3f;
+}
+
+// Objects of the kit come from the host's allocator.
+template<typename T, typename... Args>
+T* Make(Args&&... args);
+template<typename T>
+void Unmake(T* object);
+
+class FoundationImpl final : public Foundation
+{
+public:
+    FoundationImpl(AllocatorCallback& allocator, ErrorCallback& errors) : m_Allocator(allocator), m_Errors(errors) {}
+    void release() override;
+    void setErrorLevel(int32_t mask) override { m_ErrorLevel = mask; }
+    int32_t getErrorLevel() const override { return m_ErrorLevel; }
+    ErrorCallback& getErrorCallback() const override { return m_Errors; }
+    AllocatorCallback& getAllocatorCallback() const override { return m_Allocator; }
+
+private:
+    AllocatorCallback& m_Allocator;
+    ErrorCallback& m_Errors;
+    int32_t m_ErrorLevel = kErrorAll;
+};
+
+template<typename T, typename... Args>
+T* Make(Args&&... args)
+{
+    void* block = s_Foundation->getAllocatorCallback().allocate(sizeof(T), "PhysicsKit", __FILE__, __LINE__);
+    return block != nullptr ? new (block) T(std::forward<Args>(args)...) : nullptr;
+}
+
+template<typename T>
+void Unmake(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    s_Foundation->getAllocatorCallback().deallocate(object);
+}
+
+void FoundationImpl::release()
+{
+    if (s_Foundation == this)
+        s_Foundation = nullptr;
+    AllocatorCallback& allocator = m_Allocator;
+    this->~FoundationImpl();
+    allocator.deallocate(this);
+}
+
+class MaterialImpl final : public Material
+{
+public:
+    MaterialImpl(float staticFriction, float dynamicFriction, float restitution)
+        : m_StaticFriction(staticFriction), m_DynamicFriction(dynamicFriction), m_Restitution(restitution)
+    {
+    }
+    void release() override;
+    void setDynamicFriction(float value) override { m_DynamicFriction = value; }
+    void setStaticFriction(float value) override { m_StaticFriction = value; }
+    void setRestitution(float value) override { m_Restitution = std::clamp(value, 0.0f, 1.0f); }
+    void setFrictionCombineMode(CombineMode mode) override { m_FrictionCombine = mode; }
+    void setRestitutionCombineMode(CombineMode mode) override { m_RestitutionCombine = mode; }
+    float getDynamicFriction() const override { return m_DynamicFriction; }
+    float getStaticFriction() const override { return m_StaticFriction; }
+    float getRestitution() const override { return m_Restitution; }
+    CombineMode getFrictionCombineMode() const override { return m_FrictionCombine; }
+    CombineMode getRestitutionCombineMode() const override { return m_RestitutionCombine; }
+
+private:
+    float m_StaticFriction;
+    float m_DynamicFriction;
+    float m_Restitution;
+    CombineMode m_FrictionCombine = kCombineAverage;
+    CombineMode m_RestitutionCombine = kCombineAverage;
+};
+
+class ShapeImpl final : public Shape
+{
+public:
+    ShapeImpl(const Geometry& geometry, bool exclusive, uint32_t flags) : m_Geometry(geometry), m_Exclusive(exclusive), m_Flags(flags)
+    {
+        RebuildCollisionShape();
+    }
+    ~ShapeImpl() override { delete m_CollisionShape; }
+
+    void release() override;
+    Actor* getActor() const override;
+    const Geometry& getGeometry() const override { return m_Geometry; }
+    bool setGeometry(const Geometry& geometry) override;
+    Pose getLocalPose() const override { return m_LocalPose; }
+    void setLocalPose(const Pose& pose) override;
+    uint32_t getFlags() const override { return m_Flags; }
+    void setFlags(uint32_t flags) override;
+    FilterData getSimulationFilterData() const override { return m_SimulationFilter; }
+    void setSimulationFilterData(const FilterData& data) override;
+    FilterData getQueryFilterData() const override { return m_QueryFilter; }
+    void setQueryFilterData(const FilterData& data) override { m_QueryFilter = data; }
+    void setMaterials(Material* const* materials, uint32_t count) override;
+    uint32_t getMaterials(Material** buffer, uint32_t capacity) const override;
+    float getContactOffset() const override { return m_ContactOffset; }
+    bool setContactOffset(float offset) override;
+    float getRestOffset() const override { return m_RestOffset; }
+    void setRestOffset(float offset) override { m_RestOffset = offset; }
+
+    bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
+    bool IsSolid() const { return (m_Flags & kShapeSimulation) != 0 && !IsTrigger(); }
+    btCollisionShape* GetCollisionShape() const { return m_CollisionShape; }
+    bool IsExclusive() const { return m_Exclusive; }
+    void ForgetMaterial(const Material* material)
+    {
+        m_Materials.erase(std::remove(m_Materials.begin(), m_Materials.end(), material), m_Materials.end());
+    }
+
+    ActorImpl* m_Actor = nullptr;
+
+private:
+    void RebuildCollisionShape();
+
+    Geometry m_Geometry;
+    bool m_Exclusive;
+    uint32_t m_Flags;
+    Pose m_LocalPose;
+    FilterData m_SimulationFilter;
+    FilterData m_QueryFilter;
+    std::vector<Material*> m_Materials;
+    float m_ContactOffset = 0.02f;
+    float m_RestOffset = 0.0f;
+    btCollisionShape* m_CollisionShape = nullptr;
+};
+
+// The two Bullet objects of an actor carry it in their user pointer; which of the two
+// an object is, its user index tells.
+enum ObjectRole : int
+{
+    kRoleSolid = 1,
+    kRoleTrigger = 2,
+};
+
+btEmptyShape& EmptyShape()
+{
+    static btEmptyShape shape;
+    return shape;
+}
+
+class ActorImpl
+{
+public:
+    explicit ActorImpl(bool dynamic, Actor& self) : m_Dynamic(dynamic), m_Self(self) {}
+    virtual ~ActorImpl();
+
+    void Init(const Pose& pose);
+    void ReleaseShapes();
+    void RebuildCompounds();
+    bool Attach(ShapeImpl& shape);
+    void Detach(ShapeImpl& shape);
+    void FilterChanged() { ++m_FilterGeneration; }
+    btTransform GetBodyTransform() const { return m_Solid->getWorldTransform(); }
+    Pose GlobalPose() const { return FromBullet(m_Solid->getWorldTransform() * ToBullet(m_MassLocalPose).inverse()); }
+    void SetGlobalPose(const Pose& pose);
+    void PlaceTriggerObject();
+    btRigidBody* Body() const { return m_Dynamic ? static_cast<btRigidBody*>(m_Solid) : nullptr; }
+    bool IsKinematic() const { return (m_BodyFlags & kBodyKinematic) != 0; }
+    void ApplyMassProperties();
+
+    bool m_Dynamic;
+    Actor& m_Self;
+    SceneImpl* m_Scene = nullptr;
+    std::vector<ShapeImpl*> m_Shapes;
+    btCollisionObject* m_Solid = nullptr;
+    btCollisionObject* m_Trigger = nullptr;
+    btCompoundShape m_SolidShapes{true, 0};
+    btCompoundShape m_TriggerShapes{true, 0};
+    uint32_t m_FilterGeneration = 1;
+    uint32_t m_Id = 0;
+    // Dynamic actors.
+    Pose m_MassLocalPose;
+    float m_Mass = 1.0f;
+    Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    uint32_t m_BodyFlags = 0;
+    bool m_DisableGravity = false;
+    uint32_t m_PositionIterations = 4;
+    uint32_t m_VelocityIterations = 1;
+    float m_SleepThreshold = 0.005f;
+    float m_MaxAngularVelocity = 7.0f;
+    float m_MaxDepenetrationVelocity = 1e32f;
+    bool m_HasKinematicTarget = false;
+    Pose m_KinematicTarget;
+};
+
+uint32_t s_NextActorId = 1;
+
+class RigidStaticImpl final : public RigidStatic
+{
+public:
+    explicit RigidStaticImpl(const Pose& pose) : m_Impl(false, *this) { m_Impl.Init(pose); }
+    void release() override;
+    bool isDynamic() const override { return false; }
+    Scene* getScene() const override;
+    Pose getGlobalPose() const override { return m_Impl.GlobalPose(); }
+    void setGlobalPose(const Pose& pose, bool) override { m_Impl.SetGlobalPose(pose); }
+    bool attachShape(Shape& shape) override { return m_Impl.Attach(static_cast<ShapeImpl&>(shape)); }
+    void detachShape(Shape& shape) override { m_Impl.Detach(static_cast<ShapeImpl&>(shape)); }
+    uint32_t getNbShapes() const override { return uint32_t(m_Impl.m_Shapes.size()); }
+    uint32_t getShapes(Shape** buffer, uint32_t capacity, uint32_t start) const override;
+
+    ActorImpl m_Impl;
+};
+
+class RigidDynamicImpl final : public RigidDynamic
+{
+public:
+    explicit RigidDynamicImpl(const Pose& pose) : m_Impl(true, *this) { m_Impl.Init(pose); }
+    void release() override;
+    bool isDynamic() const override { return true; }
+    Scene* getScene() const override;
+    Pose getGlobalPose() const override { return m_Impl.GlobalPose(); }
+    void setGlobalPose(const Pose& pose, bool autowake) override
+    {
+        m_Impl.SetGlobalPose(pose);
+        if (autowake)
+            wakeUp();
+    }
+    bool attachShape(Shape& shape) override { return m_Impl.Attach(static_cast<ShapeImpl&>(shape)); }
+    void detachShape(Shape& shape) override { m_Impl.Detach(static_cast<ShapeImpl&>(shape)); }
+    uint32_t getNbShapes() const override { return uint32_t(m_Impl.m_Shapes.size()); }
+    uint32_t getShapes(Shape** buffer, uint32_t capacity, uint32_t start) const override;
+
+    Vec3 getLinearVelocity() const override { return FromBullet(Body().getLinearVelocity()); }
+    void setLinearVelocity(const Vec3& velocity, bool autowake) override
+    {
+        if (!IsFinite(velocity))
+            return ReportError(kErrorInvalidParameter, "setLinearVelocity: velocity is not valid.", __FILE__, __LINE__);
+        Body().setLinearVelocity(ToBullet(velocity));
+        if (autowake)
+            wakeUp();
+    }
+    Vec3 getAngularVelocity() const override { return FromBullet(Body().getAngularVelocity()); }
+    void setAngularVelocity(const Vec3& velocity, bool autowake) override
+    {
+        if (!IsFinite(velocity))
+            return ReportError(kErrorInvalidParameter, "setAngularVelocity: velocity is not valid.", __FILE__, __LINE__);
+        Body().setAngularVelocity(ToBullet(velocity));
+        if (autowake)
+            wakeUp();
+    }
+    float getLinearDamping() const override { return m_LinearDamping; }
+    void setLinearDamping(float damping) override
+    {
+        m_LinearDamping = damping;
+        Body().setDamping(std::clamp(damping, 0.0f, 1.0f), Body().getAngularDamping());
+    }
+    float getAngularDamping() const override { return m_AngularDamping; }
+    void setAngularDamping(float damping) override
+    {
+        m_AngularDamping = damping;
+        Body().setDamping(Body().getLinearDamping(), std::clamp(damping, 0.0f, 1.0f));
+    }
+    float getMass() const override { return m_Impl.m_Mass; }
+    void setMass(float mass) override
+    {
+        if (!(mass >= 0.0f) || !IsFinite(mass))
+            return ReportError(kErrorInvalidParameter, "setMass: mass is not valid.", __FILE__, __LINE__);
+        m_Impl.m_Mass = mass;
+        m_Impl.ApplyMassProperties();
+    }
+    Vec3 getMassSpaceInertiaTensor() const override { return m_Impl.m_Inertia; }
+    void setMassSpaceInertiaTensor(const Vec3& tensor) override
+    {
+        if (!IsFinite(tensor) || tensor.x < 0.0f || tensor.y < 0.0f || tensor.z < 0.0f)
+            return ReportError(kErrorInvalidParameter, "setMassSpaceInertiaTensor: tensor is not valid.", __FILE__, __LINE__);
+        m_Impl.m_Inertia = tensor;
+        m_Impl.ApplyMassProperties();
+    }
+    Pose getCMassLocalPose() const override { return m_Impl.m_MassLocalPose; }
+    void setCMassLocalPose(const Pose& pose) override
+    {
+        if (!IsValidPose(pose))
+            return ReportError(kErrorInvalidParameter, "setCMassLocalPose: pose is not valid.", __FILE__, __LINE__);
+        const Pose global = m_Impl.GlobalPose();
+        m_Impl.m_MassLocalPose = pose;
+        m_Impl.RebuildCompounds();
+        m_Impl.SetGlobalPose(global);
+    }
+    uint32_t getRigidBodyFlags() const override { return m_Impl.m_BodyFlags; }
+    void setRigidBodyFlag(RigidBodyFlag flag, bool value) override;
+    bool getDisableGravity() const override { return m_Impl.m_DisableGravity; }
+    void setDisableGravity(bool disable) override;
+    void getSolverIterationCounts(uint32_t& position, uint32_t& velocity) const override
+    {
+        position = m_Impl.m_PositionIterations;
+        velocity = m_Impl.m_VelocityIterations;
+    }
+    void setSolverIterationCounts(uint32_t position, uint32_t velocity) override
+    {
+        m_Impl.m_PositionIterations = std::clamp(position, 1u, 255u);
+        m_Impl.m_VelocityIterations = std::clamp(velocity, 1u, 255u);
+    }
+    float getSleepThreshold() const override { return m_Impl.m_SleepThreshold; }
+    void setSleepThreshold(float threshold) override
+    {
+        m_Impl.m_SleepThreshold = std::max(threshold, 0.0f);
+        // The threshold is a kinetic energy per unit mass; Bullet wants speeds.
+        const float speed = std::sqrt(2.0f * m_Impl.m_SleepThreshold);
+        Body().setSleepingThresholds(speed, speed);
+    }
+    float getMaxAngularVelocity() const override { return m_Impl.m_MaxAngularVelocity; }
+    void setMaxAngularVelocity(float velocity) override { m_Impl.m_MaxAngularVelocity = std::max(velocity, 0.0f); }
+    float getMaxDepenetrationVelocity() const override { return m_Impl.m_MaxDepenetrationVelocity; }
+    void setMaxDepenetrationVelocity(float velocity) override { m_Impl.m_MaxDepenetrationVelocity = std::max(velocity, 0.0f); }
+    bool isSleeping() const override { return Body().getActivationState() == ISLAND_SLEEPING; }
+    void wakeUp() override
+    {
+        if (m_Impl.m_Scene != nullptr && !m_Impl.IsKinematic())
+            Body().activate(true);
+    }
+    void putToSleep() override
+    {
+        if (!m_Impl.IsKinematic())
+        {
+            Body().setLinearVelocity(btVector3(0, 0, 0));
+            Body().setAngularVelocity(btVector3(0, 0, 0));
+            Body().setActivationState(ISLAND_SLEEPING);
+        }
+    }
+    void setKinematicTarget(const Pose& target) override
+    {
+        if (!m_Impl.IsKinematic() || m_Impl.m_Scene == nullptr)
+            return ReportError(kErrorInvalidOperation, "setKinematicTarget: the body is not kinematic or not in a scene.", __FILE__, __LINE__);
+        if (!IsValidPose(target))
+            return ReportError(kErrorInvalidParameter, "setKinematicTarget: pose is not valid.", __FILE__, __LINE__);
+        m_Impl.m_KinematicTarget = target;
+        m_Impl.m_HasKinematicTarget = true;
+    }
+    bool getKinematicTarget(Pose& target) const override
+    {
+        if (!m_Impl.m_HasKinematicTarget)
+            return false;
+        target = m_Impl.m_KinematicTarget;
+        return true;
+    }
+    void addForce(const Vec3& force, ForceMode mode, bool autowake) override;
+    void addTorque(const Vec3& torque, ForceMode mode, bool autowake) override;
+    Vec3 getAccumulatedForce() const override { return FromBullet(Body().getTotalForce()); }
+    Vec3 getAccumulatedTorque() const override { return FromBullet(Body().getTotalTorque()); }
+
+    btRigidBody& Body() const { return *m_Impl.Body(); }
+
+    ActorImpl m_Impl;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+};
+
+ActorImpl& ImplOf(Actor& actor)
+{
+    return actor.isDynamic() ? static_cast<RigidDynamicImpl&>(actor).m_Impl : static_cast<RigidStaticImpl&>(actor).m_Impl;
+}
+
+ActorImpl* ActorOfObject(const btCollisionObject* object)
+{
+    return static_cast<ActorImpl*>(object->getUserPointer());
+}
+
+// A pair of actors as the filter decided it, at the filter generations it was decided for.
+struct PairDecision
+{
+    uint32_t generationA = 0;
+    uint32_t generationB = 0;
+    bool solid = false;
+    // Allowed pairs of (trigger shape, other shape).
+    std::vector<std::pair<ShapeImpl*, ShapeImpl*>> triggerPairs;
+};
+
+class SceneImpl;
+
+// The world's dispatcher knows its scene, so Bullet's pair callback reaches the right one.
+class SceneDispatcher final : public btCollisionDispatcher
+{
+public:
+    SceneDispatcher(btCollisionConfiguration* configuration, SceneImpl& scene) : btCollisionDispatcher(configuration), m_Scene(scene) {}
+    SceneImpl& m_Scene;
+};
+
+// The step, run as one task on the host's dispatcher.
+class StepTask final : public BaseTask
+{
+public:
+    explicit StepTask(SceneImpl& scene) : m_Scene(scene) {}
+    void run() override;
+    const char* getName() const override { return "PhysicsKit.Step"; }
+    // The last call the dispatcher makes on the task: only then is the step done, so the
+    // scene may go as soon as its results are fetched.
+    void release() override;
+
+private:
+    SceneImpl& m_Scene;
+};
+
+class SceneImpl final : public Scene
+{
+public:
+    explicit SceneImpl(const SceneDesc& desc);
+    ~SceneImpl() override;
+
+    void release() override;
+    bool addActor(Actor& actor) override;
+    void removeActor(Actor& actor, bool wakeOnLostTouch) override;
+    uint32_t getNbActors(uint32_t typeFlags) const override;
+    uint32_t getActors(uint32_t typeFlags, Actor** buffer, uint32_t capacity, uint32_t start) const override;
+    SimulationStatistics getSimulationStatistics() const override;
+    Vec3 getGravity() const override { return m_Gravity; }
+    void setGravity(const Vec3& gravity) override
+    {
+        m_Gravity = gravity;
+        m_World.setGravity(ToBullet(gravity));
+        for (ActorImpl* actor : m_Actors)
+            if (btRigidBody* body = actor->Body(); body != nullptr && !actor->m_DisableGravity)
+                body->setGravity(ToBullet(gravity));
+    }
+    float getBounceThresholdVelocity() const override { return m_BounceThreshold; }
+    void setBounceThresholdVelocity(float velocity) override { m_BounceThreshold = velocity; }
+    uint32_t getFlags() const override { return m_Flags; }
+    BroadPhase getBroadPhaseType() const override { return m_BroadPhase; }
+    int32_t getFrictionType() const override { return m_FrictionType; }
+    void setFrictionType(int32_t type) override { m_FrictionType = type; }
+    void setSimulationEventCallback(SimulationEventCallback* callback) override { m_Events = callback; }
+    SimulationEventCallback* getSimulationEventCallback() const override { return m_Events; }
+    TaskManager* getTaskManager() override { return &m_TaskManager; }
+    uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool populate) override;
+    bool removeBroadPhaseRegion(uint32_t handle) override { return m_Regions.erase(handle) != 0; }
+    uint32_t getNbBroadPhaseRegions() const override { return uint32_t(m_Regions.size()); }
+    bool simulate(float elapsed, LightCpuTask* completion) override;
+    bool fetchResults(bool block) override;
+    uint64_t getFilterShaderCallCount() const override { return m_FilterCalls; }
+
+    void RunStep();
+    void FinishStep();
+    void FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    void ForgetActor(ActorImpl& actor);
+    void ForgetShape(ShapeImpl& shape);
+
+    btDiscreteDynamicsWorld& World() { return m_World; }
+
+private:
+    enum StepState : int
+    {
+        kIdle = 0,
+        kSubmitted = 1,
+        kRunning = 2,
+        kDone = 3,
+    };
+    void PrepareBodies();
+    const PairDecision& Decide(ActorImpl& a, ActorImpl& b);
+    // Static and kinematic actors meet only where the scene's flags ask for it.
+    bool PairKindAllowed(const ActorImpl& a, const ActorImpl& b) const
+    {
+        const bool aMoves = a.m_Dynamic && !a.IsKinematic();
+        const bool bMoves = b.m_Dynamic && !b.IsKinematic();
+        if (aMoves || bMoves)
+            return true;
+        if (!a.m_Dynamic && !b.m_Dynamic)
+            return false;
+        if (a.m_Dynamic && b.m_Dynamic)
+            return (m_Flags & kSceneKinematicKinematicPairs) != 0;
+        return (m_Flags & kSceneKinematicStaticPairs) != 0;
+    }
+    static uint64_t PairKey(const ActorImpl& a, const ActorImpl& b)
+    {
+        const uint32_t low = std::min(a.m_Id, b.m_Id);
+        const uint32_t high = std::max(a.m_Id, b.m_Id);
+        return (uint64_t(high) << 32) | low;
+    }
+
+    btDefaultCollisionConfiguration m_Configuration;
+    SceneDispatcher m_Dispatcher{&m_Configuration, *this};
+    btDbvtBroadphase m_BroadPhaseImpl;
+    btSequentialImpulseConstraintSolver m_Solver;
+    btDiscreteDynamicsWorld m_World{&m_Dispatcher, &m_BroadPhaseImpl, &m_Solver, &m_Configuration};
+    TaskManager m_TaskManager;
+    StepTask m_StepTask{*this};
+    FilterShader m_Shader;
+    void* m_ShaderData;
+    uint32_t m_Flags;
+    BroadPhase m_BroadPhase;
+    int32_t m_FrictionType;
+    float m_BounceThreshold;
+    Vec3 m_Gravity;
+    SimulationEventCallback* m_Events = nullptr;
+    std::vector<ActorImpl*> m_Actors;
+    std::map<uint32_t, BroadPhaseRegion> m_Regions;
+    uint32_t m_NextRegion = 1;
+    std::unordered_map<uint64_t, PairDecision> m_Pairs;
+    std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_TouchingTriggers;
+    std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_StepTriggers;
+    std::atomic<int> m_StepState{kIdle};
+    float m_StepLength = 0.0f;
+    LightCpuTask* m_Completion = nullptr;
+    uint64_t m_FilterCalls = 0;
+};
+
+class PhysicsImpl final : public Physics
+{
+public:
+    explicit PhysicsImpl(const TolerancesScale& scale) : m_Scale(scale) {}
+    ~PhysicsImpl() override
+    {
+        for (MaterialImpl* material : std::vector<MaterialImpl*>(m_Materials))
+            material->release();
+    }
+    void release() override
+    {
+        if (s_Physics == this)
+            s_Physics = nullptr;
+        Unmake(this);
+    }
+    const TolerancesScale& getTolerancesScale() const override { return m_Scale; }
+    Material* createMaterial(float staticFriction, float dynamicFriction, float restitution) override
+    {
+        if (m_Materials.size() >= kMaxMaterials || ConsumeFailure(kCreateMaterial))
+            return nullptr;
+        MaterialImpl* material = Make<MaterialImpl>(staticFriction, dynamicFriction, std::clamp(restitution, 0.0f, 1.0f));
+        if (material != nullptr)
+            m_Materials.push_back(material);
+        return material;
+    }
+    uint32_t getNbMaterials() const override { return uint32_t(m_Materials.size()); }
+    uint32_t getMaterials(Material** buffer, uint32_t capacity, uint32_t start) const override
+    {
+        uint32_t written = 0;
+        for (size_t i = start; i < m_Materials.size() && written < capacity; ++i)
+            buffer[written++] = m_Materials[i];
+        return written;
+    }
+    RigidDynamic* createRigidDynamic(const Pose& pose) override
+    {
+        if (!IsValidPose(pose))
+        {
+            ReportError(kErrorInvalidParameter, "createRigidDynamic: pose is not valid.", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (ConsumeFailure(kCreateActor))
+            return nullptr;
+        return Make<RigidDynamicImpl>(pose);
+    }
+    RigidStatic* createRigidStatic(const Pose& pose) override
+    {
+        if (!IsValidPose(pose))
+        {
+            ReportError(kErrorInvalidParameter, "createRigidStatic: pose is not valid.", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (ConsumeFailure(kCreateActor))
+            return nullptr;
+        return Make<RigidStaticImpl>(pose);
+    }
+    Shape* createShape(const Geometry& geometry, Material* const* materials, uint32_t materialCount, bool exclusive, uint32_t flags) override
+    {
+        if (!geometry.isValid())
+        {
+            ReportError(kErrorInvalidParameter, "createShape: geometry is not valid.", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (materials == nullptr || materialCount == 0 || materials[0] == nullptr)
+        {
+            ReportError(kErrorInvalidParameter, "createShape: a shape needs a material.", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if ((flags & kShapeTrigger) != 0 && (flags & kShapeSimulation) != 0)
+        {
+            ReportError(kErrorInvalidParameter, "createShape: a shape cannot be both a simulation and a trigger shape.", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (ConsumeFailure(kCreateShape))
+            return nullptr;
+        ShapeImpl* shape = Make<ShapeImpl>(geometry, exclusive, flags);
+        if (shape != nullptr)
+        {
+            shape->setMaterials(materials, materialCount);
+            Track(shape);
+        }
+        return shape;
+    }
+    Scene* createScene(const SceneDesc& desc) override
+    {
+        if (!desc.isValid())
+        {
+            ReportError(kErrorInvalidParameter, "createScene: the scene description is not valid.", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (ConsumeFailure(kCreateScene))
+            return nullptr;
+        SceneImpl* scene = Make<SceneImpl>(desc);
+        if (scene != nullptr)
+            m_Scenes.push_back(scene);
+        return scene;
+    }
+
+    void Forget(MaterialImpl* material)
+    {
+        m_Materials.erase(std::remove(m_Materials.begin(), m_Materials.end(), material), m_Materials.end());
+        for (ShapeImpl* shape : m_Shapes)
+            shape->ForgetMaterial(material);
+    }
+    void Forget(SceneImpl* scene) { m_Scenes.erase(std::remove(m_Scenes.begin(), m_Scenes.end(), scene), m_Scenes.end()); }
+    void Track(ShapeImpl* shape) { m_Shapes.push_back(shape); }
+    void Forget(ShapeImpl* shape) { m_Shapes.erase(std::remove(m_Shapes.begin(), m_Shapes.end(), shape), m_Shapes.end()); }
+
+private:
+    TolerancesScale m_Scale;
+    std::vector<MaterialImpl*> m_Materials;
+    std::vector<SceneImpl*> m_Scenes;
+    std::vector<ShapeImpl*> m_Shapes;
+};
+
+void MaterialImpl::release()
+{
+    if (s_Physics != nullptr)
+        s_Physics->Forget(this);
+    Unmake(this);
+}
+
+// Shapes.
+
+void ShapeImpl::RebuildCollisionShape()
+{
+    delete m_CollisionShape;
+    m_CollisionShape = nullptr;
+    switch (m_Geometry.kind)
+    {
+    case Geometry::kSphere: m_CollisionShape = new btSphereShape(m_Geometry.radius); break;
+    case Geometry::kBox: m_CollisionShape = new btBoxShape(ToBullet(m_Geometry.halfExtents)); break;
+    case Geometry::kCapsule: m_CollisionShape = new btCapsuleShapeX(m_Geometry.radius, 2.0f * m_Geometry.halfHeight); break;
+    case Geometry::kInvalid: break;
+    }
+    if (m_CollisionShape != nullptr && m_Geometry.kind == Geometry::kBox)
+        m_CollisionShape->setMargin(std::min({0.04f, m_Geometry.halfExtents.x, m_Geometry.halfExtents.y, m_Geometry.halfExtents.z}));
+    if (s_Physics != nullptr && m_CollisionShape != nullptr)
+        m_CollisionShape->setUserPointer(this);
+}
+
+void ShapeImpl::release()
+{
+    if (m_Actor != nullptr)
+        m_Actor->Detach(*this);
+    if (s_Physics != nullptr)
+        s_Physics->Forget(this);
+    Unmake(this);
+}
+
+Actor* ShapeImpl::getActor() const
+{
+    return m_Actor != nullptr ? &m_Actor->m_Self : nullptr;
+}
+
+bool ShapeImpl::setGeometry(const Geometry& geometry)
+{
+    if (!geometry.isValid())
+    {
+        ReportError(kErrorInvalidParameter, "setGeometry: geometry is not valid.", __FILE__, __LINE__);
+        return false;
+    }
+    m_Geometry = geometry;
+    RebuildCollisionShape();
+    if (m_Actor != nullptr)
+        m_Actor->RebuildCompounds();
+    return true;
+}
+
+void ShapeImpl::setLocalPose(const Pose& pose)
+{
+    if (!IsValidPose(pose))
+        return ReportError(kErrorInvalidParameter, "setLocalPose: pose is not valid.", __FILE__, __LINE__);
+    m_LocalPose = pose;
+    if (m_Actor != nullptr)
+        m_Actor->RebuildCompounds();
+}
+
+void ShapeImpl::setFlags(uint32_t flags)
+{
+    if ((flags & kShapeTrigger) != 0 && (flags & kShapeSimulation) != 0)
+        return ReportError(kErrorInvalidParameter, "setFlags: a shape cannot be both a simulation and a trigger shape.", __FILE__, __LINE__);
+    m_Flags = flags;
+    if (m_Actor != nullptr)
+    {
+        m_Actor->RebuildCompounds();
+        m_Actor->FilterChanged();
+    }
+}
+
+void ShapeImpl::setSimulationFilterData(const FilterData& data)
+{
+    m_SimulationFilter = data;
+    if (m_Actor != nullptr)
+        m_Actor->FilterChanged();
+}
+
+void ShapeImpl::setMaterials(Material* const* materials, uint32_t count)
+{
+    m_Materials.assign(materials, materials + count);
+    m_Materials.erase(std::remove(m_Materials.begin(), m_Materials.end(), nullptr), m_Materials.end());
+    if (m_Actor != nullptr)
+        m_Actor->RebuildCompounds();
+}
+
+uint32_t ShapeImpl::getMaterials(Material** buffer, uint32_t capacity) const
+{
+    const uint32_t count = std::min(capacity, uint32_t(m_Materials.size()));
+    std::copy_n(m_Materials.begin(), count, buffer);
+    return count;
+}
+
+bool ShapeImpl::setContactOffset(float offset)
+{
+    if (!IsFinite(offset) || offset <= m_RestOffset)
+    {
+        ReportError(kErrorInvalidParameter, "setContactOffset: the contact offset must be greater than the rest offset.", __FILE__, __LINE__);
+        return false;
+    }
+    m_ContactOffset = offset;
+    return true;
+}
+
+// Actors.
+
+void ActorImpl::Init(const Pose& pose)
+{
+    m_Id = s_NextActorId++;
+    const btTransform transform = ToBullet(pose);
+    if (m_Dynamic)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &EmptyShape(), btVector3(1, 1, 1));
+        btRigidBody* body = new btRigidBody(info);
+        body->setWorldTransform(transform);
+        body->setDamping(0.0f, 0.05f);
+        body->setSleepingThresholds(0.1f, 0.1f);
+        m_Solid = body;
+    }
+    else
+    {
+        m_Solid = new btCollisionObject();
+        m_Solid->setCollisionShape(&EmptyShape());
+        m_Solid->setWorldTransform(transform);
+        m_Solid->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    m_Solid->setUserPointer(this);
+    m_Solid->setUserIndex(kRoleSolid);
+    m_Trigger = new btCollisionObject();
+    m_Trigger->setCollisionShape(&EmptyShape());
+    m_Trigger->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                 (m_Dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
+    m_Trigger->setActivationState(DISABLE_DEACTIVATION);
+    m_Trigger->setUserPointer(this);
+    m_Trigger->setUserIndex(kRoleTrigger);
+    PlaceTriggerObject();
+}
+
+ActorImpl::~ActorImpl()
+{
+    delete m_Solid;
+    delete m_Trigger;
+}
+
+void ActorImpl::ReleaseShapes()
+{
+    if (m_Scene != nullptr)
+        m_Scene->removeActor(m_Self, false);
+    for (ShapeImpl* shape : std::vector<ShapeImpl*>(m_Shapes))
+    {
+        if (shape->IsExclusive())
+            shape->release();
+        else
+            Detach(*shape);
+    }
+}
+
+void ActorImpl::PlaceTriggerObject()
+{
+    m_Trigger->setWorldTransform(m_Solid->getWorldTransform());
+    if (m_Scene != nullptr && m_Trigger->getBroadphaseHandle() != nullptr)
+        m_Scene->World().updateSingleAabb(m_Trigger);
+}
+
+void ActorImpl::RebuildCompounds()
+{
+    while (m_SolidShapes.getNumChildShapes() > 0)
+        m_SolidShapes.removeChildShapeByIndex(m_SolidShapes.getNumChildShapes() - 1);
+    while (m_TriggerShapes.getNumChildShapes() > 0)
+        m_TriggerShapes.removeChildShapeByIndex(m_TriggerShapes.getNumChildShapes() - 1);
+    const btTransform fromMass = ToBullet(m_MassLocalPose).inverse();
+    float friction = 0.0f;
+    float restitution = 0.0f;
+    int solidCount = 0;
+    for (ShapeImpl* shape : m_Shapes)
+    {
+        if (shape->GetCollisionShape() == nullptr)
+            continue;
+        const btTransform local = fromMass * ToBullet(shape->getLocalPose());
+        if (shape->IsTrigger())
+            m_TriggerShapes.addChildShape(local, shape->GetCollisionShape());
+        else if (shape->IsSolid())
+        {
+            m_SolidShapes.addChildShape(local, shape->GetCollisionShape());
+            Material* material = nullptr;
+            if (shape->getMaterials(&material, 1) == 1)
+            {
+                friction += material->getDynamicFriction();
+                restitution += material->getRestitution();
+            }
+            ++solidCount;
+        }
+    }
+    // Bullet keeps one friction and restitution per object: the average of the solid shapes'.
+    if (solidCount > 0)
+    {
+        m_Solid->setFriction(friction / float(solidCount));
+        m_Solid->setRestitution(restitution / float(solidCount));
+    }
+    // An object without shapes carries the empty shape, whose bounds are a point.
+    const bool inWorld = m_Scene != nullptr;
+    btCollisionShape* solidShape = m_SolidShapes.getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(&m_SolidShapes) : &EmptyShape();
+    btCollisionShape* triggerShape = m_TriggerShapes.getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(&m_TriggerShapes) : &EmptyShape();
+    if (m_Solid->getCollisionShape() != solidShape)
+        m_Solid->setCollisionShape(solidShape);
+    if (m_Trigger->getCollisionShape() != triggerShape)
+        m_Trigger->setCollisionShape(triggerShape);
+    m_SolidShapes.recalculateLocalAabb();
+    m_TriggerShapes.recalculateLocalAabb();
+    if (inWorld)
+    {
+        m_Scene->World().updateSingleAabb(m_Solid);
+        m_Scene->World().updateSingleAabb(m_Trigger);
+    }
+    ++m_FilterGeneration;
+}
+
+bool ActorImpl::Attach(ShapeImpl& shape)
+{
+    if (shape.m_Actor == this)
+        return true;
+    if (shape.m_Actor != nullptr && shape.IsExclusive())
+    {
+        ReportError(kErrorInvalidOperation, "attachShape: an exclusive shape is attached to another actor.", __FILE__, __LINE__);
+        return false;
+    }
+    shape.m_Actor = this;
+    m_Shapes.push_back(&shape);
+    RebuildCompounds();
+    return true;
+}
+
+void ActorImpl::Detach(ShapeImpl& shape)
+{
+    const auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (found == m_Shapes.end())
+        return;
+    m_Shapes.erase(found);
+    shape.m_Actor = nullptr;
+    if (m_Scene != nullptr)
+        m_Scene->ForgetShape(shape);
+    RebuildCompounds();
+}
+
+void ActorImpl::SetGlobalPose(const Pose& pose)
+{
+    if (!IsValidPose(pose))
+        return ReportError(kErrorInvalidParameter, "setGlobalPose: pose is not valid.", __FILE__, __LINE__);
+    const btTransform body = ToBullet(pose) * ToBullet(m_MassLocalPose);
+    m_Solid->setWorldTransform(body);
+    m_Solid->setInterpolationWorldTransform(body);
+    if (m_Scene != nullptr)
+        m_Scene->World().updateSingleAabb(m_Solid);
+    PlaceTriggerObject();
+}
+
+void ActorImpl::ApplyMassProperties()
+{
+    btRigidBody* body = Body();
+    if (body == nullptr)
+        return;
+    const bool kinematic = IsKinematic();
+    if (kinematic || m_Mass <= 0.0f)
+        body->setMassProps(0.0f, btVector3(0, 0, 0));
+    else
+    {
+        // A zero inertia component stands for infinite inertia about that axis.
+        body->setMassProps(m_Mass, ToBullet(m_Inertia));
+        body->setAngularFactor(btVector3(m_Inertia.x > 0 ? 1.0f : 0.0f, m_Inertia.y > 0 ? 1.0f : 0.0f, m_Inertia.z > 0 ? 1.0f : 0.0f));
+    }
+    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setCollisionFlags(flags);
+    if (kinematic)
+        body->setActivationState(DISABLE_DEACTIVATION);
+    else if (body->getActivationState() == DISABLE_DEACTIVATION)
+        body->forceActivationState(ACTIVE_TAG);
+    body->updateInertiaTensor();
+}
+
+void RigidStaticImpl::release()
+{
+    m_Impl.ReleaseShapes();
+    Unmake(this);
+}
+
+Scene* RigidStaticImpl::getScene() const
+{
+    return m_Impl.m_Scene;
+}
+
+uint32_t RigidStaticImpl::getShapes(Shape** buffer, uint32_t capacity, uint32_t start) const
+{
+    uint32_t written = 0;
+    for (size_t i = start; i < m_Impl.m_Shapes.size() && written < capacity; ++i)
+        buffer[written++] = m_Impl.m_Shapes[i];
+    return written;
+}
+
+void RigidDynamicImpl::release()
+{
+    m_Impl.ReleaseShapes();
+    Unmake(this);
+}
+
+Scene* RigidDynamicImpl::getScene() const
+{
+    return m_Impl.m_Scene;
+}
+
+uint32_t RigidDynamicImpl::getShapes(Shape** buffer, uint32_t capacity, uint32_t start) const
+{
+    uint32_t written = 0;
+    for (size_t i = start; i < m_Impl.m_Shapes.size() && written < capacity; ++i)
+        buffer[written++] = m_Impl.m_Shapes[i];
+    return written;
+}
+
+void RigidDynamicImpl::setRigidBodyFlag(RigidBodyFlag flag, bool value)
+{
+    const uint32_t before = m_Impl.m_BodyFlags;
+    m_Impl.m_BodyFlags = value ? (before | flag) : (before & ~uint32_t(flag));
+    if (flag == kBodyKinematic && before != m_Impl.m_BodyFlags)
+    {
+        m_Impl.m_HasKinematicTarget = false;
+        m_Impl.ApplyMassProperties();
+        m_Impl.FilterChanged();
+    }
+    if ((flag & (kBodyContinuous | kBodySpeculativeContinuous)) != 0)
+    {
+        // Swept collision for fast bodies: a sphere inside the solid shapes' bounds.
+        const bool swept = (m_Impl.m_BodyFlags & (kBodyContinuous | kBodySpeculativeContinuous)) != 0;
+        btVector3 minimum, maximum;
+        m_Impl.m_Solid->getCollisionShape()->getAabb(btTransform::getIdentity(), minimum, maximum);
+        const float radius = swept ? std::max(0.0f, 0.5f * (maximum - minimum).minAxis() * 0.5f) : 0.0f;
+        Body().setCcdMotionThreshold(swept ? radius : 0.0f);
+        Body().setCcdSweptSphereRadius(radius);
+    }
+}
+
+void RigidDynamicImpl::setDisableGravity(bool disable)
+{
+    m_Impl.m_DisableGravity = disable;
+    int flags = Body().getFlags();
+    flags = disable ? (flags | BT_DISABLE_WORLD_GRAVITY) : (flags & ~BT_DISABLE_WORLD_GRAVITY);
+    Body().setFlags(flags);
+    const Vec3 gravity = m_Impl.m_Scene != nullptr ? m_Impl.m_Scene->getGravity() : Vec3{};
+    Body().setGravity(disable ? btVector3(0, 0, 0) : ToBullet(gravity));
+}
+
+void RigidDynamicImpl::addForce(const Vec3& force, ForceMode mode, bool autowake)
+{
+    if (m_Impl.m_Scene == nullptr || m_Impl.IsKinematic())
+        return ReportError(kErrorInvalidOperation, "addForce: the body is kinematic or not in a scene.", __FILE__, __LINE__);
+    if (!IsFinite(force))
+        return ReportError(kErrorInvalidParameter, "addForce: force is not valid.", __FILE__, __LINE__);
+    const btVector3 vector = ToBullet(force);
+    switch (mode)
+    {
+    case kForce: Body().applyCentralForce(vector); break;
+    case kAcceleration: Body().applyCentralForce(vector * m_Impl.m_Mass); break;
+    case kImpulse: Body().applyCentralImpulse(vector); break;
+    case kVelocityChange: Body().setLinearVelocity(Body().getLinearVelocity() + vector); break;
+    }
+    if (autowake)
+        wakeUp();
+}
+
+void RigidDynamicImpl::addTorque(const Vec3& torque, ForceMode mode, bool autowake)
+{
+    if (m_Impl.m_Scene == nullptr || m_Impl.IsKinematic())
+        return ReportError(kErrorInvalidOperation, "addTorque: the body is kinematic or not in a scene.", __FILE__, __LINE__);
+    if (!IsFinite(torque))
+        return ReportError(kErrorInvalidParameter, "addTorque: torque is not valid.", __FILE__, __LINE__);
+    const btVector3 vector = ToBullet(torque);
+    switch (mode)
+    {
+    case kForce: Body().applyTorque(vector); break;
+    case kAcceleration: Body().applyTorque(Body().getInvInertiaTensorWorld().inverse() * vector); break;
+    case kImpulse: Body().applyTorqueImpulse(vector); break;
+    case kVelocityChange: Body().setAngularVelocity(Body().getAngularVelocity() + vector); break;
+    }
+    if (autowake)
+        wakeUp();
+}
+
+// Scenes.
+
+void PairNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    static_cast<SceneDispatcher&>(dispatcher).m_Scene.FilterNearPair(pair, dispatcher, info);
+}
+
+SceneImpl::SceneImpl(const SceneDesc& desc)
+    : m_TaskManager(*desc.cpuDispatcher), m_Shader(desc.filterShader), m_ShaderData(desc.filterShaderData), m_Flags(desc.flags),
+      m_BroadPhase(desc.broadPhase), m_FrictionType(desc.frictionType), m_BounceThreshold(desc.bounceThresholdVelocity), m_Gravity(desc.gravity)
+{
+    m_World.setGravity(ToBullet(desc.gravity));
+    m_World.setWorldUserInfo(this);
+    m_Dispatcher.setNearCallback(&PairNearCallback);
+}
+
+SceneImpl::~SceneImpl()
+{
+    for (ActorImpl* actor : std::vector<ActorImpl*>(m_Actors))
+        removeActor(actor->m_Self, false);
+}
+
+void SceneImpl::release()
+{
+    fetchResults(true);
+    if (s_Physics != nullptr)
+        s_Physics->Forget(this);
+    Unmake(this);
+}
+
+bool SceneImpl::addActor(Actor& actor)
+{
+    ActorImpl& impl = ImplOf(actor);
+    if (impl.m_Scene != nullptr)
+    {
+        ReportError(kErrorInvalidOperation, "addActor: the actor is in a scene already.", __FILE__, __LINE__);
+        return false;
+    }
+    if (m_StepState.load() != kIdle)
+    {
+        ReportError(kErrorInvalidOperation, "addActor: the scene is simulating.", __FILE__, __LINE__);
+        return false;
+    }
+    impl.m_Scene = this;
+    m_Actors.push_back(&impl);
+    if (btRigidBody* body = impl.Body())
+    {
+        m_World.addRigidBody(body);
+        if (impl.m_DisableGravity)
+            body->setGravity(btVector3(0, 0, 0));
+    }
+    else
+        m_World.addCollisionObject(impl.m_Solid, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::StaticFilter);
+    m_World.addCollisionObject(impl.m_Trigger, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+    impl.PlaceTriggerObject();
+    return true;
+}
+
+void SceneImpl::removeActor(Actor& actor, bool wakeOnLostTouch)
+{
+    ActorImpl& impl = ImplOf(actor);
+    if (impl.m_Scene != this)
+        return;
+    if (wakeOnLostTouch)
+    {
+        // Bodies that rested on this one lose their support and must wake up.
+        btVector3 minimum, maximum;
+        impl.m_Solid->getCollisionShape()->getAabb(impl.m_Solid->getWorldTransform(), minimum, maximum);
+        for (ActorImpl* other : m_Actors)
+            if (btRigidBody* body = other->Body(); body != nullptr && other != &impl && !other->IsKinematic())
+            {
+                btVector3 otherMinimum, otherMaximum;
+                body->getCollisionShape()->getAabb(body->getWorldTransform(), otherMinimum, otherMaximum);
+                if (TestAabbAgainstAabb2(minimum, maximum, otherMinimum, otherMaximum))
+                    body->activate(true);
+            }
+    }
+    ForgetActor(impl);
+    if (btRigidBody* body = impl.Body())
+        m_World.removeRigidBody(body);
+    else
+        m_World.removeCollisionObject(impl.m_Solid);
+    m_World.removeCollisionObject(impl.m_Trigger);
+    m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &impl), m_Actors.end());
+    impl.m_Scene = nullptr;
+    impl.m_HasKinematicTarget = false;
+}
+
+void SceneImpl::ForgetActor(ActorImpl& actor)
+{
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+    {
+        const uint64_t key = it->first;
+        if (uint32_t(key) == actor.m_Id || uint32_t(key >> 32) == actor.m_Id)
+            it = m_Pairs.erase(it);
+        else
+            ++it;
+    }
+    for (ShapeImpl* shape : actor.m_Shapes)
+        ForgetShape(*shape);
+}
+
+void SceneImpl::ForgetShape(ShapeImpl& shape)
+{
+    for (auto* pairs : {&m_TouchingTriggers, &m_StepTriggers})
+        for (auto it = pairs->begin(); it != pairs->end();)
+            it = (it->first == &shape || it->second == &shape) ? pairs->erase(it) : std::next(it);
+}
+
+uint32_t SceneImpl::getNbActors(uint32_t typeFlags) const
+{
+    uint32_t count = 0;
+    for (const ActorImpl* actor : m_Actors)
+        count += (typeFlags & (actor->m_Dynamic ? kActorRigidDynamic : kActorRigidStatic)) != 0 ? 1 : 0;
+    return count;
+}
+
+uint32_t SceneImpl::getActors(uint32_t typeFlags, Actor** buffer, uint32_t capacity, uint32_t start) const
+{
+    uint32_t index = 0;
+    uint32_t written = 0;
+    for (ActorImpl* actor : m_Actors)
+    {
+        if ((typeFlags & (actor->m_Dynamic ? kActorRigidDynamic : kActorRigidStatic)) == 0)
+            continue;
+        if (index++ >= start && written < capacity)
+            buffer[written++] = &actor->m_Self;
+    }
+    return written;
+}
+
+SimulationStatistics SceneImpl::getSimulationStatistics() const
+{
+    SimulationStatistics statistics;
+    for (const ActorImpl* actor : m_Actors)
+    {
+        if (!actor->m_Dynamic)
+            ++statistics.staticBodyCount;
+        else if (actor->IsKinematic())
+            ++statistics.kinematicBodyCount;
+        else
+            ++statistics.dynamicBodyCount;
+    }
+    return statistics;
+}
+
+uint32_t SceneImpl::addBroadPhaseRegion(const BroadPhaseRegion& region, bool)
+{
+    if (!IsFinite(region.minimum) || !IsFinite(region.maximum) || region.minimum.x > region.maximum.x || region.minimum.y > region.maximum.y ||
+        region.minimum.z > region.maximum.z)
+    {
+        ReportError(kErrorInvalidParameter, "addBroadPhaseRegion: the region is not valid.", __FILE__, __LINE__);
+        return 0xFFFFFFFFu;
+    }
+    const uint32_t handle = m_NextRegion++;
+    m_Regions.emplace(handle, region);
+    return handle;
+}
+
+bool SceneImpl::simulate(float elapsed, LightCpuTask* completion)
+{
+    if (!(elapsed > 0.0f) || !IsFinite(elapsed))
+    {
+        ReportError(kErrorInvalidParameter, "simulate: the elapsed time must be greater than zero.", __FILE__, __LINE__);
+        return false;
+    }
+    int idle = kIdle;
+    if (!m_StepState.compare_exchange_strong(idle, kSubmitted))
+    {
+        ReportError(kErrorInvalidOperation, "simulate: a step is running; fetch its results first.", __FILE__, __LINE__);
+        return false;
+    }
+    m_StepLength = elapsed;
+    m_Completion = completion;
+    // The kit holds a reference of the completion task until its step is done.
+    if (completion != nullptr)
+        completion->addReference();
+    PrepareBodies();
+    m_TaskManager.submitTask(m_StepTask);
+    return true;
+}
+
+void SceneImpl::PrepareBodies()
+{
+    uint32_t iterations = 1;
+    for (ActorImpl* actor : m_Actors)
+    {
+        btRigidBody* body = actor->Body();
+        if (body == nullptr)
+            continue;
+        iterations = std::max(iterations, actor->m_PositionIterations + actor->m_VelocityIterations);
+        if (actor->IsKinematic() && actor->m_HasKinematicTarget)
+        {
+            // Bullet moves kinematic bodies by their world transform; the velocity makes
+            // the bodies they push respond.
+            const btTransform current = body->getWorldTransform();
+            const btTransform target = ToBullet(actor->m_KinematicTarget) * ToBullet(actor->m_MassLocalPose);
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(current, target, m_StepLength, linear, angular);
+            body->setLinearVelocity(linear);
+            body->setAngularVelocity(angular);
+            body->setInterpolationWorldTransform(current);
+            body->setWorldTransform(target);
+            actor->m_HasKinematicTarget = false;
+        }
+        if (!actor->IsKinematic())
+        {
+            const btVector3 angular = body->getAngularVelocity();
+            if (angular.length() > actor->m_MaxAngularVelocity)
+                body->setAngularVelocity(angular.normalized() * actor->m_MaxAngularVelocity);
+        }
+    }
+    m_World.getSolverInfo().m_numIterations = int(std::min(iterations, 255u));
+    m_World.getSolverInfo().m_restitutionVelocityThreshold = m_BounceThreshold;
+}
+
+void StepTask::run()
+{
+    m_Scene.RunStep();
+}
+
+void StepTask::release()
+{
+    m_Scene.FinishStep();
+}
+
+void SceneImpl::RunStep()
+{
+    int submitted = kSubmitted;
+    if (!m_StepState.compare_exchange_strong(submitted, kRunning))
+        return;
+    m_StepTriggers.clear();
+    m_World.stepSimulation(m_StepLength, 0, m_StepLength);
+    for (ActorImpl* actor : m_Actors)
+        if (actor->m_Dynamic)
+            actor->PlaceTriggerObject();
+}
+
+void SceneImpl::FinishStep()
+{
+    LightCpuTask* completion = m_Completion;
+    int running = kRunning;
+    if (!m_StepState.compare_exchange_strong(running, kDone))
+        return;
+    if (completion != nullptr)
+        completion->removeReference();
+}
+
+bool SceneImpl::fetchResults(bool block)
+{
+    if (m_StepState.load() == kIdle)
+        return false;
+    while (m_StepState.load() != kDone)
+    {
+        if (!block)
+            return false;
+        std::this_thread::yield();
+    }
+    m_Completion = nullptr;
+    m_StepState.store(kIdle);
+    // Trigger pairs that began or ended touching in this step.
+    std::vector<std::pair<ShapeImpl*, ShapeImpl*>> entered, left;
+    for (const auto& pair : m_StepTriggers)
+        if (m_TouchingTriggers.count(pair) == 0)
+            entered.push_back(pair);
+    for (const auto& pair : m_TouchingTriggers)
+        if (m_StepTriggers.count(pair) == 0)
+            left.push_back(pair);
+    m_TouchingTriggers = m_StepTriggers;
+    if (m_Events != nullptr)
+    {
+        for (const auto& pair : entered)
+            m_Events->onTrigger(*pair.first, *pair.second, true);
+        for (const auto& pair : left)
+            m_Events->onTrigger(*pair.first, *pair.second, false);
+    }
+    return true;
+}
+
+const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
+{
+    PairDecision& decision = m_Pairs[PairKey(a, b)];
+    ActorImpl& first = a.m_Id < b.m_Id ? a : b;
+    ActorImpl& second = a.m_Id < b.m_Id ? b : a;
+    if (decision.generationA == first.m_FilterGeneration && decision.generationB == second.m_FilterGeneration)
+        return decision;
+    decision.generationA = first.m_FilterGeneration;
+    decision.generationB = second.m_FilterGeneration;
+    decision.solid = false;
+    decision.triggerPairs.clear();
+    for (ShapeImpl* one : first.m_Shapes)
+    {
+        if (!one->IsSolid() && !one->IsTrigger())
+            continue;
+        for (ShapeImpl* other : second.m_Shapes)
+        {
+            if ((!other->IsSolid() && !other->IsTrigger()) || (one->IsTrigger() && other->IsTrigger() && (m_Flags & kSceneTriggerTriggerReports) == 0))
+                continue;
+            FilterObject left{(one->IsTrigger() ? kFilterTrigger : 0u) | (first.IsKinematic() ? kFilterKinematic : 0u), one->getSimulationFilterData()};
+            FilterObject right{(other->IsTrigger() ? kFilterTrigger : 0u) | (second.IsKinematic() ? kFilterKinematic : 0u),
+                               other->getSimulationFilterData()};
+            uint32_t pairFlags = 0;
+            const uint32_t flags = m_Shader != nullptr ? m_Shader(left, right, pairFlags, m_ShaderData) : 0u;
+            ++m_FilterCalls;
+            if ((flags & (kFilterKill | kFilterSuppress)) != 0)
+                continue;
+            if (one->IsTrigger())
+                decision.triggerPairs.emplace_back(one, other);
+            else if (other->IsTrigger())
+                decision.triggerPairs.emplace_back(other, one);
+            else
+                decision.solid = true;
+        }
+    }
+    return decision;
+}
+
+void SceneImpl::FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const btCollisionObject* objectA = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const btCollisionObject* objectB = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    ActorImpl* a = ActorOfObject(objectA);
+    ActorImpl* b = ActorOfObject(objectB);
+    bool collide = false;
+    if (a != b && a != nullptr && b != nullptr && PairKindAllowed(*a, *b))
+    {
+        const PairDecision& decision = Decide(*a, *b);
+        const bool solidPair = objectA->getUserIndex() == kRoleSolid && objectB->getUserIndex() == kRoleSolid;
+        collide = solidPair && decision.solid;
+        if (!solidPair)
+        {
+            // A trigger object and another object: record the allowed shape pairs whose
+            // bounds overlap.
+            for (const auto& [trigger, other] : decision.triggerPairs)
+            {
+                btVector3 triggerMinimum, triggerMaximum, otherMinimum, otherMaximum;
+                const btTransform triggerPose = trigger->m_Actor->GetBodyTransform() * ToBullet(trigger->m_Actor->m_MassLocalPose).inverse() *
+                                                ToBullet(trigger->getLocalPose());
+                const btTransform otherPose =
+                    other->m_Actor->GetBodyTransform() * ToBullet(other->m_Actor->m_MassLocalPose).inverse() * ToBullet(other->getLocalPose());
+                trigger->GetCollisionShape()->getAabb(triggerPose, triggerMinimum, triggerMaximum);
+                other->GetCollisionShape()->getAabb(otherPose, otherMinimum, otherMaximum);
+                if (TestAabbAgainstAabb2(triggerMinimum, triggerMaximum, otherMinimum, otherMaximum))
+                    m_StepTriggers.emplace(trigger, other);
+            }
+        }
+    }
+    if (collide)
+    {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    // A pair the filter turned down keeps no contacts from before.
+    if (pair.m_algorithm != nullptr)
+    {
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+}
+} // namespace
+
+// Light tasks.
+
+void LightCpuTask::setContinuation(TaskManager& manager, BaseTask* continuation)
+{
+    m_TaskManager = &manager;
+    m_Continuation = static_cast<LightCpuTask*>(continuation);
+    m_ReferenceCount.store(1);
+    if (m_Continuation != nullptr)
+        m_Continuation->addReference();
+}
+
+void LightCpuTask::addReference()
+{
+    m_ReferenceCount.fetch_add(1);
+}
+
+void LightCpuTask::removeReference()
+{
+    if (m_ReferenceCount.fetch_sub(1) == 1 && m_TaskManager != nullptr)
+        m_TaskManager->submitTask(*this);
+}
+
+int32_t LightCpuTask::getReference() const
+{
+    return m_ReferenceCount.load();
+}
+
+void LightCpuTask::release()
+{
+    if (m_Continuation != nullptr)
+        m_Continuation->removeReference();
+}
+
+// Geometry.
+
+Geometry Geometry::Sphere(float radius)
+{
+    Geometry geometry;
+    geometry.kind = kSphere;
+    geometry.radius = radius;
+    return geometry;
+}
+
+Geometry Geometry::Capsule(float radius, float halfHeight)
+{
+    Geometry geometry;
+    geometry.kind = kCapsule;
+    geometry.radius = radius;
+    geometry.halfHeight = halfHeight;
+    return geometry;
+}
+
+Geometry Geometry::Box(const Vec3& halfExtents)
+{
+    Geometry geometry;
+    geometry.kind = kBox;
+    geometry.halfExtents = halfExtents;
+    return geometry;
+}
+
+bool Geometry::isValid() const
+{
+    // Bullet asserts on sizes it cannot hold, so they never reach it.
+    constexpr float kLargest = 1e18f;
+    switch (kind)
+    {
+    case kSphere: return IsFinite(radius) && radius > 0.0f && radius < kLargest;
+    case kCapsule: return IsFinite(radius) && IsFinite(halfHeight) && radius > 0.0f && halfHeight >= 0.0f && radius < kLargest && halfHeight < kLargest;
+    case kBox:
+        return IsFinite(halfExtents) && halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f && halfExtents.x < kLargest &&
+               halfExtents.y < kLargest && halfExtents.z < kLargest;
+    case kInvalid: return false;
+    }
+    return false;
+}
+
+// Extensions.
+
+bool SetMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose)
+{
+    RigidDynamicImpl& impl = static_cast<RigidDynamicImpl&>(body);
+    btVector3 centre(0, 0, 0);
+    btScalar volumeSum = 0;
+    std::vector<std::pair<ShapeImpl*, btScalar>> solids;
+    for (ShapeImpl* shape : impl.m_Impl.m_Shapes)
+    {
+        if (!shape->IsSolid() || shape->GetCollisionShape() == nullptr)
+            continue;
+        btVector3 minimum, maximum;
+        shape->GetCollisionShape()->getAabb(btTransform::getIdentity(), minimum, maximum);
+        const btVector3 size = maximum - minimum;
+        const btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-12f));
+        centre += ToBullet(shape->getLocalPose().p) * volume;
+        volumeSum += volume;
+        solids.emplace_back(shape, volume);
+    }
+    if (solids.empty() || !(mass > 0.0f))
+        return false;
+    centre = massLocalPose != nullptr ? ToBullet(*massLocalPose) : centre / volumeSum;
+    // Each shape's own inertia at its share of the mass, moved to the centre of mass
+    // (the parallel-axis rule); the tensor's diagonal in the body frame.
+    btVector3 inertia(0, 0, 0);
+    for (const auto& [shape, volume] : solids)
+    {
+        const btScalar share = mass * volume / volumeSum;
+        btVector3 local;
+        shape->GetCollisionShape()->calculateLocalInertia(share, local);
+        const btMatrix3x3 rotation(ToBullet(shape->getLocalPose().q));
+        const btMatrix3x3 rotated = rotation.scaled(local) * rotation.transpose();
+        const btVector3 offset = ToBullet(shape->getLocalPose().p) - centre;
+        inertia += btVector3(rotated[0][0], rotated[1][1], rotated[2][2]) +
+                   share * btVector3(offset.y() * offset.y() + offset.z() * offset.z(), offset.x() * offset.x() + offset.z() * offset.z(),
+                                     offset.x() * offset.x() + offset.y() * offset.y());
+    }
+    impl.m_Impl.m_Mass = mass;
+    impl.m_Impl.m_Inertia = FromBullet(inertia);
+    impl.setCMassLocalPose(Pose{Quat{}, FromBullet(centre)});
+    impl.m_Impl.ApplyMassProperties();
+    return true;
+}
+
+void AddForceAtPosition(RigidDynamic& body, const Vec3& force, const Vec3& position, ForceMode mode, bool autowake)
+{
+    const Pose global = body.getGlobalPose();
+    const btVector3 centre = ToBullet(global) * ToBullet(body.getCMassLocalPose().p);
+    const btVector3 torque = (ToBullet(position) - centre).cross(ToBullet(force));
+    body.addForce(force, mode, autowake);
+    body.addTorque(FromBullet(torque), mode, autowake);
+}
+
+void AddLocalForceAtLocalPosition(RigidDynamic& body, const Vec3& force, const Vec3& position, ForceMode mode, bool autowake)
+{
+    const btTransform global = ToBullet(body.getGlobalPose());
+    AddForceAtPosition(body, FromBullet(global.getBasis() * ToBullet(force)), FromBullet(global * ToBullet(position)), mode, autowake);
+}
+
+uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, uint32_t capacity, const Vec3& minimum, const Vec3& maximum, uint32_t subdivisions,
+                                      uint32_t upAxis)
+{
+    if (subdivisions == 0 || upAxis > 2)
+        return 0;
+    const uint32_t axis0 = upAxis == 0 ? 1 : 0;
+    const uint32_t axis1 = upAxis == 2 ? 1 : 2;
+    const float low[3] = {minimum.x, minimum.y, minimum.z};
+    const float high[3] = {maximum.x, maximum.y, maximum.z};
+    uint32_t written = 0;
+    for (uint32_t j = 0; j < subdivisions; ++j)
+        for (uint32_t i = 0; i < subdivisions && written < capacity; ++i)
+        {
+            float regionLow[3] = {low[0], low[1], low[2]};
+            float regionHigh[3] = {high[0], high[1], high[2]};
+            const float step0 = (high[axis0] - low[axis0]) / float(subdivisions);
+            const float step1 = (high[axis1] - low[axis1]) / float(subdivisions);
+            regionLow[axis0] = low[axis0] + step0 * float(i);
+            regionHigh[axis0] = regionLow[axis0] + step0;
+            regionLow[axis1] = low[axis1] + step1 * float(j);
+            regionHigh[axis1] = regionLow[axis1] + step1;
+            regions[written++] = BroadPhaseRegion{Vec3{regionLow[0], regionLow[1], regionLow[2]}, Vec3{regionHigh[0], regionHigh[1], regionHigh[2]}};
+        }
+    return written;
+}
+
+// Process-wide objects.
+
+Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors)
+{
+    if (version != kFoundationVersion || s_Foundation != nullptr || ConsumeFailure(kCreateFoundation))
+        return nullptr;
+    void* block = allocator.allocate(sizeof(FoundationImpl), "Foundation", __FILE__, __LINE__);
+    if (block == nullptr)
+        return nullptr;
+    s_Foundation = new (block) FoundationImpl(allocator, errors);
+    return s_Foundation;
+}
+
+Physics* CreatePhysics(uint32_t version, Foundation& foundation, const TolerancesScale& scale)
+{
+    if (version != kPhysicsVersion || &foundation != s_Foundation || s_Physics != nullptr || ConsumeFailure(kCreatePhysics))
+        return nullptr;
+    s_Physics = Make<PhysicsImpl>(scale);
+    return s_Physics;
+}
+
+bool InitExtensions(Physics& physics)
+{
+    return &physics == s_Physics && !ConsumeFailure(kCreateExtensions);
+}
+
+void CloseExtensions() {}
+
+void FailCreations(uint32_t kinds)
+{
+    s_FailingCreations |= kinds;
+}
+
+void ClearCreationFailures()
+{
+    s_FailingCreations = 0;
+}
+
+void ReportError(int32_t code, const char* message, const char* file, int line)
+{
+    if (s_Foundation == nullptr || (s_Foundation->getErrorLevel() & code) == 0)
+        return;
+    s_Foundation->getErrorCallback().reportError(code, message, file, line);
+}
+} // namespace PhysicsKit

@@ -1,0 +1,517 @@
+#pragma once
+// The physics kit: rigid bodies, shapes, materials and scenes, shaped as the 3D physics
+// front end calls them, over the rigid-body library of this machine (see README.md). This
+// header carries no library type; everything the library needs stays in PhysicsKit.cpp.
+//
+// Objects come from a Physics object and are given back with their release(). The host
+// provides memory, an error sink, threads (a CPU dispatcher that runs kit tasks), and a
+// completion task that the scene releases when a step's last task is done.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace PhysicsKit
+{
+constexpr uint32_t kFoundationVersion = 0x01000000u;
+constexpr uint32_t kPhysicsVersion = 0x03040200u;
+// Live materials a Physics object holds at most; the one after gets none.
+constexpr uint32_t kMaxMaterials = 65535u;
+
+struct Vec3
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct Quat
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
+};
+
+// A rigid transform: rotation, then translation.
+struct Pose
+{
+    Quat q;
+    Vec3 p;
+};
+
+struct FilterData
+{
+    uint32_t word0 = 0;
+    uint32_t word1 = 0;
+    uint32_t word2 = 0;
+    uint32_t word3 = 0;
+};
+
+enum ErrorCode : int32_t
+{
+    kErrorDebugInfo = 1,
+    kErrorDebugWarning = 2,
+    kErrorInvalidParameter = 4,
+    kErrorInvalidOperation = 8,
+    kErrorOutOfMemory = 16,
+    kErrorInternal = 32,
+    kErrorAbort = 64,
+    kErrorPerformanceWarning = 128,
+    kErrorAll = -1,
+};
+
+// Shape flags.
+enum ShapeFlag : uint32_t
+{
+    kShapeSimulation = 0x1,
+    kShapeSceneQuery = 0x2,
+    kShapeTrigger = 0x4,
+    kShapeVisualization = 0x8,
+};
+
+// What the filter shader is told of each side of a pair, and what it answers.
+enum FilterObjectAttribute : uint32_t
+{
+    kFilterKinematic = 0x10,
+    kFilterTrigger = 0x20,
+};
+enum FilterFlag : uint32_t
+{
+    kFilterKill = 0x1,
+    kFilterSuppress = 0x2,
+};
+
+enum SceneFlag : uint32_t
+{
+    kSceneContinuousCollision = 0x4,
+    kSceneAdaptiveForce = 0x10,
+    kSceneKinematicStaticPairs = 0x20,
+    kSceneKinematicKinematicPairs = 0x40,
+    kScenePersistentContactManifold = 0x200,
+    kSceneTriggerTriggerReports = 0x10000,
+    kSceneEnhancedDeterminism = 0x100000,
+};
+
+enum BroadPhase : int32_t
+{
+    kBroadPhaseSweepAndPrune = 0,
+    kBroadPhaseMultiBoxPruning = 1,
+};
+
+enum CombineMode : int32_t
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3,
+};
+
+enum ForceMode : int32_t
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kAcceleration = 3,
+};
+
+enum RigidBodyFlag : uint32_t
+{
+    kBodyKinematic = 0x1,
+    kBodyContinuous = 0x4,
+    kBodySpeculativeContinuous = 0x10,
+};
+
+enum ActorTypeFlag : uint32_t
+{
+    kActorRigidStatic = 0x1,
+    kActorRigidDynamic = 0x2,
+};
+
+// Host callbacks.
+class AllocatorCallback
+{
+public:
+    virtual ~AllocatorCallback() = default;
+    // Memory of at least `size` bytes, 16-byte aligned.
+    virtual void* allocate(size_t size, const char* typeName, const char* file, int line) = 0;
+    virtual void deallocate(void* pointer) = 0;
+};
+
+class ErrorCallback
+{
+public:
+    virtual ~ErrorCallback() = default;
+    virtual void reportError(int32_t code, const char* message, const char* file, int line) = 0;
+};
+
+class TaskManager;
+
+class BaseTask
+{
+public:
+    virtual ~BaseTask() = default;
+    virtual void run() = 0;
+    virtual const char* getName() const = 0;
+    // Called by whoever ran the task, after run.
+    virtual void release() = 0;
+};
+
+class CpuDispatcher
+{
+public:
+    virtual ~CpuDispatcher() = default;
+    // Runs the task (run, then release) on some thread, now or later.
+    virtual void submitTask(BaseTask& task) = 0;
+    virtual uint32_t getWorkerCount() const = 0;
+};
+
+// Hands tasks whose last reference went to the dispatcher of its scene.
+class TaskManager
+{
+public:
+    explicit TaskManager(CpuDispatcher& dispatcher) : m_Dispatcher(dispatcher) {}
+    void submitTask(BaseTask& task) { m_Dispatcher.submitTask(task); }
+    CpuDispatcher& getCpuDispatcher() const { return m_Dispatcher; }
+
+private:
+    CpuDispatcher& m_Dispatcher;
+};
+
+// A task submitted when its reference count falls to zero; its release gives a reference
+// back to its continuation, when it has one.
+class LightCpuTask : public BaseTask
+{
+public:
+    void setContinuation(TaskManager& manager, BaseTask* continuation);
+    void addReference();
+    void removeReference();
+    int32_t getReference() const;
+    void release() override;
+
+    uint64_t m_ContextID = 0;
+    TaskManager* m_TaskManager = nullptr;
+    LightCpuTask* m_Continuation = nullptr;
+    std::atomic<int32_t> m_ReferenceCount{0};
+};
+
+class Actor;
+class Shape;
+
+struct SimulationStatistics
+{
+    uint32_t staticBodyCount = 0;
+    uint32_t dynamicBodyCount = 0;
+    uint32_t kinematicBodyCount = 0;
+};
+
+// One side of a pair as the filter shader sees it.
+struct FilterObject
+{
+    uint32_t attributes = 0;
+    FilterData data;
+};
+
+// Decides what the kit does with a new pair of shapes and is asked again after either
+// shape's simulation filter data was written. Returns FilterFlag bits; pairFlags is the
+// caller's to fill for later use. Runs on the kit's step threads.
+typedef uint32_t (*FilterShader)(const FilterObject& first, const FilterObject& second, uint32_t& pairFlags, void* userData);
+
+// What the kit reports from a step, on the thread that fetches its results.
+class SimulationEventCallback
+{
+public:
+    virtual ~SimulationEventCallback() = default;
+    // A trigger shape began (entered) or stopped (left) touching another shape.
+    virtual void onTrigger(Shape& trigger, Shape& other, bool entered) = 0;
+};
+
+// Geometry of a shape, in the shape's own frame; capsules lie along X.
+struct Geometry
+{
+    enum Kind : int32_t
+    {
+        kInvalid = -1,
+        kSphere = 0,
+        kCapsule = 2,
+        kBox = 3,
+    };
+    Kind kind = kInvalid;
+    Vec3 halfExtents;
+    float radius = 0.0f;
+    float halfHeight = 0.0f;
+
+    static Geometry Sphere(float radius);
+    static Geometry Capsule(float radius, float halfHeight);
+    static Geometry Box(const Vec3& halfExtents);
+    // Sizes finite and above zero (a capsule's half height may be zero).
+    bool isValid() const;
+};
+
+class Material
+{
+public:
+    virtual void release() = 0;
+    virtual void setDynamicFriction(float value) = 0;
+    virtual void setStaticFriction(float value) = 0;
+    virtual void setRestitution(float value) = 0;
+    virtual void setFrictionCombineMode(CombineMode mode) = 0;
+    virtual void setRestitutionCombineMode(CombineMode mode) = 0;
+    virtual float getDynamicFriction() const = 0;
+    virtual float getStaticFriction() const = 0;
+    virtual float getRestitution() const = 0;
+    virtual CombineMode getFrictionCombineMode() const = 0;
+    virtual CombineMode getRestitutionCombineMode() const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~Material() = default;
+};
+
+class Shape
+{
+public:
+    // A shape made exclusive goes with its actor and is released with it.
+    virtual void release() = 0;
+    virtual Actor* getActor() const = 0;
+    virtual const Geometry& getGeometry() const = 0;
+    // False (and an error report) for geometry that is not valid.
+    virtual bool setGeometry(const Geometry& geometry) = 0;
+    virtual Pose getLocalPose() const = 0;
+    virtual void setLocalPose(const Pose& pose) = 0;
+    virtual uint32_t getFlags() const = 0;
+    virtual void setFlags(uint32_t flags) = 0;
+    virtual FilterData getSimulationFilterData() const = 0;
+    // Writing, even the same words, makes the kit filter the shape's pairs again.
+    virtual void setSimulationFilterData(const FilterData& data) = 0;
+    virtual FilterData getQueryFilterData() const = 0;
+    virtual void setQueryFilterData(const FilterData& data) = 0;
+    virtual void setMaterials(Material* const* materials, uint32_t count) = 0;
+    virtual uint32_t getMaterials(Material** buffer, uint32_t capacity) const = 0;
+    virtual float getContactOffset() const = 0;
+    // False when the offset is not above the rest offset.
+    virtual bool setContactOffset(float offset) = 0;
+    virtual float getRestOffset() const = 0;
+    virtual void setRestOffset(float offset) = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~Shape() = default;
+};
+
+class Scene;
+
+class Actor
+{
+public:
+    virtual void release() = 0;
+    virtual bool isDynamic() const = 0;
+    virtual Scene* getScene() const = 0;
+    virtual Pose getGlobalPose() const = 0;
+    virtual void setGlobalPose(const Pose& pose, bool autowake = true) = 0;
+    // Attaches a shape made exclusive for this actor; false for one of another actor.
+    virtual bool attachShape(Shape& shape) = 0;
+    virtual void detachShape(Shape& shape) = 0;
+    virtual uint32_t getNbShapes() const = 0;
+    virtual uint32_t getShapes(Shape** buffer, uint32_t capacity, uint32_t start = 0) const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~Actor() = default;
+};
+
+class RigidStatic : public Actor
+{
+protected:
+    ~RigidStatic() override = default;
+};
+
+class RigidDynamic : public Actor
+{
+public:
+    virtual Vec3 getLinearVelocity() const = 0;
+    virtual void setLinearVelocity(const Vec3& velocity, bool autowake = true) = 0;
+    virtual Vec3 getAngularVelocity() const = 0;
+    virtual void setAngularVelocity(const Vec3& velocity, bool autowake = true) = 0;
+    virtual float getLinearDamping() const = 0;
+    virtual void setLinearDamping(float damping) = 0;
+    virtual float getAngularDamping() const = 0;
+    virtual void setAngularDamping(float damping) = 0;
+    virtual float getMass() const = 0;
+    virtual void setMass(float mass) = 0;
+    virtual Vec3 getMassSpaceInertiaTensor() const = 0;
+    virtual void setMassSpaceInertiaTensor(const Vec3& tensor) = 0;
+    virtual Pose getCMassLocalPose() const = 0;
+    virtual void setCMassLocalPose(const Pose& pose) = 0;
+    virtual uint32_t getRigidBodyFlags() const = 0;
+    virtual void setRigidBodyFlag(RigidBodyFlag flag, bool value) = 0;
+    virtual bool getDisableGravity() const = 0;
+    virtual void setDisableGravity(bool disable) = 0;
+    virtual void getSolverIterationCounts(uint32_t& position, uint32_t& velocity) const = 0;
+    virtual void setSolverIterationCounts(uint32_t position, uint32_t velocity) = 0;
+    virtual float getSleepThreshold() const = 0;
+    virtual void setSleepThreshold(float threshold) = 0;
+    virtual float getMaxAngularVelocity() const = 0;
+    virtual void setMaxAngularVelocity(float velocity) = 0;
+    virtual float getMaxDepenetrationVelocity() const = 0;
+    virtual void setMaxDepenetrationVelocity(float velocity) = 0;
+    virtual bool isSleeping() const = 0;
+    virtual void wakeUp() = 0;
+    virtual void putToSleep() = 0;
+    // Only for a kinematic body in a scene: the pose it moves to over the next step.
+    virtual void setKinematicTarget(const Pose& target) = 0;
+    virtual bool getKinematicTarget(Pose& target) const = 0;
+    // Forces and torques in world space, applied over the next step.
+    virtual void addForce(const Vec3& force, ForceMode mode = kForce, bool autowake = true) = 0;
+    virtual void addTorque(const Vec3& torque, ForceMode mode = kForce, bool autowake = true) = 0;
+    // The last force and torque added since the last step, for whoever checks them.
+    virtual Vec3 getAccumulatedForce() const = 0;
+    virtual Vec3 getAccumulatedTorque() const = 0;
+
+protected:
+    ~RigidDynamic() override = default;
+};
+
+// Mass properties from the actor's simulation shapes at unit density scaled to `mass`;
+// the centre of mass is kept at `massLocalPose` when given. False when no shape counts.
+bool SetMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose = nullptr);
+// A force at a world (or body-space) position, with the torque about the centre of mass.
+void AddForceAtPosition(RigidDynamic& body, const Vec3& force, const Vec3& position, ForceMode mode = kForce, bool autowake = true);
+void AddLocalForceAtLocalPosition(RigidDynamic& body, const Vec3& force, const Vec3& position, ForceMode mode = kForce, bool autowake = true);
+
+struct TolerancesScale
+{
+    float length = 1.0f;
+    float mass = 1000.0f;
+    float speed = 10.0f;
+};
+
+// A broad-phase region: a world box that the broad phase treats as one area.
+struct BroadPhaseRegion
+{
+    Vec3 minimum;
+    Vec3 maximum;
+};
+
+struct SceneDesc
+{
+    explicit SceneDesc(const TolerancesScale& scale) : tolerances(scale) {}
+    TolerancesScale tolerances;
+    Vec3 gravity;
+    CpuDispatcher* cpuDispatcher = nullptr;
+    FilterShader filterShader = nullptr;
+    void* filterShaderData = nullptr;
+    uint32_t flags = 0;
+    BroadPhase broadPhase = kBroadPhaseSweepAndPrune;
+    int32_t frictionType = 0;
+    float bounceThresholdVelocity = 2.0f;
+    bool isValid() const { return cpuDispatcher != nullptr; }
+};
+
+class Scene
+{
+public:
+    virtual void release() = 0;
+    virtual bool addActor(Actor& actor) = 0;
+    virtual void removeActor(Actor& actor, bool wakeOnLostTouch = true) = 0;
+    virtual uint32_t getNbActors(uint32_t typeFlags) const = 0;
+    virtual uint32_t getActors(uint32_t typeFlags, Actor** buffer, uint32_t capacity, uint32_t start = 0) const = 0;
+    virtual SimulationStatistics getSimulationStatistics() const = 0;
+    virtual Vec3 getGravity() const = 0;
+    virtual void setGravity(const Vec3& gravity) = 0;
+    virtual float getBounceThresholdVelocity() const = 0;
+    virtual void setBounceThresholdVelocity(float velocity) = 0;
+    virtual uint32_t getFlags() const = 0;
+    virtual BroadPhase getBroadPhaseType() const = 0;
+    virtual int32_t getFrictionType() const = 0;
+    virtual void setFrictionType(int32_t type) = 0;
+    virtual void setSimulationEventCallback(SimulationEventCallback* callback) = 0;
+    virtual SimulationEventCallback* getSimulationEventCallback() const = 0;
+    virtual TaskManager* getTaskManager() = 0;
+    // Adds a region; returns its handle, or 0xFFFFFFFF for a region that is not valid.
+    virtual uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool populate = false) = 0;
+    virtual bool removeBroadPhaseRegion(uint32_t handle) = 0;
+    virtual uint32_t getNbBroadPhaseRegions() const = 0;
+    // Starts a step of `elapsed` seconds as a task on the dispatcher; the completion task
+    // (holding one reference of the kit's) is released after the step's last task. False
+    // when a step is running or the time is not above zero.
+    virtual bool simulate(float elapsed, LightCpuTask* completion = nullptr) = 0;
+    // Waits for the running step (when blocking), then reports its events on this thread.
+    // False when no step was running, or one still runs and the call does not block.
+    virtual bool fetchResults(bool block) = 0;
+    // Times the filter shader ran; for tests of the front end's filtering.
+    virtual uint64_t getFilterShaderCallCount() const = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~Scene() = default;
+};
+
+// Cuts a world box into n × n regions across the two axes other than the up axis
+// (0 x, 1 y, 2 z); returns the count written (at most capacity).
+uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, uint32_t capacity, const Vec3& minimum, const Vec3& maximum, uint32_t subdivisions,
+                                      uint32_t upAxis);
+
+class Physics
+{
+public:
+    virtual void release() = 0;
+    virtual const TolerancesScale& getTolerancesScale() const = 0;
+    // Null when the kit holds kMaxMaterials materials already.
+    virtual Material* createMaterial(float staticFriction, float dynamicFriction, float restitution) = 0;
+    virtual uint32_t getNbMaterials() const = 0;
+    // Materials in creation order (the first one made is the scene default).
+    virtual uint32_t getMaterials(Material** buffer, uint32_t capacity, uint32_t start = 0) const = 0;
+    virtual RigidDynamic* createRigidDynamic(const Pose& pose) = 0;
+    virtual RigidStatic* createRigidStatic(const Pose& pose) = 0;
+    // Null (and an error report) for geometry that is not valid or without a material.
+    virtual Shape* createShape(const Geometry& geometry, Material* const* materials, uint32_t materialCount, bool exclusive, uint32_t flags) = 0;
+    virtual Scene* createScene(const SceneDesc& desc) = 0;
+
+protected:
+    virtual ~Physics() = default;
+};
+
+class Foundation
+{
+public:
+    virtual void release() = 0;
+    // Codes outside the mask are not reported.
+    virtual void setErrorLevel(int32_t mask) = 0;
+    virtual int32_t getErrorLevel() const = 0;
+    virtual ErrorCallback& getErrorCallback() const = 0;
+    virtual AllocatorCallback& getAllocatorCallback() const = 0;
+
+protected:
+    virtual ~Foundation() = default;
+};
+
+// One foundation per process; null for a version this kit is not, or while one exists.
+Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors);
+// Null for another version or without a foundation.
+Physics* CreatePhysics(uint32_t version, Foundation& foundation, const TolerancesScale& scale);
+bool InitExtensions(Physics& physics);
+void CloseExtensions();
+
+// Test hooks: the next creations of the kinds given fail as the kit's own would (null, a
+// report where the kit makes one). Cleared by ClearCreationFailures.
+enum CreationKind : uint32_t
+{
+    kCreateFoundation = 0x1,
+    kCreatePhysics = 0x2,
+    kCreateExtensions = 0x4,
+    kCreateMaterial = 0x8,
+    kCreateActor = 0x10,
+    kCreateShape = 0x20,
+    kCreateScene = 0x40,
+};
+void FailCreations(uint32_t kinds);
+void ClearCreationFailures();
+
+// Reports an error through the foundation's callback when its code is in the error level.
+void ReportError(int32_t code, const char* message, const char* file, int line);
+} // namespace PhysicsKit

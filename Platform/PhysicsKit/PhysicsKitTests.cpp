@@ -1,0 +1,445 @@
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace PhysicsKit;
+
+namespace
+{
+class CountingAllocator final : public AllocatorCallback
+{
+public:
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        ++live;
+        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+    }
+    void deallocate(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return;
+        --live;
+        std::free(pointer);
+    }
+    int live = 0;
+};
+
+class RecordingErrors final : public ErrorCallback
+{
+public:
+    void reportError(int32_t code, const char* message, const char*, int) override { reports.push_back({code, message}); }
+    struct Report
+    {
+        int32_t code;
+        std::string message;
+    };
+    std::vector<Report> reports;
+};
+
+// Runs tasks when the test says so, as a job system whose workers are all busy would.
+class QueuedDispatcher final : public CpuDispatcher
+{
+public:
+    void submitTask(BaseTask& task) override { queued.push_back(&task); }
+    uint32_t getWorkerCount() const override { return 1; }
+    void RunAll()
+    {
+        while (!queued.empty())
+        {
+            BaseTask* task = queued.front();
+            queued.erase(queued.begin());
+            ran.push_back(task->getName());
+            task->run();
+            task->release();
+        }
+    }
+    std::vector<BaseTask*> queued;
+    std::vector<std::string> ran;
+};
+
+class DoneTask final : public LightCpuTask
+{
+public:
+    void run() override { done = true; }
+    const char* getName() const override { return "Done"; }
+    bool done = false;
+};
+
+struct FilterLog
+{
+    std::vector<std::pair<FilterObject, FilterObject>> calls;
+    uint32_t answer = 0;
+};
+
+uint32_t LoggingShader(const FilterObject& first, const FilterObject& second, uint32_t&, void* userData)
+{
+    FilterLog& log = *static_cast<FilterLog*>(userData);
+    log.calls.emplace_back(first, second);
+    return log.answer;
+}
+
+class TriggerLog final : public SimulationEventCallback
+{
+public:
+    void onTrigger(Shape& trigger, Shape& other, bool entered) override { events.push_back({&trigger, &other, entered}); }
+    struct Event
+    {
+        Shape* trigger;
+        Shape* other;
+        bool entered;
+    };
+    std::vector<Event> events;
+};
+
+Pose At(float x, float y, float z)
+{
+    return Pose{Quat{}, Vec3{x, y, z}};
+}
+
+class PhysicsKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Foundation = CreateFoundation(kFoundationVersion, m_Allocator, m_Errors);
+        ASSERT_NE(m_Foundation, nullptr);
+        m_Physics = CreatePhysics(kPhysicsVersion, *m_Foundation, TolerancesScale());
+        ASSERT_NE(m_Physics, nullptr);
+        m_Material = m_Physics->createMaterial(0.6f, 0.6f, 0.0f);
+    }
+    void TearDown() override
+    {
+        for (Scene* scene : m_Scenes)
+            scene->release();
+        for (Actor* actor : m_Actors)
+            actor->release();
+        m_Physics->release();
+        m_Foundation->release();
+        ClearCreationFailures();
+        EXPECT_EQ(m_Allocator.live, 0) << "every kit object went back to the host's allocator";
+    }
+
+    Scene* MakeScene(uint32_t flags = 0)
+    {
+        SceneDesc desc(m_Physics->getTolerancesScale());
+        desc.gravity = Vec3{0, -10, 0};
+        desc.cpuDispatcher = &m_Dispatcher;
+        desc.filterShader = &LoggingShader;
+        desc.filterShaderData = &m_Filter;
+        desc.flags = flags;
+        Scene* scene = m_Physics->createScene(desc);
+        m_Scenes.push_back(scene);
+        return scene;
+    }
+    template<typename ActorType>
+    ActorType* Keep(ActorType* actor)
+    {
+        m_Actors.push_back(actor);
+        return actor;
+    }
+    Shape* AddBox(Actor& actor, const Vec3& halfExtents, uint32_t flags = kShapeSimulation | kShapeSceneQuery)
+    {
+        Shape* shape = m_Physics->createShape(Geometry::Box(halfExtents), &m_Material, 1, true, flags);
+        EXPECT_NE(shape, nullptr);
+        actor.attachShape(*shape);
+        return shape;
+    }
+    void Step(Scene& scene, float seconds = 0.02f)
+    {
+        ASSERT_TRUE(scene.simulate(seconds));
+        m_Dispatcher.RunAll();
+        ASSERT_TRUE(scene.fetchResults(true));
+    }
+
+    CountingAllocator m_Allocator;
+    RecordingErrors m_Errors;
+    QueuedDispatcher m_Dispatcher;
+    FilterLog m_Filter;
+    Foundation* m_Foundation = nullptr;
+    Physics* m_Physics = nullptr;
+    Material* m_Material = nullptr;
+    std::vector<Scene*> m_Scenes;
+    std::vector<Actor*> m_Actors;
+};
+
+TEST_F(PhysicsKitTest, OneFoundationAtTheKitsVersionsAndCreationsFailWhenAsked)
+{
+    EXPECT_EQ(CreateFoundation(kFoundationVersion, m_Allocator, m_Errors), nullptr) << "one foundation per process";
+    EXPECT_EQ(CreatePhysics(kPhysicsVersion, *m_Foundation, TolerancesScale()), nullptr) << "one physics object";
+    EXPECT_TRUE(InitExtensions(*m_Physics));
+
+    FailCreations(kCreateExtensions | kCreateMaterial | kCreateActor | kCreateShape | kCreateScene);
+    EXPECT_FALSE(InitExtensions(*m_Physics));
+    EXPECT_EQ(m_Physics->createMaterial(1, 1, 0), nullptr);
+    EXPECT_EQ(m_Physics->createRigidDynamic(At(0, 0, 0)), nullptr);
+    EXPECT_EQ(m_Physics->createShape(Geometry::Sphere(1), &m_Material, 1, true, kShapeSimulation), nullptr);
+    EXPECT_EQ(MakeScene(), nullptr);
+    m_Scenes.clear();
+    // Each hook fails one creation only.
+    Material* material = m_Physics->createMaterial(1, 1, 0);
+    EXPECT_NE(material, nullptr);
+    material->release();
+}
+
+TEST_F(PhysicsKitTest, MaterialsStopAtTheCapAndTheFirstStaysFirst)
+{
+    std::vector<Material*> made;
+    while (Material* material = m_Physics->createMaterial(0.5f, 0.5f, 2.0f))
+        made.push_back(material);
+    EXPECT_EQ(m_Physics->getNbMaterials(), kMaxMaterials);
+    EXPECT_EQ(made.front()->getRestitution(), 1.0f) << "restitution is held to [0, 1]";
+    made.back()->release();
+    EXPECT_NE(m_Physics->createMaterial(0, 0, 0), nullptr) << "a released material makes room";
+    Material* first = nullptr;
+    ASSERT_EQ(m_Physics->getMaterials(&first, 1), 1u);
+    EXPECT_EQ(first, m_Material);
+}
+
+TEST_F(PhysicsKitTest, DegenerateGeometryIsRefusedWithAReport)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const Geometry cases[] = {
+        Geometry::Sphere(0),
+        Geometry::Sphere(-1),
+        Geometry::Sphere(std::numeric_limits<float>::quiet_NaN()),
+        Geometry::Box(Vec3{1, 0, 1}),
+        Geometry::Box(Vec3{1, inf, 1}),
+        Geometry::Capsule(0, 1),
+        Geometry::Capsule(1, -0.5f),
+        Geometry(),
+    };
+    for (const Geometry& geometry : cases)
+        EXPECT_EQ(m_Physics->createShape(geometry, &m_Material, 1, true, kShapeSimulation), nullptr);
+    ASSERT_EQ(m_Errors.reports.size(), std::size(cases));
+    for (const auto& report : m_Errors.reports)
+        EXPECT_EQ(report.code, kErrorInvalidParameter);
+
+    Shape* capsule = m_Physics->createShape(Geometry::Capsule(0.5f, 0), &m_Material, 1, true, kShapeSimulation);
+    ASSERT_NE(capsule, nullptr) << "a capsule of no height is a sphere";
+    EXPECT_FALSE(capsule->setGeometry(Geometry::Box(Vec3{0, 0, 0})));
+    EXPECT_EQ(capsule->getGeometry().kind, Geometry::kCapsule);
+    EXPECT_EQ(m_Physics->createShape(Geometry::Sphere(1), nullptr, 0, true, kShapeSimulation), nullptr) << "no material";
+    EXPECT_EQ(m_Physics->createShape(Geometry::Sphere(1), &m_Material, 1, true, kShapeSimulation | kShapeTrigger), nullptr);
+    capsule->release();
+
+    m_Foundation->setErrorLevel(kErrorAll & ~kErrorInvalidParameter);
+    m_Errors.reports.clear();
+    EXPECT_EQ(m_Physics->createShape(Geometry::Sphere(0), &m_Material, 1, true, kShapeSimulation), nullptr);
+    EXPECT_TRUE(m_Errors.reports.empty()) << "codes outside the error level are not reported";
+}
+
+TEST_F(PhysicsKitTest, AStepRunsAsATaskAndReleasesTheCompletionTaskAfterIt)
+{
+    Scene* scene = MakeScene();
+    RigidDynamic* body = Keep(m_Physics->createRigidDynamic(At(0, 10, 0)));
+    AddBox(*body, Vec3{0.5f, 0.5f, 0.5f});
+    scene->addActor(*body);
+
+    DoneTask completion;
+    completion.setContinuation(*scene->getTaskManager(), nullptr);
+    ASSERT_TRUE(scene->simulate(0.1f, &completion));
+    completion.removeReference();
+    EXPECT_FALSE(completion.done) << "the kit holds its reference until the step is done";
+    EXPECT_FALSE(scene->simulate(0.1f)) << "one step at a time";
+    EXPECT_FALSE(scene->fetchResults(false)) << "the step has not run";
+    m_Dispatcher.RunAll();
+    EXPECT_TRUE(completion.done);
+    EXPECT_EQ(m_Dispatcher.ran, (std::vector<std::string>{"PhysicsKit.Step", "Done"}));
+    EXPECT_TRUE(scene->fetchResults(true));
+    EXPECT_FALSE(scene->fetchResults(true)) << "nothing left to fetch";
+    EXPECT_LT(body->getGlobalPose().p.y, 10.0f) << "the body fell";
+    EXPECT_FALSE(scene->simulate(0.0f)) << "no step of zero time";
+}
+
+TEST_F(PhysicsKitTest, GravityStatisticsAndActorLists)
+{
+    Scene* scene = MakeScene();
+    RigidDynamic* falling = Keep(m_Physics->createRigidDynamic(At(0, 0, 0)));
+    RigidDynamic* floating = Keep(m_Physics->createRigidDynamic(At(5, 0, 0)));
+    RigidDynamic* kinematic = Keep(m_Physics->createRigidDynamic(At(10, 0, 0)));
+    RigidStatic* ground = Keep(m_Physics->createRigidStatic(At(0, -50, 0)));
+    floating->setDisableGravity(true);
+    kinematic->setRigidBodyFlag(kBodyKinematic, true);
+    for (Actor* actor : std::initializer_list<Actor*>{falling, floating, kinematic, ground})
+        scene->addActor(*actor);
+
+    const SimulationStatistics statistics = scene->getSimulationStatistics();
+    EXPECT_EQ(statistics.staticBodyCount, 1u);
+    EXPECT_EQ(statistics.dynamicBodyCount, 2u);
+    EXPECT_EQ(statistics.kinematicBodyCount, 1u);
+    EXPECT_EQ(scene->getNbActors(kActorRigidDynamic), 3u);
+    Actor* statics[2] = {};
+    EXPECT_EQ(scene->getActors(kActorRigidStatic, statics, 2), 1u);
+    EXPECT_EQ(statics[0], ground);
+
+    kinematic->setKinematicTarget(At(10, 3, 0));
+    Step(*scene, 0.5f);
+    EXPECT_LT(falling->getGlobalPose().p.y, -1.0f) << "a body without shapes falls";
+    EXPECT_EQ(floating->getGlobalPose().p.y, 0.0f);
+    EXPECT_FLOAT_EQ(kinematic->getGlobalPose().p.y, 3.0f) << "a kinematic body reaches its target in one step";
+    EXPECT_EQ(ground->getGlobalPose().p.y, -50.0f);
+}
+
+TEST_F(PhysicsKitTest, ForcesAndMassProperties)
+{
+    Scene* scene = MakeScene();
+    RigidDynamic* body = Keep(m_Physics->createRigidDynamic(At(0, 0, 0)));
+    body->setDisableGravity(true);
+    AddBox(*body, Vec3{1, 1, 1});
+    ASSERT_TRUE(SetMassAndUpdateInertia(*body, 12.0f));
+    EXPECT_EQ(body->getMass(), 12.0f);
+    const Vec3 inertia = body->getMassSpaceInertiaTensor();
+    EXPECT_NEAR(inertia.x, 8.0f, 1e-3f) << "a 2 m cube of 12 kg: m (h² + d²) / 12";
+    scene->addActor(*body);
+
+    body->addForce(Vec3{0, 0, 0}, kForce);
+    AddForceAtPosition(*body, Vec3{0, 0, 24}, Vec3{1, 0, 0});
+    EXPECT_EQ(body->getAccumulatedForce().z, 24.0f);
+    EXPECT_EQ(body->getAccumulatedTorque().y, -24.0f) << "a push off the centre also turns the body";
+    Step(*scene, 0.5f);
+    EXPECT_NEAR(body->getLinearVelocity().z, 1.0f, 1e-4f) << "a = F / m over half a second";
+
+    body->addForce(Vec3{1, 0, 0}, kVelocityChange);
+    EXPECT_NEAR(body->getLinearVelocity().x, 1.0f, 1e-6f);
+    body->addForce(Vec3{12, 0, 0}, kImpulse);
+    EXPECT_NEAR(body->getLinearVelocity().x, 2.0f, 1e-5f);
+
+    RigidDynamic* outside = Keep(m_Physics->createRigidDynamic(At(0, 0, 0)));
+    m_Errors.reports.clear();
+    outside->addForce(Vec3{1, 0, 0});
+    ASSERT_EQ(m_Errors.reports.size(), 1u) << "a force on a body outside every scene is refused";
+    EXPECT_EQ(m_Errors.reports[0].code, kErrorInvalidOperation);
+}
+
+class FilterTest : public PhysicsKitTest
+{
+protected:
+    // A 1 m box resting just above a wide static floor.
+    void MakeBoxOnFloor(uint32_t sceneFlags = 0)
+    {
+        m_Scene = MakeScene(sceneFlags);
+        m_Floor = Keep(m_Physics->createRigidStatic(At(0, -1, 0)));
+        m_FloorShape = AddBox(*m_Floor, Vec3{10, 1, 10});
+        m_Box = Keep(m_Physics->createRigidDynamic(At(0, 0.5f, 0)));
+        m_BoxShape = AddBox(*m_Box, Vec3{0.5f, 0.5f, 0.5f});
+        m_FloorShape->setSimulationFilterData(FilterData{1, 0, 0, 0});
+        m_BoxShape->setSimulationFilterData(FilterData{2, 0, 0, 0});
+        m_Scene->addActor(*m_Floor);
+        m_Scene->addActor(*m_Box);
+    }
+    Scene* m_Scene = nullptr;
+    RigidStatic* m_Floor = nullptr;
+    RigidDynamic* m_Box = nullptr;
+    Shape* m_FloorShape = nullptr;
+    Shape* m_BoxShape = nullptr;
+};
+
+TEST_F(FilterTest, TheShaderDecidesEachNewPairOnceAndAgainAfterAFilterWrite)
+{
+    MakeBoxOnFloor();
+    for (int i = 0; i < 5; ++i)
+        Step(*m_Scene);
+    ASSERT_EQ(m_Filter.calls.size(), 1u);
+    const uint32_t words[2] = {m_Filter.calls[0].first.data.word0, m_Filter.calls[0].second.data.word0};
+    EXPECT_TRUE((words[0] == 1 && words[1] == 2) || (words[0] == 2 && words[1] == 1));
+    EXPECT_EQ(m_Filter.calls[0].first.attributes & kFilterTrigger, 0u);
+    EXPECT_GT(m_Box->getGlobalPose().p.y, 0.4f) << "the floor holds the box";
+
+    // Writing the same words makes the kit ask again; now the pair is suppressed.
+    m_Filter.answer = kFilterSuppress;
+    m_BoxShape->setSimulationFilterData(m_BoxShape->getSimulationFilterData());
+    for (int i = 0; i < 30; ++i)
+        Step(*m_Scene);
+    EXPECT_EQ(m_Filter.calls.size(), 2u);
+    EXPECT_EQ(m_Scene->getFilterShaderCallCount(), 2u);
+    EXPECT_LT(m_Box->getGlobalPose().p.y, 0.0f) << "a suppressed pair makes no contacts";
+}
+
+TEST_F(FilterTest, TriggerShapesAreMarkedAndReportedOnTheFetchingThreadWithoutContacts)
+{
+    MakeBoxOnFloor();
+    TriggerLog log;
+    m_Scene->setSimulationEventCallback(&log);
+    m_Box->detachShape(*m_BoxShape);
+    m_BoxShape->release();
+    m_BoxShape = AddBox(*m_Box, Vec3{0.5f, 0.5f, 0.5f}, kShapeTrigger);
+    m_Box->setDisableGravity(true);
+    Step(*m_Scene);
+    ASSERT_EQ(m_Filter.calls.size(), 1u);
+    const FilterObject& triggerSide = m_Filter.calls[0].first.data.word0 == 0 ? m_Filter.calls[0].first : m_Filter.calls[0].second;
+    EXPECT_EQ(triggerSide.attributes & kFilterTrigger, kFilterTrigger);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].trigger, m_BoxShape);
+    EXPECT_EQ(log.events[0].other, m_FloorShape);
+    EXPECT_TRUE(log.events[0].entered);
+
+    m_Box->setGlobalPose(At(0, 5, 0));
+    Step(*m_Scene);
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_FALSE(log.events[1].entered);
+
+    m_Box->setDisableGravity(false);
+    m_Box->setGlobalPose(At(0, 0.4f, 0));
+    for (int i = 0; i < 30; ++i)
+        Step(*m_Scene);
+    EXPECT_LT(m_Box->getGlobalPose().p.y, -1.0f) << "a trigger shape makes no contacts";
+}
+
+TEST_F(FilterTest, StaticAndKinematicActorsMeetOnlyWhereTheSceneAsks)
+{
+    for (const bool kinematicStatic : {false, true})
+    {
+        SCOPED_TRACE(kinematicStatic);
+        m_Filter.calls.clear();
+        MakeBoxOnFloor(kinematicStatic ? kSceneKinematicStaticPairs : 0u);
+        m_Box->setRigidBodyFlag(kBodyKinematic, true);
+        Step(*m_Scene);
+        EXPECT_EQ(m_Filter.calls.size(), kinematicStatic ? 1u : 0u);
+        if (!m_Filter.calls.empty())
+        {
+            const FilterObject& moving = m_Filter.calls[0].first.data.word0 == 2 ? m_Filter.calls[0].first : m_Filter.calls[0].second;
+            EXPECT_EQ(moving.attributes & kFilterKinematic, kFilterKinematic);
+        }
+    }
+}
+
+TEST_F(PhysicsKitTest, RegionsCutTheWorldBoxAcrossTheUpAxis)
+{
+    BroadPhaseRegion regions[4];
+    ASSERT_EQ(CreateRegionsFromWorldBounds(regions, 4, Vec3{-2, -1, -2}, Vec3{2, 1, 2}, 2, 1), 4u);
+    EXPECT_EQ(regions[0].minimum.x, -2.0f);
+    EXPECT_EQ(regions[0].maximum.x, 0.0f);
+    EXPECT_EQ(regions[0].minimum.y, -1.0f);
+    EXPECT_EQ(regions[0].maximum.y, 1.0f) << "the up axis is not cut";
+    EXPECT_EQ(regions[3].minimum.z, 0.0f);
+    Scene* scene = MakeScene();
+    const uint32_t handle = scene->addBroadPhaseRegion(regions[1]);
+    EXPECT_NE(handle, 0xFFFFFFFFu);
+    EXPECT_EQ(scene->addBroadPhaseRegion(BroadPhaseRegion{Vec3{1, 1, 1}, Vec3{0, 0, 0}}), 0xFFFFFFFFu);
+    EXPECT_EQ(scene->getNbBroadPhaseRegions(), 1u);
+    EXPECT_TRUE(scene->removeBroadPhaseRegion(handle));
+}
+
+TEST_F(PhysicsKitTest, UserDataAndShapesRoundTrip)
+{
+    RigidStatic* actor = Keep(m_Physics->createRigidStatic(At(1, 2, 3)));
+    int owner = 0;
+    actor->userData = &owner;
+    Shape* shape = AddBox(*actor, Vec3{1, 1, 1});
+    shape->userData = &owner;
+    shape->setLocalPose(At(0, 1, 0));
+    Shape* shapes[2] = {};
+    ASSERT_EQ(actor->getShapes(shapes, 2), 1u);
+    EXPECT_EQ(shapes[0]->userData, &owner);
+    EXPECT_EQ(shapes[0]->getActor(), actor);
+    EXPECT_EQ(shapes[0]->getLocalPose().p.y, 1.0f);
+    EXPECT_EQ(actor->userData, &owner);
+    RigidStatic* other = Keep(m_Physics->createRigidStatic(At(0, 0, 0)));
+    EXPECT_FALSE(other->attachShape(*shape)) << "an exclusive shape has one actor";
+    EXPECT_FALSE(shape->setContactOffset(0.0f)) << "the contact offset must exceed the rest offset";
+}
+} // namespace
