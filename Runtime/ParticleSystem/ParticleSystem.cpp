@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleSpeed.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -481,6 +483,135 @@ void ParticleSystem::SetMaxNumParticles(int32_t count)
     CompletePendingUpdate(this, false);
     m_Modules->initial.SetMaxNumParticles(count);
     m_State->proceduralInvalid = true;
+}
+
+void ParticleSystem::SetStartColor(const MinMaxGradient& color)
+{
+    CompletePendingUpdate(this, false);
+    m_Modules->initial.startColor = color;
+    m_State->proceduralInvalid = true;
+}
+
+void ParticleSystem::SetLooping(bool looping)
+{
+    CompletePendingUpdate(this, false);
+    m_ReadOnlyState->looping = looping;
+    m_State->proceduralInvalid = true;
+}
+
+float ParticleSystem::GetDuration() const
+{
+    return m_ReadOnlyState->lengthInSec;
+}
+
+int32_t ParticleSystem::GetSimulationSpace() const
+{
+    return m_ReadOnlyState->moveWithTransform;
+}
+
+float ParticleSystem::GetStartLifetimeMultiplier() const
+{
+    return m_Modules->initial.startLifetime.GetScalar();
+}
+
+bool ParticleSystem::GetLooping() const
+{
+    return m_ReadOnlyState->looping;
+}
+
+namespace
+{
+// log2 of a positive float from its exponent and a cubic in its mantissa.
+float FastLog2(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 23) & 0xFFu) - 127;
+    const uint32_t mantissaBits = (bits & 0x7FFFFFu) | 0x3F800000u;
+    float mantissa;
+    std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
+    const float m = mantissa - 1.0f;
+    return static_cast<float>(exponent) + m * 1.4379071f + m * m * (m * 0.19438113f - 0.6322882f);
+}
+
+// 2^y from the integer part and a quadratic in the fraction.
+float FastExp2(float y)
+{
+    y = std::max(y, -127.0f);
+    const float whole = std::floor(y);
+    const float fraction = y - whole;
+    return std::ldexp(1.0f + fraction * 0.6822701f + fraction * fraction * 0.31772992f, static_cast<int>(whole));
+}
+
+uint32_t ToLinearChannel(uint32_t channel)
+{
+    const float c = static_cast<float>(channel) / 255.0f;
+    float linear = c <= 0.04045f ? c / 12.92f : FastExp2(2.4f * FastLog2((c + 0.055f) / 1.055f));
+    linear = std::min(std::max(linear, 0.0f), 1.0f);
+    return static_cast<uint32_t>(linear * 255.0f + 0.5f);
+}
+
+uint32_t KeepChannel(uint32_t channel)
+{
+    const float c = std::min(std::max(static_cast<float>(channel) / 255.0f, 0.0f), 1.0f);
+    return static_cast<uint32_t>(c * 255.0f + 0.5f);
+}
+} // namespace
+
+void ParticleSystem::ComputeRenderColors(const ParticleSystemModuleSet& modules, const ParticleSystemParticles& particles,
+                                         uint32_t* colors, float* frames, bool linearColorSpace)
+{
+    const size_t count = particles.GetCount();
+    const size_t padded = (count + 3) & ~size_t(3);
+    std::copy(particles.color.data(), particles.color.data() + padded, colors);
+    if (modules.color.enabled)
+        modules.color.UpdateColors(particles, colors);
+    if (modules.colorBySpeed.enabled)
+    {
+        OptimizedGradient tables[2];
+        modules.colorBySpeed.gradient.PrepareForEvaluation(tables);
+        float scale, offset;
+        GetSpeedScaleOffset(modules.colorBySpeed.range.x, modules.colorBySpeed.range.y, scale, offset);
+        ColorBySpeedModule::SelectKernel(modules.colorBySpeed.gradient)(particles, colors, tables, modules.colorBySpeed.gradient,
+                                                                        scale, offset);
+    }
+    if (linearColorSpace)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t c = colors[i];
+            colors[i] = ToLinearChannel(c & 0xFFu) | (ToLinearChannel((c >> 8) & 0xFFu) << 8) |
+                        (ToLinearChannel((c >> 16) & 0xFFu) << 16) | (KeepChannel(c >> 24) << 24);
+        }
+    }
+    // The texture-sheet frames are written by the texture-sheet module itself.
+    (void)frames;
+}
+
+void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const
+{
+    const UVModule& uv = m_Modules->uv;
+    tilesX = uv.enabled ? uv.tilesX : 1;
+    tilesY = uv.enabled ? uv.tilesY : 1;
+}
+
+void ParticleSystem::GetWorldBounds(Vector3f& center, Vector3f& extents) const
+{
+    const ParticleSystemState& state = *m_State;
+    center = (state.boundsMin + state.boundsMax) * 0.5f;
+    extents = (state.boundsMax - state.boundsMin) * 0.5f;
+    if (m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld)
+        return;
+    // The box of the transformed local box.
+    const Matrix4x4f& m = state.transform.localToWorld;
+    const Vector3f localCenter = center;
+    const Vector3f localExtents = extents;
+    center = m.MultiplyPoint3(localCenter);
+    float world[3];
+    for (int row = 0; row < 3; ++row)
+        world[row] = std::fabs(m.Get(row, 0)) * localExtents.x + std::fabs(m.Get(row, 1)) * localExtents.y +
+                     std::fabs(m.Get(row, 2)) * localExtents.z;
+    extents = Vector3f(world[0], world[1], world[2]);
 }
 
 void RegisterParticleSystemClass()

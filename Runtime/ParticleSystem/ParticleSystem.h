@@ -11,12 +11,14 @@
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class MinMaxGradient;
 class ParticleSystemParticles;
 class ParticleSystemReadOnlyState;
 class Transform;
 struct ParticleSystemModuleSet;
 struct ParticleSystemState;
 struct ScriptParticle;
+struct Vector3f;
 
 enum ParticleSystemStopBehavior : int32_t
 {
@@ -99,6 +101,24 @@ public:
     // unusable.
     void SetSimulationSpeed(float speed);
     void SetMaxNumParticles(int32_t count);
+    // Copies the colour after completing the pending update.
+    void SetStartColor(const MinMaxGradient& color);
+    void SetLooping(bool looping);
+    float GetDuration() const;
+    int32_t GetSimulationSpace() const;
+    float GetStartLifetimeMultiplier() const;
+    bool GetLooping() const;
+
+    // The colours the renderer draws, one packed RGBA per particle (colors padded like the
+    // particle arrays): the particles' colours tinted by the enabled colour modules and,
+    // with linearColorSpace, converted from sRGB. frames receives the texture-sheet frame
+    // data when the texture-sheet module is enabled; it may be null.
+    static void ComputeRenderColors(const ParticleSystemModuleSet& modules, const ParticleSystemParticles& particles,
+                                    uint32_t* colors, float* frames, bool linearColorSpace);
+    // The texture sheet's tiles when its module is enabled, else (1, 1).
+    void GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const;
+    // The particles' bounds in world space, as a centre and extents.
+    void GetWorldBounds(Vector3f& center, Vector3f& extents) const;
 
 private:
     struct StoredVersions;

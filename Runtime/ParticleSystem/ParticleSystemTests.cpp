@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -562,4 +563,78 @@ TEST_F(ParticleSystemTest, CompletingAllPendingUpdatesVisitsEveryActiveSystem)
     EXPECT_EQ(first.GetActiveIndex(), -1);
     EXPECT_EQ(second.GetActiveIndex(), 0);
     EXPECT_EQ(manager.GetActive()[0], &second);
+}
+
+TEST_F(ParticleSystemTest, RenderColorsAreTintedAndConvertedToLinear)
+{
+    ParticleSystem& system = *MakeSystem("fx");
+    const uint32_t inputs[] = {0x00000000u, 0xFFFFFFFFu, 0x800A80FFu, 0x40C8C8C8u, 0x12345678u};
+    std::vector<ScriptParticle> records;
+    for (uint32_t color : inputs)
+    {
+        ScriptParticle record = MakeRecord(0.0f);
+        record.color = color;
+        records.push_back(record);
+    }
+    system.SetParticles(records.data(), 5, 0);
+    uint32_t colors[8] = {};
+    ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, nullptr, false);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(colors[i], inputs[i]);
+
+    // Linear space: every colour channel through the sRGB curve (fast power, within one
+    // step of the exact value), alpha unchanged.
+    ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, nullptr, true);
+    for (int i = 0; i < 5; ++i)
+    {
+        for (int shift : {0, 8, 16})
+        {
+            const double c = ((inputs[i] >> shift) & 0xFF) / 255.0;
+            const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            const int expected = static_cast<int>(linear * 255.0 + 0.5);
+            EXPECT_NEAR(static_cast<int>((colors[i] >> shift) & 0xFF), expected, 1) << i << " " << shift;
+        }
+        EXPECT_EQ(colors[i] >> 24, inputs[i] >> 24);
+    }
+    EXPECT_EQ(colors[0], 0x00000000u);
+    EXPECT_EQ(colors[1], 0xFFFFFFFFu);
+
+    // The colour module tints the copy, not the particles.
+    ColorModule& tint = system.GetModules().color;
+    tint.enabled = true;
+    tint.gradient.Reset(kMMGColor);
+    tint.gradient.maxColor = ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f);
+    ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, nullptr, false);
+    EXPECT_EQ(colors[3] & 0x00FFFFFFu, 0x000064C8u); // (200, 100, 0)
+    EXPECT_EQ(system.GetParticles().color[3], inputs[3]);
+}
+
+TEST_F(ParticleSystemTest, TilesAndWorldBoundsForTheRenderer)
+{
+    ParticleSystem& system = *MakeSystem("fx");
+    int32_t x = 0, y = 0;
+    system.GetModules().uv.tilesX = 4;
+    system.GetModules().uv.tilesY = 2;
+    system.GetTextureSheetTiles(x, y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 1);
+    system.GetModules().uv.enabled = true;
+    system.GetTextureSheetTiles(x, y);
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, 2);
+
+    ParticleSystemState& state = system.GetState();
+    state.boundsMin = Vector3f(-1.0f, 0.0f, 2.0f);
+    state.boundsMax = Vector3f(3.0f, 2.0f, 4.0f);
+    state.transform.localToWorld.SetIdentity();
+    state.transform.localToWorld.Get(0, 3) = 10.0f; // moved along x
+    state.transform.localToWorld.Get(0, 0) = 2.0f;  // and scaled
+    Vector3f center, extents;
+    system.GetWorldBounds(center, extents);
+    EXPECT_EQ(center, Vector3f(12.0f, 1.0f, 3.0f));
+    EXPECT_EQ(extents, Vector3f(4.0f, 1.0f, 1.0f));
+    system.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+    system.GetWorldBounds(center, extents);
+    EXPECT_EQ(center, Vector3f(1.0f, 1.0f, 3.0f));
+    EXPECT_EQ(extents, Vector3f(2.0f, 1.0f, 1.0f));
 }

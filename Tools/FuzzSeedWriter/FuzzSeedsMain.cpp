@@ -68,7 +68,10 @@
 #include "Runtime/ParticleSystem/ForceModule.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -687,6 +690,7 @@ void RegisterClasses()
     RegisterShaderVariantCollectionClass();
     RegisterMeshClass();
     RegisterPhysics2DClasses();
+    RegisterParticleSystemClass();
     RegisterGameObjectClasses();
     UI::RegisterUIClasses();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
@@ -818,6 +822,32 @@ void WriteSettingsSeeds(const std::filesystem::path& root)
             seeds.Add(std::string(kRecords[record]) + (bigEndian ? "-big" : "-little"), bytes);
             Object::DestroyPersistentAware(object);
         }
+}
+
+void WriteParticleSystemSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/ParticleSystem", "ParticleSystemReadFuzz");
+    // The first byte's bit 0 picks the byte order; the rest is the system's record.
+    for (bool bigEndian : {false, true})
+    {
+        ParticleSystem* system = NewObject<ParticleSystem>();
+        ParticleSystemReadOnlyState& header = system->GetReadOnlyState();
+        header.autoRandomSeed = false;
+        header.randomSeed = 12;
+        header.ringBufferMode = 2;
+        header.startDelay.Reset(kMMCCurve, 0.5f);
+        ParticleSystemModuleSet& modules = system->GetModules();
+        modules.initial.startColor.Reset(kMMGTwoGradients);
+        modules.initial.size3D = true;
+        modules.emission.GetData().burstCount = 1;
+        modules.force.enabled = true;
+        modules.force.x.Reset(kMMCTwoCurves, 2.0f);
+        Bytes bytes = {uint8_t(bigEndian ? 1 : 0)};
+        const Bytes stream = StreamOf(*system, bigEndian);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        seeds.Add(bigEndian ? "system-big" : "system-little", bytes);
+        Object::DestroyPersistentAware(system);
+    }
 }
 
 void WritePhysics2DSeeds(const std::filesystem::path& root)
@@ -1807,5 +1837,6 @@ int main(int argc, char** argv)
     WriteScriptFieldSeeds(root);
     WriteGIDataFileSeeds(root);
     WriteParticleValueSeeds(root);
+    WriteParticleSystemSeeds(root);
     return 0;
 }
