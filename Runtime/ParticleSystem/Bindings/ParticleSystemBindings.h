@@ -1,0 +1,6 @@
+#pragma once
+// The internal calls scripts reach the particle system through: the component's stop,
+// clear, legacy emit and particle exchange, and the main module's values. Each call
+// completes the system's pending update first.
+
+void RegisterParticleSystemInternalCalls();

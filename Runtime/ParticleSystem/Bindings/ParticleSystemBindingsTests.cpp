@@ -1,0 +1,171 @@
+#include "Runtime/ParticleSystem/Bindings/ParticleSystemBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace ParticleSystemBindingsTestClasses
+{
+// The engine object wrapper of the script side: the native pointer comes first.
+class ParticleSystemWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+} // namespace ParticleSystemBindingsTestClasses
+
+using ParticleSystemBindingsTestClasses::ParticleSystemWrapper;
+
+NUVRO_SCRIPT_CLASS(ParticleSystemWrapper, ScriptRuntime::Object, "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine", "ParticleSystem") {}
+NUVRO_SCRIPT_STRUCT(ScriptParticle, "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine", "ParticleSystem/Particle") {}
+
+namespace
+{
+template<typename F>
+F* ParticleCall(const char* name)
+{
+    F* call = reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    EXPECT_NE(call, nullptr) << name;
+    return call;
+}
+
+// The full class name of the script exception the call raises, or "" when it returns.
+template<typename Call>
+std::string RaisedBy(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        return ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
+    }
+    return "";
+}
+
+class ParticleSystemBindingsTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override { RegisterParticleSystemClass(); }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        InitializeParticleSystemManager();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Particle System Binding Tests");
+        RegisterParticleSystemInternalCalls();
+    }
+    void TearDown() override
+    {
+        m_Wrappers.clear();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        GameObjectTest::TearDown();
+        CleanupParticleSystemManager();
+    }
+    ParticleSystemWrapper* WrapperOf(ParticleSystem* system)
+    {
+        m_Wrappers.push_back(ScriptRuntime::New<ParticleSystemWrapper>());
+        m_Wrappers.back()->m_CachedPtr = system;
+        return m_Wrappers.back().Get();
+    }
+    ParticleSystem* MakeSystem(const char* name, Transform* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject(name, parent);
+        ParticleSystem* system = Add<ParticleSystem>(gameObject);
+        gameObject->Activate();
+        return system;
+    }
+    static ScriptParticle Record(float x)
+    {
+        ScriptParticle record{};
+        record.position = Vector3f(x, 0.0f, 0.0f);
+        record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+        record.remainingLifetime = 1.0f;
+        record.startLifetime = 2.0f;
+        return record;
+    }
+
+    std::vector<ScriptRuntime::Ref<ParticleSystemWrapper>> m_Wrappers;
+};
+
+typedef void SetParticlesCall(ScriptingObjectPtr, ScriptingArrayPtr, int32_t, int32_t);
+typedef int32_t GetParticlesCall(ScriptingObjectPtr, ScriptingArrayPtr, int32_t, int32_t);
+} // namespace
+
+TEST_F(ParticleSystemBindingsTest, ParticlesGoInAndOutThroughScriptArrays)
+{
+    ParticleSystem* system = MakeSystem("fx");
+    ParticleSystemWrapper* self = WrapperOf(system);
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>> records = ScriptRuntime::NewArray<ScriptParticle>(4);
+    for (int i = 0; i < 4; ++i)
+        (*records)[i] = Record(float(i));
+    // A size beyond the array is cut to the array.
+    ParticleCall<SetParticlesCall>("NuvroEngine.ParticleSystem::SetParticles")(self, records.Get(), 9, 0);
+    EXPECT_EQ(ParticleCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem::get_particleCount")(self), 4);
+
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>> out = ScriptRuntime::NewArray<ScriptParticle>(3);
+    GetParticlesCall* getParticles = ParticleCall<GetParticlesCall>("NuvroEngine.ParticleSystem::GetParticles");
+    EXPECT_EQ(getParticles(self, out.Get(), -1, 1), 3);
+    EXPECT_EQ((*out)[0].position.x, 1.0f);
+    EXPECT_EQ((*out)[2].position.x, 3.0f);
+
+    EXPECT_EQ(RaisedBy([&] { getParticles(self, nullptr, -1, 0); }), "System.ArgumentNullException");
+    try
+    {
+        getParticles(self, nullptr, -1, 0);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        EXPECT_EQ(static_cast<System::ArgumentException*>(exception.GetException())->m_ParamName->ToUtf8(), "particles");
+    }
+    EXPECT_EQ(RaisedBy([&] { getParticles(WrapperOf(nullptr), out.Get(), -1, 0); }), "System.NullReferenceException");
+
+    typedef void StopCall(ScriptingObjectPtr, bool, int32_t);
+    ParticleCall<StopCall>("NuvroEngine.ParticleSystem::Stop")(self, true, kStopEmittingAndClear);
+    EXPECT_EQ(system->GetParticleCount(), 0);
+    EXPECT_EQ(system->GetState().playState, kParticleSystemStopped);
+}
+
+TEST_F(ParticleSystemBindingsTest, MainModuleValuesNeedTheViewsSystem)
+{
+    ParticleSystem* system = MakeSystem("fx");
+    ParticleSystemWrapper* self = WrapperOf(system);
+    typedef void SetSpeedCall(ScriptingObjectPtr, float);
+    SetSpeedCall* setSpeed = ParticleCall<SetSpeedCall>("NuvroEngine.ParticleSystem/MainModule::SetSimulationSpeed");
+    setSpeed(self, 250.0f);
+    EXPECT_EQ(ParticleCall<float(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetSimulationSpeed")(self), 100.0f);
+    EXPECT_TRUE(system->GetState().proceduralInvalid);
+    typedef void SetCountCall(ScriptingObjectPtr, int32_t);
+    ParticleCall<SetCountCall>("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles")(self, -4);
+    EXPECT_EQ(ParticleCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetMaxParticles")(self), 0);
+    EXPECT_EQ(ParticleCall<float(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetDuration")(self), 5.0f);
+
+    std::string message;
+    try
+    {
+        setSpeed(nullptr, 1.0f);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        message = static_cast<System::Exception*>(exception.GetException())->m_Message->ToUtf8();
+    }
+    EXPECT_EQ(message, "Do not create your own module instances, get them from a ParticleSystem instance");
+    EXPECT_EQ(system->GetReadOnlyState().simulationSpeed, 100.0f);
+}
