@@ -196,8 +196,8 @@ private:
     bool m_CachedOverrideSorting = false;
     float m_CachedBucketSize = 0.0f;
     int16_t m_SortingLayerValue = 0;
-    dynamic_array<Canvas*> m_ChildCanvases{kMemDynamicArray};
-    dynamic_array<CanvasRenderer*> m_DirtyRenderers{kMemDynamicArray};
+    dynamic_array<Canvas*> m_ChildCanvases{kMemCanvas};
+    dynamic_array<CanvasRenderer*> m_DirtyRenderers{kMemCanvas};
 };
 
 // The first canvas on the game object or its ancestors, enabled or not.

@@ -74,14 +74,14 @@ void CreateCanvasManager()
 {
     if (s_CanvasManager != nullptr)
         return;
-    s_CanvasManager = NuvroNew<CanvasManager>(kMemRenderer);
+    s_CanvasManager = NuvroNew<CanvasManager>(kMemCanvas);
 }
 
 void DestroyCanvasManager()
 {
     if (s_CanvasManager == nullptr)
         return;
-    NuvroDelete(s_CanvasManager, kMemRenderer);
+    NuvroDelete(s_CanvasManager, kMemCanvas);
     s_CanvasManager = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Modules/UI/CanvasMemory.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace UI
@@ -51,7 +52,7 @@ public:
     void SetVRWarningShown(bool shown) { m_VRWarningShown = shown; }
 
 private:
-    dynamic_array<Canvas*> m_Roots{kMemDynamicArray};
+    dynamic_array<Canvas*> m_Roots{kMemCanvas};
     bool m_VRWarningShown = false;
 };
 

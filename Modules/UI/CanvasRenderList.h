@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Modules/UI/CanvasMemory.h"
 #include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -85,8 +86,8 @@ struct CanvasRenderList
     CanvasRenderList() : rootWorldToLocal(Matrix4x4f::IdentityTag{}) {}
 
     Matrix4x4f rootWorldToLocal;
-    dynamic_array<CanvasRendererHandle*> handles{kMemDynamicArray};
-    dynamic_array<CanvasRenderEntry> entries{kMemDynamicArray};
+    dynamic_array<CanvasRendererHandle*> handles{kMemCanvas};
+    dynamic_array<CanvasRenderEntry> entries{kMemCanvas};
     uint32_t totalVertexCount = 0;
     uint32_t totalIndexCount = 0;
     uint16_t flags = 0;
@@ -114,8 +115,8 @@ struct CanvasDrawItem
 // that their slots are reused from frame to frame.
 struct CanvasBatchData
 {
-    dynamic_array<CanvasBatch> batches{kMemDynamicArray};
-    dynamic_array<CanvasDrawItem> drawItems{kMemDynamicArray};
+    dynamic_array<CanvasBatch> batches{kMemCanvas};
+    dynamic_array<CanvasDrawItem> drawItems{kMemCanvas};
     int32_t drawItemsInUse = 0;
     MinMaxAABB bounds;
     uint32_t vertexChannelMask = 0;

@@ -150,8 +150,8 @@ private:
     ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
     SharedMeshData* m_MeshData = nullptr;
     MinMaxAABB m_LocalBounds;
-    dynamic_array<int32_t> m_Materials{kMemDynamicArray};
-    dynamic_array<int32_t> m_PopMaterials{kMemDynamicArray};
+    dynamic_array<int32_t> m_Materials{kMemCanvas};
+    dynamic_array<int32_t> m_PopMaterials{kMemCanvas};
     int32_t m_TextureID = 0;
     int32_t m_AlphaTextureID = 0;
     Vector4f m_TexelSize = Vector4f(0, 0, 0, 0);
@@ -178,7 +178,7 @@ private:
 template<typename T>
 struct UIList
 {
-    dynamic_array<T> storage{kMemDynamicArray};
+    dynamic_array<T> storage{kMemCanvas};
     int32_t count = 0;
     int32_t version = 0;
 
@@ -186,7 +186,7 @@ struct UIList
     {
         if (static_cast<int32_t>(storage.size()) < needed)
         {
-            dynamic_array<T> replacement(kMemDynamicArray);
+            dynamic_array<T> replacement(kMemCanvas);
             replacement.resize_initialized(static_cast<size_t>(needed));
             storage.swap(replacement);
         }

@@ -146,9 +146,11 @@ TEST_F(CanvasTest, ANestedCanvasReportsTheValuesOfItsRoots)
     root->SetSortingOrder(7);
     root->SetScaleFactor(3.0f);
     root->SetPixelPerfect(true);
-    root->SetTargetDisplay(0);
+    root->SetTargetDisplay(3);
     Canvas* nested = MakeCanvas("nested", kWorldSpace, root->GetGameObject());
     nested->SetSortingOrder(2);
+    nested->SetTargetDisplay(1);
+    EXPECT_EQ(3, nested->GetTargetDisplay());
     EXPECT_EQ(7, nested->GetSortingOrder()) << "a nested canvas that does not override keeps its root's order";
     EXPECT_EQ(3.0f, nested->GetScaleFactor());
     EXPECT_TRUE(nested->GetPixelPerfect());

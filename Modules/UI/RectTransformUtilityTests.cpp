@@ -4,43 +4,14 @@
 
 #include "Modules/UI/RectTransformUtility.h"
 #include "Modules/UI/UITestFixture.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Interfaces/ModuleInterfaces.h"
 
 using namespace UI;
 
 namespace
 {
-class RectTransformUtilityTest : public UITest
+class RectTransformUtilityTest : public UICameraTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        UITest::RegisterMoreTestClasses();
-        RegisterCameraClass();
-        RegisterGraphicsSettingsClass();
-    }
-    void SetUp() override
-    {
-        UITest::SetUp();
-        SetCameraScreenSizeFunction([] { return Vector2f(800, 600); });
-    }
-    void TearDown() override
-    {
-        UITest::TearDown();
-        SetCameraScreenSizeFunction(nullptr);
-    }
-    Camera* MakeCamera(const Vector3f& position)
-    {
-        GameObject* gameObject = MakeGameObject("camera");
-        Camera* camera = NewObject<Camera>();
-        camera->ResetToDefaults();
-        gameObject->AppendComponent(camera);
-        TransformOf(gameObject)->SetPosition(position);
-        gameObject->SetActive(true);
-        return camera;
-    }
     // An element of the given rectangle (pivot at its lower left) on the canvas.
     UI::RectTransform* MakeElement(Canvas* canvas, const Vector2f& size, const Vector3f& position)
     {

@@ -1,7 +1,8 @@
 #pragma once
 // Test support of the canvas classes: game objects with rect transforms, the UI classes
 // registered and initialised with both transform dispatches, a screen of 800 × 600
-// pixels, a tag manager, and the recording batch builder in place of the batch jobs.
+// pixels, a tag manager, and the recording batch builder in place of the batch jobs;
+// UICameraTest adds cameras that render at the screen's size.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 #include "Modules/UI/UIRegistration.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/RectTransformRegistration.h"
@@ -95,4 +99,36 @@ protected:
     UI::RecordingCanvasBatchBuilder m_Builder;
     TagManager* m_Tags = nullptr;
     ScopedTransformDispatches m_Dispatches;
+};
+
+class UICameraTest : public UITest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        UITest::RegisterMoreTestClasses();
+        RegisterCameraClass();
+        RegisterGraphicsSettingsClass();
+    }
+    void SetUp() override
+    {
+        UITest::SetUp();
+        SetCameraScreenSizeFunction([] { return Vector2f(800, 600); });
+    }
+    void TearDown() override
+    {
+        UITest::TearDown();
+        SetCameraScreenSizeFunction(nullptr);
+    }
+    // An active camera at the position, looking along +z.
+    Camera* MakeCamera(const Vector3f& position)
+    {
+        GameObject* gameObject = MakeGameObject("camera");
+        Camera* camera = NewObject<Camera>();
+        camera->ResetToDefaults();
+        gameObject->AppendComponent(camera);
+        TransformOf(gameObject)->SetPosition(position);
+        gameObject->SetActive(true);
+        return camera;
+    }
 };

@@ -55,6 +55,16 @@ const DisplayListEntry* NuvroGetDisplay(int32_t index)
     return &entry;
 }
 
+bool GetDisplayListRenderingSize(int32_t index, int32_t& width, int32_t& height)
+{
+    const DisplayListEntry* entry = NuvroGetDisplay(index);
+    if (entry == nullptr)
+        return false;
+    width = entry->renderingWidth;
+    height = entry->renderingHeight;
+    return true;
+}
+
 void* GetDisplayListHandle(int32_t index)
 {
     return index >= 0 && index < s_SlotCount ? s_Displays[index].handle : nullptr;

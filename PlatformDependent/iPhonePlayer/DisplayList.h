@@ -23,6 +23,9 @@ void NuvroUpdateDisplayList(void* const* handles, int32_t count);
 // The entry of a used, non-empty slot, its rendering size read again when the slot's
 // flag was clear; null for any other index.
 const DisplayListEntry* NuvroGetDisplay(int32_t index);
+// The rendering size of a used, non-empty slot as NuvroGetDisplay reads it; false, with
+// the outputs left alone, for any other index. This is the display query of the canvases.
+bool GetDisplayListRenderingSize(int32_t index, int32_t& width, int32_t& height);
 // The handle of a used slot (null for an emptied one and any other index), without
 // reading its size.
 void* GetDisplayListHandle(int32_t index);

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player/PlayerCameras.h"
+#include "Runtime/Misc/Player/PlayerCanvases.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/Player/PlayerSplashScreen.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"
@@ -223,6 +224,7 @@ bool PlayerCleanup(bool forced)
     PlayerPrefs::Sync();
     StopTouchInput();
     UninstallPlayerCameraRendering();
+    UninstallPlayerCanvasRendering();
     CleanupSplashScreen();
     s_Hooks.cleanupEngine();
     return true;

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player/PlayerCameras.h"
+#include "Runtime/Misc/Player/PlayerCanvases.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -182,6 +183,7 @@ bool PlayerInitEngineGraphics()
         }
     }
     InstallPlayerCameraRendering();
+    InstallPlayerCanvasRendering();
     // Streamed textures of the managers loaded next queue their uploads here.
     StartAsyncUploadManager();
     WaitForManagedDebuggerIfRequested();
