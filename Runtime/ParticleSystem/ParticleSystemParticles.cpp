@@ -497,9 +497,11 @@ void ParticleSystemParticles::CopyParticle(size_t d, size_t s)
                 CopyElement(a, d, s);
 }
 
-void ParticleSystemParticles::KillParticle(size_t index, size_t& count)
+void ParticleSystemParticles::KillParticle(size_t index, size_t& count, const DeathHandler* onDeath)
 {
     Assert(index < count && count <= m_Count);
+    if (onDeath != nullptr)
+        onDeath->function(onDeath->context, *this, index);
     const size_t last = count - 1;
     if (index != last)
         CopyParticle(index, last);

@@ -154,8 +154,16 @@ public:
     void Resize(size_t count);
     void Reserve(size_t capacity);
     void CopyParticle(size_t destination, size_t source);
-    // Moves the last particle into index and decrements count.
-    void KillParticle(size_t index, size_t& count);
+    // Called for a dying particle while its values are still in place: the update
+    // triggers the particle's death sub-emitters through it.
+    struct DeathHandler
+    {
+        void (*function)(void* context, const ParticleSystemParticles& particles, size_t index);
+        void* context;
+    };
+    // Tells the handler (when given) of the death, moves the last particle into index and
+    // decrements count.
+    void KillParticle(size_t index, size_t& count, const DeathHandler* onDeath = nullptr);
     void CopyOut(size_t first, size_t count, ScriptParticle* records) const;
     void CopyIn(const ScriptParticle* records, size_t count, size_t first);
     // Slots from the count up to the next multiple of four copy the last particle.

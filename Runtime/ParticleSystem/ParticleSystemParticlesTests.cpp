@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -213,6 +215,22 @@ TEST(ParticleSystemParticles, KillMovesTheLastParticleIn)
     p->KillParticle(1, count);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(p->position[0][1], 1.0f);
+
+    // The death handler sees the dying particle before the last one takes its place.
+    std::vector<float> died;
+    ParticleSystemParticles::DeathHandler handler{
+        [](void* context, const ParticleSystemParticles& particles, size_t index) {
+            static_cast<std::vector<float>*>(context)->push_back(particles.position[0][index]);
+        },
+        &died};
+    p->Resize(3);
+    for (size_t i = 0; i < 3; ++i)
+        FillParticle(*p.p, i, float(10 + i));
+    count = 3;
+    p->KillParticle(0, count, &handler);
+    p->KillParticle(1, count, &handler);
+    EXPECT_EQ(died, std::vector<float>({10.0f, 11.0f}));
+    EXPECT_EQ(p->position[0][0], 12.0f);
 }
 
 TEST(ParticleSystemParticles, TrailPointsSurviveGrowthInRingOrder)
