@@ -34,6 +34,12 @@ ParticleSystem& SystemOfModule(ScriptingObjectPtr system)
     return SystemOf(system);
 }
 
+// The view's system, its pending update complete, for a read.
+const ParticleSystem& ReadSystemOfModule(ScriptingObjectPtr system)
+{
+    return *ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false);
+}
+
 Transform& TransformOf(ParticleSystem& system)
 {
     GameObject* gameObject = system.GetGameObject();
@@ -98,12 +104,12 @@ int32_t ParticleSystem_get_particleCount(ScriptingObjectPtr self)
 
 float MainModule_GetDuration(ScriptingObjectPtr system)
 {
-    return ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false)->GetDuration();
+    return ReadSystemOfModule(system).GetDuration();
 }
 
 float MainModule_GetSimulationSpeed(ScriptingObjectPtr system)
 {
-    return ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false)->GetReadOnlyState().simulationSpeed;
+    return ReadSystemOfModule(system).GetReadOnlyState().simulationSpeed;
 }
 
 void MainModule_SetSimulationSpeed(ScriptingObjectPtr system, float speed)
@@ -113,12 +119,12 @@ void MainModule_SetSimulationSpeed(ScriptingObjectPtr system, float speed)
 
 int32_t MainModule_GetSimulationSpace(ScriptingObjectPtr system)
 {
-    return ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false)->GetSimulationSpace();
+    return ReadSystemOfModule(system).GetSimulationSpace();
 }
 
 int32_t MainModule_GetMaxParticles(ScriptingObjectPtr system)
 {
-    return ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false)->GetModules().initial.GetMaxNumParticles();
+    return ReadSystemOfModule(system).GetModules().initial.GetMaxNumParticles();
 }
 
 void MainModule_SetMaxParticles(ScriptingObjectPtr system, int32_t count)
@@ -128,7 +134,7 @@ void MainModule_SetMaxParticles(ScriptingObjectPtr system, int32_t count)
 
 float MainModule_GetStartLifetimeMultiplier(ScriptingObjectPtr system)
 {
-    return ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false)->GetStartLifetimeMultiplier();
+    return ReadSystemOfModule(system).GetStartLifetimeMultiplier();
 }
 
 const InternalCallEntry kParticleSystemCalls[] = {
