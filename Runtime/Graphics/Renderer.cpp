@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -293,7 +294,20 @@ void Renderer::StoreTransformInfo(const Matrix4x4f& worldMatrix, int32_t transfo
     m_TransformDirty = false;
 }
 
+namespace
+{
+bool GameObjectRendererWorldBounds(const GameObject& gameObject, AABB& worldBounds)
+{
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    if (renderer == nullptr)
+        return false;
+    worldBounds = renderer->GetWorldAABB();
+    return true;
+}
+} // namespace
+
 void RegisterRendererClass()
 {
     RegisterObjectClass({&Renderer::s_Type, Nuvro::Component::GetTypeStatic(), "Renderer", "", "Core", 25, sizeof(Renderer), nullptr});
+    SetGameObjectRendererBoundsQuery(&GameObjectRendererWorldBounds);
 }
