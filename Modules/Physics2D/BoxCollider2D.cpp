@@ -4,6 +4,9 @@
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/2D/SpriteRendererQuery.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -56,6 +59,23 @@ void BoxCollider2D::ResetToDefaults()
     ResetTilingToDefaults();
     m_Size = Vector2f(1, 1);
     m_EdgeRadius = 0;
+}
+
+void BoxCollider2D::Reset()
+{
+    Super::Reset();
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    RefreshFromRenderer(*gameObject);
+    AABB bounds;
+    SpriteRendererInfo sprite;
+    if (QuerySpriteRenderer(*gameObject, sprite))
+        bounds = AABB(sprite.boundsCenter, sprite.boundsExtent);
+    else if (!GetRendererWorldBounds(bounds))
+        return;
+    m_Size = Vector2f(bounds.m_Extent.x * 2, bounds.m_Extent.y * 2);
+    m_Offset = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
 }
 
 void BoxCollider2D::SetSize(const Vector2f& size)

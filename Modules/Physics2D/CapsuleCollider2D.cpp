@@ -2,6 +2,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -85,6 +86,16 @@ void CapsuleCollider2D::CheckConsistency()
     m_Size = CorrectedCapsuleSize(m_Size);
     if (m_Direction != 0 && m_Direction != 1)
         m_Direction = 0;
+}
+
+void CapsuleCollider2D::Reset()
+{
+    Super::Reset();
+    AABB bounds;
+    if (!GetRendererWorldBounds(bounds))
+        return;
+    m_Size = Vector2f(bounds.m_Extent.x * 2, bounds.m_Extent.y * 2);
+    m_Offset = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
 }
 
 void CapsuleCollider2D::ResetToDefaults()

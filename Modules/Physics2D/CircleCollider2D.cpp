@@ -3,6 +3,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -30,6 +31,16 @@ void CircleCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Radius = m_Radius >= 0.0001f ? std::min(m_Radius, 1000000.0f) : 0.0001f;
+}
+
+void CircleCollider2D::Reset()
+{
+    Super::Reset();
+    AABB bounds;
+    if (!GetRendererWorldBounds(bounds))
+        return;
+    m_Radius = std::clamp(std::max(bounds.m_Extent.x, bounds.m_Extent.y), 0.0001f, 1000000.0f);
+    m_Offset = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
 }
 
 void CircleCollider2D::ResetToDefaults()

@@ -13,6 +13,7 @@
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -55,6 +56,25 @@ bool IsUsableBody(const Rigidbody2D* rigidbody, const Rigidbody2D* excluded)
 Rigidbody2D* RigidbodyOfBody(const b2Body* body)
 {
     return body != nullptr ? reinterpret_cast<Rigidbody2D*>(BodyUserPointer(*body)) : nullptr;
+}
+
+// Effectors are classes of their own module part; a GameObject's effector is any
+// component of the class registered as "Effector2D" or derived from it.
+bool IsEffector2D(const Nuvro::Component& component)
+{
+    const TypeRecord* effector = FindTypeByName("Effector2D");
+    return effector != nullptr && component.GetTypeInfo()->IsDerivedFrom(effector);
+}
+
+Nuvro::Component* FirstEffector2D(const GameObject& gameObject)
+{
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Nuvro::Component* component = gameObject.GetComponentAt(i);
+        if (component != nullptr && IsEffector2D(*component))
+            return component;
+    }
+    return nullptr;
 }
 
 const PhysicsMaterial2D* ResolveMaterial(const PPtr<PhysicsMaterial2D>& reference)
@@ -153,7 +173,7 @@ void Collider2D::OnLoaded(int loadMode)
     Super::OnLoaded(loadMode);
     if (!IsActiveInHierarchy())
         return;
-    m_AttachedEffector = nullptr;
+    m_AttachedEffector = FirstEffector2D(*GetGameObject());
     m_Composite = FindComposite(nullptr);
     const bool held = IsHeldByComposite();
     if ((loadMode & (4 | 8)) != 0 || (!held && (loadMode & (1 | 2)) != 0))
@@ -431,6 +451,19 @@ bool Collider2D::IsHeldByComposite() const
     return FeedsComposite() && m_Composite->Lists(*this);
 }
 
+void Collider2D::OnComponentAdded(Nuvro::Component& component)
+{
+    if (IsEffector2D(component))
+        m_AttachedEffector = &component;
+}
+
+void Collider2D::OnComponentRemoved(Nuvro::Component& component)
+{
+    // Another effector that stays on the GameObject keeps the collider attached to one.
+    if (m_AttachedEffector != nullptr && IsEffector2D(component) && m_AttachedEffector == &component)
+        m_AttachedEffector = GetGameObject() != nullptr ? FirstEffector2D(*GetGameObject()) : nullptr;
+}
+
 void Collider2D::CompositeAdded(CompositeCollider2D& composite)
 {
     if (m_Composite == &composite || Is<CompositeCollider2D>())
@@ -613,4 +646,10 @@ void Collider2D::SyncShapesToTransform()
         rebuild = std::fabs(colliderToBody[i] - m_ShapeMatrix[i]) > 0.00001f;
     if (rebuild)
         RecreateShapes(nullptr);
+}
+
+bool Collider2D::GetRendererWorldBounds(AABB& bounds) const
+{
+    const GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr && QueryGameObjectRendererWorldBounds(*gameObject, bounds);
 }

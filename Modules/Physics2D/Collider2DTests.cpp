@@ -10,6 +10,9 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/2D/TestSpriteRenderers.h"
+#include "Runtime/Graphics/TestRendererBounds.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
 {
@@ -309,5 +312,52 @@ TEST_F(Collider2DTest, LoadCorrectsShapeFields)
     capsule->m_Direction = 5;
     capsule->CheckConsistency();
     EXPECT_EQ(capsule->m_Direction, 0);
+}
+TEST_F(Collider2DTest, AddedShapesFitThemselvesToTheRenderer)
+{
+    TestRendererBounds renderers;
+    TestSpriteRenderers sprites;
+    GameObject* rendered = MakeActive("Rendered");
+    renderers.Set(*rendered, AABB(Vector3f(1, 2, 9), Vector3f(3, 0.5f, 4)));
+    GameObject* sprite = MakeActive("Sprite");
+    renderers.Set(*sprite, AABB(Vector3f(1, 2, 0), Vector3f(3, 0.5f, 0)));
+    SpriteRendererInfo spriteInfo;
+    spriteInfo.boundsCenter = Vector3f(0, 0.25f, 0);
+    spriteInfo.boundsExtent = Vector3f(0.5f, 0.75f, 0);
+    sprites.Set(*sprite, spriteInfo);
+    GameObject* narrow = MakeActive("Narrow");
+    renderers.Set(*narrow, AABB(Vector3f(5, 5, 0), Vector3f(0.00001f, 2, 0)));
+    GameObject* plain = MakeActive("Plain");
+
+    auto add = [](GameObject* gameObject, const TypeRecord* type) { return AddComponentInternal(*gameObject, type, nullptr, nullptr); };
+    auto* circle = static_cast<CircleCollider2D*>(add(rendered, CircleCollider2D::GetTypeStatic()));
+    EXPECT_EQ(circle->m_Radius, 3.0f);
+    EXPECT_EQ(circle->m_Offset, Vector2f(1, 2));
+    EXPECT_EQ(circle->GetFixtures().size(), 1u) << "the fitted shape is built when the add completes";
+    auto* capsule = static_cast<CapsuleCollider2D*>(add(rendered, CapsuleCollider2D::GetTypeStatic()));
+    EXPECT_EQ(capsule->m_Size, Vector2f(6, 1));
+    EXPECT_EQ(capsule->m_Offset, Vector2f(1, 2));
+    auto* box = static_cast<BoxCollider2D*>(add(rendered, BoxCollider2D::GetTypeStatic()));
+    EXPECT_EQ(box->m_Size, Vector2f(6, 1));
+    EXPECT_EQ(box->m_Offset, Vector2f(1, 2));
+    auto* edge = static_cast<EdgeCollider2D*>(add(rendered, EdgeCollider2D::GetTypeStatic()));
+    ASSERT_EQ(edge->m_Points.size(), 2u);
+    EXPECT_EQ(edge->m_Points[0], Vector2f(-2, 2));
+    EXPECT_EQ(edge->m_Points[1], Vector2f(4, 2));
+
+    // A box takes its sprite's own bounds over the renderer's.
+    auto* spriteBox = static_cast<BoxCollider2D*>(add(sprite, BoxCollider2D::GetTypeStatic()));
+    EXPECT_EQ(spriteBox->m_Size, Vector2f(1, 1.5f));
+    EXPECT_EQ(spriteBox->m_Offset, Vector2f(0, 0.25f));
+
+    // Too narrow for an edge: the default edge. Without a renderer: the defaults.
+    auto* narrowEdge = static_cast<EdgeCollider2D*>(add(narrow, EdgeCollider2D::GetTypeStatic()));
+    ASSERT_EQ(narrowEdge->m_Points.size(), 2u);
+    EXPECT_EQ(narrowEdge->m_Points[0], Vector2f(-0.5f, 0));
+    auto* plainCircle = static_cast<CircleCollider2D*>(add(plain, CircleCollider2D::GetTypeStatic()));
+    EXPECT_EQ(plainCircle->m_Radius, 0.5f);
+    EXPECT_EQ(plainCircle->m_Offset, Vector2f(0, 0));
+    auto* plainBox = static_cast<BoxCollider2D*>(add(plain, BoxCollider2D::GetTypeStatic()));
+    EXPECT_EQ(plainBox->m_Size, Vector2f(1, 1));
 }
 } // namespace

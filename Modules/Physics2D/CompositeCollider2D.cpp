@@ -8,6 +8,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
+#include "Modules/Physics2D/Public/Physics2DModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -185,24 +186,13 @@ void CompositeCollider2D::GatherSubColliders()
 
 void CompositeCollider2D::AnnounceToHierarchy(bool added)
 {
-    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
-    WalkCompositeSubtree(*GetGameObject(), [this, &colliders](GameObject& gameObject) {
-        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            Nuvro::Component* component = gameObject.GetComponentAt(i);
-            if (component->Is<Collider2D>() && component != this)
-                colliders.push_back(static_cast<Collider2D*>(component));
-        }
-        return true;
-    });
+    Transform* transform = GetGameObject()->QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    // The colliders that answer feed this composite or leave it; it does not rebuild its
+    // own shapes for each of them.
     m_Suspended = true;
-    for (Collider2D* collider : colliders)
-    {
-        if (added)
-            collider->CompositeAdded(*this);
-        else
-            collider->CompositeRemoved(*this);
-    }
+    transform->BroadcastMessage(added ? GetCompositeColliderAddedMessage() : GetCompositeColliderRemovedMessage(), this);
     m_Suspended = false;
 }
 

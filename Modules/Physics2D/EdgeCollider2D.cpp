@@ -4,6 +4,7 @@
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -50,6 +51,26 @@ void EdgeCollider2D::ResetToDefaults()
     m_Points.clear();
     m_Points.push_back(Vector2f(-0.5f, 0));
     m_Points.push_back(Vector2f(0.5f, 0));
+}
+
+void EdgeCollider2D::Reset()
+{
+    Super::Reset();
+    AABB bounds;
+    if (!GetRendererWorldBounds(bounds))
+        return;
+    const Vector3f& centre = bounds.m_Center;
+    const float extent = bounds.m_Extent.x;
+    // A renderer too narrow for two distinct points leaves the default edge.
+    if (extent < 5.0249997e-5f)
+    {
+        m_Points.clear();
+        m_Points.push_back(Vector2f(-0.5f, 0));
+        m_Points.push_back(Vector2f(0.5f, 0));
+        return;
+    }
+    const Vector2f points[2] = {Vector2f(centre.x - extent, centre.y), Vector2f(centre.x + extent, centre.y)};
+    SetPoints(points, 2);
 }
 
 bool EdgeCollider2D::SetPoints(const Vector2f* points, size_t count)

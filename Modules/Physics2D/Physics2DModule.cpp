@@ -11,13 +11,126 @@
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/2D/SpriteRendererMessages.h"
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 
 namespace
 {
 constexpr const char* kModuleName = "Physics2D";
+
+// The messages this module sends: a composite announcing itself to the colliders of its
+// hierarchy, and leaving them. Defined with the classes, before the messages are numbered.
+struct Physics2DMessages
+{
+    EngineMessage compositeColliderAdded{"OnCompositeColliderAdded", 0, CompositeCollider2D::GetTypeStatic()};
+    EngineMessage compositeColliderRemoved{"OnCompositeColliderRemoved", 0, CompositeCollider2D::GetTypeStatic()};
+};
+
+Physics2DMessages& GetPhysics2DMessages()
+{
+    static Physics2DMessages s_Messages;
+    return s_Messages;
+}
+
+template<typename Receiver>
+Receiver& ReceiverOf(Object* receiver)
+{
+    return *static_cast<Receiver*>(receiver);
+}
+
+template<typename Argument>
+Argument* ArgumentOf(const void* data)
+{
+    return static_cast<Argument*>(const_cast<void*>(data));
+}
+
+void ColliderLayersChanged(Object* receiver, int32_t, const void*) { ReceiverOf<Collider2D>(receiver).RefreshFixtures(); }
+
+void ColliderDidAddComponent(Object* receiver, int32_t, const void* data)
+{
+    if (Nuvro::Component* component = ArgumentOf<Nuvro::Component>(data))
+        ReceiverOf<Collider2D>(receiver).OnComponentAdded(*component);
+}
+
+void ColliderDidRemoveComponent(Object* receiver, int32_t, const void* data)
+{
+    if (Nuvro::Component* component = ArgumentOf<Nuvro::Component>(data))
+        ReceiverOf<Collider2D>(receiver).OnComponentRemoved(*component);
+}
+
+void ColliderSetPolygon2D(Object* receiver, int32_t, const void* data)
+{
+    if (const Polygon2D* polygon = ArgumentOf<const Polygon2D>(data))
+        ReceiverOf<Collider2D>(receiver).OnSetPolygon2D(*polygon);
+}
+
+void ColliderCompositeAdded(Object* receiver, int32_t, const void* data)
+{
+    if (CompositeCollider2D* composite = ArgumentOf<CompositeCollider2D>(data))
+        ReceiverOf<Collider2D>(receiver).CompositeAdded(*composite);
+}
+
+void ColliderCompositeRemoved(Object* receiver, int32_t, const void* data)
+{
+    if (CompositeCollider2D* composite = ArgumentOf<CompositeCollider2D>(data))
+        ReceiverOf<Collider2D>(receiver).CompositeRemoved(*composite);
+}
+
+template<typename TiledCollider>
+void TilingPropertyChanged(Object* receiver, int32_t, const void* data)
+{
+    if (const SpriteTilingProperty* property = ArgumentOf<const SpriteTilingProperty>(data))
+        ReceiverOf<TiledCollider>(receiver).OnSpriteTilingPropertyChange(*property);
+}
+
+void RigidbodyLayersChanged(Object* receiver, int32_t, const void*) { ReceiverOf<Rigidbody2D>(receiver).WakeUp(); }
+
+void RigidbodyAnimatorMove(Object* receiver, int32_t, const void* data)
+{
+    if (RootMotionData* motion = ArgumentOf<RootMotionData>(data))
+        ReceiverOf<Rigidbody2D>(receiver).ApplyRootMotion(*motion);
+}
+
+void InitializeCollider2DClass()
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    const TypeRecord* collider = Collider2D::GetTypeStatic();
+    const TypeRecord* component = Nuvro::Component::GetTypeStatic();
+    const Physics2DMessages& messages = GetPhysics2DMessages();
+    table.RegisterHandler(collider, GetLayersChangedMessage(), &ColliderLayersChanged, nullptr);
+    table.RegisterHandler(collider, GetDidAddComponentMessage(), &ColliderDidAddComponent, component);
+    table.RegisterHandler(collider, GetDidRemoveComponentMessage(), &ColliderDidRemoveComponent, component);
+    table.RegisterHandler(collider, GetSetPolygon2DMessage(), &ColliderSetPolygon2D, GetCoreValueType("Polygon2D"));
+    table.RegisterHandler(collider, messages.compositeColliderAdded, &ColliderCompositeAdded, CompositeCollider2D::GetTypeStatic());
+    table.RegisterHandler(collider, messages.compositeColliderRemoved, &ColliderCompositeRemoved, CompositeCollider2D::GetTypeStatic());
+}
+
+void InitializeBoxCollider2DClass()
+{
+    GetMessageDispatchTable().RegisterHandler(BoxCollider2D::GetTypeStatic(), GetSpriteTilingPropertyChangeMessage(),
+                                              &TilingPropertyChanged<BoxCollider2D>, nullptr);
+}
+
+void InitializePolygonCollider2DClass()
+{
+    GetMessageDispatchTable().RegisterHandler(PolygonCollider2D::GetTypeStatic(), GetSpriteTilingPropertyChangeMessage(),
+                                              &TilingPropertyChanged<PolygonCollider2D>, nullptr);
+}
+
+void InitializeRigidbody2DClass()
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    table.RegisterHandler(Rigidbody2D::GetTypeStatic(), GetLayersChangedMessage(), &RigidbodyLayersChanged, nullptr);
+    table.RegisterHandler(Rigidbody2D::GetTypeStatic(), GetAnimatorMoveBuiltinMessage(), &RigidbodyAnimatorMove,
+                          GetCoreValueType("RootMotionData"));
+}
 
 void InitializePhysics2DSettingsClass()
 {
@@ -37,24 +150,29 @@ void CleanupPhysics2DSettingsClass()
 }
 } // namespace
 
+const EngineMessage& GetCompositeColliderAddedMessage() { return GetPhysics2DMessages().compositeColliderAdded; }
+const EngineMessage& GetCompositeColliderRemovedMessage() { return GetPhysics2DMessages().compositeColliderRemoved; }
+
 void RegisterPhysics2DClasses()
 {
     if (FindTypeByPersistentID(50) == &Rigidbody2D::s_Type)
         return;
+    GetPhysics2DMessages();
     RegisterObjectClass({&Physics2DSettings::s_Type, GlobalGameManager::GetTypeStatic(), "Physics2DSettings", "", kModuleName, 19,
                          sizeof(Physics2DSettings), &ProduceObjectOfType<Physics2DSettings>, &InitializePhysics2DSettingsClass, nullptr,
                          &CleanupPhysics2DSettingsClass});
     RegisterObjectClass({&PhysicsMaterial2D::s_Type, NamedObject::GetTypeStatic(), "PhysicsMaterial2D", "", kModuleName, 62, sizeof(PhysicsMaterial2D),
                          &ProduceObjectOfType<PhysicsMaterial2D>});
     RegisterObjectClass({&Rigidbody2D::s_Type, Nuvro::Component::GetTypeStatic(), "Rigidbody2D", "", kModuleName, 50, sizeof(Rigidbody2D),
-                         &ProduceObjectOfType<Rigidbody2D>});
-    RegisterObjectClass({&Collider2D::s_Type, Behaviour::GetTypeStatic(), "Collider2D", "", kModuleName, 53, sizeof(Collider2D), nullptr});
+                         &ProduceObjectOfType<Rigidbody2D>, &InitializeRigidbody2DClass});
+    RegisterObjectClass({&Collider2D::s_Type, Behaviour::GetTypeStatic(), "Collider2D", "", kModuleName, 53, sizeof(Collider2D), nullptr,
+                         &InitializeCollider2DClass});
     RegisterObjectClass({&CircleCollider2D::s_Type, Collider2D::GetTypeStatic(), "CircleCollider2D", "", kModuleName, 58, sizeof(CircleCollider2D),
                          &ProduceObjectOfType<CircleCollider2D>});
     RegisterObjectClass({&BoxCollider2D::s_Type, Collider2D::GetTypeStatic(), "BoxCollider2D", "", kModuleName, 61, sizeof(BoxCollider2D),
-                         &ProduceObjectOfType<BoxCollider2D>});
+                         &ProduceObjectOfType<BoxCollider2D>, &InitializeBoxCollider2DClass});
     RegisterObjectClass({&PolygonCollider2D::s_Type, Collider2D::GetTypeStatic(), "PolygonCollider2D", "", kModuleName, 60,
-                         sizeof(PolygonCollider2D), &ProduceObjectOfType<PolygonCollider2D>});
+                         sizeof(PolygonCollider2D), &ProduceObjectOfType<PolygonCollider2D>, &InitializePolygonCollider2DClass});
     RegisterObjectClass({&CompositeCollider2D::s_Type, Collider2D::GetTypeStatic(), "CompositeCollider2D", "", kModuleName, 66,
                          sizeof(CompositeCollider2D), &ProduceObjectOfType<CompositeCollider2D>});
     RegisterObjectClass({&EdgeCollider2D::s_Type, Collider2D::GetTypeStatic(), "EdgeCollider2D", "", kModuleName, 68, sizeof(EdgeCollider2D),

@@ -22,10 +22,12 @@ public:
     double GetFixedTime() const override { return fixedTime; }
     float GetFixedDeltaTime() const override { return fixedDeltaTime; }
     double GetCurrentTime() const override { return currentTime; }
+    float GetDeltaTime() const override { return deltaTime; }
 
     double fixedTime = 0;
     float fixedDeltaTime = 0.02f;
     double currentTime = 0;
+    float deltaTime = 0.02f;
 };
 
 class Physics2DTest : public GameObjectTest

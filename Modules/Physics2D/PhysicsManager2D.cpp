@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -27,6 +28,13 @@ void Physics2DUpdate()
     if (PhysicsManager2D* manager = PhysicsManager2D::Get())
         manager->Update();
 }
+
+// A scene unload can leave worlds that held only that scene's bodies: they start afresh.
+void RecreateEmptyWorldsAfterSceneUnload()
+{
+    if (PhysicsManager2D* manager = PhysicsManager2D::Get())
+        manager->RecreateEmptyWorlds();
+}
 } // namespace
 
 double Physics2DTimeSource::GetFixedTime() const
@@ -45,6 +53,12 @@ double Physics2DTimeSource::GetCurrentTime() const
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+float Physics2DTimeSource::GetDeltaTime() const
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
 }
 
 float BodyAngleOfRotation(const Quaternionf& rotation)
@@ -95,6 +109,7 @@ void PhysicsManager2D::Initialize()
     m_Initialized = true;
     SetPlayerLoopCallback(kPlayerLoopFixedUpdatePhysics2DFixedUpdate, &Physics2DFixedUpdate);
     SetPlayerLoopCallback(kPlayerLoopPreUpdatePhysics2DUpdate, &Physics2DUpdate);
+    GetGlobalCallbacks().didUnloadSceneObjects.Register(&RecreateEmptyWorldsAfterSceneUnload);
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
     {
         m_RigidbodyTransformChangeSystemHandle_T = changes->RegisterSystem("m_RigidbodyTransformChangeSystemHandle_T", 1u << kTransformChangePosition);
@@ -121,6 +136,7 @@ void PhysicsManager2D::Cleanup()
     m_Initialized = false;
     SetPlayerLoopCallback(kPlayerLoopFixedUpdatePhysics2DFixedUpdate, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPreUpdatePhysics2DUpdate, nullptr);
+    GetGlobalCallbacks().didUnloadSceneObjects.Unregister(&RecreateEmptyWorldsAfterSceneUnload);
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
     {
         TransformChangeSystemHandle* systems[] = {&m_RigidbodyTransformChangeSystemHandle_T, &m_RigidbodyTransformChangeSystemHandle_R,

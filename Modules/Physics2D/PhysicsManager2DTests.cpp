@@ -1,6 +1,7 @@
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -89,10 +90,15 @@ TEST_F(PhysicsManager2DTest, EmptyWorldsAreReplacedAfterASceneUnloadAndPopulated
     b2BodyDef definition;
     Manager().GetPhysicsScene(local)->GetWorld()->CreateBody(&definition);
     b2World* populated = Manager().GetPhysicsScene(local)->GetWorld();
-    Manager().RecreateEmptyWorlds();
-    EXPECT_NE(DefaultScene().GetWorld(), nullptr);
+    populated->SetGravity(b2Vec2(5, 5));
+    // A fresh world takes the settings' gravity again.
+    DefaultScene().GetWorld()->SetGravity(b2Vec2(5, 5));
+    GetGlobalCallbacks().didUnloadSceneObjects.Invoke();
+    ASSERT_NE(DefaultScene().GetWorld(), nullptr);
     EXPECT_TRUE(DefaultScene().IsWorldEmpty());
+    EXPECT_EQ(DefaultScene().GetWorld()->GetGravity().y, -9.81f);
     EXPECT_EQ(Manager().GetPhysicsScene(local)->GetWorld(), populated);
+    EXPECT_EQ(populated->GetGravity().y, 5.0f);
 }
 
 TEST_F(PhysicsManager2DTest, AutomaticSyncFollowsTheSettings)

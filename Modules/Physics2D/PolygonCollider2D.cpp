@@ -4,6 +4,7 @@
 
 #include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -42,13 +43,23 @@ void PolygonCollider2D::Reset()
     GameObject* gameObject = GetGameObject();
     if (gameObject == nullptr)
         return;
+    SpriteRendererInfo sprite;
+    if (QuerySpriteRenderer(*gameObject, sprite) && sprite.hasSprite && sprite.sprite != nullptr)
+    {
+        m_Points.GenerateFromSprite(*sprite.sprite, Vector2f(0, 0), 200, true, 0.25f);
+        if (m_Points.GetPathCount() > 0)
+        {
+            RefreshFromRenderer(*gameObject);
+            return;
+        }
+    }
     Vector2f centre(0, 0);
     float radius = 1.0f;
-    SpriteRendererInfo renderer;
-    if (QuerySpriteRenderer(*gameObject, renderer))
+    AABB bounds;
+    if (GetRendererWorldBounds(bounds))
     {
-        centre = Vector2f(renderer.boundsCenter.x, renderer.boundsCenter.y);
-        const float extent = std::max(renderer.boundsExtent.x, renderer.boundsExtent.y);
+        centre = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
+        const float extent = std::max(bounds.m_Extent.x, bounds.m_Extent.y);
         radius = extent > 0 ? extent : 1.0f;
     }
     m_Points.GenerateRegularPolygon(5, Vector2f(radius, radius), centre);

@@ -7,6 +7,9 @@
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PolygonPaths2D.h"
+#include "Runtime/2D/TestSpritePhysicsShape.h"
+#include "Runtime/2D/TestSpriteRenderers.h"
+#include "Runtime/Graphics/TestRendererBounds.h"
 
 namespace
 {
@@ -151,6 +154,58 @@ TEST_F(PolygonCollider2DTest, DefaultPentagonAroundTheOriginWithoutARenderer)
     EXPECT_NEAR(path[1].y, 0.309017f, 1e-6f);
     gameObject->Activate();
     EXPECT_FALSE(polygon->GetFixtures().empty());
+}
+
+TEST_F(PolygonCollider2DTest, ResetTakesTheSpritesShapeElseAPentagonAroundTheRenderer)
+{
+    TestSpritePhysicsShapes shapes;
+    TestSpriteRenderers sprites;
+    TestRendererBounds renderers;
+    auto square = [](float size) {
+        const Vector2f corners[] = {{0, 0}, {size, 0}, {size, size}, {0, size}};
+        return dynamic_array<Vector2f>(corners, corners + 4);
+    };
+    const Sprite& stored = shapes.Add({square(1), square(2)}, {square(3)});
+    const Sprite& traced = shapes.Add({}, {square(3)});
+    const Sprite& blank = shapes.Add({}, {});
+    auto reset = [&](const Sprite* sprite, const AABB* bounds) {
+        GameObject* gameObject = MakeGameObject("Fitted");
+        SpriteRendererInfo info;
+        info.hasSprite = sprite != nullptr;
+        info.sprite = sprite;
+        sprites.Set(*gameObject, info);
+        if (bounds != nullptr)
+            renderers.Set(*gameObject, *bounds);
+        PolygonCollider2D* polygon = Add<PolygonCollider2D>(gameObject);
+        polygon->ResetToDefaults();
+        polygon->Reset();
+        return polygon;
+    };
+
+    // The sprite's stored shapes, one path each.
+    PolygonCollider2D* fromStored = reset(&stored, nullptr);
+    ASSERT_EQ(fromStored->m_Points.GetPathCount(), 2u);
+    EXPECT_EQ(fromStored->m_Points.GetPath(1)[2], Vector2f(2, 2));
+    EXPECT_EQ(TestSpritePhysicsShapes::RecordOf(stored).calls, 0);
+    // Else its traced outline, asked for with the collider's constants.
+    PolygonCollider2D* fromTraced = reset(&traced, nullptr);
+    ASSERT_EQ(fromTraced->m_Points.GetPathCount(), 1u);
+    EXPECT_EQ(fromTraced->m_Points.GetPath(0)[1], Vector2f(3, 0));
+    const TestSpritePhysicsShapes::Record& call = TestSpritePhysicsShapes::RecordOf(traced);
+    EXPECT_EQ(call.alphaThreshold, 200);
+    EXPECT_TRUE(call.keepHoles);
+    EXPECT_EQ(call.detail, 0.25f);
+    // A sprite without an outline: a pentagon around the renderer's world bounds, its
+    // radius the larger extent; a renderer without extent gives radius 1.
+    const AABB wide(Vector3f(1, 1, 0), Vector3f(2, 0.5f, 0));
+    PolygonCollider2D* around = reset(&blank, &wide);
+    ASSERT_EQ(around->m_Points.GetPathCount(), 1u);
+    EXPECT_NEAR(around->m_Points.GetPath(0)[0].x, 1.0f, 1e-6f);
+    EXPECT_NEAR(around->m_Points.GetPath(0)[0].y, 3.0f, 1e-6f);
+    const AABB flat(Vector3f(-1, 0, 0), Vector3f(0, 0, 0));
+    PolygonCollider2D* unit = reset(nullptr, &flat);
+    EXPECT_NEAR(unit->m_Points.GetPath(0)[0].x, -1.0f, 1e-6f);
+    EXPECT_NEAR(unit->m_Points.GetPath(0)[0].y, 1.0f, 1e-6f);
 }
 
 TEST_F(PolygonCollider2DTest, OnlyAUsableFirstPathBuildsShapes)

@@ -8,7 +8,9 @@
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -713,4 +715,49 @@ void Rigidbody2D::AddTorque(float torque, int32_t mode)
         if (aboutCentre > 0)
             body->SetAngularVelocity(body->GetAngularVelocity() + torque / aboutCentre);
     }
+}
+
+void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
+{
+    if (m_Body == nullptr || m_BodyType == kRigidbodyStatic || motion.didApply)
+        return;
+    if (m_BodyType == kRigidbodyKinematic)
+    {
+        const b2Vec2 position = m_Body->GetPosition() + b2Vec2(motion.deltaPosition.x, motion.deltaPosition.y);
+        SetBodyTransformChecked(*m_Body, position, BodyAngleOfRotation(motion.targetRotation));
+    }
+    else
+    {
+        const Physics2DSettings* settings = GetPhysics2DSettings();
+        if (m_GravityScale > 0 && settings != nullptr)
+        {
+            // The share of gravity the animation carries is taken off again.
+            const float scale = m_GravityScale * m_Mass * -(1.0f - motion.gravityWeight);
+            AddForce(Vector2f(settings->m_Gravity.x * scale, settings->m_Gravity.y * scale), kForceMode2DForce);
+        }
+        PhysicsManager2D* manager = PhysicsManager2D::Get();
+        const float frameTime = manager != nullptr ? manager->GetTimeSource().GetDeltaTime() : 0.0f;
+        const float inverseFrameTime = frameTime > 0 ? 1.0f / frameTime : 0.0f;
+        b2Vec2 velocity(motion.deltaPosition.x * inverseFrameTime, motion.deltaPosition.y * inverseFrameTime);
+        // Along the GameObject's up axis the body keeps the gravity-weighted share of its
+        // own velocity.
+        Transform* transform = GetGameObject()->QueryComponent<Transform>();
+        const Vector3f up3 = transform != nullptr ? RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 1, 0)) : Vector3f(0, 1, 0);
+        b2Vec2 up(up3.x, up3.y);
+        if (up.Normalize() > 1.1920929e-7f)
+        {
+            const float current = b2Dot(m_Body->GetLinearVelocity(), up);
+            const float root = b2Dot(velocity, up);
+            velocity += (motion.gravityWeight * current + (1.0f - motion.gravityWeight) * root - root) * up;
+        }
+        if (std::isfinite(velocity.x) && std::isfinite(velocity.y))
+        {
+            m_Body->SetLinearVelocity(velocity);
+            if (velocity.x != 0 || velocity.y != 0)
+                m_Body->SetAwake(true);
+        }
+        MoveRotation(BodyAngleOfRotation(motion.targetRotation) * kPhysics2DRadiansToDegrees);
+    }
+    WakeUp();
+    motion.didApply = true;
 }

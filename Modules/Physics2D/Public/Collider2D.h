@@ -19,11 +19,13 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class AABB;
 class b2Body;
 class b2Fixture;
 class b2Shape;
 class CompositeCollider2D;
 class PhysicsMaterial2D;
+class Polygon2D;
 class Rigidbody2D;
 struct PhysicsScene2DData;
 
@@ -103,6 +105,9 @@ public:
         return false;
     }
 
+    // Fits the collider to an outline its GameObject's renderer announces; ignored here.
+    virtual void OnSetPolygon2D(const Polygon2D& polygon) { (void)polygon; }
+
     bool CreateShapes(const Rigidbody2D* excluded);
     // The body the fixtures belong on and the collider-to-body matrix.
     b2Body* FindBodyAndMatrix(const Rigidbody2D* excluded, Matrix4x4f& colliderToBody);
@@ -133,6 +138,11 @@ public:
     const Matrix4x4f& GetShapeMatrix() const { return m_ShapeMatrix; }
     Nuvro::Component* GetAttachedEffector() const { return m_AttachedEffector; }
     void SetAttachedEffector(Nuvro::Component* effector) { m_AttachedEffector = effector; }
+    // A component added to the GameObject: an effector becomes the attached one.
+    void OnComponentAdded(Nuvro::Component& component);
+    // A component removed from the GameObject: when it was the attached effector, the
+    // first effector still on the GameObject takes its place.
+    void OnComponentRemoved(Nuvro::Component& component);
 
     float m_Density = 1.0f;
     PPtr<PhysicsMaterial2D> m_Material;
@@ -145,6 +155,8 @@ protected:
     bool IsActiveInHierarchy() const;
     // The world scale of the collider's Transform, for shape classes that size by it.
     Vector3f GetLossyScale() const;
+    // The world bounds of the GameObject's renderer; false without one.
+    bool GetRendererWorldBounds(AABB& bounds) const;
 
 private:
     void CreateFixtures(b2Body& body, const ColliderShapeList2D& shapes, bool append);

@@ -61,6 +61,8 @@ public:
     virtual double GetFixedTime() const;
     virtual float GetFixedDeltaTime() const;
     virtual double GetCurrentTime() const;
+    // The length of the current frame.
+    virtual float GetDeltaTime() const;
 };
 
 class PhysicsManager2D : public IPhysics2D

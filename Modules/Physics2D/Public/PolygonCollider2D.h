@@ -33,7 +33,7 @@ public:
 
     bool SetPoints(const Vector2f* points, size_t count);
     // Path 0 becomes the polygon's first path; a polygon without paths is ignored.
-    void OnSetPolygon2D(const Polygon2D& polygon);
+    void OnSetPolygon2D(const Polygon2D& polygon) override;
 
     Polygon2D m_Points;
 

@@ -28,6 +28,8 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    // Radius and offset from the renderer's world bounds: the larger extent, the centre.
+    void Reset() override;
     int GetCompositeUsage() const override { return 0; }
     bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) override;
     void SetRadius(float radius);
@@ -49,6 +51,8 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    // Size and offset from the sprite's local bounds, else the renderer's world bounds.
+    void Reset() override;
     int GetCompositeUsage() const override { return 1; }
     bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) override;
     void SetSize(const Vector2f& size);
@@ -56,7 +60,7 @@ public:
     void RecreateCollider() override { RecreateShapes(nullptr); }
     // Offset and size become those of the rectangle around every point of the polygon;
     // a polygon without points is ignored.
-    void OnSetPolygon2D(const Polygon2D& polygon);
+    void OnSetPolygon2D(const Polygon2D& polygon) override;
 
     Vector2f m_Size{1, 1};
     float m_EdgeRadius = 0;
@@ -75,6 +79,8 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    // Size and offset from the renderer's world bounds.
+    void Reset() override;
     int GetCompositeUsage() const override { return 0; }
     bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) override;
     void SetSize(const Vector2f& size);
@@ -97,12 +103,14 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    // One horizontal edge across the renderer's world bounds, through their centre.
+    void Reset() override;
     int GetCompositeUsage() const override { return 0; }
     bool GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody) override;
     bool SetPoints(const Vector2f* points, size_t count);
     void SetEdgeRadius(float radius);
     // The points of the polygon's first path; a polygon without paths changes nothing.
-    void OnSetPolygon2D(const Polygon2D& polygon);
+    void OnSetPolygon2D(const Polygon2D& polygon) override;
 
     float m_EdgeRadius = 0;
     dynamic_array<Vector2f> m_Points;

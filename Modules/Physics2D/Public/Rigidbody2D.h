@@ -26,6 +26,7 @@ class b2Joint;
 class Collider2D;
 class PhysicsMaterial2D;
 class Rigidbody2D;
+struct RootMotionData;
 class Transform;
 struct PhysicsScene2DData;
 
@@ -122,6 +123,10 @@ public:
     void AddRelativeForce(const Vector2f& force, int32_t mode);
     void AddTorque(float torque, int32_t mode);
     void WakeUp();
+    // The animator's root motion for this frame, unless a component applied it already:
+    // a kinematic body is moved by it, a dynamic one gets the velocity and turn that
+    // follow it, with the gravity the motion leaves acting. Sets the applied flag.
+    void ApplyRootMotion(RootMotionData& motion);
 
     // Engine-side operations.
     void CreateBody();
