@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -60,23 +61,13 @@ bool GenerateShapesOf(Object& record)
 {
     if (!record.Is<Collider2D>())
         return false;
-    GameObject* gameObject = NewObject<GameObject>();
-    gameObject->ResetToDefaults();
-    gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    Transform* transform = NewObject<Transform>();
-    transform->ResetToDefaults();
-    gameObject->InsertComponentFirst(transform);
+    GameObject* gameObject = MakeGameObjectWithTransform();
     gameObject->Activate();
     Collider2D& collider = static_cast<Collider2D&>(record);
     gameObject->AttachComponentNoNotify(&collider);
     ColliderShapeList2D shapes;
     collider.GenerateShapes(shapes, Matrix4x4f(Matrix4x4f::IdentityTag{}));
-    gameObject->WillDestroyGameObject();
-    gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
-    transform->DetachForDestroy();
-    for (size_t i = gameObject->GetComponentCount(); i-- > 0;)
-        Object::DestroyPersistentAware(gameObject->GetComponentAt(i));
-    Object::DestroyPersistentAware(gameObject);
+    DestroyGameObjectWithComponents(gameObject);
     return true;
 }
 } // namespace
