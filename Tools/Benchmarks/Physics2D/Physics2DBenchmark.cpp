@@ -1,6 +1,6 @@
 // 2D physics throughput, each figure beside its competitor from the same run:
 //   one step of 500 boxes stacked in 10 columns on a ground box, through the engine's
-//   components and Simulate, vs the same scene built on the bare library's world;
+//   components and Simulate, vs the same scene copied into a bare world of the library;
 //   1,000 moved Transforms pushed into their bodies by SyncTransformChanges, vs setting
 //   the 1,000 bodies' transforms directly;
 //   the union of 1,000 overlapping box outlines through UnitePaths (with the conversions
@@ -24,6 +24,7 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -41,33 +42,10 @@ constexpr int kMovedBodies = 1000;
 constexpr int kUnitedBoxes = 1000;
 constexpr float kStep = 1.0f / 60.0f;
 
-GameObject* MakeActiveGameObject(const Vector3f& position)
-{
-    GameObject* gameObject = NewObject<GameObject>();
-    gameObject->ResetToDefaults();
-    gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    Transform* transform = NewObject<Transform>();
-    transform->ResetToDefaults();
-    gameObject->InsertComponentFirst(transform);
-    transform->SetPosition(position);
-    return gameObject;
-}
-
-void DestroyGameObject(GameObject* gameObject)
-{
-    gameObject->WillDestroyGameObject();
-    gameObject->Deactivate(kWillDestroyGameObjectDeactivate);
-    if (Transform* transform = gameObject->QueryComponent<Transform>())
-        transform->DetachForDestroy();
-    for (size_t i = gameObject->GetComponentCount(); i-- > 0;)
-        Object::DestroyPersistentAware(gameObject->GetComponentAt(i));
-    Object::DestroyPersistentAware(gameObject);
-}
-
 // A body of the engine: a Rigidbody2D (dynamic unless told) with a unit box collider.
 GameObject* MakeEngineBox(const Vector3f& position, int32_t bodyType, const Vector2f& size)
 {
-    GameObject* gameObject = MakeActiveGameObject(position);
+    GameObject* gameObject = MakeGameObjectWithTransform(position);
     Rigidbody2D* body = NewObject<Rigidbody2D>();
     gameObject->AppendComponent(body);
     body->ResetToDefaults();
@@ -80,57 +58,111 @@ GameObject* MakeEngineBox(const Vector3f& position, int32_t bodyType, const Vect
     return gameObject;
 }
 
+int CountAwakeBodies(const b2World& world)
+{
+    int awake = 0;
+    for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        awake += body->IsAwake() ? 1 : 0;
+    return awake;
+}
+
+// Bodies and fixtures are listed newest first: the copy creates them oldest first.
+void CopyWorld(const b2World& source, b2World& copy)
+{
+    copy.SetGravity(source.GetGravity());
+    std::vector<const b2Body*> bodies;
+    for (const b2Body* body = source.GetBodyList(); body != nullptr; body = body->GetNext())
+        bodies.push_back(body);
+    for (auto body = bodies.rbegin(); body != bodies.rend(); ++body)
+    {
+        const b2Body& from = **body;
+        b2BodyDef definition;
+        definition.type = from.GetType();
+        definition.position = from.GetPosition();
+        definition.angle = from.GetAngle();
+        definition.linearVelocity = from.GetLinearVelocity();
+        definition.angularVelocity = from.GetAngularVelocity();
+        definition.linearDamping = from.GetLinearDamping();
+        definition.angularDamping = from.GetAngularDamping();
+        definition.allowSleep = from.IsSleepingAllowed();
+        definition.awake = from.IsAwake();
+        definition.fixedRotation = from.IsFixedRotation();
+        definition.bullet = from.IsBullet();
+        definition.enabled = from.IsEnabled();
+        definition.gravityScale = from.GetGravityScale();
+        b2Body* to = copy.CreateBody(&definition);
+        std::vector<const b2Fixture*> fixtures;
+        for (const b2Fixture* fixture = from.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            fixtures.push_back(fixture);
+        for (auto fixture = fixtures.rbegin(); fixture != fixtures.rend(); ++fixture)
+        {
+            b2FixtureDef fixtureDefinition;
+            fixtureDefinition.shape = (*fixture)->GetShape();
+            fixtureDefinition.friction = (*fixture)->GetFriction();
+            fixtureDefinition.restitution = (*fixture)->GetRestitution();
+            fixtureDefinition.restitutionThreshold = (*fixture)->GetRestitutionThreshold();
+            fixtureDefinition.density = (*fixture)->GetDensity();
+            fixtureDefinition.isSensor = (*fixture)->IsSensor();
+            fixtureDefinition.filter = (*fixture)->GetFilterData();
+            to->CreateFixture(&fixtureDefinition);
+        }
+        b2MassData mass;
+        from.GetMassData(&mass);
+        to->SetMassData(&mass);
+    }
+}
+
 Vector3f StackPosition(int index)
 {
     return Vector3f(float(index % kColumns) * 2.0f, 0.5f + float(index / kColumns) * 1.0f, 0);
 }
 
-void BM_EngineStackedBoxes(benchmark::State& state)
+// The stack of the engine: a static ground box and the boxes, each a Rigidbody2D with a box
+// collider.
+std::vector<GameObject*> MakeEngineStack()
 {
     std::vector<GameObject*> objects;
     objects.push_back(MakeEngineBox(Vector3f(10, -0.5f, 0), kRigidbodyStatic, Vector2f(40, 1)));
     for (int i = 0; i < kStackedBoxes; ++i)
         objects.push_back(MakeEngineBox(StackPosition(i), kRigidbodyDynamic, Vector2f(1, 1)));
+    return objects;
+}
+
+PhysicsScene2DData& DefaultScene()
+{
     PhysicsManager2D& manager = *PhysicsManager2D::Get();
-    PhysicsScene2DData& scene = *manager.GetPhysicsScene(manager.GetDefaultPhysicsSceneHandle());
+    return *manager.GetPhysicsScene(manager.GetDefaultPhysicsSceneHandle());
+}
+
+void BM_EngineStackedBoxes(benchmark::State& state)
+{
+    const std::vector<GameObject*> objects = MakeEngineStack();
+    PhysicsScene2DData& scene = DefaultScene();
     for (auto _ : state)
-        benchmark::DoNotOptimize(manager.Simulate(scene, kStep));
+        benchmark::DoNotOptimize(PhysicsManager2D::Get()->Simulate(scene, kStep));
     state.counters["bodies"] = double(scene.GetWorld()->GetBodyCount());
+    state.counters["awake"] = double(CountAwakeBodies(*scene.GetWorld()));
     for (GameObject* gameObject : objects)
-        DestroyGameObject(gameObject);
+        DestroyGameObjectWithComponents(gameObject);
 }
 BENCHMARK(BM_EngineStackedBoxes)->Iterations(300);
 
-b2Body* MakeLibraryBox(b2World& world, const b2Vec2& position, b2BodyType type, float halfWidth, float halfHeight)
-{
-    b2BodyDef definition;
-    definition.type = type;
-    definition.position = position;
-    definition.angularDamping = 0.05f;
-    b2Body* body = world.CreateBody(&definition);
-    b2PolygonShape box;
-    box.SetAsBox(halfWidth, halfHeight);
-    box.m_radius = 0.01f;
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.density = 1.0f;
-    fixture.friction = 0.4f;
-    body->CreateFixture(&fixture);
-    return body;
-}
-
+// The same stack in a bare world of the library: the engine's world copied body by body
+// and fixture by fixture, in creation order, with the engine's mass data, so that both
+// runs step the same scene.
 void BM_LibraryStackedBoxes(benchmark::State& state)
 {
-    b2World world(b2Vec2(0, -9.81f));
-    MakeLibraryBox(world, b2Vec2(10, -0.5f), b2_staticBody, 20, 0.5f);
-    for (int i = 0; i < kStackedBoxes; ++i)
+    b2World world(b2Vec2(0, 0));
     {
-        const Vector3f position = StackPosition(i);
-        MakeLibraryBox(world, b2Vec2(position.x, position.y), b2_dynamicBody, 0.5f, 0.5f);
+        const std::vector<GameObject*> objects = MakeEngineStack();
+        CopyWorld(*DefaultScene().GetWorld(), world);
+        for (GameObject* gameObject : objects)
+            DestroyGameObjectWithComponents(gameObject);
     }
     for (auto _ : state)
         world.Step(kStep, 8, 3);
     state.counters["bodies"] = double(world.GetBodyCount());
+    state.counters["awake"] = double(CountAwakeBodies(world));
 }
 BENCHMARK(BM_LibraryStackedBoxes)->Iterations(300);
 
@@ -154,9 +186,24 @@ void BM_EngineSyncMovedTransforms(benchmark::State& state)
         manager.SyncTransformChanges();
     }
     for (GameObject* gameObject : objects)
-        DestroyGameObject(gameObject);
+        DestroyGameObjectWithComponents(gameObject);
 }
 BENCHMARK(BM_EngineSyncMovedTransforms);
+
+b2Body* MakeLibraryBox(b2World& world, const b2Vec2& position, b2BodyType type, float halfWidth, float halfHeight)
+{
+    b2BodyDef definition;
+    definition.type = type;
+    definition.position = position;
+    b2Body* body = world.CreateBody(&definition);
+    b2PolygonShape box;
+    box.SetAsBox(halfWidth, halfHeight);
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = 1.0f;
+    body->CreateFixture(&fixture);
+    return body;
+}
 
 void BM_LibrarySetMovedBodies(benchmark::State& state)
 {
