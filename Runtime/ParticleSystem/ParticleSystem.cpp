@@ -374,8 +374,10 @@ void ParticleSystem::EmitParticle(const ScriptParticle& particle)
     PrepareForScriptEmission();
     EnsureRequiredArrays();
     AddArraysForRecord(record);
-    if (m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld)
-        record.velocity = record.velocity + state.transform.emitterVelocity;
+    // The record carries the emitter's velocity in world space only; the particle's own
+    // velocity is left as given.
+    record.inheritedVelocity = m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld ? state.transform.emitterVelocity
+                                                                                          : Vector3f(0.0f, 0.0f, 0.0f);
     ParticleSystemParticles& particles = *m_Particles;
     const size_t index = particles.GetCount();
     particles.Resize(index + 1);

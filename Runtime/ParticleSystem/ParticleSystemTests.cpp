@@ -101,7 +101,13 @@ TEST_F(ParticleSystemTest, ANewSystemHasOnlyTheMainModuleEnabled)
     EXPECT_EQ(ParticleSystem::GetTypeStatic()->persistentTypeID, 198);
     EXPECT_EQ(ParticleSystemRenderer::GetTypeStatic()->persistentTypeID, 199);
 
-    // The collision module's four lanes start at the seed-0 state.
+    // The force module's frame generator and the collision module's four lanes start at
+    // the seed-0 state.
+    const RandomGenerator::State force = system.GetModules().force.GetFrameGenerator().GetState();
+    EXPECT_EQ(force.x, 0u);
+    EXPECT_EQ(force.y, 1u);
+    EXPECT_EQ(force.z, 1812433254u);
+    EXPECT_EQ(force.w, 1900727103u);
     const uint32_t* words = system.GetModules().collision.random.m_Words;
     for (int lane = 0; lane < 4; ++lane)
     {
