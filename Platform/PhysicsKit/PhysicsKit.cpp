@@ -688,7 +688,10 @@ public:
 
     void Forget(MaterialImpl* material)
     {
-        m_Materials.erase(std::remove(m_Materials.begin(), m_Materials.end(), material), m_Materials.end());
+        // Materials go mostly in the reverse of their creation: look from the end.
+        const auto found = std::find(m_Materials.rbegin(), m_Materials.rend(), material);
+        if (found != m_Materials.rend())
+            m_Materials.erase(std::next(found).base());
         for (ShapeImpl* shape : m_Shapes)
             shape->ForgetMaterial(material);
     }

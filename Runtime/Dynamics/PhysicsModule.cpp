@@ -1,0 +1,30 @@
+// Everything the 3D physics module adds to the engine: its classes, and through the
+// manager class's hooks the kit, the scenes and the player-loop systems.
+
+#include "Runtime/Dynamics/PhysicsModule.h"
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsScene.h"
+
+namespace
+{
+constexpr const char* kModuleName = "Physics";
+
+void InitializePhysicsModule()
+{
+    StartPhysicsModule();
+}
+} // namespace
+
+void RegisterPhysicsClasses()
+{
+    if (FindTypeByPersistentID(55) == &PhysicsManager::s_Type)
+        return;
+    RegisterObjectClass({&PhysicsManager::s_Type, GlobalGameManager::GetTypeStatic(), "PhysicsManager", "", kModuleName, 55, sizeof(PhysicsManager),
+                         &ProduceObjectOfType<PhysicsManager>, &InitializePhysicsModule, nullptr, &CleanupPhysicsModule});
+    RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
+                         &ProduceObjectOfType<PhysicMaterial>});
+}

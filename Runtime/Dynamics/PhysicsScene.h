@@ -1,0 +1,54 @@
+#pragma once
+// The physics scenes: one kit scene each, addressed by an int handle that is never reused,
+// the module's start and cleanup, and the step that simulates a scene.
+
+#include <cstdint>
+
+#include "Runtime/Dynamics/PhysicsKitGlue.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct PhysicsScene
+{
+    PhysicsScene(int32_t sceneHandle) : handle(sceneHandle) {}
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    int32_t handle;
+    PhysicsKit::Scene* kitScene = nullptr;
+    // Static friction 1, dynamic friction 1, restitution 0.01.
+    PhysicsKit::Material* sceneMaterial = nullptr;
+    dynamic_array<uint32_t> regionHandles;
+    double stepStartTime = 0.0;
+    float stepLength = 0.0f;
+    bool simulating = false;
+    // Kit steps this scene ran; for whoever checks that empty scenes are not stepped.
+    uint32_t stepCount = 0;
+};
+
+// Module start: the kit's root objects, the default scene and the player-loop systems.
+// False (after the fatal error) when the kit cannot start.
+bool StartPhysicsModule();
+void CleanupPhysicsModule();
+bool IsPhysicsWorldInitialized();
+
+int32_t CreatePhysicsSceneInternal();
+void DestroyPhysicsSceneInternal(int32_t handle);
+int32_t GetDefaultPhysicsSceneHandle();
+// Null for an unknown handle.
+PhysicsScene* GetPhysicsScene(int32_t handle);
+// Every scene, in handle order.
+void GetPhysicsScenes(dynamic_array<PhysicsScene*>& scenes);
+
+void Simulate(int32_t handle, float step);
+void SyncTransforms();
+// Scenes whose kit scene holds no actor get a new kit scene with the current settings;
+// run after every unload of unused objects.
+void RecreateEmptyPhysicsScenes();
+
+// The player-loop systems of the module.
+void PhysicsFixedUpdate();
+void PhysicsUpdate();
+void PhysicsResetInterpolatedTransformPosition();
+
+// The filter shader the kit scenes use.
+uint32_t PhysicsFilterShader(const PhysicsKit::FilterObject& first, const PhysicsKit::FilterObject& second, uint32_t& pairFlags, void* userData);

@@ -1,0 +1,418 @@
+// The physics context: the kit's start and stop, the scene table and the simulation step.
+
+#include <map>
+#include <memory>
+
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsKitGlue.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+
+namespace
+{
+// The transform-change systems of the module, in the order they are registered.
+enum ChangeSystem
+{
+    kColliderScale,
+    kColliderPositionRotation,
+    kBodyPosition,
+    kBodyRotation,
+    kBodyPhysicsAnimation,
+    kChangeSystemCount,
+};
+
+struct ChangeSystemDescription
+{
+    const char* name;
+    uint32_t interest;
+};
+
+constexpr ChangeSystemDescription kChangeSystems[kChangeSystemCount] = {
+    {"gColliderChangeHandle_S", 1u << kTransformChangeScale},
+    {"gColliderChangeHandle_TR", (1u << kTransformChangePosition) | (1u << kTransformChangeRotation)},
+    {"gBodyChangeHandleT", 1u << kTransformChangePosition},
+    {"gBodyChangeHandleR", 1u << kTransformChangeRotation},
+    {"gBodyPhysisAnimationHandle", 1u << kTransformChangeAnimation},
+};
+
+constexpr const char* kInvalidSceneWarning = "Physics.Simulate(...) was called with an invalid scene handle therefore the simulation was not run.";
+constexpr const char* kNegativeTimeWarning =
+    "Physics.Simulate(...) was called with a negative time. This is not supported therefore the simulation was not run.";
+constexpr const char* kFromCallbackWarning = "Physics.Simulate(...) was called from a physics callback. This is not supported as it can cause many "
+                                             "side effects therefore the simulation was not run.";
+
+struct PhysicsContext
+{
+    CompletionTask completionTask;
+    std::map<int32_t, std::unique_ptr<PhysicsScene>> scenes;
+    int32_t defaultHandle = -1;
+    int32_t nextHandle = 0;
+    bool worldInitialized = false;
+    TransformChangeSystemHandle changeSystems[kChangeSystemCount] = {-1, -1, -1, -1, -1};
+    TransformHierarchyChangeSystemHandle colliderHierarchySystem = -1;
+    TransformHierarchyChangeSystemHandle rigidbodyHierarchySystem = -1;
+};
+
+PhysicsContext& Context()
+{
+    static PhysicsContext context;
+    return context;
+}
+
+void WarnAboutSimulate(const char* text)
+{
+    DebugStringToFile(text, __FILE__, __LINE__, kLogModeScriptingWarning);
+}
+
+// Re-parented transforms: colliders and bodies take their new parents once they exist.
+void OnColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+void OnRigidbodyHierarchyChanged(const TransformAccess*, uint32_t) {}
+
+// Steps 2 to 5 of a scene's creation: a kit scene with the manager's current settings.
+void CreateKitScene(PhysicsScene& scene)
+{
+    PhysicsKitBlock& block = GetPhysicsKitBlock();
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    PhysicsKit::SceneDesc desc(block.physics->getTolerancesScale());
+    desc.cpuDispatcher = &block.dispatcher;
+    desc.filterShader = &PhysicsFilterShader;
+    desc.flags = PhysicsKit::kSceneTriggerTriggerReports | PhysicsKit::kSceneContinuousCollision;
+    int32_t subdivisions = 1;
+    Vector3f boundsCenter(0, 0, 0), boundsExtent(0, 0, 0);
+    int32_t frictionType = 0;
+    if (manager != nullptr)
+    {
+        desc.gravity = PhysicsKit::Vec3{manager->m_Gravity.x, manager->m_Gravity.y, manager->m_Gravity.z};
+        desc.bounceThresholdVelocity = manager->m_BounceThreshold;
+        // Generation 0 asks for the kit's legacy contacts: only 1 sets the persistent manifold.
+        if (manager->m_ContactsGeneration == 1)
+            desc.flags |= PhysicsKit::kScenePersistentContactManifold;
+        if (manager->m_EnableAdaptiveForce)
+            desc.flags |= PhysicsKit::kSceneAdaptiveForce;
+        if ((manager->m_ContactPairsMode & 1) != 0)
+            desc.flags |= PhysicsKit::kSceneKinematicKinematicPairs;
+        if ((manager->m_ContactPairsMode & 2) != 0)
+            desc.flags |= PhysicsKit::kSceneKinematicStaticPairs;
+        if (manager->m_EnableEnhancedDeterminism)
+            desc.flags |= PhysicsKit::kSceneEnhancedDeterminism;
+        if (manager->m_BroadphaseType == 1)
+            desc.broadPhase = PhysicsKit::kBroadPhaseMultiBoxPruning;
+        subdivisions = manager->m_WorldSubdivisions;
+        boundsCenter = manager->m_WorldBoundsCenter;
+        boundsExtent = manager->m_WorldBoundsExtent;
+        frictionType = manager->m_FrictionType;
+    }
+    else
+    {
+        desc.gravity = PhysicsKit::Vec3{0.0f, -9.81f, 0.0f};
+        desc.flags |= PhysicsKit::kScenePersistentContactManifold;
+    }
+    scene.kitScene = block.physics->createScene(desc);
+    if (scene.kitScene == nullptr)
+        return;
+    scene.kitScene->userData = &scene;
+    if (desc.broadPhase == PhysicsKit::kBroadPhaseMultiBoxPruning && subdivisions > 0)
+    {
+        const uint32_t count = uint32_t(subdivisions) * uint32_t(subdivisions);
+        dynamic_array<PhysicsKit::BroadPhaseRegion> regions(count, kMemTempAlloc);
+        const PhysicsKit::Vec3 minimum{boundsCenter.x - boundsExtent.x, boundsCenter.y - boundsExtent.y, boundsCenter.z - boundsExtent.z};
+        const PhysicsKit::Vec3 maximum{boundsCenter.x + boundsExtent.x, boundsCenter.y + boundsExtent.y, boundsCenter.z + boundsExtent.z};
+        const uint32_t made = PhysicsKit::CreateRegionsFromWorldBounds(regions.data(), count, minimum, maximum, uint32_t(subdivisions), 1);
+        for (uint32_t i = 0; i < made; ++i)
+            scene.regionHandles.push_back(scene.kitScene->addBroadPhaseRegion(regions[i], false));
+    }
+    scene.kitScene->setFrictionType(frictionType);
+    scene.sceneMaterial = block.physics->createMaterial(1.0f, 1.0f, 0.01f);
+}
+
+void ReleaseKitScene(PhysicsScene& scene)
+{
+    if (scene.sceneMaterial != nullptr)
+        scene.sceneMaterial->release();
+    scene.sceneMaterial = nullptr;
+    if (scene.kitScene != nullptr)
+    {
+        scene.kitScene->setSimulationEventCallback(nullptr);
+        for (uint32_t region : scene.regionHandles)
+            scene.kitScene->removeBroadPhaseRegion(region);
+        scene.kitScene->release();
+    }
+    scene.kitScene = nullptr;
+    scene.regionHandles.clear();
+}
+
+// Collects and so clears the changes of the systems in the mask.
+void DropChanges(uint64_t systems)
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr || systems == 0)
+        return;
+    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    changes->GetChangedTransformsWithMasks(systems, accesses, masks);
+}
+
+void ClearStepChanges()
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr)
+        return;
+    uint64_t mask = 0;
+    for (int system : {kColliderScale, kColliderPositionRotation, kBodyPosition, kBodyRotation})
+        if (Context().changeSystems[system] != -1)
+            mask |= uint64_t(1) << Context().changeSystems[system];
+    DropChanges(mask);
+}
+} // namespace
+
+bool IsPhysicsWorldInitialized()
+{
+    return Context().worldInitialized;
+}
+
+bool StartPhysicsModule()
+{
+    PhysicsContext& context = Context();
+    PhysicsKitBlock& block = GetPhysicsKitBlock();
+    if (context.worldInitialized)
+        return true;
+    RegisterRenamedSerializedField("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    RegisterRenamedSerializedField("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
+    RegisterRenamedSerializedField("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
+    RegisterRenamedSerializedField("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+    RegisterRenamedSerializedField("PhysicMaterial", "bouncyness", "bounciness");
+
+    block.foundation = PhysicsKit::CreateFoundation(PhysicsKit::kFoundationVersion, block.allocator, block.errorStream);
+    if (block.foundation == nullptr)
+    {
+        FatalErrorString("Couldn't load physics");
+        return false;
+    }
+    block.foundation->setErrorLevel(PhysicsKit::kErrorAll & ~(PhysicsKit::kErrorDebugWarning | PhysicsKit::kErrorPerformanceWarning));
+    block.physics = PhysicsKit::CreatePhysics(PhysicsKit::kPhysicsVersion, *block.foundation, PhysicsKit::TolerancesScale());
+    if (block.physics == nullptr)
+    {
+        FatalErrorString("Couldn't load physics");
+        block.foundation->release();
+        block.foundation = nullptr;
+        return false;
+    }
+    if (!PhysicsKit::InitExtensions(*block.physics))
+    {
+        FatalErrorString("PxInitExtensions failed!");
+        block.physics->release();
+        block.foundation->release();
+        block.physics = nullptr;
+        block.foundation = nullptr;
+        return false;
+    }
+    // The kit's first material is the default one every shape without a material uses.
+    block.physics->createMaterial(0.6f, 0.6f, 0.0f);
+    context.defaultHandle = CreatePhysicsSceneInternal();
+
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        for (int system = 0; system < kChangeSystemCount; ++system)
+            context.changeSystems[system] = changes->RegisterSystem(kChangeSystems[system].name, kChangeSystems[system].interest);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+    {
+        context.colliderHierarchySystem = hierarchy->RegisterSystem("gColliderHierarchyChangeHandle", kHierarchyChangeParent, &OnColliderHierarchyChanged);
+        context.rigidbodyHierarchySystem =
+            hierarchy->RegisterSystem("gRigidbodyHierarchyChangeHandle", kHierarchyChangeParent, &OnRigidbodyHierarchyChanged);
+    }
+    SetPlayerLoopCallback(kPlayerLoopFixedUpdatePhysicsFixedUpdate, &PhysicsFixedUpdate);
+    SetPlayerLoopCallback(kPlayerLoopPreUpdatePhysicsUpdate, &PhysicsUpdate);
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdatePhysicsResetInterpolatedTransformPosition, &PhysicsResetInterpolatedTransformPosition);
+    CallbackList<>& unloaded = GetGlobalCallbacks().didUnloadSceneObjects;
+    if (!unloaded.Contains(&RecreateEmptyPhysicsScenes))
+        unloaded.Register(&RecreateEmptyPhysicsScenes);
+    context.worldInitialized = true;
+    return true;
+}
+
+void CleanupPhysicsModule()
+{
+    PhysicsContext& context = Context();
+    PhysicsKitBlock& block = GetPhysicsKitBlock();
+    context.worldInitialized = false;
+    if (block.physics == nullptr)
+        return;
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    Object::FindAllDerivedObjects(PhysicMaterial::GetTypeStatic(), materials, false);
+    for (Object* material : materials)
+        static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        for (TransformChangeSystemHandle& system : context.changeSystems)
+            if (system != -1)
+                changes->UnregisterSystem(system);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+    {
+        if (context.colliderHierarchySystem != -1)
+            hierarchy->UnregisterSystem(context.colliderHierarchySystem);
+        if (context.rigidbodyHierarchySystem != -1)
+            hierarchy->UnregisterSystem(context.rigidbodyHierarchySystem);
+    }
+    for (TransformChangeSystemHandle& system : context.changeSystems)
+        system = -1;
+    context.colliderHierarchySystem = context.rigidbodyHierarchySystem = -1;
+    SetPlayerLoopCallback(kPlayerLoopFixedUpdatePhysicsFixedUpdate, nullptr);
+    SetPlayerLoopCallback(kPlayerLoopPreUpdatePhysicsUpdate, nullptr);
+    SetPlayerLoopCallback(kPlayerLoopEarlyUpdatePhysicsResetInterpolatedTransformPosition, nullptr);
+    GetGlobalCallbacks().didUnloadSceneObjects.Unregister(&RecreateEmptyPhysicsScenes);
+    // Every scene goes with the kit; handles keep counting up.
+    while (!context.scenes.empty())
+        DestroyPhysicsSceneInternal(context.scenes.begin()->first);
+    context.defaultHandle = -1;
+    PhysicsKit::CloseExtensions();
+    block.physics->release();
+    block.physics = nullptr;
+    block.foundation->release();
+    block.foundation = nullptr;
+}
+
+int32_t CreatePhysicsSceneInternal()
+{
+    PhysicsContext& context = Context();
+    const int32_t handle = context.nextHandle++;
+    auto scene = std::make_unique<PhysicsScene>(handle);
+    if (GetKitPhysics() != nullptr)
+        CreateKitScene(*scene);
+    context.scenes.emplace(handle, std::move(scene));
+    return handle;
+}
+
+void DestroyPhysicsSceneInternal(int32_t handle)
+{
+    PhysicsContext& context = Context();
+    const auto found = context.scenes.find(handle);
+    if (found == context.scenes.end())
+        return;
+    ReleaseKitScene(*found->second);
+    context.scenes.erase(found);
+}
+
+int32_t GetDefaultPhysicsSceneHandle()
+{
+    return Context().defaultHandle;
+}
+
+PhysicsScene* GetPhysicsScene(int32_t handle)
+{
+    const auto found = Context().scenes.find(handle);
+    return found != Context().scenes.end() ? found->second.get() : nullptr;
+}
+
+void GetPhysicsScenes(dynamic_array<PhysicsScene*>& scenes)
+{
+    scenes.clear();
+    for (auto& entry : Context().scenes)
+        scenes.push_back(entry.second.get());
+}
+
+void RecreateEmptyPhysicsScenes()
+{
+    if (GetKitPhysics() == nullptr)
+        return;
+    for (auto& entry : Context().scenes)
+    {
+        PhysicsScene& scene = *entry.second;
+        if (scene.kitScene != nullptr && scene.kitScene->getNbActors(PhysicsKit::kActorRigidStatic | PhysicsKit::kActorRigidDynamic) != 0)
+            continue;
+        ReleaseKitScene(scene);
+        CreateKitScene(scene);
+    }
+}
+
+void Simulate(int32_t handle, float step)
+{
+    PhysicsScene* scene = GetPhysicsScene(handle);
+    if (scene == nullptr)
+        return WarnAboutSimulate(kInvalidSceneWarning);
+    if (!(step > 0.0f))
+        return WarnAboutSimulate(kNegativeTimeWarning);
+    if (scene->simulating)
+        return WarnAboutSimulate(kFromCallbackWarning);
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr)
+        manager->FlushDeferredMessages();
+    if (GetKitPhysics() == nullptr || scene->kitScene == nullptr)
+        return;
+    SyncTransforms();
+    if (manager != nullptr)
+        manager->CompleteOutstandingJobs();
+    const PhysicsKit::SimulationStatistics statistics = scene->kitScene->getSimulationStatistics();
+    if (statistics.staticBodyCount + statistics.dynamicBodyCount + statistics.kinematicBodyCount == 0)
+        return;
+    scene->simulating = true;
+    const TimeManager* time = GetTimeManagerPtr();
+    scene->stepStartTime = time != nullptr ? time->GetFixedTime() : 0.0;
+    scene->stepLength = step;
+    CompletionTask& completion = Context().completionTask;
+    PrepareCompletionTask(completion, *scene->kitScene);
+    if (scene->kitScene->simulate(step, &completion))
+    {
+        completion.removeReference();
+        WaitForCompletionTask(completion);
+        scene->kitScene->fetchResults(true);
+        ++scene->stepCount;
+    }
+    ClearStepChanges();
+    scene->simulating = false;
+}
+
+void SyncTransforms()
+{
+    // Bodies and colliders take their transforms' changes once they exist; until then the
+    // changes are only cleared, so that none piles up.
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr)
+        return;
+    uint64_t mask = 0;
+    for (TransformChangeSystemHandle system : Context().changeSystems)
+        if (system != -1)
+            mask |= uint64_t(1) << system;
+    DropChanges(mask);
+}
+
+void PhysicsFixedUpdate()
+{
+    if (!IsPlayModeActiveThisFrame())
+        return SyncTransforms();
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (manager != nullptr && manager->m_AutoSimulation)
+        Simulate(GetDefaultPhysicsSceneHandle(), time != nullptr ? time->GetFixedDeltaTime() : 0.02f);
+}
+
+void PhysicsUpdate()
+{
+    // Interpolated bodies are smoothed here once bodies exist; the default scene has none.
+}
+
+void PhysicsResetInterpolatedTransformPosition()
+{
+    // Interpolated bodies are put back on their simulated poses here once bodies exist.
+}
+
+uint32_t PhysicsFilterShader(const PhysicsKit::FilterObject& first, const PhysicsKit::FilterObject& second, uint32_t& pairFlags, void*)
+{
+    pairFlags = 0;
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+        return 0;
+    const int layer1 = int(first.data.word0 & 0xFF);
+    const int layer2 = int(second.data.word0 & 0xFF);
+    if (layer1 < PhysicsManager::kLayerCount && layer2 < PhysicsManager::kLayerCount && manager->GetIgnoreLayerCollision(layer1, layer2))
+        return PhysicsKit::kFilterSuppress;
+    if (manager->GetIgnoreCollision(first.data, second.data))
+        return PhysicsKit::kFilterSuppress;
+    return 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Test support: the object model with the 3D physics classes registered (so the kit and
+// the default scene are up), and a physics manager at its defaults in manager slot 9.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Transform/TransformTestSupport.h"
+
+class PhysicsTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override { RegisterPhysicsClasses(); }
+
+    void SetUp() override
+    {
+        // The module registers its change systems when the classes initialise.
+        if (GetTransformChangeDispatch() == nullptr)
+            m_Dispatches = std::make_unique<ScopedTransformDispatches>();
+        GameObjectTest::SetUp();
+        m_Manager = NewObject<PhysicsManager>();
+        m_Manager->ResetToDefaults();
+        SetManagerInContext(kPhysicsManager, m_Manager);
+        m_Manager->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+    void TearDown() override
+    {
+        GameObjectTest::TearDown();
+        SetManagerInContext(kPhysicsManager, nullptr);
+        m_Dispatches.reset();
+    }
+
+    static PhysicsScene& DefaultScene() { return *GetPhysicsScene(GetDefaultPhysicsSceneHandle()); }
+    static PhysicsKit::Physics& Kit() { return *GetKitPhysics(); }
+
+    // A kit body with one box shape on the layer given, in the scene, outside any component.
+    PhysicsKit::RigidDynamic* AddKitBody(PhysicsScene& scene, uint32_t layer, float y = 0.5f)
+    {
+        PhysicsKit::RigidDynamic* body = Kit().createRigidDynamic(PhysicsKit::Pose{PhysicsKit::Quat{}, PhysicsKit::Vec3{0, y, 0}});
+        PhysicsKit::Material* material = PhysicsManager::GetDefaultKitMaterial();
+        PhysicsKit::Shape* shape = Kit().createShape(PhysicsKit::Geometry::Box(PhysicsKit::Vec3{0.5f, 0.5f, 0.5f}), &material, 1, true,
+                                                     PhysicsKit::kShapeSimulation | PhysicsKit::kShapeSceneQuery);
+        shape->setSimulationFilterData(PhysicsKit::FilterData{layer, 0, 0, 0});
+        body->attachShape(*shape);
+        scene.kitScene->addActor(*body);
+        return body;
+    }
+    PhysicsKit::RigidStatic* AddKitFloor(PhysicsScene& scene, uint32_t layer)
+    {
+        PhysicsKit::RigidStatic* floor = Kit().createRigidStatic(PhysicsKit::Pose{PhysicsKit::Quat{}, PhysicsKit::Vec3{0, -1, 0}});
+        PhysicsKit::Material* material = PhysicsManager::GetDefaultKitMaterial();
+        PhysicsKit::Shape* shape = Kit().createShape(PhysicsKit::Geometry::Box(PhysicsKit::Vec3{10, 1, 10}), &material, 1, true,
+                                                     PhysicsKit::kShapeSimulation | PhysicsKit::kShapeSceneQuery);
+        shape->setSimulationFilterData(PhysicsKit::FilterData{layer, 0, 0, 0});
+        floor->attachShape(*shape);
+        scene.kitScene->addActor(*floor);
+        return floor;
+    }
+
+    PhysicsManager* m_Manager = nullptr;
+    std::unique_ptr<ScopedTransformDispatches> m_Dispatches;
+};
