@@ -81,6 +81,7 @@ void PrepareCompletionTask(CompletionTask& task, PhysicsKit::Scene& scene)
 {
     task.setContinuation(*scene.getTaskManager(), nullptr);
     task.scene = &scene;
+    task.m_Ran = false;
     task.done.store(false, std::memory_order_relaxed);
 }
 

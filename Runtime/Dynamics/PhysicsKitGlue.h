@@ -32,14 +32,25 @@ public:
     uint32_t getWorkerCount() const override;
 };
 
+// Done is published by release, the last call the job makes on the task, so the main
+// thread may prepare the task for the next step as soon as it sees it.
 class CompletionTask final : public PhysicsKit::LightCpuTask
 {
 public:
-    void run() override { done.store(true, std::memory_order_release); }
+    void run() override { m_Ran = true; }
+    void release() override
+    {
+        PhysicsKit::LightCpuTask::release();
+        done.store(m_Ran, std::memory_order_release);
+    }
     const char* getName() const override { return "Completion Task"; }
 
     std::atomic<bool> done{false};
     PhysicsKit::Scene* scene = nullptr;
+
+private:
+    friend void PrepareCompletionTask(CompletionTask& task, PhysicsKit::Scene& scene);
+    bool m_Ran = false;
 };
 
 struct PhysicsKitBlock

@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
 {
@@ -25,6 +26,8 @@ void RegisterPhysicsClasses()
         return;
     RegisterObjectClass({&PhysicsManager::s_Type, GlobalGameManager::GetTypeStatic(), "PhysicsManager", "", kModuleName, 55, sizeof(PhysicsManager),
                          &ProduceObjectOfType<PhysicsManager>, &InitializePhysicsModule, nullptr, &CleanupPhysicsModule});
+    RegisterObjectClass({&Rigidbody::s_Type, Nuvro::Component::GetTypeStatic(), "Rigidbody", "", kModuleName, 54, sizeof(Rigidbody),
+                         &ProduceObjectOfType<Rigidbody>});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }

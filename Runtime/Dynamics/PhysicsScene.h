@@ -4,12 +4,20 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class GameObject;
+class Rigidbody;
+struct RigidbodyInterpolationRecord;
+
 struct PhysicsScene
 {
-    PhysicsScene(int32_t sceneHandle) : handle(sceneHandle) {}
+    // Bodies by the depth of their transform; deeper ones share the last list.
+    static constexpr int kDepthListCount = 64;
+
+    explicit PhysicsScene(int32_t sceneHandle) : handle(sceneHandle) {}
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;
 
@@ -18,6 +26,8 @@ struct PhysicsScene
     // Static friction 1, dynamic friction 1, restitution 0.01.
     PhysicsKit::Material* sceneMaterial = nullptr;
     dynamic_array<uint32_t> regionHandles;
+    List<Rigidbody> depthLists[kDepthListCount];
+    List<RigidbodyInterpolationRecord> interpolatedBodies;
     double stepStartTime = 0.0;
     float stepLength = 0.0f;
     bool simulating = false;
@@ -36,6 +46,10 @@ void DestroyPhysicsSceneInternal(int32_t handle);
 int32_t GetDefaultPhysicsSceneHandle();
 // Null for an unknown handle.
 PhysicsScene* GetPhysicsScene(int32_t handle);
+// The scene of the game object's runtime scene, else the default one.
+PhysicsScene* GetPhysicsSceneOf(const GameObject& gameObject);
+// Marks the body's transform interesting (or not) to the body change systems.
+void SetRigidbodyTransformInterest(Rigidbody& body, bool on);
 // Every scene, in handle order.
 void GetPhysicsScenes(dynamic_array<PhysicsScene*>& scenes);
 

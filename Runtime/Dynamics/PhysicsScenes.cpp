@@ -3,7 +3,15 @@
 #include <map>
 #include <memory>
 
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -66,6 +74,73 @@ PhysicsContext& Context()
 {
     static PhysicsContext context;
     return context;
+}
+
+// Interpolated bodies per capture job: at least this many.
+constexpr uint32_t kCaptureRecordsPerJob = 256;
+// Interpolation records sorted on the stack up to this many.
+constexpr size_t kInlineSortRecords = 124;
+
+Transform* TransformOfAccess(const TransformAccess& access)
+{
+    return access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+}
+
+uint64_t SystemBit(int system)
+{
+    const TransformChangeSystemHandle handle = Context().changeSystems[system];
+    return handle != -1 ? uint64_t(1) << handle : 0;
+}
+
+struct CaptureJob
+{
+    RigidbodyInterpolationRecord** records;
+    uint32_t count;
+};
+
+// Before a step: clear each record's moved flag and keep the pose interpolation starts from.
+void CapturePreviousPoses(void* userData, uint32_t jobIndex)
+{
+    const CaptureJob& job = *static_cast<CaptureJob*>(userData);
+    const uint32_t begin = jobIndex * kCaptureRecordsPerJob;
+    const uint32_t end = std::min(job.count, begin + kCaptureRecordsPerJob);
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        RigidbodyInterpolationRecord& record = *job.records[i];
+        record.moved = 0;
+        if (record.body.GetInterpolation() != kInterpolate || record.body.GetActor() == nullptr)
+            continue;
+        record.body.GetPose(record.previousPosition, record.previousRotation);
+    }
+}
+
+void WriteBackBodies(PhysicsScene& scene)
+{
+    for (List<Rigidbody>& bodies : scene.depthLists)
+        for (ListNode<Rigidbody>* node = bodies.first(); node != nullptr && node != bodies.end(); node = node->GetNext())
+        {
+            Rigidbody& body = *node->GetData();
+            PhysicsKit::RigidDynamic* actor = body.GetActor();
+            GameObject* gameObject = body.GetGameObject();
+            Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+            if (actor == nullptr || transform == nullptr)
+                continue;
+            // A sleeping child of a moving parent body is moved by its parent: write it too.
+            const Rigidbody* parent = body.GetParentBody();
+            if (actor->isSleeping() && (parent == nullptr || parent->GetActor() == nullptr || parent->GetActor()->isSleeping()))
+                continue;
+            if (body.m_IsKinematic && body.IsTransformDriven())
+            {
+                body.SyncTransformToActor(true);
+                continue;
+            }
+            if (body.m_Constraints != 0)
+                body.ApplyConstraints();
+            Vector3f position;
+            Quaternionf rotation;
+            body.GetPose(position, rotation);
+            transform->SetPositionAndRotation(position, rotation);
+        }
 }
 
 void WarnAboutSimulate(const char* text)
@@ -351,10 +426,24 @@ void Simulate(int32_t handle, float step)
     const PhysicsKit::SimulationStatistics statistics = scene->kitScene->getSimulationStatistics();
     if (statistics.staticBodyCount + statistics.dynamicBodyCount + statistics.kinematicBodyCount == 0)
         return;
+    dynamic_array<RigidbodyInterpolationRecord*> records(kMemTempAlloc);
+    for (ListNode<RigidbodyInterpolationRecord>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
+         node = node->GetNext())
+        records.push_back(node->GetData());
+    CaptureJob capture{records.data(), uint32_t(records.size())};
+    const uint32_t captureJobs = (capture.count + kCaptureRecordsPerJob - 1) / kCaptureRecordsPerJob;
+    JobFence captureFence;
+    if (captureJobs > 0 && JobSystemExists())
+        captureFence = GetJobQueue().ScheduleJobForEach(&CapturePreviousPoses, &capture, captureJobs, nullptr, JobFence(), 0);
+    else
+        for (uint32_t job = 0; job < captureJobs; ++job)
+            CapturePreviousPoses(&capture, job);
     scene->simulating = true;
     const TimeManager* time = GetTimeManagerPtr();
     scene->stepStartTime = time != nullptr ? time->GetFixedTime() : 0.0;
     scene->stepLength = step;
+    if (!captureFence.IsEmpty())
+        captureFence.Sync();
     CompletionTask& completion = Context().completionTask;
     PrepareCompletionTask(completion, *scene->kitScene);
     if (scene->kitScene->simulate(step, &completion))
@@ -363,6 +452,7 @@ void Simulate(int32_t handle, float step)
         WaitForCompletionTask(completion);
         scene->kitScene->fetchResults(true);
         ++scene->stepCount;
+        WriteBackBodies(*scene);
     }
     ClearStepChanges();
     scene->simulating = false;
@@ -370,16 +460,68 @@ void Simulate(int32_t handle, float step)
 
 void SyncTransforms()
 {
-    // Bodies and colliders take their transforms' changes once they exist; until then the
-    // changes are only cleared, so that none piles up.
     TransformChangeDispatch* changes = GetTransformChangeDispatch();
     if (changes == nullptr)
         return;
-    uint64_t mask = 0;
-    for (TransformChangeSystemHandle system : Context().changeSystems)
-        if (system != -1)
-            mask |= uint64_t(1) << system;
-    DropChanges(mask);
+    const uint64_t position = SystemBit(kBodyPosition);
+    const uint64_t rotation = SystemBit(kBodyRotation);
+    const uint64_t animation = SystemBit(kBodyPhysicsAnimation);
+    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    if ((position | rotation | animation) != 0)
+        changes->GetChangedTransformsWithMasks(position | rotation | animation, accesses, masks);
+    for (size_t i = 0; i < accesses.size(); ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        Rigidbody* body = gameObject != nullptr ? gameObject->QueryComponent<Rigidbody>() : nullptr;
+        if (body == nullptr || body->GetActor() == nullptr)
+            continue;
+        const uint64_t mask = masks[i];
+        // A kinematic body moved by physics-driven animation glides to its target; any
+        // other move places the body at once.
+        const bool placeAtOnce = !((mask & animation) != 0 && body->m_IsKinematic);
+        const bool moved = (mask & (position | animation)) != 0;
+        const bool turned = (mask & (rotation | animation)) != 0;
+        if (moved && turned)
+            body->SyncTransformToActor(placeAtOnce);
+        else if (moved)
+            body->SetPositionInternal(transform->GetPosition(), placeAtOnce, true);
+        else if (turned)
+            body->SetRotationInternal(transform->GetRotation(), placeAtOnce, true);
+    }
+    // Colliders take their transforms' changes once they exist; until then the changes
+    // are only cleared, so that none piles up.
+    DropChanges(SystemBit(kColliderScale) | SystemBit(kColliderPositionRotation));
+}
+
+PhysicsScene* GetPhysicsSceneOf(const GameObject& gameObject)
+{
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    Transform* root = transform != nullptr ? transform->GetRoot() : nullptr;
+    RuntimeScene* runtimeScene = root != nullptr ? root->GetScene() : nullptr;
+    if (runtimeScene != nullptr)
+        if (PhysicsScene* scene = GetPhysicsScene(runtimeScene->GetPhysicsScene3D()))
+            return scene;
+    return GetPhysicsScene(GetDefaultPhysicsSceneHandle());
+}
+
+void SetRigidbodyTransformInterest(Rigidbody& body, bool on)
+{
+    GameObject* gameObject = body.GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        for (int system : {kBodyPosition, kBodyRotation, kBodyPhysicsAnimation})
+            if (Context().changeSystems[system] != -1)
+                changes->SetSystemInterested(*access.hierarchy, access.index, Context().changeSystems[system], on);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+        if (Context().rigidbodyHierarchySystem != -1)
+            hierarchy->SetSystemInterested(*access.hierarchy, access.index, Context().rigidbodyHierarchySystem, on);
 }
 
 void PhysicsFixedUpdate()
@@ -394,12 +536,93 @@ void PhysicsFixedUpdate()
 
 void PhysicsUpdate()
 {
-    // Interpolated bodies are smoothed here once bodies exist; the default scene has none.
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    PhysicsScene* scene = GetPhysicsScene(GetDefaultPhysicsSceneHandle());
+    if (manager == nullptr || !manager->IsInterpolationActive() || scene == nullptr || scene->interpolatedBodies.empty())
+        return;
+    SyncTransforms();
+    const TimeManager* time = GetTimeManagerPtr();
+    const double now = time != nullptr ? time->GetCurTime() : 0.0;
+    const float elapsed = float(now - scene->stepStartTime);
+    const float t = scene->stepLength > 0.0f ? std::clamp(elapsed / scene->stepLength, 0.0f, 1.0f) : 1.0f;
+
+    // Parents first, so children are placed relative to their parents' new poses.
+    struct DepthRecord
+    {
+        int depth;
+        RigidbodyInterpolationRecord* record;
+    };
+    dynamic_array<DepthRecord> records(kMemTempAlloc);
+    records.reserve(kInlineSortRecords);
+    for (ListNode<RigidbodyInterpolationRecord>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
+         node = node->GetNext())
+    {
+        GameObject* gameObject = node->GetData()->body.GetGameObject();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+        records.push_back(DepthRecord{transform != nullptr ? transform->GetDepth() : 0, node->GetData()});
+    }
+    std::stable_sort(records.begin(), records.end(), [](const DepthRecord& a, const DepthRecord& b) { return a.depth < b.depth; });
+    for (const DepthRecord& entry : records)
+    {
+        RigidbodyInterpolationRecord& record = *entry.record;
+        Rigidbody& body = record.body;
+        PhysicsKit::RigidDynamic* actor = body.GetActor();
+        Transform* transform = body.GetGameObject()->QueryComponent<Transform>();
+        if (record.moved != 0 || actor == nullptr || actor->isSleeping() || transform == nullptr)
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        body.GetPose(position, rotation);
+        if (body.GetInterpolation() == kExtrapolate)
+        {
+            position = position + FromKit(actor->getLinearVelocity()) * elapsed;
+            const Vector3f omega = FromKit(actor->getAngularVelocity());
+            const float speed = Magnitude(omega);
+            Quaternionf turn(0, 0, 0, 1);
+            if (speed > 1e-5f)
+            {
+                const float half = 0.5f * speed * elapsed;
+                const Vector3f axis = omega * (std::sin(half) / speed);
+                turn = Quaternionf(axis.x, axis.y, axis.z, std::cos(half));
+                const float length = Magnitude(turn);
+                turn = length < 1e-5f ? Quaternionf(0, 0, 0, 1) : turn * (1.0f / length);
+            }
+            rotation = turn * rotation;
+        }
+        else if (body.GetInterpolation() == kInterpolate)
+        {
+            position = record.previousPosition * (1.0f - t) + position * t;
+            rotation = Slerp(record.previousRotation, rotation, t);
+        }
+        else
+            continue;
+        transform->SetPositionAndRotation(position, rotation);
+    }
+    ClearStepChanges();
 }
 
 void PhysicsResetInterpolatedTransformPosition()
 {
-    // Interpolated bodies are put back on their simulated poses here once bodies exist.
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || !time->HasFixedStepPending() || !IsPlayModeActiveThisFrame())
+        return;
+    PhysicsScene* scene = GetPhysicsScene(GetDefaultPhysicsSceneHandle());
+    if (scene == nullptr || scene->interpolatedBodies.empty())
+        return;
+    SyncTransforms();
+    for (ListNode<RigidbodyInterpolationRecord>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
+         node = node->GetNext())
+    {
+        Rigidbody& body = node->GetData()->body;
+        Transform* transform = body.GetGameObject() != nullptr ? body.GetGameObject()->QueryComponent<Transform>() : nullptr;
+        if (body.GetActor() == nullptr || body.GetActor()->isSleeping() || transform == nullptr)
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        body.GetPose(position, rotation);
+        transform->SetPositionAndRotation(position, rotation);
+    }
+    ClearStepChanges();
 }
 
 uint32_t PhysicsFilterShader(const PhysicsKit::FilterObject& first, const PhysicsKit::FilterObject& second, uint32_t& pairFlags, void*)

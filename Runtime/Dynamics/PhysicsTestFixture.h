@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
 class PhysicsTest : public GameObjectTest
@@ -62,6 +63,25 @@ protected:
         floor->attachShape(*shape);
         scene.kitScene->addActor(*floor);
         return floor;
+    }
+
+    // An active game object with a Rigidbody at its defaults, at the position given.
+    Rigidbody* MakeBody(const char* name, const Vector3f& position = Vector3f(0, 0, 0), Transform* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject(name, parent);
+        TransformOf(gameObject)->SetPosition(position);
+        Rigidbody* body = Add<Rigidbody>(gameObject);
+        body->ResetToDefaults();
+        gameObject->Activate();
+        return body;
+    }
+    // A box shape of the half extents given put straight on a body's actor, as a collider would.
+    PhysicsKit::Shape* AddKitShape(Rigidbody& body, const PhysicsKit::Vec3& halfExtents, uint32_t flags = PhysicsKit::kShapeSimulation)
+    {
+        PhysicsKit::Material* material = PhysicsManager::GetDefaultKitMaterial();
+        PhysicsKit::Shape* shape = Kit().createShape(PhysicsKit::Geometry::Box(halfExtents), &material, 1, true, flags);
+        body.GetActor()->attachShape(*shape);
+        return shape;
     }
 
     PhysicsManager* m_Manager = nullptr;
