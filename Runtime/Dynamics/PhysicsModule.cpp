@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -28,6 +30,8 @@ void RegisterPhysicsClasses()
                          &ProduceObjectOfType<PhysicsManager>, &InitializePhysicsModule, nullptr, &CleanupPhysicsModule});
     RegisterObjectClass({&Rigidbody::s_Type, Nuvro::Component::GetTypeStatic(), "Rigidbody", "", kModuleName, 54, sizeof(Rigidbody),
                          &ProduceObjectOfType<Rigidbody>});
+    RegisterObjectClass({&ConstantForce::s_Type, Behaviour::GetTypeStatic(), "ConstantForce", "", kModuleName, 75, sizeof(ConstantForce),
+                         &ProduceObjectOfType<ConstantForce>});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }
