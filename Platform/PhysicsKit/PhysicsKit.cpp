@@ -338,12 +338,16 @@ public:
     float getLinearDamping() const override { return m_LinearDamping; }
     void setLinearDamping(float damping) override
     {
+        if (!IsFinite(damping) || damping < 0.0f)
+            return ReportError(kErrorInvalidParameter, "setLinearDamping: damping is not valid.", __FILE__, __LINE__);
         m_LinearDamping = damping;
         Body().setDamping(std::clamp(damping, 0.0f, 1.0f), Body().getAngularDamping());
     }
     float getAngularDamping() const override { return m_AngularDamping; }
     void setAngularDamping(float damping) override
     {
+        if (!IsFinite(damping) || damping < 0.0f)
+            return ReportError(kErrorInvalidParameter, "setAngularDamping: damping is not valid.", __FILE__, __LINE__);
         m_AngularDamping = damping;
         Body().setDamping(Body().getLinearDamping(), std::clamp(damping, 0.0f, 1.0f));
     }
@@ -390,15 +394,27 @@ public:
     float getSleepThreshold() const override { return m_Impl.m_SleepThreshold; }
     void setSleepThreshold(float threshold) override
     {
-        m_Impl.m_SleepThreshold = std::max(threshold, 0.0f);
+        if (!IsFinite(threshold) || threshold < 0.0f)
+            return ReportError(kErrorInvalidParameter, "setSleepThreshold: threshold is not valid.", __FILE__, __LINE__);
+        m_Impl.m_SleepThreshold = threshold;
         // The threshold is a kinetic energy per unit mass; Bullet wants speeds.
         const float speed = std::sqrt(2.0f * m_Impl.m_SleepThreshold);
         Body().setSleepingThresholds(speed, speed);
     }
     float getMaxAngularVelocity() const override { return m_Impl.m_MaxAngularVelocity; }
-    void setMaxAngularVelocity(float velocity) override { m_Impl.m_MaxAngularVelocity = std::max(velocity, 0.0f); }
+    void setMaxAngularVelocity(float velocity) override
+    {
+        if (!(velocity >= 0.0f))
+            return ReportError(kErrorInvalidParameter, "setMaxAngularVelocity: velocity is not valid.", __FILE__, __LINE__);
+        m_Impl.m_MaxAngularVelocity = velocity;
+    }
     float getMaxDepenetrationVelocity() const override { return m_Impl.m_MaxDepenetrationVelocity; }
-    void setMaxDepenetrationVelocity(float velocity) override { m_Impl.m_MaxDepenetrationVelocity = std::max(velocity, 0.0f); }
+    void setMaxDepenetrationVelocity(float velocity) override
+    {
+        if (!(velocity >= 0.0f))
+            return ReportError(kErrorInvalidParameter, "setMaxDepenetrationVelocity: velocity is not valid.", __FILE__, __LINE__);
+        m_Impl.m_MaxDepenetrationVelocity = velocity;
+    }
     bool isSleeping() const override { return Body().getActivationState() == ISLAND_SLEEPING; }
     void wakeUp() override
     {
@@ -502,6 +518,8 @@ public:
     Vec3 getGravity() const override { return m_Gravity; }
     void setGravity(const Vec3& gravity) override
     {
+        if (!IsFinite(gravity))
+            return ReportError(kErrorInvalidParameter, "setGravity: gravity is not valid.", __FILE__, __LINE__);
         m_Gravity = gravity;
         m_World.setGravity(ToBullet(gravity));
         for (ActorImpl* actor : m_Actors)
@@ -1490,6 +1508,11 @@ void LightCpuTask::release()
 {
     if (m_Continuation != nullptr)
         m_Continuation->removeReference();
+}
+
+bool SceneDesc::isValid() const
+{
+    return cpuDispatcher != nullptr && IsFinite(gravity) && IsFinite(bounceThresholdVelocity);
 }
 
 // Geometry.

@@ -408,7 +408,8 @@ struct SceneDesc
     BroadPhase broadPhase = kBroadPhaseSweepAndPrune;
     int32_t frictionType = 0;
     float bounceThresholdVelocity = 2.0f;
-    bool isValid() const { return cpuDispatcher != nullptr; }
+    // A dispatcher, and finite gravity and bounce threshold.
+    bool isValid() const;
 };
 
 class Scene

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -441,5 +443,46 @@ TEST_F(PhysicsKitTest, UserDataAndShapesRoundTrip)
     RigidStatic* other = Keep(m_Physics->createRigidStatic(At(0, 0, 0)));
     EXPECT_FALSE(other->attachShape(*shape)) << "an exclusive shape has one actor";
     EXPECT_FALSE(shape->setContactOffset(0.0f)) << "the contact offset must exceed the rest offset";
+}
+} // namespace
+
+namespace
+{
+TEST_F(PhysicsKitTest, ValuesThatAreNotFiniteNeverReachTheLibrary)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Scene* scene = MakeScene();
+    RigidDynamic* body = Keep(m_Physics->createRigidDynamic(At(0, 0, 0)));
+    scene->addActor(*body);
+    const std::function<void()> setters[] = {
+        [&] { body->setLinearDamping(nan); },
+        [&] { body->setAngularDamping(-1.0f); },
+        [&] { body->setSleepThreshold(inf); },
+        [&] { body->setMaxAngularVelocity(nan); },
+        [&] { body->setMaxDepenetrationVelocity(nan); },
+        [&] { body->setMass(nan); },
+        [&] { body->setMassSpaceInertiaTensor(Vec3{1, nan, 1}); },
+        [&] { body->setLinearVelocity(Vec3{inf, 0, 0}); },
+        [&] { body->setAngularVelocity(Vec3{0, nan, 0}); },
+        [&] { body->setGlobalPose(Pose{Quat{0, 0, 0, 2}, Vec3{}}); },
+        [&] { body->setGlobalPose(At(nan, 0, 0)); },
+        [&] { body->setCMassLocalPose(At(0, inf, 0)); },
+        [&] { body->addForce(Vec3{nan, 0, 0}); },
+        [&] { scene->setGravity(Vec3{0, nan, 0}); },
+    };
+    for (const auto& set : setters)
+    {
+        m_Errors.reports.clear();
+        set();
+        ASSERT_EQ(m_Errors.reports.size(), 1u);
+        EXPECT_EQ(m_Errors.reports[0].code, kErrorInvalidParameter) << m_Errors.reports[0].message;
+    }
+    Step(*scene);
+    EXPECT_TRUE(std::isfinite(body->getGlobalPose().p.x) && std::isfinite(body->getGlobalPose().p.y));
+    SceneDesc desc(m_Physics->getTolerancesScale());
+    desc.cpuDispatcher = &m_Dispatcher;
+    desc.gravity = Vec3{0, inf, 0};
+    EXPECT_EQ(m_Physics->createScene(desc), nullptr);
 }
 } // namespace

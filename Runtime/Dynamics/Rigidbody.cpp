@@ -197,7 +197,8 @@ float Rigidbody::GetMass()
 void Rigidbody::SetMass(float mass)
 {
     CompletePhysicsJobs();
-    m_Mass = mass < kMinimumMass ? kMinimumMass : std::min(mass, kMaximumMass);
+    // Not-a-number goes to the minimum with the values below it.
+    m_Mass = !(mass >= kMinimumMass) ? kMinimumMass : std::min(mass, kMaximumMass);
     if (m_Actor == nullptr)
         return;
     if (m_ImplicitInertiaTensor)
@@ -948,7 +949,8 @@ void Rigidbody::ResetToDefaults()
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = std::max(m_Mass, kMinimumMass);
+    if (!(m_Mass >= kMinimumMass))
+        m_Mass = kMinimumMass;
 }
 
 void Rigidbody::OnLoaded(int loadMode)
