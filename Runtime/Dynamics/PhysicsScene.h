@@ -10,7 +10,7 @@
 
 class GameObject;
 class Rigidbody;
-struct RigidbodyInterpolationRecord;
+struct RigidbodyInterpolationState;
 
 struct PhysicsScene
 {
@@ -27,7 +27,7 @@ struct PhysicsScene
     PhysicsKit::Material* sceneMaterial = nullptr;
     dynamic_array<uint32_t> regionHandles;
     List<Rigidbody> depthLists[kDepthListCount];
-    List<RigidbodyInterpolationRecord> interpolatedBodies;
+    List<RigidbodyInterpolationState> interpolatedBodies;
     double stepStartTime = 0.0;
     float stepLength = 0.0f;
     bool simulating = false;

@@ -94,7 +94,7 @@ uint64_t SystemBit(int system)
 
 struct CaptureJob
 {
-    RigidbodyInterpolationRecord** records;
+    RigidbodyInterpolationState** records;
     uint32_t count;
 };
 
@@ -106,9 +106,9 @@ void CapturePreviousPoses(void* userData, uint32_t jobIndex)
     const uint32_t end = std::min(job.count, begin + kCaptureRecordsPerJob);
     for (uint32_t i = begin; i < end; ++i)
     {
-        RigidbodyInterpolationRecord& record = *job.records[i];
+        RigidbodyInterpolationState& record = *job.records[i];
         record.moved = 0;
-        if (record.body.GetInterpolation() != kInterpolate || record.body.GetActor() == nullptr)
+        if (record.body.GetInterpolation() != Rigidbody::kInterpolate || record.body.GetActor() == nullptr)
             continue;
         record.body.GetPose(record.previousPosition, record.previousRotation);
     }
@@ -426,8 +426,8 @@ void Simulate(int32_t handle, float step)
     const PhysicsKit::SimulationStatistics statistics = scene->kitScene->getSimulationStatistics();
     if (statistics.staticBodyCount + statistics.dynamicBodyCount + statistics.kinematicBodyCount == 0)
         return;
-    dynamic_array<RigidbodyInterpolationRecord*> records(kMemTempAlloc);
-    for (ListNode<RigidbodyInterpolationRecord>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
+    dynamic_array<RigidbodyInterpolationState*> records(kMemTempAlloc);
+    for (ListNode<RigidbodyInterpolationState>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
          node = node->GetNext())
         records.push_back(node->GetData());
     CaptureJob capture{records.data(), uint32_t(records.size())};
@@ -550,11 +550,11 @@ void PhysicsUpdate()
     struct DepthRecord
     {
         int depth;
-        RigidbodyInterpolationRecord* record;
+        RigidbodyInterpolationState* record;
     };
     dynamic_array<DepthRecord> records(kMemTempAlloc);
     records.reserve(kInlineSortRecords);
-    for (ListNode<RigidbodyInterpolationRecord>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
+    for (ListNode<RigidbodyInterpolationState>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
          node = node->GetNext())
     {
         GameObject* gameObject = node->GetData()->body.GetGameObject();
@@ -564,7 +564,7 @@ void PhysicsUpdate()
     std::stable_sort(records.begin(), records.end(), [](const DepthRecord& a, const DepthRecord& b) { return a.depth < b.depth; });
     for (const DepthRecord& entry : records)
     {
-        RigidbodyInterpolationRecord& record = *entry.record;
+        RigidbodyInterpolationState& record = *entry.record;
         Rigidbody& body = record.body;
         PhysicsKit::RigidDynamic* actor = body.GetActor();
         Transform* transform = body.GetGameObject()->QueryComponent<Transform>();
@@ -573,7 +573,7 @@ void PhysicsUpdate()
         Vector3f position;
         Quaternionf rotation;
         body.GetPose(position, rotation);
-        if (body.GetInterpolation() == kExtrapolate)
+        if (body.GetInterpolation() == Rigidbody::kExtrapolate)
         {
             position = position + FromKit(actor->getLinearVelocity()) * elapsed;
             const Vector3f omega = FromKit(actor->getAngularVelocity());
@@ -589,7 +589,7 @@ void PhysicsUpdate()
             }
             rotation = turn * rotation;
         }
-        else if (body.GetInterpolation() == kInterpolate)
+        else if (body.GetInterpolation() == Rigidbody::kInterpolate)
         {
             position = record.previousPosition * (1.0f - t) + position * t;
             rotation = Slerp(record.previousRotation, rotation, t);
@@ -610,7 +610,7 @@ void PhysicsResetInterpolatedTransformPosition()
     if (scene == nullptr || scene->interpolatedBodies.empty())
         return;
     SyncTransforms();
-    for (ListNode<RigidbodyInterpolationRecord>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
+    for (ListNode<RigidbodyInterpolationState>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
          node = node->GetNext())
     {
         Rigidbody& body = node->GetData()->body;

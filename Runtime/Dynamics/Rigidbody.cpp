@@ -755,7 +755,7 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
         m_Actor = nullptr;
         if (m_Interpolation != nullptr)
         {
-            m_Interpolation->~RigidbodyInterpolationRecord();
+            m_Interpolation->~RigidbodyInterpolationState();
             FreeLabeled(m_Interpolation, kMemPhysics);
             m_Interpolation = nullptr;
         }
@@ -886,15 +886,15 @@ void Rigidbody::UpdateInterpolationRecord()
     {
         if (m_Interpolation == nullptr && m_PhysicsScene != nullptr)
         {
-            void* block = AllocateLabeled(sizeof(RigidbodyInterpolationRecord), kMemPhysics, 16, __FILE__, __LINE__);
-            m_Interpolation = new (block) RigidbodyInterpolationRecord(*this);
+            void* block = AllocateLabeled(sizeof(RigidbodyInterpolationState), kMemPhysics, 16, __FILE__, __LINE__);
+            m_Interpolation = new (block) RigidbodyInterpolationState(*this);
             m_PhysicsScene->interpolatedBodies.push_back(m_Interpolation->node);
         }
         return;
     }
     if (m_Interpolation != nullptr)
     {
-        m_Interpolation->~RigidbodyInterpolationRecord();
+        m_Interpolation->~RigidbodyInterpolationState();
         FreeLabeled(m_Interpolation, kMemPhysics);
         m_Interpolation = nullptr;
     }

@@ -24,38 +24,11 @@ struct PhysicsScene;
 class Rigidbody;
 class Transform;
 
-enum RigidbodyConstraints : int32_t
-{
-    kFreezePositionX = 0x02,
-    kFreezePositionY = 0x04,
-    kFreezePositionZ = 0x08,
-    kFreezeRotationX = 0x10,
-    kFreezeRotationY = 0x20,
-    kFreezeRotationZ = 0x40,
-    kFreezePosition = 0x0E,
-    kFreezeRotation = 0x70,
-};
-
-enum RigidbodyInterpolation : uint8_t
-{
-    kInterpolateNone = 0,
-    kInterpolate = 1,
-    kExtrapolate = 2,
-};
-
-enum CollisionDetectionMode : int32_t
-{
-    kCollisionDetectionDiscrete = 0,
-    kCollisionDetectionContinuous = 1,
-    kCollisionDetectionContinuousDynamic = 2,
-    kCollisionDetectionContinuousSpeculative = 3,
-};
-
 // The pose a body had before the last step, for interpolation between steps.
-struct RigidbodyInterpolationRecord
+struct RigidbodyInterpolationState
 {
-    explicit RigidbodyInterpolationRecord(Rigidbody& owner) : body(owner) {}
-    ListNode<RigidbodyInterpolationRecord> node{this};
+    explicit RigidbodyInterpolationState(Rigidbody& owner) : body(owner) {}
+    ListNode<RigidbodyInterpolationState> node{this};
     Vector3f previousPosition{0.0f, 0.0f, 0.0f};
     Quaternionf previousRotation{0.0f, 0.0f, 0.0f, 1.0f};
     Rigidbody& body;
@@ -67,6 +40,33 @@ class Rigidbody : public Nuvro::Component
 {
 public:
     typedef Nuvro::Component Super;
+    enum RigidbodyConstraints : int32_t
+    {
+        kFreezePositionX = 0x02,
+        kFreezePositionY = 0x04,
+        kFreezePositionZ = 0x08,
+        kFreezeRotationX = 0x10,
+        kFreezeRotationY = 0x20,
+        kFreezeRotationZ = 0x40,
+        kFreezePosition = 0x0E,
+        kFreezeRotation = 0x70,
+    };
+
+    enum RigidbodyInterpolation : uint8_t
+    {
+        kInterpolateNone = 0,
+        kInterpolate = 1,
+        kExtrapolate = 2,
+    };
+
+    enum CollisionDetectionMode : int32_t
+    {
+        kCollisionDetectionDiscrete = 0,
+        kCollisionDetectionContinuous = 1,
+        kCollisionDetectionContinuousDynamic = 2,
+        kCollisionDetectionContinuousSpeculative = 3,
+    };
+
     static constexpr int kVersion = 2;
     static constexpr float kMinimumMass = 1e-7f;
     static constexpr float kMaximumMass = 1e9f;
@@ -148,7 +148,7 @@ public:
     bool IsInScene() const { return m_InScene; }
     bool IsTransformDriven() const { return m_TransformDriven; }
     Rigidbody* GetParentBody() const { return m_ParentBody; }
-    RigidbodyInterpolationRecord* GetInterpolationRecord() const { return m_Interpolation; }
+    RigidbodyInterpolationState* GetInterpolationRecord() const { return m_Interpolation; }
     uint8_t GetInterpolation() const { return m_Interpolate; }
     void SetInterpolation(uint8_t mode);
     ListNode<Rigidbody>& GetSceneListNode() { return m_SceneListNode; }
@@ -182,5 +182,5 @@ private:
     bool m_AppliedDetectCollisions = true;
     bool m_TransformDriven = false;
     Rigidbody* m_ParentBody = nullptr;
-    RigidbodyInterpolationRecord* m_Interpolation = nullptr;
+    RigidbodyInterpolationState* m_Interpolation = nullptr;
 };

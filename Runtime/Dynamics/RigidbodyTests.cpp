@@ -59,16 +59,16 @@ TEST_F(RigidbodyTest, MassIterationsAndVelocitiesAreClampedAndConstrained)
         EXPECT_EQ(velocity, 1) << "the other count of the pair stays";
     }
 
-    body->SetConstraints(kFreezePositionY);
+    body->SetConstraints(Rigidbody::kFreezePositionY);
     body->SetVelocity(Vector3f(1, 2, 3));
     ExpectVector(body->GetVelocity(), Vector3f(1, 0, 3));
-    body->SetConstraints(kFreezeRotationX | kFreezeRotationZ);
+    body->SetConstraints(Rigidbody::kFreezeRotationX | Rigidbody::kFreezeRotationZ);
     body->SetAngularVelocity(Vector3f(1, 2, 3));
     ExpectVector(body->GetAngularVelocity(), Vector3f(0, 2, 0));
     body->SetFreezeRotation(false);
     EXPECT_EQ(body->m_Constraints, 0);
     body->SetFreezeRotation(true);
-    EXPECT_EQ(body->m_Constraints, kFreezeRotation);
+    EXPECT_EQ(body->m_Constraints, Rigidbody::kFreezeRotation);
 }
 
 TEST_F(RigidbodyTest, ForceModesReachTheKitScaledByMass)
@@ -170,13 +170,13 @@ TEST_F(RigidbodyTest, ABodyOfTriggerShapesOnlyHasUnitInertiaAtItsOrigin)
 TEST_F(RigidbodyTest, KinematicBodiesUseSpeculativeContinuousDetection)
 {
     Rigidbody* body = MakeBody("Body");
-    body->SetCollisionDetectionMode(kCollisionDetectionContinuous);
+    body->SetCollisionDetectionMode(Rigidbody::kCollisionDetectionContinuous);
     EXPECT_NE(body->GetActor()->getRigidBodyFlags() & PhysicsKit::kBodyContinuous, 0u);
     {
         LogCapture log;
         body->SetIsKinematic(true);
         EXPECT_EQ(log.Count("Kinematic body only supports Speculative Continuous collision detection"), 1);
-        EXPECT_EQ(body->m_CollisionDetection, kCollisionDetectionContinuous) << "the stored mode stays";
+        EXPECT_EQ(body->m_CollisionDetection, Rigidbody::kCollisionDetectionContinuous) << "the stored mode stays";
         const uint32_t flags = body->GetActor()->getRigidBodyFlags();
         EXPECT_EQ(flags & PhysicsKit::kBodyContinuous, 0u);
         EXPECT_NE(flags & PhysicsKit::kBodySpeculativeContinuous, 0u);
@@ -184,9 +184,9 @@ TEST_F(RigidbodyTest, KinematicBodiesUseSpeculativeContinuousDetection)
         EXPECT_EQ(log.Count("Kinematic body only supports"), 1) << "once";
     }
     LogCapture log;
-    body->SetCollisionDetectionMode(kCollisionDetectionContinuousDynamic);
+    body->SetCollisionDetectionMode(Rigidbody::kCollisionDetectionContinuousDynamic);
     EXPECT_EQ(log.Count("Kinematic body only supports Speculative Continuous collision detection"), 1);
-    EXPECT_EQ(body->m_CollisionDetection, kCollisionDetectionContinuousSpeculative);
+    EXPECT_EQ(body->m_CollisionDetection, Rigidbody::kCollisionDetectionContinuousSpeculative);
 }
 
 TEST_F(RigidbodyTest, RotationsMustBeUnitLength)
@@ -269,7 +269,7 @@ TEST_F(RigidbodyTest, TransformMovesReachTheActorAtTheNextSync)
 TEST_F(RigidbodyTest, InterpolationStartsFromThePreviousPoseUnlessTheBodyWasPlaced)
 {
     Rigidbody* body = MakeBody("Body", Vector3f(0, 10, 0));
-    body->SetInterpolation(kInterpolate);
+    body->SetInterpolation(Rigidbody::kInterpolate);
     ASSERT_NE(body->GetInterpolationRecord(), nullptr);
     ASSERT_TRUE(m_Manager->IsInterpolationActive());
     Simulate(DefaultScene().handle, 0.1f);
@@ -289,7 +289,7 @@ TEST_F(RigidbodyTest, InterpolationStartsFromThePreviousPoseUnlessTheBodyWasPlac
     body->MovePosition(Vector3f(0, 30, 0));
     EXPECT_EQ(body->GetInterpolationRecord()->moved, 0) << "MovePosition keeps interpolation running";
 
-    body->SetInterpolation(kInterpolateNone);
+    body->SetInterpolation(Rigidbody::kInterpolateNone);
     EXPECT_EQ(body->GetInterpolationRecord(), nullptr);
     EXPECT_TRUE(DefaultScene().interpolatedBodies.empty());
 }

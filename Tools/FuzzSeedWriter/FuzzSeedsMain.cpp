@@ -28,6 +28,11 @@
 #include <jpeglib.h>
 
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/Physics2DModule.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
@@ -691,6 +696,7 @@ void RegisterClasses()
     RegisterMeshClass();
     RegisterPhysics2DClasses();
     RegisterParticleSystemClass();
+    RegisterPhysicsClasses();
     RegisterGameObjectClasses();
     UI::RegisterUIClasses();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
@@ -848,6 +854,29 @@ void WriteParticleSystemSeeds(const std::filesystem::path& root)
         seeds.Add(bigEndian ? "system-big" : "system-little", bytes);
         Object::DestroyPersistentAware(system);
     }
+}
+
+void WritePhysicsSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Runtime/Dynamics", "PhysicsReadFuzz");
+    // The first byte picks the record (% 4, the target's order) and, with bit 7, the byte order.
+    static const char* const kRecords[] = {"manager", "rigidbody", "constant-force", "material"};
+    for (uint8_t record = 0; record < 4; ++record)
+        for (bool bigEndian : {false, true})
+        {
+            Object* object = record == 0   ? static_cast<Object*>(NewObject<PhysicsManager>())
+                             : record == 1 ? static_cast<Object*>(NewObject<Rigidbody>())
+                             : record == 2 ? static_cast<Object*>(NewObject<ConstantForce>())
+                                           : static_cast<Object*>(NewObject<PhysicMaterial>());
+            object->ResetToDefaults();
+            if (record == 2)
+                static_cast<ConstantForce*>(object)->m_Force = Vector3f(0, 10, 0);
+            Bytes bytes = {uint8_t(record | (bigEndian ? 0x80 : 0))};
+            const Bytes stream = StreamOf(*object, bigEndian);
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            seeds.Add(std::string(kRecords[record]) + (bigEndian ? "-big" : "-little"), bytes);
+            Object::DestroyPersistentAware(object);
+        }
 }
 
 void WritePhysics2DSeeds(const std::filesystem::path& root)
@@ -1810,6 +1839,7 @@ int main(int argc, char** argv)
     WriteTagManagerSeeds(root);
     WriteSettingsSeeds(root);
     WritePhysics2DSeeds(root);
+    WritePhysicsSeeds(root);
     WriteLocalizationSeeds(root);
     WriteShaderAssetSeeds(root);
     WriteMaterialAssetSeeds(root);
