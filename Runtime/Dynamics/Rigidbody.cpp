@@ -118,6 +118,22 @@ void Rigidbody::WakeIfAsleep()
 
 // Properties.
 
+namespace
+{
+// The velocity with the axes zeroed whose freeze bits are set; the X bit is given, Y and Z
+// are the next two bits.
+Vector3f WithoutFrozenAxes(Vector3f velocity, int32_t constraints, int32_t freezeXBit)
+{
+    if (constraints & freezeXBit)
+        velocity.x = 0;
+    if (constraints & (freezeXBit << 1))
+        velocity.y = 0;
+    if (constraints & (freezeXBit << 2))
+        velocity.z = 0;
+    return velocity;
+}
+} // namespace
+
 Vector3f Rigidbody::GetVelocity()
 {
     CompletePhysicsJobs();
@@ -129,14 +145,7 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
     CompletePhysicsJobs();
     if (m_Actor == nullptr)
         return;
-    Vector3f constrained = velocity;
-    if (m_Constraints & kFreezePositionX)
-        constrained.x = 0;
-    if (m_Constraints & kFreezePositionY)
-        constrained.y = 0;
-    if (m_Constraints & kFreezePositionZ)
-        constrained.z = 0;
-    m_Actor->setLinearVelocity(ToKit(constrained), m_InScene);
+    m_Actor->setLinearVelocity(ToKit(WithoutFrozenAxes(velocity, m_Constraints, kFreezePositionX)), m_InScene);
 }
 
 Vector3f Rigidbody::GetAngularVelocity()
@@ -150,14 +159,7 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
     CompletePhysicsJobs();
     if (m_Actor == nullptr)
         return;
-    Vector3f constrained = velocity;
-    if (m_Constraints & kFreezeRotationX)
-        constrained.x = 0;
-    if (m_Constraints & kFreezeRotationY)
-        constrained.y = 0;
-    if (m_Constraints & kFreezeRotationZ)
-        constrained.z = 0;
-    m_Actor->setAngularVelocity(ToKit(constrained), m_InScene);
+    m_Actor->setAngularVelocity(ToKit(WithoutFrozenAxes(velocity, m_Constraints, kFreezeRotationX)), m_InScene);
 }
 
 float Rigidbody::GetDrag()
