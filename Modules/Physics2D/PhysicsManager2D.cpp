@@ -274,9 +274,7 @@ bool PhysicsManager2D::Simulate(PhysicsScene2DData& scene, float time)
     scene.lastStepLength = time;
 
     const Physics2DSettings* settings = GetPhysics2DSettings();
-    StorePreviousPoses(scene);
-    ++scene.contactStepCount;
-    scene.GetWorld()->Step(time, settings != nullptr ? settings->m_VelocityIterations : 8, settings != nullptr ? settings->m_PositionIterations : 3);
+    StepWorldStoringPoses(scene, time, settings != nullptr ? settings->m_VelocityIterations : 8, settings != nullptr ? settings->m_PositionIterations : 3);
 
     if (scene.orderChanged)
     {

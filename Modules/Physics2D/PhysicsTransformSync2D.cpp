@@ -2,12 +2,15 @@
 // shapes, solved poses written back parent before child, and the smoothing of
 // interpolated and extrapolated bodies between fixed steps.
 
+#include <algorithm>
 #include <cmath>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -230,10 +233,54 @@ void PhysicsManager2D::SyncColliderChanges()
     }
 }
 
-void PhysicsManager2D::StorePreviousPoses(PhysicsScene2DData& scene)
+namespace
 {
-    for (Rigidbody2D* rigidbody : scene.interpolationList)
+// One pose pass over the scene's interpolation list, cut into at most 16 ranges. Each job
+// touches only the records of its range and reads their bodies; it never writes a body
+// or a Transform.
+struct PosePassJob2D
+{
+    Rigidbody2D* const* entries = nullptr;
+    JobRange ranges[16];
+    int rangeCount = 0;
+    double elapsed = 0;
+    float t = 0;
+};
+
+void ConfigurePosePass(PosePassJob2D& job, const dynamic_array<Rigidbody2D*>& list)
+{
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    const int perJob = settings != nullptr ? std::max(settings->m_JobOptions.m_InterpolationPosesPerJob, 1) : 100;
+    job.entries = list.data();
+    job.rangeCount = ConfigureBlockRanges(job.ranges, int(list.size()), CalculateJobCount(int(list.size()), perJob));
+}
+
+// Starts the ranges of a pass on the job system; without one they run at the wait.
+void SchedulePosePass(PosePassJob2D& job, JobFence& fence, JobForEachFunc runRange)
+{
+    if (job.rangeCount > 0 && JobSystemExists())
+        ScheduleJobForEach(fence, runRange, &job, uint32_t(job.rangeCount), nullptr);
+}
+
+void FinishPosePass(PosePassJob2D& job, JobFence& fence, JobForEachFunc runRange)
+{
+    if (!fence.IsEmpty())
     {
+        fence.Sync();
+        return;
+    }
+    if (!JobSystemExists())
+        for (int i = 0; i < job.rangeCount; ++i)
+            runRange(&job, uint32_t(i));
+}
+
+void StorePosesInRange(void* userData, uint32_t rangeIndex)
+{
+    const PosePassJob2D& job = *static_cast<const PosePassJob2D*>(userData);
+    const JobRange& range = job.ranges[rangeIndex];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+    {
+        Rigidbody2D* rigidbody = job.entries[i];
         if (rigidbody == nullptr || !rigidbody->m_Simulated)
             continue;
         RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
@@ -245,6 +292,66 @@ void PhysicsManager2D::StorePreviousPoses(PhysicsScene2DData& scene)
         else
             record.poseValid = false;
     }
+}
+
+// Whether the record's output pose is moved between steps: a simulated body that smooths,
+// with a valid pose history, awake.
+bool IsInterpolated(const Rigidbody2D& rigidbody)
+{
+    const b2Body* body = rigidbody.GetBody();
+    return rigidbody.m_Simulated && rigidbody.m_Interpolate != kInterpolateNone && rigidbody.GetInterpolationRecord().poseValid &&
+           body != nullptr && body->IsAwake();
+}
+
+void InterpolatePosesInRange(void* userData, uint32_t rangeIndex)
+{
+    const PosePassJob2D& job = *static_cast<const PosePassJob2D*>(userData);
+    const JobRange& range = job.ranges[rangeIndex];
+    const float seconds = static_cast<float>(job.elapsed);
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+    {
+        Rigidbody2D* rigidbody = job.entries[i];
+        if (rigidbody == nullptr || !IsInterpolated(*rigidbody))
+            continue;
+        RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
+        if (rigidbody->m_Interpolate == kInterpolate)
+        {
+            record.output.position.x = job.t * record.current.position.x + (1 - job.t) * record.previous.position.x;
+            record.output.position.y = job.t * record.current.position.y + (1 - job.t) * record.previous.position.y;
+            record.output.position.z = record.previous.position.z;
+            record.output.rotation = Slerp(record.previous.rotation, record.current.rotation, job.t);
+        }
+        else if (rigidbody->m_Interpolate == kExtrapolate)
+        {
+            const b2Vec2 velocity = rigidbody->GetBody()->GetLinearVelocity();
+            const float spin = rigidbody->GetBody()->GetAngularVelocity();
+            record.output.position.x = record.current.position.x + seconds * velocity.x;
+            record.output.position.y = record.current.position.y + seconds * velocity.y;
+            record.output.position.z = record.previous.position.z;
+            record.output.rotation = record.current.rotation;
+            if (std::fabs(spin) > 0.00001f)
+            {
+                const Quaternionf turn = RotationAboutZ(spin * seconds);
+                const float length = Magnitude(turn);
+                if (length >= 0.00001f)
+                    record.output.rotation = Normalize(turn) * record.current.rotation;
+            }
+        }
+    }
+}
+} // namespace
+
+void PhysicsManager2D::StepWorldStoringPoses(PhysicsScene2DData& scene, float time, int velocityIterations, int positionIterations)
+{
+    // The pose store runs beside the world step: it touches only the interpolation
+    // records, which the step never reads.
+    PosePassJob2D job;
+    ConfigurePosePass(job, scene.interpolationList);
+    JobFence fence;
+    SchedulePosePass(job, fence, &StorePosesInRange);
+    ++scene.contactStepCount;
+    scene.GetWorld()->Step(time, velocityIterations, positionIterations);
+    FinishPosePass(job, fence, &StorePosesInRange);
 }
 
 void PhysicsManager2D::WriteBackPoses(PhysicsScene2DData& scene)
@@ -309,39 +416,19 @@ void PhysicsManager2D::WriteBackPoses(PhysicsScene2DData& scene)
 
 void PhysicsManager2D::InterpolatePoses(PhysicsScene2DData& scene, double elapsed, float t)
 {
-    const float seconds = static_cast<float>(elapsed);
+    PosePassJob2D job;
+    ConfigurePosePass(job, scene.interpolationList);
+    job.elapsed = elapsed;
+    job.t = t;
+    JobFence fence;
+    SchedulePosePass(job, fence, &InterpolatePosesInRange);
+    FinishPosePass(job, fence, &InterpolatePosesInRange);
+    // Transforms are main-thread objects: the output poses reach them here.
     for (Rigidbody2D* rigidbody : scene.interpolationList)
     {
-        if (rigidbody == nullptr || !rigidbody->m_Simulated || rigidbody->GetBody() == nullptr || !rigidbody->GetBody()->IsAwake())
+        if (rigidbody == nullptr || !IsInterpolated(*rigidbody))
             continue;
-        RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
-        if (!record.poseValid)
-            continue;
-        if (rigidbody->m_Interpolate == kInterpolate)
-        {
-            record.output.position.x = t * record.current.position.x + (1 - t) * record.previous.position.x;
-            record.output.position.y = t * record.current.position.y + (1 - t) * record.previous.position.y;
-            record.output.position.z = record.previous.position.z;
-            record.output.rotation = Slerp(record.previous.rotation, record.current.rotation, t);
-        }
-        else if (rigidbody->m_Interpolate == kExtrapolate)
-        {
-            const b2Vec2 velocity = rigidbody->GetBody()->GetLinearVelocity();
-            const float spin = rigidbody->GetBody()->GetAngularVelocity();
-            record.output.position.x = record.current.position.x + seconds * velocity.x;
-            record.output.position.y = record.current.position.y + seconds * velocity.y;
-            record.output.position.z = record.previous.position.z;
-            record.output.rotation = record.current.rotation;
-            if (std::fabs(spin) > 0.00001f)
-            {
-                const Quaternionf turn = RotationAboutZ(spin * seconds);
-                const float length = Magnitude(turn);
-                if (length >= 0.00001f)
-                    record.output.rotation = Normalize(turn) * record.current.rotation;
-            }
-        }
-        else
-            continue;
+        const RigidbodyInterpolationRecord& record = rigidbody->GetInterpolationRecord();
         if (Transform* transform = rigidbody->GetGameObject()->QueryComponent<Transform>())
             transform->SetPositionAndRotation(record.output.position, record.output.rotation);
     }

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Runtime/Concurrency/JobSystem.h"
 
 namespace
 {
@@ -74,6 +76,52 @@ TEST_F(PhysicsTransformSync2DTest, InterpolationClampsToTheCurrentPoseAndExtrapo
     // The smoothing writes never reach the bodies.
     ASSERT_TRUE(Step());
     EXPECT_NEAR(smooth->GetBody()->GetPosition().x, currentX + 0.2f, 1e-4f);
+}
+
+TEST_F(PhysicsTransformSync2DTest, PosePassesInJobsSmoothEveryBodyWithAnyWorkerCount)
+{
+    // Three records a job: the 21 bodies make seven ranges.
+    m_Settings->m_JobOptions.m_InterpolationPosesPerJob = 3;
+    std::vector<Rigidbody2D*> bodies;
+    for (int i = 0; i < 21; ++i)
+    {
+        Rigidbody2D* body = MakeBody("Smoothed", Vector3f(0, float(i) * 3, 0));
+        body->m_Interpolate = i % 2 == 0 ? kInterpolate : kExtrapolate;
+        body->SetGravityScale(0);
+        body->SetVelocity(Vector2f(10, 0));
+        bodies.push_back(body);
+    }
+    for (int workers : {-2, 0, 2})
+    {
+        // -2 runs without a job system.
+        if (workers >= 0)
+        {
+            SetJobWorkerCountOverride(workers);
+            InitJobSystem();
+        }
+        bodies[0]->m_Interpolate = kInterpolate;
+        ASSERT_TRUE(Step());
+        ASSERT_TRUE(Step());
+        ASSERT_EQ(DefaultScene().interpolationList.size(), 21u);
+        // A body that stopped smoothing after it was listed loses its pose history at the
+        // next store and is left where the write-back put it.
+        bodies[0]->m_Interpolate = kInterpolateNone;
+        ASSERT_TRUE(Step());
+        m_Time.currentTime = m_Time.fixedTime + 0.01;
+        Manager().Update();
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            const float bodyX = bodies[i]->GetBody()->GetPosition().x;
+            const float expected = i == 0 ? bodyX : i % 2 == 0 ? bodyX - 0.1f : bodyX + 0.1f;
+            EXPECT_NEAR(TransformOf(bodies[i]->GetGameObject())->GetPosition().x, expected, 1e-4f) << "body " << i << ", " << workers << " workers";
+        }
+        if (workers >= 0)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
+    }
+    SetJobWorkerCountOverride(-1);
 }
 
 TEST_F(PhysicsTransformSync2DTest, SettingAnInterpolatedPoseBackIsNoTeleportButAnExtrapolatedOneIs)

@@ -125,7 +125,9 @@ private:
     void SyncBodyChanges();
     void SyncColliderChanges();
     void WriteBackPoses(PhysicsScene2DData& scene);
-    void StorePreviousPoses(PhysicsScene2DData& scene);
+    // The world step, with the pose store (every interpolated body's current pose becomes
+    // its previous one) running beside it as jobs.
+    void StepWorldStoringPoses(PhysicsScene2DData& scene, float time, int velocityIterations, int positionIterations);
     void InterpolatePoses(PhysicsScene2DData& scene, double elapsed, float t);
     static void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count);
     static void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count);

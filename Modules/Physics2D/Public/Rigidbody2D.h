@@ -144,6 +144,7 @@ public:
     PhysicsScene2DData* GetScene() const { return m_Scene; }
     Rigidbody2D* GetParentRigidbody() const { return m_ParentRigidbody; }
     RigidbodyInterpolationRecord& GetInterpolationRecord() { return m_Interpolation; }
+    const RigidbodyInterpolationRecord& GetInterpolationRecord() const { return m_Interpolation; }
     ListNode<Rigidbody2D>& GetDepthNode() { return m_DepthNode; }
     b2Joint* GetConstraintJoint(int axis) const { return m_ConstraintJoints[axis]; }
 
