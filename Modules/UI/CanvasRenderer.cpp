@@ -445,6 +445,19 @@ int32_t CanvasRenderer::DrawnSubMeshCount(bool pop) const
     return static_cast<int32_t>(std::min<size_t>(std::min<size_t>(m_MeshData->subMeshes.size(), materials), kMaxCanvasSubMeshes));
 }
 
+void CanvasRenderer::PrefetchApplyTargets() const
+{
+    // The game object's activity flags lie near its start; a hint in the wrong place costs
+    // a little time and nothing else.
+    if (const GameObject* gameObject = GetGameObject())
+    {
+        __builtin_prefetch(gameObject);
+        __builtin_prefetch(reinterpret_cast<const char*>(gameObject) + 64);
+    }
+    if (m_MainHandle.IsAttached() && static_cast<size_t>(m_MainHandle.entryIndex) < m_MainHandle.list->entries.size())
+        __builtin_prefetch(&m_MainHandle.list->entries[m_MainHandle.entryIndex].color, 1);
+}
+
 void CanvasRenderer::ApplyChanges()
 {
     if (!m_MainHandle.IsAttached())

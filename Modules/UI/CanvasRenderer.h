@@ -137,6 +137,15 @@ public:
     void OnCanvasGroupChanged() { MarkChanged(kCanvasEventGroupChanged); }
     // The renderer's slot in its canvas's dirty set, -1 when not in it.
     int32_t& DirtySlot() { return m_DirtySlot; }
+    // Hints for a walk over many renderers: bring this renderer's fields, and then the
+    // game object and entry that ApplyChanges reads and writes, into the cache early.
+    // They change nothing.
+    void PrefetchRecord() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_MainHandle);
+    }
+    void PrefetchApplyTargets() const;
 
 private:
     template<typename Fields>

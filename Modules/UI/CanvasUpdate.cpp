@@ -64,10 +64,23 @@ void Canvas::ClearDirtyRenderers()
 
 void Canvas::ApplyDirtyRenderers()
 {
-    // Applying may re-mark nothing in this set, so it can be walked as it stands.
+    // A renderer, its game object and its entry lie apart in memory, and a frame's dirty
+    // set is walked once: the walk asks for each renderer some steps ahead and for what it
+    // points to a few steps later, so that the loads overlap instead of stalling in turn.
+    // The set is walked as it stands at each step.
+    constexpr size_t kRendererLead = 16;
+    constexpr size_t kTargetLead = 8;
     for (size_t i = 0; i < m_DirtyRenderers.size(); ++i)
-        m_DirtyRenderers[i]->ApplyChanges();
-    ClearDirtyRenderers();
+    {
+        if (i + kRendererLead < m_DirtyRenderers.size())
+            m_DirtyRenderers[i + kRendererLead]->PrefetchRecord();
+        if (i + kTargetLead < m_DirtyRenderers.size())
+            m_DirtyRenderers[i + kTargetLead]->PrefetchApplyTargets();
+        CanvasRenderer* renderer = m_DirtyRenderers[i];
+        renderer->ApplyChanges();
+        renderer->DirtySlot() = -1;
+    }
+    m_DirtyRenderers.clear();
 }
 
 float Canvas::GetGroupAlpha()

@@ -1,7 +1,7 @@
 // Canvas update throughput, each figure beside its anchor from the same run:
-//   applying the colour and transform changes of 10,000 dirty canvas renderers to their
-//   render entries, vs a plain loop copying the same colour and matrix into as many
-//   entry records;
+//   applying the colour changes of 10,000 dirty canvas renderers to their render entries
+//   through their canvas's dirty set, vs a plain loop copying a colour and a matrix into
+//   as many entry records;
 //   one canvas manager update (render lists and dirty renderers of every canvas, with a
 //   null batch builder) over 1,000 renderers on ten canvases whose colours changed, vs the
 //   plain copy of 1,000 records.
@@ -114,10 +114,8 @@ void BM_ApplyChangeBits(benchmark::State& state)
         state.PauseTiming();
         RecolorRenderers(scene, shade);
         state.ResumeTiming();
-        for (UI::CanvasRenderer* renderer : scene.renderers)
-            renderer->ApplyChanges();
+        UI::GetCanvasManagerPtr()->UpdateDirtyRenderers(*scene.canvases[0]);
     }
-    scene.canvases[0]->ClearDirtyRenderers();
     state.SetItemsProcessed(state.iterations() * kDirtyRenderers);
     DestroyScene(scene);
 }
