@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +110,50 @@ TEST_F(BehaviourTest, ChangesDuringAPassTakeEffectAsTheListsPromise)
     later->SetEnabled(true);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"first", "later", "added"}));
     ASSERT_NE(added, nullptr);
+}
+
+// The pass reads no node after its behaviour is gone: each case destroys behaviours of
+// the same order from the first one's update, around the one the pass would call next.
+TEST_F(BehaviourTest, BehavioursDestroyedDuringAPassAreNotCalled)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> destroyed; // indices into a, b, c, d
+        std::vector<std::string> firstFrame;
+        std::vector<std::string> nextFrame;
+    };
+    const Case cases[] = {
+        {"the next one", {1}, {"a", "c", "d"}, {"a", "c", "d"}},
+        {"the next two", {1, 2}, {"a", "d"}, {"a", "d"}},
+        {"itself and the next", {0, 1}, {"a", "c", "d"}, {"c", "d"}},
+        {"the last one", {3}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"all of them", {0, 1, 2, 3}, {"a"}, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<GameObject*> owners;
+        std::vector<OrderedBehaviour*> behaviours;
+        for (const char* label : {"a", "b", "c", "d"})
+        {
+            owners.push_back(MakeGameObject(label));
+            owners.back()->SetActive(true);
+            behaviours.push_back(AddBehaviour(label, 0, owners.back()));
+        }
+        behaviours[0]->onUpdate = [&] {
+            for (int index : test.destroyed)
+                DestroyGameObject(owners[index]);
+        };
+        EXPECT_EQ(Frame(), test.firstFrame);
+        if (std::find(test.destroyed.begin(), test.destroyed.end(), 0) == test.destroyed.end())
+            behaviours[0]->onUpdate = nullptr;
+        EXPECT_EQ(Frame(), test.nextFrame);
+        for (size_t i = 0; i < owners.size(); ++i)
+            if (std::find(test.destroyed.begin(), test.destroyed.end(), static_cast<int>(i)) == test.destroyed.end())
+                DestroyGameObject(owners[i]);
+        EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+    }
 }
 
 TEST_F(BehaviourTest, ABehaviourEnabledDuringAnUpdateRunsFromTheNextFrame)

@@ -16,11 +16,11 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/PlayerLoop/PlainUpdatable.h"
 
 namespace
 {
 constexpr int kBehaviourCount = 10000;
-int64_t s_Counter = 0;
 
 class CountingBehaviour : public Behaviour
 {
@@ -29,23 +29,13 @@ public:
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    void Update() override { ++s_Counter; }
+    void Update() override { ++m_UpdateCount; }
     void RegisterWithManager() override { GetBehaviourManager().AddBehaviour(m_Node, kEngineBehaviourExecutionOrder); }
     void UnregisterFromManager() override { m_Node.RemoveFromList(); }
     BehaviourListNode m_Node;
+    int64_t m_UpdateCount = 0;
 };
-
-struct PlainUpdatable
-{
-    virtual ~PlainUpdatable() = default;
-    virtual void Update() = 0;
-};
-// As large as the engine's behaviour, so that both loops walk the same bytes.
-struct PlainCounter : PlainUpdatable
-{
-    void Update() override { ++s_Counter; }
-    char padding[sizeof(CountingBehaviour) - sizeof(PlainUpdatable)];
-};
+static_assert(sizeof(CountingBehaviour) >= kPlainCounterSize);
 
 struct Engine
 {
@@ -80,26 +70,21 @@ void BM_EngineBehaviourUpdate(benchmark::State& state)
     GetEngine();
     for (auto _ : state)
         GetBehaviourManager().Update();
-    benchmark::DoNotOptimize(s_Counter);
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
 }
 
 void BM_PlainVirtualUpdate(benchmark::State& state)
 {
-    // Allocated one by one under the label and alignment the engine's objects get, in
-    // the order they are called, as the behaviours are.
+    // Allocated one by one, as large as the engine's behaviours and under the label and
+    // alignment they get, in the order they are called, so that both loops walk the same
+    // bytes.
     constexpr size_t alignment = alignof(CountingBehaviour) > kDefaultMemoryAlignment ? alignof(CountingBehaviour) : kDefaultMemoryAlignment;
     std::vector<PlainUpdatable*> list;
     for (int i = 0; i < kBehaviourCount; ++i)
-        list.push_back(new (AllocateLabeled(sizeof(PlainCounter), kMemBaseObject, alignment, __FILE__, __LINE__)) PlainCounter());
+        list.push_back(ConstructPlainCounter(AllocateLabeled(sizeof(CountingBehaviour), kMemBaseObject, alignment, __FILE__, __LINE__)));
     for (auto _ : state)
         for (PlainUpdatable* object : list)
-        {
-            // Hides the object's class so the call stays a virtual one.
-            benchmark::DoNotOptimize(object);
             object->Update();
-        }
-    benchmark::DoNotOptimize(s_Counter);
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
     for (PlainUpdatable* object : list)
     {
