@@ -106,7 +106,8 @@ private:
     bool Release(void* block);
     bool IsRegistered(const void* block) const;
     // The peak over both paths: the bitmap's requested bytes and the small blocks'.
-    void RaisePeak();
+    // Returns how far the total stands below the peak (0 when it set a new one).
+    uint64_t RaisePeak();
     void* ReallocateSmall(void* pointer, size_t size, size_t alignment);
     // A block of the bitmap path, registered.
     void* AllocateRegistered(size_t size, size_t alignment);

@@ -292,13 +292,14 @@ bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t* size)
 }
 
 template<typename LLAllocator>
-void NuvroDefaultAllocator<LLAllocator>::RaisePeak()
+uint64_t NuvroDefaultAllocator<LLAllocator>::RaisePeak()
 {
     const uint64_t total = BaseAllocator::GetAllocatedMemorySize() + static_cast<uint64_t>(m_SmallBlocks.Sum().requestedBytes);
     uint64_t peak = m_CombinedPeak.load(std::memory_order_relaxed);
     while (total > peak && !m_CombinedPeak.compare_exchange_weak(peak, total, std::memory_order_relaxed))
     {
     }
+    return total > peak ? 0 : peak - total;
 }
 
 template<typename LLAllocator>
@@ -318,9 +319,10 @@ void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment
     void* block = AllocateRegistered(size, alignment);
     if (block != nullptr && kSmallBlocks && m_SmallBlocks.HasServedBlocks())
     {
-        // This thread's next small block may pass the peak without passing its own mark.
-        m_SmallBlocks.RestartThreadHighWater();
-        RaisePeak();
+        // This thread's next small blocks may pass the peak without passing its own mark:
+        // the mark comes down to where they would. (Bringing it down to the thread's
+        // figure made every small block after a large one add up every thread's figures.)
+        m_SmallBlocks.LimitThreadHighWater(static_cast<int64_t>(RaisePeak()));
     }
     return block;
 }
@@ -475,8 +477,7 @@ void* NuvroDefaultAllocator<LLAllocator>::ReallocateSmall(void* pointer, size_t 
     std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
     size_t freedSize;
     m_SmallBlocks.Deallocate(pointer, &freedSize);
-    m_SmallBlocks.RestartThreadHighWater();
-    RaisePeak();
+    m_SmallBlocks.LimitThreadHighWater(static_cast<int64_t>(RaisePeak()));
     return moved;
 }
 

@@ -371,6 +371,24 @@ TEST(NuvroDefaultAllocatorTest, PeakFollowsTheTotalOverSmallAndLargeBlocks)
         allocator.Deallocate(third);
         EXPECT_EQ(300u, allocator.GetPeakAllocatedMemorySize());
     }
+    {
+        // A large block added below the peak leaves the small blocks after it room up to
+        // the peak, and not a byte more.
+        SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+        void* early[3];
+        for (void*& block : early)
+            block = allocator.Allocate(200, 16);
+        for (void* block : early)
+            allocator.Deallocate(block);
+        void* large = allocator.Allocate(300, 16);
+        void* below = allocator.Allocate(200, 16);
+        EXPECT_EQ(600u, allocator.GetPeakAllocatedMemorySize());
+        void* past = allocator.Allocate(150, 16);
+        EXPECT_EQ(650u, allocator.GetPeakAllocatedMemorySize());
+        allocator.Deallocate(past);
+        allocator.Deallocate(below);
+        allocator.Deallocate(large);
+    }
 }
 
 // Blocks handed from thread to thread, more of them than a thread keeps for itself,

@@ -390,13 +390,15 @@ SmallBlockHeap::Totals SmallBlockHeap::Sum() const
     return totals;
 }
 
-void SmallBlockHeap::RestartThreadHighWater()
+void SmallBlockHeap::LimitThreadHighWater(int64_t headroom)
 {
     for (const ThreadSlot& slot : s_ThreadSlots)
     {
         if (slot.heapIdentifier == m_Identifier)
         {
-            slot.cache->highWater = slot.cache->requestedBytes.load(std::memory_order_relaxed);
+            const int64_t limit = slot.cache->requestedBytes.load(std::memory_order_relaxed) + headroom;
+            if (slot.cache->highWater > limit)
+                slot.cache->highWater = limit;
             return;
         }
     }

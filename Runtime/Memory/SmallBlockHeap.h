@@ -100,9 +100,11 @@ public:
     // The sum of every thread's figures.
     Totals Sum() const;
     bool HasServedBlocks() const { return m_HasServed.load(std::memory_order_relaxed); }
-    // The calling thread's high-water mark starts again from its current figure, so its
-    // next allocation raises the peak: called after a block of another path was added.
-    void RestartThreadHighWater();
+    // Brings the calling thread's high-water mark down to at most its current figure plus
+    // `headroom`, so that its next allocations raise the peak once they could pass it:
+    // called after a block of another path was added, with how far the total then stood
+    // below the peak.
+    void LimitThreadHighWater(int64_t headroom);
 
     struct ThreadCache
     {
