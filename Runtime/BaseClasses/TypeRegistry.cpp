@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -45,6 +46,21 @@ int AsciiCaseCompare(const char* a, const char* b)
 }
 } // namespace
 
+namespace
+{
+// Starts at 1, so that a cache holding 0 was never filled.
+std::atomic<uint32_t> s_TypeRegistryGeneration{1};
+void AdvanceTypeRegistryGeneration()
+{
+    s_TypeRegistryGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+uint32_t GetTypeRegistryGeneration()
+{
+    return s_TypeRegistryGeneration.load(std::memory_order_relaxed);
+}
+
 struct TypeRegistry::Impl
 {
     std::map<int32_t, TypeCallbacks> callbacksByPersistentID;
@@ -71,10 +87,14 @@ void TypeAttributeBitSet::Link()
     s_AttributeBitSets = this;
 }
 
-TypeRegistry::TypeRegistry() : m_Impl(NuvroNew<Impl>(kMemBaseObject)) {}
+TypeRegistry::TypeRegistry() : m_Impl(NuvroNew<Impl>(kMemBaseObject))
+{
+    AdvanceTypeRegistryGeneration();
+}
 
 TypeRegistry::~TypeRegistry()
 {
+    AdvanceTypeRegistryGeneration();
     // The records are the classes' own statics and outlive the registry: unnumber every
     // record it numbered, bases included, so that a type test against a later registry
     // that lacks a class cannot match this registry's range of it.
@@ -93,6 +113,7 @@ TypeRegistry::~TypeRegistry()
 
 void TypeRegistry::Register(const TypeRegistration& registration)
 {
+    AdvanceTypeRegistryGeneration();
     const TypeRecord& source = registration.record;
     auto existing = m_Impl->typesByPersistentID.find(source.persistentTypeID);
     // A declared-only record (excluded, without a factory) stands for a class until the
@@ -156,6 +177,7 @@ uint32_t NumberSubtree(dynamic_array<TypeNode>& nodes, int nodeIndex, uint32_t n
 
 void TypeRegistry::AssignRuntimeTypeIndices()
 {
+    AdvanceTypeRegistryGeneration();
     dynamic_array<TypeNode> nodes(kMemTempAlloc);
     // Object goes first so that it takes index 0.
     TypeRecord* object = FindByPersistentID(0);

@@ -113,6 +113,9 @@ private:
 void CreateTypeRegistry();
 void DestroyTypeRegistry();
 TypeRegistry* GetTypeRegistry();
+// Changes whenever what the registry finds may have changed (a registry created or
+// destroyed, a type registered or numbered), so that lookups in it can be cached.
+uint32_t GetTypeRegistryGeneration();
 
 void RegisterRuntimeType(const TypeRegistration& registration);
 void RegisterNonObjectType(int32_t persistentTypeID, TypeRecord* record, const char* name, const char* classNamespace);

@@ -17,9 +17,38 @@ struct ClassIntegration
 std::vector<ClassIntegration> s_ClassTable;
 LoadIntegrationHooks s_IntegrationHooks;
 
-bool DerivesFromNamed(const TypeRecord* type, const char* name)
+// The base classes that place a class without a row of its own, found by name once per
+// state of the type registry and thread instead of at every object a load queues.
+struct IntegrationBases
 {
-    const TypeRecord* base = FindTypeByName(name);
+    uint32_t registryGeneration = 0;
+    const TypeRecord* transform = nullptr;
+    const TypeRecord* collider2D = nullptr;
+    const TypeRecord* collider = nullptr;
+    const TypeRecord* component = nullptr;
+    const TypeRecord* gameManager = nullptr;
+    const TypeRecord* texture = nullptr;
+};
+
+const IntegrationBases& GetIntegrationBases()
+{
+    static thread_local IntegrationBases t_Bases;
+    const uint32_t generation = GetTypeRegistryGeneration();
+    if (t_Bases.registryGeneration != generation)
+    {
+        t_Bases.registryGeneration = generation;
+        t_Bases.transform = FindTypeByName("Transform");
+        t_Bases.collider2D = FindTypeByName("Collider2D");
+        t_Bases.collider = FindTypeByName("Collider");
+        t_Bases.component = FindTypeByName("Component");
+        t_Bases.gameManager = FindTypeByName("GameManager");
+        t_Bases.texture = FindTypeByName("Texture");
+    }
+    return t_Bases;
+}
+
+bool DerivesFromBase(const TypeRecord* type, const TypeRecord* base)
+{
     return base != nullptr && type->IsDerivedFrom(base);
 }
 
@@ -102,17 +131,18 @@ int32_t GetIntegrationGroup(const TypeRecord* type)
         return 7;
     if (type->runtimeTypeIndex < s_ClassTable.size() && s_ClassTable[type->runtimeTypeIndex].group != kNoIntegrationGroup)
         return s_ClassTable[type->runtimeTypeIndex].group;
-    if (DerivesFromNamed(type, "Transform"))
+    const IntegrationBases& bases = GetIntegrationBases();
+    if (DerivesFromBase(type, bases.transform))
         return 2;
     if (IsManagedObjectHostClass(type))
         return 20;
-    if (DerivesFromNamed(type, "Collider2D") || DerivesFromNamed(type, "Collider"))
+    if (DerivesFromBase(type, bases.collider2D) || DerivesFromBase(type, bases.collider))
         return 13;
-    if (DerivesFromNamed(type, "Component"))
+    if (DerivesFromBase(type, bases.component))
         return 16;
-    if (DerivesFromNamed(type, "GameManager"))
+    if (DerivesFromBase(type, bases.gameManager))
         return 0;
-    if (DerivesFromNamed(type, "Texture"))
+    if (DerivesFromBase(type, bases.texture))
         return 3;
     return 7;
 }
