@@ -186,6 +186,9 @@ void Object::InsertIntoRegistry()
 {
     // An ID already present keeps its first object.
     s_Registry->objectsByID.insert(m_InstanceID, this);
+    // New objects take consecutive IDs, so the next insertion is most likely the next
+    // ID's: its slot lies anywhere in the large map and is loaded meanwhile.
+    s_Registry->objectsByID.prefetch(static_cast<int32_t>(static_cast<uint32_t>(m_InstanceID) - 2u));
     const uint32_t typeIndex = GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
         s_Registry->objectsByType[typeIndex].insert(this);

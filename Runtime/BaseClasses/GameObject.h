@@ -117,6 +117,8 @@ public:
     void AppendComponent(Nuvro::Component* component);
     void InsertComponentFirst(Nuvro::Component* component);
     void AttachComponentNoNotify(Nuvro::Component* component);
+    // Makes room for `count` components, for a caller that attaches them one by one.
+    void ReserveComponents(size_t count) { m_Component.reserve(count); }
     // Puts a new transform-range component in the place of element 0 in every structure
     // and destroys the old transform.
     void ReplaceTransform(Nuvro::Component* newTransform);

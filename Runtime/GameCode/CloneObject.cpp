@@ -102,6 +102,7 @@ GameObject* CloneGameObjectShell(GameObject& source, CloneState& state)
     if (clone == nullptr)
         return nullptr;
     clone->CopySettingsFrom(source);
+    clone->ReserveComponents(source.GetComponentCount());
     for (size_t i = 0; i < source.GetComponentCount(); ++i)
     {
         Nuvro::Component* component = source.GetComponentAt(i);

@@ -184,6 +184,14 @@ public:
         return entry != nullptr ? const_iterator(entry, m_Entries + bucket_count()) : end();
     }
     bool contains(const Key& key) const { return const_cast<Table*>(this)->FindEntry(key) != nullptr; }
+    // Starts loading the slot where the key's probe begins, for a caller that knows the
+    // key it will look up or insert next. Always inlined: g++ takes an out-of-line
+    // function that only prefetches for one without effects and drops the calls to it.
+    [[gnu::always_inline]] void prefetch(const Key& key) const
+    {
+        const uint32_t hash = Hash()(key) & kHashMask;
+        __builtin_prefetch(m_Entries + ((hash >> Shift) & m_BucketMask), 0, 3);
+    }
 
     bool erase(const Key& key)
     {
