@@ -1,15 +1,19 @@
 // Feeds arbitrary bytes to the checked readers of terrain data: the first byte picks the
-// heightmap (bit 0 clear) or a tree wind record (bit 0 set) and the stored byte order
-// (bit 1), the rest is the stored data under the reader's own type tree. A crafted block
-// must be read without a crash or an unbounded allocation, and what was read must then
-// answer height, patch, level-of-detail and wind queries.
+// reader (bits 0 and 2: 0 the heightmap, 1 a tree wind record, 4 the detail block with its
+// trees, 5 the splat block) and the stored byte order (bit 1), the rest is the stored data
+// under the reader's own type tree. A crafted block must be read without a crash or an
+// unbounded allocation, and what was read must then answer height, patch,
+// level-of-detail, wind, detail and splat queries.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/SplatDatabase.h"
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
@@ -53,6 +57,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)initialized;
     const int options = (data[0] & 2) != 0 ? int(kSwapEndianess) : 0;
+    if ((data[0] & 5) == 4)
+    {
+        TreeDatabase trees;
+        DetailDatabase details(0, &trees);
+        ReadChecked(details, "DetailDatabase", data + 1, size - 1, options);
+        trees.ValidateTrees();
+        details.CheckConsistency();
+        for (int row = -1; row <= details.GetPatchCount(); ++row)
+            for (int column = -1; column <= details.GetPatchCount(); ++column)
+                details.IsPatchEmpty(column, row);
+        return 0;
+    }
+    if ((data[0] & 5) == 5)
+    {
+        SplatDatabase splats;
+        ReadChecked(splats, "SplatDatabase", data + 1, size - 1, options);
+        splats.GetTerrainLayer(int(splats.GetTerrainLayers().size()) - 1);
+        return 0;
+    }
     if ((data[0] & 1) == 0)
     {
         Heightmap map(nullptr);

@@ -48,6 +48,19 @@ int TerrainRenderer::PatchIndex(int x, int z, int level) const
     return offset + x + z * (1 << (m_Levels - level));
 }
 
+void TerrainRenderer::RebuildPatchTree()
+{
+    m_Levels = m_Heightmap.GetLevels();
+    BuildPatchTree();
+}
+
+void TerrainRenderer::SetLightmap(uint32_t packedIndices, const Vector4f& staticScaleOffset, const Vector4f& dynamicScaleOffset)
+{
+    m_LightmapIndices = packedIndices;
+    m_LightmapScaleOffset = staticScaleOffset;
+    m_LightmapScaleOffsetDynamic = dynamicScaleOffset;
+}
+
 void TerrainRenderer::BuildPatchTree()
 {
     m_Patches.clear();

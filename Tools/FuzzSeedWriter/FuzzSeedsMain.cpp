@@ -41,7 +41,10 @@
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
+#include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/SplatDatabase.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/AssetBundle/AssetBundle.h"
@@ -1035,9 +1038,10 @@ void WriteNavMeshTileSeeds(const std::filesystem::path& root)
     }
 }
 
-// Terrain data behind the target's selector byte (bit 0 a wind record, else a heightmap;
-// bit 1 big-endian): a small hilly heightmap with its patch tables, and a wind record with
-// curves and options, each in both byte orders.
+// Terrain data behind the target's selector byte (bits 0 and 2: heightmap, wind record,
+// detail block, splat block; bit 1 big-endian): a small hilly heightmap with its patch
+// tables, a wind record with curves and options, a detail block with two patches, a
+// prototype and trees, and a splat block, each in both byte orders.
 void WriteTerrainReadSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Modules/Terrain", "TerrainReadFuzz");
@@ -1055,6 +1059,19 @@ void WriteTerrainReadSeeds(const std::filesystem::path& root)
     wind.m_sParams.m_afGlobalDistance[9] = 0.5f;
     wind.m_fMaxBranchLevel1Length = 3.0f;
     wind.m_abOptions[kWindOptionBranchDirectional1] = true;
+    TreeDatabase trees;
+    trees.GetTreePrototypes().push_back(TreePrototype());
+    TreeInstance tree;
+    tree.position = Vector3f(0.25f, 0.0f, 0.75f);
+    trees.GetTreeInstances().push_back(tree);
+    DetailDatabase details(0, &trees);
+    details.SetDetailResolution(2, 2);
+    details.GetDetailPrototypes().push_back(DetailPrototype());
+    details.GetPatches()[0].layerIndices.push_back(0);
+    details.GetPatches()[0].numberOfObjects = dynamic_array<uint8_t>{1, 2, 3, 4};
+    SplatDatabase splats;
+    splats.GetTerrainLayers().push_back(PPtr<TerrainLayer>(2));
+    splats.GetAlphaTextures().push_back(PPtr<Texture2D>(4));
     for (int order = 0; order < 2; ++order)
     {
         const int options = order != 0 ? int(kSwapEndianess) : 0;
@@ -1074,6 +1091,22 @@ void WriteTerrainReadSeeds(const std::filesystem::path& root)
             Bytes bytes{uint8_t(1 | (order << 1))};
             bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
             seeds.Add("wind" + suffix, bytes);
+        }
+        {
+            StreamWriteTransfer writer(options);
+            StreamWriteFields fields(writer);
+            details.TransferFields(fields);
+            Bytes bytes{uint8_t(4 | (order << 1))};
+            bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+            seeds.Add("details" + suffix, bytes);
+        }
+        {
+            StreamWriteTransfer writer(options);
+            StreamWriteFields fields(writer);
+            splats.TransferFields(fields);
+            Bytes bytes{uint8_t(5 | (order << 1))};
+            bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+            seeds.Add("splats" + suffix, bytes);
         }
     }
 }

@@ -99,6 +99,13 @@ public:
     int PatchIndex(int x, int z, int level) const;
     // Reloads every patch's error from the heightmap and marks its vertices for rebuild.
     void RefreshPatchErrors();
+    // After a resolution change: the patch tree again for the heightmap's level count.
+    void RebuildPatchTree();
+
+    // The terrain's lightmap indices (static low 16 bits, dynamic high) and scale-offsets.
+    void SetLightmap(uint32_t packedIndices, const Vector4f& staticScaleOffset, const Vector4f& dynamicScaleOffset);
+    uint32_t GetLightmapIndices() const { return m_LightmapIndices; }
+    const Vector4f& GetLightmapScaleOffset(int which) const { return which == 0 ? m_LightmapScaleOffset : m_LightmapScaleOffsetDynamic; }
 
     // One half of the queued patches as instance vectors; the bounds are relative to the
     // terrain position.
@@ -131,4 +138,7 @@ private:
     int32_t m_LODClamp = 0;
     float m_LODFactor = 0.0f;
     float m_SqrSplatDistance = 0.0f;
+    uint32_t m_LightmapIndices = 0xFFFFFFFFu;
+    Vector4f m_LightmapScaleOffset = Vector4f(1, 1, 0, 0);
+    Vector4f m_LightmapScaleOffsetDynamic = Vector4f(1, 1, 0, 0);
 };

@@ -66,6 +66,7 @@ public:
     // Context of the database's messages (the terrain data's instance ID).
     explicit TreeDatabase(int32_t ownerInstanceID = 0) : m_OwnerInstanceID(ownerInstanceID) {}
 
+    void SetOwnerInstanceID(int32_t ownerInstanceID) { m_OwnerInstanceID = ownerInstanceID; }
     dynamic_array<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     dynamic_array<TreeInstance>& GetTreeInstances() { return m_TreeInstances; }
     dynamic_array<TreePrototypeRecord>& GetPrototypeRecords() { return m_Prototypes; }

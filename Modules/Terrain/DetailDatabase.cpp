@@ -1,0 +1,252 @@
+#include "Modules/Terrain/Public/DetailDatabase.h"
+
+#include <algorithm>
+#include <set>
+
+#include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureAtlas.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr uint32_t kDetailAtlasHideFlags = 61;
+constexpr int kDetailAtlasMaximumSize = 2048;
+constexpr int kClampWrapMode = 1;
+} // namespace
+
+void DetailPrototype::ClearMeshData()
+{
+    vertices.clear_dealloc();
+    normals.clear_dealloc();
+    uvs.clear_dealloc();
+    colors.clear_dealloc();
+    triangles.clear_dealloc();
+}
+
+void FillDetailTextureQuad(DetailPrototype& prototype)
+{
+    prototype.ClearMeshData();
+    const Vector3f positions[4] = {Vector3f(-0.5f, 0, 0), Vector3f(-0.5f, 1, 0), Vector3f(0.5f, 1, 0), Vector3f(0.5f, 0, 0)};
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+    const ColorRGBA32 foot(160, 160, 160, 0), top(255, 255, 255, 255);
+    const ColorRGBA32 colors[4] = {foot, top, top, foot};
+    const uint16_t triangles[6] = {0, 1, 2, 2, 3, 0};
+    prototype.vertices.assign(positions, positions + 4);
+    prototype.uvs.assign(uvs, uvs + 4);
+    prototype.colors.assign(colors, colors + 4);
+    prototype.triangles.assign(triangles, triangles + 6);
+}
+
+DetailDatabase::~DetailDatabase()
+{
+    DestroyAtlas();
+}
+
+void DetailDatabase::SetDetailResolution(int32_t patchCount, int32_t patchSamples)
+{
+    m_PatchCount = std::max(patchCount, 0);
+    m_PatchSamples = std::max(patchSamples, 1);
+    m_Patches.clear_dealloc();
+    m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
+}
+
+const DetailPatch* DetailDatabase::GetPatch(int column, int row) const
+{
+    if (column < 0 || row < 0 || column >= m_PatchCount || row >= m_PatchCount)
+        return nullptr;
+    const size_t index = size_t(column) + size_t(row) * size_t(m_PatchCount);
+    return index < m_Patches.size() ? &m_Patches[index] : nullptr;
+}
+
+bool DetailDatabase::IsPatchEmpty(int column, int row) const
+{
+    const DetailPatch* patch = GetPatch(column, row);
+    return patch == nullptr || patch->numberOfObjects.empty();
+}
+
+bool DetailDatabase::IsPatchDirty(int column, int row) const
+{
+    const DetailPatch* patch = GetPatch(column, row);
+    return patch != nullptr && patch->dirty;
+}
+
+void DetailDatabase::CheckConsistency()
+{
+    // Stored sizes that disagree with the stored data are cut down to what is there:
+    // a grid past the patches read, counts that do not cover every layer's cells.
+    if (m_PatchCount < 0 || m_PatchSamples < 0 || size_t(m_PatchCount) * size_t(m_PatchCount) > m_Patches.size())
+        m_PatchCount = 0;
+    const size_t cells = size_t(m_PatchSamples) * size_t(m_PatchSamples);
+    const size_t prototypeCount = m_DetailPrototypes.size();
+    std::set<int> removed;
+    for (DetailPatch& patch : m_Patches)
+    {
+        if (patch.numberOfObjects.size() != patch.layerIndices.size() * cells)
+        {
+            patch.layerIndices.clear_dealloc();
+            patch.numberOfObjects.clear_dealloc();
+            continue;
+        }
+        size_t layer = 0;
+        while (layer < patch.layerIndices.size())
+        {
+            if (patch.layerIndices[layer] < prototypeCount)
+            {
+                ++layer;
+                continue;
+            }
+            removed.insert(patch.layerIndices[layer]);
+            std::copy(patch.layerIndices.begin() + layer + 1, patch.layerIndices.end(), patch.layerIndices.begin() + layer);
+            patch.layerIndices.resize_uninitialized(patch.layerIndices.size() - 1);
+            std::copy(patch.numberOfObjects.begin() + (layer + 1) * cells, patch.numberOfObjects.end(), patch.numberOfObjects.begin() + layer * cells);
+            patch.numberOfObjects.resize_uninitialized(patch.numberOfObjects.size() - cells);
+        }
+    }
+    for (int index : removed)
+        ErrorStringObject(FormatString("Detail removed: invalid detail layer %d", index).c_str(), m_OwnerInstanceID);
+}
+
+void DetailDatabase::UpdatePrototypeMeshData()
+{
+    for (DetailPrototype& prototype : m_DetailPrototypes)
+    {
+        // Prefab meshes are taken by the detail renderer's mesh path; a texture prototype
+        // is the quad with its texture.
+        if (prototype.usePrototypeMesh == 0 && prototype.prototypeTexture.Get() != nullptr)
+            FillDetailTextureQuad(prototype);
+        else
+            prototype.ClearMeshData();
+    }
+}
+
+void DetailDatabase::OnLoaded()
+{
+    m_PrototypesDirty = true;
+}
+
+void DetailDatabase::RefreshPrototypes()
+{
+    UpdatePrototypeMeshData();
+    dynamic_array<Texture2D*> textures(kMemTempAlloc);
+    textures.resize_initialized(m_DetailPrototypes.size(), nullptr);
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+        if (!m_DetailPrototypes[i].vertices.empty())
+            textures[i] = m_DetailPrototypes[i].prototypeTexture.Get();
+    if (m_Atlas == nullptr)
+    {
+        m_Atlas = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain);
+        m_Atlas->SetHideFlags(kDetailAtlasHideFlags);
+        m_Atlas->InitializeStorage(2, 2, kTexFormatARGB32, kTex2DCreateMips, 1);
+        m_Atlas->SetWrapMode(kClampWrapMode);
+    }
+    int colorSpace = 0;
+    for (Texture2D* texture : textures)
+        if (texture != nullptr && texture->GetColorSpace() != 0)
+            colorSpace = 1;
+    m_Atlas->SetColorSpaceNoApply(colorSpace);
+    dynamic_array<Rectf> rects(kMemTempAlloc);
+    rects.resize_initialized(textures.size(), Rectf(0, 0, 0, 0));
+    if (!textures.empty())
+        BuildTextureAtlas(*m_Atlas, kDetailAtlasMaximumSize, int(textures.size()), textures.data(), rects.data(), 0, true, false);
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    {
+        const Rectf rect = textures[i] != nullptr ? rects[i] : Rectf(0, 0, 0, 0);
+        for (Vector2f& uv : m_DetailPrototypes[i].uvs)
+            uv = Vector2f(rect.x + rect.width * uv.x, rect.y + rect.height * uv.y);
+    }
+    m_PreloadTextureAtlasData.clear_dealloc();
+    m_PrototypesDirty = false;
+}
+
+void DetailDatabase::RefreshPrototypesIfDirty()
+{
+    if (m_PrototypesDirty)
+        RefreshPrototypes();
+}
+
+void DetailDatabase::DestroyAtlas()
+{
+    if (m_Atlas != nullptr)
+        Object::DestroyPersistentAware(m_Atlas);
+    m_Atlas = nullptr;
+}
+
+template<typename Fields>
+void DetailDatabase::TransferFields(Fields& fields)
+{
+    fields.Version(2);
+    const bool storedVersionAtMost1 = [&] {
+        if constexpr (Fields::kChecked)
+            return fields.GetTransfer().IsStoredVersionAtMost(1);
+        else
+            return false;
+    }();
+    fields.Array("m_Patches", m_Patches, [&](DetailPatch& patch) {
+        fields.Record("data", "DetailPatch", &patch, [&] {
+            fields.Value("bounds", patch.bounds);
+            fields.Array("layerIndices", patch.layerIndices, [&](uint8_t& index) { fields.Basic("data", index); });
+            fields.Align();
+            fields.Array("numberOfObjects", patch.numberOfObjects, [&](uint8_t& count) { fields.Basic("data", count); });
+            fields.Align();
+        });
+    });
+    fields.Align();
+    fields.Array("m_DetailPrototypes", m_DetailPrototypes, [&](DetailPrototype& prototype) {
+        fields.Record("data", "DetailPrototype", &prototype, [&] {
+            fields.Version(2);
+            fields.Reference("prototype", prototype.prototype, "PPtr<GameObject>");
+            fields.Reference("prototypeTexture", prototype.prototypeTexture, "PPtr<Texture2D>");
+            fields.Basic("minWidth", prototype.minWidth);
+            fields.Basic("maxWidth", prototype.maxWidth);
+            fields.Basic("minHeight", prototype.minHeight);
+            fields.Basic("maxHeight", prototype.maxHeight);
+            fields.Basic("noiseSpread", prototype.noiseSpread);
+            fields.Basic("bendFactor", prototype.bendFactor);
+            fields.Value("healthyColor", prototype.healthyColor);
+            fields.Value("dryColor", prototype.dryColor);
+            fields.Basic("lightmapFactor", prototype.lightmapFactor);
+            fields.Basic("renderMode", prototype.renderMode);
+            fields.Basic("usePrototypeMesh", prototype.usePrototypeMesh);
+            // Older prototypes used their prefab whenever one was loaded.
+            if constexpr (Fields::kChecked)
+                if (fields.GetTransfer().IsStoredVersionAtMost(1))
+                    prototype.usePrototypeMesh = Object::IDToPointer(prototype.prototype.GetInstanceID()) != nullptr ? 1 : 0;
+        });
+    });
+    fields.Align();
+    fields.Basic("m_PatchCount", m_PatchCount);
+    fields.Basic("m_PatchSamples", m_PatchSamples);
+    fields.Array("m_RandomRotations", m_RandomRotations, [&](Vector3f& rotation) { fields.Value("data", rotation); });
+    fields.Align();
+    fields.Value("WavingGrassTint", m_WavingGrassTint);
+    fields.Basic("m_WavingGrassStrength", m_WavingGrassStrength);
+    fields.Basic("m_WavingGrassAmount", m_WavingGrassAmount);
+    fields.Basic("m_WavingGrassSpeed", m_WavingGrassSpeed);
+    m_TreeDatabase->TransferFields(fields, storedVersionAtMost1);
+    fields.Array("m_PreloadTextureAtlasData", m_PreloadTextureAtlasData,
+                 [&](PPtr<Texture2D>& texture) { fields.Reference("data", texture, "PPtr<Texture2D>"); });
+    fields.Align();
+}
+
+template<typename Fields>
+void DetailDatabase::RemapReferences(Fields& fields)
+{
+    for (DetailPrototype& prototype : m_DetailPrototypes)
+    {
+        fields.Reference("prototype", prototype.prototype, "PPtr<GameObject>");
+        fields.Reference("prototypeTexture", prototype.prototypeTexture, "PPtr<Texture2D>");
+    }
+    m_TreeDatabase->RemapReferences(fields);
+    for (PPtr<Texture2D>& texture : m_PreloadTextureAtlasData)
+        fields.Reference("data", texture, "PPtr<Texture2D>");
+}
+
+template void DetailDatabase::TransferFields<TypeTreeFields>(TypeTreeFields&);
+template void DetailDatabase::TransferFields<StreamWriteFields>(StreamWriteFields&);
+template void DetailDatabase::TransferFields<StreamReadFields>(StreamReadFields&);
+template void DetailDatabase::TransferFields<CheckedReadFields>(CheckedReadFields&);
+template void DetailDatabase::RemapReferences<RemapFields>(RemapFields&);

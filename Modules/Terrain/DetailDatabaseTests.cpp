@@ -1,0 +1,161 @@
+#include "Modules/Terrain/Public/DetailDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/StoredFieldsTestSupport.h"
+#include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class DetailDatabaseTest : public TerrainTest
+{
+protected:
+    Texture2D* MakeDetailTexture(int size)
+    {
+        Texture2D* texture = Keep(CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain));
+        texture->InitializeStorage(size, size, kTexFormatARGB32, 0, 1);
+        return texture;
+    }
+};
+
+// A detail block stored as version 1: prototypes without "usePrototypeMesh".
+struct StoredDetailDatabaseV1
+{
+    dynamic_array<PPtr<GameObject>> prefabs;
+    template<typename Fields>
+    void TransferFields(Fields& fields)
+    {
+        fields.Version(1);
+        fields.Array("m_DetailPrototypes", prefabs, [&](PPtr<GameObject>& prefab) {
+            fields.Record("data", "DetailPrototype", &prefab, [&] {
+                fields.Version(1);
+                fields.Reference("prototype", prefab, "PPtr<GameObject>");
+            });
+        });
+    }
+};
+} // namespace
+
+TEST_F(DetailDatabaseTest, LayersOfMissingPrototypesAreRemovedWithOneErrorEach)
+{
+    TreeDatabase trees;
+    DetailDatabase details(42, &trees);
+    details.SetDetailResolution(2, 2);
+    details.GetDetailPrototypes().resize(3);
+    // Patch 0 lists layers 1 and 5, patch 1 layer 5 again and layer 2.
+    DetailPatch& first = details.GetPatches()[0];
+    first.layerIndices = dynamic_array<uint8_t>{1, 5};
+    first.numberOfObjects = dynamic_array<uint8_t>{1, 2, 3, 4, 9, 9, 9, 9};
+    DetailPatch& second = details.GetPatches()[1];
+    second.layerIndices = dynamic_array<uint8_t>{5, 2};
+    second.numberOfObjects = dynamic_array<uint8_t>{9, 9, 9, 9, 5, 6, 7, 8};
+    LogCapture log;
+    details.CheckConsistency();
+    EXPECT_EQ(first.layerIndices, (dynamic_array<uint8_t>{1}));
+    EXPECT_EQ(first.numberOfObjects, (dynamic_array<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(second.layerIndices, (dynamic_array<uint8_t>{2}));
+    EXPECT_EQ(second.numberOfObjects, (dynamic_array<uint8_t>{5, 6, 7, 8}));
+    ASSERT_EQ(log.Count("Detail removed: invalid detail layer"), 1);
+    EXPECT_EQ(log.Records()[0].message, "Detail removed: invalid detail layer 5");
+    EXPECT_EQ(log.Records()[0].instanceID, 42);
+    EXPECT_FALSE(details.IsPatchEmpty(0, 0));
+    EXPECT_TRUE(details.IsPatchEmpty(0, 1));
+    EXPECT_TRUE(details.IsPatchEmpty(5, 0));
+}
+
+TEST_F(DetailDatabaseTest, StoredSizesThatDisagreeWithTheStoredCountsAreCutBack)
+{
+    TreeDatabase trees;
+    DetailDatabase details(0, &trees);
+    details.SetDetailResolution(1, 4);
+    details.GetDetailPrototypes().resize(1);
+    // One layer needs 16 counts; three are stored.
+    details.GetPatches()[0].layerIndices = dynamic_array<uint8_t>{0};
+    details.GetPatches()[0].numberOfObjects = dynamic_array<uint8_t>{1, 2, 3};
+    details.CheckConsistency();
+    EXPECT_TRUE(details.IsPatchEmpty(0, 0));
+
+    // A grid larger than the patches stored has no patches at all.
+    StoredFields stored;
+    DetailDatabase source(0, &trees);
+    source.SetDetailResolution(2, 1);
+    source.GetPatches().resize(1); // one patch stored for a 2 × 2 grid
+    StoreFields(source, "DetailDatabase", stored);
+    DetailDatabase damaged(0, &trees);
+    ASSERT_TRUE(ReadStoredFields(stored, "DetailDatabase", damaged));
+    EXPECT_EQ(damaged.GetPatchCount(), 2);
+    damaged.CheckConsistency();
+    EXPECT_EQ(damaged.GetPatchCount(), 0);
+    EXPECT_EQ(damaged.GetPatch(0, 0), nullptr);
+}
+
+TEST_F(DetailDatabaseTest, OldPrototypesUseTheirPrefabWhenItIsLoaded)
+{
+    GameObject* prefab = MakeGameObject("Grass");
+    StoredDetailDatabaseV1 old;
+    old.prefabs.push_back(PPtr<GameObject>(prefab));
+    old.prefabs.push_back(PPtr<GameObject>(123456)); // not loaded
+    StoredFields stored;
+    StoreFields(old, "DetailDatabase", stored);
+
+    TreeDatabase trees;
+    DetailDatabase details(0, &trees);
+    ASSERT_TRUE(ReadStoredFields(stored, "DetailDatabase", details));
+    ASSERT_EQ(details.GetDetailPrototypes().size(), 2u);
+    EXPECT_EQ(details.GetDetailPrototypes()[0].usePrototypeMesh, 1);
+    EXPECT_EQ(details.GetDetailPrototypes()[1].usePrototypeMesh, 0);
+    // Fields the old record lacks keep their defaults.
+    EXPECT_EQ(details.GetDetailPrototypes()[0].maxWidth, 2.0f);
+    EXPECT_EQ(details.GetDetailPrototypes()[0].renderMode, int32_t(kDetailMeshGrass));
+    // Trees stored beside an old detail block use unit prototype scales.
+    EXPECT_TRUE(trees.UsesUnitPrototypeScale());
+}
+
+TEST_F(DetailDatabaseTest, TexturePrototypesAreQuadsMappedIntoTheAtlas)
+{
+    TreeDatabase trees;
+    DetailDatabase details(0, &trees);
+    Texture2D* grass = MakeDetailTexture(8);
+    Texture2D* flower = MakeDetailTexture(4);
+    details.GetDetailPrototypes().resize(3);
+    details.GetDetailPrototypes()[0].prototypeTexture = PPtr<Texture2D>(grass);
+    details.GetDetailPrototypes()[1].prototypeTexture = PPtr<Texture2D>(flower);
+    details.GetDetailPrototypes()[2].usePrototypeMesh = 1; // no prefab: nothing to draw
+    details.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(grass));
+    details.RefreshPrototypes();
+    ASSERT_NE(details.GetAtlas(), nullptr);
+    EXPECT_EQ(details.GetAtlas()->GetHideFlags(), 61u);
+    EXPECT_TRUE(details.GetPreloadTextureAtlasData().empty());
+    EXPECT_FALSE(details.ArePrototypesDirty());
+
+    const DetailPrototype& quad = details.GetDetailPrototypes()[0];
+    ASSERT_EQ(quad.vertices.size(), 4u);
+    EXPECT_EQ(quad.vertices[1], Vector3f(-0.5f, 1, 0));
+    EXPECT_EQ(quad.colors[0], ColorRGBA32(160, 160, 160, 0));
+    EXPECT_EQ(quad.colors[1], ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(quad.triangles, (dynamic_array<uint16_t>{0, 1, 2, 2, 3, 0}));
+    EXPECT_TRUE(quad.normals.empty());
+    // The two textures take apart rectangles of the atlas; every uv lies in its own.
+    float minimum[2][2] = {{1, 1}, {1, 1}}, maximum[2][2] = {{0, 0}, {0, 0}};
+    for (int p = 0; p < 2; ++p)
+        for (const Vector2f& uv : details.GetDetailPrototypes()[p].uvs)
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                minimum[p][axis] = std::min(minimum[p][axis], uv[axis]);
+                maximum[p][axis] = std::max(maximum[p][axis], uv[axis]);
+            }
+    for (int p = 0; p < 2; ++p)
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            EXPECT_GE(minimum[p][axis], 0.0f);
+            EXPECT_LE(maximum[p][axis], 1.0f);
+            EXPECT_LT(minimum[p][axis], maximum[p][axis]);
+        }
+    const bool apart = maximum[0][0] <= minimum[1][0] || maximum[1][0] <= minimum[0][0] || maximum[0][1] <= minimum[1][1] ||
+                       maximum[1][1] <= minimum[0][1];
+    EXPECT_TRUE(apart);
+    EXPECT_TRUE(details.GetDetailPrototypes()[2].vertices.empty());
+}

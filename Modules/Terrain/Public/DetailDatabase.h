@@ -1,0 +1,137 @@
+#pragma once
+// The detail part of a terrain data: a grid of m_PatchCount × m_PatchCount patches, each
+// holding for every layer present in it the object count of each of its
+// m_PatchSamples × m_PatchSamples cells, and the prototypes (one per layer), each a
+// textured quad or a small prefab mesh.
+//
+// Serialized form (version 2): m_Patches ("vector" of "DetailPatch": bounds ("AABB"),
+// layerIndices and numberOfObjects ("vector" of UInt8, each padded to 4)),
+// m_DetailPrototypes ("vector" of "DetailPrototype", version 2), m_PatchCount,
+// m_PatchSamples ("int"), m_RandomRotations ("vector" of "Vector3f"), WavingGrassTint
+// ("ColorRGBA"), m_WavingGrassStrength, m_WavingGrassAmount, m_WavingGrassSpeed
+// ("float"), the tree database's m_TreeInstances and m_TreePrototypes, and
+// m_PreloadTextureAtlasData ("vector" of PPtr<Texture2D>).
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Texture2D;
+class TreeDatabase;
+
+enum DetailRenderMode : int32_t
+{
+    kDetailBillboard = 0,
+    kDetailMeshLit = 1,
+    kDetailMeshGrass = 2,
+};
+
+struct DetailPatch
+{
+    AABB bounds;
+    bool dirty = false; // run time only: the detail renderer drops its meshes of this patch
+    dynamic_array<uint8_t> layerIndices;
+    // For the k-th layer entry, samples² counts; cell (c, r) at k·samples² + r·samples + c.
+    dynamic_array<uint8_t> numberOfObjects;
+};
+
+struct DetailPrototype
+{
+    PPtr<GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 10.0f;
+    float bendFactor = 1.0f;
+    ColorRGBAf healthyColor = ColorRGBAf(67.0f / 255.0f, 249.0f / 255.0f, 42.0f / 255.0f, 1.0f);
+    ColorRGBAf dryColor = ColorRGBAf(205.0f / 255.0f, 188.0f / 255.0f, 26.0f / 255.0f, 1.0f);
+    float lightmapFactor = 1.0f;
+    int32_t renderMode = kDetailMeshGrass;
+    int32_t usePrototypeMesh = 0;
+
+    // The mesh drawn per object, rebuilt from the prefab or the texture.
+    dynamic_array<Vector3f> vertices;
+    dynamic_array<Vector3f> normals;
+    dynamic_array<Vector2f> uvs;
+    dynamic_array<ColorRGBA32> colors;
+    dynamic_array<uint16_t> triangles;
+
+    void ClearMeshData();
+};
+
+class DetailDatabase
+{
+public:
+    DetailDatabase(int32_t ownerInstanceID, TreeDatabase* treeDatabase) : m_OwnerInstanceID(ownerInstanceID), m_TreeDatabase(treeDatabase) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
+
+    void SetOwnerInstanceID(int32_t ownerInstanceID) { m_OwnerInstanceID = ownerInstanceID; }
+    dynamic_array<DetailPatch>& GetPatches() { return m_Patches; }
+    const dynamic_array<DetailPatch>& GetPatches() const { return m_Patches; }
+    dynamic_array<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
+    const dynamic_array<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
+    dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
+    dynamic_array<Vector3f>& GetRandomRotations() { return m_RandomRotations; }
+    int32_t GetPatchCount() const { return m_PatchCount; }
+    int32_t GetPatchSamples() const { return m_PatchSamples; }
+    // Sizes the grid (clearing every patch); the counts of a patch are set by the caller.
+    void SetDetailResolution(int32_t patchCount, int32_t patchSamples);
+    const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
+    float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
+    float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
+    float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    bool ArePrototypesDirty() const { return m_PrototypesDirty; }
+    void SetPrototypesDirty() { m_PrototypesDirty = true; }
+
+    // The patch at (column, row); null outside the grid.
+    const DetailPatch* GetPatch(int column, int row) const;
+    bool IsPatchEmpty(int column, int row) const;
+    bool IsPatchDirty(int column, int row) const;
+
+    // Removes the layers of prototypes that do not exist (with their counts), reporting
+    // each such index once, and drops patches past the grid or counts of the wrong size.
+    void CheckConsistency();
+    // Rebuilds every prototype's mesh data: a prefab's mesh, or the textured quad.
+    void RefreshPrototypes();
+    void RefreshPrototypesIfDirty();
+    // After load: the prototypes' meshes and atlas must be rebuilt.
+    void OnLoaded();
+    void DestroyAtlas();
+    Texture2D* GetAtlas() const { return m_Atlas; }
+
+    template<typename Fields>
+    void TransferFields(Fields& fields);
+    template<typename Fields>
+    void RemapReferences(Fields& fields);
+
+private:
+    void UpdatePrototypeMeshData();
+
+    int32_t m_OwnerInstanceID;
+    TreeDatabase* m_TreeDatabase;
+    bool m_PrototypesDirty = true;
+    dynamic_array<DetailPatch> m_Patches;
+    dynamic_array<DetailPrototype> m_DetailPrototypes;
+    int32_t m_PatchCount = 0;
+    int32_t m_PatchSamples = 32;
+    dynamic_array<Vector3f> m_RandomRotations;
+    Texture2D* m_Atlas = nullptr;
+    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+};
+
+// The quad of a texture prototype: foot vertices grey and transparent, top vertices white.
+void FillDetailTextureQuad(DetailPrototype& prototype);

@@ -1,0 +1,86 @@
+#pragma once
+// The splat part of a terrain data: its terrain layers and one splat alpha (control)
+// texture per four layers, whose R, G, B and A channels weight four layers per texel.
+//
+// Serialized form (version 2): m_TerrainLayers ("vector" of PPtr<TerrainLayer>),
+// m_AlphaTextures ("vector" of PPtr<Texture2D>), m_AlphamapResolution,
+// m_BaseMapResolution ("int"). Version 1 and older stored m_Splats ("vector" of
+// "SplatPrototype") in place of the layers; they become run-time layers after load.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Texture2D;
+class TerrainLayer;
+
+struct SplatPrototype
+{
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> normalMap;
+    Vector2f tileSize = Vector2f(15, 15);
+    Vector2f tileOffset = Vector2f(0, 0);
+    Vector4f specularMetallic = Vector4f(0, 0, 0, 0);
+    float smoothness = 0.0f;
+};
+
+class SplatDatabase
+{
+public:
+    explicit SplatDatabase(int32_t ownerInstanceID = 0) : m_OwnerInstanceID(ownerInstanceID) {}
+    SplatDatabase(const SplatDatabase&) = delete;
+    SplatDatabase& operator=(const SplatDatabase&) = delete;
+
+    void SetOwnerInstanceID(int32_t ownerInstanceID) { m_OwnerInstanceID = ownerInstanceID; }
+    dynamic_array<PPtr<TerrainLayer>>& GetTerrainLayers() { return m_TerrainLayers; }
+    dynamic_array<SplatPrototype>& GetSplatPrototypes() { return m_Splats; }
+    dynamic_array<PPtr<Texture2D>>& GetAlphaTextures() { return m_AlphaTextures; }
+    int32_t GetAlphamapResolution() const { return m_AlphamapResolution; }
+    void SetAlphamapResolution(int32_t resolution) { m_AlphamapResolution = resolution; }
+    int32_t GetBaseMapResolution() const { return m_BaseMapResolution; }
+    void SetBaseMapResolution(int32_t resolution) { m_BaseMapResolution = resolution; }
+    int32_t GetColorSpace() const { return m_ColorSpace; }
+
+    // After the terrain data loaded: legacy prototypes become layers, missing alpha
+    // textures are made, and the base maps must be regenerated.
+    void AfterLoad();
+    // Turns every legacy splat prototype into a run-time layer at the same index.
+    void ConvertSplatPrototypes();
+    // One alpha texture per four layers; slots without a live texture get a new one
+    // (the first all red, so that layer 0 covers the terrain, the others black).
+    void EnsureAlphaTextures();
+    // A run-time alpha texture of the alphamap resolution filled with `color`.
+    Texture2D* CreateAlphaTexture(const ColorRGBAf& color, uint32_t slot);
+    // Past the list: the built-in red texture for index 0 and black for the others.
+    Texture2D* GetAlphaTexture(int index) const;
+    TerrainLayer* GetTerrainLayer(int index) const;
+    // Destroys the alpha textures and layers this database made at run time.
+    void Release();
+
+    // Set when alpha textures or layers changed and the base maps must be remade.
+    bool AreBaseMapsDirty() const { return m_BaseMapsDirty; }
+    void ClearBaseMapsDirty() { m_BaseMapsDirty = false; }
+
+    template<typename Fields>
+    void TransferFields(Fields& fields);
+    template<typename Fields>
+    void RemapReferences(Fields& fields);
+
+private:
+    int32_t m_OwnerInstanceID;
+    dynamic_array<PPtr<TerrainLayer>> m_TerrainLayers;
+    dynamic_array<SplatPrototype> m_Splats;
+    dynamic_array<PPtr<Texture2D>> m_AlphaTextures;
+    int32_t m_AlphamapResolution = 512;
+    int32_t m_BaseMapResolution = 512;
+    int32_t m_ColorSpace = -1;
+    bool m_BaseMapsDirty = false;
+    // Objects made here (not saved with the data), destroyed by Release.
+    dynamic_array<int32_t> m_RuntimeObjects;
+};
+
+TerrainLayer* CreateTerrainLayerFromSplatPrototype(const SplatPrototype& prototype);

@@ -1,0 +1,41 @@
+#pragma once
+// The terrain module's service object: the list of active terrains (every enabled
+// Terrain on an active game object, in the order they were enabled) and the engine's
+// ITerrainManager, through which other modules reach terrains.
+
+#include <cstdint>
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Terrain;
+class GameObject;
+
+class TerrainManager : public ITerrainManager
+{
+public:
+    // Appends the terrain when it is not listed; marks the neighbours for reconnection.
+    void AddTerrain(Terrain* terrain);
+    void RemoveTerrain(Terrain* terrain);
+    const dynamic_array<Terrain*>& GetActiveTerrains() const { return m_ActiveTerrains; }
+    // Set when the terrains or their automatic connection changed.
+    void SetDirty() { m_Dirty = true; }
+    bool IsDirty() const { return m_Dirty; }
+
+    // Moves the lightmap indices of the terrains: each shift word holds the first index
+    // to move (low 32 bits) and the offset (high 32 bits); 0xFFFE and 0xFFFF stay.
+    static void ShiftLightmapIndices(Terrain* const* terrains, size_t count, uint64_t staticShift, uint64_t dynamicShift);
+
+    void RemapLightmapIndices(const int32_t* instanceIDs, size_t count, uint64_t lightmapRemap, uint64_t atlasRemap) override;
+    void RemapAllLightmapIndices(uint64_t lightmapRemap, uint64_t atlasRemap) override;
+    bool GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds) override;
+
+private:
+    dynamic_array<Terrain*> m_ActiveTerrains;
+    bool m_Dirty = true;
+};
+
+// Null before the module started and after it stopped.
+TerrainManager* GetTerrainManager();
+void CreateTerrainManager();
+void DestroyTerrainManager();

@@ -1,0 +1,165 @@
+#pragma once
+// Test support of the terrain classes: game objects with the terrain, terrain data and
+// terrain layer classes, textures, meshes, shaders and materials registered, the shader
+// registry, a time manager on a fake clock, the terrain manager and the recording device.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Modules/Terrain/Public/Terrain.h"
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Modules/Terrain/Public/TerrainManager.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+class TerrainTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterTextureClass();
+        RegisterTexture2DClass();
+        RegisterMeshClass();
+        RegisterShaderClasses();
+        RegisterMaterialClass();
+        RegisterScriptMapperClass();
+        RegisterTimeManagerClass();
+        RegisterTerrainDataClass();
+        RegisterTerrainLayerClass();
+        RegisterTerrainClass();
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        ResetTextureIDRegistry();
+        ResetGraphicsCaps();
+        Texture::InitializeClass();
+        InstallGraphicsFormatServices(GetGfxDeviceServices());
+        GetGraphicsCaps().maxTextureSize = 4096;
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&m_Device);
+        ShaderKeywordRegistry::Create();
+        ShaderTag::InitializeRegistry();
+        m_Mapper = NewObject<ScriptMapper>();
+        SetManagerInContext(kScriptMapper, m_Mapper);
+        m_Time = NewObject<TimeManager>();
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Time->SetClock(&m_Clock);
+        CreateTerrainManager();
+        ClearLogMessageOnceSet();
+        // The default material's shader, so that terrains draw without complaint.
+        m_StandardShader = MakeShader("Nature/Terrain/Standard", true);
+    }
+    void TearDown() override
+    {
+        // Game objects first (their terrains unbind), then the assets, then the services.
+        for (size_t i = 0; i < m_Created.size(); ++i)
+            if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
+                DestroyGameObject(m_Created[i]);
+        m_Created.clear();
+        m_CreatedIDs.clear();
+        for (size_t i = m_Assets.size(); i-- > 0;)
+            if (Object::IDToPointer(m_AssetIDs[i]) == m_Assets[i])
+                Object::DestroyPersistentAware(m_Assets[i]);
+        m_Assets.clear();
+        m_AssetIDs.clear();
+        DestroyTerrainManager();
+        SetManagerInContext(kTimeManager, nullptr);
+        Object::DestroyPersistentAware(m_Time);
+        SetManagerInContext(kScriptMapper, nullptr);
+        Object::DestroyPersistentAware(m_Mapper);
+        ShaderTag::CleanupRegistry();
+        ShaderKeywordRegistry::Destroy();
+        FastPropertyName::CleanupRegistry();
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        Texture::CleanupClass();
+        ResetGfxDeviceServices();
+        ResetGraphicsCaps();
+        ClearLogMessageOnceSet();
+        GameObjectTest::TearDown();
+        UnregisterTerrainMessages();
+    }
+
+    // A terrain data with a heightmap of the resolution, loaded as code-created data is.
+    TerrainData* MakeTerrainData(int resolution = 33)
+    {
+        TerrainData* data = Keep(NewObject<TerrainData>());
+        data->ResetToDefaults();
+        data->GetHeightmap().SetResolution(resolution);
+        data->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return data;
+    }
+    // A terrain on a new game object, enabled and active when `activate`.
+    Terrain* MakeTerrain(TerrainData* data, bool activate = true)
+    {
+        GameObject* gameObject = MakeGameObject("Terrain");
+        Terrain* terrain = Add<Terrain>(gameObject);
+        terrain->ResetToDefaults();
+        terrain->SetTerrainData(data != nullptr ? data->GetInstanceID() : 0);
+        if (activate)
+            gameObject->Activate();
+        return terrain;
+    }
+    Shader* MakeShader(const char* name, bool registered)
+    {
+        Shader* shader = Keep(NewObject<Shader>());
+        shader->SetName(name);
+        if (registered)
+            m_Mapper->AddShader(*shader);
+        return shader;
+    }
+    // Destroyed at tear-down unless the test destroyed it first.
+    template<typename T>
+    T* Keep(T* object)
+    {
+        m_Assets.push_back(object);
+        m_AssetIDs.push_back(object->GetInstanceID());
+        return object;
+    }
+    // Steps the time manager's frame count by `frames`.
+    void StepFrames(int frames) { FrameStepper(m_Clock, *m_Time).StepFrames(frames, 0.01); }
+
+    // The object's type tree and stream bytes, as a file stores them.
+    static void StoreObject(Object& object, TypeTree& tree, dynamic_array<uint8_t>& bytes)
+    {
+        TypeTreeTransfer build(tree, 0, &object, 0);
+        build.BeginField("Base", object.GetTypeInfo()->className, &object, 0);
+        object.BuildTypeTree(build);
+        build.EndField();
+        StreamWriteTransfer writer(0);
+        object.WriteToStream(writer);
+        bytes.assign(writer.GetData().begin(), writer.GetData().end());
+    }
+
+    RecordingGfxDevice m_Device;
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_StandardShader = nullptr;
+    TimeManager* m_Time = nullptr;
+    FakeClock m_Clock;
+    std::vector<Object*> m_Assets;
+    std::vector<int32_t> m_AssetIDs;
+};
