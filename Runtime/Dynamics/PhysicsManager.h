@@ -133,3 +133,16 @@ private:
 
 // The object in manager slot 9; null before the global managers are loaded.
 PhysicsManager* GetPhysicsManagerPtr();
+
+// Waits for a running simulation step, so that the kit scene may change.
+inline void CompletePhysicsJobs()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->CompleteOutstandingJobs();
+}
+
+inline void SyncIfAuto()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->SyncTransformsIfAuto();
+}

@@ -4,12 +4,16 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
@@ -19,6 +23,16 @@ constexpr const char* kModuleName = "Physics";
 void InitializePhysicsModule()
 {
     StartPhysicsModule();
+}
+
+void ColliderLayersChanged(Object* receiver, int32_t, const void*)
+{
+    static_cast<Collider*>(receiver)->OnLayersChanged();
+}
+
+void InitializeColliderClass()
+{
+    GetMessageDispatchTable().RegisterHandler(Collider::GetTypeStatic(), GetLayersChangedMessage(), &ColliderLayersChanged, nullptr);
 }
 } // namespace
 
@@ -32,6 +46,14 @@ void RegisterPhysicsClasses()
                          &ProduceObjectOfType<Rigidbody>});
     RegisterObjectClass({&ConstantForce::s_Type, Behaviour::GetTypeStatic(), "ConstantForce", "", kModuleName, 75, sizeof(ConstantForce),
                          &ProduceObjectOfType<ConstantForce>});
+    RegisterObjectClass({&Collider::s_Type, Nuvro::Component::GetTypeStatic(), "Collider", "", kModuleName, 56, sizeof(Collider), nullptr,
+                         &InitializeColliderClass});
+    RegisterObjectClass({&BoxCollider::s_Type, Collider::GetTypeStatic(), "BoxCollider", "", kModuleName, 65, sizeof(BoxCollider),
+                         &ProduceObjectOfType<BoxCollider>});
+    RegisterObjectClass({&SphereCollider::s_Type, Collider::GetTypeStatic(), "SphereCollider", "", kModuleName, 135, sizeof(SphereCollider),
+                         &ProduceObjectOfType<SphereCollider>});
+    RegisterObjectClass({&CapsuleCollider::s_Type, Collider::GetTypeStatic(), "CapsuleCollider", "", kModuleName, 136, sizeof(CapsuleCollider),
+                         &ProduceObjectOfType<CapsuleCollider>});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the stream readers of the 3D physics records and to their
+// Feeds arbitrary bytes to the stream readers of the 3D physics records (manager, body,
+// constant force, material, box, sphere and capsule colliders) and to their
 // checked reads against their own type trees, then loads the record with the kit up (a
 // body on an active game object joins the default scene and is stepped): any input must
 // give a partial read and values the kit accepts or refuses with a report, never a crash,
@@ -18,6 +19,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
@@ -25,7 +27,7 @@
 
 namespace
 {
-constexpr int kRecordCount = 4;
+constexpr int kRecordCount = 7;
 
 bool SilenceConsole(LogType, const char*, va_list)
 {
@@ -41,7 +43,10 @@ Object* MakeRecord(uint8_t selector)
         case 0: return NewObject<PhysicsManager>();
         case 1: return NewObject<Rigidbody>();
         case 2: return NewObject<ConstantForce>();
-        default: return NewObject<PhysicMaterial>();
+        case 3: return NewObject<PhysicMaterial>();
+        case 4: return NewObject<BoxCollider>();
+        case 5: return NewObject<SphereCollider>();
+        default: return NewObject<CapsuleCollider>();
     }
 }
 

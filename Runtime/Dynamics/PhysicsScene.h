@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GameObject;
+class Collider;
 class Rigidbody;
 struct RigidbodyInterpolationState;
 
@@ -50,6 +51,8 @@ PhysicsScene* GetPhysicsScene(int32_t handle);
 PhysicsScene* GetPhysicsSceneOf(const GameObject& gameObject);
 // Marks the body's transform interesting (or not) to the body change systems.
 void SetRigidbodyTransformInterest(Rigidbody& body, bool on);
+// Watches the collider's transform for moves and scale changes while on.
+void SetColliderTransformInterest(Collider& collider, bool on);
 // Every scene, in handle order.
 void GetPhysicsScenes(dynamic_array<PhysicsScene*>& scenes);
 

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -490,9 +491,27 @@ void SyncTransforms()
         else if (turned)
             body->SetRotationInternal(transform->GetRotation(), placeAtOnce, true);
     }
-    // Colliders take their transforms' changes once they exist; until then the changes
-    // are only cleared, so that none piles up.
-    DropChanges(SystemBit(kColliderScale) | SystemBit(kColliderPositionRotation));
+    // Colliders re-place their shapes, and rebuild their geometry on scale changes.
+    const uint64_t colliderScale = SystemBit(kColliderScale);
+    const uint64_t colliderMove = SystemBit(kColliderPositionRotation);
+    accesses.clear();
+    masks.clear();
+    if ((colliderScale | colliderMove) != 0)
+        changes->GetChangedTransformsWithMasks(colliderScale | colliderMove, accesses, masks);
+    for (size_t i = 0; i < accesses.size(); ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
+            if (Nuvro::Component* component = gameObject->GetComponentAt(c); component != nullptr && component->Is<Collider>())
+            {
+                Collider& collider = static_cast<Collider&>(*component);
+                if (collider.IsRegistered())
+                    collider.OnTransformChanged((masks[i] & colliderMove) != 0, (masks[i] & colliderScale) != 0, false);
+            }
+    }
 }
 
 PhysicsScene* GetPhysicsSceneOf(const GameObject& gameObject)
@@ -504,6 +523,27 @@ PhysicsScene* GetPhysicsSceneOf(const GameObject& gameObject)
         if (PhysicsScene* scene = GetPhysicsScene(runtimeScene->GetPhysicsScene3D()))
             return scene;
     return GetPhysicsScene(GetDefaultPhysicsSceneHandle());
+}
+
+void SetColliderTransformInterest(Collider& collider, bool on)
+{
+    GameObject* gameObject = collider.GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    // The game object stays watched while another of its colliders is registered.
+    if (!on)
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (Nuvro::Component* component = gameObject->GetComponentAt(i);
+                component != &collider && component != nullptr && component->Is<Collider>() && static_cast<Collider*>(component)->IsRegistered())
+                return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        for (int system : {kColliderScale, kColliderPositionRotation})
+            if (Context().changeSystems[system] != -1)
+                changes->SetSystemInterested(*access.hierarchy, access.index, Context().changeSystems[system], on);
 }
 
 void SetRigidbodyTransformInterest(Rigidbody& body, bool on)

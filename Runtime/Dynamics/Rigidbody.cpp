@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -22,18 +24,6 @@ constexpr float kFloatEpsilon = 1.1920929e-7f;
 constexpr const char* kKinematicContinuousWarning = "Kinematic body only supports Speculative Continuous collision detection";
 constexpr const char* kRotationError = "Rotation quaternions must be unit length.";
 
-void CompletePhysicsJobs()
-{
-    if (PhysicsManager* manager = GetPhysicsManagerPtr())
-        manager->CompleteOutstandingJobs();
-}
-
-void SyncIfAuto()
-{
-    if (PhysicsManager* manager = GetPhysicsManagerPtr())
-        manager->SyncTransformsIfAuto();
-}
-
 // Script force modes: 0 force, 1 impulse, 2 velocity change, 5 acceleration; others force.
 PhysicsKit::ForceMode KitForceMode(int32_t mode)
 {
@@ -49,6 +39,40 @@ PhysicsKit::ForceMode KitForceMode(int32_t mode)
 bool IsZero(const Vector3f& v)
 {
     return std::fabs(v.x) == 0.0f && std::fabs(v.y) == 0.0f && std::fabs(v.z) == 0.0f;
+}
+
+// The colliders whose shapes sit on the actor.
+std::vector<Collider*> CollidersOnActor(const PhysicsKit::RigidDynamic* actor)
+{
+    std::vector<Collider*> colliders;
+    if (actor == nullptr)
+        return colliders;
+    PhysicsKit::Shape* shapes[16];
+    for (uint32_t start = 0;; start += 16)
+    {
+        const uint32_t count = actor->getShapes(shapes, 16, start);
+        for (uint32_t i = 0; i < count; ++i)
+            if (shapes[i]->userData != nullptr)
+                colliders.push_back(static_cast<Collider*>(shapes[i]->userData));
+        if (count < 16)
+            return colliders;
+    }
+}
+
+// Colliders on the game object and below it, each subtree searched until a body is met.
+template<typename Visit>
+void ForEachColliderOfBody(Transform& transform, bool own, Visit&& visit)
+{
+    GameObject* gameObject = transform.GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    if (!own && gameObject->QueryComponent<Rigidbody>() != nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (Nuvro::Component* component = gameObject->GetComponentAt(i); component != nullptr && component->Is<Collider>())
+            visit(static_cast<Collider&>(*component));
+    for (Transform* child : transform.GetChildrenInternal())
+        ForEachColliderOfBody(*child, false, visit);
 }
 
 bool IsActiveInHierarchy(const Nuvro::Component& component)
@@ -347,8 +371,8 @@ void Rigidbody::SetDetectCollisions(bool detect)
     if (detect == m_AppliedDetectCollisions)
         return;
     m_DetectCollisions = m_AppliedDetectCollisions = detect;
-    // Colliders whose shapes sit on the actor turn their collisions off and on here once
-    // they exist.
+    for (Collider* collider : CollidersOnActor(m_Actor))
+        collider->SetCollisionsDisabled(!detect);
 }
 
 void Rigidbody::ApplyCollisionDetectionFlags(int32_t mode)
@@ -372,8 +396,11 @@ void Rigidbody::SetCollisionDetectionMode(int32_t mode)
     if (mode == m_AppliedCollisionDetection)
         return;
     m_CollisionDetection = m_AppliedCollisionDetection = mode;
-    if (m_Actor != nullptr)
-        ApplyCollisionDetectionFlags(mode);
+    if (m_Actor == nullptr)
+        return;
+    ApplyCollisionDetectionFlags(mode);
+    for (Collider* collider : CollidersOnActor(m_Actor))
+        collider->SetCollisionDetectionMode(mode);
 }
 
 // Poses.
@@ -687,6 +714,7 @@ void Rigidbody::CreateActor(bool inScene)
         const float maxAngular = m_Actor->getMaxAngularVelocity();
         const float maxDepenetration = m_Actor->getMaxDepenetrationVelocity();
         const PhysicsKit::Pose pose = m_Actor->getGlobalPose();
+        const std::vector<Collider*> colliders = CollidersOnActor(m_Actor);
         ReleaseActor(true);
         m_InScene = inScene;
         m_Actor = actor;
@@ -719,6 +747,8 @@ void Rigidbody::CreateActor(bool inScene)
             m_Actor->setLinearVelocity(linear, false);
             m_Actor->setAngularVelocity(angular, false);
         }
+        for (Collider* collider : colliders)
+            collider->Create(nullptr);
     }
     else
     {
@@ -745,12 +775,18 @@ void Rigidbody::CreateActor(bool inScene)
 
 void Rigidbody::ReleaseActor(bool recreateColliders)
 {
-    (void)recreateColliders;
     CompletePhysicsJobs();
     if (m_Actor != nullptr)
     {
-        // The colliders whose shapes sit on the actor are cleaned up, and rebuilt on the
-        // new actor when asked, once colliders exist.
+        // The colliders leave the actor first; the caller rebuilds them on a new actor,
+        // or they go to the next body up or to static actors of their own.
+        const std::vector<Collider*> colliders = CollidersOnActor(m_Actor);
+        for (Collider* collider : colliders)
+            collider->Cleanup();
+        if (!recreateColliders)
+            for (Collider* collider : colliders)
+                if (collider->GetGameObject() != nullptr && collider->GetGameObject()->IsActiveInHierarchy() && collider->GetEnabled())
+                    collider->Create(this);
         if (m_InScene && m_Actor->getScene() != nullptr)
             m_Actor->getScene()->removeActor(*m_Actor, true);
         m_Actor->release();
@@ -976,8 +1012,13 @@ void Rigidbody::OnLoaded(int loadMode)
         SetActorPoseFromTransform();
     if (!m_IsKinematic)
         m_TransformDriven = false;
-    // Load-mode bit 0x8 rebuilds the colliders of the hierarchy on this body once
-    // colliders exist.
+    // Colliders of the hierarchy move onto this body (from static actors or a body above).
+    if (active)
+        if (Transform* transform = GetTransform())
+            ForEachColliderOfBody(*transform, true, [](Collider& collider) {
+                if (!collider.ReattachIfRigidbodyChanged())
+                    collider.CreateIfActive();
+            });
     if ((loadMode & 0x20) == 0 && active && m_ParentBody == nullptr)
         FindParentRigidbody(nullptr);
     if ((loadMode & 0x4) != 0)

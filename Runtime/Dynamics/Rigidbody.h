@@ -144,6 +144,7 @@ public:
     static bool IsValidRotation(const Quaternionf& rotation);
 
     PhysicsKit::RigidDynamic* GetActor() const { return m_Actor; }
+    Transform* GetTransform() const;
     PhysicsScene* GetPhysicsScene() const { return m_PhysicsScene; }
     bool IsInScene() const { return m_InScene; }
     bool IsTransformDriven() const { return m_TransformDriven; }
@@ -169,7 +170,6 @@ private:
     void WakeIfAsleep();
     bool CanApplyForces(const Vector3f& vector) const;
     void ApplyCollisionDetectionFlags(int32_t mode);
-    Transform* GetTransform() const;
 
     ListNode<Rigidbody> m_SceneListNode{this};
     PhysicsKit::RigidDynamic* m_Actor = nullptr;

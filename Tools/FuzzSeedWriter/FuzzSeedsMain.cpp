@@ -32,6 +32,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/Physics2DModule.h"
@@ -911,15 +912,22 @@ void WriteParticleSystemSeeds(const std::filesystem::path& root)
 void WritePhysicsSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/Dynamics", "PhysicsReadFuzz");
-    // The first byte picks the record (% 4, the target's order) and, with bit 7, the byte order.
-    static const char* const kRecords[] = {"manager", "rigidbody", "constant-force", "material"};
-    for (uint8_t record = 0; record < 4; ++record)
+    // The first byte picks the record (% 7, the target's order) and, with bit 7, the byte order.
+    static const char* const kRecords[] = {"manager", "rigidbody", "constant-force", "material", "box", "sphere", "capsule"};
+    for (uint8_t record = 0; record < 7; ++record)
         for (bool bigEndian : {false, true})
         {
-            Object* object = record == 0   ? static_cast<Object*>(NewObject<PhysicsManager>())
-                             : record == 1 ? static_cast<Object*>(NewObject<Rigidbody>())
-                             : record == 2 ? static_cast<Object*>(NewObject<ConstantForce>())
-                                           : static_cast<Object*>(NewObject<PhysicMaterial>());
+            Object* object = nullptr;
+            switch (record)
+            {
+                case 0: object = NewObject<PhysicsManager>(); break;
+                case 1: object = NewObject<Rigidbody>(); break;
+                case 2: object = NewObject<ConstantForce>(); break;
+                case 3: object = NewObject<PhysicMaterial>(); break;
+                case 4: object = NewObject<BoxCollider>(); break;
+                case 5: object = NewObject<SphereCollider>(); break;
+                default: object = NewObject<CapsuleCollider>(); break;
+            }
             object->ResetToDefaults();
             if (record == 2)
                 static_cast<ConstantForce*>(object)->m_Force = Vector3f(0, 10, 0);

@@ -1,0 +1,127 @@
+#pragma once
+// Collider: the component that gives a game object a collision shape in the kit. The shape
+// lives on the kit actor of the nearest active Rigidbody (on the game object or an
+// ancestor), else on a static actor of the collider's own; the concrete colliders build
+// the geometry, the base creates, re-creates and destroys the shape and keeps its pose,
+// material, trigger state, layer and ignore list in step with the game object.
+//
+// Stored form, after the Component part: m_Material (PPtr, when the class supports
+// materials), m_IsTrigger (when it supports triggers), m_Enabled; aligned to 4 bytes.
+//
+// Filter words of every shape: word0 the layer (bits 0-7) and message bits; word1 and
+// word3 the low and high halves of the Collider pointer; simulation word2 bit 0 static
+// actor, bit 1 dynamic body, bits 2-3 continuous detection, bit 4 collisions disabled,
+// bit 5 triangle mesh or heightfield geometry.
+
+#include <vector>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+class PhysicMaterial;
+class Rigidbody;
+class Transform;
+struct PhysicsScene;
+
+// Rotation and position of a shape's frame in the world.
+struct ShapeFrame
+{
+    Quaternionf rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector3f position{0.0f, 0.0f, 0.0f};
+};
+
+struct ColliderBounds
+{
+    Vector3f center{0.0f, 0.0f, 0.0f};
+    Vector3f extents{0.0f, 0.0f, 0.0f};
+};
+
+class Collider : public Nuvro::Component
+{
+public:
+    typedef Nuvro::Component Super;
+
+    static constexpr uint32_t kStaticActorBit = 0x1;
+    static constexpr uint32_t kDynamicBodyBit = 0x2;
+    static constexpr uint32_t kContinuousBits = 0xC;
+    static constexpr uint32_t kCollisionsDisabledBit = 0x10;
+    static constexpr uint32_t kMeshGeometryBit = 0x20;
+
+    Collider(MemLabelId label, int creationMode);
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    NUVRO_DECLARE_FIELD_TRANSFERS;
+    void ResetToDefaults() override;
+    void OnLoaded(int loadMode) override;
+    void OnDeactivate(int deactivateOperation) override;
+    void CleanupBeforeDestroy() override;
+    bool HasEnabledProperty() const override { return true; }
+    bool GetEnabled() const override { return m_Enabled; }
+    void SetEnabled(bool enabled) override;
+
+    virtual bool SupportsMaterial() const { return true; }
+    virtual bool SupportsTrigger() const { return true; }
+    virtual void SetIsTrigger(bool trigger);
+    bool GetIsTrigger() const { return m_IsTrigger; }
+    // The body whose actor holds the shape; null without a shape or on a static actor.
+    Rigidbody* GetAttachedRigidbody() const;
+    // World bounds of the live shape; without one the transform's position and no extents.
+    virtual ColliderBounds GetBounds();
+    // Builds the geometry and the shape, skipping `ignoreRigidbody` in the body search.
+    virtual void Create(const Rigidbody* ignoreRigidbody) = 0;
+    virtual void Cleanup();
+    void Recreate();
+    void CreateIfActive();
+    // Recreates the shape when the body the search finds is not the one holding it.
+    bool ReattachIfRigidbodyChanged();
+    virtual void ScaleChanged() {}
+    virtual void TransformChanged(bool bodyToo) { (void)bodyToo; }
+    void OnTransformChanged(bool positionOrRotation, bool scale, bool bodyToo);
+    virtual ShapeFrame GetShapeWorldFrame(Transform& transform) const;
+    virtual void UpdateStaticActorPose();
+
+    void SetMaterial(const PPtr<PhysicMaterial>& material);
+    const PPtr<PhysicMaterial>& GetMaterial() const { return m_Material; }
+    void SetIgnoreCollision(Collider& other, bool ignore);
+    bool IsIgnoring(const Collider& other) const;
+    Rigidbody* FindAttachedRigidbody(const Rigidbody* ignore) const;
+    void SetCollisionsDisabled(bool disabled);
+    void SetCollisionDetectionMode(int32_t mode);
+    void UpdateAttachedBodyMass();
+    void OnLayersChanged();
+
+    PhysicsKit::Shape* GetShape() const { return m_Shape; }
+    PhysicsScene* GetPhysicsScene() const { return m_PhysicsScene; }
+    float GetContactOffset() const { return m_ContactOffset; }
+    bool IsRegistered() const { return m_Registered; }
+
+protected:
+    void CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Rigidbody* ignoreRigidbody);
+    // The shape's pose relative to the body's transform; false (and an error) when not finite.
+    bool ComputeShapeLocalPose(Transform& bodyTransform, PhysicsKit::Pose& pose) const;
+    void ApplyShapeLocalPose(const PhysicsKit::Pose& pose);
+    // Re-places the shape after a move: the static actor, or the pose on the body.
+    void PlaceShape(bool bodyToo);
+    Transform* GetTransform() const;
+    PhysicsKit::Material* ChooseKitMaterial() const;
+
+    PhysicsScene* m_PhysicsScene = nullptr;
+    PPtr<PhysicMaterial> m_Material;
+    PhysicsKit::Shape* m_Shape = nullptr;
+    // Sorted by address, no duplicates.
+    std::vector<Collider*> m_IgnoredColliders;
+    float m_ContactOffset = 0.0f;
+    bool m_IsTrigger = false;
+    bool m_Enabled = true;
+    bool m_Registered = false;
+
+private:
+    void CreateShapeOnActor(PhysicsKit::Actor& actor, const PhysicsKit::Geometry& geometry, int32_t detectionMode, bool collisionsDisabled);
+    void ApplyShapeFlags();
+    void SetRegistered(bool registered);
+};

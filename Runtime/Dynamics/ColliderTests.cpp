@@ -1,0 +1,283 @@
+#include "Runtime/Dynamics/Collider.h"
+
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+
+namespace
+{
+class ColliderTest : public PhysicsTest
+{
+protected:
+    // An active game object with a collider of the class given at its defaults.
+    template<typename T>
+    T* MakeCollider(const char* name, Transform* parent = nullptr, const Vector3f& scale = Vector3f(1, 1, 1))
+    {
+        GameObject* gameObject = MakeGameObject(name, parent);
+        TransformOf(gameObject)->SetLocalScale(scale);
+        T* collider = Add<T>(gameObject);
+        collider->ResetToDefaults();
+        gameObject->Activate();
+        return collider;
+    }
+    static uint32_t Word2(const Collider& collider) { return collider.GetShape()->getSimulationFilterData().word2; }
+};
+
+void ExpectVector(const PhysicsKit::Vec3& actual, const Vector3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST_F(ColliderTest, AColliderWithoutABodyGetsAStaticActorOfItsOwnAtItsCentre)
+{
+    BoxCollider* box = MakeCollider<BoxCollider>("Box");
+    box->SetCenter(Vector3f(0, 1, 0));
+    TransformOf(box->GetGameObject())->SetPosition(Vector3f(3, 0, 0));
+    box->GetGameObject()->SetLayer(5);
+    box->OnLayersChanged();
+    SyncTransforms();
+    ASSERT_NE(box->GetShape(), nullptr);
+    PhysicsKit::Actor* actor = box->GetShape()->getActor();
+    EXPECT_FALSE(actor->isDynamic());
+    EXPECT_EQ(actor->getScene(), DefaultScene().kitScene);
+    EXPECT_EQ(box->GetAttachedRigidbody(), nullptr);
+    EXPECT_EQ(box->GetShape()->userData, box);
+    // The transform's move reached the static actor.
+    ExpectVector(actor->getGlobalPose().p, Vector3f(3, 1, 0));
+
+    const PhysicsKit::FilterData simulation = box->GetShape()->getSimulationFilterData();
+    const PhysicsKit::FilterData query = box->GetShape()->getQueryFilterData();
+    EXPECT_EQ(simulation.word0 & 0xFF, 5u);
+    EXPECT_EQ(simulation.word2, Collider::kStaticActorBit);
+    const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(box));
+    EXPECT_EQ(simulation.word1, uint32_t(address));
+    EXPECT_EQ(simulation.word3, uint32_t(address >> 32));
+    EXPECT_EQ(query.word0, simulation.word0);
+    EXPECT_EQ(query.word2, 0u);
+    EXPECT_EQ(box->GetShape()->getRestOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(box->GetShape()->getContactOffset(), 0.01f) << "the manager's default contact offset";
+
+    box->GetGameObject()->Deactivate(kDefaultDeactivate);
+    EXPECT_EQ(box->GetShape(), nullptr);
+    EXPECT_EQ(DefaultScene().kitScene->getNbActors(PhysicsKit::kActorRigidStatic), 0u) << "the static actor went with the shape";
+}
+
+TEST_F(ColliderTest, ShapesJoinTheNearestActiveBodyUpTheHierarchy)
+{
+    Rigidbody* body = MakeBody("Body", Vector3f(0, 2, 0));
+    GameObject* middle = MakeGameObject("Middle", TransformOf(body->GetGameObject()));
+    TransformOf(middle)->SetLocalPosition(Vector3f(0, 0, 0));
+    middle->Activate();
+    SphereCollider* sphere = MakeCollider<SphereCollider>("Sphere", TransformOf(middle));
+    TransformOf(sphere->GetGameObject())->SetLocalPosition(Vector3f(1, 0, 0));
+    sphere->Recreate();
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    EXPECT_EQ(sphere->GetAttachedRigidbody(), body);
+    EXPECT_EQ(sphere->GetShape()->getActor(), body->GetActor());
+    EXPECT_EQ(Word2(*sphere), Collider::kDynamicBodyBit);
+    // Posed relative to the body's transform.
+    ExpectVector(sphere->GetShape()->getLocalPose().p, Vector3f(1, 0, 0));
+    EXPECT_EQ(sphere->FindAttachedRigidbody(body), nullptr) << "the ignored body is skipped, and none is above it";
+
+    // The body's settings reach the shapes on its actor.
+    body->SetDetectCollisions(false);
+    body->SetCollisionDetectionMode(Rigidbody::kCollisionDetectionContinuousDynamic);
+    EXPECT_EQ(Word2(*sphere), Collider::kDynamicBodyBit | Collider::kCollisionsDisabledBit | 0xC);
+    body->SetCollisionDetectionMode(Rigidbody::kCollisionDetectionContinuous);
+    body->SetDetectCollisions(true);
+    EXPECT_EQ(Word2(*sphere), Collider::kDynamicBodyBit | 0x4);
+
+    // The body going leaves the collider on a static actor of its own.
+    ASSERT_TRUE(DestroyObjectImmediate(body, true));
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    EXPECT_FALSE(sphere->GetShape()->getActor()->isDynamic());
+    EXPECT_EQ(sphere->GetAttachedRigidbody(), nullptr);
+    ExpectVector(sphere->GetShape()->getActor()->getGlobalPose().p, Vector3f(1, 2, 0));
+}
+
+TEST_F(ColliderTest, ABodyAddedLaterTakesTheStaticCollidersOfItsGameObject)
+{
+    CapsuleCollider* capsule = MakeCollider<CapsuleCollider>("Capsule");
+    ASSERT_NE(capsule->GetShape(), nullptr);
+    EXPECT_FALSE(capsule->GetShape()->getActor()->isDynamic());
+    Rigidbody* body = Add<Rigidbody>(capsule->GetGameObject());
+    body->ResetToDefaults();
+    body->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_NE(capsule->GetShape(), nullptr);
+    EXPECT_EQ(capsule->GetAttachedRigidbody(), body);
+    EXPECT_EQ(DefaultScene().kitScene->getNbActors(PhysicsKit::kActorRigidStatic), 0u);
+
+    // A body's actor replaced (deactivation makes one outside the scene) keeps its shapes.
+    body->CreateActor(false);
+    ASSERT_NE(capsule->GetShape(), nullptr);
+    EXPECT_EQ(capsule->GetShape()->getActor(), body->GetActor());
+}
+
+TEST_F(ColliderTest, ABoxBodyComesToRestOnAStaticFloorAndATriggerFallsThrough)
+{
+    BoxCollider* floor = MakeCollider<BoxCollider>("Floor");
+    floor->SetSize(Vector3f(20, 1, 20));
+    SyncTransforms();
+    Rigidbody* solid = nullptr;
+    Rigidbody* ghost = nullptr;
+    for (Rigidbody** body : {&solid, &ghost})
+    {
+        GameObject* gameObject = MakeGameObject(body == &solid ? "Solid" : "Ghost");
+        TransformOf(gameObject)->SetPosition(Vector3f(body == &solid ? -3.0f : 3.0f, 3, 0));
+        *body = Add<Rigidbody>(gameObject);
+        (*body)->ResetToDefaults();
+        BoxCollider* box = Add<BoxCollider>(gameObject);
+        box->ResetToDefaults();
+        if (body == &ghost)
+            box->SetIsTrigger(true);
+        gameObject->Activate();
+    }
+    for (int step = 0; step < 150; ++step)
+        Simulate(DefaultScene().handle, 0.02f);
+    EXPECT_NEAR(solid->GetPosition().y, 1.0f, 0.05f) << "half the floor and half the box above the floor's centre";
+    EXPECT_LT(ghost->GetPosition().y, -1.0f) << "a trigger does not collide";
+}
+
+TEST_F(ColliderTest, EnablingTriggersAndMaterialsRebuildOrReflagTheShape)
+{
+    BoxCollider* box = MakeCollider<BoxCollider>("Box");
+    ASSERT_NE(box->GetShape(), nullptr);
+    // A mark on the kit shape shows whether the next one is new.
+    box->GetShape()->setContactOffset(0.5f);
+    box->SetEnabled(false);
+    EXPECT_EQ(box->GetShape(), nullptr);
+    EXPECT_FALSE(box->IsRegistered());
+    box->SetEnabled(true);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_FLOAT_EQ(box->GetShape()->getContactOffset(), 0.01f) << "re-enabling rebuilt the shape";
+    EXPECT_TRUE(box->IsRegistered());
+
+    box->SetIsTrigger(true);
+    EXPECT_EQ(box->GetShape()->getFlags() & (PhysicsKit::kShapeSimulation | PhysicsKit::kShapeTrigger | PhysicsKit::kShapeSceneQuery),
+              uint32_t(PhysicsKit::kShapeTrigger | PhysicsKit::kShapeSceneQuery));
+    box->SetIsTrigger(false);
+    EXPECT_EQ(box->GetShape()->getFlags() & (PhysicsKit::kShapeSimulation | PhysicsKit::kShapeTrigger),
+              uint32_t(PhysicsKit::kShapeSimulation));
+
+    PhysicMaterial* ice = NewObject<PhysicMaterial>();
+    ice->ResetToDefaults();
+    ice->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    box->SetMaterial(PPtr<PhysicMaterial>(ice));
+    PhysicsKit::Material* materials[2] = {};
+    ASSERT_EQ(box->GetShape()->getMaterials(materials, 2), 1u);
+    EXPECT_EQ(materials[0], ice->GetKitMaterial());
+    Object::DestroyPersistentAware(ice);
+    box->SetMaterial(PPtr<PhysicMaterial>());
+    box->GetShape()->getMaterials(materials, 2);
+    EXPECT_EQ(materials[0], PhysicsManager::GetDefaultKitMaterial()) << "without a material the shape takes the default";
+}
+
+TEST_F(ColliderTest, ScaleFunctionsKeepSizesPositiveAndAboveTheirFloors)
+{
+    // Box: absolute half extents; the negative-size warning only once a shape exists.
+    BoxCollider* box = MakeCollider<BoxCollider>("Box", nullptr, Vector3f(2, -1, 3));
+    ExpectVector(box->GetShape()->getGeometry().halfExtents, Vector3f(1, 0.5f, 1.5f));
+    EXPECT_FALSE(box->GetNegativeSizeMessage().node.IsInList()) << "a first creation queues nothing";
+    box->ScaleChanged();
+    EXPECT_TRUE(box->GetNegativeSizeMessage().node.IsInList());
+    box->SetSize(Vector3f(0, 1, 1));
+    EXPECT_NEAR(box->GetShape()->getGeometry().halfExtents.x, 1.1920929e-7f, 1e-12f);
+
+    struct CapsuleCase
+    {
+        float radius, height;
+        int32_t direction;
+        Vector3f scale;
+        float expectedRadius, expectedCylinder;
+    };
+    const CapsuleCase capsules[] = {
+        {0.5f, 0.5f, 1, Vector3f(1, 1, 1), 0.5f, 1e-5f},  // the caps eat the height: the floor
+        {0.5f, 4.0f, 1, Vector3f(2, 1, 3), 1.5f, 1.0f},   // Y axis: radius from X and Z, height |4 * 1| - 2r
+        {0.5f, 2.0f, 0, Vector3f(2, 1, 1), 0.5f, 3.0f},   // X axis
+        {-1.0f, 2.0f, 2, Vector3f(1, 1, 1), 1e-5f, 4.0f}, // a negative radius: the floor, after it lengthened the cylinder
+    };
+    for (const CapsuleCase& c : capsules)
+    {
+        CapsuleCollider* capsule = MakeCollider<CapsuleCollider>("Capsule", nullptr, c.scale);
+        capsule->SetDirection(c.direction);
+        capsule->SetRadius(c.radius);
+        capsule->SetHeight(c.height);
+        float radius = 0, cylinder = 0;
+        capsule->GetScaledRadiusAndHeight(radius, cylinder);
+        EXPECT_NEAR(radius, c.expectedRadius, 1e-6f);
+        EXPECT_NEAR(cylinder, c.expectedCylinder, 1e-6f);
+        EXPECT_NEAR(capsule->GetShape()->getGeometry().halfHeight, 0.5f * c.expectedCylinder, 1e-6f);
+    }
+
+    SphereCollider* sphere = MakeCollider<SphereCollider>("Sphere", nullptr, Vector3f(1, -3, 2));
+    sphere->SetRadius(-1.0f);
+    EXPECT_FLOAT_EQ(sphere->GetShape()->getGeometry().radius, 3.0f) << "the largest absolute scale, the radius made positive";
+}
+
+TEST_F(ColliderTest, BoundsFollowTheShapesFrameAndSize)
+{
+    CapsuleCollider* capsule = MakeCollider<CapsuleCollider>("Capsule");
+    capsule->SetHeight(3.0f);
+    TransformOf(capsule->GetGameObject())->SetPosition(Vector3f(0, 5, 0));
+    SyncTransforms();
+    const ColliderBounds bounds = capsule->GetBounds();
+    EXPECT_NEAR(bounds.center.y, 5.0f, 1e-5f);
+    EXPECT_NEAR(bounds.extents.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(bounds.extents.y, 1.5f, 1e-5f) << "a Y capsule stands upright";
+    EXPECT_NEAR(bounds.extents.z, 0.5f, 1e-5f);
+    capsule->SetEnabled(false);
+    const ColliderBounds none = capsule->GetBounds();
+    EXPECT_NEAR(none.center.y, 5.0f, 1e-5f);
+    EXPECT_EQ(none.extents.x, 0.0f);
+}
+
+TEST_F(ColliderTest, IgnoreListsAreSortedAndForgetDestroyedColliders)
+{
+    SphereCollider* a = MakeCollider<SphereCollider>("A");
+    BoxCollider* b = MakeCollider<BoxCollider>("B");
+    CapsuleCollider* c = MakeCollider<CapsuleCollider>("C");
+    a->SetIgnoreCollision(*b, true);
+    a->SetIgnoreCollision(*c, true);
+    a->SetIgnoreCollision(*b, true);
+    a->SetIgnoreCollision(*a, true);
+    c->SetIgnoreCollision(*a, true);
+    EXPECT_TRUE(a->IsIgnoring(*b));
+    EXPECT_TRUE(a->IsIgnoring(*c));
+    EXPECT_FALSE(a->IsIgnoring(*a));
+    EXPECT_FALSE(b->IsIgnoring(*a));
+    a->SetIgnoreCollision(*b, false);
+    EXPECT_FALSE(a->IsIgnoring(*b));
+
+    GameObject* gone = a->GetGameObject();
+    DestroyGameObject(gone);
+    EXPECT_FALSE(c->IsIgnoring(*reinterpret_cast<Collider*>(a))) << "the destroyed collider left the lists it was in";
+}
+
+TEST_F(ColliderTest, OldBoxDataCarriesHalfExtents)
+{
+    BoxCollider* box = MakeCollider<BoxCollider>("Box");
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "BoxCollider", nullptr, 0);
+        build.SetVersion(1);
+        TypeTreeFields fields(build);
+        Vector3f extents(1, 2, 3);
+        fields.Value("m_Extents", extents);
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    for (float value : {1.0f, 2.0f, 3.0f})
+        writer.Write<float>(value);
+    dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+    ASSERT_TRUE(ReadObjectChecked(*box, tree, bytes));
+    EXPECT_EQ(box->GetSize(), Vector3f(2, 4, 6));
+}
+} // namespace
