@@ -121,6 +121,8 @@ PhysicsKit::Material* Collider::ChooseKitMaterial() const
 void Collider::CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Rigidbody* ignoreRigidbody)
 {
     CompletePhysicsJobs();
+    if (m_Shape != nullptr)
+        Cleanup();
     GameObject* gameObject = GetGameObject();
     if (gameObject == nullptr)
         return;

@@ -101,6 +101,7 @@ public:
     bool IsRegistered() const { return m_Registered; }
 
 protected:
+    // Replaces any old shape by one of the geometry given.
     void CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Rigidbody* ignoreRigidbody);
     // The shape's pose relative to the body's transform; false (and an error) when not finite.
     bool ComputeShapeLocalPose(Transform& bodyTransform, PhysicsKit::Pose& pose) const;

@@ -124,9 +124,6 @@ void BoxCollider::OnLoaded(int loadMode)
 
 void BoxCollider::Create(const Rigidbody* ignoreRigidbody)
 {
-    CompletePhysicsJobs();
-    if (m_Shape != nullptr)
-        Cleanup();
     CreateWithGeometry(PhysicsKit::Geometry::Box(ToKit(GetScaledHalfExtents())), ignoreRigidbody);
 }
 
@@ -211,9 +208,6 @@ void SphereCollider::OnLoaded(int loadMode)
 
 void SphereCollider::Create(const Rigidbody* ignoreRigidbody)
 {
-    CompletePhysicsJobs();
-    if (m_Shape != nullptr)
-        Cleanup();
     CreateWithGeometry(PhysicsKit::Geometry::Sphere(GetScaledRadius()), ignoreRigidbody);
 }
 
@@ -329,9 +323,6 @@ void CapsuleCollider::OnLoaded(int loadMode)
 
 void CapsuleCollider::Create(const Rigidbody* ignoreRigidbody)
 {
-    CompletePhysicsJobs();
-    if (m_Shape != nullptr)
-        Cleanup();
     CreateWithGeometry(MakeGeometry(), ignoreRigidbody);
 }
 
