@@ -159,7 +159,11 @@ Shader* Shader::GetErrorShader()
 
 Shader* Shader::GetLoadedErrorShader()
 {
-    return PPtr<Shader>(s_ErrorShader).Get();
+    // Only the shader in memory, never a load: this runs while objects are destroyed under
+    // the object registry's lock, and a load would take the persistent manager's lock
+    // after it, the reverse of the order every load takes them in.
+    Object* object = Object::IDToPointer(s_ErrorShader);
+    return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
 }
 
 Shader* Shader::GetClearShader()
@@ -397,10 +401,12 @@ void Shader::PostLoad()
 
 void Shader::CleanupBeforeDestroy()
 {
-    if (s_ShaderGoneCallback != nullptr)
-        s_ShaderGoneCallback(this);
+    // The error shader going is forgotten first, so that the materials that used it are
+    // not handed it again.
     if (s_ErrorShader != 0 && s_ErrorShader == GetInstanceID())
         s_ErrorShader = 0;
+    if (s_ShaderGoneCallback != nullptr)
+        s_ShaderGoneCallback(this);
     DestroyRuntimeShader();
     m_ParsedForm.reset();
     Super::CleanupBeforeDestroy();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/TextureStreamingData.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 #include "Runtime/Shaders/NuvroPropertySheet.h"
@@ -357,5 +358,30 @@ TEST_F(MaterialTest, ADestroyedShaderLeavesItsMaterialsOnTheErrorShader)
     EXPECT_EQ(m_ErrorShader, material->PeekSharedData()->shader);
     EXPECT_NE(m_ErrorShader, other->PeekSharedData()->shader);
     EXPECT_EQ(-1, GetLastSetPassState().result);
+}
+
+TEST_F(MaterialTest, DestroyingTheErrorShaderLeavesItsMaterialsWithoutAShaderAndLoadsNothing)
+{
+    // Destruction runs under the object registry's lock: a load from there would take the
+    // persistent manager's lock in the reverse of the load path's order.
+    struct CountingManager : NullPersistentManager
+    {
+        int reads = 0;
+        Object* ReadObject(int32_t) override
+        {
+            ++reads;
+            return nullptr;
+        }
+    } manager;
+    Material* material = Material::CreateMaterial(m_ErrorShader, 0);
+    Shader::SetShaderGoneCallback(&Material::ReplaceDestroyedShader);
+    SetPersistentManager(&manager);
+    std::erase(m_Shaders, m_ErrorShader);
+    Object::DestroyPersistentAware(m_ErrorShader);
+    SetPersistentManager(nullptr);
+    Shader::SetShaderGoneCallback(nullptr);
+    EXPECT_EQ(0, manager.reads);
+    EXPECT_EQ(nullptr, material->PeekSharedData()->shader);
+    EXPECT_EQ(nullptr, Shader::GetLoadedErrorShader());
 }
 } // namespace
