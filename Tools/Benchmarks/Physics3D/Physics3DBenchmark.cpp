@@ -1,0 +1,199 @@
+// 3D physics throughput, beside its competitor from the same run: one step of 500 unit
+// boxes stacked in 10 columns on a static floor box, each a Rigidbody with interpolation
+// and a BoxCollider, through Simulate (transform sync, previous-pose capture, the kit's
+// step as a task with its completion, write-back by depth) and the interpolation pass
+// that follows it, vs the same scene built in a bare Bullet world stepped with
+// stepSimulation. After the usual table, a summary prints the pair's times and ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+namespace
+{
+constexpr int kStackedBoxes = 500;
+constexpr int kColumns = 10;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kSteps = 300;
+const Vector3f kFloorPosition(10, -0.5f, 0);
+const Vector3f kFloorSize(40, 1, 40);
+
+Vector3f StackPosition(int index)
+{
+    return Vector3f(float(index % kColumns) * 2.0f, 0.5f + float(index / kColumns) * 1.0f, 0);
+}
+
+// The floor: a box collider without a body, so on a static actor of its own.
+GameObject* MakeEngineFloor()
+{
+    GameObject* gameObject = MakeGameObjectWithTransform(kFloorPosition);
+    BoxCollider* box = NewObject<BoxCollider>();
+    gameObject->AppendComponent(box);
+    box->ResetToDefaults();
+    gameObject->Activate();
+    box->SetSize(kFloorSize);
+    return gameObject;
+}
+
+GameObject* MakeEngineBox(const Vector3f& position)
+{
+    GameObject* gameObject = MakeGameObjectWithTransform(position);
+    Rigidbody* body = NewObject<Rigidbody>();
+    gameObject->AppendComponent(body);
+    body->ResetToDefaults();
+    BoxCollider* box = NewObject<BoxCollider>();
+    gameObject->AppendComponent(box);
+    box->ResetToDefaults();
+    gameObject->Activate();
+    body->SetInterpolation(Rigidbody::kInterpolate);
+    return gameObject;
+}
+
+int CountAwakeEngineBodies(const std::vector<GameObject*>& objects)
+{
+    int awake = 0;
+    for (GameObject* gameObject : objects)
+        if (Rigidbody* body = gameObject->QueryComponent<Rigidbody>())
+            awake += body->IsSleeping() ? 0 : 1;
+    return awake;
+}
+
+void BM_EngineStackedBoxes(benchmark::State& state)
+{
+    std::vector<GameObject*> objects;
+    objects.push_back(MakeEngineFloor());
+    for (int i = 0; i < kStackedBoxes; ++i)
+        objects.push_back(MakeEngineBox(StackPosition(i)));
+    const int32_t handle = GetDefaultPhysicsSceneHandle();
+    for (auto _ : state)
+    {
+        Simulate(handle, kStep);
+        PhysicsUpdate();
+    }
+    state.counters["bodies"] = double(kStackedBoxes);
+    state.counters["awake"] = double(CountAwakeEngineBodies(objects));
+    for (GameObject* gameObject : objects)
+        DestroyGameObjectWithComponents(gameObject);
+}
+BENCHMARK(BM_EngineStackedBoxes)->Iterations(kSteps);
+
+// The same scene in a bare Bullet world: the floor a static box, each box a body of mass 1
+// with its inertia from the shape, friction 0.6, no restitution, six solver iterations (the
+// manager's default), one fixed step per iteration.
+void BM_BulletStackedBoxes(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getSolverInfo().m_numIterations = 6;
+
+    btBoxShape floorShape(btVector3(kFloorSize.x * 0.5f, kFloorSize.y * 0.5f, kFloorSize.z * 0.5f));
+    btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &floorShape);
+        info.m_startWorldTransform.setOrigin(btVector3(kFloorPosition.x, kFloorPosition.y, kFloorPosition.z));
+        info.m_friction = 0.6f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+    }
+    btVector3 inertia(0, 0, 0);
+    boxShape.calculateLocalInertia(1.0f, inertia);
+    for (int i = 0; i < kStackedBoxes; ++i)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
+        const Vector3f position = StackPosition(i);
+        info.m_startWorldTransform.setOrigin(btVector3(position.x, position.y, position.z));
+        info.m_friction = 0.6f;
+        info.m_restitution = 0.0f;
+        info.m_angularDamping = 0.05f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+    }
+    for (auto _ : state)
+        world.stepSimulation(kStep, 0, kStep);
+    int awake = 0;
+    for (size_t i = 1; i < bodies.size(); ++i)
+        awake += bodies[i]->isActive() ? 1 : 0;
+    state.counters["bodies"] = double(kStackedBoxes);
+    state.counters["awake"] = double(awake);
+    for (auto& body : bodies)
+        world.removeRigidBody(body.get());
+}
+BENCHMARK(BM_BulletStackedBoxes)->Iterations(kSteps);
+
+bool SilentPrint(LogType, const char*, va_list)
+{
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().InitializeMainThread();
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterGameObjectClasses();
+    RegisterPhysicsClasses();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    ClearManagerContext();
+    ManagerSlots::Resolve();
+    const bool ownDispatches = GetTransformChangeDispatch() == nullptr;
+    if (ownDispatches)
+    {
+        TransformChangeDispatch::InitializeClass();
+        TransformHierarchyChangeDispatch::InitializeClass();
+    }
+    GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+    GetTypeRegistry()->CallInitializeCallbacks();
+    GetMessageDispatchTable().Build();
+    PhysicsManager* manager = NewObject<PhysicsManager>();
+    manager->ResetToDefaults();
+    SetManagerInContext(kPhysicsManager, manager);
+    manager->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    const ConsolePrintHook previousHook = GetConsolePrintHook();
+    SetConsolePrintHook(SilentPrint);
+    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
+        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_EngineStackedBoxes/iterations:300", "BM_BulletStackedBoxes/iterations:300");
+    });
+    SetConsolePrintHook(previousHook);
+
+    GetTypeRegistry()->CallCleanupCallbacks();
+    GetMessageDispatchTable().Clear();
+    SetManagerInContext(kPhysicsManager, nullptr);
+    Object::DestroyPersistentAware(manager);
+    if (ownDispatches)
+    {
+        TransformHierarchyChangeDispatch::CleanupClass();
+        TransformChangeDispatch::CleanupClass();
+    }
+    ClearManagerContext();
+    CleanupObjectModel();
+    return status;
+}
