@@ -1,11 +1,67 @@
-// The "VFX" module: its classes and its descriptor with the initialised flag.
+// The "VFX" module: its classes, its descriptor with the initialised flag, and the engine
+// hooks of the VFX manager (the frame update, camera processing, graphics start and
+// clean-up).
 
+#include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
 {
 ModuleDescriptor s_VFXModule = {"VFX", false};
+
+void VFXUpdate()
+{
+    if (VFXManager* manager = GetVFXManager())
+        manager->Update();
+}
+
+void VFXReleaseGraphicsResources()
+{
+    if (VFXManager* manager = GetVFXManager())
+        manager->ReleaseGraphicsResources();
+}
+
+void VFXGraphicsDeviceEvent(int eventType)
+{
+    if (eventType == kGfxDeviceEventDestroyed)
+        VFXReleaseGraphicsResources();
+}
+
+void VFXGraphicsInitialized()
+{
+    if (VFXManager* manager = GetVFXManager())
+        manager->OnGraphicsInitialized();
+}
+
+void VFXCameraWillRender(void* camera)
+{
+    if (VFXManager* manager = GetVFXManager())
+        manager->ProcessCamera(static_cast<Camera*>(camera));
+}
+
+void InstallVFXHooks()
+{
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateVFXUpdate, &VFXUpdate);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.cleanupObjects.Register(&VFXReleaseGraphicsResources);
+    callbacks.graphicsDeviceEvent.Register(&VFXGraphicsDeviceEvent);
+    callbacks.didInitialiseEngineGraphics.Register(&VFXGraphicsInitialized);
+    callbacks.cameraWillRender.Register(&VFXCameraWillRender);
+}
+
+void RemoveVFXHooks()
+{
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateVFXUpdate, nullptr);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.cleanupObjects.Unregister(&VFXReleaseGraphicsResources);
+    callbacks.graphicsDeviceEvent.Unregister(&VFXGraphicsDeviceEvent);
+    callbacks.didInitialiseEngineGraphics.Unregister(&VFXGraphicsInitialized);
+    callbacks.cameraWillRender.Unregister(&VFXCameraWillRender);
+}
 
 void RegisterVFXHook() {}
 
@@ -13,6 +69,7 @@ void RegisterVFX(ModuleCallbackRegistry& registry)
 {
     RegisterModuleCallbacks(registry, s_VFXModule, &RegisterVFXHook);
     RegisterVisualEffectAssetClass();
+    RegisterVFXManagerClass(&InstallVFXHooks, &RemoveVFXHooks);
 }
 
 ModuleDeclaration s_VFXDeclaration("VFX", &RegisterVFX);

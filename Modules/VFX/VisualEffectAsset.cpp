@@ -1,5 +1,6 @@
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 
+#include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/VFXTransferHelpers.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -34,6 +35,9 @@ VisualEffectAsset::~VisualEffectAsset() = default;
 
 void VisualEffectAsset::CleanupBeforeDestroy()
 {
+    // Effects playing this asset drop their systems before its descriptions go away.
+    if (VFXManager* manager = GetVFXManager())
+        manager->ReleaseEffectsOfAsset(*this);
     Super::CleanupBeforeDestroy();
 }
 

@@ -20,6 +20,11 @@
 
 inline constexpr uint32_t kVFXRuntimeVersion = 5;
 
+class Texture2D;
+class VFXBakedTextureBuilder;
+struct VFXFrameData;
+struct VFXMainCameraData;
+
 struct VFXMapping
 {
     int32_t nameId = -1;
@@ -148,6 +153,12 @@ struct VFXExpressionContainer
 
     void CountBakes();
     void Clear();
+
+    // Every expression in order, each from the values its operands name; curves and
+    // gradients bake into bakedTexture (when there is one) after the last expression.
+    void Evaluate(VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera, bool linearColorSpace, Texture2D* bakedTexture) const;
+    // One expression; false when its op is unknown or its operands do not fit the values.
+    bool EvaluateOne(size_t index, VFXValueContainer& values, const VFXFrameData& frame, const VFXMainCameraData& camera, VFXBakedTextureBuilder& builder) const;
 };
 
 struct VisualEffectInfo

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Modules/VFX/Public/VFXFrameData.h"
+#include "Modules/VFX/Public/VisualEffectAsset.h"
+#include "Modules/VFX/VFXBakedTexture.h"
+#include "Modules/VFX/VFXTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+using namespace VFXValueType;
+
+// Expressions over a small value store: inputs are op-1 values written straight into the
+// words, and each case evaluates the list once.
+class Evaluator
+{
+public:
+    Evaluator() { m_Values.GetWordArray().resize_initialized(64, 0u); }
+
+    // An input value at the next free words; returns its expression index.
+    int32_t Input(int32_t type, std::initializer_list<uint32_t> words)
+    {
+        const int32_t index = Add(MakeVFXExpression(1, 0, 0, 0, 0, type), std::max(uint32_t(words.size()), GetWordCountQuiet(type)));
+        uint32_t at = uint32_t(m_Expressions.m_Expressions[index].valueIndex);
+        for (uint32_t word : words)
+            m_Values.GetWordArray()[at++] = word;
+        return index;
+    }
+    int32_t Float(float value) { return Input(kFloat, {VFXFloatBits(value)}); }
+    int32_t Op(int32_t op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
+    {
+        VFXExpression expression = MakeVFXExpression(op, 0, a, b, c, d);
+        return Add(expression, op >= 0 && op <= 72 ? GetWordCountQuiet(expression.GetValueType()) : 1);
+    }
+    void Run(uint32_t* randomState = nullptr)
+    {
+        m_Expressions.CountBakes();
+        VFXFrameData frame;
+        frame.randomState = randomState;
+        frame.deltaTime = 0.25f;
+        m_Expressions.Evaluate(m_Values, frame, VFXMainCameraData(), false, nullptr);
+    }
+    const uint32_t* Words(int32_t expression) const { return m_Values.GetWords(m_Expressions.m_Expressions[expression].valueIndex, 1); }
+    uint32_t Word(int32_t expression, int i = 0) const { return Words(expression)[i]; }
+    float FloatAt(int32_t expression, int i = 0) const { return VFXBitsFloat(Word(expression, i)); }
+    VFXValueContainer& Values() { return m_Values; }
+    VFXExpressionContainer& Expressions() { return m_Expressions; }
+
+private:
+    int32_t Add(VFXExpression expression, uint32_t words)
+    {
+        expression.valueIndex = int32_t(m_NextWord);
+        m_NextWord += std::max(words, 1u);
+        m_Expressions.m_Expressions.push_back(expression);
+        return int32_t(m_Expressions.m_Expressions.size() - 1);
+    }
+
+    VFXExpressionContainer m_Expressions;
+    VFXValueContainer m_Values;
+    uint32_t m_NextWord = 0;
+};
+
+TEST(VFXExpressionEvaluatorTest, IntegerAndConversionEdges)
+{
+    struct Case
+    {
+        int32_t op;
+        int32_t type;
+        uint32_t a;
+        uint32_t b;
+        uint32_t expected;
+    };
+    const uint32_t intMax = 2147483647u;
+    const uint32_t intMin = 0x80000000u;
+    const Case cases[] = {
+        {22, kInt, 7, 0, intMax},
+        {22, kInt, uint32_t(-7), 0, intMax},
+        {22, kInt, 0, 0, intMin},
+        {22, kInt, intMin, uint32_t(-1), intMin},
+        {22, kInt, uint32_t(-7), 2, uint32_t(-3)},
+        {22, kUint, 9, 0, 0xFFFFFFFFu},
+        {23, kInt, intMax, 1, intMin},
+        {25, kUint, 0xFFFFFFFFu, 1, 1},
+        {25, kInt, uint32_t(-1), 1, uint32_t(-1)},
+        {17, kInt, uint32_t(-5), 0, 5},
+        {17, kInt, intMin, 0, intMin},
+        {18, kInt, uint32_t(-5), 0, uint32_t(-1)},
+    };
+    for (const Case& c : cases)
+    {
+        Evaluator e;
+        const int32_t a = e.Input(c.type, {c.a});
+        const int32_t b = e.Input(c.type, {c.b});
+        const int32_t r = e.Op(c.op, a, b, 0, c.type);
+        e.Run();
+        EXPECT_EQ(c.expected, e.Word(r)) << c.op << " " << c.a << " " << c.b;
+    }
+
+    struct Conversion
+    {
+        int32_t op;
+        float value;
+        uint32_t expected;
+    };
+    const Conversion conversions[] = {
+        {56, 3.9f, 3}, {56, -3.9f, uint32_t(-3)}, {56, 1e10f, intMax}, {56, -1e10f, intMin}, {56, std::numeric_limits<float>::quiet_NaN(), 0},
+        {54, -2.0f, 0}, {54, 5e9f, 0xFFFFFFFFu}, {54, 7.9f, 7},
+    };
+    for (const Conversion& c : conversions)
+    {
+        Evaluator e;
+        const int32_t r = e.Op(c.op, e.Float(c.value));
+        e.Run();
+        EXPECT_EQ(c.expected, e.Word(r)) << c.op << " " << c.value;
+    }
+}
+
+TEST(VFXExpressionEvaluatorTest, ComponentsSelectionComparisonsAndColours)
+{
+    Evaluator e;
+    const int32_t v = e.Input(kVector3f, {VFXFloatBits(1), VFXFloatBits(2), VFXFloatBits(3)});
+    const int32_t z = e.Op(5, v, 0, 2);
+    const int32_t yes = e.Input(kBool, {1});
+    const int32_t four = e.Input(kVector4f, {1, 2, 3, 4});
+    const int32_t other = e.Input(kVector4f, {5, 6, 7, 8});
+    const int32_t selected = e.Op(61, yes, four, other, kVector4f);
+    const int32_t half = e.Float(0.5f);
+    const int32_t nan = e.Float(std::numeric_limits<float>::quiet_NaN());
+    const int32_t less = e.Op(60, half, z, 0, 2);
+    const int32_t nanEqual = e.Op(60, nan, nan, 0, 0);
+    const int32_t nanNotEqual = e.Op(60, nan, nan, 0, 1);
+    const int32_t grey = e.Input(kVector3f, {VFXFloatBits(0.5f), VFXFloatBits(0.5f), VFXFloatBits(0.5f)});
+    const int32_t hsv = e.Op(58, grey);
+    const int32_t value = e.Input(kVector3f, {VFXFloatBits(0.25f), 0, VFXFloatBits(0.75f)});
+    const int32_t rgb = e.Op(59, value);
+    const int32_t hashed = e.Op(63, e.Input(kUint, {0}));
+    const int32_t notYes = e.Op(72, yes);
+    const int32_t zero = e.Input(kVector3f, {0, 0, 0});
+    const int32_t identity = e.Input(kMatrix4x4f, {});
+    std::memcpy(e.Values().GetWords(e.Expressions().m_Expressions[identity].valueIndex, 16), Matrix4x4f::identity.m_Data, 64);
+    const int32_t normalized = e.Op(37, identity, zero);
+    const int32_t delta = e.Op(6);
+    e.Run();
+    EXPECT_EQ(3.0f, e.FloatAt(z));
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), std::vector<uint32_t>(e.Words(selected), e.Words(selected) + 4));
+    EXPECT_EQ(1u, e.Word(less) & 0xFF);
+    EXPECT_EQ(0u, e.Word(nanEqual) & 0xFF);
+    EXPECT_EQ(1u, e.Word(nanNotEqual) & 0xFF);
+    EXPECT_EQ(0.0f, e.FloatAt(hsv, 0));
+    EXPECT_EQ(0.0f, e.FloatAt(hsv, 1));
+    EXPECT_EQ(0.5f, e.FloatAt(hsv, 2));
+    EXPECT_EQ(0.75f, e.FloatAt(rgb, 0));
+    EXPECT_EQ(0.75f, e.FloatAt(rgb, 2));
+    EXPECT_EQ(0.0f, e.FloatAt(hashed));
+    EXPECT_EQ(0u, e.Word(notYes) & 0xFF);
+    EXPECT_EQ(0.0f, e.FloatAt(normalized, 0)); // a zero direction stays zero
+    EXPECT_EQ(0.25f, e.FloatAt(delta));
+}
+
+TEST(VFXExpressionEvaluatorTest, RandomAdvancesTheEffectState)
+{
+    Evaluator e;
+    const int32_t first = e.Op(62);
+    const int32_t second = e.Op(62);
+    uint32_t state[4] = {1, 2, 3, 4};
+    e.Run(state);
+    // (1, 2, 3, 4) steps to (2, 3, 4, 2061), then once more for the second draw.
+    EXPECT_EQ(3u, state[0]);
+    EXPECT_EQ(4u, state[1]);
+    EXPECT_EQ(2061u, state[2]);
+    EXPECT_EQ(float(2061) * VFXBitsFloat(0x34000001u), e.FloatAt(first));
+    EXPECT_NE(e.Word(first), e.Word(second));
+}
+
+TEST(VFXExpressionEvaluatorTest, MatricesComposeAndDecompose)
+{
+    Evaluator e;
+    const int32_t translation = e.Input(kVector3f, {VFXFloatBits(1), VFXFloatBits(2), VFXFloatBits(3)});
+    const int32_t angles = e.Input(kVector3f, {0, VFXFloatBits(90), 0});
+    const int32_t scale = e.Input(kVector3f, {VFXFloatBits(-2), VFXFloatBits(3), VFXFloatBits(4)});
+    const int32_t trs = e.Op(29, translation, angles, scale);
+    const int32_t position = e.Op(31, trs);
+    const int32_t lengths = e.Op(33, trs);
+    const int32_t euler = e.Op(32, e.Op(29, translation, angles, e.Input(kVector3f, {VFXFloatBits(1), VFXFloatBits(1), VFXFloatBits(1)})));
+    const int32_t column = e.Op(40, trs, e.Input(kInt, {7})); // clamped to column 3
+    const int32_t point = e.Op(35, trs, e.Input(kVector3f, {0, 0, 0}));
+    e.Run();
+    EXPECT_EQ(1.0f, e.FloatAt(position, 0));
+    EXPECT_EQ(3.0f, e.FloatAt(position, 2));
+    EXPECT_NEAR(-2.0f, e.FloatAt(lengths, 0), 1e-5f);
+    EXPECT_NEAR(3.0f, e.FloatAt(lengths, 1), 1e-5f);
+    EXPECT_NEAR(90.0f, e.FloatAt(euler, 1), 1e-3f);
+    EXPECT_EQ(2.0f, e.FloatAt(column, 1));
+    EXPECT_EQ(3.0f, e.FloatAt(point, 2));
+}
+
+TEST(VFXExpressionEvaluatorTest, BadEntriesAreSkippedAndTheRestEvaluates)
+{
+    Evaluator e;
+    const int32_t half = e.Float(0.5f);
+    e.Op(73);
+    const int32_t outside = e.Op(23, 999, half, 0, kFloat); // operand past the list
+    const int32_t sum = e.Op(23, half, half, 0, kFloat);
+    const int32_t badType = e.Op(23, half, half, 0, 16);
+    LogCapture log;
+    e.Run();
+    EXPECT_EQ(1, log.Count("Invalid operation type: 73"));
+    EXPECT_EQ(1, log.Count("Invalid value type: 16"));
+    EXPECT_EQ(1, log.Count("reads or writes past the effect's values"));
+    EXPECT_EQ(0u, e.Word(outside));
+    EXPECT_EQ(1.0f, e.FloatAt(sum));
+    (void)badType;
+    const uint32_t before = e.Word(half);
+    EXPECT_EQ(VFXFloatBits(0.5f), before); // op 1 leaves its words alone
+}
+
+TEST(VFXExpressionEvaluatorTest, CurvesBakeOnlyWhenChanged)
+{
+    Evaluator e;
+    const int32_t curveValue = e.Input(kAnimationCurve, {0xFFFFFFFFu});
+    AnimationCurve curve;
+    curve.AppendKey(AnimationCurve::Keyframe(2.0f, 1.0f));
+    curve.AppendKey(AnimationCurve::Keyframe(6.0f, 1.0f));
+    e.Values().SetCurve(e.Expressions().m_Expressions[curveValue].valueIndex, curve);
+    const int32_t bake = e.Op(44, curveValue, 0, 0, 0);
+    e.Run();
+    const float first[4] = {e.FloatAt(bake, 0), e.FloatAt(bake, 1), e.FloatAt(bake, 2), 0};
+    EXPECT_EQ(0.25f, first[0]);
+    EXPECT_EQ(-0.5f, first[1]);
+    EXPECT_EQ(0.5f, first[2]); // one row, height 1
+    EXPECT_EQ(0u, e.Word(curveValue) & kVFXSlotDirtyBit);
+    EXPECT_EQ(0u | (1u << 2) | (1u << 3), e.Word(bake, 3)); // channel 0, clamped both ends
+
+    // A clean curve leaves the previous record.
+    e.Values().GetWordArray()[e.Expressions().m_Expressions[bake].valueIndex] = 77;
+    e.Run();
+    EXPECT_EQ(77u, e.Word(bake, 0));
+}
+
+TEST(VFXBakedTextureTest, LayoutAndLookups)
+{
+    const VFXBakedTextureLayout layout = GetVFXBakedTextureLayout(5, 2);
+    EXPECT_EQ(2u, layout.curveRows);
+    EXPECT_EQ(4u, layout.rows);
+    EXPECT_EQ(4u, layout.height);
+    EXPECT_EQ(4u, GetVFXBakedTextureLayout(0, 3).height);
+
+    VFXBakedTextureBuilder builder(5, 2, false);
+    AnimationCurve curve;
+    curve.AppendKey(AnimationCurve::Keyframe(2.0f, 0.0f));
+    curve.AppendKey(AnimationCurve::Keyframe(6.0f, 4.0f));
+    const Vector4f lookup = builder.BakeCurve(4, curve);
+    EXPECT_EQ(0.375f, lookup.z);
+    EXPECT_EQ(0.875f, builder.BakeGradient(1, Gradient()));
+    const VFXBakedTextureBuilder::CurveRow& row = builder.GetCurveRows()[0];
+    EXPECT_EQ(curve.Evaluate(2.0f), row.samples[0]);
+    EXPECT_EQ(curve.Evaluate(6.0f), row.samples[127]);
+
+    // A one-key curve has no time range: its constant fills the row and the lookup is flat.
+    AnimationCurve constant;
+    constant.AppendKey(AnimationCurve::Keyframe(3.0f, 9.0f));
+    const Vector4f flat = builder.BakeCurve(0, constant);
+    EXPECT_EQ(0.0f, flat.x);
+    EXPECT_EQ(0.0f, flat.y);
+    EXPECT_EQ(9.0f, builder.GetCurveRows()[1].samples[64]);
+}
+
+TEST(VFXMainCameraDataTest, DefaultsWithoutAMainCamera)
+{
+    const VFXMainCameraData camera;
+    Evaluator e;
+    const int32_t fov = e.Op(65);
+    const int32_t nearPlane = e.Op(66);
+    const int32_t farPlane = e.Op(67);
+    const int32_t aspect = e.Op(68);
+    const int32_t pixels = e.Op(69);
+    e.Run();
+    EXPECT_EQ(60.0f * 0.017453292f, e.FloatAt(fov));
+    EXPECT_EQ(0.3f, e.FloatAt(nearPlane));
+    EXPECT_EQ(1000.0f, e.FloatAt(farPlane));
+    EXPECT_EQ(1.0f, e.FloatAt(aspect));
+    EXPECT_EQ(1920.0f, e.FloatAt(pixels, 0));
+    EXPECT_EQ(1080.0f, e.FloatAt(pixels, 1));
+    (void)camera;
+}
+} // namespace
