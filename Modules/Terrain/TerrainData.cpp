@@ -45,7 +45,7 @@ void CleanupTerrainDataClass()
 } // namespace
 
 TerrainData::TerrainData(MemLabelId label, int creationMode)
-    : NamedObject(label, creationMode), m_DetailDatabase(0, &m_TreeDatabase), m_Heightmap(this), m_PreloadShaders(kMemDynamicArray), m_Users(kMemTerrain)
+    : NamedObject(label, creationMode), m_DetailDatabase(0, &m_TreeDatabase, &m_Heightmap), m_Heightmap(this), m_PreloadShaders(kMemDynamicArray), m_Users(kMemTerrain)
 {
 }
 

@@ -1,7 +1,10 @@
-// The "Terrain" module: the terrain, terrain data and terrain layer classes, and the
-// module's descriptor. The terrain manager comes from the static initialisers below, so
-// that it exists before the first terrain registers.
+// The "Terrain" module: the terrain, terrain data, terrain layer and tree wind asset
+// classes, and the module's descriptor. The terrain manager and the local wind manager
+// come from the static initialisers below, so that they exist before the first terrain
+// or wind asset loads.
 
+#include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
+#include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
@@ -21,6 +24,7 @@ void RegisterTerrainModule(ModuleCallbackRegistry& registry)
     RegisterTerrainDataClass();
     RegisterTerrainLayerClass();
     RegisterTerrainClass();
+    RegisterSpeedTreeWindAssetClass();
 }
 
 ModuleDeclaration s_TerrainDeclaration("Terrain", &RegisterTerrainModule);
@@ -34,4 +38,14 @@ struct TerrainManagerStaticInit
     StaticInitNode node;
 };
 TerrainManagerStaticInit s_TerrainManagerStaticInit;
+
+void InitializeLocalWindManager(void*) { CreateSpeedTreeLocalWindManager(); }
+void CleanupLocalWindManager(void*) { DestroySpeedTreeLocalWindManager(); }
+
+struct LocalWindManagerStaticInit
+{
+    LocalWindManagerStaticInit() { StaticInitNode::Register(&node, &InitializeLocalWindManager, &CleanupLocalWindManager, 1, nullptr); }
+    StaticInitNode node;
+};
+LocalWindManagerStaticInit s_LocalWindManagerStaticInit;
 } // namespace

@@ -22,8 +22,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class Heightmap;
+class Mesh;
 class Texture2D;
 class TreeDatabase;
+struct DetailLayerPlan;
 
 enum DetailRenderMode : int32_t
 {
@@ -70,7 +73,11 @@ struct DetailPrototype
 class DetailDatabase
 {
 public:
-    DetailDatabase(int32_t ownerInstanceID, TreeDatabase* treeDatabase) : m_OwnerInstanceID(ownerInstanceID), m_TreeDatabase(treeDatabase) {}
+    // The heightmap places the objects on the ground (flat ground without one).
+    DetailDatabase(int32_t ownerInstanceID, TreeDatabase* treeDatabase, const Heightmap* heightmap = nullptr)
+        : m_OwnerInstanceID(ownerInstanceID), m_TreeDatabase(treeDatabase), m_Heightmap(heightmap)
+    {
+    }
     ~DetailDatabase();
     DetailDatabase(const DetailDatabase&) = delete;
     DetailDatabase& operator=(const DetailDatabase&) = delete;
@@ -109,16 +116,32 @@ public:
     void DestroyAtlas();
     Texture2D* GetAtlas() const { return m_Atlas; }
 
+    // The mesh of the objects of one render mode in patch (column, row), placed over a
+    // terrain of the size; null when the patch has none of them. Each cell seeds its own
+    // placement, so the same data always gives the same mesh.
+    Mesh* BuildPatchMesh(int column, int row, const Vector3f& terrainSize, int renderMode, float density);
+    // Vertices and indices of the patch's objects of the render mode, each layer cut to
+    // what still fits in one mesh (with a warning when it is cut).
+    void CountPatchVertices(const DetailPatch& patch, int renderMode, uint32_t& vertexCount, uint32_t& indexCount, float density);
+
     template<typename Fields>
     void TransferFields(Fields& fields);
     template<typename Fields>
     void RemapReferences(Fields& fields);
 
 private:
+    // The per-cell objects of every layer of the patch (empty plans for the layers of other
+    // modes), shared by the count and the fill.
+    void PlanPatch(const DetailPatch& patch, int renderMode, float density, dynamic_array<DetailLayerPlan>& plans, uint32_t& vertexCount,
+                   uint32_t& indexCount);
+    void FillPatchMesh(Mesh& mesh, int column, int row, const Vector3f& terrainSize, int renderMode, const dynamic_array<DetailLayerPlan>& plans,
+                       uint32_t vertexCount, uint32_t indexCount);
+    const char* GetPrototypeName(const DetailPrototype& prototype) const;
     void UpdatePrototypeMeshData();
 
     int32_t m_OwnerInstanceID;
     TreeDatabase* m_TreeDatabase;
+    const Heightmap* m_Heightmap;
     bool m_PrototypesDirty = true;
     dynamic_array<DetailPatch> m_Patches;
     dynamic_array<DetailPrototype> m_DetailPrototypes;

@@ -7,6 +7,9 @@
 //   every patch of the three terrains)
 //   WindAdvance (10,000 advances of one tree wind record) vs TableCopy (10,000 copies of
 //   its 60-float shader table)
+//   DetailMeshAtCap (the grass mesh of one patch whose 300-vertex prototype fills it up to
+//   the 65536-vertex limit, 218 objects) vs VertexCopy (the same vertices copied with an
+//   offset into plain streams, the floor of any mesh fill)
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -18,9 +21,15 @@
 #include <cstring>
 #include <memory>
 
+#include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 
 namespace
 {
@@ -187,6 +196,78 @@ void BM_TableCopy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TableCopy)->Unit(benchmark::kMicrosecond);
+
+constexpr int kDetailPrototypeVertices = 300;
+constexpr int kDetailObjectsAtCap = 65536 / kDetailPrototypeVertices;
+
+DetailPrototype HeavyGrass()
+{
+    DetailPrototype prototype;
+    prototype.renderMode = kDetailMeshGrass;
+    for (int i = 0; i < kDetailPrototypeVertices; ++i)
+    {
+        prototype.vertices.push_back(Vector3f(std::sin(float(i)), float(i % 10) * 0.1f, std::cos(float(i))));
+        prototype.uvs.push_back(Vector2f(float(i % 10) * 0.1f, float(i / 10) * 0.03f));
+        prototype.colors.push_back(ColorRGBA32(200, 220, 180, 255));
+    }
+    for (int i = 0; i + 2 < kDetailPrototypeVertices; i += 3)
+        for (int k = 0; k < 3; ++k)
+            prototype.triangles.push_back(uint16_t(i + k));
+    return prototype;
+}
+
+void BM_DetailMeshAtCap(benchmark::State& state)
+{
+    InitializeObjectModel();
+    RegisterCoreClasses();
+    RegisterMeshClass();
+    GetTypeRegistry()->AssignRuntimeTypeIndices();
+    InstallSharedMeshDataReleaser();
+    Heightmap map(nullptr);
+    map.SetResolution(129);
+    FillHills(map);
+    TreeDatabase trees;
+    DetailDatabase details(0, &trees, &map);
+    details.GetDetailPrototypes().push_back(HeavyGrass());
+    details.SetDetailResolution(1, 8);
+    details.GetPatches()[0].layerIndices.push_back(0);
+    details.GetPatches()[0].numberOfObjects.resize_initialized(64, 4);
+    for (auto _ : state)
+    {
+        Mesh* mesh = details.BuildPatchMesh(0, 0, Vector3f(256, 60, 256), kDetailMeshGrass, 1.0f);
+        benchmark::DoNotOptimize(mesh);
+        Object::DestroyPersistentAware(mesh);
+    }
+    SetSharedMeshDataReleaser(nullptr);
+    CleanupObjectModel();
+}
+BENCHMARK(BM_DetailMeshAtCap)->Unit(benchmark::kMicrosecond);
+
+void BM_VertexCopy(benchmark::State& state)
+{
+    const DetailPrototype prototype = HeavyGrass();
+    std::vector<Vector3f> positions(size_t(kDetailObjectsAtCap) * kDetailPrototypeVertices);
+    std::vector<Vector2f> uvs(positions.size());
+    std::vector<ColorRGBA32> colors(positions.size());
+    for (auto _ : state)
+    {
+        size_t out = 0;
+        for (int object = 0; object < kDetailObjectsAtCap; ++object)
+        {
+            const Vector3f offset(float(object), 0.0f, float(object % 7));
+            for (int i = 0; i < kDetailPrototypeVertices; ++i, ++out)
+            {
+                positions[out] = prototype.vertices[size_t(i)] + offset;
+                uvs[out] = prototype.uvs[size_t(i)];
+                colors[out] = prototype.colors[size_t(i)];
+            }
+        }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(uvs.data());
+        benchmark::DoNotOptimize(colors.data());
+    }
+}
+BENCHMARK(BM_VertexCopy)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,5 +277,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_PatchData", "BM_HeightsPass");
         reporter.PrintPair("BM_SelectLOD", "BM_PatchLoop");
         reporter.PrintPair("BM_WindAdvance", "BM_TableCopy");
+        reporter.PrintPair("BM_DetailMeshAtCap", "BM_VertexCopy");
     });
 }

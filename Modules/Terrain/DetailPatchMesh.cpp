@@ -1,0 +1,239 @@
+// The mesh of one detail patch for one render mode: per layer, the objects of every cell
+// (from the layer plan shared with the count), each placed at a random spot of its cell
+// on the ground, sized and coloured by a noise blend of its prototype's healthy and dry
+// settings. Billboards (mode 0) keep all four corners at the object's position and carry
+// the corner offsets in the tangent stream.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/Terrain/Public/DetailDatabase.h"
+#include "Modules/Terrain/Public/DetailPlacement.h"
+#include "Modules/Terrain/Public/Heightmap.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr uint32_t kDetailMeshHideFlags = 61;
+constexpr float kDetailPi = 3.14159265358979323846f;
+
+uint8_t DetailColorByte(float value)
+{
+    const float clamped = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+
+ColorRGBA32 ModulateDetailColor(const ColorRGBA32& instance, const ColorRGBA32& vertex)
+{
+    return ColorRGBA32(uint8_t(((uint32_t(instance.r) + 1) * vertex.r) >> 8), uint8_t(((uint32_t(instance.g) + 1) * vertex.g) >> 8),
+                       uint8_t(((uint32_t(instance.b) + 1) * vertex.b) >> 8), uint8_t(((uint32_t(instance.a) + 1) * vertex.a) >> 8));
+}
+
+struct DetailStreams
+{
+    dynamic_array<Vector3f> positions{kMemTempAlloc};
+    dynamic_array<Vector3f> normals{kMemTempAlloc};
+    dynamic_array<ColorRGBA32> colors{kMemTempAlloc};
+    dynamic_array<Vector2f> uvs{kMemTempAlloc};
+    dynamic_array<Vector2f> terrainUVs{kMemTempAlloc};
+    dynamic_array<Vector4f> tangents{kMemTempAlloc};
+    dynamic_array<uint16_t> indices{kMemTempAlloc};
+};
+} // namespace
+
+void DetailDatabase::PlanPatch(const DetailPatch& patch, int renderMode, float density, dynamic_array<DetailLayerPlan>& plans, uint32_t& vertexCount,
+                               uint32_t& indexCount)
+{
+    vertexCount = 0;
+    indexCount = 0;
+    const size_t cells = size_t(m_PatchSamples) * size_t(m_PatchSamples);
+    plans.resize(patch.layerIndices.size());
+    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
+    {
+        const uint8_t layer = patch.layerIndices[k];
+        if (layer >= m_DetailPrototypes.size() || (k + 1) * cells > patch.numberOfObjects.size())
+            continue;
+        const DetailPrototype& prototype = m_DetailPrototypes[layer];
+        if (prototype.renderMode != renderMode || prototype.vertices.empty())
+            continue;
+        const uint32_t perObject = uint32_t(prototype.vertices.size());
+        PlanDetailLayer(patch.numberOfObjects.data() + k * cells, m_PatchSamples, density, perObject, vertexCount, plans[k], m_OwnerInstanceID);
+        vertexCount += perObject * plans[k].objects;
+        indexCount += uint32_t(prototype.triangles.size()) * plans[k].objects;
+    }
+}
+
+void DetailDatabase::CountPatchVertices(const DetailPatch& patch, int renderMode, uint32_t& vertexCount, uint32_t& indexCount, float density)
+{
+    dynamic_array<DetailLayerPlan> plans(kMemTempAlloc);
+    PlanPatch(patch, renderMode, density, plans, vertexCount, indexCount);
+}
+
+const char* DetailDatabase::GetPrototypeName(const DetailPrototype& prototype) const
+{
+    if (prototype.usePrototypeMesh != 0)
+    {
+        const GameObject* prefab = prototype.prototype.Get();
+        return prefab != nullptr ? prefab->GetName() : "<none>";
+    }
+    const Texture2D* texture = prototype.prototypeTexture.Get();
+    return texture != nullptr ? texture->GetName() : "<none>";
+}
+
+Mesh* DetailDatabase::BuildPatchMesh(int column, int row, const Vector3f& terrainSize, int renderMode, float density)
+{
+    const DetailPatch* patch = GetPatch(column, row);
+    if (patch == nullptr)
+        return nullptr;
+    dynamic_array<DetailLayerPlan> plans(kMemTempAlloc);
+    uint32_t vertexCount = 0, indexCount = 0;
+    PlanPatch(*patch, renderMode, density, plans, vertexCount, indexCount);
+    if (vertexCount == 0 || indexCount == 0)
+        return nullptr;
+    Mesh* mesh = NewObject<Mesh>(kMemTerrain);
+    mesh->ResetToDefaults();
+    mesh->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetHideFlags(kDetailMeshHideFlags);
+    FillPatchMesh(*mesh, column, row, terrainSize, renderMode, plans, vertexCount, indexCount);
+    return mesh;
+}
+
+void DetailDatabase::FillPatchMesh(Mesh& mesh, int column, int row, const Vector3f& terrainSize, int renderMode, const dynamic_array<DetailLayerPlan>& plans,
+                                   uint32_t vertexCount, uint32_t indexCount)
+{
+    const DetailPatch& patch = *GetPatch(column, row);
+    const int samples = m_PatchSamples;
+    const float patchCount = float(m_PatchCount);
+    DetailStreams streams;
+    streams.positions.reserve(vertexCount);
+    streams.indices.reserve(indexCount);
+    float largestHalfWidth = 0.0f, largestHeight = 0.0f;
+    DetailPlacementRandom random;
+    for (size_t k = 0; k < plans.size(); ++k)
+    {
+        const DetailLayerPlan& plan = plans[k];
+        if (plan.objects == 0)
+            continue;
+        const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[k]];
+        const size_t perObject = prototype.vertices.size();
+        if (renderMode == kDetailMeshLit && prototype.normals.empty())
+            ErrorStringObject(
+                FormatString("Terrain detail prototype '%s' has the mode of Mesh Vertex Lit but has no mesh normal.", GetPrototypeName(prototype)).c_str(),
+                m_OwnerInstanceID);
+        if (prototype.uvs.empty())
+            ErrorStringObject(FormatString("Terrain detail prototype '%s' has no mesh UV.", GetPrototypeName(prototype)).c_str(), m_OwnerInstanceID);
+        if (prototype.colors.empty())
+            ErrorStringObject(FormatString("Terrain detail prototype '%s' has no mesh color.", GetPrototypeName(prototype)).c_str(), m_OwnerInstanceID);
+        for (int r = 0; r < samples; ++r)
+            for (int c = 0; c < samples; ++c)
+            {
+                const uint16_t objects = plan.objectsPerCell[size_t(r) * size_t(samples) + size_t(c)];
+                if (objects == 0)
+                    continue;
+                random.Seed(DetailCellSeed(column, row, m_PatchCount, samples, int(k), c, r));
+                for (uint16_t o = 0; o < objects; ++o)
+                {
+                    const float u = float(column) / patchCount + (float(c) + random.NextFloat()) / (patchCount * float(samples));
+                    const float v = float(row) / patchCount + (float(r) + random.NextFloat()) / (patchCount * float(samples));
+                    const float height = m_Heightmap != nullptr ? m_Heightmap->GetInterpolatedHeight(u, v) : 0.0f;
+                    const Vector3f position(u * terrainSize.x, height, v * terrainSize.z);
+                    const float blend = (PerlinNoise(prototype.noiseSpread * position.x, prototype.noiseSpread * position.z) + 0.69f) / 1.483f;
+                    const ColorRGBAf mixed = prototype.healthyColor * blend + prototype.dryColor * (1.0f - blend);
+                    const ColorRGBA32 color(DetailColorByte(mixed.r), DetailColorByte(mixed.g), DetailColorByte(mixed.b), DetailColorByte(mixed.a));
+                    const Vector3f groundNormal = m_Heightmap != nullptr ? m_Heightmap->GetInterpolatedNormal(u, v) : Vector3f(0, 1, 0);
+                    const uint32_t base = uint32_t(streams.positions.size());
+                    if (renderMode == kDetailBillboard)
+                    {
+                        const float halfWidth = prototype.minWidth * 0.5f + (prototype.maxWidth - prototype.minWidth) * 0.5f * blend;
+                        const float objectHeight = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * blend;
+                        largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+                        largestHeight = std::max(largestHeight, objectHeight);
+                        const Vector2f corners[4] = {Vector2f(-halfWidth, 0), Vector2f(-halfWidth, objectHeight), Vector2f(halfWidth, objectHeight),
+                                                     Vector2f(halfWidth, 0)};
+                        for (size_t i = 0; i < perObject; ++i)
+                        {
+                            streams.positions.push_back(position);
+                            streams.normals.push_back(groundNormal);
+                            const Vector2f corner = i < 4 ? corners[i] : Vector2f(0, 0);
+                            streams.tangents.push_back(Vector4f(corner.x, corner.y, 0, 0));
+                        }
+                    }
+                    else
+                    {
+                        const float turn = random.NextFloat() * kDetailPi;
+                        const Quaternionf rotation(0, std::sin(turn), 0, std::cos(turn));
+                        const float width = prototype.minWidth * (1.0f - blend) + prototype.maxWidth * blend;
+                        const float objectHeight = prototype.minHeight * (1.0f - blend) + prototype.maxHeight * blend;
+                        const Vector3f scale(width, objectHeight, width);
+                        for (size_t i = 0; i < perObject; ++i)
+                        {
+                            streams.positions.push_back(position + RotateVectorByQuat(rotation, Scale(scale, prototype.vertices[i])));
+                            if (renderMode == kDetailMeshGrass)
+                                streams.normals.push_back(groundNormal);
+                            else
+                                streams.normals.push_back(i < prototype.normals.size() ? RotateVectorByQuat(rotation, prototype.normals[i]) : Vector3f(0, 0, 0));
+                        }
+                    }
+                    for (size_t i = 0; i < perObject; ++i)
+                    {
+                        streams.uvs.push_back(i < prototype.uvs.size() ? prototype.uvs[i] : Vector2f(0, 0));
+                        streams.terrainUVs.push_back(Vector2f(u, v));
+                        streams.colors.push_back(i < prototype.colors.size() ? ModulateDetailColor(color, prototype.colors[i]) : ColorRGBA32(255, 255, 255, 255));
+                    }
+                    for (uint16_t index : prototype.triangles)
+                        streams.indices.push_back(uint16_t(base + index));
+                }
+            }
+    }
+
+    const uint32_t count = uint32_t(streams.positions.size());
+    uint32_t channels = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor) |
+                        ShaderChannelBit(kShaderChannelTexCoord0) | ShaderChannelBit(kShaderChannelTexCoord1);
+    if (renderMode == kDetailBillboard)
+        channels |= ShaderChannelBit(kShaderChannelTangent);
+    mesh.Clear(false);
+    mesh.ResizeVertices(count, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    VertexData& vertices = mesh.GetSharedMeshData().m_VertexData;
+    const StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator normals = vertices.GetChannelIterator(kShaderChannelNormal);
+    const StrideIterator colors = vertices.GetChannelIterator(kShaderChannelColor);
+    const StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0);
+    const StrideIterator terrainUVs = vertices.GetChannelIterator(kShaderChannelTexCoord1);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        *positions.As<Vector3f>(i) = streams.positions[i];
+        *normals.As<Vector3f>(i) = streams.normals[i];
+        *colors.As<ColorRGBA32>(i) = streams.colors[i];
+        *uvs.As<Vector2f>(i) = streams.uvs[i];
+        *terrainUVs.As<Vector2f>(i) = streams.terrainUVs[i];
+    }
+    if (renderMode == kDetailBillboard)
+    {
+        const StrideIterator tangents = vertices.GetChannelIterator(kShaderChannelTangent);
+        for (uint32_t i = 0; i < count; ++i)
+            *tangents.As<Vector4f>(i) = streams.tangents[i];
+    }
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(streams.indices.size());
+    subMesh.topology = kMeshTopologyTriangles;
+    mesh.SetIndexData(kMeshIndexFormat16, streams.indices.data(), subMesh.indexCount, &subMesh, 1);
+    mesh.SetChannelsDirty(channels, true);
+    mesh.RecalculateBounds();
+    if (renderMode == kDetailBillboard)
+    {
+        // Billboards grow around their foot point on the camera's side: room for the
+        // widest and tallest of them.
+        AABB bounds = mesh.GetLocalAABB();
+        const float width = std::max(largestHalfWidth, largestHeight);
+        bounds.m_Center.y += largestHeight * 0.5f;
+        bounds.m_Extent += Vector3f(width, largestHeight * 0.5f, width);
+        mesh.SetLocalAABB(bounds);
+    }
+}

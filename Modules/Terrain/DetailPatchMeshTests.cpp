@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Modules/Terrain/Public/DetailDatabase.h"
+#include "Modules/Terrain/Public/DetailPlacement.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class DetailPatchMeshTest : public TerrainTest
+{
+protected:
+    // One patch of samples × samples cells, every cell holding `count` objects of layer 0.
+    void FillPatch(DetailDatabase& details, int samples, uint8_t count)
+    {
+        details.SetDetailResolution(1, samples);
+        DetailPatch& patch = details.GetPatches()[0];
+        patch.layerIndices = dynamic_array<uint8_t>{0};
+        patch.numberOfObjects.resize_initialized(size_t(samples) * size_t(samples), count);
+    }
+    static DetailPrototype Billboard()
+    {
+        DetailPrototype prototype;
+        prototype.renderMode = kDetailBillboard;
+        FillDetailTextureQuad(prototype);
+        return prototype;
+    }
+    Mesh* Build(DetailDatabase& details, int renderMode, float density)
+    {
+        Mesh* mesh = details.BuildPatchMesh(0, 0, Vector3f(100, 10, 100), renderMode, density);
+        if (mesh != nullptr)
+            Keep(mesh);
+        return mesh;
+    }
+    static std::vector<Vector3f> Positions(Mesh& mesh)
+    {
+        std::vector<Vector3f> positions;
+        const StrideIterator it = mesh.GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+        for (uint32_t i = 0; i < mesh.GetVertexCount(); ++i)
+            positions.push_back(*it.As<Vector3f>(i));
+        return positions;
+    }
+
+    TreeDatabase m_Trees;
+};
+} // namespace
+
+TEST_F(DetailPatchMeshTest, DensityKeepsTheCellsWhoseDitherReachesIt)
+{
+    struct Case
+    {
+        float density;
+        uint32_t objects;
+    };
+    // One object per cell at full density; at half density the cells with D ≥ 32, half of them.
+    const Case cases[] = {{1.0f, 64}, {0.5f, 32}, {0.0f, 0}};
+    for (const Case& c : cases)
+    {
+        DetailDatabase details(0, &m_Trees);
+        details.GetDetailPrototypes().push_back(Billboard());
+        FillPatch(details, 8, 1);
+        Mesh* mesh = Build(details, kDetailBillboard, c.density);
+        EXPECT_EQ(mesh != nullptr ? mesh->GetVertexCount() : 0u, 4 * c.objects) << c.density;
+    }
+    // Other render modes find nothing in a billboard layer.
+    DetailDatabase details(0, &m_Trees);
+    details.GetDetailPrototypes().push_back(Billboard());
+    FillPatch(details, 8, 1);
+    EXPECT_EQ(Build(details, kDetailMeshGrass, 1.0f), nullptr);
+}
+
+TEST_F(DetailPatchMeshTest, APatchIsCutAtTheVertexLimitWithOneWarning)
+{
+    DetailDatabase details(0, &m_Trees);
+    DetailPrototype heavy;
+    heavy.renderMode = kDetailMeshGrass;
+    heavy.vertices.resize_initialized(300, Vector3f(0, 1, 0));
+    heavy.uvs.resize_initialized(300, Vector2f(0, 0));
+    heavy.colors.resize_initialized(300, ColorRGBA32(255, 255, 255, 255));
+    heavy.triangles = dynamic_array<uint16_t>{0, 1, 2};
+    details.GetDetailPrototypes().push_back(heavy);
+    FillPatch(details, 1, 255);
+    LogCapture log;
+    uint32_t vertices = 0, indices = 0;
+    details.CountPatchVertices(details.GetPatches()[0], kDetailMeshGrass, vertices, indices, 1.0f);
+    EXPECT_EQ(vertices, 218u * 300u);
+    EXPECT_EQ(indices, 218u * 3u);
+    log.Clear();
+    Mesh* mesh = Build(details, kDetailMeshGrass, 1.0f);
+    ASSERT_NE(mesh, nullptr);
+    // The mesh holds exactly what the count reserved, and the layer warns once.
+    EXPECT_EQ(mesh->GetVertexCount(), 218u * 300u);
+    EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 218u * 3u);
+    EXPECT_EQ(log.Count("exceeding the limit (65536)"), 1);
+}
+
+TEST_F(DetailPatchMeshTest, BillboardsShareTheirFootPointAndCarryTheirCornersInTheTangents)
+{
+    DetailDatabase details(0, &m_Trees);
+    DetailPrototype billboard = Billboard();
+    billboard.minWidth = billboard.maxWidth = 2.0f;
+    billboard.minHeight = billboard.maxHeight = 3.0f;
+    details.GetDetailPrototypes().push_back(billboard);
+    FillPatch(details, 2, 1);
+    Mesh* mesh = Build(details, kDetailBillboard, 1.0f);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetVertexCount(), 16u);
+    const std::vector<Vector3f> positions = Positions(*mesh);
+    const StrideIterator tangents = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelTangent);
+    const Vector4f corners[4] = {Vector4f(-1, 0, 0, 0), Vector4f(-1, 3, 0, 0), Vector4f(1, 3, 0, 0), Vector4f(1, 0, 0, 0)};
+    for (uint32_t object = 0; object < 4; ++object)
+        for (uint32_t corner = 0; corner < 4; ++corner)
+        {
+            EXPECT_EQ(positions[object * 4 + corner], positions[object * 4]);
+            EXPECT_EQ(*tangents.As<Vector4f>(object * 4 + corner), corners[corner]);
+        }
+    // Each object stands in its own cell: cell (c, r) spans 50 units.
+    EXPECT_LT(positions[0].x, 50.0f);
+    EXPECT_LT(positions[0].z, 50.0f);
+    EXPECT_GE(positions[12].x, 50.0f);
+    EXPECT_GE(positions[12].z, 50.0f);
+    // Room for the billboards above their foot points.
+    EXPECT_GE(mesh->GetLocalAABB().m_Extent.y, 1.5f);
+}
+
+TEST_F(DetailPatchMeshTest, TheSamePatchBuildsTheSameMeshAndReportsMissingStreams)
+{
+    DetailDatabase details(0, &m_Trees);
+    DetailPrototype bare;
+    bare.renderMode = kDetailMeshLit;
+    bare.vertices = dynamic_array<Vector3f>{Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    bare.triangles = dynamic_array<uint16_t>{0, 1, 2};
+    details.GetDetailPrototypes().push_back(bare);
+    FillPatch(details, 4, 3);
+    LogCapture log;
+    Mesh* first = Build(details, kDetailMeshLit, 1.0f);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(log.Count("Terrain detail prototype '<none>' has the mode of Mesh Vertex Lit but has no mesh normal."), 1);
+    EXPECT_EQ(log.Count("Terrain detail prototype '<none>' has no mesh UV."), 1);
+    EXPECT_EQ(log.Count("Terrain detail prototype '<none>' has no mesh color."), 1);
+    Mesh* second = Build(details, kDetailMeshLit, 1.0f);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Positions(*first), Positions(*second));
+    // Without colours every vertex is opaque white.
+    const StrideIterator colors = first->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelColor);
+    EXPECT_EQ(*colors.As<ColorRGBA32>(0), ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(first->GetHideFlags(), 61u);
+}
