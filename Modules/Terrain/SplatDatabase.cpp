@@ -130,6 +130,19 @@ void SplatDatabase::Release()
 }
 
 template<typename Fields>
+void TransferSplatPrototype(Fields& fields, SplatPrototype& splat)
+{
+    fields.Record("data", "SplatPrototype", &splat, [&] {
+        fields.Reference("texture", splat.texture, "PPtr<Texture2D>");
+        fields.Reference("normalMap", splat.normalMap, "PPtr<Texture2D>");
+        fields.Value("tileSize", splat.tileSize);
+        fields.Value("tileOffset", splat.tileOffset);
+        fields.Value("specularMetallic", splat.specularMetallic);
+        fields.Basic("smoothness", splat.smoothness);
+    });
+}
+
+template<typename Fields>
 void SplatDatabase::TransferFields(Fields& fields)
 {
     fields.Version(2);
@@ -139,16 +152,7 @@ void SplatDatabase::TransferFields(Fields& fields)
     if (legacy)
     {
         if constexpr (Fields::kChecked)
-            fields.Array("m_Splats", m_Splats, [&](SplatPrototype& splat) {
-                fields.Record("data", "SplatPrototype", &splat, [&] {
-                    fields.Reference("texture", splat.texture, "PPtr<Texture2D>");
-                    fields.Reference("normalMap", splat.normalMap, "PPtr<Texture2D>");
-                    fields.Value("tileSize", splat.tileSize);
-                    fields.Value("tileOffset", splat.tileOffset);
-                    fields.Value("specularMetallic", splat.specularMetallic);
-                    fields.Basic("smoothness", splat.smoothness);
-                });
-            });
+            fields.Array("m_Splats", m_Splats, [&](SplatPrototype& splat) { TransferSplatPrototype(fields, splat); });
     }
     else
         fields.Array("m_TerrainLayers", m_TerrainLayers, [&](PPtr<TerrainLayer>& layer) { fields.Reference("data", layer, "PPtr<TerrainLayer>"); });
@@ -168,6 +172,10 @@ void SplatDatabase::RemapReferences(Fields& fields)
         fields.Reference("data", texture, "PPtr<Texture2D>");
 }
 
+template void TransferSplatPrototype<TypeTreeFields>(TypeTreeFields&, SplatPrototype&);
+template void TransferSplatPrototype<StreamWriteFields>(StreamWriteFields&, SplatPrototype&);
+template void TransferSplatPrototype<StreamReadFields>(StreamReadFields&, SplatPrototype&);
+template void TransferSplatPrototype<CheckedReadFields>(CheckedReadFields&, SplatPrototype&);
 template void SplatDatabase::TransferFields<TypeTreeFields>(TypeTreeFields&);
 template void SplatDatabase::TransferFields<StreamWriteFields>(StreamWriteFields&);
 template void SplatDatabase::TransferFields<StreamReadFields>(StreamReadFields&);

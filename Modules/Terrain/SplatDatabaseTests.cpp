@@ -40,16 +40,7 @@ struct LegacySplats
     void TransferFields(Fields& fields)
     {
         fields.Version(1);
-        fields.Array("m_Splats", splats, [&](SplatPrototype& splat) {
-            fields.Record("data", "SplatPrototype", &splat, [&] {
-                fields.Reference("texture", splat.texture, "PPtr<Texture2D>");
-                fields.Reference("normalMap", splat.normalMap, "PPtr<Texture2D>");
-                fields.Value("tileSize", splat.tileSize);
-                fields.Value("tileOffset", splat.tileOffset);
-                fields.Value("specularMetallic", splat.specularMetallic);
-                fields.Basic("smoothness", splat.smoothness);
-            });
-        });
+        fields.Array("m_Splats", splats, [&](SplatPrototype& splat) { TransferSplatPrototype(fields, splat); });
         fields.Align();
         fields.Basic("m_AlphamapResolution", alphamapResolution);
     }

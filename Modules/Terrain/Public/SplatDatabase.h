@@ -84,3 +84,6 @@ private:
 };
 
 TerrainLayer* CreateTerrainLayerFromSplatPrototype(const SplatPrototype& prototype);
+// The fields of one stored legacy prototype, for every visitor but the reference pass.
+template<typename Fields>
+void TransferSplatPrototype(Fields& fields, SplatPrototype& splat);
