@@ -421,12 +421,11 @@ void Collider::SetIgnoreCollision(Collider& other, bool ignore)
 {
     if (&other == this)
         return;
+    // The filter shader reads the list during the step.
+    CompletePhysicsJobs();
+    // Writing the filter words again makes the kit filter the shape's pairs anew.
     if (m_Shape != nullptr)
-    {
-        CompletePhysicsJobs();
-        // Writing the filter words again makes the kit filter the shape's pairs anew.
         m_Shape->setSimulationFilterData(m_Shape->getSimulationFilterData());
-    }
     auto at = std::lower_bound(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), &other);
     const bool present = at != m_IgnoredColliders.end() && *at == &other;
     if (ignore && !present)

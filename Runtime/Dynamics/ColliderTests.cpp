@@ -255,6 +255,26 @@ TEST_F(ColliderTest, IgnoreListsAreSortedAndForgetDestroyedColliders)
     a->SetIgnoreCollision(*b, false);
     EXPECT_FALSE(a->IsIgnoring(*b));
 
+    // The filter shader asks the lists: a box ignoring the floor falls through it, after
+    // resting on it.
+    BoxCollider* floor = MakeCollider<BoxCollider>("Floor");
+    floor->SetSize(Vector3f(20, 1, 20));
+    Rigidbody* body = MakeBody("Faller", Vector3f(5, 2, 0));
+    BoxCollider* box = Add<BoxCollider>(body->GetGameObject());
+    box->ResetToDefaults();
+    box->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_EQ(box->GetAttachedRigidbody(), body);
+    for (int step = 0; step < 60; ++step)
+        Simulate(DefaultScene().handle, 0.02f);
+    EXPECT_NEAR(body->GetPosition().y, 1.0f, 0.05f);
+    // Ignoring is set on both sides, as the script call does: the kit may ask either first.
+    box->SetIgnoreCollision(*floor, true);
+    floor->SetIgnoreCollision(*box, true);
+    body->WakeUp();
+    for (int step = 0; step < 60; ++step)
+        Simulate(DefaultScene().handle, 0.02f);
+    EXPECT_LT(body->GetPosition().y, 0.0f);
+
     GameObject* gone = a->GetGameObject();
     DestroyGameObject(gone);
     EXPECT_FALSE(c->IsIgnoring(*reinterpret_cast<Collider*>(a))) << "the destroyed collider left the lists it was in";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -323,9 +324,14 @@ void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
 
 bool PhysicsManager::GetIgnoreCollision(const PhysicsKit::FilterData& first, const PhysicsKit::FilterData& second) const
 {
-    // Colliders are not built yet: no collider ignores another.
-    (void)first, (void)second;
-    return false;
+    // Words 1 and 3 hold the two halves of the Collider pointer; kit shapes without a
+    // collider have neither.
+    const auto colliderOf = [](const PhysicsKit::FilterData& data) {
+        return reinterpret_cast<const Collider*>(uintptr_t(uint64_t(data.word1) | (uint64_t(data.word3) << 32)));
+    };
+    const Collider* firstCollider = colliderOf(first);
+    const Collider* secondCollider = colliderOf(second);
+    return firstCollider != nullptr && secondCollider != nullptr && firstCollider->IsIgnoring(*secondCollider);
 }
 
 void PhysicsManager::UpdateDefaultMaterial()
