@@ -22,6 +22,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/UnusedAssets.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -148,6 +149,10 @@ bool InitializeEngine()
     coreSteps.last = &RegisterCoreObjectClasses;
     RegisterAllClassesOnce(GetModuleCallbackRegistry(), coreSteps);
     GetTypeRegistry()->AssignRuntimeTypeIndices();
+    // Loaded objects are told in the order of their class's integration group, which
+    // needs the registered classes' rows.
+    CreateIntegrationGroupTable();
+    RegisterIntegrationGroups();
     s_EngineStartedAsyncRead = GetAsyncReadManagerPointer() == nullptr;
     InitAsyncReadManager();
     // Messages are numbered before the classes' start-up hooks register their handlers.
@@ -291,6 +296,7 @@ void CleanupEngine()
         CleanupAsyncReadManager();
     s_EngineStartedAsyncRead = false;
     StopBatchDeleteThread();
+    DestroyIntegrationGroupTable();
     CleanupObjectModel();
 }
 

@@ -19,6 +19,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
 #include "Runtime/Serialization/TestPersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -63,6 +64,10 @@ TEST(EngineInitializationTest, StartAndCleanUpInOrder)
         EXPECT_EQ(59u, modules.modulePerModule.Count());
         EXPECT_EQ(59u, modules.moduleCleanup.Count());
         EXPECT_TRUE(modules.modules[2]->initialized);
+        // The classes' integration groups are known: game objects are told of a load
+        // before their components (by base class alone they would come after them).
+        EXPECT_EQ(1, GetIntegrationGroup(GameObject::GetTypeStatic()));
+        EXPECT_EQ(2, GetIntegrationGroup(Transform::GetTypeStatic()));
         EXPECT_FALSE(IsEngineGraphicsInitialized());
         ASSERT_TRUE(InitializeEngineGraphics());
         ASSERT_TRUE(InitializeEngineGraphics());
