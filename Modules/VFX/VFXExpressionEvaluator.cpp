@@ -12,6 +12,7 @@
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/VFXBakedTexture.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/FloatToInt.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -166,16 +167,6 @@ uint32_t FloatToUint(float value)
     return uint32_t(value);
 }
 
-int32_t FloatToInt(float value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
 
 Vector3f RgbToHsv(const Vector3f& rgb)
 {
@@ -545,7 +536,7 @@ bool VFXExpressionContainer::EvaluateOne(size_t index, VFXValueContainer& values
                 case 52: r[0] = Bits(float(*a)); break;
                 case 53: r[0] = Bits(float(AsInt(*a))); break;
                 case 54: r[0] = FloatToUint(AsFloat(*a)); break;
-                case 56: r[0] = uint32_t(FloatToInt(AsFloat(*a))); break;
+                case 56: r[0] = uint32_t(SaturatingFloatToInt(AsFloat(*a))); break;
                 default: r[0] = *a; break; // 55, 57: the bits unchanged
             }
             return true;

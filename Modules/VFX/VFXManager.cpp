@@ -47,6 +47,16 @@ void SetBuffer(ComputeShader& shader, int kernel, const char* name, ComputeBuffe
     shader.SetBufferParam(kernel, NameID(name), buffer != nullptr ? int32_t(buffer->GetBufferID()) : 0, false);
 }
 
+// One fill kernel over count words of the buffer, as a two-dimensional dispatch.
+void DispatchFill(ComputeShader& shader, int kernel, const char* bufferName, ComputeBuffer* buffer, uint32_t count)
+{
+    const VFXDispatchSize size = VFXManager::ComputeDispatchSize(count);
+    SetVFXComputeUint(shader, "size", count);
+    SetVFXComputeUint(shader, "dispatchWidth", size.x);
+    SetBuffer(shader, kernel, bufferName, buffer);
+    shader.Dispatch(kernel, int(size.x), int(size.y), 1, nullptr);
+}
+
 // The CPU fallbacks build small blocks on the stack and larger ones from the temporary label.
 template<typename Fill>
 void WriteWords(ComputeBuffer* buffer, uint32_t words, Fill&& fill)
@@ -294,14 +304,7 @@ void VFXManager::InitDeadListBuffer(ComputeBuffer* buffer, uint32_t count)
     if (kernel < 0 || count <= 64)
         WriteWords(buffer, count, [count](uint32_t i) { return count - 1 - i; });
     else
-    {
-        ComputeShader& shader = *m_CopyBufferShader;
-        const VFXDispatchSize size = ComputeDispatchSize(count);
-        SetVFXComputeUint(shader, "size", count);
-        SetVFXComputeUint(shader, "dispatchWidth", size.x);
-        SetBuffer(shader, kernel, "dstStructBuffer", buffer);
-        shader.Dispatch(kernel, int(size.x), int(size.y), 1, nullptr);
-    }
+        DispatchFill(*m_CopyBufferShader, kernel, "dstStructBuffer", buffer, count);
     buffer->SetCounterValue(count);
 }
 
@@ -315,12 +318,7 @@ void VFXManager::ZeroInitBuffer(ComputeBuffer* buffer, uint32_t words)
         WriteWords(buffer, words, [](uint32_t) { return 0u; });
         return;
     }
-    ComputeShader& shader = *m_CopyBufferShader;
-    const VFXDispatchSize size = ComputeDispatchSize(words);
-    SetVFXComputeUint(shader, "size", words);
-    SetVFXComputeUint(shader, "dispatchWidth", size.x);
-    SetBuffer(shader, kernel, "dstBuffer", buffer);
-    shader.Dispatch(kernel, int(size.x), int(size.y), 1, nullptr);
+    DispatchFill(*m_CopyBufferShader, kernel, "dstBuffer", buffer, words);
 }
 
 void VFXManager::SortParticles(VFXCommandList& list, uint32_t firstKey, ComputeBuffer* input, ComputeBuffer* scratch, ComputeBuffer* output, uint32_t count,

@@ -1,6 +1,7 @@
 // The output side of GPU particle systems: per-frame material set-up and indirect-argument
 // records, render items, and the draws of points, lines, quads, cubes and mesh instances.
 
+#include <bit>
 #include <cstring>
 
 #include "Modules/VFX/Public/VFXCommandList.h"
@@ -24,13 +25,6 @@ namespace
 // 2048 quads or 1024 cubes.
 constexpr uint32_t kQuadsPerInstance = 2048;
 constexpr uint32_t kCubesPerInstance = 1024;
-
-float BitsOf(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
 
 ComputeBuffer* ArgumentsBuffer()
 {
@@ -201,8 +195,8 @@ void VFXParticleSystem::OutputMaterialSetup(VFXSystem* system, const void* param
     if (material == nullptr)
         return;
     const VFXTaskDesc& task = self.GetDesc().tasks[self.m_InitCount + self.m_UpdateCount + i];
-    material->SetFloat(GetPropertyNameID("nbMax"), BitsOf(self.GetParticleCount()));
-    material->SetFloat(GetPropertyNameID("systemSeed"), BitsOf(self.m_Seed));
+    material->SetFloat(GetPropertyNameID("nbMax"), std::bit_cast<float>(self.GetParticleCount()));
+    material->SetFloat(GetPropertyNameID("systemSeed"), std::bit_cast<float>(self.m_Seed));
     Texture2D* baked = self.m_Owner.GetBakedTexture();
     material->SetTexture(GetPropertyNameID("bakedTexture"), baked != nullptr ? baked->GetInstanceID() : 0);
     for (const VFXMapping& mapping : task.buffers)

@@ -1,6 +1,7 @@
 #include "Modules/VFX/Public/VFXParticleSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -41,14 +42,6 @@ bool HasRunnableKernels(const VFXTaskDesc& task)
     ComputeShader* shader = VFXSystem::ResolveComputeShader(task);
     return shader != nullptr && shader->GetKernelCount() > 0;
 }
-
-float BitsAsFloat(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 } // namespace
 
 bool VFXParticleSystem::Validate(const VFXSystemDesc& desc, IVFXSystemOwner& owner)
@@ -215,7 +208,7 @@ void VFXParticleSystem::Update(const VFXFrameData& frame, VFXCommandList& list, 
     {
         const VFXEventAttributeData* data = m_Owner.GetCPUBuffer(input);
         const uint32_t* words = data != nullptr ? data->GetElement(0) : nullptr;
-        const float count = words != nullptr ? BitsAsFloat(words[0]) : 0.0f;
+        const float count = words != nullptr ? std::bit_cast<float>(words[0]) : 0.0f;
         if (count >= 1.0f)
             spawned += count >= 4294967296.0f ? 0xFFFFFFFFu : uint32_t(count);
     }
@@ -400,8 +393,8 @@ void VFXParticleSystem::EncapsulateBounds(VFXBounds& bounds)
         return;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float c = BitsAsFloat(center[axis]);
-        const float s = BitsAsFloat(size[axis]);
+        const float c = std::bit_cast<float>(center[axis]);
+        const float s = std::bit_cast<float>(size[axis]);
         (&bounds.min.x)[axis] = std::min((&bounds.min.x)[axis], c - s / 2.0f);
         (&bounds.max.x)[axis] = std::max((&bounds.max.x)[axis], c + s / 2.0f);
     }

@@ -51,7 +51,7 @@ void TransferEntry(Fields& fields, VFXEntryExposed<T>& entry)
     fields.Record("data", "VFXEntryExposed", &entry, [&] {
         TransferSheetValue(fields, entry.m_Value);
         fields.Align();
-        TransferVFXNameID(fields, "m_Name", entry.m_Name);
+        TransferPropertyNameID(fields, "m_Name", entry.m_Name);
         fields.Basic("m_Overridden", entry.m_Overridden);
         fields.Align();
     });

@@ -5,23 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/Serialization/FieldTransfer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-
-template<typename Fields>
-void TransferVFXNameID(Fields& fields, const char* name, int32_t& id)
-{
-    core::string text(FastPropertyName::GetName(id));
-    fields.String(name, text);
-    if constexpr (Fields::kReading)
-    {
-        if constexpr (Fields::kChecked)
-        {
-            if (!fields.DidReadLastField())
-                return;
-        }
-        FastPropertyName::Init(id, text.c_str());
-    }
-}
+#include "Runtime/Shaders/PropertyNameTransfer.h"
 
 // AnimationCurve and Gradient.
 template<typename Fields, typename T>

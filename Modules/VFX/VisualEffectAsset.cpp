@@ -48,7 +48,7 @@ void TransferMappings(Fields& fields, const char* name, dynamic_array<VFXMapping
 {
     fields.Array(name, mappings, [&](VFXMapping& mapping) {
         fields.Record("data", "VFXMapping", &mapping, [&] {
-            TransferVFXNameID(fields, "nameId", mapping.nameId);
+            TransferPropertyNameID(fields, "nameId", mapping.nameId);
             fields.Basic("index", mapping.index);
         });
     });
@@ -67,7 +67,7 @@ void TransferLayout(Fields& fields, dynamic_array<VFXLayoutElementDesc>& layout)
 {
     fields.Array("layout", layout, [&](VFXLayoutElementDesc& element) {
         fields.Record("data", "VFXLayoutElementDesc", &element, [&] {
-            TransferVFXNameID(fields, "name", element.name);
+            TransferPropertyNameID(fields, "name", element.name);
             fields.Basic("type", element.type);
             fields.Record("offset", "VFXLayoutOffset", &element.offset, [&] {
                 fields.Basic("bucket", element.offset.bucket);
@@ -125,7 +125,7 @@ void TransferInfos(Fields& fields, VisualEffectInfo& infos)
         fields.Align();
         fields.Array("m_Events", infos.m_Events, [&](VFXEventDesc& event) {
             fields.Record("data", "VFXEventDesc", &event, [&] {
-                TransferVFXNameID(fields, "name", event.name);
+                TransferPropertyNameID(fields, "name", event.name);
                 TransferWords(fields, "playSystems", event.playSystems);
                 TransferWords(fields, "stopSystems", event.stopSystems);
             });

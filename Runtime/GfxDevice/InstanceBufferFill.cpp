@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/FloatToInt.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Word.h"
@@ -53,16 +54,6 @@ bool IsSupportedWidth(int format, int width)
     }
 }
 
-int32_t TruncateToInt(float value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
 
 // Where one property (or a merged group) writes, and how wide.
 struct Target
@@ -222,7 +213,7 @@ void StoreInstancedValues(const float* values, int width, int format, uint8_t* d
         case kInstancedInt32:
             for (int i = 0; i < width; ++i)
             {
-                const int32_t integer = TruncateToInt(values[i]);
+                const int32_t integer = SaturatingFloatToInt(values[i]);
                 std::memcpy(destination + 4 * i, &integer, 4);
             }
             break;

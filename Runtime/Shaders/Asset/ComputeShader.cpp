@@ -8,35 +8,19 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertyNameTransfer.h"
 
 TypeRecord ComputeShader::s_Type;
 
 namespace
 {
-// A property id stored as its name; "<noninit>" stands for no name.
-template<typename Fields>
-void TransferName(Fields& fields, const char* name, int32_t& id)
-{
-    core::string text(FastPropertyName::GetName(id));
-    fields.String(name, text);
-    if constexpr (Fields::kReading)
-    {
-        if constexpr (Fields::kChecked)
-        {
-            if (!fields.DidReadLastField())
-                return;
-        }
-        FastPropertyName::Init(id, text.c_str());
-    }
-}
-
 template<typename Fields>
 void TransferResources(Fields& fields, const char* name, dynamic_array<ComputeShaderResource>& resources)
 {
     fields.Array(name, resources, [&](ComputeShaderResource& resource) {
         fields.Record("data", "ComputeShaderResource", &resource, [&] {
-            TransferName(fields, "name", resource.name);
-            TransferName(fields, "generatedName", resource.generatedName);
+            TransferPropertyNameID(fields, "name", resource.name);
+            TransferPropertyNameID(fields, "generatedName", resource.generatedName);
             fields.Basic("bindPoint", resource.bindPoint);
             fields.Basic("samplerBindPoint", resource.samplerBindPoint);
             fields.Basic("texDimension", resource.texDimension);
@@ -49,7 +33,7 @@ template<typename Fields>
 void TransferKernel(Fields& fields, ComputeShaderKernel& kernel)
 {
     fields.Record("data", "ComputeShaderKernel", &kernel, [&] {
-        TransferName(fields, "name", kernel.name);
+        TransferPropertyNameID(fields, "name", kernel.name);
         TransferResources(fields, "cbs", kernel.cbs);
         TransferResources(fields, "textures", kernel.textures);
         fields.Array("builtinSamplers", kernel.builtinSamplers, [&](ComputeShaderBuiltinSampler& sampler) {
@@ -80,11 +64,11 @@ template<typename Fields>
 void TransferConstantBuffer(Fields& fields, ComputeShaderCB& buffer)
 {
     fields.Record("data", "ComputeShaderCB", &buffer, [&] {
-        TransferName(fields, "name", buffer.name);
+        TransferPropertyNameID(fields, "name", buffer.name);
         fields.Basic("byteSize", buffer.byteSize);
         fields.Array("params", buffer.params, [&](ComputeShaderParam& param) {
             fields.Record("data", "ComputeShaderParam", &param, [&] {
-                TransferName(fields, "name", param.name);
+                TransferPropertyNameID(fields, "name", param.name);
                 fields.Basic("type", param.type);
                 fields.Basic("offset", param.offset);
                 fields.Basic("arraySize", param.arraySize);
