@@ -45,7 +45,8 @@ void CleanupTerrainDataClass()
 } // namespace
 
 TerrainData::TerrainData(MemLabelId label, int creationMode)
-    : NamedObject(label, creationMode), m_DetailDatabase(0, &m_TreeDatabase, &m_Heightmap), m_Heightmap(this), m_PreloadShaders(kMemDynamicArray), m_Users(kMemTerrain)
+    : NamedObject(label, creationMode), m_DetailDatabase(0, &m_TreeDatabase, &m_Heightmap), m_Heightmap(this), m_PreloadShaders(kMemDynamicArray), m_Users(kMemTerrain),
+      m_ColliderUsers(kMemTerrain)
 {
 }
 
@@ -112,6 +113,37 @@ void TerrainData::NotifyUsers(uint32_t flags)
         if (GameObject* gameObject = terrain->GetGameObject(); gameObject != nullptr && s_TerrainMessages != nullptr)
             gameObject->SendMessageToComponents(s_TerrainMessages->terrainChanged, &flags);
     }
+    if (s_TerrainMessages == nullptr)
+        return;
+    const dynamic_array<int32_t> colliders(m_ColliderUsers, kMemTempAlloc);
+    for (int32_t colliderID : colliders)
+    {
+        Nuvro::Component* collider = PPtr<Nuvro::Component>(colliderID).Get();
+        if (collider == nullptr)
+            continue;
+        // A collider beside one of the user terrains has heard of it already.
+        GameObject* gameObject = collider->GetGameObject();
+        const bool besideUser = gameObject != nullptr && std::any_of(users.begin(), users.end(), [&](Terrain* terrain) {
+                                    return terrain->GetGameObject() == gameObject;
+                                });
+        if (!besideUser)
+            SendMessageToSingleComponent(collider, s_TerrainMessages->terrainChanged, &flags);
+    }
+}
+
+void TerrainData::AddColliderUser(int32_t colliderInstanceID)
+{
+    if (std::find(m_ColliderUsers.begin(), m_ColliderUsers.end(), colliderInstanceID) == m_ColliderUsers.end())
+        m_ColliderUsers.push_back(colliderInstanceID);
+}
+
+void TerrainData::RemoveColliderUser(int32_t colliderInstanceID)
+{
+    const auto at = std::find(m_ColliderUsers.begin(), m_ColliderUsers.end(), colliderInstanceID);
+    if (at == m_ColliderUsers.end())
+        return;
+    std::copy(at + 1, m_ColliderUsers.end(), at);
+    m_ColliderUsers.pop_back();
 }
 
 int32_t TerrainData::FindPreloadedShader(const char* name) const

@@ -144,6 +144,36 @@ TEST_F(TerrainDataTest, ChangesReachEveryUserAndTheComponentsBesideIt)
     EXPECT_EQ(first->flags.size(), 2u);
 }
 
+TEST_F(TerrainDataTest, ColliderUsersHearChangesOnceEvenBesideAUserTerrain)
+{
+    TerrainData* data = MakeTerrainData();
+    TerrainChangeListener* beside = nullptr;
+    MakeListenedTerrain(data, beside);
+    GameObject* alone = MakeGameObject("Collider");
+    TerrainChangeListener* apart = Add<TerrainChangeListener>(alone);
+    alone->Activate();
+
+    // Listed twice, and once on the user terrain's own game object.
+    GetTerrainManager()->AddTerrainColliderUser(data->GetInstanceID(), apart->GetInstanceID());
+    GetTerrainManager()->AddTerrainColliderUser(data->GetInstanceID(), apart->GetInstanceID());
+    GetTerrainManager()->AddTerrainColliderUser(data->GetInstanceID(), beside->GetInstanceID());
+    EXPECT_EQ(data->GetColliderUsers().size(), 2u);
+    data->NotifyUsers(kTerrainChangedHeightmap);
+    EXPECT_EQ(apart->flags, std::vector<uint32_t>{kTerrainChangedHeightmap});
+    EXPECT_EQ(beside->flags, std::vector<uint32_t>{kTerrainChangedHeightmap});
+
+    GetTerrainManager()->RemoveTerrainColliderUser(data->GetInstanceID(), apart->GetInstanceID());
+    data->NotifyUsers(kTerrainChangedTrees);
+    EXPECT_EQ(apart->flags.size(), 1u);
+    EXPECT_EQ(beside->flags.size(), 2u);
+
+    // A listed collider that no longer exists is passed over.
+    GetTerrainManager()->AddTerrainColliderUser(data->GetInstanceID(), apart->GetInstanceID());
+    DestroyGameObject(alone);
+    data->NotifyUsers(kTerrainChangedTrees);
+    EXPECT_EQ(beside->flags.size(), 3u);
+}
+
 TEST_F(TerrainDataTest, DestroyedDataTellsItsUsersWhileItsPartsStillExist)
 {
     TerrainData* data = MakeTerrainData(65);

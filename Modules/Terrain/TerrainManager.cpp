@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Modules/Terrain/Public/Terrain.h"
+#include "Modules/Terrain/Public/TerrainData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Geometry/AABB.h"
@@ -67,6 +68,83 @@ bool TerrainManager::GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds
     GameObject* gameObject = PPtr<GameObject>(gameObjectInstanceID).Get();
     Terrain* terrain = gameObject != nullptr ? gameObject->QueryComponent<Terrain>() : nullptr;
     return terrain != nullptr && terrain->GetLocalBounds(bounds);
+}
+
+namespace
+{
+TerrainData* FindTerrainData(int32_t instanceID)
+{
+    return PPtr<TerrainData>(instanceID).Get();
+}
+} // namespace
+
+PhysicsHeightField* TerrainManager::GetPhysicsHeightField(int32_t terrainDataInstanceID)
+{
+    TerrainData* data = FindTerrainData(terrainDataInstanceID);
+    if (data == nullptr)
+        return nullptr;
+    Heightmap& heightmap = data->GetHeightmap();
+    if (heightmap.GetPhysicsData() == nullptr)
+        heightmap.CreatePhysicsData();
+    return heightmap.GetPhysicsData();
+}
+
+bool TerrainManager::GetHeightmapScaleAndSize(int32_t terrainDataInstanceID, Vector3f& scale, Vector3f& size)
+{
+    const TerrainData* data = FindTerrainData(terrainDataInstanceID);
+    if (data == nullptr)
+        return false;
+    scale = data->GetHeightmap().GetScale();
+    size = data->GetHeightmap().GetSize();
+    return true;
+}
+
+bool TerrainManager::KeepsTreePrototypeLayers(int32_t gameObjectInstanceID)
+{
+    GameObject* gameObject = PPtr<GameObject>(gameObjectInstanceID).Get();
+    const Terrain* terrain = gameObject != nullptr ? gameObject->QueryComponent<Terrain>() : nullptr;
+    return terrain != nullptr && terrain->m_PreserveTreePrototypeLayers;
+}
+
+void TerrainManager::GetTreePrototypePrefabs(int32_t terrainDataInstanceID, dynamic_array<int32_t>& prefabInstanceIDs)
+{
+    prefabInstanceIDs.clear();
+    TerrainData* data = FindTerrainData(terrainDataInstanceID);
+    if (data == nullptr)
+        return;
+    for (const TreePrototype& prototype : data->GetTreeDatabase().GetTreePrototypes())
+        prefabInstanceIDs.push_back(prototype.prefab.Get() != nullptr ? prototype.prefab.GetInstanceID() : 0);
+}
+
+void TerrainManager::GetTreeInstances(int32_t terrainDataInstanceID, dynamic_array<TerrainTreePlacement>& instances)
+{
+    instances.clear();
+    TerrainData* data = FindTerrainData(terrainDataInstanceID);
+    if (data == nullptr)
+        return;
+    for (const TreeInstance& tree : data->GetTreeDatabase().GetTreeInstances())
+    {
+        TerrainTreePlacement placement;
+        placement.x = tree.position.x;
+        placement.y = tree.position.y;
+        placement.z = tree.position.z;
+        placement.widthScale = tree.widthScale;
+        placement.heightScale = tree.heightScale;
+        placement.prototypeIndex = tree.index;
+        instances.push_back(placement);
+    }
+}
+
+void TerrainManager::AddTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID)
+{
+    if (TerrainData* data = FindTerrainData(terrainDataInstanceID))
+        data->AddColliderUser(colliderInstanceID);
+}
+
+void TerrainManager::RemoveTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID)
+{
+    if (TerrainData* data = FindTerrainData(terrainDataInstanceID))
+        data->RemoveColliderUser(colliderInstanceID);
 }
 
 TerrainManager* GetTerrainManager()

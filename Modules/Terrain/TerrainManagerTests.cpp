@@ -74,3 +74,55 @@ TEST_F(TerrainManagerTest, TerrainBoundsAreTheHeightmapsAroundTheTerrainPosition
     GameObject* plain = MakeGameObject("Plain");
     EXPECT_FALSE(GetTerrainManager()->GetTerrainBounds(plain->GetInstanceID(), bounds));
 }
+
+TEST_F(TerrainManagerTest, ColliderQueriesReadTheNamedTerrainData)
+{
+    TerrainData* data = MakeTerrainData(33);
+    data->GetHeightmap().SetScale(Vector3f(2, 10, 3));
+    GameObject* prefab = MakeGameObject("Tree");
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetTreePrototypes().resize(2);
+    trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(prefab);
+    TreeInstance tree;
+    tree.position = Vector3f(0.25f, 0.5f, 0.75f);
+    tree.widthScale = 2.0f;
+    tree.heightScale = 3.0f;
+    tree.index = 1;
+    trees.GetTreeInstances().push_back(tree);
+    ITerrainManager* manager = GetITerrainManager();
+
+    Vector3f scale;
+    Vector3f size;
+    ASSERT_TRUE(manager->GetHeightmapScaleAndSize(data->GetInstanceID(), scale, size));
+    EXPECT_EQ(scale, Vector3f(2, 10, 3));
+    EXPECT_EQ(size, Vector3f(64, 10, 96));
+
+    // A prototype without a prefab keeps its place with a zero ID.
+    dynamic_array<int32_t> prefabs(kMemTempAlloc);
+    prefabs.push_back(7);
+    manager->GetTreePrototypePrefabs(data->GetInstanceID(), prefabs);
+    EXPECT_EQ(prefabs, (dynamic_array<int32_t>{prefab->GetInstanceID(), 0}));
+    dynamic_array<TerrainTreePlacement> placements(kMemTempAlloc);
+    manager->GetTreeInstances(data->GetInstanceID(), placements);
+    ASSERT_EQ(placements.size(), 1u);
+    EXPECT_FLOAT_EQ(placements[0].z, 0.75f);
+    EXPECT_FLOAT_EQ(placements[0].widthScale, 2.0f);
+    EXPECT_FLOAT_EQ(placements[0].heightScale, 3.0f);
+    EXPECT_EQ(placements[0].prototypeIndex, 1);
+
+    Terrain* terrain = MakeTerrain(data);
+    const int32_t gameObjectID = terrain->GetGameObject()->GetInstanceID();
+    EXPECT_FALSE(manager->KeepsTreePrototypeLayers(gameObjectID));
+    terrain->m_PreserveTreePrototypeLayers = true;
+    EXPECT_TRUE(manager->KeepsTreePrototypeLayers(gameObjectID));
+
+    // IDs of no terrain data (here a game object's) answer empty, and without a physics
+    // module there is no height field to make.
+    EXPECT_FALSE(manager->GetHeightmapScaleAndSize(gameObjectID, scale, size));
+    manager->GetTreeInstances(gameObjectID, placements);
+    EXPECT_TRUE(placements.empty());
+    manager->GetTreePrototypePrefabs(0, prefabs);
+    EXPECT_TRUE(prefabs.empty());
+    EXPECT_EQ(manager->GetPhysicsHeightField(data->GetInstanceID()), nullptr);
+    EXPECT_FALSE(manager->KeepsTreePrototypeLayers(prefab->GetInstanceID()));
+}

@@ -64,6 +64,11 @@ public:
     // False when the terrain was not a user.
     bool RemoveUser(Terrain* terrain);
     const dynamic_array<Terrain*>& GetUsers() const { return m_Users; }
+    // Terrain colliders built on this data; those not on a user terrain's game object get
+    // the "OnTerrainChanged" message of every change themselves.
+    void AddColliderUser(int32_t colliderInstanceID);
+    void RemoveColliderUser(int32_t colliderInstanceID);
+    const dynamic_array<int32_t>& GetColliderUsers() const { return m_ColliderUsers; }
 
     Heightmap& GetHeightmap() { return m_Heightmap; }
     const Heightmap& GetHeightmap() const { return m_Heightmap; }
@@ -81,6 +86,7 @@ private:
     Heightmap m_Heightmap;
     dynamic_array<PPtr<Shader>> m_PreloadShaders;
     dynamic_array<Terrain*> m_Users;
+    dynamic_array<int32_t> m_ColliderUsers;
     Vector3f m_BoundsMultiplier = Vector3f(1, 1, 1);
 };
 

@@ -29,6 +29,13 @@ public:
     void RemapLightmapIndices(const int32_t* instanceIDs, size_t count, uint64_t lightmapRemap, uint64_t atlasRemap) override;
     void RemapAllLightmapIndices(uint64_t lightmapRemap, uint64_t atlasRemap) override;
     bool GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds) override;
+    PhysicsHeightField* GetPhysicsHeightField(int32_t terrainDataInstanceID) override;
+    bool GetHeightmapScaleAndSize(int32_t terrainDataInstanceID, Vector3f& scale, Vector3f& size) override;
+    bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID) override;
+    void GetTreePrototypePrefabs(int32_t terrainDataInstanceID, dynamic_array<int32_t>& prefabInstanceIDs) override;
+    void GetTreeInstances(int32_t terrainDataInstanceID, dynamic_array<TerrainTreePlacement>& instances) override;
+    void AddTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
+    void RemoveTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
 
 private:
     dynamic_array<Terrain*> m_ActiveTerrains;
