@@ -454,6 +454,13 @@ void Collider::OnLayersChanged()
     m_Shape->setQueryFilterData(query);
 }
 
+void Collider::OnForceRecreate()
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Enabled)
+        Create(nullptr);
+}
+
 ColliderBounds Collider::GetBounds()
 {
     ColliderBounds bounds;

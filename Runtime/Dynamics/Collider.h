@@ -17,9 +17,18 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+
+// Sent to a game object's components to make its colliders build their shapes again (an
+// enabled collider on an active game object re-creates its shape, choosing its actor anew).
+inline EngineMessage g_ForceRecreateColliderMessage{"ForceRecreateCollider", 0};
+inline const EngineMessage& GetForceRecreateColliderMessage()
+{
+    return g_ForceRecreateColliderMessage;
+}
 
 class PhysicMaterial;
 class Rigidbody;
@@ -94,6 +103,7 @@ public:
     void SetCollisionDetectionMode(int32_t mode);
     void UpdateAttachedBodyMass();
     void OnLayersChanged();
+    void OnForceRecreate();
 
     PhysicsKit::Shape* GetShape() const { return m_Shape; }
     PhysicsScene* GetPhysicsScene() const { return m_PhysicsScene; }

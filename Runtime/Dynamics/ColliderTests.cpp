@@ -40,8 +40,7 @@ TEST_F(ColliderTest, AColliderWithoutABodyGetsAStaticActorOfItsOwnAtItsCentre)
     BoxCollider* box = MakeCollider<BoxCollider>("Box");
     box->SetCenter(Vector3f(0, 1, 0));
     TransformOf(box->GetGameObject())->SetPosition(Vector3f(3, 0, 0));
-    box->GetGameObject()->SetLayer(5);
-    box->OnLayersChanged();
+    box->GetGameObject()->SetLayer(5); // reaches the shape through the layers-changed message
     SyncTransforms();
     ASSERT_NE(box->GetShape(), nullptr);
     PhysicsKit::Actor* actor = box->GetShape()->getActor();
@@ -158,6 +157,10 @@ TEST_F(ColliderTest, EnablingTriggersAndMaterialsRebuildOrReflagTheShape)
     ASSERT_NE(box->GetShape(), nullptr);
     EXPECT_FLOAT_EQ(box->GetShape()->getContactOffset(), 0.01f) << "re-enabling rebuilt the shape";
     EXPECT_TRUE(box->IsRegistered());
+
+    box->GetShape()->setContactOffset(0.5f);
+    box->GetGameObject()->SendMessageToComponents(GetForceRecreateColliderMessage(), nullptr);
+    EXPECT_FLOAT_EQ(box->GetShape()->getContactOffset(), 0.01f) << "the message rebuilt the shape";
 
     box->SetIsTrigger(true);
     EXPECT_EQ(box->GetShape()->getFlags() & (PhysicsKit::kShapeSimulation | PhysicsKit::kShapeTrigger | PhysicsKit::kShapeSceneQuery),

@@ -30,9 +30,16 @@ void ColliderLayersChanged(Object* receiver, int32_t, const void*)
     static_cast<Collider*>(receiver)->OnLayersChanged();
 }
 
+void ColliderForceRecreate(Object* receiver, int32_t, const void*)
+{
+    static_cast<Collider*>(receiver)->OnForceRecreate();
+}
+
 void InitializeColliderClass()
 {
-    GetMessageDispatchTable().RegisterHandler(Collider::GetTypeStatic(), GetLayersChangedMessage(), &ColliderLayersChanged, nullptr);
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    table.RegisterHandler(Collider::GetTypeStatic(), GetLayersChangedMessage(), &ColliderLayersChanged, nullptr);
+    table.RegisterHandler(Collider::GetTypeStatic(), GetForceRecreateColliderMessage(), &ColliderForceRecreate, nullptr);
 }
 } // namespace
 
