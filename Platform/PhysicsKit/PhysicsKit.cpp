@@ -1618,6 +1618,38 @@ void AddLocalForceAtLocalPosition(RigidDynamic& body, const Vec3& force, const V
     AddForceAtPosition(body, FromBullet(global.getBasis() * ToBullet(force)), FromBullet(global * ToBullet(position)), mode, autowake);
 }
 
+bool RaycastShape(const Shape& shape, const Pose& pose, const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit)
+{
+    btCollisionShape* collisionShape = static_cast<const ShapeImpl&>(shape).GetCollisionShape();
+    if (collisionShape == nullptr || !(maxDistance > 0.0f))
+        return false;
+    const btTransform transform = ToBullet(pose);
+    const btVector3 from = ToBullet(origin);
+    const btVector3 unit = ToBullet(direction);
+    if (!from.fuzzyZero() && !std::isfinite(from.length2()))
+        return false;
+    // A hit lies no further than the far side of the shape's bounds: the cast is cut there,
+    // so that long and infinite rays keep their precision.
+    btVector3 boundsMin, boundsMax;
+    collisionShape->getAabb(transform, boundsMin, boundsMax);
+    const btVector3 centre = (boundsMin + boundsMax) * 0.5f;
+    const float reach = (from - centre).length() + (boundsMax - boundsMin).length() * 0.5f + 1.0f;
+    const float length = std::min(maxDistance, reach);
+    const btVector3 to = from + unit * length;
+    btCollisionObject object;
+    object.setCollisionShape(collisionShape);
+    object.setWorldTransform(transform);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to), &object,
+                                    collisionShape, transform, result);
+    if (!result.hasHit())
+        return false;
+    hit.position = FromBullet(result.m_hitPointWorld);
+    hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+    hit.distance = result.m_closestHitFraction * length;
+    return true;
+}
+
 uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, uint32_t capacity, const Vec3& minimum, const Vec3& maximum, uint32_t subdivisions,
                                       uint32_t upAxis)
 {

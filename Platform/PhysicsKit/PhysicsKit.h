@@ -452,6 +452,18 @@ protected:
     virtual ~Scene() = default;
 };
 
+struct RaycastHit
+{
+    Vec3 position;
+    Vec3 normal;
+    float distance = 0.0f;
+};
+
+// Casts a ray from `origin` along the unit `direction` against the one shape, placed at the
+// world pose given; false when the ray misses it within `maxDistance` (any length, infinite
+// too) or starts inside it.
+bool RaycastShape(const Shape& shape, const Pose& pose, const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit);
+
 // Cuts a world box into n × n regions across the two axes other than the up axis
 // (0 x, 1 y, 2 z); returns the count written (at most capacity).
 uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, uint32_t capacity, const Vec3& minimum, const Vec3& maximum, uint32_t subdivisions,

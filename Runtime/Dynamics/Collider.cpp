@@ -461,6 +461,33 @@ void Collider::OnForceRecreate()
         Create(nullptr);
 }
 
+PhysicsKit::Pose Collider::ShapeWorldPose() const
+{
+    const PhysicsKit::Pose actorPose = m_Shape->getActor()->getGlobalPose();
+    const PhysicsKit::Pose localPose = m_Shape->getLocalPose();
+    const Quaternionf actorRotation = FromKit(actorPose.q);
+    return PhysicsKit::Pose{ToKit(actorRotation * FromKit(localPose.q)),
+                            ToKit(FromKit(actorPose.p) + RotateVectorByQuat(actorRotation, FromKit(localPose.p)))};
+}
+
+bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, ColliderRaycastHit& hit, float maxDistance)
+{
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
+        return false;
+    SyncIfAuto();
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return false;
+    PhysicsKit::RaycastHit kitHit;
+    if (!PhysicsKit::RaycastShape(*m_Shape, ShapeWorldPose(), ToKit(origin), ToKit(direction / length), maxDistance, kitHit) || !(kitHit.distance > 0.0f))
+        return false;
+    hit.point = FromKit(kitHit.position);
+    hit.normal = FromKit(kitHit.normal);
+    hit.distance = kitHit.distance;
+    hit.collider = this;
+    return true;
+}
+
 ColliderBounds Collider::GetBounds()
 {
     ColliderBounds bounds;
@@ -471,11 +498,9 @@ ColliderBounds Collider::GetBounds()
         return bounds;
     }
     SyncIfAuto();
-    const PhysicsKit::Pose actorPose = m_Shape->getActor()->getGlobalPose();
-    const PhysicsKit::Pose localPose = m_Shape->getLocalPose();
-    const Quaternionf actorRotation = FromKit(actorPose.q);
-    const Quaternionf rotation = actorRotation * FromKit(localPose.q);
-    bounds.center = FromKit(actorPose.p) + RotateVectorByQuat(actorRotation, FromKit(localPose.p));
+    const PhysicsKit::Pose pose = ShapeWorldPose();
+    const Quaternionf rotation = FromKit(pose.q);
+    bounds.center = FromKit(pose.p);
     // The box around the shape's local extents turned by the rotation.
     const PhysicsKit::Geometry& geometry = m_Shape->getGeometry();
     Vector3f local(geometry.radius, geometry.radius, geometry.radius);

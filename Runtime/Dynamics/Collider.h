@@ -30,6 +30,7 @@ inline const EngineMessage& GetForceRecreateColliderMessage()
     return g_ForceRecreateColliderMessage;
 }
 
+class Collider;
 class PhysicMaterial;
 class Rigidbody;
 class Transform;
@@ -40,6 +41,14 @@ struct ShapeFrame
 {
     Quaternionf rotation{0.0f, 0.0f, 0.0f, 1.0f};
     Vector3f position{0.0f, 0.0f, 0.0f};
+};
+
+struct ColliderRaycastHit
+{
+    Vector3f point{0.0f, 0.0f, 0.0f};
+    Vector3f normal{0.0f, 0.0f, 0.0f};
+    float distance = 0.0f;
+    Collider* collider = nullptr;
 };
 
 struct ColliderBounds
@@ -81,6 +90,9 @@ public:
     Rigidbody* GetAttachedRigidbody() const;
     // World bounds of the live shape; without one the transform's position and no extents.
     virtual ColliderBounds GetBounds();
+    // A ray against this collider's shape alone; a ray starting on the surface (distance 0)
+    // or inside does not hit. An infinite maxDistance reaches any distance.
+    bool Raycast(const Vector3f& origin, const Vector3f& direction, ColliderRaycastHit& hit, float maxDistance);
     // Builds the geometry and the shape, skipping `ignoreRigidbody` in the body search.
     virtual void Create(const Rigidbody* ignoreRigidbody) = 0;
     virtual void Cleanup();
@@ -134,5 +146,7 @@ protected:
 private:
     void CreateShapeOnActor(PhysicsKit::Actor& actor, const PhysicsKit::Geometry& geometry, int32_t detectionMode, bool collisionsDisabled);
     void ApplyShapeFlags();
+    // The actor's pose times the shape's local pose; only with a shape on an actor.
+    PhysicsKit::Pose ShapeWorldPose() const;
     void SetRegistered(bool registered);
 };

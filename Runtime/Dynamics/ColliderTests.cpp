@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/Collider.h"
 
+#include <limits>
+
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -239,6 +241,41 @@ TEST_F(ColliderTest, BoundsFollowTheShapesFrameAndSize)
     const ColliderBounds none = capsule->GetBounds();
     EXPECT_NEAR(none.center.y, 5.0f, 1e-5f);
     EXPECT_EQ(none.extents.x, 0.0f);
+}
+
+TEST_F(ColliderTest, RaysHitTheShapeAloneAndNotFromItsSurface)
+{
+    BoxCollider* box = MakeCollider<BoxCollider>("Box");
+    TransformOf(box->GetGameObject())->SetPosition(Vector3f(0, 2, 0));
+    box->SetSize(Vector3f(2, 2, 2));
+    SphereCollider* sphere = MakeCollider<SphereCollider>("Sphere");
+    TransformOf(sphere->GetGameObject())->SetPosition(Vector3f(0, 6, 0));
+    SyncTransforms();
+
+    ColliderRaycastHit hit;
+    // The sphere above is in the ray's way but is not asked.
+    ASSERT_TRUE(box->Raycast(Vector3f(0, 10, 0), Vector3f(0, -2, 0), hit, std::numeric_limits<float>::infinity()));
+    EXPECT_NEAR(hit.distance, 7.0f, 1e-4f);
+    EXPECT_NEAR(hit.point.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_EQ(hit.collider, box);
+
+    struct Miss
+    {
+        Vector3f origin, direction;
+        float maxDistance;
+        const char* why;
+    };
+    const Miss misses[] = {
+        {Vector3f(0, 10, 0), Vector3f(0, -1, 0), 6.5f, "too short"},
+        {Vector3f(0, 10, 0), Vector3f(0, 1, 0), 100.0f, "pointing away"},
+        {Vector3f(0, 3, 0), Vector3f(0, 1, 0), 100.0f, "starting on the surface"},
+        {Vector3f(0, 10, 0), Vector3f(0, 0, 0), 100.0f, "no direction"},
+    };
+    for (const Miss& miss : misses)
+        EXPECT_FALSE(box->Raycast(miss.origin, miss.direction, hit, miss.maxDistance)) << miss.why;
+    box->SetEnabled(false);
+    EXPECT_FALSE(box->Raycast(Vector3f(0, 10, 0), Vector3f(0, -1, 0), hit, 100.0f)) << "no shape, no hit";
 }
 
 TEST_F(ColliderTest, IgnoreListsAreSortedAndForgetDestroyedColliders)
