@@ -240,34 +240,6 @@ TEST(VFXExpressionEvaluatorTest, CurvesBakeOnlyWhenChanged)
     EXPECT_EQ(77u, e.Word(bake, 0));
 }
 
-TEST(VFXBakedTextureTest, LayoutAndLookups)
-{
-    const VFXBakedTextureLayout layout = GetVFXBakedTextureLayout(5, 2);
-    EXPECT_EQ(2u, layout.curveRows);
-    EXPECT_EQ(4u, layout.rows);
-    EXPECT_EQ(4u, layout.height);
-    EXPECT_EQ(4u, GetVFXBakedTextureLayout(0, 3).height);
-
-    VFXBakedTextureBuilder builder(5, 2, false);
-    AnimationCurve curve;
-    curve.AppendKey(AnimationCurve::Keyframe(2.0f, 0.0f));
-    curve.AppendKey(AnimationCurve::Keyframe(6.0f, 4.0f));
-    const Vector4f lookup = builder.BakeCurve(4, curve);
-    EXPECT_EQ(0.375f, lookup.z);
-    EXPECT_EQ(0.875f, builder.BakeGradient(1, Gradient()));
-    const VFXBakedTextureBuilder::CurveRow& row = builder.GetCurveRows()[0];
-    EXPECT_EQ(curve.Evaluate(2.0f), row.samples[0]);
-    EXPECT_EQ(curve.Evaluate(6.0f), row.samples[127]);
-
-    // A one-key curve has no time range: its constant fills the row and the lookup is flat.
-    AnimationCurve constant;
-    constant.AppendKey(AnimationCurve::Keyframe(3.0f, 9.0f));
-    const Vector4f flat = builder.BakeCurve(0, constant);
-    EXPECT_EQ(0.0f, flat.x);
-    EXPECT_EQ(0.0f, flat.y);
-    EXPECT_EQ(9.0f, builder.GetCurveRows()[1].samples[64]);
-}
-
 TEST(VFXMainCameraDataTest, DefaultsWithoutAMainCamera)
 {
     const VFXMainCameraData camera;

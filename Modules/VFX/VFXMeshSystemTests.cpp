@@ -7,6 +7,7 @@
 
 #include "Modules/VFX/Public/VFXCommandList.h"
 #include "Modules/VFX/VFXSystemOwnerFixture.h"
+#include "Modules/VFX/VFXTestMesh.h"
 #include "Modules/VFX/VFXTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -61,7 +62,7 @@ protected:
         expressions.push_back(MakeVFXExpression(1, 2, 0, 0, 0, VFXValueType::kMatrix4x4f));
         expressions.push_back(MakeVFXExpression(1, 18, 0, 0, 0, VFXValueType::kUint));
         expressions.push_back(MakeVFXExpression(1, 19, 0, 0, 0, VFXValueType::kFloat));
-        m_Mesh = MakeMesh(3);
+        m_Mesh = MakeVFXTestMesh(3);
     }
     void TearDown() override
     {
@@ -75,31 +76,6 @@ protected:
         FastPropertyName::CleanupRegistry();
     }
 
-    // A mesh of subMeshCount single triangles over the corners of the box (-1,0,0)..(1,2,4).
-    Mesh* MakeMesh(uint32_t subMeshCount)
-    {
-        Mesh* mesh = NewObject<Mesh>();
-        const Vector3f positions[] = {{-1, 0, 0}, {1, 2, 0}, {0, 0, 4}};
-        mesh->ResizeVertices(3, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
-        const StrideIterator it = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
-        for (uint32_t v = 0; v < 3; ++v)
-            *it.As<Vector3f>(v) = positions[v];
-        std::vector<uint16_t> indices;
-        std::vector<SubMesh> subMeshes;
-        for (uint32_t s = 0; s < subMeshCount; ++s)
-        {
-            SubMesh& subMesh = subMeshes.emplace_back();
-            subMesh.firstByte = uint32_t(indices.size() * 2);
-            subMesh.indexCount = 3;
-            subMesh.topology = kMeshTopologyTriangles;
-            indices.insert(indices.end(), {0, 1, 2});
-        }
-        mesh->SetIndexData(kMeshIndexFormat16, indices.data(), uint32_t(indices.size()), subMeshes.data(), subMeshCount);
-        for (uint32_t s = 0; s < subMeshCount; ++s)
-            mesh->RecalculateSubMeshVertexRange(s);
-        mesh->RecalculateBounds();
-        return mesh;
-    }
     VFXTaskDesc& AddOutput(VFXSystemDesc& system, Shader* shader, int32_t sortPriority)
     {
         VFXTaskDesc& task = system.tasks.emplace_back();

@@ -8,10 +8,13 @@
 #include "Modules/VFX/Public/VFXCommandList.h"
 #include "Modules/VFX/Public/VFXManager.h"
 #include "Modules/VFX/VFXSystemOwnerFixture.h"
+#include "Modules/VFX/VFXTestMesh.h"
 #include "Modules/VFX/VFXTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 
@@ -39,7 +42,23 @@ public:
         RecordingGfxDevice::DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
         draws.push_back({topology, indexBuffer != nullptr, indexCount, instanceCount});
     }
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override
+    {
+        RecordingGfxDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+        for (int i = 0; i < rangeCount; ++i)
+            meshDraws.push_back({ranges[i].firstIndexByte, ranges[i].instanceCount});
+    }
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, GfxPrimitiveType topology,
+                             VertexDeclaration* declaration, ComputeBufferID arguments, uint32_t argumentsOffset) override
+    {
+        RecordingGfxDevice::DrawBuffersIndirect(indexBuffer, indexSize, streams, streamCount, topology, declaration, arguments, argumentsOffset);
+        indirectOffsets.push_back(argumentsOffset);
+    }
     std::vector<ProceduralDraw> draws;
+    // First index byte and instance count of each direct mesh draw.
+    std::vector<std::pair<uint32_t, uint32_t>> meshDraws;
+    std::vector<uint32_t> indirectOffsets;
 };
 
 // Particle systems of one asset: CPU buffer 0 is the spawner's output (spawnCount first),
@@ -53,6 +72,7 @@ protected:
         RegisterVisualEffectAssetClass();
         RegisterComputeShaderClass();
         RegisterVFXManagerClass();
+        RegisterMeshClass();
     }
     void SetUp() override
     {
@@ -62,6 +82,9 @@ protected:
         m_Device.SetRenderer(kGfxRendererMetal);
         SetGfxDevice(&m_Device);
         SetRealGfxDevice(&m_Device);
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
         m_Asset = NewObject<VisualEffectAsset>();
         VisualEffectInfo& infos = m_Asset->GetInfos();
         VFXCPUBufferDesc& spawner = infos.m_CPUBuffers.emplace_back();
@@ -93,6 +116,7 @@ protected:
         MaterialTest::TearDown();
         SetGfxDevice(nullptr);
         SetRealGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
         ResetGraphicsCaps();
         FastPropertyName::CleanupRegistry();
     }
@@ -276,5 +300,95 @@ TEST_F(VFXParticleSystemTest, DirectDrawsOfManyQuadsOrCubesGoAsInstancesOfTheSha
         EXPECT_EQ(std::vector<ProceduralDraw>{c.draw}, m_Device.draws) << c.output << " " << c.particles;
     }
     EXPECT_EQ(nullptr, m_System->GetRenderCallback(nullptr, 1).draw) << "an update task draws nothing";
+}
+// Mesh outputs read the mesh (expression 0) and the sub-mesh mask (expression 1) from
+// the effect's values.
+class VFXParticleMeshOutputTest : public VFXParticleSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        VFXParticleSystemTest::SetUp();
+        dynamic_array<VFXExpression>& expressions = m_Asset->GetInfos().m_Expressions.m_Expressions;
+        expressions.push_back(MakeVFXExpression(1, 0, 0, 0, 0, VFXValueType::kMesh));
+        expressions.push_back(MakeVFXExpression(1, 2, 0, 0, 0, VFXValueType::kUint));
+        VFXGPUBufferDesc& indirect = m_Asset->GetInfos().m_Buffers.emplace_back();
+        indirect.size = 100;
+        indirect.stride = 4;
+        m_Mesh = MakeVFXTestMesh(3);
+    }
+    void TearDown() override
+    {
+        m_System.reset();
+        Object::DestroyPersistentAware(m_Mesh);
+        VFXParticleSystemTest::TearDown();
+    }
+    VFXParticleSystem* BuildMeshOutput(bool indirect, uint32_t mask)
+    {
+        VFXSystemDesc& system = AddSystem(indirect ? kVFXSystemIndirectDraw : 0, 1000);
+        VFXTaskDesc& output = system.tasks[2];
+        output.type = kVFXTaskOutputMesh;
+        output.params.push_back(MakeVFXMapping("mesh", 0));
+        output.params.push_back(MakeVFXMapping("subMeshMask", 1));
+        if (indirect)
+        {
+            output.params.push_back(MakeVFXMapping("indirectDraw", 0));
+            system.buffers.push_back(MakeVFXMapping("indirectBuffer", 1));
+        }
+        VFXParticleSystem* particles = Build();
+        if (particles != nullptr)
+        {
+            m_Owner->GetValues().SetObject(0, m_Mesh->GetInstanceID());
+            *m_Owner->GetValues().GetWords(2, 1) = mask;
+        }
+        return particles;
+    }
+
+    Mesh* m_Mesh = nullptr;
+};
+
+TEST_F(VFXParticleMeshOutputTest, IndirectDrawsTakeOneArgumentsRecordPerSelectedSubMesh)
+{
+    VFXParticleSystem* system = BuildMeshOutput(true, 0b101);
+    ASSERT_NE(nullptr, system);
+    const std::vector<uint32_t> keys = UpdateKeys(*system, 10.0f);
+    // Update task 0 is step 4, so the output's set-up is step 5 and its count copies step 6.
+    EXPECT_EQ(2, std::count(keys.begin(), keys.end(), 6u));
+    VFXIndirectArgsTable& table = m_Manager->GetIndirectArgs();
+    ASSERT_EQ(2u, table.GetCount());
+    const VFXIndirectArgsRecord first = table.GetRecord(0);
+    const VFXIndirectArgsRecord second = table.GetRecord(1);
+    EXPECT_EQ((std::vector<int32_t>{4, 3, 0, 0}), (std::vector<int32_t>{first.kind, first.a, first.b, first.c}));
+    EXPECT_EQ((std::vector<int32_t>{4, 3, 6, 0}), (std::vector<int32_t>{second.kind, second.a, second.b, second.c})) << "sub-mesh 2 starts at index 6";
+
+    GetGraphicsCaps().hasInstancing = true;
+    const VFXRenderCallback callback = system->GetRenderCallback(nullptr, 2);
+    ASSERT_NE(nullptr, callback.draw);
+    callback.draw(callback.arguments, 1u << kShaderChannelVertex);
+    EXPECT_EQ((std::vector<uint32_t>{0, 20}), m_Device.indirectOffsets);
+}
+
+TEST_F(VFXParticleMeshOutputTest, DirectDrawsInstanceEveryParticleAndNeedInstancing)
+{
+    VFXParticleSystem* system = BuildMeshOutput(false, 0b110);
+    ASSERT_NE(nullptr, system);
+    UpdateKeys(*system, 7.0f);
+    const VFXRenderCallback callback = system->GetRenderCallback(nullptr, 2);
+    ASSERT_NE(nullptr, callback.draw);
+
+    GetGraphicsCaps().hasInstancing = false;
+    {
+        LogCapture log;
+        callback.draw(callback.arguments, 1u << kShaderChannelVertex);
+        EXPECT_EQ(1, log.Count("VFXMesh rendering requires instancing"));
+    }
+    EXPECT_TRUE(m_Device.meshDraws.empty());
+
+    GetGraphicsCaps().hasInstancing = true;
+    callback.draw(callback.arguments, 1u << kShaderChannelVertex);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{6, 7}, {12, 7}}), m_Device.meshDraws);
+
+    *m_Owner->GetValues().GetWords(2, 1) = 0;
+    EXPECT_EQ(nullptr, system->GetRenderCallback(nullptr, 2).draw) << "an empty mask draws nothing";
 }
 } // namespace
