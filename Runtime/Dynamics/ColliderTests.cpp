@@ -146,6 +146,25 @@ TEST_F(ColliderTest, ABoxBodyComesToRestOnAStaticFloorAndATriggerFallsThrough)
     EXPECT_LT(ghost->GetPosition().y, -1.0f) << "a trigger does not collide";
 }
 
+TEST_F(ColliderTest, AReparentedColliderMovesBetweenABodyAndAStaticActor)
+{
+    Rigidbody* body = MakeBody("Body", Vector3f(0, 4, 0));
+    SphereCollider* sphere = MakeCollider<SphereCollider>("Sphere");
+    TransformOf(sphere->GetGameObject())->SetPosition(Vector3f(2, 4, 0));
+    SyncTransforms();
+    ASSERT_EQ(sphere->GetAttachedRigidbody(), nullptr);
+
+    TransformOf(sphere->GetGameObject())->SetParent(TransformOf(body->GetGameObject()));
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    EXPECT_EQ(sphere->GetAttachedRigidbody(), body);
+    EXPECT_NEAR(sphere->GetShape()->getLocalPose().p.x, 2.0f, 1e-5f);
+
+    TransformOf(sphere->GetGameObject())->SetParent(nullptr);
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    EXPECT_EQ(sphere->GetAttachedRigidbody(), nullptr);
+    EXPECT_NEAR(sphere->GetShape()->getActor()->getGlobalPose().p.x, 2.0f, 1e-5f);
+}
+
 TEST_F(ColliderTest, EnablingTriggersAndMaterialsRebuildOrReflagTheShape)
 {
     BoxCollider* box = MakeCollider<BoxCollider>("Box");

@@ -149,8 +149,26 @@ void WarnAboutSimulate(const char* text)
     DebugStringToFile(text, __FILE__, __LINE__, kLogModeScriptingWarning);
 }
 
-// Re-parented transforms: colliders and bodies take their new parents once they exist.
-void OnColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+// Re-parented transforms: a collider moves to the body its new place finds (or to a static
+// actor of its own), else re-places its shape on the body it stays with. Bodies take their
+// new parents once body hierarchies are followed.
+void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
+            if (Nuvro::Component* component = gameObject->GetComponentAt(c); component != nullptr && component->Is<Collider>())
+            {
+                Collider& collider = static_cast<Collider&>(*component);
+                if (collider.IsRegistered() && !collider.ReattachIfRigidbodyChanged())
+                    collider.TransformChanged(true);
+            }
+    }
+}
 void OnRigidbodyHierarchyChanged(const TransformAccess*, uint32_t) {}
 
 // Steps 2 to 5 of a scene's creation: a kit scene with the manager's current settings.
@@ -544,6 +562,9 @@ void SetColliderTransformInterest(Collider& collider, bool on)
         for (int system : {kColliderScale, kColliderPositionRotation})
             if (Context().changeSystems[system] != -1)
                 changes->SetSystemInterested(*access.hierarchy, access.index, Context().changeSystems[system], on);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+        if (Context().colliderHierarchySystem != -1)
+            hierarchy->SetSystemInterested(*access.hierarchy, access.index, Context().colliderHierarchySystem, on);
 }
 
 void SetRigidbodyTransformInterest(Rigidbody& body, bool on)
