@@ -55,6 +55,11 @@ public:
         RecordingGfxDevice::DrawBuffersIndirect(indexBuffer, indexSize, streams, streamCount, topology, declaration, arguments, argumentsOffset);
         indirectOffsets.push_back(argumentsOffset);
     }
+    void DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) override
+    {
+        RecordingGfxDevice::DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset);
+        indirectOffsets.push_back(byteOffset);
+    }
     std::vector<ProceduralDraw> draws;
     // First index byte and instance count of each direct mesh draw.
     std::vector<std::pair<uint32_t, uint32_t>> meshDraws;
@@ -390,5 +395,39 @@ TEST_F(VFXParticleMeshOutputTest, DirectDrawsInstanceEveryParticleAndNeedInstanc
 
     *m_Owner->GetValues().GetWords(2, 1) = 0;
     EXPECT_EQ(nullptr, system->GetRenderCallback(nullptr, 2).draw) << "an empty mask draws nothing";
+}
+TEST_F(VFXParticleSystemTest, IndirectQuadsReadTheirRecordAndCameraSortedUpdatesRunPerCamera)
+{
+    VFXSystemDesc& desc = AddSystem(kVFXSystemIndirectDraw, 1000);
+    VFXGPUBufferDesc& indirect = m_Asset->GetInfos().m_Buffers.emplace_back();
+    indirect.size = 1000;
+    indirect.stride = 4;
+    desc.buffers.push_back(MakeVFXMapping("indirectBuffer", 1));
+    desc.tasks[1].type = kVFXTaskCameraSortUpdate;
+    desc.tasks[2].params.push_back(MakeVFXMapping("indirectDraw", 0));
+    VFXParticleSystem* system = Build();
+    ASSERT_NE(nullptr, system);
+
+    m_Manager->GetIndirectArgs().Allocate(); // another system's record comes first
+    m_Owner->SetSpawnCount(0, 4.0f);
+    VFXCommandList update;
+    VFXCommandList render;
+    system->Update(m_Owner->Frame(0.1f), update, render);
+    // The sorted update goes to the per-camera list, not the frame's.
+    EXPECT_EQ(1u, render.GetCommandCount());
+    VFXIndirectArgsTable& table = m_Manager->GetIndirectArgs();
+    ASSERT_EQ(2u, table.GetCount());
+    EXPECT_EQ(2, table.GetRecord(1).kind) << "the quad output's kind";
+    const VFXRenderCallback callback = system->GetRenderCallback(nullptr, 2);
+    ASSERT_NE(nullptr, callback.draw);
+    callback.draw(callback.arguments, 0);
+    EXPECT_EQ(std::vector<uint32_t>{20}, m_Device.indirectOffsets) << "record 1 of 20-byte arguments";
+
+    VFXFrameData culled = m_Owner->Frame(0.1f);
+    culled.culled = true;
+    VFXCommandList culledUpdate;
+    VFXCommandList culledRender;
+    system->Update(culled, culledUpdate, culledRender);
+    EXPECT_EQ(0u, culledRender.GetCommandCount()) << "a culled frame sorts for no camera";
 }
 } // namespace
