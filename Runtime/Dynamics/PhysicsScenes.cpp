@@ -151,7 +151,7 @@ void WarnAboutSimulate(const char* text)
 
 // Re-parented transforms: a collider moves to the body its new place finds (or to a static
 // actor of its own), else re-places its shape on the body it stays with. Bodies take their
-// new parents once body hierarchies are followed.
+// new parent bodies and the depth lists of their new depths.
 void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
@@ -169,7 +169,19 @@ void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
             }
     }
 }
-void OnRigidbodyHierarchyChanged(const TransformAccess*, uint32_t) {}
+void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformOfAccess(accesses[i]);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        Rigidbody* body = gameObject != nullptr ? gameObject->QueryComponent<Rigidbody>() : nullptr;
+        if (body == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        body->FindParentRigidbody(nullptr);
+        body->LinkIntoDepthList();
+    }
+}
 
 // Steps 2 to 5 of a scene's creation: a kit scene with the manager's current settings.
 void CreateKitScene(PhysicsScene& scene)

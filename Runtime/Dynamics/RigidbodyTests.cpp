@@ -294,6 +294,20 @@ TEST_F(RigidbodyTest, InterpolationStartsFromThePreviousPoseUnlessTheBodyWasPlac
     EXPECT_TRUE(DefaultScene().interpolatedBodies.empty());
 }
 
+TEST_F(RigidbodyTest, AReparentedBodyTakesItsNewParentBodyAndDepth)
+{
+    Rigidbody* parent = MakeBody("Parent", Vector3f(0, 10, 0));
+    Rigidbody* child = MakeBody("Child", Vector3f(0, 12, 0), TransformOf(parent->GetGameObject()));
+    ASSERT_EQ(child->GetParentBody(), parent);
+    EXPECT_TRUE(DefaultScene().depthLists[1].first() == &child->GetSceneListNode());
+    TransformOf(child->GetGameObject())->SetParent(nullptr);
+    EXPECT_EQ(child->GetParentBody(), nullptr);
+    EXPECT_FALSE(DefaultScene().depthLists[1].first() == &child->GetSceneListNode());
+    TransformOf(child->GetGameObject())->SetParent(TransformOf(parent->GetGameObject()));
+    EXPECT_EQ(child->GetParentBody(), parent);
+    EXPECT_TRUE(DefaultScene().depthLists[1].first() == &child->GetSceneListNode());
+}
+
 TEST_F(RigidbodyTest, ASleepingChildUnderAMovingParentIsStillWrittenBack)
 {
     Rigidbody* parent = MakeBody("Parent", Vector3f(0, 10, 0));
