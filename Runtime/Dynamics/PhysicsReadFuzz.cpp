@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
@@ -21,18 +20,12 @@
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/ProcessExit.h"
 
 namespace
 {
 constexpr int kRecordCount = 7;
-
-bool SilenceConsole(LogType, const char*, va_list)
-{
-    return false;
-}
 
 void IgnoreExit(int) {}
 
@@ -81,18 +74,17 @@ bool LoadOnGameObject(Object& record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool initialized = [] {
-        SetConsolePrintHook(&SilenceConsole);
-        SetProcessExitHook(&IgnoreExit);
-        InitializeObjectModel();
-        RegisterCoreClasses();
+    InitializeObjectModelForFuzzing([] {
         RegisterGameObjectClasses();
         RegisterPhysicsClasses();
-        GetTypeRegistry()->AssignRuntimeTypeIndices();
+    });
+    // The classes' start-up brings the kit and the default scene up.
+    static bool started = [] {
+        SetProcessExitHook(&IgnoreExit);
         GetTypeRegistry()->CallInitializeCallbacks();
         return true;
     }();
-    (void)initialized;
+    (void)started;
     if (size == 0)
         return 0;
     const uint8_t selector = data[0];
