@@ -241,6 +241,31 @@ void PhysicsManager2D::SyncTransformsIfAuto()
         SyncTransformChanges();
 }
 
+void PhysicsManager2D::ApplyParticleForces(const ParticleForceRecord2D* forces, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ParticleForceRecord2D& record = forces[i];
+        b2Body* body = record.body != nullptr ? record.body->GetBody() : nullptr;
+        if (body == nullptr || body->GetType() != b2_dynamicBody)
+            continue;
+        if (!body->IsAwake())
+            body->SetAwake(true);
+        // The force at the point: the force itself, and its moment about the centre of mass.
+        body->ApplyForce(b2Vec2(record.force.x, record.force.y), b2Vec2(record.point.x, record.point.y), false);
+    }
+}
+
+Vector2f PhysicsManager2D::GetRigidbodyVelocity(const Rigidbody2D& body) const
+{
+    return body.GetVelocity();
+}
+
+bool PhysicsManager2D::IsRigidbodyKinematic(const Rigidbody2D& body) const
+{
+    return body.m_BodyType == kRigidbodyKinematic;
+}
+
 void PhysicsManager2D::SetAutoSyncTransforms(bool sync)
 {
     if (Physics2DSettings* settings = GetPhysics2DSettings())

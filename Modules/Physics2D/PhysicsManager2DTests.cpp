@@ -29,7 +29,7 @@ TEST_F(PhysicsManager2DTest, DefaultSceneIsHandleZeroAndLocalScenesCountOnButAre
     EXPECT_EQ(body->GetPosition().y, 0.0f) << "only the default scene is stepped";
     EXPECT_LT(DefaultScene().GetWorld()->GetBodyList()->GetLinearVelocity().y, 0.0f);
 
-    Manager().ReleasePhysicsScene(local);
+    Manager().DestroyPhysicsScene(local);
     EXPECT_EQ(Manager().GetPhysicsScene(local), nullptr);
 }
 
@@ -112,5 +112,29 @@ TEST_F(PhysicsManager2DTest, AutomaticSyncFollowsTheSettings)
     Manager().SetAutoSyncTransforms(false);
     TransformOf(body->GetGameObject())->SetPosition(Vector3f(6, 5, 0));
     EXPECT_EQ(body->GetPosition().x, 4.0f);
+}
+
+TEST_F(PhysicsManager2DTest, ParticleForcesWakeAndPushOnlyDynamicBodies)
+{
+    IPhysics2D& physics = *GetPhysicsManager2D();
+    EXPECT_EQ(physics.GetManager2D(), &Manager());
+    Rigidbody2D* dynamic = MakeBody("Dynamic", Vector3f(0, 0, 0));
+    Rigidbody2D* kinematic = MakeBody("Kinematic", Vector3f(5, 0, 0), nullptr, kRigidbodyKinematic);
+    DefaultScene().GetWorld()->SetGravity(b2Vec2(0, 0));
+    dynamic->GetBody()->SetAwake(false);
+    // To the right, above the centre of mass: the body moves right and turns clockwise.
+    const ParticleForceRecord2D forces[] = {
+        {Vector3f(50, 0, 0), Vector3f(0, 1, 0), dynamic},
+        {Vector3f(50, 0, 0), Vector3f(5, 1, 0), kinematic},
+        {Vector3f(50, 0, 0), Vector3f(0, 0, 0), nullptr},
+    };
+    physics.ApplyParticleForces(forces, 3);
+    EXPECT_TRUE(dynamic->GetBody()->IsAwake());
+    ASSERT_TRUE(Step());
+    EXPECT_GT(physics.GetRigidbodyVelocity(*dynamic).x, 0.0f);
+    EXPECT_LT(dynamic->GetBody()->GetAngularVelocity(), 0.0f);
+    EXPECT_EQ(physics.GetRigidbodyVelocity(*kinematic).x, 0.0f);
+    EXPECT_FALSE(physics.IsRigidbodyKinematic(*dynamic));
+    EXPECT_TRUE(physics.IsRigidbodyKinematic(*kinematic));
 }
 } // namespace

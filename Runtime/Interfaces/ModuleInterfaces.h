@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -170,17 +172,51 @@ public:
 struct Ray;
 class GameObject;
 struct AABB;
+class Rigidbody2D;
+class PhysicsManager2D;
 
-// What scenes ask of the 2D physics module: physics worlds of their own, by handle; and
-// what camera events ask of it: the closest hit of a ray, as the raycast module's, in the
-// 2D physics scene of the game object.
+// A force a particle gives the 2D body it hits, at the point it acts at.
+struct ParticleForceRecord2D
+{
+    Vector3f force;
+    Vector3f point;
+    Rigidbody2D* body;
+};
+
+// What other modules ask of the 2D physics module: the steps of the player loop, particle
+// forces and the bodies particles hit, transform synchronisation, physics worlds by
+// handle (scenes with worlds of their own, the world a game object's scene uses), and the
+// closest hit of a ray in a game object's world for camera events.
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void ApplyParticleForces(const ParticleForceRecord2D* forces, size_t count) { (void)forces, (void)count; }
+    virtual Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) const
+    {
+        (void)body;
+        return Vector2f(0, 0);
+    }
+    virtual bool IsRigidbodyKinematic(const Rigidbody2D& body) const
+    {
+        (void)body;
+        return false;
+    }
+    virtual void SyncTransformsIfAuto() {}
+    virtual void SetAutoSyncTransforms(bool sync) { (void)sync; }
+    virtual bool GetAutoSyncTransforms() const { return false; }
     virtual int32_t CreatePhysicsScene() { return 0; }
-    virtual void ReleasePhysicsScene(int32_t handle) { (void)handle; }
+    virtual void DestroyPhysicsScene(int32_t handle) { (void)handle; }
+    virtual bool IsDefaultPhysicsScene(int32_t handle) const { return handle == GetDefaultPhysicsSceneHandle(); }
     virtual int32_t GetDefaultPhysicsSceneHandle() const { return 0; }
+    virtual int32_t GetPhysicsSceneHandle(const GameObject& gameObject) const
+    {
+        (void)gameObject;
+        return 0;
+    }
+    virtual PhysicsManager2D* GetManager2D() { return nullptr; }
     virtual GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
     {
         (void)sceneOf, (void)ray, (void)distance, (void)layerMask;

@@ -165,7 +165,7 @@ RuntimeScene::~RuntimeScene()
     // Only worlds of the scene's own go back; 0 and -1 name none.
     if (m_PhysicsScene2D != 0 && m_PhysicsScene2D != -1)
         if (IPhysics2D* physics = GetPhysicsManager2D(); physics != nullptr && physics->GetDefaultPhysicsSceneHandle() != m_PhysicsScene2D)
-            physics->ReleasePhysicsScene(m_PhysicsScene2D);
+            physics->DestroyPhysicsScene(m_PhysicsScene2D);
     if (m_PhysicsScene3D != 0 && m_PhysicsScene3D != -1)
         if (IPhysics* physics = GetPhysicsModuleInterface(); physics != nullptr && physics->GetDefaultPhysicsSceneHandle() != m_PhysicsScene3D)
             physics->ReleasePhysicsScene(m_PhysicsScene3D);

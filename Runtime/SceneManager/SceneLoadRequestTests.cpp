@@ -356,7 +356,7 @@ class CountingPhysics2D : public IPhysics2D
 {
 public:
     int32_t CreatePhysicsScene() override { return ++last; }
-    void ReleasePhysicsScene(int32_t handle) override { released.push_back(handle); }
+    void DestroyPhysicsScene(int32_t handle) override { released.push_back(handle); }
     int32_t GetDefaultPhysicsSceneHandle() const override { return 1; }
     int32_t last = 10;
     std::vector<int32_t> released;

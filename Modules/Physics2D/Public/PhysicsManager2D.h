@@ -83,19 +83,21 @@ public:
     void Cleanup();
 
     // IPhysics2D
+    void FixedUpdate() override;
+    void Update() override;
+    void ApplyParticleForces(const ParticleForceRecord2D* forces, size_t count) override;
+    Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) const override;
+    bool IsRigidbodyKinematic(const Rigidbody2D& body) const override;
+    void SyncTransformsIfAuto() override;
+    void SetAutoSyncTransforms(bool sync) override;
+    bool GetAutoSyncTransforms() const override;
     int32_t CreatePhysicsScene() override;
-    void ReleasePhysicsScene(int32_t handle) override { DestroyPhysicsScene(handle); }
+    void DestroyPhysicsScene(PhysicsSceneHandle2D handle) override;
+    bool IsDefaultPhysicsScene(PhysicsSceneHandle2D handle) const override { return handle == m_DefaultHandle; }
     int32_t GetDefaultPhysicsSceneHandle() const override { return m_DefaultHandle; }
+    PhysicsSceneHandle2D GetPhysicsSceneHandle(const GameObject& gameObject) const override;
+    PhysicsManager2D* GetManager2D() override { return this; }
 
-    void FixedUpdate();
-    void Update();
-    void SyncTransformsIfAuto();
-    void SetAutoSyncTransforms(bool sync);
-    bool GetAutoSyncTransforms() const;
-
-    void DestroyPhysicsScene(PhysicsSceneHandle2D handle);
-    bool IsDefaultPhysicsScene(PhysicsSceneHandle2D handle) const { return handle == m_DefaultHandle; }
-    PhysicsSceneHandle2D GetPhysicsSceneHandle(const GameObject& gameObject) const;
     PhysicsScene2DData* GetPhysicsScene(PhysicsSceneHandle2D handle) const;
     PhysicsScene2DData* GetPhysicsSceneOf(const GameObject& gameObject) const;
     // Every scene whose world is empty gets a fresh one (after a scene unload).
