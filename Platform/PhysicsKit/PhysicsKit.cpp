@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <new>
 #include <set>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <LinearMath/btAabbUtil2.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -166,6 +168,53 @@ private:
     CombineMode m_RestitutionCombine = kCombineAverage;
 };
 
+// Heights kept in the order Bullet reads them (X fastest), with their range; referenced
+// by the owner until release and by every shape made from them.
+class HeightFieldImpl final : public HeightField
+{
+public:
+    explicit HeightFieldImpl(const HeightFieldDesc& desc) : m_Rows(desc.rows), m_Columns(desc.columns), m_Heights(size_t(desc.rows) * desc.columns)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(desc.samples);
+        for (uint32_t row = 0; row < m_Rows; ++row)
+            for (uint32_t column = 0; column < m_Columns; ++column)
+            {
+                uint32_t sample = 0;
+                std::memcpy(&sample, bytes + (size_t(row) * m_Columns + column) * desc.sampleStride, sizeof(sample));
+                const int16_t height = int16_t(sample & 0xFFFFu);
+                m_Heights[size_t(column) * m_Rows + row] = height;
+                m_Lowest = std::min(m_Lowest, height);
+                m_Highest = std::max(m_Highest, height);
+            }
+    }
+
+    void release() override { Drop(); }
+    uint32_t getNbRows() const override { return m_Rows; }
+    uint32_t getNbColumns() const override { return m_Columns; }
+    int16_t getHeight(uint32_t row, uint32_t column) const override
+    {
+        return row < m_Rows && column < m_Columns ? m_Heights[size_t(column) * m_Rows + row] : 0;
+    }
+
+    void Acquire() { ++m_References; }
+    void Drop()
+    {
+        if (--m_References == 0)
+            Unmake(this);
+    }
+    const int16_t* Heights() const { return m_Heights.data(); }
+    float Lowest() const { return m_Lowest; }
+    float Highest() const { return m_Highest; }
+
+private:
+    uint32_t m_Rows;
+    uint32_t m_Columns;
+    std::vector<int16_t> m_Heights;
+    int16_t m_Lowest = INT16_MAX;
+    int16_t m_Highest = INT16_MIN;
+    int32_t m_References = 1;
+};
+
 class ShapeImpl final : public Shape
 {
 public:
@@ -173,7 +222,10 @@ public:
     {
         RebuildCollisionShape();
     }
-    ~ShapeImpl() override { delete m_CollisionShape; }
+    ~ShapeImpl() override
+    {
+        DeleteCollisionShape();
+    }
 
     void release() override;
     Actor* getActor() const override;
@@ -207,6 +259,7 @@ public:
 
 private:
     void RebuildCollisionShape();
+    void DeleteCollisionShape();
 
     Geometry m_Geometry;
     bool m_Exclusive;
@@ -218,6 +271,10 @@ private:
     float m_ContactOffset = 0.02f;
     float m_RestOffset = 0.0f;
     btCollisionShape* m_CollisionShape = nullptr;
+    // A height field's Bullet shape, which m_CollisionShape holds moved so that the first
+    // sample sits at the origin (Bullet centres height fields on their bounds).
+    btHeightfieldTerrainShape* m_HeightShape = nullptr;
+    HeightFieldImpl* m_HeightField = nullptr;
 };
 
 // The two Bullet objects of an actor carry it in their user pointer; which of the two
@@ -703,6 +760,17 @@ public:
             m_Scenes.push_back(scene);
         return scene;
     }
+    HeightField* createHeightField(const HeightFieldDesc& desc) override
+    {
+        if (!desc.isValid())
+        {
+            ReportError(kErrorInvalidParameter, "createHeightField: the height field description is not valid.", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (ConsumeFailure(kCreateHeightField))
+            return nullptr;
+        return Make<HeightFieldImpl>(desc);
+    }
 
     void Forget(MaterialImpl* material)
     {
@@ -733,15 +801,47 @@ void MaterialImpl::release()
 
 // Shapes.
 
-void ShapeImpl::RebuildCollisionShape()
+void ShapeImpl::DeleteCollisionShape()
 {
     delete m_CollisionShape;
+    delete m_HeightShape;
     m_CollisionShape = nullptr;
+    m_HeightShape = nullptr;
+    if (m_HeightField != nullptr)
+        m_HeightField->Drop();
+    m_HeightField = nullptr;
+}
+
+void ShapeImpl::RebuildCollisionShape()
+{
+    // The new height field is taken before the old one is dropped: a shape re-given its own
+    // geometry keeps its samples alive.
+    HeightFieldImpl* heightField = m_Geometry.kind == Geometry::kHeightField ? static_cast<HeightFieldImpl*>(m_Geometry.heightField) : nullptr;
+    if (heightField != nullptr)
+        heightField->Acquire();
+    DeleteCollisionShape();
     switch (m_Geometry.kind)
     {
     case Geometry::kSphere: m_CollisionShape = new btSphereShape(m_Geometry.radius); break;
     case Geometry::kBox: m_CollisionShape = new btBoxShape(ToBullet(m_Geometry.halfExtents)); break;
     case Geometry::kCapsule: m_CollisionShape = new btCapsuleShapeX(m_Geometry.radius, 2.0f * m_Geometry.halfHeight); break;
+    case Geometry::kHeightField:
+    {
+        m_HeightField = heightField;
+        const int rows = int(heightField->getNbRows());
+        const int columns = int(heightField->getNbColumns());
+        m_HeightShape = new btHeightfieldTerrainShape(rows, columns, heightField->Heights(), 1.0f, heightField->Lowest(), heightField->Highest(), 1,
+                                                      PHY_SHORT, false);
+        const btVector3 scale(m_Geometry.rowScale, m_Geometry.heightScale, m_Geometry.columnScale);
+        m_HeightShape->setLocalScaling(scale);
+        const btVector3 centre(float(rows - 1) * 0.5f, (heightField->Lowest() + heightField->Highest()) * 0.5f, float(columns - 1) * 0.5f);
+        auto* placed = new btCompoundShape(false, 1);
+        placed->addChildShape(btTransform(btQuaternion::getIdentity(), centre * scale), m_HeightShape);
+        m_CollisionShape = placed;
+        if (s_Physics != nullptr)
+            m_HeightShape->setUserPointer(this);
+        break;
+    }
     case Geometry::kInvalid: break;
     }
     if (m_CollisionShape != nullptr && m_Geometry.kind == Geometry::kBox)
@@ -1542,6 +1642,24 @@ Geometry Geometry::Box(const Vec3& halfExtents)
     return geometry;
 }
 
+Geometry Geometry::HeightFieldOf(HeightField& heightField, float heightScale, float rowScale, float columnScale)
+{
+    Geometry geometry;
+    geometry.kind = kHeightField;
+    geometry.heightField = &heightField;
+    geometry.heightScale = heightScale;
+    geometry.rowScale = rowScale;
+    geometry.columnScale = columnScale;
+    return geometry;
+}
+
+bool HeightFieldDesc::isValid() const
+{
+    // Bullet needs two samples along each axis; the grid's size must fit its int indices.
+    constexpr uint32_t kLargestSide = 1u << 15;
+    return samples != nullptr && rows >= 2 && columns >= 2 && rows <= kLargestSide && columns <= kLargestSide && sampleStride >= sizeof(uint32_t);
+}
+
 bool Geometry::isValid() const
 {
     // Bullet asserts on sizes it cannot hold, so they never reach it.
@@ -1553,6 +1671,9 @@ bool Geometry::isValid() const
     case kBox:
         return IsFinite(halfExtents) && halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f && halfExtents.x < kLargest &&
                halfExtents.y < kLargest && halfExtents.z < kLargest;
+    case kHeightField:
+        return heightField != nullptr && IsFinite(heightScale) && IsFinite(rowScale) && IsFinite(columnScale) && heightScale > 0.0f &&
+               rowScale > 0.0f && columnScale > 0.0f && heightScale < kLargest && rowScale < kLargest && columnScale < kLargest;
     case kInvalid: return false;
     }
     return false;

@@ -226,7 +226,35 @@ public:
     virtual void onTrigger(Shape& trigger, Shape& other, bool entered) = 0;
 };
 
-// Geometry of a shape, in the shape's own frame; capsules lie along X.
+// A grid of heights: rows × columns 32-bit samples, each the 16-bit signed height in
+// bits 0-15 and flags in bits 16-23, row after row. Rows run along X, columns along Z.
+struct HeightFieldDesc
+{
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    uint32_t sampleStride = 4;
+    const uint32_t* samples = nullptr;
+    // At least 2 × 2 samples and a stride that holds one.
+    bool isValid() const;
+};
+
+// Height samples shared by the shapes made from them; the samples live until release and
+// the last shape that uses them are both gone.
+class HeightField
+{
+public:
+    virtual void release() = 0;
+    virtual uint32_t getNbRows() const = 0;
+    virtual uint32_t getNbColumns() const = 0;
+    virtual int16_t getHeight(uint32_t row, uint32_t column) const = 0;
+
+protected:
+    virtual ~HeightField() = default;
+};
+
+// Geometry of a shape, in the shape's own frame; capsules lie along X. A height field's
+// first sample sits at the shape's origin, row r and column c at (r × rowScale, height ×
+// heightScale, c × columnScale).
 struct Geometry
 {
     enum Kind : int32_t
@@ -235,15 +263,21 @@ struct Geometry
         kSphere = 0,
         kCapsule = 2,
         kBox = 3,
+        kHeightField = 6,
     };
     Kind kind = kInvalid;
     Vec3 halfExtents;
     float radius = 0.0f;
     float halfHeight = 0.0f;
+    HeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
 
     static Geometry Sphere(float radius);
     static Geometry Capsule(float radius, float halfHeight);
     static Geometry Box(const Vec3& halfExtents);
+    static Geometry HeightFieldOf(HeightField& heightField, float heightScale, float rowScale, float columnScale);
     // Sizes finite and above zero (a capsule's half height may be zero).
     bool isValid() const;
 };
@@ -484,6 +518,8 @@ public:
     // Null (and an error report) for geometry that is not valid or without a material.
     virtual Shape* createShape(const Geometry& geometry, Material* const* materials, uint32_t materialCount, bool exclusive, uint32_t flags) = 0;
     virtual Scene* createScene(const SceneDesc& desc) = 0;
+    // Copies the samples; null (and an error report) for a description that is not valid.
+    virtual HeightField* createHeightField(const HeightFieldDesc& desc) = 0;
 
 protected:
     virtual ~Physics() = default;
@@ -521,6 +557,7 @@ enum CreationKind : uint32_t
     kCreateActor = 0x10,
     kCreateShape = 0x20,
     kCreateScene = 0x40,
+    kCreateHeightField = 0x80,
 };
 void FailCreations(uint32_t kinds);
 void ClearCreationFailures();

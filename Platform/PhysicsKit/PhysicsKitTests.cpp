@@ -486,3 +486,87 @@ TEST_F(PhysicsKitTest, ValuesThatAreNotFiniteNeverReachTheLibrary)
     EXPECT_EQ(m_Physics->createScene(desc), nullptr);
 }
 } // namespace
+
+namespace
+{
+// Heights 0, 10, 20 along the rows (X) and flat along the columns (Z).
+std::vector<uint32_t> SlopeSamples(uint32_t rows, uint32_t columns)
+{
+    std::vector<uint32_t> samples;
+    for (uint32_t row = 0; row < rows; ++row)
+        for (uint32_t column = 0; column < columns; ++column)
+            samples.push_back(uint32_t(row * 10) | 0x10000u);
+    return samples;
+}
+
+TEST_F(PhysicsKitTest, HeightFieldsStartAtTheShapesOriginAndCarryBodies)
+{
+    const std::vector<uint32_t> samples = SlopeSamples(3, 2);
+    HeightFieldDesc desc;
+    desc.rows = 3;
+    desc.columns = 2;
+    desc.samples = samples.data();
+    HeightField* field = m_Physics->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getHeight(2, 1), 20) << "the flag bits are not part of the height";
+
+    // Rows 2 apart along X, columns 4 apart along Z, a height unit of 0.1.
+    Scene* scene = MakeScene();
+    RigidStatic* ground = Keep(m_Physics->createRigidStatic(At(10, 0, 0)));
+    Shape* shape = m_Physics->createShape(Geometry::HeightFieldOf(*field, 0.1f, 2.0f, 4.0f), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
+    ASSERT_NE(shape, nullptr);
+    ground->attachShape(*shape);
+    field->release(); // the shape keeps the samples
+    scene->addActor(*ground);
+
+    struct Case
+    {
+        float x, z;
+        bool hits;
+        float height;
+    };
+    const Case cases[] = {{10.0f, 1.0f, true, 0.0f}, {11.0f, 2.0f, true, 0.5f}, {13.9f, 3.9f, true, 1.95f}, {9.5f, 1.0f, false, 0.0f}, {11.0f, 4.5f, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        RaycastHit hit;
+        const bool hits = RaycastShape(*shape, ground->getGlobalPose(), Vec3{c.x, 10, c.z}, Vec3{0, -1, 0}, 100.0f, hit);
+        ASSERT_EQ(hits, c.hits) << c.x << ", " << c.z;
+        if (hits)
+        {
+            EXPECT_NEAR(hit.position.y, c.height, 1e-3f) << c.x << ", " << c.z;
+        }
+    }
+
+    RigidDynamic* box = Keep(m_Physics->createRigidDynamic(At(11, 3, 2)));
+    AddBox(*box, Vec3{0.25f, 0.25f, 0.25f});
+    SetMassAndUpdateInertia(*box, 1.0f);
+    scene->addActor(*box);
+    for (int i = 0; i < 60; ++i)
+        Step(*scene);
+    // Falling through, it would be some metres below the ground by now.
+    EXPECT_GT(box->getGlobalPose().p.y, 0.1f) << "the box lies on the slope";
+    EXPECT_LT(box->getGlobalPose().p.y, 1.5f);
+}
+
+TEST_F(PhysicsKitTest, HeightFieldsNeedTwoSamplesEachWayAndPositiveScales)
+{
+    const std::vector<uint32_t> samples = SlopeSamples(2, 2);
+    HeightFieldDesc desc;
+    desc.rows = 2;
+    desc.columns = 1;
+    desc.samples = samples.data();
+    EXPECT_EQ(m_Physics->createHeightField(desc), nullptr);
+    desc.columns = 2;
+    desc.sampleStride = 2;
+    EXPECT_EQ(m_Physics->createHeightField(desc), nullptr);
+    desc.sampleStride = 4;
+    HeightField* field = m_Physics->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    for (const Geometry& geometry :
+         {Geometry::HeightFieldOf(*field, 0.0f, 1.0f, 1.0f), Geometry::HeightFieldOf(*field, 1.0f, -1.0f, 1.0f),
+          Geometry::HeightFieldOf(*field, 1.0f, 1.0f, std::numeric_limits<float>::quiet_NaN())})
+        EXPECT_EQ(m_Physics->createShape(geometry, &m_Material, 1, true, kShapeSimulation), nullptr);
+    field->release();
+    EXPECT_EQ(m_Errors.reports.size(), 5u);
+}
+} // namespace
