@@ -25,10 +25,7 @@ constexpr const char* kNonFinitePoseError = "Infinity or NaN floating point numb
 
 bool IsMeshGeometry(const PhysicsKit::Geometry& geometry)
 {
-    // The kit's analytic kinds are the only ones it has; triangle meshes and heightfields
-    // set the word2 bit once they exist.
-    (void)geometry;
-    return false;
+    return geometry.kind == PhysicsKit::Geometry::kHeightField;
 }
 
 bool IsFinite(const PhysicsKit::Pose& pose)

@@ -121,12 +121,12 @@ public:
     PhysicsScene* GetPhysicsScene() const { return m_PhysicsScene; }
     float GetContactOffset() const { return m_ContactOffset; }
     bool IsRegistered() const { return m_Registered; }
+    // The shape's pose relative to the body's transform; false (and an error) when not finite.
+    bool ComputeShapeLocalPose(Transform& bodyTransform, PhysicsKit::Pose& pose) const;
 
 protected:
     // Replaces any old shape by one of the geometry given.
     void CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Rigidbody* ignoreRigidbody);
-    // The shape's pose relative to the body's transform; false (and an error) when not finite.
-    bool ComputeShapeLocalPose(Transform& bodyTransform, PhysicsKit::Pose& pose) const;
     void ApplyShapeLocalPose(const PhysicsKit::Pose& pose);
     // Re-places the shape after a move: the static actor, or the pose on the body.
     void PlaceShape(bool bodyToo);

@@ -15,6 +15,8 @@
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 
 namespace
 {
@@ -41,6 +43,25 @@ void InitializeColliderClass()
     table.RegisterHandler(Collider::GetTypeStatic(), GetLayersChangedMessage(), &ColliderLayersChanged, nullptr);
     table.RegisterHandler(Collider::GetTypeStatic(), GetForceRecreateColliderMessage(), &ColliderForceRecreate, nullptr);
 }
+TerrainPhysicsModule* s_TerrainPhysicsModule = nullptr;
+
+void InitializeTerrainColliderClass()
+{
+    RegisterRenamedSerializedField("TerrainCollider", "m_CreateTreeColliders", "m_EnableTreeColliders");
+    if (s_TerrainPhysicsModule == nullptr)
+    {
+        s_TerrainPhysicsModule = new TerrainPhysicsModule();
+        SetITerrainPhysics(s_TerrainPhysicsModule);
+    }
+}
+
+void CleanupTerrainColliderClass()
+{
+    if (GetITerrainPhysics() == s_TerrainPhysicsModule)
+        SetITerrainPhysics(nullptr);
+    delete s_TerrainPhysicsModule;
+    s_TerrainPhysicsModule = nullptr;
+}
 } // namespace
 
 void RegisterPhysicsClasses()
@@ -61,6 +82,8 @@ void RegisterPhysicsClasses()
                          &ProduceObjectOfType<SphereCollider>});
     RegisterObjectClass({&CapsuleCollider::s_Type, Collider::GetTypeStatic(), "CapsuleCollider", "", kModuleName, 136, sizeof(CapsuleCollider),
                          &ProduceObjectOfType<CapsuleCollider>});
+    RegisterObjectClass({&TerrainCollider::s_Type, Collider::GetTypeStatic(), "TerrainCollider", "", "TerrainPhysics", 154, sizeof(TerrainCollider),
+                         &ProduceObjectOfType<TerrainCollider>, &InitializeTerrainColliderClass, nullptr, &CleanupTerrainColliderClass});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }

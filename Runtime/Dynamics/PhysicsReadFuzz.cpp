@@ -19,13 +19,14 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/ProcessExit.h"
 
 namespace
 {
-constexpr int kRecordCount = 7;
+constexpr int kRecordCount = 8;
 
 void IgnoreExit(int) {}
 
@@ -39,7 +40,8 @@ Object* MakeRecord(uint8_t selector)
         case 3: return NewObject<PhysicMaterial>();
         case 4: return NewObject<BoxCollider>();
         case 5: return NewObject<SphereCollider>();
-        default: return NewObject<CapsuleCollider>();
+        case 6: return NewObject<CapsuleCollider>();
+        default: return NewObject<TerrainCollider>();
     }
 }
 

@@ -34,6 +34,7 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/Physics2DModule.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
@@ -912,9 +913,9 @@ void WriteParticleSystemSeeds(const std::filesystem::path& root)
 void WritePhysicsSeeds(const std::filesystem::path& root)
 {
     const SeedFolder seeds(root, "Runtime/Dynamics", "PhysicsReadFuzz");
-    // The first byte picks the record (% 7, the target's order) and, with bit 7, the byte order.
-    static const char* const kRecords[] = {"manager", "rigidbody", "constant-force", "material", "box", "sphere", "capsule"};
-    for (uint8_t record = 0; record < 7; ++record)
+    // The first byte picks the record (% 8, the target's order) and, with bit 7, the byte order.
+    static const char* const kRecords[] = {"manager", "rigidbody", "constant-force", "material", "box", "sphere", "capsule", "terrain"};
+    for (uint8_t record = 0; record < 8; ++record)
         for (bool bigEndian : {false, true})
         {
             Object* object = nullptr;
@@ -926,7 +927,8 @@ void WritePhysicsSeeds(const std::filesystem::path& root)
                 case 3: object = NewObject<PhysicMaterial>(); break;
                 case 4: object = NewObject<BoxCollider>(); break;
                 case 5: object = NewObject<SphereCollider>(); break;
-                default: object = NewObject<CapsuleCollider>(); break;
+                case 6: object = NewObject<CapsuleCollider>(); break;
+                default: object = NewObject<TerrainCollider>(); break;
             }
             object->ResetToDefaults();
             if (record == 2)
