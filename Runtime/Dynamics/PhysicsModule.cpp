@@ -3,6 +3,8 @@
 
 #include "Runtime/Dynamics/PhysicsModule.h"
 
+#include <cstring>
+
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
@@ -45,9 +47,21 @@ void InitializeColliderClass()
 }
 TerrainPhysicsModule* s_TerrainPhysicsModule = nullptr;
 
+void TerrainColliderTerrainChanged(Object* receiver, int32_t, const void* data)
+{
+    static_cast<TerrainCollider*>(receiver)->OnTerrainChanged(*static_cast<const uint32_t*>(data));
+}
+
 void InitializeTerrainColliderClass()
 {
     RegisterRenamedSerializedField("TerrainCollider", "m_CreateTreeColliders", "m_EnableTreeColliders");
+    // The terrain defines the message; without the terrain module nothing sends it.
+    for (EngineMessage* message : GetEngineMessageList())
+        if (std::strcmp(message->name, "OnTerrainChanged") == 0)
+        {
+            GetMessageDispatchTable().RegisterHandler(TerrainCollider::GetTypeStatic(), *message, &TerrainColliderTerrainChanged, nullptr);
+            break;
+        }
     if (s_TerrainPhysicsModule == nullptr)
     {
         s_TerrainPhysicsModule = new TerrainPhysicsModule();

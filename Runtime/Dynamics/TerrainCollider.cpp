@@ -312,6 +312,13 @@ void TerrainCollider::RefreshHeightfieldGeometry()
     m_Shape->setGeometry(geometry);
 }
 
+void TerrainCollider::OnTerrainChanged(uint32_t flags)
+{
+    constexpr uint32_t kTerrainRemoved = 256;
+    if (flags == kTerrainRemoved)
+        Cleanup();
+}
+
 void TerrainPhysicsModule::SetTerrainData(GameObject& gameObject, int32_t terrainDataInstanceID)
 {
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)

@@ -55,6 +55,9 @@ public:
     void UpdateStaticActorPose() override;
     // Hands the kit the shape's height field again, so that changed samples are picked up.
     virtual void RefreshHeightfieldGeometry();
+    // The terrain's change notice: the flags word 256 (the terrain goes away) drops the
+    // shape and the trees.
+    void OnTerrainChanged(uint32_t flags);
 
     void SetTerrainData(int32_t terrainDataInstanceID) { m_TerrainData = PPtr<Object>(terrainDataInstanceID); }
     int32_t GetTerrainData() const { return m_TerrainData.GetInstanceID(); }

@@ -12,6 +12,8 @@
 namespace
 {
 constexpr int32_t kTerrainData = 900001;
+// The terrain's change notice as the terrain module defines it.
+EngineMessage g_TerrainColliderTestChangedMessage{"OnTerrainChanged", EngineMessage::kSendToScripts, nullptr, "TerrainChangedFlags"};
 
 class TerrainColliderTest : public PhysicsTest
 {
@@ -263,6 +265,23 @@ TEST_F(TerrainColliderTest, FailedTreeCreationsReleaseEveryTreeButKeepTheGround)
         EXPECT_TRUE(terrain->GetTreeActors().empty());
         EXPECT_EQ(DefaultScene().kitScene->getNbActors(PhysicsKit::kActorRigidStatic), 2u) << "the ground and the prefab's own box";
     }
+}
+
+TEST_F(TerrainColliderTest, OnlyTheTerrainsRemovalNoticeDropsTheShapeAndTheTrees)
+{
+    MakeBoxTree();
+    AddTrees(1);
+    TerrainCollider* terrain = MakeTerrain();
+    for (uint32_t flags : {255u, 257u, 1u | 256u})
+    {
+        terrain->GetGameObject()->SendMessageToComponents(g_TerrainColliderTestChangedMessage, &flags);
+        EXPECT_NE(terrain->GetShape(), nullptr) << flags;
+    }
+    const uint32_t removed = 256;
+    terrain->GetGameObject()->SendMessageToComponents(g_TerrainColliderTestChangedMessage, &removed);
+    EXPECT_EQ(terrain->GetShape(), nullptr);
+    EXPECT_TRUE(terrain->GetTreeActors().empty());
+    EXPECT_TRUE(m_Terrains.users.empty());
 }
 
 TEST_F(TerrainColliderTest, TheTerrainHandsItsDataToTheCollider)
