@@ -489,24 +489,26 @@ TEST_F(PhysicsKitTest, ValuesThatAreNotFiniteNeverReachTheLibrary)
 
 namespace
 {
-// Heights 0, 10, 20 along the rows (X) and flat along the columns (Z).
-std::vector<uint32_t> SlopeSamples(uint32_t rows, uint32_t columns)
+// Heights 0, 10, 20 along the rows (X) and flat along the columns (Z), with a flag bit.
+struct SlopeField
 {
+    SlopeField(uint32_t rows, uint32_t columns)
+    {
+        for (uint32_t row = 0; row < rows; ++row)
+            for (uint32_t column = 0; column < columns; ++column)
+                samples.push_back(uint32_t(row * 10) | 0x10000u);
+        desc.rows = rows;
+        desc.columns = columns;
+        desc.samples = samples.data();
+    }
     std::vector<uint32_t> samples;
-    for (uint32_t row = 0; row < rows; ++row)
-        for (uint32_t column = 0; column < columns; ++column)
-            samples.push_back(uint32_t(row * 10) | 0x10000u);
-    return samples;
-}
+    HeightFieldDesc desc;
+};
 
 TEST_F(PhysicsKitTest, HeightFieldsStartAtTheShapesOriginAndCarryBodies)
 {
-    const std::vector<uint32_t> samples = SlopeSamples(3, 2);
-    HeightFieldDesc desc;
-    desc.rows = 3;
-    desc.columns = 2;
-    desc.samples = samples.data();
-    HeightField* field = m_Physics->createHeightField(desc);
+    const SlopeField slope(3, 2);
+    HeightField* field = m_Physics->createHeightField(slope.desc);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getHeight(2, 1), 20) << "the flag bits are not part of the height";
 
@@ -550,11 +552,9 @@ TEST_F(PhysicsKitTest, HeightFieldsStartAtTheShapesOriginAndCarryBodies)
 
 TEST_F(PhysicsKitTest, HeightFieldsNeedTwoSamplesEachWayAndPositiveScales)
 {
-    const std::vector<uint32_t> samples = SlopeSamples(2, 2);
-    HeightFieldDesc desc;
-    desc.rows = 2;
+    const SlopeField slope(2, 2);
+    HeightFieldDesc desc = slope.desc;
     desc.columns = 1;
-    desc.samples = samples.data();
     EXPECT_EQ(m_Physics->createHeightField(desc), nullptr);
     desc.columns = 2;
     desc.sampleStride = 2;
