@@ -8,6 +8,8 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Interfaces/TestTerrainManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 
 namespace
 {
@@ -294,5 +296,39 @@ TEST_F(TerrainColliderTest, TheTerrainHandsItsDataToTheCollider)
     EXPECT_NE(terrain->GetShape(), nullptr);
     GameObject* bare = MakeGameObject("Bare");
     GetITerrainPhysics()->SetTerrainData(*bare, kTerrainData); // nothing to give it to
+}
+// Terrain collider data as older files stored it, the tree flag under its former name.
+template<typename Fields>
+void TransferOldTerrainCollider(Fields& fields, PPtr<Object>& material, bool& enabled, PPtr<Object>& terrainData, bool& createTrees)
+{
+    fields.Reference("m_Material", material, "PPtr<PhysicMaterial>");
+    fields.Basic("m_Enabled", enabled, 0x101u);
+    fields.Align();
+    fields.Reference("m_TerrainData", terrainData, "PPtr<TerrainData>");
+    fields.Basic("m_CreateTreeColliders", createTrees);
+}
+
+TEST_F(TerrainColliderTest, OldDataCarriesTheTreeFlagUnderItsFormerName)
+{
+    TerrainCollider* terrain = MakeTerrain(Vector3f(0, 0, 0), 0);
+    PPtr<Object> material;
+    bool enabled = true;
+    PPtr<Object> terrainData;
+    bool createTrees = false;
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "TerrainCollider", nullptr, 0);
+        TypeTreeFields fields(build);
+        TransferOldTerrainCollider(fields, material, enabled, terrainData, createTrees);
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    StreamWriteFields fields(writer);
+    TransferOldTerrainCollider(fields, material, enabled, terrainData, createTrees);
+    dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+    ASSERT_TRUE(terrain->GetEnableTreeColliders());
+    ASSERT_TRUE(ReadObjectChecked(*terrain, tree, bytes));
+    EXPECT_FALSE(terrain->GetEnableTreeColliders());
 }
 } // namespace
