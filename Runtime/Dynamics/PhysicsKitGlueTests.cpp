@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -85,6 +86,7 @@ TEST_F(PhysicsKitGlueTest, AKitThatCannotStartIsAFatalError)
     {
         CleanupPhysicsModule();
         EXPECT_EQ(GetKitPhysics(), nullptr);
+        EXPECT_EQ(GetPhysicsModuleInterface(), nullptr) << "the interface slot empties with the module";
         PhysicsKit::FailCreations(entry.failing);
         LogCapture log;
         EXPECT_FALSE(StartPhysicsModule());
@@ -97,6 +99,7 @@ TEST_F(PhysicsKitGlueTest, AKitThatCannotStartIsAFatalError)
     SetDebugBreakHook(nullptr);
     EXPECT_TRUE(StartPhysicsModule());
     EXPECT_NE(GetPhysicsScene(GetDefaultPhysicsSceneHandle()), nullptr);
+    EXPECT_NE(GetPhysicsModuleInterface(), nullptr);
 }
 
 TEST_F(PhysicsKitGlueTest, TheDispatcherCountsTheMainThreadAndTheCompletionTaskWaitsForTheStep)

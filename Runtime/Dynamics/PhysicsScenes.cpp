@@ -16,6 +16,8 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -280,6 +282,23 @@ void ClearStepChanges()
 }
 } // namespace
 
+namespace
+{
+// What the engine asks of the running 3D physics module through its interface slot:
+// worlds of their own for scenes, and the terrains' height fields. Collision meshes are
+// not baked yet: those operations keep the interface's "no mesh" answers.
+class PhysicsModuleInterface final : public IPhysics
+{
+public:
+    PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) override { return CreateKitHeightField(description); }
+    int32_t CreatePhysicsScene() override { return CreatePhysicsSceneInternal(); }
+    void ReleasePhysicsScene(int32_t handle) override { DestroyPhysicsSceneInternal(handle); }
+    int32_t GetDefaultPhysicsSceneHandle() const override { return ::GetDefaultPhysicsSceneHandle(); }
+};
+
+PhysicsModuleInterface s_ModuleInterface;
+} // namespace
+
 bool IsPhysicsWorldInitialized()
 {
     return Context().worldInitialized;
@@ -341,6 +360,7 @@ bool StartPhysicsModule()
     if (!unloaded.Contains(&RecreateEmptyPhysicsScenes))
         unloaded.Register(&RecreateEmptyPhysicsScenes);
     context.worldInitialized = true;
+    SetIPhysics(&s_ModuleInterface);
     return true;
 }
 
@@ -349,6 +369,8 @@ void CleanupPhysicsModule()
     PhysicsContext& context = Context();
     PhysicsKitBlock& block = GetPhysicsKitBlock();
     context.worldInitialized = false;
+    if (GetPhysicsModuleInterface() == &s_ModuleInterface)
+        SetIPhysics(nullptr);
     if (block.physics == nullptr)
         return;
     dynamic_array<Object*> materials(kMemTempAlloc);

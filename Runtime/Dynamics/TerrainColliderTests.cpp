@@ -331,4 +331,24 @@ TEST_F(TerrainColliderTest, OldDataCarriesTheTreeFlagUnderItsFormerName)
     ASSERT_TRUE(ReadObjectChecked(*terrain, tree, bytes));
     EXPECT_FALSE(terrain->GetEnableTreeColliders());
 }
+TEST_F(TerrainColliderTest, TheRunningModuleMakesTheTerrainsHeightFieldsAndScenesThroughItsInterface)
+{
+    IPhysics* physics = GetPhysicsModuleInterface();
+    ASSERT_NE(physics, nullptr);
+    std::vector<uint32_t> samples(4, 100u);
+    HeightFieldDescription description;
+    description.rows = 2;
+    description.columns = 2;
+    description.sampleStride = 4;
+    description.samples = samples.data();
+    PhysicsHeightField* field = physics->CreateHeightField(description);
+    ASSERT_NE(field, nullptr);
+    field->Release();
+    const int32_t scene = physics->CreatePhysicsScene();
+    EXPECT_NE(scene, physics->GetDefaultPhysicsSceneHandle());
+    EXPECT_NE(GetPhysicsScene(scene), nullptr);
+    physics->ReleasePhysicsScene(scene);
+    EXPECT_EQ(GetPhysicsScene(scene), nullptr);
+}
+
 } // namespace
