@@ -246,13 +246,10 @@ void PhysicsManager2D::ApplyParticleForces(const ParticleForceRecord2D* forces, 
     for (size_t i = 0; i < count; ++i)
     {
         const ParticleForceRecord2D& record = forces[i];
-        b2Body* body = record.body != nullptr ? record.body->GetBody() : nullptr;
-        if (body == nullptr || body->GetType() != b2_dynamicBody)
-            continue;
-        if (!body->IsAwake())
-            body->SetAwake(true);
-        // The force at the point: the force itself, and its moment about the centre of mass.
-        body->ApplyForce(b2Vec2(record.force.x, record.force.y), b2Vec2(record.point.x, record.point.y), false);
+        // The library wakes a sleeping dynamic body and adds the force and its moment about
+        // the centre of mass; other bodies it leaves alone.
+        if (b2Body* body = record.body != nullptr ? record.body->GetBody() : nullptr)
+            body->ApplyForce(b2Vec2(record.force.x, record.force.y), b2Vec2(record.point.x, record.point.y), true);
     }
 }
 
