@@ -21,17 +21,12 @@
 #include "Modules/Physics2D/Public/PolygonPaths2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestSupport.h"
-#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
@@ -275,27 +270,8 @@ bool SilentPrint(LogType, const char*, va_list)
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().InitializeMainThread();
-    InitializeObjectModel();
-    RegisterCoreClasses();
-    RegisterGameObjectClasses();
-    RegisterPhysics2DClasses();
-    GetTypeRegistry()->AssignRuntimeTypeIndices();
-    ClearManagerContext();
-    ManagerSlots::Resolve();
-    const bool ownDispatches = GetTransformChangeDispatch() == nullptr;
-    if (ownDispatches)
-    {
-        TransformChangeDispatch::InitializeClass();
-        TransformHierarchyChangeDispatch::InitializeClass();
-    }
-    GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
-    GetTypeRegistry()->CallInitializeCallbacks();
-    GetMessageDispatchTable().Build();
-    Physics2DSettings* settings = NewObject<Physics2DSettings>();
-    settings->ResetToDefaults();
-    SetManagerInContext(kPhysics2DSettings, settings);
-    settings->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    BenchmarkObjectModel objectModel(&RegisterPhysics2DClasses);
+    objectModel.AddManager<Physics2DSettings>(kPhysics2DSettings);
 
     const ConsolePrintHook previousHook = GetConsolePrintHook();
     SetConsolePrintHook(SilentPrint);
@@ -306,17 +282,5 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_EngineUniteBoxes", "BM_ClipperUniteBoxes");
     });
     SetConsolePrintHook(previousHook);
-
-    GetTypeRegistry()->CallCleanupCallbacks();
-    GetMessageDispatchTable().Clear();
-    SetManagerInContext(kPhysics2DSettings, nullptr);
-    Object::DestroyPersistentAware(settings);
-    if (ownDispatches)
-    {
-        TransformHierarchyChangeDispatch::CleanupClass();
-        TransformChangeDispatch::CleanupClass();
-    }
-    ClearManagerContext();
-    CleanupObjectModel();
     return status;
 }

@@ -13,21 +13,16 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestSupport.h"
-#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
@@ -154,27 +149,8 @@ bool SilentPrint(LogType, const char*, va_list)
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().InitializeMainThread();
-    InitializeObjectModel();
-    RegisterCoreClasses();
-    RegisterGameObjectClasses();
-    RegisterPhysicsClasses();
-    GetTypeRegistry()->AssignRuntimeTypeIndices();
-    ClearManagerContext();
-    ManagerSlots::Resolve();
-    const bool ownDispatches = GetTransformChangeDispatch() == nullptr;
-    if (ownDispatches)
-    {
-        TransformChangeDispatch::InitializeClass();
-        TransformHierarchyChangeDispatch::InitializeClass();
-    }
-    GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
-    GetTypeRegistry()->CallInitializeCallbacks();
-    GetMessageDispatchTable().Build();
-    PhysicsManager* manager = NewObject<PhysicsManager>();
-    manager->ResetToDefaults();
-    SetManagerInContext(kPhysicsManager, manager);
-    manager->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    BenchmarkObjectModel objectModel(&RegisterPhysicsClasses);
+    objectModel.AddManager<PhysicsManager>(kPhysicsManager);
 
     const ConsolePrintHook previousHook = GetConsolePrintHook();
     SetConsolePrintHook(SilentPrint);
@@ -183,17 +159,5 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_EngineStackedBoxes/iterations:300", "BM_BulletStackedBoxes/iterations:300");
     });
     SetConsolePrintHook(previousHook);
-
-    GetTypeRegistry()->CallCleanupCallbacks();
-    GetMessageDispatchTable().Clear();
-    SetManagerInContext(kPhysicsManager, nullptr);
-    Object::DestroyPersistentAware(manager);
-    if (ownDispatches)
-    {
-        TransformHierarchyChangeDispatch::CleanupClass();
-        TransformChangeDispatch::CleanupClass();
-    }
-    ClearManagerContext();
-    CleanupObjectModel();
     return status;
 }

@@ -16,15 +16,11 @@
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Modules/UI/UIRegistration.h"
-#include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
-#include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
@@ -159,17 +155,7 @@ BENCHMARK(BM_CanvasManagerUpdate);
 
 int main(int argc, char** argv)
 {
-    InitializeObjectModel();
-    RegisterCoreClasses();
-    RegisterGameObjectClasses();
-    UI::RegisterUIClasses();
-    GetTypeRegistry()->AssignRuntimeTypeIndices();
-    ManagerSlots::Resolve();
-    TransformChangeDispatch::InitializeClass();
-    TransformHierarchyChangeDispatch::InitializeClass();
-    GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
-    GetTypeRegistry()->CallInitializeCallbacks();
-    GetMessageDispatchTable().Build();
+    BenchmarkObjectModel objectModel(&UI::RegisterUIClasses);
     TestScreenManager screen(1920, 1080);
     SetScreenManager(&screen);
 
@@ -180,9 +166,5 @@ int main(int argc, char** argv)
     });
 
     SetScreenManager(nullptr);
-    GetTypeRegistry()->CallCleanupCallbacks();
-    TransformHierarchyChangeDispatch::CleanupClass();
-    TransformChangeDispatch::CleanupClass();
-    CleanupObjectModel();
     return result;
 }

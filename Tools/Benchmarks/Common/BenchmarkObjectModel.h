@@ -1,0 +1,85 @@
+#pragma once
+// The object model of a benchmark program that builds scenes of components: the core and
+// game-object classes and the program's own registered and numbered, the manager slots
+// resolved, the transform change dispatches made (unless a class's start-up makes them)
+// and the message table built, and the program's manager put in its slot; all of it undone
+// in reverse when the scope ends.
+
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+
+#include <vector>
+
+class BenchmarkObjectModel
+{
+public:
+    explicit BenchmarkObjectModel(void (*registerClasses)())
+    {
+        GetMemoryManager().InitializeMainThread();
+        InitializeObjectModel();
+        RegisterCoreClasses();
+        RegisterGameObjectClasses();
+        registerClasses();
+        GetTypeRegistry()->AssignRuntimeTypeIndices();
+        ClearManagerContext();
+        ManagerSlots::Resolve();
+        m_OwnsDispatches = GetTransformChangeDispatch() == nullptr;
+        if (m_OwnsDispatches)
+        {
+            TransformChangeDispatch::InitializeClass();
+            TransformHierarchyChangeDispatch::InitializeClass();
+        }
+        // Messages are numbered before the classes' start-up hooks register their handlers.
+        GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        GetMessageDispatchTable().Build();
+    }
+
+    // A manager made as code makes it, in its context slot until the classes' clean-up
+    // hooks have run.
+    template<typename Manager>
+    Manager* AddManager(int slot)
+    {
+        Manager* manager = NewObject<Manager>();
+        manager->ResetToDefaults();
+        SetManagerInContext(slot, manager);
+        manager->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        m_Managers.push_back({slot, manager});
+        return manager;
+    }
+
+    ~BenchmarkObjectModel()
+    {
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        for (auto it = m_Managers.rbegin(); it != m_Managers.rend(); ++it)
+        {
+            SetManagerInContext(it->slot, nullptr);
+            Object::DestroyPersistentAware(it->manager);
+        }
+        if (m_OwnsDispatches)
+        {
+            TransformHierarchyChangeDispatch::CleanupClass();
+            TransformChangeDispatch::CleanupClass();
+        }
+        ClearManagerContext();
+        CleanupObjectModel();
+    }
+
+    BenchmarkObjectModel(const BenchmarkObjectModel&) = delete;
+    BenchmarkObjectModel& operator=(const BenchmarkObjectModel&) = delete;
+
+private:
+    struct ManagerEntry
+    {
+        int slot;
+        Object* manager;
+    };
+    std::vector<ManagerEntry> m_Managers;
+    bool m_OwnsDispatches = false;
+};
