@@ -1771,6 +1771,37 @@ bool RaycastShape(const Shape& shape, const Pose& pose, const Vec3& origin, cons
     return true;
 }
 
+bool ComputeWorldBounds(const Geometry& geometry, const Pose& pose, Vec3& minimum, Vec3& maximum)
+{
+    if (!geometry.isValid())
+        return false;
+    // The geometry's own box (capsules lie along X; a height field starts at its origin).
+    btVector3 low(0, 0, 0), high(0, 0, 0);
+    switch (geometry.kind)
+    {
+    case Geometry::kSphere: high = btVector3(geometry.radius, geometry.radius, geometry.radius); break;
+    case Geometry::kCapsule: high = btVector3(geometry.radius + geometry.halfHeight, geometry.radius, geometry.radius); break;
+    case Geometry::kBox: high = ToBullet(geometry.halfExtents); break;
+    case Geometry::kHeightField:
+    {
+        const auto& field = *static_cast<const HeightFieldImpl*>(geometry.heightField);
+        low = btVector3(0, field.Lowest() * geometry.heightScale, 0);
+        high = btVector3(float(field.getNbRows() - 1) * geometry.rowScale, field.Highest() * geometry.heightScale,
+                         float(field.getNbColumns() - 1) * geometry.columnScale);
+        break;
+    }
+    case Geometry::kInvalid: return false;
+    }
+    if (geometry.kind != Geometry::kHeightField)
+        low = -high;
+    const btMatrix3x3 rotation(ToBullet(pose.q));
+    const btVector3 centre = rotation * ((low + high) * 0.5f) + ToBullet(pose.p);
+    const btVector3 extents = rotation.absolute() * ((high - low) * 0.5f);
+    minimum = FromBullet(centre - extents);
+    maximum = FromBullet(centre + extents);
+    return true;
+}
+
 uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, uint32_t capacity, const Vec3& minimum, const Vec3& maximum, uint32_t subdivisions,
                                       uint32_t upAxis)
 {

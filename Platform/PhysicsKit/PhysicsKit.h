@@ -498,6 +498,10 @@ struct RaycastHit
 // too) or starts inside it.
 bool RaycastShape(const Shape& shape, const Pose& pose, const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit);
 
+// The world box around the geometry placed at the pose: its own bounds, turned and moved,
+// with no margin. False (the box left alone) for geometry that is not valid.
+bool ComputeWorldBounds(const Geometry& geometry, const Pose& pose, Vec3& minimum, Vec3& maximum);
+
 // Cuts a world box into n × n regions across the two axes other than the up axis
 // (0 x, 1 y, 2 z); returns the count written (at most capacity).
 uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, uint32_t capacity, const Vec3& minimum, const Vec3& maximum, uint32_t subdivisions,

@@ -550,6 +550,45 @@ TEST_F(PhysicsKitTest, HeightFieldsStartAtTheShapesOriginAndCarryBodies)
     EXPECT_LT(box->getGlobalPose().p.y, 1.5f);
 }
 
+TEST_F(PhysicsKitTest, WorldBoundsTurnAndMoveEachGeometrysOwnBox)
+{
+    const SlopeField slope(3, 2);
+    HeightField* field = m_Physics->createHeightField(slope.desc);
+    ASSERT_NE(field, nullptr);
+    constexpr float s = 0.70710677f;
+    const Quat quarterAboutY{0, s, 0, s};
+    struct Case
+    {
+        Geometry geometry;
+        Pose pose;
+        Vec3 minimum, maximum;
+    };
+    const Case cases[] = {
+        {Geometry::Sphere(2), At(1, 2, 3), {-1, 0, 1}, {3, 4, 5}},
+        {Geometry::Box(Vec3{1, 2, 3}), At(0, 0, 0), {-1, -2, -3}, {1, 2, 3}},
+        {Geometry::Box(Vec3{1, 2, 3}), Pose{quarterAboutY, Vec3{10, 0, 0}}, {7, -2, -1}, {13, 2, 1}},
+        // Along X: the radius and the half height together.
+        {Geometry::Capsule(0.5f, 1), At(0, 0, 0), {-1.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f}},
+        // Two rows 2 apart along X, one column 4 along Z, heights 0 to 20 units of 0.1.
+        {Geometry::HeightFieldOf(*field, 0.1f, 2.0f, 4.0f), At(10, 1, 0), {10, 1, 0}, {14, 3, 4}},
+        {Geometry::HeightFieldOf(*field, 0.1f, 2.0f, 4.0f), Pose{quarterAboutY, Vec3{0, 0, 0}}, {0, 0, -4}, {4, 2, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Vec3 minimum, maximum;
+        ASSERT_TRUE(ComputeWorldBounds(c.geometry, c.pose, minimum, maximum)) << c.geometry.kind;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR((&minimum.x)[axis], (&c.minimum.x)[axis], 1e-5f) << c.geometry.kind << " axis " << axis;
+            EXPECT_NEAR((&maximum.x)[axis], (&c.maximum.x)[axis], 1e-5f) << c.geometry.kind << " axis " << axis;
+        }
+    }
+    Vec3 untouched{7, 7, 7};
+    EXPECT_FALSE(ComputeWorldBounds(Geometry::Sphere(-1), At(0, 0, 0), untouched, untouched));
+    EXPECT_EQ(untouched.x, 7.0f);
+    field->release();
+}
+
 TEST_F(PhysicsKitTest, HeightFieldsNeedTwoSamplesEachWayAndPositiveScales)
 {
     const SlopeField slope(2, 2);

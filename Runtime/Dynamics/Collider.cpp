@@ -485,31 +485,39 @@ bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, Collid
     return true;
 }
 
-ColliderBounds Collider::GetBounds()
+ColliderBounds Collider::GeometryBoundsAt(const PhysicsKit::Pose& pose) const
 {
     ColliderBounds bounds;
+    bounds.center = FromKit(pose.p);
+    PhysicsKit::Vec3 minimum, maximum;
+    if (!PhysicsKit::ComputeWorldBounds(m_Shape->getGeometry(), pose, minimum, maximum))
+        return bounds;
+    bounds.center = (FromKit(minimum) + FromKit(maximum)) * 0.5f;
+    bounds.extents = (FromKit(maximum) - FromKit(minimum)) * 0.5f;
+    return bounds;
+}
+
+ColliderBounds Collider::GetBounds()
+{
     if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
     {
+        ColliderBounds bounds;
         if (Transform* transform = GetTransform())
             bounds.center = transform->GetPosition();
         return bounds;
     }
     SyncIfAuto();
-    const PhysicsKit::Pose pose = ShapeWorldPose();
-    const Quaternionf rotation = FromKit(pose.q);
-    bounds.center = FromKit(pose.p);
-    // The box around the shape's local extents turned by the rotation.
-    const PhysicsKit::Geometry& geometry = m_Shape->getGeometry();
-    Vector3f local(geometry.radius, geometry.radius, geometry.radius);
-    if (geometry.kind == PhysicsKit::Geometry::kBox)
-        local = FromKit(geometry.halfExtents);
-    const Vector3f axes[3] = {RotateVectorByQuat(rotation, Vector3f(1, 0, 0)), RotateVectorByQuat(rotation, Vector3f(0, 1, 0)),
-                              RotateVectorByQuat(rotation, Vector3f(0, 0, 1))};
-    for (int i = 0; i < 3; ++i)
-        bounds.extents[i] = std::fabs(axes[0][i]) * local.x + std::fabs(axes[1][i]) * local.y + std::fabs(axes[2][i]) * local.z;
-    // A capsule adds its segment along its local X axis.
-    if (geometry.kind == PhysicsKit::Geometry::kCapsule)
-        for (int i = 0; i < 3; ++i)
-            bounds.extents[i] += std::fabs(axes[0][i]) * geometry.halfHeight;
-    return bounds;
+    return GeometryBoundsAt(ShapeWorldPose());
+}
+
+ColliderBounds Collider::GetBoundsForTransform(Transform& transform)
+{
+    if (m_Shape == nullptr)
+    {
+        ColliderBounds bounds;
+        bounds.center = transform.GetPosition();
+        return bounds;
+    }
+    const ShapeFrame frame = GetShapeWorldFrame(transform);
+    return GeometryBoundsAt(PhysicsKit::Pose{ToKit(frame.rotation), ToKit(frame.position)});
 }

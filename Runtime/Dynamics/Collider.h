@@ -90,6 +90,9 @@ public:
     Rigidbody* GetAttachedRigidbody() const;
     // World bounds of the live shape; without one the transform's position and no extents.
     virtual ColliderBounds GetBounds();
+    // The bounds the shape would have with its frame under the transform given (the
+    // transform's pose, the shape's centre and axis); without a shape as GetBounds.
+    virtual ColliderBounds GetBoundsForTransform(Transform& transform);
     // A ray against this collider's shape alone; a ray starting on the surface (distance 0)
     // or inside does not hit. An infinite maxDistance reaches any distance.
     bool Raycast(const Vector3f& origin, const Vector3f& direction, ColliderRaycastHit& hit, float maxDistance);
@@ -148,5 +151,7 @@ private:
     void ApplyShapeFlags();
     // The actor's pose times the shape's local pose; only with a shape on an actor.
     PhysicsKit::Pose ShapeWorldPose() const;
+    // The box around the shape's geometry at the pose; no extents when the kit has none.
+    ColliderBounds GeometryBoundsAt(const PhysicsKit::Pose& pose) const;
     void SetRegistered(bool registered);
 };

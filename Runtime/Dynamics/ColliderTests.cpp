@@ -256,6 +256,24 @@ TEST_F(ColliderTest, BoundsFollowTheShapesFrameAndSize)
     EXPECT_NEAR(bounds.extents.x, 0.5f, 1e-5f);
     EXPECT_NEAR(bounds.extents.y, 1.5f, 1e-5f) << "a Y capsule stands upright";
     EXPECT_NEAR(bounds.extents.z, 0.5f, 1e-5f);
+
+    // Under another transform: its pose carries the shape's frame, centre and all.
+    BoxCollider* box = MakeCollider<BoxCollider>("Box");
+    box->SetSize(Vector3f(2, 4, 6));
+    box->SetCenter(Vector3f(1, 0, 0));
+    GameObject* elsewhere = MakeGameObject("Elsewhere");
+    TransformOf(elsewhere)->SetPosition(Vector3f(10, 0, 0));
+    TransformOf(elsewhere)->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+    const ColliderBounds there = box->GetBoundsForTransform(*TransformOf(elsewhere));
+    EXPECT_NEAR(there.center.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(there.center.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(there.extents.x, 3.0f, 1e-5f) << "the quarter turn swaps X and Z";
+    EXPECT_NEAR(there.extents.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(there.extents.z, 1.0f, 1e-5f);
+    GameObject* tipped = MakeGameObject("Tipped");
+    TransformOf(tipped)->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f));
+    EXPECT_NEAR(capsule->GetBoundsForTransform(*TransformOf(tipped)).extents.z, 1.5f, 1e-5f) << "the capsule's axis turns too";
+
     capsule->SetEnabled(false);
     const ColliderBounds none = capsule->GetBounds();
     EXPECT_NEAR(none.center.y, 5.0f, 1e-5f);

@@ -373,6 +373,8 @@ void CleanupPhysicsModule()
         SetIPhysics(nullptr);
     if (block.physics == nullptr)
         return;
+    // The terrains may keep their height fields past the module: their kit fields go now.
+    ReleaseLiveKitHeightFields();
     dynamic_array<Object*> materials(kMemTempAlloc);
     Object::FindAllDerivedObjects(PhysicMaterial::GetTypeStatic(), materials, false);
     for (Object* material : materials)

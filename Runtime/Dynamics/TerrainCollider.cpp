@@ -61,10 +61,39 @@ PhysicsKit::Geometry TreeGeometry(const TreeColliderRecord& record, const Vector
 }
 } // namespace
 
+namespace
+{
+List<KitHeightField>& LiveHeightFields()
+{
+    static List<KitHeightField> fields;
+    return fields;
+}
+} // namespace
+
+KitHeightField::KitHeightField(PhysicsKit::HeightField& field) : m_Field(&field)
+{
+    LiveHeightFields().push_back(m_Node);
+}
+
+void KitHeightField::ReleaseKitField()
+{
+    m_Node.RemoveFromList();
+    if (m_Field != nullptr)
+        m_Field->release();
+    m_Field = nullptr;
+}
+
 void KitHeightField::Release()
 {
-    m_Field.release();
+    ReleaseKitField();
     delete this;
+}
+
+void ReleaseLiveKitHeightFields()
+{
+    List<KitHeightField>& fields = LiveHeightFields();
+    while (!fields.empty())
+        fields.first()->GetData()->ReleaseKitField();
 }
 
 PhysicsHeightField* CreateKitHeightField(const HeightFieldDescription& description)
@@ -118,11 +147,11 @@ void TerrainCollider::Create(const Rigidbody* ignoreRigidbody)
     if (!manager->GetHeightmapScaleAndSize(terrainData, scale, size))
         return;
     auto* heightField = dynamic_cast<KitHeightField*>(manager->GetPhysicsHeightField(terrainData));
-    if (heightField == nullptr)
+    if (heightField == nullptr || heightField->GetKitHeightField() == nullptr)
         return;
     m_InverseTerrainSize = Vector3f(Reciprocal(size.x), Reciprocal(size.y), Reciprocal(size.z));
 
-    CreateWithGeometry(PhysicsKit::Geometry::HeightFieldOf(heightField->GetKitHeightField(), std::max(scale.y / kHeightSampleRange, kSmallestHeightScale),
+    CreateWithGeometry(PhysicsKit::Geometry::HeightFieldOf(*heightField->GetKitHeightField(), std::max(scale.y / kHeightSampleRange, kSmallestHeightScale),
                                                            std::max(scale.x, kSmallestSampleSpacing), std::max(scale.z, kSmallestSampleSpacing)),
                        ignoreRigidbody);
     if (m_Shape == nullptr)

@@ -10,27 +10,37 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 class ITerrainManager;
 
 // The physics module's height field: the kit height field behind the handle the terrain
-// keeps. Release gives the kit height field back (shapes made from it keep its samples).
+// keeps. Release gives the kit height field back (shapes made from it keep its samples)
+// and frees the handle. The module gives back the kit fields of live handles when it
+// stops, so the kit never shuts down with a field alive; such a handle holds none after.
 class KitHeightField final : public PhysicsHeightField
 {
 public:
-    explicit KitHeightField(PhysicsKit::HeightField& field) : m_Field(field) {}
+    explicit KitHeightField(PhysicsKit::HeightField& field);
     void Release() override;
-    PhysicsKit::HeightField& GetKitHeightField() const { return m_Field; }
+    // Null once the module stopped.
+    PhysicsKit::HeightField* GetKitHeightField() const { return m_Field; }
+    void ReleaseKitField();
 
 private:
-    PhysicsKit::HeightField& m_Field;
+    ~KitHeightField() override = default;
+
+    PhysicsKit::HeightField* m_Field;
+    ListNode<KitHeightField> m_Node{this};
 };
 
 // A kit height field from the terrain's description; null (and a kit report) when the
 // description is not valid or the kit is down.
 PhysicsHeightField* CreateKitHeightField(const HeightFieldDescription& description);
+// Gives back the kit field of every live handle; run before the kit shuts down.
+void ReleaseLiveKitHeightFields();
 
 class TerrainCollider : public Collider
 {

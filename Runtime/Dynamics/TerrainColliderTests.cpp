@@ -41,7 +41,6 @@ protected:
     }
     void TearDown() override
     {
-        // Shapes made from the field keep its samples; the field goes before the kit does.
         m_HeightField->Release();
         PhysicsTest::TearDown();
         SetITerrainManager(nullptr);
@@ -111,7 +110,28 @@ TEST_F(TerrainColliderTest, TheHeightFieldSitsAtTheTerrainsPositionUnrotatedAndJ
     ASSERT_EQ(m_Terrains.users.size(), 1u);
     EXPECT_EQ(m_Terrains.users[0], std::make_pair(kTerrainData, terrain->GetInstanceID()));
 
+    // The bounds of 3 × 3 samples 10 apart, flat at 5 above the first sample, unturned
+    // like the shape, at the terrain's place or at another transform's.
+    const float ground = 8191.0f * (20.0f / 32766.0f);
+    const ColliderBounds bounds = terrain->GetBounds();
+    EXPECT_NEAR(bounds.center.x, 15.0f, 1e-4f);
+    EXPECT_NEAR(bounds.center.y, 1.0f + ground, 1e-4f);
+    EXPECT_NEAR(bounds.center.z, 15.0f, 1e-4f);
+    EXPECT_NEAR(bounds.extents.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(bounds.extents.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(bounds.extents.z, 10.0f, 1e-4f);
+    GameObject* elsewhere = MakeGameObject("Elsewhere");
+    TransformOf(elsewhere)->SetPosition(Vector3f(-10, 0, 0));
+    const ColliderBounds moved = terrain->GetBoundsForTransform(*TransformOf(elsewhere));
+    EXPECT_NEAR(moved.center.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(moved.center.y, ground, 1e-4f);
+    EXPECT_NEAR(moved.center.z, 10.0f, 1e-4f);
+    EXPECT_NEAR(moved.extents.x, 10.0f, 1e-4f);
+
     terrain->GetGameObject()->Deactivate(kDefaultDeactivate);
+    const ColliderBounds none = terrain->GetBoundsForTransform(*TransformOf(elsewhere));
+    EXPECT_EQ(none.center, Vector3f(-10, 0, 0)) << "without a shape: the transform's place";
+    EXPECT_EQ(none.extents, Vector3f(0, 0, 0));
     EXPECT_EQ(terrain->GetShape(), nullptr);
     EXPECT_TRUE(m_Terrains.users.empty());
     EXPECT_EQ(DefaultScene().kitScene->getNbActors(PhysicsKit::kActorRigidStatic), 0u);
@@ -331,6 +351,18 @@ TEST_F(TerrainColliderTest, OldDataCarriesTheTreeFlagUnderItsFormerName)
     ASSERT_TRUE(ReadObjectChecked(*terrain, tree, bytes));
     EXPECT_FALSE(terrain->GetEnableTreeColliders());
 }
+TEST_F(TerrainColliderTest, TheModuleGivesBackTheKitFieldsOfLiveHeightFieldsWhenItStops)
+{
+    auto* field = dynamic_cast<KitHeightField*>(m_HeightField);
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetKitHeightField(), nullptr);
+    CleanupPhysicsModule();
+    EXPECT_EQ(field->GetKitHeightField(), nullptr) << "the kit went down without the field alive";
+    ASSERT_TRUE(StartPhysicsModule());
+    EXPECT_EQ(MakeTerrain()->GetShape(), nullptr) << "a handle from before the stop holds no field";
+    // The fixture releases the handle after the restart: only the handle goes then.
+}
+
 TEST_F(TerrainColliderTest, TheRunningModuleMakesTheTerrainsHeightFieldsAndScenesThroughItsInterface)
 {
     IPhysics* physics = GetPhysicsModuleInterface();
