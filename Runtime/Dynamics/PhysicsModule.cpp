@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
@@ -45,6 +46,19 @@ void InitializeColliderClass()
     table.RegisterHandler(Collider::GetTypeStatic(), GetLayersChangedMessage(), &ColliderLayersChanged, nullptr);
     table.RegisterHandler(Collider::GetTypeStatic(), GetForceRecreateColliderMessage(), &ColliderForceRecreate, nullptr);
 }
+
+void RigidbodyAnimatorMove(Object* receiver, int32_t, const void* data)
+{
+    if (data != nullptr)
+        static_cast<Rigidbody*>(receiver)->ApplyRootMotion(*static_cast<RootMotionData*>(const_cast<void*>(data)));
+}
+
+void InitializeRigidbodyClass()
+{
+    GetMessageDispatchTable().RegisterHandler(Rigidbody::GetTypeStatic(), GetAnimatorMoveBuiltinMessage(), &RigidbodyAnimatorMove,
+                                              GetCoreValueType("RootMotionData"));
+}
+
 TerrainPhysicsModule* s_TerrainPhysicsModule = nullptr;
 
 void TerrainColliderTerrainChanged(Object* receiver, int32_t, const void* data)
@@ -85,7 +99,7 @@ void RegisterPhysicsClasses()
     RegisterObjectClass({&PhysicsManager::s_Type, GlobalGameManager::GetTypeStatic(), "PhysicsManager", "", kModuleName, 55, sizeof(PhysicsManager),
                          &ProduceObjectOfType<PhysicsManager>, &InitializePhysicsModule, nullptr, &CleanupPhysicsModule});
     RegisterObjectClass({&Rigidbody::s_Type, Nuvro::Component::GetTypeStatic(), "Rigidbody", "", kModuleName, 54, sizeof(Rigidbody),
-                         &ProduceObjectOfType<Rigidbody>});
+                         &ProduceObjectOfType<Rigidbody>, &InitializeRigidbodyClass});
     RegisterObjectClass({&ConstantForce::s_Type, Behaviour::GetTypeStatic(), "ConstantForce", "", kModuleName, 75, sizeof(ConstantForce),
                          &ProduceObjectOfType<ConstantForce>});
     RegisterObjectClass({&Collider::s_Type, Nuvro::Component::GetTypeStatic(), "Collider", "", kModuleName, 56, sizeof(Collider), nullptr,

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -675,6 +677,37 @@ void Rigidbody::AddRelativeTorque(const Vector3f& torque, int32_t mode)
     SyncIfAuto();
     const Quaternionf rotation = FromKit(m_Actor->getGlobalPose().q);
     m_Actor->addTorque(ToKit(RotateVectorByQuat(rotation, torque)), KitForceMode(mode), true);
+}
+
+void Rigidbody::ApplyRootMotion(RootMotionData& motion)
+{
+    CompletePhysicsJobs();
+    if (m_Actor == nullptr || motion.didApply)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPositionInternal(FromKit(m_Actor->getGlobalPose().p) + motion.deltaPosition, true, false);
+        SetRotationInternal(motion.targetRotation, true, false);
+    }
+    else
+    {
+        // In the body's frame: the motion's velocity, but along the body's up axis only the
+        // animation's share, the rest of the body's own (gravity's) kept.
+        const Quaternionf rotation = FromKit(m_Actor->getGlobalPose().q);
+        const Quaternionf inverse = Conjugate(rotation);
+        const TimeManager* time = GetTimeManagerPtr();
+        const float inverseFrameTime = time != nullptr ? time->GetActiveTime().invDeltaTime : 0.0f;
+        const Vector3f current = RotateVectorByQuat(inverse, FromKit(m_Actor->getLinearVelocity()));
+        Vector3f velocity = RotateVectorByQuat(inverse, motion.deltaPosition * inverseFrameTime);
+        velocity.y = motion.gravityWeight * current.y + (1.0f - motion.gravityWeight) * velocity.y;
+        // The animation carries the rest of gravity's share: that much is taken off again.
+        const PhysicsManager* manager = GetPhysicsManagerPtr();
+        if (!m_Actor->getDisableGravity() && manager != nullptr)
+            AddForce(manager->m_Gravity * -(1.0f - motion.gravityWeight), 0);
+        SetVelocity(RotateVectorByQuat(rotation, velocity));
+        MoveRotation(motion.targetRotation);
+    }
+    motion.didApply = true;
 }
 
 // The actor.

@@ -21,6 +21,7 @@ namespace PhysicsKit
 class RigidDynamic;
 }
 struct PhysicsScene;
+struct RootMotionData;
 class Rigidbody;
 class Transform;
 
@@ -140,6 +141,10 @@ public:
     void GetPose(Vector3f& position, Quaternionf& rotation) const;
     void FindParentRigidbody(const Rigidbody* excluded);
     void UpdateInterpolationRecord();
+    // The animator's root motion: a kinematic body is placed, a dynamic one takes the
+    // motion as its velocity (keeping the gravity-weighted share of its own along its up
+    // axis) and turns. Motion already applied is left alone; applied motion is marked so.
+    void ApplyRootMotion(RootMotionData& motion);
     static bool PosesEqual(Transform& transform, const Vector3f& position, const Quaternionf& rotation);
     static bool IsValidRotation(const Quaternionf& rotation);
 

@@ -1,7 +1,10 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -320,5 +323,87 @@ TEST_F(RigidbodyTest, ASleepingChildUnderAMovingParentIsStillWrittenBack)
     // The parent fell and dragged the child's transform; the sleeping child's actor stayed,
     // and its pose is written back over the dragged transform.
     EXPECT_FLOAT_EQ(childTransform->GetPosition().y, 12.0f);
+}
+
+// Bodies moved by an animator's root motion, over frames of 0.05 s.
+class RootMotionTest : public PhysicsTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        PhysicsTest::RegisterMoreTestClasses();
+        RegisterTimeManagerClass();
+    }
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        m_Time = NewObject<TimeManager>();
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Time->SetClock(&m_Clock);
+        // The frames after a reset advance nothing, then a fixed step; the third is measured.
+        FrameStepper(m_Clock, *m_Time).StepFrames(3, 0.05);
+        ASSERT_FLOAT_EQ(m_Time->GetActiveTime().invDeltaTime, 20.0f);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kTimeManager, nullptr);
+        Object::DestroyPersistentAware(m_Time);
+        PhysicsTest::TearDown();
+    }
+    static void Move(Rigidbody& body, RootMotionData& motion) { body.GetGameObject()->SendMessageToComponents(GetAnimatorMoveBuiltinMessage(), &motion); }
+
+    FakeClock m_Clock{10.0};
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_F(RootMotionTest, KinematicBodiesArePlacedAndMotionIsAppliedOnce)
+{
+    Rigidbody* body = MakeBody("Kinematic", Vector3f(1, 0, 0));
+    body->SetIsKinematic(true);
+    RootMotionData motion;
+    motion.deltaPosition = Vector3f(0.5f, 0.25f, 0);
+    motion.targetRotation = AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f);
+    Move(*body, motion);
+    EXPECT_TRUE(motion.didApply);
+    PhysicsKit::Pose target;
+    ASSERT_TRUE(body->GetActor()->getKinematicTarget(target));
+    ExpectVector(FromKit(target.p), Vector3f(1.5f, 0.25f, 0));
+    ExpectVector(body->GetPosition(), Vector3f(1.5f, 0.25f, 0));
+    EXPECT_NEAR(body->GetRotation().y, motion.targetRotation.y, 1e-6f);
+    EXPECT_FALSE(body->IsTransformDriven());
+    // Motion another component applied already is left alone.
+    Move(*body, motion);
+    ExpectVector(body->GetPosition(), Vector3f(1.5f, 0.25f, 0));
+}
+
+TEST_F(RootMotionTest, DynamicBodiesTakeTheMotionAsVelocityAndKeepTheirShareAlongTheirUpAxis)
+{
+    // Tipped forwards, the body's up axis is the world's Z axis.
+    Rigidbody* body = MakeBody("Dynamic");
+    const Quaternionf tipped = AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f);
+    body->SetRotation(tipped);
+    body->SetVelocity(Vector3f(0, -3, 1));
+    RootMotionData motion;
+    motion.deltaPosition = Vector3f(0.1f, 0, 0.2f); // (2, 0, 4) per second
+    motion.targetRotation = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f);
+    motion.gravityWeight = 0.25f;
+    Move(*body, motion);
+    EXPECT_TRUE(motion.didApply);
+    // Along the up axis a quarter of the body's own 1 and three quarters of the motion's 4;
+    // across it the motion's alone (the body's -3 along its Z axis is dropped).
+    ExpectVector(body->GetVelocity(), Vector3f(2, 0, 3.25f), 1e-4f);
+    // Three quarters of gravity are taken off again, and the body turns to the motion's rotation.
+    ExpectVector(FromKit(body->GetActor()->getAccumulatedForce()), Vector3f(0, 0.75f * 9.81f, 0), 1e-4f);
+    EXPECT_NEAR(body->GetRotation().y, motion.targetRotation.y, 1e-6f);
+    EXPECT_NEAR(body->GetRotation().w, motion.targetRotation.w, 1e-6f);
+
+    // Without gravity nothing is taken off.
+    Rigidbody* floating = MakeBody("Floating");
+    floating->SetUseGravity(false);
+    RootMotionData again = motion;
+    again.didApply = false;
+    Move(*floating, again);
+    ExpectVector(FromKit(floating->GetActor()->getAccumulatedForce()), Vector3f(0, 0, 0));
+    ExpectVector(floating->GetVelocity(), Vector3f(2, 0, 4), 1e-4f);
 }
 } // namespace
