@@ -3,6 +3,7 @@
 // come from the static initialisers below, so that they exist before the first terrain
 // or wind asset loads.
 
+#include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
 #include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/Terrain.h"
@@ -29,8 +30,16 @@ void RegisterTerrainModule(ModuleCallbackRegistry& registry)
 
 ModuleDeclaration s_TerrainDeclaration("Terrain", &RegisterTerrainModule);
 
-void InitializeTerrainManager(void*) { CreateTerrainManager(); }
-void CleanupTerrainManager(void*) { DestroyTerrainManager(); }
+void InitializeTerrainManager(void*)
+{
+    CreateTerrainManager();
+    CreateQuadTreeNodeRendererPool();
+}
+void CleanupTerrainManager(void*)
+{
+    DestroyTerrainManager();
+    DestroyQuadTreeNodeRendererPool();
+}
 
 struct TerrainManagerStaticInit
 {

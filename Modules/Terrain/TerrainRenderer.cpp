@@ -32,9 +32,17 @@ uint32_t TerrainPatchBatches::Count() const
 }
 
 TerrainRenderer::TerrainRenderer(const Heightmap& heightmap, const Vector3f& terrainPosition)
-    : m_Heightmap(heightmap), m_Patches(kMemTerrain), m_Levels(heightmap.GetLevels()), m_TerrainPosition(terrainPosition)
+    : m_Heightmap(heightmap), m_Patches(kMemTerrain), m_Levels(heightmap.GetLevels()), m_TerrainPosition(terrainPosition),
+      m_FreeVertexBuffers(kMemTerrain)
 {
+    m_Record.heightmap = &heightmap;
+    m_Record.baseHeight = terrainPosition.y;
     BuildPatchTree();
+}
+
+TerrainRenderer::~TerrainRenderer()
+{
+    UnloadGpuResources();
 }
 
 int TerrainRenderer::PatchIndex(int x, int z, int level) const
@@ -50,6 +58,8 @@ int TerrainRenderer::PatchIndex(int x, int z, int level) const
 
 void TerrainRenderer::RebuildPatchTree()
 {
+    for (TerrainPatch& patch : m_Patches)
+        ReleasePatch(patch);
     m_Levels = m_Heightmap.GetLevels();
     BuildPatchTree();
 }
@@ -98,6 +108,10 @@ void TerrainRenderer::SetNeighborRenderers(TerrainRenderer* left, TerrainRendere
     m_Top = top;
     m_Right = right;
     m_Bottom = bottom;
+    m_Record.left = left != nullptr ? &left->m_Record : nullptr;
+    m_Record.top = top != nullptr ? &top->m_Record : nullptr;
+    m_Record.right = right != nullptr ? &right->m_Record : nullptr;
+    m_Record.bottom = bottom != nullptr ? &bottom->m_Record : nullptr;
 }
 
 float TerrainRenderer::SqrDistanceToCamera(const AABB& bounds) const
@@ -270,20 +284,18 @@ uint32_t TerrainRenderer::ComputeStitchMask(const TerrainPatch& patch)
     return mask;
 }
 
-void TerrainRenderer::Render(TerrainPatchBatches& batches, bool hasBaseMapMaterial)
+void TerrainRenderer::Render(TerrainPatchBatches& batches, bool hasBaseMapMaterial, int32_t frame)
 {
+    m_CurrentFrame = frame;
     if (!m_Patches.empty())
         RenderPatch(m_Patches[m_Patches.size() - 1], batches, hasBaseMapMaterial);
 }
 
 void TerrainRenderer::FinishPatchState(TerrainPatch& patch)
 {
-    // A patch that stops being drawn gives up its stitch choice.
+    // A patch that stops being drawn gives up its buffers and stitch choice.
     if (patch.lastState == kPatchDrawn && patch.state != kPatchDrawn)
-    {
-        patch.stitchMask = -1;
-        patch.flags &= ~(kPatchRebuildVertices | kPatchChooseIndices);
-    }
+        ReleasePatch(patch);
     // Below a patch that was split last frame and is not split now, last frame's states
     // are settled here, since no walk reaches them.
     if (patch.lastState == kPatchSplit && patch.state != kPatchSplit && patch.level > 0)

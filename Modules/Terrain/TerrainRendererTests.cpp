@@ -70,7 +70,7 @@ void RunFrame(TerrainRenderer& renderer, const TerrainLODCamera& camera, Terrain
     batches.Clear();
     renderer.SelectLOD(camera, clamp, 5.0f, 40.0f);
     renderer.EnforceNeighbourLevels();
-    renderer.Render(batches, true);
+    renderer.Render(batches, true, 0);
 }
 } // namespace
 
@@ -191,8 +191,8 @@ TEST(TerrainRenderer, NeighbourTerrainsAreLinkedAcrossTheirSharedEdge)
     west.EnforceNeighbourLevels();
     east.EnforceNeighbourLevels();
     TerrainPatchBatches batches;
-    west.Render(batches, true);
-    east.Render(batches, true);
+    west.Render(batches, true, 0);
+    east.Render(batches, true, 0);
     EXPECT_EQ(west.GetPatch(7, 0, 0).state, kPatchDrawn);
     const std::vector<int> eastLevels = DrawnLevels(east);
     EXPECT_LE(eastLevels[0], 1);

@@ -9,10 +9,17 @@
 // Patches of all levels sit in one array, level 0 first and the root last, in the order
 // of Heightmap::GetPatchIndex. Stitch mask bits: 1 left (x − 1), 2 right (x + 1), 4 top
 // (z + 1), 8 bottom (z − 1); a set bit means that edge is at full resolution.
+//
+// Drawn one patch at a time, a patch has a vertex buffer of its own (289 vertices of 32
+// bytes: position, normal, texture coordinate) and the renderer's index buffer of its
+// stitch mask. Vertex buffers a patch gives back are reused by later patches, never in
+// the frame they were given back in (a draw queued earlier in that frame may still read
+// them).
 
 #include <cstdint>
 
 #include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/PatchIndexList.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -32,8 +39,15 @@ enum TerrainPatchFlags : uint32_t
     kPatchChooseIndices = 1u << 2,
 };
 
+class GfxBuffer;
+class MeshVertexFormat;
+
+inline constexpr uint32_t kTerrainPatchVertexStride = 32;
+
 struct TerrainPatch
 {
+    GfxBuffer* indexBuffer = nullptr;
+    GfxBuffer* vertexBuffer = nullptr;
     int32_t stitchMask = -1;
     float maxError = 0.0f;
     int32_t state = kPatchUntouched;
@@ -75,6 +89,9 @@ class TerrainRenderer
 {
 public:
     TerrainRenderer(const Heightmap& heightmap, const Vector3f& terrainPosition);
+    ~TerrainRenderer();
+    TerrainRenderer(const TerrainRenderer&) = delete;
+    TerrainRenderer& operator=(const TerrainRenderer&) = delete;
 
     void SetNeighborRenderers(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
     // Picks the coarsest patches whose error is invisible at their distance; a negative
@@ -82,8 +99,23 @@ public:
     void SelectLOD(const TerrainLODCamera& camera, int lodClamp, float pixelError, float splatDistance);
     void EnforceNeighbourLevels();
     // Computes the stitch masks of the drawn patches, queues them into `batches` and
-    // makes this frame's states last frame's.
-    void Render(TerrainPatchBatches& batches, bool hasBaseMapMaterial);
+    // makes this frame's states last frame's; patches no longer drawn give their buffers
+    // back, tagged with `frame`.
+    void Render(TerrainPatchBatches& batches, bool hasBaseMapMaterial, int32_t frame);
+
+    // Before a patch is drawn alone: a filled vertex buffer (refilled when its vertices
+    // must be rebuilt) and the index buffer of its mask. False, with the patch left
+    // without buffers, when the heightmap does not hold the samples its size states.
+    bool PreparePatchBuffers(TerrainPatch& patch);
+    void ReleasePatch(TerrainPatch& patch);
+    void ReleaseVisiblePatches();
+    // Gives back every device buffer; patches are refilled when drawn next.
+    void UnloadGpuResources();
+    // The layout of the patch vertices, made on first request.
+    MeshVertexFormat* GetVertexFormat();
+    uint32_t GetVertexStride() const { return kTerrainPatchVertexStride; }
+    int32_t GetCurrentFrame() const { return m_CurrentFrame; }
+    size_t GetFreeVertexBufferCount() const { return m_FreeVertexBuffers.size(); }
 
     // The patch at (x, z) of the level, stepping into a neighbour renderer for x or z of
     // −1 or the patch count of the level; null when there is none.
@@ -122,10 +154,20 @@ private:
     TerrainPatch* Parent(const TerrainPatch& patch);
     uint32_t ComputeStitchMask(const TerrainPatch& patch);
     void RenderPatch(TerrainPatch& patch, TerrainPatchBatches& batches, bool hasBaseMapMaterial);
+    void FillPatchVertexBuffer(TerrainPatch& patch);
+    GfxBuffer* GetIndexBuffer(uint32_t mask);
     void FinishPatchState(TerrainPatch& patch);
     float SqrDistanceToCamera(const AABB& bounds) const;
 
+    struct FreeVertexBuffer
+    {
+        int32_t frame;
+        GfxBuffer* buffer;
+    };
+
     const Heightmap& m_Heightmap;
+    // The heightmap with the neighbours' records, for normals across terrain edges.
+    TerrainRendererRecord m_Record;
     TerrainRenderer* m_Left = nullptr;
     TerrainRenderer* m_Right = nullptr;
     TerrainRenderer* m_Top = nullptr;
@@ -141,4 +183,8 @@ private:
     uint32_t m_LightmapIndices = 0xFFFFFFFFu;
     Vector4f m_LightmapScaleOffset = Vector4f(1, 1, 0, 0);
     Vector4f m_LightmapScaleOffsetDynamic = Vector4f(1, 1, 0, 0);
+    int32_t m_CurrentFrame = 0;
+    dynamic_array<FreeVertexBuffer> m_FreeVertexBuffers;
+    GfxBuffer* m_IndexBuffers[16] = {};
+    MeshVertexFormat* m_VertexFormat = nullptr;
 };

@@ -1,0 +1,161 @@
+// The device buffers of patches drawn one at a time: per-patch vertex buffers pooled by
+// the renderer, and one index buffer per stitch mask.
+
+#include <algorithm>
+
+#include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+
+namespace
+{
+constexpr uint32_t kPatchVertexBytes = kPatchVertexCount * kTerrainPatchVertexStride;
+
+struct PatchVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    float uv[2];
+};
+static_assert(sizeof(PatchVertex) == kTerrainPatchVertexStride);
+
+GfxBuffer* CreatePatchBuffer(GfxDevice& device, uint32_t target, size_t size, uint32_t stride, const void* data)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = target;
+    desc.stride = stride;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    if (buffer != nullptr)
+        device.InitializeBuffer(buffer, data, 0);
+    return buffer;
+}
+
+void DeleteBuffer(GfxBuffer*& buffer)
+{
+    if (buffer == nullptr)
+        return;
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->DeleteBuffer(buffer);
+    buffer = nullptr;
+}
+} // namespace
+
+MeshVertexFormat* TerrainRenderer::GetVertexFormat()
+{
+    if (m_VertexFormat != nullptr)
+        return m_VertexFormat;
+    // Position, normal and one texture coordinate; both texture channels read it.
+    VertexChannelsInfo channels;
+    channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    channels.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+    channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, kVertexFormatFloat, 2};
+    channels.channels[kShaderChannelTexCoord1] = ChannelInfo{0, 24, kVertexFormatFloat, 2};
+    m_VertexFormat = GetMeshVertexFormatManager().GetVertexFormat(channels);
+    return m_VertexFormat;
+}
+
+void TerrainRenderer::FillPatchVertexBuffer(TerrainPatch& patch)
+{
+    GfxDevice& device = GetGfxDevice();
+    GfxBuffer* buffer = nullptr;
+    for (size_t i = 0; i < m_FreeVertexBuffers.size(); ++i)
+        if (m_FreeVertexBuffers[i].frame < m_CurrentFrame)
+        {
+            buffer = m_FreeVertexBuffers[i].buffer;
+            m_FreeVertexBuffers.erase(m_FreeVertexBuffers.begin() + i);
+            break;
+        }
+    if (buffer != nullptr && buffer->GetBufferSize() != kPatchVertexBytes)
+        DeleteBuffer(buffer);
+
+    dynamic_array<PatchVertex> vertices(kMemTempAlloc);
+    vertices.resize_uninitialized(kPatchVertexCount);
+    m_Heightmap.FillPatchVertices(&vertices[0].position, sizeof(PatchVertex), &vertices[0].normal, sizeof(PatchVertex), vertices[0].uv, sizeof(PatchVertex),
+                                  patch.x, patch.z, patch.level, &m_Record);
+    if (buffer != nullptr)
+        device.UpdateBuffer(buffer, vertices.data(), 0);
+    else
+        buffer = CreatePatchBuffer(device, kGfxBufferTargetVertex, kPatchVertexBytes, kTerrainPatchVertexStride, vertices.data());
+    patch.vertexBuffer = buffer;
+}
+
+GfxBuffer* TerrainRenderer::GetIndexBuffer(uint32_t mask)
+{
+    GfxBuffer*& buffer = m_IndexBuffers[mask & 15];
+    if (buffer == nullptr)
+    {
+        uint32_t count = 0;
+        const uint16_t* indices = GetPatchIndexList(mask, count);
+        buffer = CreatePatchBuffer(GetGfxDevice(), kGfxBufferTargetIndex, count * sizeof(uint16_t), sizeof(uint16_t), indices);
+    }
+    return buffer;
+}
+
+bool TerrainRenderer::PreparePatchBuffers(TerrainPatch& patch)
+{
+    // Stored data whose samples fall short of its size, or a patch of another tree.
+    const int side = 1 << std::max(0, m_Levels - patch.level);
+    const bool sizesAgree = m_Heightmap.GetWidth() > 0 && m_Heightmap.GetHeights().size() == size_t(m_Heightmap.GetWidth()) * size_t(m_Heightmap.GetHeight()) &&
+                            m_Heightmap.GetWidth() == 16 * (1 << m_Levels) + 1 && m_Heightmap.GetHeight() == m_Heightmap.GetWidth() &&
+                            patch.level >= 0 && patch.level <= m_Levels && patch.x >= 0 && patch.x < side && patch.z >= 0 && patch.z < side;
+    if (!sizesAgree)
+    {
+        ReleasePatch(patch);
+        return false;
+    }
+    if ((patch.flags & kPatchRebuildVertices) != 0 && patch.vertexBuffer != nullptr)
+    {
+        m_FreeVertexBuffers.push_back({m_CurrentFrame, patch.vertexBuffer});
+        patch.vertexBuffer = nullptr;
+    }
+    if ((patch.flags & kPatchRebuildVertices) != 0 || patch.vertexBuffer == nullptr)
+    {
+        FillPatchVertexBuffer(patch);
+        patch.flags &= ~kPatchRebuildVertices;
+    }
+    if ((patch.flags & kPatchChooseIndices) != 0 || patch.indexBuffer == nullptr)
+    {
+        patch.indexBuffer = GetIndexBuffer(uint32_t(patch.stitchMask < 0 ? 15 : patch.stitchMask));
+        patch.flags &= ~kPatchChooseIndices;
+    }
+    return patch.vertexBuffer != nullptr && patch.indexBuffer != nullptr;
+}
+
+void TerrainRenderer::ReleasePatch(TerrainPatch& patch)
+{
+    if (patch.vertexBuffer != nullptr)
+        m_FreeVertexBuffers.push_back({m_CurrentFrame, patch.vertexBuffer});
+    patch.vertexBuffer = nullptr;
+    patch.indexBuffer = nullptr;
+    patch.stitchMask = -1;
+    patch.flags &= ~(kPatchRebuildVertices | kPatchChooseIndices);
+}
+
+void TerrainRenderer::ReleaseVisiblePatches()
+{
+    for (TerrainPatch& patch : m_Patches)
+    {
+        if (patch.state == kPatchDrawn)
+            ReleasePatch(patch);
+        patch.state = kPatchUntouched;
+        patch.lastState = kPatchUntouched;
+    }
+}
+
+void TerrainRenderer::UnloadGpuResources()
+{
+    for (TerrainPatch& patch : m_Patches)
+    {
+        ReleasePatch(patch);
+        patch.flags |= kPatchRebuildVertices | kPatchChooseIndices;
+    }
+    for (FreeVertexBuffer& entry : m_FreeVertexBuffers)
+        DeleteBuffer(entry.buffer);
+    m_FreeVertexBuffers.clear();
+    for (GfxBuffer*& buffer : m_IndexBuffers)
+        DeleteBuffer(buffer);
+    m_VertexFormat = nullptr;
+}
