@@ -1,5 +1,5 @@
 #pragma once
-// Inherit velocity: particles take on part of the emitter's velocity, at birth (mode 1) or over their lifetime (mode 0).
+// Inherit velocity: particles take on part of the emitter's velocity, fixed at birth (mode 0, initial) or following it (mode 1, current).
 
 #include <cstdint>
 

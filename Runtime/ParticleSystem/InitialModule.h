@@ -8,6 +8,11 @@
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
+class RandomGenerator;
+struct ParticleEmitParams;
+struct ParticleSystemTransformData;
+struct ScriptParticle;
+
 class InitialModule : public ParticleSystemModule
 {
 public:
@@ -27,6 +32,15 @@ public:
     // Negative counts become 0.
     void SetMaxNumParticles(int32_t value) { maxNumParticles = value > 0 ? value : 0; }
     int32_t GetMaxNumParticles() const { return maxNumParticles; }
+
+    // The records of particles emitted by script: copies of the given particle whose
+    // values without their flag set come from this module at normalizedTime: position at
+    // the emitter (the origin in local space), a unit velocity along the emitter's forward
+    // axis (the start speed is applied later), axis (0, 0, 1), the start rotation and
+    // size, no angular velocity, the start colour, a seed drawn from `seeds` and the start
+    // lifetime. Every record's remaining lifetime is its start lifetime.
+    void FillStartValues(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,
+                         float normalizedTime, RandomGenerator& seeds, ScriptParticle* records, size_t count) const;
 
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;

@@ -10,28 +10,21 @@
 class LightsModule : public ParticleSystemModule
 {
 public:
-    // A circular list of the lights the module made; an empty list links to itself.
-    struct LightList
-    {
-        LightList* next = this;
-        LightList* previous = this;
-        LightList() = default;
-        LightList(const LightList&) = delete;
-        LightList& operator=(const LightList&) = delete;
-        bool IsEmpty() const { return next == this; }
-    };
-
     explicit LightsModule(MemLabelId label = kMemParticles);
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
 
+    // Gives back every light in use: the in-use list moves onto the free list. Called
+    // when the system stops or is cleared.
+    void ReleaseLights();
+
     MinMaxCurve range;
     MinMaxCurve intensity;
     int32_t lightPrefab = 0; // instance ID
     RandomGenerator random;
-    LightList activeLights;
-    LightList freeLights;
-    int32_t lightCount = 0;
+    ParticleListLink activeLights; // in use
+    ParticleListLink freeLights;
+    int32_t lightCount = 0; // lights in use
     bool useRange = false;
 };

@@ -13,6 +13,12 @@ void ShapeModule::Reset()
     enabled = false;
 }
 
+void ShapeModule::CleanupBeforeDestroy()
+{
+    sourceLink.Unlink();
+    ReleaseSources();
+}
+
 SizeModule::SizeModule(MemLabelId label) : ParticleSystemModule(false), curve(label), y(label), z(label)
 {
     Reset();
@@ -155,6 +161,13 @@ LightsModule::LightsModule(MemLabelId label) : ParticleSystemModule(false), rang
 void LightsModule::Reset()
 {
     enabled = false;
+}
+
+void LightsModule::ReleaseLights()
+{
+    while (!activeLights.IsAlone())
+        activeLights.next->LinkBefore(freeLights);
+    lightCount = 0;
 }
 
 CustomDataModule::CustomDataModule(MemLabelId label)

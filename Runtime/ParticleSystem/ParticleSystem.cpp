@@ -11,6 +11,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSpeed.h"
+#include "Runtime/ParticleSystem/ParticleSystemHelpers.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -26,28 +27,16 @@ ParticleSystemState::ParticleSystemState(MemLabelId label) : queuedEmissions(lab
     emission.Reset(0);
 }
 
-void ParticleSystemState::Restart(uint32_t seed)
+void ParticleSystemState::Restart()
 {
     accumulatedTime = 0.0f;
     currentTime = 0.0f;
     loopCount = 0;
     ringIndex = 0;
-    emission.Reset(seed);
 }
 
 namespace
 {
-double CurrentEngineTime()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetCurTime() : 0.0;
-}
-
-float LargestComponent(const Vector3f& v)
-{
-    return std::max(v.x, std::max(v.y, v.z));
-}
-
 // A curve the procedural shortcut can integrate: constants, or curves short enough for
 // the optimized form.
 bool IsSimpleCurve(const MinMaxCurve& curve)
@@ -56,39 +45,6 @@ bool IsSimpleCurve(const MinMaxCurve& curve)
     return state == kMMCScalar || state == kMMCTwoConstants || curve.IsOptimized();
 }
 
-ParticleSystem* ParticleSystemOf(Transform& transform)
-{
-    GameObject* gameObject = transform.GetGameObject();
-    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
-}
-
-bool Contains(const dynamic_array<ParticleSystem*>& list, const ParticleSystem* system)
-{
-    return std::find(list.begin(), list.end(), system) != list.end();
-}
-
-// The sub-emitter systems a system names, appended to list.
-void AppendSubEmitters(ParticleSystem& system, dynamic_array<ParticleSystem*>& list)
-{
-    const SubModule& sub = system.GetModules().sub;
-    if (!sub.enabled)
-        return;
-    for (const SubEmitterEntry& entry : sub.subEmitters)
-        if (ParticleSystem* emitter = entry.emitter)
-            list.push_back(emitter);
-}
-
-// Visits transform and, with withChildren, every descendant depth first in child order.
-template<typename Visit>
-void WalkHierarchy(Transform& transform, bool withChildren, Visit& visit)
-{
-    visit(transform);
-    if (!withChildren)
-        return;
-    for (size_t i = 0; i < transform.GetChildCount(); ++i)
-        if (Transform* child = transform.GetChild(static_cast<int>(i)))
-            WalkHierarchy(*child, true, visit);
-}
 } // namespace
 
 ParticleSystem::ParticleSystem(MemLabelId label, int creationMode) : Super(label, creationMode)
@@ -245,7 +201,7 @@ void ParticleSystem::Stop(int32_t stopBehavior)
     ParticleSystemState& state = *m_State;
     state.needsRestart = true;
     state.stoppedEmitting = true;
-    state.stopTime = CurrentEngineTime();
+    state.stopTime = ParticleSystemHelpers::CurrentEngineTime();
     if (stopBehavior == kStopEmittingAndClear || (m_Particles->GetCount() == 0 && state.queuedEmissions.empty()))
         Clear();
 }
@@ -262,7 +218,10 @@ void ParticleSystem::Clear()
     state.stopTime = 0.0;
     state.ringIndex = 0;
     if (state.stoppedEmitting)
+    {
         state.playState = kParticleSystemStopped;
+        m_Modules->lights.ReleaseLights();
+    }
     state.procedural = ComputeProcedural();
     RecomputeBounds();
 }
@@ -272,36 +231,36 @@ void ParticleSystem::StopWithChildren(Transform& transform, bool withChildren, i
     dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
     const bool syncAll = stopBehavior == kStopEmittingAndClear;
     auto visit = [&](Transform& visited) {
-        ParticleSystem* system = ParticleSystemOf(visited);
+        ParticleSystem* system = ParticleSystemHelpers::SystemOf(visited);
         if (system == nullptr)
             return;
         const size_t first = subEmitters.size();
-        AppendSubEmitters(*system, subEmitters);
+        ParticleSystemHelpers::AppendSubEmitters(*system, subEmitters);
         if (stopBehavior == kStopEmittingAndClear)
         {
             for (size_t i = first; i < subEmitters.size(); ++i)
                 CompletePendingUpdate(subEmitters[i], true)->Stop(kStopEmittingAndClear);
         }
-        if (!Contains(subEmitters, system))
+        if (!ParticleSystemHelpers::Contains(subEmitters, system))
             CompletePendingUpdate(system, syncAll)->Stop(stopBehavior);
     };
-    WalkHierarchy(transform, withChildren, visit);
+    ParticleSystemHelpers::WalkHierarchy(transform, withChildren, visit);
 }
 
 void ParticleSystem::ClearWithChildren(Transform& transform, bool withChildren)
 {
     dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
     auto visit = [&](Transform& visited) {
-        ParticleSystem* system = ParticleSystemOf(visited);
+        ParticleSystem* system = ParticleSystemHelpers::SystemOf(visited);
         if (system == nullptr)
             return;
         const size_t first = subEmitters.size();
-        AppendSubEmitters(*system, subEmitters);
+        ParticleSystemHelpers::AppendSubEmitters(*system, subEmitters);
         for (size_t i = first; i < subEmitters.size(); ++i)
             CompletePendingUpdate(subEmitters[i], true)->Clear();
         CompletePendingUpdate(system, true)->Clear();
     };
-    WalkHierarchy(transform, withChildren, visit);
+    ParticleSystemHelpers::WalkHierarchy(transform, withChildren, visit);
 }
 
 void ParticleSystem::PrepareForScriptEmission()
@@ -316,13 +275,7 @@ void ParticleSystem::PrepareForScriptEmission()
         state.stoppedEmitting = true;
         state.firstUpdate = true;
         if (!state.isSubEmitter && state.needsRestart)
-        {
-            ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
-            ParticleSystemManager* manager = GetParticleSystemManager();
-            if (header.autoRandomSeed && manager != nullptr)
-                header.randomSeed = static_cast<int32_t>(manager->GetRandom().Get());
-            state.Restart(static_cast<uint32_t>(header.randomSeed));
-        }
+            RestartSeeds();
         state.procedural = ComputeProcedural();
     }
     if (ParticleSystemManager* manager = GetParticleSystemManager())
@@ -368,7 +321,7 @@ void ParticleSystem::EmitParticle(const ScriptParticle& particle)
     state.proceduralInvalid = true;
     ScriptParticle record = particle;
     record.remainingLifetime = std::min(record.remainingLifetime, record.startLifetime);
-    state.largestParticleSize = std::max(state.largestParticleSize, LargestComponent(record.startSize));
+    state.largestParticleSize = std::max(state.largestParticleSize, ParticleSystemHelpers::LargestComponent(record.startSize));
     if (!(record.remainingLifetime > 0.0f))
         return;
     PrepareForScriptEmission();
@@ -399,7 +352,7 @@ void ParticleSystem::SetParticles(const ScriptParticle* records, int32_t size, i
     for (ScriptParticle& record : clamped)
     {
         record.remainingLifetime = std::min(record.remainingLifetime, record.startLifetime);
-        state.largestParticleSize = std::max(state.largestParticleSize, LargestComponent(record.startSize));
+        state.largestParticleSize = std::max(state.largestParticleSize, ParticleSystemHelpers::LargestComponent(record.startSize));
         if ((record.flags & ScriptParticle::kFlag3DRotation) != 0 && !state.rotation3DForced)
         {
             particles.Add3DRotation();
@@ -469,7 +422,7 @@ void ParticleSystem::SetPlayOnAwakeInHierarchy(bool playOnAwake)
         return;
     for (size_t i = 0; i < transform->GetChildCount(); ++i)
         if (Transform* child = transform->GetChild(static_cast<int>(i)))
-            if (ParticleSystem* system = ParticleSystemOf(*child))
+            if (ParticleSystem* system = ParticleSystemHelpers::SystemOf(*child))
                 system->SetPlayOnAwakeInHierarchy(playOnAwake);
 }
 
@@ -618,6 +571,8 @@ void ParticleSystem::GetWorldBounds(Vector3f& center, Vector3f& extents) const
 
 void RegisterParticleSystemClass()
 {
+    // Defined before the messages are numbered.
+    GetParticleSystemStoppedMessage();
     RegisterObjectClass({&ParticleSystem::s_Type, Nuvro::Component::GetTypeStatic(), "ParticleSystem", "", "ParticleSystem", 198,
                          sizeof(ParticleSystem), &ProduceObjectOfType<ParticleSystem>});
     RegisterParticleSystemRendererClass();

@@ -11,11 +11,13 @@
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class EngineMessage;
 class MinMaxGradient;
 class ParticleSystemParticles;
 class ParticleSystemReadOnlyState;
 class Transform;
 struct ParticleSystemModuleSet;
+struct ParticleEmitParams;
 struct ParticleSystemState;
 struct ScriptParticle;
 struct Vector3f;
@@ -45,6 +47,13 @@ public:
     void Reset() override;
     // Prewarm needs looping; prewarm starts without delay; bursts fit the duration.
     void CheckConsistency() override;
+    // The shape module leaves its source list and drops its sources; the lights go back.
+    void CleanupBeforeDestroy() override;
+    // Plays a system loaded or created in play mode with playOnAwake; a system with
+    // particles, or one playing, is listed among the active systems.
+    void OnLoaded(int loadMode) override;
+    // Stopped and cleared at once, and out of the active list.
+    void OnDeactivate(int deactivateOperation) override;
 
     // The header fields at the top level of the record, then the 22 module records; old
     // data is converted and every value clamped.
@@ -57,6 +66,13 @@ public:
     // Marks a scheduled job whose fence CompletePendingUpdate waits on.
     void SetPendingUpdate(const JobFence& fence);
 
+    // Starts emitting (from the beginning of a cycle when a restart is due); nothing
+    // happens on an inactive game object. A system driven as a sub-emitter is only marked
+    // playing. Prewarm is not simulated yet: a prewarmed system starts from time 0.
+    void Play();
+    // Plays the system under transform and, with withChildren, every active system below
+    // it, except those a visited system drives as sub-emitters.
+    static void PlayWithChildren(Transform& transform, bool withChildren);
     void Stop(int32_t stopBehavior);
     void Clear();
     // Stops (clears) the system under transform and, with withChildren, every system below
@@ -64,6 +80,13 @@ public:
     static void StopWithChildren(Transform& transform, bool withChildren, int32_t stopBehavior);
     static void ClearWithChildren(Transform& transform, bool withChildren);
 
+    // Emits count particles now with the main module's start values, as if the system
+    // emitted them itself; the cached transform data is left as the last update saw it.
+    // A count at most 0 does nothing.
+    void Emit(int32_t count);
+    // Emits count particles from the given record: values whose flag is clear come from
+    // the main module, the start speed scales an unset velocity.
+    void EmitFromParams(const ParticleEmitParams& params, int32_t count);
     // Appends one particle record; a record without remaining lifetime only grows the
     // largest particle size.
     void EmitParticle(const ScriptParticle& particle);
@@ -79,6 +102,14 @@ public:
     // without one.
     void SetPlayOnAwakeInHierarchy(bool playOnAwake);
 
+    // For every active system: a system that stopped emitting and has no particle left
+    // is stopped, leaves the list and, outside sub-emitters, applies its stop action
+    // (deactivate, destroy or the "OnParticleSystemStopped" message).
+    static void EndUpdateAll();
+
+    // The emitter's matrices, rotation, position and scales from its transform and the
+    // scaling mode.
+    void UpdateTransformData();
     // Makes the system play for script emission: playing, emitting nothing by itself,
     // and listed among the active systems. Nothing happens on an inactive game object.
     void PrepareForScriptEmission();
@@ -104,6 +135,9 @@ public:
     // Copies the colour after completing the pending update.
     void SetStartColor(const MinMaxGradient& color);
     void SetLooping(bool looping);
+    // The start delay's scalar; setting it draws the delay still to wait anew.
+    void SetStartDelayConstant(float seconds);
+    float GetStartDelayConstant() const;
     float GetDuration() const;
     int32_t GetSimulationSpace() const;
     float GetStartLifetimeMultiplier() const;
@@ -129,6 +163,15 @@ private:
     bool ComputeProcedural() const;
     void RecomputeBounds();
     void AddArraysForRecord(const ScriptParticle& record);
+    // New seeds when autoRandomSeed is on; the emission state and the seeded modules
+    // start over, here and in every sub-emitter system.
+    void RestartSeeds();
+    // The start delay of a play: the curve at time 0 with a draw seeded from randomSeed.
+    float DrawStartDelay() const;
+    // Appends up to count records built from params after the living particles, within
+    // the particle limit, and starts them (speed, inherited velocity, bounds).
+    void EmitRecords(const ParticleEmitParams& params, int32_t count);
+    void ApplyStopAction();
 
     ParticleSystemParticles* m_Particles;
     ParticleSystemReadOnlyState* m_ReadOnlyState;
@@ -144,3 +187,5 @@ private:
 };
 
 void RegisterParticleSystemClass();
+// The message a system with stop action 3 sends its game object when it has stopped.
+const EngineMessage& GetParticleSystemStoppedMessage();

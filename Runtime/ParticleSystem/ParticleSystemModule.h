@@ -21,3 +21,30 @@ public:
 
     bool enabled;
 };
+
+// A node of an intrusive circular list, as the modules keep their lights and sources in;
+// a head with no list, or a node in none, links to itself.
+struct ParticleListLink
+{
+    ParticleListLink* next = this;
+    ParticleListLink* previous = this;
+    ParticleListLink() = default;
+    ParticleListLink(const ParticleListLink&) = delete;
+    ParticleListLink& operator=(const ParticleListLink&) = delete;
+    bool IsAlone() const { return next == this; }
+    // Moves this node out of its list to the end of head's list.
+    void LinkBefore(ParticleListLink& head)
+    {
+        Unlink();
+        next = &head;
+        previous = head.previous;
+        head.previous->next = this;
+        head.previous = this;
+    }
+    void Unlink()
+    {
+        previous->next = next;
+        next->previous = previous;
+        next = previous = this;
+    }
+};

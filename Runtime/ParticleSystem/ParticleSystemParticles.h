@@ -61,6 +61,24 @@ struct ScriptParticle
 };
 static_assert(sizeof(ScriptParticle) == 31 * 4, "scripts exchange particles as 31 words");
 
+// What script emission with parameters hands over: one particle record followed by ten
+// flags, each saying that the caller set that value (the rest come from the main module).
+struct ParticleEmitParams
+{
+    ScriptParticle particle;
+    bool positionSet;
+    bool velocitySet;
+    bool axisOfRotationSet;
+    bool rotationSet;
+    bool angularVelocitySet;
+    bool startSizeSet;
+    bool startColorSet;
+    bool randomSeedSet;
+    bool startLifetimeSet;
+    bool applyShapeToPosition;
+};
+static_assert(offsetof(ParticleEmitParams, applyShapeToPosition) == 31 * 4 + 9, "the flags follow the record byte by byte");
+
 // What the enabled modules and the renderer need, gathered before every update.
 struct ParticleArrayRequests
 {

@@ -59,9 +59,8 @@ struct ParticleSystemState
 {
     explicit ParticleSystemState(MemLabelId label = kMemParticles);
 
-    // Back to the start of a cycle: times, loop count and ring index 0, emission seeded
-    // from `seed`.
-    void Restart(uint32_t seed);
+    // Back to the start of a cycle: times, loop count and ring index 0.
+    void Restart();
 
     float accumulatedTime = 0.0f;
     float startDelayRemaining = 0.0f;

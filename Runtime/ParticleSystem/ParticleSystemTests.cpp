@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -20,39 +20,7 @@
 
 namespace
 {
-class ParticleSystemTest : public GameObjectTest
-{
-protected:
-    void RegisterMoreTestClasses() override { RegisterParticleSystemClass(); }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        InitializeParticleSystemManager();
-    }
-    void TearDown() override
-    {
-        GameObjectTest::TearDown();
-        CleanupParticleSystemManager();
-    }
-    // A particle system on an active game object.
-    ParticleSystem* MakeSystem(const char* name, Transform* parent = nullptr)
-    {
-        GameObject* gameObject = MakeGameObject(name, parent);
-        ParticleSystem* system = Add<ParticleSystem>(gameObject);
-        gameObject->Activate();
-        return system;
-    }
-
-    static ScriptParticle MakeRecord(float x, float remaining = 1.0f, float start = 2.0f)
-    {
-        ScriptParticle record{};
-        record.position = Vector3f(x, 0.0f, 0.0f);
-        record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
-        record.remainingLifetime = remaining;
-        record.startLifetime = start;
-        return record;
-    }
-};
+typedef ParticleSystemComponentTest ParticleSystemTest;
 
 std::vector<std::string> ChildNames(const TypeTreeIterator& node)
 {
@@ -512,11 +480,12 @@ TEST_F(ParticleSystemTest, PlayOnAwakeGoesDownToChildrenWithSystems)
     GameObject* plain = MakeGameObject("plain", topTransform);
     ParticleSystem& belowPlain = *MakeSystem("belowPlain", TransformOf(plain));
     ParticleSystem& grandChild = *MakeSystem("grandChild", TransformOf(child.GetGameObject()));
-    top.SetPlayOnAwakeInHierarchy(false);
-    EXPECT_FALSE(top.GetReadOnlyState().playOnAwake);
-    EXPECT_FALSE(child.GetReadOnlyState().playOnAwake);
-    EXPECT_FALSE(grandChild.GetReadOnlyState().playOnAwake);
-    EXPECT_TRUE(belowPlain.GetReadOnlyState().playOnAwake);
+    // The systems are made with playOnAwake off.
+    top.SetPlayOnAwakeInHierarchy(true);
+    EXPECT_TRUE(top.GetReadOnlyState().playOnAwake);
+    EXPECT_TRUE(child.GetReadOnlyState().playOnAwake);
+    EXPECT_TRUE(grandChild.GetReadOnlyState().playOnAwake);
+    EXPECT_FALSE(belowPlain.GetReadOnlyState().playOnAwake);
 }
 
 TEST_F(ParticleSystemTest, TheModulesAskForTheArraysTheyNeed)

@@ -11,6 +11,15 @@ public:
     template<typename Fields>
     void TransferFields(Fields& fields);
 
+    // Drops the source references taken for emission. The module takes none until it
+    // emits from mesh and sprite sources.
+    void ReleaseSources() {}
+    // Before the system is destroyed: out of the source list, the sources released.
+    void CleanupBeforeDestroy();
+
     // Particles are turned to face their start direction (3D rotation).
     bool alignToDirection = false;
+    // Its place in the list of shape modules that emit from a mesh, sprite or renderer
+    // source, through which a change of the source reaches them.
+    ParticleListLink sourceLink;
 };

@@ -89,6 +89,8 @@ protected:
     {
         GameObject* gameObject = MakeGameObject(name, parent);
         ParticleSystem* system = Add<ParticleSystem>(gameObject);
+        // Activation would play it on awake; the tests start from a stopped system.
+        system->GetReadOnlyState().playOnAwake = false;
         gameObject->Activate();
         return system;
     }

@@ -1,0 +1,353 @@
+// Playback and script emission of a particle system: Play and its hierarchy walk, the
+// start delay and seeds, emission by count and with parameters, the emitter's transform
+// data, the stop at the end of an update with its stop actions, and the component's
+// load, deactivation and destruction hooks.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemHelpers.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+// Seed offsets of the per-particle draws of script emission.
+constexpr uint32_t kStartSpeedRandomOffset = 2527743459u;
+constexpr uint32_t kInheritVelocityRandomOffset = 3401255u;
+
+// The first draw of a generator seeded with seed, as a float in [0, 1).
+float FirstParticleDraw(uint32_t seed)
+{
+    RandomGenerator generator(seed);
+    return std::ldexp(static_cast<float>(generator.Get() & 0x7FFFFFu), -23);
+}
+
+bool IsActiveSystem(const ParticleSystem& system)
+{
+    GameObject* gameObject = system.GetGameObject();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+int DestroyStoppedGameObject(Object* object, void*)
+{
+    DestroyObjectImmediate(object);
+    return 0;
+}
+} // namespace
+
+const EngineMessage& GetParticleSystemStoppedMessage()
+{
+    static EngineMessage message("OnParticleSystemStopped", EngineMessage::kSendToScripts);
+    return message;
+}
+
+void ParticleSystem::RestartSeeds()
+{
+    ParticleSystemManager* manager = GetParticleSystemManager();
+    auto restart = [manager](ParticleSystem& system) {
+        ParticleSystemReadOnlyState& header = *system.m_ReadOnlyState;
+        if (header.autoRandomSeed && manager != nullptr)
+            header.randomSeed = static_cast<int32_t>(manager->GetRandom().Get());
+        const uint32_t seed = static_cast<uint32_t>(header.randomSeed);
+        system.m_State->emission.Reset(seed);
+        system.m_Modules->force.SeedFrameGenerator(seed);
+    };
+    restart(*this);
+    dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
+    ParticleSystemHelpers::AppendSubEmitters(*this, subEmitters);
+    for (ParticleSystem* emitter : subEmitters)
+        if (emitter != this)
+            restart(*emitter);
+}
+
+float ParticleSystem::DrawStartDelay() const
+{
+    const float r = FirstParticleDraw(static_cast<uint32_t>(m_ReadOnlyState->randomSeed));
+    return m_ReadOnlyState->startDelay.Evaluate(0.0f, r);
+}
+
+void ParticleSystem::SetStartDelayConstant(float seconds)
+{
+    CompletePendingUpdate(this, false);
+    m_ReadOnlyState->startDelay.SetScalar(seconds);
+    m_State->startDelayRemaining = DrawStartDelay();
+}
+
+float ParticleSystem::GetStartDelayConstant() const
+{
+    return m_ReadOnlyState->startDelay.GetScalar();
+}
+
+void ParticleSystem::UpdateTransformData()
+{
+    GameObject* gameObject = GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    ParticleSystemTransformData& data = m_State->transform;
+    Vector3f position;
+    Quaternionf rotation;
+    transform->GetPositionAndRotation(position, rotation);
+    rotation = Normalize(rotation);
+    const Vector3f one(1.0f, 1.0f, 1.0f);
+    switch (m_ReadOnlyState->scalingMode)
+    {
+        case 0: // hierarchy: the whole simulation scales with the transform
+            data.localToWorld = transform->GetLocalToWorldMatrix();
+            data.particleScale = transform->GetLossyScale();
+            data.shapeScale = one;
+            break;
+        case 1: // local: only the transform's own scale
+            data.particleScale = transform->GetLocalScale();
+            data.localToWorld.SetTRS(position, rotation, data.particleScale);
+            data.shapeScale = one;
+            break;
+        default: // shape: the hierarchy's scale reaches the emission shape only
+            data.localToWorld.SetTRS(position, rotation, one);
+            data.particleScale = one;
+            data.shapeScale = transform->GetLossyScale();
+            break;
+    }
+    Matrix4x4f::InvertAffine(data.localToWorld, data.worldToLocal);
+    data.emitterRotation = rotation;
+    data.emitterPosition = position;
+    QuaternionToMatrix(transform->GetLocalRotation(), data.emitterRotationMatrix);
+}
+
+void ParticleSystem::Play()
+{
+    if (!IsActiveSystem(*this))
+        return;
+    ParticleSystemState& state = *m_State;
+    ParticleSystemManager* manager = GetParticleSystemManager();
+    // A sub-emitter is driven by its parent's update; it only waits for it, playing.
+    if (state.isSubEmitter)
+    {
+        state.playState = kParticleSystemPlaying;
+        state.needsRestart = true;
+        state.transformChanged = true;
+        if (manager != nullptr)
+            manager->AddActive(*this);
+        return;
+    }
+    if (state.needsRestart)
+    {
+        state.needsRestart = false;
+        state.Restart();
+        state.proceduralInvalid = false;
+        state.rotation3DForced = false;
+        state.size3DForced = false;
+        state.procedural = ComputeProcedural();
+        RestartSeeds();
+        // Consistency gives a prewarmed system no start delay.
+        state.startDelayRemaining = m_ReadOnlyState->prewarm ? 0.0f : DrawStartDelay();
+    }
+    state.playState = kParticleSystemPlaying;
+    state.stoppedEmitting = false;
+    state.firstUpdate = true;
+    UpdateTransformData();
+    if (!state.culled && manager != nullptr)
+        manager->AddActive(*this);
+}
+
+void ParticleSystem::PlayWithChildren(Transform& transform, bool withChildren)
+{
+    dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
+    auto visit = [&](Transform& visited) {
+        ParticleSystem* system = ParticleSystemHelpers::SystemOf(visited);
+        if (system == nullptr || !IsActiveSystem(*system))
+            return;
+        ParticleSystemHelpers::AppendSubEmitters(*system, subEmitters);
+        CompletePendingUpdate(system, false);
+        // A sub-emitter plays when its parent's particles make it emit.
+        if (ParticleSystemHelpers::Contains(subEmitters, system))
+            system->UpdateTransformData();
+        else
+            system->Play();
+    };
+    ParticleSystemHelpers::WalkHierarchy(transform, withChildren, visit);
+}
+
+void ParticleSystem::EmitRecords(const ParticleEmitParams& params, int32_t count)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const ParticleSystemModuleSet& modules = *m_Modules;
+    const size_t first = particles.GetCount();
+    size_t n = static_cast<size_t>(count);
+    // Without a ring buffer a full system emits fewer particles.
+    if (header.ringBufferMode == 0)
+    {
+        const size_t limit = static_cast<size_t>(std::max(modules.initial.GetMaxNumParticles(), 0));
+        n = first < limit ? std::min(n, limit - first) : 0;
+    }
+    if (n == 0)
+        return;
+
+    const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
+    const float normalizedTime = state.currentTime / header.lengthInSec;
+    dynamic_array<ScriptParticle> records(n, kMemTempAlloc);
+    modules.initial.FillStartValues(params, state.transform, worldSpace, normalizedTime, state.emission.random, records.data(), n);
+
+    const Vector3f emitterVelocity = worldSpace ? state.transform.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
+    // In its initial mode the inherit-velocity module adds a constant share of the
+    // emitter's velocity at birth; a curve is applied over the lifetime from the
+    // inherited velocity each particle keeps.
+    const InheritVelocityModule& inherit = modules.inheritVelocity;
+    const MinMaxCurveState inheritState = inherit.curve.GetState();
+    const bool inheritAtBirth = worldSpace && inherit.enabled && inherit.mode == 0 &&
+                                (inheritState == kMMCScalar || inheritState == kMMCTwoConstants);
+    for (ScriptParticle& record : records)
+    {
+        record.inheritedVelocity = emitterVelocity;
+        state.largestParticleSize = std::max(state.largestParticleSize, ParticleSystemHelpers::LargestComponent(record.startSize));
+        if (!params.velocitySet)
+            record.velocity = record.velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstParticleDraw(record.randomSeed + kStartSpeedRandomOffset));
+        if (inheritAtBirth)
+            record.velocity = record.velocity + emitterVelocity * inherit.curve.Evaluate(normalizedTime, FirstParticleDraw(record.randomSeed + kInheritVelocityRandomOffset));
+    }
+    // Growing the storage empties the new particles' trails and zeroes their custom data.
+    particles.Resize(first + n);
+    particles.CopyIn(records.data(), n, first);
+    particles.PadLastGroup();
+    if (state.playState != kParticleSystemPlaying)
+        RecomputeBounds();
+}
+
+void ParticleSystem::Emit(int32_t count)
+{
+    if (count <= 0)
+        return;
+    PrepareForScriptEmission();
+    EnsureRequiredArrays();
+    // The next update still measures the emitter's motion from the previous frame.
+    const ParticleSystemTransformData saved = m_State->transform;
+    UpdateTransformData();
+    const ParticleEmitParams everythingFromTheMainModule{};
+    EmitRecords(everythingFromTheMainModule, count);
+    m_State->transform = saved;
+}
+
+void ParticleSystem::EmitFromParams(const ParticleEmitParams& params, int32_t count)
+{
+    if (count <= 0)
+        return;
+    ParticleSystemState& state = *m_State;
+    ParticleSystemParticles& particles = *m_Particles;
+    state.proceduralInvalid = true;
+    PrepareForScriptEmission();
+    EnsureRequiredArrays();
+    UpdateTransformData();
+    // The arrays for what the given record carries.
+    const ScriptParticle& p = params.particle;
+    const Vector3f zero(0.0f, 0.0f, 0.0f);
+    if (!(p.axisOfRotation == zero))
+        particles.AddAxisOfRotation();
+    if (p.rotation.x != 0.0f || p.rotation.y != 0.0f || p.angularVelocity.x != 0.0f || p.angularVelocity.y != 0.0f)
+    {
+        particles.Add3DRotation();
+        state.rotation3DForced = true;
+    }
+    if (!(p.angularVelocity == zero))
+        particles.AddAngularVelocity();
+    if (p.startSize.x != p.startSize.y || p.startSize.y != p.startSize.z)
+    {
+        particles.Add3DSize();
+        state.size3DForced = true;
+    }
+    EmitRecords(params, count);
+}
+
+void ParticleSystem::ApplyStopAction()
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    switch (m_ReadOnlyState->stopAction)
+    {
+        case kStopActionDisable:
+            gameObject->SetActive(false);
+            break;
+        case kStopActionDestroy:
+            // A time in the past: the game object goes at the queue's next pass.
+            if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+                delayed->CallDelayed(&DestroyStoppedGameObject, gameObject->GetInstanceID(), nullptr, nullptr,
+                                     kRunFixedFrameRate | kRunDynamicFrameRate, -100.0f, 0.0f);
+            break;
+        case kStopActionCallback:
+            gameObject->SendMessageToComponents(GetParticleSystemStoppedMessage(), nullptr);
+            break;
+        default:
+            ErrorStringObject("Unexpected ParticleSystemStopAction", GetInstanceID());
+            break;
+    }
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    ParticleSystemManager* manager = GetParticleSystemManager();
+    if (manager == nullptr)
+        return;
+    const dynamic_array<ParticleSystem*>& active = manager->GetActive();
+    for (size_t i = 0; i < active.size();)
+    {
+        ParticleSystem& system = *CompletePendingUpdate(active[i], false);
+        ParticleSystemState& state = *system.m_State;
+        if (system.m_Particles->GetCount() != 0 || !state.stoppedEmitting)
+        {
+            ++i;
+            continue;
+        }
+        // Its last particle has died: removal moves the last system into this slot.
+        state.playState = kParticleSystemStopped;
+        system.m_Modules->lights.ReleaseLights();
+        manager->RemoveActive(system);
+        if (system.m_ReadOnlyState->stopAction != kStopActionNone && !state.isSubEmitter && IsPlayModeActive())
+            system.ApplyStopAction();
+    }
+}
+
+void ParticleSystem::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    ParticleSystemState& state = *m_State;
+    state.largestParticleSize = 0.0f;
+    state.proceduralInvalid = false;
+    state.rotation3DForced = false;
+    state.size3DForced = false;
+    if (IsPlayModeActive() && m_ReadOnlyState->playOnAwake)
+        Play();
+    if (m_Particles->GetCount() != 0 || state.playState == kParticleSystemPlaying)
+        if (ParticleSystemManager* manager = GetParticleSystemManager())
+            manager->AddActive(*this);
+}
+
+void ParticleSystem::OnDeactivate(int deactivateOperation)
+{
+    Super::OnDeactivate(deactivateOperation);
+    CompletePendingUpdate(this, true);
+    Stop(kStopEmittingAndClear);
+    if (ParticleSystemManager* manager = GetParticleSystemManager())
+        manager->RemoveActive(*this);
+}
+
+void ParticleSystem::CleanupBeforeDestroy()
+{
+    CompletePendingUpdate(this, false);
+    m_Modules->shape.CleanupBeforeDestroy();
+    m_Modules->lights.ReleaseLights();
+    Super::CleanupBeforeDestroy();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Test support: the object model with the particle system's classes registered and its
+// manager running, and helpers to make systems and particle records.
+
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+
+class ParticleSystemComponentTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override { RegisterParticleSystemClass(); }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        InitializeParticleSystemManager();
+    }
+    void TearDown() override
+    {
+        GameObjectTest::TearDown();
+        CleanupParticleSystemManager();
+    }
+    // A particle system on an active game object.
+    ParticleSystem* MakeSystem(const char* name, Transform* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject(name, parent);
+        ParticleSystem* system = Add<ParticleSystem>(gameObject);
+        // Activation would play it on awake; the tests start from a stopped system.
+        system->GetReadOnlyState().playOnAwake = false;
+        gameObject->Activate();
+        return system;
+    }
+
+    static ScriptParticle MakeRecord(float x, float remaining = 1.0f, float start = 2.0f)
+    {
+        ScriptParticle record{};
+        record.position = Vector3f(x, 0.0f, 0.0f);
+        record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+        record.remainingLifetime = remaining;
+        record.startLifetime = start;
+        return record;
+    }
+};
