@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -168,8 +169,12 @@ void Collider::CreateShapeOnActor(PhysicsKit::Actor& actor, const PhysicsKit::Ge
     m_Shape->userData = this;
     m_Shape->setFlags(ShapeFlagsFor(m_IsTrigger, actor, geometry, m_Shape->getFlags()));
 
+    // Contacts are reported when the collider's game object, or the body's, handles them.
+    uint32_t messages = GetGameObject()->GetSupportedMessagesMask();
+    if (const Rigidbody* body = static_cast<const Rigidbody*>(actor.userData); body != nullptr && body->GetGameObject() != nullptr)
+        messages |= body->GetGameObject()->GetSupportedMessagesMask();
     PhysicsKit::FilterData simulation;
-    simulation.word0 = GetGameObject()->GetLayer() & 0xFF;
+    simulation.word0 = (GetGameObject()->GetLayer() & 0xFF) | ContactReportBits(messages);
     WritePointerWords(simulation, *this);
     simulation.word2 = (IsMeshGeometry(geometry) ? kMeshGeometryBit : 0) | (actor.userData == nullptr ? kStaticActorBit : kDynamicBodyBit);
     m_Shape->setSimulationFilterData(simulation);
@@ -270,6 +275,9 @@ void Collider::UpdateAttachedBodyMass()
 
 void Collider::Cleanup()
 {
+    // The pairs go without exit messages; the kit's report of the removed shape finds them lost.
+    if (m_PhysicsScene != nullptr)
+        ForgetColliderPairs(*m_PhysicsScene, *this);
     if (m_Shape != nullptr)
     {
         CompletePhysicsJobs();
@@ -449,6 +457,18 @@ void Collider::OnLayersChanged()
     query.word0 = simulation.word0;
     WritePointerWords(query, *this);
     m_Shape->setQueryFilterData(query);
+}
+
+void Collider::SupportedMessagesChanged(uint32_t mask)
+{
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr || m_Shape->getActor()->userData != nullptr)
+        return;
+    CompletePhysicsJobs();
+    if (HandlesTriggerStay(mask) && m_PhysicsScene != nullptr)
+        AdoptStayPairs(*m_PhysicsScene, *this);
+    PhysicsKit::FilterData simulation = m_Shape->getSimulationFilterData();
+    simulation.word0 = (simulation.word0 & 0xFFu) | ContactReportBits(mask);
+    m_Shape->setSimulationFilterData(simulation);
 }
 
 void Collider::OnForceRecreate()

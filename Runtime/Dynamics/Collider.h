@@ -81,6 +81,9 @@ public:
     bool HasEnabledProperty() const override { return true; }
     bool GetEnabled() const override { return m_Enabled; }
     void SetEnabled(bool enabled) override;
+    // A shape on the collider's own static actor follows the game object's collision
+    // messages in its filter word; bodies do this for the shapes on their actors.
+    void SupportedMessagesChanged(uint32_t mask) override;
 
     virtual bool SupportsMaterial() const { return true; }
     virtual bool SupportsTrigger() const { return true; }

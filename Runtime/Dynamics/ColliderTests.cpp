@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -376,5 +377,130 @@ TEST_F(ColliderTest, OldBoxDataCarriesHalfExtents)
     dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
     ASSERT_TRUE(ReadObjectChecked(*box, tree, bytes));
     EXPECT_EQ(box->GetSize(), Vector3f(2, 4, 6));
+}
+
+// A component that says which messages its game object handles, as a script would.
+class MessageListener : public Nuvro::Component
+{
+public:
+    MessageListener(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    uint32_t GetSupportedMessagesMask() const override { return mask; }
+    uint32_t mask = 0;
+};
+
+class ColliderMessagesTest : public ColliderTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ColliderTest::RegisterMoreTestClasses();
+        RegisterObjectClass({&MessageListener::s_Type, Nuvro::Component::GetTypeStatic(), "MessageListener", "", "Physics", 100960,
+                             sizeof(MessageListener), &ProduceObjectOfType<MessageListener>});
+    }
+    // The game object handles the messages given from now on.
+    void Handle(GameObject& gameObject, std::initializer_list<const EngineMessage*> messages)
+    {
+        MessageListener* listener = gameObject.QueryComponent<MessageListener>();
+        if (listener == nullptr)
+            listener = Add<MessageListener>(&gameObject);
+        listener->mask = 0;
+        for (const EngineMessage* message : messages)
+            listener->mask |= SupportedMessageBit(*message);
+        gameObject.UpdateSupportedMessages();
+    }
+    static uint32_t Word0(const Collider& collider) { return collider.GetShape()->getSimulationFilterData().word0; }
+    static TriggerPairKey Key(const Collider& trigger, const Collider& other) { return TriggerPairKey(trigger.GetShape(), other.GetShape()); }
+};
+
+TEST_F(ColliderMessagesTest, ContactReportBitsFollowTheCollisionMessagesTheGameObjectHandles)
+{
+    for (const EngineMessage* message : {&g_CollisionEnterMessage, &g_CollisionExitMessage, &g_CollisionStayMessage, &g_TriggerStayMessage})
+        ASSERT_NE(SupportedMessageBit(*message), 0u) << message->name;
+    BoxCollider* box = MakeCollider<BoxCollider>("Box");
+    box->GetGameObject()->SetLayer(5);
+    struct Case
+    {
+        std::initializer_list<const EngineMessage*> messages;
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {{&g_CollisionEnterMessage}, 0x21400u},
+        {{&g_CollisionExitMessage}, 0x21400u},
+        {{&g_CollisionStayMessage}, 0x21C00u},
+        {{&g_CollisionEnterMessage, &g_CollisionStayMessage}, 0x21C00u},
+        {{&g_TriggerStayMessage}, 0u},
+        {{}, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        Handle(*box->GetGameObject(), c.messages);
+        EXPECT_EQ(Word0(*box), 5u | c.bits) << "the layer stays in the low byte";
+    }
+
+    // A body's shapes follow the body's game object, its child's shapes too; a shape made
+    // later on the body takes the bits of the body's and of its own game object.
+    Rigidbody* body = MakeBody("Body");
+    SphereCollider* child = MakeCollider<SphereCollider>("Child", TransformOf(body->GetGameObject()));
+    ASSERT_EQ(child->GetAttachedRigidbody(), body);
+    Handle(*body->GetGameObject(), {&g_CollisionStayMessage});
+    EXPECT_EQ(Word0(*child), 0x21C00u);
+    Handle(*body->GetGameObject(), {});
+    EXPECT_EQ(Word0(*child), 0u);
+    Handle(*child->GetGameObject(), {&g_CollisionEnterMessage});
+    EXPECT_EQ(Word0(*child), 0u) << "a shape on a body follows the body's game object";
+    child->Recreate();
+    EXPECT_EQ(Word0(*child), 0x21400u);
+}
+
+TEST_F(ColliderMessagesTest, StayHandlersAdoptTheirTriggerPairsAndGoneCollidersLoseThemQuietly)
+{
+    BoxCollider* trigger = MakeCollider<BoxCollider>("Trigger");
+    trigger->SetIsTrigger(true);
+    BoxCollider* bodyTrigger = MakeCollider<BoxCollider>("Body trigger");
+    bodyTrigger->SetIsTrigger(true);
+    SphereCollider* other = MakeCollider<SphereCollider>("Other");
+    SphereCollider* lost = MakeCollider<SphereCollider>("Lost");
+    Rigidbody* body = MakeBody("Body");
+    CapsuleCollider* carried = MakeCollider<CapsuleCollider>("Carried", TransformOf(body->GetGameObject()));
+    PhysicsScene& scene = DefaultScene();
+    scene.otherPairs.Insert(Key(*trigger, *other), *trigger, *other);
+    scene.otherPairs.Insert(Key(*trigger, *lost), *trigger, *lost);
+    scene.otherPairs.Insert(Key(*bodyTrigger, *carried), *bodyTrigger, *carried);
+    scene.otherPairs.pairs[Key(*trigger, *lost)].lost = true;
+
+    // The other collider's game object starts handling stays: its live pair is adopted and
+    // stays among the others too.
+    Handle(*other->GetGameObject(), {&g_TriggerStayMessage});
+    ASSERT_EQ(scene.stayPairs.pairs.size(), 1u);
+    EXPECT_EQ(scene.stayPairs.pairs.begin()->first, Key(*trigger, *other));
+    EXPECT_EQ(scene.stayPairs.byCollider[trigger].size(), 1u);
+    EXPECT_EQ(scene.stayPairs.byCollider[other].size(), 1u);
+    EXPECT_EQ(scene.otherPairs.pairs.size(), 3u);
+    // The trigger's game object handling them adds neither its lost pair nor a copy.
+    Handle(*trigger->GetGameObject(), {&g_TriggerStayMessage});
+    EXPECT_EQ(scene.stayPairs.pairs.size(), 1u);
+    EXPECT_EQ(scene.stayPairs.byCollider[other].size(), 1u);
+    // A body's game object adopts the pairs of the colliders on its actor.
+    Handle(*body->GetGameObject(), {&g_TriggerStayMessage});
+    EXPECT_EQ(scene.stayPairs.pairs.count(Key(*bodyTrigger, *carried)), 1u);
+
+    // Disabling a collider marks its pairs lost in both sets and queues them, no message.
+    const TriggerPairKey otherKey = Key(*trigger, *other);
+    LogCapture log;
+    other->SetEnabled(false);
+    EXPECT_TRUE(scene.otherPairs.pairs[otherKey].lost);
+    EXPECT_TRUE(scene.stayPairs.pairs[otherKey].lost);
+    EXPECT_EQ(scene.stayPairs.pendingRemoval, std::vector<TriggerPairKey>{otherKey});
+    EXPECT_EQ(scene.otherPairs.pendingRemoval, std::vector<TriggerPairKey>{otherKey}) << "the lost pair is not queued twice";
+    EXPECT_EQ(scene.otherPairs.byCollider.count(other), 0u);
+    EXPECT_EQ(log.Records().size(), 0u);
+    // A body going inactive forgets the pairs of its colliders.
+    const TriggerPairKey carriedKey = Key(*bodyTrigger, *carried);
+    body->GetGameObject()->Deactivate(kDefaultDeactivate);
+    EXPECT_TRUE(scene.otherPairs.pairs[carriedKey].lost);
+    EXPECT_TRUE(scene.stayPairs.pairs[carriedKey].lost);
 }
 } // namespace

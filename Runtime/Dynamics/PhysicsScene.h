@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
+#include "Runtime/Dynamics/TriggerPairs.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GameObject;
@@ -26,6 +27,8 @@ struct PhysicsScene
     PhysicsKit::Scene* kitScene = nullptr;
     // Static friction 1, dynamic friction 1, restitution 0.01.
     PhysicsKit::Material* sceneMaterial = nullptr;
+    TriggerPairSet stayPairs;
+    TriggerPairSet otherPairs;
     dynamic_array<uint32_t> regionHandles;
     List<Rigidbody> depthLists[kDepthListCount];
     List<RigidbodyInterpolationState> interpolatedBodies;

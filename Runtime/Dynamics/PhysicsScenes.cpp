@@ -256,6 +256,8 @@ void ReleaseKitScene(PhysicsScene& scene)
     }
     scene.kitScene = nullptr;
     scene.regionHandles.clear();
+    scene.stayPairs.Clear();
+    scene.otherPairs.Clear();
 }
 
 // Collects and so clears the changes of the systems in the mask.

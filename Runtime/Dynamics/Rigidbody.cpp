@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -1063,6 +1064,8 @@ void Rigidbody::OnLoaded(int loadMode)
 void Rigidbody::OnDeactivate(int deactivateOperation)
 {
     CompletePhysicsJobs();
+    if (m_PhysicsScene != nullptr)
+        ForgetBodyPairs(*m_PhysicsScene, *this);
     SetRigidbodyTransformInterest(*this, false);
     m_ParentBody = nullptr;
     if (deactivateOperation != kWillDestroyGameObjectDeactivate)
@@ -1083,7 +1086,24 @@ void Rigidbody::CleanupBeforeDestroy()
 
 void Rigidbody::SupportedMessagesChanged(uint32_t mask)
 {
-    (void)mask;
-    // The contact-report bits of the shapes' filter words follow the game object's
-    // collision messages once collision messages exist.
+    CompletePhysicsJobs();
+    if (m_Actor == nullptr)
+        return;
+    if (HandlesTriggerStay(mask) && m_InScene && m_PhysicsScene != nullptr)
+        AdoptStayPairs(*m_PhysicsScene, *this);
+    // Every shape on the actor reports contacts as the body's game object asks.
+    const uint32_t bits = ContactReportBits(mask);
+    PhysicsKit::Shape* shapes[8];
+    for (uint32_t start = 0;; start += 8)
+    {
+        const uint32_t count = m_Actor->getShapes(shapes, 8, start);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            PhysicsKit::FilterData simulation = shapes[i]->getSimulationFilterData();
+            simulation.word0 = (simulation.word0 & 0xFFu) | bits;
+            shapes[i]->setSimulationFilterData(simulation);
+        }
+        if (count < 8)
+            return;
+    }
 }
