@@ -5,11 +5,17 @@
 #include <type_traits>
 
 #include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -127,6 +133,141 @@ void SplatDatabase::Release()
         if (Object* object = Object::IDToPointer(instanceID))
             Object::DestroyPersistentAware(object);
     m_RuntimeObjects.clear_dealloc();
+    m_BaseMapEntries.clear_dealloc();
+}
+
+namespace
+{
+void SetSplatTexture(ShaderPropertySheet& sheet, int32_t name, const Texture* texture, const Vector2f& scale, const Vector2f& offset)
+{
+    if (texture == nullptr)
+        return;
+    const TextureShaderSource source(*texture);
+    sheet.SetTextureWithScaleOffset(TexturePropertyName(name), &source, scale, offset);
+}
+
+void SetSplatTexture(ShaderPropertySheet& sheet, int32_t name, const Texture* texture)
+{
+    SetSplatTexture(sheet, name, texture, Vector2f(1, 1), Vector2f(0, 0));
+}
+
+void SetKeyword(ShaderKeywordSet& keywords, int keyword, bool on)
+{
+    if (keyword == kInvalidShaderKeyword)
+        return;
+    if (on)
+        keywords.Enable(keyword);
+    else
+        keywords.Disable(keyword);
+}
+
+// Layer colours are authored in gamma space; a linear project reads them converted.
+float LayerValueInColorSpace(float value, bool linear)
+{
+    return linear ? GammaToLinearSpace(value) : value;
+}
+} // namespace
+
+void SplatDatabase::SetSplatProperties(ShaderPropertySheet& sheet, ShaderKeywordSet& keywords, int first, int count, const Vector3f& terrainSize) const
+{
+    const TerrainShaderProperties* names = GetTerrainShaderProperties();
+    if (names == nullptr || first < 0 || count <= 0)
+        return;
+    PrepareLayerProperties(std::max(count, 4));
+    const int layerCount = int(m_TerrainLayers.size());
+    SetSplatTexture(sheet, names->control, GetAlphaTexture(first / 4));
+    // The layer-count keyword names how many control textures this batch reads.
+    const int batchLayers = std::min(count, layerCount - first);
+    const int controlsUsed = batchLayers > 0 ? (batchLayers + 3) / 4 : 0;
+    for (int i = 0; first / 4 + i < (first + count) / 4 && size_t(i) < names->controlIDs.size(); ++i)
+    {
+        SetSplatTexture(sheet, names->controlIDs[size_t(i)], GetAlphaTexture(first / 4 + i));
+        if (i >= 1)
+            SetKeyword(keywords, names->layerKeywords[size_t(i)], i + 1 == controlsUsed);
+    }
+    SetKeyword(keywords, names->normalMapKeyword, false);
+    SetKeyword(keywords, names->maskMapKeyword, false);
+    const bool linear = GetActiveColorSpace() == 1;
+    for (int i = 0; i < count && size_t(i) < names->splatIDs.size(); ++i)
+    {
+        const size_t slot = size_t(i);
+        const TerrainLayer* layer = GetTerrainLayer(first + i);
+        const Texture2D* diffuse = layer != nullptr ? layer->m_DiffuseTexture.Get() : nullptr;
+        const Texture2D* normal = layer != nullptr ? layer->m_NormalMapTexture.Get() : nullptr;
+        const Texture2D* mask = layer != nullptr ? layer->m_MaskMapTexture.Get() : nullptr;
+        const Vector2f tileSize = layer != nullptr ? layer->m_TileSize : Vector2f(2, 2);
+        const Vector2f tileOffset = layer != nullptr ? layer->m_TileOffset : Vector2f(0, 0);
+        SetSplatTexture(sheet, names->splatIDs[slot], diffuse != nullptr ? diffuse : GetBuiltinWhiteTexture(),
+                        Vector2f(terrainSize.x / tileSize.x, terrainSize.z / tileSize.y), Vector2f(tileOffset.x / tileSize.x, tileOffset.y / tileSize.y));
+        SetSplatTexture(sheet, names->normalIDs[slot], normal != nullptr ? normal : GetBuiltinNormalMapTexture());
+        if (normal != nullptr)
+            SetKeyword(keywords, names->normalMapKeyword, true);
+        sheet.SetFloat(names->normalScaleIDs[slot], layer != nullptr ? layer->m_NormalScale : 1.0f);
+        SetSplatTexture(sheet, names->maskIDs[slot], mask != nullptr ? mask : GetBuiltinBlackTexture());
+        if (mask != nullptr)
+            SetKeyword(keywords, names->maskMapKeyword, true);
+        const Vector4f diffuseMin = layer != nullptr ? layer->m_DiffuseRemapMin : Vector4f(0, 0, 0, 0);
+        const Vector4f diffuseMax = layer != nullptr ? layer->m_DiffuseRemapMax : Vector4f(1, 1, 1, 1);
+        const Vector4f maskMin = layer != nullptr ? layer->m_MaskMapRemapMin : Vector4f(0, 0, 0, 0);
+        const Vector4f maskMax = layer != nullptr ? layer->m_MaskMapRemapMax : Vector4f(1, 1, 1, 1);
+        sheet.SetVector(names->diffuseRemapOffsetIDs[slot], diffuseMin);
+        sheet.SetVector(names->diffuseRemapScaleIDs[slot], diffuseMax - diffuseMin);
+        sheet.SetVector(names->maskMapRemapOffsetIDs[slot], maskMin);
+        sheet.SetVector(names->maskMapRemapScaleIDs[slot], maskMax - maskMin);
+        const ColorRGBAf specular = layer != nullptr ? layer->m_Specular : ColorRGBAf(0, 0, 0, 0);
+        sheet.SetVector(names->specularIDs[slot], Vector4f(LayerValueInColorSpace(specular.r, linear), LayerValueInColorSpace(specular.g, linear),
+                                                           LayerValueInColorSpace(specular.b, linear), 0.0f));
+        sheet.SetFloat(names->metallicIDs[slot], LayerValueInColorSpace(layer != nullptr ? layer->m_Metallic : 0.0f, linear));
+        // A diffuse texture with alpha carries its own smoothness.
+        const bool alphaSmoothness = diffuse != nullptr && HasAlphaTextureFormat(diffuse->GetTextureFormat());
+        sheet.SetFloat(names->smoothnessIDs[slot], alphaSmoothness ? 1.0f : layer != nullptr ? layer->m_Smoothness : 0.0f);
+    }
+}
+
+void SplatDatabase::AddBaseMapEntry(Shader* shader, Material* materialTemplate)
+{
+    if (shader == nullptr)
+        return;
+    for (BaseMapEntry& entry : m_BaseMapEntries)
+        if (entry.shader == shader && entry.materialTemplate == materialTemplate)
+        {
+            ++entry.users;
+            return;
+        }
+    m_BaseMapEntries.push_back({shader, materialTemplate, 1});
+    m_BaseMapsDirty = true;
+}
+
+void SplatDatabase::RemoveBaseMapEntry(Shader* shader, Material* materialTemplate)
+{
+    for (size_t i = 0; i < m_BaseMapEntries.size(); ++i)
+    {
+        BaseMapEntry& entry = m_BaseMapEntries[i];
+        if (entry.shader != shader || entry.materialTemplate != materialTemplate)
+            continue;
+        if (--entry.users <= 0)
+        {
+            entry = m_BaseMapEntries.back();
+            m_BaseMapEntries.pop_back();
+        }
+        return;
+    }
+}
+
+int SplatDatabase::GetBaseMapUserCount(const Shader* shader, const Material* materialTemplate) const
+{
+    for (const BaseMapEntry& entry : m_BaseMapEntries)
+        if (entry.shader == shader && entry.materialTemplate == materialTemplate)
+            return entry.users;
+    return 0;
+}
+
+void SplatDatabase::GetBaseMaps(const Shader* shader, const Material* materialTemplate, bool rebuild, dynamic_array<BaseMapTexture>& textures) const
+{
+    (void)shader;
+    (void)materialTemplate;
+    (void)rebuild;
+    textures.clear();
 }
 
 template<typename Fields>

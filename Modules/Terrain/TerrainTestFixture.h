@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
@@ -40,6 +41,7 @@ protected:
     {
         RegisterTextureClass();
         RegisterTexture2DClass();
+        RegisterRenderTextureClass();
         RegisterMeshClass();
         RegisterShaderClasses();
         RegisterMaterialClass();

@@ -12,11 +12,17 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class Material;
+class Shader;
+class ShaderPropertySheet;
+class Texture;
 class Texture2D;
 class TerrainLayer;
+struct ShaderKeywordSet;
 
 struct SplatPrototype
 {
@@ -61,6 +67,25 @@ public:
     // Destroys the alpha textures and layers this database made at run time.
     void Release();
 
+    // The layer properties of the layers first .. first + count - 1 as one splat pass
+    // reads them: the control textures, per layer its textures, tiling and material values
+    // ("_Splat%d" and the rest, missing layers as an empty white layer), and the
+    // normal-map, mask-map and layer-count keywords. `terrainSize` tiles the textures.
+    void SetSplatProperties(ShaderPropertySheet& sheet, ShaderKeywordSet& keywords, int first, int count, const Vector3f& terrainSize) const;
+
+    // Base maps are kept per (generation shader, template) pair for the terrains using it.
+    void AddBaseMapEntry(Shader* shader, Material* materialTemplate);
+    void RemoveBaseMapEntry(Shader* shader, Material* materialTemplate);
+    int GetBaseMapUserCount(const Shader* shader, const Material* materialTemplate) const;
+    struct BaseMapTexture
+    {
+        int32_t propertyName;
+        Texture* texture;
+    };
+    // The generated base-map textures of the pair. Generating them is not built yet, so a
+    // pair has none and distant patches draw with the base-map material's own textures.
+    void GetBaseMaps(const Shader* shader, const Material* materialTemplate, bool rebuild, dynamic_array<BaseMapTexture>& textures) const;
+
     // Set when alpha textures or layers changed and the base maps must be remade.
     bool AreBaseMapsDirty() const { return m_BaseMapsDirty; }
     void ClearBaseMapsDirty() { m_BaseMapsDirty = false; }
@@ -79,6 +104,13 @@ private:
     int32_t m_BaseMapResolution = 512;
     int32_t m_ColorSpace = -1;
     bool m_BaseMapsDirty = false;
+    struct BaseMapEntry
+    {
+        const Shader* shader;
+        const Material* materialTemplate;
+        int32_t users;
+    };
+    dynamic_array<BaseMapEntry> m_BaseMapEntries;
     // Objects made here (not saved with the data), destroyed by Release.
     dynamic_array<int32_t> m_RuntimeObjects;
 };

@@ -108,6 +108,20 @@ void Material::MakeSharedDataUnique()
     m_SharedData = copy;
 }
 
+void Material::SetRuntimeProperties(const ShaderPropertySheet* properties, const ShaderKeywordSet& keywords)
+{
+    EnsureBuilt();
+    EnsureSharedData();
+    if (properties != nullptr)
+        m_SharedData->properties = *properties;
+    if (m_SharedData->keywords != keywords)
+    {
+        m_SharedData->keywords = keywords;
+        RegenerateKeywordString();
+    }
+    m_SharedData->SetFlag(SharedMaterialData::kStateRefreshPending, true);
+}
+
 void Material::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);

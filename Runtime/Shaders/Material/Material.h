@@ -149,6 +149,9 @@ public:
 
     // Copy-on-write: gives the material a private record when another holder shares it.
     void MakeSharedDataUnique();
+    // Replaces the runtime form's keywords and, when given, its properties (copied first
+    // when shared), for code that fills a whole sheet at once; the saved form stays.
+    void SetRuntimeProperties(const ShaderPropertySheet* properties, const ShaderKeywordSet& keywords);
     void BuildProperties();
     void UpdateStateKeys();
     void FlagStateRefresh();
