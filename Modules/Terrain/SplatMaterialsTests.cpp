@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Modules/Terrain/Public/SplatDatabase.h"
 #include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
 
 namespace
 {
@@ -61,10 +57,7 @@ protected:
     void SetUp() override
     {
         TerrainTest::SetUp();
-        // The stand-in programs of the test shaders are made for this device.
-        m_RegionDevice.SetRenderer(kGfxRendererMetal);
-        SetGfxDevice(&m_RegionDevice);
-        SetRealGfxDevice(&m_RegionDevice);
+        UseShaderPrograms(m_RegionDevice);
         CreateTerrainShaderProperties();
         GraphicsBlitFunctions blits;
         blits.blitWithMaterial = &RecordBlitWithMaterial;
@@ -74,48 +67,16 @@ protected:
     void TearDown() override
     {
         SetGraphicsBlitFunctions(GraphicsBlitFunctions());
-        SetRealGfxDevice(nullptr);
         TerrainTest::TearDown();
         DestroyTerrainShaderProperties();
     }
 
-    // A parsed shader: "SplatCount" tag (none when null), dependencies and properties
-    // (name, serialized type: 0 colour, 2 float, 4 texture).
-    Shader* MakeTerrainShader(const char* name, const char* splatCount, std::initializer_list<std::pair<const char*, const char*>> dependencies = {},
-                              std::initializer_list<std::pair<const char*, int>> properties = {})
-    {
-        Shader* shader = MakeShader(name, true);
-        SerializedShader& form = *shader->GetParsedForm();
-        form.m_Name = name;
-        for (const auto& [from, to] : dependencies)
-            form.m_Dependencies.push_back({from, to});
-        for (const auto& [property, type] : properties)
-        {
-            SerializedProperty& entry = form.m_PropInfo.m_Props.emplace_back();
-            entry.m_Name = property;
-            entry.m_Type = type;
-        }
-        SerializedSubShader& subShader = form.m_SubShaders.emplace_back();
-        if (splatCount != nullptr)
-            subShader.m_Tags.m_Tags[ShaderTag::GetTagID("SplatCount")] = ShaderTag::GetTagID(splatCount);
-        SerializedPass& pass = subShader.m_Passes.emplace_back();
-        pass.m_State.m_Name = "MAIN";
-        for (int stage : {1, 2})
-        {
-            pass.m_ProgramMask |= 1u << stage;
-            SerializedSubProgram& variant = pass.m_Programs[stage].m_SubPrograms.emplace_back();
-            variant.m_GpuProgramType = stage == 1 ? kGpuProgramMetalVertex : kGpuProgramMetalFragment;
-            variant.m_ShaderHardwareTier = 3;
-        }
-        shader->OnLoaded(0);
-        return shader;
-    }
     // The standard set: a pass shader with an add-pass and a base-map shader.
     Shader* MakeStandardSet(const char* splatCount = nullptr)
     {
-        MakeTerrainShader("Test/AddPass", splatCount, {}, {{"_MainTex", 4}, {"_SpecColor", 0}, {"_TerrainHeightmapTexture", 4}});
-        MakeTerrainShader("Test/BaseMap", nullptr, {}, {{"_SpecColor", 0}, {"_Shininess", 2}, {"_TerrainNormalmapTexture", 4}});
-        return MakeTerrainShader("Test/Terrain", splatCount, {{"AddPassShader", "Test/AddPass"}, {"BaseMapShader", "Test/BaseMap"}},
+        MakeParsedShader("Test/AddPass", splatCount, {}, {{"_MainTex", 4}, {"_SpecColor", 0}, {"_TerrainHeightmapTexture", 4}});
+        MakeParsedShader("Test/BaseMap", nullptr, {}, {{"_SpecColor", 0}, {"_Shininess", 2}, {"_TerrainNormalmapTexture", 4}});
+        return MakeParsedShader("Test/Terrain", splatCount, {{"AddPassShader", "Test/AddPass"}, {"BaseMapShader", "Test/BaseMap"}},
                                  {{"_MainTex", 4}, {"_SpecColor", 0}, {"_TerrainHeightmapTexture", 4}});
     }
     void AddLayers(TerrainData& data, int count)
@@ -175,7 +136,7 @@ TEST_F(SplatMaterialsTest, TheShaderSetComesFromTheShadersDependenciesAndTag)
     EXPECT_EQ(none.addPassShader, nullptr);
     EXPECT_EQ(none.baseMapGenShader, nullptr);
     EXPECT_EQ(none.splatCount, 4);
-    EXPECT_EQ(GetTerrainShaderSet(MakeTerrainShader("Test/Plain", nullptr)).splatCount, 4) << "no tag: four layers per pass";
+    EXPECT_EQ(GetTerrainShaderSet(MakeParsedShader("Test/Plain", nullptr)).splatCount, 4) << "no tag: four layers per pass";
 }
 
 TEST_F(SplatMaterialsTest, NineLayersDrawInThreePassesQueuedOneAfterAnother)
@@ -212,7 +173,7 @@ TEST_F(SplatMaterialsTest, NineLayersDrawInThreePassesQueuedOneAfterAnother)
     EXPECT_EQ(materials.GetPassMaterials().size(), 2u);
 
     // Without an add-pass shader one pass draws every layer; without data nothing is made.
-    settings.shader = MakeTerrainShader("Test/Single", nullptr);
+    settings.shader = MakeParsedShader("Test/Single", nullptr);
     materials.Update(data, TerrainNeighborhood(), settings);
     EXPECT_EQ(materials.GetPassMaterials().size(), 1u);
     EXPECT_EQ(materials.GetBaseMapMaterial(), nullptr) << "no base-map shader";
@@ -222,7 +183,7 @@ TEST_F(SplatMaterialsTest, NineLayersDrawInThreePassesQueuedOneAfterAnother)
 
 TEST_F(SplatMaterialsTest, EightLayersPerPassSwitchOnTheSecondControlTexturesKeyword)
 {
-    Shader* terrainShader = MakeTerrainShader("Test/Eight", "8");
+    Shader* terrainShader = MakeParsedShader("Test/Eight", "8");
     const TerrainShaderProperties* table = GetTerrainShaderProperties();
     TerrainData* data = MakeTerrainData();
     SplatMaterials materials;
@@ -282,8 +243,8 @@ TEST_F(SplatMaterialsTest, LegacySpecularAndTemplatesFollowTheShadersProperties)
 
 TEST_F(SplatMaterialsTest, BaseMapUsersFollowTheGeneratorTemplateAndData)
 {
-    Shader* generator = MakeTerrainShader("Test/BaseGen", nullptr);
-    Shader* terrainShader = MakeTerrainShader("Test/WithGen", nullptr, {{"BaseMapGenShader", "Test/BaseGen"}});
+    Shader* generator = MakeParsedShader("Test/BaseGen", nullptr);
+    Shader* terrainShader = MakeParsedShader("Test/WithGen", nullptr, {{"BaseMapGenShader", "Test/BaseGen"}});
     TerrainData* first = MakeTerrainData();
     TerrainData* second = MakeTerrainData();
     SplatMaterials a, b;
@@ -328,7 +289,7 @@ TEST_F(SplatMaterialsTest, InstancedTerrainsBindTheHeightmapAndAGeneratedNormalM
     EXPECT_TRUE(pass.GetEnableInstancingVariants());
     EXPECT_EQ(pass.GetTexture(GetPropertyNameID("_TerrainHeightmapTexture")), data->GetHeightmap().GetHeightmapTexture()->GetInstanceID());
 
-    Shader* generator = MakeTerrainShader("Hidden/TerrainEngine/GenerateNormalmap", nullptr);
+    Shader* generator = MakeParsedShader("Hidden/TerrainEngine/GenerateNormalmap", nullptr);
     materials.MarkForRegeneration();
     materials.Update(data, neighborhood, settings);
     RenderTexture* normalMap = materials.GetNormalMap();
@@ -371,7 +332,7 @@ TEST_F(SplatMaterialsTest, InstancedTerrainsBindTheHeightmapAndAGeneratedNormalM
 
 TEST_F(SplatMaterialsTest, NormalMapSeamsCopyTheNeighboursEdgeTexels)
 {
-    MakeTerrainShader("Hidden/TerrainEngine/GenerateNormalmap", nullptr);
+    MakeParsedShader("Hidden/TerrainEngine/GenerateNormalmap", nullptr);
     Shader* terrainShader = MakeStandardSet();
     EnableInstancing();
     TerrainData* data = MakeTerrainData(33);

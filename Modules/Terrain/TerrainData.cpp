@@ -66,7 +66,7 @@ void TerrainData::CleanupBeforeDestroy()
     NotifyUsers(kTerrainChangedWillBeDestroyed);
     m_Heightmap.ReleaseHeightmapTexture();
     m_SplatDatabase.Release();
-    m_TreeDatabase.GetPrototypeRecords().clear_dealloc();
+    m_TreeDatabase.Cleanup();
     m_DetailDatabase.DestroyAtlas();
     NamedObject::CleanupBeforeDestroy();
 }
@@ -79,6 +79,7 @@ void TerrainData::OnLoaded(int loadMode)
     m_SplatDatabase.AfterLoad();
     m_DetailDatabase.OnLoaded();
     m_DetailDatabase.RefreshPrototypes();
+    m_TreeDatabase.RefreshPrototypes();
     // Terrains that name this data bind it again: a reloaded asset has lost its users.
     if (TerrainManager* manager = GetTerrainManager())
         for (Terrain* terrain : manager->GetActiveTerrains())

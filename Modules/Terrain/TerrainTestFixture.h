@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Modules/Terrain/Public/Terrain.h"
@@ -15,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -30,6 +33,7 @@
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -97,6 +101,7 @@ protected:
         ShaderKeywordRegistry::Destroy();
         FastPropertyName::CleanupRegistry();
         SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
         SetSharedMeshDataReleaser(nullptr);
         Texture::CleanupClass();
         ResetGfxDeviceServices();
@@ -132,6 +137,46 @@ protected:
         shader->SetName(name);
         if (registered)
             m_Mapper->AddShader(*shader);
+        return shader;
+    }
+    // Lets shaders made by MakeParsedShader run: their stand-in programs are made for this
+    // device kind.
+    void UseShaderPrograms(RecordingGfxDevice& device)
+    {
+        device.SetRenderer(kGfxRendererMetal);
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+    }
+    // A registered, parsed shader (after UseShaderPrograms): a "SplatCount" tag (none when
+    // null), dependencies (name, shader name) and properties (name, serialized type:
+    // 0 colour, 2 float, 4 texture).
+    Shader* MakeParsedShader(const char* name, const char* splatCount, std::initializer_list<std::pair<const char*, const char*>> dependencies = {},
+                             std::initializer_list<std::pair<const char*, int>> properties = {})
+    {
+        Shader* shader = MakeShader(name, true);
+        SerializedShader& form = *shader->GetParsedForm();
+        form.m_Name = name;
+        for (const auto& [from, to] : dependencies)
+            form.m_Dependencies.push_back({from, to});
+        for (const auto& [property, type] : properties)
+        {
+            SerializedProperty& entry = form.m_PropInfo.m_Props.emplace_back();
+            entry.m_Name = property;
+            entry.m_Type = type;
+        }
+        SerializedSubShader& subShader = form.m_SubShaders.emplace_back();
+        if (splatCount != nullptr)
+            subShader.m_Tags.m_Tags[ShaderTag::GetTagID("SplatCount")] = ShaderTag::GetTagID(splatCount);
+        SerializedPass& pass = subShader.m_Passes.emplace_back();
+        pass.m_State.m_Name = "MAIN";
+        for (int stage : {1, 2})
+        {
+            pass.m_ProgramMask |= 1u << stage;
+            SerializedSubProgram& variant = pass.m_Programs[stage].m_SubPrograms.emplace_back();
+            variant.m_GpuProgramType = stage == 1 ? kGpuProgramMetalVertex : kGpuProgramMetalFragment;
+            variant.m_ShaderHardwareTier = 3;
+        }
+        shader->OnLoaded(0);
         return shader;
     }
     // Destroyed at tear-down unless the test destroyed it first.

@@ -3,11 +3,159 @@
 #include <algorithm>
 #include <set>
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr uint32_t kTreeMaterialHideFlags = 61;
+
+int32_t TreePropertyID(const char* name)
+{
+    int32_t id = FastPropertyName::kNone;
+    FastPropertyName::Init(id, name);
+    return id;
+}
+
+void WarnAboutTree(const char* format, const GameObject& prefab)
+{
+    WarningStringObject(FormatString(format, prefab.GetName()).c_str(), prefab.GetInstanceID());
+}
+
+void DestroyTreeMaterial(Material*& material)
+{
+    if (material != nullptr)
+        Object::DestroyPersistentAware(material);
+    material = nullptr;
+}
+
+// Every material of the renderer resolves, and there is one at least.
+bool TreeMaterialsResolve(const Renderer& renderer, const GameObject& prefab)
+{
+    if (renderer.GetMaterialCount() == 0)
+    {
+        WarnAboutTree("The tree %s couldn't be instanced because it has no material.", prefab);
+        return false;
+    }
+    for (uint32_t i = 0; i < renderer.GetMaterialCount(); ++i)
+        if (PPtr<Material>(renderer.GetMaterialID(i)).Get() == nullptr)
+        {
+            WarnAboutTree("The tree %s couldn't be instanced because one of the materials is missing.", prefab);
+            return false;
+        }
+    return true;
+}
+} // namespace
+
+void TreePrototypeRecord::Set(GameObject& prefab, bool useUnitPrototypeScale, float prototypeBendFactor)
+{
+    prefabID = prefab.GetInstanceID();
+    kind = kTreePrototypeInvalid;
+    MeshFilter* filter = prefab.QueryComponent<MeshFilter>();
+    Renderer* renderer = prefab.QueryComponent<Renderer>();
+    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh().Get() : nullptr;
+    if (mesh == nullptr || renderer == nullptr)
+    {
+        WarnAboutTree("The tree %s couldn't be instanced because the prefab contains no valid mesh renderer.", prefab);
+        return;
+    }
+    if (!TreeMaterialsResolve(*renderer, prefab))
+        return;
+    kind = kTreePrototypeMesh;
+    meshID = mesh->GetInstanceID();
+    const size_t count = renderer->GetMaterialCount();
+    DestroyMaterials();
+    inverseCutoffs.resize_initialized(count, 1.0f);
+    colors.resize_initialized(count, ColorRGBAf(1, 1, 1, 1));
+    materials.resize_initialized(count, nullptr);
+    billboardMaterials.resize_initialized(count, nullptr);
+    for (size_t i = 0; i < count; ++i)
+        if (!SetupMaterial(i, *PPtr<Material>(renderer->GetMaterialID(uint32_t(i))).Get()))
+            WarnAboutTree("The tree %s must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not work correctly.", prefab);
+    const AABB& bounds = mesh->GetLocalAABB();
+    const Vector3f& c = bounds.m_Center;
+    const Vector3f& e = bounds.m_Extent;
+    boundsCenter = c;
+    boundsExtents = e;
+    treeHeight = 2.0f * e.y;
+    treeVisibleHeight = c.y + e.y;
+    treeWidth = 1.9f * std::max({std::abs(c.x - e.x), std::abs(c.x + e.x), std::abs(c.z - e.z), std::abs(c.z + e.z)});
+    // A flat mesh has no aspect: its width is taken as the height.
+    treeAspectRatio = e.y != 0.0f ? treeWidth / (2.0f * e.y) : 1.0f;
+    bendFactor = prototypeBendFactor;
+    Transform* transform = prefab.QueryComponent<Transform>();
+    scale = useUnitPrototypeScale || transform == nullptr ? Vector3f(1, 1, 1) : transform->GetLossyScale();
+    boundsCenter = Vector3f(boundsCenter.x * scale.x, boundsCenter.y * scale.y, boundsCenter.z * scale.z);
+    boundsExtents = Vector3f(boundsExtents.x * scale.x, boundsExtents.y * scale.y, boundsExtents.z * scale.z);
+}
+
+bool TreePrototypeRecord::SetupMaterial(size_t index, Material& material)
+{
+    if (index >= materials.size() || index >= billboardMaterials.size() || index >= colors.size() || index >= inverseCutoffs.size())
+        return true;
+    const int32_t color = TreePropertyID("_Color"), cutoff = TreePropertyID("_Cutoff");
+    colors[index] = material.HasProperty(color) ? material.GetColor(color) : ColorRGBAf(1, 1, 1, 1);
+    const bool hasCutoff = material.HasProperty(cutoff);
+    inverseCutoffs[index] = ComputeTreeInverseCutoff(hasCutoff, hasCutoff ? material.GetFloat(cutoff) : 0.0f);
+    DestroyTreeMaterial(materials[index]);
+    materials[index] = Material::CreateMaterialCopy(material, kTreeMaterialHideFlags);
+    DestroyTreeMaterial(billboardMaterials[index]);
+    billboardMaterials[index] = Material::CreateMaterialCopy(material, kTreeMaterialHideFlags);
+    Shader* shader = materials[index]->GetShader();
+    Shader* billboardShader = shader != nullptr ? shader->GetDependency("BillboardShader") : nullptr;
+    if (billboardShader == nullptr)
+        return false;
+    Material& billboard = *billboardMaterials[index];
+    billboard.SetShader(billboardShader);
+    billboard.SetColor(color, colors[index]);
+    billboard.SetFloat(TreePropertyID("_HalfOverCutoff"), inverseCutoffs[index]);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    billboard.SetMatrix(TreePropertyID("_TerrainEngineBendTree"), identity.GetPtr());
+    return true;
+}
+
+void TreePrototypeRecord::DestroyMaterials()
+{
+    for (Material*& material : materials)
+        DestroyTreeMaterial(material);
+    for (Material*& material : billboardMaterials)
+        DestroyTreeMaterial(material);
+}
+
+void TreeDatabase::RefreshPrototypes()
+{
+    Cleanup();
+    m_Prototypes.resize_initialized(m_TreePrototypes.size());
+    for (size_t i = 0; i < m_TreePrototypes.size(); ++i)
+    {
+        // Only a prefab already in memory: loading one here could recurse into this data.
+        GameObject* prefab = dynamic_cast<GameObject*>(Object::IDToPointer(m_TreePrototypes[i].prefab.GetInstanceID()));
+        if (prefab == nullptr)
+        {
+            ErrorStringObject("A tree couldn't be loaded because the prefab is missing.", m_OwnerInstanceID);
+            continue;
+        }
+        m_Prototypes[i].Set(*prefab, m_UseUnitPrototypeScale, m_TreePrototypes[i].bendFactor);
+    }
+}
+
+void TreeDatabase::Cleanup()
+{
+    for (TreePrototypeRecord& prototype : m_Prototypes)
+        prototype.DestroyMaterials();
+    m_Prototypes.clear_dealloc();
+}
 
 void TreeDatabase::ValidateTrees()
 {

@@ -4,7 +4,12 @@
 
 #include <cstring>
 
+#include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
 namespace
@@ -113,4 +118,139 @@ TEST(TreeDatabase, ArraysStreamAs36And16ByteElements)
     ASSERT_EQ(read.GetTreePrototypes().size(), 1u);
     EXPECT_EQ(read.GetTreePrototypes()[0].bendFactor, 0.5f);
     EXPECT_TRUE(read.UsesUnitPrototypeScale());
+}
+
+namespace
+{
+class TreePrototypeTest : public TerrainTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        TerrainTest::RegisterMoreTestClasses();
+        RegisterRendererClass();
+        RegisterMeshFilterClass();
+        RegisterMeshRendererClass();
+    }
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        UseShaderPrograms(m_Device);
+        MakeParsedShader("Test/TreeBillboard", nullptr, {}, {{"_Color", 0}, {"_HalfOverCutoff", 2}});
+        m_TreeShader = MakeParsedShader("Test/Tree", nullptr, {{"BillboardShader", "Test/TreeBillboard"}}, {{"_Color", 0}, {"_Cutoff", 2}});
+        m_PlainShader = MakeParsedShader("Test/Plain", nullptr);
+    }
+    Material* MakeMaterial(Shader* shader) { return Keep(Material::CreateMaterial(shader, 0)); }
+    // A prefab with a mesh of the bounds and a renderer drawing the materials (0 for a
+    // reference to nothing).
+    GameObject* MakeTreePrefab(const AABB& bounds, std::initializer_list<int32_t> materialIDs, bool withMesh = true)
+    {
+        GameObject* prefab = MakeGameObject("Oak");
+        MeshFilter* filter = Add<MeshFilter>(prefab);
+        MeshRenderer* renderer = Add<MeshRenderer>(prefab);
+        if (withMesh)
+        {
+            Mesh* mesh = Keep(NewObject<Mesh>());
+            mesh->SetLocalAABB(bounds);
+            filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        }
+        renderer->SetMaterialCount(uint32_t(materialIDs.size()));
+        uint32_t slot = 0;
+        for (int32_t id : materialIDs)
+            renderer->SetMaterialID(id, slot++);
+        return prefab;
+    }
+
+    Shader* m_TreeShader = nullptr;
+    Shader* m_PlainShader = nullptr;
+};
+} // namespace
+
+TEST_F(TreePrototypeTest, AMeshPrefabBecomesAMeshTreeWithPrivateMaterialCopies)
+{
+    Material* leaves = MakeMaterial(m_TreeShader);
+    leaves->SetFloat(GetPropertyNameID("_Cutoff"), 0.25f);
+    leaves->SetColor(GetPropertyNameID("_Color"), ColorRGBAf(0.5f, 1, 0.5f, 1));
+    Material* bark = MakeMaterial(m_PlainShader);
+    GameObject* prefab = MakeTreePrefab(AABB(Vector3f(1, 4, 0), Vector3f(2, 5, 3)), {leaves->GetInstanceID(), bark->GetInstanceID()});
+    prefab->QueryComponent<Transform>()->SetLocalScale(Vector3f(2, 2, 2));
+
+    TreeDatabase trees(5);
+    trees.GetTreePrototypes().push_back({PPtr<GameObject>(prefab), 0.75f});
+    LogCapture log;
+    trees.RefreshPrototypes();
+    ASSERT_EQ(trees.GetPrototypeRecords().size(), 1u);
+    const TreePrototypeRecord& record = trees.GetPrototypeRecords()[0];
+    EXPECT_EQ(record.kind, kTreePrototypeMesh);
+    EXPECT_EQ(record.prefabID, prefab->GetInstanceID());
+    EXPECT_EQ(record.meshID, prefab->QueryComponent<MeshFilter>()->GetSharedMesh().GetInstanceID());
+    EXPECT_FLOAT_EQ(record.treeHeight, 10.0f);
+    EXPECT_FLOAT_EQ(record.treeVisibleHeight, 9.0f);
+    EXPECT_FLOAT_EQ(record.treeWidth, 1.9f * 3.0f);
+    EXPECT_FLOAT_EQ(record.treeAspectRatio, 1.9f * 3.0f / 10.0f);
+    EXPECT_EQ(record.bendFactor, 0.75f);
+    EXPECT_EQ(record.scale, Vector3f(2, 2, 2));
+    EXPECT_EQ(record.boundsCenter, Vector3f(2, 8, 0)) << "bounds scaled by the prefab";
+    EXPECT_EQ(record.boundsExtents, Vector3f(4, 10, 6));
+    ASSERT_EQ(record.materials.size(), 2u);
+    EXPECT_FLOAT_EQ(record.inverseCutoffs[0], 2.0f) << "0.5 / 0.25";
+    EXPECT_FLOAT_EQ(record.inverseCutoffs[1], 1.0f) << "no cutoff";
+    EXPECT_EQ(record.colors[0], ColorRGBAf(0.5f, 1, 0.5f, 1));
+    EXPECT_EQ(record.colors[1], ColorRGBAf(1, 1, 1, 1));
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(record.materials[i], nullptr);
+        EXPECT_NE(record.materials[i], i == 0 ? leaves : bark) << "a private copy";
+        EXPECT_EQ(record.materials[i]->GetHideFlags(), 61u);
+    }
+    EXPECT_STREQ(record.billboardMaterials[0]->GetShader()->GetName(), "Test/TreeBillboard");
+    EXPECT_FLOAT_EQ(record.billboardMaterials[0]->GetFloat(GetPropertyNameID("_HalfOverCutoff")), 2.0f);
+    // The bark's shader has no billboard shader: drawn all the same, with one warning.
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].message, "The tree Oak must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not work correctly.");
+    EXPECT_EQ(log.Records()[0].instanceID, prefab->GetInstanceID());
+
+    // Refreshing again replaces the copies; old-layout data draws at unit scale.
+    const int32_t oldCopy = record.materials[0]->GetInstanceID();
+    trees.SetUseUnitPrototypeScale(true);
+    trees.RefreshPrototypes();
+    EXPECT_EQ(Object::IDToPointer(oldCopy), nullptr);
+    EXPECT_EQ(trees.GetPrototypeRecords()[0].scale, Vector3f(1, 1, 1));
+    EXPECT_EQ(trees.GetPrototypeRecords()[0].boundsExtents, Vector3f(2, 5, 3));
+    trees.Cleanup();
+    EXPECT_TRUE(trees.GetPrototypeRecords().empty());
+}
+
+TEST_F(TreePrototypeTest, PrefabsThatCannotBeTreesStayInvalidWithTheirReason)
+{
+    Material* material = MakeMaterial(m_TreeShader);
+    struct Case
+    {
+        GameObject* prefab;
+        const char* message;
+    };
+    const AABB bounds(Vector3f(0, 1, 0), Vector3f(1, 1, 1));
+    const Case cases[] = {
+        {MakeTreePrefab(bounds, {material->GetInstanceID()}, false), "The tree Oak couldn't be instanced because the prefab contains no valid mesh renderer."},
+        {MakeTreePrefab(bounds, {}), "The tree Oak couldn't be instanced because it has no material."},
+        {MakeTreePrefab(bounds, {material->GetInstanceID(), 0}), "The tree Oak couldn't be instanced because one of the materials is missing."},
+    };
+    TreeDatabase trees(5);
+    for (const Case& c : cases)
+        trees.GetTreePrototypes().push_back({PPtr<GameObject>(c.prefab), 1.0f});
+    trees.GetTreePrototypes().push_back({PPtr<GameObject>(), 1.0f});
+    LogCapture log;
+    trees.RefreshPrototypes();
+    ASSERT_EQ(trees.GetPrototypeRecords().size(), 4u);
+    for (const TreePrototypeRecord& record : trees.GetPrototypeRecords())
+        EXPECT_EQ(record.kind, kTreePrototypeInvalid);
+    ASSERT_EQ(log.Records().size(), 4u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(log.Records()[i].message, cases[i].message) << i;
+        EXPECT_EQ(log.Records()[i].type, kLogTypeWarning) << i;
+    }
+    EXPECT_EQ(log.Records()[3].message, "A tree couldn't be loaded because the prefab is missing.");
+    EXPECT_EQ(log.Records()[3].type, kLogTypeError);
+    EXPECT_EQ(log.Records()[3].instanceID, 5);
 }

@@ -42,6 +42,8 @@ enum TreePrototypeKind : int32_t
     kTreePrototypeLODGroup = 2,
 };
 
+class Material;
+
 // What the tree renderers read of one validated prototype.
 struct TreePrototypeRecord
 {
@@ -58,6 +60,20 @@ struct TreePrototypeRecord
     float treeWidth = 1.0f;
     float treeAspectRatio = 1.0f;
     float bendFactor = 0.0f;
+    // Per material of the prefab's renderer: 0.5 / "_Cutoff" (1 without one), its "_Color"
+    // (white without one), a private copy, and a copy drawn with the shader's
+    // "BillboardShader". The copies belong to the record (DestroyMaterials).
+    dynamic_array<float> inverseCutoffs{kMemDynamicArray};
+    dynamic_array<ColorRGBAf> colors{kMemDynamicArray};
+    dynamic_array<Material*> materials{kMemDynamicArray};
+    dynamic_array<Material*> billboardMaterials{kMemDynamicArray};
+
+    // Validates the prefab as a tree, warning (with the prefab as context) why it cannot
+    // be drawn; an invalid prototype keeps kind 0.
+    void Set(GameObject& prefab, bool useUnitPrototypeScale, float prototypeBendFactor);
+    // The copies of material `index`; false when its shader has no billboard shader.
+    bool SetupMaterial(size_t index, Material& material);
+    void DestroyMaterials();
 };
 
 class TreeDatabase
@@ -72,6 +88,12 @@ public:
     dynamic_array<TreePrototypeRecord>& GetPrototypeRecords() { return m_Prototypes; }
     bool UsesUnitPrototypeScale() const { return m_UseUnitPrototypeScale; }
     void SetUseUnitPrototypeScale(bool unit) { m_UseUnitPrototypeScale = unit; }
+
+    // One record per prototype, from the prefabs loaded now; a missing prefab is reported
+    // and leaves its record invalid.
+    void RefreshPrototypes();
+    // Destroys the records' material copies and the records.
+    void Cleanup();
 
     // Clamps positions into the terrain and removes instances of prototypes that do not
     // exist, reporting each such index once.
