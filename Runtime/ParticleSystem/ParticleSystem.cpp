@@ -539,8 +539,8 @@ void ParticleSystem::ComputeRenderColors(const ParticleSystemModuleSet& modules,
                         (ToLinearChannel((c >> 16) & 0xFFu) << 16) | (KeepChannel(c >> 24) << 24);
         }
     }
-    // The texture-sheet frames are written by the texture-sheet module itself.
-    (void)frames;
+    if (frames != nullptr && modules.uv.enabled)
+        modules.uv.ComputeFrames(particles, frames);
 }
 
 void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const

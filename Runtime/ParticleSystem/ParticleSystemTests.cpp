@@ -584,6 +584,31 @@ TEST_F(ParticleSystemTest, RenderColorsAreTintedAndConvertedToLinear)
     EXPECT_EQ(system.GetParticles().color[3], inputs[3]);
 }
 
+TEST_F(ParticleSystemTest, TheTextureSheetWritesEachParticlesFrame)
+{
+    ParticleSystem& system = *MakeSystem("fx");
+    // Ages 0, 50 and 75 percent.
+    std::vector<ScriptParticle> records = {MakeRecord(0.0f, 2.0f, 2.0f), MakeRecord(0.0f, 1.0f, 2.0f), MakeRecord(0.0f, 0.5f, 2.0f)};
+    system.SetParticles(records.data(), 3, 0);
+    UVModule& uv = system.GetModules().uv;
+    uv.tilesX = 4;
+    uv.tilesY = 2;
+    uv.startFrame.Reset(kMMCScalar, 0.5f);
+    uv.frameOverTime.Reset(kMMCCurve, 1.0f); // the ramp from 0 to 1 over the lifetime
+    uint32_t colors[4];
+    float frames[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, frames, false);
+    EXPECT_EQ(frames[0], -1.0f) << "a disabled texture sheet writes nothing";
+
+    uv.enabled = true;
+    ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, nullptr, false);
+    ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, frames, false);
+    // (start + over time) wrapped into the sheet, in tiles of the 8.
+    EXPECT_NEAR(frames[0], 4.0f, 1e-4f);
+    EXPECT_NEAR(frames[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(frames[2], 2.0f, 1e-4f);
+}
+
 TEST_F(ParticleSystemTest, TilesAndWorldBoundsForTheRenderer)
 {
     ParticleSystem& system = *MakeSystem("fx");

@@ -8,13 +8,22 @@
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class ParticleSystemParticles;
+
 class UVModule : public ParticleSystemModule
 {
 public:
+    static constexpr uint32_t kRandomOffset = 0x2C6B9A4Du;
+
     explicit UVModule(MemLabelId label = kMemParticles);
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
+
+    // The frame each particle shows, one float per particle: the start frame plus the
+    // frame over its age, both fractions of the sheet, wrapped into [0, 1) and scaled by
+    // the tile count. The whole part is the tile, the fraction the blend to the next.
+    void ComputeFrames(const ParticleSystemParticles& particles, float* frames) const;
 
     MinMaxCurve frameOverTime;
     MinMaxCurve startFrame;
