@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/ParticleSystem/Bindings/ParticleSystemScriptValues.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -58,6 +62,13 @@ ScriptParticle* RecordsOf(ScriptingArrayPtr particles, int32_t& length)
                       : nullptr;
 }
 
+// Each visited system completes its own pending update.
+void ParticleSystem_Play(ScriptingObjectPtr self, bool withChildren)
+{
+    ParticleSystem& system = SystemOf(self);
+    ParticleSystem::PlayWithChildren(TransformOf(system), withChildren);
+}
+
 void ParticleSystem_Stop(ScriptingObjectPtr self, bool withChildren, int32_t stopBehavior)
 {
     ParticleSystem& system = SystemOf(self);
@@ -68,6 +79,19 @@ void ParticleSystem_Clear(ScriptingObjectPtr self, bool withChildren)
 {
     ParticleSystem& system = SystemOf(self);
     ParticleSystem::ClearWithChildren(TransformOf(system), withChildren);
+}
+
+void ParticleSystem_Emit_Internal(ScriptingObjectPtr self, int32_t count)
+{
+    ParticleSystem::CompletePendingUpdate(&SystemOf(self), true)->Emit(count);
+}
+
+void ParticleSystem_Emit_Injected(ScriptingObjectPtr self, const ParticleEmitParams* params, int32_t count)
+{
+    ParticleSystem& system = *ParticleSystem::CompletePendingUpdate(&SystemOf(self), true);
+    if (params == nullptr)
+        Scripting::RaiseNullReference();
+    system.EmitFromParams(*params, count);
 }
 
 void ParticleSystem_Internal_EmitOld(ScriptingObjectPtr self, const ScriptParticle* particle)
@@ -137,9 +161,35 @@ float MainModule_GetStartLifetimeMultiplier(ScriptingObjectPtr system)
     return ReadSystemOfModule(system).GetStartLifetimeMultiplier();
 }
 
+// A gradient the value does not carry keeps the system's own.
+void CopyScriptGradient(ScriptingObjectPtr source, MinMaxGradient& target, bool max)
+{
+    if (const Gradient* gradient = ScriptValueConversions::GetWrappedValue<Gradient>(source))
+        (max ? target.GetOrCreateMaxGradient() : target.GetOrCreateMinGradient()) = *gradient;
+}
+
+void MainModule_SetStartColor(ScriptingObjectPtr system, const ScriptMinMaxGradient* color)
+{
+    ParticleSystem& target = *ParticleSystem::CompletePendingUpdate(&SystemOfModule(system), false);
+    if (color == nullptr)
+        Scripting::RaiseNullReference();
+    if (color->m_Mode < kMMGColor || color->m_Mode > kMMGRandomColor)
+        Scripting::RaiseArgumentException("Unknown gradient mode %d", color->m_Mode);
+    MinMaxGradient value(target.GetModules().initial.startColor);
+    value.SetState(static_cast<MinMaxGradientState>(color->m_Mode));
+    value.minColor = color->m_ColorMin;
+    value.maxColor = color->m_ColorMax;
+    CopyScriptGradient(color->m_GradientMin.Get(), value, false);
+    CopyScriptGradient(color->m_GradientMax.Get(), value, true);
+    target.SetStartColor(value);
+}
+
 const InternalCallEntry kParticleSystemCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Play", ParticleSystem_Play),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Stop", ParticleSystem_Stop),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Clear", ParticleSystem_Clear),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Emit_Internal", ParticleSystem_Emit_Internal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Emit_Injected", ParticleSystem_Emit_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Internal_EmitOld", ParticleSystem_Internal_EmitOld),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::SetParticles", ParticleSystem_SetParticles),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::GetParticles", ParticleSystem_GetParticles),
@@ -151,6 +201,7 @@ const InternalCallEntry kParticleSystemCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetMaxParticles", MainModule_GetMaxParticles),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles", MainModule_SetMaxParticles),
     NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetStartLifetimeMultiplier", MainModule_GetStartLifetimeMultiplier),
+    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetStartColor", MainModule_SetStartColor),
 };
 
 struct ParticleSystemCallsRegistrar
