@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -33,7 +35,8 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     for (const char* name : {"NuvroEngine.SystemInfo::GetGraphicsMemorySize", "NuvroEngine.CrashReport::GetReports",
                              "NuvroEngine.CrashReport::GetReportData", "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler",
                              "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-                             "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", "NuvroEngine.Texture2D::GetRawTextureData"})
+                             "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", "NuvroEngine.Texture2D::GetRawTextureData",
+                             "NuvroEngine.ParticleSystem::Play"})
         EXPECT_EQ(std::count(s_RegisteredCalls.begin(), s_RegisteredCalls.end(), name), 1) << name;
 
     // The legacy program class loads as the text asset it derives from.
@@ -45,6 +48,14 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     EXPECT_STREQ(textAsset->className, "TextAsset");
     EXPECT_STREQ(program->className, "CGProgram");
     EXPECT_EQ(program->base, textAsset);
+    // Particle systems load: their classes are registered and their module runs.
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{198, "ParticleSystem"}, {199, "ParticleSystemRenderer"}})
+    {
+        const TypeRecord* type = FindTypeByPersistentID(id);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_STREQ(type->className, name);
+    }
+    EXPECT_NE(GetIParticleSystem(), nullptr);
 
     CleanupEngine();
     CleanupScriptingRuntime();
