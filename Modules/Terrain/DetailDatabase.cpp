@@ -1,13 +1,20 @@
 #include "Modules/Terrain/Public/DetailDatabase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/VertexDataConversion.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -110,53 +117,189 @@ void DetailDatabase::CheckConsistency()
         ErrorStringObject(FormatString("Detail removed: invalid detail layer %d", index).c_str(), m_OwnerInstanceID);
 }
 
-void DetailDatabase::UpdatePrototypeMeshData()
+namespace
 {
-    for (DetailPrototype& prototype : m_DetailPrototypes)
+// A prefab's mesh as a detail prototype: positions, colours (white without), normals
+// ((0, 1, 0) without), the first texture coordinates and the triangles of every
+// sub-mesh; the renderer's one material gives the texture. False leaves the prototype
+// without mesh data.
+bool TakePrefabMesh(DetailPrototype& prototype, GameObject& prefab, Texture2D*& texture)
+{
+    const Renderer* renderer = prefab.QueryComponent<Renderer>();
+    const MeshFilter* filter = prefab.QueryComponent<MeshFilter>();
+    if (renderer == nullptr || renderer->GetMaterialCount() != 1 || filter == nullptr)
+        return false;
+    Material* material = PPtr<Material>(renderer->GetMaterialID(0)).Get();
+    const Mesh* mesh = filter->GetSharedMesh().Get();
+    if (material == nullptr || mesh == nullptr)
+        return false;
+    const uint32_t count = mesh->GetVertexCount();
+    const StrideIterator positions = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+    const StrideIterator uvs = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+    if (count == 0 || !positions || !mesh->GetVertexData().HasChannel(kShaderChannelTexCoord0))
+        return false;
+    // Indices past 16 bits cannot be drawn from the prototype's index list.
+    if (count > 65536)
+        return false;
+    const StrideIterator normals = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+    StrideIterator bytes = mesh->GetChannel(kShaderChannelColor, kVertexFormatColor, 4);
+    if (!bytes)
+        bytes = mesh->GetChannel(kShaderChannelColor, kVertexFormatUNorm8, 4);
+    const StrideIterator floats = mesh->GetChannel(kShaderChannelColor, kVertexFormatFloat, 4);
+    prototype.vertices.resize_uninitialized(count);
+    prototype.colors.resize_uninitialized(count);
+    prototype.normals.resize_uninitialized(count);
+    for (uint32_t v = 0; v < count; ++v)
     {
-        // Prefab meshes are taken by the detail renderer's mesh path; a texture prototype
-        // is the quad with its texture.
-        if (prototype.usePrototypeMesh == 0 && prototype.prototypeTexture.Get() != nullptr)
-            FillDetailTextureQuad(prototype);
+        prototype.vertices[v] = *positions.As<Vector3f>(v);
+        prototype.normals[v] = normals ? *normals.As<Vector3f>(v) : Vector3f(0, 1, 0);
+        if (bytes)
+        {
+            const uint8_t* c = bytes.As<uint8_t>(v);
+            prototype.colors[v] = ColorRGBA32(c[0], c[1], c[2], c[3]);
+        }
+        else if (floats)
+        {
+            const float* c = floats.As<float>(v);
+            prototype.colors[v] = ColorRGBA32(FloatToUNorm8(c[0]), FloatToUNorm8(c[1]), FloatToUNorm8(c[2]), FloatToUNorm8(c[3]));
+        }
         else
-            prototype.ClearMeshData();
+            prototype.colors[v] = ColorRGBA32(255, 255, 255, 255);
     }
+    if (uvs)
+    {
+        prototype.uvs.resize_uninitialized(count);
+        for (uint32_t v = 0; v < count; ++v)
+            prototype.uvs[v] = *uvs.As<Vector2f>(v);
+    }
+    const SharedMeshData& shared = mesh->GetSharedMeshData();
+    const size_t indexSize = shared.GetIndexSize();
+    for (uint32_t sub = 0; sub < mesh->GetSubMeshCount(); ++sub)
+    {
+        const SharedMeshSubMesh& subMesh = mesh->GetSubMesh(sub);
+        if (subMesh.topology != kMeshTopologyTriangles)
+            continue;
+        // Stored ranges are checked against the index data before they are read.
+        if (size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * indexSize > shared.m_IndexBuffer.size())
+            continue;
+        const uint8_t* indices = shared.m_IndexBuffer.data() + subMesh.firstByte;
+        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        {
+            uint32_t index = 0;
+            if (indexSize == 4)
+                std::memcpy(&index, indices + size_t(i) * 4, 4);
+            else
+            {
+                uint16_t narrow = 0;
+                std::memcpy(&narrow, indices + size_t(i) * 2, 2);
+                index = narrow;
+            }
+            index += subMesh.baseVertex;
+            if (index >= count)
+                return false;
+            prototype.triangles.push_back(uint16_t(index));
+        }
+    }
+    if (prototype.triangles.empty())
+        return false;
+    int32_t mainTex = FastPropertyName::kNone;
+    FastPropertyName::Init(mainTex, "_MainTex");
+    texture = material->HasProperty(mainTex) ? dynamic_cast<Texture2D*>(Object::IDToPointer(material->GetTexture(mainTex))) : nullptr;
+    return true;
 }
+} // namespace
 
-void DetailDatabase::OnLoaded()
+void DetailDatabase::UpdatePrototypeMeshData(dynamic_array<Texture2D*>& textures)
 {
-    m_PrototypesDirty = true;
-}
-
-void DetailDatabase::RefreshPrototypes()
-{
-    UpdatePrototypeMeshData();
-    dynamic_array<Texture2D*> textures(kMemTempAlloc);
     textures.resize_initialized(m_DetailPrototypes.size(), nullptr);
     for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
-        if (!m_DetailPrototypes[i].vertices.empty())
-            textures[i] = m_DetailPrototypes[i].prototypeTexture.Get();
-    if (m_Atlas == nullptr)
     {
-        m_Atlas = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain);
-        m_Atlas->SetHideFlags(kDetailAtlasHideFlags);
-        m_Atlas->InitializeStorage(2, 2, kTexFormatARGB32, kTex2DCreateMips, 1);
-        m_Atlas->SetWrapMode(kClampWrapMode);
+        DetailPrototype& prototype = m_DetailPrototypes[i];
+        prototype.ClearMeshData();
+        textures[i] = nullptr;
+        if (prototype.usePrototypeMesh != 0)
+        {
+            GameObject* prefab = prototype.prototype.Get();
+            if (prefab == nullptr || !TakePrefabMesh(prototype, *prefab, textures[i]))
+                prototype.ClearMeshData();
+        }
+        else if (Texture2D* texture = prototype.prototypeTexture.Get())
+        {
+            FillDetailTextureQuad(prototype);
+            textures[i] = texture;
+        }
     }
+}
+
+void DetailDatabase::PackAtlas(dynamic_array<Texture2D*>& textures, Rectf* rects, bool finish)
+{
     int colorSpace = 0;
     for (Texture2D* texture : textures)
         if (texture != nullptr && texture->GetColorSpace() != 0)
             colorSpace = 1;
     m_Atlas->SetColorSpaceNoApply(colorSpace);
-    dynamic_array<Rectf> rects(kMemTempAlloc);
-    rects.resize_initialized(textures.size(), Rectf(0, 0, 0, 0));
     if (!textures.empty())
-        BuildTextureAtlas(*m_Atlas, kDetailAtlasMaximumSize, int(textures.size()), textures.data(), rects.data(), 0, true, false);
+        BuildTextureAtlas(*m_Atlas, kDetailAtlasMaximumSize, int(textures.size()), textures.data(), rects, 0, finish, false);
+}
+
+void DetailDatabase::RemapPrototypeUVs(const Rectf* rects, size_t count)
+{
     for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
     {
-        const Rectf rect = textures[i] != nullptr ? rects[i] : Rectf(0, 0, 0, 0);
+        const Rectf rect = i < count ? rects[i] : Rectf(0, 0, 0, 0);
         for (Vector2f& uv : m_DetailPrototypes[i].uvs)
             uv = Vector2f(rect.x + rect.width * uv.x, rect.y + rect.height * uv.y);
+    }
+}
+
+void DetailDatabase::PackPreloadedAtlas()
+{
+    m_PrototypesDirty = true;
+    if (m_PreloadTextureAtlasData.empty())
+        return;
+    dynamic_array<Texture2D*> textures(kMemTempAlloc);
+    for (PPtr<Texture2D>& entry : m_PreloadTextureAtlasData)
+    {
+        Texture2D* texture = entry.Get();
+        if (texture == nullptr)
+            return;
+        textures.push_back(texture);
+    }
+    DestroyAtlas();
+    m_Atlas = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain);
+    m_Atlas->ResetToDefaults();
+    m_Atlas->ApplyQualitySettings();
+    m_Atlas->SetHideFlags(kDetailAtlasHideFlags);
+    m_PreloadRects.resize_initialized(textures.size(), Rectf(0, 0, 0, 0));
+    PackAtlas(textures, m_PreloadRects.data(), false);
+}
+
+void DetailDatabase::RefreshPrototypes()
+{
+    dynamic_array<Texture2D*> textures(kMemTempAlloc);
+    UpdatePrototypeMeshData(textures);
+    if (m_Atlas != nullptr && !m_PreloadRects.empty())
+    {
+        // The first refresh after loading uses the stored packing, which lists the
+        // textures in prototype order.
+        m_Atlas->SetWrapMode(kClampWrapMode);
+        RemapPrototypeUVs(m_PreloadRects.data(), m_PreloadRects.size());
+        m_PreloadRects.clear_dealloc();
+        FinishAtlasTexture(*m_Atlas, false);
+    }
+    else
+    {
+        if (m_Atlas == nullptr)
+        {
+            m_Atlas = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain);
+            m_Atlas->SetHideFlags(kDetailAtlasHideFlags);
+            m_Atlas->InitializeStorage(2, 2, kTexFormatARGB32, kTex2DCreateMips, 1);
+            m_Atlas->SetWrapMode(kClampWrapMode);
+        }
+        dynamic_array<Rectf> rects(kMemTempAlloc);
+        rects.resize_initialized(textures.size(), Rectf(0, 0, 0, 0));
+        PackAtlas(textures, rects.data(), true);
+        RemapPrototypeUVs(rects.data(), rects.size());
     }
     m_PreloadTextureAtlasData.clear_dealloc();
     m_PrototypesDirty = false;
@@ -173,6 +316,7 @@ void DetailDatabase::DestroyAtlas()
     if (m_Atlas != nullptr)
         Object::DestroyPersistentAware(m_Atlas);
     m_Atlas = nullptr;
+    m_PreloadRects.clear_dealloc();
 }
 
 template<typename Fields>

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/StoredFieldsTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -13,6 +18,57 @@ namespace
 class DetailDatabaseTest : public TerrainTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        TerrainTest::RegisterMoreTestClasses();
+        RegisterRendererClass();
+        RegisterMeshFilterClass();
+        RegisterMeshRendererClass();
+    }
+    // A triangle mesh with the channels (bits of kShaderChannel...) besides positions.
+    Mesh* MakeDetailMesh(uint32_t channels)
+    {
+        Mesh* mesh = Keep(NewObject<Mesh>());
+        mesh->ResizeVertices(3, (1u << kShaderChannelVertex) | channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 0, 0)};
+        const StrideIterator vertices = mesh->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+        for (uint32_t v = 0; v < 3; ++v)
+            *vertices.As<Vector3f>(v) = positions[v];
+        if (const StrideIterator uvs = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2))
+            for (uint32_t v = 0; v < 3; ++v)
+                *uvs.As<Vector2f>(v) = Vector2f(positions[v].x, positions[v].y);
+        if (const StrideIterator colors = mesh->GetChannel(kShaderChannelColor, kVertexFormatColor, 4))
+            for (uint32_t v = 0; v < 3; ++v)
+                std::memcpy(colors.As<uint8_t>(v), "\x10\x20\x30\x40", 4);
+        const uint16_t indices[3] = {0, 1, 2};
+        SubMesh subMesh;
+        subMesh.indexCount = 3;
+        subMesh.topology = kMeshTopologyTriangles;
+        mesh->SetIndexData(kMeshIndexFormat16, indices, 3, &subMesh, 1);
+        return mesh;
+    }
+    // A prefab drawing the mesh with that many materials of a shader with "_MainTex".
+    GameObject* MakeDetailPrefab(Mesh* mesh, int materialCount, Texture2D* mainTexture)
+    {
+        GameObject* prefab = MakeGameObject("Bush");
+        Add<MeshFilter>(prefab)->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* renderer = Add<MeshRenderer>(prefab);
+        renderer->SetMaterialCount(uint32_t(materialCount));
+        for (int i = 0; i < materialCount; ++i)
+        {
+            Material* material = Keep(Material::CreateMaterial(m_DetailShader, 0));
+            material->SetTexture(GetPropertyNameID("_MainTex"), mainTexture != nullptr ? mainTexture->GetInstanceID() : 0);
+            renderer->SetMaterialID(material->GetInstanceID(), uint32_t(i));
+        }
+        return prefab;
+    }
+    void UseDetailShader()
+    {
+        UseShaderPrograms(m_Device);
+        m_DetailShader = MakeParsedShader("Test/Detail", nullptr, {}, {{"_MainTex", 4}});
+    }
+    Shader* m_DetailShader = nullptr;
+
     Texture2D* MakeDetailTexture(int size)
     {
         Texture2D* texture = Keep(CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain));
@@ -158,4 +214,84 @@ TEST_F(DetailDatabaseTest, TexturePrototypesAreQuadsMappedIntoTheAtlas)
                        maximum[1][1] <= minimum[0][1];
     EXPECT_TRUE(apart);
     EXPECT_TRUE(details.GetDetailPrototypes()[2].vertices.empty());
+}
+
+TEST_F(DetailDatabaseTest, PrefabPrototypesTakeTheirMeshWhenTheyHaveOneMaterial)
+{
+    UseDetailShader();
+    Texture2D* leaves = MakeDetailTexture(8);
+    const uint32_t uv = 1u << kShaderChannelTexCoord0, normal = 1u << kShaderChannelNormal, color = 1u << kShaderChannelColor;
+    TreeDatabase trees;
+    DetailDatabase details(0, &trees);
+    struct Case
+    {
+        GameObject* prefab;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {MakeDetailPrefab(MakeDetailMesh(uv), 1, leaves), true},           // white, (0, 1, 0) normals
+        {MakeDetailPrefab(MakeDetailMesh(uv | normal | color), 1, nullptr), true},
+        {MakeDetailPrefab(MakeDetailMesh(uv), 2, leaves), false},          // two materials
+        {MakeDetailPrefab(MakeDetailMesh(normal), 1, leaves), false},      // no texture coordinates
+        {nullptr, false},                                                  // no prefab
+    };
+    for (const Case& c : cases)
+    {
+        DetailPrototype& prototype = details.GetDetailPrototypes().emplace_back();
+        prototype.usePrototypeMesh = 1;
+        prototype.prototype = PPtr<GameObject>(c.prefab);
+        prototype.prototypeTexture = PPtr<Texture2D>(leaves); // ignored for mesh prototypes
+    }
+    details.RefreshPrototypes();
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(!details.GetDetailPrototypes()[i].vertices.empty(), cases[i].drawn) << i;
+
+    const DetailPrototype& plain = details.GetDetailPrototypes()[0];
+    ASSERT_EQ(plain.vertices.size(), 3u);
+    EXPECT_EQ(plain.vertices[1], Vector3f(0, 1, 0));
+    EXPECT_EQ(plain.colors[2], ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(plain.normals[0], Vector3f(0, 1, 0));
+    EXPECT_EQ(plain.triangles, (dynamic_array<uint16_t>{0, 1, 2}));
+    // Its texture is the material's: the atlas holds only it, so the uvs keep their place.
+    EXPECT_EQ(plain.uvs[2], Vector2f(1, 0));
+    const DetailPrototype& coloured = details.GetDetailPrototypes()[1];
+    EXPECT_EQ(coloured.colors[0], ColorRGBA32(0x10, 0x20, 0x30, 0x40));
+    EXPECT_EQ(coloured.uvs[2], Vector2f(0, 0)) << "no texture: the empty rectangle";
+}
+
+TEST_F(DetailDatabaseTest, TheFirstRefreshAfterLoadingUsesThePreloadedPacking)
+{
+    TreeDatabase trees;
+    DetailDatabase details(0, &trees);
+    Texture2D* grass = MakeDetailTexture(8);
+    Texture2D* flower = MakeDetailTexture(4);
+    details.GetDetailPrototypes().resize(2);
+    details.GetDetailPrototypes()[0].prototypeTexture = PPtr<Texture2D>(grass);
+    details.GetDetailPrototypes()[1].prototypeTexture = PPtr<Texture2D>(flower);
+    details.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(grass));
+    details.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(flower));
+    details.PackPreloadedAtlas();
+    EXPECT_TRUE(details.ArePrototypesDirty());
+    Texture2D* atlas = details.GetAtlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->GetHideFlags(), 61u);
+    details.RefreshPrototypes();
+    EXPECT_EQ(details.GetAtlas(), atlas) << "kept, not packed again";
+    EXPECT_TRUE(details.GetPreloadTextureAtlasData().empty());
+    EXPECT_FALSE(details.ArePrototypesDirty());
+    // Both quads were mapped into rectangles of their own.
+    EXPECT_NE(details.GetDetailPrototypes()[0].uvs[2], details.GetDetailPrototypes()[1].uvs[2]);
+    EXPECT_GT(details.GetDetailPrototypes()[0].uvs[2].x, 0.0f);
+
+    // A preloaded entry that does not resolve leaves the packing to the refresh.
+    DetailDatabase other(0, &trees);
+    other.GetDetailPrototypes().resize(1);
+    other.GetDetailPrototypes()[0].prototypeTexture = PPtr<Texture2D>(grass);
+    other.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(grass));
+    other.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(987654));
+    other.PackPreloadedAtlas();
+    EXPECT_EQ(other.GetAtlas(), nullptr);
+    other.RefreshPrototypes();
+    ASSERT_NE(other.GetAtlas(), nullptr);
+    EXPECT_EQ(other.GetDetailPrototypes()[0].uvs[2], Vector2f(1, 1)) << "the one texture fills the atlas";
 }

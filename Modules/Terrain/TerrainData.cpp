@@ -77,7 +77,7 @@ void TerrainData::OnLoaded(int loadMode)
     TellPartsTheOwner();
     m_Heightmap.HeightsChanged();
     m_SplatDatabase.AfterLoad();
-    m_DetailDatabase.OnLoaded();
+    m_DetailDatabase.PackPreloadedAtlas();
     m_DetailDatabase.RefreshPrototypes();
     m_TreeDatabase.RefreshPrototypes();
     // Terrains that name this data bind it again: a reloaded asset has lost its users.

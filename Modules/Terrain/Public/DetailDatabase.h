@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -108,11 +109,13 @@ public:
     // Removes the layers of prototypes that do not exist (with their counts), reporting
     // each such index once, and drops patches past the grid or counts of the wrong size.
     void CheckConsistency();
-    // Rebuilds every prototype's mesh data: a prefab's mesh, or the textured quad.
+    // Rebuilds every prototype's mesh data (a prefab's mesh, or the textured quad) and
+    // the atlas of their textures, which the uvs are mapped into.
     void RefreshPrototypes();
     void RefreshPrototypesIfDirty();
-    // After load: the prototypes' meshes and atlas must be rebuilt.
-    void OnLoaded();
+    // After load: packs the textures stored with the data into the atlas, which the next
+    // refresh takes as it is; the prototypes must be rebuilt.
+    void PackPreloadedAtlas();
     void DestroyAtlas();
     Texture2D* GetAtlas() const { return m_Atlas; }
 
@@ -137,7 +140,10 @@ private:
     void FillPatchMesh(Mesh& mesh, int column, int row, const Vector3f& terrainSize, int renderMode, const dynamic_array<DetailLayerPlan>& plans,
                        uint32_t vertexCount, uint32_t indexCount);
     const char* GetPrototypeName(const DetailPrototype& prototype) const;
-    void UpdatePrototypeMeshData();
+    // One texture per prototype (null for none) into `textures`.
+    void UpdatePrototypeMeshData(dynamic_array<Texture2D*>& textures);
+    void PackAtlas(dynamic_array<Texture2D*>& textures, Rectf* rects, bool finish);
+    void RemapPrototypeUVs(const Rectf* rects, size_t count);
 
     int32_t m_OwnerInstanceID;
     TreeDatabase* m_TreeDatabase;
@@ -154,6 +160,8 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    // The preloaded packing's rectangles until the first refresh maps the uvs with them.
+    dynamic_array<Rectf> m_PreloadRects{kMemGfxThread};
 };
 
 // The quad of a texture prototype: foot vertices grey and transparent, top vertices white.
