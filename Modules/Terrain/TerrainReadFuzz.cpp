@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TerrainPatchBatches batches;
         renderer.SelectLOD(camera, -1, 5.0f, 20.0f);
         renderer.EnforceNeighbourLevels();
-        renderer.Render(batches, true);
+        renderer.Render(batches, true, 0);
         return 0;
     }
     SpeedTreeWind wind;
