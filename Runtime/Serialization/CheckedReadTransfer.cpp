@@ -1,5 +1,6 @@
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -23,6 +24,32 @@ bool IsFixedWithoutAlignment(const TypeTreeNode& node)
 uint64_t AlignPosition(uint64_t position)
 {
     return (position + 3) & ~uint64_t(3);
+}
+
+// The fewest bytes one stored value of the node takes: its fixed size, else an array's
+// count, else the sum of its children's.
+uint64_t MinimumStoredSize(const TypeTreeIterator& node)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    if (stored.m_ByteSize != -1)
+        return static_cast<uint32_t>(stored.m_ByteSize);
+    if (stored.IsArray())
+        return 4;
+    uint64_t size = 0;
+    for (TypeTreeIterator child = node.FirstChild(); child.IsValid(); child = child.NextSibling())
+        size += MinimumStoredSize(child);
+    return size;
+}
+
+// Whether `count` stored elements of the node can lie in `available` bytes. Every element
+// counts as at least one byte, so even elements without data cannot make a container
+// longer than the bytes left.
+bool StoredCountFits(int32_t count, const TypeTreeIterator& element, uint64_t available)
+{
+    if (count < 0)
+        return false;
+    const uint64_t elementSize = element.IsValid() ? std::max<uint64_t>(MinimumStoredSize(element), 1) : 1;
+    return static_cast<uint64_t>(count) <= available / elementSize;
 }
 } // namespace
 
@@ -77,8 +104,8 @@ uint64_t CheckedReadTransfer::SkipStoredField(const TypeTreeIterator& node, uint
             position += 4;
             const TypeTreeIterator sizeNode = node.FirstChild();
             const TypeTreeIterator element = sizeNode.IsValid() ? sizeNode.NextSibling() : TypeTreeIterator();
-            // A stored count larger than the bytes left cannot be real data.
-            if (count < 0 || (position <= ObjectEnd() && static_cast<uint64_t>(count) > ObjectEnd() - position))
+            // A stored count whose elements cannot fit in the bytes left is not real data.
+            if (!StoredCountFits(count, element, position <= ObjectEnd() ? ObjectEnd() - position : 0))
             {
                 m_Reader.MarkOutOfBounds();
                 return ObjectEnd();
@@ -214,9 +241,9 @@ int CheckedReadTransfer::BeginArray(const char* name, const char* typeName, int3
             stored = ReadCurrent<int32_t>();
         else if (converter != nullptr)
             converter(&stored, *this);
-        // Callers resize their containers to the count: it must fit the stored bytes.
-        const uint64_t remaining = GetRemainingInObject();
-        if (stored < 0 || static_cast<uint64_t>(stored) > remaining)
+        // Callers resize their containers to the count: its elements must fit the stored
+        // bytes.
+        if (!StoredCountFits(stored, m_Fields.back().stored.NextSibling(), GetRemainingInObject()))
         {
             m_Reader.MarkOutOfBounds();
             stored = 0;

@@ -259,7 +259,10 @@ TEST_F(CheckedReadTest, CraftedCountsAreRefusedBeforeAnyResize)
     Store(stored, 0);
     // The titles count sits after level, hp and the 4-byte name "Rook" with its length.
     const size_t titlesCount = 4 + 4 + 4 + 4;
-    for (uint32_t crafted : {0x7FFFFFFFu, 0xFFFFFFFFu, 100u})
+    // 56 bytes follow the count: 20 titles would fit them as single bytes, but each takes
+    // at least its 4-byte length.
+    ASSERT_EQ(titlesCount + 56, stored.bytes.size());
+    for (uint32_t crafted : {0x7FFFFFFFu, 0xFFFFFFFFu, 100u, 20u})
     {
         StoredHero damaged;
         Store(damaged, 0);
@@ -271,7 +274,7 @@ TEST_F(CheckedReadTest, CraftedCountsAreRefusedBeforeAnyResize)
         Hero hero;
         hero.TransferCheckedRead(transfer);
         EXPECT_TRUE(transfer.GetCachedReader().IsOutOfBounds()) << crafted;
-        EXPECT_LE(hero.titles.size(), 100u);
+        EXPECT_TRUE(hero.titles.empty()) << crafted;
         transfer.GetCachedReader().End();
     }
 }
