@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Runtime/Archive/Decompressor.h"
-#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
@@ -773,9 +772,11 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindOrAcquireEntry(uint
             {
                 entry->users.fetch_add(1);
                 // Another thread may be filling it: wait rather than decompress it twice.
+                // The filler wakes its waiters when it lets the entry go, so a waiter
+                // resumes as soon as the block is ready rather than at a fixed poll.
                 m_CacheLock.Unlock();
-                while (entry->busy.load() != 0)
-                    Thread::Sleep(0.01);
+                for (int32_t state = entry->busy.load(); state != 0; state = entry->busy.load())
+                    entry->busy.wait(state);
                 m_CacheLock.Lock();
                 if (entry->block != block)
                 {
@@ -837,6 +838,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindOrAcquireEntry(uint
             ResetEntry(chosen, kNoBlock);
             chosen->users.fetch_sub(1);
             chosen->busy.store(0);
+            chosen->busy.notify_all();
         }
         if (chosen->temporary)
             DestroyEntry(chosen);
@@ -844,7 +846,10 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindOrAcquireEntry(uint
         return nullptr;
     }
     if (!info.IsStreamed())
+    {
         chosen->busy.store(0);
+        chosen->busy.notify_all();
+    }
     return chosen;
 }
 

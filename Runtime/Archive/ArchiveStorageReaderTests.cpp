@@ -418,6 +418,42 @@ TEST_F(ArchiveTest, TwoThreadsShareOneDecompressionOfABlock)
     EXPECT_EQ(1u, reader->GetCacheFillCount());
 }
 
+// Readers of a block that another thread is filling wait for that fill; when it fails,
+// every one of them must be let go (and fail) rather than wait on.
+TEST_F(ArchiveTest, ReadersWaitingForAFillThatFailsAllGiveUp)
+{
+    ArchiveBuilder builder;
+    builder.AddFile("f", PatternText(200000, 'w'));
+    ArchiveBuildOptions options;
+    options.blockCompression = kCompressionLzma;
+    options.blockSize = 200000;
+    std::vector<uint8_t> bytes = builder.Build(options);
+    // The table claims one byte more than the block decodes to, so each fill decodes the
+    // whole block before it fails.
+    size_t blockRecord = 8 + 4 + 6 + 8 + 8 + 4 + 4 + 4 + 16 + 4;
+    ASSERT_EQ(200000u, (uint32_t(bytes[blockRecord + 1]) << 16) | (bytes[blockRecord + 2] << 8) | bytes[blockRecord + 3]);
+    bytes[blockRecord + 3] += 1;
+    ArchiveStorageReader* reader = Open(bytes);
+    ASSERT_NE(nullptr, reader);
+    std::atomic<int> delivered{0};
+    auto readPart = [&](uint64_t offset) {
+        for (int i = 0; i < 10; ++i)
+        {
+            bool ok = true;
+            ReadAll(*reader, offset + i, 100, &ok);
+            if (ok)
+                ++delivered;
+        }
+    };
+    std::vector<std::thread> readers;
+    for (uint64_t offset : {1000, 50000, 100000, 150000})
+        readers.emplace_back(readPart, offset);
+    for (std::thread& thread : readers)
+        thread.join();
+    EXPECT_EQ(0, delivered.load());
+    EXPECT_GE(reader->GetCacheFillCount(), 1u);
+}
+
 TEST_F(ArchiveTest, OpenCountClosesTheFileAndEmptiesTheCacheAtZero)
 {
     ArchiveStorageReader* reader = Open(ThreeFiles().Build(ArchiveBuildOptions()));
