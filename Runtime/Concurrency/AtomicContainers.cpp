@@ -114,7 +114,7 @@ void AtomicQueue::Enqueue(AtomicNode* node)
 void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 {
     last->SetNext(nullptr);
-    AtomicNode* previous = __atomic_exchange_n(&m_Tail, last, __ATOMIC_ACQ_REL);
+    AtomicNode* previous = __atomic_exchange_n(&m_Tail, last, __ATOMIC_SEQ_CST);
     previous->SetNext(first);
 }
 
@@ -147,5 +147,5 @@ AtomicNode* AtomicQueue::Dequeue()
 
 bool AtomicQueue::IsEmpty() const
 {
-    return static_cast<AtomicNode*>(m_Head.LoadPointer())->Next() == nullptr;
+    return __atomic_load_n(&m_Tail, __ATOMIC_SEQ_CST) == m_Head.LoadPointer();
 }

@@ -62,6 +62,9 @@ public:
     // Enqueues the chain first..last (linked through Next) in one step.
     void EnqueueAll(AtomicNode* first, AtomicNode* last);
     AtomicNode* Dequeue();
+    // An append counts from its swap of the tail, before its node is linked: that swap is a
+    // sequentially consistent read-modify-write, so it also orders the appender's later
+    // reads after it (a watcher of the queue needs no second barrier on either side).
     bool IsEmpty() const;
 
 private:

@@ -34,6 +34,7 @@ struct alignas(16) JobGroup
     JobFence* dependencies = nullptr;
     uint32_t dependencyCount = 0;
     JobFence dependency;
+    const void* creator = nullptr;  // the creating thread's node cache
 };
 
 namespace
@@ -85,11 +86,13 @@ void FreeGroupNodes(AtomicNode* node)
 }
 
 // Each thread keeps free job nodes of its own, so that taking and giving back a job's
-// node is a plain list operation; the shared list only sees whole chains. Groups stay on
-// the shared list alone, so that a recycled group is the next one that any thread creates.
-// A cache may outlive the shared lists (a thread that scheduled jobs on a queue that is
-// gone): its nodes stay valid memory, serve the next queue, and are freed when the
-// thread ends.
+// node is a plain list operation; the shared list only sees whole chains. A group comes
+// back to the cache of the thread that created it, one at a time, so that a thread that
+// schedules and waits for one job after another reuses its group without touching the
+// shared list; every other recycled group goes to the shared list, where it is the next
+// one that any thread creates. A cache may outlive the shared lists (a thread that
+// scheduled jobs on a queue that is gone): its nodes stay valid memory, serve the next
+// queue, and are freed when the thread ends.
 struct JobNodeCache
 {
     // Nodes given back beyond this many go to the shared list, all at once.
@@ -98,6 +101,7 @@ struct JobNodeCache
     AtomicNode* first = nullptr;
     AtomicNode* last = nullptr;
     uint32_t count = 0;
+    AtomicNode* group = nullptr;  // allocation node of the kept group
 
     // Null when both this cache and the shared list are empty.
     AtomicNode* Take()
@@ -147,17 +151,24 @@ struct JobNodeCache
     // Hands the nodes to the shared list, or frees them when no queue is left.
     void Flush()
     {
-        if (first == nullptr)
+        if (first == nullptr && group == nullptr)
             return;
         SpinLock::AutoLock guard(s_FreeLists.lock);
         if (s_FreeLists.users > 0)
-            MoveToSharedList();
+        {
+            if (first != nullptr)
+                MoveToSharedList();
+            if (group != nullptr)
+                s_FreeLists.groupNodes->Push(group);
+        }
         else
         {
             FreeJobNodes(first);
+            FreeGroupNodes(group);
             first = last = nullptr;
             count = 0;
         }
+        group = nullptr;
     }
 
     ~JobNodeCache() { Flush(); }
@@ -277,7 +288,11 @@ const Thread* JobQueue::GetWorker(uint32_t index) const
 
 JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
 {
-    AtomicNode* allocNode = s_FreeLists.groupNodes->Pop();
+    AtomicNode* allocNode = t_JobNodeCache.group;
+    if (allocNode != nullptr)
+        t_JobNodeCache.group = nullptr;
+    else
+        allocNode = s_FreeLists.groupNodes->Pop();
     JobGroup* group;
     if (allocNode == nullptr)
     {
@@ -290,6 +305,7 @@ JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
     else
         group = static_cast<JobGroup*>(allocNode->GetData(0));
     group->allocNode = allocNode;
+    group->creator = &t_JobNodeCache;
     group->completionFunction = nullptr;
     group->completionUserData = nullptr;
     group->dependencies = nullptr;
@@ -361,10 +377,10 @@ void JobQueue::SetCompletion(JobGroup* group, JobFunc function, void* userData)
 void JobQueue::WakeWorkers(uint32_t jobCount)
 {
     // Workers that are watching the queues find the new jobs without a signal. The caller
-    // published the jobs with a full barrier (the ready stack's swap, or the barrier after
-    // a group queue's append), and a watching worker stops watching with a barrier before
-    // it looks at the queues a last time and sleeps: either it sees the jobs or this read
-    // sees it gone.
+    // published the jobs with a sequentially consistent swap (the ready stack's head, or
+    // the group queue's tail, which the queue's emptiness test reads), and a watching worker
+    // stops watching with a barrier before it looks at the queues a last time and sleeps:
+    // either it sees the jobs or this read sees it gone.
     int32_t watching = m_WatchingWorkerCount.load(std::memory_order_seq_cst);
     int64_t signals = static_cast<int64_t>(jobCount < m_WorkerCount ? jobCount : m_WorkerCount) - watching;
     // Signals past the maximum would be dropped: a full count needs no second barrier.
@@ -407,9 +423,9 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int priority)
     }
     else
     {
-        group->jobCount.fetch_add(kSchedulerReference, std::memory_order_relaxed);
+        // The group is still its creator's alone: the queue's append publishes the reference.
+        group->jobCount.store(group->jobCount.load(std::memory_order_relaxed) + kSchedulerReference, std::memory_order_relaxed);
         m_GroupQueue->Enqueue(group->allocNode);
-        AtomicFullBarrier();
         WakeWorkers(jobs);
     }
     return JobFence{group, version + 2};
@@ -441,7 +457,6 @@ void JobQueue::ScheduleGroups(JobGroup* firstGroup, JobGroup* lastGroup)
     }
     m_PendingJobCount.fetch_add(static_cast<int32_t>(total), std::memory_order_relaxed);
     m_GroupQueue->EnqueueAll(firstGroup->allocNode, lastGroup->allocNode);
-    AtomicFullBarrier();
     WakeWorkers(total);
 }
 
@@ -583,6 +598,12 @@ void JobQueue::RecycleGroup(JobGroup* group)
         group->dependencyCount = 0;
     }
     group->allocNode->SetNext(nullptr);
+    JobNodeCache& cache = t_JobNodeCache;
+    if (group->creator == &cache && cache.group == nullptr)
+    {
+        cache.group = group->allocNode;
+        return;
+    }
     s_FreeLists.groupNodes->Push(group->allocNode);
 }
 
@@ -693,7 +714,17 @@ int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
     // Read before the decrement: once another thread finishes the group it may be reused.
     JobFunc completion = group->completionFunction;
     void* completionUserData = group->completionUserData;
-    uint32_t remaining = group->jobCount.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    // A count equal to this job's share leaves nothing that another thread could still
+    // take off (no other job, no completion, no reference held elsewhere): the group is
+    // this thread's alone, and a plain store ends it.
+    uint32_t remaining;
+    if (group->jobCount.load(std::memory_order_acquire) == decrement)
+    {
+        group->jobCount.store(0, std::memory_order_relaxed);
+        remaining = 0;
+    }
+    else
+        remaining = group->jobCount.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
     if (completion != nullptr && (remaining & kCountMask) == 1)
     {
         completion(completionUserData);
@@ -734,7 +765,9 @@ bool JobQueue::KickOneQueuedGroup()
         return false;
     JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
     group->allocNode = node;
-    AtomicTaggedPointerValue state = group->state.Load();
+    // Halves suffice: the pointer is read first, so a version still even belongs to the
+    // state that holds the group's own jobs, and the kick's swap checks the pair anyway.
+    AtomicTaggedPointerValue state = group->state.LoadHalves();
     if (state.pointer != nullptr && (state.tag & 1) == 0)
         Kick(group, static_cast<JobNode*>(state.pointer), state.tag, kSchedulerReference | 1, true);
     else
@@ -754,7 +787,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
         while (VersionOf(group) == version - 2 && KickOneQueuedGroup())
         {
         }
-        AtomicTaggedPointerValue state = group->state.Load();
+        AtomicTaggedPointerValue state = group->state.LoadHalves();
         if (state.tag == version - 2)
         {
             if (Kick(group, static_cast<JobNode*>(state.pointer), state.tag, 1, true) == 1)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
@@ -307,9 +308,10 @@ TEST_P(JobQueueWorkers, JobsNobodyWaitsForRunOnTheWorkers)
 
 INSTANTIATE_TEST_SUITE_P(WorkerCounts, JobQueueWorkers, ::testing::Values(0u, 1u, 4u));
 
-// Each thread keeps the job nodes it gave back: a thread that outlives every queue keeps
-// valid nodes for the next queue, and gives them all back when it ends (the sanitizer
-// build's leak and use-after-free checks see a node lost or freed too early).
+// Each thread keeps the job nodes it gave back, and the last group it created and
+// recycled: a thread that outlives every queue keeps valid nodes and its group for the
+// next queue, and gives them all back when it ends (the sanitizer build's leak and
+// use-after-free checks see a node or group lost or freed too early).
 TEST(JobQueue, JobNodesKeptByAThreadOutliveItsQueues)
 {
     ASSERT_FALSE(JobSystemExists());
@@ -344,6 +346,39 @@ TEST(JobQueue, JobNodesKeptByAThreadOutliveItsQueues)
         user.WaitForExit(false);
     }
     EXPECT_EQ(shared.counter.load(), 200);
+}
+
+// A thread that schedules and waits reuses its own group at once; a group recycled on
+// another thread, or kept by a thread that ends, goes to the list every thread takes from.
+TEST(JobQueue, RecycledGroupsGoBackToTheirCreatorOrToEveryThread)
+{
+    JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
+    std::atomic<int> counter{0};
+    JobFence first = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityQueued);
+    queue.WaitForGroup(first.group, first.version);
+    JobFence second = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityQueued);
+    EXPECT_EQ(second.group, first.group);
+    EXPECT_GT(second.version, first.version);
+    EXPECT_TRUE(queue.IsGroupComplete(first.group, first.version));
+    EXPECT_FALSE(queue.IsGroupComplete(second.group, second.version));
+
+    // Run on another thread, the group is recycled there and lands on the shared list...
+    std::thread([&] { EXPECT_TRUE(queue.KickOneQueuedGroup()); }).join();
+    EXPECT_TRUE(queue.IsGroupComplete(second.group, second.version));
+    EXPECT_EQ(counter.load(), 2);
+    // ...where a new thread's first group finds it; that thread keeps it when it gives it
+    // back, and hands it on to the shared list when it ends.
+    JobFence third;
+    std::thread([&] {
+        third = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityQueued);
+        queue.WaitForGroup(third.group, third.version);
+    }).join();
+    EXPECT_EQ(third.group, first.group);
+    EXPECT_TRUE(queue.IsGroupComplete(third.group, third.version));
+    EXPECT_EQ(counter.load(), 3);
+    JobGroup* fourth = queue.CreateJobGroup(0, queue.GetNoDependency());
+    EXPECT_EQ(fourth, first.group);
+    EXPECT_TRUE(queue.ScheduleGroup(fourth, kJobPriorityReady).IsEmpty());
 }
 
 TEST(JobQueue, ShutdownDrainsWhenAskedTo)
