@@ -10,6 +10,9 @@
 #include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/RendererBoundsQuery.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -114,6 +117,35 @@ PhysicsKit::Material* Collider::ChooseKitMaterial() const
     if (material != nullptr && material->GetKitMaterial() != nullptr)
         return material->GetKitMaterial();
     return PhysicsManager::GetDefaultKitMaterial();
+}
+
+void Collider::QueueDeferredWarning(DeferredColliderMessage& record, const char* text)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+        return;
+    record.node.RemoveFromList();
+    record.text = text;
+    record.colliderInstanceID = GetInstanceID();
+    record.hierarchyPath = GetHierarchyPath(this);
+    record.warning = true;
+    manager->AddDeferredMessage(record);
+}
+
+bool Collider::GetRendererLocalBounds(AABB& bounds) const
+{
+    const GameObject* gameObject = GetGameObject();
+    AABB world;
+    if (gameObject == nullptr || !QueryGameObjectRendererWorldBounds(*gameObject, world))
+        return false;
+    if (world.m_Extent == Vector3f(0, 0, 0))
+        return false;
+    Transform* transform = GetTransform();
+    if (transform == nullptr)
+        bounds = world;
+    else
+        TransformAABB(world, transform->GetWorldToLocalMatrix(), bounds);
+    return true;
 }
 
 void Collider::CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Rigidbody* ignoreRigidbody)

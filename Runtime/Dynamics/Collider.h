@@ -30,7 +30,9 @@ inline const EngineMessage& GetForceRecreateColliderMessage()
     return g_ForceRecreateColliderMessage;
 }
 
+struct AABB;
 class Collider;
+struct DeferredColliderMessage;
 class PhysicMaterial;
 class Rigidbody;
 class Transform;
@@ -138,6 +140,11 @@ protected:
     void PlaceShape(bool bodyToo);
     Transform* GetTransform() const;
     PhysicsKit::Material* ChooseKitMaterial() const;
+    // Fills the collider's record with the warning and queues it for the next step.
+    void QueueDeferredWarning(DeferredColliderMessage& record, const char* text);
+    // The bounds of the game object's renderer in its transform's space; false without a
+    // renderer or for bounds without extents.
+    bool GetRendererLocalBounds(AABB& bounds) const;
 
     PhysicsScene* m_PhysicsScene = nullptr;
     PPtr<PhysicMaterial> m_Material;

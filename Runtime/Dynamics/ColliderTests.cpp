@@ -6,6 +6,8 @@
 #include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/TestRendererBounds.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -502,5 +504,74 @@ TEST_F(ColliderMessagesTest, StayHandlersAdoptTheirTriggerPairsAndGoneCollidersL
     body->GetGameObject()->Deactivate(kDefaultDeactivate);
     EXPECT_TRUE(scene.otherPairs.pairs[carriedKey].lost);
     EXPECT_TRUE(scene.stayPairs.pairs[carriedKey].lost);
+}
+
+TEST_F(ColliderTest, ResetFitsTheCollidersToTheRenderersBoundsInTheirOwnSpace)
+{
+    TestRendererBounds renderers;
+    // A box turned a quarter about Y and scaled 2: its renderer's world box of extents
+    // (3, 2, 1) is (0.5, 1, 1.5) in the box's own space, half a unit up.
+    BoxCollider* box = MakeCollider<BoxCollider>("Box", nullptr, Vector3f(2, 2, 2));
+    Transform* boxTransform = TransformOf(box->GetGameObject());
+    boxTransform->SetPosition(Vector3f(10, 0, 0));
+    boxTransform->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+    renderers.Set(*box->GetGameObject(), AABB(Vector3f(10, 1, 0), Vector3f(3, 2, 1)));
+    box->Reset();
+    ExpectVector(ToKit(box->GetSize()), Vector3f(1, 2, 3));
+    ExpectVector(ToKit(box->GetCenter()), Vector3f(0, 0.5f, 0));
+    ExpectVector(box->GetShape()->getGeometry().halfExtents, Vector3f(1, 2, 3));
+    ExpectVector(box->GetShape()->getActor()->getGlobalPose().p, Vector3f(10, 1, 0));
+
+    SphereCollider* sphere = MakeCollider<SphereCollider>("Sphere");
+    renderers.Set(*sphere->GetGameObject(), AABB(Vector3f(0, 0, 1), Vector3f(0.5f, 2, 0.25f)));
+    sphere->SetIsTrigger(true);
+    sphere->Reset();
+    EXPECT_FALSE(sphere->GetIsTrigger());
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 2.0f) << "the largest extent";
+    ExpectVector(sphere->GetShape()->getActor()->getGlobalPose().p, Vector3f(0, 0, 1));
+
+    CapsuleCollider* capsule = MakeCollider<CapsuleCollider>("Capsule");
+    renderers.Set(*capsule->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 2, 0.25f)));
+    capsule->SetDirection(0);
+    capsule->Reset();
+    EXPECT_EQ(capsule->GetDirection(), 1);
+    EXPECT_FLOAT_EQ(capsule->GetShape()->getGeometry().radius, 0.5f) << "the larger of the X and Z extents";
+    EXPECT_FLOAT_EQ(capsule->GetShape()->getGeometry().halfHeight, 1.5f) << "a height of 4 without its caps, halved";
+
+    // Without a renderer (or with an empty one) the default sizes come back.
+    renderers.Set(*box->GetGameObject(), AABB(Vector3f(3, 3, 3), Vector3f(0, 0, 0)));
+    box->Reset();
+    EXPECT_EQ(box->GetSize(), Vector3f(1, 1, 1));
+    EXPECT_EQ(box->GetCenter(), Vector3f(0, 0, 0));
+    SphereCollider* bare = MakeCollider<SphereCollider>("Bare");
+    bare->SetRadius(3);
+    bare->Reset();
+    EXPECT_FLOAT_EQ(bare->GetRadius(), 0.5f);
+}
+
+TEST_F(ColliderTest, ABoxFittedToAStaticallyCombinedMeshWarnsAtTheNextStep)
+{
+    ClearLogMessageOnceSet();
+    TestRendererBounds renderers;
+    BoxCollider* box = MakeCollider<BoxCollider>("Combined");
+    renderers.Set(*box->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    renderers.SetStaticBatched(*box->GetGameObject());
+    BoxCollider* shapeless = MakeCollider<BoxCollider>("Shapeless");
+    shapeless->SetEnabled(false);
+    renderers.Set(*shapeless->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    renderers.SetStaticBatched(*shapeless->GetGameObject());
+    box->Reset();
+    box->Reset(); // queued once
+    shapeless->Reset();
+    EXPECT_TRUE(box->GetStaticBatchMessage().node.IsInList());
+    EXPECT_FALSE(shapeless->GetStaticBatchMessage().node.IsInList()) << "only a box with a shape warns";
+    LogCapture log;
+    Simulate(GetDefaultPhysicsSceneHandle(), 0.02f);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].message.rfind("BoxColliders created at Runtime does not work well with Statically Combined meshes.\n", 0), 0u);
+    EXPECT_NE(log.Records()[0].message.find("or avoid setting the GameObject to Static. Scene hierarchy path \"Combined\""), std::string::npos);
+    EXPECT_EQ(log.Records()[0].type, kLogTypeWarning);
+    EXPECT_EQ(log.Records()[0].instanceID, box->GetInstanceID());
+    EXPECT_FALSE(box->GetStaticBatchMessage().node.IsInList());
 }
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -21,6 +23,9 @@ constexpr float kHalfExtentFloor = 1.1920929e-7f;
 constexpr const char* kNegativeBoxWarning =
     "BoxColliders does not support negative scale or size.\nThe effective box size has been forced positive and is likely to give unexpected collision "
     "geometry.\nIf you absolutely need to use negative scaling you can use the convex MeshCollider.";
+constexpr const char* kStaticBatchBoxWarning =
+    "BoxColliders created at Runtime does not work well with Statically Combined meshes.\nStatically Combined meshes cannot be expected to have the "
+    "same size as the original Mesh.\nPlease either add the BoxColliders in the Editor or avoid setting the GameObject to Static.";
 
 Vector3f LossyScaleOf(const Nuvro::Component& component, const Vector3f& scaleFactor)
 {
@@ -45,6 +50,7 @@ void ReplaceGeometry(Collider& collider, const PhysicsKit::Geometry& geometry)
 BoxCollider::~BoxCollider()
 {
     m_NegativeSizeMessage.node.RemoveFromList();
+    m_StaticBatchMessage.node.RemoveFromList();
 }
 
 template<typename Fields>
@@ -81,15 +87,27 @@ Vector3f BoxCollider::GetScaledHalfExtents(const Vector3f& scaleFactor)
     const Vector3f half(m_Size.x * scale.x * 0.5f, m_Size.y * scale.y * 0.5f, m_Size.z * scale.z * 0.5f);
     m_NegativeSizeMessage.node.RemoveFromList();
     if (m_Shape != nullptr && (half.x < 0 || half.y < 0 || half.z < 0))
-        if (PhysicsManager* manager = GetPhysicsManagerPtr())
-        {
-            m_NegativeSizeMessage.text = kNegativeBoxWarning;
-            m_NegativeSizeMessage.colliderInstanceID = GetInstanceID();
-            m_NegativeSizeMessage.warning = true;
-            manager->AddDeferredMessage(m_NegativeSizeMessage);
-        }
+        QueueDeferredWarning(m_NegativeSizeMessage, kNegativeBoxWarning);
     return Vector3f(std::max(std::fabs(half.x), kHalfExtentFloor), std::max(std::fabs(half.y), kHalfExtentFloor),
                     std::max(std::fabs(half.z), kHalfExtentFloor));
+}
+
+void BoxCollider::Reset()
+{
+    Super::Reset();
+    CompletePhysicsJobs();
+    AABB bounds;
+    if (!GetRendererLocalBounds(bounds))
+    {
+        SetSize(Vector3f(1, 1, 1));
+        SetCenter(Vector3f(0, 0, 0));
+        return;
+    }
+    SetSize(bounds.m_Extent * 2.0f);
+    SetCenter(bounds.m_Center);
+    m_StaticBatchMessage.node.RemoveFromList();
+    if (m_Shape != nullptr && QueryGameObjectRendererIsStaticBatched(*GetGameObject()))
+        QueueDeferredWarning(m_StaticBatchMessage, kStaticBatchBoxWarning);
 }
 
 void BoxCollider::SetSize(const Vector3f& size)
@@ -142,12 +160,14 @@ ShapeFrame BoxCollider::GetShapeWorldFrame(Transform& transform) const
 void BoxCollider::Cleanup()
 {
     m_NegativeSizeMessage.node.RemoveFromList();
+    m_StaticBatchMessage.node.RemoveFromList();
     Super::Cleanup();
 }
 
 void BoxCollider::CleanupBeforeDestroy()
 {
     m_NegativeSizeMessage.node.RemoveFromList();
+    m_StaticBatchMessage.node.RemoveFromList();
     Super::CleanupBeforeDestroy();
 }
 
@@ -176,6 +196,16 @@ float SphereCollider::GetScaledRadius(const Vector3f& scaleFactor) const
     const Vector3f scale = LossyScaleOf(*this, scaleFactor);
     const float radius = m_Radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     return std::max(std::fabs(radius), kSizeFloor);
+}
+
+void SphereCollider::Reset()
+{
+    Super::Reset();
+    m_IsTrigger = false;
+    AABB bounds;
+    const bool fitted = GetRendererLocalBounds(bounds);
+    SetRadius(fitted ? std::max({bounds.m_Extent.x, bounds.m_Extent.y, bounds.m_Extent.z}) : 0.5f);
+    SetCenter(fitted ? bounds.m_Center : Vector3f(0, 0, 0));
 }
 
 void SphereCollider::SetRadius(float radius)
@@ -274,6 +304,18 @@ Quaternionf CapsuleCollider::AxisRotation(int32_t direction)
     case 2: return Quaternionf(0, s, 0, s);
     default: return Quaternionf(0, 0, 0, 1);
     }
+}
+
+void CapsuleCollider::Reset()
+{
+    Super::Reset();
+    CompletePhysicsJobs();
+    AABB bounds;
+    const bool fitted = GetRendererLocalBounds(bounds);
+    SetRadius(fitted ? std::max(bounds.m_Extent.x, bounds.m_Extent.z) : 0.5f);
+    SetHeight(fitted ? bounds.m_Extent.y * 2.0f : 1.0f);
+    SetCenter(fitted ? bounds.m_Center : Vector3f(0, 0, 0));
+    SetDirection(1);
 }
 
 void CapsuleCollider::SetRadius(float radius)

@@ -25,6 +25,8 @@ public:
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void ResetToDefaults() override;
+    // Fits the collider to the game object's renderer, else to the default size.
+    void Reset() override;
     void OnLoaded(int loadMode) override;
     void CleanupBeforeDestroy() override;
     void Cleanup() override;
@@ -41,11 +43,14 @@ public:
     // negative-size warning when a shape exists and an axis was negative.
     Vector3f GetScaledHalfExtents(const Vector3f& scaleFactor = Vector3f(1, 1, 1));
     const DeferredColliderMessage& GetNegativeSizeMessage() const { return m_NegativeSizeMessage; }
+    const DeferredColliderMessage& GetStaticBatchMessage() const { return m_StaticBatchMessage; }
 
 private:
     Vector3f m_Center{0.0f, 0.0f, 0.0f};
     Vector3f m_Size{1.0f, 1.0f, 1.0f};
     DeferredColliderMessage m_NegativeSizeMessage;
+    // Fitted to a statically combined mesh, the box need not match the original mesh.
+    DeferredColliderMessage m_StaticBatchMessage;
 };
 
 class SphereCollider : public Collider
@@ -61,6 +66,8 @@ public:
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void ResetToDefaults() override;
+    // Fits the collider to the game object's renderer, else to the default size.
+    void Reset() override;
     void OnLoaded(int loadMode) override;
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
@@ -90,6 +97,8 @@ public:
 
     NUVRO_DECLARE_FIELD_TRANSFERS;
     void ResetToDefaults() override;
+    // Fits the collider to the game object's renderer, else to the default size.
+    void Reset() override;
     void OnLoaded(int loadMode) override;
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;

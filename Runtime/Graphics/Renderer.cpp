@@ -304,10 +304,17 @@ bool GameObjectRendererWorldBounds(const GameObject& gameObject, AABB& worldBoun
     worldBounds = renderer->GetWorldAABB();
     return true;
 }
+
+bool GameObjectRendererIsStaticBatched(const GameObject& gameObject)
+{
+    const Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    return renderer != nullptr && renderer->IsStaticBatched();
+}
 } // namespace
 
 void RegisterRendererClass()
 {
     RegisterObjectClass({&Renderer::s_Type, Nuvro::Component::GetTypeStatic(), "Renderer", "", "Core", 25, sizeof(Renderer), nullptr});
     SetGameObjectRendererBoundsQuery(&GameObjectRendererWorldBounds);
+    SetGameObjectRendererStaticBatchQuery(&GameObjectRendererIsStaticBatched);
 }

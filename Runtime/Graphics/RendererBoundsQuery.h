@@ -1,7 +1,8 @@
 #pragma once
 // The world bounds of a game object's renderer, for modules that fit themselves to it
-// (2D colliders) without linking the renderers. The renderer class installs the query
-// when it registers; until then no game object has a renderer.
+// (colliders) without linking the renderers, and whether it draws from a statically
+// combined mesh. The renderer class installs the queries when it registers; until then
+// no game object has a renderer.
 
 #include "Runtime/Geometry/AABB.h"
 
@@ -22,4 +23,21 @@ inline bool QueryGameObjectRendererWorldBounds(const GameObject& gameObject, AAB
 {
     GameObjectRendererBoundsQuery query = GameObjectRendererBoundsQuerySlot();
     return query != nullptr && query(gameObject, worldBounds);
+}
+
+// False when the game object has no renderer or its renderer draws its own mesh.
+typedef bool (*GameObjectRendererStaticBatchQuery)(const GameObject& gameObject);
+
+inline GameObjectRendererStaticBatchQuery& GameObjectRendererStaticBatchQuerySlot()
+{
+    static GameObjectRendererStaticBatchQuery query = nullptr;
+    return query;
+}
+
+inline void SetGameObjectRendererStaticBatchQuery(GameObjectRendererStaticBatchQuery query) { GameObjectRendererStaticBatchQuerySlot() = query; }
+
+inline bool QueryGameObjectRendererIsStaticBatched(const GameObject& gameObject)
+{
+    GameObjectRendererStaticBatchQuery query = GameObjectRendererStaticBatchQuerySlot();
+    return query != nullptr && query(gameObject);
 }
