@@ -156,6 +156,8 @@ void CreateTerrainManager()
 {
     if (s_TerrainManager != nullptr)
         return;
+    // Kept only once built: a constructor that throws leaves none (its block freed), so a
+    // later start makes one again.
     s_TerrainManager = NuvroNew<TerrainManager>(kMemTerrain);
     SetITerrainManager(s_TerrainManager);
 }

@@ -33,6 +33,21 @@ TEST_F(TerrainManagerTest, EnabledTerrainsAreListedOnceInEnableOrder)
     EXPECT_TRUE(manager->IsDirty());
 }
 
+TEST_F(TerrainManagerTest, StartingTwiceKeepsOneManagerAndStoppingPublishesNone)
+{
+    TerrainManager* manager = GetTerrainManager();
+    ASSERT_NE(manager, nullptr);
+    CreateTerrainManager();
+    EXPECT_EQ(GetTerrainManager(), manager);
+    EXPECT_EQ(GetITerrainManager(), manager);
+    DestroyTerrainManager();
+    EXPECT_EQ(GetTerrainManager(), nullptr);
+    EXPECT_EQ(GetITerrainManager(), nullptr);
+    DestroyTerrainManager();
+    CreateTerrainManager();
+    EXPECT_NE(GetITerrainManager(), nullptr);
+}
+
 TEST_F(TerrainManagerTest, LightmapShiftsLeaveTheNoLightmapValuesAlone)
 {
     struct Case

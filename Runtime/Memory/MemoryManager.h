@@ -140,13 +140,22 @@ MemoryManager& GetMemoryManager();
 #define NUVRO_REALLOC(label, ptr, size) ReallocateLabeled((ptr), (size), kDefaultMemoryAlignment, (label), 0, "", __LINE__)
 #define NUVRO_FREE(label, ptr) FreeLabeled((ptr), (label))
 
-// Typed construction and destruction under a label.
+// Typed construction and destruction under a label. A constructor that throws gets its
+// block freed again before the exception passes on.
 template<typename T, typename... Args>
 T* NuvroNew(MemLabelId label, Args&&... args)
 {
     constexpr size_t alignment = alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment;
     void* memory = AllocateLabeled(sizeof(T), label, alignment, "", 0);
-    return new (memory) T(std::forward<Args>(args)...);
+    try
+    {
+        return new (memory) T(std::forward<Args>(args)...);
+    }
+    catch (...)
+    {
+        FreeLabeled(memory, label);
+        throw;
+    }
 }
 
 template<typename T>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -325,6 +326,21 @@ TEST_F(MemoryManagerTest, FrameMaintenanceAdvancesTheJobAllocators)
     EXPECT_EQ(backgroundFrame + 1, background->GetFrameIndex());
     Manager().ThreadFrameMaintenance();
     EXPECT_EQ(jobFrame + 1, job->GetFrameIndex()) << "only the calling thread's stack";
+}
+
+struct ThrowingConstruction
+{
+    ThrowingConstruction() { throw std::runtime_error("no"); }
+    char bytes[64];
+};
+
+TEST_F(MemoryManagerTest, ATypedConstructionThatThrowsGivesItsBlockBack)
+{
+    BaseAllocator* owner = Manager().GetAllocatorForLabel(kMemTerrain);
+    ASSERT_NE(owner, nullptr);
+    const int32_t before = owner->GetNumberOfAllocations();
+    EXPECT_THROW(NuvroNew<ThrowingConstruction>(kMemTerrain), std::runtime_error);
+    EXPECT_EQ(owner->GetNumberOfAllocations(), before);
 }
 
 #if NUVRO_TESTS_GLOBAL_NEW_DELETE
