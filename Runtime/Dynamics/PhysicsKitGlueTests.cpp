@@ -87,6 +87,7 @@ TEST_F(PhysicsKitGlueTest, AKitThatCannotStartIsAFatalError)
         CleanupPhysicsModule();
         EXPECT_EQ(GetKitPhysics(), nullptr);
         EXPECT_EQ(GetPhysicsModuleInterface(), nullptr) << "the interface slot empties with the module";
+        EXPECT_EQ(GetRaycastInterface(), nullptr) << "so does the world-query slot";
         PhysicsKit::FailCreations(entry.failing);
         LogCapture log;
         EXPECT_FALSE(StartPhysicsModule());
@@ -100,6 +101,7 @@ TEST_F(PhysicsKitGlueTest, AKitThatCannotStartIsAFatalError)
     EXPECT_TRUE(StartPhysicsModule());
     EXPECT_NE(GetPhysicsScene(GetDefaultPhysicsSceneHandle()), nullptr);
     EXPECT_NE(GetPhysicsModuleInterface(), nullptr);
+    EXPECT_NE(GetRaycastInterface(), nullptr);
 }
 
 TEST_F(PhysicsKitGlueTest, TheDispatcherCountsTheMainThreadAndTheCompletionTaskWaitsForTheStep)

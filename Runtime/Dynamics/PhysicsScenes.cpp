@@ -299,6 +299,14 @@ public:
 };
 
 PhysicsModuleInterface s_ModuleInterface;
+
+// The engine's world queries against the 3D scenes, registered while the kit runs. It
+// holds no state; until the scene queries exist it keeps the interface's "no hit" answers.
+class PhysicsRaycast final : public IRaycast
+{
+};
+
+PhysicsRaycast s_Raycast;
 } // namespace
 
 bool IsPhysicsWorldInitialized()
@@ -363,6 +371,7 @@ bool StartPhysicsModule()
         unloaded.Register(&RecreateEmptyPhysicsScenes);
     context.worldInitialized = true;
     SetIPhysics(&s_ModuleInterface);
+    SetIRaycast(&s_Raycast);
     return true;
 }
 
@@ -373,6 +382,8 @@ void CleanupPhysicsModule()
     context.worldInitialized = false;
     if (GetPhysicsModuleInterface() == &s_ModuleInterface)
         SetIPhysics(nullptr);
+    if (GetRaycastInterface() == &s_Raycast)
+        SetIRaycast(nullptr);
     if (block.physics == nullptr)
         return;
     // The terrains may keep their height fields past the module: their kit fields go now.
