@@ -6,6 +6,7 @@
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -295,6 +296,37 @@ TEST_F(RigidbodyTest, InterpolationStartsFromThePreviousPoseUnlessTheBodyWasPlac
     body->SetInterpolation(Rigidbody::kInterpolateNone);
     EXPECT_EQ(body->GetInterpolationRecord(), nullptr);
     EXPECT_TRUE(DefaultScene().interpolatedBodies.empty());
+}
+
+TEST_F(RigidbodyTest, OnlyTheDefaultScenesBodiesAreInterpolated)
+{
+    RuntimeScene* own = NuvroNew<RuntimeScene>(kMemSceneManager, kMemSceneManager);
+    own->CreatePhysicsScenes(2);
+    PhysicsScene* apartScene = GetPhysicsScene(own->GetPhysicsScene3D());
+    ASSERT_NE(apartScene, nullptr);
+    GameObject* apart = MakeGameObject("Apart");
+    TransformOf(apart)->SetPosition(Vector3f(0, 10, 0));
+    own->AddRoot(*TransformOf(apart));
+    Rigidbody* apartBody = Add<Rigidbody>(apart);
+    apartBody->ResetToDefaults();
+    apart->Activate();
+    ASSERT_EQ(apartBody->GetPhysicsScene(), apartScene);
+    Rigidbody* home = MakeBody("Home", Vector3f(0, 10, 0));
+    for (Rigidbody* body : {apartBody, home})
+        body->SetInterpolation(Rigidbody::kInterpolate);
+    EXPECT_FALSE(apartScene->interpolatedBodies.empty());
+
+    Simulate(apartScene->handle, 0.1f);
+    Simulate(DefaultScene().handle, 0.1f);
+    const float written = TransformOf(apart)->GetPosition().y;
+    EXPECT_LT(written, 10.0f) << "written back at its own scene's step";
+    // No time has passed since the steps began: only the default scene's body goes back.
+    PhysicsUpdate();
+    EXPECT_FLOAT_EQ(TransformOf(home->GetGameObject())->GetPosition().y, 10.0f);
+    EXPECT_EQ(TransformOf(apart)->GetPosition().y, written);
+
+    DestroyGameObject(apart);
+    own->Release();
 }
 
 TEST_F(RigidbodyTest, AReparentedBodyTakesItsNewParentBodyAndDepth)

@@ -137,6 +137,23 @@ TEST_F(TerrainColliderTest, TheHeightFieldSitsAtTheTerrainsPositionUnrotatedAndJ
     EXPECT_EQ(DefaultScene().kitScene->getNbActors(PhysicsKit::kActorRigidStatic), 0u);
 }
 
+TEST_F(TerrainColliderTest, OnADynamicBodyTheHeightFieldAnswersQueriesOnly)
+{
+    TerrainCollider* terrain = MakeTerrain();
+    Rigidbody* body = Add<Rigidbody>(terrain->GetGameObject());
+    body->ResetToDefaults();
+    body->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_NE(terrain->GetShape(), nullptr);
+    ASSERT_EQ(terrain->GetAttachedRigidbody(), body);
+    const uint32_t flags = PhysicsKit::kShapeSimulation | PhysicsKit::kShapeSceneQuery;
+    EXPECT_EQ(terrain->GetShape()->getFlags() & flags, uint32_t(PhysicsKit::kShapeSceneQuery));
+    EXPECT_EQ(terrain->GetShape()->getSimulationFilterData().word2, Collider::kDynamicBodyBit | Collider::kMeshGeometryBit);
+    body->SetIsKinematic(true);
+    terrain->Recreate();
+    EXPECT_EQ(terrain->GetShape()->getFlags() & flags, flags) << "a kinematic body's height field simulates";
+    Simulate(DefaultScene().handle, 0.02f);
+}
+
 TEST_F(TerrainColliderTest, NoShapeAndNoMessageWithoutAManagerDataOrAnEnabledCollider)
 {
     struct Case
