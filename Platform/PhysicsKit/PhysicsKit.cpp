@@ -1369,6 +1369,11 @@ uint32_t SceneImpl::addBroadPhaseRegion(const BroadPhaseRegion& region, bool)
         ReportError(kErrorInvalidParameter, "addBroadPhaseRegion: the region is not valid.", __FILE__, __LINE__);
         return 0xFFFFFFFFu;
     }
+    if (m_Regions.size() >= kMaxBroadPhaseRegions)
+    {
+        ReportError(kErrorInvalidOperation, "addBroadPhaseRegion: the scene holds the most regions it can.", __FILE__, __LINE__);
+        return 0xFFFFFFFFu;
+    }
     const uint32_t handle = m_NextRegion++;
     m_Regions.emplace(handle, region);
     return handle;

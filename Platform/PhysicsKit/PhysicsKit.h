@@ -17,6 +17,8 @@ constexpr uint32_t kFoundationVersion = 0x01000000u;
 constexpr uint32_t kPhysicsVersion = 0x03040200u;
 // Live materials a Physics object holds at most; the one after gets none.
 constexpr uint32_t kMaxMaterials = 65535u;
+// Broad-phase regions a scene holds at most; the one after is refused.
+constexpr uint32_t kMaxBroadPhaseRegions = 256u;
 
 struct Vec3
 {
@@ -466,7 +468,8 @@ public:
     virtual void setSimulationEventCallback(SimulationEventCallback* callback) = 0;
     virtual SimulationEventCallback* getSimulationEventCallback() const = 0;
     virtual TaskManager* getTaskManager() = 0;
-    // Adds a region; returns its handle, or 0xFFFFFFFF for a region that is not valid.
+    // Adds a region; returns its handle, or 0xFFFFFFFF for a region that is not valid or
+    // past kMaxBroadPhaseRegions.
     virtual uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool populate = false) = 0;
     virtual bool removeBroadPhaseRegion(uint32_t handle) = 0;
     virtual uint32_t getNbBroadPhaseRegions() const = 0;

@@ -424,6 +424,9 @@ TEST_F(PhysicsKitTest, RegionsCutTheWorldBoxAcrossTheUpAxis)
     EXPECT_EQ(scene->addBroadPhaseRegion(BroadPhaseRegion{Vec3{1, 1, 1}, Vec3{0, 0, 0}}), 0xFFFFFFFFu);
     EXPECT_EQ(scene->getNbBroadPhaseRegions(), 1u);
     EXPECT_TRUE(scene->removeBroadPhaseRegion(handle));
+    for (uint32_t i = 0; i < kMaxBroadPhaseRegions; ++i)
+        ASSERT_NE(scene->addBroadPhaseRegion(regions[0]), 0xFFFFFFFFu);
+    EXPECT_EQ(scene->addBroadPhaseRegion(regions[0]), 0xFFFFFFFFu) << "one past the most a scene holds";
 }
 
 TEST_F(PhysicsKitTest, UserDataAndShapesRoundTrip)

@@ -125,6 +125,12 @@ TEST_F(PhysicsSceneTest, NewScenesTakeTheManagersSceneSettings)
     ASSERT_NE(scene.sceneMaterial, nullptr);
     EXPECT_EQ(scene.sceneMaterial->getRestitution(), 0.01f);
     m_Manager->DestroyPhysicsScene(handle);
+
+    // Stored settings asking for a vast grid get the most regions the kit holds.
+    m_Manager->m_WorldSubdivisions = 1 << 30;
+    const int32_t vast = m_Manager->CreatePhysicsScene();
+    EXPECT_EQ(GetPhysicsScene(vast)->kitScene->getNbBroadPhaseRegions(), PhysicsKit::kMaxBroadPhaseRegions);
+    m_Manager->DestroyPhysicsScene(vast);
 }
 
 TEST_F(PhysicsSceneTest, EmptyScenesAreRemadeWithTheCurrentSettingsAfterAnUnload)

@@ -214,7 +214,8 @@ void CreateKitScene(PhysicsScene& scene)
             desc.flags |= PhysicsKit::kSceneEnhancedDeterminism;
         if (manager->m_BroadphaseType == 1)
             desc.broadPhase = PhysicsKit::kBroadPhaseMultiBoxPruning;
-        subdivisions = manager->m_WorldSubdivisions;
+        // Stored settings may ask for any grid: the kit holds 16 × 16 regions at most.
+        subdivisions = std::min(manager->m_WorldSubdivisions, int32_t(std::sqrt(double(PhysicsKit::kMaxBroadPhaseRegions))));
         boundsCenter = manager->m_WorldBoundsCenter;
         boundsExtent = manager->m_WorldBoundsExtent;
         frictionType = manager->m_FrictionType;
