@@ -388,6 +388,8 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return NameTheSceneObject(description.behaviour.name, value, "behaviour", "a behaviour needs a game object name", error);
     else if (key.rfind("behaviour-", 0) == 0)
         return ApplyBehaviourEntry(description.behaviour, key, value, error);
+    else if (key == "particle-system")
+        return NameTheSceneObject(description.particleSystemName, value, "particle system", "a particle system needs a game object name", error);
     else if (key == "graphics-api")
     {
         int renderer = 0;

@@ -40,6 +40,9 @@
 //   behaviour-class = Game.Samples.PlayProbe          its script class (the namespace is what
 //                                                     stands before the last point), in
 //   behaviour-assembly = Game.Samples.dll             one of the script assemblies
+//   particle-system = Sparks                          a game object of the first scene with
+//                                                     a particle system of the defaults and
+//                                                     its renderer
 // Values outside a record's limits are refused, never clamped, so a bundle holds what
 // its description says.
 
@@ -123,6 +126,8 @@ struct BundleDescription
     // The script assemblies beside the engine's; an empty behaviour name means none.
     std::vector<std::string> scriptAssemblies;
     SceneBehaviourDescription behaviour;
+    // Empty means none.
+    std::string particleSystemName;
 };
 
 // Parses and checks the whole text; files it names are read from folder (the current

@@ -206,6 +206,8 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"behaviour = A\nbehaviour-class = Game..Probe", "line 3: 'Game..Probe' is not a class name (Namespace.Class)"},
         {"behaviour = A\nbehaviour-assembly = Game.exe", "line 3: 'Game.exe' is not an assembly file name (Name.dll)"},
         {"behaviour = A\nbehaviour-speed = 2", "line 3: unknown key 'behaviour-speed'"},
+        {"particle-system =", "line 2: a particle system needs a game object name"},
+        {"particle-system = A\nparticle-system = B", "line 3: the first scene holds one particle system"},
     };
     for (const auto& c : cases)
     {

@@ -32,6 +32,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -490,6 +492,8 @@ public:
             AddCamera(level, description.camera);
         if (!scripts.empty())
             AddBehaviour(level, description.behaviour, static_cast<NovaScript&>(*scripts.front()));
+        if (!description.particleSystemName.empty())
+            AddParticleSystem(level, description.particleSystemName);
 
         PlannedFile& shared = AddFile("sharedassets0.assets");
         shared.objects.push_back({NewPreloadData(), 1});
@@ -566,6 +570,16 @@ private:
         AddSceneObject(level, object);
         AddSceneObject(level, object->QueryComponent<Transform>());
         AddSceneObject(level, &behaviour);
+    }
+    // The particle system's game object with its Transform, the system and its renderer.
+    void AddParticleSystem(PlannedFile& level, const std::string& name)
+    {
+        GameObject* object = CreateGameObjectWithComponents(name.c_str(), "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        m_SceneObjects.push_back(object);
+        AddSceneObject(level, object);
+        AddSceneObject(level, object->QueryComponent<Transform>());
+        AddSceneObject(level, object->QueryComponent<ParticleSystem>());
+        AddSceneObject(level, object->QueryComponent<ParticleSystemRenderer>());
     }
     // The cube's game object in the first scene, its mesh, texture, material and shader
     // in the shared assets.

@@ -37,6 +37,8 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -420,6 +422,28 @@ TEST_F(BundleWriterTest, ACubeWithoutItsMeshKeepsItsRendererAndNoMesh)
     std::vector<int64_t> shared;
     GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/sharedassets0.assets").c_str(), shared);
     EXPECT_EQ(shared.size(), 4u); // preload data, texture, material, shader
+}
+
+TEST_F(BundleWriterTest, TheParticleSystemLoadsWithItsRenderer)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\nparticle-system = Sparks\n", description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Particles", false, error)) << error;
+    InitPersistentManager();
+    const std::string data = DataPath("Particles");
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    // Game object, Transform, system, renderer.
+    GameObject* sparks = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_STREQ(sparks->GetName(), "Sparks");
+    ParticleSystem* system = Load<ParticleSystem>(data + "/level0", 5);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetGameObject(), sparks);
+    EXPECT_EQ(system->GetDuration(), 5.0f);
+    ParticleSystemRenderer* renderer = Load<ParticleSystemRenderer>(data + "/level0", 6);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetGameObject(), sparks);
 }
 
 // The behaviour's script asset sits beside the managers; the script manager lists it
