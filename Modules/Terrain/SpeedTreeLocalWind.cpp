@@ -9,6 +9,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -41,6 +43,18 @@ bool IsZero(const Vector3f& v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
+// The vectors of the billboard layout, after "_WindEnabled".
+constexpr int kBillboardWindVectors[] = {kWindVector, kWindGlobal, kWindBranchAdherences};
+// The table components an instance's phases replace, in phase order (vector, component).
+constexpr int kPhaseComponents[10][2] = {{kWindGlobal, 0},     {kWindBranch, 0},      {kWindBranch, 2},      {kWindLeaf1Ripple, 0}, {kWindLeaf1Tumble, 0},
+                                         {kWindLeaf1Twitch, 2}, {kWindLeaf2Ripple, 0}, {kWindLeaf2Tumble, 0}, {kWindLeaf2Twitch, 2}, {kWindFrondRipple, 0}};
+
+Vector4f TableVector(const SpeedTreeWind& wind, int vector)
+{
+    const float* table = wind.GetShaderTable() + vector * 4;
+    return Vector4f(table[0], table[1], table[2], table[3]);
+}
+
 void UpdateLocalWind()
 {
     if (SpeedTreeLocalWindManager* manager = GetSpeedTreeLocalWindManager())
@@ -57,6 +71,18 @@ SpeedTreeLocalWindManager::SpeedTreeLocalWindManager() : m_SharedWinds(kMemTerra
     const uint32_t page = (size * kLocalWindBlocksPerPage + FixedSizePool::kBlockGranularity - 1) / FixedSizePool::kBlockGranularity *
                           FixedSizePool::kBlockGranularity;
     m_Pool = NuvroNew<FixedSizePool>(kMemTerrain, kMemTerrain, "SpeedTreeLocalWind", size, page, 16u);
+    FastPropertyName::Init(m_WindEnabledName, "_WindEnabled");
+    for (int i = 0; i < kWindVectorCount; ++i)
+    {
+        m_VectorNames[i] = FastPropertyName::kNone;
+        FastPropertyName::Init(m_VectorNames[i], kSpeedTreeWindVectorNames[i]);
+    }
+    for (bool billboard : {false, true})
+    {
+        ShaderPropertySheet empty(kMemTempAlloc);
+        InitWindProperties(empty, billboard);
+        m_EmptyHash[billboard] = empty.GetHash();
+    }
 }
 
 SpeedTreeLocalWindManager::~SpeedTreeLocalWindManager()
@@ -68,6 +94,76 @@ SpeedTreeLocalWindManager::~SpeedTreeLocalWindManager()
     }
     m_LocalBlocks.clear_dealloc();
     NuvroDelete(m_Pool, kMemTerrain);
+}
+
+void SpeedTreeLocalWindManager::InitWindProperties(ShaderPropertySheet& sheet, bool billboard) const
+{
+    sheet.Clear(true);
+    ZeroWindProperties(sheet, billboard);
+    sheet.ComputeHash();
+}
+
+void SpeedTreeLocalWindManager::ZeroWindProperties(ShaderPropertySheet& sheet, bool billboard) const
+{
+    sheet.SetFloat(m_WindEnabledName, 0.0f);
+    if (billboard)
+        for (int vector : kBillboardWindVectors)
+            sheet.SetVector(m_VectorNames[vector], Vector4f(0, 0, 0, 0));
+    else
+        for (int32_t name : m_VectorNames)
+            sheet.SetVector(name, Vector4f(0, 0, 0, 0));
+}
+
+void SpeedTreeLocalWindManager::SetWindProperties(ShaderPropertySheet& sheet, bool billboard, const SpeedTreeWind* wind,
+                                                  const SpeedTreeWindPhases& phases) const
+{
+    if (wind == nullptr)
+    {
+        // A sheet already at rest is left as it is.
+        if (sheet.GetHash() == m_EmptyHash[billboard])
+            return;
+        ZeroWindProperties(sheet, billboard);
+        sheet.ComputeHash();
+        return;
+    }
+    sheet.SetFloat(m_WindEnabledName, 1.0f);
+    if (billboard)
+    {
+        for (int vector : kBillboardWindVectors)
+            sheet.SetVector(m_VectorNames[vector], TableVector(*wind, vector));
+        sheet.SetVectorComponent(m_VectorNames[kWindGlobal], 0, Vector4f(0, 0, 0, 0), 0, 0.0f);
+    }
+    else
+    {
+        Vector4f vectors[kWindVectorCount];
+        for (int vector = 0; vector < kWindVectorCount; ++vector)
+            vectors[vector] = TableVector(*wind, vector);
+        for (int phase = 0; phase < 10; ++phase)
+            vectors[kPhaseComponents[phase][0]][kPhaseComponents[phase][1]] = phases.m_afPhase[phase];
+        for (int vector = 0; vector < kWindVectorCount; ++vector)
+            sheet.SetVector(m_VectorNames[vector], vectors[vector]);
+    }
+    sheet.ComputeHash();
+}
+
+void SpeedTreeLocalWindManager::CopyBillboardWindProperties(ShaderPropertySheet& destination, const ShaderPropertySheet& source) const
+{
+    InitWindProperties(destination, true);
+    const int enabled = source.FindPropertyIndex(m_WindEnabledName, kShaderPropFloat);
+    destination.SetFloat(m_WindEnabledName, enabled >= 0 ? source.GetFloat(enabled) : 0.0f);
+    for (int vector : kBillboardWindVectors)
+    {
+        const int index = source.FindVectorIndex(m_VectorNames[vector]);
+        destination.SetVector(m_VectorNames[vector], index >= 0 ? source.GetVector(index) : Vector4f(0, 0, 0, 0));
+    }
+    destination.SetVectorComponent(m_VectorNames[kWindGlobal], 0, Vector4f(0, 0, 0, 0), 0, 0.0f);
+    destination.ComputeHash();
+}
+
+void SpeedTreeLocalWindManager::SetBillboardWindTime(ShaderPropertySheet& sheet, const SpeedTreeWindPhases& phases) const
+{
+    sheet.SetVectorComponent(m_VectorNames[kWindGlobal], 0, Vector4f(0, 0, 0, 0), 0, phases.m_afPhase[0]);
+    sheet.ComputeHash();
 }
 
 SpeedTreeLocalWindManager::SharedWind* SpeedTreeLocalWindManager::FindShared(const SpeedTreeWind& wind)

@@ -112,3 +112,60 @@ TEST_F(SpeedTreeLocalWindTest, ATreeInASphericalZoneHasItsOwnWindUntilItSettles)
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(m_Manager->GetLocalBlockCount(), 0u);
 }
+
+TEST_F(SpeedTreeLocalWindTest, WindPropertiesCarryTheTableWithTheInstancesPhases)
+{
+    const int32_t enabled = GetPropertyNameID("_WindEnabled");
+    auto vectorOf = [](const ShaderPropertySheet& sheet, const char* name) {
+        const int index = sheet.FindVectorIndex(GetPropertyNameID(name));
+        EXPECT_GE(index, 0) << name;
+        return index >= 0 ? sheet.GetVector(index) : Vector4f(-1, -1, -1, -1);
+    };
+    auto enabledOf = [&](const ShaderPropertySheet& sheet) { return sheet.GetFloat(sheet.FindPropertyIndex(enabled, kShaderPropFloat)); };
+
+    ShaderPropertySheet full(kMemTempAlloc), billboard(kMemTempAlloc);
+    m_Manager->InitWindProperties(full, false);
+    m_Manager->InitWindProperties(billboard, true);
+    EXPECT_EQ(full.GetPropertyCount(), 16);
+    EXPECT_EQ(billboard.GetPropertyCount(), 4);
+    EXPECT_EQ(enabledOf(full), 0.0f);
+    EXPECT_EQ(vectorOf(full, "_ST_WindFrondRipple"), Vector4f(0, 0, 0, 0));
+
+    SpeedTreeWind wind;
+    wind.m_sParams.m_fStrengthResponse = 0.0f;
+    wind.Advance(true, 0.0);
+    wind.SetDirectionAndStrength(Vector4f(0, 0, 1, 1));
+    wind.Advance(true, 1.0);
+    SpeedTreeWindPhases phases;
+    for (int i = 0; i < 10; ++i)
+        phases.m_afPhase[i] = float(100 + i);
+    m_Manager->SetWindProperties(full, false, &wind, phases);
+    EXPECT_EQ(enabledOf(full), 1.0f);
+    const float* table = wind.GetShaderTable();
+    EXPECT_EQ(vectorOf(full, "_ST_WindVector"), Vector4f(table[0], table[1], table[2], table[3]));
+    EXPECT_EQ(vectorOf(full, "_ST_WindGlobal"), Vector4f(100, table[5], table[6], table[7])) << "phase 0 in place of the table's";
+    EXPECT_EQ(vectorOf(full, "_ST_WindBranch"), Vector4f(101, table[9], 102, table[11]));
+    EXPECT_EQ(vectorOf(full, "_ST_WindLeaf1Twitch").z, 105.0f);
+    EXPECT_EQ(vectorOf(full, "_ST_WindLeaf2Twitch").z, 108.0f);
+    EXPECT_EQ(vectorOf(full, "_ST_WindFrondRipple"), Vector4f(109, table[57], table[58], table[59]));
+
+    m_Manager->SetWindProperties(billboard, true, &wind, phases);
+    EXPECT_EQ(vectorOf(billboard, "_ST_WindGlobal").x, 0.0f) << "billboards take no phase";
+    EXPECT_EQ(vectorOf(billboard, "_ST_WindBranchAdherences"), Vector4f(table[24], table[25], table[26], table[27]));
+    m_Manager->SetBillboardWindTime(billboard, phases);
+    EXPECT_EQ(vectorOf(billboard, "_ST_WindGlobal").x, 100.0f);
+
+    ShaderPropertySheet copy(kMemTempAlloc);
+    m_Manager->CopyBillboardWindProperties(copy, full);
+    EXPECT_EQ(copy.GetPropertyCount(), 4);
+    EXPECT_EQ(enabledOf(copy), 1.0f);
+    EXPECT_EQ(vectorOf(copy, "_ST_WindGlobal"), Vector4f(0, table[5], table[6], table[7]));
+
+    // Without wind every value is zero, and a sheet at rest is not touched again.
+    m_Manager->SetWindProperties(full, false, nullptr, phases);
+    EXPECT_EQ(enabledOf(full), 0.0f);
+    EXPECT_EQ(vectorOf(full, "_ST_WindGlobal"), Vector4f(0, 0, 0, 0));
+    ShaderPropertySheet rest(kMemTempAlloc);
+    m_Manager->InitWindProperties(rest, false);
+    EXPECT_EQ(full.GetHash(), rest.GetHash());
+}

@@ -58,7 +58,6 @@ protected:
     {
         TerrainTest::SetUp();
         UseShaderPrograms(m_RegionDevice);
-        CreateTerrainShaderProperties();
         GraphicsBlitFunctions blits;
         blits.blitWithMaterial = &RecordBlitWithMaterial;
         SetGraphicsBlitFunctions(blits);
@@ -68,7 +67,6 @@ protected:
     {
         SetGraphicsBlitFunctions(GraphicsBlitFunctions());
         TerrainTest::TearDown();
-        DestroyTerrainShaderProperties();
     }
 
     // The standard set: a pass shader with an add-pass and a base-map shader.
@@ -184,7 +182,6 @@ TEST_F(SplatMaterialsTest, NineLayersDrawInThreePassesQueuedOneAfterAnother)
 TEST_F(SplatMaterialsTest, EightLayersPerPassSwitchOnTheSecondControlTexturesKeyword)
 {
     Shader* terrainShader = MakeParsedShader("Test/Eight", "8");
-    const TerrainShaderProperties* table = GetTerrainShaderProperties();
     TerrainData* data = MakeTerrainData();
     SplatMaterials materials;
     SplatMaterialSettings settings;
@@ -201,6 +198,8 @@ TEST_F(SplatMaterialsTest, EightLayersPerPassSwitchOnTheSecondControlTexturesKey
         materials.Update(data, TerrainNeighborhood(), settings);
         ASSERT_EQ(materials.GetPassMaterials().size(), 1u);
         Material& pass = *materials.GetPassMaterials()[0];
+        const TerrainShaderProperties* table = GetTerrainShaderProperties();
+        ASSERT_NE(table, nullptr);
         ASSERT_GE(table->controlIDs.size(), 2u);
         EXPECT_EQ(table->controlIDs[1], GetPropertyNameID("_Control1"));
         EXPECT_TRUE(HasProperty(pass, "_Control0", kShaderPropTexture)) << c.layers;

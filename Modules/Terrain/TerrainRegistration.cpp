@@ -10,6 +10,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
+#include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/StaticInit.h"
 
@@ -39,6 +40,7 @@ void CleanupTerrainManager(void*)
 {
     DestroyTerrainManager();
     DestroyQuadTreeNodeRendererPool();
+    DestroyTerrainShaderProperties();
 }
 
 struct TerrainManagerStaticInit

@@ -62,6 +62,9 @@ TerrainShaderProperties* GetTerrainShaderProperties()
 
 void PrepareLayerProperties(int count)
 {
+    // Made with the first terrain shader seen, once the keywords can be registered.
+    if (g_TerrainShaderProperties == nullptr && ShaderKeywordRegistry::IsCreated())
+        CreateTerrainShaderProperties();
     TerrainShaderProperties* table = g_TerrainShaderProperties;
     if (table == nullptr || count <= 0)
         return;

@@ -100,3 +100,15 @@ TEST(TerrainSplatPasses, PassCountFollowsLayersAndAddPassShader)
         EXPECT_EQ(GetSplatPassCount(c.data, c.shader, c.addPass, c.layers, c.splatCount), c.passes)
             << c.data << c.shader << c.addPass << " " << c.layers << "/" << c.splatCount;
 }
+
+TEST_F(TerrainShaderPropertiesTest, TheFirstTerrainShaderMakesTheTableOnceKeywordsExist)
+{
+    DestroyTerrainShaderProperties();
+    ShaderKeywordRegistry::Destroy();
+    EXPECT_EQ(ParseSplatCount("8", "Custom/Terrain"), 8);
+    EXPECT_EQ(GetTerrainShaderProperties(), nullptr) << "no keyword registry yet";
+    ShaderKeywordRegistry::Create();
+    ParseSplatCount("8", "Custom/Terrain");
+    ASSERT_NE(GetTerrainShaderProperties(), nullptr);
+    EXPECT_EQ(GetTerrainShaderProperties()->layerKeywords[1], ShaderKeywordRegistry::GetOrCreate("_TERRAIN_8_LAYERS"));
+}

@@ -13,6 +13,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
+#include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
@@ -93,6 +94,8 @@ protected:
         m_Assets.clear();
         m_AssetIDs.clear();
         DestroyTerrainManager();
+        // Its names were interned in this test's registry.
+        DestroyTerrainShaderProperties();
         SetManagerInContext(kTimeManager, nullptr);
         Object::DestroyPersistentAware(m_Time);
         SetManagerInContext(kScriptMapper, nullptr);

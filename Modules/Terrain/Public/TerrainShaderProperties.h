@@ -33,10 +33,11 @@ struct TerrainShaderProperties
     TerrainShaderProperties();
 };
 
-// Made once at start-up (the shader keyword registry must exist) and freed at shutdown.
+// Made once, by the first PrepareLayerProperties after the shader keyword registry exists
+// (or by CreateTerrainShaderProperties), and freed when the terrain module stops.
 void CreateTerrainShaderProperties();
 void DestroyTerrainShaderProperties();
-// Null before CreateTerrainShaderProperties.
+// Null before it is made.
 TerrainShaderProperties* GetTerrainShaderProperties();
 
 // Grows the table to count layers and count/4 control textures.
