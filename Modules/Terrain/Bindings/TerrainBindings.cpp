@@ -1,0 +1,122 @@
+#include "Modules/Terrain/Bindings/TerrainBindings.h"
+
+#include <cstdint>
+
+#include "Modules/Terrain/Public/Terrain.h"
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainManager.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+
+namespace
+{
+// The limits scripts check terrain settings against, by index.
+constexpr int32_t kTerrainBoundaryValues[] = {34816, 8, 1000, 10000, 16, 2048, 16, 2048};
+
+template<typename T>
+T* NativeOrNull(ScriptingObjectPtr object)
+{
+    Object* native = object != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(object)) : nullptr;
+    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
+}
+
+// A wrapper without its native object raises the null reference every instance call raises.
+template<typename T>
+T& NativeOf(ScriptingObjectPtr self)
+{
+    T* native = NativeOrNull<T>(self);
+    if (native == nullptr)
+        Scripting::RaiseNullReference();
+    return *native;
+}
+
+void TerrainData_Internal_Create(ScriptingObjectPtr self)
+{
+    TerrainData* data = NewObject<TerrainData>(kMemTerrain);
+    data->ResetToDefaults();
+    data->GetHeightmap().SetResolution(0);
+    Scripting::ConnectScriptingWrapper(self, data);
+    data->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+int32_t TerrainData_GetBoundaryValue(int32_t index)
+{
+    const int32_t count = int32_t(sizeof(kTerrainBoundaryValues) / sizeof(kTerrainBoundaryValues[0]));
+    return index >= 0 && index < count ? kTerrainBoundaryValues[index] : 0;
+}
+
+void TerrainData_get_size_Injected(ScriptingObjectPtr self, Vector3f* size)
+{
+    const Vector3f value = NativeOf<TerrainData>(self).GetHeightmap().GetSize();
+    if (size != nullptr)
+        *size = value;
+}
+
+float TerrainData_GetAlphamapResolutionInternal(ScriptingObjectPtr self)
+{
+    return float(NativeOf<TerrainData>(self).GetSplatDatabase().GetAlphamapResolution());
+}
+
+ScriptingObjectPtr Terrain_get_terrainData(ScriptingObjectPtr self)
+{
+    return Scripting::GetScriptingWrapper(NativeOf<Terrain>(self).GetTerrainData());
+}
+
+bool Terrain_get_allowAutoConnect(ScriptingObjectPtr self)
+{
+    return NativeOf<Terrain>(self).GetAllowAutoConnect();
+}
+
+int32_t Terrain_get_groupingID(ScriptingObjectPtr self)
+{
+    return NativeOf<Terrain>(self).GetGroupingID();
+}
+
+// A neighbour given as null, or whose terrain is gone, is none.
+void Terrain_SetNeighbors(ScriptingObjectPtr self, ScriptingObjectPtr left, ScriptingObjectPtr top, ScriptingObjectPtr right, ScriptingObjectPtr bottom)
+{
+    NativeOf<Terrain>(self).SetNeighbors(NativeOrNull<Terrain>(left), NativeOrNull<Terrain>(top), NativeOrNull<Terrain>(right),
+                                         NativeOrNull<Terrain>(bottom));
+}
+
+// Null while scripts know no class for terrains.
+ScriptingArrayPtr Terrain_get_activeTerrains()
+{
+    const ScriptingManager* scripts = GetScriptingManager();
+    ScriptingClassPtr klass = scripts != nullptr ? scripts->GetClassForNativeType(Terrain::GetTypeStatic()) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    const TerrainManager* manager = GetTerrainManager();
+    const int count = manager != nullptr ? int(manager->GetActiveTerrains().size()) : 0;
+    ScriptingArrayPtr terrains = Scripting::NewArray(klass, int(sizeof(void*)), count);
+    for (int i = 0; i < count; ++i)
+        Scripting::SetArrayElementPointer(terrains, i, Scripting::GetScriptingWrapper(manager->GetActiveTerrains()[size_t(i)]));
+    return terrains;
+}
+
+const InternalCallEntry kTerrainCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::Internal_Create", TerrainData_Internal_Create),
+    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::GetBoundaryValue", TerrainData_GetBoundaryValue),
+    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::get_size_Injected", TerrainData_get_size_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::GetAlphamapResolutionInternal", TerrainData_GetAlphamapResolutionInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_terrainData", Terrain_get_terrainData),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_allowAutoConnect", Terrain_get_allowAutoConnect),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_groupingID", Terrain_get_groupingID),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::SetNeighbors", Terrain_SetNeighbors),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_activeTerrains", Terrain_get_activeTerrains),
+};
+
+struct TerrainCallsRegistrar
+{
+    TerrainCallsRegistrar() { AddInternalCallRegistrar(&RegisterTerrainInternalCalls); }
+} s_TerrainCallsRegistrar;
+} // namespace
+
+void RegisterTerrainInternalCalls()
+{
+    RegisterInternalCalls(kTerrainCalls, sizeof(kTerrainCalls) / sizeof(kTerrainCalls[0]));
+}
