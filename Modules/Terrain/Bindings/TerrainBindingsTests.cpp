@@ -77,6 +77,10 @@ protected:
     }
     void TearDown() override
     {
+        // The objects outlive the script runtime here: they let go of their wrappers first.
+        for (ScriptRuntime::Ref<ScriptRuntime::Object>& wrapper : m_Wrappers)
+            if (::Object* native = static_cast<::Object*>(Scripting::GetCachedPtr(wrapper.Get())))
+                native->SetScriptWrapper(nullptr);
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
