@@ -9,13 +9,13 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
@@ -59,14 +59,12 @@ std::string RaisedBy(Call&& call)
     return "";
 }
 
-class ParticleSystemBindingsTest : public GameObjectTest
+class ParticleSystemBindingsTest : public ParticleSystemComponentTest
 {
 protected:
-    void RegisterMoreTestClasses() override { RegisterParticleSystemClass(); }
     void SetUp() override
     {
-        GameObjectTest::SetUp();
-        InitializeParticleSystemManager();
+        ParticleSystemComponentTest::SetUp();
         Scripting::InstallRuntimeHooks();
         ScriptRuntime::InitializeDomain("Particle System Binding Tests");
         RegisterParticleSystemInternalCalls();
@@ -76,32 +74,13 @@ protected:
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
-        GameObjectTest::TearDown();
-        CleanupParticleSystemManager();
+        ParticleSystemComponentTest::TearDown();
     }
     ParticleSystemWrapper* WrapperOf(ParticleSystem* system)
     {
         m_Wrappers.push_back(ScriptRuntime::New<ParticleSystemWrapper>());
         m_Wrappers.back()->m_CachedPtr = system;
         return m_Wrappers.back().Get();
-    }
-    ParticleSystem* MakeSystem(const char* name, Transform* parent = nullptr)
-    {
-        GameObject* gameObject = MakeGameObject(name, parent);
-        ParticleSystem* system = Add<ParticleSystem>(gameObject);
-        // Activation would play it on awake; the tests start from a stopped system.
-        system->GetReadOnlyState().playOnAwake = false;
-        gameObject->Activate();
-        return system;
-    }
-    static ScriptParticle Record(float x)
-    {
-        ScriptParticle record{};
-        record.position = Vector3f(x, 0.0f, 0.0f);
-        record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
-        record.remainingLifetime = 1.0f;
-        record.startLifetime = 2.0f;
-        return record;
     }
 
     std::vector<ScriptRuntime::Ref<ParticleSystemWrapper>> m_Wrappers;
@@ -117,7 +96,7 @@ TEST_F(ParticleSystemBindingsTest, ParticlesGoInAndOutThroughScriptArrays)
     ParticleSystemWrapper* self = WrapperOf(system);
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>> records = ScriptRuntime::NewArray<ScriptParticle>(4);
     for (int i = 0; i < 4; ++i)
-        (*records)[i] = Record(float(i));
+        (*records)[i] = MakeRecord(float(i));
     // A size beyond the array is cut to the array.
     ParticleCall<SetParticlesCall>("NuvroEngine.ParticleSystem::SetParticles")(self, records.Get(), 9, 0);
     EXPECT_EQ(ParticleCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem::get_particleCount")(self), 4);
