@@ -5,6 +5,7 @@
 // system's pending update first (CompletePendingUpdate), so no update job sees a change
 // half made.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
@@ -67,8 +68,9 @@ public:
     void SetPendingUpdate(const JobFence& fence);
 
     // Starts emitting (from the beginning of a cycle when a restart is due); nothing
-    // happens on an inactive game object. A system driven as a sub-emitter is only marked
-    // playing. Prewarm is not simulated yet: a prewarmed system starts from time 0.
+    // happens on an inactive game object; room for the particles it will hold is reserved.
+    // A system driven as a sub-emitter is only marked playing. A prewarmed system starts
+    // from time 0: prewarm is not simulated.
     void Play();
     // Plays the system under transform and, with withChildren, every active system below
     // it, except those a visited system drives as sub-emitters.
@@ -166,6 +168,10 @@ private:
     // New seeds when autoRandomSeed is on; the emission state and the seeded modules
     // start over, here and in every sub-emitter system.
     void RestartSeeds();
+    // The particles a play reserves room for: what the rates keep alive over the longest
+    // lifetime and the largest group of bursts alive at once, within the particle limit
+    // (unless a ring buffer lets the count pass it) and at most 50000.
+    size_t EstimateParticleCount() const;
     // The start delay of a play: the curve at time 0 with a draw seeded from randomSeed.
     float DrawStartDelay() const;
     // Appends up to count records built from params after the living particles, within

@@ -19,10 +19,14 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
+// A play reserves room for at most this many particles.
+constexpr double kMaxReservedParticles = 50000.0;
+
 // Seed offsets of the per-particle draws of script emission.
 constexpr uint32_t kStartSpeedRandomOffset = 2527743459u;
 constexpr uint32_t kInheritVelocityRandomOffset = 3401255u;
@@ -126,10 +130,36 @@ void ParticleSystem::UpdateTransformData()
     QuaternionToMatrix(transform->GetLocalRotation(), data.emitterRotationMatrix);
 }
 
+size_t ParticleSystem::EstimateParticleCount() const
+{
+    const ParticleSystemModuleSet& modules = *m_Modules;
+    const float lifetime = GetValueRange(modules.initial.startLifetime).max;
+    const ParticleSystemEmissionData& emission = modules.emission.GetData();
+    const double rates = double(GetValueRange(emission.rateOverTime).max) + GetValueRange(emission.rateOverDistance).max;
+    // The bursts alive together: one burst and those after it within a lifetime of it.
+    const int bursts = std::clamp(emission.burstCount, 0, ParticleSystemEmissionData::kMaxBursts);
+    double largestBurstSum = 0.0;
+    for (int first = 0; first < bursts; ++first)
+    {
+        double sum = 0.0;
+        for (int next = first; next < bursts; ++next)
+            if (next == first || emission.bursts[next].time <= emission.bursts[first].time + lifetime)
+                sum += GetValueRange(emission.bursts[next].countCurve).max;
+        largestBurstSum = std::max(largestBurstSum, sum);
+    }
+    const double estimate = std::ceil(double(lifetime) * rates) + largestBurstSum;
+    // Not a number reserves the most.
+    double count = estimate < kMaxReservedParticles ? std::max(estimate, 0.0) : kMaxReservedParticles;
+    if (m_ReadOnlyState->ringBufferMode == 0)
+        count = std::min(count, double(modules.initial.GetMaxNumParticles()));
+    return static_cast<size_t>(count);
+}
+
 void ParticleSystem::Play()
 {
     if (!IsActiveSystem(*this))
         return;
+    m_Particles->Reserve(EstimateParticleCount());
     ParticleSystemState& state = *m_State;
     ParticleSystemManager* manager = GetParticleSystemManager();
     // A sub-emitter is driven by its parent's update; it only waits for it, playing.

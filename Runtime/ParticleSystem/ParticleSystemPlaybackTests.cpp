@@ -324,6 +324,42 @@ TEST_F(ParticleSystemPlaybackTest, PlayRestartsTheCycleOnlyAfterAStop)
     EXPECT_GE(sub.GetActiveIndex(), 0);
 }
 
+TEST_F(ParticleSystemPlaybackTest, PlayReservesRoomForTheParticlesItWillHold)
+{
+    struct Case
+    {
+        float rate;
+        int32_t maxParticles;
+        int32_t ringBufferMode;
+        float secondBurstTime; // negative: no bursts
+        size_t capacity;
+    };
+    const Case cases[] = {
+        {10.0f, 1000, 0, -1.0f, 64},     // 10 per second over a lifetime of 5
+        {10.0f, 20, 0, -1.0f, 32},       // within the particle limit
+        {0.0f, 1000, 0, 1.0f, 96},       // bursts of 30 and 40 alive together
+        {0.0f, 1000, 0, 9.0f, 64},       // the second comes after the first has died
+        {1e5f, 1000, 0, -1.0f, 1024},
+        {1e5f, 1000, 1, -1.0f, 50016},   // a ring buffer passes the limit, up to 50000
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = *MakeSystem("fx");
+        ParticleSystemEmissionData& emission = system.GetModules().emission.GetData();
+        emission.rateOverTime.Reset(kMMCScalar, c.rate);
+        if (c.secondBurstTime >= 0.0f)
+        {
+            emission.burstCount = 2;
+            emission.bursts[1].time = c.secondBurstTime;
+            emission.bursts[1].countCurve.Reset(kMMCScalar, 40.0f);
+        }
+        system.SetMaxNumParticles(c.maxParticles);
+        system.GetReadOnlyState().ringBufferMode = c.ringBufferMode;
+        system.Play();
+        EXPECT_EQ(system.GetParticles().GetCapacity(), c.capacity) << c.rate << " " << c.secondBurstTime;
+    }
+}
+
 TEST_F(ParticleSystemPlaybackTest, TheEmitterScaleFollowsTheScalingMode)
 {
     struct Case
