@@ -6,6 +6,8 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
+#include "Platform/PhysicsKit/CookedMeshes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,8 @@
 
 #include <LinearMath/btAabbUtil2.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -215,6 +219,59 @@ private:
     int32_t m_References = 1;
 };
 
+// Meshes count their live instances on the physics object and are referenced by their
+// owner until release and by every shape made from them.
+template<typename Self>
+class SharedByShapes
+{
+public:
+    void Acquire() { ++m_References; }
+    void Drop()
+    {
+        if (--m_References == 0)
+            Unmake(static_cast<Self*>(this));
+    }
+
+private:
+    int32_t m_References = 1;
+};
+
+class ConvexMeshImpl final : public ConvexMesh, public SharedByShapes<ConvexMeshImpl>
+{
+public:
+    explicit ConvexMeshImpl(Cooked::ConvexData&& data);
+    ~ConvexMeshImpl() override;
+    void release() override { Drop(); }
+    uint32_t getNbVertices() const override { return uint32_t(m_Data.vertices.size()); }
+    const Vec3* getVertices() const override { return m_Data.vertices.data(); }
+    uint32_t getNbPolygons() const override { return uint32_t(m_Data.polygonSizes.size()); }
+
+private:
+    Cooked::ConvexData m_Data;
+};
+
+// Bullet's tree is built once over the triangles that have some area (the others would
+// give it no normal) and shared by the scaled shapes made from the mesh.
+class TriangleMeshImpl final : public TriangleMesh, public SharedByShapes<TriangleMeshImpl>
+{
+public:
+    explicit TriangleMeshImpl(Cooked::TriangleData&& data);
+    ~TriangleMeshImpl() override;
+    void release() override { Drop(); }
+    uint32_t getNbVertices() const override { return uint32_t(m_Data.vertices.size()); }
+    const Vec3* getVertices() const override { return m_Data.vertices.data(); }
+    uint32_t getNbTriangles() const override { return uint32_t(m_Data.indices.size() / 3); }
+    const uint32_t* getTriangles() const override { return m_Data.indices.data(); }
+
+    btBvhTriangleMeshShape* Tree() const { return m_Tree; }
+
+private:
+    Cooked::TriangleData m_Data;
+    std::vector<int> m_SolidIndices;
+    btTriangleIndexVertexArray* m_Triangles = nullptr;
+    btBvhTriangleMeshShape* m_Tree = nullptr;
+};
+
 class ShapeImpl final : public Shape
 {
 public:
@@ -275,6 +332,8 @@ private:
     // sample sits at the origin (Bullet centres height fields on their bounds).
     btHeightfieldTerrainShape* m_HeightShape = nullptr;
     HeightFieldImpl* m_HeightField = nullptr;
+    ConvexMeshImpl* m_ConvexMesh = nullptr;
+    TriangleMeshImpl* m_TriangleMesh = nullptr;
 };
 
 // The two Bullet objects of an actor carry it in their user pointer; which of the two
@@ -771,6 +830,18 @@ public:
             return nullptr;
         return Make<HeightFieldImpl>(desc);
     }
+    ConvexMesh* createConvexMesh(InputData& stream) override
+    {
+        Cooked::ConvexData hull;
+        return Cooked::Read(stream, hull) ? Make<ConvexMeshImpl>(std::move(hull)) : nullptr;
+    }
+    TriangleMesh* createTriangleMesh(InputData& stream) override
+    {
+        Cooked::TriangleData mesh;
+        return Cooked::Read(stream, mesh) ? Make<TriangleMeshImpl>(std::move(mesh)) : nullptr;
+    }
+    uint32_t getNbConvexMeshes() const override { return m_ConvexMeshCount; }
+    uint32_t getNbTriangleMeshes() const override { return m_TriangleMeshCount; }
 
     void Forget(MaterialImpl* material)
     {
@@ -785,11 +856,90 @@ public:
     void Track(ShapeImpl* shape) { m_Shapes.push_back(shape); }
     void Forget(ShapeImpl* shape) { m_Shapes.erase(std::remove(m_Shapes.begin(), m_Shapes.end(), shape), m_Shapes.end()); }
 
+    uint32_t m_ConvexMeshCount = 0;
+    uint32_t m_TriangleMeshCount = 0;
+
 private:
     TolerancesScale m_Scale;
     std::vector<MaterialImpl*> m_Materials;
     std::vector<SceneImpl*> m_Scenes;
     std::vector<ShapeImpl*> m_Shapes;
+};
+
+ConvexMeshImpl::ConvexMeshImpl(Cooked::ConvexData&& data) : m_Data(std::move(data))
+{
+    if (s_Physics != nullptr)
+        ++s_Physics->m_ConvexMeshCount;
+}
+
+ConvexMeshImpl::~ConvexMeshImpl()
+{
+    if (s_Physics != nullptr)
+        --s_Physics->m_ConvexMeshCount;
+}
+
+TriangleMeshImpl::TriangleMeshImpl(Cooked::TriangleData&& data) : m_Data(std::move(data))
+{
+    const std::vector<uint32_t>& indices = m_Data.indices;
+    const std::vector<Vec3>& vertices = m_Data.vertices;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3)
+        if (Cooked::HasArea(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]))
+            m_SolidIndices.insert(m_SolidIndices.end(), {int(indices[t]), int(indices[t + 1]), int(indices[t + 2])});
+    m_Triangles = new btTriangleIndexVertexArray(int(m_SolidIndices.size() / 3), m_SolidIndices.data(), int(3 * sizeof(int)), int(vertices.size()),
+                                                 const_cast<float*>(&vertices[0].x), int(sizeof(Vec3)));
+    m_Tree = new btBvhTriangleMeshShape(m_Triangles, true, true);
+    if (s_Physics != nullptr)
+        ++s_Physics->m_TriangleMeshCount;
+}
+
+TriangleMeshImpl::~TriangleMeshImpl()
+{
+    delete m_Tree;
+    delete m_Triangles;
+    if (s_Physics != nullptr)
+        --s_Physics->m_TriangleMeshCount;
+}
+
+class CookingImpl final : public Cooking
+{
+public:
+    explicit CookingImpl(const CookingParams& params) : m_Params(params) {}
+    void release() override { Unmake(this); }
+    const CookingParams& getParams() const override { return m_Params; }
+    void setParams(const CookingParams& params) override { m_Params = params; }
+    bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream, ConvexCookingResult* result) const override
+    {
+        Cooked::ConvexData hull;
+        const ConvexCookingResult outcome = Cooked::BuildHull(desc, hull);
+        if (result != nullptr)
+            *result = outcome;
+        return outcome == kConvexCookingSuccess && Cooked::Write(hull, stream);
+    }
+    ConvexMesh* createConvexMesh(const ConvexMeshDesc& desc, Physics& physics, ConvexCookingResult* result) const override
+    {
+        Cooked::ConvexData hull;
+        const ConvexCookingResult outcome = &physics == s_Physics ? Cooked::BuildHull(desc, hull) : kConvexCookingFailure;
+        if (result != nullptr)
+            *result = outcome;
+        return outcome == kConvexCookingSuccess ? Make<ConvexMeshImpl>(std::move(hull)) : nullptr;
+    }
+    bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) const override
+    {
+        Cooked::TriangleData mesh;
+        return Cooked::BuildTriangles(desc, Cleans(), mesh) && Cooked::Write(mesh, stream);
+    }
+    TriangleMesh* createTriangleMesh(const TriangleMeshDesc& desc, Physics& physics) const override
+    {
+        Cooked::TriangleData mesh;
+        if (&physics != s_Physics || !Cooked::BuildTriangles(desc, Cleans(), mesh))
+            return nullptr;
+        return Make<TriangleMeshImpl>(std::move(mesh));
+    }
+
+private:
+    bool Cleans() const { return (m_Params.meshPreprocessParams & kMeshDisableCleaning) == 0; }
+
+    CookingParams m_Params;
 };
 
 void MaterialImpl::release()
@@ -809,7 +959,13 @@ void ShapeImpl::DeleteCollisionShape()
     m_HeightShape = nullptr;
     if (m_HeightField != nullptr)
         m_HeightField->Drop();
+    if (m_ConvexMesh != nullptr)
+        m_ConvexMesh->Drop();
+    if (m_TriangleMesh != nullptr)
+        m_TriangleMesh->Drop();
     m_HeightField = nullptr;
+    m_ConvexMesh = nullptr;
+    m_TriangleMesh = nullptr;
 }
 
 void ShapeImpl::RebuildCollisionShape()
@@ -817,8 +973,14 @@ void ShapeImpl::RebuildCollisionShape()
     // The new height field is taken before the old one is dropped: a shape re-given its own
     // geometry keeps its samples alive.
     HeightFieldImpl* heightField = m_Geometry.kind == Geometry::kHeightField ? static_cast<HeightFieldImpl*>(m_Geometry.heightField) : nullptr;
+    ConvexMeshImpl* convexMesh = m_Geometry.kind == Geometry::kConvexMesh ? static_cast<ConvexMeshImpl*>(m_Geometry.convexMesh) : nullptr;
+    TriangleMeshImpl* triangleMesh = m_Geometry.kind == Geometry::kTriangleMesh ? static_cast<TriangleMeshImpl*>(m_Geometry.triangleMesh) : nullptr;
     if (heightField != nullptr)
         heightField->Acquire();
+    if (convexMesh != nullptr)
+        convexMesh->Acquire();
+    if (triangleMesh != nullptr)
+        triangleMesh->Acquire();
     DeleteCollisionShape();
     switch (m_Geometry.kind)
     {
@@ -842,6 +1004,23 @@ void ShapeImpl::RebuildCollisionShape()
             m_HeightShape->setUserPointer(this);
         break;
     }
+    case Geometry::kConvexMesh:
+    {
+        m_ConvexMesh = convexMesh;
+        auto* hull = new btConvexHullShape(&convexMesh->getVertices()[0].x, int(convexMesh->getNbVertices()), int(sizeof(Vec3)));
+        hull->setLocalScaling(ToBullet(m_Geometry.meshScale));
+        // A margin no thicker than a tenth of the hull's thinnest side.
+        btVector3 minimum, maximum;
+        hull->setMargin(0.0f);
+        hull->getAabb(btTransform::getIdentity(), minimum, maximum);
+        hull->setMargin(std::min(0.04f, 0.1f * (maximum - minimum)[(maximum - minimum).minAxis()]));
+        m_CollisionShape = hull;
+        break;
+    }
+    case Geometry::kTriangleMesh:
+        m_TriangleMesh = triangleMesh;
+        m_CollisionShape = new btScaledBvhTriangleMeshShape(triangleMesh->Tree(), ToBullet(m_Geometry.meshScale));
+        break;
     case Geometry::kInvalid: break;
     }
     if (m_CollisionShape != nullptr && m_Geometry.kind == Geometry::kBox)
@@ -1647,6 +1826,24 @@ Geometry Geometry::Box(const Vec3& halfExtents)
     return geometry;
 }
 
+Geometry Geometry::ConvexMeshOf(ConvexMesh& mesh, const Vec3& scale)
+{
+    Geometry geometry;
+    geometry.kind = kConvexMesh;
+    geometry.convexMesh = &mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
+
+Geometry Geometry::TriangleMeshOf(TriangleMesh& mesh, const Vec3& scale)
+{
+    Geometry geometry;
+    geometry.kind = kTriangleMesh;
+    geometry.triangleMesh = &mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
+
 Geometry Geometry::HeightFieldOf(HeightField& heightField, float heightScale, float rowScale, float columnScale)
 {
     Geometry geometry;
@@ -1679,6 +1876,17 @@ bool Geometry::isValid() const
     case kHeightField:
         return heightField != nullptr && IsFinite(heightScale) && IsFinite(rowScale) && IsFinite(columnScale) && heightScale > 0.0f &&
                rowScale > 0.0f && columnScale > 0.0f && heightScale < kLargest && rowScale < kLargest && columnScale < kLargest;
+    case kConvexMesh:
+        return convexMesh != nullptr && IsFinite(meshScale) && meshScale.x > 0.0f && meshScale.y > 0.0f && meshScale.z > 0.0f &&
+               meshScale.x < kLargest && meshScale.y < kLargest && meshScale.z < kLargest;
+    case kTriangleMesh:
+    {
+        // Bullet divides by the scale when it looks for triangles near a box.
+        constexpr float kSmallest = 1e-18f;
+        const float x = std::fabs(meshScale.x), y = std::fabs(meshScale.y), z = std::fabs(meshScale.z);
+        return triangleMesh != nullptr && IsFinite(meshScale) && x > kSmallest && y > kSmallest && z > kSmallest && x < kLargest && y < kLargest &&
+               z < kLargest;
+    }
     case kInvalid: return false;
     }
     return false;
@@ -1714,7 +1922,16 @@ bool SetMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLoc
     {
         const btScalar share = mass * volume / volumeSum;
         btVector3 local;
-        shape->GetCollisionShape()->calculateLocalInertia(share, local);
+        btCollisionShape* collisionShape = shape->GetCollisionShape();
+        if (collisionShape->isConcave())
+        {
+            // Bullet gives concave shapes no inertia: that of their bounding box.
+            btVector3 minimum, maximum;
+            collisionShape->getAabb(btTransform::getIdentity(), minimum, maximum);
+            btBoxShape((maximum - minimum) * 0.5f).calculateLocalInertia(share, local);
+        }
+        else
+            collisionShape->calculateLocalInertia(share, local);
         const btMatrix3x3 rotation(ToBullet(shape->getLocalPose().q));
         const btMatrix3x3 rotated = rotation.scaled(local) * rotation.transpose();
         const btVector3 offset = ToBullet(shape->getLocalPose().p) - centre;
@@ -1852,6 +2069,13 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
         return nullptr;
     s_Physics = Make<PhysicsImpl>(scale);
     return s_Physics;
+}
+
+Cooking* CreateCooking(uint32_t version, Foundation& foundation, const CookingParams& params)
+{
+    if (version != kPhysicsVersion || &foundation != s_Foundation)
+        return nullptr;
+    return Make<CookingImpl>(params);
 }
 
 bool InitExtensions(Physics& physics)

@@ -254,9 +254,38 @@ protected:
     virtual ~HeightField() = default;
 };
 
+// Cooked meshes. Both are shared by the shapes made from them and live until release and
+// the last such shape are both gone. A convex mesh is a hull of at most 255 vertices and
+// 256 polygons; a triangle mesh keeps its vertices and triangles as cooked.
+class ConvexMesh
+{
+public:
+    virtual void release() = 0;
+    virtual uint32_t getNbVertices() const = 0;
+    virtual const Vec3* getVertices() const = 0;
+    virtual uint32_t getNbPolygons() const = 0;
+
+protected:
+    virtual ~ConvexMesh() = default;
+};
+
+class TriangleMesh
+{
+public:
+    virtual void release() = 0;
+    virtual uint32_t getNbVertices() const = 0;
+    virtual const Vec3* getVertices() const = 0;
+    virtual uint32_t getNbTriangles() const = 0;
+    // Three vertex indices per triangle.
+    virtual const uint32_t* getTriangles() const = 0;
+
+protected:
+    virtual ~TriangleMesh() = default;
+};
+
 // Geometry of a shape, in the shape's own frame; capsules lie along X. A height field's
 // first sample sits at the shape's origin, row r and column c at (r × rowScale, height ×
-// heightScale, c × columnScale).
+// heightScale, c × columnScale). Mesh geometry scales its mesh's vertices per axis.
 struct Geometry
 {
     enum Kind : int32_t
@@ -265,6 +294,8 @@ struct Geometry
         kSphere = 0,
         kCapsule = 2,
         kBox = 3,
+        kConvexMesh = 4,
+        kTriangleMesh = 5,
         kHeightField = 6,
     };
     Kind kind = kInvalid;
@@ -275,12 +306,18 @@ struct Geometry
     float heightScale = 1.0f;
     float rowScale = 1.0f;
     float columnScale = 1.0f;
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    Vec3 meshScale{1.0f, 1.0f, 1.0f};
 
     static Geometry Sphere(float radius);
     static Geometry Capsule(float radius, float halfHeight);
     static Geometry Box(const Vec3& halfExtents);
     static Geometry HeightFieldOf(HeightField& heightField, float heightScale, float rowScale, float columnScale);
-    // Sizes finite and above zero (a capsule's half height may be zero).
+    static Geometry ConvexMeshOf(ConvexMesh& mesh, const Vec3& scale);
+    static Geometry TriangleMeshOf(TriangleMesh& mesh, const Vec3& scale);
+    // Sizes finite and above zero (a capsule's half height may be zero); a convex mesh's
+    // scale above zero, a triangle mesh's not zero (a negative axis mirrors it).
     bool isValid() const;
 };
 
@@ -510,6 +547,133 @@ bool ComputeWorldBounds(const Geometry& geometry, const Pose& pose, Vec3& minimu
 uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, uint32_t capacity, const Vec3& minimum, const Vec3& maximum, uint32_t subdivisions,
                                       uint32_t upAxis);
 
+// Cooked bytes go to an output stream and come back from input data, which knows how
+// many bytes it holds. Both answer the count of bytes they moved.
+class OutputStream
+{
+public:
+    virtual ~OutputStream() = default;
+    virtual uint32_t write(const void* source, uint32_t count) = 0;
+};
+
+class InputData
+{
+public:
+    virtual ~InputData() = default;
+    virtual uint32_t read(void* destination, uint32_t count) = 0;
+    // All the bytes the data holds, read or not.
+    virtual uint32_t getLength() const = 0;
+};
+
+// `count` records of `stride` bytes at `data`.
+struct BoundedData
+{
+    uint32_t count = 0;
+    uint32_t stride = 0;
+    const void* data = nullptr;
+};
+
+enum ConvexFlag : uint32_t
+{
+    // The hull is computed from the points (the only way this kit cooks convex meshes).
+    kConvexComputeConvex = 0x2,
+};
+
+// Points (three floats each) whose hull is cooked, with at most vertexLimit (≤ 255) vertices.
+struct ConvexMeshDesc
+{
+    BoundedData points;
+    uint32_t flags = 0;
+    uint16_t vertexLimit = 255;
+    uint16_t quantizedCount = 255;
+};
+
+enum TriangleMeshFlag : uint32_t
+{
+    // Each triangle's winding is turned around (for meshes under a mirroring scale).
+    kMeshFlipNormals = 0x2,
+};
+
+// Points (three floats each) and triangles (three 32-bit indices each).
+struct TriangleMeshDesc
+{
+    BoundedData points;
+    BoundedData triangles;
+    uint32_t flags = 0;
+};
+
+enum ConvexCookingResult : int32_t
+{
+    kConvexCookingSuccess = 0,
+    // Every four points lie in one plane.
+    kConvexCookingZeroAreaTestFailed = 1,
+    // No hull within the vertex limit has 256 polygons or fewer.
+    kConvexCookingPolygonsLimitReached = 2,
+    kConvexCookingFailure = 3,
+};
+
+enum MeshPreprocessingFlag : uint32_t
+{
+    kMeshWeldVertices = 0x1,
+    // Triangles are kept as given: no degenerate triangle is dropped.
+    kMeshDisableCleaning = 0x2,
+};
+
+enum MeshCookingHint : int32_t
+{
+    kMeshCookingHintSimulationPerformance = 0,
+    kMeshCookingHintCookingPerformance = 1,
+};
+
+enum ConvexCookingType : int32_t
+{
+    kConvexCookingInflation = 0,
+    kConvexCookingQuickHull = 1,
+};
+
+// The cooking parameters in the order the host keeps them. Only the preprocessing flags
+// change what is cooked; the other values are kept as given (see README.md).
+struct CookingParams
+{
+    explicit CookingParams(const TolerancesScale& tolerances) : scale(tolerances) {}
+    uint32_t targetWord = 1;
+    float skinWidth = 0.025f;
+    float areaTestEpsilon = 0.06f;
+    float planeTolerance = 0.0007f;
+    ConvexCookingType convexMeshCookingType = kConvexCookingQuickHull;
+    bool suppressTriangleMeshRemapTable = false;
+    bool buildTriangleAdjacencies = false;
+    bool buildGPUData = false;
+    TolerancesScale scale;
+    uint32_t meshPreprocessParams = 0;
+    MeshCookingHint meshCookingHint = kMeshCookingHintCookingPerformance;
+    float meshSizePerformanceTradeOff = 0.55f;
+    float meshWeldTolerance = 0.0f;
+    uint32_t midphaseWord = 2;
+    uint32_t gaussMapLimit = 32;
+};
+
+class Physics;
+
+// Turns points into convex meshes and triangles into triangle meshes, either straight into
+// meshes of a physics object or into bytes that the physics object reads back later.
+// Descriptions that are not valid (no data, short strides, indices outside the points,
+// points not finite) are refused with a report.
+class Cooking
+{
+public:
+    virtual void release() = 0;
+    virtual const CookingParams& getParams() const = 0;
+    virtual void setParams(const CookingParams& params) = 0;
+    virtual bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream, ConvexCookingResult* result = nullptr) const = 0;
+    virtual ConvexMesh* createConvexMesh(const ConvexMeshDesc& desc, Physics& physics, ConvexCookingResult* result = nullptr) const = 0;
+    virtual bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) const = 0;
+    virtual TriangleMesh* createTriangleMesh(const TriangleMeshDesc& desc, Physics& physics) const = 0;
+
+protected:
+    virtual ~Cooking() = default;
+};
+
 class Physics
 {
 public:
@@ -527,6 +691,13 @@ public:
     virtual Scene* createScene(const SceneDesc& desc) = 0;
     // Copies the samples; null (and an error report) for a description that is not valid.
     virtual HeightField* createHeightField(const HeightFieldDesc& desc) = 0;
+    // Meshes from cooked bytes, which are checked before use: null (and an error report)
+    // for bytes that are short, of another kind or format, or not self-consistent.
+    virtual ConvexMesh* createConvexMesh(InputData& stream) = 0;
+    virtual TriangleMesh* createTriangleMesh(InputData& stream) = 0;
+    // Meshes alive, released or not, while a shape still uses them.
+    virtual uint32_t getNbConvexMeshes() const = 0;
+    virtual uint32_t getNbTriangleMeshes() const = 0;
 
 protected:
     virtual ~Physics() = default;
@@ -550,6 +721,8 @@ protected:
 Foundation* CreateFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors);
 // Null for another version or without a foundation.
 Physics* CreatePhysics(uint32_t version, Foundation& foundation, const TolerancesScale& scale);
+// Null for another version or without a foundation.
+Cooking* CreateCooking(uint32_t version, Foundation& foundation, const CookingParams& params);
 bool InitExtensions(Physics& physics);
 void CloseExtensions();
 

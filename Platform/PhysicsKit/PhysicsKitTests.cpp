@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -610,5 +612,328 @@ TEST_F(PhysicsKitTest, HeightFieldsNeedTwoSamplesEachWayAndPositiveScales)
         EXPECT_EQ(m_Physics->createShape(geometry, &m_Material, 1, true, kShapeSimulation), nullptr);
     field->release();
     EXPECT_EQ(m_Errors.reports.size(), 5u);
+}
+// Cooked bytes kept in memory, read from the start.
+class ByteStream final : public OutputStream, public InputData
+{
+public:
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(source), static_cast<const uint8_t*>(source) + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        count = std::min<uint32_t>(count, uint32_t(bytes.size()) - position);
+        std::copy_n(bytes.data() + position, count, static_cast<uint8_t*>(destination));
+        position += count;
+        return count;
+    }
+    uint32_t getLength() const override { return uint32_t(bytes.size()); }
+    std::vector<uint8_t> bytes;
+    uint32_t position = 0;
+};
+
+// A unit cube as a renderer would give it: four corners per face, 24 points.
+std::vector<Vec3> CubeFacePoints()
+{
+    std::vector<Vec3> points;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-0.5f, 0.5f})
+            for (float u : {-0.5f, 0.5f})
+                for (float v : {-0.5f, 0.5f})
+                {
+                    float p[3];
+                    p[axis] = side;
+                    p[(axis + 1) % 3] = u;
+                    p[(axis + 2) % 3] = v;
+                    points.push_back(Vec3{p[0], p[1], p[2]});
+                }
+    return points;
+}
+
+ConvexMeshDesc ConvexOf(const std::vector<Vec3>& points)
+{
+    ConvexMeshDesc desc;
+    desc.points = BoundedData{uint32_t(points.size()), sizeof(Vec3), points.data()};
+    desc.flags = kConvexComputeConvex;
+    return desc;
+}
+
+// A 10 × 10 floor of two triangles at y = 0, wound to face up, with one more vertex that
+// no triangle uses.
+struct FloorMesh
+{
+    std::vector<Vec3> points{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {9, 9, 9}};
+    std::vector<uint32_t> triangles{0, 2, 1, 0, 3, 2};
+    TriangleMeshDesc Desc() const
+    {
+        TriangleMeshDesc desc;
+        desc.points = BoundedData{uint32_t(points.size()), sizeof(Vec3), points.data()};
+        desc.triangles = BoundedData{uint32_t(triangles.size() / 3), 3 * sizeof(uint32_t), triangles.data()};
+        return desc;
+    }
+};
+
+class PhysicsKitCookingTest : public PhysicsKitTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsKitTest::SetUp();
+        m_Cooking = CreateCooking(kPhysicsVersion, *m_Foundation, CookingParams(m_Physics->getTolerancesScale()));
+        ASSERT_NE(m_Cooking, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Cooking->release();
+        PhysicsKitTest::TearDown();
+    }
+    Cooking* m_Cooking = nullptr;
+};
+
+TEST_F(PhysicsKitCookingTest, HullsMergeFacesAndStayWithinTheirLimits)
+{
+    const std::vector<Vec3> cube = CubeFacePoints();
+    ConvexCookingResult result = kConvexCookingFailure;
+    ConvexMesh* mesh = m_Cooking->createConvexMesh(ConvexOf(cube), *m_Physics, &result);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(result, kConvexCookingSuccess);
+    EXPECT_EQ(mesh->getNbVertices(), 8u) << "duplicates and face points go";
+    EXPECT_EQ(mesh->getNbPolygons(), 6u) << "the two triangles of each side are one polygon";
+    mesh->release();
+
+    // 2000 points on a sphere: a hull of every point would exceed both limits.
+    std::vector<Vec3> sphere;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float z = 1.0f - 2.0f * (float(i) + 0.5f) / 2000.0f;
+        const float ring = std::sqrt(1.0f - z * z);
+        sphere.push_back(Vec3{ring * std::cos(2.4f * float(i)), ring * std::sin(2.4f * float(i)), z});
+    }
+    mesh = m_Cooking->createConvexMesh(ConvexOf(sphere), *m_Physics, &result);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_LE(mesh->getNbVertices(), 255u);
+    EXPECT_LE(mesh->getNbPolygons(), 256u);
+    EXPECT_GT(mesh->getNbVertices(), 64u) << "simplified no further than needed";
+    for (uint32_t v = 0; v < mesh->getNbVertices(); ++v)
+    {
+        const Vec3& p = mesh->getVertices()[v];
+        EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1.0f, 1e-4f) << "hull vertices are points of the input";
+    }
+    mesh->release();
+
+    ConvexMeshDesc lowLimit = ConvexOf(cube);
+    lowLimit.vertexLimit = 6;
+    mesh = m_Cooking->createConvexMesh(lowLimit, *m_Physics, &result);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_LE(mesh->getNbVertices(), 6u);
+    mesh->release();
+    EXPECT_TRUE(m_Errors.reports.empty());
+}
+
+TEST_F(PhysicsKitCookingTest, FlatPointsAndBadDescriptionsMakeNoHull)
+{
+    const std::vector<Vec3> flat{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 0.5f}};
+    const std::vector<Vec3> three{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    std::vector<Vec3> notFinite = CubeFacePoints();
+    notFinite[3].y = std::numeric_limits<float>::infinity();
+    ConvexMeshDesc noCompute = ConvexOf(CubeFacePoints());
+    noCompute.flags = 0;
+    ConvexMeshDesc shortStride = ConvexOf(CubeFacePoints());
+    shortStride.points.stride = 8;
+    const std::vector<Vec3> cube = CubeFacePoints();
+    noCompute.points.data = shortStride.points.data = cube.data();
+    struct Case
+    {
+        const char* name;
+        ConvexMeshDesc desc;
+        ConvexCookingResult result;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"flat", ConvexOf(flat), kConvexCookingZeroAreaTestFailed, 0},
+        {"three points", ConvexOf(three), kConvexCookingZeroAreaTestFailed, 0},
+        {"not finite", ConvexOf(notFinite), kConvexCookingFailure, 1},
+        {"hull not asked for", noCompute, kConvexCookingFailure, 1},
+        {"short stride", shortStride, kConvexCookingFailure, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_Errors.reports.clear();
+        ConvexCookingResult result = kConvexCookingSuccess;
+        EXPECT_EQ(m_Cooking->createConvexMesh(c.desc, *m_Physics, &result), nullptr) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        ByteStream bytes;
+        EXPECT_FALSE(m_Cooking->cookConvexMesh(c.desc, bytes, &result)) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_TRUE(bytes.bytes.empty()) << c.name;
+        EXPECT_EQ(m_Errors.reports.size(), 2 * c.reports) << c.name;
+    }
+    EXPECT_EQ(m_Physics->getNbConvexMeshes(), 0u);
+}
+
+TEST_F(PhysicsKitCookingTest, TrianglesAreCheckedCleanedAndFlipped)
+{
+    FloorMesh floor;
+    floor.points.push_back(Vec3{1, 1, 1});
+    // A third triangle with no area: two corners in one place.
+    floor.triangles.insert(floor.triangles.end(), {0, 0, 1});
+    TriangleMesh* cleaned = m_Cooking->createTriangleMesh(floor.Desc(), *m_Physics);
+    ASSERT_NE(cleaned, nullptr);
+    EXPECT_EQ(cleaned->getNbTriangles(), 2u) << "cleaning drops the triangle without area";
+    EXPECT_EQ(cleaned->getNbVertices(), 6u);
+    cleaned->release();
+
+    CookingParams params = m_Cooking->getParams();
+    params.meshPreprocessParams = kMeshDisableCleaning;
+    m_Cooking->setParams(params);
+    TriangleMeshDesc flipped = floor.Desc();
+    flipped.flags = kMeshFlipNormals;
+    TriangleMesh* kept = m_Cooking->createTriangleMesh(flipped, *m_Physics);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->getNbTriangles(), 3u) << "without cleaning every triangle stays";
+    EXPECT_EQ(std::vector<uint32_t>(kept->getTriangles(), kept->getTriangles() + 3), (std::vector<uint32_t>{0, 1, 2})) << "wound the other way";
+    kept->release();
+
+    FloorMesh outside;
+    outside.triangles[4] = 5;
+    FloorMesh noArea;
+    noArea.triangles = {0, 0, 1, 2, 2, 2};
+    for (const FloorMesh* bad : {&outside, &noArea})
+    {
+        m_Errors.reports.clear();
+        EXPECT_EQ(m_Cooking->createTriangleMesh(bad->Desc(), *m_Physics), nullptr);
+        EXPECT_EQ(m_Errors.reports.size(), 1u);
+    }
+    EXPECT_EQ(m_Physics->getNbTriangleMeshes(), 0u);
+}
+
+// Cooked bytes come from outside when read back: every cut, and every count or index that
+// does not fit the bytes, is refused with a report and allocates nothing it cannot fill.
+TEST_F(PhysicsKitCookingTest, CookedBytesRoundTripAndEveryDamageIsRefused)
+{
+    ByteStream convexBytes, triangleBytes;
+    ASSERT_TRUE(m_Cooking->cookConvexMesh(ConvexOf(CubeFacePoints()), convexBytes));
+    ASSERT_TRUE(m_Cooking->cookTriangleMesh(FloorMesh().Desc(), triangleBytes));
+    EXPECT_EQ(convexBytes.bytes.size(), 20u + 8 * 12 + 6 + 24);
+    EXPECT_EQ(triangleBytes.bytes.size(), 16u + 5 * 12 + 2 * 12);
+
+    ConvexMesh* convex = m_Physics->createConvexMesh(convexBytes);
+    ASSERT_NE(convex, nullptr);
+    EXPECT_EQ(convex->getNbVertices(), 8u);
+    EXPECT_EQ(convex->getNbPolygons(), 6u);
+    convex->release();
+    TriangleMesh* triangles = m_Physics->createTriangleMesh(triangleBytes);
+    ASSERT_NE(triangles, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(triangles->getTriangles(), triangles->getTriangles() + 6), FloorMesh().triangles);
+    triangles->release();
+    EXPECT_TRUE(m_Errors.reports.empty());
+
+    auto refused = [&](const std::vector<uint8_t>& bytes, bool convexKind) {
+        ByteStream damaged;
+        damaged.bytes = bytes;
+        m_Errors.reports.clear();
+        const bool made = convexKind ? m_Physics->createConvexMesh(damaged) != nullptr : m_Physics->createTriangleMesh(damaged) != nullptr;
+        return !made && m_Errors.reports.size() == 1;
+    };
+    for (size_t cut = 0; cut < convexBytes.bytes.size(); ++cut)
+        EXPECT_TRUE(refused(std::vector<uint8_t>(convexBytes.bytes.begin(), convexBytes.bytes.begin() + cut), true)) << "convex cut at " << cut;
+    for (size_t cut = 0; cut < triangleBytes.bytes.size(); ++cut)
+        EXPECT_TRUE(refused(std::vector<uint8_t>(triangleBytes.bytes.begin(), triangleBytes.bytes.begin() + cut), false)) << "triangles cut at " << cut;
+
+    auto withWord = [](std::vector<uint8_t> bytes, size_t offset, uint32_t value) {
+        for (int k = 0; k < 4; ++k)
+            bytes[offset + k] = uint8_t(value >> (8 * k));
+        return bytes;
+    };
+    const uint32_t infinity = 0x7F800000u;
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool convexKind;
+    };
+    const Case cases[] = {
+        {"triangle bytes as a hull", triangleBytes.bytes, true},
+        {"hull bytes as triangles", convexBytes.bytes, false},
+        {"another format", withWord(convexBytes.bytes, 4, 2), true},
+        {"hull of 3 vertices", withWord(convexBytes.bytes, 8, 3), true},
+        {"hull of 256 vertices", withWord(convexBytes.bytes, 8, 256), true},
+        {"hull of 257 polygons", withWord(convexBytes.bytes, 12, 257), true},
+        {"polygon indices beyond the bytes", withWord(convexBytes.bytes, 16, 0xFFFFFFFFu), true},
+        {"polygon sizes not adding up", withWord(convexBytes.bytes, 16, 23), true},
+        {"hull vertex not finite", withWord(convexBytes.bytes, 20, infinity), true},
+        {"a billion triangles", withWord(triangleBytes.bytes, 12, 1000000000u), false},
+        {"no triangle", withWord(triangleBytes.bytes, 12, 0), false},
+        {"vertices beyond the bytes", withWord(triangleBytes.bytes, 8, 100000), false},
+        {"index outside the vertices", withWord(triangleBytes.bytes, 16 + 60, 5), false},
+        {"triangle vertex not finite", withWord(triangleBytes.bytes, 16 + 4, infinity), false},
+        {"no triangle with area", withWord(withWord(triangleBytes.bytes, 16 + 60 + 4, 0), 16 + 60 + 16, 0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(refused(c.bytes, c.convexKind)) << c.name;
+    std::vector<uint8_t> badIndex = convexBytes.bytes;
+    badIndex.back() = 8;
+    EXPECT_TRUE(refused(badIndex, true)) << "polygon vertex outside the hull";
+    std::vector<uint8_t> smallPolygon = convexBytes.bytes;
+    smallPolygon[20 + 8 * 12] = 2;
+    EXPECT_TRUE(refused(smallPolygon, true)) << "a polygon of two vertices";
+    EXPECT_EQ(m_Physics->getNbConvexMeshes() + m_Physics->getNbTriangleMeshes(), 0u);
+}
+
+TEST_F(PhysicsKitCookingTest, MeshShapesCollideAnswerRaysAndKeepTheirMeshes)
+{
+    Scene* scene = MakeScene();
+    TriangleMesh* floorMesh = m_Cooking->createTriangleMesh(FloorMesh().Desc(), *m_Physics);
+    ConvexMesh* cube = m_Cooking->createConvexMesh(ConvexOf(CubeFacePoints()), *m_Physics);
+    ASSERT_TRUE(floorMesh != nullptr && cube != nullptr);
+
+    RigidStatic* ground = Keep(m_Physics->createRigidStatic(At(0, 0, 0)));
+    Shape* floor = m_Physics->createShape(Geometry::TriangleMeshOf(*floorMesh, Vec3{1, 1, 1}), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
+    ASSERT_NE(floor, nullptr);
+    ground->attachShape(*floor);
+    scene->addActor(*ground);
+    RigidDynamic* box = Keep(m_Physics->createRigidDynamic(At(0, 2, 0)));
+    Shape* hull = m_Physics->createShape(Geometry::ConvexMeshOf(*cube, Vec3{1, 1, 1}), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
+    ASSERT_NE(hull, nullptr);
+    box->attachShape(*hull);
+    EXPECT_TRUE(SetMassAndUpdateInertia(*box, 1.0f));
+    scene->addActor(*box);
+    floorMesh->release();
+    cube->release();
+    EXPECT_EQ(m_Physics->getNbTriangleMeshes(), 1u) << "the shape keeps its mesh";
+    for (int i = 0; i < 90; ++i)
+        Step(*scene);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.1f) << "the hull rests on the triangles";
+
+    // Rays, with the mesh scaled: a negative axis mirrors the floor, which still answers.
+    struct Case
+    {
+        Vec3 scale;
+        Vec3 origin;
+        bool hits;
+    };
+    const Case cases[] = {{{1, 1, 1}, {4.9f, 3, 0}, true}, {{1, 1, 1}, {5.1f, 3, 0}, false}, {{2, 1, 2}, {9.9f, 3, 9.9f}, true}, {{-1, 1, 1}, {-4.9f, 3, 1}, true}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(floor->setGeometry(Geometry::TriangleMeshOf(*floor->getGeometry().triangleMesh, c.scale)));
+        RaycastHit hit;
+        ASSERT_EQ(RaycastShape(*floor, At(0, 0, 0), c.origin, Vec3{0, -1, 0}, 10.0f, hit), c.hits) << c.origin.x << " under " << c.scale.x;
+        if (c.hits)
+        {
+            EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
+        }
+    }
+    RaycastHit hit;
+    EXPECT_TRUE(RaycastShape(*hull, At(0, 0, 0), Vec3{0, 5, 0}, Vec3{0, -1, 0}, 10.0f, hit));
+    EXPECT_NEAR(hit.position.y, 0.5f, 0.05f);
+
+    // Scales the library cannot take never reach it.
+    TriangleMesh& mesh = *floor->getGeometry().triangleMesh;
+    ConvexMesh& hullMesh = *hull->getGeometry().convexMesh;
+    for (const Geometry& geometry : {Geometry::ConvexMeshOf(hullMesh, Vec3{-1, 1, 1}), Geometry::TriangleMeshOf(mesh, Vec3{1, 0, 1}),
+                                     Geometry::TriangleMeshOf(mesh, Vec3{1, std::numeric_limits<float>::quiet_NaN(), 1})})
+        EXPECT_FALSE(floor->setGeometry(geometry));
 }
 } // namespace
