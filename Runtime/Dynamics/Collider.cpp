@@ -29,7 +29,7 @@ constexpr const char* kNonFinitePoseError = "Infinity or NaN floating point numb
 
 bool IsMeshGeometry(const PhysicsKit::Geometry& geometry)
 {
-    return geometry.kind == PhysicsKit::Geometry::kHeightField;
+    return geometry.kind == PhysicsKit::Geometry::kTriangleMesh || geometry.kind == PhysicsKit::Geometry::kHeightField;
 }
 
 bool IsFinite(const PhysicsKit::Pose& pose)

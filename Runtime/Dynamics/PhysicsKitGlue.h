@@ -60,6 +60,8 @@ struct PhysicsKitBlock
     NovodexAllocator allocator;
     PhysicsKit::Foundation* foundation = nullptr;
     PhysicsKit::Physics* physics = nullptr;
+    // Cooks the collision meshes of meshes and mesh colliders.
+    PhysicsKit::Cooking* cooking = nullptr;
 };
 
 PhysicsKitBlock& GetPhysicsKitBlock();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -40,9 +41,18 @@ PhysicsManager::PhysicsManager(MemLabelId label, int creationMode)
         const TypeRecord* rigidbody = FindTypeByName("Rigidbody");
         m_InterpolationActive = rigidbody != nullptr && !rigidbody->isExcluded;
     }
+    if (PhysicsKit::Foundation* foundation = GetPhysicsKitBlock().foundation)
+        m_FastCooker = PhysicsKit::CreateCooking(PhysicsKit::kPhysicsVersion, *foundation, FastCookerParams());
+    else
+        DebugStringToFile("Could not initialize FastCooker because PxFoundation is null.", __FILE__, __LINE__, kLogModeAssert);
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    if (m_FastCooker != nullptr)
+        m_FastCooker->release();
+    m_FastCooker = nullptr;
+}
 
 void PhysicsManager::SetDefaults()
 {

@@ -24,6 +24,7 @@
 class PhysicMaterial;
 namespace PhysicsKit
 {
+class Cooking;
 struct FilterData;
 class Material;
 } // namespace PhysicsKit
@@ -127,6 +128,8 @@ private:
     PhysicMaterial* m_DefaultMaterialObject = nullptr;
     List<DeferredColliderMessage> m_DeferredMessages;
     dynamic_array<JobFence> m_OutstandingJobs;
+    // A cooking object of the manager's own, at the fast cooker's parameters.
+    PhysicsKit::Cooking* m_FastCooker = nullptr;
     bool m_ReportKitErrors = true;
     bool m_InterpolationActive = false;
 };

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -57,6 +58,23 @@ void InitializeRigidbodyClass()
 {
     GetMessageDispatchTable().RegisterHandler(Rigidbody::GetTypeStatic(), GetAnimatorMoveBuiltinMessage(), &RigidbodyAnimatorMove,
                                               GetCoreValueType("RootMotionData"));
+}
+
+void MeshColliderMeshModified(Object* receiver, int32_t, const void*)
+{
+    static_cast<MeshCollider*>(receiver)->OnMeshModified();
+}
+
+void MeshColliderMeshDeleted(Object* receiver, int32_t, const void*)
+{
+    static_cast<MeshCollider*>(receiver)->OnMeshDeleted();
+}
+
+void InitializeMeshColliderClass()
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    table.RegisterHandler(MeshCollider::GetTypeStatic(), GetDidModifyMeshMessage(), &MeshColliderMeshModified, nullptr);
+    table.RegisterHandler(MeshCollider::GetTypeStatic(), GetDidModifyMeshDeleteMessage(), &MeshColliderMeshDeleted, nullptr);
 }
 
 TerrainPhysicsModule* s_TerrainPhysicsModule = nullptr;
@@ -110,6 +128,8 @@ void RegisterPhysicsClasses()
                          &ProduceObjectOfType<SphereCollider>});
     RegisterObjectClass({&CapsuleCollider::s_Type, Collider::GetTypeStatic(), "CapsuleCollider", "", kModuleName, 136, sizeof(CapsuleCollider),
                          &ProduceObjectOfType<CapsuleCollider>});
+    RegisterObjectClass({&MeshCollider::s_Type, Collider::GetTypeStatic(), "MeshCollider", "", kModuleName, 64, sizeof(MeshCollider),
+                         &ProduceObjectOfType<MeshCollider>, &InitializeMeshColliderClass});
     RegisterObjectClass({&TerrainCollider::s_Type, Collider::GetTypeStatic(), "TerrainCollider", "", "TerrainPhysics", 154, sizeof(TerrainCollider),
                          &ProduceObjectOfType<TerrainCollider>, &InitializeTerrainColliderClass, nullptr, &CleanupTerrainColliderClass});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),

@@ -13,6 +13,9 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCooking.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
@@ -288,11 +291,21 @@ void ClearStepChanges()
 namespace
 {
 // What the engine asks of the running 3D physics module through its interface slot:
-// worlds of their own for scenes, and the terrains' height fields. Collision meshes are
-// not baked yet: those operations keep the interface's "no mesh" answers.
+// worlds of their own for scenes, the terrains' height fields, and the meshes' shared
+// collision meshes (cooked with the given options, untransformed) as kit mesh handles.
 class PhysicsModuleInterface final : public IPhysics
 {
 public:
+    uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) override
+    {
+        return CreateMeshForCollider(mesh, kind == 1, cookingOptions, Matrix4x4f::identity, 0).Handle();
+    }
+    void ReleaseTriangleMesh(uintptr_t handle) override { CookedCollisionMesh::FromHandle(false, handle).Release(); }
+    void ReleaseConvexMesh(uintptr_t handle) override { CookedCollisionMesh::FromHandle(true, handle).Release(); }
+    uintptr_t CreateCollisionMesh(int kind, const void* bakedData, size_t size) override
+    {
+        return size <= UINT32_MAX ? CreateMeshFromBakedData(kind == 1, bakedData, uint32_t(size)).Handle() : 0;
+    }
     PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) override { return CreateKitHeightField(description); }
     int32_t CreatePhysicsScene() override { return CreatePhysicsSceneInternal(); }
     void ReleasePhysicsScene(int32_t handle) override { DestroyPhysicsSceneInternal(handle); }
@@ -351,6 +364,7 @@ bool StartPhysicsModule()
         block.foundation = nullptr;
         return false;
     }
+    block.cooking = PhysicsKit::CreateCooking(PhysicsKit::kPhysicsVersion, *block.foundation, ModuleCookingParams(block.physics->getTolerancesScale()));
     // The kit's first material is the default one every shape without a material uses.
     block.physics->createMaterial(0.6f, 0.6f, 0.0f);
     context.defaultHandle = CreatePhysicsSceneInternal();
@@ -381,6 +395,14 @@ void CleanupPhysicsModule()
     PhysicsContext& context = Context();
     PhysicsKitBlock& block = GetPhysicsKitBlock();
     context.worldInitialized = false;
+    // Meshes give back the collision meshes they keep while the interface still takes them.
+    if (block.physics != nullptr)
+    {
+        dynamic_array<Object*> meshes(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Mesh::GetTypeStatic(), meshes, false);
+        for (Object* mesh : meshes)
+            static_cast<Mesh*>(mesh)->ReleaseBakedMeshes();
+    }
     if (GetPhysicsModuleInterface() == &s_ModuleInterface)
         SetIPhysics(nullptr);
     if (GetRaycastInterface() == &s_Raycast)
@@ -415,6 +437,9 @@ void CleanupPhysicsModule()
     while (!context.scenes.empty())
         DestroyPhysicsSceneInternal(context.scenes.begin()->first);
     context.defaultHandle = -1;
+    if (block.cooking != nullptr)
+        block.cooking->release();
+    block.cooking = nullptr;
     PhysicsKit::CloseExtensions();
     block.physics->release();
     block.physics = nullptr;

@@ -263,9 +263,22 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         m_Actor->setRigidBodyFlag(PhysicsKit::kBodyContinuous, false);
         m_Actor->setRigidBodyFlag(PhysicsKit::kBodySpeculativeContinuous, true);
     }
-    // Non-convex mesh colliders, allowed only on kinematic bodies, are rebuilt around this
-    // change once they exist.
+    // Concave mesh colliders, allowed only on kinematic bodies, are rebuilt around the
+    // change: before it when the body turns dynamic (they lose their shapes), after it
+    // when it turns kinematic (they get them back).
+    dynamic_array<int32_t> concave(kMemTempAlloc);
+    for (ListNode<Collider>* node = m_ConcaveMeshColliders.first(); node != nullptr && node != m_ConcaveMeshColliders.end(); node = node->GetNext())
+        concave.push_back(node->GetData()->GetInstanceID());
+    auto recreateConcave = [&concave] {
+        for (int32_t instanceID : concave)
+            if (Object* collider = Object::IDToPointer(instanceID))
+                static_cast<Collider*>(collider)->OnForceRecreate();
+    };
+    if (!kinematic && m_InScene)
+        recreateConcave();
     m_Actor->setRigidBodyFlag(PhysicsKit::kBodyKinematic, kinematic);
+    if (kinematic && m_InScene)
+        recreateConcave();
     UpdateInterpolationRecord();
     UpdateMassDistribution();
     m_IsKinematic = (m_Actor->getRigidBodyFlags() & PhysicsKit::kBodyKinematic) != 0;

@@ -21,6 +21,7 @@ namespace PhysicsKit
 class RigidDynamic;
 }
 struct PhysicsScene;
+class Collider;
 struct RootMotionData;
 class Rigidbody;
 class Transform;
@@ -158,6 +159,9 @@ public:
     uint8_t GetInterpolation() const { return m_Interpolate; }
     void SetInterpolation(uint8_t mode);
     ListNode<Rigidbody>& GetSceneListNode() { return m_SceneListNode; }
+    // The concave mesh colliders whose shapes need this body kinematic; they link
+    // themselves in and are rebuilt when the kinematic flag changes.
+    List<Collider>& GetConcaveMeshColliders() { return m_ConcaveMeshColliders; }
     // Links the body into its scene's list for its transform's depth (deeper share the last).
     void LinkIntoDepthList();
 
@@ -177,6 +181,7 @@ private:
     void ApplyCollisionDetectionFlags(int32_t mode);
 
     ListNode<Rigidbody> m_SceneListNode{this};
+    List<Collider> m_ConcaveMeshColliders;
     PhysicsKit::RigidDynamic* m_Actor = nullptr;
     PhysicsScene* m_PhysicsScene = nullptr;
     bool m_InScene = false;

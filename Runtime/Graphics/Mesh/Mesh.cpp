@@ -126,6 +126,8 @@ void Mesh::ReleaseBakedMeshes()
 
 uintptr_t Mesh::GetBakedTriangleMesh()
 {
+    if (m_BakedMeshes.needsRebuild)
+        ReleaseBakedMeshes();
     IPhysics* physics = GetPhysicsModuleInterface();
     if (m_BakedMeshes.triangleMesh == 0 && physics != nullptr)
         m_BakedMeshes.triangleMesh = physics->BakeCollisionMesh(*this, kBakeTriangleMesh, kCollisionCookingOptions);
@@ -134,6 +136,8 @@ uintptr_t Mesh::GetBakedTriangleMesh()
 
 uintptr_t Mesh::GetBakedConvexMesh()
 {
+    if (m_BakedMeshes.needsRebuild)
+        ReleaseBakedMeshes();
     IPhysics* physics = GetPhysicsModuleInterface();
     if (m_BakedMeshes.convexMesh == 0 && physics != nullptr)
         m_BakedMeshes.convexMesh = physics->BakeCollisionMesh(*this, kBakeConvexMesh, kCollisionCookingOptions);
@@ -406,6 +410,52 @@ uint32_t Mesh::GetPrimitiveCount() const
         }
     }
     return count;
+}
+
+void Mesh::ExtractPositions(dynamic_array<Vector3f>& positions) const
+{
+    const uint32_t count = GetVertexCount();
+    const StrideIterator source = GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+    positions.resize_uninitialized(source ? count : 0);
+    for (uint32_t v = 0; v < positions.size(); ++v)
+    {
+        const float* p = source.As<float>(v);
+        positions[v] = Vector3f(p[0], p[1], p[2]);
+    }
+}
+
+void Mesh::ExtractTriangles(dynamic_array<uint32_t>& triangles) const
+{
+    triangles.clear();
+    const SharedMeshData& body = *m_SharedMeshData;
+    const uint32_t indexSize = body.GetIndexSize();
+    for (const SharedMeshSubMesh& subMesh : body.subMeshes)
+    {
+        const bool strip = subMesh.topology == kMeshTopologyTriangleStrip;
+        if (subMesh.topology != kMeshTopologyTriangles && !strip && subMesh.topology != kMeshTopologyQuads)
+            continue;
+        // Only the indices the buffer really holds.
+        const uint64_t available = subMesh.firstByte < body.m_IndexBuffer.size() ? (body.m_IndexBuffer.size() - subMesh.firstByte) / indexSize : 0;
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(subMesh.indexCount, available));
+        const uint8_t* indices = body.m_IndexBuffer.data() + (n != 0 ? subMesh.firstByte : 0);
+        auto at = [&](uint32_t i) { return ReadIndex(indices, i, indexSize) + subMesh.baseVertex; };
+        if (subMesh.topology == kMeshTopologyTriangles)
+            for (uint32_t i = 0; i < n - n % 3; ++i)
+                triangles.push_back(at(i));
+        else if (strip)
+            for (uint32_t k = 0; k + 2 < n; ++k)
+            {
+                const uint32_t a = at(k), b = at(k + 1), c = at(k + 2);
+                if (a == b || b == c || a == c)
+                    continue;
+                for (uint32_t index : {k & 1 ? b : a, k & 1 ? a : b, c})
+                    triangles.push_back(index);
+            }
+        else
+            for (uint32_t q = 0; q + 4 <= n; q += 4)
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                    triangles.push_back(at(q + k));
+    }
 }
 
 void Mesh::SwapIndexEndianness()

@@ -214,8 +214,19 @@ public:
     // The baked mesh, baked now when there is none; 0 without a physics module.
     uintptr_t GetBakedTriangleMesh();
     uintptr_t GetBakedConvexMesh();
-    // Set when the positions or indices changed after a collision mesh was baked.
+    // Set when the positions or indices changed after a collision mesh was baked; the next
+    // request bakes both anew.
     bool CollisionMeshesNeedRebuild() const { return m_BakedMeshes.needsRebuild; }
+    // Gives the baked meshes back to the physics module (which asks for it when it stops).
+    void ReleaseBakedMeshes();
+    // Set for meshes whose colliders must each cook their own collision mesh.
+    bool ForbidsSharedCollisionMesh() const { return m_ForbidSharedCollisionMesh; }
+    void SetForbidSharedCollisionMesh(bool forbid) { m_ForbidSharedCollisionMesh = forbid; }
+    // What collision meshes are cooked from: every vertex position (none without float
+    // positions), and three indices per triangle of the triangle, strip and quad sub-meshes
+    // in order (strips alternate their winding and skip their degenerate triangles).
+    void ExtractPositions(dynamic_array<Vector3f>& positions) const;
+    void ExtractTriangles(dynamic_array<uint32_t>& triangles) const;
 
     // ---- texture streaming metric ----
     float GetMeshMetric(int uvSetIndex) const;
@@ -233,7 +244,6 @@ public:
 
 private:
     void ReleaseGPUResources();
-    void ReleaseBakedMeshes();
     void ClearSkinCaches();
     bool ConvertQuadsAndStrips(dynamic_array<uint8_t>& indices);
     // Compute-skinning and GPU blend-shape target flags (and the skinning fence) for a
@@ -250,6 +260,7 @@ private:
     bool m_IsReadable = true;
     bool m_KeepVertices = false;
     bool m_KeepIndices = false;
+    bool m_ForbidSharedCollisionMesh = false;
     uint8_t m_StateFlags = kVerticesDirty | kIndicesDirty;
     AABB m_LocalAABB;
     BlendShapeData m_Shapes;
