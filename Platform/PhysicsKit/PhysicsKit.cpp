@@ -2012,9 +2012,25 @@ bool ComputeWorldBounds(const Geometry& geometry, const Pose& pose, Vec3& minimu
                          float(field.getNbColumns() - 1) * geometry.columnScale);
         break;
     }
+    case Geometry::kConvexMesh:
+    case Geometry::kTriangleMesh:
+    {
+        // The box of the scaled vertices (a negative axis swaps its sides).
+        const bool convex = geometry.kind == Geometry::kConvexMesh;
+        const Vec3* vertices = convex ? geometry.convexMesh->getVertices() : geometry.triangleMesh->getVertices();
+        const uint32_t count = convex ? geometry.convexMesh->getNbVertices() : geometry.triangleMesh->getNbVertices();
+        const btVector3 scale = ToBullet(geometry.meshScale);
+        low = high = ToBullet(vertices[0]) * scale;
+        for (uint32_t v = 1; v < count; ++v)
+        {
+            low.setMin(ToBullet(vertices[v]) * scale);
+            high.setMax(ToBullet(vertices[v]) * scale);
+        }
+        break;
+    }
     case Geometry::kInvalid: return false;
     }
-    if (geometry.kind != Geometry::kHeightField)
+    if (geometry.kind == Geometry::kSphere || geometry.kind == Geometry::kCapsule || geometry.kind == Geometry::kBox)
         low = -high;
     const btMatrix3x3 rotation(ToBullet(pose.q));
     const btVector3 centre = rotation * ((low + high) * 0.5f) + ToBullet(pose.p);

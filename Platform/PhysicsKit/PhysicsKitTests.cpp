@@ -929,8 +929,16 @@ TEST_F(PhysicsKitCookingTest, MeshShapesCollideAnswerRaysAndKeepTheirMeshes)
     EXPECT_TRUE(RaycastShape(*hull, At(0, 0, 0), Vec3{0, 5, 0}, Vec3{0, -1, 0}, 10.0f, hit));
     EXPECT_NEAR(hit.position.y, 0.5f, 0.05f);
 
-    // Scales the library cannot take never reach it.
+    // Mesh bounds: the box of the scaled vertices (the unused one too), turned and moved.
     TriangleMesh& mesh = *floor->getGeometry().triangleMesh;
+    Vec3 minimum, maximum;
+    ASSERT_TRUE(ComputeWorldBounds(Geometry::TriangleMeshOf(mesh, Vec3{-1, 1, 2}), At(0, 1, 0), minimum, maximum));
+    EXPECT_EQ(std::vector<float>({minimum.x, minimum.y, minimum.z, maximum.x, maximum.y, maximum.z}), std::vector<float>({-9, 1, -10, 5, 10, 18}));
+    ASSERT_TRUE(ComputeWorldBounds(hull->getGeometry(), Pose{Quat{0, 0.38268343f, 0, 0.9238795f}, Vec3{}}, minimum, maximum));
+    EXPECT_NEAR(maximum.x, 0.70710677f, 1e-5f) << "a cube turned 45 degrees reaches its corner";
+    EXPECT_NEAR(maximum.y, 0.5f, 1e-5f);
+
+    // Scales the library cannot take never reach it.
     ConvexMesh& hullMesh = *hull->getGeometry().convexMesh;
     for (const Geometry& geometry : {Geometry::ConvexMeshOf(hullMesh, Vec3{-1, 1, 1}), Geometry::TriangleMeshOf(mesh, Vec3{1, 0, 1}),
                                      Geometry::TriangleMeshOf(mesh, Vec3{1, std::numeric_limits<float>::quiet_NaN(), 1})})

@@ -153,6 +153,11 @@ TEST_F(MeshColliderTest, SharedMeshesAreCookedOnceAndOwnedOnesGoWithTheirShapes)
     MeshCollider* second = MakeCollider(cube, true);
     EXPECT_EQ(LiveKitMeshes(), before + 1) << "both share the mesh's hull";
     EXPECT_EQ(GeometryOf(*first).convexMesh, GeometryOf(*second).convexMesh);
+    TransformOf(first->GetGameObject())->SetPosition(Vector3f(0, 3, 0));
+    SyncTransforms();
+    const ColliderBounds bounds = first->GetBounds();
+    EXPECT_NEAR(bounds.center.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(bounds.extents.x, 0.5f, 1e-5f);
 
     // A mirroring scale needs a cooked hull; scaling back shares again and lets it go.
     TransformOf(second->GetGameObject())->SetLocalScale(Vector3f(-1, 1, 1));
