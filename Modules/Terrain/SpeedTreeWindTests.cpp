@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Modules/Terrain/StoredFieldsTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -243,4 +244,23 @@ TEST_F(SpeedTreeWindTest, FieldsMissingFromStoredDataKeepTheirDefaults)
     EXPECT_TRUE(loaded.m_abOptions[27]);
     const SpeedTreeWind defaults;
     EXPECT_EQ(std::memcmp(&loaded.m_sParams, &defaults.m_sParams, sizeof(SParams)), 0);
+}
+
+TEST_F(SpeedTreeWindTest, OtherByteOrderDataHoldsSwappedFloatsAndUnswappedFlags)
+{
+    SpeedTreeWind original;
+    original.m_sParams.m_afOscillation[3][7] = 1.25f;
+    original.m_abOptions[0] = true;
+    original.m_abOptions[27] = true;
+    StoredFields swapped;
+    StoreFields(original, "SpeedTreeWind", swapped, kSwapEndianess);
+    ASSERT_EQ(swapped.bytes.size(), 1376u);
+    uint8_t little[4];
+    const float value = 1.25f;
+    std::memcpy(little, &value, 4);
+    const uint8_t* stored = swapped.bytes.data() + 16 + 4 * 37;
+    EXPECT_EQ(std::vector<uint8_t>(stored, stored + 4), std::vector<uint8_t>({little[3], little[2], little[1], little[0]}));
+    EXPECT_EQ(swapped.bytes[1348], 1);
+    EXPECT_EQ(swapped.bytes[1349], 0);
+    EXPECT_EQ(swapped.bytes[1375], 1);
 }

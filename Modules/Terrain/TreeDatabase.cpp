@@ -5,6 +5,9 @@
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Graphics/LODGroupQuery.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
@@ -57,10 +60,58 @@ bool TreeMaterialsResolve(const Renderer& renderer, const GameObject& prefab)
 }
 } // namespace
 
+bool TreePrototypeRecord::SetLODGroup(const GameObject& prefab, const LODGroupInfo& group)
+{
+    const TypeRecord* billboardType = FindTypeByName("BillboardRenderer");
+    const size_t lodCount = group.lodSlotCounts.size();
+    size_t slot = 0;
+    for (size_t lod = 0; lod < lodCount; ++lod)
+        for (uint32_t i = 0; i < group.lodSlotCounts[lod]; ++i, ++slot)
+        {
+            // A slot count past the renderers listed reads as empty slots.
+            Object* object = slot < group.slotRenderers.size() ? Object::IDToPointer(group.slotRenderers[slot]) : nullptr;
+            if (object != nullptr && object->Is<MeshRenderer>())
+            {
+                if (!TreeMaterialsResolve(*static_cast<Renderer*>(object), prefab))
+                    return false;
+                continue;
+            }
+            if (object != nullptr && billboardType != nullptr && object->IsDerivedFrom(billboardType))
+            {
+                if (lod + 1 != lodCount)
+                {
+                    WarnAboutTree("The tree %s couldn't be instanced because billboard can only appear as the last LOD.", prefab);
+                    return false;
+                }
+                billboardRendererID = object->GetInstanceID();
+                continue;
+            }
+            WarnAboutTree("The tree %s couldn't be instanced because one of its LODs contains renderer of type other than MeshRenderer and BillboardRenderer.",
+                          prefab);
+            return false;
+        }
+    if (!group.hasBounds)
+    {
+        WarnAboutTree("The tree %s couldn't be instanced because bounds could not be determined.", prefab);
+        return false;
+    }
+    boundsCenter = (group.boundsMin + group.boundsMax) * 0.5f;
+    boundsExtents = (group.boundsMax - group.boundsMin) * 0.5f;
+    kind = kTreePrototypeLODGroup;
+    lodGroupID = group.instanceID;
+    return true;
+}
+
 void TreePrototypeRecord::Set(GameObject& prefab, bool useUnitPrototypeScale, float prototypeBendFactor)
 {
     prefabID = prefab.GetInstanceID();
     kind = kTreePrototypeInvalid;
+    if (LODGroupInfo group; QueryLODGroup(prefab, group))
+    {
+        if (SetLODGroup(prefab, group))
+            ApplyPrefabScale(prefab, useUnitPrototypeScale);
+        return;
+    }
     MeshFilter* filter = prefab.QueryComponent<MeshFilter>();
     Renderer* renderer = prefab.QueryComponent<Renderer>();
     Mesh* mesh = filter != nullptr ? filter->GetSharedMesh().Get() : nullptr;
@@ -93,6 +144,11 @@ void TreePrototypeRecord::Set(GameObject& prefab, bool useUnitPrototypeScale, fl
     // A flat mesh has no aspect: its width is taken as the height.
     treeAspectRatio = e.y != 0.0f ? treeWidth / (2.0f * e.y) : 1.0f;
     bendFactor = prototypeBendFactor;
+    ApplyPrefabScale(prefab, useUnitPrototypeScale);
+}
+
+void TreePrototypeRecord::ApplyPrefabScale(GameObject& prefab, bool useUnitPrototypeScale)
+{
     Transform* transform = prefab.QueryComponent<Transform>();
     scale = useUnitPrototypeScale || transform == nullptr ? Vector3f(1, 1, 1) : transform->GetLossyScale();
     boundsCenter = Vector3f(boundsCenter.x * scale.x, boundsCenter.y * scale.y, boundsCenter.z * scale.z);

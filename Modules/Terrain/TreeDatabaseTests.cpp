@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Graphics/LODGroupQuery.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -122,6 +127,35 @@ TEST(TreeDatabase, ArraysStreamAs36And16ByteElements)
 
 namespace
 {
+// A stand-in for the billboard renderer class, known to trees by its name.
+class TestBillboardRenderer : public Renderer
+{
+public:
+    TestBillboardRenderer(MemLabelId label, int creationMode) : Renderer(0, label, creationMode) {}
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+};
+
+// The LOD groups of the test prefabs, by prefab instance ID.
+std::vector<std::pair<int32_t, std::unique_ptr<LODGroupInfo>>> s_TestLODGroups;
+
+bool QueryTestLODGroup(const GameObject& gameObject, LODGroupInfo& info)
+{
+    for (const auto& [prefab, group] : s_TestLODGroups)
+        if (prefab == gameObject.GetInstanceID())
+        {
+            info.instanceID = group->instanceID;
+            info.slotRenderers = group->slotRenderers;
+            info.lodSlotCounts = group->lodSlotCounts;
+            info.hasBounds = group->hasBounds;
+            info.boundsMin = group->boundsMin;
+            info.boundsMax = group->boundsMax;
+            return true;
+        }
+    return false;
+}
+
 class TreePrototypeTest : public TerrainTest
 {
 protected:
@@ -131,6 +165,14 @@ protected:
         RegisterRendererClass();
         RegisterMeshFilterClass();
         RegisterMeshRendererClass();
+        RegisterObjectClass({&TestBillboardRenderer::s_Type, Renderer::GetTypeStatic(), "BillboardRenderer", "", "Core", 227,
+                             sizeof(TestBillboardRenderer), &ProduceObjectOfType<TestBillboardRenderer>});
+    }
+    void TearDown() override
+    {
+        SetLODGroupQuery(nullptr);
+        s_TestLODGroups.clear();
+        TerrainTest::TearDown();
     }
     void SetUp() override
     {
@@ -253,4 +295,67 @@ TEST_F(TreePrototypeTest, PrefabsThatCannotBeTreesStayInvalidWithTheirReason)
     EXPECT_EQ(log.Records()[3].message, "A tree couldn't be loaded because the prefab is missing.");
     EXPECT_EQ(log.Records()[3].type, kLogTypeError);
     EXPECT_EQ(log.Records()[3].instanceID, 5);
+}
+
+TEST_F(TreePrototypeTest, LODGroupTreesTakeTheGroupsBoundsAndABillboardOnlyInTheLastLOD)
+{
+    Material* material = MakeMaterial(m_PlainShader);
+    SetLODGroupQuery(&QueryTestLODGroup);
+    auto lodTree = [&](std::initializer_list<std::initializer_list<int32_t>> lods, bool hasBounds) {
+        GameObject* prefab = MakeGameObject("Pine");
+        LODGroupInfo* group = s_TestLODGroups.emplace_back(prefab->GetInstanceID(), std::make_unique<LODGroupInfo>()).second.get();
+        group->instanceID = 900 + int32_t(s_TestLODGroups.size()) - 1;
+        for (const auto& lod : lods)
+        {
+            group->lodSlotCounts.push_back(uint32_t(lod.size()));
+            for (int32_t renderer : lod)
+                group->slotRenderers.push_back(renderer);
+        }
+        group->hasBounds = hasBounds;
+        group->boundsMin = Vector3f(-1, 0, -2);
+        group->boundsMax = Vector3f(1, 6, 2);
+        return prefab;
+    };
+    auto meshRenderer = [&](int32_t materialID) {
+        MeshRenderer* renderer = Add<MeshRenderer>(MakeGameObject("LOD"));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialID(materialID, 0);
+        return renderer->GetInstanceID();
+    };
+    const int32_t billboard = Add<TestBillboardRenderer>(MakeGameObject("Billboard"))->GetInstanceID();
+    const int32_t mesh = meshRenderer(material->GetInstanceID());
+    struct Case
+    {
+        GameObject* prefab;
+        const char* message; // null: a valid LOD tree
+    };
+    const Case cases[] = {
+        {lodTree({{mesh}, {billboard}}, true), nullptr},
+        {lodTree({{billboard}, {mesh}}, true), "The tree Pine couldn't be instanced because billboard can only appear as the last LOD."},
+        {lodTree({{mesh, 0}}, true),
+         "The tree Pine couldn't be instanced because one of its LODs contains renderer of type other than MeshRenderer and BillboardRenderer."},
+        {lodTree({{meshRenderer(0)}}, true), "The tree Pine couldn't be instanced because one of the materials is missing."},
+        {lodTree({{mesh}}, false), "The tree Pine couldn't be instanced because bounds could not be determined."},
+    };
+    TreeDatabase trees(5);
+    for (const Case& c : cases)
+        trees.GetTreePrototypes().push_back({PPtr<GameObject>(c.prefab), 1.0f});
+    LogCapture log;
+    trees.RefreshPrototypes();
+    size_t warning = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const TreePrototypeRecord& record = trees.GetPrototypeRecords()[i];
+        EXPECT_EQ(record.kind, cases[i].message == nullptr ? kTreePrototypeLODGroup : kTreePrototypeInvalid) << i;
+        if (cases[i].message == nullptr)
+            continue;
+        ASSERT_LT(warning, log.Records().size());
+        EXPECT_EQ(log.Records()[warning++].message, cases[i].message) << i;
+    }
+    EXPECT_EQ(log.Records().size(), warning);
+    const TreePrototypeRecord& valid = trees.GetPrototypeRecords()[0];
+    EXPECT_EQ(valid.lodGroupID, 900);
+    EXPECT_EQ(valid.billboardRendererID, billboard);
+    EXPECT_EQ(valid.boundsCenter, Vector3f(0, 3, 0));
+    EXPECT_EQ(valid.boundsExtents, Vector3f(1, 3, 2));
 }

@@ -43,6 +43,7 @@ enum TreePrototypeKind : int32_t
 };
 
 class Material;
+struct LODGroupInfo;
 
 // What the tree renderers read of one validated prototype.
 struct TreePrototypeRecord
@@ -74,6 +75,12 @@ struct TreePrototypeRecord
     // The copies of material `index`; false when its shader has no billboard shader.
     bool SetupMaterial(size_t index, Material& material);
     void DestroyMaterials();
+
+private:
+    // An LOD tree: mesh renderers with their materials in every LOD, a billboard only in
+    // the last, and the group's bounds.
+    bool SetLODGroup(const GameObject& prefab, const LODGroupInfo& group);
+    void ApplyPrefabScale(GameObject& prefab, bool useUnitPrototypeScale);
 };
 
 class TreeDatabase
