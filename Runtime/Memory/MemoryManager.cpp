@@ -51,7 +51,7 @@ size_t RoundedAlignment(size_t alignment)
 }
 
 // Room kept below the top of the address space for headers and alignment.
-constexpr size_t kOverflowMargin = 65536;
+constexpr size_t kOverflowMargin = MemoryManager::kLargestDirectRequest;
 
 bool CheckSizeOverflow(size_t size, size_t alignment, int options)
 {
@@ -232,6 +232,17 @@ std::atomic<std::atomic<uint64_t>*> g_AllocationCounters{nullptr};
 void SetAllocationCounters(std::atomic<uint64_t>* countsPerLabel)
 {
     g_AllocationCounters.store(countsPerLabel, std::memory_order_release);
+    if (s_MemoryManager != nullptr)
+        s_MemoryManager->UpdateInlinePaths();
+}
+
+void MemoryManager::UpdateInlinePaths()
+{
+    // Counted allocations take the manager's path, where they are counted.
+    const bool open = m_Active && g_AllocationCounters.load(std::memory_order_acquire) == nullptr;
+    s_InlineTempStack.store(open, std::memory_order_relaxed);
+    for (int id = 0; id < kMemLabelCount; ++id)
+        s_InlineAllocators[id].store(open && id != kMemTempAllocId ? m_Labels[id].allocator : nullptr, std::memory_order_relaxed);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
@@ -241,24 +252,26 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
         if (label.identifier >= 0 && label.identifier < kMemLabelCount)
             counters[label.identifier].fetch_add(1, std::memory_order_relaxed);
     }
-    // "TempAlloc" at the default alignment is the hottest request of a frame: a bump of
-    // the calling thread's stack, served before the general path when it fits.
-    if (label.identifier == kMemTempAllocId && alignment <= kDefaultMemoryAlignment && m_Active)
+    // A built-in label at the default alignment goes straight to its allocator (for
+    // every label but "TempAlloc" the label table already names the debug allocator in
+    // debug mode), "TempAlloc" to a bump of the calling thread's stack; a request that
+    // fails takes the general path for its fallback or report.
+    const int id = label.identifier;
+    if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount) && alignment <= kDefaultMemoryAlignment && m_Active)
     {
-        if (StackAllocator* stack = TLSAllocator::GetCurrentStack())
+        if (id == kMemTempAllocId)
         {
-            if (void* block = stack->AllocateInBlock(size != 0 ? size : 1, kDefaultMemoryAlignment))
+            if (StackAllocator* stack = TLSAllocator::GetCurrentStack())
+            {
+                if (void* block = stack->AllocateInBlock(size != 0 ? size : 1, kDefaultMemoryAlignment))
+                    return block;
+            }
+        }
+        else if (size - 1 < kOverflowMargin)
+        {
+            if (void* block = m_Labels[id].allocator->Allocate(size, kDefaultMemoryAlignment))
                 return block;
         }
-    }
-    // Any other built-in label at the default alignment goes straight to its allocator,
-    // as the general path would send it; a failure takes the general path for its report.
-    const int id = label.identifier;
-    if (id >= 0 && id < kMemLabelCount && id != kMemTempAllocId && alignment <= kDefaultMemoryAlignment && size - 1 < kOverflowMargin && m_Active)
-    {
-        BaseAllocator* allocator = m_DebugMode && m_AllocatorCount > 0 ? m_Allocators[0] : m_Labels[id].allocator;
-        if (void* block = allocator->Allocate(size, kDefaultMemoryAlignment))
-            return block;
     }
     return AllocateThroughLabel(*this, size, alignment, label, options, file, line);
 }
@@ -267,19 +280,27 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
-    if (label.identifier == kMemTempAllocId && m_Active)
-    {
-        StackAllocator* stack = TLSAllocator::GetCurrentStack();
-        if (stack != nullptr && stack->DeallocateInBlock(pointer))
-            return;
-    }
     const int id = label.identifier;
-    if (id > kMemTempBackgroundJobAllocId && id < kMemLabelCount && m_Active)
+    if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount) && m_Active)
     {
-        BaseAllocator* allocator = m_DebugMode && m_AllocatorCount > 0 ? m_Allocators[0] : m_Labels[id].allocator;
-        if (!allocator->TryDeallocate(pointer))
-            DeallocateByAddress(pointer);
-        return;
+        if (id == kMemTempAllocId)
+        {
+            StackAllocator* stack = TLSAllocator::GetCurrentStack();
+            if (stack != nullptr && stack->DeallocateInBlock(pointer))
+                return;
+        }
+        else if (id > kMemTempBackgroundJobAllocId)
+        {
+            if (!m_Labels[id].allocator->TryDeallocate(pointer))
+                DeallocateByAddress(pointer);
+            return;
+        }
+        else
+        {
+            // The temporary labels' own allocators report blocks that are not theirs.
+            m_Labels[id].allocator->Deallocate(pointer);
+            return;
+        }
     }
     DeallocateThroughLabel(*this, pointer, label);
 }
@@ -529,6 +550,7 @@ void MemoryManager::InitializeDefaultAllocators()
     AddAllocator(temporary);
     m_Initialized = true;
     m_Active = true;
+    UpdateInlinePaths();
 }
 
 void MemoryManager::InitializeMainThread()
@@ -562,6 +584,7 @@ void MemoryManager::ThreadCleanup()
 
     m_TemporaryAllocator = nullptr;
     m_Active = false;
+    UpdateInlinePaths();
     // Count down while destroying so that nothing routes to an allocator being torn down.
     while (m_AllocatorCount > 0)
     {
@@ -585,11 +608,6 @@ void MemoryManager::ThreadFrameMaintenance()
         m_TemporaryAllocator->FrameMaintenance(false);
 }
 
-void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
-}
-
 void* AllocateLabeledAlias(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
@@ -611,16 +629,6 @@ void* AllocateLabeledZeroed(size_t count, size_t size, size_t alignment, MemLabe
 void* ReallocateLabeled(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
     return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
-}
-
-void FreeLabeled(void* pointer, MemLabelId label)
-{
-    GetMemoryManager().Deallocate(pointer, label);
-}
-
-void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept
-{
-    GetMemoryManager().Deallocate(pointer, label);
 }
 
 char* DuplicateStringLabeled(const char* text, MemLabelId label, const char* file, int line)

@@ -2,12 +2,15 @@
 // Entry points of the engine's memory manager. Every allocation names a label and
 // an alignment; alignments below 16 are served 16-aligned.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
 
+#include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Memory/StackCursor.h"
 
 enum AllocationOptions : int
 {
@@ -16,19 +19,21 @@ enum AllocationOptions : int
     kAllocateOptionReturnNullIfOutOfMemory = 1,
 };
 
-void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
+// Inline for built-in labels at the default alignment: "TempAlloc" bumps the calling
+// thread's stack when it fits (MemoryManager::InlineTempStack), the other labels call
+// their allocator (MemoryManager::InlineAllocator); the manager serves the rest.
+inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
 void* AllocateLabeledAlias(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
 void* AllocateLabeledWithOptions(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
 void* AllocateLabeledZeroed(size_t count, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
 void* ReallocateLabeled(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
-void FreeLabeled(void* pointer, MemLabelId label);
-void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept;
+inline void FreeLabeled(void* pointer, MemLabelId label);
+inline void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept;
 // A copy of the zero-terminated `text` under `label`, freed with FreeLabeled.
 char* DuplicateStringLabeled(const char* text, MemLabelId label, const char* file, int line);
 
 inline constexpr size_t kDefaultMemoryAlignment = 16;
 
-class BaseAllocator;
 class Mutex;
 class TLSAllocator;
 
@@ -87,6 +92,19 @@ public:
     bool IsDebugMode() const { return m_DebugMode; }
     bool IsMainThread() const;
 
+    // What the inline paths of AllocateLabeled and FreeLabeled use, while the manager is
+    // active and counts no allocations by label (null otherwise): the calling thread's
+    // temporary stack for "TempAlloc" (null on a thread without one), and the allocator
+    // of any other built-in label.
+    static StackCursor* InlineTempStack()
+    {
+        return s_InlineTempStack.load(std::memory_order_relaxed) ? StackCursor::s_ThreadCursor : nullptr;
+    }
+    static BaseAllocator* InlineAllocator(int id) { return s_InlineAllocators[id].load(std::memory_order_relaxed); }
+    // The largest request the inline and direct paths take; larger ones are checked
+    // against the top of the address space first.
+    static constexpr size_t kLargestDirectRequest = 65536;
+
     static constexpr int kMaxAllocators = 16;
     static constexpr int kMaxCustomAllocators = 512;
     static constexpr size_t kMainThreadTemporaryStackSize = 1048576;
@@ -113,6 +131,12 @@ private:
     void* MoveToNewBlock(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void* ReallocateBuiltIn(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void ReportUnownedPointer(const void* pointer);
+    friend void SetAllocationCounters(std::atomic<uint64_t>* countsPerLabel);
+    // Opens or closes the inline paths after the state they depend on changed.
+    void UpdateInlinePaths();
+
+    static inline constinit std::atomic<bool> s_InlineTempStack{false};
+    static inline constinit std::atomic<BaseAllocator*> s_InlineAllocators[kMemLabelCount] = {};
 
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     int m_AllocatorCount = 0;
@@ -132,6 +156,65 @@ private:
 };
 
 MemoryManager& GetMemoryManager();
+
+inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
+{
+    const int id = label.identifier;
+    if (alignment <= kDefaultMemoryAlignment)
+    {
+        if (id == kMemTempAllocId)
+        {
+            if (StackCursor* stack = MemoryManager::InlineTempStack())
+            {
+                if (void* block = stack->Push(size != 0 ? size : 1, kDefaultMemoryAlignment))
+                    return block;
+            }
+        }
+        else if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount) && size - 1 < MemoryManager::kLargestDirectRequest)
+        {
+            // A request that fails takes the manager's path for its fallback or report.
+            if (BaseAllocator* allocator = MemoryManager::InlineAllocator(id))
+            {
+                if (void* block = allocator->Allocate(size, kDefaultMemoryAlignment))
+                    return block;
+            }
+        }
+    }
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+}
+
+inline void FreeLabeled(void* pointer, MemLabelId label)
+{
+    const int id = label.identifier;
+    if (id == kMemTempAllocId)
+    {
+        StackCursor* stack = MemoryManager::InlineTempStack();
+        if (stack != nullptr && stack->IsInBlock(pointer))
+        {
+            stack->Free(static_cast<char*>(pointer));
+            return;
+        }
+    }
+    else if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount))
+    {
+        if (BaseAllocator* allocator = MemoryManager::InlineAllocator(id))
+        {
+            // The temporary labels' allocators report blocks that are not theirs; a block
+            // of another allocator under any other label is freed by its owner.
+            if (id <= kMemTempBackgroundJobAllocId)
+                allocator->Deallocate(pointer);
+            else if (!allocator->TryDeallocate(pointer))
+                GetMemoryManager().DeallocateByAddress(pointer);
+            return;
+        }
+    }
+    GetMemoryManager().Deallocate(pointer, label);
+}
+
+inline void FreeLabeledNoThrow(void* pointer, MemLabelId label) noexcept
+{
+    FreeLabeled(pointer, label);
+}
 
 #define NUVRO_MALLOC(label, size) AllocateLabeled((size), (label), kDefaultMemoryAlignment, "", __LINE__)
 #define NUVRO_MALLOC_ALIGNED(label, size, align) AllocateLabeled((size), (label), (align), "", __LINE__)

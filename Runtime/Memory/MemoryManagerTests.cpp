@@ -10,6 +10,7 @@
 
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/Memory/DebugAllocator.h"
 #include "Runtime/Memory/MemoryTestSupport.h"
 #include "Runtime/Memory/StackAllocator.h"
@@ -313,6 +314,24 @@ TEST_F(MemoryManagerTest, ZeroedAllocationIsCleared)
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(0, block[i]);
     FreeLabeled(block, kMemDefault);
+}
+
+// The inline paths of the entry points serve the built-in labels without the manager, but
+// not while allocations are counted: each one is counted under its label.
+TEST_F(MemoryManagerTest, AllocationsAreCountedOnEveryPathWhileCountersAreInstalled)
+{
+    const MemLabelId labels[] = {kMemTempAlloc, kMemTempJobAlloc, kMemDefault, kMemNewDelete};
+    {
+        AllocationCountScope counts;
+        for (MemLabelId label : labels)
+            FreeLabeled(AllocateLabeled(64, label, 16, "", 0), label);
+        for (MemLabelId label : labels)
+            EXPECT_EQ(1u, counts.Count(label)) << label.identifier;
+    }
+    AllocationCountScope later;
+    void* block = AllocateLabeled(64, kMemTempAlloc, 16, "", 0);
+    EXPECT_EQ(1u, later.Count(kMemTempAlloc)) << "counting again after a scope ended";
+    FreeLabeled(block, kMemTempAlloc);
 }
 
 TEST_F(MemoryManagerTest, FrameMaintenanceAdvancesTheJobAllocators)

@@ -18,17 +18,18 @@ std::atomic<int> s_TLSAllocatorInstances{0};
 
 StackAllocator::StackAllocator(size_t size, MemLabelId fallbackLabel, const char* name)
     : BaseAllocator(name)
-    , m_Block(static_cast<char*>(std::malloc(size)))
-    , m_Capacity(m_Block != nullptr ? size : 0)
     , m_ConfiguredSize(size)
     , m_FallbackLabel(fallbackLabel)
 {
-    AddReservedBytes(static_cast<int64_t>(m_Capacity));
+    m_Cursor.begin = static_cast<char*>(std::malloc(size));
+    m_Cursor.end = m_Cursor.begin != nullptr ? m_Cursor.begin + size : nullptr;
+    m_Cursor.next = m_Cursor.begin;
+    AddReservedBytes(static_cast<int64_t>(GetBlockSize()));
 }
 
 StackAllocator::~StackAllocator()
 {
-    std::free(m_Block);
+    std::free(m_Cursor.begin);
 }
 
 BaseAllocator* StackAllocator::FallbackAllocator() const
@@ -38,7 +39,7 @@ BaseAllocator* StackAllocator::FallbackAllocator() const
 
 size_t StackAllocator::GetUsedBytes() const
 {
-    return m_Top == nullptr ? 0 : static_cast<size_t>(TopEnd() - m_Block);
+    return m_Cursor.top == nullptr ? 0 : static_cast<size_t>(m_Cursor.TopEnd() - m_Cursor.begin);
 }
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
@@ -72,9 +73,9 @@ void StackAllocator::Deallocate(void* pointer)
 
 bool StackAllocator::Contains(const void* pointer) const
 {
-    if (pointer != nullptr && pointer == m_Top)
+    if (pointer != nullptr && pointer == m_Cursor.top)
         return true;
-    if (m_Top != nullptr && IsInBlock(pointer))
+    if (m_Cursor.top != nullptr && IsInBlock(pointer))
         return true;
     BaseAllocator* fallback = FallbackAllocator();
     return fallback != nullptr && fallback->Contains(pointer);
@@ -82,7 +83,7 @@ bool StackAllocator::Contains(const void* pointer) const
 
 size_t StackAllocator::GetPtrSize(const void* pointer) const
 {
-    return SizeWordOf(static_cast<const char*>(pointer)) >> 1;
+    return RequestedSizeOf(pointer);
 }
 
 void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
@@ -108,16 +109,18 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
         return moved;
     }
 
-    uint32_t word = SizeWordOf(block);
+    uint32_t word = StackCursor::SizeWordOf(block);
     size_t oldSize = word >> 1;
-    char* alignedTop = AlignUp(TopEnd(), alignment);
-    char* blockEnd = m_Block + m_Capacity;
+    uintptr_t alignedTop = StackCursor::AlignUp(reinterpret_cast<uintptr_t>(m_Cursor.TopEnd()), alignment);
+    uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Cursor.end);
     size_t freeRoom = alignedTop < blockEnd ? static_cast<size_t>(blockEnd - alignedTop) : 0;
     bool aligned = (reinterpret_cast<uintptr_t>(block) & (alignment - 1)) == 0;
-    if ((oldSize >= size || block == m_Top) && aligned && oldSize + freeRoom > size)
+    if ((oldSize >= size || block == m_Cursor.top) && aligned && oldSize + freeRoom > size)
     {
-        SetSizeWord(block, static_cast<uint32_t>(size * 2) | (word & 1));
-        ReplaceAllocationSize(oldSize, size);
+        StackCursor::SetSizeWord(block, static_cast<uint32_t>(size * 2) | (word & 1));
+        m_Cursor.AddRequestedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(oldSize));
+        if (block == m_Cursor.top)
+            m_Cursor.SetTop(block);
         return block;
     }
 
@@ -131,28 +134,25 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
 
 void StackAllocator::FrameMaintenance(bool)
 {
-    if (m_Top != nullptr || m_Capacity == m_ConfiguredSize)
+    if (m_Cursor.top != nullptr || GetBlockSize() == m_ConfiguredSize)
         return;
-    char* resized = static_cast<char*>(std::realloc(m_Block, m_ConfiguredSize));
+    char* resized = static_cast<char*>(std::realloc(m_Cursor.begin, m_ConfiguredSize));
     if (resized == nullptr)
         return;
-    AddReservedBytes(static_cast<int64_t>(m_ConfiguredSize) - static_cast<int64_t>(m_Capacity));
-    m_Block = resized;
-    m_Capacity = m_ConfiguredSize;
+    AddReservedBytes(static_cast<int64_t>(m_ConfiguredSize) - static_cast<int64_t>(GetBlockSize()));
+    m_Cursor.begin = resized;
+    m_Cursor.end = resized + m_ConfiguredSize;
+    m_Cursor.next = resized;
 }
 
 void StackAllocator::ReleaseAll()
 {
-    for (char* block = m_Top; block != nullptr; block = PreviousOf(block))
+    for (char* block = m_Cursor.top; block != nullptr; block = StackCursor::PreviousOf(block))
     {
-        uint32_t word = SizeWordOf(block);
-        if ((word & 1) == 0)
-        {
-            RemoveAllocationStatistics(word >> 1, kHeaderSize);
-            SetSizeWord(block, word | 1);
-        }
+        if ((StackCursor::SizeWordOf(block) & 1) == 0)
+            m_Cursor.Free(block);
     }
-    m_Top = nullptr;
+    m_Cursor.SetTop(nullptr);
 }
 
 TLSAllocator::TLSAllocator(const char* name)
@@ -172,7 +172,10 @@ TLSAllocator::~TLSAllocator()
             if (stack == nullptr)
                 continue;
             if (s_ThreadStack == stack)
+            {
                 s_ThreadStack = nullptr;
+                StackCursor::s_ThreadCursor = nullptr;
+            }
             stack->~StackAllocator();
             FreeLabeled(stack, kMemManager);
         }
@@ -251,6 +254,7 @@ void TLSAllocator::ThreadInitialize(BaseAllocator* allocator)
 {
     StackAllocator* stack = static_cast<StackAllocator*>(allocator);
     s_ThreadStack = stack;
+    StackCursor::s_ThreadCursor = &stack->GetCursor();
     Mutex::AutoLock lock(m_Mutex);
     for (std::atomic<StackAllocator*>& entry : m_Stacks)
     {
@@ -266,6 +270,7 @@ void TLSAllocator::ThreadCleanup()
 {
     StackAllocator* stack = s_ThreadStack;
     s_ThreadStack = nullptr;
+    StackCursor::s_ThreadCursor = nullptr;
     if (stack == nullptr)
         return;
     {
