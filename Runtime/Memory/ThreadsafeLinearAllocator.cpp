@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <pthread.h>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -42,20 +44,22 @@ void WarnWithoutStackTrace(const char* message)
     DebugStringToFile(message, __FILE__, __LINE__, kWarningWithoutStackTrace);
 }
 
-// The frame counter stripe of the calling thread, handed out in turn on first use.
-thread_local int t_CounterStripe = -1;
-std::atomic<int> s_NextCounterStripe{0};
-
-int CounterStripe(int stripes)
-{
-    if (t_CounterStripe < 0)
-        t_CounterStripe = s_NextCounterStripe.fetch_add(1, std::memory_order_relaxed) % stripes;
-    return t_CounterStripe;
-}
+// Job allocators that exist, so that a thread leaving can tell which of its slots still matter.
+constinit std::mutex s_LiveJobAllocatorsMutex;
+ThreadsafeLinearAllocator* s_LiveJobAllocators = nullptr; // under s_LiveJobAllocatorsMutex
+pthread_key_t s_JobThreadExitKey;
+pthread_once_t s_JobThreadExitKeyOnce = PTHREAD_ONCE_INIT;
+// The allocator the calling thread last found no slot for: it is not asked again.
+constinit thread_local uint32_t t_JobAllocatorWithoutSlot = 0;
+// The smallest request reserves 16 bytes (nothing at alignment 1): a chunk's credits
+// cover every allocation it can hold.
+constexpr size_t kSmallestNeeded = 16;
 
 const char kDebugHint[] =
     "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator. This will output the callstacks of the leaked allocations";
 }
+
+constinit thread_local ThreadsafeLinearAllocator::ThreadSlot ThreadsafeLinearAllocator::s_ThreadSlots[kThreadSlots] = {};
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maximumBlocks, bool lifetimeChecks, const char* name)
     : BaseAllocator(name)
@@ -64,7 +68,17 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxim
     , m_MaximumBlocks(maximumBlocks)
     , m_Blocks(static_cast<Block*>(std::malloc(sizeof(Block) * static_cast<size_t>(maximumBlocks))))
     , m_LifetimeChecks(lifetimeChecks)
+    , m_ChunkSize(blockSize / 8 < kLargestChunk ? blockSize / 8 : kLargestChunk)
+    , m_ChunkCredits(static_cast<uint32_t>(m_ChunkSize / kSmallestNeeded))
+    , m_ChunkRequestLimit(m_ChunkCredits != 0 ? m_ChunkSize / kChunkShare : 0)
 {
+    {
+        std::lock_guard<std::mutex> lock(s_LiveJobAllocatorsMutex);
+        m_NextLive = s_LiveJobAllocators;
+        if (s_LiveJobAllocators != nullptr)
+            s_LiveJobAllocators->m_PreviousLive = this;
+        s_LiveJobAllocators = this;
+    }
     if (m_Blocks == nullptr)
     {
         m_MaximumBlocks = 0;
@@ -78,6 +92,22 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxim
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_LiveJobAllocatorsMutex);
+        if (m_PreviousLive != nullptr)
+            m_PreviousLive->m_NextLive = m_NextLive;
+        else
+            s_LiveJobAllocators = m_NextLive;
+        if (m_NextLive != nullptr)
+            m_NextLive->m_PreviousLive = m_PreviousLive;
+    }
+    for (ThreadState* state = m_ThreadStates; state != nullptr;)
+    {
+        ThreadState* next = state->next;
+        state->~ThreadState();
+        std::free(state);
+        state = next;
+    }
     Mutex::AutoLock lock(m_Mutex);
     int count = m_BlockCount.load();
     for (int i = 0; i < count; ++i)
@@ -170,60 +200,243 @@ bool ThreadsafeLinearAllocator::AcquireNewBlock(size_t needed)
     return false;
 }
 
-void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
+void ThreadsafeLinearAllocator::UndoFullAdd(int index, uint64_t old, uint64_t add)
 {
-    size_t needed = size + alignment + 15;
-    char* region = nullptr;
-    int blockIndex = -1;
-    if (needed <= m_LargestReplaceableSize)
+    // Called with the mutex held, so that no block is claimed or reset meanwhile.
+    Block& block = m_Blocks[index];
+    uint64_t expected = old + add;
+    if (!block.usedAndLive.compare_exchange_strong(expected, old, std::memory_order_acq_rel))
     {
-        int index = m_Current.load(std::memory_order_acquire);
-        while (index >= 0)
+        block.usedAndLive.fetch_sub(add & ~uint64_t(0xFFFFFFFF), std::memory_order_acq_rel);
+        block.wasted.fetch_add(UsedOf(add), std::memory_order_relaxed);
+    }
+}
+
+char* ThreadsafeLinearAllocator::AllocateFromBlocks(size_t needed, int* blockIndex)
+{
+    int index = m_Current.load(std::memory_order_acquire);
+    while (index >= 0)
+    {
+        Block& block = m_Blocks[index];
+        uint64_t add = needed + kLiveOne;
+        uint64_t old = block.usedAndLive.fetch_add(add, std::memory_order_acq_rel);
+        if (static_cast<uint64_t>(UsedOf(old)) + needed <= block.size.load(std::memory_order_relaxed))
         {
-            Block& block = m_Blocks[index];
-            uint64_t add = needed + kLiveOne;
-            uint64_t old = block.usedAndLive.fetch_add(add, std::memory_order_acq_rel);
-            if (static_cast<uint64_t>(UsedOf(old)) + needed <= block.size.load(std::memory_order_relaxed))
+            *blockIndex = index;
+            return block.memory.load(std::memory_order_relaxed) + UsedOf(old);
+        }
+        {
+            Mutex::AutoLock lock(m_Mutex);
+            UndoFullAdd(index, old, add);
+            if (m_Current.load(std::memory_order_acquire) == index && !AcquireNewBlock(needed))
             {
-                region = block.memory.load(std::memory_order_relaxed) + UsedOf(old);
-                blockIndex = index;
-                break;
+                int expectedIndex = index;
+                m_Current.compare_exchange_strong(expectedIndex, -1, std::memory_order_acq_rel);
             }
-            {
-                Mutex::AutoLock lock(m_Mutex);
-                uint64_t expected = old + add;
-                if (!block.usedAndLive.compare_exchange_strong(expected, old, std::memory_order_acq_rel))
-                {
-                    block.usedAndLive.fetch_sub(kLiveOne, std::memory_order_acq_rel);
-                    block.wasted.fetch_add(static_cast<uint32_t>(needed), std::memory_order_relaxed);
-                }
-                if (m_Current.load(std::memory_order_acquire) == index && !AcquireNewBlock(needed))
-                {
-                    int expectedIndex = index;
-                    m_Current.compare_exchange_strong(expectedIndex, -1, std::memory_order_acq_rel);
-                }
-            }
-            index = m_Current.load(std::memory_order_acquire);
+        }
+        index = m_Current.load(std::memory_order_acquire);
+    }
+    return nullptr;
+}
+
+bool ThreadsafeLinearAllocator::AcquireChunk(ThreadState& state)
+{
+    Chunk& chunk = state.chunks[state.current ^ 1];
+    RetireChunk(chunk);
+    const int index = m_Current.load(std::memory_order_acquire);
+    if (index < 0)
+        return false;
+    Block& block = m_Blocks[index];
+    const uint64_t add = m_ChunkSize + static_cast<uint64_t>(m_ChunkCredits) * kLiveOne;
+    uint64_t old;
+    {
+        // Under the lock that readers of the figures take, so that they see the chunk's
+        // reservation together with the chunk.
+        SpinLock::AutoLock lock(m_ThreadStatesLock);
+        old = block.usedAndLive.fetch_add(add, std::memory_order_acq_rel);
+        if (static_cast<uint64_t>(UsedOf(old)) + m_ChunkSize <= block.size.load(std::memory_order_relaxed))
+        {
+            char* begin = block.memory.load(std::memory_order_relaxed) + UsedOf(old);
+            chunk.begin = begin;
+            chunk.cursor.store(begin, std::memory_order_relaxed);
+            chunk.end.store(begin + m_ChunkSize, std::memory_order_relaxed);
+            chunk.credits.store(m_ChunkCredits, std::memory_order_relaxed);
+            chunk.taken.store(0, std::memory_order_relaxed);
+            chunk.block.store(index, std::memory_order_relaxed);
+            state.current ^= 1;
+            return true;
         }
     }
+    // The block's last bytes go to single requests, which also move to the next block.
+    Mutex::AutoLock lock(m_Mutex);
+    UndoFullAdd(index, old, add);
+    return false;
+}
 
-    uint64_t information;
-    if (region == nullptr)
+void ThreadsafeLinearAllocator::RetireChunk(Chunk& chunk)
+{
+    const int index = chunk.block.load(std::memory_order_relaxed);
+    if (index < 0)
+        return;
+    Block& block = m_Blocks[index];
+    uint64_t value;
     {
-        m_LiveFallbacks.fetch_add(1, std::memory_order_acq_rel);
-        region = static_cast<char*>(AllocateOverflow(needed, 4));
-        if (region == nullptr)
+        SpinLock::AutoLock lock(m_ThreadStatesLock);
+        char* const end = chunk.end.load(std::memory_order_relaxed);
+        const uint32_t endOffset = static_cast<uint32_t>(end - block.memory.load(std::memory_order_relaxed));
+        const uint32_t tail = static_cast<uint32_t>(end - chunk.cursor.load(std::memory_order_relaxed));
+        const uint64_t unusedCredits = static_cast<uint64_t>(chunk.credits.load(std::memory_order_relaxed) - chunk.taken.load(std::memory_order_relaxed)) * kLiveOne;
+        chunk.block.store(-1, std::memory_order_relaxed);
+        chunk.begin = nullptr;
+        chunk.cursor.store(nullptr, std::memory_order_relaxed);
+        chunk.end.store(nullptr, std::memory_order_relaxed);
+        chunk.credits.store(0, std::memory_order_relaxed);
+        chunk.taken.store(0, std::memory_order_relaxed);
+
+        // The unused tail goes back when nothing was reserved after it; otherwise it
+        // counts as wasted, recorded while the chunk's credits still keep the block from
+        // being reset.
+        value = block.usedAndLive.load(std::memory_order_relaxed);
+        bool returned = false;
+        while (!returned && UsedOf(value) == endOffset)
+            returned = block.usedAndLive.compare_exchange_weak(value, value - tail - unusedCredits, std::memory_order_acq_rel);
+        if (returned)
         {
-            m_LiveFallbacks.fetch_sub(1, std::memory_order_acq_rel);
-            return nullptr;
+            value -= tail + unusedCredits;
         }
-        information = kFallbackBit;
+        else
+        {
+            if (tail != 0)
+                block.wasted.fetch_add(tail, std::memory_order_relaxed);
+            value = block.usedAndLive.fetch_sub(unusedCredits, std::memory_order_acq_rel) - unusedCredits;
+        }
+    }
+    ReviveIfIdle(index, value);
+}
+
+void ThreadsafeLinearAllocator::ReviveIfIdle(int index, uint64_t value)
+{
+    if (LiveOf(value) != 0 || m_Current.load(std::memory_order_acquire) >= 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_Current.load(std::memory_order_acquire) < 0 && ClaimIdleBlock(index, m_Blocks[index].usedAndLive.load(std::memory_order_acquire)))
+    {
+        ReleaseClaimedBlock(index);
+        m_Current.store(index, std::memory_order_release);
+    }
+}
+
+ThreadsafeLinearAllocator* ThreadsafeLinearAllocator::FindLiveUnlocked(uint32_t identifier)
+{
+    for (ThreadsafeLinearAllocator* allocator = s_LiveJobAllocators; allocator != nullptr; allocator = allocator->m_NextLive)
+    {
+        if (allocator->GetAllocatorIdentifier() == identifier)
+            return allocator;
+    }
+    return nullptr;
+}
+
+ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::FindThreadState() const
+{
+    const uint32_t identifier = GetAllocatorIdentifier();
+    for (const ThreadSlot& slot : s_ThreadSlots)
+    {
+        if (slot.allocatorIdentifier == identifier)
+            return slot.state;
+    }
+    return nullptr;
+}
+
+ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::CurrentThreadState()
+{
+    if (ThreadState* state = FindThreadState())
+        return state;
+    if (t_JobAllocatorWithoutSlot == GetAllocatorIdentifier() || m_ChunkCredits == 0)
+        return nullptr;
+    return AcquireThreadState();
+}
+
+ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::AcquireThreadState()
+{
+    pthread_once(&s_JobThreadExitKeyOnce, [] { pthread_key_create(&s_JobThreadExitKey, &ThreadsafeLinearAllocator::ReleaseThreadSlots); });
+    std::lock_guard<std::mutex> liveLock(s_LiveJobAllocatorsMutex);
+    ThreadSlot* free = nullptr;
+    for (ThreadSlot& slot : s_ThreadSlots)
+    {
+        // A slot of an allocator that no longer exists is free again; its state went with it.
+        if (slot.allocatorIdentifier != 0 && FindLiveUnlocked(slot.allocatorIdentifier) == nullptr)
+            slot = ThreadSlot{0, nullptr};
+        if (slot.allocatorIdentifier == 0 && free == nullptr)
+            free = &slot;
+    }
+    if (free == nullptr)
+    {
+        t_JobAllocatorWithoutSlot = GetAllocatorIdentifier();
+        return nullptr;
+    }
+    ThreadState* state = nullptr;
+    {
+        SpinLock::AutoLock lock(m_ThreadStatesLock);
+        for (ThreadState* candidate = m_ThreadStates; candidate != nullptr; candidate = candidate->next)
+        {
+            if (!candidate->owned)
+            {
+                state = candidate;
+                break;
+            }
+        }
+        if (state == nullptr)
+        {
+            // System memory on a line of its own: the manager's allocators may sit behind it.
+            void* memory = std::aligned_alloc(64, (sizeof(ThreadState) + 63) & ~size_t(63));
+            if (memory == nullptr)
+                return nullptr;
+            state = new (memory) ThreadState();
+            state->next = m_ThreadStates;
+            m_ThreadStates = state;
+        }
+        state->owned = true;
+    }
+    *free = ThreadSlot{GetAllocatorIdentifier(), state};
+    pthread_setspecific(s_JobThreadExitKey, reinterpret_cast<void*>(1));
+    return state;
+}
+
+void ThreadsafeLinearAllocator::ReleaseThreadSlots(void*)
+{
+    // A thread leaving gives its chunks back; its frame counts stay with its state,
+    // which the next thread to need one takes over.
+    std::lock_guard<std::mutex> lock(s_LiveJobAllocatorsMutex);
+    for (ThreadSlot& slot : s_ThreadSlots)
+    {
+        if (slot.allocatorIdentifier == 0)
+            continue;
+        if (ThreadsafeLinearAllocator* allocator = FindLiveUnlocked(slot.allocatorIdentifier))
+        {
+            for (Chunk& chunk : slot.state->chunks)
+                allocator->RetireChunk(chunk);
+            SpinLock::AutoLock statesLock(allocator->m_ThreadStatesLock);
+            slot.state->owned = false;
+        }
+        slot = ThreadSlot{0, nullptr};
+    }
+}
+
+[[gnu::always_inline]] inline void ThreadsafeLinearAllocator::CountFrame(ThreadState* state, uint32_t slot, int32_t delta)
+{
+    if (state != nullptr)
+    {
+        std::atomic<int32_t>& count = state->frameCounts[slot];
+        count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
     }
     else
     {
-        information = static_cast<uint64_t>(blockIndex);
+        m_SharedFrameCounts[slot].fetch_add(delta, std::memory_order_relaxed);
     }
+}
 
+[[gnu::always_inline]] inline char* ThreadsafeLinearAllocator::PlaceAllocation(char* region, size_t size, size_t alignment, uint64_t information, ThreadState* state)
+{
     uintptr_t start = reinterpret_cast<uintptr_t>(region);
     char* result = reinterpret_cast<char*>((start + alignment + 15) & ~(static_cast<uintptr_t>(alignment) - 1));
     uint32_t slot = m_FrameIndex.load(std::memory_order_relaxed) % kFrameSlots;
@@ -233,8 +446,63 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     information |= static_cast<uint64_t>(kPermittedAge) << 60;
     WriteWord(result, 2, size);
     WriteWord(result, 1, information);
-    if (information & kFallbackBit)
+    if (m_LifetimeChecks)
+        CountFrame(state, slot, 1);
+    return result;
+}
+
+void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
+{
+    // The common request: a bump in the calling thread's chunk, while that chunk has
+    // room and its block is still current.
+    const size_t needed = size + alignment + 15;
+    if (needed <= m_ChunkRequestLimit)
     {
+        if (ThreadState* state = FindThreadState())
+        {
+            Chunk& chunk = state->chunks[state->current];
+            char* region = chunk.cursor.load(std::memory_order_relaxed);
+            const int block = chunk.block.load(std::memory_order_relaxed);
+            if (needed <= static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - region) && block == m_Current.load(std::memory_order_relaxed))
+            {
+                chunk.cursor.store(region + needed, std::memory_order_relaxed);
+                chunk.taken.store(chunk.taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                return PlaceAllocation(region, size, alignment, static_cast<uint64_t>(block), state);
+            }
+        }
+    }
+    return AllocateSlow(size, alignment);
+}
+
+void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
+{
+    const size_t needed = size + alignment + 15;
+    ThreadState* state = CurrentThreadState();
+    if (state != nullptr && needed <= m_ChunkRequestLimit && AcquireChunk(*state))
+    {
+        Chunk& chunk = state->chunks[state->current];
+        char* region = chunk.cursor.load(std::memory_order_relaxed);
+        chunk.cursor.store(region + needed, std::memory_order_relaxed);
+        chunk.taken.store(1, std::memory_order_relaxed);
+        return PlaceAllocation(region, size, alignment, static_cast<uint64_t>(chunk.block.load(std::memory_order_relaxed)), state);
+    }
+    if (needed <= m_LargestReplaceableSize)
+    {
+        int blockIndex = -1;
+        if (char* region = AllocateFromBlocks(needed, &blockIndex))
+            return PlaceAllocation(region, size, alignment, static_cast<uint64_t>(blockIndex), state);
+    }
+
+    m_LiveFallbacks.fetch_add(1, std::memory_order_acq_rel);
+    char* region = static_cast<char*>(AllocateOverflow(needed, 4));
+    if (region == nullptr)
+    {
+        m_LiveFallbacks.fetch_sub(1, std::memory_order_acq_rel);
+        return nullptr;
+    }
+    char* result = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(region) + alignment + 15) & ~(static_cast<uintptr_t>(alignment) - 1));
+    {
+        // Recorded before the block is handed out, so that it is never live unrecorded.
         SpinLock::AutoLock lock(m_FallbackLock);
         if (!m_FallbackAllocations.Insert(result, size))
         {
@@ -243,9 +511,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
             return nullptr;
         }
     }
-    if (m_LifetimeChecks)
-        m_FrameCounters[CounterStripe(kCounterStripes)].counts[slot].fetch_add(1, std::memory_order_relaxed);
-    return result;
+    return PlaceAllocation(region, size, alignment, kFallbackBit, state);
 }
 
 int ThreadsafeLinearAllocator::FindBlock(const void* pointer) const
@@ -285,7 +551,52 @@ bool ThreadsafeLinearAllocator::IsLiveAllocation(const void* pointer, uint64_t* 
     return true;
 }
 
+[[gnu::always_inline]] inline void ThreadsafeLinearAllocator::ReleaseInformation(void* pointer, uint64_t information, ThreadState* state)
+{
+    const uint32_t slot = FrameSlotOf(information);
+    if (m_LifetimeChecks)
+    {
+        uint32_t current = m_FrameIndex.load(std::memory_order_relaxed) % kFrameSlots;
+        if (current < slot)
+            current += kFrameSlots;
+        const uint32_t permitted = PermittedAgeOf(information);
+        if (current > slot + permitted)
+            WarnPastLifetime(permitted, current - slot);
+        CountFrame(state, slot, -1);
+    }
+    WriteWord(pointer, 1, (information & ~(uint64_t(0xFFFFFF) << 32)) | (static_cast<uint64_t>(kFreedMarker) << 32));
+}
+
+[[gnu::noinline, gnu::cold]] void ThreadsafeLinearAllocator::WarnPastLifetime(uint32_t permitted, uint32_t age)
+{
+    char message[160];
+    std::snprintf(message, sizeof(message), "Internal: deleting an allocation that is older than its permitted lifetime of %d frames (age = %d)",
+        static_cast<int>(permitted), static_cast<int>(age));
+    WarningString(message);
+}
+
 void ThreadsafeLinearAllocator::Deallocate(void* pointer)
+{
+    // A block of one of the thread's own chunks is recognised by its address: a chunk's
+    // range belongs to this thread alone, and the block's live count to the chunk.
+    if (ThreadState* state = FindThreadState())
+    {
+        for (Chunk& chunk : state->chunks)
+        {
+            if (!chunk.Holds(pointer))
+                continue;
+            const uint64_t information = ReadWord(pointer, 1);
+            if (MarkerOf(information) != kLiveMarker || (information & (kFallbackBit | 0xFF)) != static_cast<uint64_t>(chunk.block.load(std::memory_order_relaxed)))
+                break;
+            ReleaseInformation(pointer, information, state);
+            chunk.taken.store(chunk.taken.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            return;
+        }
+    }
+    DeallocateSlow(pointer);
+}
+
+void ThreadsafeLinearAllocator::DeallocateSlow(void* pointer)
 {
     if (pointer == nullptr)
         return;
@@ -295,28 +606,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
         ErrorString("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
         return;
     }
-
-    uint32_t slot = FrameSlotOf(information);
-    if (m_LifetimeChecks)
-    {
-        uint32_t current = m_FrameIndex.load(std::memory_order_relaxed) % kFrameSlots;
-        if (current < slot)
-            current += kFrameSlots;
-        uint32_t permitted = PermittedAgeOf(information);
-        if (current > slot + permitted)
-        {
-            char message[160];
-            std::snprintf(message, sizeof(message),
-                "Internal: deleting an allocation that is older than its permitted lifetime of %d frames (age = %d)",
-                static_cast<int>(permitted), static_cast<int>(current - slot));
-            WarningString(message);
-        }
-    }
-
-    WriteWord(pointer, 1, (information & ~(uint64_t(0xFFFFFF) << 32)) | (static_cast<uint64_t>(kFreedMarker) << 32));
-    if (m_LifetimeChecks)
-        m_FrameCounters[CounterStripe(kCounterStripes)].counts[slot].fetch_sub(1, std::memory_order_relaxed);
-
+    ReleaseInformation(pointer, information, CurrentThreadState());
     if (information & kFallbackBit)
     {
         {
@@ -327,19 +617,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
         m_LiveFallbacks.fetch_sub(1, std::memory_order_acq_rel);
         return;
     }
-
-    int index = static_cast<int>(information & 0xFF);
-    uint64_t value = m_Blocks[index].usedAndLive.fetch_sub(kLiveOne, std::memory_order_acq_rel) - kLiveOne;
-    if (LiveOf(value) == 0 && m_Current.load(std::memory_order_acquire) < 0)
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        if (m_Current.load(std::memory_order_acquire) < 0
-            && ClaimIdleBlock(index, m_Blocks[index].usedAndLive.load(std::memory_order_acquire)))
-        {
-            ReleaseClaimedBlock(index);
-            m_Current.store(index, std::memory_order_release);
-        }
-    }
+    const int index = static_cast<int>(information & 0xFF);
+    ReviveIfIdle(index, m_Blocks[index].usedAndLive.fetch_sub(kLiveOne, std::memory_order_acq_rel) - kLiveOne);
 }
 
 bool ThreadsafeLinearAllocator::TryDeallocate(void* pointer)
@@ -383,15 +662,42 @@ size_t ThreadsafeLinearAllocator::GetPtrSize(const void* pointer) const
     return ReadWord(pointer, 2);
 }
 
+void ThreadsafeLinearAllocator::TrueBlockFigures(int index, uint32_t* live, uint32_t* used) const
+{
+    int64_t liveCount;
+    int64_t usedBytes;
+    {
+        // Chunks are taken and given back under this lock, together with their block's word.
+        SpinLock::AutoLock lock(m_ThreadStatesLock);
+        const uint64_t value = m_Blocks[index].usedAndLive.load(std::memory_order_relaxed);
+        liveCount = LiveOf(value);
+        usedBytes = UsedOf(value);
+        for (const ThreadState* state = m_ThreadStates; state != nullptr; state = state->next)
+        {
+            for (const Chunk& chunk : state->chunks)
+            {
+                if (chunk.block.load(std::memory_order_relaxed) != index)
+                    continue;
+                liveCount -= static_cast<int64_t>(chunk.credits.load(std::memory_order_relaxed)) - chunk.taken.load(std::memory_order_relaxed);
+                usedBytes -= chunk.end.load(std::memory_order_relaxed) - chunk.cursor.load(std::memory_order_relaxed);
+            }
+        }
+    }
+    // Another thread's chunk may change while it is read: never below nothing.
+    *live = liveCount > 0 ? static_cast<uint32_t>(liveCount) : 0;
+    *used = usedBytes > 0 ? static_cast<uint32_t>(usedBytes) : 0;
+}
+
 size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
 {
     size_t total = 0;
     int count = m_BlockCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
     {
-        uint64_t value = m_Blocks[i].usedAndLive.load(std::memory_order_relaxed);
-        if (LiveOf(value) != 0)
-            total += UsedOf(value) - m_Blocks[i].wasted.load(std::memory_order_relaxed);
+        uint32_t live, used;
+        TrueBlockFigures(i, &live, &used);
+        if (live != 0)
+            total += used - m_Blocks[i].wasted.load(std::memory_order_relaxed);
     }
     return total;
 }
@@ -407,8 +713,11 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
     int32_t oldLive = 0;
     if (m_LifetimeChecks && frame >= kPermittedAge)
     {
-        for (const FrameCounterStripe& stripe : m_FrameCounters)
-            oldLive += stripe.counts[(frame - kPermittedAge) % kFrameSlots].load(std::memory_order_relaxed);
+        const uint32_t slot = (frame - kPermittedAge) % kFrameSlots;
+        oldLive = m_SharedFrameCounts[slot].load(std::memory_order_relaxed);
+        SpinLock::AutoLock lock(m_ThreadStatesLock);
+        for (const ThreadState* state = m_ThreadStates; state != nullptr; state = state->next)
+            oldLive += state->frameCounts[slot].load(std::memory_order_relaxed);
     }
     if (oldLive != 0)
     {
@@ -422,7 +731,9 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
     int count = m_BlockCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
     {
-        if (LiveOf(m_Blocks[i].usedAndLive.load(std::memory_order_acquire)) != 0)
+        uint32_t live, used;
+        TrueBlockFigures(i, &live, &used);
+        if (live != 0)
         {
             WarnWithoutStackTrace("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance");
             WarnWithoutStackTrace(kDebugHint);
@@ -455,7 +766,9 @@ size_t ThreadsafeLinearAllocator::GetBlockSize(int index) const
 
 uint32_t ThreadsafeLinearAllocator::GetBlockUsedBytes(int index) const
 {
-    return UsedOf(m_Blocks[index].usedAndLive.load(std::memory_order_relaxed));
+    uint32_t live, used;
+    TrueBlockFigures(index, &live, &used);
+    return used;
 }
 
 uint32_t ThreadsafeLinearAllocator::GetBlockWastedBytes(int index) const
@@ -465,5 +778,7 @@ uint32_t ThreadsafeLinearAllocator::GetBlockWastedBytes(int index) const
 
 uint32_t ThreadsafeLinearAllocator::GetBlockLiveCount(int index) const
 {
-    return LiveOf(m_Blocks[index].usedAndLive.load(std::memory_order_relaxed));
+    uint32_t live, used;
+    TrueBlockFigures(index, &live, &used);
+    return live;
 }

@@ -10,6 +10,13 @@
 //   bits 0-7 block index, bit 8 fallback, bits 9-31 offset from the region start,
 //   bits 32-55 marker (0xD06F0D live, 0xCDCDCD freed), bits 56-59 frame slot,
 //   bits 60-63 permitted age in frames.
+//
+// Small requests are carved from per-thread chunks: a thread reserves a chunk of the
+// current block with one atomic add, together with live-count credits for every
+// allocation the chunk can hold, and then allocates and frees its own blocks without a
+// shared write. A chunk's unused bytes and credits go back when the thread moves on, so
+// the per-block figures (used bytes, live allocations) read as if every allocation had
+// been added to the block alone; a block with a chunk out is never recycled.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
@@ -48,7 +55,45 @@ public:
     int GetLiveFallbackCount() const { return m_LiveFallbacks.load(std::memory_order_acquire); }
     uint32_t GetFrameIndex() const { return m_FrameIndex.load(std::memory_order_relaxed); }
 
+    // The largest chunk a thread carves small requests from, and the share of a chunk
+    // one request may take.
+    static constexpr size_t kLargestChunk = 16384;
+    static constexpr size_t kChunkShare = 4;
+    // Job allocators one thread keeps chunks of; with further ones it uses the blocks directly.
+    static constexpr int kThreadSlots = 4;
+
 private:
+    // A run of a block that one thread carves its small requests from. The owning
+    // thread writes it; anyone reads it for the figures.
+    struct Chunk
+    {
+        char* begin = nullptr;
+        std::atomic<char*> cursor{nullptr};
+        std::atomic<char*> end{nullptr};
+        std::atomic<int> block{-1}; // -1: no chunk
+        // Credits the chunk holds in its block's live count, and how many of them live
+        // allocations of the chunk use.
+        std::atomic<uint32_t> credits{0};
+        std::atomic<uint32_t> taken{0};
+
+        bool Holds(const void* pointer) const
+        {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+            return address >= reinterpret_cast<uintptr_t>(begin) + 16 && address < reinterpret_cast<uintptr_t>(cursor.load(std::memory_order_relaxed));
+        }
+    };
+    // A thread's chunks (the one it allocates from, and the one before, whose blocks it
+    // usually frees soon after) and its frame counts.
+    struct alignas(64) ThreadState
+    {
+        Chunk chunks[2];
+        int current = 0;
+        // Live allocations per frame slot that this thread made, less those it freed.
+        std::atomic<int32_t> frameCounts[kFrameSlots] = {};
+        bool owned = false;
+        ThreadState* next = nullptr;
+    };
+
     struct Block
     {
         std::atomic<char*> memory;
@@ -59,6 +104,35 @@ private:
     };
 
     bool AcquireNewBlock(size_t needed);
+    void* AllocateSlow(size_t size, size_t alignment);
+    void DeallocateSlow(void* pointer);
+    // Writes the two words before the allocation in `region` and counts it in its frame.
+    char* PlaceAllocation(char* region, size_t size, size_t alignment, uint64_t information, ThreadState* state);
+    // The lifetime check, the frame count and the freed marker of a live allocation.
+    void ReleaseInformation(void* pointer, uint64_t information, ThreadState* state);
+    static void WarnPastLifetime(uint32_t permitted, uint32_t age);
+    // One request from the block table (the current block, else a new one), or null.
+    char* AllocateFromBlocks(size_t needed, int* blockIndex);
+    // Undoes an add of `add` to block `index` that found the block full; the mutex is held.
+    void UndoFullAdd(int index, uint64_t old, uint64_t add);
+    // Makes block `index`, whose word now reads `value`, current when it has no live
+    // allocations while no block is current.
+    void ReviveIfIdle(int index, uint64_t value);
+    // The calling thread's state, taken on first use; null when it has no slot left.
+    ThreadState* CurrentThreadState();
+    ThreadState* FindThreadState() const;
+    ThreadState* AcquireThreadState();
+    // Gives the thread's older chunk back and takes a fresh one from the current block
+    // in its place; false when that block has no room for it.
+    bool AcquireChunk(ThreadState& state);
+    void RetireChunk(Chunk& chunk);
+    static void ReleaseThreadSlots(void*);
+    static ThreadsafeLinearAllocator* FindLiveUnlocked(uint32_t identifier);
+    // Live allocations of block `index` and its bytes in use, less the unused credits and
+    // bytes of the chunks out on it.
+    void TrueBlockFigures(int index, uint32_t* live, uint32_t* used) const;
+    // Adds to the live count of a frame slot: the thread's own count, or the shared one.
+    void CountFrame(ThreadState* state, uint32_t slot, int32_t delta);
     bool ClaimIdleBlock(int index, uint64_t observed);
     void ReleaseClaimedBlock(int index);
     int FindBlock(const void* pointer) const;
@@ -74,18 +148,26 @@ private:
     std::atomic<int64_t> m_Reserved{0};
     Mutex m_Mutex;
     std::atomic<uint32_t> m_FrameIndex{0};
-    // Live allocations per frame slot, counted only with lifetime checks. Each thread
-    // counts in one of several stripes (a cache line each), so that threads allocating
-    // and freeing at once do not fight over one line; a slot's count is the sum over the
-    // stripes, one stripe's share may be negative.
-    static constexpr int kCounterStripes = 8;
-    struct alignas(64) FrameCounterStripe
-    {
-        std::atomic<int32_t> counts[kFrameSlots] = {};
-    };
-    static_assert(sizeof(FrameCounterStripe) == 64, "one stripe fills one cache line");
-    FrameCounterStripe m_FrameCounters[kCounterStripes];
     bool m_LifetimeChecks;
+    // Counts of threads without a state of their own.
+    std::atomic<int32_t> m_SharedFrameCounts[kFrameSlots] = {};
+    size_t m_ChunkSize;
+    uint32_t m_ChunkCredits;
+    // The largest request served from a chunk; 0 when blocks are too small for chunks.
+    size_t m_ChunkRequestLimit;
+
+    // Every thread state of this allocator, kept for its counts after its thread ends.
+    mutable SpinLock m_ThreadStatesLock;
+    ThreadState* m_ThreadStates = nullptr;
+    ThreadsafeLinearAllocator* m_NextLive = nullptr;
+    ThreadsafeLinearAllocator* m_PreviousLive = nullptr;
+
+    struct ThreadSlot
+    {
+        uint32_t allocatorIdentifier;
+        ThreadState* state;
+    };
+    static constinit thread_local ThreadSlot s_ThreadSlots[kThreadSlots];
 
     mutable SpinLock m_FallbackLock;
     PointerSizeTable m_FallbackAllocations;

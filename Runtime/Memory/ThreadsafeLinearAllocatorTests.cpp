@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -293,5 +294,106 @@ TEST_F(ThreadsafeLinearAllocatorTest, ThreadsAllocatingAndFreeingAcrossEachOther
         EXPECT_EQ(0u, allocator.GetBlockLiveCount(i)) << i;
     EXPECT_EQ(0, allocator.GetLiveFallbackCount());
     EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+}
+}
+
+namespace
+{
+// 64 bytes at alignment 16 reserve 95 bytes: small enough for a thread's chunk.
+constexpr size_t kChunkedRequest = 64;
+constexpr size_t kChunkedNeeded = kChunkedRequest + 31;
+
+// Blocks made in threads' own chunks count in their block as soon as they are made, while
+// the threads still hold their chunks, and once they left; blocks freed by another thread
+// than their own are taken off once.
+TEST_F(ThreadsafeLinearAllocatorTest, FiguresOfBlocksInThreadsChunksAddUpOverThreads)
+{
+    for (bool threadsLeaveFirst : {false, true})
+    {
+        ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+        constexpr int kPerThread = 10;
+        std::vector<void*> blocks[2];
+        std::atomic<int> made{0};
+        std::atomic<bool> checked{false};
+        auto worker = [&](int index) {
+            for (int i = 0; i < kPerThread; ++i)
+                blocks[index].push_back(allocator.Allocate(kChunkedRequest, 16));
+            made.fetch_add(1);
+            if (threadsLeaveFirst)
+                return;
+            while (!checked.load())
+                std::this_thread::yield();
+            // Half of the thread's blocks go back on the thread itself, the rest below.
+            for (int i = 0; i < kPerThread / 2; ++i)
+                allocator.Deallocate(blocks[index][i]);
+        };
+        std::thread first(worker, 0);
+        std::thread second(worker, 1);
+        while (made.load() != 2)
+            std::this_thread::yield();
+        EXPECT_EQ(2u * kPerThread, allocator.GetBlockLiveCount(0)) << threadsLeaveFirst;
+        EXPECT_EQ(2 * kPerThread * kChunkedNeeded, allocator.GetAllocatedMemorySize());
+        checked.store(true);
+        first.join();
+        second.join();
+
+        const int keptOnThreads = threadsLeaveFirst ? 0 : kPerThread / 2;
+        for (std::vector<void*>& mine : blocks)
+        {
+            for (size_t i = static_cast<size_t>(keptOnThreads); i < mine.size(); ++i)
+                allocator.Deallocate(mine[i]);
+        }
+        EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        LogCapture capture;
+        for (int frame = 0; frame < 5; ++frame)
+            allocator.FrameMaintenance(false);
+        allocator.FrameMaintenance(true);
+        EXPECT_EQ(0u, capture.Records().size()) << threadsLeaveFirst;
+    }
+}
+
+// A thread that leaves with live blocks leaves them counted and reported until they are freed.
+TEST_F(ThreadsafeLinearAllocatorTest, AThreadLeavingWithLiveBlocksLeavesThemCounted)
+{
+    ThreadsafeLinearAllocator allocator(262144, 64, true, "ALLOC_TEMP_JOB");
+    std::vector<void*> blocks;
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i)
+            blocks.push_back(allocator.Allocate(kChunkedRequest, 16));
+    }).join();
+    EXPECT_EQ(3u, allocator.GetBlockLiveCount(0));
+    EXPECT_EQ(3 * kChunkedNeeded, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(3 * kChunkedNeeded, allocator.GetBlockUsedBytes(0)) << "the chunk's unused bytes went back";
+    {
+        LogCapture capture;
+        allocator.FrameMaintenance(true);
+        EXPECT_EQ(1, capture.Count(kRemainingAllocationsWarning));
+    }
+    for (void* block : blocks)
+        allocator.Deallocate(block);
+    EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+    LogCapture capture;
+    allocator.FrameMaintenance(true);
+    EXPECT_EQ(0, capture.Count(kRemainingAllocationsWarning));
+}
+
+// Small requests follow the current block: a thread whose chunk lies in a block that is no
+// longer current takes its next block from the current one, so the old block can empty.
+TEST_F(ThreadsafeLinearAllocatorTest, SmallRequestsMoveToTheCurrentBlock)
+{
+    ThreadsafeLinearAllocator allocator(kSmallBlock, 64, true, "ALLOC_TEMP_JOB");
+    void* early = allocator.Allocate(16, 16);
+    // Larger than a block: it gets a block of twice the size, which leaves room for a chunk.
+    void* filler = allocator.Allocate(kSmallBlock + 1000, 16);
+    ASSERT_EQ(1, allocator.GetCurrentBlockIndex());
+    void* late = allocator.Allocate(16, 16);
+    EXPECT_EQ(1u, allocator.GetBlockLiveCount(0));
+    EXPECT_EQ(2u, allocator.GetBlockLiveCount(1)) << "the late block follows the filler's block";
+    allocator.Deallocate(early);
+    EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+    allocator.Deallocate(late);
+    allocator.Deallocate(filler);
+    EXPECT_EQ(0u, allocator.GetBlockLiveCount(1));
 }
 }
