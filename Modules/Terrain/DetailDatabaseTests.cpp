@@ -18,13 +18,6 @@ namespace
 class DetailDatabaseTest : public TerrainTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        TerrainTest::RegisterMoreTestClasses();
-        RegisterRendererClass();
-        RegisterMeshFilterClass();
-        RegisterMeshRendererClass();
-    }
     // A triangle mesh with the channels (bits of kShaderChannel...) besides positions.
     Mesh* MakeDetailMesh(uint32_t channels)
     {

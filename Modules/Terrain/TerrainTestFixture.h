@@ -1,7 +1,8 @@
 #pragma once
 // Test support of the terrain classes: game objects with the terrain, terrain data and
-// terrain layer classes, textures, meshes, shaders and materials registered, the shader
-// registry, a time manager on a fake clock, the terrain manager and the recording device.
+// terrain layer classes, textures, meshes, mesh renderers, shaders and materials
+// registered, the shader registry, a time manager on a fake clock, the terrain manager
+// and the recording device.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/FakeClock.h"
@@ -48,6 +52,9 @@ protected:
         RegisterTexture2DClass();
         RegisterRenderTextureClass();
         RegisterMeshClass();
+        RegisterRendererClass();
+        RegisterMeshFilterClass();
+        RegisterMeshRendererClass();
         RegisterShaderClasses();
         RegisterMaterialClass();
         RegisterScriptMapperClass();

@@ -162,9 +162,6 @@ protected:
     void RegisterMoreTestClasses() override
     {
         TerrainTest::RegisterMoreTestClasses();
-        RegisterRendererClass();
-        RegisterMeshFilterClass();
-        RegisterMeshRendererClass();
         RegisterObjectClass({&TestBillboardRenderer::s_Type, Renderer::GetTypeStatic(), "BillboardRenderer", "", "Core", 227,
                              sizeof(TestBillboardRenderer), &ProduceObjectOfType<TestBillboardRenderer>});
     }
