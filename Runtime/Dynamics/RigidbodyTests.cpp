@@ -239,9 +239,11 @@ TEST_F(RigidbodyTest, StepsWriteBodiesBackParentsFirstAndDeepBodiesLast)
     EXPECT_LT(transform->GetPosition().y, 10.0f) << "the transform follows the fallen body";
     EXPECT_FLOAT_EQ(transform->GetPosition().y, body->GetPosition().y);
 
-    // A chain of 70 game objects with a body at the bottom: it shares the deepest list.
-    Transform* parent = nullptr;
-    for (int depth = 0; depth < 70; ++depth)
+    // A falling body with a chain of 69 game objects below it and a body at the bottom:
+    // the deep body shares the deepest list, and is written after the root moved it.
+    Rigidbody* root = MakeBody("Root", Vector3f(0, 20, 0));
+    Transform* parent = TransformOf(root->GetGameObject());
+    for (int depth = 1; depth < 70; ++depth)
     {
         parent = TransformOf(MakeGameObject("Link", parent));
         parent->GetGameObject()->Activate();
@@ -250,7 +252,9 @@ TEST_F(RigidbodyTest, StepsWriteBodiesBackParentsFirstAndDeepBodiesLast)
     ASSERT_EQ(TransformOf(deep->GetGameObject())->GetDepth(), 70);
     EXPECT_EQ(DefaultScene().depthLists[63].first(), &deep->GetSceneListNode());
     Simulate(DefaultScene().handle, 0.1f);
+    EXPECT_LT(TransformOf(root->GetGameObject())->GetPosition().y, 20.0f);
     EXPECT_LT(TransformOf(deep->GetGameObject())->GetPosition().y, 5.0f);
+    EXPECT_FLOAT_EQ(TransformOf(deep->GetGameObject())->GetPosition().y, deep->GetPosition().y) << "not dragged by the root after its own write";
 }
 
 TEST_F(RigidbodyTest, TransformMovesReachTheActorAtTheNextSync)
