@@ -2,12 +2,17 @@
 // The collision and trigger messages a game object's scripts may handle, as far as the
 // shapes' filter words and the scene's trigger pairs follow them: a game object that
 // handles a collision message has its shapes' contacts reported, one that handles
-// "OnTriggerStay" has its trigger pairs kept for stay reports.
+// "OnTriggerStay" has its trigger pairs kept for stay reports. And the velocity a body's
+// game object is told after every step that moved it, when it listens.
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/Dynamics/Collider.h"
+
+inline EngineMessage g_DidVelocityChangeMessage{"OnDidVelocityChange", EngineMessage::kEnabledBehavioursOnly | EngineMessage::kInSupportedMessagesMask,
+                                                GetCoreValueType("Vector3f")};
 
 inline constexpr int32_t kPhysicsScriptMessageOptions = EngineMessage::kSendToScripts | EngineMessage::kInSupportedMessagesMask;
 inline EngineMessage g_CollisionEnterMessage{"OnCollisionEnter", kPhysicsScriptMessageOptions, nullptr, "Collision"};

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -146,6 +147,11 @@ void WriteBackBodies(PhysicsScene& scene)
             Quaternionf rotation;
             body.GetPose(position, rotation);
             transform->SetPositionAndRotation(position, rotation);
+            if (gameObject->WillHandleMessage(g_DidVelocityChangeMessage, nullptr))
+            {
+                const Vector3f velocity = FromKit(actor->getLinearVelocity());
+                gameObject->SendMessageToComponents(g_DidVelocityChangeMessage, &velocity);
+            }
         }
 }
 

@@ -1,7 +1,9 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
 #include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
@@ -255,6 +257,49 @@ TEST_F(RigidbodyTest, StepsWriteBodiesBackParentsFirstAndDeepBodiesLast)
     EXPECT_LT(TransformOf(root->GetGameObject())->GetPosition().y, 20.0f);
     EXPECT_LT(TransformOf(deep->GetGameObject())->GetPosition().y, 5.0f);
     EXPECT_FLOAT_EQ(TransformOf(deep->GetGameObject())->GetPosition().y, deep->GetPosition().y) << "not dragged by the root after its own write";
+}
+
+// A component that keeps the velocities its game object is told of.
+class VelocityListener : public Nuvro::Component
+{
+public:
+    VelocityListener(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    std::vector<Vector3f> heard;
+};
+
+class WriteBackTest : public PhysicsTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        PhysicsTest::RegisterMoreTestClasses();
+        RegisterObjectClass({&VelocityListener::s_Type, Nuvro::Component::GetTypeStatic(), "VelocityListener", "", "Physics", 100961,
+                             sizeof(VelocityListener), &ProduceObjectOfType<VelocityListener>});
+    }
+    void RegisterHandlers() override
+    {
+        GetMessageDispatchTable().RegisterHandler(
+            VelocityListener::GetTypeStatic(), g_DidVelocityChangeMessage,
+            [](Object* receiver, int32_t, const void* data) { static_cast<VelocityListener*>(receiver)->heard.push_back(*static_cast<const Vector3f*>(data)); },
+            GetCoreValueType("Vector3f"));
+    }
+};
+
+TEST_F(WriteBackTest, ListeningGameObjectsHearTheVelocityOfEachWrittenBodyStep)
+{
+    Rigidbody* falling = MakeBody("Falling", Vector3f(0, 10, 0));
+    VelocityListener* listener = Add<VelocityListener>(falling->GetGameObject());
+    Rigidbody* sleeping = MakeBody("Sleeping", Vector3f(5, 10, 0));
+    VelocityListener* sleeper = Add<VelocityListener>(sleeping->GetGameObject());
+    sleeping->GetActor()->putToSleep();
+    Simulate(DefaultScene().handle, 0.1f);
+    ASSERT_EQ(listener->heard.size(), 1u);
+    EXPECT_LT(listener->heard[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(listener->heard[0].y, falling->GetVelocity().y);
+    EXPECT_TRUE(sleeper->heard.empty()) << "a sleeping body is not written back";
 }
 
 TEST_F(RigidbodyTest, TransformMovesReachTheActorAtTheNextSync)
