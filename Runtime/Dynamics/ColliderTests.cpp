@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
-#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Geometry/AABB.h"
@@ -381,33 +380,15 @@ TEST_F(ColliderTest, OldBoxDataCarriesHalfExtents)
     EXPECT_EQ(box->GetSize(), Vector3f(2, 4, 6));
 }
 
-// A component that says which messages its game object handles, as a script would.
-class MessageListener : public Nuvro::Component
-{
-public:
-    MessageListener(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
-    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
-    static inline TypeRecord s_Type;
-    static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    uint32_t GetSupportedMessagesMask() const override { return mask; }
-    uint32_t mask = 0;
-};
-
 class ColliderMessagesTest : public ColliderTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        ColliderTest::RegisterMoreTestClasses();
-        RegisterObjectClass({&MessageListener::s_Type, Nuvro::Component::GetTypeStatic(), "MessageListener", "", "Physics", 100960,
-                             sizeof(MessageListener), &ProduceObjectOfType<MessageListener>});
-    }
     // The game object handles the messages given from now on.
     void Handle(GameObject& gameObject, std::initializer_list<const EngineMessage*> messages)
     {
-        MessageListener* listener = gameObject.QueryComponent<MessageListener>();
+        PhysicsListener* listener = gameObject.QueryComponent<PhysicsListener>();
         if (listener == nullptr)
-            listener = Add<MessageListener>(&gameObject);
+            listener = Add<PhysicsListener>(&gameObject);
         listener->mask = 0;
         for (const EngineMessage* message : messages)
             listener->mask |= SupportedMessageBit(*message);

@@ -5,20 +5,50 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
+// A component standing in for a script: the messages its game object handles (a
+// supported-messages mask) and the velocities it was told of after steps.
+class PhysicsListener : public Nuvro::Component
+{
+public:
+    PhysicsListener(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    uint32_t GetSupportedMessagesMask() const override { return mask; }
+
+    uint32_t mask = 0;
+    std::vector<Vector3f> velocities;
+};
+
 class PhysicsTest : public GameObjectTest
 {
 protected:
-    void RegisterMoreTestClasses() override { RegisterPhysicsClasses(); }
+    void RegisterMoreTestClasses() override
+    {
+        RegisterPhysicsClasses();
+        RegisterObjectClass({&PhysicsListener::s_Type, Nuvro::Component::GetTypeStatic(), "PhysicsListener", "", "Physics", 100960,
+                             sizeof(PhysicsListener), &ProduceObjectOfType<PhysicsListener>});
+    }
+    void RegisterHandlers() override
+    {
+        GetMessageDispatchTable().RegisterHandler(
+            PhysicsListener::GetTypeStatic(), g_DidVelocityChangeMessage,
+            [](Object* receiver, int32_t, const void* data) { static_cast<PhysicsListener*>(receiver)->velocities.push_back(*static_cast<const Vector3f*>(data)); },
+            GetCoreValueType("Vector3f"));
+    }
 
     void SetUp() override
     {

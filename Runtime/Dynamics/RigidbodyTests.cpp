@@ -1,9 +1,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
 #include "Runtime/Animation/RootMotionData.h"
-#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
-#include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
@@ -259,47 +257,20 @@ TEST_F(RigidbodyTest, StepsWriteBodiesBackParentsFirstAndDeepBodiesLast)
     EXPECT_FLOAT_EQ(TransformOf(deep->GetGameObject())->GetPosition().y, deep->GetPosition().y) << "not dragged by the root after its own write";
 }
 
-// A component that keeps the velocities its game object is told of.
-class VelocityListener : public Nuvro::Component
-{
-public:
-    VelocityListener(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
-    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
-    static inline TypeRecord s_Type;
-    static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    std::vector<Vector3f> heard;
-};
-
-class WriteBackTest : public PhysicsTest
-{
-protected:
-    void RegisterMoreTestClasses() override
-    {
-        PhysicsTest::RegisterMoreTestClasses();
-        RegisterObjectClass({&VelocityListener::s_Type, Nuvro::Component::GetTypeStatic(), "VelocityListener", "", "Physics", 100961,
-                             sizeof(VelocityListener), &ProduceObjectOfType<VelocityListener>});
-    }
-    void RegisterHandlers() override
-    {
-        GetMessageDispatchTable().RegisterHandler(
-            VelocityListener::GetTypeStatic(), g_DidVelocityChangeMessage,
-            [](Object* receiver, int32_t, const void* data) { static_cast<VelocityListener*>(receiver)->heard.push_back(*static_cast<const Vector3f*>(data)); },
-            GetCoreValueType("Vector3f"));
-    }
-};
+using WriteBackTest = PhysicsTest;
 
 TEST_F(WriteBackTest, ListeningGameObjectsHearTheVelocityOfEachWrittenBodyStep)
 {
     Rigidbody* falling = MakeBody("Falling", Vector3f(0, 10, 0));
-    VelocityListener* listener = Add<VelocityListener>(falling->GetGameObject());
+    PhysicsListener* listener = Add<PhysicsListener>(falling->GetGameObject());
     Rigidbody* sleeping = MakeBody("Sleeping", Vector3f(5, 10, 0));
-    VelocityListener* sleeper = Add<VelocityListener>(sleeping->GetGameObject());
+    PhysicsListener* sleeper = Add<PhysicsListener>(sleeping->GetGameObject());
     sleeping->GetActor()->putToSleep();
     Simulate(DefaultScene().handle, 0.1f);
-    ASSERT_EQ(listener->heard.size(), 1u);
-    EXPECT_LT(listener->heard[0].y, 0.0f);
-    EXPECT_FLOAT_EQ(listener->heard[0].y, falling->GetVelocity().y);
-    EXPECT_TRUE(sleeper->heard.empty()) << "a sleeping body is not written back";
+    ASSERT_EQ(listener->velocities.size(), 1u);
+    EXPECT_LT(listener->velocities[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(listener->velocities[0].y, falling->GetVelocity().y);
+    EXPECT_TRUE(sleeper->velocities.empty()) << "a sleeping body is not written back";
 }
 
 TEST_F(RigidbodyTest, TransformMovesReachTheActorAtTheNextSync)
