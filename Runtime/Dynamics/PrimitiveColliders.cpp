@@ -201,7 +201,7 @@ float SphereCollider::GetScaledRadius(const Vector3f& scaleFactor) const
 void SphereCollider::Reset()
 {
     Super::Reset();
-    m_IsTrigger = false;
+    SetIsTrigger(false);
     AABB bounds;
     const bool fitted = GetRendererLocalBounds(bounds);
     SetRadius(fitted ? std::max({bounds.m_Extent.x, bounds.m_Extent.y, bounds.m_Extent.z}) : 0.5f);

@@ -44,24 +44,6 @@ bool IsZero(const Vector3f& v)
     return std::fabs(v.x) == 0.0f && std::fabs(v.y) == 0.0f && std::fabs(v.z) == 0.0f;
 }
 
-// The colliders whose shapes sit on the actor.
-std::vector<Collider*> CollidersOnActor(const PhysicsKit::RigidDynamic* actor)
-{
-    std::vector<Collider*> colliders;
-    if (actor == nullptr)
-        return colliders;
-    PhysicsKit::Shape* shapes[16];
-    for (uint32_t start = 0;; start += 16)
-    {
-        const uint32_t count = actor->getShapes(shapes, 16, start);
-        for (uint32_t i = 0; i < count; ++i)
-            if (shapes[i]->userData != nullptr)
-                colliders.push_back(static_cast<Collider*>(shapes[i]->userData));
-        if (count < 16)
-            return colliders;
-    }
-}
-
 // Colliders on the game object and below it, each subtree searched until a body is met.
 template<typename Visit>
 void ForEachColliderOfBody(Transform& transform, bool own, Visit&& visit)
@@ -135,6 +117,23 @@ Transform* Rigidbody::GetTransform() const
 {
     GameObject* gameObject = GetGameObject();
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+}
+
+std::vector<Collider*> Rigidbody::GetActorColliders() const
+{
+    std::vector<Collider*> colliders;
+    if (m_Actor == nullptr)
+        return colliders;
+    PhysicsKit::Shape* shapes[16];
+    for (uint32_t start = 0;; start += 16)
+    {
+        const uint32_t count = m_Actor->getShapes(shapes, 16, start);
+        for (uint32_t i = 0; i < count; ++i)
+            if (shapes[i]->userData != nullptr)
+                colliders.push_back(static_cast<Collider*>(shapes[i]->userData));
+        if (count < 16)
+            return colliders;
+    }
 }
 
 void Rigidbody::WakeIfAsleep()
@@ -387,7 +386,7 @@ void Rigidbody::SetDetectCollisions(bool detect)
     if (detect == m_AppliedDetectCollisions)
         return;
     m_DetectCollisions = m_AppliedDetectCollisions = detect;
-    for (Collider* collider : CollidersOnActor(m_Actor))
+    for (Collider* collider : GetActorColliders())
         collider->SetCollisionsDisabled(!detect);
 }
 
@@ -415,7 +414,7 @@ void Rigidbody::SetCollisionDetectionMode(int32_t mode)
     if (m_Actor == nullptr)
         return;
     ApplyCollisionDetectionFlags(mode);
-    for (Collider* collider : CollidersOnActor(m_Actor))
+    for (Collider* collider : GetActorColliders())
         collider->SetCollisionDetectionMode(mode);
 }
 
@@ -761,7 +760,7 @@ void Rigidbody::CreateActor(bool inScene)
         const float maxAngular = m_Actor->getMaxAngularVelocity();
         const float maxDepenetration = m_Actor->getMaxDepenetrationVelocity();
         const PhysicsKit::Pose pose = m_Actor->getGlobalPose();
-        const std::vector<Collider*> colliders = CollidersOnActor(m_Actor);
+        const std::vector<Collider*> colliders = GetActorColliders();
         ReleaseActor(true);
         m_InScene = inScene;
         m_Actor = actor;
@@ -827,7 +826,7 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
     {
         // The colliders leave the actor first; the caller rebuilds them on a new actor,
         // or they go to the next body up or to static actors of their own.
-        const std::vector<Collider*> colliders = CollidersOnActor(m_Actor);
+        const std::vector<Collider*> colliders = GetActorColliders();
         for (Collider* collider : colliders)
             collider->Cleanup();
         if (!recreateColliders)
@@ -1106,17 +1105,10 @@ void Rigidbody::SupportedMessagesChanged(uint32_t mask)
         AdoptStayPairs(*m_PhysicsScene, *this);
     // Every shape on the actor reports contacts as the body's game object asks.
     const uint32_t bits = ContactReportBits(mask);
-    PhysicsKit::Shape* shapes[8];
-    for (uint32_t start = 0;; start += 8)
+    for (Collider* collider : GetActorColliders())
     {
-        const uint32_t count = m_Actor->getShapes(shapes, 8, start);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            PhysicsKit::FilterData simulation = shapes[i]->getSimulationFilterData();
-            simulation.word0 = (simulation.word0 & 0xFFu) | bits;
-            shapes[i]->setSimulationFilterData(simulation);
-        }
-        if (count < 8)
-            return;
+        PhysicsKit::FilterData simulation = collider->GetShape()->getSimulationFilterData();
+        simulation.word0 = (simulation.word0 & 0xFFu) | bits;
+        collider->GetShape()->setSimulationFilterData(simulation);
     }
 }

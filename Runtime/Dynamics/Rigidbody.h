@@ -10,6 +10,7 @@
 // in place of m_Constraints.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ListNode.h"
@@ -20,6 +21,7 @@ namespace PhysicsKit
 {
 class RigidDynamic;
 }
+class Collider;
 struct PhysicsScene;
 class Collider;
 struct RootMotionData;
@@ -150,6 +152,8 @@ public:
     static bool IsValidRotation(const Quaternionf& rotation);
 
     PhysicsKit::RigidDynamic* GetActor() const { return m_Actor; }
+    // The colliders whose shapes sit on the actor.
+    std::vector<Collider*> GetActorColliders() const;
     Transform* GetTransform() const;
     PhysicsScene* GetPhysicsScene() const { return m_PhysicsScene; }
     bool IsInScene() const { return m_InScene; }

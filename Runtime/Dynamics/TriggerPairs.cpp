@@ -4,28 +4,6 @@
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
-namespace
-{
-// Calls `visit` for the collider of every shape on the body's actor.
-template<typename Visit>
-void ForEachColliderOnActor(const Rigidbody& body, Visit&& visit)
-{
-    const PhysicsKit::RigidDynamic* actor = body.GetActor();
-    if (actor == nullptr)
-        return;
-    PhysicsKit::Shape* shapes[8];
-    for (uint32_t start = 0;; start += 8)
-    {
-        const uint32_t count = actor->getShapes(shapes, 8, start);
-        for (uint32_t i = 0; i < count; ++i)
-            if (shapes[i]->userData != nullptr)
-                visit(*static_cast<const Collider*>(shapes[i]->userData));
-        if (count < 8)
-            return;
-    }
-}
-} // namespace
-
 void TriggerPairSet::Insert(const TriggerPairKey& key, Collider& trigger, Collider& other)
 {
     if (!pairs.emplace(key, TriggerPair{false, &trigger, &other}).second)
@@ -72,7 +50,8 @@ void AdoptStayPairs(PhysicsScene& scene, const Collider& collider)
 
 void AdoptStayPairs(PhysicsScene& scene, const Rigidbody& body)
 {
-    ForEachColliderOnActor(body, [&scene](const Collider& collider) { AdoptStayPairs(scene, collider); });
+    for (const Collider* collider : body.GetActorColliders())
+        AdoptStayPairs(scene, *collider);
 }
 
 void ForgetColliderPairs(PhysicsScene& scene, const Collider& collider)
@@ -83,5 +62,6 @@ void ForgetColliderPairs(PhysicsScene& scene, const Collider& collider)
 
 void ForgetBodyPairs(PhysicsScene& scene, const Rigidbody& body)
 {
-    ForEachColliderOnActor(body, [&scene](const Collider& collider) { ForgetColliderPairs(scene, collider); });
+    for (const Collider* collider : body.GetActorColliders())
+        ForgetColliderPairs(scene, *collider);
 }
