@@ -8,6 +8,8 @@
 
 namespace
 {
+// Looked up per batch rather than kept for the process, so that a name registry made
+// again (as between tests) is followed.
 struct PatchDrawPropertyNames
 {
     int32_t recipSize = GetPropertyNameID("_TerrainHeightmapRecipSize");
@@ -16,17 +18,10 @@ struct PatchDrawPropertyNames
     int32_t baseInstance = GetPropertyNameID("nuvro_BaseInstanceID");
 };
 
-const PatchDrawPropertyNames& PatchDrawNames()
-{
-    static const PatchDrawPropertyNames names;
-    return names;
-}
-
 // One group of consecutive mask entries whose instances lie together from `first` on.
-void DrawPatchGroup(GfxDevice& device, const QuadTreePatchDrawData& data, const QuadTreePatchDrawEntry* const* group, int groupSize, uint32_t total,
-                    const Vector4f* first, uint32_t maxInstances)
+void DrawPatchGroup(GfxDevice& device, const QuadTreePatchDrawData& data, const PatchDrawPropertyNames& names, const QuadTreePatchDrawEntry* const* group,
+                    int groupSize, uint32_t total, const Vector4f* first, uint32_t maxInstances)
 {
-    const PatchDrawPropertyNames& names = PatchDrawNames();
     VertexStreamSource stream;
     stream.buffer = data.vertexBuffer;
     stream.stride = data.vertexStride;
@@ -74,7 +69,7 @@ Vector4f ComputeHeightmapScale(float scaleX, float scaleY, float scaleZ)
 
 void DrawPatchBatch(GfxDevice& device, const QuadTreePatchDrawData& data, uint32_t maxInstancesPerDraw)
 {
-    const PatchDrawPropertyNames& names = PatchDrawNames();
+    const PatchDrawPropertyNames names;
     const uint32_t maxInstances = std::max(maxInstancesPerDraw, 1u);
     ShaderPropertySheet heightmap(kMemTempAlloc);
     heightmap.SetVector(names.recipSize, data.heightmapRecipSize);
@@ -91,7 +86,7 @@ void DrawPatchBatch(GfxDevice& device, const QuadTreePatchDrawData& data, uint32
             continue;
         if (total + entry.instanceCount > maxInstances && groupSize > 0)
         {
-            DrawPatchGroup(device, data, group, groupSize, total, first, maxInstances);
+            DrawPatchGroup(device, data, names, group, groupSize, total, first, maxInstances);
             first += total;
             groupSize = 0;
             total = 0;
@@ -100,5 +95,5 @@ void DrawPatchBatch(GfxDevice& device, const QuadTreePatchDrawData& data, uint32
         total += entry.instanceCount;
     }
     if (groupSize > 0)
-        DrawPatchGroup(device, data, group, groupSize, total, first, maxInstances);
+        DrawPatchGroup(device, data, names, group, groupSize, total, first, maxInstances);
 }

@@ -4,58 +4,10 @@
 
 #include <vector>
 
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Modules/Terrain/PatchDrawTestSupport.h"
 
 namespace
 {
-// The recording device, keeping what each patch draw was given: the base instance set
-// before it, the chunk uploaded before it, and its range.
-class PatchDrawDevice : public RecordingGfxDevice
-{
-public:
-    struct Draw
-    {
-        GfxBuffer* indexBuffer;
-        DrawBuffersRange range;
-        float baseInstance;
-        std::vector<Vector4f> chunk;
-    };
-
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
-    {
-        RecordingGfxDevice::SetShaderPropertiesCopied(properties);
-        const int base = properties.FindPropertyIndex(GetPropertyNameID("nuvro_BaseInstanceID"), kShaderPropFloat);
-        if (base >= 0)
-            m_BaseInstance = properties.GetFloat(base);
-        const int chunk = properties.FindVectorIndex(GetPropertyNameID("_TerrainPatchInstanceData"));
-        if (chunk >= 0)
-        {
-            const Vector4f* values = reinterpret_cast<const Vector4f*>(properties.GetValueFloats(chunk));
-            m_Chunk.assign(values, values + ShaderPropertyDescriptor::ArraySize(properties.GetDescriptor(chunk)));
-        }
-        const int scale = properties.FindVectorIndex(GetPropertyNameID("_TerrainHeightmapScale"));
-        if (scale >= 0)
-            heightmapScale = properties.GetVector(scale);
-    }
-    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
-                     int rangeCount, VertexDeclaration* declaration) override
-    {
-        RecordingGfxDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
-        ASSERT_EQ(rangeCount, 1);
-        EXPECT_EQ(indexSize, 2u);
-        draws.push_back(Draw{indexBuffer, ranges[0], m_BaseInstance, m_Chunk});
-    }
-
-    std::vector<Draw> draws;
-    Vector4f heightmapScale = Vector4f(0, 0, 0, 0);
-
-private:
-    float m_BaseInstance = -1.0f;
-    std::vector<Vector4f> m_Chunk;
-};
-
 GfxBuffer* FakeIndexBuffer(int mask) { return reinterpret_cast<GfxBuffer*>(uintptr_t(0x1000 + 16 * mask)); }
 
 struct BatchFixture

@@ -7,6 +7,7 @@
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Modules/Terrain/Public/TerrainRenderers.h"
+#include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -46,6 +48,8 @@ Terrain::~Terrain()
     for (TerrainCameraRenderers& set : m_CameraRenderers)
         DestroyRendererSet(set);
     NuvroDelete(m_SplatMaterials, kMemTerrain);
+    NuvroDelete(m_SharedPatchBuffers, kMemTerrain);
+    SetCustomPropertySheet(nullptr);
 }
 
 void Terrain::CleanupBeforeDestroy()
@@ -53,6 +57,9 @@ void Terrain::CleanupBeforeDestroy()
     if (m_QuadMesh != nullptr)
         Object::DestroyPersistentAware(m_QuadMesh);
     m_QuadMesh = nullptr;
+    if (m_SharedPatchBuffers != nullptr)
+        m_SharedPatchBuffers->Release();
+    SetCustomPropertySheet(nullptr);
     Behaviour::CleanupBeforeDestroy();
 }
 
@@ -474,6 +481,24 @@ Mesh* Terrain::GetQuadMesh()
     mesh->RecalculateBounds();
     m_QuadMesh = mesh;
     return mesh;
+}
+
+TerrainSharedPatchBuffers& Terrain::GetSharedPatchBuffers()
+{
+    if (m_SharedPatchBuffers == nullptr)
+        m_SharedPatchBuffers = NuvroNew<TerrainSharedPatchBuffers>(kMemTerrain);
+    return *m_SharedPatchBuffers;
+}
+
+void Terrain::SetCustomPropertySheet(ShaderPropertySheet* sheet)
+{
+    if (sheet == m_CustomPropertySheet)
+        return;
+    if (sheet != nullptr)
+        sheet->AddRef();
+    if (m_CustomPropertySheet != nullptr)
+        m_CustomPropertySheet->Release();
+    m_CustomPropertySheet = sheet;
 }
 
 template<typename Fields>

@@ -1,9 +1,11 @@
-// The device buffers of patches drawn one at a time: per-patch vertex buffers pooled by
-// the renderer, and one index buffer per stitch mask.
+// The device buffers of terrain patches: for patches drawn one at a time, per-patch
+// vertex buffers pooled by the renderer; for instanced patches, the shared grid; and for
+// both, one index buffer per stitch mask.
 
 #include <algorithm>
 
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -31,6 +33,13 @@ GfxBuffer* CreatePatchBuffer(GfxDevice& device, uint32_t target, size_t size, ui
     if (buffer != nullptr)
         device.InitializeBuffer(buffer, data, 0);
     return buffer;
+}
+
+GfxBuffer* CreateMaskIndexBuffer(uint32_t mask)
+{
+    uint32_t count = 0;
+    const uint16_t* indices = GetPatchIndexList(mask, count);
+    return CreatePatchBuffer(GetGfxDevice(), kGfxBufferTargetIndex, count * sizeof(uint16_t), sizeof(uint16_t), indices);
 }
 
 void DeleteBuffer(GfxBuffer*& buffer)
@@ -86,11 +95,7 @@ GfxBuffer* TerrainRenderer::GetIndexBuffer(uint32_t mask)
 {
     GfxBuffer*& buffer = m_IndexBuffers[mask & 15];
     if (buffer == nullptr)
-    {
-        uint32_t count = 0;
-        const uint16_t* indices = GetPatchIndexList(mask, count);
-        buffer = CreatePatchBuffer(GetGfxDevice(), kGfxBufferTargetIndex, count * sizeof(uint16_t), sizeof(uint16_t), indices);
-    }
+        buffer = CreateMaskIndexBuffer(mask);
     return buffer;
 }
 
@@ -155,6 +160,59 @@ void TerrainRenderer::UnloadGpuResources()
     for (FreeVertexBuffer& entry : m_FreeVertexBuffers)
         DeleteBuffer(entry.buffer);
     m_FreeVertexBuffers.clear();
+    for (GfxBuffer*& buffer : m_IndexBuffers)
+        DeleteBuffer(buffer);
+    m_VertexFormat = nullptr;
+}
+
+MeshVertexFormat* TerrainSharedPatchBuffers::GetVertexFormat()
+{
+    if (m_VertexFormat == nullptr)
+    {
+        VertexChannelsInfo channels;
+        channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 2};
+        m_VertexFormat = GetMeshVertexFormatManager().GetVertexFormat(channels);
+    }
+    return m_VertexFormat;
+}
+
+GfxBuffer* TerrainSharedPatchBuffers::GetVertexBuffer()
+{
+    if (m_VertexBuffer == nullptr)
+    {
+        float grid[kPatchVertexCount * 2];
+        for (int r = 0; r < kPatchGridSide; ++r)
+            for (int c = 0; c < kPatchGridSide; ++c)
+            {
+                grid[2 * (r * kPatchGridSide + c)] = float(c);
+                grid[2 * (r * kPatchGridSide + c) + 1] = float(r);
+            }
+        m_VertexBuffer = CreatePatchBuffer(GetGfxDevice(), kGfxBufferTargetVertex, sizeof(grid), kPatchGridVertexStride, grid);
+    }
+    return m_VertexBuffer;
+}
+
+GfxBuffer* TerrainSharedPatchBuffers::GetIndexBuffer(uint32_t mask)
+{
+    GfxBuffer*& buffer = m_IndexBuffers[mask & 15];
+    if (buffer == nullptr)
+        buffer = CreateMaskIndexBuffer(mask);
+    return buffer;
+}
+
+bool TerrainSharedPatchBuffers::HasBuffers() const
+{
+    if (m_VertexBuffer != nullptr)
+        return true;
+    for (GfxBuffer* buffer : m_IndexBuffers)
+        if (buffer != nullptr)
+            return true;
+    return false;
+}
+
+void TerrainSharedPatchBuffers::Release()
+{
+    DeleteBuffer(m_VertexBuffer);
     for (GfxBuffer*& buffer : m_IndexBuffers)
         DeleteBuffer(buffer);
     m_VertexFormat = nullptr;

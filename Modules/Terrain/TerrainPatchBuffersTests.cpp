@@ -5,44 +5,12 @@
 
 #include <vector>
 
+#include "Modules/Terrain/PatchDrawTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Memory/FixedSizePool.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
-// The recording device with each patch draw's buffers and range.
-class PatchBufferDevice : public RecordingGfxDevice
-{
-public:
-    struct Draw
-    {
-        GfxBuffer* indexBuffer;
-        GfxBuffer* vertexBuffer;
-        uint32_t stride;
-        int streamCount;
-        DrawBuffersRange range;
-    };
-    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
-                     int rangeCount, VertexDeclaration* declaration) override
-    {
-        RecordingGfxDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
-        ASSERT_EQ(rangeCount, 1);
-        EXPECT_EQ(indexSize, 2u);
-        draws.push_back(Draw{indexBuffer, streams[0].buffer, streams[0].stride, streamCount, ranges[0]});
-    }
-    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override
-    {
-        RecordingGfxDevice::SetShaderPropertiesShared(properties);
-        sharedSheets.push_back(&properties);
-    }
-    std::vector<Draw> draws;
-    std::vector<const ShaderPropertySheet*> sharedSheets;
-};
-
 class TerrainPatchBuffersTest : public ::testing::Test
 {
 protected:
@@ -76,25 +44,11 @@ protected:
         renderer.Render(m_Batches, false, frame);
     }
 
-    PatchBufferDevice m_Device;
+    PatchDrawDevice m_Device;
     Heightmap m_Map{nullptr};
     TerrainPatchBatches m_Batches;
 };
 
-// A node queue with its scratch pages, and the fill context of node `index`.
-struct NodeQueue
-{
-    RenderNodeQueue queue;
-    PagedScratchBuffer scratch{queue.pageAllocator};
-    NodeQueue() { queue.nodes.resize(4); }
-    RenderNodePrepareContext Context(uint32_t index)
-    {
-        RenderNodePrepareContext context;
-        context.nodeIndex = index;
-        context.scratch = &scratch;
-        return context;
-    }
-};
 } // namespace
 
 TEST_F(TerrainPatchBuffersTest, VertexBuffersAreKeptWhileDrawnAndReusedOnlyFromTheFrameAfterTheirRelease)
@@ -191,7 +145,7 @@ TEST_F(TerrainPatchBuffersTest, PatchNodesDrawTheirStitchedIndexCountOverAllVert
     RunFrame(renderer, false, 1);
     ShaderPropertySheet* sheet = NuvroNew<ShaderPropertySheet>(kMemTempAlloc, kMemTempAlloc);
     sheet->SetFloat(GetPropertyNameID("_Custom"), 1.0f);
-    NodeQueue nodes;
+    PatchNodeQueue nodes;
     struct Case
     {
         int x;
@@ -213,7 +167,7 @@ TEST_F(TerrainPatchBuffersTest, PatchNodesDrawTheirStitchedIndexCountOverAllVert
         delete node; // the node's data holds what the draw needs
         nodes.queue.nodes[i].draw(nodes.queue, i, (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal), 0);
         ASSERT_EQ(m_Device.draws.size(), i + 1);
-        const PatchBufferDevice::Draw& draw = m_Device.draws.back();
+        const PatchDrawDevice::Draw& draw = m_Device.draws.back();
         EXPECT_EQ(draw.range.indexCount, cases[i].indexCount) << "mask " << cases[i].mask;
         EXPECT_EQ(draw.range.vertexCount, 289u);
         EXPECT_EQ(draw.vertexBuffer, patch.vertexBuffer);
@@ -228,7 +182,7 @@ TEST_F(TerrainPatchBuffersTest, PatchNodesDrawTheirStitchedIndexCountOverAllVert
     sheet->Release();
 
     // A colour the vertices lack comes from the device's default stream.
-    NodeQueue more;
+    PatchNodeQueue more;
     QuadTreeNodeRenderer* node = new QuadTreeNodeRenderer(&renderer, &renderer.GetPatch(1, 1, 0), 0, 0);
     ASSERT_EQ(node->AddAsRenderNode(more.queue.nodes.data(), more.Context(0)), 0);
     delete node;
@@ -245,7 +199,7 @@ TEST_F(TerrainPatchBuffersTest, PatchNodeRenderersComeFromTheirPoolAndDrawOnlyWi
 
     TerrainRenderer renderer(m_Map, Vector3f(0, 0, 0));
     RunFrame(renderer, true, 1);
-    NodeQueue nodes;
+    PatchNodeQueue nodes;
     struct Case
     {
         bool withPatch;

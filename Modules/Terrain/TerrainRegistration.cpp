@@ -3,6 +3,7 @@
 // come from the static initialisers below, so that they exist before the first terrain
 // or wind asset loads.
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
 #include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
@@ -35,11 +36,13 @@ void InitializeTerrainManager(void*)
 {
     CreateTerrainManager();
     CreateQuadTreeNodeRendererPool();
+    CreateQuadTreeBatchedNodeRendererPool();
 }
 void CleanupTerrainManager(void*)
 {
     DestroyTerrainManager();
     DestroyQuadTreeNodeRendererPool();
+    DestroyQuadTreeBatchedNodeRendererPool();
     DestroyTerrainShaderProperties();
 }
 

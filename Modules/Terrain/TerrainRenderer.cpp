@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Geometry/Intersection.h"
+
 namespace
 {
 struct EdgeStep
@@ -24,10 +26,14 @@ void TerrainPatchBatches::Clear()
 
 uint32_t TerrainPatchBatches::Count() const
 {
+    return CountHalf(0) + CountHalf(1);
+}
+
+uint32_t TerrainPatchBatches::CountHalf(int half) const
+{
     uint32_t count = 0;
-    for (const auto& half : patches)
-        for (const auto& list : half)
-            count += uint32_t(list.size());
+    for (const auto& list : patches[half])
+        count += uint32_t(list.size());
     return count;
 }
 
@@ -330,27 +336,51 @@ void TerrainRenderer::RenderPatch(TerrainPatch& patch, TerrainPatchBatches& batc
     FinishPatchState(patch);
 }
 
-void TerrainRenderer::CollectInstances(const TerrainPatchBatches& batches, int half, QuadTreeInstanceBatch& out) const
+namespace
+{
+// Minimum and maximum corners grown box by box; empty until the first.
+struct BoundsAccumulator
+{
+    Vector3f minimum = Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+    Vector3f maximum = -minimum;
+    bool empty = true;
+
+    void Add(const Vector3f& low, const Vector3f& high)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            minimum[axis] = std::min(minimum[axis], low[axis]);
+            maximum[axis] = std::max(maximum[axis], high[axis]);
+        }
+        empty = false;
+    }
+    AABB Get() const { return empty ? AABB() : AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f); }
+};
+} // namespace
+
+void TerrainRenderer::CollectInstances(const TerrainPatchBatches& batches, int half, QuadTreeInstanceBatch& out, const uint8_t* visible,
+                                       const Plane* shadowPlanes, int shadowPlaneCount) const
 {
     out.instances.clear();
-    Vector3f minimum(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
-    Vector3f maximum = -minimum;
+    BoundsAccumulator relative, shadows;
+    size_t queued = 0;
     for (int mask = 0; mask < 16; ++mask)
     {
         const dynamic_array<int32_t>& list = batches.patches[half][mask];
-        out.instanceCounts[mask] = int32_t(list.size());
+        int32_t count = 0;
         for (int32_t index : list)
         {
+            if (visible != nullptr && visible[queued++] == 0)
+                continue;
             const TerrainPatch& patch = m_Patches[size_t(index)];
             out.instances.push_back(Vector4f(float(16 * patch.x), float(16 * patch.z), float(1 << patch.level), float(patch.level)));
-            const Vector3f low = patch.bounds.GetMin() - m_TerrainPosition;
-            const Vector3f high = patch.bounds.GetMax() - m_TerrainPosition;
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                minimum[axis] = std::min(minimum[axis], low[axis]);
-                maximum[axis] = std::max(maximum[axis], high[axis]);
-            }
+            ++count;
+            relative.Add(patch.bounds.GetMin() - m_TerrainPosition, patch.bounds.GetMax() - m_TerrainPosition);
+            if (shadowPlaneCount > 0 && TestPlanesAABBCount(patch.bounds, shadowPlanes, shadowPlaneCount))
+                shadows.Add(patch.bounds.GetMin(), patch.bounds.GetMax());
         }
+        out.instanceCounts[mask] = count;
     }
-    out.relativeBounds = out.instances.empty() ? AABB() : AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+    out.relativeBounds = relative.Get();
+    out.shadowBounds = shadows.Get();
 }

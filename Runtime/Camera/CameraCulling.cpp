@@ -185,7 +185,12 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
     CalculateCullingParameters(results.parameters);
     results.parameters.occlusionQuery = results.occlusionVisibility;
     if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && results.parameters.cullingMask != 0)
+    {
+        // Results culled again give the records of their earlier cull back first.
+        if (results.terrainRecords != nullptr)
+            terrains->ReleaseCullRecords(results.terrainRecords);
         results.terrainRecords = terrains->ConnectNeighbors(GetInstanceID(), results.parameters);
+    }
     results.cullShadowCasters = (flags & kCullFlagShadowCasters) != 0;
     results.cullReflectionProbes = (flags & kCullFlagReflectionProbes) != 0;
     results.stereo = (flags & kCullFlagStereo) != 0;

@@ -12,6 +12,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
@@ -78,6 +79,10 @@ CullResults::~CullResults()
     for (CullResultsCustomCallback* callback : customCallbacks)
         callback->OnCullResultsDestroyed();
     customCallbacks.clear();
+    if (terrainRecords != nullptr)
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->ReleaseCullRecords(terrainRecords);
+    terrainRecords = nullptr;
     if (customCullingResult != nullptr)
     {
         if (void (*release)(void*) = GetScriptableCullingFunctions().releaseCustomCullingResult)
@@ -124,6 +129,11 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
     if (m_Shared != nullptr)
         return *m_Shared;
     m_Shared = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && terrainRecords != nullptr)
+    {
+        sceneCullingFence.Sync();
+        terrains->CollectVisiblePatches(*terrainRecords, *this);
+    }
     CameraCullingDriver* driver = GetCameraCullingDriver();
     (driver != nullptr ? *driver : GetSceneOnlyCullingDriver()).PrepareRenderNodeQueue(*this, m_Shared->mainQueue);
     lightCullingFinishFence.Sync();

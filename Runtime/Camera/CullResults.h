@@ -170,9 +170,10 @@ public:
     // The scene's portal states for the occlusion query.
     const uint8_t* occlusionPortalStates = nullptr;
     void* customCullingData = nullptr;
-    // The terrains the terrain manager prepared for this camera (its own record list,
-    // not owned), and the tree renderers and heightmap patches it listed for them:
-    // renderer lists 4 and 5 of the parameters point into these.
+    // The terrains the terrain manager prepared for this camera (its record list, given
+    // back to it when the results are destroyed), and the tree renderers and heightmap
+    // patches it listed for them: renderer lists 4 and 5 of the parameters point into
+    // these.
     TerrainCullRecords* terrainRecords = nullptr;
     dynamic_array<AABB> terrainBounds[2] = {dynamic_array<AABB>(kMemTempJobAlloc), dynamic_array<AABB>(kMemTempJobAlloc)};
     dynamic_array<SceneNode> terrainNodes[2] = {dynamic_array<SceneNode>(kMemTempJobAlloc), dynamic_array<SceneNode>(kMemTempJobAlloc)};

@@ -16,6 +16,7 @@ struct AABB;
 struct CullingParameters;
 struct SceneNode;
 struct TypeRecord;
+class CullResults;
 class LODManager;
 class TerrainCullRecords;
 
@@ -383,6 +384,12 @@ public:
     {
         (void)records, (void)slots, (void)slotCount;
     }
+    // Once the camera's culling is done, before its render nodes are made: the visible
+    // heightmap patches (the visible indices of renderer list 5) become the render nodes
+    // the terrains add to the results.
+    virtual void CollectVisiblePatches(TerrainCullRecords& records, CullResults& results) { (void)records, (void)results; }
+    // The results that held the records are destroyed.
+    virtual void ReleaseCullRecords(TerrainCullRecords* records) { (void)records; }
 
     // What the terrain collider reads of a terrain data asset (by instance ID). The
     // physics height field of its heightmap, made on first use and kept by the heightmap;

@@ -29,9 +29,11 @@
 class DetailRenderer;
 class Material;
 class Mesh;
+class ShaderPropertySheet;
 class SplatMaterials;
 class TerrainData;
 class TerrainRenderer;
+class TerrainSharedPatchBuffers;
 class TreeRenderer;
 struct AABB;
 struct TerrainNeighborhood;
@@ -136,6 +138,11 @@ public:
     SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials; }
     // A unit quad in x and z, made once and owned by the terrain.
     Mesh* GetQuadMesh();
+    // The grid the terrain's instanced patches are drawn from, made on first use.
+    TerrainSharedPatchBuffers& GetSharedPatchBuffers();
+    // Applied to every patch draw; the terrain holds one reference (null for none).
+    void SetCustomPropertySheet(ShaderPropertySheet* sheet);
+    ShaderPropertySheet* GetCustomPropertySheet() const { return m_CustomPropertySheet; }
 
     // Draw settings read by the terrain manager and the renderers.
     float m_HeightmapPixelError = 5.0f;
@@ -179,6 +186,8 @@ private:
     Vector4f m_DynamicUVST = Vector4f(1, 1, 0, 0);
     Vector4f m_ChunkDynamicUVST = Vector4f(1, 1, 0, 0);
     Mesh* m_QuadMesh = nullptr;
+    TerrainSharedPatchBuffers* m_SharedPatchBuffers = nullptr;
+    ShaderPropertySheet* m_CustomPropertySheet = nullptr;
     bool m_AllowAutoConnect = false;
     int32_t m_LeftNeighbor = 0;
     int32_t m_RightNeighbor = 0;

@@ -34,6 +34,12 @@ public:
     bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID) override;
     void GetTreePrototypePrefabs(int32_t terrainDataInstanceID, dynamic_array<int32_t>& prefabInstanceIDs) override;
     void GetTreeInstances(int32_t terrainDataInstanceID, dynamic_array<TerrainTreePlacement>& instances) override;
+    // A camera's cull (TerrainCulling.cpp).
+    TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters) override;
+    void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;
+    void CollectVisiblePatches(TerrainCullRecords& records, CullResults& results) override;
+    void ReleaseCullRecords(TerrainCullRecords* records) override;
+
     void AddTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
     void RemoveTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
 

@@ -21,6 +21,7 @@
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/PatchIndexList.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -73,16 +74,19 @@ struct TerrainPatchBatches
     dynamic_array<int32_t> patches[2][16];
     void Clear();
     uint32_t Count() const;
+    uint32_t CountHalf(int half) const;
 };
 
 // The instance vectors of one half, grouped by mask in mask order 0..15: (16·x, 16·z,
-// 2^level, level) per patch, with the count of each mask and the bounds of all of them
-// relative to the terrain position.
+// 2^level, level) per patch, with the count of each mask, the bounds of all of them
+// relative to the terrain position, and in world space the bounds of those inside the
+// shadow culling volume (zero for none).
 struct QuadTreeInstanceBatch
 {
     dynamic_array<Vector4f> instances;
     int32_t instanceCounts[16] = {};
     AABB relativeBounds;
+    AABB shadowBounds;
 };
 
 class TerrainRenderer
@@ -127,6 +131,7 @@ public:
     float GetLODFactor() const { return m_LODFactor; }
     const Vector3f& GetTerrainPosition() const { return m_TerrainPosition; }
     const dynamic_array<TerrainPatch>& GetPatches() const { return m_Patches; }
+    dynamic_array<TerrainPatch>& GetPatches() { return m_Patches; }
     TerrainPatch& GetPatch(int x, int z, int level) { return m_Patches[size_t(PatchIndex(x, z, level))]; }
     int PatchIndex(int x, int z, int level) const;
     // Reloads every patch's error from the heightmap and marks its vertices for rebuild.
@@ -139,9 +144,11 @@ public:
     uint32_t GetLightmapIndices() const { return m_LightmapIndices; }
     const Vector4f& GetLightmapScaleOffset(int which) const { return which == 0 ? m_LightmapScaleOffset : m_LightmapScaleOffsetDynamic; }
 
-    // One half of the queued patches as instance vectors; the bounds are relative to the
-    // terrain position.
-    void CollectInstances(const TerrainPatchBatches& batches, int half, QuadTreeInstanceBatch& out) const;
+    // One half of the queued patches as instance vectors. `visible` holds one flag per
+    // queued patch of the half in mask order (null: all are visible); the shadow bounds
+    // take the patches inside every one of the planes (none without planes).
+    void CollectInstances(const TerrainPatchBatches& batches, int half, QuadTreeInstanceBatch& out, const uint8_t* visible = nullptr,
+                          const Plane* shadowPlanes = nullptr, int shadowPlaneCount = 0) const;
 
 private:
     void BuildPatchTree();

@@ -1,0 +1,297 @@
+#include "Modules/Terrain/Public/TerrainCullRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Modules/Terrain/PatchDrawTestSupport.h"
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
+#include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
+#include "Modules/Terrain/Public/SplatDatabase.h"
+#include "Modules/Terrain/Public/SplatMaterials.h"
+#include "Modules/Terrain/Public/TerrainShaderProperties.h"
+#include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class TerrainCullingTest : public TerrainTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        UseShaderPrograms(m_Draws);
+        CreateTerrainShaderProperties();
+        CreateQuadTreeNodeRendererPool();
+        CreateQuadTreeBatchedNodeRendererPool();
+        m_Camera = Keep(NewObject<Shader>()); // any live object names a camera's renderer sets
+        // The terrain shader, preloaded by every terrain data made here: four layers per
+        // pass, an add-pass shader, and a base-map shader for distant patches.
+        MakeParsedShader("Test/AddPass", nullptr);
+        MakeParsedShader("Test/BaseMap", nullptr);
+        m_TerrainShader = MakeParsedShader("Nature/Terrain/Standard", "4", {{"AddPassShader", "Test/AddPass"}, {"BaseMapShader", "Test/BaseMap"}});
+    }
+    void TearDown() override
+    {
+        GetInstancingCaps() = InstancingCaps();
+        TerrainTest::TearDown();
+        DestroyTerrainShaderProperties();
+        DestroyQuadTreeBatchedNodeRendererPool();
+        DestroyQuadTreeNodeRendererPool();
+    }
+
+    // A flat terrain of the resolution at the position, with `layers` layers (four per
+    // pass material), drawn instanced when asked.
+    Terrain* MakeDrawnTerrain(int resolution, const Vector3f& position, int layers, bool instanced = false)
+    {
+        TerrainData* data = MakeTerrainData(resolution);
+        data->GetPreloadShaders().push_back(PPtr<Shader>(m_TerrainShader));
+        for (int i = 0; i < layers; ++i)
+        {
+            TerrainLayer* layer = Keep(NewObject<TerrainLayer>());
+            layer->ResetToDefaults();
+            data->GetSplatDatabase().GetTerrainLayers().push_back(PPtr<TerrainLayer>(layer));
+        }
+        data->GetSplatDatabase().EnsureAlphaTextures();
+        if (instanced)
+        {
+            GetGraphicsCaps().hasInstancing = true;
+            GetGraphicsCaps().maxRenderTextureSize = 4096;
+            for (uint32_t& word : GetGraphicsCaps().formatUsage)
+                word = ~0u;
+        }
+        Terrain* terrain = MakeTerrain(data);
+        terrain->GetGameObject()->QueryComponent<Transform>()->SetPosition(position);
+        terrain->SetDrawInstanced(instanced);
+        terrain->UpdateMaterial();
+        return terrain;
+    }
+    CullingParameters CameraAt(const Vector3f& position) const
+    {
+        CullingParameters parameters;
+        parameters.lodParameters.cameraPosition = position;
+        parameters.lodParameters.fieldOfView = 60.0f;
+        parameters.lodParameters.cameraPixelHeight = 600;
+        return parameters;
+    }
+    // Culls for the camera and lists the patch nodes as the camera does.
+    void Cull(CullResults& results, const CullingParameters& parameters, uint64_t sceneMask = ~0ull)
+    {
+        results.terrainRecords = GetTerrainManager()->ConnectNeighbors(m_Camera->GetInstanceID(), parameters);
+        ASSERT_NE(results.terrainRecords, nullptr);
+        GetTerrainManager()->AddTerrainPatches(*results.terrainRecords, sceneMask, results.terrainBounds[1], results.terrainNodes[1]);
+    }
+    static void SetVisible(CullResults& results, std::initializer_list<int32_t> indices)
+    {
+        AllocateIndexList(results.visible[kTerrainPatchRendererList], int32_t(indices.size()));
+        IndexList& list = results.visible[kTerrainPatchRendererList].list;
+        for (int32_t index : indices)
+            list.indices[list.count++] = index;
+    }
+
+    PatchDrawDevice m_Draws;
+    Object* m_Camera = nullptr;
+    Shader* m_TerrainShader = nullptr;
+};
+} // namespace
+
+TEST_F(TerrainCullingTest, PatchesDrawnAloneGetARendererPerPassAndOnlyTheVisibleOnesBecomeNodes)
+{
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(100, 0, 0), 5);
+    ASSERT_EQ(terrain->GetSplatMaterials()->GetPassMaterials().size(), 2u);
+    terrain->GetTerrainData()->GetHeightmap().SetScale(Vector3f(4, 20, 4));
+    terrain->GetTerrainData()->GetHeightmap().UpdatePatchData(0, 0, 33, 33);
+    terrain->m_HeightmapMaximumLOD = 1; // the root alone
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(0, 10, 0)), 0x5);
+    TerrainCullRecords& records = *results.terrainRecords;
+    ASSERT_EQ(records.entries.size(), 1u);
+    const TerrainCullEntry& entry = records.entries[0];
+    ASSERT_EQ(entry.patchRenderers.size(), 2u) << "one renderer per pass material";
+    EXPECT_EQ(entry.patchRenderers[0]->GetShadowCastingMode(), 1u) << "only the first pass casts shadows";
+    EXPECT_EQ(entry.patchRenderers[1]->GetShadowCastingMode(), 0u);
+    ASSERT_EQ(results.terrainNodes[1].size(), 2u);
+    EXPECT_EQ(results.terrainNodes[1][1].renderer, entry.patchRenderers[1]);
+    EXPECT_EQ(results.terrainNodes[1][0].sceneHandle, 0x5u);
+    EXPECT_EQ(results.terrainNodes[1][0].flags >> 30, 1u);
+    EXPECT_FLOAT_EQ(results.terrainBounds[1][0].m_Center.x, 100.0f + 64.0f) << "world bounds of the root";
+    EXPECT_EQ(entry.patchRenderers[0]->GetWorldMatrix().GetPosition(), Vector3f(100, 0, 0));
+
+    // The camera saw the second pass's node only.
+    SetVisible(results, {1});
+    GetTerrainManager()->CollectVisiblePatches(records, results);
+    ASSERT_EQ(results.customCallbacks.size(), 1u);
+    EXPECT_EQ(records.GetNodeCount(), 1u);
+    PatchNodeQueue nodes;
+    ASSERT_EQ(records.AddRenderNodes(nodes.queue, 2, RenderNodeLodData(), nullptr, nodes.scratch), 3u);
+    const RenderNode& node = nodes.queue.nodes[2];
+    EXPECT_EQ(node.renderer, entry.patchRenderers[1]);
+    node.draw(nodes.queue, 2, 1u << kShaderChannelVertex, 0);
+    ASSERT_EQ(m_Draws.draws.size(), 1u);
+    EXPECT_EQ(m_Draws.draws[0].range.indexCount, 1536u);
+    EXPECT_EQ(m_Draws.draws[0].range.vertexCount, 289u);
+}
+
+TEST_F(TerrainCullingTest, TerrainsOutsideTheMasksOrWithoutDataAddNoPatches)
+{
+    Terrain* hidden = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    hidden->m_DrawHeightmap = false;
+    Terrain* bare = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    bare->SetTerrainData(0); // without data: no renderer set, no entry
+    Terrain* drawn = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    drawn->m_HeightmapMaximumLOD = 1;
+    {
+        CullResults results;
+        Cull(results, CameraAt(Vector3f(0, 100, 0)));
+        const std::vector<TerrainCullEntry>& entries = results.terrainRecords->entries;
+        ASSERT_EQ(entries.size(), 2u) << "terrains drawing no heightmap keep their entry for trees and details";
+        EXPECT_FALSE(entries[0].drawHeightmap);
+        EXPECT_TRUE(entries[0].drawTrees);
+        EXPECT_EQ(entries[0].patchNodeCount, 0);
+        EXPECT_EQ(entries[0].firstPatchNode, entries[1].firstPatchNode);
+        EXPECT_EQ(entries[1].patchNodeCount, 1);
+        EXPECT_EQ(results.terrainNodes[1].size(), 1u);
+    }
+    // A camera whose culling mask leaves out the terrains' layer prepares none of them.
+    CullingParameters parameters = CameraAt(Vector3f(0, 100, 0));
+    parameters.cullingMask = ~(1u << drawn->GetGameObject()->GetLayer());
+    CullResults results;
+    Cull(results, parameters);
+    EXPECT_TRUE(results.terrainRecords->entries.empty());
+}
+
+TEST_F(TerrainCullingTest, InstancedHalvesCarryTheirVisiblePatchesAndDrawInChunks)
+{
+    Terrain* terrain = MakeDrawnTerrain(65, Vector3f(0, 0, 0), 1, true); // 64 × 64 units, two levels
+    const Material* pass = terrain->GetSplatMaterials()->GetPassMaterials()[0];
+    const Material* baseMap = terrain->GetSplatMaterials()->GetBaseMapMaterial();
+    ASSERT_NE(baseMap, nullptr);
+    terrain->m_SplatMapDistance = 10.0f;
+    // The camera stands inside the root and inside level-1 patch (0, 0): neither is
+    // accepted. Drawn: the four finest patches under (0, 0) and the three other level-1 ones.
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(8, 0, 8)));
+    ASSERT_EQ(results.terrainRecords->entries.size(), 1u);
+    TerrainCullEntry& entry = results.terrainRecords->entries[0];
+    ASSERT_TRUE(entry.instanced);
+    EXPECT_EQ(entry.renderer->GetPatch(0, 0, 2).state, kPatchSplit);
+    EXPECT_EQ(entry.renderer->GetPatch(0, 0, 1).state, kPatchSplit);
+    // Near (within 10 units): level-0 (0, 0), (1, 0), (0, 1); the rest is far.
+    EXPECT_EQ(entry.batches.CountHalf(0), 3u);
+    EXPECT_EQ(entry.batches.CountHalf(1), 4u);
+    ASSERT_NE(entry.batchRenderers[0], nullptr);
+    ASSERT_NE(entry.batchRenderers[1], nullptr);
+    EXPECT_EQ(entry.batchRenderers[0]->GetMaterialID(0), pass->GetInstanceID());
+    EXPECT_EQ(entry.batchRenderers[1]->GetMaterialID(0), baseMap->GetInstanceID());
+    EXPECT_EQ(entry.batchRenderers[0]->GetRendererType(), kQuadTreeBatchedNodeRendererType);
+    ASSERT_EQ(results.terrainNodes[1].size(), 7u) << "one scene node per patch";
+    EXPECT_EQ(results.terrainNodes[1][2].renderer, entry.batchRenderers[0]);
+    EXPECT_EQ(results.terrainNodes[1][3].renderer, entry.batchRenderers[1]);
+
+    SetVisible(results, {0, 1, 2, 3, 4, 5}); // the last far patch is out of view
+    GetTerrainManager()->CollectVisiblePatches(*results.terrainRecords, results);
+    ASSERT_NE(entry.instances[0], nullptr);
+    ASSERT_NE(entry.instances[1], nullptr);
+    EXPECT_EQ(entry.instances[0]->instances.size(), 3u);
+    EXPECT_EQ(entry.instances[1]->instances.size(), 3u);
+    // (16x, 16y, 2^L, L): the near half is level 0 alone, the far half mostly level 1.
+    for (const Vector4f& instance : entry.instances[0]->instances)
+        EXPECT_EQ(instance, Vector4f(instance.x, instance.y, 1, 0));
+    int levelOne = 0;
+    for (const Vector4f& instance : entry.instances[1]->instances)
+    {
+        EXPECT_EQ(instance.z, float(1 << int(instance.w)));
+        EXPECT_EQ(std::fmod(instance.x, 16.0f), 0.0f);
+        levelOne += instance.w == 1.0f ? 1 : 0;
+    }
+    EXPECT_GE(levelOne, 2);
+    int32_t counted = 0;
+    for (int32_t count : entry.instances[0]->instanceCounts)
+        counted += count;
+    EXPECT_EQ(counted, 3);
+
+    GetInstancingCaps().maxBufferBytes = 2 * sizeof(Vector4f); // two instances per draw
+    PatchNodeQueue nodes;
+    ASSERT_EQ(results.terrainRecords->AddRenderNodes(nodes.queue, 0, RenderNodeLodData(), nullptr, nodes.scratch), 2u);
+    const RenderNode& near = nodes.queue.nodes[0];
+    EXPECT_EQ(near.renderer, entry.batchRenderers[0]);
+    EXPECT_EQ(near.data.flags & (1u << 8), 0u) << "no shadow volume was handed over: the batch receives no shadows";
+    EXPECT_EQ(entry.instances[0]->GetRefCount(), 2) << "the node holds the instances";
+    near.draw(nodes.queue, 0, 1u << kShaderChannelVertex, 0);
+    uint32_t drawn = 0;
+    for (const PatchDrawDevice::Draw& draw : m_Draws.draws)
+    {
+        EXPECT_LE(draw.range.instanceCount, 2u);
+        EXPECT_EQ(draw.baseInstance, float(draw.range.instanceOffset) + 0.5f);
+        EXPECT_EQ(draw.range.vertexCount, 289u);
+        EXPECT_EQ(draw.stride, 8u);
+        drawn += draw.range.instanceCount;
+    }
+    EXPECT_EQ(drawn, 3u);
+    nodes.queue.Cleanup(false);
+    EXPECT_EQ(entry.instances[0]->GetRefCount(), 1);
+}
+
+TEST_F(TerrainCullingTest, BatchesInsideTheShadowVolumeReceiveShadowsAndEmptyBatchesAddNoNode)
+{
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1, true);
+    terrain->m_HeightmapMaximumLOD = 1;
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(0, 100, 0)));
+    results.cullShadowCasters = true;
+    results.shadowCullData = NuvroNew<ShadowCullData>(kMemTempJobAlloc);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        Vector3f normal(0, 0, 0);
+        normal[axis] = 1.0f;
+        results.shadowCullData->cullingPlanes[2 * axis] = Plane(normal, 1000.0f);
+        results.shadowCullData->cullingPlanes[2 * axis + 1] = Plane(-normal, 1000.0f);
+    }
+    SetVisible(results, {0});
+    GetTerrainManager()->CollectVisiblePatches(*results.terrainRecords, results);
+    const TerrainCullEntry& entry = results.terrainRecords->entries[0];
+    ASSERT_NE(entry.instances[0], nullptr);
+    EXPECT_NE(entry.instances[0]->shadowBounds.m_Extent, Vector3f(0, 0, 0));
+    PatchNodeQueue nodes;
+    ASSERT_EQ(results.terrainRecords->AddRenderNodes(nodes.queue, 0, RenderNodeLodData(), nullptr, nodes.scratch), 1u);
+    EXPECT_NE(nodes.queue.nodes[0].data.flags & (1u << 8), 0u);
+
+    // Counts that disagree with the instances held, or no instances, add nothing.
+    SharedQuadTreeNodeInstanceData* instances = entry.instances[0];
+    instances->instanceCounts[15] += 1;
+    EXPECT_EQ(instances->AddRenderNode(nodes.queue.nodes.data(), 1, nullptr, nodes.scratch), 1u);
+    instances->instanceCounts[15] -= 1;
+    SharedQuadTreeNodeInstanceData* empty = SharedQuadTreeNodeInstanceData::Create(kMemTempJobAlloc);
+    empty->renderer = entry.batchRenderers[0];
+    EXPECT_EQ(empty->AddRenderNode(nodes.queue.nodes.data(), 1, nullptr, nodes.scratch), 1u);
+    empty->Release();
+}
+
+TEST_F(TerrainCullingTest, NeighboursOfAnotherResolutionAreNotStitchedAndSaySo)
+{
+    Terrain* west = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    Terrain* east = MakeDrawnTerrain(65, Vector3f(32, 0, 0), 1);
+    Terrain* north = MakeDrawnTerrain(33, Vector3f(0, 0, 32), 1);
+    west->SetNeighbors(nullptr, north, east, nullptr);
+    east->SetNeighbors(west, nullptr, nullptr, nullptr);
+    north->SetNeighbors(nullptr, nullptr, nullptr, west);
+    LogCapture log;
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(16, 50, 16)));
+    const std::vector<TerrainCullEntry>& entries = results.terrainRecords->entries;
+    ASSERT_EQ(entries.size(), 3u);
+    TerrainRenderer& westRenderer = *entries[0].renderer;
+    EXPECT_EQ(westRenderer.FindPatch(2, 0, 0), nullptr) << "the east terrain is not linked";
+    EXPECT_NE(westRenderer.FindPatch(0, 2, 0), nullptr) << "the north terrain, of the same resolution, is";
+    EXPECT_EQ(entries[1].renderer->FindPatch(-1, 0, 0), nullptr);
+    ASSERT_EQ(log.Count("Right neighbor of the terrain has a different heightmap resolution. Stop neighboring."), 1);
+    ASSERT_EQ(log.Count("Left neighbor of the terrain has a different heightmap resolution. Stop neighboring."), 1);
+    for (const CapturedLog& record : log.Records())
+        EXPECT_EQ(record.mode, 0x200);
+}
