@@ -12,6 +12,8 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 
 namespace
 {
@@ -333,6 +335,38 @@ TEST_F(MeshColliderTest, ResetTakesTheMeshFiltersMesh)
     EXPECT_FALSE(collider->GetConvex());
     EXPECT_EQ(collider->GetCookingOptions(), kDefaultCookingOptions);
     EXPECT_TRUE(collider->IsDirty());
+}
+
+// Stored data read into a live collider: loading rebuilds the shape of the kind it names.
+TEST_F(MeshColliderTest, LoadingStoredDataRebuildsTheShapeOfItsKind)
+{
+    MeshCollider* collider = MakeCollider(MakeCube(), false);
+    ASSERT_EQ(GeometryOf(*collider).kind, PhysicsKit::Geometry::kTriangleMesh);
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "MeshCollider", nullptr, 0);
+        build.SetVersion(MeshCollider::kVersion);
+        TypeTreeFields fields(build);
+        bool convex = true;
+        int32_t options = 0;
+        fields.Basic("m_Convex", convex);
+        fields.Align();
+        fields.Basic("m_CookingOptions", options);
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    for (uint8_t byte : {1, 0, 0, 0})
+        writer.Write<uint8_t>(byte);
+    writer.Write<int32_t>(kCookingEnableMeshCleaning);
+    dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+    ASSERT_TRUE(ReadObjectChecked(*collider, tree, bytes));
+    EXPECT_TRUE(collider->GetConvex());
+    EXPECT_EQ(collider->GetCookingOptions(), kCookingEnableMeshCleaning);
+    collider->OnLoaded(kDidLoadFromActivation);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_EQ(GeometryOf(*collider).kind, PhysicsKit::Geometry::kConvexMesh);
+    EXPECT_FALSE(collider->UsesSharedMesh()) << "options other than the default are cooked";
 }
 
 // Cooked bytes are read only as far as they were written, whatever the buffer holds after.

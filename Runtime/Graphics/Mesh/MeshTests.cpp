@@ -135,6 +135,61 @@ TEST_F(MeshTest, CollisionMeshesAreBakedByTheUsageFlagsAndReleasedWithTheMesh)
     EXPECT_EQ(0u, plain->GetBakedTriangleMesh());
 }
 
+TEST_F(MeshTest, StaleCollisionMeshesAreBakedAgainOnTheNextRequest)
+{
+    TestPhysicsBake physics;
+    SetIPhysics(&physics);
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const uintptr_t first = mesh->GetBakedConvexMesh();
+    const uintptr_t triangles = mesh->GetBakedTriangleMesh();
+    mesh->SetChannelsDirty(1u << kShaderChannelVertex, false);
+    const uintptr_t second = mesh->GetBakedConvexMesh();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::vector<uintptr_t>{first}, physics.releasedConvexMeshes);
+    EXPECT_EQ(std::vector<uintptr_t>{triangles}, physics.releasedTriangleMeshes) << "both kinds went stale";
+    EXPECT_FALSE(mesh->CollisionMeshesNeedRebuild());
+    EXPECT_EQ(second, mesh->GetBakedConvexMesh());
+    m_Created.clear();
+    Object::DestroyPersistentAware(mesh);
+    SetIPhysics(nullptr);
+}
+
+// What collision meshes are cooked from: triangles of the triangle, strip and quad
+// sub-meshes, shifted by their base vertex; lines and points give none.
+TEST_F(MeshTest, TrianglesAreExtractedFromEveryTriangleTopology)
+{
+    const struct
+    {
+        int32_t topology;
+        std::initializer_list<uint16_t> indices;
+        std::vector<uint32_t> triangles;
+    } cases[] = {
+        {kMeshTopologyTriangles, {0, 1, 2, 2, 1}, {0, 1, 2}},
+        {kMeshTopologyTriangleStrip, {0, 1, 2, 3, 3, 0}, {0, 1, 2, 2, 1, 3}},
+        {kMeshTopologyQuads, {0, 1, 2, 3, 0, 2}, {0, 1, 2, 0, 2, 3}},
+        {kMeshTopologyLines, {0, 1, 2, 3}, {}},
+        {kMeshTopologyPoints, {0, 1, 2}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+        SetIndices(*mesh, c.indices, c.topology);
+        dynamic_array<uint32_t> triangles(kMemTempAlloc);
+        mesh->ExtractTriangles(triangles);
+        EXPECT_EQ(c.triangles, std::vector<uint32_t>(triangles.begin(), triangles.end())) << c.topology;
+        dynamic_array<Vector3f> positions(kMemTempAlloc);
+        mesh->ExtractPositions(positions);
+        ASSERT_EQ(4u, positions.size());
+        EXPECT_EQ(1.0f, positions[2].y);
+    }
+    Mesh* shifted = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    SetIndices(*shifted, {0, 1, 2}, kMeshTopologyTriangles);
+    shifted->GetSharedMeshData().subMeshes[0].baseVertex = 1;
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    shifted->ExtractTriangles(triangles);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), std::vector<uint32_t>(triangles.begin(), triangles.end()));
+}
+
 TEST_F(MeshTest, AcquiredBodySurvivesEdits)
 {
     Mesh* mesh = MakeMesh({Vector3f(1, 2, 3), Vector3f(4, 5, 6)});
