@@ -275,6 +275,7 @@ void ParticleSystem::PrepareForScriptEmission()
         state.firstUpdate = true;
         if (!state.isSubEmitter && state.needsRestart)
             RestartSeeds();
+        SetTransformInterest(true);
         state.procedural = ComputeProcedural();
     }
     if (ParticleSystemManager* manager = GetParticleSystemManager())
@@ -573,6 +574,7 @@ void RegisterParticleSystemClass()
     // Defined before the messages are numbered.
     GetParticleSystemStoppedMessage();
     RegisterObjectClass({&ParticleSystem::s_Type, Nuvro::Component::GetTypeStatic(), "ParticleSystem", "", "ParticleSystem", 198,
-                         sizeof(ParticleSystem), &ProduceObjectOfType<ParticleSystem>});
+                         sizeof(ParticleSystem), &ProduceObjectOfType<ParticleSystem>, &ParticleSystem::InitializeClass, nullptr,
+                         &ParticleSystem::CleanupClass});
     RegisterParticleSystemRendererClass();
 }

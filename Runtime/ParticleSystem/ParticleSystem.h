@@ -43,6 +43,12 @@ public:
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
 
+    // Registers the transform-change systems playing systems take part in: moves, turns
+    // and scalings of their transforms, and children added below them (which take the
+    // system's playOnAwake).
+    static void InitializeClass();
+    static void CleanupClass();
+
     // Adds a renderer when the game object has none, restores the header and every module
     // and draws a new seed whatever autoRandomSeed says.
     void Reset() override;
@@ -112,6 +118,9 @@ public:
     // The emitter's matrices, rotation, position and scales from its transform and the
     // scaling mode.
     void UpdateTransformData();
+    // Marks (or unmarks) the system's transform in both transform-change systems.
+    void SetTransformInterest(bool on);
+    bool HasTransformInterest() const;
     // Makes the system play for script emission: playing, emitting nothing by itself,
     // and listed among the active systems. Nothing happens on an inactive game object.
     void PrepareForScriptEmission();

@@ -21,6 +21,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 namespace
 {
@@ -44,6 +46,32 @@ bool IsActiveSystem(const ParticleSystem& system)
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
+TransformChangeSystemHandle s_TRSInterest = -1;
+TransformHierarchyChangeSystemHandle s_HierarchyInterest = -1;
+
+// Children added below a playing system take its playOnAwake.
+void OnParticleSystemChildrenChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = accesses[i].hierarchy != nullptr ? accesses[i].hierarchy->transforms[accesses[i].index] : nullptr;
+        if (ParticleSystem* system = transform != nullptr ? ParticleSystemHelpers::SystemOf(*transform) : nullptr)
+            system->SetPlayOnAwakeInHierarchy(system->GetReadOnlyState().playOnAwake);
+    }
+}
+
+// The system's transform in its hierarchy, once both interest systems are registered.
+bool InterestAccessOf(const ParticleSystem& system, TransformAccess& access)
+{
+    GameObject* gameObject = system.GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr || s_TRSInterest == -1 || s_HierarchyInterest == -1 || GetTransformChangeDispatch() == nullptr ||
+        GetTransformHierarchyChangeDispatch() == nullptr)
+        return false;
+    access = transform->GetTransformAccess();
+    return access.hierarchy != nullptr;
+}
+
 int DestroyStoppedGameObject(Object* object, void*)
 {
     DestroyObjectImmediate(object);
@@ -55,6 +83,43 @@ const EngineMessage& GetParticleSystemStoppedMessage()
 {
     static EngineMessage message("OnParticleSystemStopped", EngineMessage::kSendToScripts);
     return message;
+}
+
+void ParticleSystem::InitializeClass()
+{
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch(); changes != nullptr && s_TRSInterest == -1)
+        s_TRSInterest = changes->RegisterSystem(
+            "gParticleSystemTRSInterest", (1u << kTransformChangePosition) | (1u << kTransformChangeRotation) | (1u << kTransformChangeScale));
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && s_HierarchyInterest == -1)
+        s_HierarchyInterest = hierarchy->RegisterSystem("gParticleSystemHierarchyInterest", kHierarchyChangeChildren, &OnParticleSystemChildrenChanged);
+}
+
+void ParticleSystem::CleanupClass()
+{
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && s_HierarchyInterest != -1)
+        hierarchy->UnregisterSystem(s_HierarchyInterest);
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch(); changes != nullptr && s_TRSInterest != -1)
+        changes->UnregisterSystem(s_TRSInterest);
+    s_HierarchyInterest = -1;
+    s_TRSInterest = -1;
+}
+
+void ParticleSystem::SetTransformInterest(bool on)
+{
+    TransformAccess access;
+    // Both bits change together, so the hierarchy bit tells the state of both.
+    if (!InterestAccessOf(*this, access) ||
+        GetTransformHierarchyChangeDispatch()->IsSystemInterested(*access.hierarchy, access.index, s_HierarchyInterest) == on)
+        return;
+    GetTransformHierarchyChangeDispatch()->SetSystemInterested(*access.hierarchy, access.index, s_HierarchyInterest, on);
+    GetTransformChangeDispatch()->SetSystemInterested(*access.hierarchy, access.index, s_TRSInterest, on);
+}
+
+bool ParticleSystem::HasTransformInterest() const
+{
+    TransformAccess access;
+    return InterestAccessOf(*this, access) &&
+           GetTransformHierarchyChangeDispatch()->IsSystemInterested(*access.hierarchy, access.index, s_HierarchyInterest);
 }
 
 void ParticleSystem::RestartSeeds()
@@ -188,6 +253,7 @@ void ParticleSystem::Play()
     state.stoppedEmitting = false;
     state.firstUpdate = true;
     UpdateTransformData();
+    SetTransformInterest(true);
     if (!state.culled && manager != nullptr)
         manager->AddActive(*this);
 }
@@ -203,7 +269,10 @@ void ParticleSystem::PlayWithChildren(Transform& transform, bool withChildren)
         CompletePendingUpdate(system, false);
         // A sub-emitter plays when its parent's particles make it emit.
         if (ParticleSystemHelpers::Contains(subEmitters, system))
+        {
             system->UpdateTransformData();
+            system->SetTransformInterest(true);
+        }
         else
             system->Play();
     };
@@ -372,6 +441,7 @@ void ParticleSystem::OnDeactivate(int deactivateOperation)
     Stop(kStopEmittingAndClear);
     if (ParticleSystemManager* manager = GetParticleSystemManager())
         manager->RemoveActive(*this);
+    SetTransformInterest(false);
 }
 
 void ParticleSystem::CleanupBeforeDestroy()

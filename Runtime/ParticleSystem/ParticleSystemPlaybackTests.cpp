@@ -324,6 +324,28 @@ TEST_F(ParticleSystemPlaybackTest, PlayRestartsTheCycleOnlyAfterAStop)
     EXPECT_GE(sub.GetActiveIndex(), 0);
 }
 
+TEST_F(ParticleSystemPlaybackTest, PlayingSystemsFollowTheirTransformAndHandTheirPlayOnAwakeDown)
+{
+    ParticleSystem& parent = *MakeSystem("parent");
+    EXPECT_FALSE(parent.HasTransformInterest());
+    parent.Play();
+    EXPECT_TRUE(parent.HasTransformInterest());
+    ParticleSystem& emitted = *MakeSystem("emitted");
+    emitted.Emit(1);
+    EXPECT_TRUE(emitted.HasTransformInterest()) << "script emission plays the system too";
+
+    // A system moved below a playing one takes its playOnAwake, and so does the one below it.
+    parent.GetReadOnlyState().playOnAwake = true;
+    ParticleSystem& child = *MakeSystem("child");
+    ParticleSystem& grandChild = *MakeSystem("grandChild", TransformOf(child.GetGameObject()));
+    TransformOf(child.GetGameObject())->SetParent(TransformOf(parent.GetGameObject()));
+    EXPECT_TRUE(child.GetReadOnlyState().playOnAwake);
+    EXPECT_TRUE(grandChild.GetReadOnlyState().playOnAwake);
+
+    parent.GetGameObject()->Deactivate(kDefaultDeactivate);
+    EXPECT_FALSE(parent.HasTransformInterest());
+}
+
 TEST_F(ParticleSystemPlaybackTest, PlayReservesRoomForTheParticlesItWillHold)
 {
     struct Case

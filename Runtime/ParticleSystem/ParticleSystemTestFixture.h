@@ -2,11 +2,14 @@
 // Test support: the object model with the particle system's classes registered and its
 // manager running, and helpers to make systems and particle records.
 
+#include <memory>
+
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 
 class ParticleSystemComponentTest : public GameObjectTest
 {
@@ -14,6 +17,9 @@ protected:
     void RegisterMoreTestClasses() override { RegisterParticleSystemClass(); }
     void SetUp() override
     {
+        // The systems register their transform-change systems when the classes initialise.
+        if (GetTransformChangeDispatch() == nullptr)
+            m_Dispatches = std::make_unique<ScopedTransformDispatches>();
         GameObjectTest::SetUp();
         InitializeParticleSystemManager();
     }
@@ -42,4 +48,6 @@ protected:
         record.startLifetime = start;
         return record;
     }
+
+    std::unique_ptr<ScopedTransformDispatches> m_Dispatches;
 };

@@ -22,6 +22,16 @@ namespace
 {
 typedef ParticleSystemComponentTest ParticleSystemTest;
 
+// Reads another system's record into system: the record names the other system's game
+// object as its owner, so system's own is put back.
+template<typename Read>
+void KeepingOwner(ParticleSystem& system, Read read)
+{
+    GameObject* owner = system.GetGameObject();
+    read();
+    system.SetGameObjectInternal(owner);
+}
+
 std::vector<std::string> ChildNames(const TypeTreeIterator& node)
 {
     std::vector<std::string> names;
@@ -131,10 +141,12 @@ TEST_F(ParticleSystemTest, OutOfRangeValuesAreClampedByEveryPass)
     for (bool checked : {false, true})
     {
         ParticleSystem& copy = *MakeSystem("copy");
-        if (checked)
-            ASSERT_TRUE(ReadObjectChecked(copy, tree, bytes));
-        else
-            ReadObjectFromBytes(copy, bytes, 0);
+        KeepingOwner(copy, [&] {
+            if (checked)
+                ASSERT_TRUE(ReadObjectChecked(copy, tree, bytes));
+            else
+                ReadObjectFromBytes(copy, bytes, 0);
+        });
         const ParticleSystemReadOnlyState& r = copy.GetReadOnlyState();
         EXPECT_EQ(r.lengthInSec, 0.05f) << checked;
         EXPECT_EQ(r.simulationSpeed, 100.0f);
@@ -173,7 +185,7 @@ TEST_F(ParticleSystemTest, AnAutomaticSeedIsWrittenAsZeroAndNotReadBack)
     BuildTypeTreeForObject(source, tree, 0);
     ParticleSystem& copy = *MakeSystem("copy");
     copy.GetReadOnlyState().randomSeed = 5;
-    ASSERT_TRUE(ReadObjectChecked(copy, tree, bytes));
+    KeepingOwner(copy, [&] { ASSERT_TRUE(ReadObjectChecked(copy, tree, bytes)); });
     EXPECT_EQ(copy.GetReadOnlyState().randomSeed, 5);
     EXPECT_EQ(source.GetReadOnlyState().randomSeed, 77);
 
@@ -181,7 +193,7 @@ TEST_F(ParticleSystemTest, AnAutomaticSeedIsWrittenAsZeroAndNotReadBack)
     source.GetReadOnlyState().autoRandomSeed = false;
     dynamic_array<uint8_t> fixedBytes;
     WriteObjectToBytes(source, fixedBytes, 0);
-    ASSERT_TRUE(ReadObjectChecked(copy, tree, fixedBytes));
+    KeepingOwner(copy, [&] { ASSERT_TRUE(ReadObjectChecked(copy, tree, fixedBytes)); });
     EXPECT_FALSE(copy.GetReadOnlyState().autoRandomSeed);
     EXPECT_EQ(copy.GetReadOnlyState().randomSeed, 77);
 }
