@@ -1,7 +1,8 @@
 // Playback and script emission of a particle system: Play and its hierarchy walk, the
-// start delay and seeds, emission by count and with parameters, the emitter's transform
-// data, the stop at the end of an update with its stop actions, and the component's
-// load, deactivation and destruction hooks.
+// start delay, seeds and reserved room, emission by count and with parameters, the
+// emitter's transform data and its interest in transform changes, the stop at the end of
+// an update with its stop actions, and the component's load, deactivation and
+// destruction hooks.
 
 #include <algorithm>
 #include <cmath>
