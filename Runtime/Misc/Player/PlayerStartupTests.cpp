@@ -14,6 +14,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -56,8 +57,12 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
         EXPECT_STREQ(type->className, name);
     }
     EXPECT_NE(GetIParticleSystem(), nullptr);
+    // Shaders loaded from here on turn their keyword names into indices.
+    ASSERT_TRUE(ShaderKeywordRegistry::IsCreated());
+    EXPECT_EQ(ShaderKeywordRegistry::GetOrCreate("_PLAYER_START_KEYWORD"), kBuiltinShaderKeywordCount);
 
     CleanupEngine();
+    EXPECT_FALSE(ShaderKeywordRegistry::IsCreated());
     CleanupScriptingRuntime();
     DestroyGlobalFileSystem();
     ClearInternalCallObservers();

@@ -1,17 +1,37 @@
 // The shader asset classes of this folder join the engine with the core module, with the
-// global shader property sheet, which lives while the engine's graphics run.
+// keyword registry, which lives while the module runs, and the global shader property
+// sheet, which lives while the engine's graphics run.
 
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
 // Whether the engine made the global context; one a test or tool made stays theirs.
 bool s_EngineMadeGlobalPassContext = false;
+// Likewise for the keyword registry.
+bool s_ModuleMadeKeywordRegistry = false;
+
+// Before any shader loads: shaders turn their keyword names into indices as they load.
+void CreateKeywordRegistryWithModule()
+{
+    if (ShaderKeywordRegistry::IsCreated())
+        return;
+    ShaderKeywordRegistry::Create();
+    s_ModuleMadeKeywordRegistry = true;
+}
+
+void DestroyKeywordRegistryWithModule()
+{
+    if (s_ModuleMadeKeywordRegistry)
+        ShaderKeywordRegistry::Destroy();
+    s_ModuleMadeKeywordRegistry = false;
+}
 
 void CreateGlobalPassContextWithGraphics()
 {
@@ -28,8 +48,10 @@ void DestroyGlobalPassContextWithGraphics()
     s_EngineMadeGlobalPassContext = false;
 }
 
-void RegisterShaderAssetClasses(ModuleCallbackRegistry&)
+void RegisterShaderAssetClasses(ModuleCallbackRegistry& registry)
 {
+    registry.moduleInitialize.Register(&CreateKeywordRegistryWithModule);
+    registry.moduleCleanup.Register(&DestroyKeywordRegistryWithModule);
     RegisterShaderClasses();
     RegisterComputeShaderClass();
     RegisterScriptMapperClass();
