@@ -4,6 +4,7 @@
 
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
+#include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 
 namespace
@@ -140,4 +141,47 @@ TEST_F(TerrainManagerTest, ColliderQueriesReadTheNamedTerrainData)
     EXPECT_TRUE(prefabs.empty());
     EXPECT_EQ(manager->GetPhysicsHeightField(data->GetInstanceID()), nullptr);
     EXPECT_FALSE(manager->KeepsTreePrototypeLayers(prefab->GetInstanceID()));
+}
+
+TEST_F(TerrainManagerTest, FinestPatchesComeAsNamedMeshesAndAsGeometryInsideABox)
+{
+    TerrainData* data = MakeTerrainData(65); // 4 × 4 finest patches
+    data->SetName("Hills");
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetScale(Vector3f(2, 10, 2));
+    for (int z = 0; z < 65; ++z)
+        for (int x = 0; x < 65; ++x)
+            heightmap.SetSample(x, z, int16_t(x * 100));
+    heightmap.UpdatePatchData(0, 0, 65, 65);
+    TerrainManager& manager = *GetTerrainManager();
+
+    dynamic_array<Mesh*> meshes(kMemTempAlloc);
+    EXPECT_FALSE(manager.CreatePatchMeshes(m_StandardShader, Vector3f(0, 0, 0), meshes)) << "only a terrain data has patches";
+    ASSERT_TRUE(manager.CreatePatchMeshes(data, Vector3f(500, 0, 0), meshes));
+    ASSERT_EQ(meshes.size(), 16u);
+    for (Mesh* mesh : meshes)
+        Keep(mesh);
+    const Mesh& mesh = *meshes[1 * 4 + 3];
+    EXPECT_STREQ(mesh.GetName(), "Hills[3][1]");
+    EXPECT_EQ(mesh.GetHideFlags(), 61u);
+    EXPECT_EQ(mesh.GetVertexCount(), 289u);
+    ASSERT_EQ(mesh.GetSubMeshCount(), 1u);
+    EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 1536u) << "the full-resolution list";
+    // Vertices in the terrain's space: patch (3, 1) starts at sample (48, 16).
+    const Vector3f first = *mesh.GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(0);
+    EXPECT_FLOAT_EQ(first.x, 96.0f);
+    EXPECT_FLOAT_EQ(first.z, 32.0f);
+    EXPECT_FLOAT_EQ(first.y, 4800.0f * 10.0f / 32766.0f);
+    EXPECT_FLOAT_EQ(mesh.GetLocalAABB().m_Center.x, 96.0f + 16.0f);
+
+    // The box meets patch (0, 0) of the terrain placed at x = 500 alone.
+    std::vector<TerrainPatchGeometry> geometry;
+    ASSERT_TRUE(manager.CollectPatchGeometry(data, Vector3f(500, 0, 0), geometry, AABB(Vector3f(505, 0, 5), Vector3f(1, 100, 1))));
+    ASSERT_EQ(geometry.size(), 1u);
+    EXPECT_EQ(geometry[0].vertices.size(), 289u);
+    EXPECT_EQ(geometry[0].indexCount, 1536u);
+    EXPECT_EQ(geometry[0].vertices[288].position, Vector3f(32, 1600.0f * 10.0f / 32766.0f, 32));
+    geometry.clear();
+    manager.CollectPatchGeometry(data, Vector3f(0, 0, 0), geometry, AABB(Vector3f(505, 0, 5), Vector3f(1, 100, 1)));
+    EXPECT_TRUE(geometry.empty());
 }

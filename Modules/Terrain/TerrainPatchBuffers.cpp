@@ -15,14 +15,6 @@ namespace
 {
 constexpr uint32_t kPatchVertexBytes = kPatchVertexCount * kTerrainPatchVertexStride;
 
-struct PatchVertex
-{
-    Vector3f position;
-    Vector3f normal;
-    float uv[2];
-};
-static_assert(sizeof(PatchVertex) == kTerrainPatchVertexStride);
-
 GfxBuffer* CreatePatchBuffer(GfxDevice& device, uint32_t target, size_t size, uint32_t stride, const void* data)
 {
     GfxBufferDesc desc;
@@ -80,10 +72,9 @@ void TerrainRenderer::FillPatchVertexBuffer(TerrainPatch& patch)
     if (buffer != nullptr && buffer->GetBufferSize() != kPatchVertexBytes)
         DeleteBuffer(buffer);
 
-    dynamic_array<PatchVertex> vertices(kMemTempAlloc);
+    dynamic_array<TerrainPatchVertex> vertices(kMemTempAlloc);
     vertices.resize_uninitialized(kPatchVertexCount);
-    m_Heightmap.FillPatchVertices(&vertices[0].position, sizeof(PatchVertex), &vertices[0].normal, sizeof(PatchVertex), vertices[0].uv, sizeof(PatchVertex),
-                                  patch.x, patch.z, patch.level, &m_Record);
+    FillPatchVertices(patch, vertices.data());
     if (buffer != nullptr)
         device.UpdateBuffer(buffer, vertices.data(), 0);
     else
@@ -99,7 +90,7 @@ GfxBuffer* TerrainRenderer::GetIndexBuffer(uint32_t mask)
     return buffer;
 }
 
-bool TerrainRenderer::PreparePatchBuffers(TerrainPatch& patch)
+bool TerrainRenderer::FillPatchVertices(const TerrainPatch& patch, TerrainPatchVertex* vertices) const
 {
     // Stored data whose samples fall short of its size, or a patch of another tree.
     const int side = 1 << std::max(0, m_Levels - patch.level);
@@ -107,6 +98,16 @@ bool TerrainRenderer::PreparePatchBuffers(TerrainPatch& patch)
                             m_Heightmap.GetWidth() == 16 * (1 << m_Levels) + 1 && m_Heightmap.GetHeight() == m_Heightmap.GetWidth() &&
                             patch.level >= 0 && patch.level <= m_Levels && patch.x >= 0 && patch.x < side && patch.z >= 0 && patch.z < side;
     if (!sizesAgree)
+        return false;
+    if (vertices != nullptr)
+        m_Heightmap.FillPatchVertices(&vertices[0].position, sizeof(TerrainPatchVertex), &vertices[0].normal, sizeof(TerrainPatchVertex), &vertices[0].uv.x,
+                                      sizeof(TerrainPatchVertex), patch.x, patch.z, patch.level, &m_Record);
+    return true;
+}
+
+bool TerrainRenderer::PreparePatchBuffers(TerrainPatch& patch)
+{
+    if (!FillPatchVertices(patch, nullptr))
     {
         ReleasePatch(patch);
         return false;

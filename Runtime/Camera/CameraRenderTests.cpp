@@ -826,6 +826,63 @@ TEST_F(CameraCullRenderTest, TerrainTreesAndPatchesAreCulledAsRendererListsFourA
 
 namespace
 {
+// The one terrain, also told when its visible patches are collected and its records go.
+class PatchCollectingTerrainManager : public OneTerrainManager
+{
+public:
+    void CollectVisiblePatches(TerrainCullRecords& given, CullResults& results) override
+    {
+        EXPECT_EQ(&given, reinterpret_cast<TerrainCullRecords*>(&records));
+        const IndexList& visible = results.visible[kTerrainPatchRendererList].list;
+        collected.emplace_back(visible.indices, visible.indices + visible.count);
+        results.customCallbacks.push_back(&nodes);
+    }
+    void ReleaseCullRecords(TerrainCullRecords* given) override { released.push_back(given); }
+
+    // Adds one node of layer 9.
+    class OneNode : public CullResultsCustomCallback
+    {
+    public:
+        uint32_t GetNodeCount() const override { return 1; }
+        uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t start, const RenderNodeLodData&, const LightProbeContext*, PagedScratchBuffer&) override
+        {
+            queue.nodes[start].layer = 9;
+            return start + 1;
+        }
+        void OnCullResultsDestroyed() override {}
+    } nodes;
+    std::vector<std::vector<int32_t>> collected;
+    std::vector<TerrainCullRecords*> released;
+};
+} // namespace
+
+TEST_F(CameraCullRenderTest, TerrainsTurnTheirVisiblePatchesIntoNodesOnceAndGetTheirRecordsBack)
+{
+    Camera* camera = MakeRenderCamera();
+    PatchCollectingTerrainManager terrains;
+    SetITerrainManager(&terrains);
+    TerrainCullRecords* const records = reinterpret_cast<TerrainCullRecords*>(&terrains.records);
+    {
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_TRUE(terrains.collected.empty()) << "nothing is collected before the render nodes are asked for";
+        RenderNodeQueue& queue = results.GetOrCreateSharedRenderData().mainQueue;
+        ASSERT_EQ(terrains.collected.size(), 1u);
+        EXPECT_EQ(terrains.collected[0], std::vector<int32_t>{0}) << "the patch in front of the camera";
+        ASSERT_GE(queue.filledCount, 1u);
+        EXPECT_EQ(queue.nodes[queue.filledCount - 1].layer, 9u) << "the terrain's nodes come after the renderers'";
+        results.GetOrCreateSharedRenderData();
+        EXPECT_EQ(terrains.collected.size(), 1u);
+        // Culling the same results again gives the earlier records back first.
+        camera->Cull(results);
+        EXPECT_EQ(terrains.released, std::vector<TerrainCullRecords*>{records});
+    }
+    EXPECT_EQ(terrains.released, (std::vector<TerrainCullRecords*>{records, records})) << "the results' destruction gives the last ones back";
+    SetITerrainManager(nullptr);
+}
+
+namespace
+{
 // A LOD manager whose groups have fixed active masks (group 0 unused).
 class FixedLODManager : public LODManager
 {

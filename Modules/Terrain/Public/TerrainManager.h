@@ -4,12 +4,16 @@
 // ITerrainManager, through which other modules reach terrains.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class Terrain;
 class GameObject;
+class Mesh;
+class Object;
+class Terrain;
+struct TerrainPatchGeometry;
 
 class TerrainManager : public ITerrainManager
 {
@@ -34,6 +38,11 @@ public:
     bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID) override;
     void GetTreePrototypePrefabs(int32_t terrainDataInstanceID, dynamic_array<int32_t>& prefabInstanceIDs) override;
     void GetTreeInstances(int32_t terrainDataInstanceID, dynamic_array<TerrainTreePlacement>& instances) override;
+    // The finest patches of a terrain data placed at the position, at full resolution
+    // (TerrainPatchMeshes.cpp): false unless the object is a terrain data.
+    bool CreatePatchMeshes(Object* object, const Vector3f& position, dynamic_array<Mesh*>& meshes);
+    bool CollectPatchGeometry(Object* object, const Vector3f& position, std::vector<TerrainPatchGeometry>& geometry, const AABB& bounds);
+
     // A camera's cull (TerrainCulling.cpp).
     TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters) override;
     void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;

@@ -17,11 +17,13 @@
 // them).
 
 #include <cstdint>
+#include <vector>
 
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/PatchIndexList.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -41,9 +43,26 @@ enum TerrainPatchFlags : uint32_t
 };
 
 class GfxBuffer;
+class Mesh;
 class MeshVertexFormat;
 
 inline constexpr uint32_t kTerrainPatchVertexStride = 32;
+
+struct TerrainPatchVertex
+{
+    Vector3f position; // in the terrain's space
+    Vector3f normal;
+    Vector2f uv;       // over the whole heightmap
+};
+static_assert(sizeof(TerrainPatchVertex) == kTerrainPatchVertexStride);
+
+// One finest patch at full resolution: its 289 vertices and the index list of mask 15.
+struct TerrainPatchGeometry
+{
+    dynamic_array<TerrainPatchVertex> vertices{kMemTempAlloc};
+    const uint16_t* indices = nullptr;
+    uint32_t indexCount = 0;
+};
 
 struct TerrainPatch
 {
@@ -115,10 +134,17 @@ public:
     void ReleaseVisiblePatches();
     // Gives back every device buffer; patches are refilled when drawn next.
     void UnloadGpuResources();
+    // The 289 vertices of a patch (normals also across linked neighbours; null vertices
+    // only check); false, with nothing written, when the heightmap does not hold the
+    // samples its size states or the patch is not one of this tree.
+    bool FillPatchVertices(const TerrainPatch& patch, TerrainPatchVertex* vertices) const;
+    // For every finest patch (x, z) a hidden mesh named "<name>[x][z]" at full resolution.
+    void CreatePatchMeshes(const char* name, dynamic_array<Mesh*>& meshes) const;
+    // The finest patches whose world bounds meet the box, at full resolution.
+    void CollectPatchGeometry(const AABB& box, std::vector<TerrainPatchGeometry>& geometry) const;
     // The layout of the patch vertices, made on first request.
     MeshVertexFormat* GetVertexFormat();
     uint32_t GetVertexStride() const { return kTerrainPatchVertexStride; }
-    int32_t GetCurrentFrame() const { return m_CurrentFrame; }
     size_t GetFreeVertexBufferCount() const { return m_FreeVertexBuffers.size(); }
 
     // The patch at (x, z) of the level, stepping into a neighbour renderer for x or z of
