@@ -119,7 +119,7 @@ PhysicsKit::Material* Collider::ChooseKitMaterial() const
     return PhysicsManager::GetDefaultKitMaterial();
 }
 
-void Collider::QueueDeferredWarning(DeferredColliderMessage& record, const char* text)
+void Collider::QueueDeferredMessage(DeferredColliderMessage& record, const char* text, bool warning)
 {
     PhysicsManager* manager = GetPhysicsManagerPtr();
     if (manager == nullptr)
@@ -128,7 +128,7 @@ void Collider::QueueDeferredWarning(DeferredColliderMessage& record, const char*
     record.text = text;
     record.colliderInstanceID = GetInstanceID();
     record.hierarchyPath = GetHierarchyPath(this);
-    record.warning = true;
+    record.warning = warning;
     manager->AddDeferredMessage(record);
 }
 

@@ -140,8 +140,9 @@ protected:
     void PlaceShape(bool bodyToo);
     Transform* GetTransform() const;
     PhysicsKit::Material* ChooseKitMaterial() const;
-    // Fills the collider's record with the warning and queues it for the next step.
-    void QueueDeferredWarning(DeferredColliderMessage& record, const char* text);
+    // Fills the collider's record with the message (a warning or an error) and queues it
+    // for the next step.
+    void QueueDeferredMessage(DeferredColliderMessage& record, const char* text, bool warning);
     // The bounds of the game object's renderer in its transform's space; false without a
     // renderer or for bounds without extents.
     bool GetRendererLocalBounds(AABB& bounds) const;

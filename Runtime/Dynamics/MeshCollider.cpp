@@ -10,7 +10,6 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/TransformType.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -125,17 +124,10 @@ void MeshCollider::Create(const Rigidbody* ignoreRigidbody)
 
 void MeshCollider::QueueDeferredError(const char* text)
 {
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager == nullptr)
-        return;
     const Mesh* mesh = m_Mesh.Get();
-    m_DeferredMessage.text = text;
-    m_DeferredMessage.colliderInstanceID = GetInstanceID();
-    m_DeferredMessage.hierarchyPath = GetHierarchyPath(this);
     m_DeferredMessage.isMeshCollider = mesh != nullptr;
     m_DeferredMessage.meshName = mesh != nullptr ? mesh->GetName() : "";
-    m_DeferredMessage.warning = false;
-    manager->AddDeferredMessage(m_DeferredMessage);
+    QueueDeferredMessage(m_DeferredMessage, text, false);
 }
 
 void MeshCollider::CreateShape(const CookedCollisionMesh& mesh, const Vector3f& scale, const Rigidbody* ignoreRigidbody)

@@ -369,6 +369,31 @@ TEST_F(MeshColliderTest, LoadingStoredDataRebuildsTheShapeOfItsKind)
     EXPECT_FALSE(collider->UsesSharedMesh()) << "options other than the default are cooked";
 }
 
+// The module cooks with its own parameters; the manager's fast cooker needs the kit's
+// foundation and says so when there is none.
+TEST_F(MeshColliderTest, CookingObjectsComeWithTheKit)
+{
+    const PhysicsKit::CookingParams& params = GetPhysicsKitBlock().cooking->getParams();
+    EXPECT_EQ(params.meshCookingHint, PhysicsKit::kMeshCookingHintSimulationPerformance);
+    EXPECT_FLOAT_EQ(params.skinWidth, 0.025f);
+    EXPECT_FLOAT_EQ(params.areaTestEpsilon, 0.06f);
+    EXPECT_EQ(FastCookerParams().meshCookingHint, PhysicsKit::kMeshCookingHintCookingPerformance);
+
+    SetDebugBreakHook([] {});
+    CleanupPhysicsModule();
+    EXPECT_EQ(GetPhysicsKitBlock().cooking, nullptr);
+    {
+        LogCapture log;
+        Object::DestroyPersistentAware(NewObject<PhysicsManager>());
+        EXPECT_EQ(log.Count("Could not initialize FastCooker because PxFoundation is null."), 1);
+    }
+    SetDebugBreakHook(nullptr);
+    ASSERT_TRUE(StartPhysicsModule());
+    LogCapture log;
+    Object::DestroyPersistentAware(NewObject<PhysicsManager>());
+    EXPECT_TRUE(log.Records().empty());
+}
+
 // Cooked bytes are read only as far as they were written, whatever the buffer holds after.
 TEST_F(MeshColliderTest, AMemoryStreamReadsOnlyTheBytesWritten)
 {

@@ -87,7 +87,7 @@ Vector3f BoxCollider::GetScaledHalfExtents(const Vector3f& scaleFactor)
     const Vector3f half(m_Size.x * scale.x * 0.5f, m_Size.y * scale.y * 0.5f, m_Size.z * scale.z * 0.5f);
     m_NegativeSizeMessage.node.RemoveFromList();
     if (m_Shape != nullptr && (half.x < 0 || half.y < 0 || half.z < 0))
-        QueueDeferredWarning(m_NegativeSizeMessage, kNegativeBoxWarning);
+        QueueDeferredMessage(m_NegativeSizeMessage, kNegativeBoxWarning, true);
     return Vector3f(std::max(std::fabs(half.x), kHalfExtentFloor), std::max(std::fabs(half.y), kHalfExtentFloor),
                     std::max(std::fabs(half.z), kHalfExtentFloor));
 }
@@ -107,7 +107,7 @@ void BoxCollider::Reset()
     SetCenter(bounds.m_Center);
     m_StaticBatchMessage.node.RemoveFromList();
     if (m_Shape != nullptr && QueryGameObjectRendererIsStaticBatched(*GetGameObject()))
-        QueueDeferredWarning(m_StaticBatchMessage, kStaticBatchBoxWarning);
+        QueueDeferredMessage(m_StaticBatchMessage, kStaticBatchBoxWarning, true);
 }
 
 void BoxCollider::SetSize(const Vector3f& size)
