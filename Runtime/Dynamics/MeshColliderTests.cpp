@@ -6,6 +6,9 @@
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -367,6 +370,32 @@ TEST_F(MeshColliderTest, LoadingStoredDataRebuildsTheShapeOfItsKind)
     ASSERT_NE(collider->GetShape(), nullptr);
     EXPECT_EQ(GeometryOf(*collider).kind, PhysicsKit::Geometry::kConvexMesh);
     EXPECT_FALSE(collider->UsesSharedMesh()) << "options other than the default are cooked";
+}
+
+// A mesh whose vertices went to the device alone cannot be cooked, and says which it is.
+TEST_F(MeshColliderTest, AMeshWithoutVerticesInMemoryIsNotCooked)
+{
+    RecordingGfxDevice device;
+    ResetGraphicsCaps();
+    for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+        mask = 0xF;
+    InstallSharedMeshDataReleaser();
+    SetGfxDevice(&device);
+    Mesh* cube = MakeCube("Rock");
+    cube->UploadMeshData(true);
+    ASSERT_FALSE(cube->HasVertexData());
+    LogCapture log;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_FALSE(BakeCollisionMesh(*cube, true, bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(log.Count("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. Mesh asset path \"\" Mesh name "
+                        "\"Rock\""),
+              1);
+    m_Meshes.clear();
+    Object::DestroyPersistentAware(cube);
+    SetGfxDevice(nullptr);
+    SetSharedMeshDataReleaser(nullptr);
+    ResetGraphicsCaps();
 }
 
 // The module cooks with its own parameters; the manager's fast cooker needs the kit's

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -10,7 +11,6 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/WeldVertices.h"
-#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -179,9 +179,7 @@ bool ExtractCollisionMeshData(Mesh& mesh, bool mergeVertices, dynamic_array<Vect
         return false;
     if (!mesh.HasVertexData())
     {
-        core::string details = GetHierarchyPathDescription(Object::IDToPointer(mesh.GetOwnerInstanceID()));
-        details = JoinWithSeparator(details, ", ", "Mesh asset path \"\"");
-        details = JoinWithSeparator(details, " ", FormatString("Mesh name \"%s\"", mesh.GetName()));
+        const core::string details = AppendMeshDetails(GetHierarchyPathDescription(Object::IDToPointer(mesh.GetOwnerInstanceID())), mesh.GetName());
         ErrorStringObject(("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. " + details).c_str(),
                           mesh.GetInstanceID());
         return false;

@@ -392,14 +392,17 @@ void PhysicsManager::FlushDeferredMessages()
         if (!message.hierarchyPath.empty())
             details = FormatString("Scene hierarchy path \"%s\"", message.hierarchyPath.c_str());
         if (message.isMeshCollider)
-        {
-            details = JoinWithSeparator(details, ", ", "Mesh asset path \"\"");
-            details = JoinWithSeparator(details, " ", FormatString("Mesh name \"%s\"", message.meshName.c_str()));
-        }
+            details = AppendMeshDetails(details, message.meshName.c_str());
         const core::string text = JoinWithSeparator(message.text, " ", details);
         LogMessageOnce(text.c_str(), message.warning ? kLogModeScriptingWarning : kLogModeError, message.colliderInstanceID);
         message.node.RemoveFromList();
     }
+}
+
+core::string AppendMeshDetails(const core::string& details, const char* meshName)
+{
+    // The asset path is not known at run time: it stays empty.
+    return JoinWithSeparator(JoinWithSeparator(details, ", ", "Mesh asset path \"\""), " ", FormatString("Mesh name \"%s\"", meshName));
 }
 
 PhysicsManager* GetPhysicsManagerPtr()

@@ -136,6 +136,9 @@ private:
 
 // The object in manager slot 9; null before the global managers are loaded.
 PhysicsManager* GetPhysicsManagerPtr();
+// The details that messages about a mesh add after the hierarchy path's: the mesh's asset
+// path and name, joined to what is there.
+core::string AppendMeshDetails(const core::string& details, const char* meshName);
 
 // Waits for a running simulation step, so that the kit scene may change.
 inline void CompletePhysicsJobs()
