@@ -22,11 +22,6 @@ constexpr char kTriangleMagic[4] = {'N', 'T', 'R', 'I'};
 // Simplification tries fewer and fewer support directions this many times at most.
 constexpr int kSimplifyAttempts = 8;
 
-btVector3 ToVector(const Vec3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
 bool IsUsableCoordinate(const Vec3& v)
 {
     return std::fabs(v.x) < kLargestCoordinate && std::fabs(v.y) < kLargestCoordinate && std::fabs(v.z) < kLargestCoordinate;
@@ -48,6 +43,17 @@ bool ReadPoints(const BoundedData& points, std::vector<Vec3>& out)
     return true;
 }
 
+float Dot(const Vec3& a, float x, float y, float z)
+{
+    return a.x * x + a.y * y + a.z * z;
+}
+
+float DistanceSquared(const Vec3& a, const btVector3& b)
+{
+    const float x = a.x - b.x(), y = a.y - b.y(), z = a.z - b.z();
+    return x * x + y * y + z * z;
+}
+
 // The hull vertices furthest along `directions` directions spread evenly over the sphere
 // (a golden-angle spiral), each vertex once.
 std::vector<Vec3> SupportPoints(const std::vector<Vec3>& vertices, uint32_t directions)
@@ -59,11 +65,15 @@ std::vector<Vec3> SupportPoints(const std::vector<Vec3>& vertices, uint32_t dire
         const float z = 1.0f - (2.0f * float(i) + 1.0f) / float(directions);
         const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
         const float angle = 2.3999632f * float(i);
-        const btVector3 direction(ring * std::cos(angle), ring * std::sin(angle), z);
+        const float x = ring * std::cos(angle), y = ring * std::sin(angle);
         size_t best = 0;
+        float bestDot = Dot(vertices[0], x, y, z);
         for (size_t v = 1; v < vertices.size(); ++v)
-            if (ToVector(vertices[v]).dot(direction) > ToVector(vertices[best]).dot(direction))
+            if (const float dot = Dot(vertices[v], x, y, z); dot > bestDot)
+            {
                 best = v;
+                bestDot = dot;
+            }
         if (!taken[best])
         {
             taken[best] = true;
@@ -74,18 +84,45 @@ std::vector<Vec3> SupportPoints(const std::vector<Vec3>& vertices, uint32_t dire
 }
 
 // The computer works on rounded coordinates: each hull vertex it gives back stands for the
-// input point nearest to it, in the computer's order.
+// input point nearest to it, in the computer's order. The points are searched in order of
+// x outwards from the vertex's x, as far as a nearer point could lie.
 std::vector<Vec3> InputVerticesOf(const btConvexHullComputer& computer, const std::vector<Vec3>& input)
 {
+    std::vector<uint32_t> byX(input.size());
+    for (uint32_t i = 0; i < byX.size(); ++i)
+        byX[i] = i;
+    std::sort(byX.begin(), byX.end(), [&input](uint32_t a, uint32_t b) { return input[a].x < input[b].x; });
     std::vector<Vec3> vertices;
+    vertices.reserve(size_t(computer.vertices.size()));
     for (int v = 0; v < computer.vertices.size(); ++v)
     {
         const btVector3& found = computer.vertices[v];
-        const Vec3* nearest = &input.front();
-        for (const Vec3& point : input)
-            if (found.distance2(ToVector(point)) < found.distance2(ToVector(*nearest)))
-                nearest = &point;
-        vertices.push_back(*nearest);
+        const size_t start = size_t(std::lower_bound(byX.begin(), byX.end(), found.x(), [&input](uint32_t i, float x) { return input[i].x < x; }) - byX.begin());
+        uint32_t nearest = byX[std::min(start, byX.size() - 1)];
+        float best = DistanceSquared(input[nearest], found);
+        for (size_t k = start; k < byX.size(); ++k)
+        {
+            const float dx = input[byX[k]].x - found.x();
+            if (dx * dx > best)
+                break;
+            if (const float d = DistanceSquared(input[byX[k]], found); d < best)
+            {
+                best = d;
+                nearest = byX[k];
+            }
+        }
+        for (size_t k = start; k-- > 0;)
+        {
+            const float dx = input[byX[k]].x - found.x();
+            if (dx * dx > best)
+                break;
+            if (const float d = DistanceSquared(input[byX[k]], found); d < best)
+            {
+                best = d;
+                nearest = byX[k];
+            }
+        }
+        vertices.push_back(input[nearest]);
     }
     return vertices;
 }
