@@ -1,21 +1,19 @@
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 
-#include <algorithm>
-
 #include "Modules/Terrain/Public/QuadTreePatchDraw.h"
 #include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
+#include "Modules/Terrain/TerrainRendererPool.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderNode.h"
-#include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-FixedSizePool* s_BatchedRendererPool = nullptr;
+TerrainRendererPool s_BatchedRendererPool;
 
 // What a batch node's draw reads, from the queue's per-frame pages.
 struct BatchNodeData
@@ -34,31 +32,27 @@ void SetRendererType(RendererData& data, uint32_t type)
 
 void CreateQuadTreeBatchedNodeRendererPool()
 {
-    if (s_BatchedRendererPool == nullptr)
-        s_BatchedRendererPool = NuvroNew<FixedSizePool>(kMemTerrain, kMemTerrain, "QuadTreeBatchedNodeRenderer", uint32_t(sizeof(QuadTreeBatchedNodeRenderer)),
-                                                        uint32_t(sizeof(QuadTreeBatchedNodeRenderer) * kQuadTreeBatchedRenderersPerBlock), 16u);
+    s_BatchedRendererPool.Create("QuadTreeBatchedNodeRenderer", uint32_t(sizeof(QuadTreeBatchedNodeRenderer)), uint32_t(sizeof(QuadTreeBatchedNodeRenderer) * kQuadTreeBatchedRenderersPerBlock));
 }
 
 void DestroyQuadTreeBatchedNodeRendererPool()
 {
-    NuvroDelete(s_BatchedRendererPool, kMemTerrain);
-    s_BatchedRendererPool = nullptr;
+    s_BatchedRendererPool.Destroy();
 }
 
 FixedSizePool* GetQuadTreeBatchedNodeRendererPool()
 {
-    return s_BatchedRendererPool;
+    return s_BatchedRendererPool.Get();
 }
 
 void* QuadTreeBatchedNodeRenderer::operator new(size_t size) noexcept
 {
-    return s_BatchedRendererPool != nullptr ? s_BatchedRendererPool->Allocate(size) : nullptr;
+    return s_BatchedRendererPool.Allocate(size);
 }
 
 void QuadTreeBatchedNodeRenderer::operator delete(void* memory)
 {
-    if (memory != nullptr && s_BatchedRendererPool != nullptr)
-        s_BatchedRendererPool->Deallocate(memory);
+    s_BatchedRendererPool.Free(memory);
 }
 
 QuadTreeBatchedNodeRenderer::QuadTreeBatchedNodeRenderer(TerrainSharedPatchBuffers* gridResources, const Vector4f& heightmapRecipSize,

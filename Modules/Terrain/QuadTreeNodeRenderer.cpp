@@ -1,19 +1,18 @@
 #include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
 
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Modules/Terrain/TerrainRendererPool.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderNode.h"
-#include "Runtime/Memory/FixedSizePool.h"
-#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
-FixedSizePool* s_NodeRendererPool = nullptr;
+TerrainRendererPool s_NodeRendererPool;
 
 // What a patch node's draw reads, from the queue's per-frame pages.
 struct PatchDrawData
@@ -38,31 +37,27 @@ void ReleasePatchDrawData(RenderNodeQueue& queue, uint32_t nodeIndex)
 
 void CreateQuadTreeNodeRendererPool()
 {
-    if (s_NodeRendererPool == nullptr)
-        s_NodeRendererPool = NuvroNew<FixedSizePool>(kMemTerrain, kMemTerrain, "QuadTreeNodeRenderer", uint32_t(sizeof(QuadTreeNodeRenderer)),
-                                                     kQuadTreeNodeRendererPageBytes, 16u);
+    s_NodeRendererPool.Create("QuadTreeNodeRenderer", uint32_t(sizeof(QuadTreeNodeRenderer)), kQuadTreeNodeRendererPageBytes);
 }
 
 void DestroyQuadTreeNodeRendererPool()
 {
-    NuvroDelete(s_NodeRendererPool, kMemTerrain);
-    s_NodeRendererPool = nullptr;
+    s_NodeRendererPool.Destroy();
 }
 
 FixedSizePool* GetQuadTreeNodeRendererPool()
 {
-    return s_NodeRendererPool;
+    return s_NodeRendererPool.Get();
 }
 
 void* QuadTreeNodeRenderer::operator new(size_t size) noexcept
 {
-    return s_NodeRendererPool != nullptr ? s_NodeRendererPool->Allocate(size) : nullptr;
+    return s_NodeRendererPool.Allocate(size);
 }
 
 void QuadTreeNodeRenderer::operator delete(void* memory)
 {
-    if (memory != nullptr && s_NodeRendererPool != nullptr)
-        s_NodeRendererPool->Deallocate(memory);
+    s_NodeRendererPool.Free(memory);
 }
 
 QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainRenderer* terrainRenderer, TerrainPatch* patch, uint32_t reflectionProbeUsage, int32_t anchorInstanceID)

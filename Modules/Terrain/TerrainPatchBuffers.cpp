@@ -140,17 +140,6 @@ void TerrainRenderer::ReleasePatch(TerrainPatch& patch)
     patch.flags &= ~(kPatchRebuildVertices | kPatchChooseIndices);
 }
 
-void TerrainRenderer::ReleaseVisiblePatches()
-{
-    for (TerrainPatch& patch : m_Patches)
-    {
-        if (patch.state == kPatchDrawn)
-            ReleasePatch(patch);
-        patch.state = kPatchUntouched;
-        patch.lastState = kPatchUntouched;
-    }
-}
-
 void TerrainRenderer::UnloadGpuResources()
 {
     for (TerrainPatch& patch : m_Patches)

@@ -131,7 +131,6 @@ public:
     // without buffers, when the heightmap does not hold the samples its size states.
     bool PreparePatchBuffers(TerrainPatch& patch);
     void ReleasePatch(TerrainPatch& patch);
-    void ReleaseVisiblePatches();
     // Gives back every device buffer; patches are refilled when drawn next.
     void UnloadGpuResources();
     // The 289 vertices of a patch (normals also across linked neighbours; null vertices
