@@ -12,6 +12,7 @@
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
@@ -23,9 +24,15 @@ namespace
 class TerrainCullingTest : public TerrainTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        TerrainTest::RegisterMoreTestClasses();
+        RegisterCameraClass();
+    }
     void SetUp() override
     {
         TerrainTest::SetUp();
+        SetCameraScreenSizeFunction([] { return Vector2f(100, 100); });
         UseShaderPrograms(m_Draws);
         CreateTerrainShaderProperties();
         CreateQuadTreeNodeRendererPool();
@@ -41,6 +48,7 @@ protected:
     {
         GetInstancingCaps() = InstancingCaps();
         TerrainTest::TearDown();
+        SetCameraScreenSizeFunction(nullptr);
         DestroyTerrainShaderProperties();
         DestroyQuadTreeBatchedNodeRendererPool();
         DestroyQuadTreeNodeRendererPool();
@@ -294,4 +302,53 @@ TEST_F(TerrainCullingTest, NeighboursOfAnotherResolutionAreNotStitchedAndSaySo)
     ASSERT_EQ(log.Count("Left neighbor of the terrain has a different heightmap resolution. Stop neighboring."), 1);
     for (const CapturedLog& record : log.Records())
         EXPECT_EQ(record.mode, 0x200);
+}
+
+TEST_F(TerrainCullingTest, ACameraCullsTheTerrainAndDrawsTheVisiblePatches)
+{
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    terrain->GetTerrainData()->GetHeightmap().SetScale(Vector3f(2, 10, 2)); // 64 × 64 units
+    terrain->GetTerrainData()->GetHeightmap().UpdatePatchData(0, 0, 33, 33);
+    terrain->OnTerrainChanged(kTerrainChangedFlushEverything);
+    GameObject* gameObject = MakeGameObject("Camera");
+    Camera* camera = Add<Camera>(gameObject);
+    camera->ResetToDefaults();
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    gameObject->QueryComponent<Transform>()->SetPosition(Vector3f(32, 20, -40)); // looking along +z at the terrain
+    gameObject->Activate();
+    {
+        CullResults results;
+        camera->Cull(results);
+        results.SyncAllJobs();
+        ASSERT_NE(results.terrainRecords, nullptr);
+        const TerrainCullEntry& entry = results.terrainRecords->entries.at(0);
+        ASSERT_FALSE(entry.patchRenderers.empty());
+        EXPECT_EQ(results.parameters.renderers[kTerrainPatchRendererList].count, int32_t(entry.patchRenderers.size()));
+        const IndexList& visible = results.visible[kTerrainPatchRendererList].list;
+        ASSERT_GT(visible.count, 0);
+        const RenderNodeQueue& queue = results.GetOrCreateSharedRenderData().mainQueue;
+        std::vector<uint32_t> patchNodes;
+        for (uint32_t i = 0; i < queue.GetNodeCount(); ++i)
+            if (queue.nodes[i].draw == &DrawTerrainPatch)
+                patchNodes.push_back(i);
+        // The flat terrain is drawn as its root: one patch, one pass, one node.
+        ASSERT_EQ(patchNodes.size(), 1u);
+        EXPECT_EQ(visible.count, 1);
+        queue.nodes[patchNodes[0]].draw(queue, patchNodes[0], 1u << kShaderChannelVertex, 0);
+        ASSERT_EQ(m_Draws.draws.size(), 1u);
+        EXPECT_EQ(m_Draws.draws[0].range.indexCount, 1536u);
+    }
+    // Behind the camera the patch is culled and adds no node.
+    gameObject->QueryComponent<Transform>()->SetPosition(Vector3f(32, 20, 200));
+    {
+        CullResults results;
+        camera->Cull(results);
+        results.SyncAllJobs();
+        EXPECT_EQ(results.visible[kTerrainPatchRendererList].list.count, 0);
+        const RenderNodeQueue& queue = results.GetOrCreateSharedRenderData().mainQueue;
+        for (uint32_t i = 0; i < queue.GetNodeCount(); ++i)
+            EXPECT_NE(queue.nodes[i].draw, &DrawTerrainPatch);
+    }
+    ASSERT_EQ(terrain->GetAllCameraRenderers().size(), 1u) << "the camera's renderer set stays with the terrain";
+    EXPECT_EQ(terrain->GetAllCameraRenderers()[0].cameraInstanceID, camera->GetInstanceID());
 }
