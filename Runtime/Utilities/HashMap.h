@@ -2,13 +2,14 @@
 // Open-addressing hash tables of the object model: hash_map (key -> value) and
 // hash_set (keys only).
 //
-// Layout: a power-of-two array of entries {storedHash, key[, value]}. storedHash is
-// 0xFFFFFFFF for a never-used slot, 0xFFFFFFFE for a deleted one, and otherwise the
-// key's hash with its two low bits cleared, so a live entry never looks empty or
-// deleted. Probing starts at (hash >> Shift) & mask and advances by 1, 2, 3, ...
-// (triangular offsets). At most two thirds of the slots are ever used (live or
-// deleted); a table that never grew shares one static empty entry and allocates
-// nothing.
+// Layout: a power-of-two array of entries {storedHash, key[, value]}, followed by one
+// control byte per slot. storedHash is the key's hash with its two low bits cleared, so a
+// live entry never looks empty (0xFFFFFFFF) or deleted (0xFFFFFFFE, written by erase);
+// whether a slot is never used, deleted or live is read from its control byte, so a
+// never-used entry is not written at all. Probing starts at (hash >> Shift) & mask and
+// advances by 1, 2, 3, ... (triangular offsets). At most two thirds of the slots are ever
+// used (live or deleted); a table that never grew shares one static empty entry and
+// allocates nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,76 @@ inline constexpr uint32_t kFirstCapacity = 64;
 
 inline uint32_t UsableSlots(uint32_t capacity) { return capacity * 2 / 3; }
 
+// One control byte per slot, beside the entries: the top 7 bits of a live entry's hash,
+// or one of two markers with the high bit set. A probe reads the bytes first and touches
+// an entry only when its byte matches, so a missing key is mostly settled without loading
+// any entry. The bytes of the first kControlWindow - 1 slots are repeated after the last
+// one, so that a window of kControlWindow bytes can be read at any slot.
+inline constexpr uint8_t kEmptyControl = 0x80;
+inline constexpr uint8_t kDeletedControl = 0xFE;
+inline constexpr uint32_t kControlWindow = 16;
+// The first six probes (offsets 0, 1, 3, 6, 10 and 15) fall inside one window, in
+// increasing order, so probe order within a window is bit order.
+inline constexpr uint32_t kWindowProbes = (1u << 0) | (1u << 1) | (1u << 3) | (1u << 6) | (1u << 10) | (1u << 15);
+inline constexpr uint32_t kProbesInWindow = 6;
+// Offset of the seventh probe, where a walk that found no empty slot in the window goes on.
+inline constexpr uint32_t kOffsetAfterWindow = 1 + 2 + 3 + 4 + 5 + 6;
+
+inline uint8_t ControlTag(uint32_t hash) { return static_cast<uint8_t>(hash >> 25); }
+
+#if defined(__SSE2__)
+typedef char ControlBytes __attribute__((vector_size(16)));
+// Bit i of the result is set when window byte i equals the value.
+inline uint32_t WindowMatches(const ControlBytes& window, uint8_t value)
+{
+    const ControlBytes wanted = ControlBytes{} + static_cast<char>(value);
+    return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<ControlBytes>(window == wanted)));
+}
+#endif
+
+// Masks, in window bit order, of the first six probe slots whose byte is the tag, is empty
+// or is deleted.
+struct ProbeMasks
+{
+    uint32_t matches;
+    uint32_t empties;
+    uint32_t deleted;
+};
+
+inline ProbeMasks ProbeWindow(const uint8_t* control, uint8_t tag)
+{
+#if defined(__SSE2__)
+    ControlBytes window;
+    std::memcpy(&window, control, sizeof(window));
+    return {WindowMatches(window, tag) & kWindowProbes, WindowMatches(window, kEmptyControl) & kWindowProbes,
+            WindowMatches(window, kDeletedControl) & kWindowProbes};
+#else
+    ProbeMasks masks{0, 0, 0};
+    for (uint32_t offset = 0, step = 1; offset < kControlWindow; offset += step, ++step)
+    {
+        masks.matches |= uint32_t(control[offset] == tag) << offset;
+        masks.empties |= uint32_t(control[offset] == kEmptyControl) << offset;
+        masks.deleted |= uint32_t(control[offset] == kDeletedControl) << offset;
+    }
+    return masks;
+#endif
+}
+
+// Bit i is set when slot i of the kControlWindow slots from `control` is live.
+inline uint32_t LiveSlots(const uint8_t* control)
+{
+#if defined(__SSE2__)
+    ControlBytes window;
+    std::memcpy(&window, control, sizeof(window));
+    return ~static_cast<uint32_t>(__builtin_ia32_pmovmskb128(window)) & 0xFFFFu;
+#else
+    uint32_t live = 0;
+    for (uint32_t i = 0; i < kControlWindow; ++i)
+        live |= uint32_t(control[i] < kEmptyControl) << i;
+    return live;
+#endif
+}
+
 template<typename Key, typename Value>
 struct MapEntry
 {
@@ -96,6 +167,8 @@ class Table
 {
     static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_destructible_v<Entry>,
                   "hash tables hold plain keys and values");
+    // Equal plain keys have equal hashes: their stored hash need not be compared.
+    static constexpr bool kKeysDecide = std::is_scalar_v<Key> && std::is_same_v<Equal, std::equal_to<Key>>;
 
 public:
     template<typename EntryT>
@@ -103,27 +176,37 @@ public:
     {
     public:
         Iterator() = default;
-        Iterator(EntryT* entry, EntryT* end) : m_Entry(entry), m_End(end) { SkipUnused(); }
+        Iterator(EntryT* entry, EntryT* end, const uint8_t* control) : m_Entry(entry), m_End(end), m_Control(control) { SkipUnused(); }
+        // At an entry known to be live.
+        struct Live
+        {
+        };
+        Iterator(EntryT* entry, EntryT* end, const uint8_t* control, Live) : m_Entry(entry), m_End(end), m_Control(control) {}
         EntryT& operator*() const { return *m_Entry; }
         EntryT* operator->() const { return m_Entry; }
         Iterator& operator++()
         {
             ++m_Entry;
+            ++m_Control;
             SkipUnused();
             return *this;
         }
         bool operator==(const Iterator& other) const { return m_Entry == other.m_Entry; }
         bool operator!=(const Iterator& other) const { return m_Entry != other.m_Entry; }
-        operator Iterator<const EntryT>() const { return Iterator<const EntryT>(m_Entry, m_End); }
+        operator Iterator<const EntryT>() const { return Iterator<const EntryT>(m_Entry, m_End, m_Control, typename Iterator<const EntryT>::Live()); }
 
     private:
         void SkipUnused()
         {
-            while (m_Entry != m_End && m_Entry->storedHash >= kDeleted)
+            while (m_Entry != m_End && *m_Control >= kEmptyControl)
+            {
                 ++m_Entry;
+                ++m_Control;
+            }
         }
         EntryT* m_Entry = nullptr;
         EntryT* m_End = nullptr;
+        const uint8_t* m_Control = nullptr;
     };
 
     using iterator = Iterator<Entry>;
@@ -155,16 +238,17 @@ public:
     void Swap(Table& other) noexcept
     {
         std::swap(m_Entries, other.m_Entries);
+        std::swap(m_Control, other.m_Control);
         std::swap(m_BucketMask, other.m_BucketMask);
         std::swap(m_Count, other.m_Count);
         std::swap(m_FreeSlots, other.m_FreeSlots);
         std::swap(m_Label, other.m_Label);
     }
 
-    iterator begin() { return iterator(m_Entries, m_Entries + bucket_count()); }
-    iterator end() { return iterator(m_Entries + bucket_count(), m_Entries + bucket_count()); }
-    const_iterator begin() const { return const_iterator(m_Entries, m_Entries + bucket_count()); }
-    const_iterator end() const { return const_iterator(m_Entries + bucket_count(), m_Entries + bucket_count()); }
+    iterator begin() { return iterator(m_Entries, EntriesEnd(), m_Control); }
+    iterator end() { return iterator(EntriesEnd(), EntriesEnd(), m_Control + bucket_count()); }
+    const_iterator begin() const { return const_iterator(m_Entries, EntriesEnd(), m_Control); }
+    const_iterator end() const { return const_iterator(EntriesEnd(), EntriesEnd(), m_Control + bucket_count()); }
 
     size_t size() const { return m_Count; }
     bool empty() const { return m_Count == 0; }
@@ -175,46 +259,40 @@ public:
 
     iterator find(const Key& key)
     {
-        Entry* entry = FindEntry(key);
-        return entry != nullptr ? iterator(entry, m_Entries + bucket_count()) : end();
+        const uint32_t bucket = FindBucket(key);
+        return bucket != kNoBucket ? LiveIterator(bucket) : end();
     }
     const_iterator find(const Key& key) const
     {
-        const Entry* entry = const_cast<Table*>(this)->FindEntry(key);
-        return entry != nullptr ? const_iterator(entry, m_Entries + bucket_count()) : end();
+        const uint32_t bucket = FindBucket(key);
+        return bucket != kNoBucket ? const_iterator(LiveIterator(bucket)) : end();
     }
-    bool contains(const Key& key) const { return const_cast<Table*>(this)->FindEntry(key) != nullptr; }
-    // Starts loading the slot where the key's probe begins, for a caller that knows the
-    // key it will look up or insert next. Always inlined: g++ takes an out-of-line
-    // function that only prefetches for one without effects and drops the calls to it.
+    bool contains(const Key& key) const { return FindBucket(key) != kNoBucket; }
+    // Starts loading the control bytes and the slot where the key's probe begins, for a
+    // caller that knows the key it will look up or insert next. Always inlined: g++ takes
+    // an out-of-line function that only prefetches for one without effects and drops the
+    // calls to it.
     [[gnu::always_inline]] void prefetch(const Key& key) const
     {
-        const uint32_t hash = Hash()(key) & kHashMask;
-        __builtin_prefetch(m_Entries + ((hash >> Shift) & m_BucketMask), 0, 3);
+        const uint32_t bucket = ((Hash()(key) & kHashMask) >> Shift) & m_BucketMask;
+        __builtin_prefetch(m_Control + bucket, 0, 3);
+        __builtin_prefetch(m_Entries + bucket, 0, 3);
     }
 
     bool erase(const Key& key)
     {
-        Entry* entry = FindEntry(key);
-        if (entry == nullptr)
+        const uint32_t bucket = FindBucket(key);
+        if (bucket == kNoBucket)
             return false;
-        entry->storedHash = kDeleted;
-        --m_Count;
+        MarkDeleted(bucket);
         return true;
     }
-    void erase(iterator position)
-    {
-        position->storedHash = kDeleted;
-        --m_Count;
-    }
+    void erase(iterator position) { MarkDeleted(static_cast<uint32_t>(&*position - m_Entries)); }
 
     void clear()
     {
         if (!IsShared())
-        {
-            for (uint32_t i = 0; i <= m_BucketMask; ++i)
-                m_Entries[i].storedHash = kEmpty;
-        }
+            std::memset(m_Control, kEmptyControl, bucket_count() + kControlWindow);
         m_Count = 0;
         m_FreeSlots = IsShared() ? 0 : UsableSlots(bucket_count());
     }
@@ -230,45 +308,64 @@ public:
     }
 
 protected:
-    // Finds the key's entry or writes a new one holding only the hash and key.
-    std::pair<Entry*, bool> InsertKey(const Key& key)
+    // Finds the key's slot or writes a new entry there holding only the hash and key.
+    std::pair<uint32_t, bool> InsertKey(const Key& key)
     {
         if (m_FreeSlots == 0)
             Grow();
         const uint32_t hash = Hash()(key) & kHashMask;
-        uint32_t bucket = (hash >> Shift) & m_BucketMask;
-        Entry* firstDeleted = nullptr;
-        for (uint32_t step = 1;; ++step)
+        const uint8_t tag = ControlTag(hash);
+        const uint32_t start = (hash >> Shift) & m_BucketMask;
+        const ProbeMasks window = ProbeWindow(m_Control + start, tag);
+        for (uint32_t matches = window.matches; matches != 0; matches &= matches - 1)
         {
-            Entry& entry = m_Entries[bucket];
-            if (entry.storedHash == kEmpty)
+            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
+            if (Matches(m_Entries[bucket], hash, key))
+                return {bucket, false};
+        }
+        // The new entry goes to the first deleted slot before the chain's first empty one,
+        // else to that empty one.
+        if (window.empties != 0)
+        {
+            const uint32_t firstEmpty = static_cast<uint32_t>(__builtin_ctz(window.empties));
+            const uint32_t deletedBefore = window.deleted & ((1u << firstEmpty) - 1);
+            if (deletedBefore != 0)
+                return {WriteEntry((start + static_cast<uint32_t>(__builtin_ctz(deletedBefore))) & m_BucketMask, hash, key), true};
+            --m_FreeSlots;
+            return {WriteEntry((start + firstEmpty) & m_BucketMask, hash, key), true};
+        }
+        uint32_t firstDeleted = window.deleted != 0 ? (start + static_cast<uint32_t>(__builtin_ctz(window.deleted))) & m_BucketMask : kNoBucket;
+        uint32_t bucket = (start + kOffsetAfterWindow) & m_BucketMask;
+        for (uint32_t step = kProbesInWindow + 1;; ++step)
+        {
+            const uint8_t control = m_Control[bucket];
+            if (control == kEmptyControl)
             {
-                Entry* target = firstDeleted;
-                if (target == nullptr)
-                {
-                    target = &entry;
-                    --m_FreeSlots;
-                }
-                target->storedHash = hash;
-                target->first = key;
-                ++m_Count;
-                return {target, true};
+                if (firstDeleted != kNoBucket)
+                    return {WriteEntry(firstDeleted, hash, key), true};
+                --m_FreeSlots;
+                return {WriteEntry(bucket, hash, key), true};
             }
-            if (entry.storedHash == kDeleted)
+            if (control == kDeletedControl)
             {
-                if (firstDeleted == nullptr)
-                    firstDeleted = &entry;
+                if (firstDeleted == kNoBucket)
+                    firstDeleted = bucket;
             }
-            else if (entry.storedHash == hash && Equal()(entry.first, key))
-                return {&entry, false};
+            else if (control == tag && Matches(m_Entries[bucket], hash, key))
+                return {bucket, false};
             bucket = (bucket + step) & m_BucketMask;
         }
     }
 
-    iterator MakeIterator(Entry* entry) { return iterator(entry, m_Entries + bucket_count()); }
+    Entry& EntryAt(uint32_t bucket) { return m_Entries[bucket]; }
+    // An iterator at a live slot.
+    iterator LiveIterator(uint32_t bucket) const { return iterator(m_Entries + bucket, EntriesEnd(), m_Control + bucket, typename iterator::Live()); }
 
 private:
+    static constexpr uint32_t kNoBucket = 0xFFFFFFFFu;
+
     bool IsShared() const { return m_Entries == SharedEmpty(); }
+    Entry* EntriesEnd() const { return m_Entries + bucket_count(); }
 
     static Entry* SharedEmpty()
     {
@@ -279,31 +376,90 @@ private:
         }();
         return &s_Empty;
     }
+    // A whole window of empty bytes, so that the one-slot shared table can be probed too.
+    static uint8_t* SharedEmptyControl()
+    {
+        static uint8_t s_Control[kControlWindow] = {kEmptyControl, kEmptyControl, kEmptyControl, kEmptyControl, kEmptyControl, kEmptyControl,
+                                                    kEmptyControl, kEmptyControl, kEmptyControl, kEmptyControl, kEmptyControl, kEmptyControl,
+                                                    kEmptyControl, kEmptyControl, kEmptyControl, kEmptyControl};
+        return s_Control;
+    }
 
     void ResetToShared()
     {
         m_Entries = SharedEmpty();
+        m_Control = SharedEmptyControl();
         m_BucketMask = 0;
         m_Count = 0;
         m_FreeSlots = 0;
     }
 
-    Entry* FindEntry(const Key& key)
+    bool Matches(const Entry& entry, uint32_t hash, const Key& key) const
+    {
+        if constexpr (kKeysDecide)
+            return entry.first == key;
+        else
+            return entry.storedHash == hash && Equal()(entry.first, key);
+    }
+
+    void SetControl(uint32_t bucket, uint8_t value)
+    {
+        m_Control[bucket] = value;
+        if (bucket < kControlWindow - 1)
+            m_Control[bucket_count() + bucket] = value;
+    }
+
+    uint32_t WriteEntry(uint32_t bucket, uint32_t hash, const Key& key)
+    {
+        Entry& entry = m_Entries[bucket];
+        entry.storedHash = hash;
+        entry.first = key;
+        SetControl(bucket, ControlTag(hash));
+        ++m_Count;
+        return bucket;
+    }
+
+    void MarkDeleted(uint32_t bucket)
+    {
+        m_Entries[bucket].storedHash = kDeleted;
+        SetControl(bucket, kDeletedControl);
+        --m_Count;
+    }
+
+    // The key's slot, or kNoBucket.
+    uint32_t FindBucket(const Key& key) const
     {
         const uint32_t hash = Hash()(key) & kHashMask;
-        uint32_t bucket = (hash >> Shift) & m_BucketMask;
-        for (uint32_t step = 1;; ++step)
+        const uint8_t tag = ControlTag(hash);
+        const uint32_t start = (hash >> Shift) & m_BucketMask;
+        // Most keys sit in the first slot of their chain: that slot's byte and entry are
+        // read side by side, with nothing in between to wait for.
+        if (m_Control[start] == tag && Matches(m_Entries[start], hash, key))
+            return start;
+        // The first six probes at once; a live key never lies past an empty slot of its
+        // chain, so every byte match is worth checking and an empty slot ends the search.
+        const ProbeMasks window = ProbeWindow(m_Control + start, tag);
+        for (uint32_t matches = window.matches & ~1u; matches != 0; matches &= matches - 1)
         {
-            Entry& entry = m_Entries[bucket];
-            if (entry.storedHash == kEmpty)
-                return nullptr;
-            if (entry.storedHash == hash && Equal()(entry.first, key))
-                return &entry;
+            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
+            if (Matches(m_Entries[bucket], hash, key))
+                return bucket;
+        }
+        if (window.empties != 0)
+            return kNoBucket;
+        uint32_t bucket = (start + kOffsetAfterWindow) & m_BucketMask;
+        for (uint32_t step = kProbesInWindow + 1;; ++step)
+        {
+            const uint8_t control = m_Control[bucket];
+            if (control == kEmptyControl)
+                return kNoBucket;
+            if (control == tag && Matches(m_Entries[bucket], hash, key))
+                return bucket;
             bucket = (bucket + step) & m_BucketMask;
             // Triangular probing visits every bucket once within capacity steps; a table
             // whose free slots are all deleted would otherwise never reach an empty one.
             if (step > m_BucketMask)
-                return nullptr;
+                return kNoBucket;
         }
     }
 
@@ -319,25 +475,44 @@ private:
         Rehash(capacity);
     }
 
+    // Entries and control bytes share one block, the bytes after the entries.
+    static size_t BlockSize(uint32_t capacity) { return sizeof(Entry) * capacity + capacity + kControlWindow; }
+    Entry* AllocateBlock(uint32_t capacity) const
+    {
+        return static_cast<Entry*>(AllocateLabeled(BlockSize(capacity), m_Label, alignof(Entry) > 16 ? alignof(Entry) : 16, __FILE__, __LINE__));
+    }
+
     void Rehash(uint32_t capacity)
     {
-        Entry* entries = static_cast<Entry*>(
-            AllocateLabeled(sizeof(Entry) * capacity, m_Label, alignof(Entry) > 16 ? alignof(Entry) : 16, __FILE__, __LINE__));
-        for (uint32_t i = 0; i < capacity; ++i)
-            entries[i].storedHash = kEmpty;
+        Entry* entries = AllocateBlock(capacity);
+        uint8_t* control = reinterpret_cast<uint8_t*>(entries + capacity);
+        // Only the control bytes are set: an entry is read only where its byte says live.
+        std::memset(control, kEmptyControl, capacity + kControlWindow);
         const uint32_t mask = capacity - 1;
-        for (uint32_t i = 0; i < bucket_count() && !IsShared(); ++i)
+        if (!IsShared())
         {
-            const Entry& old = m_Entries[i];
-            if (old.storedHash >= kDeleted)
-                continue;
-            uint32_t bucket = (old.storedHash >> Shift) & mask;
-            for (uint32_t step = 1; entries[bucket].storedHash != kEmpty; ++step)
-                bucket = (bucket + step) & mask;
-            entries[bucket] = old;
+            const Entry* oldEntries = m_Entries;
+            const uint8_t* oldControl = m_Control;
+            const uint32_t oldCapacity = bucket_count();
+            for (uint32_t group = 0; group < oldCapacity; group += kControlWindow)
+            {
+                for (uint32_t live = LiveSlots(oldControl + group); live != 0; live &= live - 1)
+                {
+                    const uint32_t i = group + static_cast<uint32_t>(__builtin_ctz(live));
+                    const Entry& old = oldEntries[i];
+                    uint32_t bucket = (old.storedHash >> Shift) & mask;
+                    for (uint32_t step = 1; control[bucket] != kEmptyControl; ++step)
+                        bucket = (bucket + step) & mask;
+                    entries[bucket] = old;
+                    control[bucket] = oldControl[i];
+                    if (bucket < kControlWindow - 1)
+                        control[capacity + bucket] = oldControl[i];
+                }
+            }
         }
         FreeEntries();
         m_Entries = entries;
+        m_Control = control;
         m_BucketMask = mask;
         m_FreeSlots = UsableSlots(capacity) - m_Count;
     }
@@ -346,9 +521,9 @@ private:
     {
         if (other.IsShared())
             return;
-        const size_t bytes = sizeof(Entry) * other.bucket_count();
-        m_Entries = static_cast<Entry*>(AllocateLabeled(bytes, m_Label, alignof(Entry) > 16 ? alignof(Entry) : 16, __FILE__, __LINE__));
-        std::memcpy(static_cast<void*>(m_Entries), other.m_Entries, bytes);
+        m_Entries = AllocateBlock(other.bucket_count());
+        std::memcpy(static_cast<void*>(m_Entries), other.m_Entries, BlockSize(other.bucket_count()));
+        m_Control = reinterpret_cast<uint8_t*>(m_Entries + other.bucket_count());
         m_BucketMask = other.m_BucketMask;
         m_Count = other.m_Count;
         m_FreeSlots = other.m_FreeSlots;
@@ -361,6 +536,7 @@ private:
     }
 
     Entry* m_Entries = SharedEmpty();
+    uint8_t* m_Control = SharedEmptyControl();
     uint32_t m_BucketMask = 0;
     uint32_t m_Count = 0;
     uint32_t m_FreeSlots = 0;
@@ -398,19 +574,20 @@ public:
     // Find-or-insert: an existing key keeps its value.
     std::pair<iterator, bool> insert(const Key& key, const Value& value)
     {
-        auto [entry, inserted] = this->InsertKey(key);
+        auto [bucket, inserted] = this->InsertKey(key);
         if (inserted)
-            entry->second = value;
-        return {this->MakeIterator(entry), inserted};
+            this->EntryAt(bucket).second = value;
+        return {this->LiveIterator(bucket), inserted};
     }
     // Inserts or overwrites the key's value.
     void insert_or_assign(const Key& key, const Value& value) { insert(key, value).first->second = value; }
     Value& operator[](const Key& key)
     {
-        auto [entry, inserted] = this->InsertKey(key);
+        auto [bucket, inserted] = this->InsertKey(key);
+        Value& value = this->EntryAt(bucket).second;
         if (inserted)
-            entry->second = Value();
-        return entry->second;
+            value = Value();
+        return value;
     }
 };
 
@@ -427,8 +604,8 @@ public:
 
     std::pair<iterator, bool> insert(const Key& key)
     {
-        auto [entry, inserted] = this->InsertKey(key);
-        return {this->MakeIterator(entry), inserted};
+        auto [bucket, inserted] = this->InsertKey(key);
+        return {this->LiveIterator(bucket), inserted};
     }
 };
 } // namespace core

@@ -13,6 +13,12 @@ struct CollidingHash
     uint32_t operator()(int32_t) const { return 0x1234u << 3; }
 };
 
+// Every key starts probing at the table's last bucket, so its chain wraps to the front.
+struct LastBucketHash
+{
+    uint32_t operator()(int32_t) const { return 63u << 2; }
+};
+
 // A hash whose low bits are set must still give a live entry, never "empty"/"deleted".
 struct AllOnesHash
 {
@@ -131,6 +137,62 @@ TEST(HashMap, GrowthWithManyLiveEntriesDoubles)
     EXPECT_EQ(map.bucket_count(), 128u);
     EXPECT_EQ(map.size(), 41u);
     EXPECT_EQ(map.free_slots(), 85u - 41u);
+}
+
+// Iteration walks the slots in order, and a key's slot follows from its hash and the
+// probe order alone: the same keys always come out in the same order.
+TEST(HashMap, IterationFollowsTheSlotsTheKeysHashTo)
+{
+    IntMap map;
+    for (int32_t key = 0; key < 20; ++key)
+        map.insert(key * 7, key);
+    const std::vector<int32_t> expected = {91, 21, 98, 105, 0, 126, 84, 56, 49, 7, 70, 42, 133, 112, 28, 63, 35, 14, 77, 119};
+    std::vector<int32_t> keys;
+    for (const auto& entry : map)
+        keys.push_back(entry.first);
+    EXPECT_EQ(keys, expected);
+}
+
+// Chains that run past the table's end or longer than a handful of probes, with erased
+// entries in them: every live key is found, absent ones are not, and iteration sees the
+// live ones alone.
+template<typename Hash>
+void CheckLongChain(int32_t count)
+{
+    hash_map<int32_t, int32_t, Hash> map;
+    for (int32_t key = 1; key <= count; ++key)
+        map.insert(key, key * 10);
+    for (int32_t key = 2; key <= count; key += 3)
+        map.erase(key);
+    int32_t live = 0;
+    for (int32_t key = 1; key <= count; ++key)
+    {
+        const bool erased = key % 3 == 2;
+        auto it = map.find(key);
+        EXPECT_EQ(it == map.end(), erased) << count << " " << key;
+        if (!erased)
+        {
+            ++live;
+            EXPECT_EQ(it->second, key * 10);
+        }
+    }
+    EXPECT_EQ(map.find(count + 1), map.end());
+    int32_t visited = 0;
+    for (const auto& entry : map)
+    {
+        EXPECT_NE(entry.first % 3, 2);
+        ++visited;
+    }
+    EXPECT_EQ(visited, live);
+}
+
+TEST(HashMap, ChainsThatWrapOrRunLongAreWalkedInFull)
+{
+    for (int32_t count : {3, 12, 30})
+    {
+        CheckLongChain<CollidingHash>(count);
+        CheckLongChain<LastBucketHash>(count);
+    }
 }
 
 TEST(HashMap, HashWithLowBitsSetStillStoresALiveEntry)
