@@ -14,6 +14,7 @@
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -68,17 +69,20 @@ protected:
         }
         data->GetSplatDatabase().EnsureAlphaTextures();
         if (instanced)
-        {
-            GetGraphicsCaps().hasInstancing = true;
-            GetGraphicsCaps().maxRenderTextureSize = 4096;
-            for (uint32_t& word : GetGraphicsCaps().formatUsage)
-                word = ~0u;
-        }
+            EnableInstancing();
         Terrain* terrain = MakeTerrain(data);
         terrain->GetGameObject()->QueryComponent<Transform>()->SetPosition(position);
         terrain->SetDrawInstanced(instanced);
         terrain->UpdateMaterial();
         return terrain;
+    }
+    // The caps instanced terrains need, with their heightmap texture.
+    static void EnableInstancing()
+    {
+        GetGraphicsCaps().hasInstancing = true;
+        GetGraphicsCaps().maxRenderTextureSize = 4096;
+        for (uint32_t& word : GetGraphicsCaps().formatUsage)
+            word = ~0u;
     }
     CullingParameters CameraAt(const Vector3f& position) const
     {
@@ -351,4 +355,71 @@ TEST_F(TerrainCullingTest, ACameraCullsTheTerrainAndDrawsTheVisiblePatches)
     }
     ASSERT_EQ(terrain->GetAllCameraRenderers().size(), 1u) << "the camera's renderer set stays with the terrain";
     EXPECT_EQ(terrain->GetAllCameraRenderers()[0].cameraInstanceID, camera->GetInstanceID());
+}
+
+TEST_F(TerrainCullingTest, PatchRenderersHoldTheTerrainsProbeAnchorForTheirFrame)
+{
+    ReflectionProbeAnchorManager::Initialize();
+    ReflectionProbeAnchorManager& anchors = *ReflectionProbeAnchorManager::Get();
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 5); // two passes, drawn alone
+    terrain->m_HeightmapMaximumLOD = 1;
+    const int32_t anchor = terrain->GetGameObject()->QueryComponent<Transform>()->GetInstanceID();
+    const auto references = [&] { return anchors.FindAnchor(anchor) != nullptr ? anchors.FindAnchor(anchor)->refCount : 0; };
+    {
+        CullResults results;
+        Cull(results, CameraAt(Vector3f(0, 100, 0)));
+        ASSERT_EQ(results.terrainRecords->entries[0].patchRenderers.size(), 2u);
+        EXPECT_EQ(references(), 2) << "one reference per patch renderer";
+        EXPECT_EQ(results.terrainRecords->entries[0].patchRenderers[0]->GetProbeAnchor(), anchor);
+    }
+    EXPECT_EQ(anchors.GetAnchorCount(), 0u) << "the records' renderers give their references back";
+    // Instanced, the batch renderer holds the one reference of its half.
+    EnableInstancing();
+    terrain->SetDrawInstanced(true);
+    terrain->UpdateMaterial();
+    {
+        CullResults results;
+        Cull(results, CameraAt(Vector3f(0, 100, 0)));
+        ASSERT_NE(results.terrainRecords->entries[0].batchRenderers[0], nullptr);
+        EXPECT_EQ(references(), 1);
+    }
+    EXPECT_EQ(anchors.GetAnchorCount(), 0u);
+    // Without probe usage no anchor is taken.
+    terrain->m_ReflectionProbeUsage = 0;
+    {
+        CullResults results;
+        Cull(results, CameraAt(Vector3f(0, 100, 0)));
+        EXPECT_EQ(references(), 0);
+        EXPECT_EQ(results.terrainRecords->entries[0].batchRenderers[0]->GetRendererData().GetReflectionProbeUsage(), 0u);
+    }
+    ReflectionProbeAnchorManager::Shutdown();
+}
+
+TEST_F(TerrainCullingTest, HeightmapOnlyTerrainsDrawEveryPatchNearAndTreeDistancesCompareInDouble)
+{
+    Terrain* terrain = MakeDrawnTerrain(65, Vector3f(0, 0, 0), 1, true);
+    terrain->m_SplatMapDistance = 10.0f;
+    const float belowThousandth = std::nextafter(0.001f, 0.0f);
+    struct Case
+    {
+        int32_t renderFlags;
+        float treeDistance;
+        bool drawsTrees;
+        uint32_t farPatches;
+    } cases[] = {
+        {kTerrainDrawAll, 0.001f, true, 4},
+        {kTerrainDrawAll, belowThousandth, false, 4},
+        {kTerrainDrawHeightmap, 5000.0f, false, 0}, // heightmap alone: the splat distance is unbounded
+    };
+    for (const Case& c : cases)
+    {
+        terrain->m_RenderFlags = c.renderFlags;
+        terrain->m_TreeDistance = c.treeDistance;
+        CullResults results;
+        Cull(results, CameraAt(Vector3f(8, 0, 8)));
+        const TerrainCullEntry& entry = results.terrainRecords->entries.at(0);
+        EXPECT_EQ(entry.drawTrees, c.drawsTrees) << c.treeDistance;
+        EXPECT_EQ(entry.batches.CountHalf(1), c.farPatches) << c.renderFlags;
+        EXPECT_EQ(entry.batches.CountHalf(0) + entry.batches.CountHalf(1), 7u);
+    }
 }
