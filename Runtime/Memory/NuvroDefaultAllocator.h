@@ -102,8 +102,14 @@ private:
     // Takes a block of ours out of the bitmap and gives its requested size; false
     // (and nothing read) for any other address.
     bool Unregister(void* block, size_t* size);
-    // Takes the block out of the bookkeeping and gives its region back; false when it is not ours.
+    // Takes the block out of the bookkeeping and gives its region back; false when it is
+    // not ours. Small blocks are given back inline, the others by ReleaseRegistered.
     bool Release(void* block);
+    [[gnu::noinline]] bool ReleaseRegistered(void* block);
+    // A small block when the calling thread's own list cannot serve it at once, and a
+    // block of the bitmap path.
+    [[gnu::noinline]] void* AllocateSmall(size_t size);
+    [[gnu::noinline]] void* AllocateLarge(size_t size, size_t alignment);
     bool IsRegistered(const void* block) const;
     // The peak over both paths: the bitmap's requested bytes and the small blocks'.
     // Returns how far the total stands below the peak (0 when it set a new one).

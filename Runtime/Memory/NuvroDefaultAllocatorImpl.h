@@ -305,17 +305,18 @@ uint64_t NuvroDefaultAllocator<LLAllocator>::RaisePeak()
 template<typename LLAllocator>
 void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
-    if constexpr (kSmallBlocks)
+    if (kSmallBlocks && SmallBlockHeap::Serves(size, alignment))
     {
-        if (SmallBlockHeap::Serves(size, alignment))
-        {
-            bool raisePeak = false;
-            void* block = m_SmallBlocks.Allocate(size, &raisePeak);
-            if (raisePeak)
-                RaisePeak();
+        if (void* block = m_SmallBlocks.AllocateFromThreadList(size))
             return block;
-        }
+        return AllocateSmall(size);
     }
+    return AllocateLarge(size, alignment);
+}
+
+template<typename LLAllocator>
+void* NuvroDefaultAllocator<LLAllocator>::AllocateLarge(size_t size, size_t alignment)
+{
     void* block = AllocateRegistered(size, alignment);
     if (block != nullptr && kSmallBlocks && m_SmallBlocks.HasServedBlocks())
     {
@@ -324,6 +325,16 @@ void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment
         // figure made every small block after a large one add up every thread's figures.)
         m_SmallBlocks.LimitThreadHighWater(static_cast<int64_t>(RaisePeak()));
     }
+    return block;
+}
+
+template<typename LLAllocator>
+void* NuvroDefaultAllocator<LLAllocator>::AllocateSmall(size_t size)
+{
+    bool raisePeak = false;
+    void* block = m_SmallBlocks.Allocate(size, &raisePeak);
+    if (raisePeak)
+        RaisePeak();
     return block;
 }
 
@@ -352,17 +363,20 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t
 }
 
 template<typename LLAllocator>
-bool NuvroDefaultAllocator<LLAllocator>::Release(void* pointer)
+inline bool NuvroDefaultAllocator<LLAllocator>::Release(void* pointer)
 {
+    if (kSmallBlocks && m_SmallBlocks.Deallocate(pointer, nullptr))
+        return true;
+    return ReleaseRegistered(pointer);
+}
+
+template<typename LLAllocator>
+bool NuvroDefaultAllocator<LLAllocator>::ReleaseRegistered(void* pointer)
+{
+    // A freed small block is in no bitmap either: reported, never read as one.
+    if (kSmallBlocks && m_SmallBlocks.OwnsSegmentOf(pointer))
+        return false;
     size_t size;
-    if constexpr (kSmallBlocks)
-    {
-        if (m_SmallBlocks.Deallocate(pointer, &size))
-            return true;
-        // A freed small block is in no bitmap either: reported, never read as one.
-        if (m_SmallBlocks.OwnsSegmentOf(pointer))
-            return false;
-    }
     {
         SpinLock::AutoLock lock(m_Lock);
         if (!Unregister(pointer, &size))
@@ -475,8 +489,7 @@ void* NuvroDefaultAllocator<LLAllocator>::ReallocateSmall(void* pointer, size_t 
     if (moved == nullptr)
         return nullptr;
     std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
-    size_t freedSize;
-    m_SmallBlocks.Deallocate(pointer, &freedSize);
+    m_SmallBlocks.Deallocate(pointer, nullptr);
     m_SmallBlocks.LimitThreadHighWater(static_cast<int64_t>(RaisePeak()));
     return moved;
 }

@@ -192,7 +192,7 @@ SmallBlockHeap::ThreadCache* SmallBlockHeap::AcquireCache()
         if (cache == nullptr)
         {
             // System memory: the engine's own allocators may sit behind operator new.
-            void* memory = std::calloc(1, sizeof(ThreadCache));
+            void* memory = std::aligned_alloc(alignof(ThreadCache), sizeof(ThreadCache));
             if (memory == nullptr)
                 return nullptr;
             cache = new (memory) ThreadCache();
@@ -321,22 +321,28 @@ void* SmallBlockHeap::AllocateSlow(size_t size, bool* raisePeak)
     return block;
 }
 
-void SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
+bool SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
 {
     ThreadCache* cache = CurrentCache();
+    size_t freed;
     if (cache == nullptr)
     {
         // The shared figures keep no list of their own: the block goes to the shared list.
         SpinLock::AutoLock lock(m_Lock);
-        GiveBlock(m_SharedCache, block, sizeClass, size);
+        freed = GiveBlock(m_SharedCache, block, sizeClass);
         m_SharedCache.lists[sizeClass] = nullptr;
         LinkFreeBlock(block, m_SharedLists[sizeClass]);
         m_SharedLists[sizeClass] = block;
-        return;
     }
-    GiveBlock(*cache, block, sizeClass, size);
-    if (++cache->counts[sizeClass] > kMostCachedBlocks)
-        Spill(*cache, sizeClass);
+    else
+    {
+        freed = GiveBlock(*cache, block, sizeClass);
+        if (++cache->counts[sizeClass] > kMostCachedBlocks)
+            Spill(*cache, sizeClass);
+    }
+    if (size != nullptr)
+        *size = freed;
+    return true;
 }
 
 bool SmallBlockHeap::Contains(const void* pointer) const

@@ -52,26 +52,38 @@ public:
 
     static bool Serves(size_t size, size_t alignment) { return size <= kLargestSize && alignment <= 16; }
 
+    // The calling thread's path: a block of `size` bytes from its own list, with its
+    // header written; null (nothing changed) when the list is empty, the block would
+    // pass the thread's high-water mark or the thread has no list of this heap.
+    void* AllocateFromThreadList(size_t size)
+    {
+        ThreadCache* cache = FindThreadCache();
+        if (cache == nullptr)
+            return nullptr;
+        const int sizeClass = ClassOf(size);
+        char* block = static_cast<char*>(cache->lists[sizeClass]);
+        const int64_t requested = cache->requestedBytes.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
+        if (block == nullptr || requested > cache->highWater)
+            return nullptr;
+        cache->lists[sizeClass] = NextFreeBlock(block);
+        --cache->counts[sizeClass];
+        StoreSlotState(block, kLiveState);
+        const uint64_t header = static_cast<uint64_t>(size) * 2;
+        std::memcpy(block - 8, &header, sizeof(header));
+        cache->requestedBytes.store(requested, std::memory_order_relaxed);
+        AddToOwnFigure(cache->blocks, 1);
+        return block;
+    }
     // A block of `size` bytes with its header written; null when the system has no
     // memory. `raisePeak` is set when the caller should raise its peak now.
     void* Allocate(size_t size, bool* raisePeak)
     {
-        ThreadCache* cache = FindThreadCache();
-        if (cache != nullptr)
-        {
-            const int sizeClass = ClassOf(size);
-            if (char* block = static_cast<char*>(cache->lists[sizeClass]))
-            {
-                cache->lists[sizeClass] = NextFreeBlock(block);
-                --cache->counts[sizeClass];
-                TakeBlock(*cache, block, size, raisePeak);
-                return block;
-            }
-        }
+        if (void* block = AllocateFromThreadList(size))
+            return block;
         return AllocateSlow(size, raisePeak);
     }
-    // Frees a live block of this heap and gives its requested size; false (nothing
-    // written) for any other address.
+    // Frees a live block of this heap and gives its requested size in `size` unless
+    // that is null; false (nothing written) for any other address.
     bool Deallocate(void* pointer, size_t* size)
     {
         const Segment* segment = LiveSegmentOf(pointer);
@@ -81,12 +93,11 @@ public:
         ThreadCache* cache = FindThreadCache();
         const int sizeClass = static_cast<int>(segment->sizeClass);
         if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
-        {
-            DeallocateSlow(block, sizeClass, size);
-            return true;
-        }
-        GiveBlock(*cache, block, sizeClass, size);
+            return DeallocateSlow(block, sizeClass, size);
+        const size_t freed = GiveBlock(*cache, block, sizeClass);
         ++cache->counts[sizeClass];
+        if (size != nullptr)
+            *size = freed;
         return true;
     }
     bool Contains(const void* pointer) const;
@@ -106,7 +117,8 @@ public:
     // below the peak.
     void LimitThreadHighWater(int64_t headroom);
 
-    struct ThreadCache
+    // Lines of their own, so that threads working on their own caches never share one.
+    struct alignas(64) ThreadCache
     {
         void* lists[kClassCount] = {};
         uint32_t counts[kClassCount] = {};
@@ -200,16 +212,18 @@ private:
             *raisePeak = true;
         }
     }
-    static void GiveBlock(ThreadCache& cache, char* block, int sizeClass, size_t* size)
+    // Returns the block's requested size.
+    static size_t GiveBlock(ThreadCache& cache, char* block, int sizeClass)
     {
         uint64_t header;
         std::memcpy(&header, block - 8, sizeof(header));
-        *size = static_cast<size_t>(header >> 1);
+        const size_t size = static_cast<size_t>(header >> 1);
         StoreSlotState(block, kFreeState);
         LinkFreeBlock(block, cache.lists[sizeClass]);
         cache.lists[sizeClass] = block;
-        AddToOwnFigure(cache.requestedBytes, -static_cast<int64_t>(*size));
+        AddToOwnFigure(cache.requestedBytes, -static_cast<int64_t>(size));
         AddToOwnFigure(cache.blocks, -1);
+        return size;
     }
     const Segment* LiveSegmentOf(const void* pointer) const
     {
@@ -230,7 +244,8 @@ private:
     }
 
     void* AllocateSlow(size_t size, bool* raisePeak);
-    void DeallocateSlow(char* block, int sizeClass, size_t* size);
+    // Always true, for the caller's tail call.
+    bool DeallocateSlow(char* block, int sizeClass, size_t* size);
     static bool SetSegmentBit(uintptr_t address, bool set);
     ThreadCache* CurrentCache();
     ThreadCache* AcquireCache();

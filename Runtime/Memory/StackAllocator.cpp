@@ -23,7 +23,7 @@ StackAllocator::StackAllocator(size_t size, MemLabelId fallbackLabel, const char
 {
     m_Cursor.begin = static_cast<char*>(std::malloc(size));
     m_Cursor.end = m_Cursor.begin != nullptr ? m_Cursor.begin + size : nullptr;
-    m_Cursor.next = m_Cursor.begin;
+    m_Cursor.SetTop(nullptr);
     AddReservedBytes(static_cast<int64_t>(GetBlockSize()));
 }
 
@@ -142,7 +142,7 @@ void StackAllocator::FrameMaintenance(bool)
     AddReservedBytes(static_cast<int64_t>(m_ConfiguredSize) - static_cast<int64_t>(GetBlockSize()));
     m_Cursor.begin = resized;
     m_Cursor.end = resized + m_ConfiguredSize;
-    m_Cursor.next = resized;
+    m_Cursor.SetTop(nullptr);
 }
 
 void StackAllocator::ReleaseAll()

@@ -23,7 +23,8 @@ struct StackCursor
     char* end = nullptr;
     // The newest live block, or null when the stack is empty.
     char* top = nullptr;
-    // The top's end rounded up to 16 (begin when empty): where the next header goes.
+    // The top's end rounded up to 16 (the block start rounded up when empty): where the
+    // next header goes.
     char* next = nullptr;
     // Requested bytes of the live blocks, their highest total and the blocks' count.
     std::atomic<uint64_t> requested{0};
@@ -56,7 +57,7 @@ struct StackCursor
     // when it does not fit. A 32-bit size word bounds what the stack itself can hold.
     void* Push(size_t size, size_t alignment)
     {
-        const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(next), alignment);
+        const uintptr_t alignedTop = alignment <= kHeaderSize ? reinterpret_cast<uintptr_t>(next) : AlignUp(reinterpret_cast<uintptr_t>(next), alignment);
         const size_t headerSpace = alignment > kHeaderSize ? alignment : kHeaderSize;
         if (size >= (size_t(1) << 31) || alignedTop + AlignUp(size + headerSpace, alignment) > reinterpret_cast<uintptr_t>(end))
             return nullptr;
@@ -86,7 +87,8 @@ struct StackCursor
     void SetTop(char* block)
     {
         top = block;
-        next = block == nullptr ? begin : reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(block) + (SizeWordOf(block) >> 1), kHeaderSize));
+        const uintptr_t topEnd = block == nullptr ? reinterpret_cast<uintptr_t>(begin) : reinterpret_cast<uintptr_t>(block) + (SizeWordOf(block) >> 1);
+        next = reinterpret_cast<char*>(AlignUp(topEnd, kHeaderSize));
     }
     void AddLiveBlock(size_t size)
     {
