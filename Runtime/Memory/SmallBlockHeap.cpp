@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 
 static_assert(sizeof(SmallBlockHeap::Segment) <= SmallBlockHeap::kSegmentHeaderSize, "the segment header fits before the first slot");
 
@@ -12,12 +11,7 @@ namespace
 {
 constexpr size_t kSegmentsPerWindow = size_t(1) << 16;
 constinit std::mutex s_SegmentBitsMutex;
-// Heaps that exist, so that a thread leaving can tell which of its slots still matter.
-constinit std::mutex s_LiveHeapsMutex;
 std::atomic<uint32_t> s_NextHeapIdentifier{1};
-pthread_key_t s_ThreadExitKey;
-pthread_once_t s_ThreadExitKeyOnce = PTHREAD_ONCE_INIT;
-SmallBlockHeap* s_LiveHeaps = nullptr; // under s_LiveHeapsMutex
 
 void WriteSmallSizeHeader(char* block, size_t size)
 {
@@ -27,7 +21,6 @@ void WriteSmallSizeHeader(char* block, size_t size)
 }
 
 constinit std::atomic<std::atomic<uint64_t>*> SmallBlockHeap::s_SegmentBits[size_t(1) << kWindowBits] = {};
-constinit thread_local SmallBlockHeap::ThreadSlot SmallBlockHeap::s_ThreadSlots[kThreadSlots] = {};
 
 bool SmallBlockHeap::SetSegmentBit(uintptr_t address, bool set)
 {
@@ -56,24 +49,12 @@ bool SmallBlockHeap::SetSegmentBit(uintptr_t address, bool set)
 SmallBlockHeap::SmallBlockHeap()
     : m_Identifier(s_NextHeapIdentifier.fetch_add(1, std::memory_order_relaxed))
 {
-    std::lock_guard<std::mutex> lock(s_LiveHeapsMutex);
-    m_NextLive = s_LiveHeaps;
-    if (s_LiveHeaps != nullptr)
-        s_LiveHeaps->m_PreviousLive = this;
-    s_LiveHeaps = this;
+    Slots::AddLive(this);
 }
 
 SmallBlockHeap::~SmallBlockHeap()
 {
-    {
-        std::lock_guard<std::mutex> lock(s_LiveHeapsMutex);
-        if (m_PreviousLive != nullptr)
-            m_PreviousLive->m_NextLive = m_NextLive;
-        else
-            s_LiveHeaps = m_NextLive;
-        if (m_NextLive != nullptr)
-            m_NextLive->m_PreviousLive = m_PreviousLive;
-    }
+    Slots::RemoveLive(this);
     // Nothing may use a heap being destroyed: its lists are walked without the lock.
     auto countFree = [](void* list) {
         for (void* block = list; block != nullptr; block = NextFreeBlock(block))
@@ -108,20 +89,8 @@ SmallBlockHeap::~SmallBlockHeap()
     }
 }
 
-SmallBlockHeap* SmallBlockHeap::FindLiveUnlocked(uint32_t identifier)
+void SmallBlockHeap::ReturnThreadState(ThreadCache* cache)
 {
-    for (SmallBlockHeap* heap = s_LiveHeaps; heap != nullptr; heap = heap->m_NextLive)
-    {
-        if (heap->m_Identifier == identifier)
-            return heap;
-    }
-    return nullptr;
-}
-
-void SmallBlockHeap::ReleaseCache(ThreadCache* cache)
-{
-    // The blocks go to the shared lists; the figures stay with the cache, which the
-    // next thread to need one takes over.
     SpinLock::AutoLock lock(m_Lock);
     for (int sizeClass = 0; sizeClass < kClassCount; ++sizeClass)
     {
@@ -139,72 +108,38 @@ void SmallBlockHeap::ReleaseCache(ThreadCache* cache)
     cache->owned = false;
 }
 
-void SmallBlockHeap::ReleaseThreadSlots(void*)
-{
-    std::lock_guard<std::mutex> lock(s_LiveHeapsMutex);
-    for (ThreadSlot& slot : s_ThreadSlots)
-    {
-        if (slot.heapIdentifier == 0)
-            continue;
-        if (SmallBlockHeap* heap = FindLiveUnlocked(slot.heapIdentifier))
-            heap->ReleaseCache(slot.cache);
-        slot = ThreadSlot{0, nullptr};
-    }
-}
-
 SmallBlockHeap::ThreadCache* SmallBlockHeap::CurrentCache()
 {
-    for (const ThreadSlot& slot : s_ThreadSlots)
-    {
-        if (slot.heapIdentifier == m_Identifier)
-            return slot.cache;
-    }
-    return AcquireCache();
+    if (ThreadCache* cache = FindThreadCache())
+        return cache;
+    return Slots::Acquire(*this);
 }
 
-SmallBlockHeap::ThreadCache* SmallBlockHeap::AcquireCache()
+SmallBlockHeap::ThreadCache* SmallBlockHeap::TakeThreadState()
 {
-    pthread_once(&s_ThreadExitKeyOnce, [] { pthread_key_create(&s_ThreadExitKey, &SmallBlockHeap::ReleaseThreadSlots); });
-    std::lock_guard<std::mutex> liveLock(s_LiveHeapsMutex);
-    ThreadSlot* free = nullptr;
-    for (ThreadSlot& slot : s_ThreadSlots)
-    {
-        // A slot of a heap that no longer exists is free again; its cache went with it.
-        if (slot.heapIdentifier != 0 && FindLiveUnlocked(slot.heapIdentifier) == nullptr)
-            slot = ThreadSlot{0, nullptr};
-        if (slot.heapIdentifier == 0 && free == nullptr)
-            free = &slot;
-    }
-    if (free == nullptr)
-        return nullptr;
-
+    SpinLock::AutoLock lock(m_Lock);
     ThreadCache* cache = nullptr;
+    for (ThreadCache* candidate = m_Caches; candidate != nullptr; candidate = candidate->next)
     {
-        SpinLock::AutoLock lock(m_Lock);
-        for (ThreadCache* candidate = m_Caches; candidate != nullptr; candidate = candidate->next)
+        if (!candidate->owned)
         {
-            if (!candidate->owned)
-            {
-                cache = candidate;
-                break;
-            }
+            cache = candidate;
+            break;
         }
-        if (cache == nullptr)
-        {
-            // System memory: the engine's own allocators may sit behind operator new.
-            void* memory = std::aligned_alloc(alignof(ThreadCache), sizeof(ThreadCache));
-            if (memory == nullptr)
-                return nullptr;
-            cache = new (memory) ThreadCache();
-            cache->next = m_Caches;
-            m_Caches = cache;
-        }
-        cache->owned = true;
-        // A taken-over cache starts its high-water mark from the figure it carries.
-        cache->highWater = cache->requestedBytes.load(std::memory_order_relaxed);
     }
-    *free = ThreadSlot{m_Identifier, cache};
-    pthread_setspecific(s_ThreadExitKey, reinterpret_cast<void*>(1));
+    if (cache == nullptr)
+    {
+        // System memory: the engine's own allocators may sit behind operator new.
+        void* memory = std::aligned_alloc(alignof(ThreadCache), sizeof(ThreadCache));
+        if (memory == nullptr)
+            return nullptr;
+        cache = new (memory) ThreadCache();
+        cache->next = m_Caches;
+        m_Caches = cache;
+    }
+    cache->owned = true;
+    // A taken-over cache starts its high-water mark from the figure it carries.
+    cache->highWater = cache->requestedBytes.load(std::memory_order_relaxed);
     return cache;
 }
 
@@ -398,14 +333,10 @@ SmallBlockHeap::Totals SmallBlockHeap::Sum() const
 
 void SmallBlockHeap::LimitThreadHighWater(int64_t headroom)
 {
-    for (const ThreadSlot& slot : s_ThreadSlots)
+    if (ThreadCache* cache = FindThreadCache())
     {
-        if (slot.heapIdentifier == m_Identifier)
-        {
-            const int64_t limit = slot.cache->requestedBytes.load(std::memory_order_relaxed) + headroom;
-            if (slot.cache->highWater > limit)
-                slot.cache->highWater = limit;
-            return;
-        }
+        const int64_t limit = cache->requestedBytes.load(std::memory_order_relaxed) + headroom;
+        if (cache->highWater > limit)
+            cache->highWater = limit;
     }
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Memory/ThreadSlots.h"
 
 class SmallBlockHeap
 {
@@ -141,18 +142,16 @@ public:
         uint32_t freeBlocks; // counted only while the heap is destroyed
         Segment* next;
     };
-    struct ThreadSlot
-    {
-        uint32_t heapIdentifier;
-        ThreadCache* cache;
-    };
 
 private:
-    // Run at thread exit: hands the thread's caches back to their heaps.
-    static void ReleaseThreadSlots(void*);
-    // Callers hold the list of live heaps.
-    static SmallBlockHeap* FindLiveUnlocked(uint32_t identifier);
-    void ReleaseCache(ThreadCache* cache);
+    typedef ThreadSlots<SmallBlockHeap, ThreadCache, kThreadSlots> Slots;
+    friend Slots;
+    // For Slots: a cache for the calling thread (one a leaving thread gave back, or a new
+    // one), and a cache given back, whose blocks go to the shared lists while its figures
+    // stay with it.
+    uint32_t SlotIdentifier() const { return m_Identifier; }
+    ThreadCache* TakeThreadState();
+    void ReturnThreadState(ThreadCache* cache);
 
     static constexpr size_t kSlotHeaderSize = 16;
     static constexpr int kWindowBits = 15; // user addresses stay below 2^47
@@ -188,15 +187,7 @@ private:
         return ((leaf[index >> 6].load(std::memory_order_acquire) >> (index & 63)) & 1) != 0;
     }
 
-    ThreadCache* FindThreadCache() const
-    {
-        for (const ThreadSlot& slot : s_ThreadSlots)
-        {
-            if (slot.heapIdentifier == m_Identifier)
-                return slot.cache;
-        }
-        return nullptr;
-    }
+    ThreadCache* FindThreadCache() const { return Slots::Find(m_Identifier); }
     // The cache holder's side of handing a block out and taking one back.
     void TakeBlock(ThreadCache& cache, char* block, size_t size, bool* raisePeak)
     {
@@ -248,7 +239,6 @@ private:
     bool DeallocateSlow(char* block, int sizeClass, size_t* size);
     static bool SetSegmentBit(uintptr_t address, bool set);
     ThreadCache* CurrentCache();
-    ThreadCache* AcquireCache();
     void* Refill(ThreadCache& cache, int sizeClass);
     void Spill(ThreadCache& cache, int sizeClass);
     bool CarveUnlocked(int sizeClass);
@@ -264,10 +254,8 @@ private:
     // The figures of threads without a slot of their own, under m_Lock.
     ThreadCache m_SharedCache;
     std::atomic<bool> m_HasServed{false};
-    SmallBlockHeap* m_NextLive = nullptr;
-    SmallBlockHeap* m_PreviousLive = nullptr;
+    ThreadSlotsLink<SmallBlockHeap> m_SlotsLink;
 
     // One leaf per 4 GiB window with a bit per 64 KiB segment; leaves are never freed.
     static std::atomic<std::atomic<uint64_t>*> s_SegmentBits[size_t(1) << kWindowBits];
-    static constinit thread_local ThreadSlot s_ThreadSlots[kThreadSlots];
 };

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <pthread.h>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -44,11 +42,6 @@ void WarnWithoutStackTrace(const char* message)
     DebugStringToFile(message, __FILE__, __LINE__, kWarningWithoutStackTrace);
 }
 
-// Job allocators that exist, so that a thread leaving can tell which of its slots still matter.
-constinit std::mutex s_LiveJobAllocatorsMutex;
-ThreadsafeLinearAllocator* s_LiveJobAllocators = nullptr; // under s_LiveJobAllocatorsMutex
-pthread_key_t s_JobThreadExitKey;
-pthread_once_t s_JobThreadExitKeyOnce = PTHREAD_ONCE_INIT;
 // The allocator the calling thread last found no slot for: it is not asked again.
 constinit thread_local uint32_t t_JobAllocatorWithoutSlot = 0;
 // The smallest request reserves 16 bytes (nothing at alignment 1): a chunk's credits
@@ -58,8 +51,6 @@ constexpr size_t kSmallestNeeded = 16;
 const char kDebugHint[] =
     "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator. This will output the callstacks of the leaked allocations";
 }
-
-constinit thread_local ThreadsafeLinearAllocator::ThreadSlot ThreadsafeLinearAllocator::s_ThreadSlots[kThreadSlots] = {};
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maximumBlocks, bool lifetimeChecks, const char* name)
     : BaseAllocator(name)
@@ -72,13 +63,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxim
     , m_ChunkCredits(static_cast<uint32_t>(m_ChunkSize / kSmallestNeeded))
     , m_ChunkRequestLimit(m_ChunkCredits != 0 ? m_ChunkSize / kChunkShare : 0)
 {
-    {
-        std::lock_guard<std::mutex> lock(s_LiveJobAllocatorsMutex);
-        m_NextLive = s_LiveJobAllocators;
-        if (s_LiveJobAllocators != nullptr)
-            s_LiveJobAllocators->m_PreviousLive = this;
-        s_LiveJobAllocators = this;
-    }
+    Slots::AddLive(this);
     if (m_Blocks == nullptr)
     {
         m_MaximumBlocks = 0;
@@ -92,15 +77,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxim
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
-    {
-        std::lock_guard<std::mutex> lock(s_LiveJobAllocatorsMutex);
-        if (m_PreviousLive != nullptr)
-            m_PreviousLive->m_NextLive = m_NextLive;
-        else
-            s_LiveJobAllocators = m_NextLive;
-        if (m_NextLive != nullptr)
-            m_NextLive->m_PreviousLive = m_PreviousLive;
-    }
+    Slots::RemoveLive(this);
     for (ThreadState* state = m_ThreadStates; state != nullptr;)
     {
         ThreadState* next = state->next;
@@ -326,100 +303,46 @@ void ThreadsafeLinearAllocator::ReviveIfIdle(int index, uint64_t value)
     }
 }
 
-ThreadsafeLinearAllocator* ThreadsafeLinearAllocator::FindLiveUnlocked(uint32_t identifier)
-{
-    for (ThreadsafeLinearAllocator* allocator = s_LiveJobAllocators; allocator != nullptr; allocator = allocator->m_NextLive)
-    {
-        if (allocator->GetAllocatorIdentifier() == identifier)
-            return allocator;
-    }
-    return nullptr;
-}
-
-ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::FindThreadState() const
-{
-    const uint32_t identifier = GetAllocatorIdentifier();
-    for (const ThreadSlot& slot : s_ThreadSlots)
-    {
-        if (slot.allocatorIdentifier == identifier)
-            return slot.state;
-    }
-    return nullptr;
-}
-
 ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::CurrentThreadState()
 {
     if (ThreadState* state = FindThreadState())
         return state;
     if (t_JobAllocatorWithoutSlot == GetAllocatorIdentifier() || m_ChunkCredits == 0)
         return nullptr;
-    return AcquireThreadState();
-}
-
-ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::AcquireThreadState()
-{
-    pthread_once(&s_JobThreadExitKeyOnce, [] { pthread_key_create(&s_JobThreadExitKey, &ThreadsafeLinearAllocator::ReleaseThreadSlots); });
-    std::lock_guard<std::mutex> liveLock(s_LiveJobAllocatorsMutex);
-    ThreadSlot* free = nullptr;
-    for (ThreadSlot& slot : s_ThreadSlots)
-    {
-        // A slot of an allocator that no longer exists is free again; its state went with it.
-        if (slot.allocatorIdentifier != 0 && FindLiveUnlocked(slot.allocatorIdentifier) == nullptr)
-            slot = ThreadSlot{0, nullptr};
-        if (slot.allocatorIdentifier == 0 && free == nullptr)
-            free = &slot;
-    }
-    if (free == nullptr)
-    {
+    ThreadState* state = Slots::Acquire(*this);
+    if (state == nullptr)
         t_JobAllocatorWithoutSlot = GetAllocatorIdentifier();
-        return nullptr;
-    }
-    ThreadState* state = nullptr;
-    {
-        SpinLock::AutoLock lock(m_ThreadStatesLock);
-        for (ThreadState* candidate = m_ThreadStates; candidate != nullptr; candidate = candidate->next)
-        {
-            if (!candidate->owned)
-            {
-                state = candidate;
-                break;
-            }
-        }
-        if (state == nullptr)
-        {
-            // System memory on a line of its own: the manager's allocators may sit behind it.
-            void* memory = std::aligned_alloc(64, (sizeof(ThreadState) + 63) & ~size_t(63));
-            if (memory == nullptr)
-                return nullptr;
-            state = new (memory) ThreadState();
-            state->next = m_ThreadStates;
-            m_ThreadStates = state;
-        }
-        state->owned = true;
-    }
-    *free = ThreadSlot{GetAllocatorIdentifier(), state};
-    pthread_setspecific(s_JobThreadExitKey, reinterpret_cast<void*>(1));
     return state;
 }
 
-void ThreadsafeLinearAllocator::ReleaseThreadSlots(void*)
+ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::TakeThreadState()
 {
-    // A thread leaving gives its chunks back; its frame counts stay with its state,
-    // which the next thread to need one takes over.
-    std::lock_guard<std::mutex> lock(s_LiveJobAllocatorsMutex);
-    for (ThreadSlot& slot : s_ThreadSlots)
+    SpinLock::AutoLock lock(m_ThreadStatesLock);
+    for (ThreadState* state = m_ThreadStates; state != nullptr; state = state->next)
     {
-        if (slot.allocatorIdentifier == 0)
-            continue;
-        if (ThreadsafeLinearAllocator* allocator = FindLiveUnlocked(slot.allocatorIdentifier))
+        if (!state->owned)
         {
-            for (Chunk& chunk : slot.state->chunks)
-                allocator->RetireChunk(chunk);
-            SpinLock::AutoLock statesLock(allocator->m_ThreadStatesLock);
-            slot.state->owned = false;
+            state->owned = true;
+            return state;
         }
-        slot = ThreadSlot{0, nullptr};
     }
+    // System memory on a line of its own: the manager's allocators may sit behind it.
+    void* memory = std::aligned_alloc(alignof(ThreadState), sizeof(ThreadState));
+    if (memory == nullptr)
+        return nullptr;
+    ThreadState* state = new (memory) ThreadState();
+    state->owned = true;
+    state->next = m_ThreadStates;
+    m_ThreadStates = state;
+    return state;
+}
+
+void ThreadsafeLinearAllocator::ReturnThreadState(ThreadState* state)
+{
+    for (Chunk& chunk : state->chunks)
+        RetireChunk(chunk);
+    SpinLock::AutoLock lock(m_ThreadStatesLock);
+    state->owned = false;
 }
 
 [[gnu::always_inline]] inline void ThreadsafeLinearAllocator::CountFrame(ThreadState* state, uint32_t slot, int32_t delta)

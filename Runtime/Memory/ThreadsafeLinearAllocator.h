@@ -20,6 +20,7 @@
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
+#include "Runtime/Memory/ThreadSlots.h"
 
 class ThreadsafeLinearAllocator : public BaseAllocator
 {
@@ -120,14 +121,18 @@ private:
     void ReviveIfIdle(int index, uint64_t value);
     // The calling thread's state, taken on first use; null when it has no slot left.
     ThreadState* CurrentThreadState();
-    ThreadState* FindThreadState() const;
-    ThreadState* AcquireThreadState();
+    ThreadState* FindThreadState() const { return Slots::Find(GetAllocatorIdentifier()); }
+    typedef ThreadSlots<ThreadsafeLinearAllocator, ThreadState, kThreadSlots> Slots;
+    friend Slots;
+    // For Slots: a state for the calling thread (one a leaving thread gave back, whose
+    // frame counts it keeps, or a new one), and a state given back with its chunks.
+    uint32_t SlotIdentifier() const { return GetAllocatorIdentifier(); }
+    ThreadState* TakeThreadState();
+    void ReturnThreadState(ThreadState* state);
     // Gives the thread's older chunk back and takes a fresh one from the current block
     // in its place; false when that block has no room for it.
     bool AcquireChunk(ThreadState& state);
     void RetireChunk(Chunk& chunk);
-    static void ReleaseThreadSlots(void*);
-    static ThreadsafeLinearAllocator* FindLiveUnlocked(uint32_t identifier);
     // Live allocations of block `index` and its bytes in use, less the unused credits and
     // bytes of the chunks out on it.
     void TrueBlockFigures(int index, uint32_t* live, uint32_t* used) const;
@@ -159,15 +164,7 @@ private:
     // Every thread state of this allocator, kept for its counts after its thread ends.
     mutable SpinLock m_ThreadStatesLock;
     ThreadState* m_ThreadStates = nullptr;
-    ThreadsafeLinearAllocator* m_NextLive = nullptr;
-    ThreadsafeLinearAllocator* m_PreviousLive = nullptr;
-
-    struct ThreadSlot
-    {
-        uint32_t allocatorIdentifier;
-        ThreadState* state;
-    };
-    static constinit thread_local ThreadSlot s_ThreadSlots[kThreadSlots];
+    ThreadSlotsLink<ThreadsafeLinearAllocator> m_SlotsLink;
 
     mutable SpinLock m_FallbackLock;
     PointerSizeTable m_FallbackAllocations;

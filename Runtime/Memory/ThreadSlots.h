@@ -1,0 +1,119 @@
+#pragma once
+// States that an allocator keeps for each thread using it, found through a few
+// thread-local slots keyed by the allocator's identifier. The allocators of one kind are
+// listed while they exist, so that a thread leaving hands its states back only to
+// allocators that still exist, and a slot of an allocator that is gone is taken again.
+//
+// Owner provides, for ThreadSlots<Owner, State, kSlotCount>:
+//   uint32_t SlotIdentifier() const;       unique for the life of the process, never 0
+//   State* TakeThreadState();              a state for the calling thread, or null
+//   void ReturnThreadState(State* state);  the thread that held the state leaves
+//   ThreadSlotsLink<Owner> m_SlotsLink;    reachable by ThreadSlots (a friend)
+// and calls AddLive and RemoveLive from its constructor and destructor.
+
+#include <cstdint>
+#include <mutex>
+#include <pthread.h>
+
+template<typename Owner>
+struct ThreadSlotsLink
+{
+    Owner* next = nullptr;
+    Owner* previous = nullptr;
+};
+
+template<typename Owner, typename State, int kSlotCount>
+class ThreadSlots
+{
+public:
+    static void AddLive(Owner* owner)
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        owner->m_SlotsLink.next = s_Live;
+        if (s_Live != nullptr)
+            s_Live->m_SlotsLink.previous = owner;
+        s_Live = owner;
+    }
+    static void RemoveLive(Owner* owner)
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        ThreadSlotsLink<Owner>& link = owner->m_SlotsLink;
+        if (link.previous != nullptr)
+            link.previous->m_SlotsLink.next = link.next;
+        else
+            s_Live = link.next;
+        if (link.next != nullptr)
+            link.next->m_SlotsLink.previous = link.previous;
+    }
+    // The calling thread's state of the owner with this identifier, or null.
+    static State* Find(uint32_t identifier)
+    {
+        for (const Slot& slot : s_Slots)
+        {
+            if (slot.identifier == identifier)
+                return slot.state;
+        }
+        return nullptr;
+    }
+    // Takes a state of `owner` for the calling thread; null when every slot holds a state
+    // of an owner that still exists, or the owner gives none.
+    static State* Acquire(Owner& owner)
+    {
+        pthread_once(&s_ExitKeyOnce, [] { pthread_key_create(&s_ExitKey, &ReleaseSlots); });
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        Slot* free = nullptr;
+        for (Slot& slot : s_Slots)
+        {
+            // A slot of an owner that no longer exists is free again; its state went with it.
+            if (slot.identifier != 0 && FindLiveUnlocked(slot.identifier) == nullptr)
+                slot = Slot{0, nullptr};
+            if (slot.identifier == 0 && free == nullptr)
+                free = &slot;
+        }
+        if (free == nullptr)
+            return nullptr;
+        State* state = owner.TakeThreadState();
+        if (state == nullptr)
+            return nullptr;
+        *free = Slot{owner.SlotIdentifier(), state};
+        pthread_setspecific(s_ExitKey, reinterpret_cast<void*>(1));
+        return state;
+    }
+
+private:
+    struct Slot
+    {
+        uint32_t identifier;
+        State* state;
+    };
+
+    // Callers hold s_Mutex.
+    static Owner* FindLiveUnlocked(uint32_t identifier)
+    {
+        for (Owner* owner = s_Live; owner != nullptr; owner = owner->m_SlotsLink.next)
+        {
+            if (owner->SlotIdentifier() == identifier)
+                return owner;
+        }
+        return nullptr;
+    }
+    // Run at thread exit: hands the thread's states back to their owners.
+    static void ReleaseSlots(void*)
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        for (Slot& slot : s_Slots)
+        {
+            if (slot.identifier == 0)
+                continue;
+            if (Owner* owner = FindLiveUnlocked(slot.identifier))
+                owner->ReturnThreadState(slot.state);
+            slot = Slot{0, nullptr};
+        }
+    }
+
+    static inline constinit thread_local Slot s_Slots[kSlotCount] = {};
+    static inline constinit std::mutex s_Mutex;
+    static inline Owner* s_Live = nullptr; // under s_Mutex
+    static inline pthread_key_t s_ExitKey;
+    static inline pthread_once_t s_ExitKeyOnce = PTHREAD_ONCE_INIT;
+};
