@@ -128,7 +128,7 @@ void BM_SelectLOD(benchmark::State& state)
         for (TerrainRenderer* renderer : renderers)
             renderer->EnforceNeighbourLevels();
         for (TerrainRenderer* renderer : renderers)
-            renderer->Render(batches, true);
+            renderer->Render(batches, true, 0);
         benchmark::DoNotOptimize(batches.Count());
     }
 }
