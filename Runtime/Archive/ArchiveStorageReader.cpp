@@ -798,24 +798,20 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::FindOrAcquireEntry(uint
             entry->busy.store(0);
         }
 
-        // Least recently used idle entry, else a new one while the cache has room.
+        // Least recently used idle entry, else a new one while the cache has room. Users
+        // and busy only rise under the cache lock, so an entry seen idle here stays idle
+        // until this thread takes it: plain reads find it, and only the one chosen is
+        // marked, instead of a swap on every idle entry's line.
         for (CachedBlock* entry : m_CachedBlocks)
         {
-            if (entry->users.load() != 0)
+            if (entry->users.load() != 0 || entry->busy.load() != 0)
                 continue;
-            int32_t expected = 0;
-            if (!entry->busy.compare_exchange_strong(expected, 1))
-                continue;
-            if (entry->users.load() != 0 || (chosen != nullptr && chosen->stamp <= entry->stamp))
-            {
-                entry->busy.store(0);
-                continue;
-            }
-            if (chosen != nullptr)
-                chosen->busy.store(0);
-            chosen = entry;
+            if (chosen == nullptr || entry->stamp < chosen->stamp)
+                chosen = entry;
         }
-        if (chosen == nullptr)
+        if (chosen != nullptr)
+            chosen->busy.store(1);
+        else
         {
             chosen = NuvroNew<CachedBlock>(m_Label, m_Label);
             chosen->busy.store(1);
