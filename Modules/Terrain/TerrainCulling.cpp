@@ -212,6 +212,7 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
         }
         terrain->ReleaseUnusedRenderers();
         terrain->ApplyPendingChanges();
+        terrain->UpdateMaterial();
         TerrainCameraRenderers* set = terrain->GetCameraRenderers(cameraInstanceID);
         if (set == nullptr)
             continue;

@@ -423,3 +423,19 @@ TEST_F(TerrainCullingTest, HeightmapOnlyTerrainsDrawEveryPatchNearAndTreeDistanc
         EXPECT_EQ(entry.batches.CountHalf(0) + entry.batches.CountHalf(1), 7u);
     }
 }
+
+TEST_F(TerrainCullingTest, EachCullDrawsWithTheTerrainsCurrentPasses)
+{
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    terrain->m_HeightmapMaximumLOD = 1;
+    for (int i = 0; i < 4; ++i)
+    {
+        TerrainLayer* layer = Keep(NewObject<TerrainLayer>());
+        layer->ResetToDefaults();
+        terrain->GetTerrainData()->GetSplatDatabase().GetTerrainLayers().push_back(PPtr<TerrainLayer>(layer));
+    }
+    terrain->GetTerrainData()->GetSplatDatabase().EnsureAlphaTextures();
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(0, 100, 0)));
+    EXPECT_EQ(results.terrainRecords->entries[0].patchRenderers.size(), 2u) << "five layers take a second pass";
+}
