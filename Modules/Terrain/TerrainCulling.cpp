@@ -3,6 +3,7 @@
 // the drawn patches become scene nodes of renderer list 5; once the camera has culled
 // them, the visible ones become render nodes.
 
+#include <algorithm>
 #include <cfloat>
 
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
@@ -323,9 +324,9 @@ void TerrainManager::AddTerrainPatches(TerrainCullRecords& records, uint64_t sce
 
 void TerrainManager::CollectVisiblePatches(TerrainCullRecords& records, CullResults& results)
 {
-    if (records.collected)
+    if (records.collectedInto != nullptr)
         return;
-    records.collected = true;
+    records.collectedInto = &results;
     const IndexList& visible = results.visible[kTerrainPatchRendererList].list;
     const Plane* shadowPlanes = results.cullShadowCasters && results.shadowCullData != nullptr ? results.shadowCullData->cullingPlanes : nullptr;
     // The visible indices ascend: each entry takes those in its node range.
@@ -374,5 +375,13 @@ void TerrainManager::CollectVisiblePatches(TerrainCullRecords& records, CullResu
 
 void TerrainManager::ReleaseCullRecords(TerrainCullRecords* records)
 {
+    if (records == nullptr)
+        return;
+    // Results culled again still list the records among their node providers.
+    if (CullResults* results = records->collectedInto)
+    {
+        std::vector<CullResultsCustomCallback*>& callbacks = results->customCallbacks;
+        callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), records), callbacks.end());
+    }
     NuvroDelete(records, kMemTempJobAlloc);
 }

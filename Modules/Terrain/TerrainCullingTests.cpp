@@ -341,6 +341,10 @@ TEST_F(TerrainCullingTest, ACameraCullsTheTerrainAndDrawsTheVisiblePatches)
         queue.nodes[patchNodes[0]].draw(queue, patchNodes[0], 1u << kShaderChannelVertex, 0);
         ASSERT_EQ(m_Draws.draws.size(), 1u);
         EXPECT_EQ(m_Draws.draws[0].range.indexCount, 1536u);
+        // Culled again, the results drop the records of the first cull from their node providers.
+        ASSERT_EQ(results.customCallbacks.size(), 1u);
+        camera->Cull(results);
+        EXPECT_TRUE(results.customCallbacks.empty());
     }
     // Behind the camera the patch is culled and adds no node.
     gameObject->QueryComponent<Transform>()->SetPosition(Vector3f(32, 20, 200));

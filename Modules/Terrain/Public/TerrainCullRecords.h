@@ -55,5 +55,6 @@ public:
     std::vector<TerrainCullEntry> entries;
     // The patch renderers the camera saw, in scene-node order.
     std::vector<QuadTreeNodeRenderer*> visiblePatchRenderers;
-    bool collected = false;
+    // The results the records were added to as node provider, once collected.
+    CullResults* collectedInto = nullptr;
 };
