@@ -2,7 +2,7 @@
 
 #include "Modules/Terrain/Public/QuadTreePatchDraw.h"
 #include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
-#include "Modules/Terrain/TerrainRendererPool.h"
+#include "Modules/Terrain/TerrainRendererSupport.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -20,8 +20,9 @@ struct BatchNodeData
 {
     AABB shadowBounds;
     QuadTreePatchDrawData draw;
-    MeshVertexFormat* vertexFormat;
-    SharedQuadTreeNodeInstanceData* instances; // one reference
+    MeshVertexFormat* vertexFormat = nullptr;
+    SharedQuadTreeNodeInstanceData* instances = nullptr; // one reference
+    ShaderPropertySheet* customProperties = nullptr;     // one reference
 };
 
 void SetRendererType(RendererData& data, uint32_t type)
@@ -67,6 +68,12 @@ QuadTreeBatchedNodeRenderer::~QuadTreeBatchedNodeRenderer()
 {
     if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
         anchors->RemoveRef(m_ProbeAnchor);
+    HoldPropertySheet(m_CustomProperties, nullptr);
+}
+
+void QuadTreeBatchedNodeRenderer::SetCustomProperties(ShaderPropertySheet* sheet)
+{
+    HoldPropertySheet(m_CustomProperties, sheet);
 }
 
 void QuadTreeBatchedNodeRenderer::SetLightmapAndProbes(uint32_t lightmapIndices, const Vector4f scaleOffsets[2], uint32_t reflectionProbeUsage,
@@ -152,6 +159,7 @@ uint32_t SharedQuadTreeNodeInstanceData::AddRenderNode(RenderNode* nodes, uint32
         entry.indexBuffer = grid.GetIndexBuffer(mask);
         entry.instanceCount = uint32_t(instanceCounts[mask]);
     }
+    HoldPropertySheet(data->customProperties, renderer->GetCustomProperties());
     AddRef();
     data->instances = this;
     node.rendererData = data;
@@ -166,6 +174,8 @@ void DrawQuadTreeBatchNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uin
     if (data == nullptr || data->vertexFormat == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
+    if (data->customProperties != nullptr)
+        device.SetShaderPropertiesShared(*data->customProperties);
     QuadTreePatchDrawData draw = data->draw;
     draw.vertexDeclaration = data->vertexFormat->GetVertexDeclaration(device, channelMask);
     // As many instance vectors as one instancing buffer holds.
@@ -180,6 +190,7 @@ void ReleaseQuadTreeBatchNodeData(RenderNodeQueue& queue, uint32_t nodeIndex)
     {
         data->instances->Release();
         data->instances = nullptr;
+        HoldPropertySheet(data->customProperties, nullptr);
     }
     node.rendererData = nullptr;
 }

@@ -1,14 +1,13 @@
 #include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
 
 #include "Modules/Terrain/Public/TerrainRenderer.h"
-#include "Modules/Terrain/TerrainRendererPool.h"
+#include "Modules/Terrain/TerrainRendererSupport.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderNode.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -28,9 +27,8 @@ struct PatchDrawData
 void ReleasePatchDrawData(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
     RenderNode& node = queue.nodes[nodeIndex];
-    PatchDrawData* data = static_cast<PatchDrawData*>(const_cast<void*>(node.rendererData));
-    if (data != nullptr && data->customProperties != nullptr)
-        data->customProperties->Release();
+    if (PatchDrawData* data = static_cast<PatchDrawData*>(const_cast<void*>(node.rendererData)))
+        HoldPropertySheet(data->customProperties, nullptr);
     node.rendererData = nullptr;
 }
 } // namespace
@@ -72,8 +70,7 @@ QuadTreeNodeRenderer::~QuadTreeNodeRenderer()
 {
     if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
         anchors->RemoveRef(m_ProbeAnchor);
-    if (m_CustomProperties != nullptr)
-        m_CustomProperties->Release();
+    HoldPropertySheet(m_CustomProperties, nullptr);
 }
 
 void QuadTreeNodeRenderer::SetLightmapData(int which, uint16_t index, const float scaleOffset[4])
@@ -84,11 +81,7 @@ void QuadTreeNodeRenderer::SetLightmapData(int which, uint16_t index, const floa
 
 void QuadTreeNodeRenderer::SetCustomProperties(ShaderPropertySheet* sheet)
 {
-    if (sheet != nullptr)
-        sheet->AddRef();
-    if (m_CustomProperties != nullptr)
-        m_CustomProperties->Release();
-    m_CustomProperties = sheet;
+    HoldPropertySheet(m_CustomProperties, sheet);
 }
 
 int32_t QuadTreeNodeRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
@@ -111,9 +104,8 @@ int32_t QuadTreeNodeRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNod
     data->indexBuffer = m_Patch->indexBuffer;
     data->vertexStride = m_TerrainRenderer->GetVertexStride();
     data->indexCount = uint32_t(m_Patch->indexBuffer->GetBufferSize() / sizeof(uint16_t));
-    data->customProperties = m_CustomProperties;
-    if (m_CustomProperties != nullptr)
-        m_CustomProperties->AddRef();
+    data->customProperties = nullptr;
+    HoldPropertySheet(data->customProperties, m_CustomProperties);
     node.rendererData = data;
     node.draw = &DrawTerrainPatch;
     node.cleanupCallback = &ReleasePatchDrawData;

@@ -8,6 +8,7 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Modules/Terrain/Public/TerrainRenderers.h"
 #include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
+#include "Modules/Terrain/TerrainRendererSupport.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -18,7 +19,6 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -492,13 +492,7 @@ TerrainSharedPatchBuffers& Terrain::GetSharedPatchBuffers()
 
 void Terrain::SetCustomPropertySheet(ShaderPropertySheet* sheet)
 {
-    if (sheet == m_CustomPropertySheet)
-        return;
-    if (sheet != nullptr)
-        sheet->AddRef();
-    if (m_CustomPropertySheet != nullptr)
-        m_CustomPropertySheet->Release();
-    m_CustomPropertySheet = sheet;
+    HoldPropertySheet(m_CustomPropertySheet, sheet);
 }
 
 template<typename Fields>

@@ -145,6 +145,7 @@ void QueueBatchRenderers(Terrain& terrain, TerrainRenderer& renderer, TerrainCul
             return;
         batch->Initialize(TranslationTo(position), local, materials[0], terrain.GetGameObject()->GetLayer(), terrain.m_CastShadows ? 1 : 0, true);
         batch->SetLightmapAndProbes(terrain.GetPackedLightmapIndices(), scaleOffsets, uint32_t(terrain.m_ReflectionProbeUsage), AnchorOf(terrain));
+        batch->SetCustomProperties(terrain.GetCustomPropertySheet());
         entry.batchRenderers[half] = batch;
     }
 }

@@ -185,6 +185,9 @@ TEST_F(TerrainCullingTest, InstancedHalvesCarryTheirVisiblePatchesAndDrawInChunk
     const Material* baseMap = terrain->GetSplatMaterials()->GetBaseMapMaterial();
     ASSERT_NE(baseMap, nullptr);
     terrain->m_SplatMapDistance = 10.0f;
+    ShaderPropertySheet* sheet = NuvroNew<ShaderPropertySheet>(kMemTempAlloc, kMemTempAlloc);
+    terrain->SetCustomPropertySheet(sheet);
+    sheet->Release(); // the terrain holds it
     // The camera stands inside the root and inside level-1 patch (0, 0): neither is
     // accepted. Drawn: the four finest patches under (0, 0) and the three other level-1 ones.
     CullResults results;
@@ -246,6 +249,7 @@ TEST_F(TerrainCullingTest, InstancedHalvesCarryTheirVisiblePatchesAndDrawInChunk
         drawn += draw.range.instanceCount;
     }
     EXPECT_EQ(drawn, 3u);
+    EXPECT_EQ(m_Draws.sharedSheets, std::vector<const ShaderPropertySheet*>{sheet}) << "the terrain's sheet, applied before the batch";
     nodes.queue.Cleanup(false);
     EXPECT_EQ(entry.instances[0]->GetRefCount(), 1);
 }

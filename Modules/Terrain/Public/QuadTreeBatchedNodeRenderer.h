@@ -21,6 +21,7 @@
 class FixedSizePool;
 class LightProbeContext;
 class PagedScratchBuffer;
+class ShaderPropertySheet;
 class TerrainSharedPatchBuffers;
 struct RenderNodeQueue;
 
@@ -47,6 +48,9 @@ public:
     // the reflection-probe usage and the anchor (a reference in the anchor manager).
     void SetLightmapAndProbes(uint32_t lightmapIndices, const Vector4f scaleOffsets[2], uint32_t reflectionProbeUsage, int32_t anchorInstanceID);
 
+    // Applied to the device before the batch draws; one reference is held.
+    void SetCustomProperties(ShaderPropertySheet* sheet);
+    ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
     const Vector4f& GetHeightmapRecipSize() const { return m_HeightmapRecipSize; }
     const Vector4f& GetHeightmapScale() const { return m_HeightmapScale; }
     TerrainSharedPatchBuffers* GetGridResources() const { return m_GridResources; }
@@ -58,6 +62,7 @@ private:
     Vector4f m_HeightmapScale;
     TerrainSharedPatchBuffers* m_GridResources;
     int32_t m_ProbeAnchor = 0;
+    ShaderPropertySheet* m_CustomProperties = nullptr;
 };
 
 void CreateQuadTreeBatchedNodeRendererPool();

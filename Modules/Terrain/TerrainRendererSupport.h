@@ -1,14 +1,17 @@
 #pragma once
-// The pool one kind of per-frame terrain renderer comes from: made by the module's
-// start-up, freed at shut-down, 16-byte aligned elements under the Terrain label.
-// Allocation before the pool exists yields null.
+// What the terrain's per-frame renderers share: the pool each kind comes from, and the
+// holding of the custom property sheet they apply to their draws.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
+// The pool one kind of per-frame terrain renderer comes from: made by the module's
+// start-up, freed at shut-down, 16-byte aligned elements under the Terrain label.
+// Allocation before the pool exists yields null.
 class TerrainRendererPool
 {
 public:
@@ -33,3 +36,16 @@ public:
 private:
     FixedSizePool* m_Pool = nullptr;
 };
+
+// Points `slot` at `sheet` (null for none), holding one reference on the new sheet and
+// giving back the old one's.
+inline void HoldPropertySheet(ShaderPropertySheet*& slot, ShaderPropertySheet* sheet)
+{
+    if (sheet == slot)
+        return;
+    if (sheet != nullptr)
+        sheet->AddRef();
+    if (slot != nullptr)
+        slot->Release();
+    slot = sheet;
+}
