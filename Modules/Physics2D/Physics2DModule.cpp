@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 
 namespace
@@ -184,3 +185,19 @@ void RegisterPhysics2DClasses()
     RegisterObjectClass({&ConstantForce2D::s_Type, PhysicsUpdateBehaviour2D::GetTypeStatic(), "ConstantForce2D", "", kModuleName, 247,
                          sizeof(ConstantForce2D), &ProduceObjectOfType<ConstantForce2D>});
 }
+
+namespace
+{
+// The module joins every program that links it, the player among them.
+ModuleDescriptor s_Physics2DModule = {"Physics2D", false};
+
+void RegisterPhysics2DHook() {}
+
+void RegisterPhysics2DModule(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_Physics2DModule, &RegisterPhysics2DHook);
+    RegisterPhysics2DClasses();
+}
+
+ModuleDeclaration s_Physics2DDeclaration("Physics2D", &RegisterPhysics2DModule);
+} // namespace

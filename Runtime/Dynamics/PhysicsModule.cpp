@@ -20,6 +20,7 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 
 namespace
@@ -135,3 +136,19 @@ void RegisterPhysicsClasses()
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }
+
+namespace
+{
+// The module joins every program that links it, the player among them.
+ModuleDescriptor s_PhysicsModule = {"Physics", false};
+
+void RegisterPhysicsHook() {}
+
+void RegisterPhysicsModule(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_PhysicsModule, &RegisterPhysicsHook);
+    RegisterPhysicsClasses();
+}
+
+ModuleDeclaration s_PhysicsDeclaration("Physics", &RegisterPhysicsModule);
+} // namespace

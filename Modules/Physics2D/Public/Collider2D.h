@@ -19,7 +19,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class AABB;
+struct AABB;
 class b2Body;
 class b2Fixture;
 class b2Shape;

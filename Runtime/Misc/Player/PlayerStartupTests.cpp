@@ -37,7 +37,7 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
                              "NuvroEngine.CrashReport::GetReportData", "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler",
                              "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
                              "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", "NuvroEngine.Texture2D::GetRawTextureData",
-                             "NuvroEngine.ParticleSystem::Play"})
+                             "NuvroEngine.ParticleSystem::Play", "NuvroEngine.TerrainData::Internal_Create"})
         EXPECT_EQ(std::count(s_RegisteredCalls.begin(), s_RegisteredCalls.end(), name), 1) << name;
 
     // The legacy program class loads as the text asset it derives from.
@@ -49,14 +49,19 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     EXPECT_STREQ(textAsset->className, "TextAsset");
     EXPECT_STREQ(program->className, "CGProgram");
     EXPECT_EQ(program->base, textAsset);
-    // Particle systems load: their classes are registered and their module runs.
-    for (const auto& [id, name] : {std::pair<int32_t, const char*>{198, "ParticleSystem"}, {199, "ParticleSystemRenderer"}})
+    // Particle systems, 3D and 2D physics, terrains and wind zones load: their classes are
+    // registered and their modules run.
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{198, "ParticleSystem"}, {199, "ParticleSystemRenderer"}, {54, "Rigidbody"},
+                                   {50, "Rigidbody2D"}, {156, "TerrainData"}, {218, "Terrain"}, {182, "WindZone"}})
     {
         const TypeRecord* type = FindTypeByPersistentID(id);
         ASSERT_NE(type, nullptr) << name;
         EXPECT_STREQ(type->className, name);
     }
     EXPECT_NE(GetIParticleSystem(), nullptr);
+    EXPECT_NE(GetPhysicsModuleInterface(), nullptr);
+    EXPECT_NE(GetPhysicsManager2D(), nullptr);
+    EXPECT_NE(GetITerrainManager(), nullptr);
     // Shaders loaded from here on turn their keyword names into indices.
     ASSERT_TRUE(ShaderKeywordRegistry::IsCreated());
     EXPECT_EQ(ShaderKeywordRegistry::GetOrCreate("_PLAYER_START_KEYWORD"), kBuiltinShaderKeywordCount);
