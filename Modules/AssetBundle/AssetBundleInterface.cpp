@@ -22,8 +22,6 @@ void RemoveInterface()
         SetIAssetBundle(nullptr);
 }
 
-void RegisterAssetBundleHook() {}
-
 void RegisterAssetBundle(ModuleCallbackRegistry& registry)
 {
     RegisterAssetBundleClasses();
@@ -78,7 +76,7 @@ bool AssetBundleInterfaceImpl::GetAssetPreloadData(Object* object, const char* a
 
 void RegisterAssetBundleModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_AssetBundleModule, &RegisterAssetBundleHook);
+    RegisterModuleCallbacks(registry, s_AssetBundleModule);
     registry.moduleInitialize.Register(&InstallInterface);
     registry.moduleCleanup.Register(&RemoveInterface);
 }

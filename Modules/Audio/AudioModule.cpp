@@ -56,7 +56,6 @@ void UpdateVideoTexturesSystem()
             audio->UpdateVideoTextures();
 }
 
-void RegisterAudioHook() {}
 } // namespace
 
 void AudioModule::Initialize()
@@ -271,7 +270,7 @@ void RegisterAudioClasses()
 
 void RegisterAudioModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_AudioModuleDescriptor, &RegisterAudioHook);
+    RegisterModuleCallbacks(registry, s_AudioModuleDescriptor);
     registry.moduleInitialize.Register(&AudioModule::Initialize);
     registry.moduleCleanup.Register(&AudioModule::Cleanup);
 }

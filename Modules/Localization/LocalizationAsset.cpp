@@ -14,7 +14,6 @@ constexpr uint32_t kLocaleCodeMetaFlags = 0x4000000;
 
 ModuleDescriptor s_LocalizationModule = {"Localization", false};
 
-void RegisterLocalizationHook() {}
 } // namespace
 
 LocalizationAsset::LocalizationAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
@@ -43,7 +42,7 @@ void RegisterLocalizationClasses()
 
 void RegisterLocalizationModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_LocalizationModule, &RegisterLocalizationHook);
+    RegisterModuleCallbacks(registry, s_LocalizationModule);
 }
 
 bool IsLocalizationModuleInitialized()

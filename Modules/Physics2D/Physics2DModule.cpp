@@ -191,11 +191,9 @@ namespace
 // The module joins every program that links it, the player among them.
 ModuleDescriptor s_Physics2DModule = {"Physics2D", false};
 
-void RegisterPhysics2DHook() {}
-
 void RegisterPhysics2DModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_Physics2DModule, &RegisterPhysics2DHook);
+    RegisterModuleCallbacks(registry, s_Physics2DModule);
     RegisterPhysics2DClasses();
 }
 

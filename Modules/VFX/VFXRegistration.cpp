@@ -63,11 +63,9 @@ void RemoveVFXHooks()
     callbacks.cameraWillRender.Unregister(&VFXCameraWillRender);
 }
 
-void RegisterVFXHook() {}
-
 void RegisterVFX(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_VFXModule, &RegisterVFXHook);
+    RegisterModuleCallbacks(registry, s_VFXModule);
     RegisterVisualEffectAssetClass();
     RegisterVFXManagerClass(&InstallVFXHooks, &RemoveVFXHooks);
 }

@@ -142,11 +142,9 @@ namespace
 // The module joins every program that links it, the player among them.
 ModuleDescriptor s_PhysicsModule = {"Physics", false};
 
-void RegisterPhysicsHook() {}
-
 void RegisterPhysicsModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_PhysicsModule, &RegisterPhysicsHook);
+    RegisterModuleCallbacks(registry, s_PhysicsModule);
     RegisterPhysicsClasses();
 }
 

@@ -47,9 +47,10 @@ struct ModuleDeclaration
 };
 
 // What a module's registration function does: appends the descriptor to the module
-// list, adds the module's registration hook, and an initialise and a clean-up callback
-// that set and clear the descriptor's initialised flag.
-void RegisterModuleCallbacks(ModuleCallbackRegistry& registry, ModuleDescriptor& descriptor, void (*registrationHook)());
+// list, adds the module's registration hook (a module without one gets the default no-op),
+// and an initialise and a clean-up callback that set and clear the descriptor's
+// initialised flag.
+void RegisterModuleCallbacks(ModuleCallbackRegistry& registry, ModuleDescriptor& descriptor, void (*registrationHook)() = nullptr);
 
 // The engine core's own class registrations, around every module's: its managers first
 // and its remaining classes (game objects, components) last.

@@ -106,14 +106,12 @@ StaticInitRegistration s_ShutdownRegistration(nullptr, ShutdownAtCleanup, 0);
 
 ModuleDescriptor s_NetworkingModule = {"Networking", false};
 
-void RegisterNetworkingHook() {}
-
 ModuleDeclaration s_NetworkingDeclaration("Networking", &RegisterNetworkingModule);
 } // namespace
 
 void RegisterNetworkingModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_NetworkingModule, &RegisterNetworkingHook);
+    RegisterModuleCallbacks(registry, s_NetworkingModule);
 }
 
 NNETManager::NNETManager(const NNET::GlobalConfig& config) : NNET::NetLibraryManager(config) {}

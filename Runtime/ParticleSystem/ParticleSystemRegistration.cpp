@@ -29,8 +29,6 @@ public:
 };
 ParticlesModule* s_ParticlesModule = nullptr;
 
-void ParticleSystemModuleHook() {}
-
 void StartParticleSystemModule()
 {
     if (s_ParticleSystemStarted)
@@ -61,7 +59,7 @@ void StopParticleSystemModule()
 
 void RegisterParticleSystemModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_ParticleSystemModule, &ParticleSystemModuleHook);
+    RegisterModuleCallbacks(registry, s_ParticleSystemModule);
     registry.moduleInitialize.Register(&StartParticleSystemModule);
     registry.moduleCleanup.Register(&StopParticleSystemModule);
     RegisterParticleSystemClass();

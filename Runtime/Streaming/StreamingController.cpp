@@ -20,8 +20,6 @@ namespace
 {
 ModuleDescriptor s_StreamingModule = {"Streaming", false};
 
-void RegisterStreamingHook() {}
-
 Vector3f TransformPosition(GameObject& gameObject)
 {
     Nuvro::Component* transform = gameObject.GetTransformComponent();
@@ -185,7 +183,7 @@ StreamingManager* GetStreamingManager()
 
 void RegisterStreamingModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_StreamingModule, &RegisterStreamingHook);
+    RegisterModuleCallbacks(registry, s_StreamingModule);
     RegisterStreamingClasses();
 }
 
