@@ -393,6 +393,25 @@ TEST(JobQueue, ShutdownDrainsWhenAskedTo)
     }
 }
 
+// A stop-now shutdown gives queued work back without running it; the groups and nodes it
+// gives back (one of them kept by the stopping thread) serve the next queue.
+TEST(JobQueue, StoppingAtOnceGivesQueuedWorkBackUnrun)
+{
+    std::atomic<int> counter{0};
+    {
+        JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
+        for (int i = 0; i < 10; ++i)
+            queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityQueued);
+        queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityReady);
+        queue.Shutdown(1);
+        EXPECT_EQ(counter.load(), 0);
+    }
+    JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
+    JobFence fence = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityQueued);
+    queue.WaitForGroup(fence.group, fence.version);
+    EXPECT_EQ(counter.load(), 1);
+}
+
 TEST(JobQueue, AQueuedGroupKicksTheUnkickedGroupItDependsOn)
 {
     JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
