@@ -256,7 +256,7 @@ void* SmallBlockHeap::AllocateSlow(size_t size, bool* raisePeak)
     return block;
 }
 
-bool SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
+void SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
 {
     ThreadCache* cache = CurrentCache();
     size_t freed;
@@ -277,7 +277,6 @@ bool SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
     }
     if (size != nullptr)
         *size = freed;
-    return true;
 }
 
 bool SmallBlockHeap::Contains(const void* pointer) const

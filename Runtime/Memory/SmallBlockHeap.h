@@ -94,7 +94,10 @@ public:
         ThreadCache* cache = FindThreadCache();
         const int sizeClass = static_cast<int>(segment->sizeClass);
         if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
-            return DeallocateSlow(block, sizeClass, size);
+        {
+            DeallocateSlow(block, sizeClass, size);
+            return true;
+        }
         const size_t freed = GiveBlock(*cache, block, sizeClass);
         ++cache->counts[sizeClass];
         if (size != nullptr)
@@ -235,8 +238,7 @@ private:
     }
 
     void* AllocateSlow(size_t size, bool* raisePeak);
-    // Always true, for the caller's tail call.
-    bool DeallocateSlow(char* block, int sizeClass, size_t* size);
+    void DeallocateSlow(char* block, int sizeClass, size_t* size);
     static bool SetSegmentBit(uintptr_t address, bool set);
     ThreadCache* CurrentCache();
     void* Refill(ThreadCache& cache, int sizeClass);
