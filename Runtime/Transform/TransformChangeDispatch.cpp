@@ -439,3 +439,11 @@ bool TransformChangeDispatch::AnyChanged(uint64_t systems)
     DispatchChanges(systems, &CountCallback, &batches, nullptr);
     return batches.load() != 0;
 }
+
+void TransformChangeDispatch::ClearChanges(const TransformAccess& access, uint64_t systems)
+{
+    TransformHierarchy& h = *access.hierarchy;
+    Assert(access.index < h.capacity);
+    h.fence.Sync();
+    TransformHierarchy::SetChangedBits(h, static_cast<int32_t>(access.index), systems, false);
+}

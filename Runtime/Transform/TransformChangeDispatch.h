@@ -76,6 +76,9 @@ public:
     uint32_t GetChangedTransforms(TransformChangeSystemHandle system, dynamic_array<TransformAccess>& output);
     uint32_t GetChangedTransformsWithMasks(uint64_t systems, dynamic_array<TransformAccess>& accesses, dynamic_array<uint64_t>& masks);
     bool AnyChanged(uint64_t systems);
+    // Drops the pending changes of the systems on one transform alone, as if they had
+    // been collected; its storage stays queued until a dispatch finds nothing left.
+    void ClearChanges(const TransformAccess& access, uint64_t systems);
 
     void SetHasChangedMask(uint64_t mask) { m_HasChangedMask = mask; }
     uint64_t GetHasChangedMask() const { return m_HasChangedMask; }

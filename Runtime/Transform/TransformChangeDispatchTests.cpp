@@ -233,4 +233,30 @@ TEST_F(TransformChangeDispatchTest, TurningInterestOffDropsPendingChanges)
     EXPECT_EQ(1u, Changes().GetChangedTransforms(a, changed));
     EXPECT_EQ(0u, changed[0].index);
 }
+
+// One transform's pending changes of some systems go; its other systems' changes and the
+// other transforms' stay, and the storage leaves the queue once the rest is collected.
+TEST_F(TransformChangeDispatchTest, ClearingOneTransformsChangesLeavesTheOthers)
+{
+    TransformChangeSystemHandle a = Changes().RegisterSystem("a", 1u << kTransformChangePosition);
+    TransformChangeSystemHandle b = Changes().RegisterSystem("b", 1u << kTransformChangePosition);
+    TransformHierarchy* h = MakeStorage(3, {a, b});
+    Move(*h, 1, 5);
+    Move(*h, 2, 5);
+    Changes().ClearChanges(TransformAccess{h, 1}, uint64_t(1) << a);
+    Changes().ClearChanges(TransformAccess{h, 0}, uint64_t(1) << a);
+
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    ASSERT_EQ(1u, Changes().GetChangedTransforms(a, changed));
+    EXPECT_EQ((TransformAccess{h, 2}), changed[0]);
+    EXPECT_EQ(0, h->queueIndex) << "b's changes keep it queued";
+    ASSERT_EQ(2u, Changes().GetChangedTransforms(b, changed));
+    EXPECT_EQ(-1, h->queueIndex);
+
+    // Clearing everything pending leaves nothing to deliver.
+    Move(*h, 2, 6);
+    Changes().ClearChanges(TransformAccess{h, 2}, (uint64_t(1) << a) | (uint64_t(1) << b));
+    EXPECT_FALSE(Changes().AnyChanged((uint64_t(1) << a) | (uint64_t(1) << b)));
+    EXPECT_EQ(-1, h->queueIndex);
+}
 } // namespace
