@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/Collider.h"
 
 #include <limits>
+#include <string_view>
 
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 namespace
 {
@@ -165,6 +167,42 @@ TEST_F(ColliderTest, AReparentedColliderMovesBetweenABodyAndAStaticActor)
     ASSERT_NE(sphere->GetShape(), nullptr);
     EXPECT_EQ(sphere->GetAttachedRigidbody(), nullptr);
     EXPECT_NEAR(sphere->GetShape()->getActor()->getGlobalPose().p.x, 2.0f, 1e-5f);
+}
+
+// Whether the transform still has changes pending for the colliders' move or scale systems.
+bool HasPendingColliderChanges(Transform& transform)
+{
+    TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+    const TransformAccess access = transform.GetTransformAccess();
+    uint64_t systems = 0;
+    for (int system = 0; system < TransformChangeDispatch::kMaxSystems; ++system)
+        if ((changes.GetAllocatedSystems() >> system & 1) != 0 && std::string_view(changes.GetSystemName(system)).starts_with("gColliderChangeHandle_"))
+            systems |= uint64_t(1) << system;
+    return (access.hierarchy->changed[access.index] & systems) != 0;
+}
+
+// A collider whose shape was built anew by its re-parenting has no move or scale left to
+// push; one that stayed on its actor keeps them for the next sync.
+TEST_F(ColliderTest, AReparentingThatRebuildsTheShapeDropsItsPendingColliderChanges)
+{
+    Rigidbody* body = MakeBody("Body", Vector3f(0, 4, 0));
+    GameObject* plain = MakeGameObject("Plain");
+    plain->Activate();
+    SphereCollider* sphere = MakeCollider<SphereCollider>("Sphere");
+    Transform& transform = *TransformOf(sphere->GetGameObject());
+    SyncTransforms();
+
+    transform.SetParent(TransformOf(body->GetGameObject()));
+    ASSERT_EQ(sphere->GetAttachedRigidbody(), body);
+    EXPECT_FALSE(HasPendingColliderChanges(transform)) << "moved onto the body";
+    transform.SetParent(TransformOf(plain));
+    ASSERT_EQ(sphere->GetAttachedRigidbody(), nullptr);
+    EXPECT_FALSE(HasPendingColliderChanges(transform)) << "moved to a static actor of its own";
+
+    transform.SetParent(nullptr);
+    EXPECT_TRUE(HasPendingColliderChanges(transform)) << "still on its own static actor";
+    SyncTransforms();
+    EXPECT_FALSE(HasPendingColliderChanges(transform));
 }
 
 TEST_F(ColliderTest, EnablingTriggersAndMaterialsRebuildOrReflagTheShape)

@@ -161,23 +161,34 @@ void WarnAboutSimulate(const char* text)
 }
 
 // Re-parented transforms: a collider moves to the body its new place finds (or to a static
-// actor of its own), else re-places its shape on the body it stays with. Bodies take their
-// new parent bodies and the depth lists of their new depths.
+// actor of its own), else re-places its shape on the body it stays with. A shape built anew
+// already stands where the transform is, so the transform's pending collider moves and
+// scale changes go. Bodies take their new parent bodies and the depth lists of their new
+// depths.
 void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
 {
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    const uint64_t colliderChanges = SystemBit(kColliderScale) | SystemBit(kColliderPositionRotation);
     for (uint32_t i = 0; i < count; ++i)
     {
         Transform* transform = TransformOfAccess(accesses[i]);
         GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
         if (gameObject == nullptr)
             continue;
+        bool rebuilt = false;
         for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
             if (Nuvro::Component* component = gameObject->GetComponentAt(c); component != nullptr && component->Is<Collider>())
             {
                 Collider& collider = static_cast<Collider&>(*component);
-                if (collider.IsRegistered() && !collider.ReattachIfRigidbodyChanged())
+                if (!collider.IsRegistered())
+                    continue;
+                if (collider.ReattachIfRigidbodyChanged())
+                    rebuilt = true;
+                else
                     collider.TransformChanged(true);
             }
+        if (rebuilt && changes != nullptr && colliderChanges != 0)
+            changes->ClearChanges(accesses[i], colliderChanges);
     }
 }
 void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
