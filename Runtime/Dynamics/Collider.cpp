@@ -135,17 +135,7 @@ void Collider::QueueDeferredMessage(DeferredColliderMessage& record, const char*
 bool Collider::GetRendererLocalBounds(AABB& bounds) const
 {
     const GameObject* gameObject = GetGameObject();
-    AABB world;
-    if (gameObject == nullptr || !QueryGameObjectRendererWorldBounds(*gameObject, world))
-        return false;
-    if (world.m_Extent == Vector3f(0, 0, 0))
-        return false;
-    Transform* transform = GetTransform();
-    if (transform == nullptr)
-        bounds = world;
-    else
-        TransformAABB(world, transform->GetWorldToLocalMatrix(), bounds);
-    return true;
+    return gameObject != nullptr && QueryGameObjectRendererLocalBounds(*gameObject, bounds);
 }
 
 void Collider::CreateWithGeometry(const PhysicsKit::Geometry& geometry, const Rigidbody* ignoreRigidbody)

@@ -528,13 +528,15 @@ TEST_F(ColliderMessagesTest, StayHandlersAdoptTheirTriggerPairsAndGoneCollidersL
 TEST_F(ColliderTest, ResetFitsTheCollidersToTheRenderersBoundsInTheirOwnSpace)
 {
     TestRendererBounds renderers;
-    // A box turned a quarter about Y and scaled 2: its renderer's world box of extents
-    // (3, 2, 1) is (0.5, 1, 1.5) in the box's own space, half a unit up.
+    // A box turned a quarter about Y and scaled 2 takes its renderer's bounds in its own
+    // space as they are, extents (0.5, 1, 1.5) half a unit up; the shape then stands one
+    // unit up in the world. The renderer's world box is not what it fits to.
     BoxCollider* box = MakeCollider<BoxCollider>("Box", nullptr, Vector3f(2, 2, 2));
     Transform* boxTransform = TransformOf(box->GetGameObject());
     boxTransform->SetPosition(Vector3f(10, 0, 0));
     boxTransform->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
-    renderers.Set(*box->GetGameObject(), AABB(Vector3f(10, 1, 0), Vector3f(3, 2, 1)));
+    renderers.SetLocal(*box->GetGameObject(), AABB(Vector3f(0, 0.5f, 0), Vector3f(0.5f, 1, 1.5f)));
+    renderers.Set(*box->GetGameObject(), AABB(Vector3f(10, 1, 0), Vector3f(5, 5, 5)));
     box->Reset();
     ExpectVector(ToKit(box->GetSize()), Vector3f(1, 2, 3));
     ExpectVector(ToKit(box->GetCenter()), Vector3f(0, 0.5f, 0));
@@ -542,7 +544,7 @@ TEST_F(ColliderTest, ResetFitsTheCollidersToTheRenderersBoundsInTheirOwnSpace)
     ExpectVector(box->GetShape()->getActor()->getGlobalPose().p, Vector3f(10, 1, 0));
 
     SphereCollider* sphere = MakeCollider<SphereCollider>("Sphere");
-    renderers.Set(*sphere->GetGameObject(), AABB(Vector3f(0, 0, 1), Vector3f(0.5f, 2, 0.25f)));
+    renderers.SetLocal(*sphere->GetGameObject(), AABB(Vector3f(0, 0, 1), Vector3f(0.5f, 2, 0.25f)));
     sphere->SetIsTrigger(true);
     sphere->Reset();
     EXPECT_FALSE(sphere->GetIsTrigger());
@@ -550,18 +552,22 @@ TEST_F(ColliderTest, ResetFitsTheCollidersToTheRenderersBoundsInTheirOwnSpace)
     ExpectVector(sphere->GetShape()->getActor()->getGlobalPose().p, Vector3f(0, 0, 1));
 
     CapsuleCollider* capsule = MakeCollider<CapsuleCollider>("Capsule");
-    renderers.Set(*capsule->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 2, 0.25f)));
+    renderers.SetLocal(*capsule->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 2, 0.25f)));
     capsule->SetDirection(0);
     capsule->Reset();
     EXPECT_EQ(capsule->GetDirection(), 1);
     EXPECT_FLOAT_EQ(capsule->GetShape()->getGeometry().radius, 0.5f) << "the larger of the X and Z extents";
     EXPECT_FLOAT_EQ(capsule->GetShape()->getGeometry().halfHeight, 1.5f) << "a height of 4 without its caps, halved";
 
-    // Without a renderer (or with an empty one) the default sizes come back.
-    renderers.Set(*box->GetGameObject(), AABB(Vector3f(3, 3, 3), Vector3f(0, 0, 0)));
-    box->Reset();
-    EXPECT_EQ(box->GetSize(), Vector3f(1, 1, 1));
-    EXPECT_EQ(box->GetCenter(), Vector3f(0, 0, 0));
+    // Without bounds in its own space (no renderer, or one whose bounds have no size) the
+    // default sizes come back, whatever the world bounds.
+    BoxCollider* unfitted = MakeCollider<BoxCollider>("Unfitted");
+    renderers.Set(*unfitted->GetGameObject(), AABB(Vector3f(3, 3, 3), Vector3f(1, 1, 1)));
+    unfitted->SetSize(Vector3f(4, 4, 4));
+    unfitted->SetCenter(Vector3f(3, 3, 3));
+    unfitted->Reset();
+    EXPECT_EQ(unfitted->GetSize(), Vector3f(1, 1, 1));
+    EXPECT_EQ(unfitted->GetCenter(), Vector3f(0, 0, 0));
     SphereCollider* bare = MakeCollider<SphereCollider>("Bare");
     bare->SetRadius(3);
     bare->Reset();
@@ -573,11 +579,11 @@ TEST_F(ColliderTest, ABoxFittedToAStaticallyCombinedMeshWarnsAtTheNextStep)
     ClearLogMessageOnceSet();
     TestRendererBounds renderers;
     BoxCollider* box = MakeCollider<BoxCollider>("Combined");
-    renderers.Set(*box->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    renderers.SetLocal(*box->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
     renderers.SetStaticBatched(*box->GetGameObject());
     BoxCollider* shapeless = MakeCollider<BoxCollider>("Shapeless");
     shapeless->SetEnabled(false);
-    renderers.Set(*shapeless->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    renderers.SetLocal(*shapeless->GetGameObject(), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
     renderers.SetStaticBatched(*shapeless->GetGameObject());
     box->Reset();
     box->Reset(); // queued once

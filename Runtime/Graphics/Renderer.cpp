@@ -294,6 +294,25 @@ void Renderer::StoreTransformInfo(const Matrix4x4f& worldMatrix, int32_t transfo
     m_TransformDirty = false;
 }
 
+bool Renderer::GetBoundsInTransformSpace(AABB& bounds)
+{
+    const AABB& local = GetLocalAABB();
+    if (local.m_Extent.x == 0.0f && local.m_Extent.y == 0.0f && local.m_Extent.z == 0.0f)
+        return false;
+    GameObject* gameObject = GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+    {
+        bounds = local;
+        return true;
+    }
+    const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrix();
+    Matrix4x4f toTransform;
+    MultiplyMatrices4x4_NEON(&worldToLocal, &GetWorldMatrix(), &toTransform);
+    TransformAABB(local, toTransform, bounds);
+    return true;
+}
+
 namespace
 {
 bool GameObjectRendererWorldBounds(const GameObject& gameObject, AABB& worldBounds)
@@ -303,6 +322,12 @@ bool GameObjectRendererWorldBounds(const GameObject& gameObject, AABB& worldBoun
         return false;
     worldBounds = renderer->GetWorldAABB();
     return true;
+}
+
+bool GameObjectRendererLocalBounds(const GameObject& gameObject, AABB& localBounds)
+{
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    return renderer != nullptr && renderer->GetBoundsInTransformSpace(localBounds);
 }
 
 bool GameObjectRendererIsStaticBatched(const GameObject& gameObject)
@@ -316,5 +341,6 @@ void RegisterRendererClass()
 {
     RegisterObjectClass({&Renderer::s_Type, Nuvro::Component::GetTypeStatic(), "Renderer", "", "Core", 25, sizeof(Renderer), nullptr});
     SetGameObjectRendererBoundsQuery(&GameObjectRendererWorldBounds);
+    SetGameObjectRendererLocalBoundsQuery(&GameObjectRendererLocalBounds);
     SetGameObjectRendererStaticBatchQuery(&GameObjectRendererIsStaticBatched);
 }

@@ -97,6 +97,10 @@ public:
         return m_WorldMatrix;
     }
     const Matrix4x4f& GetPreviousWorldMatrix() const { return m_PreviousWorldMatrix; }
+    // The local bounds carried by the world matrix into the space of the game object's
+    // transform: the local bounds themselves when the renderer draws with that transform's
+    // matrix. False, leaving `bounds` alone, when the local bounds have no size.
+    bool GetBoundsInTransformSpace(AABB& bounds);
     int32_t GetTransformInfoFrame() const { return m_TransformInfoFrame; }
     // The transform the renderer draws with: its game object's, or for a statically
     // batched renderer the batch root; null (the identity) when that root is not loaded.

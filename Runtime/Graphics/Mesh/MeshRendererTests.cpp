@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
@@ -497,6 +498,38 @@ TEST_F(MeshRendererUpdateTest, MovedRenderersGetTheirWorldBoundsInTheRendererAnd
 
     renderer->SetEnabled(false);
     EXPECT_EQ(0, MeshRenderer::GetRegisteredCount());
+}
+
+// What colliders fit themselves to: the renderer's own bounds in its transform's space,
+// whatever the turn and scale, beside its world box, which a turn makes larger.
+TEST_F(MeshRendererUpdateTest, TheBoundsQueriesAnswerInTheTransformsSpaceAndInTheWorld)
+{
+    MeshRenderer* renderer = MakeRenderer(Vector3f(5, 0, 0), MakeMesh("slab", {{-2, -1, -0.5f}, {2, 1, 0.5f}}));
+    Transform* transform = renderer->GetGameObject()->QueryComponent<Transform>();
+    transform->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.78539816f));
+    transform->SetLocalScale(Vector3f(2, 2, 2));
+    const GameObject& gameObject = *renderer->GetGameObject();
+
+    AABB local;
+    ASSERT_TRUE(QueryGameObjectRendererLocalBounds(gameObject, local));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(local.m_Center[i], 0.0f, 1e-5f);
+        EXPECT_NEAR(local.m_Extent[i], (Vector3f(2, 1, 0.5f))[i], 1e-5f);
+    }
+    AABB world;
+    ASSERT_TRUE(QueryGameObjectRendererWorldBounds(gameObject, world));
+    EXPECT_NEAR(world.m_Center.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(world.m_Extent.x, 2.5f * 1.41421356f, 1e-4f) << "2 (2 cos 45 + 0.5 sin 45)";
+
+    // No renderer, or one without bounds: no answer, the bounds left alone.
+    GameObject* bare = MakeGameObject("bare");
+    GameObject* empty = MakeGameObject("empty");
+    AddAnnounced<MeshRenderer>(empty);
+    local = AABB(Vector3f(7, 7, 7), Vector3f(1, 1, 1));
+    EXPECT_FALSE(QueryGameObjectRendererLocalBounds(*bare, local));
+    EXPECT_FALSE(QueryGameObjectRendererLocalBounds(*empty, local));
+    EXPECT_EQ(local.m_Center, Vector3f(7, 7, 7));
 }
 
 TEST_F(MeshRendererUpdateTest, AStaticBatchDrawsWithItsRootAndARootInAnotherStorageIsUpdatedInTheEndStep)
