@@ -83,7 +83,8 @@ void Terrain_SetNeighbors(ScriptingObjectPtr self, ScriptingObjectPtr left, Scri
                                          NativeOrNull<Terrain>(bottom));
 }
 
-// Null while scripts know no class for terrains.
+// A new array of the terrains' wrappers in the manager's order (empty without terrains);
+// null only while no script manager ties a script class to terrains.
 ScriptingArrayPtr Terrain_get_activeTerrains()
 {
     const ScriptingManager* scripts = GetScriptingManager();

@@ -10,35 +10,37 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace TerrainBindingsTestClasses
 {
 // The engine object wrappers of the script side: the native pointer comes first.
-class TerrainWrapper : public ScriptRuntime::Object
+class ObjectWrapper : public ScriptRuntime::Object
 {
 public:
     void* m_CachedPtr;
 };
-class TerrainDataWrapper : public ScriptRuntime::Object
+class TerrainWrapper : public ObjectWrapper
 {
-public:
-    void* m_CachedPtr;
+};
+class TerrainDataWrapper : public ObjectWrapper
+{
 };
 } // namespace TerrainBindingsTestClasses
 
+using TerrainBindingsTestClasses::ObjectWrapper;
 using TerrainBindingsTestClasses::TerrainDataWrapper;
 using TerrainBindingsTestClasses::TerrainWrapper;
 
-NUVRO_SCRIPT_CLASS(TerrainWrapper, ScriptRuntime::Object, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "Terrain")
+NUVRO_SCRIPT_CLASS(ObjectWrapper, ScriptRuntime::Object, "NuvroEngine.dll", "NuvroEngine", "Object")
 {
     c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
 }
-NUVRO_SCRIPT_CLASS(TerrainDataWrapper, ScriptRuntime::Object, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "TerrainData")
-{
-    c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
-}
+NUVRO_SCRIPT_CLASS(TerrainWrapper, ObjectWrapper, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "Terrain") {}
+NUVRO_SCRIPT_CLASS(TerrainDataWrapper, ObjectWrapper, "NuvroEngine.TerrainModule.dll", "NuvroEngine", "TerrainData") {}
 
 namespace
 {
@@ -68,6 +70,11 @@ std::string ExceptionOf(Call&& call)
 class TerrainBindingsTest : public TerrainTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        TerrainTest::RegisterMoreTestClasses();
+        RegisterNovaManagerClass();
+    }
     void SetUp() override
     {
         TerrainTest::SetUp();
@@ -82,6 +89,9 @@ protected:
             if (::Object* native = static_cast<::Object*>(Scripting::GetCachedPtr(wrapper.Get())))
                 native->SetScriptWrapper(nullptr);
         m_Wrappers.clear();
+        if (m_Manager != nullptr)
+            ::Object::DestroyPersistentAware(m_Manager);
+        m_Manager = nullptr;
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
         TerrainTest::TearDown();
@@ -97,7 +107,24 @@ protected:
         return wrapper.Get();
     }
 
+    // A script manager with the terrain module's assembly open and its classes tied to
+    // the native types, as after the domain start: natives get wrappers on request.
+    void LoadClassTables()
+    {
+        m_Manager = NewObject<NovaManager>();
+        dynamic_array<core::string> assemblies(kMemTempAlloc);
+        assemblies.push_back(core::string("NuvroEngine.dll", kMemString));
+        assemblies.push_back(core::string("NuvroEngine.TerrainModule.dll", kMemString));
+        dynamic_array<int32_t> flags(kMemTempAlloc);
+        flags.push_back(0);
+        flags.push_back(2);
+        m_Manager->SetAssemblies(assemblies, flags);
+        m_Manager->OpenAssemblies();
+        m_Manager->BuildNativeTypeClassTables();
+    }
+
     std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Wrappers;
+    NovaManager* m_Manager = nullptr;
 };
 
 typedef void CreateCall(ScriptingObjectPtr);
@@ -108,6 +135,7 @@ typedef ScriptingObjectPtr DataCall(ScriptingObjectPtr);
 typedef bool FlagCall(ScriptingObjectPtr);
 typedef int32_t GroupCall(ScriptingObjectPtr);
 typedef void NeighborsCall(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr, ScriptingObjectPtr);
+typedef ScriptingArrayPtr TerrainsCall();
 } // namespace
 
 TEST_F(TerrainBindingsTest, ScriptsMakeTerrainDataAndReadItsLimitsAndSizes)
@@ -165,4 +193,53 @@ TEST_F(TerrainBindingsTest, ScriptsReadATerrainsDataAndGroupingAndSetItsNeighbou
     EXPECT_EQ(TerrainCall<DataCall>("NuvroEngine.Terrain::get_terrainData")(WrapperOf<TerrainWrapper>(bare)), nullptr);
     EXPECT_EQ(ExceptionOf([&] { TerrainCall<GroupCall>("NuvroEngine.Terrain::get_groupingID")(WrapperOf<TerrainWrapper>(nullptr)); }),
               "System.NullReferenceException");
+}
+
+TEST_F(TerrainBindingsTest, ActiveTerrainsAreAnArrayOfTheirWrappersInTheOrderTheyWereEnabled)
+{
+    LoadClassTables();
+    TerrainsCall* activeTerrains = TerrainCall<TerrainsCall>("NuvroEngine.Terrain::get_activeTerrains");
+    const ScriptingClassPtr arrayClass = Scripting::GetArrayClass(ScriptRuntime::ClassOf<TerrainWrapper>(), 1);
+    // The elements of one answer: the native terrain behind each wrapper, in order.
+    auto answer = [&]() {
+        ScriptRuntime::Ref<ScriptRuntime::Object> array(static_cast<ScriptRuntime::Object*>(activeTerrains()));
+        std::vector<::Object*> natives;
+        EXPECT_NE(array.Get(), nullptr) << "no terrain is an empty array, never null";
+        if (array.Get() == nullptr)
+            return natives;
+        EXPECT_EQ(Scripting::GetObjectClass(array.Get()), arrayClass);
+        for (int i = 0; i < Scripting::GetArrayLength(array.Get()); ++i)
+        {
+            ScriptingObjectPtr element = Scripting::GetArrayElementPointer(array.Get(), i);
+            EXPECT_NE(element, nullptr) << i;
+            if (element == nullptr)
+                continue;
+            EXPECT_EQ(Scripting::GetObjectClass(element), ScriptRuntime::ClassOf<TerrainWrapper>()) << i;
+            m_Wrappers.push_back(ScriptRuntime::Ref<ScriptRuntime::Object>(element));
+            natives.push_back(static_cast<::Object*>(Scripting::GetCachedPtr(element)));
+        }
+        return natives;
+    };
+    EXPECT_TRUE(answer().empty());
+
+    TerrainData* data = MakeTerrainData();
+    Terrain* first = MakeTerrain(data);
+    Terrain* second = MakeTerrain(data);
+    Terrain* bare = MakeTerrain(nullptr);
+    MakeTerrain(data, false);  // on an inactive game object: not listed
+    ScriptingObjectPtr secondWrapper = WrapperOf<TerrainWrapper>(second);
+    EXPECT_EQ(answer(), (std::vector<::Object*>{first, second, bare}));
+    // A terrain with a wrapper is answered by that wrapper; the others got theirs made
+    // on the first answer and keep them.
+    ScriptRuntime::Ref<ScriptRuntime::Object> array(static_cast<ScriptRuntime::Object*>(activeTerrains()));
+    ASSERT_EQ(Scripting::GetArrayLength(array.Get()), 3);
+    EXPECT_EQ(Scripting::GetArrayElementPointer(array.Get(), 1), secondWrapper);
+    EXPECT_EQ(Scripting::GetArrayElementPointer(array.Get(), 0), Scripting::GetScriptingWrapper(first));
+
+    // Disabled terrains leave the list; enabled again, they come last.
+    first->SetEnabled(false);
+    EXPECT_EQ(answer(), (std::vector<::Object*>{second, bare}));
+    first->SetEnabled(true);
+    bare->SetEnabled(false);
+    EXPECT_EQ(answer(), (std::vector<::Object*>{second, first}));
 }
