@@ -107,9 +107,22 @@ struct LogOnceKey
     }
 };
 
-// Created by the static-initialisation run (or on first use of Get); until then
-// LogMessageOnce logs every time. Main thread only, like its callers.
-typedef std::set<LogOnceKey, std::less<LogOnceKey>, stl_allocator<LogOnceKey, kMemUtilityId>> LogOnceSet;
+// Made by the static-initialisation run or by the first LogMessageOnce, whichever comes
+// first, so that programs without that run (tests) log once too. The cleanup run
+// destroys it, and from then until the next initialisation run (or a clear) every call
+// logs: what shut-down logs makes no new set that nothing would free. Main thread only,
+// like its callers.
+bool s_LogOnceSetDestroyed = false;
+
+struct LogOnceSet
+{
+    LogOnceSet() { s_LogOnceSetDestroyed = false; }
+    ~LogOnceSet() { s_LogOnceSetDestroyed = true; }
+    LogOnceSet(const LogOnceSet&) = delete;
+    LogOnceSet& operator=(const LogOnceSet&) = delete;
+
+    std::set<LogOnceKey, std::less<LogOnceKey>, stl_allocator<LogOnceKey, kMemUtilityId>> keys;
+};
 LazyStaticObject<LogOnceSet> s_LogOnceSet(kMemUtility, "Log System", "LogMessages");
 
 struct NestingScope
@@ -239,10 +252,10 @@ void LogMessageOnce(const char* text, int32_t mode, int32_t instanceID)
 {
     if (text == nullptr)
         text = "";
-    if (s_LogOnceSet.IsCreated())
+    if (!s_LogOnceSetDestroyed)
     {
         LogOnceKey key{core::string(text, kMemUtility), mode, instanceID};
-        if (!s_LogOnceSet->insert(std::move(key)).second)
+        if (!s_LogOnceSet->keys.insert(std::move(key)).second)
             return;
     }
 
@@ -258,8 +271,9 @@ void LogMessageOnce(const char* text, int32_t mode, int32_t instanceID)
 
 void ClearLogMessageOnceSet()
 {
+    s_LogOnceSetDestroyed = false;
     if (s_LogOnceSet.IsCreated())
-        s_LogOnceSet->clear();
+        s_LogOnceSet->keys.clear();
 }
 
 void PrintConsole(const char* format, ...)

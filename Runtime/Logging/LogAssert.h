@@ -63,8 +63,11 @@ LogType LogTypeFromMode(int32_t mode);
 void LogMessage(const LogRecord& record);
 // Prints a record whose stack traces are already set.
 void LogMessageFormatted(const LogRecord& record);
-// Logs at most once per distinct (text, mode, instance ID) until the set is cleared.
+// Logs at most once per distinct (text, mode, instance ID) until the set is cleared; the
+// set is made on first use, and after the static cleanup run every call logs until the
+// next initialisation run.
 void LogMessageOnce(const char* text, int32_t mode, int32_t instanceID);
+// Forgets what was logged; after the cleanup run the next call makes a set again.
 void ClearLogMessageOnceSet();
 
 // printf-style diagnostics, printed as log type Debug.

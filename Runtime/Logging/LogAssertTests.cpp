@@ -300,12 +300,16 @@ TEST_F(LogCoreTest, FatalModeBreaksIntoDebuggerHook)
 TEST_F(LogCoreTest, LogOnceIsPerTextModeAndInstanceWhileTheSetExists)
 {
     LogCapture capture;
-    // Before the static-initialisation run there is no set: every call logs.
+    // Before the static-initialisation run the first call makes the set, and the run
+    // keeps what it holds.
     LogMessageOnce("Early", kLogModeWarning, 0);
     LogMessageOnce("Early", kLogModeWarning, 0);
-    EXPECT_EQ(capture.Records().size(), 2u);
-
+    EXPECT_EQ(capture.Records().size(), 1u);
     RunStaticInitializers();
+    LogMessageOnce("Early", kLogModeWarning, 0);
+    EXPECT_EQ(capture.Records().size(), 1u);
+    ClearLogMessageOnceSet();
+
     struct Case { const char* text; int32_t mode; int32_t instanceID; bool logs; } cases[] = {
         {"Missing mesh", kLogModeWarning, 10, true},
         {"Missing mesh", kLogModeWarning, 10, false},
@@ -328,12 +332,25 @@ TEST_F(LogCoreTest, LogOnceIsPerTextModeAndInstanceWhileTheSetExists)
     EXPECT_EQ(capture.Records()[0].line, 0);
     EXPECT_EQ(capture.Records()[0].instanceID, 10);
 
-    // The cleanup run destroys the set; logging goes back to every time.
+    // The cleanup run destroys the set; logging goes back to every time and makes no
+    // new set, until the next initialisation run makes one.
     RunStaticCleanups();
     capture.Clear();
     LogMessageOnce("Missing mesh", kLogModeWarning, 10);
     LogMessageOnce("Missing mesh", kLogModeWarning, 10);
     EXPECT_EQ(capture.Records().size(), 2u);
+    RunStaticInitializers();
+    capture.Clear();
+    LogMessageOnce("Missing mesh", kLogModeWarning, 10);
+    LogMessageOnce("Missing mesh", kLogModeWarning, 10);
+    EXPECT_EQ(capture.Records().size(), 1u);
+    // A clear after the cleanup run starts a set again (tests start from one).
+    RunStaticCleanups();
+    ClearLogMessageOnceSet();
+    capture.Clear();
+    LogMessageOnce("Missing mesh", kLogModeWarning, 10);
+    LogMessageOnce("Missing mesh", kLogModeWarning, 10);
+    EXPECT_EQ(capture.Records().size(), 1u);
 }
 
 TEST_F(LogCoreTest, StackTraceOverridesWinOverSettings)
