@@ -105,6 +105,14 @@ TEST_F(TerrainComponentTest, AMissingMaterialShaderIsReportedOncePerTerrain)
     EXPECT_EQ(log.Records()[0].mode, 0x100);
     EXPECT_EQ(log.Records()[0].instanceID, terrain->GetInstanceID());
     EXPECT_EQ(terrain->GetSplatMaterials()->GetShader(0), nullptr);
+    // Every later miss of this terrain is silent; another terrain reports its own.
+    terrain->UpdateMaterial();
+    EXPECT_EQ(log.Count("Missing default terrain shader."), 1);
+    Terrain* other = MakeTerrain(data);
+    other->SetMaterialType(kTerrainMaterialDiffuse);
+    other->UpdateMaterial();
+    ASSERT_EQ(log.Count("Missing default terrain shader."), 2);
+    EXPECT_EQ(log.Records().back().instanceID, other->GetInstanceID());
     // A preloaded shader of the terrain data is found before the registry is asked.
     Shader* diffuse = MakeShader("Nature/Terrain/Diffuse", false);
     data->GetPreloadShaders().push_back(PPtr<Shader>(diffuse));
