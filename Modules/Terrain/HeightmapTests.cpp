@@ -84,6 +84,10 @@ TEST(Heightmap, InterpolatedHeightFollowsPatchDiagonalAndClampsAtBorder)
     EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(1, 1), float(map.GetSample(last, last)));
     EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(2.5f, 7.0f), float(map.GetSample(last, last)));
     EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(-3.0f, 0.0f), float(map.GetSample(0, 0)));
+    // Heights are samples × sy / 32766.
+    map.SetScale(Vector3f(1, 600, 1));
+    EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(1, 1), float(map.GetSample(last, last)) * 600.0f / 32766.0f);
+    map.SetScale(Vector3f(1, 32766, 1));
     // Inside a cell: the triangle above or below the diagonal.
     map.SetSample(0, 0, 0);
     map.SetSample(1, 0, 1000);

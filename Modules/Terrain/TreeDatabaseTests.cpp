@@ -123,6 +123,19 @@ TEST(TreeDatabase, ArraysStreamAs36And16ByteElements)
     ASSERT_EQ(read.GetTreePrototypes().size(), 1u);
     EXPECT_EQ(read.GetTreePrototypes()[0].bendFactor, 0.5f);
     EXPECT_TRUE(read.UsesUnitPrototypeScale());
+
+    // A stated instance count beyond the stored bytes reads no trees and nothing past the data.
+    std::vector<unsigned char> overstated(bytes.begin(), bytes.begin() + 4 + 36);
+    const int32_t claimed = 1000;
+    std::memcpy(overstated.data(), &claimed, 4);
+    TreeDatabase cut;
+    LogCapture log;
+    StreamReadTransfer cutReader(overstated.data(), overstated.size(), 0);
+    StreamReadFields cutFields(cutReader);
+    cut.TransferFields(cutFields, true);
+    EXPECT_TRUE(cut.GetTreeInstances().empty());
+    EXPECT_TRUE(cut.GetTreePrototypes().empty());
+    EXPECT_TRUE(log.Contains("is corrupted"));
 }
 
 namespace
