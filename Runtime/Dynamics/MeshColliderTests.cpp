@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/StoredMeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -491,5 +492,39 @@ TEST_F(MeshColliderTest, BakedBytesMakeTheMeshAgainAndDamagedOnesAreRefused)
     EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()), (std::vector<uint32_t>{0, 0, 0}));
     ASSERT_TRUE(ExtractCollisionMeshData(*copies, false, positions, indices));
     EXPECT_EQ(positions.size(), 36u);
+}
+
+// A mesh stored with cooked bytes shares the kit mesh of those bytes with its colliders and
+// cooks nothing from its geometry; bytes the kit refuses leave it to cook its own.
+TEST_F(MeshColliderTest, StoredCookedBytesAreTheSharedCollisionMesh)
+{
+    // The hull of a four-cornered mesh, stored with a cube: the collider shows which it got.
+    Mesh* tetrahedron = MakeMesh("Tetrahedron", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+    dynamic_array<uint8_t> hull(kMemTempAlloc);
+    ASSERT_TRUE(BakeCollisionMesh(*tetrahedron, true, hull));
+    Mesh* cube = MakeCube();
+    struct Case
+    {
+        const char* name;
+        size_t cut;
+        uint32_t vertices;
+        size_t errors;
+    };
+    const Case cases[] = {{"whole bytes", 0, 4, 0}, {"bytes cut short", 1, 8, 1}};
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes(hull.begin(), hull.end() - c.cut, kMemTempAlloc);
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        WriteMeshWithBakedCollisionBytes(*cube, bytes, dynamic_array<uint8_t>(kMemTempAlloc), stored);
+        Mesh* read = NewObject<Mesh>();
+        m_Meshes.push_back(read);
+        LogCapture log;
+        ReadObjectFromBytes(*read, stored, 0);
+        EXPECT_EQ(log.CountOfType(kLogTypeError), int(c.errors)) << c.name;
+        MeshCollider* collider = MakeCollider(read, true);
+        ASSERT_NE(collider->GetShape(), nullptr) << c.name;
+        EXPECT_TRUE(collider->UsesSharedMesh()) << c.name;
+        EXPECT_EQ(GeometryOf(*collider).convexMesh->getNbVertices(), c.vertices) << c.name;
+    }
 }
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// Test support: a physics module that bakes every requested collision mesh into a new
-// handle and records bakes and releases, so mesh tests can check when collision meshes
-// are made and let go, and keeps the height fields terrains ask for. Install it with
+// Test support: a physics module that bakes every requested collision mesh, and makes
+// one of any baked bytes handed to it, into a new handle and records bakes, creations and
+// releases, so mesh tests can check when collision meshes are made and let go, and keeps
+// the height fields terrains ask for. Install it with
 // SetIPhysics and remove it with SetIPhysics(nullptr).
 
 #include <cstdint>
@@ -23,6 +24,18 @@ public:
     uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) override
     {
         bakes.push_back(Bake{&mesh, kind, cookingOptions, m_NextHandle});
+        return m_NextHandle++;
+    }
+    struct Creation
+    {
+        int kind; // 0 triangle mesh, 1 convex mesh
+        std::vector<uint8_t> bytes;
+        uintptr_t handle;
+    };
+    uintptr_t CreateCollisionMesh(int kind, const void* bakedData, size_t size) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(bakedData);
+        creations.push_back(Creation{kind, std::vector<uint8_t>(bytes, bytes + size), m_NextHandle});
         return m_NextHandle++;
     }
     // Height fields keep a copy of their description and samples; releasing one counts it.
@@ -53,6 +66,7 @@ public:
     void ReleaseConvexMesh(uintptr_t handle) override { releasedConvexMeshes.push_back(handle); }
 
     std::vector<Bake> bakes;
+    std::vector<Creation> creations;
     std::vector<uintptr_t> releasedTriangleMeshes;
     std::vector<uintptr_t> releasedConvexMeshes;
     // Every field made, in order (the pointers dangle once released).

@@ -124,6 +124,18 @@ void Mesh::ReleaseBakedMeshes()
     m_BakedMeshes = BakedCollisionMeshes();
 }
 
+void Mesh::AdoptBakedCollisionMeshes(const dynamic_array<uint8_t>& convexBytes, const dynamic_array<uint8_t>& triangleBytes)
+{
+    IPhysics* physics = GetPhysicsModuleInterface();
+    if (physics == nullptr || (convexBytes.empty() && triangleBytes.empty()))
+        return;
+    ReleaseBakedMeshes();
+    if (!convexBytes.empty())
+        m_BakedMeshes.convexMesh = physics->CreateCollisionMesh(kBakeConvexMesh, convexBytes.data(), convexBytes.size());
+    if (!triangleBytes.empty())
+        m_BakedMeshes.triangleMesh = physics->CreateCollisionMesh(kBakeTriangleMesh, triangleBytes.data(), triangleBytes.size());
+}
+
 uintptr_t Mesh::GetBakedTriangleMesh()
 {
     if (m_BakedMeshes.needsRebuild)

@@ -219,6 +219,10 @@ public:
     bool CollisionMeshesNeedRebuild() const { return m_BakedMeshes.needsRebuild; }
     // Gives the baked meshes back to the physics module (which asks for it when it stops).
     void ReleaseBakedMeshes();
+    // The physics module makes the collision meshes of stored cooked bytes (outside input,
+    // which it checks) in place of the ones baked before; an empty array, or bytes it
+    // refuses, leave that kind to be baked from the mesh on request.
+    void AdoptBakedCollisionMeshes(const dynamic_array<uint8_t>& convexBytes, const dynamic_array<uint8_t>& triangleBytes);
     // Set for meshes whose colliders must each cook their own collision mesh.
     bool ForbidsSharedCollisionMesh() const { return m_ForbidSharedCollisionMesh; }
     void SetForbidSharedCollisionMesh(bool forbid) { m_ForbidSharedCollisionMesh = forbid; }

@@ -183,7 +183,8 @@ void Mesh::TransferFields(Fields& fields)
     TransferCompressedMesh(fields, compressed);
     fields.Value("m_LocalAABB", m_LocalAABB);
     fields.Basic("m_MeshUsageFlags", m_MeshUsageFlags);
-    // No physics module bakes collision meshes here: written empty, read and dropped.
+    // Collision meshes baked ahead of time travel as the kit's cooked bytes: read and
+    // handed to the physics module, never written.
     dynamic_array<uint8_t> bakedConvex(kMemTempAlloc);
     dynamic_array<uint8_t> bakedTriangles(kMemTempAlloc);
     TransferBasicArray(fields, "m_BakedConvexCollisionMesh", bakedConvex);
@@ -228,6 +229,7 @@ void Mesh::TransferFields(Fields& fields)
         }
         body.RefreshView();
         SetChannelsDirty(body.m_VertexData.GetChannelMask(), true);
+        AdoptBakedCollisionMeshes(bakedConvex, bakedTriangles);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "Runtime/Dynamics/TestPhysicsBake.h"
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+#include "Runtime/Graphics/Mesh/StoredMeshTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -125,5 +127,58 @@ TEST_F(MeshTransferTest, SubMeshesOutsideTheIndexDataLeaveTheMeshWithoutIndices)
     EXPECT_EQ(read->GetSubMeshCount(), 0u);
     EXPECT_TRUE(read->GetSharedMeshData().m_IndexBuffer.empty());
     EXPECT_EQ(read->GetVertexCount(), 4u);
+}
+
+// Collision meshes baked ahead of time come with a stored mesh as cooked bytes: each
+// non-empty array goes to the physics module, and the meshes it makes replace those baked
+// before; an empty array leaves its kind to be baked on request. Written again, the mesh
+// stores no bytes of its own.
+TEST_F(MeshTransferTest, StoredCookedBytesBecomeTheMeshsCollisionMeshes)
+{
+    TestPhysicsBake physics;
+    SetIPhysics(&physics);
+    Mesh* written = MakeStoredMesh();
+    const dynamic_array<uint8_t> convex({1, 2, 3}, kMemTempAlloc);
+    const dynamic_array<uint8_t> triangles({4, 5, 6, 7, 8}, kMemTempAlloc);
+    const dynamic_array<uint8_t> none(kMemTempAlloc);
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    WriteMeshWithBakedCollisionBytes(*written, convex, triangles, stored);
+
+    Mesh* read = MakeMesh();
+    const uintptr_t earlier = read->GetBakedConvexMesh();
+    ReadObjectFromBytes(*read, stored, 0);
+    ExpectSameMesh(*read, *written);
+    ASSERT_EQ(physics.creations.size(), 2u);
+    EXPECT_EQ(physics.creations[0].kind, 1);
+    EXPECT_EQ(physics.creations[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(physics.creations[1].kind, 0);
+    EXPECT_EQ(physics.creations[1].bytes, (std::vector<uint8_t>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(physics.releasedConvexMeshes, std::vector<uintptr_t>{earlier}) << "the mesh baked before goes";
+    const size_t bakes = physics.bakes.size();
+    EXPECT_EQ(read->GetBakedConvexMesh(), physics.creations[0].handle);
+    EXPECT_EQ(read->GetBakedTriangleMesh(), physics.creations[1].handle);
+    EXPECT_EQ(physics.bakes.size(), bakes) << "nothing baked from the geometry";
+    WriteMeshWithBakedCollisionBytes(*read, none, none, stored);
+
+    TypeTree tree;
+    BuildTypeTreeForObject(*written, tree, 0);
+    WriteMeshWithBakedCollisionBytes(*written, convex, none, stored);
+    Mesh* checked = MakeMesh();
+    ASSERT_TRUE(ReadObjectChecked(*checked, tree, stored));
+    ExpectSameMesh(*checked, *written);
+    ASSERT_EQ(physics.creations.size(), 3u);
+    EXPECT_EQ(checked->GetBakedConvexMesh(), physics.creations[2].handle);
+    EXPECT_NE(checked->GetBakedTriangleMesh(), 0u);
+    EXPECT_EQ(physics.bakes.size(), bakes + 1) << "the triangle mesh had no bytes";
+
+    for (Object* object : m_Created)
+        Object::DestroyPersistentAware(object);
+    m_Created.clear();
+    SetIPhysics(nullptr);
+    // Without a physics module the bytes are read and dropped.
+    Mesh* plain = MakeMesh();
+    ReadObjectFromBytes(*plain, stored, 0);
+    EXPECT_EQ(plain->GetBakedConvexMesh(), 0u);
+    EXPECT_EQ(plain->GetVertexCount(), 4u);
 }
 } // namespace
