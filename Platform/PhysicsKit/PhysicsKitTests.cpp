@@ -393,6 +393,52 @@ TEST_F(FilterTest, TriggerShapesAreMarkedAndReportedOnTheFetchingThreadWithoutCo
     EXPECT_LT(m_Box->getGlobalPose().p.y, -1.0f) << "a trigger shape makes no contacts";
 }
 
+// Two worlds side by side, the second made last: each new pair reaches the filter data
+// and the event callback of its own scene, whichever scene steps.
+TEST_F(FilterTest, EachSceneHearsOnlyOfItsOwnPairs)
+{
+    MakeBoxOnFloor();
+    Scene& first = *m_Scene;
+    TriggerLog firstEvents;
+    first.setSimulationEventCallback(&firstEvents);
+    m_Box->detachShape(*m_BoxShape);
+    m_BoxShape->release();
+    m_BoxShape = AddBox(*m_Box, Vec3{0.5f, 0.5f, 0.5f}, kShapeTrigger);
+    m_BoxShape->setSimulationFilterData(FilterData{2, 0, 0, 0});
+    m_Box->setDisableGravity(true);
+
+    FilterLog secondFilter;
+    SceneDesc desc(m_Physics->getTolerancesScale());
+    desc.gravity = Vec3{0, -10, 0};
+    desc.cpuDispatcher = &m_Dispatcher;
+    desc.filterShader = &LoggingShader;
+    desc.filterShaderData = &secondFilter;
+    Scene* second = m_Physics->createScene(desc);
+    ASSERT_NE(second, nullptr);
+    m_Scenes.push_back(second);
+    TriggerLog secondEvents;
+    second->setSimulationEventCallback(&secondEvents);
+    RigidStatic* floor = Keep(m_Physics->createRigidStatic(At(0, -1, 0)));
+    AddBox(*floor, Vec3{10, 1, 10})->setSimulationFilterData(FilterData{3, 0, 0, 0});
+    RigidDynamic* box = Keep(m_Physics->createRigidDynamic(At(0, 0.5f, 0)));
+    AddBox(*box, Vec3{0.5f, 0.5f, 0.5f})->setSimulationFilterData(FilterData{4, 0, 0, 0});
+    second->addActor(*floor);
+    second->addActor(*box);
+
+    const auto words = [](const FilterLog& log) { return log.calls[0].first.data.word0 + log.calls[0].second.data.word0; };
+    Step(*second);
+    EXPECT_TRUE(m_Filter.calls.empty()) << "the first scene has not stepped";
+    ASSERT_EQ(secondFilter.calls.size(), 1u);
+    EXPECT_EQ(words(secondFilter), 7u);
+    Step(first);
+    ASSERT_EQ(m_Filter.calls.size(), 1u);
+    EXPECT_EQ(words(m_Filter), 3u);
+    EXPECT_EQ(secondFilter.calls.size(), 1u);
+    ASSERT_EQ(firstEvents.events.size(), 1u);
+    EXPECT_EQ(firstEvents.events[0].trigger, m_BoxShape);
+    EXPECT_TRUE(secondEvents.events.empty());
+}
+
 TEST_F(FilterTest, StaticAndKinematicActorsMeetOnlyWhereTheSceneAsks)
 {
     for (const bool kinematicStatic : {false, true})
