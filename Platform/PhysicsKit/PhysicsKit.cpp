@@ -9,6 +9,7 @@
 #include "Platform/PhysicsKit/CookedMeshes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -856,8 +857,9 @@ public:
     void Track(ShapeImpl* shape) { m_Shapes.push_back(shape); }
     void Forget(ShapeImpl* shape) { m_Shapes.erase(std::remove(m_Shapes.begin(), m_Shapes.end(), shape), m_Shapes.end()); }
 
-    uint32_t m_ConvexMeshCount = 0;
-    uint32_t m_TriangleMeshCount = 0;
+    // Meshes are made and released on any thread (stored meshes bring theirs as they load).
+    std::atomic<uint32_t> m_ConvexMeshCount{0};
+    std::atomic<uint32_t> m_TriangleMeshCount{0};
 
 private:
     TolerancesScale m_Scale;

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Dynamics/MeshCooking.h"
@@ -526,5 +527,31 @@ TEST_F(MeshColliderTest, StoredCookedBytesAreTheSharedCollisionMesh)
         EXPECT_TRUE(collider->UsesSharedMesh()) << c.name;
         EXPECT_EQ(GeometryOf(*collider).convexMesh->getNbVertices(), c.vertices) << c.name;
     }
+}
+
+// Stored meshes bring their collision meshes as they load, off the main thread: meshes
+// made of baked bytes and released on two threads at once leave the kit's counts right.
+TEST_F(MeshColliderTest, CookedBytesBecomeMeshesOnAnyThread)
+{
+    dynamic_array<uint8_t> hull(kMemTempAlloc), triangles(kMemTempAlloc);
+    ASSERT_TRUE(BakeCollisionMesh(*MakeCube(), true, hull));
+    ASSERT_TRUE(BakeCollisionMesh(*MakeCube(), false, triangles));
+    const uint32_t before = LiveKitMeshes();
+    IPhysics& module = *GetPhysicsModuleInterface();
+    const auto makeAndRelease = [&] {
+        for (int i = 0; i < 50; ++i)
+        {
+            const uintptr_t convex = module.CreateCollisionMesh(1, hull.data(), hull.size());
+            const uintptr_t mesh = module.CreateCollisionMesh(0, triangles.data(), triangles.size());
+            EXPECT_NE(convex, 0u);
+            EXPECT_NE(mesh, 0u);
+            module.ReleaseConvexMesh(convex);
+            module.ReleaseTriangleMesh(mesh);
+        }
+    };
+    std::thread other(makeAndRelease);
+    makeAndRelease();
+    other.join();
+    EXPECT_EQ(LiveKitMeshes(), before);
 }
 } // namespace
