@@ -19,11 +19,9 @@ namespace
 {
 ModuleDescriptor s_TerrainModule = {"Terrain", false};
 
-void RegisterTerrainHook() {}
-
 void RegisterTerrainModule(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_TerrainModule, &RegisterTerrainHook);
+    RegisterModuleCallbacks(registry, s_TerrainModule);
     RegisterTerrainDataClass();
     RegisterTerrainLayerClass();
     RegisterTerrainClass();

@@ -10,11 +10,9 @@ namespace
 {
 ModuleDescriptor s_WindModule = {"Wind", false};
 
-void RegisterWindHook() {}
-
 void RegisterWind(ModuleCallbackRegistry& registry)
 {
-    RegisterModuleCallbacks(registry, s_WindModule, &RegisterWindHook);
+    RegisterModuleCallbacks(registry, s_WindModule);
     RegisterWindZoneClass();
 }
 
