@@ -571,10 +571,11 @@ private:
         AddSceneObject(level, object->QueryComponent<Transform>());
         AddSceneObject(level, &behaviour);
     }
-    // The particle system's game object with its Transform, the system and its renderer.
+    // The particle system's game object with its Transform, the system and its renderer
+    // (the system adds the renderer it requires).
     void AddParticleSystem(PlannedFile& level, const std::string& name)
     {
-        GameObject* object = CreateGameObjectWithComponents(name.c_str(), "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        GameObject* object = CreateGameObjectWithComponents(name.c_str(), "Transform", "ParticleSystem", nullptr);
         m_SceneObjects.push_back(object);
         AddSceneObject(level, object);
         AddSceneObject(level, object->QueryComponent<Transform>());

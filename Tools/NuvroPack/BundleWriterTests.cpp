@@ -429,7 +429,11 @@ TEST_F(BundleWriterTest, TheParticleSystemLoadsWithItsRenderer)
     BundleDescription description;
     std::string error;
     ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\nparticle-system = Sparks\n", description, error)) << error;
-    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Particles", false, error)) << error;
+    {
+        LogCapture log;
+        ASSERT_TRUE(WriteBundle(description, m_Folder + "/Particles", false, error)) << error;
+        EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    }
     InitPersistentManager();
     const std::string data = DataPath("Particles");
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
