@@ -533,6 +533,52 @@ TEST(SmallBlockHeapTest, SlotsFollowTheSegmentLayout)
     EXPECT_EQ(0, heap.Sum().requestedBytes);
 }
 
+// Only the starts of live blocks are accepted anywhere in a segment, even where the eight
+// bytes before the slot's header read as a live block's state: inside live blocks, in the
+// segment header before the first slot, and in slots not carved yet.
+TEST(SmallBlockHeapTest, NothingButALiveBlockStartIsAcceptedInItsSegment)
+{
+    for (size_t size : {size_t(16), size_t(48), size_t(64), size_t(112), size_t(240), size_t(256)})
+    {
+        SmallBlockHeap heap;
+        bool raisePeak = false;
+        std::vector<char*> blocks;
+        for (int i = 0; i < 5; ++i)
+            blocks.push_back(static_cast<char*>(heap.Allocate(size, &raisePeak)));
+        char* const segment = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(blocks[0]) & ~(SmallBlockHeap::kSegmentSize - 1));
+        const auto* header = reinterpret_cast<const SmallBlockHeap::Segment*>(segment);
+        const size_t stride = size + 16;
+        char* const carvedEnd = segment + SmallBlockHeap::kSegmentHeaderSize + header->carved.load() * stride;
+        auto forge = [](char* from, char* to) {
+            for (char* word = from; word + 8 <= to; word += 8)
+                std::memcpy(word, &SmallBlockHeap::kLiveState, 8);
+        };
+        for (char* block : blocks)
+        {
+            ASSERT_EQ(segment, reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(block) & ~(SmallBlockHeap::kSegmentSize - 1)));
+            forge(block, block + size);
+        }
+        forge(segment + sizeof(SmallBlockHeap::Segment), segment + SmallBlockHeap::kSegmentHeaderSize);
+        forge(carvedEnd, segment + SmallBlockHeap::kSegmentSize);
+
+        int accepted = 0;
+        for (char* address = segment + 16; address < segment + SmallBlockHeap::kSegmentSize; address += 8)
+        {
+            const bool live = std::find(blocks.begin(), blocks.end(), address) != blocks.end();
+            ASSERT_EQ(live, heap.Contains(address)) << size << " at " << (address - segment);
+            accepted += live ? 1 : 0;
+        }
+        EXPECT_EQ(5, accepted);
+        size_t freedSize = 0;
+        for (char* refused : {blocks[0] + 1, blocks[1] + 16, blocks[2] + stride - 8, segment + SmallBlockHeap::kSegmentHeaderSize, carvedEnd + 16, carvedEnd + stride + 16})
+            EXPECT_FALSE(heap.Deallocate(refused, &freedSize)) << size << " at " << (refused - segment);
+        EXPECT_EQ(5, heap.Sum().blocks);
+        for (char* block : blocks)
+            EXPECT_TRUE(heap.Deallocate(block, &freedSize));
+        EXPECT_EQ(0, heap.Sum().blocks);
+    }
+}
+
 TEST(SmallBlockHeapTest, AnotherHeapNeverOwnsTheBlocks)
 {
     SmallBlockHeap first;

@@ -1,5 +1,6 @@
 #include "Runtime/Memory/SmallBlockHeap.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,20 @@ namespace
 constexpr size_t kSegmentsPerWindow = size_t(1) << 16;
 constinit std::mutex s_SegmentBitsMutex;
 std::atomic<uint32_t> s_NextHeapIdentifier{1};
+
+// The inverse of an odd number modulo 2^32: each step doubles the bits that are right,
+// and an odd number is its own inverse in the lowest three.
+constexpr uint32_t InverseOfOdd(uint32_t odd)
+{
+    uint32_t inverse = odd;
+    for (int step = 0; step < 4; ++step)
+        inverse *= 2 - odd * inverse;
+    return inverse;
+}
+static_assert(InverseOfOdd(3) * 3 == 1 && InverseOfOdd(17) * 17 == 1 && InverseOfOdd(15) * 15 == 1);
+// A slot number found by the inverse is below the segment's carved count only for exact
+// multiples of the stride: every other offset gives a number above 2^32 / stride.
+static_assert((SmallBlockHeap::kSegmentSize - SmallBlockHeap::kSegmentHeaderSize) / 32 < (uint64_t(1) << 32) / (SmallBlockHeap::kLargestSize + 16));
 
 void WriteSmallSizeHeader(char* block, size_t size)
 {
@@ -155,7 +170,8 @@ bool SmallBlockHeap::CarveUnlocked(int sizeClass)
         segment->heapIdentifier = m_Identifier;
         segment->sizeClass = static_cast<uint32_t>(sizeClass);
         segment->stride = stride;
-        segment->reciprocal = static_cast<uint32_t>((uint64_t(1) << 32) / stride + 1);
+        segment->strideShift = static_cast<uint32_t>(std::countr_zero(stride));
+        segment->strideInverse = InverseOfOdd(stride >> segment->strideShift);
         segment->capacity = static_cast<uint32_t>((kSegmentSize - kSegmentHeaderSize) / stride);
         new (&segment->carved) std::atomic<uint32_t>(0);
         segment->freeBlocks = 0;

@@ -17,6 +17,7 @@
 // asks for it: exact on one thread, and on several the highest total one of them saw.
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -139,7 +140,10 @@ public:
         uint32_t heapIdentifier;
         uint32_t sizeClass;
         uint32_t stride;
-        uint32_t reciprocal; // ceil(2^32 / stride): slot numbers without a division
+        // The stride is an odd factor times 2^strideShift; a multiple of it times the odd
+        // factor's inverse modulo 2^32, turned right by strideShift, gives its slot number.
+        uint32_t strideInverse;
+        uint32_t strideShift;
         uint32_t capacity;
         std::atomic<uint32_t> carved;
         uint32_t freeBlocks; // counted only while the heap is destroyed
@@ -227,12 +231,12 @@ private:
         const Segment* segment = reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1));
         if (segment->heapIdentifier != m_Identifier)
             return nullptr;
-        const uintptr_t firstBlock = reinterpret_cast<uintptr_t>(segment) + kSegmentHeaderSize + kSlotHeaderSize;
-        if (address < firstBlock)
-            return nullptr;
-        const uint64_t offset = address - firstBlock;
-        const uint64_t index = (offset * segment->reciprocal) >> 32;
-        if (index * segment->stride != offset || index >= segment->carved.load(std::memory_order_acquire))
+        // The offset from the first block; an address before it wraps to above 2^32 - 80.
+        const uint32_t offset = static_cast<uint32_t>(address & (kSegmentSize - 1)) - static_cast<uint32_t>(kSegmentHeaderSize + kSlotHeaderSize);
+        // A multiple of the stride gives its slot number, any other offset (and a wrapped
+        // one) a number above 2^32 / stride, which no segment's carved count reaches.
+        const uint32_t index = std::rotr(offset * segment->strideInverse, static_cast<int>(segment->strideShift));
+        if (index >= segment->carved.load(std::memory_order_acquire))
             return nullptr;
         return segment;
     }
