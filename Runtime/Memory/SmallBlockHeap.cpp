@@ -11,7 +11,7 @@ static_assert(sizeof(SmallBlockHeap::Segment) <= SmallBlockHeap::kSegmentHeaderS
 namespace
 {
 constexpr size_t kSegmentsPerWindow = size_t(1) << 16;
-constinit std::mutex s_SegmentBitsMutex;
+constinit std::mutex s_SegmentMarksMutex;
 std::atomic<uint32_t> s_NextHeapIdentifier{1};
 
 // The inverse of an odd number modulo 2^32: each step doubles the bits that are right,
@@ -35,29 +35,24 @@ void WriteSmallSizeHeader(char* block, size_t size)
 }
 }
 
-constinit std::atomic<std::atomic<uint64_t>*> SmallBlockHeap::s_SegmentBits[size_t(1) << kWindowBits] = {};
+constinit std::atomic<std::atomic<uint8_t>*> SmallBlockHeap::s_SegmentMarks[size_t(1) << kWindowBits] = {};
 
-bool SmallBlockHeap::SetSegmentBit(uintptr_t address, bool set)
+bool SmallBlockHeap::MarkSegment(uintptr_t address, bool marked)
 {
     if ((address >> (32 + kWindowBits)) != 0)
         return false;
-    std::lock_guard<std::mutex> lock(s_SegmentBitsMutex);
-    std::atomic<uint64_t>* leaf = s_SegmentBits[address >> 32].load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(s_SegmentMarksMutex);
+    std::atomic<uint8_t>* leaf = s_SegmentMarks[address >> 32].load(std::memory_order_relaxed);
     if (leaf == nullptr)
     {
-        if (!set)
+        if (!marked)
             return true;
-        leaf = static_cast<std::atomic<uint64_t>*>(std::calloc(kSegmentsPerWindow / 64, sizeof(std::atomic<uint64_t>)));
+        leaf = static_cast<std::atomic<uint8_t>*>(std::calloc(kSegmentsPerWindow, sizeof(std::atomic<uint8_t>)));
         if (leaf == nullptr)
             return false;
-        s_SegmentBits[address >> 32].store(leaf, std::memory_order_release);
+        s_SegmentMarks[address >> 32].store(leaf, std::memory_order_release);
     }
-    const uint32_t index = static_cast<uint32_t>(address >> 16) & 0xFFFF;
-    const uint64_t bit = uint64_t(1) << (index & 63);
-    if (set)
-        leaf[index >> 6].fetch_or(bit, std::memory_order_release);
-    else
-        leaf[index >> 6].fetch_and(~bit, std::memory_order_release);
+    leaf[static_cast<uint16_t>(address >> 16)].store(marked ? 1 : 0, std::memory_order_release);
     return true;
 }
 
@@ -97,7 +92,7 @@ SmallBlockHeap::~SmallBlockHeap()
         segment->heapIdentifier = 0;
         if (segment->freeBlocks == segment->carved.load(std::memory_order_relaxed))
         {
-            SetSegmentBit(reinterpret_cast<uintptr_t>(segment), false);
+            MarkSegment(reinterpret_cast<uintptr_t>(segment), false);
             std::free(segment);
         }
         segment = next;
@@ -175,8 +170,8 @@ bool SmallBlockHeap::CarveUnlocked(int sizeClass)
         segment->capacity = static_cast<uint32_t>((kSegmentSize - kSegmentHeaderSize) / stride);
         new (&segment->carved) std::atomic<uint32_t>(0);
         segment->freeBlocks = 0;
-        // Marked only once its header is written: other threads read it on the bit's word.
-        if (!SetSegmentBit(reinterpret_cast<uintptr_t>(segment), true))
+        // Marked only once its header is written: other threads read it once they see the mark.
+        if (!MarkSegment(reinterpret_cast<uintptr_t>(segment), true))
         {
             std::free(segment);
             return false;
@@ -303,7 +298,7 @@ bool SmallBlockHeap::Contains(const void* pointer) const
 bool SmallBlockHeap::OwnsSegmentOf(const void* pointer) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    return SegmentBitIsSet(address) && reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1))->heapIdentifier == m_Identifier;
+    return SegmentIsMarked(address) && reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1))->heapIdentifier == m_Identifier;
 }
 
 bool SmallBlockHeap::SameClass(size_t oldSize, size_t newSize)

@@ -9,8 +9,9 @@
 //     slot + 0        64-bit state: kLiveState while handed out, kFreeState otherwise
 //     slot + 8        64-bit size * 2 (the default allocator's header without padding)
 //     slot + 16       the block (its first 8 bytes link it while it is free)
-// A process-wide bitmap with one bit per 64 KiB of address space tells which
-// segments exist, so that a foreign address is never read around.
+// A process-wide table with one byte per 64 KiB of address space tells which segments
+// exist, so that a foreign address is never read around (a byte, not a bit: the test
+// takes no shift and mask).
 //
 // Statistics are counted per thread (requested bytes and blocks); readers add them up.
 // The peak is raised whenever a thread passes its own high-water mark or the caller
@@ -183,15 +184,12 @@ private:
     {
         figure.store(figure.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
     }
-    static bool SegmentBitIsSet(uintptr_t address)
+    static bool SegmentIsMarked(uintptr_t address)
     {
         if ((address >> (32 + kWindowBits)) != 0)
             return false;
-        const std::atomic<uint64_t>* leaf = s_SegmentBits[address >> 32].load(std::memory_order_acquire);
-        if (leaf == nullptr)
-            return false;
-        const uint32_t index = static_cast<uint32_t>(address >> 16) & 0xFFFF;
-        return ((leaf[index >> 6].load(std::memory_order_acquire) >> (index & 63)) & 1) != 0;
+        const std::atomic<uint8_t>* leaf = s_SegmentMarks[address >> 32].load(std::memory_order_acquire);
+        return leaf != nullptr && leaf[static_cast<uint16_t>(address >> 16)].load(std::memory_order_acquire) != 0;
     }
 
     ThreadCache* FindThreadCache() const { return Slots::Find(m_Identifier); }
@@ -226,7 +224,7 @@ private:
     const Segment* LiveSegmentOf(const void* pointer) const
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-        if (!SegmentBitIsSet(address))
+        if (!SegmentIsMarked(address))
             return nullptr;
         const Segment* segment = reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1));
         if (segment->heapIdentifier != m_Identifier)
@@ -243,7 +241,7 @@ private:
 
     void* AllocateSlow(size_t size, bool* raisePeak);
     void DeallocateSlow(char* block, int sizeClass, size_t* size);
-    static bool SetSegmentBit(uintptr_t address, bool set);
+    static bool MarkSegment(uintptr_t address, bool marked);
     ThreadCache* CurrentCache();
     void* Refill(ThreadCache& cache, int sizeClass);
     void Spill(ThreadCache& cache, int sizeClass);
@@ -262,6 +260,6 @@ private:
     std::atomic<bool> m_HasServed{false};
     ThreadSlotsLink<SmallBlockHeap> m_SlotsLink;
 
-    // One leaf per 4 GiB window with a bit per 64 KiB segment; leaves are never freed.
-    static std::atomic<std::atomic<uint64_t>*> s_SegmentBits[size_t(1) << kWindowBits];
+    // One leaf per 4 GiB window with a byte per 64 KiB segment; leaves are never freed.
+    static std::atomic<std::atomic<uint8_t>*> s_SegmentMarks[size_t(1) << kWindowBits];
 };
