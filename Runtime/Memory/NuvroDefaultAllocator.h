@@ -102,8 +102,8 @@ private:
     // Takes a block of ours out of the bitmap and gives its requested size; false
     // (and nothing read) for any other address.
     bool Unregister(void* block, size_t* size);
-    // Takes the block out of the bookkeeping and gives its region back; false when it is
-    // not ours. Small blocks are given back inline, the others by ReleaseRegistered.
+    // Takes the block out of the bookkeeping and gives its region back; false when it is null
+    // or not ours. Small blocks are given back inline, the others by ReleaseRegistered.
     bool Release(void* block);
     [[gnu::noinline]] bool ReleaseRegistered(void* block);
     // A small block when the calling thread's own list cannot serve it at once, and a

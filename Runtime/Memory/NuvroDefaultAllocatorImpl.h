@@ -365,9 +365,10 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t
 template<typename LLAllocator>
 inline bool NuvroDefaultAllocator<LLAllocator>::Release(void* pointer)
 {
+    // Null is in no segment: tested only once the small blocks have refused it.
     if (kSmallBlocks && m_SmallBlocks.Deallocate(pointer, nullptr))
         return true;
-    return ReleaseRegistered(pointer);
+    return pointer != nullptr && ReleaseRegistered(pointer);
 }
 
 template<typename LLAllocator>
@@ -391,14 +392,14 @@ template<typename LLAllocator>
 void NuvroDefaultAllocator<LLAllocator>::Deallocate(void* pointer)
 {
     // The header of a foreign block would be garbage: never free by it.
-    if (pointer != nullptr && !Release(pointer))
+    if (!Release(pointer) && pointer != nullptr)
         ErrorString("Freeing a pointer that no allocator owns.");
 }
 
 template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
 {
-    return pointer != nullptr && Release(pointer);
+    return Release(pointer);
 }
 
 template<typename LLAllocator>

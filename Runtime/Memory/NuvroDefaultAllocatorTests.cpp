@@ -315,6 +315,11 @@ TEST(NuvroDefaultAllocatorTest, FreedBlocksAreReportedWhenFreedOrReallocatedAgai
         EXPECT_EQ(2, capture.Count(kUnownedBlockMessage)) << size;
         EXPECT_EQ(1, allocator.GetNumberOfAllocations()) << size;
         EXPECT_TRUE(allocator.Contains(kept)) << size;
+        // Null is no block: freeing it is no error and frees nothing.
+        allocator.Deallocate(nullptr);
+        EXPECT_FALSE(allocator.TryDeallocate(nullptr)) << size;
+        EXPECT_EQ(2, capture.Count(kUnownedBlockMessage)) << size;
+        EXPECT_EQ(1, allocator.GetNumberOfAllocations()) << size;
         allocator.Deallocate(kept);
     }
 }
