@@ -500,7 +500,7 @@ TEST(NuvroDefaultAllocatorTest, ManyAllocatorsOnOneThreadKeepTheirBlocksApart)
 TEST(SmallBlockHeapTest, SlotsFollowTheSegmentLayout)
 {
     SmallBlockHeap heap;
-    for (size_t size : {size_t(1), size_t(16), size_t(33), size_t(200), size_t(256)})
+    for (size_t size : {size_t(1), size_t(16), size_t(17), size_t(33), size_t(200), size_t(256)})
     {
         bool raisePeak = false;
         char* block = static_cast<char*>(heap.Allocate(size, &raisePeak));

@@ -237,7 +237,7 @@ void SmallBlockHeap::Spill(ThreadCache& cache, int sizeClass)
 
 void* SmallBlockHeap::AllocateShared(size_t size, bool* raisePeak)
 {
-    const int sizeClass = ClassOf(size);
+    const int sizeClass = static_cast<int>(ClassOf(size));
     SpinLock::AutoLock lock(m_Lock);
     if (m_SharedLists[sizeClass] == nullptr && !CarveUnlocked(sizeClass))
         return nullptr;
@@ -257,7 +257,7 @@ void* SmallBlockHeap::AllocateSlow(size_t size, bool* raisePeak)
     ThreadCache* cache = CurrentCache();
     if (cache == nullptr)
         return AllocateShared(size, raisePeak);
-    const int sizeClass = ClassOf(size);
+    const int sizeClass = static_cast<int>(ClassOf(size));
     char* block = static_cast<char*>(cache->lists[sizeClass]);
     if (block == nullptr && (block = static_cast<char*>(Refill(*cache, sizeClass))) == nullptr)
         return nullptr;
@@ -267,7 +267,7 @@ void* SmallBlockHeap::AllocateSlow(size_t size, bool* raisePeak)
     return block;
 }
 
-void SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
+void SmallBlockHeap::DeallocateSlow(char* block, size_t sizeClass, size_t* size)
 {
     ThreadCache* cache = CurrentCache();
     size_t freed;
@@ -284,7 +284,7 @@ void SmallBlockHeap::DeallocateSlow(char* block, int sizeClass, size_t* size)
     {
         freed = GiveBlock(*cache, block, sizeClass);
         if (++cache->counts[sizeClass] > kMostCachedBlocks)
-            Spill(*cache, sizeClass);
+            Spill(*cache, static_cast<int>(sizeClass));
     }
     if (size != nullptr)
         *size = freed;

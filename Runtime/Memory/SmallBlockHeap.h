@@ -63,7 +63,7 @@ public:
         ThreadCache* cache = FindThreadCache();
         if (cache == nullptr)
             return nullptr;
-        const int sizeClass = ClassOf(size);
+        const size_t sizeClass = ClassOf(size);
         char* block = static_cast<char*>(cache->lists[sizeClass]);
         const int64_t requested = cache->requestedBytes.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
         if (block == nullptr || requested > cache->highWater)
@@ -94,7 +94,7 @@ public:
         if (segment == nullptr || LoadSlotState(block) != kLiveState)
             return false;
         ThreadCache* cache = FindThreadCache();
-        const int sizeClass = static_cast<int>(segment->sizeClass);
+        const size_t sizeClass = segment->sizeClass;
         if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
         {
             DeallocateSlow(block, sizeClass, size);
@@ -164,7 +164,8 @@ private:
     static constexpr size_t kSlotHeaderSize = 16;
     static constexpr int kWindowBits = 15; // user addresses stay below 2^47
 
-    static int ClassOf(size_t size) { return size <= 16 ? 0 : static_cast<int>((size - 1) >> 4); }
+    // Sizes 0 to 16 are class 0, then one class per 16 bytes.
+    static size_t ClassOf(size_t size) { return (size - (size != 0 ? 1 : 0)) >> 4; }
     static uint64_t LoadSlotState(const char* block)
     {
         return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(const_cast<char*>(block) - kSlotHeaderSize)).load(std::memory_order_relaxed);
@@ -209,7 +210,7 @@ private:
         }
     }
     // Returns the block's requested size.
-    static size_t GiveBlock(ThreadCache& cache, char* block, int sizeClass)
+    static size_t GiveBlock(ThreadCache& cache, char* block, size_t sizeClass)
     {
         uint64_t header;
         std::memcpy(&header, block - 8, sizeof(header));
@@ -240,7 +241,7 @@ private:
     }
 
     void* AllocateSlow(size_t size, bool* raisePeak);
-    void DeallocateSlow(char* block, int sizeClass, size_t* size);
+    void DeallocateSlow(char* block, size_t sizeClass, size_t* size);
     static bool MarkSegment(uintptr_t address, bool marked);
     ThreadCache* CurrentCache();
     void* Refill(ThreadCache& cache, int sizeClass);
