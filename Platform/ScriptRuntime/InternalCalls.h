@@ -35,6 +35,11 @@ void AddInternalCallRegistrationCallback(InternalCallRegistrationCallback callba
 void RemoveInternalCallRegistrationCallback(InternalCallRegistrationCallback callback);
 // The function, or null when the name is missing or its signature differs.
 const void* FindInternalCall(const char* name, const char* signature);
+template<typename F>
+F* FindInternalCall(const char* name)
+{
+    return reinterpret_cast<F*>(const_cast<void*>(FindInternalCall(name, InternalCallSignature<F>())));
+}
 // As FindInternalCall, but raises System.MissingMethodException on a miss.
 const void* ResolveInternalCall(const char* name, const char* signature);
 uint64_t RuntimeGeneration();

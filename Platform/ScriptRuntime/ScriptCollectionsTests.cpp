@@ -1,5 +1,6 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
 
 using namespace ScriptRuntime;
@@ -40,19 +41,6 @@ void StaticHit(int32_t damage)
 {
     s_StaticTotal += damage;
 }
-
-std::string CaughtClass(const std::function<void()>& body)
-{
-    try
-    {
-        body();
-    }
-    catch (ScriptException& exception)
-    {
-        return GetObjectClass(exception.GetException())->FullName();
-    }
-    return "";
-}
 }
 
 TEST_F(ScriptRuntimeTest, DelegatesCompareByTargetAndMethod)
@@ -66,8 +54,8 @@ TEST_F(ScriptRuntimeTest, DelegatesCompareByTargetAndMethod)
     EXPECT_TRUE(Handler(&StaticHit) == Handler(&StaticHit));
     EXPECT_FALSE(Handler(&StaticHit) == Handler(first, &Listener::OnHit));
     EXPECT_FALSE(static_cast<bool>(Handler()));
-    EXPECT_EQ("System.NullReferenceException", CaughtClass([] { Handler()(1); }));
-    EXPECT_EQ("System.NullReferenceException", CaughtClass([] { Handler(Ref<Listener>(), &Listener::OnHit); }));
+    EXPECT_EQ("System.NullReferenceException", ScriptExceptionRaisedBy([] { Handler()(1); }));
+    EXPECT_EQ("System.NullReferenceException", ScriptExceptionRaisedBy([] { Handler(Ref<Listener>(), &Listener::OnHit); }));
     Handler(first, &Listener::OnHit)(5);
     EXPECT_EQ(5, first->m_Total);
 }
@@ -137,8 +125,8 @@ TEST_F(ScriptRuntimeTest, ListsGrowKeepOrderAndCheckIndices)
     for (Ref<Node>& node : *nodes)
         order.push_back(node->m_Value);
     EXPECT_EQ((std::vector<int32_t>{9, 0, 1, 2, 4, 5, 6, 7, 8}), order);
-    EXPECT_EQ("System.ArgumentOutOfRangeException", CaughtClass([&] { (*nodes)[9]; }));
-    EXPECT_EQ("System.ArgumentOutOfRangeException", CaughtClass([&] { nodes->Insert(-1, nullptr); }));
+    EXPECT_EQ("System.ArgumentOutOfRangeException", ScriptExceptionRaisedBy([&] { (*nodes)[9]; }));
+    EXPECT_EQ("System.ArgumentOutOfRangeException", ScriptExceptionRaisedBy([&] { nodes->Insert(-1, nullptr); }));
 
     made.clear();
     nodes->Clear();
@@ -159,8 +147,8 @@ TEST_F(ScriptRuntimeTest, DictionariesKeepInsertionOrderAndCompareStringKeysByTe
         scores->Add(System::String::New(names[i]), i);
     EXPECT_TRUE(scores->ContainsKey(System::String::New("amy"))) << "another string with the same text";
     EXPECT_EQ(2, (*scores)[System::String::New("kim")]);
-    EXPECT_EQ("System.ArgumentException", CaughtClass([&] { scores->Add(System::String::New("zed"), 9); }));
-    EXPECT_EQ("System.Collections.Generic.KeyNotFoundException", CaughtClass([&] { (*scores)[System::String::New("bob")]; }));
+    EXPECT_EQ("System.ArgumentException", ScriptExceptionRaisedBy([&] { scores->Add(System::String::New("zed"), 9); }));
+    EXPECT_EQ("System.Collections.Generic.KeyNotFoundException", ScriptExceptionRaisedBy([&] { (*scores)[System::String::New("bob")]; }));
     scores->Set(System::String::New("zed"), 7);
     EXPECT_TRUE(scores->Remove(System::String::New("amy")));
     int32_t value = 0;

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
 
@@ -110,19 +111,6 @@ Ref<Node> MakeNode(int32_t value)
     node->m_Value = value;
     return node;
 }
-
-std::string ClassNameOfCaught(const std::function<void()>& body)
-{
-    try
-    {
-        body();
-    }
-    catch (ScriptException& exception)
-    {
-        return GetObjectClass(exception.GetException())->FullName();
-    }
-    return "";
-}
 }
 
 TEST_F(ScriptRuntimeTest, ObjectLayoutIsFixed)
@@ -167,7 +155,7 @@ TEST_F(ScriptRuntimeTest, RefCountsCopiesAndFreesWithTheLastReference)
 TEST_F(ScriptRuntimeTest, ArrowOnNullRaisesNullReferenceException)
 {
     Ref<Node> empty;
-    EXPECT_EQ("System.NullReferenceException", ClassNameOfCaught([&] { empty->m_Value = 1; }));
+    EXPECT_EQ("System.NullReferenceException", ScriptExceptionRaisedBy([&] { empty->m_Value = 1; }));
 }
 
 TEST_F(ScriptRuntimeTest, NullComparisonHonoursDestroyedEngineObjects)
@@ -392,8 +380,8 @@ TEST_F(ScriptRuntimeTest, ArrayElementsAndStructFieldsAreCountedReferences)
     (*holder->m_Nodes)[0] = MakeNode(1);
     holder->m_Pair.node = MakeNode(2);
     EXPECT_EQ(1, (*holder->m_Nodes)[0]->m_Value);
-    EXPECT_EQ("System.IndexOutOfRangeException", ClassNameOfCaught([&] { (*holder->m_Nodes)[2] = nullptr; }));
-    EXPECT_EQ("System.IndexOutOfRangeException", ClassNameOfCaught([&] { (*holder->m_Nodes)[-1] = nullptr; }));
+    EXPECT_EQ("System.IndexOutOfRangeException", ScriptExceptionRaisedBy([&] { (*holder->m_Nodes)[2] = nullptr; }));
+    EXPECT_EQ("System.IndexOutOfRangeException", ScriptExceptionRaisedBy([&] { (*holder->m_Nodes)[-1] = nullptr; }));
     EXPECT_EQ(4u, Live());
     holder = nullptr;
     EXPECT_EQ(0u, Live());

@@ -8,6 +8,7 @@
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -47,24 +48,9 @@ namespace
 template<typename F>
 F* TerrainCall(const char* name)
 {
-    F* call = reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    F* call = ScriptRuntime::FindInternalCall<F>(name);
     EXPECT_NE(call, nullptr) << name;
     return call;
-}
-
-// The full class name of the script exception the call raises, or "" when it returns.
-template<typename Call>
-std::string ExceptionOf(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ScriptRuntime::ScriptException& exception)
-    {
-        return ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
-    }
-    return "";
 }
 
 class TerrainBindingsTest : public TerrainTest
@@ -163,9 +149,9 @@ TEST_F(TerrainBindingsTest, ScriptsMakeTerrainDataAndReadItsLimitsAndSizes)
 
     // A wrapper whose data is gone raises the null reference.
     ScriptingObjectPtr empty = WrapperOf<TerrainDataWrapper>(nullptr);
-    EXPECT_EQ(ExceptionOf([&] { TerrainCall<SizeCall>("NuvroEngine.TerrainData::get_size_Injected")(empty, &size); }),
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { TerrainCall<SizeCall>("NuvroEngine.TerrainData::get_size_Injected")(empty, &size); }),
               "System.NullReferenceException");
-    EXPECT_EQ(ExceptionOf([&] { TerrainCall<ResolutionCall>("NuvroEngine.TerrainData::GetAlphamapResolutionInternal")(empty); }),
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { TerrainCall<ResolutionCall>("NuvroEngine.TerrainData::GetAlphamapResolutionInternal")(empty); }),
               "System.NullReferenceException");
 }
 
@@ -191,7 +177,7 @@ TEST_F(TerrainBindingsTest, ScriptsReadATerrainsDataAndGroupingAndSetItsNeighbou
 
     Terrain* bare = MakeTerrain(nullptr);
     EXPECT_EQ(TerrainCall<DataCall>("NuvroEngine.Terrain::get_terrainData")(WrapperOf<TerrainWrapper>(bare)), nullptr);
-    EXPECT_EQ(ExceptionOf([&] { TerrainCall<GroupCall>("NuvroEngine.Terrain::get_groupingID")(WrapperOf<TerrainWrapper>(nullptr)); }),
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { TerrainCall<GroupCall>("NuvroEngine.Terrain::get_groupingID")(WrapperOf<TerrainWrapper>(nullptr)); }),
               "System.NullReferenceException");
 }
 

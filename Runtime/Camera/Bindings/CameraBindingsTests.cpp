@@ -78,7 +78,7 @@ namespace
 template<typename F>
 F* Call(const char* name)
 {
-    F* function = reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    F* function = ScriptRuntime::FindInternalCall<F>(name);
     EXPECT_NE(nullptr, function) << name;
     return function;
 }

@@ -14,7 +14,7 @@ namespace
 template<typename F>
 F* QualityCall(const char* name)
 {
-    return reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    return ScriptRuntime::FindInternalCall<F>(name);
 }
 
 class QualitySettingsBindingsTest : public ObjectModelTest

@@ -33,7 +33,7 @@ namespace
 template<typename F>
 F* RenderTextureCall(const char* name)
 {
-    return reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    return ScriptRuntime::FindInternalCall<F>(name);
 }
 
 class RenderTextureBindingsTest : public RenderTargetTest

@@ -58,7 +58,7 @@ constexpr TextureFormat kDXT1 = 10;
 template<typename F>
 F* Call(const char* name)
 {
-    return reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    return ScriptRuntime::FindInternalCall<F>(name);
 }
 
 typedef bool CreateCall(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, intptr_t);

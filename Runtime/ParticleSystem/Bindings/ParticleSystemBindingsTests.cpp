@@ -7,6 +7,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -39,24 +40,9 @@ namespace
 template<typename F>
 F* ParticleCall(const char* name)
 {
-    F* call = reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    F* call = ScriptRuntime::FindInternalCall<F>(name);
     EXPECT_NE(call, nullptr) << name;
     return call;
-}
-
-// The full class name of the script exception the call raises, or "" when it returns.
-template<typename Call>
-std::string RaisedBy(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ScriptRuntime::ScriptException& exception)
-    {
-        return ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
-    }
-    return "";
 }
 
 class ParticleSystemBindingsTest : public ParticleSystemComponentTest
@@ -107,7 +93,7 @@ TEST_F(ParticleSystemBindingsTest, ParticlesGoInAndOutThroughScriptArrays)
     EXPECT_EQ((*out)[0].position.x, 1.0f);
     EXPECT_EQ((*out)[2].position.x, 3.0f);
 
-    EXPECT_EQ(RaisedBy([&] { getParticles(self, nullptr, -1, 0); }), "System.ArgumentNullException");
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { getParticles(self, nullptr, -1, 0); }), "System.ArgumentNullException");
     try
     {
         getParticles(self, nullptr, -1, 0);
@@ -116,7 +102,7 @@ TEST_F(ParticleSystemBindingsTest, ParticlesGoInAndOutThroughScriptArrays)
     {
         EXPECT_EQ(static_cast<System::ArgumentException*>(exception.GetException())->m_ParamName->ToUtf8(), "particles");
     }
-    EXPECT_EQ(RaisedBy([&] { getParticles(WrapperOf(nullptr), out.Get(), -1, 0); }), "System.NullReferenceException");
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { getParticles(WrapperOf(nullptr), out.Get(), -1, 0); }), "System.NullReferenceException");
 
     typedef void StopCall(ScriptingObjectPtr, bool, int32_t);
     ParticleCall<StopCall>("NuvroEngine.ParticleSystem::Stop")(self, true, kStopEmittingAndClear);

@@ -37,7 +37,7 @@ namespace
 template<typename F>
 F* Call(const char* name)
 {
-    F* call = reinterpret_cast<F*>(const_cast<void*>(ScriptRuntime::FindInternalCall(name, ScriptRuntime::InternalCallSignature<F>())));
+    F* call = ScriptRuntime::FindInternalCall<F>(name);
     EXPECT_NE(nullptr, call) << name;
     return call;
 }
