@@ -3,7 +3,7 @@
 // game-object classes and the program's own registered and numbered, the manager slots
 // resolved, the transform change dispatches made (unless a class's start-up makes them)
 // and the message table built, and the program's manager put in its slot; all of it undone
-// in reverse when the scope ends.
+// when the scope ends, in the engine's shutdown order.
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -40,8 +40,10 @@ public:
         GetMessageDispatchTable().Build();
     }
 
-    // A manager made as code makes it, in its context slot until the classes' clean-up
-    // hooks have run.
+    // A manager made as code makes it, in its context slot until the scope ends. Managers go
+    // before the classes' clean-up hooks, as at engine shutdown: a hook may free what a
+    // manager still holds (the 3D physics manager's cooking object lives on the kit's
+    // foundation, which the physics module's clean-up releases).
     template<typename Manager>
     Manager* AddManager(int slot)
     {
@@ -55,13 +57,13 @@ public:
 
     ~BenchmarkObjectModel()
     {
-        GetTypeRegistry()->CallCleanupCallbacks();
-        GetMessageDispatchTable().Clear();
         for (auto it = m_Managers.rbegin(); it != m_Managers.rend(); ++it)
         {
             SetManagerInContext(it->slot, nullptr);
             Object::DestroyPersistentAware(it->manager);
         }
+        GetMessageDispatchTable().Clear();
+        GetTypeRegistry()->CallCleanupCallbacks();
         if (m_OwnsDispatches)
         {
             TransformHierarchyChangeDispatch::CleanupClass();
