@@ -17,6 +17,15 @@
 #   nuvro_fuzzer(name SOURCES files... DEPENDS modules...)
 
 set(NUVRO_WARNINGS -Wall -Wextra)
+# g++ 12 at -O3 reports out-of-bounds reads, writes and overlaps inside the standard
+# library's inlined vector and string code that no run can reach (a resize or insert after
+# a size test it does not follow). The optimised build of the benchmarks leaves those four
+# flow-based checks out; every other build (the tests' -O1 and the sanitizer builds) keeps them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND NUVRO_WARNINGS
+    $<$<CONFIG:Release>:-Wno-array-bounds> $<$<CONFIG:Release>:-Wno-stringop-overflow>
+    $<$<CONFIG:Release>:-Wno-stringop-overread> $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 # The player bundle the build writes (Tools/NuvroPack) and the player boots by default.
 set(NUVRO_DEFAULT_BUNDLE_DIR ${CMAKE_BINARY_DIR}/DefaultBundle)
 # Results must be identical on every machine: no contraction into fused multiply-adds,

@@ -50,7 +50,8 @@ struct alignas(16) AtomicTaggedPointerValue
 class alignas(16) AtomicTaggedPointer
 {
 public:
-    AtomicTaggedPointer() { Store(AtomicTaggedPointerValue{nullptr, 0}); }
+    // No other thread can see the pair before it is made, so it starts as plain zeros.
+    AtomicTaggedPointer() : m_Bits(0) {}
     AtomicTaggedPointer(const AtomicTaggedPointer&) = delete;
     AtomicTaggedPointer& operator=(const AtomicTaggedPointer&) = delete;
 
