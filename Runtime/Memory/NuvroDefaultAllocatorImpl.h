@@ -305,11 +305,16 @@ uint64_t NuvroDefaultAllocator<LLAllocator>::RaisePeak()
 template<typename LLAllocator>
 void* NuvroDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
-    if (kSmallBlocks && SmallBlockHeap::Serves(size, alignment))
+    if (kSmallBlocks && alignment <= 16)
     {
-        if (void* block = m_SmallBlocks.AllocateFromThreadList(size))
-            return block;
-        return AllocateSmall(size);
+        // Size 0 wraps past the thread lists' sizes and takes the small blocks' other path.
+        if (size - 1 < SmallBlockHeap::kLargestSize)
+        {
+            if (void* block = m_SmallBlocks.AllocateFromThreadList(size))
+                return block;
+        }
+        if (size <= SmallBlockHeap::kLargestSize)
+            return AllocateSmall(size);
     }
     return AllocateLarge(size, alignment);
 }

@@ -509,9 +509,6 @@ TEST(SmallBlockHeapTest, SlotsFollowTheSegmentLayout)
         const uintptr_t segment = reinterpret_cast<uintptr_t>(block) & ~(SmallBlockHeap::kSegmentSize - 1);
         const size_t stride = ((size + 15) / 16 * 16 > 16 ? (size + 15) / 16 * 16 : 16) + 16;
         EXPECT_EQ(0u, (reinterpret_cast<uintptr_t>(block) - segment - SmallBlockHeap::kSegmentHeaderSize - 16) % stride) << size;
-        uint64_t state;
-        std::memcpy(&state, block - 16, sizeof(state));
-        EXPECT_EQ(SmallBlockHeap::kLiveState, state) << size;
         EXPECT_EQ(size * 2, HeaderOf(block)) << size;
         EXPECT_TRUE(heap.Contains(block));
         EXPECT_FALSE(heap.Contains(reinterpret_cast<void*>(segment)));
@@ -521,8 +518,7 @@ TEST(SmallBlockHeapTest, SlotsFollowTheSegmentLayout)
         size_t freedSize = 0;
         EXPECT_TRUE(heap.Deallocate(block, &freedSize));
         EXPECT_EQ(size, freedSize);
-        std::memcpy(&state, block - 16, sizeof(state));
-        EXPECT_EQ(SmallBlockHeap::kFreeState, state) << size;
+        EXPECT_EQ(SmallBlockHeap::kFreeHeader, HeaderOf(block)) << size;
         EXPECT_FALSE(heap.Contains(block));
         EXPECT_FALSE(heap.Deallocate(block, &freedSize)) << "freed twice";
     }
@@ -539,7 +535,7 @@ TEST(SmallBlockHeapTest, SlotsFollowTheSegmentLayout)
 }
 
 // Only the starts of live blocks are accepted anywhere in a segment, even where the eight
-// bytes before the slot's header read as a live block's state: inside live blocks, in the
+// bytes before an address read as a live block's header: inside live blocks, in the
 // segment header before the first slot, and in slots not carved yet.
 TEST(SmallBlockHeapTest, NothingButALiveBlockStartIsAcceptedInItsSegment)
 {
@@ -554,9 +550,10 @@ TEST(SmallBlockHeapTest, NothingButALiveBlockStartIsAcceptedInItsSegment)
         const auto* header = reinterpret_cast<const SmallBlockHeap::Segment*>(segment);
         const size_t stride = size + 16;
         char* const carvedEnd = segment + SmallBlockHeap::kSegmentHeaderSize + header->carved.load() * stride;
-        auto forge = [](char* from, char* to) {
+        const uint64_t liveHeader = size * 2;
+        auto forge = [liveHeader](char* from, char* to) {
             for (char* word = from; word + 8 <= to; word += 8)
-                std::memcpy(word, &SmallBlockHeap::kLiveState, 8);
+                std::memcpy(word, &liveHeader, 8);
         };
         for (char* block : blocks)
         {

@@ -28,11 +28,6 @@ static_assert(InverseOfOdd(3) * 3 == 1 && InverseOfOdd(17) * 17 == 1 && InverseO
 // multiples of the stride: every other offset gives a number above 2^32 / stride.
 static_assert((SmallBlockHeap::kSegmentSize - SmallBlockHeap::kSegmentHeaderSize) / 32 < (uint64_t(1) << 32) / (SmallBlockHeap::kLargestSize + 16));
 
-void WriteSmallSizeHeader(char* block, size_t size)
-{
-    const uint64_t header = static_cast<uint64_t>(size) * 2;
-    std::memcpy(block - 8, &header, sizeof(header));
-}
 }
 
 constinit std::atomic<std::atomic<uint8_t>*> SmallBlockHeap::s_SegmentMarks[size_t(1) << kWindowBits] = {};
@@ -149,7 +144,7 @@ SmallBlockHeap::ThreadCache* SmallBlockHeap::TakeThreadState()
     }
     cache->owned = true;
     // A taken-over cache starts its high-water mark from the figure it carries.
-    cache->highWater = cache->requestedBytes.load(std::memory_order_relaxed);
+    cache->highWater = MarkAbove(RequestedBytesOf(cache->figures.load(std::memory_order_relaxed)));
     return cache;
 }
 
@@ -188,7 +183,7 @@ bool SmallBlockHeap::CarveUnlocked(int sizeClass)
     for (uint32_t index = end; index-- > first;)
     {
         char* block = slots + static_cast<size_t>(index) * segment->stride + kSlotHeaderSize;
-        StoreSlotState(block, kFreeState);
+        StoreHeader(block, kFreeHeader);
         LinkFreeBlock(block, list);
         list = block;
     }
@@ -243,10 +238,8 @@ void* SmallBlockHeap::AllocateShared(size_t size, bool* raisePeak)
         return nullptr;
     char* block = static_cast<char*>(m_SharedLists[sizeClass]);
     m_SharedLists[sizeClass] = NextFreeBlock(block);
-    StoreSlotState(block, kLiveState);
-    WriteSmallSizeHeader(block, size);
-    AddToOwnFigure(m_SharedCache.requestedBytes, static_cast<int64_t>(size));
-    AddToOwnFigure(m_SharedCache.blocks, 1);
+    StoreHeader(block, static_cast<uint64_t>(size) * 2);
+    AddToOwnFigures(m_SharedCache.figures, FiguresOf(size));
     m_HasServed.store(true, std::memory_order_relaxed);
     *raisePeak = true;
     return block;
@@ -267,32 +260,29 @@ void* SmallBlockHeap::AllocateSlow(size_t size, bool* raisePeak)
     return block;
 }
 
-void SmallBlockHeap::DeallocateSlow(char* block, size_t sizeClass, size_t* size)
+void SmallBlockHeap::DeallocateSlow(char* block, size_t sizeClass, size_t size)
 {
     ThreadCache* cache = CurrentCache();
-    size_t freed;
     if (cache == nullptr)
     {
         // The shared figures keep no list of their own: the block goes to the shared list.
         SpinLock::AutoLock lock(m_Lock);
-        freed = GiveBlock(m_SharedCache, block, sizeClass);
+        GiveBlock(m_SharedCache, block, sizeClass, size);
         m_SharedCache.lists[sizeClass] = nullptr;
         LinkFreeBlock(block, m_SharedLists[sizeClass]);
         m_SharedLists[sizeClass] = block;
     }
     else
     {
-        freed = GiveBlock(*cache, block, sizeClass);
+        GiveBlock(*cache, block, sizeClass, size);
         if (++cache->counts[sizeClass] > kMostCachedBlocks)
             Spill(*cache, static_cast<int>(sizeClass));
     }
-    if (size != nullptr)
-        *size = freed;
 }
 
 bool SmallBlockHeap::Contains(const void* pointer) const
 {
-    return LiveSegmentOf(pointer) != nullptr && LoadSlotState(static_cast<const char*>(pointer)) == kLiveState;
+    return SegmentOfSlot(pointer) != nullptr && LoadHeader(static_cast<const char*>(pointer)) <= kLargestSize * 2;
 }
 
 bool SmallBlockHeap::OwnsSegmentOf(const void* pointer) const
@@ -308,36 +298,38 @@ bool SmallBlockHeap::SameClass(size_t oldSize, size_t newSize)
 
 void SmallBlockHeap::Resize(void* pointer, size_t oldSize, size_t newSize, bool* raisePeak)
 {
-    WriteSmallSizeHeader(static_cast<char*>(pointer), newSize);
-    const int64_t delta = static_cast<int64_t>(newSize) - static_cast<int64_t>(oldSize);
+    StoreHeader(static_cast<char*>(pointer), static_cast<uint64_t>(newSize) * 2);
+    // Unsigned words wrap: a shrinking block adds the two's complement of its bytes.
+    const uint64_t delta = (static_cast<uint64_t>(newSize) - static_cast<uint64_t>(oldSize)) << kBlockBits;
     ThreadCache* cache = CurrentCache();
     if (cache == nullptr)
     {
         SpinLock::AutoLock lock(m_Lock);
-        AddToOwnFigure(m_SharedCache.requestedBytes, delta);
+        AddToOwnFigures(m_SharedCache.figures, delta);
         *raisePeak = true;
         return;
     }
-    const int64_t requested = cache->requestedBytes.load(std::memory_order_relaxed) + delta;
-    cache->requestedBytes.store(requested, std::memory_order_relaxed);
-    if (requested > cache->highWater)
+    const uint64_t figures = cache->figures.load(std::memory_order_relaxed) + delta;
+    cache->figures.store(figures, std::memory_order_relaxed);
+    if (static_cast<int64_t>(figures) > cache->highWater)
     {
-        cache->highWater = requested;
+        cache->highWater = MarkAbove(RequestedBytesOf(figures));
         *raisePeak = true;
     }
 }
 
 SmallBlockHeap::Totals SmallBlockHeap::Sum() const
 {
-    Totals totals;
-    SpinLock::AutoLock lock(m_Lock);
-    totals.requestedBytes = m_SharedCache.requestedBytes.load(std::memory_order_relaxed);
-    totals.blocks = m_SharedCache.blocks.load(std::memory_order_relaxed);
-    for (const ThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
+    uint64_t figures;
     {
-        totals.requestedBytes += cache->requestedBytes.load(std::memory_order_relaxed);
-        totals.blocks += cache->blocks.load(std::memory_order_relaxed);
+        SpinLock::AutoLock lock(m_Lock);
+        figures = m_SharedCache.figures.load(std::memory_order_relaxed);
+        for (const ThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
+            figures += cache->figures.load(std::memory_order_relaxed);
     }
+    Totals totals;
+    totals.requestedBytes = RequestedBytesOf(figures);
+    totals.blocks = static_cast<int64_t>(figures - (static_cast<uint64_t>(totals.requestedBytes) << kBlockBits));
     return totals;
 }
 
@@ -345,7 +337,7 @@ void SmallBlockHeap::LimitThreadHighWater(int64_t headroom)
 {
     if (ThreadCache* cache = FindThreadCache())
     {
-        const int64_t limit = cache->requestedBytes.load(std::memory_order_relaxed) + headroom;
+        const int64_t limit = MarkAbove(RequestedBytesOf(cache->figures.load(std::memory_order_relaxed)) + headroom);
         if (cache->highWater > limit)
             cache->highWater = limit;
     }

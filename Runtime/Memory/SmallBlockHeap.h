@@ -6,16 +6,18 @@
 // Blocks live in 64 KiB segments aligned to their size, each serving one size class:
 //   segment + 0       the segment header (64 bytes)
 //   segment + 64      slot k at 64 + k * stride, stride = class size + 16:
-//     slot + 0        64-bit state: kLiveState while handed out, kFreeState otherwise
-//     slot + 8        64-bit size * 2 (the default allocator's header without padding)
+//     slot + 0        unused (it keeps the block 16-aligned)
+//     slot + 8        64-bit header: size * 2 while the block is handed out (the default
+//                     allocator's header without padding), kFreeHeader while it is free
 //     slot + 16       the block (its first 8 bytes link it while it is free)
 // A process-wide table with one byte per 64 KiB of address space tells which segments
 // exist, so that a foreign address is never read around (a byte, not a bit: the test
 // takes no shift and mask).
 //
-// Statistics are counted per thread (requested bytes and blocks); readers add them up.
-// The peak is raised whenever a thread passes its own high-water mark or the caller
-// asks for it: exact on one thread, and on several the highest total one of them saw.
+// Statistics are counted per thread (requested bytes and blocks, in one word that each
+// path updates with one add); readers add them up. The peak is raised whenever a thread
+// passes its own high-water mark or the caller asks for it: exact on one thread, and on
+// several the highest total one of them saw.
 
 #include <atomic>
 #include <bit>
@@ -39,8 +41,8 @@ public:
     static constexpr uint32_t kRefillBlocks = 32;
     // Default allocators one thread can use its own lists for; further ones share theirs.
     static constexpr int kThreadSlots = 4;
-    static constexpr uint64_t kLiveState = 0x4C49564542304B53u;
-    static constexpr uint64_t kFreeState = 0x46524545424C4B53u;
+    // The header of a free slot: above every live block's, so that one compare tells them apart.
+    static constexpr uint64_t kFreeHeader = ~uint64_t(0);
 
     struct Totals
     {
@@ -55,55 +57,59 @@ public:
 
     static bool Serves(size_t size, size_t alignment) { return size <= kLargestSize && alignment <= 16; }
 
-    // The calling thread's path: a block of `size` bytes from its own list, with its
-    // header written; null (nothing changed) when the list is empty, the block would
-    // pass the thread's high-water mark or the thread has no list of this heap.
+    // The calling thread's path for 1 to kLargestSize bytes: a block from its own list,
+    // with its header written; null (nothing changed) when the list is empty, the block
+    // would pass the thread's high-water mark or the thread has no list of this heap.
     void* AllocateFromThreadList(size_t size)
     {
-        ThreadCache* cache = FindThreadCache();
+        ThreadCache* cache = FindThreadCacheAtHome();
         if (cache == nullptr)
             return nullptr;
-        const size_t sizeClass = ClassOf(size);
+        const size_t sizeClass = (size - 1) >> 4;
         char* block = static_cast<char*>(cache->lists[sizeClass]);
-        const int64_t requested = cache->requestedBytes.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
-        if (block == nullptr || requested > cache->highWater)
+        const uint64_t figures = cache->figures.load(std::memory_order_relaxed) + FiguresOf(size);
+        if (block == nullptr || static_cast<int64_t>(figures) > cache->highWater)
             return nullptr;
         cache->lists[sizeClass] = NextFreeBlock(block);
         --cache->counts[sizeClass];
-        StoreSlotState(block, kLiveState);
-        const uint64_t header = static_cast<uint64_t>(size) * 2;
-        std::memcpy(block - 8, &header, sizeof(header));
-        cache->requestedBytes.store(requested, std::memory_order_relaxed);
-        AddToOwnFigure(cache->blocks, 1);
+        StoreHeader(block, static_cast<uint64_t>(size) * 2);
+        cache->figures.store(figures, std::memory_order_relaxed);
         return block;
     }
     // A block of `size` bytes with its header written; null when the system has no
     // memory. `raisePeak` is set when the caller should raise its peak now.
     void* Allocate(size_t size, bool* raisePeak)
     {
-        if (void* block = AllocateFromThreadList(size))
-            return block;
+        if (size != 0)
+        {
+            if (void* block = AllocateFromThreadList(size))
+                return block;
+        }
         return AllocateSlow(size, raisePeak);
     }
     // Frees a live block of this heap and gives its requested size in `size` unless
     // that is null; false (nothing written) for any other address.
     bool Deallocate(void* pointer, size_t* size)
     {
-        const Segment* segment = LiveSegmentOf(pointer);
+        const Segment* segment = SegmentOfSlot(pointer);
         char* block = static_cast<char*>(pointer);
-        if (segment == nullptr || LoadSlotState(block) != kLiveState)
+        if (segment == nullptr)
             return false;
-        ThreadCache* cache = FindThreadCache();
+        const uint64_t header = LoadHeader(block);
+        if (header > kLargestSize * 2)
+            return false;
+        const size_t freed = static_cast<size_t>(header >> 1);
+        if (size != nullptr)
+            *size = freed;
+        ThreadCache* cache = FindThreadCacheAtHome();
         const size_t sizeClass = segment->sizeClass;
         if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
         {
-            DeallocateSlow(block, sizeClass, size);
+            DeallocateSlow(block, sizeClass, freed);
             return true;
         }
-        const size_t freed = GiveBlock(*cache, block, sizeClass);
+        GiveBlock(*cache, block, sizeClass, freed);
         ++cache->counts[sizeClass];
-        if (size != nullptr)
-            *size = freed;
         return true;
     }
     bool Contains(const void* pointer) const;
@@ -116,6 +122,13 @@ public:
 
     // The sum of every thread's figures.
     Totals Sum() const;
+    // A thread's figures: requested bytes times kBytesUnit plus blocks, added as unsigned
+    // words. A thread's count goes below zero when it frees other threads' blocks, and a
+    // sum read while blocks move between threads may be off by a few, so the bytes are
+    // read rounding to the nearest unit: exact while fewer than kBytesUnit / 2 blocks
+    // (each takes at least 32 bytes of a segment, 4 GiB for them all) are counted.
+    static constexpr int kBlockBits = 28;
+    static constexpr uint64_t kBytesUnit = uint64_t(1) << kBlockBits;
     bool HasServedBlocks() const { return m_HasServed.load(std::memory_order_relaxed); }
     // Brings the calling thread's high-water mark down to at most its current figure plus
     // `headroom`, so that its next allocations raise the peak once they could pass it:
@@ -130,9 +143,10 @@ public:
         uint32_t counts[kClassCount] = {};
         // Written only by the thread that holds the cache (or under the heap's lock for
         // the shared one); read by any thread adding the figures up.
-        std::atomic<int64_t> requestedBytes{0};
-        std::atomic<int64_t> blocks{0};
-        int64_t highWater = 0;
+        std::atomic<uint64_t> figures{0};
+        // The figures word (as signed) above which the thread has passed its high-water
+        // mark of requested bytes.
+        int64_t highWater = MarkAbove(0);
         bool owned = false;
         ThreadCache* next = nullptr;
     };
@@ -166,14 +180,19 @@ private:
 
     // Sizes 0 to 16 are class 0, then one class per 16 bytes.
     static size_t ClassOf(size_t size) { return (size - (size != 0 ? 1 : 0)) >> 4; }
-    static uint64_t LoadSlotState(const char* block)
+    static uint64_t LoadHeader(const char* block)
     {
-        return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(const_cast<char*>(block) - kSlotHeaderSize)).load(std::memory_order_relaxed);
+        return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(const_cast<char*>(block) - 8)).load(std::memory_order_relaxed);
     }
-    static void StoreSlotState(char* block, uint64_t state)
+    static void StoreHeader(char* block, uint64_t header)
     {
-        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(block - kSlotHeaderSize)).store(state, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(block - 8)).store(header, std::memory_order_relaxed);
     }
+    static uint64_t FiguresOf(size_t size) { return (static_cast<uint64_t>(size) << kBlockBits) + 1; }
+    static int64_t RequestedBytesOf(uint64_t figures) { return static_cast<int64_t>(figures + kBytesUnit / 2) >> kBlockBits; }
+    // The figures word above which a thread holds more than `requested` bytes, for any
+    // count of blocks within half a unit of zero.
+    static constexpr int64_t MarkAbove(int64_t requested) { return requested * static_cast<int64_t>(kBytesUnit) + static_cast<int64_t>(kBytesUnit / 2 - 1); }
     static void* NextFreeBlock(void* block)
     {
         void* next;
@@ -181,9 +200,9 @@ private:
         return next;
     }
     static void LinkFreeBlock(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
-    static void AddToOwnFigure(std::atomic<int64_t>& figure, int64_t delta)
+    static void AddToOwnFigures(std::atomic<uint64_t>& figures, uint64_t delta)
     {
-        figure.store(figure.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        figures.store(figures.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
     }
     static bool SegmentIsMarked(uintptr_t address)
     {
@@ -194,35 +213,31 @@ private:
     }
 
     ThreadCache* FindThreadCache() const { return Slots::Find(m_Identifier); }
+    // The fast paths' lookup: a thread whose cache of this heap is not in the heap's home
+    // slot takes the slow paths, which find it anyway.
+    ThreadCache* FindThreadCacheAtHome() const { return Slots::FindAtHome(m_Identifier); }
     // The cache holder's side of handing a block out and taking one back.
-    void TakeBlock(ThreadCache& cache, char* block, size_t size, bool* raisePeak)
+    static void TakeBlock(ThreadCache& cache, char* block, size_t size, bool* raisePeak)
     {
-        StoreSlotState(block, kLiveState);
-        const uint64_t header = static_cast<uint64_t>(size) * 2;
-        std::memcpy(block - 8, &header, sizeof(header));
-        const int64_t requested = cache.requestedBytes.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
-        cache.requestedBytes.store(requested, std::memory_order_relaxed);
-        AddToOwnFigure(cache.blocks, 1);
-        if (requested > cache.highWater)
+        StoreHeader(block, static_cast<uint64_t>(size) * 2);
+        const uint64_t figures = cache.figures.load(std::memory_order_relaxed) + FiguresOf(size);
+        cache.figures.store(figures, std::memory_order_relaxed);
+        if (static_cast<int64_t>(figures) > cache.highWater)
         {
-            cache.highWater = requested;
+            cache.highWater = MarkAbove(RequestedBytesOf(figures));
             *raisePeak = true;
         }
     }
-    // Returns the block's requested size.
-    static size_t GiveBlock(ThreadCache& cache, char* block, size_t sizeClass)
+    // `size` is the block's requested size.
+    static void GiveBlock(ThreadCache& cache, char* block, size_t sizeClass, size_t size)
     {
-        uint64_t header;
-        std::memcpy(&header, block - 8, sizeof(header));
-        const size_t size = static_cast<size_t>(header >> 1);
-        StoreSlotState(block, kFreeState);
+        StoreHeader(block, kFreeHeader);
         LinkFreeBlock(block, cache.lists[sizeClass]);
         cache.lists[sizeClass] = block;
-        AddToOwnFigure(cache.requestedBytes, -static_cast<int64_t>(size));
-        AddToOwnFigure(cache.blocks, -1);
-        return size;
+        AddToOwnFigures(cache.figures, 0 - FiguresOf(size));
     }
-    const Segment* LiveSegmentOf(const void* pointer) const
+    // The segment of this heap in which the address starts a carved slot, or null.
+    const Segment* SegmentOfSlot(const void* pointer) const
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
         if (!SegmentIsMarked(address))
@@ -241,7 +256,7 @@ private:
     }
 
     void* AllocateSlow(size_t size, bool* raisePeak);
-    void DeallocateSlow(char* block, size_t sizeClass, size_t* size);
+    void DeallocateSlow(char* block, size_t sizeClass, size_t size);
     static bool MarkSegment(uintptr_t address, bool marked);
     ThreadCache* CurrentCache();
     void* Refill(ThreadCache& cache, int sizeClass);

@@ -1,6 +1,8 @@
 #pragma once
 // States that an allocator keeps for each thread using it, found through a few
-// thread-local slots keyed by the allocator's identifier. The allocators of one kind are
+// thread-local slots keyed by the allocator's identifier. An allocator's state sits in
+// the slot its identifier picks (its home) whenever that slot was free when the thread
+// took the state, so that a lookup reads one slot. The allocators of one kind are
 // listed while they exist, so that a thread leaving hands its states back only to
 // allocators that still exist, and a slot of an allocator that is gone is taken again.
 //
@@ -45,13 +47,29 @@ public:
         if (link.next != nullptr)
             link.next->m_SlotsLink.previous = link.previous;
     }
+    // The calling thread's state of the owner with this identifier when it sits in the
+    // owner's home slot, else null: the whole lookup of a fast path, whose slow path then
+    // calls Find.
+    static State* FindAtHome(uint32_t identifier)
+    {
+        const unsigned home = identifier % kSlotCount;
+        if (s_Identifiers[home] != identifier)
+            return nullptr;
+        // A slot with an identifier always holds a state: callers need not test it.
+        State* state = s_States[home];
+        if (state == nullptr)
+            __builtin_unreachable();
+        return state;
+    }
     // The calling thread's state of the owner with this identifier, or null.
     static State* Find(uint32_t identifier)
     {
-        for (const Slot& slot : s_Slots)
+        if (State* state = FindAtHome(identifier))
+            return state;
+        for (int slot = 0; slot < kSlotCount; ++slot)
         {
-            if (slot.identifier == identifier)
-                return slot.state;
+            if (s_Identifiers[slot] == identifier)
+                return s_States[slot];
         }
         return nullptr;
     }
@@ -61,31 +79,35 @@ public:
     {
         pthread_once(&s_ExitKeyOnce, [] { pthread_key_create(&s_ExitKey, &ReleaseSlots); });
         std::lock_guard<std::mutex> lock(s_Mutex);
-        Slot* free = nullptr;
-        for (Slot& slot : s_Slots)
+        int free = -1;
+        for (int slot = 0; slot < kSlotCount; ++slot)
         {
             // A slot of an owner that no longer exists is free again; its state went with it.
-            if (slot.identifier != 0 && FindLiveUnlocked(slot.identifier) == nullptr)
-                slot = Slot{0, nullptr};
-            if (slot.identifier == 0 && free == nullptr)
-                free = &slot;
+            if (s_Identifiers[slot] != 0 && FindLiveUnlocked(s_Identifiers[slot]) == nullptr)
+                ClearSlot(slot);
+            if (s_Identifiers[slot] == 0 && free < 0)
+                free = slot;
         }
-        if (free == nullptr)
+        const int home = static_cast<int>(owner.SlotIdentifier() % kSlotCount);
+        if (s_Identifiers[home] == 0)
+            free = home;
+        if (free < 0)
             return nullptr;
         State* state = owner.TakeThreadState();
         if (state == nullptr)
             return nullptr;
-        *free = Slot{owner.SlotIdentifier(), state};
+        s_Identifiers[free] = owner.SlotIdentifier();
+        s_States[free] = state;
         pthread_setspecific(s_ExitKey, reinterpret_cast<void*>(1));
         return state;
     }
 
 private:
-    struct Slot
+    static void ClearSlot(int slot)
     {
-        uint32_t identifier;
-        State* state;
-    };
+        s_Identifiers[slot] = 0;
+        s_States[slot] = nullptr;
+    }
 
     // Callers hold s_Mutex.
     static Owner* FindLiveUnlocked(uint32_t identifier)
@@ -101,17 +123,20 @@ private:
     static void ReleaseSlots(void*)
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
-        for (Slot& slot : s_Slots)
+        for (int slot = 0; slot < kSlotCount; ++slot)
         {
-            if (slot.identifier == 0)
+            if (s_Identifiers[slot] == 0)
                 continue;
-            if (Owner* owner = FindLiveUnlocked(slot.identifier))
-                owner->ReturnThreadState(slot.state);
-            slot = Slot{0, nullptr};
+            if (Owner* owner = FindLiveUnlocked(s_Identifiers[slot]))
+                owner->ReturnThreadState(s_States[slot]);
+            ClearSlot(slot);
         }
     }
 
-    static inline constinit thread_local Slot s_Slots[kSlotCount] = {};
+    // Slot k holds the identifier s_Identifiers[k] (0 when free) and its state s_States[k],
+    // in two arrays so that a lookup indexes each without a multiply.
+    static inline constinit thread_local uint32_t s_Identifiers[kSlotCount] = {};
+    static inline constinit thread_local State* s_States[kSlotCount] = {};
     static inline constinit std::mutex s_Mutex;
     static inline Owner* s_Live = nullptr; // under s_Mutex
     static inline pthread_key_t s_ExitKey;
