@@ -340,6 +340,9 @@ void* NuvroDefaultAllocator<LLAllocator>::AllocateSmall(size_t size)
     void* block = m_SmallBlocks.Allocate(size, &raisePeak);
     if (raisePeak)
         RaisePeak();
+    // The small blocks' address range is used up or could not be reserved.
+    if (block == nullptr)
+        return AllocateLarge(size, 16);
     return block;
 }
 
@@ -491,7 +494,9 @@ void* NuvroDefaultAllocator<LLAllocator>::ReallocateSmall(void* pointer, size_t 
     // The old block stays whole until the new one exists; as on the bitmap path, the
     // peak counts the new block in place of the old one, not both.
     bool raisePeak = false;
-    void* moved = SmallBlockHeap::Serves(size, alignment) ? m_SmallBlocks.Allocate(size, &raisePeak) : AllocateRegistered(size, alignment);
+    void* moved = SmallBlockHeap::Serves(size, alignment) ? m_SmallBlocks.Allocate(size, &raisePeak) : nullptr;
+    if (moved == nullptr)
+        moved = AllocateRegistered(size, alignment);
     if (moved == nullptr)
         return nullptr;
     std::memcpy(moved, pointer, oldSize < size ? oldSize : size);

@@ -596,6 +596,37 @@ TEST(SmallBlockHeapTest, AnotherHeapNeverOwnsTheBlocks)
     EXPECT_EQ(40u, size);
 }
 
+// A destroyed heap gives back its segments whose blocks are all free, which the next heap
+// makes again, whatever its sizes; one with a live block stays out of use. No address in
+// either is taken for a block of the next heap.
+TEST(SmallBlockHeapTest, SegmentsOfADestroyedHeapAreRefusedAndMadeAgain)
+{
+    auto segmentOf = [](const void* block) { return reinterpret_cast<uintptr_t>(block) & ~(SmallBlockHeap::kSegmentSize - 1); };
+    bool raisePeak = false;
+    size_t size = 0;
+    void* freed;
+    void* kept;
+    {
+        SmallBlockHeap gone;
+        freed = gone.Allocate(64, &raisePeak);
+        kept = gone.Allocate(16, &raisePeak);
+        ASSERT_NE(segmentOf(freed), segmentOf(kept));
+        ASSERT_TRUE(gone.Deallocate(freed, &size));
+    }
+    SmallBlockHeap next;
+    for (void* stale : {freed, kept})
+    {
+        EXPECT_FALSE(next.Contains(stale));
+        EXPECT_FALSE(next.OwnsSegmentOf(stale));
+        EXPECT_FALSE(next.Deallocate(stale, &size));
+    }
+    void* block = next.Allocate(200, &raisePeak);
+    EXPECT_EQ(segmentOf(freed), segmentOf(block)) << "made again before the range grows";
+    EXPECT_TRUE(next.Contains(block));
+    EXPECT_TRUE(next.Deallocate(block, &size));
+    EXPECT_EQ(200u, size);
+}
+
 // A thread keeps a bounded number of free blocks; the rest go to the shared lists,
 // from which other threads are served.
 TEST(SmallBlockHeapTest, FreeBlocksBeyondAThreadsShareServeOtherThreads)

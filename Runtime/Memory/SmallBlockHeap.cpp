@@ -5,13 +5,17 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 
 static_assert(sizeof(SmallBlockHeap::Segment) <= SmallBlockHeap::kSegmentHeaderSize, "the segment header fits before the first slot");
 
 namespace
 {
-constexpr size_t kSegmentsPerWindow = size_t(1) << 16;
-constinit std::mutex s_SegmentMarksMutex;
+// Guards the range: its reservation, the made bytes and the returned segments.
+constinit std::mutex s_RangeMutex;
+bool s_RangeFailed = false;
+// Segments given back by destroyed heaps, linked through their headers, made again first.
+SmallBlockHeap::Segment* s_ReturnedSegments = nullptr;
 std::atomic<uint32_t> s_NextHeapIdentifier{1};
 
 // The inverse of an odd number modulo 2^32: each step doubles the bits that are right,
@@ -30,25 +34,64 @@ static_assert((SmallBlockHeap::kSegmentSize - SmallBlockHeap::kSegmentHeaderSize
 
 }
 
-constinit std::atomic<std::atomic<uint8_t>*> SmallBlockHeap::s_SegmentMarks[size_t(1) << kWindowBits] = {};
+constinit std::atomic<uintptr_t> SmallBlockHeap::s_RangeStart{0};
+constinit std::atomic<uintptr_t> SmallBlockHeap::s_MadeBytes{0};
 
-bool SmallBlockHeap::MarkSegment(uintptr_t address, bool marked)
+SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
 {
-    if ((address >> (32 + kWindowBits)) != 0)
-        return false;
-    std::lock_guard<std::mutex> lock(s_SegmentMarksMutex);
-    std::atomic<uint8_t>* leaf = s_SegmentMarks[address >> 32].load(std::memory_order_relaxed);
-    if (leaf == nullptr)
+    std::lock_guard<std::mutex> lock(s_RangeMutex);
+    Segment* segment = s_ReturnedSegments;
+    if (segment != nullptr)
     {
-        if (!marked)
-            return true;
-        leaf = static_cast<std::atomic<uint8_t>*>(std::calloc(kSegmentsPerWindow, sizeof(std::atomic<uint8_t>)));
-        if (leaf == nullptr)
-            return false;
-        s_SegmentMarks[address >> 32].store(leaf, std::memory_order_release);
+        s_ReturnedSegments = segment->next;
     }
-    leaf[static_cast<uint16_t>(address >> 16)].store(marked ? 1 : 0, std::memory_order_release);
-    return true;
+    else
+    {
+        uintptr_t start = s_RangeStart.load(std::memory_order_relaxed);
+        if (start == 0)
+        {
+            // Inaccessible address space costs no memory; a segment is charged once it is made.
+            void* range = s_RangeFailed ? MAP_FAILED : mmap(nullptr, kRangeSize + kSegmentSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (range == MAP_FAILED)
+            {
+                s_RangeFailed = true;
+                return nullptr;
+            }
+            start = (reinterpret_cast<uintptr_t>(range) + kSegmentSize - 1) & ~(kSegmentSize - 1);
+            // Published by the release store of the made bytes below.
+            s_RangeStart.store(start, std::memory_order_relaxed);
+        }
+        const uintptr_t made = s_MadeBytes.load(std::memory_order_relaxed);
+        if (made == kRangeSize)
+            return nullptr;
+        segment = reinterpret_cast<Segment*>(start + made);
+        if (mprotect(segment, kSegmentSize, PROT_READ | PROT_WRITE) != 0)
+            return nullptr;
+    }
+    const uint32_t stride = static_cast<uint32_t>((sizeClass + 1) * 16 + kSlotHeaderSize);
+    segment->heapIdentifier = m_Identifier;
+    segment->sizeClass = static_cast<uint32_t>(sizeClass);
+    segment->stride = stride;
+    segment->strideShift = static_cast<uint32_t>(std::countr_zero(stride));
+    segment->strideInverse = InverseOfOdd(stride >> segment->strideShift);
+    segment->capacity = static_cast<uint32_t>((kSegmentSize - kSegmentHeaderSize) / stride);
+    new (&segment->carved) std::atomic<uint32_t>(0);
+    segment->freeBlocks = 0;
+    // Counted only once its header is written: other threads read it once they see the count.
+    const uintptr_t end = reinterpret_cast<uintptr_t>(segment) + kSegmentSize - s_RangeStart.load(std::memory_order_relaxed);
+    if (end > s_MadeBytes.load(std::memory_order_relaxed))
+        s_MadeBytes.store(end, std::memory_order_release);
+    return segment;
+}
+
+void SmallBlockHeap::ReturnSegment(Segment* segment)
+{
+    // Its memory goes back to the system; it stays readable, as zeros, so that an address
+    // in it is still read and refused, and is made again before the range grows.
+    madvise(segment, kSegmentSize, MADV_DONTNEED);
+    std::lock_guard<std::mutex> lock(s_RangeMutex);
+    segment->next = s_ReturnedSegments;
+    s_ReturnedSegments = segment;
 }
 
 SmallBlockHeap::SmallBlockHeap()
@@ -86,10 +129,7 @@ SmallBlockHeap::~SmallBlockHeap()
         Segment* next = segment->next;
         segment->heapIdentifier = 0;
         if (segment->freeBlocks == segment->carved.load(std::memory_order_relaxed))
-        {
-            MarkSegment(reinterpret_cast<uintptr_t>(segment), false);
-            std::free(segment);
-        }
+            ReturnSegment(segment);
         segment = next;
     }
 }
@@ -153,24 +193,9 @@ bool SmallBlockHeap::CarveUnlocked(int sizeClass)
     Segment* segment = m_CarvingSegments[sizeClass];
     if (segment == nullptr || segment->carved.load(std::memory_order_relaxed) == segment->capacity)
     {
-        segment = static_cast<Segment*>(std::aligned_alloc(kSegmentSize, kSegmentSize));
+        segment = NewSegment(sizeClass);
         if (segment == nullptr)
             return false;
-        const uint32_t stride = static_cast<uint32_t>((sizeClass + 1) * 16 + kSlotHeaderSize);
-        segment->heapIdentifier = m_Identifier;
-        segment->sizeClass = static_cast<uint32_t>(sizeClass);
-        segment->stride = stride;
-        segment->strideShift = static_cast<uint32_t>(std::countr_zero(stride));
-        segment->strideInverse = InverseOfOdd(stride >> segment->strideShift);
-        segment->capacity = static_cast<uint32_t>((kSegmentSize - kSegmentHeaderSize) / stride);
-        new (&segment->carved) std::atomic<uint32_t>(0);
-        segment->freeBlocks = 0;
-        // Marked only once its header is written: other threads read it once they see the mark.
-        if (!MarkSegment(reinterpret_cast<uintptr_t>(segment), true))
-        {
-            std::free(segment);
-            return false;
-        }
         segment->next = m_Segments;
         m_Segments = segment;
         m_CarvingSegments[sizeClass] = segment;
@@ -288,7 +313,7 @@ bool SmallBlockHeap::Contains(const void* pointer) const
 bool SmallBlockHeap::OwnsSegmentOf(const void* pointer) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    return SegmentIsMarked(address) && reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1))->heapIdentifier == m_Identifier;
+    return InMadeSegment(address) && reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1))->heapIdentifier == m_Identifier;
 }
 
 bool SmallBlockHeap::SameClass(size_t oldSize, size_t newSize)

@@ -10,9 +10,11 @@
 //     slot + 8        64-bit header: size * 2 while the block is handed out (the default
 //                     allocator's header without padding), kFreeHeader while it is free
 //     slot + 16       the block (its first 8 bytes link it while it is free)
-// A process-wide table with one byte per 64 KiB of address space tells which segments
-// exist, so that a foreign address is never read around (a byte, not a bit: the test
-// takes no shift and mask).
+// Every heap's segments lie in one range of address space, reserved inaccessible at the
+// first carve and made readable and writable a segment at a time from its start, so that
+// one subtraction and compare tell whether an address lies in a segment that can be read:
+// a foreign address is never read around. Once the range is used up (or could not be
+// reserved), small requests fail here and the caller serves them another way.
 //
 // Statistics are counted per thread (requested bytes and blocks, in one word that each
 // path updates with one add); readers add them up. The peak is raised whenever a thread
@@ -176,7 +178,8 @@ private:
     void ReturnThreadState(ThreadCache* cache);
 
     static constexpr size_t kSlotHeaderSize = 16;
-    static constexpr int kWindowBits = 15; // user addresses stay below 2^47
+    // Room for 262,144 segments.
+    static constexpr size_t kRangeSize = size_t(16) << 30;
 
     // Sizes 0 to 16 are class 0, then one class per 16 bytes.
     static size_t ClassOf(size_t size) { return (size - (size != 0 ? 1 : 0)) >> 4; }
@@ -204,12 +207,13 @@ private:
     {
         figures.store(figures.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
     }
-    static bool SegmentIsMarked(uintptr_t address)
+    // Whether the address lies in a segment made so far (whose header may belong to a
+    // heap that is gone, or to none: a returned segment reads as zeros).
+    static bool InMadeSegment(uintptr_t address)
     {
-        if ((address >> (32 + kWindowBits)) != 0)
-            return false;
-        const std::atomic<uint8_t>* leaf = s_SegmentMarks[address >> 32].load(std::memory_order_acquire);
-        return leaf != nullptr && leaf[static_cast<uint16_t>(address >> 16)].load(std::memory_order_acquire) != 0;
+        // Before the range exists both are 0 and every address is refused.
+        const uintptr_t made = s_MadeBytes.load(std::memory_order_acquire);
+        return address - s_RangeStart.load(std::memory_order_relaxed) < made;
     }
 
     ThreadCache* FindThreadCache() const { return Slots::Find(m_Identifier); }
@@ -240,7 +244,7 @@ private:
     const Segment* SegmentOfSlot(const void* pointer) const
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-        if (!SegmentIsMarked(address))
+        if (!InMadeSegment(address))
             return nullptr;
         const Segment* segment = reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1));
         if (segment->heapIdentifier != m_Identifier)
@@ -257,7 +261,9 @@ private:
 
     void* AllocateSlow(size_t size, bool* raisePeak);
     void DeallocateSlow(char* block, size_t sizeClass, size_t size);
-    static bool MarkSegment(uintptr_t address, bool marked);
+    // Under m_Lock: a segment from the range with its header written, or null.
+    Segment* NewSegment(int sizeClass);
+    static void ReturnSegment(Segment* segment);
     ThreadCache* CurrentCache();
     void* Refill(ThreadCache& cache, int sizeClass);
     void Spill(ThreadCache& cache, int sizeClass);
@@ -276,6 +282,8 @@ private:
     std::atomic<bool> m_HasServed{false};
     ThreadSlotsLink<SmallBlockHeap> m_SlotsLink;
 
-    // One leaf per 4 GiB window with a byte per 64 KiB segment; leaves are never freed.
-    static std::atomic<std::atomic<uint8_t>*> s_SegmentMarks[size_t(1) << kWindowBits];
+    // The start of the range (0 until it is reserved) and how many bytes from its start
+    // are segments, which only grows: a header is written before its segment is counted.
+    static std::atomic<uintptr_t> s_RangeStart;
+    static std::atomic<uintptr_t> s_MadeBytes;
 };
