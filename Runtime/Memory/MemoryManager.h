@@ -20,7 +20,7 @@ enum AllocationOptions : int
 };
 
 // Inline for built-in labels at the default alignment: "TempAlloc" bumps the calling
-// thread's stack when it fits (MemoryManager::InlineTempStack), the other labels call
+// thread's stack when it fits and pops its top (StackCursor), the other labels call
 // their allocator (MemoryManager::InlineAllocator); the manager serves the rest.
 inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
 void* AllocateLabeledAlias(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
@@ -93,13 +93,10 @@ public:
     bool IsMainThread() const;
 
     // What the inline paths of AllocateLabeled and FreeLabeled use, while the manager is
-    // active and counts no allocations by label (null otherwise): the calling thread's
-    // temporary stack for "TempAlloc" (null on a thread without one), and the allocator
-    // of any other built-in label.
-    static StackCursor* InlineTempStack()
-    {
-        return s_InlineTempStack.load(std::memory_order_relaxed) ? StackCursor::s_ThreadCursor : nullptr;
-    }
+    // active and counts no allocations by label (closed or null otherwise): the calling
+    // thread's temporary stack for "TempAlloc" (StackCursor::s_ThreadCursor), and the
+    // allocator of any other built-in label.
+    static bool InlineTempStackIsOpen() { return s_InlineTempStack.load(std::memory_order_relaxed); }
     static BaseAllocator* InlineAllocator(int id) { return s_InlineAllocators[id].load(std::memory_order_relaxed); }
     // The largest request the inline and direct paths take; larger ones are checked
     // against the top of the address space first.
@@ -164,9 +161,10 @@ inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, co
     {
         if (id == kMemTempAllocId)
         {
-            if (StackCursor* stack = MemoryManager::InlineTempStack())
+            // Zero, very large and refused requests take the manager's path.
+            if (MemoryManager::InlineTempStackIsOpen())
             {
-                if (void* block = stack->Push(size != 0 ? size : 1, kDefaultMemoryAlignment))
+                if (void* block = StackCursor::s_ThreadCursor->TryPush(size))
                     return block;
             }
         }
@@ -188,12 +186,9 @@ inline void FreeLabeled(void* pointer, MemLabelId label)
     const int id = label.identifier;
     if (id == kMemTempAllocId)
     {
-        StackCursor* stack = MemoryManager::InlineTempStack();
-        if (stack != nullptr && stack->IsInBlock(pointer))
-        {
-            stack->Free(static_cast<char*>(pointer));
+        // Only the top pops inline; the manager marks lower blocks and routes the rest.
+        if (MemoryManager::InlineTempStackIsOpen() && StackCursor::s_ThreadCursor->TryPopTop(static_cast<char*>(pointer)))
             return;
-        }
     }
     else if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount))
     {

@@ -16,6 +16,13 @@ size_t RoundAlignment(size_t alignment)
 std::atomic<int> s_TLSAllocatorInstances{0};
 }
 
+char* StackCursor::FirstLiveBlockFrom(char* block)
+{
+    while (block != nullptr && (SizeWordOf(block) & 1) != 0)
+        block = PreviousOf(block);
+    return block;
+}
+
 StackAllocator::StackAllocator(size_t size, MemLabelId fallbackLabel, const char* name)
     : BaseAllocator(name)
     , m_ConfiguredSize(size)
@@ -174,7 +181,7 @@ TLSAllocator::~TLSAllocator()
             if (s_ThreadStack == stack)
             {
                 s_ThreadStack = nullptr;
-                StackCursor::s_ThreadCursor = nullptr;
+                StackCursor::s_ThreadCursor = &StackCursor::s_NoStack;
             }
             stack->~StackAllocator();
             FreeLabeled(stack, kMemManager);
@@ -270,7 +277,7 @@ void TLSAllocator::ThreadCleanup()
 {
     StackAllocator* stack = s_ThreadStack;
     s_ThreadStack = nullptr;
-    StackCursor::s_ThreadCursor = nullptr;
+    StackCursor::s_ThreadCursor = &StackCursor::s_NoStack;
     if (stack == nullptr)
         return;
     {

@@ -132,6 +132,49 @@ TEST_F(StackAllocatorTest, MainThreadStackOverflowsIntoTheJobAllocator)
     EXPECT_EQ(liveBefore - 1, jobAllocator->GetBlockLiveCount(block));
 }
 
+TEST_F(StackAllocatorTest, TempAllocFreesPopTheTopWithTheFreedBlocksBelowIt)
+{
+    StackAllocator* stack = GetMemoryManager().GetTemporaryAllocator()->GetCurrentStack();
+    ASSERT_NE(nullptr, stack);
+    const int32_t countBefore = stack->GetNumberOfAllocations();
+    const size_t requestedBefore = stack->GetAllocatedMemorySize();
+    const size_t usedBefore = stack->GetUsedBytes();
+
+    char* a = static_cast<char*>(AllocateLabeled(24, kMemTempAlloc, 16, "", 0));
+    const size_t usedWithA = stack->GetUsedBytes();
+    void* b = AllocateLabeled(40, kMemTempAlloc, 16, "", 0);
+    void* c = AllocateLabeled(0, kMemTempAlloc, 16, "", 0);
+    void* d = AllocateLabeled(100, kMemTempAlloc, 16, "", 0);
+    for (void* block : {static_cast<void*>(a), b, c, d})
+        ASSERT_TRUE(stack->IsInBlock(block));
+    EXPECT_EQ(1u, stack->GetPtrSize(c)) << "an empty request gets one byte";
+    EXPECT_EQ(countBefore + 4, stack->GetNumberOfAllocations());
+    EXPECT_EQ(requestedBefore + 165, stack->GetAllocatedMemorySize());
+    EXPECT_LE(requestedBefore + 165, stack->GetPeakAllocatedMemorySize());
+    const size_t usedWithAll = stack->GetUsedBytes();
+
+    // Lower blocks are only marked; freeing the top takes them along down to A.
+    FreeLabeled(b, kMemTempAlloc);
+    FreeLabeled(c, kMemTempAlloc);
+    FreeLabeled(nullptr, kMemTempAlloc);
+    EXPECT_EQ(countBefore + 2, stack->GetNumberOfAllocations());
+    EXPECT_EQ(requestedBefore + 124, stack->GetAllocatedMemorySize());
+    EXPECT_EQ(usedWithAll, stack->GetUsedBytes());
+    FreeLabeled(d, kMemTempAlloc);
+    EXPECT_EQ(countBefore + 1, stack->GetNumberOfAllocations());
+    EXPECT_EQ(requestedBefore + 24, stack->GetAllocatedMemorySize());
+    EXPECT_EQ(usedWithA, stack->GetUsedBytes());
+
+    // The next block's header follows A's end rounded up to 16.
+    char* e = static_cast<char*>(AllocateLabeled(16, kMemTempAlloc, 16, "", 0));
+    EXPECT_EQ(a + 32 + 16, e);
+    FreeLabeled(e, kMemTempAlloc);
+    FreeLabeled(a, kMemTempAlloc);
+    EXPECT_EQ(countBefore, stack->GetNumberOfAllocations());
+    EXPECT_EQ(requestedBefore, stack->GetAllocatedMemorySize());
+    EXPECT_EQ(usedBefore, stack->GetUsedBytes());
+}
+
 TEST_F(StackAllocatorTest, WorkerThreadStacksOverflowIntoTheDefaultAllocator)
 {
     bool checked = false;

@@ -5,7 +5,8 @@
 // read from any thread.
 //
 // The 16 bytes before each block: the previous top (64-bit, null for the first) and the
-// requested size * 2 (32-bit) with bit 0 set once the block is freed.
+// requested size * 2 (32-bit) with bit 0 set once the block is freed. A block popped as
+// the top leaves the stack without its bit: nothing reads a header outside the chain.
 
 #include <atomic>
 #include <cstddef>
@@ -15,9 +16,14 @@
 struct StackCursor
 {
     static constexpr size_t kHeaderSize = 16;
+    // The largest request the inline push takes: size * 2 must fit the 32-bit size word.
+    static constexpr size_t kLargestInlineRequest = (size_t(1) << 31) - 1;
 
-    // The calling thread's stack cursor, set and cleared with its stack.
-    static inline constinit thread_local StackCursor* s_ThreadCursor = nullptr;
+    // The calling thread's stack cursor, set and cleared with its stack. A thread without
+    // a stack sees s_NoStack, which refuses every push and pop, so the inline paths need
+    // no test of their own.
+    static thread_local StackCursor* s_ThreadCursor;
+    static StackCursor s_NoStack;
 
     char* begin = nullptr;
     char* end = nullptr;
@@ -53,6 +59,16 @@ struct StackCursor
     // The end of the top block, or begin when empty.
     char* TopEnd() const { return top == nullptr ? begin : top + (SizeWordOf(top) >> 1); }
 
+    // The inline push: a block of 1 to kLargestInlineRequest bytes at 16, or null when the
+    // size is outside that range or the block does not fit.
+    void* TryPush(size_t size)
+    {
+        const uintptr_t header = reinterpret_cast<uintptr_t>(next);
+        const uintptr_t blockEnd = header + AlignUp(size + kHeaderSize, kHeaderSize);
+        if (size - 1 >= kLargestInlineRequest || blockEnd > reinterpret_cast<uintptr_t>(end))
+            return nullptr;
+        return PushAt(reinterpret_cast<char*>(header + kHeaderSize), size, blockEnd);
+    }
     // A block of `size` bytes at `alignment` (a power of two of at least 16), or null
     // when it does not fit. A 32-bit size word bounds what the stack itself can hold.
     void* Push(size_t size, size_t alignment)
@@ -62,38 +78,47 @@ struct StackCursor
         if (size >= (size_t(1) << 31) || alignedTop + AlignUp(size + headerSpace, alignment) > reinterpret_cast<uintptr_t>(end))
             return nullptr;
         char* block = reinterpret_cast<char*>(alignedTop + headerSpace);
-        std::memcpy(block - 16, &top, sizeof(top));
-        SetSizeWord(block, static_cast<uint32_t>(size * 2));
-        top = block;
-        next = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(block) + size, kHeaderSize));
-        AddLiveBlock(size);
-        return block;
+        return PushAt(block, size, AlignUp(reinterpret_cast<uintptr_t>(block) + size, kHeaderSize));
+    }
+    // The inline pop: pops `block` (and every freed block below it) when it is the top and
+    // not null; false leaves any other pointer to Free's callers.
+    bool TryPopTop(char* block)
+    {
+        if (block != top || block == nullptr)
+            return false;
+        RemoveLiveBlock(SizeWordOf(block) >> 1);
+        char* below = PreviousOf(block);
+        if (below == nullptr)
+        {
+            top = nullptr;
+            next = begin;
+            return true;
+        }
+        const uint32_t belowWord = SizeWordOf(below);
+        if ((belowWord & 1) != 0) [[unlikely]]
+        {
+            SetTop(FirstLiveBlockFrom(below));
+            return true;
+        }
+        top = below;
+        next = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(below) + (belowWord >> 1), kHeaderSize));
+        return true;
     }
     // Frees a live block of this stack: the top pops, with every freed block below it;
     // any other block is only marked, and its space returns with the blocks above it.
     void Free(char* block)
     {
-        const uint32_t word = SizeWordOf(block);
-        requested.store(requested.load(std::memory_order_relaxed) - (word >> 1), std::memory_order_relaxed);
-        count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        SetSizeWord(block, word | 1);
-        if (block != top)
+        if (TryPopTop(block))
             return;
-        char* below = PreviousOf(block);
-        while (below != nullptr && (SizeWordOf(below) & 1) != 0)
-            below = PreviousOf(below);
-        SetTop(below);
+        const uint32_t word = SizeWordOf(block);
+        RemoveLiveBlock(word >> 1);
+        SetSizeWord(block, word | 1);
     }
     void SetTop(char* block)
     {
         top = block;
         const uintptr_t topEnd = block == nullptr ? reinterpret_cast<uintptr_t>(begin) : reinterpret_cast<uintptr_t>(block) + (SizeWordOf(block) >> 1);
         next = reinterpret_cast<char*>(AlignUp(topEnd, kHeaderSize));
-    }
-    void AddLiveBlock(size_t size)
-    {
-        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        AddRequestedBytes(static_cast<int64_t>(size));
     }
     void AddRequestedBytes(int64_t delta)
     {
@@ -102,4 +127,29 @@ struct StackCursor
         if (total > peak.load(std::memory_order_relaxed))
             peak.store(total, std::memory_order_relaxed);
     }
+
+private:
+    // Writes the header of `block` and makes it the top; `nextHeader` is its end rounded
+    // up to 16.
+    void* PushAt(char* block, size_t size, uintptr_t nextHeader)
+    {
+        std::memcpy(block - 16, &top, sizeof(top));
+        SetSizeWord(block, static_cast<uint32_t>(size * 2));
+        top = block;
+        next = reinterpret_cast<char*>(nextHeader);
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        AddRequestedBytes(static_cast<int64_t>(size));
+        return block;
+    }
+    void RemoveLiveBlock(uint32_t size)
+    {
+        requested.store(requested.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+        count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    // The first live block of the chain from `block` down, or null: the rare part of a
+    // pop, out of line.
+    static char* FirstLiveBlockFrom(char* block);
 };
+
+inline constinit StackCursor StackCursor::s_NoStack{};
+inline constinit thread_local StackCursor* StackCursor::s_ThreadCursor = &StackCursor::s_NoStack;
