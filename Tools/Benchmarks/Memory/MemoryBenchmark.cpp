@@ -11,6 +11,7 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Memory/MemoryManager.h"
@@ -154,6 +155,12 @@ int main(int argc, char** argv)
     // back to the system and regrown on every iteration, timing the kernel instead of
     // the allocator; the engine's allocators over glibc run with the same setting.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // glibc takes its single-threaded shortcuts until the process first starts a second
+    // thread, and keeps its multi-threaded paths from then on. The engine always runs
+    // several threads, and every row after the first two-thread one ran that way, while
+    // the very first row (glibc, 16 B, one thread) ran alone on the shortcuts; one thread
+    // started here puts every row in the engine's state.
+    std::thread([] {}).join();
     GetMemoryManager().InitializeMainThread();
     if (!LoadMimalloc())
         std::printf("mimalloc not found: its figures are skipped\n");
