@@ -176,11 +176,8 @@ ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
 ArchiveStorageReader::~ArchiveStorageReader()
 {
     FreeCache();
-    for (IDecompressor*& decompressor : m_Decompressors)
-    {
-        DestroyDecompressor(decompressor, m_Label);
-        decompressor = nullptr;
-    }
+    for (std::atomic<IDecompressor*>& decompressor : m_Decompressors)
+        DestroyDecompressor(decompressor.exchange(nullptr), m_Label);
     if (m_Accessor.IsOpen())
         m_Accessor.Close();
 }
@@ -561,7 +558,7 @@ int ArchiveStorageReader::CheckTables(uint64_t fileSize)
 
 bool ArchiveStorageReader::OpenArchiveFile(bool logErrors)
 {
-    Mutex::AutoLock lock(m_FileLock);
+    ArchiveFileLock::AutoLock lock(m_FileLock);
     if (m_OpenCount++ != 0)
         return true;
     bool opened = m_Accessor.Open(m_ArchiveEntry, kFileOpenRead);
@@ -578,7 +575,7 @@ void ArchiveStorageReader::CloseArchiveFile()
 {
     if (!m_CloseWhenUnused)
         return;
-    Mutex::AutoLock lock(m_FileLock);
+    ArchiveFileLock::AutoLock lock(m_FileLock);
     if (m_OpenCount <= 0 || --m_OpenCount != 0)
         return;
     if (m_Accessor.IsOpen())
@@ -588,7 +585,7 @@ void ArchiveStorageReader::CloseArchiveFile()
 
 int ArchiveStorageReader::GetOpenCount()
 {
-    Mutex::AutoLock lock(m_FileLock);
+    ArchiveFileLock::AutoLock lock(m_FileLock);
     return m_OpenCount;
 }
 
@@ -605,16 +602,24 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(uint32_t type)
         CreateDecompressor(type, m_Label);  // logs that the type is unsupported
         return nullptr;
     }
+    // Every fill asks for its decompressor: once made, it is found without the lock, so
+    // reading threads do not pass the lock's cache line between them.
+    if (IDecompressor* decompressor = m_Decompressors[type].load(std::memory_order_acquire))
+        return decompressor;
     Mutex::AutoLock lock(m_DecompressorLock);
-    if (m_Decompressors[type] == nullptr)
-        m_Decompressors[type] = CreateDecompressor(type, m_Label);
-    return m_Decompressors[type];
+    IDecompressor* decompressor = m_Decompressors[type].load(std::memory_order_relaxed);
+    if (decompressor == nullptr)
+    {
+        decompressor = CreateDecompressor(type, m_Label);
+        m_Decompressors[type].store(decompressor, std::memory_order_release);
+    }
+    return decompressor;
 }
 
 bool ArchiveStorageReader::ReadStored(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead)
 {
     *bytesRead = 0;
-    Mutex::AutoLock lock(m_FileLock);
+    ArchiveFileLock::AutoLock lock(m_FileLock);
     if (!m_Accessor.IsOpen())
         return false;
     uint8_t* out = static_cast<uint8_t*>(destination);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Archive/ArchiveFileLock.h"
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/File/FileSystem.h"
@@ -116,14 +117,14 @@ private:
     bool m_CloseWhenUnused = true;
     uint64_t m_DataStart = 0;
     int32_t m_OpenCount = 0;
-    Mutex m_FileLock;
+    ArchiveFileLock m_FileLock;
     core::string m_Prefix;
     core::string m_Folder;
     bool m_WebLzmaHeader = false;
     dynamic_array<CachedBlock*> m_CachedBlocks;
     Mutex m_CacheLock;
     std::atomic<int32_t> m_NextStamp{0};
-    IDecompressor* m_Decompressors[kCompressionTypeCount] = {};
+    std::atomic<IDecompressor*> m_Decompressors[kCompressionTypeCount] = {};
     Mutex m_DecompressorLock;
     std::atomic<uint64_t> m_CacheFills{0};
     std::atomic<uint64_t> m_DirectFills{0};

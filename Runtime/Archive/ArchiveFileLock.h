@@ -1,0 +1,55 @@
+#pragma once
+// The lock around an archive file's reads. Its holder reads the stored bytes of one block:
+// a few microseconds when the file is in memory, so a thread that finds the lock taken
+// spins for a while before it sleeps. Falling asleep and being woken cost more than
+// such a wait, and an unlock makes a system call only when a thread sleeps.
+
+#include <atomic>
+#include <cstdint>
+
+class ArchiveFileLock
+{
+public:
+    class AutoLock
+    {
+    public:
+        explicit AutoLock(ArchiveFileLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+        ~AutoLock() { m_Lock.Unlock(); }
+        AutoLock(const AutoLock&) = delete;
+        AutoLock& operator=(const AutoLock&) = delete;
+
+    private:
+        ArchiveFileLock& m_Lock;
+    };
+
+    ArchiveFileLock() = default;
+    ArchiveFileLock(const ArchiveFileLock&) = delete;
+    ArchiveFileLock& operator=(const ArchiveFileLock&) = delete;
+
+    // Not re-entrant.
+    void Lock()
+    {
+        int32_t expected = kFree;
+        if (!m_State.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            LockContended();
+    }
+    void Unlock()
+    {
+        if (m_State.exchange(kFree, std::memory_order_release) == kHeldWithSleepers)
+            m_State.notify_one();
+    }
+
+    // Pauses a waiter spends watching the lock before it sleeps: about 15 us on current
+    // processors, longer than a block's read from memory and far shorter than one from a
+    // disk, which is left to sleep through.
+    static constexpr int kSpinsBeforeSleep = 512;
+
+private:
+    static constexpr int32_t kFree = 0;
+    static constexpr int32_t kHeld = 1;
+    static constexpr int32_t kHeldWithSleepers = 2;
+
+    void LockContended();
+
+    std::atomic<int32_t> m_State{kFree};
+};
