@@ -7,10 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <lz4.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Archive/ArchiveBuilder.h"
@@ -61,6 +63,10 @@ struct Fixture
         WriteArchiveBytes(path.c_str(), builder.Build(options));
         reader = NuvroNew<ArchiveStorageReader>(kMemFile, kMemFile);
         reader->Initialize(FileEntry(path.c_str()), 0, true, false);
+        // The reader keeps the file open until the program ends, so its name can go now:
+        // no run leaves its tens of megabytes behind.
+        std::remove(path.c_str());
+        rmdir(folder);
 
         for (size_t start = 0; start < stream.size(); start += kBlockSize)
         {
