@@ -36,9 +36,37 @@ public:
     // Pushes the chain first..last (linked through Next) in one step.
     void PushAll(AtomicNode* first, AtomicNode* last);
     AtomicNode* Pop();
+    // Pops the head and the nodes right below it that `runEnd` picks, in one step:
+    // runEnd(head, count) returns the node that becomes the new head (null for none) and
+    // sets count to the number of nodes taken, which outCount receives. The run stays
+    // linked from the returned node; the last one's Next is not the caller's. runEnd may
+    // see nodes popped and reused meanwhile (the swap then fails and it is asked again),
+    // so it must read only node memory that outlives the stack, and end.
+    template<typename RunEnd>
+    AtomicNode* PopRun(RunEnd&& runEnd, uint32_t& outCount)
+    {
+        if (m_Head.LoadPointer() == nullptr)
+            return nullptr;
+        AtomicTaggedPointerValue head = m_Head.LoadHalves();
+        for (;;)
+        {
+            AtomicNode* node = static_cast<AtomicNode*>(head.pointer);
+            if (node == nullptr)
+                return nullptr;
+            uint32_t count = 0;
+            AtomicNode* next = runEnd(node, count);
+            if (m_Head.CompareExchange(head, AtomicTaggedPointerValue{next, head.tag + 1}))
+            {
+                outCount = count;
+                return node;
+            }
+        }
+    }
     // Takes the whole chain; null when empty.
     AtomicNode* PopAll();
     bool IsEmpty() const;
+    // The head node, or null; it may be popped and reused meanwhile.
+    AtomicNode* Top() const { return static_cast<AtomicNode*>(m_Head.LoadPointer()); }
 
 private:
     AtomicStack() = default;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Concurrency/AtomicContainers.h"
@@ -57,6 +58,63 @@ TEST(AtomicTaggedPointer, HalfReadsGiveTheHalvesOfTheLastSwap)
     EXPECT_EQ(pair.LoadTag(), 7u);
 }
 
+// Picks a run of at most maxCount nodes that carry the head's payload word 1.
+struct SameKeyRun
+{
+    uint32_t maxCount;
+    AtomicNode* operator()(AtomicNode* head, uint32_t& count) const
+    {
+        count = 1;
+        AtomicNode* next = head->Next();
+        while (count < maxCount && next != nullptr && next->GetData(1) == head->GetData(1))
+        {
+            next = next->Next();
+            ++count;
+        }
+        return next;
+    }
+};
+
+// A run is the head and the nodes right below it that the caller picks; the rest stays
+// on the stack in order.
+TEST(AtomicStack, RunsTakeTheNodesBelowTheHeadThatTheCallerPicks)
+{
+    const struct
+    {
+        const char* keys;  // top first, one letter a node
+        uint32_t maxCount;
+        uint32_t taken;
+    } cases[] = {
+        {"aaab", 8, 3}, {"aaab", 2, 2}, {"aaaa", 4, 4}, {"aaaa", 9, 4}, {"abaa", 8, 1}, {"a", 1, 1}, {"aab", 1, 1}, {"baaa", 3, 1},
+    };
+    for (const auto& c : cases)
+    {
+        AtomicStack* stack = AtomicStack::Create();
+        uint32_t count = 99;
+        EXPECT_EQ(stack->PopRun(SameKeyRun{c.maxCount}, count), nullptr);
+        EXPECT_EQ(count, 99u);
+        std::vector<AtomicNode> nodes(std::strlen(c.keys));
+        for (size_t i = nodes.size(); i-- > 0;)
+        {
+            nodes[i].SetData(0, Payload(i));
+            nodes[i].SetData(1, Payload(static_cast<uintptr_t>(c.keys[i])));
+            stack->Push(&nodes[i]);
+        }
+        AtomicNode* run = stack->PopRun(SameKeyRun{c.maxCount}, count);
+        ASSERT_EQ(run, &nodes[0]) << c.keys;
+        EXPECT_EQ(count, c.taken) << c.keys << " " << c.maxCount;
+        for (uint32_t i = 1; i < count; ++i)
+        {
+            run = run->Next();
+            EXPECT_EQ(run, &nodes[i]);
+        }
+        for (size_t i = count; i < nodes.size(); ++i)
+            EXPECT_EQ(stack->Pop(), &nodes[i]) << c.keys << " " << c.maxCount;
+        EXPECT_TRUE(stack->IsEmpty());
+        AtomicStack::Destroy(stack);
+    }
+}
+
 TEST(AtomicStack, PopsInReverseOrderAndTakesChainsWhole)
 {
     AtomicStack* stack = AtomicStack::Create();
@@ -85,24 +143,33 @@ TEST(AtomicStack, PopsInReverseOrderAndTakesChainsWhole)
 
 TEST(AtomicStack, NodesSurviveHeavyRecyclingOnSeveralThreads)
 {
-    // Every thread pops a node and pushes it straight back: the pattern where an
-    // unprotected head loses or duplicates nodes.
+    // Every thread pops a node and a run of nodes and pushes them straight back: the
+    // pattern where an unprotected head loses or duplicates nodes.
     constexpr int kNodes = 64;
     constexpr int kRounds = 50000;
     AtomicStack* stack = AtomicStack::Create();
     std::vector<AtomicNode> nodes(kNodes);
-    for (AtomicNode& node : nodes)
-        stack->Push(&node);
+    for (int i = 0; i < kNodes; ++i)
+    {
+        nodes[i].SetData(1, Payload(i % 3));
+        stack->Push(&nodes[i]);
+    }
 
     auto work = [&] {
         for (int i = 0; i < kRounds; ++i)
         {
             AtomicNode* a = stack->Pop();
-            AtomicNode* b = stack->Pop();
+            uint32_t count = 0;
+            AtomicNode* run = stack->PopRun(SameKeyRun{4}, count);
             if (a != nullptr)
                 stack->Push(a);
-            if (b != nullptr)
-                stack->Push(b);
+            if (run != nullptr)
+            {
+                AtomicNode* last = run;
+                for (uint32_t n = 1; n < count; ++n)
+                    last = last->Next();
+                stack->PushAll(run, last);
+            }
         }
     };
     {

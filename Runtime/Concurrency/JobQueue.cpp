@@ -10,16 +10,23 @@
 #include "Runtime/Utilities/CompositeFormat.h"
 #include "Runtime/Utilities/SystemInformation.h"
 
+// Most jobs of one group that a thread takes off the ready stack at once.
+constexpr uint32_t kMaxRunLength = 16;
+
 // A job or a wake-up request. Payload words: function, user data, owning group.
+constexpr int kGroupWord = 2;
 struct JobNode : AtomicNode
 {
     // Bit 31: the job's dependency is entry `index` of its group's dependency array;
     // bit 29: the function takes the index; bits 0-28: the index.
     uint32_t flags;
+    // The job kMaxRunLength places further on in its group's chain, or null: where a run
+    // taken from this job ends while the chain lies on the ready stack as it was built.
+    std::atomic<JobNode*> runEnd{nullptr};
 
     void* Function() const { return GetData(0); }
     void* UserData() const { return GetData(1); }
-    JobGroup* Group() const { return static_cast<JobGroup*>(GetData(2)); }
+    JobGroup* Group() const { return static_cast<JobGroup*>(GetData(kGroupWord)); }
     JobNode* NextJob() const { return static_cast<JobNode*>(Next()); }
 };
 
@@ -35,6 +42,8 @@ struct alignas(16) JobGroup
     uint32_t dependencyCount = 0;
     JobFence dependency;
     const void* creator = nullptr;  // the creating thread's node cache
+    // Its jobs went onto the ready stack as the one chain they were built as.
+    std::atomic<bool> readyInOrder{false};
 };
 
 namespace
@@ -47,9 +56,10 @@ constexpr uint32_t kCountMask = 0x7fffffffu;
 BootConfig::Parameter<int32_t> s_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
 // Pauses an idle worker spends watching for a wake before it sleeps (tens of microseconds).
 constexpr int kWakePolls = 2000;
-// Pauses a blocking waiter spends watching its group before it sleeps: the job it waits
-// for is most often already running on a worker and ends within microseconds, so the
-// sleep and its wake-up would cost both threads a system call for nothing.
+// Pauses a waiter spends watching its group before it sleeps (the main thread) or yields
+// (any other): the job it waits for is most often already running on a worker and ends
+// within microseconds, so the sleep and its wake-up would cost both threads a system call
+// for nothing.
 constexpr int kWaitPolls = 2000;
 
 // The free lists are shared by every queue of the process and live while a queue does.
@@ -115,13 +125,17 @@ struct JobNodeCache
         return node;
     }
 
-    void Give(AtomicNode* node)
+    // Takes back a chain of `length` nodes linked from chainFirst to chainLast: only the
+    // last one's link is written, so that the lines of the others stay as they were read
+    // (shared with the thread that wrote them, which finds them in its cache again).
+    void Give(AtomicNode* chainFirst, AtomicNode* chainLast, uint32_t length)
     {
-        node->SetNext(first);
+        chainLast->SetNext(first);
         if (first == nullptr)
-            last = node;
-        first = node;
-        if (++count > kCapacity)
+            last = chainLast;
+        first = chainFirst;
+        count += length;
+        if (count > kCapacity)
             MoveToSharedList();
     }
 
@@ -201,7 +215,7 @@ void ReleaseFreeLists()
     s_FreeLists.groupNodes = nullptr;
 }
 
-JobNode* TakeJobNode()
+JobNode* TakeJobNode(void* function, void* userData, JobGroup* group, uint32_t flags)
 {
     AtomicNode* node = t_JobNodeCache.Take();
     if (node == nullptr)
@@ -211,16 +225,17 @@ JobNode* TakeJobNode()
     }
     JobNode* job = static_cast<JobNode*>(node);
     job->SetNext(nullptr);
-    job->SetData(0, nullptr);
-    job->SetData(1, nullptr);
-    job->SetData(2, nullptr);
-    job->flags = 0;
+    job->SetData(0, function);
+    job->SetData(1, userData);
+    job->SetData(kGroupWord, group);
+    job->flags = flags;
+    job->runEnd.store(nullptr, std::memory_order_relaxed);
     return job;
 }
 
 void RecycleJobNode(JobNode* node)
 {
-    t_JobNodeCache.Give(node);
+    t_JobNodeCache.Give(node, node, 1);
 }
 
 // Wake-up nodes carry this marker as their function and the waiting thread's semaphore.
@@ -245,6 +260,38 @@ Semaphore& GetThreadWakeSemaphore()
 uint64_t VersionOf(const JobGroup* group)
 {
     return group->state.LoadTag();
+}
+
+// Where the run of ready jobs that a thread takes from the top of the ready stack ends:
+// jobs of the top's group only (none of them can then be what another waits for), at
+// most a share of the group's unfinished jobs that leaves every thread more than as many,
+// so that the shares shrink towards the end and the threads finish together. Taking,
+// counting and settling a run costs what one job did. The top may have been popped and
+// reused meanwhile (the pop's swap then fails): its group is then any group, or none.
+AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t& count)
+{
+    count = 1;
+    const JobGroup* group = top->Group();
+    if (group == nullptr)
+        return top->Next();
+    uint32_t share = (group->jobCount.load(std::memory_order_relaxed) & kCountMask) / (2 * threads);
+    uint32_t limit = share < kMaxRunLength ? (share > 0 ? share : 1) : kMaxRunLength;
+    // A chain that lies on the stack as it was built needs no walk to its run's end.
+    if (limit == kMaxRunLength && group->readyInOrder.load(std::memory_order_relaxed))
+    {
+        if (JobNode* end = top->runEnd.load(std::memory_order_relaxed))
+        {
+            count = kMaxRunLength;
+            return end;
+        }
+    }
+    AtomicNode* next = top->Next();
+    while (count < limit && next != nullptr && static_cast<JobNode*>(next)->Group() == group)
+    {
+        next = next->Next();
+        ++count;
+    }
+    return next;
 }
 
 JobQueue* s_JobQueue = nullptr;
@@ -288,6 +335,11 @@ const Thread* JobQueue::GetWorker(uint32_t index) const
 
 JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
 {
+    return CreateGroup(jobCount, dependency, nullptr, nullptr, 0);
+}
+
+JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags)
+{
     AtomicNode* allocNode = t_JobNodeCache.group;
     if (allocNode != nullptr)
         t_JobNodeCache.group = nullptr;
@@ -311,18 +363,26 @@ JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
     group->dependencies = nullptr;
     group->dependencyCount = 0;
     group->dependency = dependency;
+    group->readyInOrder.store(false, std::memory_order_relaxed);
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
+    JobNode* runStart = nullptr;  // the job kMaxRunLength places before this one
     for (uint32_t i = 0; i < jobCount; ++i)
     {
-        JobNode* node = TakeJobNode();
-        node->SetData(2, group);
+        JobNode* node = TakeJobNode(function, userData, group, flags | (i & kIndexMask));
         if (last == nullptr)
             first = node;
         else
             last->SetNext(node);
         last = node;
+        if (i == kMaxRunLength)
+            runStart = first;
+        if (runStart != nullptr)
+        {
+            runStart->runEnd.store(node, std::memory_order_relaxed);
+            runStart = runStart->NextJob();
+        }
     }
     group->lastJob = last;
     group->jobCount.store(jobCount, std::memory_order_relaxed);
@@ -469,14 +529,7 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
 
 JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t iterations, JobFunc completionFunction, JobFence dependency, int priority)
 {
-    JobGroup* group = CreateJobGroup(iterations, dependency);
-    uint32_t index = 0;
-    for (JobNode* node = static_cast<JobNode*>(group->state.LoadPointer()); node != nullptr; node = node->NextJob(), ++index)
-    {
-        node->SetData(0, reinterpret_cast<void*>(function));
-        node->SetData(1, userData);
-        node->flags = kFlagWithIndex | (index & kIndexMask);
-    }
+    JobGroup* group = CreateGroup(iterations, dependency, reinterpret_cast<void*>(function), userData, kFlagWithIndex);
     if (iterations > 0)
         SetCompletion(group, completionFunction, userData);
     return ScheduleGroup(group, priority);
@@ -484,17 +537,13 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
 
 JobFence JobQueue::ScheduleDependencyGroup(JobFunc completionFunction, void* userData, const JobFence* fences, uint32_t count)
 {
-    JobGroup* group = CreateJobGroup(count, m_NoDependency);
+    JobGroup* group = CreateGroup(count, m_NoDependency, nullptr, nullptr, kFlagIndexedDependency);
     if (count > 0)
     {
         group->dependencies = static_cast<JobFence*>(AllocateLabeled(sizeof(JobFence) * count, kMemTempJobAlloc, alignof(JobFence), __FILE__, __LINE__));
         group->dependencyCount = count;
-        uint32_t index = 0;
-        for (JobNode* node = static_cast<JobNode*>(group->state.LoadPointer()); node != nullptr; node = node->NextJob(), ++index)
-        {
+        for (uint32_t index = 0; index < count; ++index)
             new (&group->dependencies[index]) JobFence(fences[index]);
-            node->flags = kFlagIndexedDependency | (index & kIndexMask);
-        }
         SetCompletion(group, completionFunction, userData);
     }
     return ScheduleGroup(group, kJobPriorityReady);
@@ -536,6 +585,7 @@ void JobQueue::AddGroupJobsAsDependents(JobGroup* group, JobNode* chain)
         uint32_t count = 0;
         for (JobNode* node = chain; node != nullptr; node = node->NextJob())
             ++count;
+        group->readyInOrder.store(true, std::memory_order_relaxed);
         PushReady(chain, last, count);
     }
 }
@@ -635,10 +685,11 @@ int JobQueue::Kick(JobGroup* group, JobNode* chain, uint64_t version, uint32_t r
                 for (JobNode* node = rest; node != nullptr; node = node->NextJob())
                     ++count;
                 chain->SetNext(nullptr);
+                group->readyInOrder.store(true, std::memory_order_relaxed);
                 PushReady(rest, group->lastJob, count);
                 result = -1;
             }
-            int finished = ExecuteJob(chain, release);
+            int finished = ExecuteJobs(chain, 1, release);
             return rest != nullptr ? result : finished;
         }
         else
@@ -693,12 +744,8 @@ void JobQueue::ResolveDependency(JobFence fence)
     }
 }
 
-int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
+void JobQueue::RunJob(JobGroup* group, JobNode* node)
 {
-    m_PendingJobCount.fetch_sub(1, std::memory_order_relaxed);
-    JobGroup* group = node->Group();
-    uint64_t doneVersion = VersionOf(group) + 1;
-
     const JobFence& dependency = (node->flags & kFlagIndexedDependency) != 0 ? group->dependencies[node->flags & kIndexMask] : group->dependency;
     if (IsRealDependency(dependency) && !IsGroupComplete(dependency.group, dependency.version))
         ResolveDependency(dependency);
@@ -710,13 +757,45 @@ int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
         else
             reinterpret_cast<JobFunc>(function)(node->UserData());
     }
+}
 
+int JobQueue::ExecuteJobs(JobNode* first, uint32_t count, uint32_t decrement)
+{
+    m_PendingJobCount.fetch_sub(static_cast<int32_t>(count), std::memory_order_relaxed);
+    JobGroup* group = first->Group();
+    uint64_t doneVersion = VersionOf(group) + 1;
+
+    // The jobs of a run are the group's, so none of them can be what another of them
+    // waits for: running them one after another and settling the count once is safe.
+    JobNode* node = first;
+    for (uint32_t i = 1;; ++i)
+    {
+        // The next job's line is most often in another processor's cache (its scheduler
+        // wrote it): fetch it while this job runs.
+        JobNode* next = i < count ? node->NextJob() : nullptr;
+        __builtin_prefetch(next);
+        RunJob(group, node);
+        if (next == nullptr)
+            break;
+        node = next;
+    }
+    JobNode* waiters = nullptr;
+    int finished = FinishJobs(group, doneVersion, decrement, true, waiters);
+    if (finished != 0)
+        ReleaseWaiters(waiters);
+    // The run is still linked as it was taken.
+    t_JobNodeCache.Give(first, node, count);
+    return finished;
+}
+
+int JobQueue::FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decrement, bool runCompletion, JobNode*& waiters)
+{
     // Read before the decrement: once another thread finishes the group it may be reused.
     JobFunc completion = group->completionFunction;
     void* completionUserData = group->completionUserData;
-    // A count equal to this job's share leaves nothing that another thread could still
-    // take off (no other job, no completion, no reference held elsewhere): the group is
-    // this thread's alone, and a plain store ends it.
+    // A count equal to this share leaves nothing that another thread could still take
+    // off (no other job, no completion, no reference held elsewhere): the group is this
+    // thread's alone, and a plain store ends it.
     uint32_t remaining;
     if (group->jobCount.load(std::memory_order_acquire) == decrement)
     {
@@ -727,14 +806,12 @@ int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
         remaining = group->jobCount.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
     if (completion != nullptr && (remaining & kCountMask) == 1)
     {
-        completion(completionUserData);
+        if (runCompletion)
+            completion(completionUserData);
         remaining = group->jobCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     }
     if ((remaining & kCountMask) != 0)
-    {
-        RecycleJobNode(node);
         return 0;
-    }
 
     // Last job of the group. When the scheduler still holds its reference it recycles
     // the group once it sees the done state; otherwise this thread does.
@@ -744,8 +821,7 @@ int JobQueue::ExecuteJob(JobNode* node, uint32_t decrement)
     }
     if (remaining == 0)
         RecycleGroup(group);
-    ReleaseWaiters(static_cast<JobNode*>(old.pointer));
-    RecycleJobNode(node);
+    waiters = static_cast<JobNode*>(old.pointer);
     return 1;
 }
 
@@ -754,7 +830,18 @@ bool JobQueue::ExecuteOneJob()
     JobNode* node = static_cast<JobNode*>(m_ReadyJobs->Pop());
     if (node == nullptr)
         return false;
-    ExecuteJob(node, 1);
+    ExecuteJobs(node, 1, 1);
+    return true;
+}
+
+bool JobQueue::ExecuteReadyJobs()
+{
+    const uint32_t threads = m_WorkerCount + 1;
+    uint32_t count = 0;
+    JobNode* first = static_cast<JobNode*>(m_ReadyJobs->PopRun([threads](AtomicNode* top, uint32_t& taken) { return FindRunEnd(static_cast<JobNode*>(top), threads, taken); }, count));
+    if (first == nullptr)
+        return false;
+    ExecuteJobs(first, count, count);
     return true;
 }
 
@@ -798,23 +885,23 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
     int polls = 0;
     while (VersionOf(group) == version - 1)
     {
-        if (ExecuteOneJob())
+        if (ExecuteReadyJobs())
             continue;
-        if (!mainThread)
-        {
-            Thread::YieldProcessor();
-            continue;
-        }
         if (polls < kWaitPolls)
         {
             ++polls;
             Thread::SpinPause();
             continue;
         }
+        if (!mainThread)
+        {
+            // Only now give the processor away: a yield on a busy machine lets another
+            // program run for a whole time slice while the awaited job ends.
+            Thread::YieldProcessor();
+            continue;
+        }
         Semaphore& semaphore = GetThreadWakeSemaphore();
-        JobNode* wakeUp = TakeJobNode();
-        wakeUp->SetData(0, reinterpret_cast<void*>(&WakeUpMarker));
-        wakeUp->SetData(1, &semaphore);
+        JobNode* wakeUp = TakeJobNode(reinterpret_cast<void*>(&WakeUpMarker), &semaphore, nullptr, 0);
         AtomicTaggedPointerValue current = group->state.Load();
         bool registered = false;
         while (current.tag == version - 1)
@@ -846,7 +933,7 @@ void JobQueue::WorkerLoop()
     int32_t emptyPasses = 0;
     while (m_QuitMode.load(std::memory_order_acquire) != 1)
     {
-        if (ExecuteOneJob() || KickOneQueuedGroup())
+        if (ExecuteReadyJobs() || KickOneQueuedGroup())
         {
             emptyPasses = 0;
             continue;

@@ -107,11 +107,24 @@ private:
     static void* WorkerMain(void* queue);
     void WorkerLoop();
 
+    // A group whose job i calls `function` with `userData` and carries flags | i (a job
+    // without the index flag ignores the index).
+    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags);
     bool IsRealDependency(const JobFence& fence) const { return fence.group != nullptr && fence.group != m_NoDependency.group; }
     int Kick(JobGroup* group, JobNode* chain, uint64_t version, uint32_t release, bool runInline);
     void AddGroupJobsAsDependents(JobGroup* group, JobNode* chain);
     void AddDependents(JobNode* first, JobNode* last, JobFence fence);
-    int ExecuteJob(JobNode* node, uint32_t decrement);
+    void RunJob(JobGroup* group, JobNode* node);
+    // Runs `count` jobs of one group linked from `first`; `decrement` is their share of
+    // the group's count (a kick's also holds the scheduler's reference). 1 when they
+    // finished the group.
+    int ExecuteJobs(JobNode* first, uint32_t count, uint32_t decrement);
+    // Takes `decrement` off the group's count, calls the completion when it is due and
+    // asked for, and ends the group when nothing is left: then 1, with the chain of what
+    // waited for it in `waiters`.
+    int FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decrement, bool runCompletion, JobNode*& waiters);
+    // Runs a run of ready jobs of one group; false when none was ready.
+    bool ExecuteReadyJobs();
     void ResolveDependency(JobFence fence);
     void ReleaseWaiters(JobNode* chain);
     void PushReady(JobNode* first, JobNode* last, uint32_t count);

@@ -163,6 +163,88 @@ TEST_P(JobQueueWorkers, ParallelForCallsItsCompletionOnceAfterTheLastIteration)
     }
 }
 
+struct ManyIterations
+{
+    static constexpr uint32_t kCount = 1000;
+    std::atomic<int> runs[kCount] = {};
+    std::atomic<int> total{0};
+    std::atomic<int> completions{0};
+    int totalAtCompletion = -1;
+};
+
+void CountIteration(void* data, uint32_t index)
+{
+    ManyIterations* record = static_cast<ManyIterations*>(data);
+    record->runs[index].fetch_add(1);
+    record->total.fetch_add(1);
+}
+
+void CountCompletion(void* data)
+{
+    ManyIterations* record = static_cast<ManyIterations*>(data);
+    record->totalAtCompletion = record->total.load();
+    record->completions.fetch_add(1);
+}
+
+// Threads take the iterations of a large group several at a time: each still runs once,
+// the completion only after all of them, and the group after what it depends on, also
+// when other groups' jobs lie on the ready stack beside it.
+TEST_P(JobQueueWorkers, LargeParallelForsRunEachIterationOnceAfterTheirDependency)
+{
+    for (int priority : {kJobPriorityQueued, kJobPriorityReady})
+    {
+        ManyIterations first;
+        ManyIterations second;
+        JobFence a = queue.ScheduleJobForEach(&CountIteration, &first, ManyIterations::kCount, &CountCompletion, queue.GetNoDependency(), priority);
+        std::atomic<int> singles{0};
+        std::vector<JobFence> singleFences;
+        for (int i = 0; i < 20; ++i)
+            singleFences.push_back(queue.ScheduleJob(&Increment, &singles, queue.GetNoDependency(), kJobPriorityReady));
+        JobFence b = queue.ScheduleJobForEach(&CountIteration, &second, ManyIterations::kCount, &CountCompletion, a, priority);
+        queue.WaitForGroup(b.group, b.version);
+        for (const JobFence& fence : singleFences)
+            queue.WaitForGroup(fence.group, fence.version);
+        EXPECT_TRUE(queue.IsGroupComplete(a.group, a.version));
+        for (ManyIterations* record : {&first, &second})
+        {
+            EXPECT_EQ(record->total.load(), static_cast<int>(ManyIterations::kCount)) << "priority " << priority;
+            EXPECT_EQ(record->completions.load(), 1);
+            EXPECT_EQ(record->totalAtCompletion, static_cast<int>(ManyIterations::kCount));
+            int wrong = 0;
+            for (const std::atomic<int>& runs : record->runs)
+                wrong += runs.load() != 1 ? 1 : 0;
+            EXPECT_EQ(wrong, 0);
+        }
+        // The second group's iterations all ran after the first's completion.
+        EXPECT_EQ(first.totalAtCompletion, static_cast<int>(ManyIterations::kCount));
+        EXPECT_TRUE(SpinUntil([&] { return singles.load() == 20 && queue.GetPendingJobCount() == 0; }));
+    }
+}
+
+struct NestedWaits
+{
+    JobQueue* queue;
+    std::atomic<int> inner{0};
+};
+
+void WaitForAnInnerGroup(void* data, uint32_t)
+{
+    NestedWaits* nested = static_cast<NestedWaits*>(data);
+    JobFence fence = nested->queue->ScheduleJobForEach([](void* counter, uint32_t) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }, &nested->inner, 3,
+        nullptr, nested->queue->GetNoDependency(), kJobPriorityReady);
+    nested->queue->WaitForGroup(fence.group, fence.version);
+}
+
+// Each iteration of a large group waits for a group of its own: a thread that holds
+// several iterations still reaches the inner groups' jobs.
+TEST_P(JobQueueWorkers, IterationsTakenTogetherMayEachWaitForOtherGroups)
+{
+    NestedWaits nested{&queue};
+    JobFence fence = queue.ScheduleJobForEach(&WaitForAnInnerGroup, &nested, 300, nullptr, queue.GetNoDependency(), kJobPriorityReady);
+    queue.WaitForGroup(fence.group, fence.version);
+    EXPECT_EQ(nested.inner.load(), 300 * 3);
+}
+
 TEST_P(JobQueueWorkers, ZeroIterationsGiveAnEmptyFence)
 {
     ForEachRecord record;
@@ -410,6 +492,24 @@ TEST(JobQueue, StoppingAtOnceGivesQueuedWorkBackUnrun)
     JobFence fence = queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), kJobPriorityQueued);
     queue.WaitForGroup(fence.group, fence.version);
     EXPECT_EQ(counter.load(), 1);
+}
+
+TEST(JobQueue, ExecutingOneJobRunsExactlyOne)
+{
+    JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
+    ManyIterations record;
+    JobFence fence = queue.ScheduleJobForEach(&CountIteration, &record, 100, &CountCompletion, queue.GetNoDependency(), kJobPriorityReady);
+    for (int i = 1; i <= 100; ++i)
+    {
+        ASSERT_TRUE(queue.ExecuteOneJob());
+        EXPECT_EQ(record.total.load(), i);
+        // The group's chain went onto the ready stack in one step: its jobs come off in order.
+        EXPECT_EQ(record.runs[i - 1].load(), 1);
+        EXPECT_EQ(queue.GetPendingJobCount(), 100 - i);
+    }
+    EXPECT_FALSE(queue.ExecuteOneJob());
+    EXPECT_TRUE(queue.IsGroupComplete(fence.group, fence.version));
+    EXPECT_EQ(record.completions.load(), 1);
 }
 
 TEST(JobQueue, AQueuedGroupKicksTheUnkickedGroupItDependsOn)
