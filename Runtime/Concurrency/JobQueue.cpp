@@ -1009,13 +1009,45 @@ void JobQueue::Shutdown(int mode)
             group->state.Store(AtomicTaggedPointerValue{nullptr, state.tag + 2});
             RecycleGroup(group);
         }
+        else
+            DropSchedulerReference(group);
     }
-    while (AtomicNode* node = m_ReadyJobs->Pop())
-        RecycleJobNode(static_cast<JobNode*>(node));
+    DiscardJobs(static_cast<JobNode*>(m_ReadyJobs->PopAll()));
     AtomicQueue::Destroy(m_GroupQueue, kMemThread);
     AtomicStack::Destroy(m_ReadyJobs);
     m_GroupQueue = nullptr;
     m_ReadyJobs = nullptr;
+}
+
+void JobQueue::DiscardJobs(JobNode* chain)
+{
+    // Each job settles its group's count as if it had run (its completion is not called);
+    // a group so finished is recycled, wakes its waiting threads and gives back the jobs
+    // that waited for it, in turn.
+    while (chain != nullptr)
+    {
+        JobNode* next = chain->NextJob();
+        if (chain->Function() == reinterpret_cast<void*>(&WakeUpMarker))
+        {
+            Semaphore* semaphore = static_cast<Semaphore*>(chain->UserData());
+            RecycleJobNode(chain);
+            semaphore->Signal();
+            chain = next;
+            continue;
+        }
+        JobGroup* group = chain->Group();
+        JobNode* waiters = nullptr;
+        if (FinishJobs(group, VersionOf(group) + 1, 1, false, waiters) != 0 && waiters != nullptr)
+        {
+            JobNode* last = waiters;
+            while (last->NextJob() != nullptr)
+                last = last->NextJob();
+            last->SetNext(next);
+            next = waiters;
+        }
+        RecycleJobNode(chain);
+        chain = next;
+    }
 }
 
 uint32_t CalculateJobWorkerCount(int requested, int processorCount)

@@ -125,6 +125,7 @@ private:
     int FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decrement, bool runCompletion, JobNode*& waiters);
     // Runs a run of ready jobs of one group; false when none was ready.
     bool ExecuteReadyJobs();
+    void DiscardJobs(JobNode* chain);
     void ResolveDependency(JobFence fence);
     void ReleaseWaiters(JobNode* chain);
     void PushReady(JobNode* first, JobNode* last, uint32_t count);

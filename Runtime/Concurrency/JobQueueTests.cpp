@@ -512,6 +512,52 @@ TEST(JobQueue, ExecutingOneJobRunsExactlyOne)
     EXPECT_EQ(record.completions.load(), 1);
 }
 
+// A stop-now shutdown gives back the jobs on the ready stack unrun, and with them their
+// groups and the groups that waited for those: every fence then reads complete, and the
+// groups serve the next queue.
+TEST(JobQueue, StoppingAtOnceGivesBackTheGroupsOfReadyJobs)
+{
+    // Keeps the free lists alive between the two queues.
+    JobQueue next(0, 65536, -1, 3, "Test", "Worker");
+    std::atomic<int> counter{0};
+    ForEachRecord record;
+    std::vector<JobFence> fences;
+    {
+        JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
+        JobFence iterated = queue.ScheduleJobForEach(&ForEachBody, &record, 5, &ForEachDone, queue.GetNoDependency(), kJobPriorityReady);
+        fences.push_back(iterated);
+        fences.push_back(queue.ScheduleJob(&Increment, &counter, iterated, kJobPriorityReady));
+        // A group handed to the queue after a dependent kicked it: the queue holds its
+        // reference, its jobs are ready and the dependent's job waits for it.
+        JobGroup* kicked = queue.CreateJobGroup(2, queue.GetNoDependency());
+        queue.SetJob(kicked, 0, &Increment, &counter);
+        queue.SetJob(kicked, 1, &Increment, &counter);
+        JobFence kickedFence = queue.PrepareBatchedGroup(kicked);
+        fences.push_back(kickedFence);
+        fences.push_back(queue.ScheduleJob(&Increment, &counter, kickedFence, kJobPriorityReady));
+        queue.ScheduleGroups(kicked, kicked);
+        for (const JobFence& fence : fences)
+            EXPECT_FALSE(queue.IsGroupComplete(fence.group, fence.version));
+        queue.Shutdown(1);
+        EXPECT_EQ(counter.load(), 0);
+        EXPECT_EQ(record.iterations.load(), 0);
+        EXPECT_EQ(record.completions.load(), 0);
+        for (const JobFence& fence : fences)
+            EXPECT_TRUE(queue.IsGroupComplete(fence.group, fence.version));
+    }
+    std::vector<JobGroup*> held;
+    size_t found = 0;
+    for (int i = 0; i < 64 && found < fences.size(); ++i)
+    {
+        held.push_back(next.CreateJobGroup(0, next.GetNoDependency()));
+        for (const JobFence& fence : fences)
+            found += fence.group == held.back() ? 1 : 0;
+    }
+    EXPECT_EQ(found, fences.size());
+    for (JobGroup* group : held)
+        next.ScheduleGroup(group, kJobPriorityReady);
+}
+
 TEST(JobQueue, AQueuedGroupKicksTheUnkickedGroupItDependsOn)
 {
     JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
