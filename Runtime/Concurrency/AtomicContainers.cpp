@@ -39,21 +39,13 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicStack::Pop()
 {
-    // Idle workers poll empty stacks: a plain read answers them without taking the
-    // head's cache line away from the threads that push.
-    if (m_Head.LoadPointer() == nullptr)
-        return nullptr;
-    AtomicTaggedPointerValue head = m_Head.LoadHalves();
-    for (;;)
-    {
-        AtomicNode* node = static_cast<AtomicNode*>(head.pointer);
-        if (node == nullptr)
-            return nullptr;
-        // The node may be popped and reused meanwhile; the tag then makes the swap fail.
-        AtomicNode* next = node->Next();
-        if (m_Head.CompareExchange(head, AtomicTaggedPointerValue{next, head.tag + 1}))
-            return node;
-    }
+    uint32_t count = 0;
+    return PopRun(
+        [](AtomicNode* node, uint32_t& taken) {
+            taken = 1;
+            return node->Next();
+        },
+        count);
 }
 
 AtomicNode* AtomicStack::PopAll()

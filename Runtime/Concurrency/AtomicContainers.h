@@ -45,6 +45,8 @@ public:
     template<typename RunEnd>
     AtomicNode* PopRun(RunEnd&& runEnd, uint32_t& outCount)
     {
+        // Idle workers poll empty stacks: a plain read answers them without taking the
+        // head's cache line away from the threads that push.
         if (m_Head.LoadPointer() == nullptr)
             return nullptr;
         AtomicTaggedPointerValue head = m_Head.LoadHalves();
@@ -53,6 +55,7 @@ public:
             AtomicNode* node = static_cast<AtomicNode*>(head.pointer);
             if (node == nullptr)
                 return nullptr;
+            // The node may be popped and reused meanwhile; the tag then makes the swap fail.
             uint32_t count = 0;
             AtomicNode* next = runEnd(node, count);
             if (m_Head.CompareExchange(head, AtomicTaggedPointerValue{next, head.tag + 1}))

@@ -243,6 +243,17 @@ void WakeUpMarker(void*)
 {
 }
 
+// A wake-up request signals its thread's semaphore and goes back to the node cache.
+bool WakeIfWakeUp(JobNode* node)
+{
+    if (node->Function() != reinterpret_cast<void*>(&WakeUpMarker))
+        return false;
+    Semaphore* semaphore = static_cast<Semaphore*>(node->UserData());
+    RecycleJobNode(node);
+    semaphore->Signal();
+    return true;
+}
+
 struct ThreadWakeSemaphore
 {
     Semaphore* semaphore = nullptr;
@@ -708,13 +719,7 @@ void JobQueue::ReleaseWaiters(JobNode* chain)
     while (chain != nullptr)
     {
         JobNode* next = chain->NextJob();
-        if (chain->Function() == reinterpret_cast<void*>(&WakeUpMarker))
-        {
-            Semaphore* semaphore = static_cast<Semaphore*>(chain->UserData());
-            RecycleJobNode(chain);
-            semaphore->Signal();
-        }
-        else
+        if (!WakeIfWakeUp(chain))
         {
             chain->SetNext(first);
             if (first == nullptr)
@@ -1027,11 +1032,8 @@ void JobQueue::DiscardJobs(JobNode* chain)
     while (chain != nullptr)
     {
         JobNode* next = chain->NextJob();
-        if (chain->Function() == reinterpret_cast<void*>(&WakeUpMarker))
+        if (WakeIfWakeUp(chain))
         {
-            Semaphore* semaphore = static_cast<Semaphore*>(chain->UserData());
-            RecycleJobNode(chain);
-            semaphore->Signal();
             chain = next;
             continue;
         }
