@@ -25,7 +25,14 @@ void AwakeQueue::Add(Object& object)
     int32_t bucket = GetIntegrationGroup(type);
     if (bucket < 0 || bucket >= kBucketCount)
         bucket = kBucketCount - 1;
-    m_Buckets[bucket].push_back(Entry{object.GetInstanceID(), type});
+    m_Buckets[bucket].push_back(Entry{object.GetInstanceID(), Object::GetRegistryRemovalCount(), type, &object});
+}
+
+Object* AwakeQueue::Resolve(const Entry& entry)
+{
+    if (entry.removalCount == Object::GetRegistryRemovalCount())
+        return entry.object;
+    return Object::IDToPointer(entry.instanceID);
 }
 
 size_t AwakeQueue::GetCount() const
@@ -48,7 +55,7 @@ void AwakeQueue::SortScriptBucket()
     ordered.reserve(bucket.size());
     for (const Entry& entry : bucket)
     {
-        Object* object = Object::IDToPointer(entry.instanceID);
+        Object* object = Resolve(entry);
         ordered.push_back(Ordered{object != nullptr ? GetObjectExecutionOrder(object) : 0, entry});
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
@@ -71,7 +78,7 @@ void AwakeQueue::AwakeFromLoad(int loadMode)
         dynamic_array<Entry> bucket(kMemTempAlloc);
         bucket.swap(m_Buckets[bucketIndex]);
         for (const Entry& entry : bucket)
-            if (Object* object = Object::IDToPointer(entry.instanceID))
+            if (Object* object = Resolve(entry))
                 object->OnLoaded(loadMode);
     }
 }

@@ -5,8 +5,10 @@
 // sorted by their script's execution order (equal orders: the higher instance ID
 // first). The buckets are the load integration groups of the class table.
 //
-// Entries are kept by instance ID and looked up again when the queue runs, so an
-// object destroyed by an earlier callback is skipped.
+// Entries keep the queued (registered) object with its instance ID. An entry queued
+// before some object left the registry is looked up again by ID when the queue runs,
+// so an object destroyed meanwhile, for instance by an earlier callback, is skipped;
+// while nothing left the registry the kept pointer is used as it is.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +27,10 @@ public:
     struct Entry
     {
         int32_t instanceID;
+        // The registry's removal count when the entry was queued.
+        uint32_t removalCount;
         const TypeRecord* type;
+        Object* object;
     };
 
     explicit AwakeQueue(MemLabelId label = kMemTempAlloc);
@@ -42,6 +47,8 @@ public:
     const dynamic_array<Entry>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
 
 private:
+    // The entry's object while it is alive, else null.
+    static Object* Resolve(const Entry& entry);
     void SortScriptBucket();
 
     dynamic_array<Entry> m_Buckets[kBucketCount];

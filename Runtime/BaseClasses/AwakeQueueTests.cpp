@@ -126,6 +126,23 @@ TEST_F(AwakeQueueTest, AnObjectDestroyedByAnEarlierCallbackIsSkipped)
     EXPECT_EQ(s_Woken, (std::vector<std::string>{"destroyer:0"}));
 }
 
+TEST_F(AwakeQueueTest, ObjectsDestroyedBeforeTheRunAreSkippedAndTheOthersStillWake)
+{
+    WakeRecorder* kept = Make<WakeRecorder>("kept");
+    WakeRecorder* destroyed = NewObject<WakeRecorder>();
+    AwakeQueue queue;
+    queue.Add(*kept);
+    queue.Add(*destroyed);
+    Object::DestroyPersistentAware(destroyed);
+    // Most likely in the destroyed object's memory: the queue must not take it for that one.
+    Make<WakeRecorder>("created after the destruction");
+    WakeRecorder* late = Make<WakeRecorder>("queued after the destruction");
+    queue.Add(*late);
+
+    queue.AwakeFromLoad(4);
+    EXPECT_EQ(s_Woken, (std::vector<std::string>{"kept:4", "queued after the destruction:4"}));
+}
+
 TEST_F(AwakeQueueTest, ActivationWakesPlainComponentsOfParentsBeforeScriptsOfChildren)
 {
     GameObject* parent = MakeGameObject("parent");

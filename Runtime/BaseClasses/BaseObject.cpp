@@ -28,6 +28,7 @@ struct ObjectRegistry
 
 ObjectRegistry* s_Registry = nullptr;
 std::atomic<int64_t> s_InstanceIDCounter{kInstanceIDCounterStart};
+std::atomic<uint32_t> s_RegistryRemovals{0};
 std::atomic<uint32_t> s_ExecutionRestrictions{0};
 
 void ReleaseEventEntry(EventEntry* entry)
@@ -196,6 +197,8 @@ void Object::InsertIntoRegistry()
 
 void Object::RemoveFromRegistry()
 {
+    // Counted first: a callback below may already look objects up.
+    s_RegistryRemovals.fetch_add(1, std::memory_order_release);
     if (m_EventList != nullptr)
     {
         InvokeEvent(kWillDestroyEvent);
@@ -265,6 +268,11 @@ Object* Object::IDToPointer(int32_t instanceID)
         return nullptr;
     auto found = s_Registry->objectsByID.find(instanceID);
     return found != s_Registry->objectsByID.end() ? found->second : nullptr;
+}
+
+uint32_t Object::GetRegistryRemovalCount()
+{
+    return s_RegistryRemovals.load(std::memory_order_acquire);
 }
 
 Object* Object::LoadByInstanceID(int32_t instanceID)

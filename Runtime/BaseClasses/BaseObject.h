@@ -126,6 +126,10 @@ public:
 
     // Lookup and enumeration.
     static Object* IDToPointer(int32_t instanceID);
+    // Counts the objects that left the registry (wrapping). While it stays unchanged,
+    // every object found registered earlier is still alive, so a holder of its pointer
+    // need not look it up again.
+    static uint32_t GetRegistryRemovalCount();
     static Object* FindOrLoad(int32_t instanceID, bool threadSafe);
     static Object* LoadByInstanceID(int32_t instanceID);
     static bool IsInstanceIDAvailable(int32_t instanceID);
