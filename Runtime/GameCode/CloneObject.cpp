@@ -18,6 +18,7 @@
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformPose.h"
 #include "Runtime/Transform/TransformRegistration.h"
+#include "Runtime/Utilities/RadixSort.h"
 
 namespace
 {
@@ -27,6 +28,12 @@ constexpr int kCloneWriteOptions = 0x4000;
 constexpr int kCloneReadOptions = 0x10004080;
 constexpr int kCloneRemapOptions = 0x4080;
 constexpr size_t kReservedPairs = 64;
+// Islands from this size on are put in source-ID order by a radix sort, smaller ones
+// by a comparison sort, which needs no second array.
+constexpr size_t kRadixSortedIsland = 64;
+// Walks over the objects in source-ID order, which is not their order in memory,
+// fetch the object this many places ahead meanwhile.
+constexpr size_t kPrefetchAhead = 4;
 
 CloneScriptInstanceHook s_ScriptInstanceHook = nullptr;
 
@@ -67,6 +74,9 @@ struct ClonedObject
     CloneRemapPair ids;
     Object* source;
     Object* clone;
+    // Game objects and plain transforms are copied with the hierarchy, the rest
+    // through the stream form; noted while the source is at hand.
+    bool copiesData;
 };
 
 struct CloneState
@@ -91,7 +101,8 @@ Object* ProduceClone(Object& source, CloneState& state)
         return nullptr;
     if (s_ScriptInstanceHook != nullptr)
         s_ScriptInstanceHook(source, *clone);
-    state.objects.push_back(ClonedObject{CloneRemapPair{source.GetInstanceID(), clone->GetInstanceID()}, &source, clone});
+    const bool copiesData = type != GameObject::GetTypeStatic() && type != Transform::GetTypeStatic();
+    state.objects.push_back(ClonedObject{CloneRemapPair{source.GetInstanceID(), clone->GetInstanceID()}, &source, clone, copiesData});
     return clone;
 }
 
@@ -112,6 +123,21 @@ GameObject* CloneGameObjectShell(GameObject& source, CloneState& state)
             clone->AttachComponentNoNotify(static_cast<Nuvro::Component*>(componentClone));
     }
     return clone;
+}
+
+// Room for a pair per object of the island: every node's game object and its
+// components, or the node's transform alone.
+void ReserveIslandPairs(const TransformHierarchy& source, int32_t root, int32_t count, CloneState& state)
+{
+    size_t objects = 0;
+    int32_t node = root;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GameObject* gameObject = source.transforms[node]->GetGameObject();
+        objects += gameObject != nullptr ? 1 + gameObject->GetComponentCount() : 1;
+        node = source.next[node];
+    }
+    state.objects.reserve(state.objects.size() + objects);
 }
 
 TransformHierarchy& EnsureHierarchy(Transform& transform)
@@ -140,6 +166,7 @@ void CloneHierarchy(Transform& root, Transform* parent, CloneState& state)
     const TransformAccess sourceAccess = root.GetTransformAccess();
     const TransformHierarchy& source = *sourceAccess.hierarchy;
     const int32_t sourceRoot = static_cast<int32_t>(sourceAccess.index);
+    ReserveIslandPairs(source, sourceRoot, count, state);
     if (parent != nullptr)
         range = TransformHierarchy::CopySubtreeInto(source, sourceRoot, *destination, 0, 0, 0, false);
     else
@@ -208,6 +235,21 @@ Transform* TransformOf(Object& object)
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
+void SortBySourceID(dynamic_array<ClonedObject>& objects)
+{
+    if (objects.size() < kRadixSortedIsland)
+    {
+        std::sort(objects.begin(), objects.end(), [](const ClonedObject& a, const ClonedObject& b) { return a.ids.source < b.ids.source; });
+        return;
+    }
+    dynamic_array<ClonedObject> scratch(kMemTempAlloc);
+    scratch.resize_uninitialized(objects.size());
+    const ClonedObject* sorted = RadixSortByKey(objects.data(), scratch.data(), static_cast<uint32_t>(objects.size()),
+                                                [](const ClonedObject& object) { return RadixKeyOfSigned(object.ids.source); });
+    if (sorted == scratch.data())
+        objects.swap(scratch);
+}
+
 void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
 {
     state.objects.reserve(kReservedPairs);
@@ -220,7 +262,7 @@ void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
     else
         ProduceClone(source, state);
     InstanceIDMap::Unlock();
-    std::sort(state.objects.begin(), state.objects.end(), [](const ClonedObject& a, const ClonedObject& b) { return a.ids.source < b.ids.source; });
+    SortBySourceID(state.objects);
     state.table.reserve(state.objects.size());
     for (const ClonedObject& object : state.objects)
         state.table.push_back(object.ids);
@@ -239,21 +281,26 @@ int32_t FindClone(const dynamic_array<CloneRemapPair>& table, int32_t sourceID)
 }
 
 // Copies every clone's data from its source through one reused block writer, then
-// redirects its references into the island. Game objects and plain transforms were
-// copied with the hierarchy.
+// redirects its references into the island.
 Object* CloneObjectCore(CloneState& state)
 {
     BlockMemoryCacheWriter writer(kMemTempAlloc);
     RemapFunctorTempRemapTable functor(state.table);
     RemapTransfer remap(kCloneRemapOptions, true);
     remap.SetGenerateIDFunctor(&functor);
-    for (const ClonedObject& object : state.objects)
+    const size_t count = state.objects.size();
+    for (size_t i = 0; i < count; ++i)
     {
+        if (i + kPrefetchAhead < count)
+        {
+            __builtin_prefetch(state.objects[i + kPrefetchAhead].source);
+            __builtin_prefetch(state.objects[i + kPrefetchAhead].clone);
+        }
+        const ClonedObject& object = state.objects[i];
+        if (!object.copiesData)
+            continue;
         Object* source = object.source;
         Object* clone = object.clone;
-        const TypeRecord* type = source->GetType();
-        if (type == GameObject::GetTypeStatic() || type == Transform::GetTypeStatic())
-            continue;
         uint64_t size = 0;
         {
             StreamWriteTransfer write(writer, kCloneWriteOptions);
@@ -293,10 +340,14 @@ Object* AwakeClonedObjects(CloneState& state, Object* result)
 
     AwakeQueue queue(kMemTempAlloc);
     queue.Reserve(state.objects.size());
-    for (const ClonedObject& object : state.objects)
+    const size_t count = state.objects.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        object.clone->SetHideFlags(0);
-        queue.Add(*object.clone);
+        if (i + kPrefetchAhead < count)
+            __builtin_prefetch(state.objects[i + kPrefetchAhead].clone);
+        Object& clone = *state.objects[i].clone;
+        clone.SetHideFlags(0);
+        queue.Add(clone);
     }
     queue.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -42,6 +43,23 @@ public:
 
     int32_t value = 0;
     int32_t target = 0;
+};
+
+// Notes the value it woke with as a clone.
+std::vector<int32_t> s_WokenValues;
+class WakeLogger : public LinkBehaviour
+{
+public:
+    WakeLogger(MemLabelId label, int creationMode) : LinkBehaviour(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    void OnLoaded(int loadMode) override
+    {
+        LinkBehaviour::OnLoaded(loadMode);
+        if (loadMode == kInstantiateOrCreateFromCodeAwakeFromLoad)
+            s_WokenValues.push_back(value);
+    }
 };
 
 class TestAsset : public NamedObject
@@ -128,6 +146,8 @@ protected:
                              &ProduceObjectOfType<TestAsset>});
         RegisterObjectClass({&SelfDestroyer::s_Type, Behaviour::GetTypeStatic(), "SelfDestroyer", "", "Core", 90103, sizeof(SelfDestroyer),
                              &ProduceObjectOfType<SelfDestroyer>});
+        RegisterObjectClass({&WakeLogger::s_Type, &LinkBehaviour::s_Type, "CloneWakeLogger", "", "Core", 90104, sizeof(WakeLogger),
+                             &ProduceObjectOfType<WakeLogger>});
         RegisterRectTransformClasses();
     }
     void TearDown() override
@@ -539,6 +559,61 @@ TEST_F(CloneObjectTest, AnIslandTooLargeForTheStackArraysIsClonedWhole)
     EXPECT_EQ(601, TransformOf(clone)->GetHierarchyUnsynced()->deepChildCount[0]);
     EXPECT_NE(nullptr, ChildNamed(clone, "child500/child501/child502"));
     ExpectConsistent(TransformOf(clone));
+}
+
+TEST_F(CloneObjectTest, ALargeIslandWakesInSourceIDOrderWithItsReferencesRemapped)
+{
+    // Well over a hundred objects whose instance IDs follow neither the hierarchy nor
+    // the creation of the game objects.
+    constexpr int kNodes = 45;
+    GameObject* root = Make("root");
+    std::vector<GameObject*> nodes;
+    for (int k = 0; k < kNodes; ++k)
+        nodes.push_back(Make(("node" + std::to_string(k)).c_str(), k == 0 ? root : nodes[static_cast<size_t>((k - 1) / 3)]));
+    std::vector<WakeLogger*> loggers(kNodes);
+    for (int i = 0; i < kNodes; ++i)
+    {
+        const int k = (i * 17) % kNodes;
+        WakeLogger* logger = NewObject<WakeLogger>();
+        logger->value = k;
+        logger->target = TransformOf(nodes[static_cast<size_t>((k + 1) % kNodes)])->GetInstanceID();
+        nodes[static_cast<size_t>(k)]->AppendComponent(logger);
+        loggers[static_cast<size_t>(k)] = logger;
+    }
+    std::vector<WakeLogger*> bySourceID = loggers;
+    std::sort(bySourceID.begin(), bySourceID.end(), [](const WakeLogger* a, const WakeLogger* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    std::vector<int32_t> expected;
+    for (const WakeLogger* logger : bySourceID)
+        expected.push_back(logger->value);
+
+    s_WokenValues.clear();
+    GameObject* clone = static_cast<GameObject*>(CloneObject(*root));
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ(expected, s_WokenValues);
+    ExpectConsistent(TransformOf(clone));
+    // Every clone logger refers to the clone of its source's target.
+    std::vector<Transform*> pending{TransformOf(clone)};
+    int checked = 0;
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        for (size_t i = 0; i < transform->GetChildCount(); ++i)
+            pending.push_back(transform->GetChild(static_cast<int>(i)));
+        GameObject* owner = transform->GetGameObject();
+        if (owner == clone)
+            continue;
+        ASSERT_EQ(2u, owner->GetComponentCount());
+        const WakeLogger* logger = static_cast<const WakeLogger*>(owner->GetComponentAt(1));
+        Object* target = Object::IDToPointer(logger->target);
+        ASSERT_NE(nullptr, target);
+        ASSERT_TRUE(target->Is<Transform>());
+        const Transform* sourceTarget = TransformOf(nodes[static_cast<size_t>((logger->value + 1) % kNodes)]);
+        EXPECT_NE(sourceTarget, target) << "logger " << logger->value;
+        EXPECT_EQ(std::string(sourceTarget->GetGameObjectName()), static_cast<Transform*>(target)->GetGameObjectName()) << "logger " << logger->value;
+        ++checked;
+    }
+    EXPECT_EQ(kNodes, checked);
 }
 
 TEST_F(CloneObjectTest, ATransformWithoutAGameObjectIsClonedWithItsPoseAndSubtree)
