@@ -7,6 +7,11 @@
 
 static_assert(AwakeQueue::kBucketCount == kIntegrationGroupCount, "one bucket per load integration group");
 
+namespace
+{
+constexpr size_t kWakePrefetchDistance = 4;
+}
+
 AwakeQueue::AwakeQueue(MemLabelId label)
 {
     for (dynamic_array<Entry>& bucket : m_Buckets)
@@ -77,8 +82,15 @@ void AwakeQueue::AwakeFromLoad(int loadMode)
         // must not grow the array under the walk.
         dynamic_array<Entry> bucket(kMemTempAlloc);
         bucket.swap(m_Buckets[bucketIndex]);
-        for (const Entry& entry : bucket)
-            if (Object* object = Resolve(entry))
+        const size_t count = bucket.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            // The objects lie anywhere in memory: fetch one a few entries ahead (a
+            // prefetch of a destroyed object's address is harmless).
+            if (i + kWakePrefetchDistance < count)
+                __builtin_prefetch(bucket[i + kWakePrefetchDistance].object);
+            if (Object* object = Resolve(bucket[i]))
                 object->OnLoaded(loadMode);
+        }
     }
 }

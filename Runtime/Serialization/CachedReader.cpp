@@ -16,16 +16,19 @@ void BlockCacheReader::Init(CacheReaderBase& provider, uint64_t position, uint64
     m_Block = static_cast<int>(position / m_BlockSize);
     provider.LockCacheBlock(m_Block, &m_Begin, &m_End);
     m_Current = m_Begin;
+    const uint64_t blockStart = static_cast<uint64_t>(m_Block) * m_BlockSize;
     // Only the first block is clipped to the range end; blocks locked later keep
     // their full extent.
     if (m_Begin != nullptr)
     {
-        const uint64_t blockStart = static_cast<uint64_t>(m_Block) * m_BlockSize;
         const uint64_t clip = m_RangeEnd - blockStart;
         if (clip < static_cast<uint64_t>(m_End - m_Begin))
             m_End = m_Begin + clip;
     }
-    SetPosition(position);
+    // The position lies in the block just locked.
+    CheckBounds(position, 0);
+    if (!m_OutOfBounds && m_Begin != nullptr)
+        m_Current = m_Begin + (position - blockStart);
 }
 
 void BlockCacheReader::LockBlock(int block)
