@@ -24,13 +24,23 @@ void AwakeQueue::Reserve(size_t count)
         bucket.reserve(count);
 }
 
-void AwakeQueue::Add(Object& object)
+int32_t AwakeQueue::BucketOf(const TypeRecord* type)
 {
-    const TypeRecord* type = object.GetType();
+    CachedBucket* cached = type != nullptr ? &m_CachedBuckets[type->runtimeTypeIndex % kCachedBucketCount] : nullptr;
+    if (cached != nullptr && cached->type == type)
+        return cached->bucket;
     int32_t bucket = GetIntegrationGroup(type);
     if (bucket < 0 || bucket >= kBucketCount)
         bucket = kBucketCount - 1;
-    m_Buckets[bucket].push_back(Entry{object.GetInstanceID(), Object::GetRegistryRemovalCount(), type, &object});
+    if (cached != nullptr)
+        *cached = CachedBucket{type, bucket};
+    return bucket;
+}
+
+void AwakeQueue::Add(Object& object)
+{
+    const TypeRecord* type = object.GetType();
+    m_Buckets[BucketOf(type)].push_back(Entry{object.GetInstanceID(), Object::GetRegistryRemovalCount(), type, &object});
 }
 
 Object* AwakeQueue::Resolve(const Entry& entry)

@@ -49,7 +49,18 @@ public:
 private:
     // The entry's object while it is alive, else null.
     static Object* Resolve(const Entry& entry);
+    int32_t BucketOf(const TypeRecord* type);
     void SortScriptBucket();
 
+    // The buckets of recently queued classes by run-time type index: a class's
+    // integration group takes several lookups to find, and batches repeat few classes.
+    struct CachedBucket
+    {
+        const TypeRecord* type;
+        int32_t bucket;
+    };
+    static constexpr uint32_t kCachedBucketCount = 8;
+
     dynamic_array<Entry> m_Buckets[kBucketCount];
+    CachedBucket m_CachedBuckets[kCachedBucketCount] = {};
 };

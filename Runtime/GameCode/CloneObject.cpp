@@ -191,6 +191,8 @@ void CloneHierarchy(Transform& root, Transform* parent, CloneState& state)
         else
             cloneTransform = static_cast<Transform*>(ProduceClone(*sourceTransform, state));
         AssertMsg(cloneTransform != nullptr, "A cloned node has no transform");
+        // The relinking below appends the clone's children one by one: room for all at once.
+        cloneTransform->GetChildrenInternal().reserve(sourceTransform->GetChildCount());
         destination->transforms[to] = cloneTransform;
         destination->parentIndex[to] = i == 0 ? (parent != nullptr ? static_cast<int32_t>(parent->GetTransformAccess().index) : -1)
                                               : newIndexOf[static_cast<size_t>(source.parentIndex[from])];
