@@ -90,6 +90,7 @@ struct StackCursor
         char* below = PreviousOf(block);
         if (below == nullptr)
         {
+            // The block comes from malloc, so its start is 16-aligned already.
             top = nullptr;
             next = begin;
             return true;
