@@ -28,14 +28,26 @@ struct IntHash
     uint32_t operator()(uint32_t a) const
     {
         a = (a + 0x7ed55d16u) + (a << 12);
-        a = (a ^ 0xc761c23cu) ^ (a >> 19);
+        a = XorShift(a, 0xc761c23cu, 19);
         a = (a + 0x165667b1u) + (a << 5);
         a = (a + 0xd3a2646cu) ^ (a << 9);
         a = (a + 0xfd7046c5u) + (a << 3);
-        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+        a = XorShift(a, 0xb55a4f09u, 16);
         return a;
     }
     uint32_t operator()(int32_t a) const { return (*this)(static_cast<uint32_t>(a)); }
+
+private:
+    // (a ^ constant) ^ (a >> shift). Left alone, the compiler moves the constant last, so
+    // that the three operations run one after another; the empty asm keeps a ^ constant as
+    // one value, computed beside the shift, which takes a cycle off each of the two steps
+    // of the chain every lookup waits on.
+    static uint32_t XorShift(uint32_t a, uint32_t constant, int shift)
+    {
+        uint32_t mixed = a ^ constant;
+        __asm__("" : "+r"(mixed));
+        return mixed ^ (a >> shift);
+    }
 };
 
 struct PointerHash
@@ -96,7 +108,10 @@ typedef char ControlBytes __attribute__((vector_size(16)));
 // Bit i of the result is set when window byte i equals the value.
 inline uint32_t WindowMatches(const ControlBytes& window, uint8_t value)
 {
-    const ControlBytes wanted = ControlBytes{} + static_cast<char>(value);
+    // Four copies of the byte in a word, then the word in all four lanes: two vector
+    // instructions, where broadcasting the byte itself takes three.
+    typedef uint32_t ControlWords __attribute__((vector_size(16)));
+    const ControlBytes wanted = reinterpret_cast<ControlBytes>(ControlWords{} + value * 0x01010101u);
     return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<ControlBytes>(window == wanted)));
 }
 #endif
@@ -260,12 +275,12 @@ public:
     iterator find(const Key& key)
     {
         const uint32_t bucket = FindBucket(key);
-        return bucket != kNoBucket ? LiveIterator(bucket) : end();
+        return bucket != kNoBucket ? FoundIterator(bucket) : end();
     }
     const_iterator find(const Key& key) const
     {
         const uint32_t bucket = FindBucket(key);
-        return bucket != kNoBucket ? const_iterator(LiveIterator(bucket)) : end();
+        return bucket != kNoBucket ? const_iterator(FoundIterator(bucket)) : end();
     }
     bool contains(const Key& key) const { return FindBucket(key) != kNoBucket; }
     // Starts loading the control bytes and the slot where the key's probe begins, for a
@@ -364,6 +379,15 @@ protected:
 private:
     static constexpr uint32_t kNoBucket = 0xFFFFFFFFu;
 
+    // An iterator at a slot FindBucket returned. A found slot lies inside the table, which
+    // the compiler cannot see; told so, it drops the caller's comparison with end().
+    iterator FoundIterator(uint32_t bucket) const
+    {
+        if (m_Entries + bucket == EntriesEnd())
+            __builtin_unreachable();
+        return LiveIterator(bucket);
+    }
+
     bool IsShared() const { return m_Entries == SharedEmpty(); }
     Entry* EntriesEnd() const { return m_Entries + bucket_count(); }
 
@@ -426,26 +450,49 @@ private:
         --m_Count;
     }
 
+    // Scalar keys are passed to the out-of-line search in a register.
+    using KeyArg = std::conditional_t<std::is_scalar_v<Key>, Key, const Key&>;
+
     // The key's slot, or kNoBucket.
-    uint32_t FindBucket(const Key& key) const
+    uint32_t FindBucket(KeyArg key) const
     {
-        const uint32_t hash = Hash()(key) & kHashMask;
-        const uint8_t tag = ControlTag(hash);
-        const uint32_t start = (hash >> Shift) & m_BucketMask;
-        // Most keys sit in the first slot of their chain: that slot's byte and entry are
-        // read side by side, with nothing in between to wait for.
-        if (m_Control[start] == tag && Matches(m_Entries[start], hash, key))
-            return start;
+        const uint32_t hash = Hash()(key);
+        const uint32_t start = ((hash & kHashMask) >> Shift) & m_BucketMask;
+        // Most present keys sit in the first slot of their chain: its entry starts loading
+        // now, beside the control bytes, so that in a table larger than the caches the two
+        // reads overlap. A branch guessing the first slot would do the same while it guesses
+        // right, but lookups in no fixed order mispredict it for every key further along.
+        __builtin_prefetch(m_Entries + start, 0, 3);
         // The first six probes at once; a live key never lies past an empty slot of its
-        // chain, so every byte match is worth checking and an empty slot ends the search.
-        const ProbeMasks window = ProbeWindow(m_Control + start, tag);
-        for (uint32_t matches = window.matches & ~1u; matches != 0; matches &= matches - 1)
+        // chain, so an empty slot among them ends the search.
+        const ProbeMasks window = ProbeWindow(m_Control + start, ControlTag(hash));
+        if (window.matches != 0)
+        {
+            // Seven bits of hash leave another key's byte matching one time in 128, so the
+            // first match is the key's slot almost always.
+            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(window.matches))) & m_BucketMask;
+            if (__builtin_expect(Matches(m_Entries[bucket], hash & kHashMask, key), 1))
+                return bucket;
+            return FindFurther(key, hash, start, window.matches & (window.matches - 1));
+        }
+        if (window.empties != 0)
+            return kNoBucket;
+        return FindFurther(key, hash, start, 0);
+    }
+
+    // The rest of a search: the window's byte matches after the first, then, when the
+    // window holds no empty slot, the probes after the first six.
+    [[gnu::noinline]] uint32_t FindFurther(KeyArg key, uint32_t hash, uint32_t start, uint32_t matches) const
+    {
+        hash &= kHashMask;
+        for (; matches != 0; matches &= matches - 1)
         {
             const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
             if (Matches(m_Entries[bucket], hash, key))
                 return bucket;
         }
-        if (window.empties != 0)
+        const uint8_t tag = ControlTag(hash);
+        if (ProbeWindow(m_Control + start, tag).empties != 0)
             return kNoBucket;
         uint32_t bucket = (start + kOffsetAfterWindow) & m_BucketMask;
         for (uint32_t step = kProbesInWindow + 1;; ++step)

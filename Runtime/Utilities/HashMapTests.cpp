@@ -19,6 +19,14 @@ struct LastBucketHash
     uint32_t operator()(int32_t) const { return 63u << 2; }
 };
 
+// Every key starts probing at one bucket (16 or 62 of 64), but each key's top seven bits
+// differ, so the control bytes of its chain match no other key.
+template<uint32_t Start>
+struct OneBucketManyTagsHash
+{
+    uint32_t operator()(int32_t key) const { return (static_cast<uint32_t>(key) << 25) | (Start << 2); }
+};
+
 // A hash whose low bits are set must still give a live entry, never "empty"/"deleted".
 struct AllOnesHash
 {
@@ -193,6 +201,48 @@ TEST(HashMap, ChainsThatWrapOrRunLongAreWalkedInFull)
         CheckLongChain<CollidingHash>(count);
         CheckLongChain<LastBucketHash>(count);
     }
+}
+
+// A chain whose first six probes are all taken by keys with other control bytes: the
+// search finds no byte match and no empty slot among them and goes on probing, also where
+// the chain wraps past the table's end.
+template<uint32_t Start>
+void CheckChainOfOtherTags()
+{
+    hash_map<int32_t, int32_t, OneBucketManyTagsHash<Start>> map;
+    for (int32_t key = 1; key <= 10; ++key)
+        map.insert(key, key * 10);
+    ASSERT_EQ(map.bucket_count(), 64u);
+    map.erase(2);
+    map.erase(8);
+    for (int32_t key = 1; key <= 10; ++key)
+    {
+        auto it = map.find(key);
+        if (key == 2 || key == 8)
+            EXPECT_EQ(it, map.end()) << Start << " " << key;
+        else
+            EXPECT_EQ(it != map.end() ? it->second : -1, key * 10) << Start << " " << key;
+    }
+    // Absent keys of the same chain walk it to its first empty slot.
+    EXPECT_EQ(map.find(11), map.end());
+    EXPECT_EQ(map.find(100), map.end());
+}
+
+TEST(HashMap, ChainsFullOfOtherTagsAreWalkedPastTheFirstSixProbes)
+{
+    CheckChainOfOtherTags<16>();
+    CheckChainOfOtherTags<62>();
+}
+
+TEST(HashMap, IntHashIsTheSixStepHash)
+{
+    const struct
+    {
+        int32_t key;
+        uint32_t hash;
+    } cases[] = {{0, 0x6b4ed927u}, {1, 0xb48681b6u}, {-1, 0xfe64c182u}, {-12, 0x8a5e3b9bu}, {2147483647, 0xeb5744b1u}, {123456789, 0xd9ab9e21u}};
+    for (const auto& c : cases)
+        EXPECT_EQ(core::IntHash()(c.key), c.hash) << c.key;
 }
 
 TEST(HashMap, HashWithLowBitsSetStillStoresALiveEntry)
