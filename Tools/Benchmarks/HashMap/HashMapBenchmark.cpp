@@ -8,6 +8,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,14 @@ struct AbslMap
     }
 };
 
+// Untimed set-up: a map holding the keys.
+template<typename Map>
+void Fill(Map& map, const std::vector<int32_t>& keys)
+{
+    for (int32_t key : keys)
+        map.Insert(key, &map);
+}
+
 template<typename Map>
 void BM_Insert(benchmark::State& state)
 {
@@ -67,8 +76,7 @@ void BM_Insert(benchmark::State& state)
     // the first touch of the heap's pages, which the maps after it find ready.
     {
         Map map;
-        for (int32_t key : keys)
-            map.Insert(key, &map);
+        Fill(map, keys);
         benchmark::DoNotOptimize(map.map.size());
     }
     for (auto _ : state)
@@ -86,8 +94,7 @@ void BM_FindHit(benchmark::State& state)
 {
     const std::vector<int32_t> keys = MakeKeys(state.range(0));
     Map map;
-    for (int32_t key : keys)
-        map.Insert(key, &map);
+    Fill(map, keys);
     for (auto _ : state)
     {
         for (int32_t key : keys)
@@ -96,13 +103,33 @@ void BM_FindHit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Present keys in a fixed pseudo-random order, 2^20 lookups long: unlike the in-order
+// loop over a thousand keys, no branch predictor can learn the sequence, so a branch that
+// guesses where a key sits is paid for as it would be in a game.
+template<typename Map>
+void BM_FindHitRandom(benchmark::State& state)
+{
+    const std::vector<int32_t> keys = MakeKeys(state.range(0));
+    Map map;
+    Fill(map, keys);
+    std::mt19937 random(23);
+    std::vector<int32_t> lookups(size_t(1) << 20);
+    for (int32_t& lookup : lookups)
+        lookup = keys[random() % keys.size()];
+    for (auto _ : state)
+    {
+        for (int32_t key : lookups)
+            benchmark::DoNotOptimize(map.Find(key));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lookups.size()));
+}
+
 template<typename Map>
 void BM_FindMiss(benchmark::State& state)
 {
     const std::vector<int32_t> keys = MakeKeys(state.range(0));
     Map map;
-    for (int32_t key : keys)
-        map.Insert(key, &map);
+    Fill(map, keys);
     for (auto _ : state)
     {
         // Positive keys are never present.
@@ -115,6 +142,7 @@ void BM_FindMiss(benchmark::State& state)
 #define NUVRO_HASHMAP_BENCHMARKS(Map)                                   \
     BENCHMARK_TEMPLATE(BM_Insert, Map)->Arg(1000)->Arg(100000);         \
     BENCHMARK_TEMPLATE(BM_FindHit, Map)->Arg(1000)->Arg(100000);        \
+    BENCHMARK_TEMPLATE(BM_FindHitRandom, Map)->Arg(1000)->Arg(100000);  \
     BENCHMARK_TEMPLATE(BM_FindMiss, Map)->Arg(1000)->Arg(100000);
 
 NUVRO_HASHMAP_BENCHMARKS(EngineMap)
@@ -128,7 +156,7 @@ int main(int argc, char** argv)
     GetMemoryManager().InitializeMainThread();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
-        for (const char* operation : {"BM_Insert", "BM_FindHit", "BM_FindMiss"})
+        for (const char* operation : {"BM_Insert", "BM_FindHit", "BM_FindHitRandom", "BM_FindMiss"})
             for (const char* count : {"1000", "100000"})
             {
                 const std::string suffix = std::string(">/") + count;
