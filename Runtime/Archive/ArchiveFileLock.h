@@ -39,10 +39,11 @@ public:
             m_State.notify_one();
     }
 
-    // Pauses a waiter spends watching the lock before it sleeps: about 15 us on current
-    // processors, longer than a block's read from memory and far shorter than one from a
-    // disk, which is left to sleep through.
-    static constexpr int kSpinsBeforeSleep = 512;
+    // Pauses a waiter spends watching the lock before it sleeps: about 7 us on current
+    // processors. Behind a block's read from memory a waiter spins about 1 us and almost
+    // never runs out; a read from a disk, or a holder the scheduler has put aside, is
+    // slept through rather than spun through.
+    static constexpr int kSpinsBeforeSleep = 256;
 
 private:
     static constexpr int32_t kFree = 0;
