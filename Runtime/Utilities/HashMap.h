@@ -108,10 +108,7 @@ typedef char ControlBytes __attribute__((vector_size(16)));
 // Bit i of the result is set when window byte i equals the value.
 inline uint32_t WindowMatches(const ControlBytes& window, uint8_t value)
 {
-    // Four copies of the byte in a word, then the word in all four lanes: two vector
-    // instructions, where broadcasting the byte itself takes three.
-    typedef uint32_t ControlWords __attribute__((vector_size(16)));
-    const ControlBytes wanted = reinterpret_cast<ControlBytes>(ControlWords{} + value * 0x01010101u);
+    const ControlBytes wanted = ControlBytes{} + static_cast<char>(value);
     return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<ControlBytes>(window == wanted)));
 }
 #endif
