@@ -56,11 +56,14 @@ constexpr uint32_t kCountMask = 0x7fffffffu;
 BootConfig::Parameter<int32_t> s_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
 // Pauses an idle worker spends watching for a wake before it sleeps (tens of microseconds).
 constexpr int kWakePolls = 2000;
-// Pauses a waiter spends watching its group before it sleeps (the main thread) or yields
-// (any other): the job it waits for is most often already running on a worker and ends
-// within microseconds, so the sleep and its wake-up would cost both threads a system call
-// for nothing.
+// Pauses a blocking waiter spends watching its group before it sleeps: the job it waits
+// for is most often already running on a worker and ends within microseconds, so the
+// sleep and its wake-up would cost both threads a system call for nothing.
 constexpr int kWaitPolls = 2000;
+// Pauses any other waiter spends before it yields its processor (a few microseconds): a
+// yield lets another program on the core run for a time slice, but the awaited job may
+// also be waiting for this very core.
+constexpr int kYieldPolls = 64;
 
 // The free lists are shared by every queue of the process and live while a queue does.
 struct FreeLists
@@ -892,7 +895,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
     {
         if (ExecuteReadyJobs())
             continue;
-        if (polls < kWaitPolls)
+        if (polls < (mainThread ? kWaitPolls : kYieldPolls))
         {
             ++polls;
             Thread::SpinPause();
@@ -900,8 +903,6 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
         }
         if (!mainThread)
         {
-            // Only now give the processor away: a yield on a busy machine lets another
-            // program run for a whole time slice while the awaited job ends.
             Thread::YieldProcessor();
             continue;
         }
