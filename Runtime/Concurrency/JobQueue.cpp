@@ -10,8 +10,10 @@
 #include "Runtime/Utilities/CompositeFormat.h"
 #include "Runtime/Utilities/SystemInformation.h"
 
-// Most jobs of one group that a thread takes off the ready stack at once.
+// Most jobs of one group, each a node of its own, that a thread takes off the ready stack
+// at once, and most iterations it takes at once from a node that stands for several.
 constexpr uint32_t kMaxRunLength = 16;
+constexpr uint32_t kMaxIterationsTaken = 64;
 
 // A job or a wake-up request. Payload words: function, user data, owning group.
 constexpr int kGroupWord = 2;
@@ -19,11 +21,14 @@ struct JobNode : AtomicNode
 {
     // Bit 31: the job's dependency is entry `index` of its group's dependency array;
     // bit 29: the function takes the index; bits 0-28: the index.
-    uint32_t flags;
-    // The job kMaxRunLength places further on in its group's chain, or null: where a run
-    // taken from this job ends while the chain lies on the ready stack as it was built.
-    std::atomic<JobNode*> runEnd{nullptr};
+    std::atomic<uint32_t> flags{0};
+    // The number of jobs the node stands for: the iterations of an iterated group lie on
+    // the ready stack as one node, iterations index .. index + jobs - 1, and a thread
+    // takes some of them by putting a node for the rest in its place.
+    std::atomic<uint32_t> jobs{1};
 
+    uint32_t Flags() const { return flags.load(std::memory_order_relaxed); }
+    uint32_t Jobs() const { return jobs.load(std::memory_order_relaxed); }
     void* Function() const { return GetData(0); }
     void* UserData() const { return GetData(1); }
     JobGroup* Group() const { return static_cast<JobGroup*>(GetData(kGroupWord)); }
@@ -42,8 +47,6 @@ struct alignas(16) JobGroup
     uint32_t dependencyCount = 0;
     JobFence dependency;
     const void* creator = nullptr;  // the creating thread's node cache
-    // Its jobs went onto the ready stack as the one chain they were built as.
-    std::atomic<bool> readyInOrder{false};
 };
 
 namespace
@@ -52,6 +55,7 @@ constexpr uint32_t kFlagIndexedDependency = 1u << 31;
 constexpr uint32_t kFlagWithIndex = 1u << 29;
 constexpr uint32_t kIndexMask = (1u << 29) - 1;
 constexpr uint32_t kCountMask = 0x7fffffffu;
+constexpr uint32_t kMaxJobs = 0xffffffffu;
 
 BootConfig::Parameter<int32_t> s_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
 // Pauses an idle worker spends watching for a wake before it sleeps (tens of microseconds).
@@ -218,7 +222,7 @@ void ReleaseFreeLists()
     s_FreeLists.groupNodes = nullptr;
 }
 
-JobNode* TakeJobNode(void* function, void* userData, JobGroup* group, uint32_t flags)
+JobNode* TakeJobNode(void* function, void* userData, JobGroup* group, uint32_t flags, uint32_t jobs = 1)
 {
     AtomicNode* node = t_JobNodeCache.Take();
     if (node == nullptr)
@@ -231,14 +235,33 @@ JobNode* TakeJobNode(void* function, void* userData, JobGroup* group, uint32_t f
     job->SetData(0, function);
     job->SetData(1, userData);
     job->SetData(kGroupWord, group);
-    job->flags = flags;
-    job->runEnd.store(nullptr, std::memory_order_relaxed);
+    job->flags.store(flags, std::memory_order_relaxed);
+    job->jobs.store(jobs, std::memory_order_relaxed);
     return job;
 }
 
 void RecycleJobNode(JobNode* node)
 {
     t_JobNodeCache.Give(node, node, 1);
+}
+
+// Fills `rest` with the jobs of `node` after its first `taken`.
+void SetRest(JobNode* rest, const JobNode* node, uint32_t taken)
+{
+    rest->SetData(0, node->Function());
+    rest->SetData(1, node->UserData());
+    rest->SetData(kGroupWord, node->Group());
+    rest->flags.store(node->Flags() + taken, std::memory_order_relaxed);
+    rest->jobs.store(node->Jobs() - taken, std::memory_order_relaxed);
+    rest->SetNext(node->Next());
+}
+
+uint32_t CountJobs(const JobNode* chain)
+{
+    uint32_t count = 0;
+    for (; chain != nullptr; chain = chain->NextJob())
+        count += chain->Jobs();
+    return count;
 }
 
 // Wake-up nodes carry this marker as their function and the waiting thread's semaphore.
@@ -277,30 +300,40 @@ uint64_t VersionOf(const JobGroup* group)
 }
 
 // Where the run of ready jobs that a thread takes from the top of the ready stack ends:
-// jobs of the top's group only (none of them can then be what another waits for), at
-// most a share of the group's unfinished jobs that leaves every thread more than as many,
-// so that the shares shrink towards the end and the threads finish together. Taking,
-// counting and settling a run costs what one job did. The top may have been popped and
-// reused meanwhile (the pop's swap then fails): its group is then any group, or none.
-AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t& count)
+// jobs of the top's group only (none of them can then be what another waits for), at most
+// maxJobs, and at most a share of what is left that leaves every thread more than as
+// much, so that the shares shrink towards the end and the threads finish together.
+// Taking, counting and settling a run costs what one job did. A top that stands for more
+// jobs than are taken leaves `rest` in its place (taken from the node cache when null),
+// filled with the others (usedRest). The top may have been popped and reused meanwhile
+// (the pop's swap then fails): its group is then any group, or none.
+AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, JobNode*& rest, bool& usedRest, uint32_t& count)
 {
     count = 1;
+    usedRest = false;
     const JobGroup* group = top->Group();
     if (group == nullptr)
         return top->Next();
+    uint32_t jobs = top->Jobs();
+    if (jobs > 1)
+    {
+        uint32_t take = jobs / (2 * threads);
+        take = take < kMaxIterationsTaken ? (take > 0 ? take : 1) : kMaxIterationsTaken;
+        take = take < maxJobs ? take : maxJobs;
+        count = take < jobs ? take : jobs;
+        if (count == jobs)
+            return top->Next();
+        if (rest == nullptr)
+            rest = TakeJobNode(nullptr, nullptr, nullptr, 0);
+        SetRest(rest, top, count);
+        usedRest = true;
+        return rest;
+    }
     uint32_t share = (group->jobCount.load(std::memory_order_relaxed) & kCountMask) / (2 * threads);
     uint32_t limit = share < kMaxRunLength ? (share > 0 ? share : 1) : kMaxRunLength;
-    // A chain that lies on the stack as it was built needs no walk to its run's end.
-    if (limit == kMaxRunLength && group->readyInOrder.load(std::memory_order_relaxed))
-    {
-        if (JobNode* end = top->runEnd.load(std::memory_order_relaxed))
-        {
-            count = kMaxRunLength;
-            return end;
-        }
-    }
+    limit = limit < maxJobs ? limit : maxJobs;
     AtomicNode* next = top->Next();
-    while (count < limit && next != nullptr && static_cast<JobNode*>(next)->Group() == group)
+    while (count < limit && next != nullptr && static_cast<JobNode*>(next)->Group() == group && static_cast<JobNode*>(next)->Jobs() == 1)
     {
         next = next->Next();
         ++count;
@@ -349,10 +382,15 @@ const Thread* JobQueue::GetWorker(uint32_t index) const
 
 JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
 {
-    return CreateGroup(jobCount, dependency, nullptr, nullptr, 0);
+    return CreateGroup(jobCount, dependency, nullptr, nullptr, 0, false);
 }
 
-JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags)
+JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, uint32_t iterations, JobFence dependency)
+{
+    return CreateGroup(iterations, dependency, reinterpret_cast<void*>(function), userData, kFlagWithIndex, true);
+}
+
+JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags, bool oneNode)
 {
     AtomicNode* allocNode = t_JobNodeCache.group;
     if (allocNode != nullptr)
@@ -377,12 +415,12 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* fu
     group->dependencies = nullptr;
     group->dependencyCount = 0;
     group->dependency = dependency;
-    group->readyInOrder.store(false, std::memory_order_relaxed);
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
-    JobNode* runStart = nullptr;  // the job kMaxRunLength places before this one
-    for (uint32_t i = 0; i < jobCount; ++i)
+    if (oneNode && jobCount > 0)
+        first = last = TakeJobNode(function, userData, group, flags, jobCount);
+    for (uint32_t i = 0; i < jobCount && !oneNode; ++i)
     {
         JobNode* node = TakeJobNode(function, userData, group, flags | (i & kIndexMask));
         if (last == nullptr)
@@ -390,13 +428,6 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* fu
         else
             last->SetNext(node);
         last = node;
-        if (i == kMaxRunLength)
-            runStart = first;
-        if (runStart != nullptr)
-        {
-            runStart->runEnd.store(node, std::memory_order_relaxed);
-            runStart = runStart->NextJob();
-        }
     }
     group->lastJob = last;
     group->jobCount.store(jobCount, std::memory_order_relaxed);
@@ -425,7 +456,7 @@ void JobQueue::SetJob(JobGroup* group, uint32_t jobIndex, JobFunc function, void
         return;
     node->SetData(0, reinterpret_cast<void*>(function));
     node->SetData(1, userData);
-    node->flags = (node->flags & kFlagIndexedDependency) | (jobIndex & kIndexMask);
+    node->flags.store((node->Flags() & kFlagIndexedDependency) | (jobIndex & kIndexMask), std::memory_order_relaxed);
 }
 
 void JobQueue::SetForEachJob(JobGroup* group, uint32_t jobIndex, JobForEachFunc function, void* userData)
@@ -436,7 +467,7 @@ void JobQueue::SetForEachJob(JobGroup* group, uint32_t jobIndex, JobForEachFunc 
         return;
     node->SetData(0, reinterpret_cast<void*>(function));
     node->SetData(1, userData);
-    node->flags = (node->flags & kFlagIndexedDependency) | kFlagWithIndex | (jobIndex & kIndexMask);
+    node->flags.store((node->Flags() & kFlagIndexedDependency) | kFlagWithIndex | (jobIndex & kIndexMask), std::memory_order_relaxed);
 }
 
 void JobQueue::SetCompletion(JobGroup* group, JobFunc function, void* userData)
@@ -543,7 +574,7 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
 
 JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t iterations, JobFunc completionFunction, JobFence dependency, int priority)
 {
-    JobGroup* group = CreateGroup(iterations, dependency, reinterpret_cast<void*>(function), userData, kFlagWithIndex);
+    JobGroup* group = CreateForEachGroup(function, userData, iterations, dependency);
     if (iterations > 0)
         SetCompletion(group, completionFunction, userData);
     return ScheduleGroup(group, priority);
@@ -551,7 +582,7 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
 
 JobFence JobQueue::ScheduleDependencyGroup(JobFunc completionFunction, void* userData, const JobFence* fences, uint32_t count)
 {
-    JobGroup* group = CreateGroup(count, m_NoDependency, nullptr, nullptr, kFlagIndexedDependency);
+    JobGroup* group = CreateGroup(count, m_NoDependency, nullptr, nullptr, kFlagIndexedDependency, false);
     if (count > 0)
     {
         group->dependencies = static_cast<JobFence*>(AllocateLabeled(sizeof(JobFence) * count, kMemTempJobAlloc, alignof(JobFence), __FILE__, __LINE__));
@@ -585,7 +616,7 @@ void JobQueue::AddGroupJobsAsDependents(JobGroup* group, JobNode* chain)
         {
             JobNode* next = node->NextJob();
             node->SetNext(nullptr);
-            AddDependents(node, node, fences[node->flags & kIndexMask]);
+            AddDependents(node, node, fences[node->Flags() & kIndexMask]);
             node = next;
         }
         return;
@@ -595,13 +626,7 @@ void JobQueue::AddGroupJobsAsDependents(JobGroup* group, JobNode* chain)
     if (IsRealDependency(dependency))
         AddDependents(chain, last, dependency);
     else
-    {
-        uint32_t count = 0;
-        for (JobNode* node = chain; node != nullptr; node = node->NextJob())
-            ++count;
-        group->readyInOrder.store(true, std::memory_order_relaxed);
-        PushReady(chain, last, count);
-    }
+        PushReady(chain, last, CountJobs(chain));
 }
 
 void JobQueue::AddDependents(JobNode* first, JobNode* last, JobFence fence)
@@ -647,10 +672,7 @@ void JobQueue::AddDependents(JobNode* first, JobNode* last, JobFence fence)
         break;
     }
     last->SetNext(nullptr);
-    uint32_t count = 0;
-    for (JobNode* node = first; node != nullptr; node = node->NextJob())
-        ++count;
-    PushReady(first, last, count);
+    PushReady(first, last, CountJobs(first));
 }
 
 void JobQueue::RecycleGroup(JobGroup* group)
@@ -693,14 +715,20 @@ int JobQueue::Kick(JobGroup* group, JobNode* chain, uint64_t version, uint32_t r
         {
             int result = 1;
             JobNode* rest = chain->NextJob();
+            JobNode* last = group->lastJob;
+            if (chain->Jobs() > 1)
+            {
+                // The first iteration runs here; a node for the others goes before the rest.
+                JobNode* others = TakeJobNode(nullptr, nullptr, nullptr, 0);
+                SetRest(others, chain, 1);
+                if (rest == nullptr)
+                    last = others;
+                rest = others;
+            }
             if (rest != nullptr)
             {
-                uint32_t count = 0;
-                for (JobNode* node = rest; node != nullptr; node = node->NextJob())
-                    ++count;
                 chain->SetNext(nullptr);
-                group->readyInOrder.store(true, std::memory_order_relaxed);
-                PushReady(rest, group->lastJob, count);
+                PushReady(rest, last, CountJobs(rest));
                 result = -1;
             }
             int finished = ExecuteJobs(chain, 1, release);
@@ -728,7 +756,7 @@ void JobQueue::ReleaseWaiters(JobNode* chain)
             if (first == nullptr)
                 last = chain;
             first = chain;
-            ++count;
+            count += chain->Jobs();
         }
         chain = next;
     }
@@ -752,19 +780,24 @@ void JobQueue::ResolveDependency(JobFence fence)
     }
 }
 
-void JobQueue::RunJob(JobGroup* group, JobNode* node)
+void JobQueue::RunJobs(JobGroup* group, JobNode* node, uint32_t count)
 {
-    const JobFence& dependency = (node->flags & kFlagIndexedDependency) != 0 ? group->dependencies[node->flags & kIndexMask] : group->dependency;
+    uint32_t flags = node->Flags();
+    const JobFence& dependency = (flags & kFlagIndexedDependency) != 0 ? group->dependencies[flags & kIndexMask] : group->dependency;
     if (IsRealDependency(dependency) && !IsGroupComplete(dependency.group, dependency.version))
         ResolveDependency(dependency);
 
-    if (void* function = node->Function())
+    void* function = node->Function();
+    if (function == nullptr)
+        return;
+    if ((flags & kFlagWithIndex) == 0)
     {
-        if ((node->flags & kFlagWithIndex) != 0)
-            reinterpret_cast<JobForEachFunc>(function)(node->UserData(), node->flags & kIndexMask);
-        else
-            reinterpret_cast<JobFunc>(function)(node->UserData());
+        reinterpret_cast<JobFunc>(function)(node->UserData());
+        return;
     }
+    void* userData = node->UserData();
+    for (uint32_t index = flags & kIndexMask, end = index + count; index != end; ++index)
+        reinterpret_cast<JobForEachFunc>(function)(userData, index);
 }
 
 int JobQueue::ExecuteJobs(JobNode* first, uint32_t count, uint32_t decrement)
@@ -776,23 +809,27 @@ int JobQueue::ExecuteJobs(JobNode* first, uint32_t count, uint32_t decrement)
     // The jobs of a run are the group's, so none of them can be what another of them
     // waits for: running them one after another and settling the count once is safe.
     JobNode* node = first;
-    for (uint32_t i = 1;; ++i)
+    uint32_t nodes = 1;
+    for (uint32_t left = count;;)
     {
+        uint32_t jobs = node->Jobs() < left ? node->Jobs() : left;
         // The next job's line is most often in another processor's cache (its scheduler
-        // wrote it): fetch it while this job runs.
-        JobNode* next = i < count ? node->NextJob() : nullptr;
+        // wrote it): fetch it while this one runs.
+        JobNode* next = jobs < left ? node->NextJob() : nullptr;
         __builtin_prefetch(next);
-        RunJob(group, node);
+        RunJobs(group, node, jobs);
+        left -= jobs;
         if (next == nullptr)
             break;
         node = next;
+        ++nodes;
     }
     JobNode* waiters = nullptr;
     int finished = FinishJobs(group, doneVersion, decrement, true, waiters);
     if (finished != 0)
         ReleaseWaiters(waiters);
     // The run is still linked as it was taken.
-    t_JobNodeCache.Give(first, node, count);
+    t_JobNodeCache.Give(first, node, nodes);
     return finished;
 }
 
@@ -835,18 +872,21 @@ int JobQueue::FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decreme
 
 bool JobQueue::ExecuteOneJob()
 {
-    JobNode* node = static_cast<JobNode*>(m_ReadyJobs->Pop());
-    if (node == nullptr)
-        return false;
-    ExecuteJobs(node, 1, 1);
-    return true;
+    return ExecuteReadyJobs(1);
 }
 
-bool JobQueue::ExecuteReadyJobs()
+bool JobQueue::ExecuteReadyJobs(uint32_t maxJobs)
 {
     const uint32_t threads = m_WorkerCount + 1;
+    if (m_ReadyJobs->IsEmpty())
+        return false;
+    JobNode* rest = nullptr;
+    bool usedRest = false;
     uint32_t count = 0;
-    JobNode* first = static_cast<JobNode*>(m_ReadyJobs->PopRun([threads](AtomicNode* top, uint32_t& taken) { return FindRunEnd(static_cast<JobNode*>(top), threads, taken); }, count));
+    JobNode* first = static_cast<JobNode*>(m_ReadyJobs->PopRun(
+        [&](AtomicNode* top, uint32_t& taken) { return FindRunEnd(static_cast<JobNode*>(top), threads, maxJobs, rest, usedRest, taken); }, count));
+    if (rest != nullptr && (!usedRest || first == nullptr))
+        RecycleJobNode(rest);
     if (first == nullptr)
         return false;
     ExecuteJobs(first, count, count);
@@ -893,7 +933,7 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
     int polls = 0;
     while (VersionOf(group) == version - 1)
     {
-        if (ExecuteReadyJobs())
+        if (ExecuteReadyJobs(kMaxJobs))
             continue;
         if (polls < (mainThread ? kWaitPolls : kYieldPolls))
         {
@@ -939,7 +979,7 @@ void JobQueue::WorkerLoop()
     int32_t emptyPasses = 0;
     while (m_QuitMode.load(std::memory_order_acquire) != 1)
     {
-        if (ExecuteReadyJobs() || KickOneQueuedGroup())
+        if (ExecuteReadyJobs(kMaxJobs) || KickOneQueuedGroup())
         {
             emptyPasses = 0;
             continue;
@@ -1040,7 +1080,7 @@ void JobQueue::DiscardJobs(JobNode* chain)
         }
         JobGroup* group = chain->Group();
         JobNode* waiters = nullptr;
-        if (FinishJobs(group, VersionOf(group) + 1, 1, false, waiters) != 0 && waiters != nullptr)
+        if (FinishJobs(group, VersionOf(group) + 1, chain->Jobs(), false, waiters) != 0 && waiters != nullptr)
         {
             JobNode* last = waiters;
             while (last->NextJob() != nullptr)

@@ -69,6 +69,8 @@ public:
     // A group of jobCount jobs waiting for `dependency` (empty or the queue's
     // noDependency fence for none). Fill its jobs with SetJob before scheduling.
     JobGroup* CreateJobGroup(uint32_t jobCount, JobFence dependency);
+    // A group of `iterations` jobs, job i calling function(userData, i).
+    JobGroup* CreateForEachGroup(JobForEachFunc function, void* userData, uint32_t iterations, JobFence dependency);
     void SetJob(JobGroup* group, uint32_t jobIndex, JobFunc function, void* userData);
     void SetForEachJob(JobGroup* group, uint32_t jobIndex, JobForEachFunc function, void* userData);
     void SetCompletion(JobGroup* group, JobFunc function, void* userData);
@@ -108,23 +110,25 @@ private:
     void WorkerLoop();
 
     // A group whose job i calls `function` with `userData` and carries flags | i (a job
-    // without the index flag ignores the index).
-    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags);
+    // without the index flag ignores the index); with oneNode, one node stands for all
+    // of them.
+    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags, bool oneNode);
     bool IsRealDependency(const JobFence& fence) const { return fence.group != nullptr && fence.group != m_NoDependency.group; }
     int Kick(JobGroup* group, JobNode* chain, uint64_t version, uint32_t release, bool runInline);
     void AddGroupJobsAsDependents(JobGroup* group, JobNode* chain);
     void AddDependents(JobNode* first, JobNode* last, JobFence fence);
-    void RunJob(JobGroup* group, JobNode* node);
-    // Runs `count` jobs of one group linked from `first`; `decrement` is their share of
-    // the group's count (a kick's also holds the scheduler's reference). 1 when they
-    // finished the group.
+    // Runs the first `count` jobs that `node` stands for.
+    void RunJobs(JobGroup* group, JobNode* node, uint32_t count);
+    // Runs `count` jobs of one group that nodes linked from `first` stand for; `decrement`
+    // is their share of the group's count (a kick's also holds the scheduler's
+    // reference). 1 when they finished the group.
     int ExecuteJobs(JobNode* first, uint32_t count, uint32_t decrement);
     // Takes `decrement` off the group's count, calls the completion when it is due and
     // asked for, and ends the group when nothing is left: then 1, with the chain of what
     // waited for it in `waiters`.
     int FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decrement, bool runCompletion, JobNode*& waiters);
-    // Runs a run of ready jobs of one group; false when none was ready.
-    bool ExecuteReadyJobs();
+    // Runs up to maxJobs ready jobs of one group; false when none was ready.
+    bool ExecuteReadyJobs(uint32_t maxJobs);
     void DiscardJobs(JobNode* chain);
     void ResolveDependency(JobFence fence);
     void ReleaseWaiters(JobNode* chain);

@@ -499,13 +499,23 @@ TEST(JobQueue, ExecutingOneJobRunsExactlyOne)
     JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
     ManyIterations record;
     JobFence fence = queue.ScheduleJobForEach(&CountIteration, &record, 100, &CountCompletion, queue.GetNoDependency(), kJobPriorityReady);
+    std::atomic<int> single{0};
     for (int i = 1; i <= 100; ++i)
     {
         ASSERT_TRUE(queue.ExecuteOneJob());
         EXPECT_EQ(record.total.load(), i);
-        // The group's chain went onto the ready stack in one step: its jobs come off in order.
+        // The group's jobs went onto the ready stack in one step: they come off in order.
         EXPECT_EQ(record.runs[i - 1].load(), 1);
         EXPECT_EQ(queue.GetPendingJobCount(), 100 - i);
+        if (i == 40)
+        {
+            // A job scheduled meanwhile lies on top of the iterations left, and runs next.
+            queue.ScheduleJob(&Increment, &single, queue.GetNoDependency(), kJobPriorityReady);
+            EXPECT_EQ(queue.GetPendingJobCount(), 61);
+            ASSERT_TRUE(queue.ExecuteOneJob());
+            EXPECT_EQ(single.load(), 1);
+            EXPECT_EQ(record.total.load(), 40);
+        }
     }
     EXPECT_FALSE(queue.ExecuteOneJob());
     EXPECT_TRUE(queue.IsGroupComplete(fence.group, fence.version));

@@ -221,9 +221,7 @@ void JobBatchDispatcher::ScheduleJobForEach(JobFence& fence, JobForEachFunc func
     if (iterations == 0)
         return;
     JobQueue& queue = GetJobQueue();
-    JobGroup* group = queue.CreateJobGroup(iterations, dependsOn.IsEmpty() ? m_DefaultDependency : dependsOn);
-    for (uint32_t i = 0; i < iterations; ++i)
-        queue.SetForEachJob(group, i, function, userData);
+    JobGroup* group = queue.CreateForEachGroup(function, userData, iterations, dependsOn.IsEmpty() ? m_DefaultDependency : dependsOn);
     queue.SetCompletion(group, completionFunction, userData);
     Append(group, fence, static_cast<int>(iterations));
 }
