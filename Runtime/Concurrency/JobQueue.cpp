@@ -329,11 +329,14 @@ AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, JobNode
         usedRest = true;
         return rest;
     }
+    AtomicNode* next = top->Next();
+    auto sameGroup = [group](const AtomicNode* node) { return node != nullptr && static_cast<const JobNode*>(node)->Group() == group && static_cast<const JobNode*>(node)->Jobs() == 1; };
+    if (maxJobs == 1 || !sameGroup(next))
+        return next;
     uint32_t share = (group->jobCount.load(std::memory_order_relaxed) & kCountMask) / (2 * threads);
     uint32_t limit = share < kMaxRunLength ? (share > 0 ? share : 1) : kMaxRunLength;
     limit = limit < maxJobs ? limit : maxJobs;
-    AtomicNode* next = top->Next();
-    while (count < limit && next != nullptr && static_cast<JobNode*>(next)->Group() == group && static_cast<JobNode*>(next)->Jobs() == 1)
+    while (count < limit && sameGroup(next))
     {
         next = next->Next();
         ++count;
@@ -567,9 +570,7 @@ void JobQueue::ScheduleGroups(JobGroup* firstGroup, JobGroup* lastGroup)
 
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int priority)
 {
-    JobGroup* group = CreateJobGroup(1, dependency);
-    SetJob(group, 0, function, userData);
-    return ScheduleGroup(group, priority);
+    return ScheduleGroup(CreateGroup(1, dependency, reinterpret_cast<void*>(function), userData, 0, false), priority);
 }
 
 JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t iterations, JobFunc completionFunction, JobFence dependency, int priority)
@@ -780,7 +781,7 @@ void JobQueue::ResolveDependency(JobFence fence)
     }
 }
 
-void JobQueue::RunJobs(JobGroup* group, JobNode* node, uint32_t count)
+inline void JobQueue::RunJobs(JobGroup* group, JobNode* node, uint32_t count)
 {
     uint32_t flags = node->Flags();
     const JobFence& dependency = (flags & kFlagIndexedDependency) != 0 ? group->dependencies[flags & kIndexMask] : group->dependency;
@@ -833,7 +834,7 @@ int JobQueue::ExecuteJobs(JobNode* first, uint32_t count, uint32_t decrement)
     return finished;
 }
 
-int JobQueue::FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decrement, bool runCompletion, JobNode*& waiters)
+inline int JobQueue::FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t decrement, bool runCompletion, JobNode*& waiters)
 {
     // Read before the decrement: once another thread finishes the group it may be reused.
     JobFunc completion = group->completionFunction;
