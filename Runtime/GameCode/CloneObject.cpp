@@ -276,10 +276,21 @@ void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
     }
 }
 
+// A binary search whose halving steps select instead of branch: the IDs that
+// references hold give the processor nothing to predict.
 int32_t FindClone(const dynamic_array<CloneRemapPair>& table, int32_t sourceID)
 {
-    auto found = std::lower_bound(table.begin(), table.end(), sourceID, [](const CloneRemapPair& pair, int32_t id) { return pair.source < id; });
-    return found != table.end() && found->source == sourceID ? found->clone : 0;
+    size_t size = table.size();
+    if (size == 0)
+        return 0;
+    const CloneRemapPair* first = table.data();
+    while (size > 1)
+    {
+        const size_t half = size / 2;
+        first = first[half].source <= sourceID ? first + half : first;
+        size -= half;
+    }
+    return first->source == sourceID ? first->clone : 0;
 }
 
 // Copies every clone's data from its source through one reused block writer, then

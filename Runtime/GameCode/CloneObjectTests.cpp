@@ -439,9 +439,23 @@ TEST_F(CloneObjectTest, TheTableMapsSourcesToClonesAndKeepsOtherIDs)
     table.push_back({-20, -102});
     table.push_back({6, -104});
     RemapFunctorTempRemapTable functor(table);
-    const int32_t cases[][2] = {{-40, -100}, {-20, -102}, {6, -104}, {0, 0}, {-30, -30}, {8, 8}};
+    const int32_t cases[][2] = {{-40, -100}, {-20, -102}, {6, -104}, {0, 0}, {-30, -30}, {8, 8}, {-50, -50}};
     for (const auto& c : cases)
         EXPECT_EQ(c[1], functor.GenerateID(c[0], 0)) << c[0];
+
+    // Every table size up to nine, probed at, between and beyond its sources.
+    for (int32_t size = 0; size <= 9; ++size)
+    {
+        dynamic_array<CloneRemapPair> sized(kMemTempAlloc);
+        for (int32_t k = 0; k < size; ++k)
+            sized.push_back({4 * k - 10, -1000 - k});
+        RemapFunctorTempRemapTable sizedFunctor(sized);
+        for (int32_t id = -14; id <= 30; ++id)
+        {
+            const bool isSource = id >= -10 && id < 4 * size - 10 && (id + 10) % 4 == 0;
+            EXPECT_EQ(isSource ? -1000 - (id + 10) / 4 : id, sizedFunctor.GenerateID(id, 0)) << "table of " << size << ", ID " << id;
+        }
+    }
 }
 
 TEST_F(CloneObjectTest, ARectTransformIsClonedWithItsRectangle)
