@@ -18,6 +18,7 @@ namespace
 // The first allocated ID is -12: the counter starts at -10 and every allocation adds -2.
 constexpr int64_t kInstanceIDCounterStart = -10;
 constexpr uint32_t kInstanceIDMapBuckets = 65536;
+constexpr uint32_t kRegistryPrefetchDistance = 8;
 
 struct ObjectRegistry
 {
@@ -187,9 +188,11 @@ void Object::InsertIntoRegistry()
 {
     // An ID already present keeps its first object.
     s_Registry->objectsByID.insert(m_InstanceID, this);
-    // New objects take consecutive IDs, so the next insertion is most likely the next
-    // ID's: its slot lies anywhere in the large map and is loaded meanwhile.
-    s_Registry->objectsByID.prefetch(static_cast<int32_t>(static_cast<uint32_t>(m_InstanceID) - 2u));
+    // New objects take consecutive IDs, so the coming insertions are most likely those
+    // of the next IDs: their slots lie anywhere in the large map, and the one a few
+    // objects ahead is loaded meanwhile (objects made in a batch come faster than the
+    // memory answers).
+    s_Registry->objectsByID.prefetch(static_cast<int32_t>(static_cast<uint32_t>(m_InstanceID) - 2u * kRegistryPrefetchDistance));
     const uint32_t typeIndex = GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
         s_Registry->objectsByType[typeIndex].insert(this);
