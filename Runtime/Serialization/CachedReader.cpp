@@ -49,15 +49,12 @@ void BlockCacheReader::SetPosition(uint64_t position)
     m_Current = m_Begin == nullptr ? nullptr : m_Begin + (position - static_cast<uint64_t>(m_Block) * m_BlockSize);
 }
 
-void BlockCacheReader::CheckBounds(uint64_t position, uint64_t size)
+void BlockCacheReader::CheckBoundsSlow(uint64_t position, uint64_t size)
 {
     if (m_OutOfBounds)
         return;
     const uint64_t last = position + size;
     const bool overflow = last < position;
-    // The usual case, decided without building the list of failures.
-    if (!overflow && position >= m_RangeStart && last <= m_RangeEnd && m_Provider != nullptr && last <= m_Provider->GetFileLength())
-        return;
     const bool failures[3] = {overflow || m_Provider == nullptr || m_Provider->GetFileLength() < last,
                               overflow || m_RangeEnd < last,
                               position < m_RangeStart};

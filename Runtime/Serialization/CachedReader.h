@@ -55,7 +55,15 @@ public:
     void Skip(uint64_t count);
     void Align();
     uint64_t End();
-    void CheckBounds(uint64_t position, uint64_t size);
+    void CheckBounds(uint64_t position, uint64_t size)
+    {
+        const uint64_t last = position + size;
+        // The usual case, decided inline: not failed yet and inside the range and the stream.
+        if (!m_OutOfBounds && last >= position && position >= m_RangeStart && last <= m_RangeEnd && m_Provider != nullptr &&
+            last <= m_Provider->GetFileLength())
+            return;
+        CheckBoundsSlow(position, size);
+    }
     // A value read from the stream does not fit what remains: log once, deliver zeros from now on.
     void MarkOutOfBounds();
 
@@ -74,6 +82,7 @@ public:
 
 private:
     void LockBlock(int block);
+    void CheckBoundsSlow(uint64_t position, uint64_t size);
 
     uint8_t* m_Current = nullptr;
     uint8_t* m_Begin = nullptr;

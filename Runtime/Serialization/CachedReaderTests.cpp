@@ -208,6 +208,35 @@ TEST(MemoryCacheWriter, ValueFillingTheBlockMovesToTheNextAndCompleteTrims)
     EXPECT_EQ(0xCD, bytes[299]);
 }
 
+TEST(MemoryCacheWriter, AlignWritesZerosUpToTheNextMultipleOfFourInAndAcrossBlocks)
+{
+    // Heads ending inside block 0, just before its end and exactly at it.
+    for (size_t length : {0u, 1u, 2u, 3u, 250u, 252u, 253u, 254u, 255u, 256u})
+    {
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter provider(bytes);
+        BlockCacheWriter writer;
+        writer.Init(provider);
+        const std::vector<uint8_t> stale(300, 0xEE);
+        writer.WriteBulk(stale.data(), stale.size());
+        ASSERT_TRUE(writer.Complete());
+        writer.Init(provider);
+        const std::vector<uint8_t> head(length, 0xAB);
+        writer.WriteBulk(head.data(), head.size());
+        writer.Align();
+        const size_t aligned = (length + 3) & ~size_t(3);
+        EXPECT_EQ(aligned, writer.GetPosition()) << length;
+        const uint8_t marker = 7;
+        writer.Write<1>(&marker);
+        ASSERT_TRUE(writer.Complete());
+        ASSERT_EQ(aligned + 1, bytes.size()) << length;
+        for (size_t i = length; i < aligned; ++i)
+            EXPECT_EQ(0, bytes[i]) << "padding byte " << i << " after " << length;
+        EXPECT_EQ(7, bytes[aligned]) << length;
+        EXPECT_EQ(0, provider.GetLockCount());
+    }
+}
+
 TEST(BlockMemoryCacheWriter, KeepsBlocksForTheLengthAndReadsBack)
 {
     struct Case { size_t length; size_t blocks; };
