@@ -34,8 +34,7 @@ static_assert((SmallBlockHeap::kSegmentSize - SmallBlockHeap::kSegmentHeaderSize
 
 }
 
-constinit std::atomic<uintptr_t> SmallBlockHeap::s_RangeStart{0};
-constinit std::atomic<uintptr_t> SmallBlockHeap::s_MadeBytes{0};
+constinit SmallBlockHeap::Range SmallBlockHeap::s_Range;
 
 SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
 {
@@ -47,7 +46,7 @@ SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
     }
     else
     {
-        uintptr_t start = s_RangeStart.load(std::memory_order_relaxed);
+        uintptr_t start = s_Range.start.load(std::memory_order_relaxed);
         if (start == 0)
         {
             // Inaccessible address space costs no memory; a segment is charged once it is made.
@@ -59,9 +58,9 @@ SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
             }
             start = (reinterpret_cast<uintptr_t>(range) + kSegmentSize - 1) & ~(kSegmentSize - 1);
             // Published by the release store of the made bytes below.
-            s_RangeStart.store(start, std::memory_order_relaxed);
+            s_Range.start.store(start, std::memory_order_relaxed);
         }
-        const uintptr_t made = s_MadeBytes.load(std::memory_order_relaxed);
+        const uintptr_t made = s_Range.madeBytes.load(std::memory_order_relaxed);
         if (made == kRangeSize)
             return nullptr;
         segment = reinterpret_cast<Segment*>(start + made);
@@ -78,9 +77,9 @@ SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
     new (&segment->carved) std::atomic<uint32_t>(0);
     segment->freeBlocks = 0;
     // Counted only once its header is written: other threads read it once they see the count.
-    const uintptr_t end = reinterpret_cast<uintptr_t>(segment) + kSegmentSize - s_RangeStart.load(std::memory_order_relaxed);
-    if (end > s_MadeBytes.load(std::memory_order_relaxed))
-        s_MadeBytes.store(end, std::memory_order_release);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(segment) + kSegmentSize - s_Range.start.load(std::memory_order_relaxed);
+    if (end > s_Range.madeBytes.load(std::memory_order_relaxed))
+        s_Range.madeBytes.store(end, std::memory_order_release);
     return segment;
 }
 

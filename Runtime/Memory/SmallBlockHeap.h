@@ -212,8 +212,8 @@ private:
     static bool InMadeSegment(uintptr_t address)
     {
         // Before the range exists both are 0 and every address is refused.
-        const uintptr_t made = s_MadeBytes.load(std::memory_order_acquire);
-        return address - s_RangeStart.load(std::memory_order_relaxed) < made;
+        const uintptr_t made = s_Range.madeBytes.load(std::memory_order_acquire);
+        return address - s_Range.start.load(std::memory_order_relaxed) < made;
     }
 
     ThreadCache* FindThreadCache() const { return Slots::Find(m_Identifier); }
@@ -270,9 +270,10 @@ private:
     bool CarveUnlocked(int sizeClass);
     void* AllocateShared(size_t size, bool* raisePeak);
 
+    // Read by every fast path: the slow paths' writes below stay off its line.
     uint32_t m_Identifier;
     // Guards the shared lists, the segments and the list of thread caches.
-    mutable SpinLock m_Lock;
+    alignas(64) mutable SpinLock m_Lock;
     void* m_SharedLists[kClassCount] = {};
     Segment* m_CarvingSegments[kClassCount] = {};
     Segment* m_Segments = nullptr;
@@ -284,6 +285,11 @@ private:
 
     // The start of the range (0 until it is reserved) and how many bytes from its start
     // are segments, which only grows: a header is written before its segment is counted.
-    static std::atomic<uintptr_t> s_RangeStart;
-    static std::atomic<uintptr_t> s_MadeBytes;
+    // Every free reads them, so no other data shares their line.
+    struct alignas(64) Range
+    {
+        std::atomic<uintptr_t> start{0};
+        std::atomic<uintptr_t> madeBytes{0};
+    };
+    static Range s_Range;
 };
