@@ -12,7 +12,8 @@
 //   R + P + 8       the block handed out
 // Over the system allocator, blocks of up to 256 bytes at alignment 16 come from a
 // SmallBlockHeap instead (the same header, without padding), whose per-thread lists
-// take no lock; its statistics are added to the allocator's own.
+// take no lock, while its address range lasts; its statistics are added to the
+// allocator's own.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
