@@ -7,21 +7,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Concurrency/LockScope.h"
+
 class ArchiveFileLock
 {
 public:
-    class AutoLock
-    {
-    public:
-        explicit AutoLock(ArchiveFileLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
-        ~AutoLock() { m_Lock.Unlock(); }
-        AutoLock(const AutoLock&) = delete;
-        AutoLock& operator=(const AutoLock&) = delete;
-
-    private:
-        ArchiveFileLock& m_Lock;
-    };
-
     ArchiveFileLock() = default;
     ArchiveFileLock(const ArchiveFileLock&) = delete;
     ArchiveFileLock& operator=(const ArchiveFileLock&) = delete;
@@ -38,6 +28,8 @@ public:
         if (m_State.exchange(kFree, std::memory_order_release) == kHeldWithSleepers)
             m_State.notify_one();
     }
+
+    using AutoLock = LockScope<ArchiveFileLock, &ArchiveFileLock::Lock, &ArchiveFileLock::Unlock>;
 
     // Pauses a waiter spends watching the lock before it sleeps: about 7 us on current
     // processors. Behind a block's read from memory a waiter spins about 1 us and almost

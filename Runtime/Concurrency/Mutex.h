@@ -7,22 +7,12 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include "Runtime/Concurrency/LockScope.h"
+
 // Recursive: the thread that holds it may lock it again.
 class Mutex
 {
 public:
-    class AutoLock
-    {
-    public:
-        explicit AutoLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
-        ~AutoLock() { m_Mutex.Unlock(); }
-        AutoLock(const AutoLock&) = delete;
-        AutoLock& operator=(const AutoLock&) = delete;
-
-    private:
-        Mutex& m_Mutex;
-    };
-
     Mutex();
     ~Mutex();
     Mutex(const Mutex&) = delete;
@@ -32,6 +22,8 @@ public:
     void Unlock() { pthread_mutex_unlock(&m_Mutex); }
     // True when the lock was taken.
     bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+
+    using AutoLock = LockScope<Mutex, &Mutex::Lock, &Mutex::Unlock>;
 
 private:
     pthread_mutex_t m_Mutex;
@@ -45,30 +37,6 @@ public:
     static constexpr int64_t kExclusive = -15;
     // Failed attempts between two yields of the processor.
     static constexpr int kAttemptsBeforeYield = 100;
-
-    class AutoLock
-    {
-    public:
-        explicit AutoLock(SpinLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
-        ~AutoLock() { m_Lock.Unlock(); }
-        AutoLock(const AutoLock&) = delete;
-        AutoLock& operator=(const AutoLock&) = delete;
-
-    private:
-        SpinLock& m_Lock;
-    };
-
-    class ReadAutoLock
-    {
-    public:
-        explicit ReadAutoLock(SpinLock& lock) : m_Lock(lock) { m_Lock.ReadLock(); }
-        ~ReadAutoLock() { m_Lock.ReadUnlock(); }
-        ReadAutoLock(const ReadAutoLock&) = delete;
-        ReadAutoLock& operator=(const ReadAutoLock&) = delete;
-
-    private:
-        SpinLock& m_Lock;
-    };
 
     SpinLock() = default;
     SpinLock(const SpinLock&) = delete;
@@ -105,6 +73,9 @@ public:
         }
     }
     void ReadUnlock() { m_State.fetch_sub(1, std::memory_order_release); }
+
+    using AutoLock = LockScope<SpinLock, &SpinLock::Lock, &SpinLock::Unlock>;
+    using ReadAutoLock = LockScope<SpinLock, &SpinLock::ReadLock, &SpinLock::ReadUnlock>;
 
     // The raw state word, for diagnostics and tests.
     int64_t GetState() const { return m_State.load(std::memory_order_relaxed); }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Concurrency/LockScope.h"
 #include "Runtime/Concurrency/Semaphore.h"
 
 class ReadWriteLock
@@ -19,30 +20,6 @@ public:
     static constexpr int kWritersShift = 42;
     static constexpr uint64_t kReaderMask = (uint64_t(1) << kWaitingReadersShift) - 1;
 
-    class ReadAutoLock
-    {
-    public:
-        explicit ReadAutoLock(ReadWriteLock& lock) : m_Lock(lock) { m_Lock.ReadLock(); }
-        ~ReadAutoLock() { m_Lock.ReadUnlock(); }
-        ReadAutoLock(const ReadAutoLock&) = delete;
-        ReadAutoLock& operator=(const ReadAutoLock&) = delete;
-
-    private:
-        ReadWriteLock& m_Lock;
-    };
-
-    class WriteAutoLock
-    {
-    public:
-        explicit WriteAutoLock(ReadWriteLock& lock) : m_Lock(lock) { m_Lock.WriteLock(); }
-        ~WriteAutoLock() { m_Lock.WriteUnlock(); }
-        WriteAutoLock(const WriteAutoLock&) = delete;
-        WriteAutoLock& operator=(const WriteAutoLock&) = delete;
-
-    private:
-        ReadWriteLock& m_Lock;
-    };
-
     ReadWriteLock() = default;
     ReadWriteLock(const ReadWriteLock&) = delete;
     ReadWriteLock& operator=(const ReadWriteLock&) = delete;
@@ -51,6 +28,9 @@ public:
     void ReadUnlock();
     void WriteLock();
     void WriteUnlock();
+
+    using ReadAutoLock = LockScope<ReadWriteLock, &ReadWriteLock::ReadLock, &ReadWriteLock::ReadUnlock>;
+    using WriteAutoLock = LockScope<ReadWriteLock, &ReadWriteLock::WriteLock, &ReadWriteLock::WriteUnlock>;
 
     // Fields of the state word, for diagnostics and tests.
     uint32_t GetActiveReaders() const { return ActiveReaders(m_State.load(std::memory_order_acquire)); }
