@@ -294,10 +294,15 @@ int32_t FindClone(const dynamic_array<CloneRemapPair>& table, int32_t sourceID)
 }
 
 // Copies every clone's data from its source through one reused block writer, then
-// redirects its references into the island.
+// redirects its references into the island. The writing and reading transfers are
+// restarted for every object rather than built anew.
 Object* CloneObjectCore(CloneState& state)
 {
     BlockMemoryCacheWriter writer(kMemTempAlloc);
+    StreamWriteTransfer write(writer, kCloneWriteOptions);
+    bool writeCompleted = false;
+    MemoryCacherReadBlocks blocks(writer.GetBlocks(), 0, BlockMemoryCacheWriter::kCacheSize);
+    StreamReadTransfer read(blocks, 0, 0, kCloneReadOptions);
     RemapFunctorTempRemapTable functor(state.table);
     RemapTransfer remap(kCloneRemapOptions, true);
     remap.SetGenerateIDFunctor(&functor);
@@ -314,24 +319,21 @@ Object* CloneObjectCore(CloneState& state)
             continue;
         Object* source = object.source;
         Object* clone = object.clone;
-        uint64_t size = 0;
+        if (writeCompleted)
+            write.Restart();
+        source->WriteToStream(write);
+        const uint64_t size = write.GetPosition();
+        writeCompleted = true;
+        if (!write.Complete())
         {
-            StreamWriteTransfer write(writer, kCloneWriteOptions);
-            source->WriteToStream(write);
-            size = write.GetPosition();
-            if (!write.Complete())
-            {
-                ErrorString("Error while writing serialized data.");
-                continue;
-            }
+            ErrorString("Error while writing serialized data.");
+            continue;
         }
-        MemoryCacherReadBlocks blocks(writer.GetBlocks(), static_cast<int64_t>(size), BlockMemoryCacheWriter::kCacheSize);
-        {
-            StreamReadTransfer read(blocks, 0, size, kCloneReadOptions);
-            read.SetMemLabel(clone->GetMemoryLabel());
-            clone->ReadFromStream(read);
-            read.End();
-        }
+        blocks = MemoryCacherReadBlocks(writer.GetBlocks(), static_cast<int64_t>(size), BlockMemoryCacheWriter::kCacheSize);
+        read.Restart(blocks, 0, size);
+        read.SetMemLabel(clone->GetMemoryLabel());
+        clone->ReadFromStream(read);
+        read.End();
         clone->RemapReferences(remap);
     }
     return Object::IDToPointer(FindClone(state.table, state.resultSourceID));

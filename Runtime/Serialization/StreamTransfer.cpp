@@ -73,6 +73,15 @@ uint64_t StreamReadTransfer::End()
     return m_EndPosition - m_Start;
 }
 
+void StreamReadTransfer::Restart(CacheReaderBase& provider, uint64_t position, uint64_t size)
+{
+    End();
+    m_Ended = false;
+    m_EndPosition = 0;
+    m_Start = position;
+    m_Cache.Init(provider, position, size);
+}
+
 void StreamReadTransfer::MarkFailed()
 {
     m_Cache.MarkOutOfBounds();

@@ -72,6 +72,9 @@ public:
 
     // Ends writing through the provider; the caller's bytes are then complete.
     bool Complete() { return m_Cache.Complete(); }
+    // After Complete: writes again from the provider's first byte, as a new transfer over
+    // it would, over what was written before.
+    void Restart() { m_Cache.Init(*m_Cache.GetProvider()); }
     // The bytes written so far (own array only).
     const std::vector<unsigned char>& GetData() const;
     BlockCacheWriter& GetCachedWriter() { return m_Cache; }
@@ -159,6 +162,9 @@ public:
     void Skip(uint64_t count) { m_Cache.Skip(count); }
     // Ends reading; the stream position reached, from the start of the range.
     uint64_t End();
+    // Ends reading and goes on with [position, position + size) of provider, as a new
+    // transfer over it would; the options, the user data and the memory label stay.
+    void Restart(CacheReaderBase& provider, uint64_t position, uint64_t size);
     BlockCacheReader& GetCachedReader() { return m_Cache; }
     // Marks the stream damaged: every later read delivers zeros.
     void MarkFailed();

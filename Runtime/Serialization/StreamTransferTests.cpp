@@ -75,3 +75,41 @@ TEST(StreamTransfer, RunReadsMatchValueByValueReads)
     EXPECT_EQ(0x1D242B32u, ReadValues(bytes, 1, kSwapEndianess, 40, true).values[0]);
 }
 } // namespace
+
+TEST(StreamTransfer, RestartedTransfersWriteAndReadLikeNewOnes)
+{
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    StreamWriteTransfer write(writer, 0);
+    const std::vector<uint8_t> first(300, 0xAB); // into the second block
+    write.WriteDirect(first.data(), first.size());
+    ASSERT_TRUE(write.Complete());
+    write.Restart();
+    EXPECT_EQ(0u, write.GetPosition());
+    write.Write<int32_t>(7);
+    write.Write<int32_t>(9);
+    EXPECT_EQ(8u, write.GetPosition());
+    ASSERT_TRUE(write.Complete());
+    EXPECT_EQ(8u, writer.GetSize());
+
+    // A read that failed on a range too short for it, then restarted on the whole stream.
+    MemoryCacherReadBlocks blocks(writer.GetBlocks(), 8, BlockMemoryCacheWriter::kCacheSize);
+    StreamReadTransfer read(blocks, 0, 2, 0);
+    read.SetMemLabel(kMemTempAlloc);
+    {
+        LogCapture capture;
+        EXPECT_EQ(0, read.Read<int32_t>());
+        EXPECT_TRUE(read.HasFailed());
+        EXPECT_TRUE(capture.Contains("[Position out of bounds!]"));
+    }
+    read.Restart(blocks, 4, 4);
+    EXPECT_FALSE(read.HasFailed());
+    EXPECT_EQ(0u, read.GetPosition());
+    EXPECT_EQ(9, read.Read<int32_t>());
+    EXPECT_EQ(4u, read.End());
+    EXPECT_EQ(kMemTempAlloc.identifier, read.GetMemLabel().identifier) << "the label stays";
+    read.Restart(blocks, 0, 8);
+    EXPECT_EQ(7, read.Read<int32_t>());
+    EXPECT_EQ(9, read.Read<int32_t>());
+    EXPECT_FALSE(read.HasFailed());
+    EXPECT_EQ(8u, read.End());
+}
