@@ -127,42 +127,6 @@ TEST_P(JobQueueWorkers, AFenceStaysCompleteAfterItsGroupIsReused)
     EXPECT_EQ(counter.load(), 1 + static_cast<int>(held.size()));
 }
 
-struct ForEachRecord
-{
-    std::atomic<int> iterations{0};
-    std::atomic<uint32_t> indexMask{0};
-    std::atomic<int> completions{0};
-    int iterationsAtCompletion = -1;
-};
-
-void ForEachBody(void* data, uint32_t index)
-{
-    ForEachRecord* record = static_cast<ForEachRecord*>(data);
-    record->indexMask.fetch_or(1u << index);
-    record->iterations.fetch_add(1);
-}
-
-void ForEachDone(void* data)
-{
-    ForEachRecord* record = static_cast<ForEachRecord*>(data);
-    record->iterationsAtCompletion = record->iterations.load();
-    record->completions.fetch_add(1);
-}
-
-TEST_P(JobQueueWorkers, ParallelForCallsItsCompletionOnceAfterTheLastIteration)
-{
-    for (int priority : {kJobPriorityQueued, kJobPriorityReady})
-    {
-        ForEachRecord record;
-        JobFence fence = queue.ScheduleJobForEach(&ForEachBody, &record, 8, &ForEachDone, queue.GetNoDependency(), priority);
-        queue.WaitForGroup(fence.group, fence.version);
-        EXPECT_EQ(record.iterations.load(), 8);
-        EXPECT_EQ(record.indexMask.load(), 0xffu);
-        EXPECT_EQ(record.completions.load(), 1);
-        EXPECT_EQ(record.iterationsAtCompletion, 8);
-    }
-}
-
 struct ManyIterations
 {
     static constexpr uint32_t kCount = 1000;
@@ -184,6 +148,21 @@ void CountCompletion(void* data)
     ManyIterations* record = static_cast<ManyIterations*>(data);
     record->totalAtCompletion = record->total.load();
     record->completions.fetch_add(1);
+}
+
+TEST_P(JobQueueWorkers, ParallelForCallsItsCompletionOnceAfterTheLastIteration)
+{
+    for (int priority : {kJobPriorityQueued, kJobPriorityReady})
+    {
+        ManyIterations record;
+        JobFence fence = queue.ScheduleJobForEach(&CountIteration, &record, 8, &CountCompletion, queue.GetNoDependency(), priority);
+        queue.WaitForGroup(fence.group, fence.version);
+        EXPECT_EQ(record.total.load(), 8);
+        for (uint32_t index = 0; index < ManyIterations::kCount; ++index)
+            EXPECT_EQ(record.runs[index].load(), index < 8 ? 1 : 0) << "iteration " << index;
+        EXPECT_EQ(record.completions.load(), 1);
+        EXPECT_EQ(record.totalAtCompletion, 8);
+    }
 }
 
 // Threads take the iterations of a large group several at a time: each still runs once,
@@ -247,8 +226,8 @@ TEST_P(JobQueueWorkers, IterationsTakenTogetherMayEachWaitForOtherGroups)
 
 TEST_P(JobQueueWorkers, ZeroIterationsGiveAnEmptyFence)
 {
-    ForEachRecord record;
-    JobFence fence = queue.ScheduleJobForEach(&ForEachBody, &record, 0, &ForEachDone, queue.GetNoDependency(), kJobPriorityQueued);
+    ManyIterations record;
+    JobFence fence = queue.ScheduleJobForEach(&CountIteration, &record, 0, &CountCompletion, queue.GetNoDependency(), kJobPriorityQueued);
     EXPECT_TRUE(fence.IsEmpty());
     queue.WaitForGroup(fence.group, fence.version);
     EXPECT_EQ(record.completions.load(), 0);
@@ -301,9 +280,9 @@ TEST_P(JobQueueWorkers, DependencyGroupCompletesWithTheLastOfItsFences)
     queue.SetJob(held, 0, &Increment, &counter);
     JobFence third = queue.PrepareBatchedGroup(held);
 
-    ForEachRecord record;
+    ManyIterations record;
     JobFence fences[3] = {done1, third, done2};
-    JobFence combined = queue.ScheduleDependencyGroup(&ForEachDone, &record, fences, 3);
+    JobFence combined = queue.ScheduleDependencyGroup(&CountCompletion, &record, fences, 3);
     // Waiting on the combination kicks the group it still waits for.
     queue.WaitForGroup(combined.group, combined.version);
     EXPECT_EQ(counter.load(), 3);
@@ -530,11 +509,11 @@ TEST(JobQueue, StoppingAtOnceGivesBackTheGroupsOfReadyJobs)
     // Keeps the free lists alive between the two queues.
     JobQueue next(0, 65536, -1, 3, "Test", "Worker");
     std::atomic<int> counter{0};
-    ForEachRecord record;
+    ManyIterations record;
     std::vector<JobFence> fences;
     {
         JobQueue queue(0, 65536, -1, 3, "Test", "Worker");
-        JobFence iterated = queue.ScheduleJobForEach(&ForEachBody, &record, 5, &ForEachDone, queue.GetNoDependency(), kJobPriorityReady);
+        JobFence iterated = queue.ScheduleJobForEach(&CountIteration, &record, 5, &CountCompletion, queue.GetNoDependency(), kJobPriorityReady);
         fences.push_back(iterated);
         fences.push_back(queue.ScheduleJob(&Increment, &counter, iterated, kJobPriorityReady));
         // A group handed to the queue after a dependent kicked it: the queue holds its
@@ -550,7 +529,7 @@ TEST(JobQueue, StoppingAtOnceGivesBackTheGroupsOfReadyJobs)
             EXPECT_FALSE(queue.IsGroupComplete(fence.group, fence.version));
         queue.Shutdown(1);
         EXPECT_EQ(counter.load(), 0);
-        EXPECT_EQ(record.iterations.load(), 0);
+        EXPECT_EQ(record.total.load(), 0);
         EXPECT_EQ(record.completions.load(), 0);
         for (const JobFence& fence : fences)
             EXPECT_TRUE(queue.IsGroupComplete(fence.group, fence.version));
