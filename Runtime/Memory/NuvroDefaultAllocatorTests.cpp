@@ -596,35 +596,37 @@ TEST(SmallBlockHeapTest, AnotherHeapNeverOwnsTheBlocks)
     EXPECT_EQ(40u, size);
 }
 
-// A destroyed heap gives back its segments whose blocks are all free, which the next heap
-// makes again, whatever its sizes; one with a live block stays out of use. No address in
-// either is taken for a block of the next heap.
-TEST(SmallBlockHeapTest, SegmentsOfADestroyedHeapAreRefusedAndMadeAgain)
+// A destroyed heap's blocks, freed or still live, belong to no heap after it: the next heap
+// refuses them and makes its segments elsewhere, and a block still live stays usable memory.
+TEST(SmallBlockHeapTest, BlocksOfADestroyedHeapBelongToNoHeapAfterIt)
 {
     auto segmentOf = [](const void* block) { return reinterpret_cast<uintptr_t>(block) & ~(SmallBlockHeap::kSegmentSize - 1); };
     bool raisePeak = false;
     size_t size = 0;
     void* freed;
-    void* kept;
+    char* kept;
     {
         SmallBlockHeap gone;
         freed = gone.Allocate(64, &raisePeak);
-        kept = gone.Allocate(16, &raisePeak);
+        kept = static_cast<char*>(gone.Allocate(16, &raisePeak));
         ASSERT_NE(segmentOf(freed), segmentOf(kept));
         ASSERT_TRUE(gone.Deallocate(freed, &size));
     }
+    std::memset(kept, 0x3C, 16);
     SmallBlockHeap next;
-    for (void* stale : {freed, kept})
+    for (void* stale : {freed, static_cast<void*>(kept)})
     {
         EXPECT_FALSE(next.Contains(stale));
         EXPECT_FALSE(next.OwnsSegmentOf(stale));
         EXPECT_FALSE(next.Deallocate(stale, &size));
     }
     void* block = next.Allocate(200, &raisePeak);
-    EXPECT_EQ(segmentOf(freed), segmentOf(block)) << "made again before the range grows";
     EXPECT_TRUE(next.Contains(block));
+    EXPECT_NE(segmentOf(kept), segmentOf(block));
+    EXPECT_NE(segmentOf(freed), segmentOf(block));
     EXPECT_TRUE(next.Deallocate(block, &size));
     EXPECT_EQ(200u, size);
+    EXPECT_EQ(0x3C, kept[15]);
 }
 
 // A thread keeps a bounded number of free blocks; the rest go to the shared lists,

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <sys/mman.h>
 
@@ -11,11 +10,6 @@ static_assert(sizeof(SmallBlockHeap::Segment) <= SmallBlockHeap::kSegmentHeaderS
 
 namespace
 {
-// Guards the range: its reservation, the made bytes and the returned segments.
-constinit std::mutex s_RangeMutex;
-bool s_RangeFailed = false;
-// Segments given back by destroyed heaps, linked through their headers, made again first.
-SmallBlockHeap::Segment* s_ReturnedSegments = nullptr;
 std::atomic<uint32_t> s_NextHeapIdentifier{1};
 
 // The inverse of an odd number modulo 2^32: each step doubles the bits that are right,
@@ -34,41 +28,32 @@ static_assert((SmallBlockHeap::kSegmentSize - SmallBlockHeap::kSegmentHeaderSize
 
 }
 
-constinit SmallBlockHeap::Range SmallBlockHeap::s_Range;
-
 SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
 {
-    std::lock_guard<std::mutex> lock(s_RangeMutex);
-    Segment* segment = s_ReturnedSegments;
-    if (segment != nullptr)
+    uintptr_t start = m_RangeStart.load(std::memory_order_relaxed);
+    if (start == 0)
     {
-        s_ReturnedSegments = segment->next;
-    }
-    else
-    {
-        uintptr_t start = s_Range.start.load(std::memory_order_relaxed);
-        if (start == 0)
+        if (m_ReservationFailed)
+            return nullptr;
+        // Inaccessible address space costs no memory; a segment is charged once it is made.
+        void* reservation = mmap(nullptr, kRangeSize + kSegmentSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (reservation == MAP_FAILED)
         {
-            // Inaccessible address space costs no memory; a segment is charged once it is made.
-            void* range = s_RangeFailed ? MAP_FAILED : mmap(nullptr, kRangeSize + kSegmentSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (range == MAP_FAILED)
-            {
-                s_RangeFailed = true;
-                return nullptr;
-            }
-            start = (reinterpret_cast<uintptr_t>(range) + kSegmentSize - 1) & ~(kSegmentSize - 1);
-            // Published by the release store of the made bytes below.
-            s_Range.start.store(start, std::memory_order_relaxed);
+            m_ReservationFailed = true;
+            return nullptr;
         }
-        const uintptr_t made = s_Range.madeBytes.load(std::memory_order_relaxed);
-        if (made == kRangeSize)
-            return nullptr;
-        segment = reinterpret_cast<Segment*>(start + made);
-        if (mprotect(segment, kSegmentSize, PROT_READ | PROT_WRITE) != 0)
-            return nullptr;
+        m_Reservation = reservation;
+        start = (reinterpret_cast<uintptr_t>(reservation) + kSegmentSize - 1) & ~(kSegmentSize - 1);
+        // Published by the release store of the made bytes below.
+        m_RangeStart.store(start, std::memory_order_relaxed);
     }
+    const uintptr_t made = m_MadeBytes.load(std::memory_order_relaxed);
+    if (made == kRangeSize)
+        return nullptr;
+    Segment* segment = reinterpret_cast<Segment*>(start + made);
+    if (mprotect(segment, kSegmentSize, PROT_READ | PROT_WRITE) != 0)
+        return nullptr;
     const uint32_t stride = static_cast<uint32_t>((sizeClass + 1) * 16 + kSlotHeaderSize);
-    segment->heapIdentifier = m_Identifier;
     segment->sizeClass = static_cast<uint32_t>(sizeClass);
     segment->stride = stride;
     segment->strideShift = static_cast<uint32_t>(std::countr_zero(stride));
@@ -77,20 +62,8 @@ SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
     new (&segment->carved) std::atomic<uint32_t>(0);
     segment->freeBlocks = 0;
     // Counted only once its header is written: other threads read it once they see the count.
-    const uintptr_t end = reinterpret_cast<uintptr_t>(segment) + kSegmentSize - s_Range.start.load(std::memory_order_relaxed);
-    if (end > s_Range.madeBytes.load(std::memory_order_relaxed))
-        s_Range.madeBytes.store(end, std::memory_order_release);
+    m_MadeBytes.store(made + kSegmentSize, std::memory_order_release);
     return segment;
-}
-
-void SmallBlockHeap::ReturnSegment(Segment* segment)
-{
-    // Its memory goes back to the system; it stays readable, as zeros, so that an address
-    // in it is still read and refused, and is made again before the range grows.
-    madvise(segment, kSegmentSize, MADV_DONTNEED);
-    std::lock_guard<std::mutex> lock(s_RangeMutex);
-    segment->next = s_ReturnedSegments;
-    s_ReturnedSegments = segment;
 }
 
 SmallBlockHeap::SmallBlockHeap()
@@ -121,14 +94,27 @@ SmallBlockHeap::~SmallBlockHeap()
         std::free(cache);
         cache = next;
     }
-    // A segment whose blocks are all free goes back to the system; one with live blocks
-    // stays where it is, so those blocks remain usable memory, and is no longer ours.
+    // A segment whose blocks are all free gives its memory back to the system; one with
+    // live blocks stays where it is, so those blocks remain usable memory, and no heap owns
+    // it any more. With no live block left the whole range goes.
+    bool anyLive = false;
+    for (Segment* segment = m_Segments; segment != nullptr; segment = segment->next)
+    {
+        if (segment->freeBlocks != segment->carved.load(std::memory_order_relaxed))
+            anyLive = true;
+    }
+    if (!anyLive)
+    {
+        if (m_Reservation != nullptr)
+            munmap(m_Reservation, kRangeSize + kSegmentSize);
+        return;
+    }
     for (Segment* segment = m_Segments; segment != nullptr;)
     {
+        // Read before the header goes with the segment's memory.
         Segment* next = segment->next;
-        segment->heapIdentifier = 0;
         if (segment->freeBlocks == segment->carved.load(std::memory_order_relaxed))
-            ReturnSegment(segment);
+            madvise(segment, kSegmentSize, MADV_DONTNEED);
         segment = next;
     }
 }
@@ -311,8 +297,7 @@ bool SmallBlockHeap::Contains(const void* pointer) const
 
 bool SmallBlockHeap::OwnsSegmentOf(const void* pointer) const
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    return InMadeSegment(address) && reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1))->heapIdentifier == m_Identifier;
+    return InMadeSegment(reinterpret_cast<uintptr_t>(pointer));
 }
 
 bool SmallBlockHeap::SameClass(size_t oldSize, size_t newSize)

@@ -10,10 +10,10 @@
 //     slot + 8        64-bit header: size * 2 while the block is handed out (the default
 //                     allocator's header without padding), kFreeHeader while it is free
 //     slot + 16       the block (its first 8 bytes link it while it is free)
-// Every heap's segments lie in one range of address space, reserved inaccessible at the
-// first carve and made readable and writable a segment at a time from its start, so that
-// one subtraction and compare tell whether an address lies in a segment that can be read:
-// a foreign address is never read around. Once the range is used up (or could not be
+// A heap's segments lie in a range of address space of its own, reserved inaccessible at
+// its first carve and made readable and writable a segment at a time from its start, so
+// that one subtraction and compare tell whether an address lies in one of its segments: a
+// foreign address is never read around. Once the range is used up (or could not be
 // reserved), small requests fail here and the caller serves them another way.
 //
 // Statistics are counted per thread (requested bytes and blocks, in one word that each
@@ -154,7 +154,6 @@ public:
     };
     struct Segment
     {
-        uint32_t heapIdentifier;
         uint32_t sizeClass;
         uint32_t stride;
         // The stride is an odd factor times 2^strideShift; a multiple of it times the odd
@@ -178,8 +177,8 @@ private:
     void ReturnThreadState(ThreadCache* cache);
 
     static constexpr size_t kSlotHeaderSize = 16;
-    // Room for 262,144 segments.
-    static constexpr size_t kRangeSize = size_t(16) << 30;
+    // Room for 65,536 segments.
+    static constexpr size_t kRangeSize = size_t(4) << 30;
 
     // Sizes 0 to 16 are class 0, then one class per 16 bytes.
     static size_t ClassOf(size_t size) { return (size - (size != 0 ? 1 : 0)) >> 4; }
@@ -207,13 +206,12 @@ private:
     {
         figures.store(figures.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
     }
-    // Whether the address lies in a segment made so far (whose header may belong to a
-    // heap that is gone, or to none: a returned segment reads as zeros).
-    static bool InMadeSegment(uintptr_t address)
+    // Whether the address lies in one of the segments this heap made so far.
+    bool InMadeSegment(uintptr_t address) const
     {
         // Before the range exists both are 0 and every address is refused.
-        const uintptr_t made = s_Range.madeBytes.load(std::memory_order_acquire);
-        return address - s_Range.start.load(std::memory_order_relaxed) < made;
+        const uintptr_t made = m_MadeBytes.load(std::memory_order_acquire);
+        return address - m_RangeStart.load(std::memory_order_relaxed) < made;
     }
 
     ThreadCache* FindThreadCache() const { return Slots::Find(m_Identifier); }
@@ -247,8 +245,6 @@ private:
         if (!InMadeSegment(address))
             return nullptr;
         const Segment* segment = reinterpret_cast<const Segment*>(address & ~(kSegmentSize - 1));
-        if (segment->heapIdentifier != m_Identifier)
-            return nullptr;
         // The offset from the first block; an address before it wraps to above 2^32 - 80.
         const uint32_t offset = static_cast<uint32_t>(address & (kSegmentSize - 1)) - static_cast<uint32_t>(kSegmentHeaderSize + kSlotHeaderSize);
         // A multiple of the stride gives its slot number, any other offset (and a wrapped
@@ -263,33 +259,29 @@ private:
     void DeallocateSlow(char* block, size_t sizeClass, size_t size);
     // Under m_Lock: a segment from the range with its header written, or null.
     Segment* NewSegment(int sizeClass);
-    static void ReturnSegment(Segment* segment);
     ThreadCache* CurrentCache();
     void* Refill(ThreadCache& cache, int sizeClass);
     void Spill(ThreadCache& cache, int sizeClass);
     bool CarveUnlocked(int sizeClass);
     void* AllocateShared(size_t size, bool* raisePeak);
 
-    // Read by every fast path: the slow paths' writes below stay off its line.
+    // Read by every fast path: the slow paths' writes below stay off their line.
     uint32_t m_Identifier;
+    // The start of the range (0 until it is reserved) and how many bytes from its start
+    // are segments, which only grows: a header is written before its segment is counted.
+    std::atomic<uintptr_t> m_RangeStart{0};
+    std::atomic<uintptr_t> m_MadeBytes{0};
     // Guards the shared lists, the segments and the list of thread caches.
     alignas(64) mutable SpinLock m_Lock;
     void* m_SharedLists[kClassCount] = {};
     Segment* m_CarvingSegments[kClassCount] = {};
     Segment* m_Segments = nullptr;
     ThreadCache* m_Caches = nullptr;
+    // The mapping the range was aligned in (null until it is reserved), under m_Lock.
+    void* m_Reservation = nullptr;
+    bool m_ReservationFailed = false;
     // The figures of threads without a slot of their own, under m_Lock.
     ThreadCache m_SharedCache;
     std::atomic<bool> m_HasServed{false};
     ThreadSlotsLink<SmallBlockHeap> m_SlotsLink;
-
-    // The start of the range (0 until it is reserved) and how many bytes from its start
-    // are segments, which only grows: a header is written before its segment is counted.
-    // Every free reads them, so no other data shares their line.
-    struct alignas(64) Range
-    {
-        std::atomic<uintptr_t> start{0};
-        std::atomic<uintptr_t> madeBytes{0};
-    };
-    static Range s_Range;
 };
