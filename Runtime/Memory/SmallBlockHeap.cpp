@@ -346,7 +346,12 @@ void SmallBlockHeap::LimitThreadHighWater(int64_t headroom)
 {
     if (ThreadCache* cache = FindThreadCache())
     {
-        const int64_t limit = MarkAbove(RequestedBytesOf(cache->figures.load(std::memory_order_relaxed)) + headroom);
+        // A thread's marks stay below the range's size; a limit past the largest mark the
+        // word can hold lowers none of them.
+        const int64_t requested = RequestedBytesOf(cache->figures.load(std::memory_order_relaxed));
+        if (headroom > kLargestMarkBytes - requested)
+            return;
+        const int64_t limit = MarkAbove(requested + headroom);
         if (cache->highWater > limit)
             cache->highWater = limit;
     }

@@ -193,7 +193,8 @@ private:
     static uint64_t FiguresOf(size_t size) { return (static_cast<uint64_t>(size) << kBlockBits) + 1; }
     static int64_t RequestedBytesOf(uint64_t figures) { return static_cast<int64_t>(figures + kBytesUnit / 2) >> kBlockBits; }
     // The figures word above which a thread holds more than `requested` bytes, for any
-    // count of blocks within half a unit of zero.
+    // count of blocks within half a unit of zero; `requested` at most kLargestMarkBytes.
+    static constexpr int64_t kLargestMarkBytes = (INT64_MAX >> kBlockBits) - 1;
     static constexpr int64_t MarkAbove(int64_t requested) { return requested * static_cast<int64_t>(kBytesUnit) + static_cast<int64_t>(kBytesUnit / 2 - 1); }
     static void* NextFreeBlock(void* block)
     {
