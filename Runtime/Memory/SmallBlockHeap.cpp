@@ -25,7 +25,6 @@ static_assert(InverseOfOdd(3) * 3 == 1 && InverseOfOdd(17) * 17 == 1 && InverseO
 // A slot number found by the inverse is below the segment's carved count only for exact
 // multiples of the stride: every other offset gives a number above 2^32 / stride.
 static_assert((SmallBlockHeap::kSegmentSize - SmallBlockHeap::kSegmentHeaderSize) / 32 < (uint64_t(1) << 32) / (SmallBlockHeap::kLargestSize + 16));
-
 }
 
 SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
