@@ -48,24 +48,35 @@ struct DispatchJobData
 
 void ProcessStorage(const DispatchJobData& data, TransformHierarchy& h, TransformAccess* accesses, uint64_t* masks, uint32_t& batch, uint32_t jobIndex)
 {
+    const uint64_t systems = data.systems;
     uint64_t pending = h.changedUnion & ~data.hasChangedMask;
-    if (pending & data.systems)
+    if (pending & systems)
     {
-        for (int32_t node = 0; node != -1; node = h.next[node])
+        // The arrays and the batch live in locals: the stores into the batch would
+        // otherwise make the compiler reload them from the storage at every node.
+        uint64_t* const changed = h.changed;
+        const int32_t* const next = h.next;
+        TransformAccess* out = accesses + batch;
+        uint64_t* outMask = masks + batch;
+        TransformAccess* const full = accesses + TransformChangeDispatch::kBatchSize;
+        for (int32_t node = 0; node != -1; node = next[node])
         {
-            uint64_t bits = h.changed[node] & data.systems;
+            const uint64_t was = changed[node];
+            const uint64_t bits = was & systems;
             if (bits == 0)
                 continue;
-            h.changed[node] &= ~bits;
-            accesses[batch] = TransformAccess{&h, static_cast<uint32_t>(node)};
-            masks[batch] = bits;
-            if (++batch == TransformChangeDispatch::kBatchSize)
+            changed[node] = was & ~systems;
+            *out++ = TransformAccess{&h, static_cast<uint32_t>(node)};
+            *outMask++ = bits;
+            if (out == full)
             {
-                data.callback(data.userData, jobIndex, accesses, masks, batch);
-                batch = 0;
+                data.callback(data.userData, jobIndex, accesses, masks, TransformChangeDispatch::kBatchSize);
+                out = accesses;
+                outMask = masks;
             }
         }
-        pending &= ~data.systems;
+        batch = static_cast<uint32_t>(out - accesses);
+        pending &= ~systems;
         h.changedUnion = pending;
     }
     h.queueIndex = pending != 0 ? 0 : -1;  // the caller writes the real position
@@ -388,7 +399,8 @@ uint32_t TransformChangeDispatch::CountCandidates(uint64_t systems)
     {
         if ((h->interestUnion & systems) == 0 || (h->changedUnion & systems) == 0)
             continue;
-        h->fence.Sync();
+        if (!h->fence.IsEmpty())
+            h->fence.Sync();
         count += static_cast<uint32_t>(h->deepChildCount[0]);
     }
     return count;

@@ -186,17 +186,22 @@ void TransformHierarchy::SetChangedBits(TransformHierarchy& h, int32_t node, uin
 
 void TransformHierarchy::MarkChanged(TransformHierarchy& h, int32_t node, uint64_t selfMask, uint64_t childMask)
 {
-    uint64_t bits = h.interested[node] & selfMask;
-    h.changed[node] |= bits;
+    // Locals for the arrays: the stores into `changed` would otherwise make the
+    // compiler reload every array pointer from the storage at each node.
+    uint64_t* const changed = h.changed;
+    const uint64_t* const interested = h.interested;
+    const int32_t* const next = h.next;
+    uint64_t bits = interested[node] & selfMask;
+    changed[node] |= bits;
     uint64_t unionBits = bits;
-    int32_t d = h.next[node];
+    int32_t d = next[node];
     for (int32_t remaining = h.deepChildCount[node] - 1; remaining > 0; --remaining)
     {
         Assert(d != -1);
-        bits = h.interested[d] & childMask;
-        h.changed[d] |= bits;
+        bits = interested[d] & childMask;
+        changed[d] |= bits;
         unionBits |= bits;
-        d = h.next[d];
+        d = next[d];
     }
     h.changedUnion |= unionBits;
 }
