@@ -23,7 +23,8 @@ inline uint64_t Bit(int slot) { return uint64_t(1) << slot; }
 
 struct DispatchJobData;
 
-// One job's share: a run of the queue.
+// One job's share: a run of the queue. Its job and the dispatching thread may both
+// try to run it; the first to claim it does.
 struct RangeJob
 {
     DispatchJobData* data;
@@ -31,6 +32,8 @@ struct RangeJob
     uint32_t begin;
     uint32_t count;
     uint32_t kept;
+    bool waitsForFences;
+    std::atomic<bool> claimed;
     JobFence fence;
 };
 
@@ -82,9 +85,8 @@ void ProcessStorage(const DispatchJobData& data, TransformHierarchy& h, Transfor
     h.queueIndex = pending != 0 ? 0 : -1;  // the caller writes the real position
 }
 
-void DispatchRangeJob(void* userData)
+void ProcessRange(RangeJob& job)
 {
-    RangeJob& job = *static_cast<RangeJob*>(userData);
     const DispatchJobData& data = *job.data;
     TransformAccess accesses[TransformChangeDispatch::kBatchSize];
     uint64_t masks[TransformChangeDispatch::kBatchSize];
@@ -101,6 +103,18 @@ void DispatchRangeJob(void* userData)
     if (batch != 0)
         data.callback(data.userData, job.jobIndex, accesses, masks, batch);
     job.kept = write - job.begin;
+}
+
+bool ClaimRange(RangeJob& job)
+{
+    return !job.claimed.load(std::memory_order_relaxed) && !job.claimed.exchange(true, std::memory_order_acq_rel);
+}
+
+void DispatchRangeJob(void* userData)
+{
+    RangeJob& job = *static_cast<RangeJob*>(userData);
+    if (ClaimRange(job))
+        ProcessRange(job);
 }
 
 struct CollectContext
@@ -343,7 +357,7 @@ void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCal
     {
         RangeJob& job = data->jobs[r];
         new (&job) RangeJob{data, static_cast<uint32_t>(r), static_cast<uint32_t>(data->ranges[r].start),
-                            static_cast<uint32_t>(data->ranges[r].count), 0, JobFence()};
+                            static_cast<uint32_t>(data->ranges[r].count), 0, false, {false}, JobFence()};
     }
 
     if (useJobs)
@@ -354,11 +368,21 @@ void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCal
             RangeJob& job = data->jobs[r];
             JobFence* fences = data->dependencies + job.begin;
             uint32_t fenceCount = CollectUniqueFences(data->queue + job.begin, job.count, fences);
+            job.waitsForFences = fenceCount != 0;
             JobFence dependency;
             CombineFences(dependency, &dispatcher, fences, fenceCount);
             dispatcher.ScheduleJob(job.fence, &DispatchRangeJob, &job, dependency);
         }
         dispatcher.Flush();
+        // The caller runs unclaimed ranges itself, from the back, beside the workers: a
+        // worker that is slow to wake or is descheduled then holds up no more than the
+        // range it has begun. Ranges that wait for fences are left to their jobs.
+        for (int r = rangeCount - 1; r >= 0; --r)
+        {
+            RangeJob& job = data->jobs[r];
+            if (!job.waitsForFences && ClaimRange(job))
+                ProcessRange(job);
+        }
         for (int r = 0; r < rangeCount; ++r)
             data->jobs[r].fence.Sync();
     }
@@ -369,7 +393,7 @@ void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCal
             RangeJob& job = data->jobs[r];
             for (uint32_t i = job.begin; i < job.begin + job.count; ++i)
                 data->queue[i]->fence.Sync();
-            DispatchRangeJob(&job);
+            ProcessRange(job);
         }
     }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "Runtime/Concurrency/JobSystem.h"
@@ -152,6 +155,63 @@ TEST_P(TransformChangeDispatchWorkersTest, EachChangedNodeIsDeliveredOnceAcrossM
     DeliveryLog again;
     Changes().DispatchChanges(uint64_t(1) << system, &RecordDeliveries, &again, nullptr);
     EXPECT_TRUE(again.deliveries.empty());
+}
+
+struct RangeLog
+{
+    std::mutex mutex;
+    std::map<TransformHierarchy*, uint32_t> jobIndexOf;
+    std::atomic<bool> writerDone{false};
+    TransformHierarchy* fenced = nullptr;
+    int deliveredBeforeWriter = 0;
+};
+
+void RecordJobIndices(void* userData, uint32_t jobIndex, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+{
+    RangeLog& log = *static_cast<RangeLog*>(userData);
+    std::lock_guard<std::mutex> lock(log.mutex);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        log.jobIndexOf[accesses[i].hierarchy] = jobIndex;
+        if (accesses[i].hierarchy == log.fenced && !log.writerDone.load())
+            ++log.deliveredBeforeWriter;
+    }
+}
+
+void FinishWriter(void* userData)
+{
+    // Long enough that a range run without waiting for this job would overtake it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    static_cast<RangeLog*>(userData)->writerDone.store(true);
+}
+
+// Whichever thread runs a range, its entries carry the range's job index, and a range
+// whose storage has a job fence runs only after that job.
+TEST_P(TransformChangeDispatchWorkersTest, RangesKeepTheirJobIndexAndWaitForTheirStoragesFences)
+{
+    TransformChangeSystemHandle system = Changes().RegisterSystem("moves", 1u << kTransformChangePosition);
+    std::vector<TransformHierarchy*> storages;
+    for (int i = 0; i < 40; ++i)
+    {
+        storages.push_back(MakeStorage(3, {system}));
+        Move(*storages.back(), 0, 1);
+    }
+    RangeLog log;
+    log.fenced = storages[1];
+    ScheduleJob(log.fenced->fence, &FinishWriter, &log);
+
+    std::vector<TransformHierarchy*> queue(Changes().GetQueue().begin(), Changes().GetQueue().end());
+    JobRange ranges[16];
+    int rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(ranges, static_cast<int>(queue.size()), 1);
+    Changes().DispatchChanges(uint64_t(1) << system, &RecordJobIndices, &log, nullptr);
+
+    EXPECT_TRUE(log.writerDone.load());
+    EXPECT_EQ(0, log.deliveredBeforeWriter);
+    EXPECT_TRUE(log.fenced->fence.IsEmpty());
+    ASSERT_EQ(queue.size(), log.jobIndexOf.size());
+    for (int r = 0; r < rangeCount; ++r)
+        for (int64_t i = ranges[r].start; i < ranges[r].start + ranges[r].count; ++i)
+            EXPECT_EQ(static_cast<uint32_t>(r), log.jobIndexOf[queue[i]]) << "queue position " << i;
 }
 
 TEST_F(TransformChangeDispatchTest, DispatchingOneSystemLeavesTheOthersBits)
