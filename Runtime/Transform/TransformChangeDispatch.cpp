@@ -49,59 +49,63 @@ struct DispatchJobData
     JobFence* dependencies;
 };
 
-void ProcessStorage(const DispatchJobData& data, TransformHierarchy& h, TransformAccess* accesses, uint64_t* masks, uint32_t& batch, uint32_t jobIndex)
-{
-    const uint64_t systems = data.systems;
-    uint64_t pending = h.changedUnion & ~data.hasChangedMask;
-    if (pending & systems)
-    {
-        // The arrays and the batch live in locals: the stores into the batch would
-        // otherwise make the compiler reload them from the storage at every node.
-        uint64_t* const changed = h.changed;
-        const int32_t* const next = h.next;
-        TransformAccess* out = accesses + batch;
-        uint64_t* outMask = masks + batch;
-        TransformAccess* const full = accesses + TransformChangeDispatch::kBatchSize;
-        for (int32_t node = 0; node != -1; node = next[node])
-        {
-            const uint64_t was = changed[node];
-            const uint64_t bits = was & systems;
-            if (bits == 0)
-                continue;
-            changed[node] = was & ~systems;
-            *out++ = TransformAccess{&h, static_cast<uint32_t>(node)};
-            *outMask++ = bits;
-            if (out == full)
-            {
-                data.callback(data.userData, jobIndex, accesses, masks, TransformChangeDispatch::kBatchSize);
-                out = accesses;
-                outMask = masks;
-            }
-        }
-        batch = static_cast<uint32_t>(out - accesses);
-        pending &= ~systems;
-        h.changedUnion = pending;
-    }
-    h.queueIndex = pending != 0 ? 0 : -1;  // the caller writes the real position
-}
-
+// Walks the storages of one range in queue order. The masks, the arrays and the batch
+// cursor live in locals: the stores into the nodes and the batch would otherwise make
+// the compiler reload them from the job data and the storage at every node.
 void ProcessRange(RangeJob& job)
 {
     const DispatchJobData& data = *job.data;
+    const uint64_t systems = data.systems;
+    const uint64_t notHasChanged = ~data.hasChangedMask;
+    TransformHierarchy** const queue = data.queue;
     TransformAccess accesses[TransformChangeDispatch::kBatchSize];
     uint64_t masks[TransformChangeDispatch::kBatchSize];
-    uint32_t batch = 0;
+    TransformAccess* out = accesses;
+    uint64_t* outMask = masks;
+    TransformAccess* const full = accesses + TransformChangeDispatch::kBatchSize;
     uint32_t write = job.begin;
-    for (uint32_t i = job.begin; i < job.begin + job.count; ++i)
+    const uint32_t end = job.begin + job.count;
+    for (uint32_t i = job.begin; i < end; ++i)
     {
-        TransformHierarchy* h = data.queue[i];
-        ProcessStorage(data, *h, accesses, masks, batch, job.jobIndex);
-        // Storages that stay queued move to the front of this job's range.
-        if (h->queueIndex != -1)
-            data.queue[write++] = h;
+        TransformHierarchy& h = *queue[i];
+        uint64_t pending = h.changedUnion & notHasChanged;
+        if (pending & systems)
+        {
+            uint64_t* const changed = h.changed;
+            const int32_t* const next = h.next;
+            for (int32_t node = 0; node != -1; node = next[node])
+            {
+                const uint64_t was = changed[node];
+                const uint64_t bits = was & systems;
+                if (bits == 0)
+                    continue;
+                changed[node] = was & ~systems;
+                *out++ = TransformAccess{&h, static_cast<uint32_t>(node)};
+                *outMask++ = bits;
+                if (out == full)
+                {
+                    data.callback(data.userData, job.jobIndex, accesses, masks, TransformChangeDispatch::kBatchSize);
+                    out = accesses;
+                    outMask = masks;
+                }
+            }
+            pending &= ~systems;
+            h.changedUnion = pending;
+        }
+        // Storages that stay queued move to the front of this job's range; the caller
+        // writes their real positions.
+        if (pending != 0)
+        {
+            h.queueIndex = 0;
+            queue[write++] = &h;
+        }
+        else
+        {
+            h.queueIndex = -1;
+        }
     }
-    if (batch != 0)
-        data.callback(data.userData, job.jobIndex, accesses, masks, batch);
+    if (out != accesses)
+        data.callback(data.userData, job.jobIndex, accesses, masks, static_cast<uint32_t>(out - accesses));
     job.kept = write - job.begin;
 }
 
