@@ -14,6 +14,11 @@ constexpr uint64_t kLiveOne = uint64_t(1) << 32;
 constexpr uint32_t kLiveMarker = 0xD06F0D;
 constexpr uint32_t kFreedMarker = 0xCDCDCD;
 constexpr uint64_t kFallbackBit = uint64_t(1) << 8;
+// The bits of an information word that a free of one of the thread's chunks checks: the
+// marker, the fallback bit and the block index.
+constexpr uint64_t kLiveCheckMask = (uint64_t(0xFFFFFF) << 32) | kFallbackBit | 0xFF;
+// Turns a live marker into the freed one.
+constexpr uint64_t kLiveToFreed = static_cast<uint64_t>(kLiveMarker ^ kFreedMarker) << 32;
 // Used bytes of a block being reset under the mutex: any racing add sees it full.
 constexpr uint64_t kClaimedUsed = 0x80000000u;
 constexpr int32_t kWarningWithoutStackTrace = 0x40200;
@@ -24,6 +29,12 @@ uint32_t MarkerOf(uint64_t information) { return static_cast<uint32_t>(informati
 uint32_t OffsetOf(uint64_t information) { return static_cast<uint32_t>(information >> 9) & 0x7FFFFF; }
 uint32_t FrameSlotOf(uint64_t information) { return static_cast<uint32_t>(information >> 56) & 15; }
 uint32_t PermittedAgeOf(uint64_t information) { return static_cast<uint32_t>(information >> 60); }
+// The information word of a live allocation in block `index` (or of a fallback, with
+// kFallbackBit) before its offset and frame slot are added.
+uint64_t LiveWordOf(uint64_t indexOrFallback)
+{
+    return indexOrFallback | (static_cast<uint64_t>(kLiveMarker) << 32) | (static_cast<uint64_t>(ThreadsafeLinearAllocator::kPermittedAge) << 60);
+}
 
 uint64_t ReadWord(const void* pointer, int wordsBefore)
 {
@@ -216,38 +227,40 @@ char* ThreadsafeLinearAllocator::AllocateFromBlocks(size_t needed, int* blockInd
     return nullptr;
 }
 
-bool ThreadsafeLinearAllocator::AcquireChunk(ThreadState& state)
+bool ThreadsafeLinearAllocator::AcquireChunk(ThreadState& state, size_t needed)
 {
-    Chunk& chunk = state.chunks[state.current ^ 1];
+    Chunk& chunk = *state.previous;
     RetireChunk(chunk);
     const int index = m_Current.load(std::memory_order_acquire);
     if (index < 0)
         return false;
     Block& block = m_Blocks[index];
-    const uint64_t add = m_ChunkSize + static_cast<uint64_t>(m_ChunkCredits) * kLiveOne;
-    uint64_t old;
+    const uint64_t size = block.size.load(std::memory_order_relaxed);
+    // Under the lock that readers of the figures take, so that they see the chunk's
+    // reservation together with the chunk.
+    SpinLock::AutoLock lock(m_ThreadStatesLock);
+    uint64_t value = block.usedAndLive.load(std::memory_order_acquire);
+    size_t length;
+    do
     {
-        // Under the lock that readers of the figures take, so that they see the chunk's
-        // reservation together with the chunk.
-        SpinLock::AutoLock lock(m_ThreadStatesLock);
-        old = block.usedAndLive.fetch_add(add, std::memory_order_acq_rel);
-        if (static_cast<uint64_t>(UsedOf(old)) + m_ChunkSize <= block.size.load(std::memory_order_relaxed))
-        {
-            char* begin = block.memory.load(std::memory_order_relaxed) + UsedOf(old);
-            chunk.begin = begin;
-            chunk.cursor.store(begin, std::memory_order_relaxed);
-            chunk.end.store(begin + m_ChunkSize, std::memory_order_relaxed);
-            chunk.credits.store(m_ChunkCredits, std::memory_order_relaxed);
-            chunk.taken.store(0, std::memory_order_relaxed);
-            chunk.block.store(index, std::memory_order_relaxed);
-            state.current ^= 1;
-            return true;
-        }
-    }
-    // The block's last bytes go to single requests, which also move to the next block.
-    Mutex::AutoLock lock(m_Mutex);
-    UndoFullAdd(index, old, add);
-    return false;
+        // A block being reset reads as full. Its last bytes, when fewer than a chunk, make
+        // a shorter chunk, so that requests keep to the thread's own chunk up to the end.
+        const uint64_t used = UsedOf(value);
+        if (used + needed > size)
+            return false;
+        length = size - used < m_ChunkSize ? static_cast<size_t>(size - used) : m_ChunkSize;
+    } while (!block.usedAndLive.compare_exchange_weak(value, value + length + (length / kSmallestNeeded) * kLiveOne, std::memory_order_acq_rel));
+    char* begin = block.memory.load(std::memory_order_relaxed) + UsedOf(value);
+    chunk.first = begin + 16;
+    chunk.cursor.store(begin, std::memory_order_relaxed);
+    chunk.end.store(begin + length, std::memory_order_relaxed);
+    chunk.credits.store(static_cast<uint32_t>(length / kSmallestNeeded), std::memory_order_relaxed);
+    chunk.taken.store(0, std::memory_order_relaxed);
+    chunk.block.store(index, std::memory_order_relaxed);
+    chunk.liveWord = LiveWordOf(static_cast<uint64_t>(index));
+    state.previous = state.active;
+    state.active = &chunk;
+    return true;
 }
 
 void ThreadsafeLinearAllocator::RetireChunk(Chunk& chunk)
@@ -264,7 +277,8 @@ void ThreadsafeLinearAllocator::RetireChunk(Chunk& chunk)
         const uint32_t tail = static_cast<uint32_t>(end - chunk.cursor.load(std::memory_order_relaxed));
         const uint64_t unusedCredits = static_cast<uint64_t>(chunk.credits.load(std::memory_order_relaxed) - chunk.taken.load(std::memory_order_relaxed)) * kLiveOne;
         chunk.block.store(-1, std::memory_order_relaxed);
-        chunk.begin = nullptr;
+        chunk.first = nullptr;
+        chunk.liveWord = 0;
         chunk.cursor.store(nullptr, std::memory_order_relaxed);
         chunk.end.store(nullptr, std::memory_order_relaxed);
         chunk.credits.store(0, std::memory_order_relaxed);
@@ -358,17 +372,13 @@ void ThreadsafeLinearAllocator::ReturnThreadState(ThreadState* state)
     }
 }
 
-[[gnu::always_inline]] inline char* ThreadsafeLinearAllocator::PlaceAllocation(char* region, size_t size, size_t alignment, uint64_t information, ThreadState* state)
+[[gnu::always_inline]] inline char* ThreadsafeLinearAllocator::PlaceAllocation(char* region, size_t size, size_t alignment, uint64_t liveWord, ThreadState* state)
 {
     uintptr_t start = reinterpret_cast<uintptr_t>(region);
     char* result = reinterpret_cast<char*>((start + alignment + 15) & ~(static_cast<uintptr_t>(alignment) - 1));
     uint32_t slot = m_FrameIndex.load(std::memory_order_relaxed) % kFrameSlots;
-    information |= static_cast<uint64_t>(result - region) << 9;
-    information |= static_cast<uint64_t>(kLiveMarker) << 32;
-    information |= static_cast<uint64_t>(slot) << 56;
-    information |= static_cast<uint64_t>(kPermittedAge) << 60;
     WriteWord(result, 2, size);
-    WriteWord(result, 1, information);
+    WriteWord(result, 1, liveWord | (static_cast<uint64_t>(result - region) << 9) | (static_cast<uint64_t>(slot) << 56));
     if (m_LifetimeChecks)
         CountFrame(state, slot, 1);
     return result;
@@ -383,14 +393,14 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     {
         if (ThreadState* state = FindThreadState())
         {
-            Chunk& chunk = state->chunks[state->current];
+            Chunk& chunk = *state->active;
             char* region = chunk.cursor.load(std::memory_order_relaxed);
-            const int block = chunk.block.load(std::memory_order_relaxed);
-            if (needed <= static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - region) && block == m_Current.load(std::memory_order_relaxed))
+            if (needed <= static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - region)
+                && chunk.block.load(std::memory_order_relaxed) == m_Current.load(std::memory_order_relaxed))
             {
                 chunk.cursor.store(region + needed, std::memory_order_relaxed);
                 chunk.taken.store(chunk.taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                return PlaceAllocation(region, size, alignment, static_cast<uint64_t>(block), state);
+                return PlaceAllocation(region, size, alignment, chunk.liveWord, state);
             }
         }
     }
@@ -401,19 +411,19 @@ void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
 {
     const size_t needed = size + alignment + 15;
     ThreadState* state = CurrentThreadState();
-    if (state != nullptr && needed <= m_ChunkRequestLimit && AcquireChunk(*state))
+    if (state != nullptr && needed <= m_ChunkRequestLimit && AcquireChunk(*state, needed))
     {
-        Chunk& chunk = state->chunks[state->current];
+        Chunk& chunk = *state->active;
         char* region = chunk.cursor.load(std::memory_order_relaxed);
         chunk.cursor.store(region + needed, std::memory_order_relaxed);
         chunk.taken.store(1, std::memory_order_relaxed);
-        return PlaceAllocation(region, size, alignment, static_cast<uint64_t>(chunk.block.load(std::memory_order_relaxed)), state);
+        return PlaceAllocation(region, size, alignment, chunk.liveWord, state);
     }
     if (needed <= m_LargestReplaceableSize)
     {
         int blockIndex = -1;
         if (char* region = AllocateFromBlocks(needed, &blockIndex))
-            return PlaceAllocation(region, size, alignment, static_cast<uint64_t>(blockIndex), state);
+            return PlaceAllocation(region, size, alignment, LiveWordOf(static_cast<uint64_t>(blockIndex)), state);
     }
 
     m_LiveFallbacks.fetch_add(1, std::memory_order_acq_rel);
@@ -434,7 +444,7 @@ void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
             return nullptr;
         }
     }
-    return PlaceAllocation(region, size, alignment, kFallbackBit, state);
+    return PlaceAllocation(region, size, alignment, LiveWordOf(kFallbackBit), state);
 }
 
 int ThreadsafeLinearAllocator::FindBlock(const void* pointer) const
@@ -476,18 +486,19 @@ bool ThreadsafeLinearAllocator::IsLiveAllocation(const void* pointer, uint64_t* 
 
 [[gnu::always_inline]] inline void ThreadsafeLinearAllocator::ReleaseInformation(void* pointer, uint64_t information, ThreadState* state)
 {
-    const uint32_t slot = FrameSlotOf(information);
+    // The caller has seen the live marker.
+    WriteWord(pointer, 1, information ^ kLiveToFreed);
     if (m_LifetimeChecks)
     {
-        uint32_t current = m_FrameIndex.load(std::memory_order_relaxed) % kFrameSlots;
-        if (current < slot)
-            current += kFrameSlots;
-        const uint32_t permitted = PermittedAgeOf(information);
-        if (current > slot + permitted)
-            WarnPastLifetime(permitted, current - slot);
+        const uint32_t slot = FrameSlotOf(information);
         CountFrame(state, slot, -1);
+        // Frames since the allocation, modulo the frame slots.
+        const uint32_t age = (m_FrameIndex.load(std::memory_order_relaxed) - slot) % kFrameSlots;
+        const uint32_t permitted = PermittedAgeOf(information);
+        // Last, so that the fast path calls nothing before it returns.
+        if (age > permitted) [[unlikely]]
+            WarnPastLifetime(permitted, age);
     }
-    WriteWord(pointer, 1, (information & ~(uint64_t(0xFFFFFF) << 32)) | (static_cast<uint64_t>(kFreedMarker) << 32));
 }
 
 [[gnu::noinline, gnu::cold]] void ThreadsafeLinearAllocator::WarnPastLifetime(uint32_t permitted, uint32_t age)
@@ -504,15 +515,18 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
     // range belongs to this thread alone, and the block's live count to the chunk.
     if (ThreadState* state = FindThreadState())
     {
-        for (Chunk& chunk : state->chunks)
+        Chunk* chunk = state->active;
+        if (!chunk->Holds(pointer))
         {
-            if (!chunk.Holds(pointer))
-                continue;
-            const uint64_t information = ReadWord(pointer, 1);
-            if (MarkerOf(information) != kLiveMarker || (information & (kFallbackBit | 0xFF)) != static_cast<uint64_t>(chunk.block.load(std::memory_order_relaxed)))
-                break;
+            chunk = state->previous;
+            if (!chunk->Holds(pointer))
+                return DeallocateSlow(pointer);
+        }
+        const uint64_t information = ReadWord(pointer, 1);
+        if (((information ^ chunk->liveWord) & kLiveCheckMask) == 0)
+        {
+            chunk->taken.store(chunk->taken.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             ReleaseInformation(pointer, information, state);
-            chunk.taken.store(chunk.taken.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             return;
         }
     }

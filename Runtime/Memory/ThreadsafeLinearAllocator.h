@@ -68,7 +68,8 @@ private:
     // thread writes it; anyone reads it for the figures.
     struct Chunk
     {
-        char* begin = nullptr;
+        // The lowest address an allocation of the chunk can have: 16 bytes past its start.
+        char* first = nullptr;
         std::atomic<char*> cursor{nullptr};
         std::atomic<char*> end{nullptr};
         std::atomic<int> block{-1}; // -1: no chunk
@@ -76,11 +77,14 @@ private:
         // allocations of the chunk use.
         std::atomic<uint32_t> credits{0};
         std::atomic<uint32_t> taken{0};
+        // The information word of a live allocation of the chunk without its offset and
+        // frame slot: the block index, the live marker and the permitted age.
+        uint64_t liveWord = 0;
 
         bool Holds(const void* pointer) const
         {
             const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-            return address >= reinterpret_cast<uintptr_t>(begin) + 16 && address < reinterpret_cast<uintptr_t>(cursor.load(std::memory_order_relaxed));
+            return address >= reinterpret_cast<uintptr_t>(first) && address < reinterpret_cast<uintptr_t>(cursor.load(std::memory_order_relaxed));
         }
     };
     // A thread's chunks (the one it allocates from, and the one before, whose blocks it
@@ -88,7 +92,8 @@ private:
     struct alignas(64) ThreadState
     {
         Chunk chunks[2];
-        int current = 0;
+        Chunk* active = &chunks[0];
+        Chunk* previous = &chunks[1];
         // Live allocations per frame slot that this thread made, less those it freed.
         std::atomic<int32_t> frameCounts[kFrameSlots] = {};
         bool owned = false;
@@ -107,9 +112,10 @@ private:
     bool AcquireNewBlock(size_t needed);
     void* AllocateSlow(size_t size, size_t alignment);
     void DeallocateSlow(void* pointer);
-    // Writes the two words before the allocation in `region` and counts it in its frame.
-    char* PlaceAllocation(char* region, size_t size, size_t alignment, uint64_t information, ThreadState* state);
-    // The lifetime check, the frame count and the freed marker of a live allocation.
+    // Writes the two words before the allocation in `region` and counts it in its frame;
+    // `liveWord` is its information word without the offset and the frame slot.
+    char* PlaceAllocation(char* region, size_t size, size_t alignment, uint64_t liveWord, ThreadState* state);
+    // The frame count, the freed marker and the lifetime check of a live allocation.
     void ReleaseInformation(void* pointer, uint64_t information, ThreadState* state);
     static void WarnPastLifetime(uint32_t permitted, uint32_t age);
     // One request from the block table (the current block, else a new one), or null.
@@ -130,8 +136,9 @@ private:
     ThreadState* TakeThreadState();
     void ReturnThreadState(ThreadState* state);
     // Gives the thread's older chunk back and takes a fresh one from the current block
-    // in its place; false when that block has no room for it.
-    bool AcquireChunk(ThreadState& state);
+    // in its place (the block's last bytes when fewer than a chunk); false when that block
+    // has no room for a request of `needed` bytes.
+    bool AcquireChunk(ThreadState& state, size_t needed);
     void RetireChunk(Chunk& chunk);
     // Live allocations of block `index` and its bytes in use, less the unused credits and
     // bytes of the chunks out on it.

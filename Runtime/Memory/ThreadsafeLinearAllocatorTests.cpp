@@ -396,4 +396,38 @@ TEST_F(ThreadsafeLinearAllocatorTest, SmallRequestsMoveToTheCurrentBlock)
     allocator.Deallocate(filler);
     EXPECT_EQ(0u, allocator.GetBlockLiveCount(1));
 }
+
+// A block's last bytes, fewer than a chunk, still serve a thread's requests up to the block's
+// end, with the block's figures exact while the thread holds them and once it left.
+TEST_F(ThreadsafeLinearAllocatorTest, TheLastBytesOfABlockServeRequestsUpToItsEnd)
+{
+    constexpr size_t kBlock = 262144;
+    ThreadsafeLinearAllocator allocator(kBlock, 64, true, "ALLOC_TEMP_JOB");
+    std::vector<void*> blocks;
+    uint32_t liveWhileHeld = 0;
+    size_t allocatedWhileHeld = 0;
+    std::thread([&] {
+        // Too large for a chunk, so that the chunks after it do not end with the block.
+        blocks.push_back(allocator.Allocate(5000, 16));
+        while (allocator.GetCurrentBlockIndex() == 0)
+            blocks.push_back(allocator.Allocate(kChunkedRequest, 16));
+        liveWhileHeld = allocator.GetBlockLiveCount(0);
+        allocatedWhileHeld = allocator.GetAllocatedMemorySize();
+    }).join();
+    const size_t inFirstBlock = blocks.size() - 1;
+    const size_t expectedBytes = 5031 + (blocks.size() - 1) * kChunkedNeeded;
+    EXPECT_EQ(inFirstBlock, liveWhileHeld);
+    EXPECT_EQ(expectedBytes, allocatedWhileHeld);
+    EXPECT_EQ(inFirstBlock, allocator.GetBlockLiveCount(0));
+    EXPECT_EQ(1u, allocator.GetBlockLiveCount(1));
+    EXPECT_EQ(expectedBytes, allocator.GetAllocatedMemorySize());
+    EXPECT_GT(allocator.GetBlockUsedBytes(0) + kChunkedNeeded, kBlock) << "the block was used up to its last request";
+    for (void* block : blocks)
+        allocator.Deallocate(block);
+    EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    LogCapture capture;
+    allocator.FrameMaintenance(true);
+    EXPECT_EQ(0, capture.Count(kRemainingAllocationsWarning));
+}
 }
