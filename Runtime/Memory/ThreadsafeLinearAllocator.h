@@ -12,9 +12,9 @@
 //   bits 60-63 permitted age in frames.
 //
 // Small requests are carved from per-thread chunks: a thread reserves a chunk of the
-// current block with one atomic add, together with live-count credits for every
-// allocation the chunk can hold, and then allocates and frees its own blocks without a
-// shared write. A chunk's unused bytes and credits go back when the thread moves on, so
+// current block (its last bytes, when fewer than a chunk) with one compare-and-swap,
+// together with live-count credits for every allocation the chunk can hold, and then
+// allocates and frees its own blocks without a shared write. A chunk's unused bytes and credits go back when the thread moves on, so
 // the per-block figures (used bytes, live allocations) read as if every allocation had
 // been added to the block alone; a block with a chunk out is never recycled.
 
