@@ -195,15 +195,18 @@ void TransformHierarchy::MarkChanged(TransformHierarchy& h, int32_t node, uint64
     changed[node] |= bits;
     uint64_t unionBits = bits;
     int32_t d = next[node];
-    for (int32_t remaining = h.deepChildCount[node] - 1; remaining > 0; --remaining)
+    int32_t remaining = h.deepChildCount[node] - 1;
+    for (; remaining > 0 && d != -1; --remaining)
     {
-        Assert(d != -1);
         bits = interested[d] & childMask;
         changed[d] |= bits;
         unionBits |= bits;
         d = next[d];
     }
     h.changedUnion |= unionBits;
+    // A chain shorter than the subtree's count is a broken storage; the walk stops at
+    // its end instead of reading before the arrays.
+    AssertMsg(remaining <= 0, "Transform subtree count exceeds its chain of nodes");
 }
 
 bool TransformHierarchy::WriteLocalPosition(TransformHierarchy& h, int32_t node, const float position[3])

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
@@ -228,6 +229,27 @@ TEST(TransformHierarchy, PoseWritesFlagOnlyInterestedNodesAndOnlyRealChanges)
 
     TransformHierarchy::SetChangedBits(*h, 1, rotationBit, false);
     EXPECT_EQ(localBit, h->changed[1]);
+    TransformHierarchy::Destroy(h);
+}
+
+// A subtree count longer than the chain of used nodes marks the chain, reports the
+// broken storage and reads nothing past the chain's end.
+TEST(TransformHierarchy, MarkingStopsAtTheEndOfABrokenChain)
+{
+    ScopedTransformDispatches dispatches;
+    TransformChangeDispatch& changes = dispatches.Changes();
+    TransformChangeSystemHandle position = changes.RegisterSystem("position", 1u << kTransformChangePosition);
+    TransformHierarchy* h = CreateTestHierarchy({-1, 0, 1});
+    for (int node = 0; node < 3; ++node)
+        changes.SetSystemInterested(*h, node, position, true);
+    h->deepChildCount[0] = 5;
+
+    LogCapture log;
+    TransformHierarchy::MarkChanged(*h, 0, ~uint64_t(0), ~uint64_t(0));
+    EXPECT_TRUE(log.Contains("Transform subtree count exceeds its chain of nodes"));
+    for (int node = 0; node < 3; ++node)
+        EXPECT_EQ(uint64_t(1) << position, h->changed[node]) << node;
+    h->deepChildCount[0] = 3;
     TransformHierarchy::Destroy(h);
 }
 } // namespace
