@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Platform/ScriptRuntime/InternalCallTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -45,14 +46,6 @@ NUVRO_SCRIPT_CLASS(TerrainDataWrapper, ObjectWrapper, "NuvroEngine.TerrainModule
 
 namespace
 {
-template<typename F>
-F* TerrainCall(const char* name)
-{
-    F* call = ScriptRuntime::FindInternalCall<F>(name);
-    EXPECT_NE(call, nullptr) << name;
-    return call;
-}
-
 class TerrainBindingsTest : public TerrainTest
 {
 protected:
@@ -127,14 +120,14 @@ typedef ScriptingArrayPtr TerrainsCall();
 TEST_F(TerrainBindingsTest, ScriptsMakeTerrainDataAndReadItsLimitsAndSizes)
 {
     ScriptingObjectPtr made = WrapperOf<TerrainDataWrapper>(nullptr);
-    TerrainCall<CreateCall>("NuvroEngine.TerrainData::Internal_Create")(made);
+    ScriptRuntime::ExpectInternalCall<CreateCall>("NuvroEngine.TerrainData::Internal_Create")(made);
     TerrainData* data = static_cast<TerrainData*>(Scripting::GetCachedPtr(made));
     ASSERT_NE(data, nullptr);
     Keep(data);
     EXPECT_EQ(data->GetHeightmap().GetWidth(), 33) << "the smallest heightmap";
 
     const int32_t expected[] = {34816, 8, 1000, 10000, 16, 2048, 16, 2048};
-    BoundaryCall* boundary = TerrainCall<BoundaryCall>("NuvroEngine.TerrainData::GetBoundaryValue");
+    BoundaryCall* boundary = ScriptRuntime::ExpectInternalCall<BoundaryCall>("NuvroEngine.TerrainData::GetBoundaryValue");
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(boundary(i), expected[i]) << i;
     EXPECT_EQ(boundary(-1), 0);
@@ -143,15 +136,15 @@ TEST_F(TerrainBindingsTest, ScriptsMakeTerrainDataAndReadItsLimitsAndSizes)
     data->GetHeightmap().SetScale(Vector3f(2, 50, 3));
     data->GetSplatDatabase().SetAlphamapResolution(256);
     Vector3f size;
-    TerrainCall<SizeCall>("NuvroEngine.TerrainData::get_size_Injected")(made, &size);
+    ScriptRuntime::ExpectInternalCall<SizeCall>("NuvroEngine.TerrainData::get_size_Injected")(made, &size);
     EXPECT_EQ(size, Vector3f(64, 50, 96));
-    EXPECT_EQ(TerrainCall<ResolutionCall>("NuvroEngine.TerrainData::GetAlphamapResolutionInternal")(made), 256.0f);
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<ResolutionCall>("NuvroEngine.TerrainData::GetAlphamapResolutionInternal")(made), 256.0f);
 
     // A wrapper whose data is gone raises the null reference.
     ScriptingObjectPtr empty = WrapperOf<TerrainDataWrapper>(nullptr);
-    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { TerrainCall<SizeCall>("NuvroEngine.TerrainData::get_size_Injected")(empty, &size); }),
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { ScriptRuntime::ExpectInternalCall<SizeCall>("NuvroEngine.TerrainData::get_size_Injected")(empty, &size); }),
               "System.NullReferenceException");
-    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { TerrainCall<ResolutionCall>("NuvroEngine.TerrainData::GetAlphamapResolutionInternal")(empty); }),
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { ScriptRuntime::ExpectInternalCall<ResolutionCall>("NuvroEngine.TerrainData::GetAlphamapResolutionInternal")(empty); }),
               "System.NullReferenceException");
 }
 
@@ -166,25 +159,25 @@ TEST_F(TerrainBindingsTest, ScriptsReadATerrainsDataAndGroupingAndSetItsNeighbou
     ScriptingObjectPtr self = WrapperOf<TerrainWrapper>(center);
     ScriptingObjectPtr dataWrapper = WrapperOf<TerrainDataWrapper>(data);
 
-    EXPECT_EQ(TerrainCall<DataCall>("NuvroEngine.Terrain::get_terrainData")(self), dataWrapper);
-    EXPECT_TRUE(TerrainCall<FlagCall>("NuvroEngine.Terrain::get_allowAutoConnect")(self));
-    EXPECT_EQ(TerrainCall<GroupCall>("NuvroEngine.Terrain::get_groupingID")(self), 3);
-    TerrainCall<NeighborsCall>("NuvroEngine.Terrain::SetNeighbors")(self, WrapperOf<TerrainWrapper>(left), nullptr, nullptr,
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<DataCall>("NuvroEngine.Terrain::get_terrainData")(self), dataWrapper);
+    EXPECT_TRUE(ScriptRuntime::ExpectInternalCall<FlagCall>("NuvroEngine.Terrain::get_allowAutoConnect")(self));
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<GroupCall>("NuvroEngine.Terrain::get_groupingID")(self), 3);
+    ScriptRuntime::ExpectInternalCall<NeighborsCall>("NuvroEngine.Terrain::SetNeighbors")(self, WrapperOf<TerrainWrapper>(left), nullptr, nullptr,
                                                                      WrapperOf<TerrainWrapper>(bottom));
     EXPECT_EQ(center->GetLeftNeighbor(), left);
     EXPECT_EQ(center->GetBottomNeighbor(), bottom);
     EXPECT_EQ(center->GetTopNeighbor(), nullptr);
 
     Terrain* bare = MakeTerrain(nullptr);
-    EXPECT_EQ(TerrainCall<DataCall>("NuvroEngine.Terrain::get_terrainData")(WrapperOf<TerrainWrapper>(bare)), nullptr);
-    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { TerrainCall<GroupCall>("NuvroEngine.Terrain::get_groupingID")(WrapperOf<TerrainWrapper>(nullptr)); }),
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<DataCall>("NuvroEngine.Terrain::get_terrainData")(WrapperOf<TerrainWrapper>(bare)), nullptr);
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { ScriptRuntime::ExpectInternalCall<GroupCall>("NuvroEngine.Terrain::get_groupingID")(WrapperOf<TerrainWrapper>(nullptr)); }),
               "System.NullReferenceException");
 }
 
 TEST_F(TerrainBindingsTest, ActiveTerrainsAreAnArrayOfTheirWrappersInTheOrderTheyWereEnabled)
 {
     LoadClassTables();
-    TerrainsCall* activeTerrains = TerrainCall<TerrainsCall>("NuvroEngine.Terrain::get_activeTerrains");
+    TerrainsCall* activeTerrains = ScriptRuntime::ExpectInternalCall<TerrainsCall>("NuvroEngine.Terrain::get_activeTerrains");
     const ScriptingClassPtr arrayClass = Scripting::GetArrayClass(ScriptRuntime::ClassOf<TerrainWrapper>(), 1);
     // The elements of one answer: the native terrain behind each wrapper, in order.
     auto answer = [&]() {

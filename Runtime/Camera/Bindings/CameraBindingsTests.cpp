@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/InternalCallTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -75,14 +76,6 @@ NUVRO_SCRIPT_STRUCT(PlaneValue, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Pl
 
 namespace
 {
-template<typename F>
-F* Call(const char* name)
-{
-    F* function = ScriptRuntime::FindInternalCall<F>(name);
-    EXPECT_NE(nullptr, function) << name;
-    return function;
-}
-
 typedef float FloatGet(ScriptingObjectPtr);
 typedef void FloatSet(ScriptingObjectPtr, float);
 
@@ -183,8 +176,8 @@ TEST_F(CameraBindingsTest, FloatPropertiesGoThroughTheCameraSetters)
     {
         const std::string setter = std::string("NuvroEngine.Camera::set_") + c.property;
         const std::string getter = std::string("NuvroEngine.Camera::get_") + c.property;
-        Call<FloatSet>(setter.c_str())(camera, c.written);
-        EXPECT_FLOAT_EQ(c.read, Call<FloatGet>(getter.c_str())(camera)) << c.property << " " << c.written;
+        ScriptRuntime::ExpectInternalCall<FloatSet>(setter.c_str())(camera, c.written);
+        EXPECT_FLOAT_EQ(c.read, ScriptRuntime::ExpectInternalCall<FloatGet>(getter.c_str())(camera)) << c.property << " " << c.written;
     }
 }
 
@@ -192,38 +185,38 @@ TEST_F(CameraBindingsTest, MasksRectsAndMatrices)
 {
     Camera* native = MakeCamera("Main");
     CameraWrapper* camera = Wrap(native);
-    Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Camera::set_cullingMask")(camera, -1);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Camera::set_cullingMask")(camera, -1);
     EXPECT_EQ(0xFFFFFFFFu, native->GetCullingMask());
-    EXPECT_EQ(-1, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_cullingMask")(camera));
-    Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Camera::set_clearFlags")(camera, 2);
-    EXPECT_EQ(2, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_clearFlags")(camera));
-    EXPECT_EQ(0, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_targetDisplay")(camera));
-    Call<void(ScriptingObjectPtr, int)>("NuvroEngine.Camera::set_transparencySortMode")(camera, 2);
+    EXPECT_EQ(-1, ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_cullingMask")(camera));
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Camera::set_clearFlags")(camera, 2);
+    EXPECT_EQ(2, ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_clearFlags")(camera));
+    EXPECT_EQ(0, ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_targetDisplay")(camera));
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int)>("NuvroEngine.Camera::set_transparencySortMode")(camera, 2);
     EXPECT_EQ(2, native->GetTransparencySortMode());
 
     // The viewport (0.5, 0.5, 1, 1) on a 100 x 100 screen is the pixel rectangle (50, 50, 50, 50).
     const Rectf viewport(0.5f, 0.5f, 1, 1);
-    Call<void(ScriptingObjectPtr, const Rectf*)>("NuvroEngine.Camera::set_rect_Injected")(camera, &viewport);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, const Rectf*)>("NuvroEngine.Camera::set_rect_Injected")(camera, &viewport);
     Rectf pixels;
-    Call<void(ScriptingObjectPtr, Rectf*)>("NuvroEngine.Camera::get_pixelRect_Injected")(camera, &pixels);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, Rectf*)>("NuvroEngine.Camera::get_pixelRect_Injected")(camera, &pixels);
     EXPECT_EQ(Rectf(50, 50, 50, 50), pixels);
-    EXPECT_EQ(50, Call<int(ScriptingObjectPtr)>("NuvroEngine.Camera::get_pixelWidth")(camera));
+    EXPECT_EQ(50, ScriptRuntime::ExpectInternalCall<int(ScriptingObjectPtr)>("NuvroEngine.Camera::get_pixelWidth")(camera));
 
     const ColorRGBAf color(0.25f, 0.5f, 0.75f, 1);
-    Call<void(ScriptingObjectPtr, const ColorRGBAf*)>("NuvroEngine.Camera::set_backgroundColor_Injected")(camera, &color);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, const ColorRGBAf*)>("NuvroEngine.Camera::set_backgroundColor_Injected")(camera, &color);
     ColorRGBAf read;
-    Call<void(ScriptingObjectPtr, ColorRGBAf*)>("NuvroEngine.Camera::get_backgroundColor_Injected")(camera, &read);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ColorRGBAf*)>("NuvroEngine.Camera::get_backgroundColor_Injected")(camera, &read);
     EXPECT_EQ(color, read);
 
     // An explicit projection stays until reset.
     Matrix4x4f explicitProjection(Matrix4x4f::IdentityTag{});
     explicitProjection.m_Data[0] = 3.0f;
-    Call<void(ScriptingObjectPtr, const Matrix4x4f*)>("NuvroEngine.Camera::set_projectionMatrix_Injected")(camera, &explicitProjection);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, const Matrix4x4f*)>("NuvroEngine.Camera::set_projectionMatrix_Injected")(camera, &explicitProjection);
     Matrix4x4f projection;
-    Call<void(ScriptingObjectPtr, Matrix4x4f*)>("NuvroEngine.Camera::get_projectionMatrix_Injected")(camera, &projection);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, Matrix4x4f*)>("NuvroEngine.Camera::get_projectionMatrix_Injected")(camera, &projection);
     EXPECT_EQ(3.0f, projection.m_Data[0]);
-    Call<void(ScriptingObjectPtr)>("NuvroEngine.Camera::ResetProjectionMatrix")(camera);
-    Call<void(ScriptingObjectPtr, Matrix4x4f*)>("NuvroEngine.Camera::get_projectionMatrix_Injected")(camera, &projection);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.Camera::ResetProjectionMatrix")(camera);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, Matrix4x4f*)>("NuvroEngine.Camera::get_projectionMatrix_Injected")(camera, &projection);
     EXPECT_NE(3.0f, projection.m_Data[0]);
 }
 
@@ -234,26 +227,26 @@ TEST_F(CameraBindingsTest, ConversionsMatchTheCamera)
     const Vector3f world(1, 2, 10);
     Vector3f screen, viewport, back, fromViewport;
     typedef void EyeConversion(ScriptingObjectPtr, const Vector3f*, int32_t, Vector3f*);
-    Call<EyeConversion>("NuvroEngine.Camera::WorldToScreenPoint_Injected")(camera, &world, 2, &screen);
+    ScriptRuntime::ExpectInternalCall<EyeConversion>("NuvroEngine.Camera::WorldToScreenPoint_Injected")(camera, &world, 2, &screen);
     EXPECT_EQ(native->WorldToScreenPoint(world), screen);
-    Call<EyeConversion>("NuvroEngine.Camera::WorldToViewportPoint_Injected")(camera, &world, 2, &viewport);
+    ScriptRuntime::ExpectInternalCall<EyeConversion>("NuvroEngine.Camera::WorldToViewportPoint_Injected")(camera, &world, 2, &viewport);
     EXPECT_EQ(native->WorldToViewportPoint(world), viewport);
-    Call<EyeConversion>("NuvroEngine.Camera::ScreenToWorldPoint_Injected")(camera, &screen, 2, &back);
+    ScriptRuntime::ExpectInternalCall<EyeConversion>("NuvroEngine.Camera::ScreenToWorldPoint_Injected")(camera, &screen, 2, &back);
     EXPECT_NEAR(world.x, back.x, 1e-3f);
     EXPECT_NEAR(world.z, back.z, 1e-3f);
-    Call<EyeConversion>("NuvroEngine.Camera::ViewportToWorldPoint_Injected")(camera, &viewport, 2, &fromViewport);
+    ScriptRuntime::ExpectInternalCall<EyeConversion>("NuvroEngine.Camera::ViewportToWorldPoint_Injected")(camera, &viewport, 2, &fromViewport);
     EXPECT_NEAR(world.y, fromViewport.y, 1e-3f);
     Vector3f screenToViewport;
-    Call<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::ScreenToViewportPoint_Injected")(camera, &screen, &screenToViewport);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::ScreenToViewportPoint_Injected")(camera, &screen, &screenToViewport);
     EXPECT_EQ(native->ScreenToViewportPoint(screen), screenToViewport);
     const Vector2f point(50, 50);
     Ray ray;
-    Call<void(ScriptingObjectPtr, const Vector2f*, int32_t, Ray*)>("NuvroEngine.Camera::ScreenPointToRay_Injected")(camera, &point, 2, &ray);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, const Vector2f*, int32_t, Ray*)>("NuvroEngine.Camera::ScreenPointToRay_Injected")(camera, &point, 2, &ray);
     EXPECT_NEAR(1.0f, ray.direction.z, 1e-5f);
 
     Camera* source = MakeCamera("Other");
     source->SetFov(30);
-    Call<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom")(camera, Wrap(source));
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom")(camera, Wrap(source));
     EXPECT_EQ(30.0f, native->GetFov());
 }
 
@@ -261,16 +254,16 @@ TEST_F(CameraBindingsTest, GoneCamerasRaiseNullReference)
 {
     CameraWrapper* gone = Wrap(nullptr);
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"get_fieldOfView", [&] { Call<FloatGet>("NuvroEngine.Camera::get_fieldOfView")(gone); }},
-        {"set_depth", [&] { Call<FloatSet>("NuvroEngine.Camera::set_depth")(gone, 1); }},
+        {"get_fieldOfView", [&] { ScriptRuntime::ExpectInternalCall<FloatGet>("NuvroEngine.Camera::get_fieldOfView")(gone); }},
+        {"set_depth", [&] { ScriptRuntime::ExpectInternalCall<FloatSet>("NuvroEngine.Camera::set_depth")(gone, 1); }},
         {"get_rect_Injected",
          [&] {
              Rectf rect;
-             Call<void(ScriptingObjectPtr, Rectf*)>("NuvroEngine.Camera::get_rect_Injected")(gone, &rect);
+             ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, Rectf*)>("NuvroEngine.Camera::get_rect_Injected")(gone, &rect);
          }},
-        {"ResetProjectionMatrix", [&] { Call<void(ScriptingObjectPtr)>("NuvroEngine.Camera::ResetProjectionMatrix")(nullptr); }},
+        {"ResetProjectionMatrix", [&] { ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.Camera::ResetProjectionMatrix")(nullptr); }},
         {"CopyFrom (source gone)",
-         [&] { Call<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom")(Wrap(MakeCamera("Main")), gone); }},
+         [&] { ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom")(Wrap(MakeCamera("Main")), gone); }},
     };
     for (const auto& [name, invoke] : calls)
     {
@@ -290,10 +283,10 @@ TEST_F(CameraBindingsTest, GoneCamerasRaiseNullReference)
 
 TEST_F(CameraBindingsTest, MainCurrentAndAllCamerasAnswerWithTheCamerasWrappers)
 {
-    auto getMain = Call<ScriptingObjectPtr()>("NuvroEngine.Camera::get_main");
-    auto getCurrent = Call<ScriptingObjectPtr()>("NuvroEngine.Camera::get_current");
-    auto count = Call<int32_t()>("NuvroEngine.Camera::GetAllCamerasCount");
-    auto fill = Call<int32_t(ScriptingArrayPtr)>("NuvroEngine.Camera::GetAllCamerasImpl");
+    auto getMain = ScriptRuntime::ExpectInternalCall<ScriptingObjectPtr()>("NuvroEngine.Camera::get_main");
+    auto getCurrent = ScriptRuntime::ExpectInternalCall<ScriptingObjectPtr()>("NuvroEngine.Camera::get_current");
+    auto count = ScriptRuntime::ExpectInternalCall<int32_t()>("NuvroEngine.Camera::GetAllCamerasCount");
+    auto fill = ScriptRuntime::ExpectInternalCall<int32_t(ScriptingArrayPtr)>("NuvroEngine.Camera::GetAllCamerasImpl");
     EXPECT_EQ(nullptr, getMain());
     EXPECT_EQ(nullptr, getCurrent());
     EXPECT_EQ(0, count());
@@ -343,8 +336,8 @@ TEST_F(CameraBindingsTest, TheTargetTextureGoesThroughItsWrapper)
 {
     Camera* native = MakeCamera("Main");
     CameraWrapper* camera = Wrap(native);
-    auto getTarget = Call<ScriptingObjectPtr(ScriptingObjectPtr)>("NuvroEngine.Camera::get_targetTexture");
-    auto setTarget = Call<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::set_targetTexture");
+    auto getTarget = ScriptRuntime::ExpectInternalCall<ScriptingObjectPtr(ScriptingObjectPtr)>("NuvroEngine.Camera::get_targetTexture");
+    auto setTarget = ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::set_targetTexture");
     EXPECT_EQ(nullptr, getTarget(camera));
 
     TestTexture* texture = MakeObject<TestTexture>();
@@ -364,19 +357,19 @@ TEST_F(CameraBindingsTest, TheTargetTextureGoesThroughItsWrapper)
 TEST_F(CameraBindingsTest, BoundsAndPlaneTests)
 {
     const AABB box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-    auto contains = Call<bool(const AABB*, const Vector3f*)>("NuvroEngine.Bounds::Contains_Injected");
+    auto contains = ScriptRuntime::ExpectInternalCall<bool(const AABB*, const Vector3f*)>("NuvroEngine.Bounds::Contains_Injected");
     const Vector3f inside(1, 0, 0), outside(1.5f, 0, 0);
     EXPECT_TRUE(contains(&box, &inside));
     EXPECT_FALSE(contains(&box, &outside));
 
-    auto intersect = Call<bool(const Ray*, const AABB*, float*)>("NuvroEngine.Bounds::IntersectRayAABB_Injected");
+    auto intersect = ScriptRuntime::ExpectInternalCall<bool(const Ray*, const AABB*, float*)>("NuvroEngine.Bounds::IntersectRayAABB_Injected");
     const Ray hit(Vector3f(0, 0, -5), Vector3f(0, 0, 1)), miss(Vector3f(0, 3, -5), Vector3f(0, 0, 1));
     float distance = -1;
     EXPECT_TRUE(intersect(&hit, &box, &distance));
     EXPECT_FLOAT_EQ(4.0f, distance);
     EXPECT_FALSE(intersect(&miss, &box, &distance));
 
-    auto testPlanes = Call<bool(ScriptingArrayPtr, const AABB*)>("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected");
+    auto testPlanes = ScriptRuntime::ExpectInternalCall<bool(ScriptingArrayPtr, const AABB*)>("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected");
     auto planes = [](int count, float distance) {
         ScriptRuntime::ArrayObject* array = ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<PlaneValue>(), count);
         PlaneValue* values = static_cast<PlaneValue*>(array->Data());
@@ -449,8 +442,8 @@ TEST_F(CameraBindingsTest, TheEventRaycastAsksThePhysicsOfTheCamerasGameObjectWi
     CameraWrapper* camera = Wrap(native);
     GameObject* target = MakeGameObject("Target");
     CameraWrapper* targetWrapper = Bind(target);
-    auto raycast = Call<ScriptingObjectPtr(ScriptingObjectPtr, const Ray*, float, int32_t)>("NuvroEngine.Camera::RaycastTry_Injected");
-    auto raycast2D = Call<ScriptingObjectPtr(ScriptingObjectPtr, const Ray*, float, int32_t)>("NuvroEngine.Camera::RaycastTry2D_Injected");
+    auto raycast = ScriptRuntime::ExpectInternalCall<ScriptingObjectPtr(ScriptingObjectPtr, const Ray*, float, int32_t)>("NuvroEngine.Camera::RaycastTry_Injected");
+    auto raycast2D = ScriptRuntime::ExpectInternalCall<ScriptingObjectPtr(ScriptingObjectPtr, const Ray*, float, int32_t)>("NuvroEngine.Camera::RaycastTry2D_Injected");
     const Ray ray(Vector3f(1, 2, 3), Vector3f(0, 0, 4));
     EXPECT_EQ(nullptr, raycast(camera, &ray, 100.0f, -1)) << "no physics module";
 
@@ -484,7 +477,7 @@ TEST_F(CameraBindingsTest, TheEventRaycastAsksThePhysicsOfTheCamerasGameObjectWi
 
 TEST_F(CameraBindingsTest, RenderWithShaderIsAStandaloneRenderOfTheCamera)
 {
-    auto render = Call<void(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingStringPtr)>("NuvroEngine.Camera::RenderWithShader");
+    auto render = ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingStringPtr)>("NuvroEngine.Camera::RenderWithShader");
     Camera* native = MakeCamera("Main");
     // An empty viewport: the render stops at its validity check, with nothing logged.
     native->SetNormalizedViewportRect(Rectf(0, 0, 0, 1));
@@ -530,10 +523,10 @@ TEST_F(CameraBindingsTest, ACullingGroupsEventsReachTheScriptSinkAndDisposingDes
     EXPECT_EQ(CullingGroupWrapper::heard[1].events, (std::vector<std::pair<int32_t, int32_t>>{{2, 2}}));
     EXPECT_TRUE(CullingGroupWrapper::heard[2].events.empty());
 
-    auto* dispose = Call<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::DisposeInternal");
+    auto* dispose = ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::DisposeInternal");
     dispose(wrapper.Get());
     EXPECT_EQ(wrapper->m_Ptr, nullptr);
     EXPECT_TRUE(GetCullingGroupRegistry().empty()) << "the destroyed group left the registry";
     dispose(wrapper.Get());
-    Call<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::FinalizerFailure")(wrapper.Get());
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::FinalizerFailure")(wrapper.Get());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/InternalCallTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -37,14 +38,6 @@ NUVRO_SCRIPT_STRUCT(ScriptParticle, "NuvroEngine.ParticleSystemModule.dll", "Nuv
 
 namespace
 {
-template<typename F>
-F* ParticleCall(const char* name)
-{
-    F* call = ScriptRuntime::FindInternalCall<F>(name);
-    EXPECT_NE(call, nullptr) << name;
-    return call;
-}
-
 class ParticleSystemBindingsTest : public ParticleSystemComponentTest
 {
 protected:
@@ -84,11 +77,11 @@ TEST_F(ParticleSystemBindingsTest, ParticlesGoInAndOutThroughScriptArrays)
     for (int i = 0; i < 4; ++i)
         (*records)[i] = MakeRecord(float(i));
     // A size beyond the array is cut to the array.
-    ParticleCall<SetParticlesCall>("NuvroEngine.ParticleSystem::SetParticles")(self, records.Get(), 9, 0);
-    EXPECT_EQ(ParticleCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem::get_particleCount")(self), 4);
+    ScriptRuntime::ExpectInternalCall<SetParticlesCall>("NuvroEngine.ParticleSystem::SetParticles")(self, records.Get(), 9, 0);
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem::get_particleCount")(self), 4);
 
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>> out = ScriptRuntime::NewArray<ScriptParticle>(3);
-    GetParticlesCall* getParticles = ParticleCall<GetParticlesCall>("NuvroEngine.ParticleSystem::GetParticles");
+    GetParticlesCall* getParticles = ScriptRuntime::ExpectInternalCall<GetParticlesCall>("NuvroEngine.ParticleSystem::GetParticles");
     EXPECT_EQ(getParticles(self, out.Get(), -1, 1), 3);
     EXPECT_EQ((*out)[0].position.x, 1.0f);
     EXPECT_EQ((*out)[2].position.x, 3.0f);
@@ -105,7 +98,7 @@ TEST_F(ParticleSystemBindingsTest, ParticlesGoInAndOutThroughScriptArrays)
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { getParticles(WrapperOf(nullptr), out.Get(), -1, 0); }), "System.NullReferenceException");
 
     typedef void StopCall(ScriptingObjectPtr, bool, int32_t);
-    ParticleCall<StopCall>("NuvroEngine.ParticleSystem::Stop")(self, true, kStopEmittingAndClear);
+    ScriptRuntime::ExpectInternalCall<StopCall>("NuvroEngine.ParticleSystem::Stop")(self, true, kStopEmittingAndClear);
     EXPECT_EQ(system->GetParticleCount(), 0);
     EXPECT_EQ(system->GetState().playState, kParticleSystemStopped);
 }
@@ -115,14 +108,14 @@ TEST_F(ParticleSystemBindingsTest, MainModuleValuesNeedTheViewsSystem)
     ParticleSystem* system = MakeSystem("fx");
     ParticleSystemWrapper* self = WrapperOf(system);
     typedef void SetSpeedCall(ScriptingObjectPtr, float);
-    SetSpeedCall* setSpeed = ParticleCall<SetSpeedCall>("NuvroEngine.ParticleSystem/MainModule::SetSimulationSpeed");
+    SetSpeedCall* setSpeed = ScriptRuntime::ExpectInternalCall<SetSpeedCall>("NuvroEngine.ParticleSystem/MainModule::SetSimulationSpeed");
     setSpeed(self, 250.0f);
-    EXPECT_EQ(ParticleCall<float(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetSimulationSpeed")(self), 100.0f);
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<float(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetSimulationSpeed")(self), 100.0f);
     EXPECT_TRUE(system->GetState().proceduralInvalid);
     typedef void SetCountCall(ScriptingObjectPtr, int32_t);
-    ParticleCall<SetCountCall>("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles")(self, -4);
-    EXPECT_EQ(ParticleCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetMaxParticles")(self), 0);
-    EXPECT_EQ(ParticleCall<float(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetDuration")(self), 5.0f);
+    ScriptRuntime::ExpectInternalCall<SetCountCall>("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles")(self, -4);
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetMaxParticles")(self), 0);
+    EXPECT_EQ(ScriptRuntime::ExpectInternalCall<float(ScriptingObjectPtr)>("NuvroEngine.ParticleSystem/MainModule::GetDuration")(self), 5.0f);
 
     std::string message;
     try

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/InternalCallTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -34,14 +35,6 @@ NUVRO_SCRIPT_CLASS(ShaderWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule
 
 namespace
 {
-template<typename F>
-F* Call(const char* name)
-{
-    F* call = ScriptRuntime::FindInternalCall<F>(name);
-    EXPECT_NE(nullptr, call) << name;
-    return call;
-}
-
 typedef System::Ref<System::String> ScriptString;
 typedef void CreateCall(ScriptingObjectPtr, ScriptingObjectPtr);
 
@@ -99,11 +92,11 @@ TEST_F(MaterialBindingsTest, CreationFromAStringLogsAndGivesAMaterialOnTheErrorS
 {
     MaterialWrapper* wrapper = NewWrapper();
     LogCapture capture;
-    Call<void(ScriptingObjectPtr)>("NuvroEngine.Material::CreateWithString")(wrapper);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.Material::CreateWithString")(wrapper);
     EXPECT_EQ(1, capture.Count("Trying to create a material from string - this is no longer supported."));
     ASSERT_NE(nullptr, wrapper->m_CachedPtr);
     EXPECT_EQ(m_ErrorShader, NativeOf(wrapper).GetShader());
-    EXPECT_EQ(1, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Material::get_passCount")(wrapper));
+    EXPECT_EQ(1, ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.Material::get_passCount")(wrapper));
 }
 
 TEST_F(MaterialBindingsTest, CopyingFromANullMaterialLogsAndChangesNothing)
@@ -113,10 +106,10 @@ TEST_F(MaterialBindingsTest, CopyingFromANullMaterialLogsAndChangesNothing)
     MaterialWrapper* wrapper = Wrap(material);
     const uint32_t hash = material->ComputeContentHash();
     LogCapture capture;
-    Call<CreateCall>("NuvroEngine.Material::CopyPropertiesFromMaterial")(wrapper, nullptr);
+    ScriptRuntime::ExpectInternalCall<CreateCall>("NuvroEngine.Material::CopyPropertiesFromMaterial")(wrapper, nullptr);
     EXPECT_EQ(1, capture.Count("Trying to copy properties from null material."));
     EXPECT_EQ(hash, material->ComputeContentHash());
-    EXPECT_EQ(0.75f, Call<float(ScriptingObjectPtr, int32_t)>("NuvroEngine.Material::GetFloatImpl")(wrapper, ID("_Glossiness")));
+    EXPECT_EQ(0.75f, ScriptRuntime::ExpectInternalCall<float(ScriptingObjectPtr, int32_t)>("NuvroEngine.Material::GetFloatImpl")(wrapper, ID("_Glossiness")));
 }
 
 TEST_F(MaterialBindingsTest, CreatedMaterialsAreBoundAndForwardPropertiesAndKeywords)
@@ -126,43 +119,43 @@ TEST_F(MaterialBindingsTest, CreatedMaterialsAreBoundAndForwardPropertiesAndKeyw
     ShaderWrapper* shaderWrapper = keepShader.Get();
     shaderWrapper->m_CachedPtr = shader;
     MaterialWrapper* wrapper = NewWrapper();
-    Call<CreateCall>("NuvroEngine.Material::CreateWithShader")(wrapper, shaderWrapper);
+    ScriptRuntime::ExpectInternalCall<CreateCall>("NuvroEngine.Material::CreateWithShader")(wrapper, shaderWrapper);
     ASSERT_NE(nullptr, wrapper->m_CachedPtr);
     EXPECT_EQ(shader, NativeOf(wrapper).GetShader());
     EXPECT_STREQ("Test/Script", NativeOf(wrapper).GetName());
 
     const ColorRGBAf red(1, 0, 0, 1);
-    Call<void(ScriptingObjectPtr, int32_t, const ColorRGBAf*)>("NuvroEngine.Material::SetColorImpl_Injected")(wrapper, ID("_Color"), &red);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int32_t, const ColorRGBAf*)>("NuvroEngine.Material::SetColorImpl_Injected")(wrapper, ID("_Color"), &red);
     ColorRGBAf read(0, 0, 0, 0);
-    Call<void(ScriptingObjectPtr, int32_t, ColorRGBAf*)>("NuvroEngine.Material::GetColorImpl_Injected")(wrapper, ID("_Color"), &read);
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int32_t, ColorRGBAf*)>("NuvroEngine.Material::GetColorImpl_Injected")(wrapper, ID("_Color"), &read);
     EXPECT_EQ(1.0f, read.r);
     EXPECT_EQ(0.0f, read.g);
 
-    Call<void(ScriptingObjectPtr, ScriptString)>("NuvroEngine.Material::EnableKeyword")(wrapper, System::String::New("_FOG"));
-    EXPECT_TRUE(Call<bool(ScriptingObjectPtr, ScriptString)>("NuvroEngine.Material::IsKeywordEnabled")(wrapper, System::String::New("_FOG")));
+    ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ScriptString)>("NuvroEngine.Material::EnableKeyword")(wrapper, System::String::New("_FOG"));
+    EXPECT_TRUE(ScriptRuntime::ExpectInternalCall<bool(ScriptingObjectPtr, ScriptString)>("NuvroEngine.Material::IsKeywordEnabled")(wrapper, System::String::New("_FOG")));
     typedef ScriptRuntime::Array<ScriptString> StringArray;
-    System::Ref<StringArray> names = Call<System::Ref<StringArray>(ScriptingObjectPtr)>("NuvroEngine.Material::GetShaderKeywords")(wrapper);
+    System::Ref<StringArray> names = ScriptRuntime::ExpectInternalCall<System::Ref<StringArray>(ScriptingObjectPtr)>("NuvroEngine.Material::GetShaderKeywords")(wrapper);
     ASSERT_NE(nullptr, names.Get());
     ASSERT_EQ(1, names.Get()->Length());
     EXPECT_EQ("_FOG", (*names.Get())[0].Get()->ToUtf8());
 
-    EXPECT_EQ(ID("_Color"), Call<int32_t(ScriptString)>("NuvroEngine.Shader::PropertyToID")(System::String::New("_Color")));
-    EXPECT_EQ(-1, Call<int32_t(ScriptString)>("NuvroEngine.Shader::PropertyToID")(ScriptString()));
+    EXPECT_EQ(ID("_Color"), ScriptRuntime::ExpectInternalCall<int32_t(ScriptString)>("NuvroEngine.Shader::PropertyToID")(System::String::New("_Color")));
+    EXPECT_EQ(-1, ScriptRuntime::ExpectInternalCall<int32_t(ScriptString)>("NuvroEngine.Shader::PropertyToID")(ScriptString()));
 }
 
 TEST_F(MaterialBindingsTest, ScriptSetPassOutOfRangeFailsAndWrappersWithoutMaterialRaise)
 {
     MaterialWrapper* wrapper = Wrap(Material::CreateMaterial(MakeShader("Test/Pass", {}), 0));
     LogCapture capture;
-    EXPECT_FALSE(Call<bool(ScriptingObjectPtr, int32_t)>("NuvroEngine.Material::SetPass")(wrapper, -1));
+    EXPECT_FALSE(ScriptRuntime::ExpectInternalCall<bool(ScriptingObjectPtr, int32_t)>("NuvroEngine.Material::SetPass")(wrapper, -1));
     EXPECT_EQ(1, capture.Count("Trying to access pass -1, but material"));
 
     MaterialWrapper* unbound = NewWrapper();
     for (ScriptingObjectPtr self : {static_cast<ScriptingObjectPtr>(unbound), ScriptingObjectPtr(nullptr)})
     {
-        EXPECT_TRUE(RaisesNullReference([&] { Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Material::get_renderQueue")(self); }));
-        EXPECT_TRUE(RaisesNullReference([&] { Call<void(ScriptingObjectPtr, int32_t, float)>("NuvroEngine.Material::SetFloatImpl")(self, 0, 1.0f); }));
-        EXPECT_TRUE(RaisesNullReference([&] { Call<CreateCall>("NuvroEngine.Material::CreateWithMaterial")(NewWrapper(), self); }));
+        EXPECT_TRUE(RaisesNullReference([&] { ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.Material::get_renderQueue")(self); }));
+        EXPECT_TRUE(RaisesNullReference([&] { ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int32_t, float)>("NuvroEngine.Material::SetFloatImpl")(self, 0, 1.0f); }));
+        EXPECT_TRUE(RaisesNullReference([&] { ScriptRuntime::ExpectInternalCall<CreateCall>("NuvroEngine.Material::CreateWithMaterial")(NewWrapper(), self); }));
     }
 }
 } // namespace
