@@ -52,7 +52,9 @@ struct DispatchJobData
 // Walks the storages of one range in queue order. The masks, the arrays and the batch
 // cursor live in locals: the stores into the nodes and the batch would otherwise make
 // the compiler reload them from the job data and the storage at every node.
-void ProcessRange(RangeJob& job)
+// With syncFences, each storage's job fence is waited for just before its walk (the
+// caller runs the range itself instead of a job that depends on the fences).
+void ProcessRange(RangeJob& job, bool syncFences)
 {
     const DispatchJobData& data = *job.data;
     const uint64_t systems = data.systems;
@@ -68,6 +70,8 @@ void ProcessRange(RangeJob& job)
     for (uint32_t i = job.begin; i < end; ++i)
     {
         TransformHierarchy& h = *queue[i];
+        if (syncFences && !h.fence.IsEmpty())
+            h.fence.Sync();
         uint64_t pending = h.changedUnion & notHasChanged;
         if (pending & systems)
         {
@@ -118,7 +122,7 @@ void DispatchRangeJob(void* userData)
 {
     RangeJob& job = *static_cast<RangeJob*>(userData);
     if (ClaimRange(job))
-        ProcessRange(job);
+        ProcessRange(job, false);
 }
 
 struct CollectContext
@@ -332,6 +336,11 @@ void TransformChangeDispatch::RecomputeNodeInterest(TransformHierarchy& h, uint3
 
 void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCallback callback, void* userData, SystemChangedCompletion completion)
 {
+    Dispatch(systems, callback, userData, completion, true);
+}
+
+void TransformChangeDispatch::Dispatch(uint64_t systems, SystemChangedCallback callback, void* userData, SystemChangedCompletion completion, bool onWorkers)
+{
     if ((m_DirtySystems & systems) == 0 || m_Queue.empty())
     {
         if (completion != nullptr)
@@ -345,7 +354,8 @@ void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCal
     allocator.AddArray(&data, 1);
     allocator.AddArray(offsetof(DispatchJobData, jobs), 0, sizeof(RangeJob), kMaxJobRanges, alignof(RangeJob));
     allocator.AddArray(offsetof(DispatchJobData, ranges), 0, sizeof(JobRange), kMaxJobRanges, alignof(JobRange));
-    allocator.AddArray(offsetof(DispatchJobData, dependencies), 0, sizeof(JobFence), queueSize, alignof(JobFence));
+    const bool useJobs = onWorkers && JobSystemExists();
+    allocator.AddArray(offsetof(DispatchJobData, dependencies), 0, sizeof(JobFence), useJobs ? queueSize : 0, alignof(JobFence));
     allocator.AllocateAndRelocate(kMemTempJobAlloc);
     data->systems = systems;
     data->hasChangedMask = m_HasChangedMask;
@@ -353,9 +363,9 @@ void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCal
     data->callback = callback;
     data->userData = userData;
 
-    const bool useJobs = JobSystemExists();
-    int rangeCount = useJobs ? ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, static_cast<int>(queueSize), 1)
-                             : ConfigureBlockRanges(data->ranges, static_cast<int>(queueSize), 1);
+    // The ranges, and so the job indices, are the same whichever thread runs them.
+    int rangeCount = JobSystemExists() ? ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, static_cast<int>(queueSize), 1)
+                                       : ConfigureBlockRanges(data->ranges, static_cast<int>(queueSize), 1);
     Assert(rangeCount >= 1 && rangeCount <= kMaxJobRanges);
     for (int r = 0; r < rangeCount; ++r)
     {
@@ -385,7 +395,7 @@ void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCal
         {
             RangeJob& job = data->jobs[r];
             if (!job.waitsForFences && ClaimRange(job))
-                ProcessRange(job);
+                ProcessRange(job, false);
         }
         for (int r = 0; r < rangeCount; ++r)
             data->jobs[r].fence.Sync();
@@ -393,12 +403,7 @@ void TransformChangeDispatch::DispatchChanges(uint64_t systems, SystemChangedCal
     else
     {
         for (int r = 0; r < rangeCount; ++r)
-        {
-            RangeJob& job = data->jobs[r];
-            for (uint32_t i = job.begin; i < job.begin + job.count; ++i)
-                data->queue[i]->fence.Sync();
-            ProcessRange(job);
-        }
+            ProcessRange(data->jobs[r], true);
     }
 
     m_DirtySystems &= ~systems;
@@ -447,7 +452,7 @@ uint32_t TransformChangeDispatch::GetChangedTransforms(TransformChangeSystemHand
     context.accesses = output.data();
     context.masks = nullptr;
     context.capacity = candidates;
-    DispatchChanges(Bit(system), &CollectCallback, &context, nullptr);
+    Dispatch(Bit(system), &CollectCallback, &context, nullptr, candidates >= kNodesWorthWorkers);
     uint32_t count = context.count.load();
     output.resize_uninitialized(count);
     return count;
@@ -466,7 +471,7 @@ uint32_t TransformChangeDispatch::GetChangedTransformsWithMasks(uint64_t systems
     context.accesses = accesses.data();
     context.masks = masks.data();
     context.capacity = candidates;
-    DispatchChanges(systems, &CollectCallback, &context, nullptr);
+    Dispatch(systems, &CollectCallback, &context, nullptr, candidates >= kNodesWorthWorkers);
     uint32_t count = context.count.load();
     accesses.resize_uninitialized(count);
     masks.resize_uninitialized(count);

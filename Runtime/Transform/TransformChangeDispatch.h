@@ -41,6 +41,11 @@ public:
     static constexpr int kMaxSystems = 64;
     static constexpr uint32_t kBatchSize = 32;
     static constexpr int kMaxJobRanges = 16;
+    // The collecting calls, whose callback only copies, walk fewer candidate nodes than
+    // this on the calling thread alone: such a walk ends before a sleeping job worker
+    // has woken up to share it. DispatchChanges, whose callback may do real work per
+    // entry, always offers its ranges to the workers.
+    static constexpr uint32_t kNodesWorthWorkers = 12000;
 
     TransformChangeDispatch();
     ~TransformChangeDispatch();
@@ -89,6 +94,8 @@ public:
     const dynamic_array<TransformHierarchy*>& GetQueue() const { return m_Queue; }
 
 private:
+    // DispatchChanges; without onWorkers every range runs on the calling thread.
+    void Dispatch(uint64_t systems, SystemChangedCallback callback, void* userData, SystemChangedCompletion completion, bool onWorkers);
     uint64_t TypeMaskOf(const TypeRecord* type) const;
 
     uint64_t m_DirtySystems = 0;

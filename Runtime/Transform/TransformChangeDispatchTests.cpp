@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -212,6 +214,49 @@ TEST_P(TransformChangeDispatchWorkersTest, RangesKeepTheirJobIndexAndWaitForThei
     for (int r = 0; r < rangeCount; ++r)
         for (int64_t i = ranges[r].start; i < ranges[r].start + ranges[r].count; ++i)
             EXPECT_EQ(static_cast<uint32_t>(r), log.jobIndexOf[queue[i]]) << "queue position " << i;
+}
+
+// Below kNodesWorthWorkers candidate nodes a collection walks its ranges on the calling
+// thread alone, from there on beside the workers. Either way each change arrives once,
+// and the job fence of every queued storage is waited for and consumed, also of a
+// storage without candidate nodes.
+TEST_P(TransformChangeDispatchWorkersTest, CollectionsOnBothSidesOfTheWorkerThresholdDeliverOnceAndConsumeEveryFence)
+{
+    TransformChangeSystemHandle system = Changes().RegisterSystem("moves", 1u << kTransformChangePosition);
+    TransformChangeSystemHandle other = Changes().RegisterSystem("other", 1u << kTransformChangePosition);
+    const uint32_t threshold = TransformChangeDispatch::kNodesWorthWorkers;
+    for (uint32_t nodes : {20u, threshold - 1, threshold})
+    {
+        SCOPED_TRACE(nodes);
+        TransformHierarchy* bystander = MakeStorage(2, {other});
+        Move(*bystander, 0, 1);
+        RangeLog log;
+        ScheduleJob(bystander->fence, &FinishWriter, &log);
+        std::set<TransformHierarchy*> storages;
+        for (uint32_t left = nodes; left > 0; left -= std::min(left, 8u))
+        {
+            TransformHierarchy* h = MakeStorage(static_cast<int>(std::min(left, 8u)), {system});
+            Move(*h, 0, 1);
+            storages.insert(h);
+        }
+
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        ASSERT_EQ(nodes, Changes().GetChangedTransforms(system, changed));
+        EXPECT_TRUE(log.writerDone.load());
+        EXPECT_TRUE(bystander->fence.IsEmpty());
+        std::set<std::pair<TransformHierarchy*, uint32_t>> unique;
+        for (const TransformAccess& access : changed)
+        {
+            EXPECT_EQ(1u, storages.count(access.hierarchy));
+            unique.insert({access.hierarchy, access.index});
+        }
+        EXPECT_EQ(nodes, unique.size());
+        // The bystander's change for the other system alone stays queued.
+        ASSERT_EQ(1u, Changes().GetQueue().size());
+        EXPECT_EQ(bystander, Changes().GetQueue()[0]);
+        EXPECT_EQ(0, bystander->queueIndex);
+        EXPECT_EQ(2u, Changes().GetChangedTransforms(other, changed));
+    }
 }
 
 TEST_F(TransformChangeDispatchTest, DispatchingOneSystemLeavesTheOthersBits)
