@@ -2,10 +2,12 @@
 //   schedule-and-wait latency of one empty job, and
 //   a parallel-for over 1,000 items that each do a little arithmetic.
 // The engine's figures are "Engine_...", the competitor's "TBB_..."; the ratios are
-// printed at the end.
+// printed at the end, followed by each parallel-for against its floor: the serial loop's
+// time shared evenly among the threads, with no cost of its own.
 
 #include <benchmark/benchmark.h>
 
+#include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,12 @@ void Engine_ParallelForEachItem(benchmark::State& state)
 }
 BENCHMARK(Engine_ParallelForEachItem)->UseRealTime();
 
+// The number of block ranges the engine's rule cuts the items into for its workers.
+int BlockRangeCount()
+{
+    return CalculateJobCountForWorkers(kItems, 16, static_cast<int>(WorkerCount()));
+}
+
 // The engine's usual form: the items cut into block ranges, one job per range.
 struct RangeData
 {
@@ -124,7 +133,7 @@ void Engine_ParallelForRanges(benchmark::State& state)
     JobQueue& queue = Queue();
     ForEachData data;
     RangeData ranges{&data, {}};
-    int jobs = ConfigureBlockRanges(ranges.ranges, kItems, CalculateJobCountForWorkers(kItems, 16, static_cast<int>(queue.GetWorkerCount())));
+    int jobs = ConfigureBlockRanges(ranges.ranges, kItems, BlockRangeCount());
     for (auto _ : state)
     {
         JobFence fence = queue.ScheduleJobForEach(&ForEachRange, &ranges, static_cast<uint32_t>(jobs), nullptr, queue.GetNoDependency(), kJobPriorityReady);
@@ -148,6 +157,31 @@ void TBB_ParallelFor(benchmark::State& state)
 }
 BENCHMARK(TBB_ParallelFor)->UseRealTime();
 
+// oneTBB over the engine's block ranges, one task per range: not the bar's anchor (that is
+// oneTBB's own splitting above), but the same split, so that the pair shows the two
+// schedulers' costs apart from how finely each divides the work.
+void TBB_ParallelForBlockRanges(benchmark::State& state)
+{
+    ForEachData data;
+    const int ranges = BlockRangeCount();
+    const int perRange = (kItems + ranges - 1) / ranges;
+    tbb::task_arena& arena = Arena();
+    arena.execute([&] {
+        for (auto _ : state)
+        {
+            tbb::parallel_for(
+                tbb::blocked_range<int>(0, kItems, perRange),
+                [&](const tbb::blocked_range<int>& range) {
+                    for (int i = range.begin(); i != range.end(); ++i)
+                        data.results[static_cast<size_t>(i)] = Work(static_cast<uint32_t>(i));
+                },
+                tbb::simple_partitioner());
+            benchmark::DoNotOptimize(data.results.data());
+        }
+    });
+}
+BENCHMARK(TBB_ParallelForBlockRanges)->UseRealTime();
+
 void Serial_For(benchmark::State& state)
 {
     ForEachData data;
@@ -159,6 +193,20 @@ void Serial_For(benchmark::State& state)
     }
 }
 BENCHMARK(Serial_For)->UseRealTime();
+
+// Each parallel-for's time over the serial loop's shared evenly among the threads, which
+// no scheduler can beat on cores that run the loop at the same speed.
+void PrintAgainstFloor(const PairReporter& reporter)
+{
+    const double serial = reporter.Time("Serial_For/real_time");
+    if (serial <= 0)
+        return;
+    const double share = serial / (WorkerCount() + 1);
+    std::printf("\nparallel-for against its floor (serial loop / %u threads = %.2f ns)\n", WorkerCount() + 1, share);
+    for (const char* name : {"Engine_ParallelForRanges/real_time", "Engine_ParallelForEachItem/real_time", "TBB_ParallelFor/real_time", "TBB_ParallelForBlockRanges/real_time"})
+        if (reporter.Time(name) > 0)
+            std::printf("%-38s %5.3f of the floor\n", name, reporter.Time(name) / share);
+}
 }
 
 int main(int argc, char** argv)
@@ -169,5 +217,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("Engine_ScheduleAndWait/1/real_time", "TBB_ScheduleAndWait/real_time");
         reporter.PrintPair("Engine_ParallelForRanges/real_time", "TBB_ParallelFor/real_time");
         reporter.PrintPair("Engine_ParallelForEachItem/real_time", "TBB_ParallelFor/real_time");
+        reporter.PrintPair("Engine_ParallelForRanges/real_time", "TBB_ParallelForBlockRanges/real_time");
+        PrintAgainstFloor(reporter);
     });
 }
