@@ -242,7 +242,17 @@ void MemoryManager::UpdateInlinePaths()
     const bool open = m_Active && g_AllocationCounters.load(std::memory_order_acquire) == nullptr;
     s_InlineTempStack.store(open, std::memory_order_relaxed);
     for (int id = 0; id < kMemLabelCount; ++id)
-        s_InlineAllocators[id].store(open && id != kMemTempAllocId ? m_Labels[id].allocator : nullptr, std::memory_order_relaxed);
+    {
+        BaseAllocator* allocator = open && id != kMemTempAllocId ? m_Labels[id].allocator : nullptr;
+        SmallBlockHeap* smallBlocks = nullptr;
+        for (int i = 0; i < m_AllocatorCount && allocator != nullptr; ++i)
+        {
+            if (m_Allocators[i] == allocator)
+                smallBlocks = m_SmallBlocks[i];
+        }
+        s_InlineAllocators[id].store(allocator, std::memory_order_relaxed);
+        s_InlineSmallBlocks[id].store(smallBlocks, std::memory_order_relaxed);
+    }
 }
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
@@ -478,10 +488,11 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemLabelId 
         Deallocate(large, kMemTempAlloc);
 }
 
-void MemoryManager::AddAllocator(BaseAllocator* allocator)
+void MemoryManager::AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks)
 {
     if (m_AllocatorCount >= kMaxAllocators)
         __builtin_trap();
+    m_SmallBlocks[m_AllocatorCount] = smallBlocks;
     m_Allocators[m_AllocatorCount++] = allocator;
 }
 
@@ -502,7 +513,7 @@ void MemoryManager::InitializeRegularAllocators()
 {
     typedef NuvroDefaultAllocator<LowLevelAllocator> DefaultAllocator;
     DefaultAllocator* defaultAllocator = StaticArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
-    AddAllocator(defaultAllocator);
+    AddAllocator(defaultAllocator, defaultAllocator->GetSmallBlocks());
     for (LabelEntry& entry : m_Labels)
         entry.allocator = defaultAllocator;
 
@@ -520,12 +531,12 @@ void MemoryManager::InitializeRegularAllocators()
     AddAllocator(newDelete);
     m_Labels[kMemNewDeleteId].allocator = newDelete;
 
-    BaseAllocator* gameObjects = StaticArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
-    AddAllocator(gameObjects);
+    DefaultAllocator* gameObjects = StaticArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    AddAllocator(gameObjects, gameObjects->GetSmallBlocks());
     m_Labels[kMemBaseObjectId].allocator = gameObjects;
 
-    BaseAllocator* graphics = StaticArenaNew<DefaultAllocator>("ALLOC_GFX");
-    AddAllocator(graphics);
+    DefaultAllocator* graphics = StaticArenaNew<DefaultAllocator>("ALLOC_GFX");
+    AddAllocator(graphics, graphics->GetSmallBlocks());
     for (int id : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId})
         m_Labels[id].allocator = graphics;
 
@@ -590,6 +601,7 @@ void MemoryManager::ThreadCleanup()
     {
         BaseAllocator* allocator = m_Allocators[--m_AllocatorCount];
         m_Allocators[m_AllocatorCount] = nullptr;
+        m_SmallBlocks[m_AllocatorCount] = nullptr;
         allocator->~BaseAllocator();
     }
     for (LabelEntry& entry : m_Labels)

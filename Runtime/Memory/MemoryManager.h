@@ -10,6 +10,7 @@
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Memory/SmallBlockHeap.h"
 #include "Runtime/Memory/StackCursor.h"
 
 enum AllocationOptions : int
@@ -20,8 +21,10 @@ enum AllocationOptions : int
 };
 
 // Inline for built-in labels at the default alignment: "TempAlloc" bumps the calling
-// thread's stack when it fits and pops its top (StackCursor), the other labels call
-// their allocator (MemoryManager::InlineAllocator); the manager serves the rest.
+// thread's stack when it fits and pops its top (StackCursor), small blocks of a label
+// served by a default allocator come from and go back to the thread's own list of its
+// small-block heap (MemoryManager::InlineSmallBlocks), the other labels call their
+// allocator (MemoryManager::InlineAllocator); the manager serves the rest.
 inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
 void* AllocateLabeledAlias(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
 void* AllocateLabeledWithOptions(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
@@ -94,10 +97,12 @@ public:
 
     // What the inline paths of AllocateLabeled and FreeLabeled use, while the manager is
     // active and counts no allocations by label (closed or null otherwise): the calling
-    // thread's temporary stack for "TempAlloc" (StackCursor::s_ThreadCursor), and the
-    // allocator of any other built-in label.
+    // thread's temporary stack for "TempAlloc" (StackCursor::s_ThreadCursor), the
+    // allocator of any other built-in label, and the small-block heap of that allocator
+    // when it is a default allocator with one (null for the other labels).
     static bool InlineTempStackIsOpen() { return s_InlineTempStack.load(std::memory_order_relaxed); }
     static BaseAllocator* InlineAllocator(int id) { return s_InlineAllocators[id].load(std::memory_order_relaxed); }
+    static SmallBlockHeap* InlineSmallBlocks(int id) { return s_InlineSmallBlocks[id].load(std::memory_order_relaxed); }
     // The largest request the inline and direct paths take; larger ones are checked
     // against the top of the address space first.
     static constexpr size_t kLargestDirectRequest = 65536;
@@ -124,7 +129,8 @@ private:
     void InitializeDefaultAllocators();
     void InitializeDebugAllocator();
     void InitializeRegularAllocators();
-    void AddAllocator(BaseAllocator* allocator);
+    // `smallBlocks`: the allocator's small-block heap, when it is a default allocator with one.
+    void AddAllocator(BaseAllocator* allocator, SmallBlockHeap* smallBlocks = nullptr);
     void* MoveToNewBlock(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void* ReallocateBuiltIn(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void ReportUnownedPointer(const void* pointer);
@@ -134,8 +140,10 @@ private:
 
     static inline constinit std::atomic<bool> s_InlineTempStack{false};
     static inline constinit std::atomic<BaseAllocator*> s_InlineAllocators[kMemLabelCount] = {};
+    static inline constinit std::atomic<SmallBlockHeap*> s_InlineSmallBlocks[kMemLabelCount] = {};
 
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    SmallBlockHeap* m_SmallBlocks[kMaxAllocators] = {};
     int m_AllocatorCount = 0;
     BaseAllocator* m_BootstrapAllocator = nullptr;
     TLSAllocator* m_TemporaryAllocator = nullptr;
@@ -168,10 +176,21 @@ inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, co
                     return block;
             }
         }
-        else if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount) && size - 1 < MemoryManager::kLargestDirectRequest)
+        else if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount))
         {
+            // 1 to 256 bytes (zero wraps); the job labels are never served by a default
+            // allocator, so they skip the heap's test.
+            if (id > kMemTempBackgroundJobAllocId && size - 1 < SmallBlockHeap::kLargestSize)
+            {
+                if (SmallBlockHeap* heap = MemoryManager::InlineSmallBlocks(id))
+                {
+                    if (void* block = heap->AllocateFromThreadList(size))
+                        return block;
+                }
+            }
             // A request that fails takes the manager's path for its fallback or report.
-            if (BaseAllocator* allocator = MemoryManager::InlineAllocator(id))
+            BaseAllocator* allocator = MemoryManager::InlineAllocator(id);
+            if (allocator != nullptr && size - 1 < MemoryManager::kLargestDirectRequest)
             {
                 if (void* block = allocator->Allocate(size, kDefaultMemoryAlignment))
                     return block;
@@ -192,6 +211,13 @@ inline void FreeLabeled(void* pointer, MemLabelId label)
     }
     else if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount))
     {
+        // Any block the thread's list does not take (another allocator's, a large one, a
+        // full list, one already freed) goes on to the allocator as before.
+        if (id > kMemTempBackgroundJobAllocId)
+        {
+            if (SmallBlockHeap* heap = MemoryManager::InlineSmallBlocks(id); heap != nullptr && heap->DeallocateToThreadList(pointer))
+                return;
+        }
         if (BaseAllocator* allocator = MemoryManager::InlineAllocator(id))
         {
             // The temporary labels' allocators report blocks that are not theirs; a block

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -157,6 +158,49 @@ TEST_F(MemoryManagerTest, BlocksFreedUnderAnotherLabelReturnToTheirOwner)
         {
             EXPECT_FALSE(owner->Contains(block)) << GetMemLabelName(c.allocatedUnder);
         }
+    }
+}
+
+// Small blocks of the labels that default allocators serve come from and go back to the
+// thread's own lists inline; whatever a list does not take (a full list, a pointer that
+// is no live block start) goes on to the allocator, so the figures stay exact and every
+// bad free is still reported.
+TEST_F(MemoryManagerTest, SmallBlocksOfDefaultAllocatorLabelsKeepExactFiguresAndRefuseBadFrees)
+{
+    constexpr int kCount = 300; // more than a thread's list keeps of one size
+    for (MemLabelId label : {kMemDefault, kMemBaseObject, kMemTexture})
+    {
+        BaseAllocator* owner = Manager().GetAllocatorForLabel(label);
+        const int32_t count = owner->GetNumberOfAllocations();
+        const size_t bytes = owner->GetAllocatedMemorySize();
+        std::vector<char*> blocks;
+        size_t requested = 0;
+        for (int i = 0; i < kCount; ++i)
+        {
+            const size_t size = i < kCount / 2 ? 48 : 1 + static_cast<size_t>(i) % 256;
+            blocks.push_back(static_cast<char*>(AllocateLabeled(size, label, 16, "", 0)));
+            ASSERT_NE(nullptr, blocks.back());
+            requested += size;
+        }
+        EXPECT_EQ(count + kCount, owner->GetNumberOfAllocations()) << GetMemLabelName(label);
+        EXPECT_EQ(bytes + requested, owner->GetAllocatedMemorySize()) << GetMemLabelName(label);
+        {
+            LogCapture capture;
+            FreeLabeled(blocks[0] + 16, label);
+            FreeLabeled(blocks[1] - 16, label);
+            FreeLabeled(blocks[2] + 8, label);
+            EXPECT_EQ(3, capture.Count(kUnownedPointerMessage)) << GetMemLabelName(label);
+        }
+        EXPECT_EQ(count + kCount, owner->GetNumberOfAllocations()) << GetMemLabelName(label);
+        for (char* block : blocks)
+            FreeLabeled(block, label);
+        EXPECT_EQ(count, owner->GetNumberOfAllocations()) << GetMemLabelName(label);
+        EXPECT_EQ(bytes, owner->GetAllocatedMemorySize()) << GetMemLabelName(label);
+        LogCapture capture;
+        FreeLabeled(blocks[0], label);
+        FreeLabeled(blocks[kCount - 1], label);
+        EXPECT_EQ(2, capture.Count(kUnownedPointerMessage)) << "freed twice, " << GetMemLabelName(label);
+        EXPECT_EQ(count, owner->GetNumberOfAllocations()) << GetMemLabelName(label);
     }
 }
 

@@ -69,6 +69,10 @@ public:
     size_t GetBookKeepingMemorySize() const override;
     int32_t GetNumberOfAllocations() const override;
 
+    // The small-block heap whose thread lists the manager's inline paths may use in place
+    // of Allocate and TryDeallocate for small blocks at alignment 16; null without one.
+    SmallBlockHeap* GetSmallBlocks() { return kSmallBlocks ? &m_SmallBlocks : nullptr; }
+
     static constexpr size_t kBookKeepingPerBlock = 23;
     // Small blocks take the per-thread path only over the system allocator (test
     // allocators place their regions on purpose), and not under the address

@@ -276,14 +276,14 @@ void SmallBlockHeap::DeallocateSlow(char* block, size_t sizeClass, size_t size)
     {
         // The shared figures keep no list of their own: the block goes to the shared list.
         SpinLock::AutoLock lock(m_Lock);
-        GiveBlock(m_SharedCache, block, sizeClass, size);
+        GiveBlock(m_SharedCache, block, sizeClass, FiguresOf(size));
         m_SharedCache.lists[sizeClass] = nullptr;
         LinkFreeBlock(block, m_SharedLists[sizeClass]);
         m_SharedLists[sizeClass] = block;
     }
     else
     {
-        GiveBlock(*cache, block, sizeClass, size);
+        GiveBlock(*cache, block, sizeClass, FiguresOf(size));
         if (++cache->counts[sizeClass] > kMostCachedBlocks)
             Spill(*cache, static_cast<int>(sizeClass));
     }
@@ -291,7 +291,8 @@ void SmallBlockHeap::DeallocateSlow(char* block, size_t sizeClass, size_t size)
 
 bool SmallBlockHeap::Contains(const void* pointer) const
 {
-    return SegmentOfSlot(pointer) != nullptr && LoadHeader(static_cast<const char*>(pointer)) <= kLargestSize * 2;
+    uint64_t header;
+    return SegmentOfLiveBlock(pointer, &header) != nullptr;
 }
 
 bool SmallBlockHeap::OwnsSegmentOf(const void* pointer) const

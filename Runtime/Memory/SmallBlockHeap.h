@@ -89,29 +89,30 @@ public:
         }
         return AllocateSlow(size, raisePeak);
     }
+    // The calling thread's path for a free: a live block of this heap goes to the thread's
+    // own list; false (nothing written) for any other address, and for a block that
+    // Deallocate would have to give back another way (the list is full, or the thread has
+    // no list of this heap).
+    bool DeallocateToThreadList(void* pointer)
+    {
+        uint64_t header;
+        const Segment* segment = SegmentOfLiveBlock(pointer, &header);
+        return segment != nullptr && GiveToThreadList(static_cast<char*>(pointer), segment->sizeClass, header);
+    }
     // Frees a live block of this heap and gives its requested size in `size` unless
     // that is null; false (nothing written) for any other address.
     bool Deallocate(void* pointer, size_t* size)
     {
-        const Segment* segment = SegmentOfSlot(pointer);
-        char* block = static_cast<char*>(pointer);
+        uint64_t header;
+        const Segment* segment = SegmentOfLiveBlock(pointer, &header);
         if (segment == nullptr)
-            return false;
-        const uint64_t header = LoadHeader(block);
-        if (header > kLargestSize * 2)
             return false;
         const size_t freed = static_cast<size_t>(header >> 1);
         if (size != nullptr)
             *size = freed;
-        ThreadCache* cache = FindThreadCacheAtHome();
-        const size_t sizeClass = segment->sizeClass;
-        if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
-        {
-            DeallocateSlow(block, sizeClass, freed);
-            return true;
-        }
-        GiveBlock(*cache, block, sizeClass, freed);
-        ++cache->counts[sizeClass];
+        char* block = static_cast<char*>(pointer);
+        if (!GiveToThreadList(block, segment->sizeClass, header))
+            DeallocateSlow(block, segment->sizeClass, freed);
         return true;
     }
     bool Contains(const void* pointer) const;
@@ -231,13 +232,25 @@ private:
             *raisePeak = true;
         }
     }
-    // `size` is the block's requested size.
-    static void GiveBlock(ThreadCache& cache, char* block, size_t sizeClass, size_t size)
+    // `figures` is FiguresOf the block's requested size.
+    static void GiveBlock(ThreadCache& cache, char* block, size_t sizeClass, uint64_t figures)
     {
         StoreHeader(block, kFreeHeader);
         LinkFreeBlock(block, cache.lists[sizeClass]);
         cache.lists[sizeClass] = block;
-        AddToOwnFigures(cache.figures, 0 - FiguresOf(size));
+        AddToOwnFigures(cache.figures, 0 - figures);
+    }
+    // A live block with this header goes to the calling thread's list when the thread's
+    // cache sits at home and has room; false (nothing written) otherwise.
+    bool GiveToThreadList(char* block, size_t sizeClass, uint64_t header) const
+    {
+        ThreadCache* cache = FindThreadCacheAtHome();
+        if (cache == nullptr || cache->counts[sizeClass] >= kMostCachedBlocks)
+            return false;
+        // A live header is the size times 2.
+        GiveBlock(*cache, block, sizeClass, (header << (kBlockBits - 1)) + 1);
+        ++cache->counts[sizeClass];
+        return true;
     }
     // The segment of this heap in which the address starts a carved slot, or null.
     const Segment* SegmentOfSlot(const void* pointer) const
@@ -254,6 +267,17 @@ private:
         if (index >= segment->carved.load(std::memory_order_acquire))
             return nullptr;
         return segment;
+    }
+
+    // The segment in which the address starts a live block of this heap, with the block's
+    // header in `header`, or null (and `header` unset).
+    const Segment* SegmentOfLiveBlock(const void* pointer, uint64_t* header) const
+    {
+        const Segment* segment = SegmentOfSlot(pointer);
+        if (segment == nullptr)
+            return nullptr;
+        *header = LoadHeader(static_cast<const char*>(pointer));
+        return *header <= kLargestSize * 2 ? segment : nullptr;
     }
 
     void* AllocateSlow(size_t size, bool* raisePeak);
