@@ -1,5 +1,6 @@
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -14,30 +15,36 @@ double NanosecondsPerUnit(benchmark::TimeUnit unit)
         default: return 1.0;
     }
 }
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 != 0 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
 }
 
 void PairReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs)
         if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime() * NanosecondsPerUnit(run.time_unit);
+            m_Times[run.benchmark_name()].push_back(run.GetAdjustedRealTime() * NanosecondsPerUnit(run.time_unit));
     ConsoleReporter::ReportRuns(runs);
 }
 
 void PairReporter::PrintPair(const std::string& ours, const std::string& theirs) const
 {
-    auto a = m_Times.find(ours);
-    auto b = m_Times.find(theirs);
-    if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
+    const double a = Time(ours);
+    const double b = Time(theirs);
+    if (a < 0 || b <= 0)
         return;
-    std::printf("%-34s %12.2f ns   %-28s %12.2f ns   ratio %5.2f\n", ours.c_str(), a->second, theirs.c_str(), b->second,
-                a->second / b->second);
+    std::printf("%-34s %12.2f ns   %-28s %12.2f ns   ratio %5.2f\n", ours.c_str(), a, theirs.c_str(), b, a / b);
 }
 
 void PairReporter::PrintSides(const std::string& ours, const std::string& theirs) const
 {
     const std::string prefix = ours + "/";
-    for (const auto& [name, time] : m_Times)
+    for (const auto& [name, times] : m_Times)
         if (name.compare(0, prefix.size(), prefix) == 0)
             PrintPair(name, theirs + "/" + name.substr(prefix.size()));
 }
@@ -50,7 +57,7 @@ void PairReporter::PrintPairHeading()
 double PairReporter::Time(const std::string& name) const
 {
     auto found = m_Times.find(name);
-    return found == m_Times.end() ? -1.0 : found->second;
+    return found == m_Times.end() ? -1.0 : Median(found->second);
 }
 
 std::vector<std::string> PairReporter::Names() const

@@ -2,6 +2,8 @@
 // Console reporter of the benchmark programs that also remembers each run's time per
 // iteration (in nanoseconds, whatever unit the run reported in), so that ours and the
 // competitor's figure from the same run can be printed side by side with their ratio.
+// A name that ran several times (repetitions, or a row registered more than once so that
+// its runs alternate with its competitor's) stands for the median of its runs.
 
 #include <functional>
 #include <map>
@@ -24,13 +26,14 @@ public:
     // The heading printed before the pairs.
     static void PrintPairHeading();
 
-    // Nanoseconds per iteration of the named run, or a negative value when it did not run.
+    // Nanoseconds per iteration of the named run (the median of its runs), or a negative
+    // value when it did not run.
     double Time(const std::string& name) const;
     // Names of the runs that reported a time, sorted.
     std::vector<std::string> Names() const;
 
 private:
-    std::map<std::string, double> m_Times;
+    std::map<std::string, std::vector<double>> m_Times;
 };
 
 // The body of a benchmark program's main: reads the benchmark options, runs the selected

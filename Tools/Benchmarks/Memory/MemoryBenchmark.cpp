@@ -100,21 +100,45 @@ void Labelled(benchmark::State& state)
         [label](void* pointer) { FreeLabeled(pointer, label); });
 }
 
+constexpr int kSizes[] = {16, 64, 256, 4096};
+
 void ApplySizes(benchmark::internal::Benchmark* benchmark)
 {
-    for (int size : {16, 64, 256, 4096})
+    for (int size : kSizes)
         benchmark->Arg(size);
     benchmark->Threads(1)->Threads(2)->UseRealTime();
 }
 
-BENCHMARK(Glibc)->Apply(ApplySizes);
-BENCHMARK(Mimalloc)->Apply(ApplySizes);
-BENCHMARK(Labelled<kMemDefaultId>)->Name("ALLOC_DEFAULT")->Apply(ApplySizes);
-BENCHMARK(Labelled<kMemBaseObjectId>)->Name("ALLOC_GAMEOBJECT")->Apply(ApplySizes);
-BENCHMARK(Labelled<kMemNewDeleteId>)->Name("NewDelete")->Apply(ApplySizes);
-BENCHMARK(Labelled<kMemTempAllocId>)->Name("TempAlloc")->Apply(ApplySizes);
-BENCHMARK(Labelled<kMemTempJobAllocId>)->Name("ALLOC_TEMP_JOB")->Apply(ApplySizes);
-BENCHMARK(Labelled<kMemTempBackgroundJobAllocId>)->Name("ALLOC_TEMP_BACKGROUND_JOB")->Apply(ApplySizes);
+// Runs of mimalloc and of the default allocator per size and thread count, alternating.
+constexpr int kAlternatingRuns = 5;
+
+// Rows run in the order they are registered. This machine's speed changes by tens of
+// percent for spells of a fraction of a second to seconds, which a single run of a row
+// catches or misses: with all of mimalloc's rows first and the default allocator's
+// seconds later, single ratios of the same binary read 0.9 to 2.7. So mimalloc's and the
+// default allocator's rows of each size and thread count run in turns, several times,
+// and the pairs compare the medians of those runs (PairReporter). Every other row keeps
+// its single run and its place after glibc's.
+void RegisterRows()
+{
+    benchmark::RegisterBenchmark("Glibc", Glibc)->Apply(ApplySizes);
+    for (int size : kSizes)
+    {
+        for (int threads : {1, 2})
+        {
+            for (int run = 0; run < kAlternatingRuns; ++run)
+            {
+                benchmark::RegisterBenchmark("Mimalloc", Mimalloc)->Arg(size)->Threads(threads)->UseRealTime();
+                benchmark::RegisterBenchmark("ALLOC_DEFAULT", Labelled<kMemDefaultId>)->Arg(size)->Threads(threads)->UseRealTime();
+            }
+        }
+    }
+    benchmark::RegisterBenchmark("ALLOC_GAMEOBJECT", Labelled<kMemBaseObjectId>)->Apply(ApplySizes);
+    benchmark::RegisterBenchmark("NewDelete", Labelled<kMemNewDeleteId>)->Apply(ApplySizes);
+    benchmark::RegisterBenchmark("TempAlloc", Labelled<kMemTempAllocId>)->Apply(ApplySizes);
+    benchmark::RegisterBenchmark("ALLOC_TEMP_JOB", Labelled<kMemTempJobAllocId>)->Apply(ApplySizes);
+    benchmark::RegisterBenchmark("ALLOC_TEMP_BACKGROUND_JOB", Labelled<kMemTempBackgroundJobAllocId>)->Apply(ApplySizes);
+}
 
 // The time per allocation pair of every run, beside glibc's and mimalloc's for the same
 // size and thread count.
@@ -164,6 +188,7 @@ int main(int argc, char** argv)
     GetMemoryManager().InitializeMainThread();
     if (!LoadMimalloc())
         std::printf("mimalloc not found: its figures are skipped\n");
+    RegisterRows();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PrintRatios(reporter);
         // The pairs the allocators are held to: the temporary allocators against glibc,
