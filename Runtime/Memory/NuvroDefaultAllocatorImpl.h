@@ -235,10 +235,19 @@ bool NuvroDefaultAllocator<LLAllocator>::ClearBit(Window& window, uintptr_t addr
     return true;
 }
 
+// Every block starts 16-aligned; a bit marks a whole granule, so an address within a block's
+// first 16 bytes would find that block's bit.
+inline bool StartsGranule(uintptr_t address)
+{
+    return (address & 15) == 0;
+}
+
 template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::IsRegistered(const void* block) const
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (!StartsGranule(address))
+        return false;
     if (const Window* window = FindWindow(address))
     {
         const Level2Node* level2 = window->root->children[(address >> 25) & 127];
@@ -278,6 +287,8 @@ template<typename LLAllocator>
 bool NuvroDefaultAllocator<LLAllocator>::Unregister(void* block, size_t* size)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (!StartsGranule(address))
+        return false;
     Window* window = FindWindow(address);
     bool found = window != nullptr && ClearBit(*window, address);
     if (!found)

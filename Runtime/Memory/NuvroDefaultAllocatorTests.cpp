@@ -300,6 +300,31 @@ TEST(NuvroDefaultAllocatorTest, SmallAndLargeBlocksCountAlikeAndContainOnlyTheir
     EXPECT_EQ(requested, allocator.GetPeakAllocatedMemorySize());
 }
 
+// An address within a block's first 16 bytes lies in the granule whose bit marks the
+// block: freeing it would read the block's first bytes as a header and free a region
+// that is none.
+TEST(NuvroDefaultAllocatorTest, AddressesInsideABlocksFirstGranuleAreRefused)
+{
+    for (size_t size : {size_t(48), size_t(1000)})
+    {
+        SystemDefaultAllocator allocator("ALLOC_DEFAULT");
+        char* block = static_cast<char*>(allocator.Allocate(size, 16));
+        std::memset(block, 0, size);
+        LogCapture capture;
+        for (char* inside : {block + 1, block + 8, block + 15})
+        {
+            EXPECT_FALSE(allocator.Contains(inside)) << size << " at " << (inside - block);
+            allocator.Deallocate(inside);
+            EXPECT_FALSE(allocator.TryDeallocate(inside)) << size << " at " << (inside - block);
+            EXPECT_EQ(nullptr, allocator.Reallocate(inside, size * 2, 16)) << size << " at " << (inside - block);
+        }
+        EXPECT_EQ(6, capture.Count(kUnownedBlockMessage)) << size;
+        EXPECT_TRUE(allocator.Contains(block)) << size;
+        EXPECT_EQ(1, allocator.GetNumberOfAllocations()) << size;
+        allocator.Deallocate(block);
+    }
+}
+
 TEST(NuvroDefaultAllocatorTest, FreedBlocksAreReportedWhenFreedOrReallocatedAgain)
 {
     for (size_t size : {size_t(24), size_t(2000)})
