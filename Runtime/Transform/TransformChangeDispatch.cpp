@@ -50,7 +50,7 @@ struct DispatchJobData
 };
 
 // Walks the storages of one range in queue order. The masks, the arrays and the batch
-// cursor live in locals: the stores into the nodes and the batch would otherwise make
+// count live in locals: the stores into the nodes and the batch would otherwise make
 // the compiler reload them from the job data and the storage at every node.
 // With syncFences, each storage's job fence is waited for just before its walk (the
 // caller runs the range itself instead of a job that depends on the fences).
@@ -58,59 +58,54 @@ void ProcessRange(RangeJob& job, bool syncFences)
 {
     const DispatchJobData& data = *job.data;
     const uint64_t systems = data.systems;
-    const uint64_t notHasChanged = ~data.hasChangedMask;
-    TransformHierarchy** const queue = data.queue;
     TransformAccess accesses[TransformChangeDispatch::kBatchSize];
     uint64_t masks[TransformChangeDispatch::kBatchSize];
     TransformAccess* out = accesses;
-    uint64_t* outMask = masks;
-    TransformAccess* const full = accesses + TransformChangeDispatch::kBatchSize;
-    uint32_t write = job.begin;
-    const uint32_t end = job.begin + job.count;
-    for (uint32_t i = job.begin; i < end; ++i)
+    size_t count = 0;
+    TransformHierarchy** kept = data.queue + job.begin;
+    TransformHierarchy** const end = kept + job.count;
+    for (TransformHierarchy** at = kept; at != end; ++at)
     {
-        TransformHierarchy& h = *queue[i];
+        TransformHierarchy& h = **at;
         if (syncFences && !h.fence.IsEmpty())
             h.fence.Sync();
-        uint64_t pending = h.changedUnion & notHasChanged;
-        if (pending & systems)
+        if ((h.changedUnion & ~data.hasChangedMask & systems) != 0)
         {
             uint64_t* const changed = h.changed;
             const int32_t* const next = h.next;
-            for (int32_t node = 0; node != -1; node = next[node])
+            intptr_t node = 0;
+            do
             {
-                const uint64_t was = changed[node];
-                const uint64_t bits = was & systems;
+                const uint64_t bits = changed[node] & systems;
                 if (bits == 0)
                     continue;
-                changed[node] = was & ~systems;
+                changed[node] ^= bits;
                 *out++ = TransformAccess{&h, static_cast<uint32_t>(node)};
-                *outMask++ = bits;
-                if (out == full)
+                masks[count] = bits;
+                if (++count == TransformChangeDispatch::kBatchSize)
                 {
                     data.callback(data.userData, job.jobIndex, accesses, masks, TransformChangeDispatch::kBatchSize);
                     out = accesses;
-                    outMask = masks;
+                    count = 0;
                 }
-            }
-            pending &= ~systems;
-            h.changedUnion = pending;
+            } while (TransformHierarchy::StepAlongChain(next, node));
+            h.changedUnion &= ~systems;
         }
         // Storages that stay queued move to the front of this job's range; the caller
         // writes their real positions.
-        if (pending != 0)
+        if ((h.changedUnion & ~data.hasChangedMask) != 0)
         {
             h.queueIndex = 0;
-            queue[write++] = &h;
+            *kept++ = &h;
         }
         else
         {
             h.queueIndex = -1;
         }
     }
-    if (out != accesses)
-        data.callback(data.userData, job.jobIndex, accesses, masks, static_cast<uint32_t>(out - accesses));
-    job.kept = write - job.begin;
+    if (count != 0)
+        data.callback(data.userData, job.jobIndex, accesses, masks, static_cast<uint32_t>(count));
+    job.kept = static_cast<uint32_t>(kept - (data.queue + job.begin));
 }
 
 bool ClaimRange(RangeJob& job)
@@ -277,14 +272,10 @@ uint64_t TransformChangeDispatch::SystemsInterestedInKinds(uint32_t kinds) const
     return systems;
 }
 
-void TransformChangeDispatch::QueueHierarchy(TransformHierarchy& h)
+void TransformChangeDispatch::Enqueue(TransformHierarchy& h)
 {
-    m_DirtySystems |= h.changedUnion;
-    if (h.queueIndex == -1 && (h.changedUnion & ~m_HasChangedMask) != 0)
-    {
-        h.queueIndex = static_cast<int32_t>(m_Queue.size());
-        m_Queue.push_back(&h);
-    }
+    h.queueIndex = static_cast<int32_t>(m_Queue.size());
+    m_Queue.push_back(&h);
 }
 
 void TransformChangeDispatch::DequeueHierarchy(TransformHierarchy& h)

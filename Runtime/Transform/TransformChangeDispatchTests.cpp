@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -256,6 +257,54 @@ TEST_P(TransformChangeDispatchWorkersTest, CollectionsOnBothSidesOfTheWorkerThre
         EXPECT_EQ(bystander, Changes().GetQueue()[0]);
         EXPECT_EQ(0, bystander->queueIndex);
         EXPECT_EQ(2u, Changes().GetChangedTransforms(other, changed));
+    }
+}
+
+// Walks step to the next slot while the chain runs in slot order and follow its links
+// elsewhere. 0 -> {4 -> {5}, 1 -> {2}} in one storage: the chain 0, 4, 5, 1, 2 leaves
+// slot order after 0 and after 5, and slot 3, free but interested, follows 2 in slot
+// order. Marking a written subtree and delivering it both follow the chain.
+TEST_F(TransformChangeDispatchTest, WritesAndDeliveriesFollowAChainOutOfSlotOrder)
+{
+    TransformChangeSystemHandle system = Changes().RegisterSystem("moves", 1u << kTransformChangePosition);
+    TransformHierarchy* h = TransformHierarchy::Create(6, kMemTransform);
+    m_Storages.push_back(h);
+    const int32_t chain[] = {0, 4, 5, 1, 2};
+    const int32_t parents[] = {-1, 0, 1, -1, 0, 4};
+    const int32_t subtreeSizes[] = {5, 2, 1, 0, 2, 1};
+    for (int i = 0; i < 5; ++i)
+    {
+        h->next[chain[i]] = i + 1 < 5 ? chain[i + 1] : -1;
+        h->prev[chain[i]] = i > 0 ? chain[i - 1] : -1;
+    }
+    h->firstFree = 3;
+    h->next[3] = -1;
+    h->prev[3] = -1;
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        h->parentIndex[slot] = parents[slot];
+        h->deepChildCount[slot] = subtreeSizes[slot];
+        Changes().SetSystemInterested(*h, slot, system, true);
+    }
+
+    struct Case
+    {
+        int written;
+        std::vector<uint32_t> delivered;
+    };
+    const Case cases[] = {{0, {0, 4, 5, 1, 2}}, {4, {4, 5}}, {5, {5}}, {1, {1, 2}}, {2, {2}}};
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        Move(*h, c.written, ++x);
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        Changes().GetChangedTransforms(system, changed);
+        std::vector<uint32_t> slots;
+        for (const TransformAccess& access : changed)
+            slots.push_back(access.index);
+        EXPECT_EQ(c.delivered, slots);
+        EXPECT_EQ(0u, h->changed[3]);
     }
 }
 

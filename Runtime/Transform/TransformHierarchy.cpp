@@ -194,14 +194,13 @@ void TransformHierarchy::MarkChanged(TransformHierarchy& h, int32_t node, uint64
     uint64_t bits = interested[node] & selfMask;
     changed[node] |= bits;
     uint64_t unionBits = bits;
-    int32_t d = next[node];
+    intptr_t d = node;
     int32_t remaining = h.deepChildCount[node] - 1;
-    for (; remaining > 0 && d != -1; --remaining)
+    for (; remaining > 0 && StepAlongChain(next, d); --remaining)
     {
         bits = interested[d] & childMask;
         changed[d] |= bits;
         unionBits |= bits;
-        d = next[d];
     }
     h.changedUnion |= unionBits;
     // A chain shorter than the subtree's count is a broken storage; the walk stops at

@@ -76,6 +76,24 @@ struct TransformHierarchy
     static int32_t ComputeTransformType(const float scale[3]);
     static int32_t GetAccumulatedTransformType(const TransformHierarchy& hierarchy, int32_t node);
 
+    // Moves `slot` to the next one along `next`; false at the chain's end. For walks
+    // that visit many nodes: a chain mostly runs in slot order, and when the link names
+    // the next slot, the new slot is computed from the old one rather than taken from
+    // the load, so that the walk's next loads need not wait for this link. The empty asm
+    // keeps the compiler from using the loaded value, which it knows to be equal.
+    static bool StepAlongChain(const int32_t* next, intptr_t& slot)
+    {
+        const intptr_t following = next[slot];
+        if (following == slot + 1) [[likely]]
+        {
+            ++slot;
+            __asm__("" : "+r"(slot));
+            return true;
+        }
+        slot = following;
+        return following != -1;
+    }
+
     static void SetChangedBits(TransformHierarchy& hierarchy, int32_t node, uint64_t bits, bool on);
     // Flags the node with selfMask and its descendants with childMask, restricted to
     // the systems interested in each node. Does not queue the storage.
