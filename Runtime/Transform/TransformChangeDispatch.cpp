@@ -272,12 +272,6 @@ uint64_t TransformChangeDispatch::SystemsInterestedInKinds(uint32_t kinds) const
     return systems;
 }
 
-void TransformChangeDispatch::Enqueue(TransformHierarchy& h)
-{
-    h.queueIndex = static_cast<int32_t>(m_Queue.size());
-    m_Queue.push_back(&h);
-}
-
 void TransformChangeDispatch::DequeueHierarchy(TransformHierarchy& h)
 {
     if (h.queueIndex == -1)

@@ -64,13 +64,15 @@ public:
     bool IsSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot, TransformChangeSystemHandle system) const;
     uint64_t SystemsInterestedInKinds(uint32_t kinds) const;
 
-    // Inline: every pose write that changed something calls it, and most find their
-    // storage queued already.
+    // Inline: every pose write that changed something calls it.
     void QueueHierarchy(TransformHierarchy& hierarchy)
     {
         m_DirtySystems |= hierarchy.changedUnion;
         if (hierarchy.queueIndex == -1 && (hierarchy.changedUnion & ~m_HasChangedMask) != 0)
-            Enqueue(hierarchy);
+        {
+            hierarchy.queueIndex = static_cast<int32_t>(m_Queue.size());
+            m_Queue.push_back(&hierarchy);
+        }
     }
     void DequeueHierarchy(TransformHierarchy& hierarchy);
     void CopyKindMasks(TransformHierarchy& hierarchy) const;
@@ -102,7 +104,6 @@ public:
 
 private:
     // DispatchChanges; without onWorkers every range runs on the calling thread.
-    void Enqueue(TransformHierarchy& hierarchy);
     void Dispatch(uint64_t systems, SystemChangedCallback callback, void* userData, SystemChangedCompletion completion, bool onWorkers);
     uint64_t TypeMaskOf(const TypeRecord* type) const;
 
