@@ -1,9 +1,10 @@
 // Each archive read fetches 4 KiB at a random offset of a stream cut into 128 KiB
 // blocks: 64 MiB for LZ4, far more blocks than the reader keeps decoded, so nearly every
 // read decodes one block (8 MiB for LZMA, whose encoder is too slow for more at start-up);
-// the raw figures decode one random block of the same data per iteration with the same
-// library. Compare the items per second of "Archive/<codec>" with "Raw/<codec>"; each
-// archive run reports the share of its blocks the reader's cache served (cache_hits).
+// the raw figures take the same random offsets and decode, with the same library, every
+// block that a read there covers: one, or two for the 1 read in 32 that crosses a block's
+// end. Compare the items per second of "Archive/<codec>" with "Raw/<codec>"; each archive
+// run reports the share of its blocks the reader's cache served (cache_hits).
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,17 @@ Fixture& LzmaFixture()
     return fixture;
 }
 
+// Both sides draw the same offsets: each thread seeds its generator with its index.
+uint64_t RandomReadOffset(std::mt19937_64& random, const Fixture& fixture)
+{
+    return random() % (fixture.streamSize - kReadSize);
+}
+
+uint64_t LastBlockRead(uint64_t offset)
+{
+    return (offset + kReadSize - 1) / kBlockSize;
+}
+
 void ArchiveRead(benchmark::State& state, Fixture& fixture)
 {
     std::mt19937_64 random(state.thread_index() + 1);
@@ -105,11 +117,11 @@ void ArchiveRead(benchmark::State& state, Fixture& fixture)
     const uint64_t decodesBefore = fixture.reader->GetCacheFillCount() + fixture.reader->GetDirectFillCount();
     for (auto _ : state)
     {
-        uint64_t offset = random() % (fixture.streamSize - kReadSize);
+        uint64_t offset = RandomReadOffset(random, fixture);
         uint64_t got = 0;
         fixture.reader->Read(offset, kReadSize, buffer.data(), &got);
         benchmark::DoNotOptimize(buffer.data());
-        blocksRead += (offset + kReadSize - 1) / kBlockSize - offset / kBlockSize + 1;
+        blocksRead += LastBlockRead(offset) - offset / kBlockSize + 1;
     }
     const uint64_t decodes = fixture.reader->GetCacheFillCount() + fixture.reader->GetDirectFillCount() - decodesBefore;
     if (blocksRead > 0)
@@ -136,21 +148,25 @@ void RawDecode(benchmark::State& state, Fixture& fixture, bool lzma)
     std::vector<uint8_t> out(kBlockSize);
     for (auto _ : state)
     {
-        const std::vector<uint8_t>& block = fixture.blocks[random() % fixture.blocks.size()];
-        if (lzma)
+        uint64_t offset = RandomReadOffset(random, fixture);
+        for (uint64_t index = offset / kBlockSize; index <= LastBlockRead(offset); ++index)
         {
-            SizeT outLength = out.size();
-            SizeT inLength = block.size() - LZMA_PROPS_SIZE;
-            ELzmaStatus status;
-            LzmaDecode(out.data(), &outLength, block.data() + LZMA_PROPS_SIZE, &inLength, block.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status,
-                       &g_SdkAllocator);
+            const std::vector<uint8_t>& block = fixture.blocks[index];
+            if (lzma)
+            {
+                SizeT outLength = out.size();
+                SizeT inLength = block.size() - LZMA_PROPS_SIZE;
+                ELzmaStatus status;
+                LzmaDecode(out.data(), &outLength, block.data() + LZMA_PROPS_SIZE, &inLength, block.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status,
+                           &g_SdkAllocator);
+            }
+            else
+            {
+                LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()), static_cast<int>(block.size()),
+                                    static_cast<int>(out.size()));
+            }
+            benchmark::DoNotOptimize(out.data());
         }
-        else
-        {
-            LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()), static_cast<int>(block.size()),
-                                static_cast<int>(out.size()));
-        }
-        benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
