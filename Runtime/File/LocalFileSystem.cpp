@@ -30,12 +30,48 @@ constexpr size_t kMaxNameLength = 1024;
 struct LocalFileHandle
 {
     int descriptor;
+    // A read at a position is one positioned read call, which leaves the descriptor's
+    // offset alone: this is where the offset belongs after it (the position plus the bytes
+    // read), or -1 when the offset is where it belongs. Operations that start at the
+    // current position move the offset here first, so a read at a position behaves as a
+    // seek and a read do, one system call cheaper.
+    int64_t deferredOffset;
 };
 
 int DescriptorOf(const FileEntry& entry)
 {
     const LocalFileHandle* handle = static_cast<const LocalFileHandle*>(entry.fileHandle);
     return handle != nullptr ? handle->descriptor : -1;
+}
+
+// The descriptor, its offset first moved where the last read at a position left it.
+int DescriptorAtCurrentPosition(FileEntry& entry)
+{
+    LocalFileHandle* handle = static_cast<LocalFileHandle*>(entry.fileHandle);
+    if (handle == nullptr)
+        return -1;
+    if (handle->deferredOffset >= 0)
+    {
+        ::lseek(handle->descriptor, static_cast<off_t>(handle->deferredOffset), SEEK_SET);
+        handle->deferredOffset = -1;
+    }
+    return handle->descriptor;
+}
+
+// The result of one read call: more than 0 bytes is a success; the end of the file (no
+// system error) and errors give 0 bytes and false.
+bool ReadResult(FileEntry& entry, ssize_t count, uint64_t* bytesRead)
+{
+    if (count > 0)
+    {
+        if (bytesRead != nullptr)
+            *bytesRead = static_cast<uint64_t>(count);
+        return true;
+    }
+    if (bytesRead != nullptr)
+        *bytesRead = 0;
+    entry.lastError = FileSystemErrorFromErrno(count == 0 ? 0 : errno);
+    return false;
 }
 
 template<typename Call>
@@ -141,39 +177,37 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, int mode, uint32_t)
         return false;
     LocalFileHandle* handle = static_cast<LocalFileHandle*>(NUVRO_MALLOC(kMemFile, sizeof(LocalFileHandle)));
     handle->descriptor = descriptor;
+    handle->deferredOffset = -1;
     entry.fileHandle = handle;
     return true;
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    int descriptor = DescriptorOf(entry);
+    int descriptor = DescriptorAtCurrentPosition(entry);
     if (descriptor == -1)
         return false;
     ssize_t count = RetryOnInterrupt([&] { return ::read(descriptor, buffer, static_cast<size_t>(size)); });
-    if (count > 0)
-    {
-        if (bytesRead != nullptr)
-            *bytesRead = static_cast<uint64_t>(count);
-        return true;
-    }
-    if (bytesRead != nullptr)
-        *bytesRead = 0;
-    // The end of the file is no system error.
-    entry.lastError = FileSystemErrorFromErrno(count == 0 ? 0 : errno);
-    return false;
+    return ReadResult(entry, count, bytesRead);
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    if (!Seek(entry, static_cast<int64_t>(position), kFileOriginBegin))
+    LocalFileHandle* handle = static_cast<LocalFileHandle*>(entry.fileHandle);
+    // Where a seek would fail (no descriptor, a position past the largest offset, a
+    // descriptor without positions) the read fails before reading, as after a failed seek.
+    if (handle == nullptr || handle->descriptor == -1 || position > static_cast<uint64_t>(INT64_MAX))
         return false;
-    return Read(entry, size, buffer, bytesRead);
+    ssize_t count = RetryOnInterrupt([&] { return ::pread(handle->descriptor, buffer, static_cast<size_t>(size), static_cast<off_t>(position)); });
+    if (count == -1 && errno == ESPIPE)
+        return false;
+    handle->deferredOffset = static_cast<int64_t>(position) + (count > 0 ? count : 0);
+    return ReadResult(entry, count, bytesRead);
 }
 
 bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    int descriptor = DescriptorOf(entry);
+    int descriptor = DescriptorAtCurrentPosition(entry);
     if (descriptor == -1)
         return false;
     // A short write goes on with the rest; stopping before everything was written is
@@ -226,16 +260,20 @@ bool LocalFileSystemPosix::Close(FileEntry& entry)
 
 bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, int origin)
 {
-    int descriptor = DescriptorOf(entry);
+    int descriptor = origin == kFileOriginCurrent ? DescriptorAtCurrentPosition(entry) : DescriptorOf(entry);
     if (descriptor == -1)
         return false;
     int whence = origin == kFileOriginCurrent ? SEEK_CUR : origin == kFileOriginEnd ? SEEK_END : SEEK_SET;
-    return ::lseek(descriptor, static_cast<off_t>(offset), whence) >= 0;
+    if (::lseek(descriptor, static_cast<off_t>(offset), whence) < 0)
+        return false;
+    // The offset is set, whatever a read at a position left pending.
+    static_cast<LocalFileHandle*>(entry.fileHandle)->deferredOffset = -1;
+    return true;
 }
 
 uint64_t LocalFileSystemPosix::Position(FileEntry& entry)
 {
-    int descriptor = DescriptorOf(entry);
+    int descriptor = DescriptorAtCurrentPosition(entry);
     if (descriptor == -1)
         return 0;
     off_t position = ::lseek(descriptor, 0, SEEK_CUR);

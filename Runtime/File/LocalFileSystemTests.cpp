@@ -99,6 +99,63 @@ TEST_F(LocalFileSystemTest, ReadWriteModeCreatesMissingFileAndKeepsExistingBytes
     EXPECT_EQ(6u, accessor.Position());
 }
 
+// A read at a position leaves the position after the bytes it read, as a seek there and a
+// read would: the sequential reads and writes, relative seeks and position queries that
+// follow start from there.
+TEST_F(LocalFileSystemTest, AReadAtAPositionLeavesThePositionAfterItsBytes)
+{
+    WriteFile("digits.txt", "0123456789");
+    std::string path = PathOf("digits.txt");
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open(path.c_str(), kFileOpenReadWrite));
+    char buffer[16] = {};
+    uint64_t read = 0;
+
+    EXPECT_TRUE(accessor.Read(3, 4, buffer, &read));
+    EXPECT_EQ("3456", std::string(buffer, read));
+    EXPECT_EQ(7u, accessor.Position());
+    EXPECT_TRUE(accessor.Read(2, buffer, &read));
+    EXPECT_EQ("78", std::string(buffer, read));
+
+    EXPECT_TRUE(accessor.Read(1, 1, buffer, &read));
+    EXPECT_TRUE(accessor.Seek(2, kFileOriginCurrent));
+    EXPECT_EQ(4u, accessor.Position());
+
+    // A seek from the beginning or the end overrides the position a read left.
+    EXPECT_TRUE(accessor.Read(8, 2, buffer, &read));
+    EXPECT_TRUE(accessor.Seek(5, kFileOriginBegin));
+    EXPECT_TRUE(accessor.Read(1, buffer, &read));
+    EXPECT_EQ('5', buffer[0]);
+    EXPECT_TRUE(accessor.Read(0, 1, buffer, &read));
+    EXPECT_TRUE(accessor.Seek(-1, kFileOriginEnd));
+    EXPECT_EQ(9u, accessor.Position());
+
+    // A short read counts only its bytes; a failed seek keeps the position a read left.
+    EXPECT_TRUE(accessor.Read(6, sizeof(buffer), buffer, &read));
+    EXPECT_EQ(4u, read);
+    EXPECT_FALSE(accessor.Seek(-20, kFileOriginCurrent));
+    EXPECT_EQ(10u, accessor.Position());
+    EXPECT_TRUE(accessor.Read(6, 1, buffer, &read));
+    EXPECT_FALSE(accessor.Seek(-1, kFileOriginBegin));
+    EXPECT_EQ(7u, accessor.Position());
+
+    // A sequential write goes where the read left the position.
+    EXPECT_TRUE(accessor.Read(1, 2, buffer, &read));
+    EXPECT_TRUE(accessor.Write(2, "ab", nullptr));
+    EXPECT_TRUE(accessor.Read(0, sizeof(buffer), buffer, &read));
+    EXPECT_EQ("012ab56789", std::string(buffer, read));
+
+    // At or past the end: false, nothing read, no error, the position where the read began;
+    // past the largest offset: false before reading, the position untouched.
+    read = 99;
+    EXPECT_FALSE(accessor.Read(20, 4, buffer, &read));
+    EXPECT_EQ(0u, read);
+    EXPECT_EQ(kFileSystemErrorNone, accessor.GetEntry().lastError);
+    EXPECT_EQ(20u, accessor.Position());
+    EXPECT_FALSE(accessor.Read(uint64_t(1) << 63, 4, buffer, &read));
+    EXPECT_EQ(20u, accessor.Position());
+}
+
 TEST_F(LocalFileSystemTest, OpenModesTruncateAppendAndReportFailure)
 {
     WriteFile("f.txt", "0123456789");
