@@ -171,6 +171,8 @@ struct ArchiveStorageReader::CachedBlock
 ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
     : m_Label(label), m_UncompressedStarts(label), m_CompressedStarts(label), m_GatheredDirectory(label), m_CachedBlocks(label)
 {
+    for (FillInput& input : m_FillInputs)
+        input.bytes.set_memory_label(label);
 }
 
 ArchiveStorageReader::~ArchiveStorageReader()
@@ -910,6 +912,43 @@ void ArchiveStorageReader::FreeCache()
     for (CachedBlock* entry : m_CachedBlocks)
         DestroyEntry(entry);
     m_CachedBlocks.clear();
+    for (FillInput& input : m_FillInputs)
+    {
+        input.bytes.clear_dealloc();
+        input.lastUser.store(0, std::memory_order_relaxed);
+    }
+}
+
+// The cache hands its least recently used entry to whichever thread fills next, so the
+// entry's own input buffer was mostly last written by another thread, on another
+// processor: the file read refilling it and the decoder reading it would wait for those
+// memory lines to move over. One-shot fills read into a buffer that the filling thread
+// used itself last time, which stays in its own processor's caches. Null when every
+// buffer is taken; the fill then uses the entry's input.
+ArchiveStorageReader::FillInput* ArchiveStorageReader::TakeFillInput()
+{
+    // The address of a thread-local tells the threads that are running apart.
+    static thread_local char s_ThreadMark;
+    const uintptr_t self = reinterpret_cast<uintptr_t>(&s_ThreadMark);
+    // The thread's buffer is usually the one at its home place: one line read.
+    const unsigned home = static_cast<unsigned>((self * 0x9E3779B97F4A7C15ull) >> 61);
+    static_assert(kFillInputCount == 8, "the home place takes 3 bits");
+    for (unsigned i = 0; i < kFillInputCount; ++i)
+    {
+        FillInput& input = m_FillInputs[(home + i) % kFillInputCount];
+        if (input.lastUser.load(std::memory_order_relaxed) == self && !input.taken.exchange(true, std::memory_order_acquire))
+            return &input;
+    }
+    for (unsigned i = 0; i < kFillInputCount; ++i)
+    {
+        FillInput& input = m_FillInputs[(home + i) % kFillInputCount];
+        if (!input.taken.load(std::memory_order_relaxed) && !input.taken.exchange(true, std::memory_order_acquire))
+        {
+            input.lastUser.store(self, std::memory_order_relaxed);
+            return &input;
+        }
+    }
+    return nullptr;
 }
 
 int ArchiveStorageReader::FillOneShot(CachedBlock* entry, uint32_t block)
@@ -928,17 +967,23 @@ int ArchiveStorageReader::FillOneShot(CachedBlock* entry, uint32_t block)
             return -2;
         return got == info.uncompressedSize ? 0 : 1;
     }
-    entry->input.resize_uninitialized(info.compressedSize);
-    if (!ReadStored(m_CompressedStarts[block], info.compressedSize, entry->input.data(), &got))
-        return -2;
-    if (got != info.compressedSize)
-        return 1;
+    FillInput* own = TakeFillInput();
+    dynamic_array<uint8_t>& input = own != nullptr ? own->bytes : entry->input;
+    input.resize_uninitialized(info.compressedSize);
     size_t consumed = info.compressedSize;
     size_t produced = info.uncompressedSize;
-    if (!decompressor->DecompressMemory(entry->input.data(), &consumed, entry->OutputData(), &produced) || produced != info.uncompressedSize)
-        return -1;
-    entry->input.clear();
-    return 0;
+    int result = 0;
+    if (!ReadStored(m_CompressedStarts[block], info.compressedSize, input.data(), &got))
+        result = -2;
+    else if (got != info.compressedSize)
+        result = 1;
+    else if (!decompressor->DecompressMemory(input.data(), &consumed, entry->OutputData(), &produced) || produced != info.uncompressedSize)
+        result = -1;
+    if (own != nullptr)
+        own->taken.store(false, std::memory_order_release);
+    else if (result == 0)
+        entry->input.clear();
+    return result;
 }
 
 int ArchiveStorageReader::StepProgressive(CachedBlock* entry, uint32_t block, uint32_t limit)

@@ -78,6 +78,16 @@ private:
     struct CachedBlock;
     class FieldReader;
 
+    // A buffer for the compressed bytes of a one-shot fill, kept for the thread that used
+    // it last (see TakeFillInput).
+    struct alignas(64) FillInput
+    {
+        std::atomic<bool> taken{false};
+        std::atomic<uintptr_t> lastUser{0};
+        dynamic_array<uint8_t> bytes;
+    };
+    static constexpr unsigned kFillInputCount = 8;
+
     int ReadHeaderAndInfo(uint64_t startOffset);
     int ReadCurrentHeader(FieldReader& reader, uint64_t startOffset, uint64_t fileSize);
     int ReadWebHeader(FieldReader& reader, bool compressed);
@@ -99,6 +109,7 @@ private:
     void DestroyEntry(CachedBlock* entry);
     void FreeCache();
     int FillOneShot(CachedBlock* entry, uint32_t block);
+    FillInput* TakeFillInput();
     int StepProgressive(CachedBlock* entry, uint32_t block, uint32_t limit);
 
     std::atomic<int> m_RefCount{1};
@@ -128,4 +139,5 @@ private:
     Mutex m_DecompressorLock;
     std::atomic<uint64_t> m_CacheFills{0};
     std::atomic<uint64_t> m_DirectFills{0};
+    FillInput m_FillInputs[kFillInputCount];
 };

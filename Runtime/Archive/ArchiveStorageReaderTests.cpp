@@ -418,6 +418,44 @@ TEST_F(ArchiveTest, TwoThreadsShareOneDecompressionOfABlock)
     EXPECT_EQ(1u, reader->GetCacheFillCount());
 }
 
+// More threads than the reader keeps fill buffers for, each filling blocks that the others
+// fill too: every read delivers its own range, whichever buffer its fill's compressed bytes
+// went through.
+TEST_F(ArchiveTest, ManyThreadsFillingBlocksAtOnceEachReadTheirOwnBytes)
+{
+    std::string content = PatternText(2 * 1024 * 1024, 'm');
+    // Every thousandth byte starts the stretch's number, so that no two stretches match.
+    for (size_t at = 0; at + 7 <= content.size(); at += 1000)
+        for (size_t digit = 0, number = at / 1000; digit < 7; ++digit, number /= 10)
+            content[at + 6 - digit] = static_cast<char>('0' + number % 10);
+    ArchiveBuilder builder;
+    builder.AddFile("f", content);
+    ArchiveBuildOptions options;
+    options.blockCompression = kCompressionLz4;
+    options.blockSize = 16 * 1024;
+    ArchiveStorageReader* reader = Open(builder.Build(options));
+    ASSERT_NE(nullptr, reader);
+    ASSERT_LT(reader->GetBlocks()[0].compressedSize, reader->GetBlocks()[0].uncompressedSize);
+    const uint64_t start = reader->GetNodes()[0].offset;
+    std::atomic<int> failures{0};
+    auto readRanges = [&](uint32_t seed) {
+        uint32_t state = seed;
+        for (int i = 0; i < 150; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            uint64_t offset = state % (content.size() - 2000);
+            if (ReadAll(*reader, start + offset, 2000) != content.substr(offset, 2000))
+                ++failures;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+        threads.emplace_back(readRanges, seed);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+}
+
 // Readers of a block that another thread is filling wait for that fill; when it fails,
 // every one of them must be let go (and fail) rather than wait on.
 TEST_F(ArchiveTest, ReadersWaitingForAFillThatFailsAllGiveUp)
