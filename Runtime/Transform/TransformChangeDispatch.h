@@ -42,9 +42,10 @@ public:
     static constexpr uint32_t kBatchSize = 32;
     static constexpr int kMaxJobRanges = 16;
     // The collecting calls, whose callback only copies, walk fewer candidate nodes than
-    // this on the calling thread alone: such a walk ends before a sleeping job worker
-    // has woken up to share it. DispatchChanges, whose callback may do real work per
-    // entry, always offers its ranges to the workers.
+    // this on the calling thread alone: waking a sleeping job worker to share such a
+    // walk costs about as much as the share saves, and a worker woken late or
+    // descheduled holds up the whole collection. DispatchChanges, whose callback may do
+    // real work per entry, always offers its ranges to the workers.
     static constexpr uint32_t kNodesWorthWorkers = 12000;
 
     TransformChangeDispatch();
