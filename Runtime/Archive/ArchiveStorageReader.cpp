@@ -919,8 +919,8 @@ void ArchiveStorageReader::FreeCache()
     }
 }
 
-// The cache hands its least recently used entry to whichever thread fills next, so the
-// entry's own input buffer was mostly last written by another thread, on another
+// The cache hands its least recently used idle entry to whichever thread fills next, so
+// the entry's own input buffer was often last written by another thread, on another
 // processor: the file read refilling it and the decoder reading it would wait for those
 // memory lines to move over. One-shot fills read into a buffer that the filling thread
 // used itself last time, which stays in its own processor's caches. Null when every
