@@ -12,9 +12,11 @@
 //   void ReturnThreadState(State* state);  the thread that held the state leaves
 //   ThreadSlotsLink<Owner> m_SlotsLink;    reachable by ThreadSlots (a friend)
 // and calls AddLive and RemoveLive from its constructor and destructor.
+//
+// The lock is a plain pthread mutex rather than std::mutex: the small-block heap's inline
+// paths bring this header into nearly every file of the engine.
 
 #include <cstdint>
-#include <mutex>
 #include <pthread.h>
 
 template<typename Owner>
@@ -30,7 +32,7 @@ class ThreadSlots
 public:
     static void AddLive(Owner* owner)
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        LiveLock lock;
         owner->m_SlotsLink.next = s_Live;
         if (s_Live != nullptr)
             s_Live->m_SlotsLink.previous = owner;
@@ -38,7 +40,7 @@ public:
     }
     static void RemoveLive(Owner* owner)
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        LiveLock lock;
         ThreadSlotsLink<Owner>& link = owner->m_SlotsLink;
         if (link.previous != nullptr)
             link.previous->m_SlotsLink.next = link.next;
@@ -78,7 +80,7 @@ public:
     static State* Acquire(Owner& owner)
     {
         pthread_once(&s_ExitKeyOnce, [] { pthread_key_create(&s_ExitKey, &ReleaseSlots); });
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        LiveLock lock;
         int free = -1;
         for (int slot = 0; slot < kSlotCount; ++slot)
         {
@@ -103,6 +105,15 @@ public:
     }
 
 private:
+    // Holds s_Mutex for its scope.
+    struct LiveLock
+    {
+        LiveLock() { pthread_mutex_lock(&s_Mutex); }
+        ~LiveLock() { pthread_mutex_unlock(&s_Mutex); }
+        LiveLock(const LiveLock&) = delete;
+        LiveLock& operator=(const LiveLock&) = delete;
+    };
+
     static void ClearSlot(int slot)
     {
         s_Identifiers[slot] = 0;
@@ -122,7 +133,7 @@ private:
     // Run at thread exit: hands the thread's states back to their owners.
     static void ReleaseSlots(void*)
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        LiveLock lock;
         for (int slot = 0; slot < kSlotCount; ++slot)
         {
             if (s_Identifiers[slot] == 0)
@@ -137,7 +148,7 @@ private:
     // in two arrays so that a lookup indexes each without a multiply.
     static inline constinit thread_local uint32_t s_Identifiers[kSlotCount] = {};
     static inline constinit thread_local State* s_States[kSlotCount] = {};
-    static inline constinit std::mutex s_Mutex;
+    static inline constinit pthread_mutex_t s_Mutex = PTHREAD_MUTEX_INITIALIZER;
     static inline Owner* s_Live = nullptr; // under s_Mutex
     static inline pthread_key_t s_ExitKey;
     static inline pthread_once_t s_ExitKeyOnce = PTHREAD_ONCE_INIT;
