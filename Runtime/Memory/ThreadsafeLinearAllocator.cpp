@@ -68,8 +68,8 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxim
     , m_BlockSize(blockSize)
     , m_LargestReplaceableSize(blockSize * 8)
     , m_MaximumBlocks(maximumBlocks)
-    , m_Blocks(static_cast<Block*>(std::malloc(sizeof(Block) * static_cast<size_t>(maximumBlocks))))
     , m_LifetimeChecks(lifetimeChecks)
+    , m_Blocks(static_cast<Block*>(std::aligned_alloc(alignof(Block), sizeof(Block) * static_cast<size_t>(maximumBlocks))))
     , m_ChunkSize(blockSize / 8 < kLargestChunk ? blockSize / 8 : kLargestChunk)
     , m_ChunkCredits(static_cast<uint32_t>(m_ChunkSize / kSmallestNeeded))
     , m_ChunkRequestLimit(m_ChunkCredits != 0 ? m_ChunkSize / kChunkShare : 0)
@@ -81,7 +81,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxim
         return;
     }
     for (int i = 0; i < m_MaximumBlocks; ++i)
-        new (&m_Blocks[i]) Block{{nullptr}, {0}, {0}, {0}};
+        new (&m_Blocks[i]) Block();
     Mutex::AutoLock lock(m_Mutex);
     AcquireNewBlock(0);
 }
@@ -89,7 +89,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxim
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
     Slots::RemoveLive(this);
-    for (ThreadState* state = m_ThreadStates; state != nullptr;)
+    for (ThreadState* state = m_ThreadStates.load(std::memory_order_acquire); state != nullptr;)
     {
         ThreadState* next = state->next;
         state->~ThreadState();
@@ -238,7 +238,7 @@ bool ThreadsafeLinearAllocator::AcquireChunk(ThreadState& state, size_t needed)
     const uint64_t size = block.size.load(std::memory_order_relaxed);
     // Under the lock that readers of the figures take, so that they see the chunk's
     // reservation together with the chunk.
-    SpinLock::AutoLock lock(m_ThreadStatesLock);
+    SpinLock::AutoLock lock(block.chunkLock);
     uint64_t value = block.usedAndLive.load(std::memory_order_acquire);
     size_t length;
     do
@@ -254,6 +254,8 @@ bool ThreadsafeLinearAllocator::AcquireChunk(ThreadState& state, size_t needed)
     chunk.first = begin + 16;
     chunk.cursor.store(begin, std::memory_order_relaxed);
     chunk.end.store(begin + length, std::memory_order_relaxed);
+    chunk.limit = begin + length;
+    chunk.reservationEnd = static_cast<uint32_t>(UsedOf(value) + length);
     chunk.credits.store(static_cast<uint32_t>(length / kSmallestNeeded), std::memory_order_relaxed);
     chunk.taken.store(0, std::memory_order_relaxed);
     chunk.block.store(index, std::memory_order_relaxed);
@@ -271,16 +273,20 @@ void ThreadsafeLinearAllocator::RetireChunk(Chunk& chunk)
     Block& block = m_Blocks[index];
     uint64_t value;
     {
-        SpinLock::AutoLock lock(m_ThreadStatesLock);
-        char* const end = chunk.end.load(std::memory_order_relaxed);
-        const uint32_t endOffset = static_cast<uint32_t>(end - block.memory.load(std::memory_order_relaxed));
-        const uint32_t tail = static_cast<uint32_t>(end - chunk.cursor.load(std::memory_order_relaxed));
+        SpinLock::AutoLock lock(block.chunkLock);
+        // The tail is never longer than the chunk's last reservation: an extension is made
+        // only when the tail falls short of a request, which then takes more than the tail
+        // was, and a rewind keeps the tail as it is.
+        const uint32_t tail = static_cast<uint32_t>(chunk.end.load(std::memory_order_relaxed) - chunk.cursor.load(std::memory_order_relaxed));
+        const uint32_t reservationEnd = chunk.reservationEnd;
         const uint64_t unusedCredits = static_cast<uint64_t>(chunk.credits.load(std::memory_order_relaxed) - chunk.taken.load(std::memory_order_relaxed)) * kLiveOne;
         chunk.block.store(-1, std::memory_order_relaxed);
         chunk.first = nullptr;
         chunk.liveWord = 0;
         chunk.cursor.store(nullptr, std::memory_order_relaxed);
         chunk.end.store(nullptr, std::memory_order_relaxed);
+        chunk.limit = nullptr;
+        chunk.reservationEnd = 0;
         chunk.credits.store(0, std::memory_order_relaxed);
         chunk.taken.store(0, std::memory_order_relaxed);
 
@@ -289,7 +295,7 @@ void ThreadsafeLinearAllocator::RetireChunk(Chunk& chunk)
         // being reset.
         value = block.usedAndLive.load(std::memory_order_relaxed);
         bool returned = false;
-        while (!returned && UsedOf(value) == endOffset)
+        while (!returned && UsedOf(value) == reservationEnd)
             returned = block.usedAndLive.compare_exchange_weak(value, value - tail - unusedCredits, std::memory_order_acq_rel);
         if (returned)
         {
@@ -303,6 +309,38 @@ void ThreadsafeLinearAllocator::RetireChunk(Chunk& chunk)
         }
     }
     ReviveIfIdle(index, value);
+}
+
+bool ThreadsafeLinearAllocator::ExtendChunk(Chunk& chunk, size_t needed)
+{
+    const int index = chunk.block.load(std::memory_order_relaxed);
+    if (index < 0 || index != m_Current.load(std::memory_order_acquire))
+        return false;
+    char* const cursor = chunk.cursor.load(std::memory_order_relaxed);
+    char* const end = chunk.end.load(std::memory_order_relaxed);
+    if (static_cast<size_t>(end - cursor) >= needed)
+        return true;
+    if (static_cast<size_t>(chunk.limit - cursor) < needed)
+        return false;
+    // The chunk's credits keep the block from being reset meanwhile: they cover every
+    // allocation its memory can hold, however often it is rewound.
+    Block& block = m_Blocks[index];
+    const uint64_t size = block.size.load(std::memory_order_relaxed);
+    const uint64_t missing = needed - static_cast<size_t>(end - cursor);
+    SpinLock::AutoLock lock(block.chunkLock);
+    uint64_t value = block.usedAndLive.load(std::memory_order_acquire);
+    uint64_t grant;
+    do
+    {
+        const uint64_t used = UsedOf(value);
+        if (used + missing > size)
+            return false;
+        const uint64_t rewound = static_cast<uint64_t>(chunk.limit - end);
+        grant = size - used < rewound ? size - used : rewound;
+    } while (!block.usedAndLive.compare_exchange_weak(value, value + grant, std::memory_order_acq_rel));
+    chunk.reservationEnd = static_cast<uint32_t>(UsedOf(value) + grant);
+    chunk.end.store(end + grant, std::memory_order_relaxed);
+    return true;
 }
 
 void ThreadsafeLinearAllocator::ReviveIfIdle(int index, uint64_t value)
@@ -332,7 +370,7 @@ ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::CurrentThread
 ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::TakeThreadState()
 {
     SpinLock::AutoLock lock(m_ThreadStatesLock);
-    for (ThreadState* state = m_ThreadStates; state != nullptr; state = state->next)
+    for (ThreadState* state = m_ThreadStates.load(std::memory_order_relaxed); state != nullptr; state = state->next)
     {
         if (!state->owned)
         {
@@ -346,8 +384,8 @@ ThreadsafeLinearAllocator::ThreadState* ThreadsafeLinearAllocator::TakeThreadSta
         return nullptr;
     ThreadState* state = new (memory) ThreadState();
     state->owned = true;
-    state->next = m_ThreadStates;
-    m_ThreadStates = state;
+    state->next = m_ThreadStates.load(std::memory_order_relaxed);
+    m_ThreadStates.store(state, std::memory_order_release);
     return state;
 }
 
@@ -411,12 +449,12 @@ void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
 {
     const size_t needed = size + alignment + 15;
     ThreadState* state = CurrentThreadState();
-    if (state != nullptr && needed <= m_ChunkRequestLimit && AcquireChunk(*state, needed))
+    if (state != nullptr && needed <= m_ChunkRequestLimit && (ExtendChunk(*state->active, needed) || AcquireChunk(*state, needed)))
     {
         Chunk& chunk = *state->active;
         char* region = chunk.cursor.load(std::memory_order_relaxed);
         chunk.cursor.store(region + needed, std::memory_order_relaxed);
-        chunk.taken.store(1, std::memory_order_relaxed);
+        chunk.taken.store(chunk.taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return PlaceAllocation(region, size, alignment, chunk.liveWord, state);
     }
     if (needed <= m_LargestReplaceableSize)
@@ -525,7 +563,13 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
         const uint64_t information = ReadWord(pointer, 1);
         if (((information ^ chunk->liveWord) & kLiveCheckMask) == 0)
         {
-            chunk->taken.store(chunk->taken.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            const uint32_t taken = chunk->taken.load(std::memory_order_relaxed) - 1;
+            chunk->taken.store(taken, std::memory_order_relaxed);
+            // The chunk's last live allocation: its next requests reuse the memory from the
+            // start, which is still in this processor's cache. Before the release, whose
+            // warning may allocate.
+            if (taken == 0)
+                chunk->Rewind();
             ReleaseInformation(pointer, information, state);
             return;
         }
@@ -604,12 +648,13 @@ void ThreadsafeLinearAllocator::TrueBlockFigures(int index, uint32_t* live, uint
     int64_t liveCount;
     int64_t usedBytes;
     {
-        // Chunks are taken and given back under this lock, together with their block's word.
-        SpinLock::AutoLock lock(m_ThreadStatesLock);
+        // Chunks are taken, extended and given back under this lock, together with their
+        // block's word.
+        SpinLock::AutoLock lock(m_Blocks[index].chunkLock);
         const uint64_t value = m_Blocks[index].usedAndLive.load(std::memory_order_relaxed);
         liveCount = LiveOf(value);
         usedBytes = UsedOf(value);
-        for (const ThreadState* state = m_ThreadStates; state != nullptr; state = state->next)
+        for (const ThreadState* state = m_ThreadStates.load(std::memory_order_acquire); state != nullptr; state = state->next)
         {
             for (const Chunk& chunk : state->chunks)
             {
@@ -652,8 +697,7 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
     {
         const uint32_t slot = (frame - kPermittedAge) % kFrameSlots;
         oldLive = m_SharedFrameCounts[slot].load(std::memory_order_relaxed);
-        SpinLock::AutoLock lock(m_ThreadStatesLock);
-        for (const ThreadState* state = m_ThreadStates; state != nullptr; state = state->next)
+        for (const ThreadState* state = m_ThreadStates.load(std::memory_order_acquire); state != nullptr; state = state->next)
             oldLive += state->frameCounts[slot].load(std::memory_order_relaxed);
     }
     if (oldLive != 0)

@@ -14,9 +14,16 @@
 // Small requests are carved from per-thread chunks: a thread reserves a chunk of the
 // current block (its last bytes, when fewer than a chunk) with one compare-and-swap,
 // together with live-count credits for every allocation the chunk can hold, and then
-// allocates and frees its own blocks without a shared write. A chunk's unused bytes and credits go back when the thread moves on, so
-// the per-block figures (used bytes, live allocations) read as if every allocation had
-// been added to the block alone; a block with a chunk out is never recycled.
+// allocates and frees its own blocks without a shared write. A chunk's unused bytes and
+// credits go back when the thread moves on, so the per-block figures (used bytes, live
+// allocations) read as if every allocation had been added to the block alone; a block
+// with a chunk out is never recycled.
+//
+// Once its thread has freed every allocation of a chunk, the chunk's memory is handed out
+// again from its start, so that a thread that allocates and frees keeps to a few cache
+// lines of its own instead of walking through lines the other cores wrote last. The bytes
+// handed out stay counted as used: when the chunk runs short, the thread reserves them in
+// the block again, and the block fills after as many bytes as its requests took.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
@@ -71,12 +78,20 @@ private:
         // The lowest address an allocation of the chunk can have: 16 bytes past its start.
         char* first = nullptr;
         std::atomic<char*> cursor{nullptr};
+        // The end of the bytes the chunk holds in its block's used bytes and has not handed
+        // out: the bump's limit. A rewind moves it back by as much as the cursor, so that
+        // the freed allocations stay counted; it never passes `limit`.
         std::atomic<char*> end{nullptr};
+        // The end of the chunk's memory.
+        char* limit = nullptr;
         std::atomic<int> block{-1}; // -1: no chunk
         // Credits the chunk holds in its block's live count, and how many of them live
         // allocations of the chunk use.
         std::atomic<uint32_t> credits{0};
         std::atomic<uint32_t> taken{0};
+        // Where the chunk's last reservation of used bytes in its block ends, as an offset
+        // from the block's start: its unused bytes go back when nothing was reserved after.
+        uint32_t reservationEnd = 0;
         // The information word of a live allocation of the chunk without its offset and
         // frame slot: the block index, the live marker and the permitted age.
         uint64_t liveWord = 0;
@@ -85,6 +100,15 @@ private:
         {
             const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
             return address >= reinterpret_cast<uintptr_t>(first) && address < reinterpret_cast<uintptr_t>(cursor.load(std::memory_order_relaxed));
+        }
+        // Called once no allocation of the chunk is live: its memory is handed out again
+        // from the start, while the bytes handed out so far stay used.
+        void Rewind()
+        {
+            char* const start = first - 16;
+            char* const old = cursor.load(std::memory_order_relaxed);
+            cursor.store(start, std::memory_order_relaxed);
+            end.store(end.load(std::memory_order_relaxed) - (old - start), std::memory_order_relaxed);
         }
     };
     // A thread's chunks (the one it allocates from, and the one before, whose blocks it
@@ -100,13 +124,18 @@ private:
         ThreadState* next = nullptr;
     };
 
-    struct Block
+    // On a cache line of its own: the threads' chunk reservations write it, and nothing
+    // else shares the line.
+    struct alignas(64) Block
     {
-        std::atomic<char*> memory;
-        std::atomic<uint32_t> size;
-        std::atomic<uint32_t> wasted;
+        std::atomic<char*> memory{nullptr};
+        std::atomic<uint32_t> size{0};
+        std::atomic<uint32_t> wasted{0};
         // Used bytes in the low half, live allocations in the high half.
-        std::atomic<uint64_t> usedAndLive;
+        std::atomic<uint64_t> usedAndLive{0};
+        // Taken while a chunk of the block is reserved, extended or given back, and by the
+        // figures, which read the block's word together with its chunks.
+        mutable SpinLock chunkLock;
     };
 
     bool AcquireNewBlock(size_t needed);
@@ -139,6 +168,10 @@ private:
     // in its place (the block's last bytes when fewer than a chunk); false when that block
     // has no room for a request of `needed` bytes.
     bool AcquireChunk(ThreadState& state, size_t needed);
+    // Makes room for a request of `needed` bytes in the thread's chunk after rewinds: the
+    // bytes the rewinds took off its end are reserved in its block again, while the block
+    // is current and has them. False when the chunk's memory or its block is used up.
+    bool ExtendChunk(Chunk& chunk, size_t needed);
     void RetireChunk(Chunk& chunk);
     // Live allocations of block `index` and its bytes in use, less the unused credits and
     // bytes of the chunks out on it.
@@ -150,27 +183,32 @@ private:
     int FindBlock(const void* pointer) const;
     bool IsLiveAllocation(const void* pointer, uint64_t* information) const;
 
+    // Read by every request, and written only when the current block changes and once a
+    // frame: kept off the lines that the slow paths write.
     size_t m_BlockSize;
     size_t m_LargestReplaceableSize;
     int m_MaximumBlocks;
-    Block* m_Blocks;
-    std::atomic<int> m_BlockCount{0};
-    std::atomic<int> m_Current{-1};
-    std::atomic<int> m_LiveFallbacks{0};
-    std::atomic<int64_t> m_Reserved{0};
-    Mutex m_Mutex;
-    std::atomic<uint32_t> m_FrameIndex{0};
     bool m_LifetimeChecks;
-    // Counts of threads without a state of their own.
-    std::atomic<int32_t> m_SharedFrameCounts[kFrameSlots] = {};
+    Block* m_Blocks;
     size_t m_ChunkSize;
     uint32_t m_ChunkCredits;
     // The largest request served from a chunk; 0 when blocks are too small for chunks.
     size_t m_ChunkRequestLimit;
+    std::atomic<int> m_Current{-1};
+    std::atomic<uint32_t> m_FrameIndex{0};
 
-    // Every thread state of this allocator, kept for its counts after its thread ends.
+    alignas(64) Mutex m_Mutex;
+    std::atomic<int> m_BlockCount{0};
+    std::atomic<int> m_LiveFallbacks{0};
+    std::atomic<int64_t> m_Reserved{0};
+    // Counts of threads without a state of their own.
+    std::atomic<int32_t> m_SharedFrameCounts[kFrameSlots] = {};
+
+    // Every thread state of this allocator, kept for its counts after its thread ends. The
+    // list only grows (under the lock, which also guards the states' `owned`), so readers
+    // walk it without the lock.
     mutable SpinLock m_ThreadStatesLock;
-    ThreadState* m_ThreadStates = nullptr;
+    std::atomic<ThreadState*> m_ThreadStates{nullptr};
     ThreadSlotsLink<ThreadsafeLinearAllocator> m_SlotsLink;
 
     mutable SpinLock m_FallbackLock;

@@ -431,3 +431,118 @@ TEST_F(ThreadsafeLinearAllocatorTest, TheLastBytesOfABlockServeRequestsUpToItsEn
     EXPECT_EQ(0, capture.Count(kRemainingAllocationsWarning));
 }
 }
+
+namespace
+{
+// A thread that frees every block of its chunk is handed the chunk's memory again from its
+// start, while its block counts every request as used: the block fills and the requests move
+// to the next block at the same request as if each had been added to the block alone, also
+// once the thread has left.
+TEST_F(ThreadsafeLinearAllocatorTest, FreedChunksAreReusedWhileTheirBlockCountsEveryRequest)
+{
+    for (int pairs : {300, -1}) // -1: until the block is full
+    {
+        constexpr size_t kBlock = 262144;
+        ThreadsafeLinearAllocator allocator(kBlock, 64, true, "ALLOC_TEMP_JOB");
+        int made = 0;
+        int elsewhere = 0;
+        std::thread([&] {
+            void* const first = allocator.Allocate(kChunkedRequest, 16);
+            allocator.Deallocate(first);
+            made = 1;
+            // Bounded, so that a block that never fills fails the test instead of hanging it.
+            for (; made != pairs && made < 10000; ++made)
+            {
+                void* block = allocator.Allocate(kChunkedRequest, 16);
+                if (allocator.GetCurrentBlockIndex() != 0)
+                {
+                    allocator.Deallocate(block);
+                    break;
+                }
+                if (block != first)
+                    ++elsewhere;
+                allocator.Deallocate(block);
+            }
+        }).join();
+        EXPECT_EQ(0, elsewhere) << pairs;
+        if (pairs < 0)
+        {
+            EXPECT_EQ(static_cast<int>(kBlock / kChunkedNeeded), made) << "the request that no longer fits moves on";
+            EXPECT_EQ(2, allocator.GetBlockCount());
+        }
+        EXPECT_EQ(made * kChunkedNeeded, allocator.GetBlockUsedBytes(0)) << pairs;
+        EXPECT_EQ(0u, allocator.GetBlockLiveCount(0));
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    }
+}
+
+// Threads that reuse their chunks, extend them and take new ones in blocks that fill and
+// are recycled quickly never receive memory another live block holds.
+TEST_F(ThreadsafeLinearAllocatorTest, ReusedChunksNeverHandOutMemoryInUse)
+{
+    ThreadsafeLinearAllocator allocator(65536, 8, true, "ALLOC_TEMP_JOB");
+    std::atomic<int> corrupted{0};
+    auto worker = [&](int index) {
+        std::mt19937 random(77u + index);
+        struct Held
+        {
+            unsigned char* block;
+            size_t size;
+            unsigned char pattern;
+        };
+        std::vector<Held> held;
+        std::vector<Held> kept;
+        for (int round = 0; round < 3000; ++round)
+        {
+            const int count = 1 + static_cast<int>(random() % 12);
+            for (int i = 0; i < count; ++i)
+            {
+                const size_t size = 1 + random() % 500;
+                const size_t alignment = size_t(16) << (random() % 3);
+                auto* block = static_cast<unsigned char*>(allocator.Allocate(size, alignment));
+                const auto pattern = static_cast<unsigned char>(index * 64 + round);
+                std::memset(block, pattern, size);
+                held.push_back({block, size, pattern});
+            }
+            // Now and then one block outlives its round, so that its chunk is not reused.
+            if (round % 7 == 0)
+            {
+                kept.push_back(held.back());
+                held.pop_back();
+            }
+            auto release = [&](const Held& h) {
+                for (size_t i = 0; i < h.size; ++i)
+                {
+                    if (h.block[i] != h.pattern)
+                    {
+                        corrupted.fetch_add(1);
+                        break;
+                    }
+                }
+                allocator.Deallocate(h.block);
+            };
+            for (const Held& h : held)
+                release(h);
+            held.clear();
+            if (kept.size() > 3)
+            {
+                release(kept.front());
+                kept.erase(kept.begin());
+            }
+        }
+        for (const Held& h : kept)
+            allocator.Deallocate(h.block);
+    };
+    std::thread first(worker, 0);
+    std::thread second(worker, 1);
+    std::thread third(worker, 2);
+    first.join();
+    second.join();
+    third.join();
+    EXPECT_EQ(0, corrupted.load());
+    for (int i = 0; i < allocator.GetBlockCount(); ++i)
+        EXPECT_EQ(0u, allocator.GetBlockLiveCount(i)) << i;
+    EXPECT_EQ(0, allocator.GetLiveFallbackCount());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+}
+}
