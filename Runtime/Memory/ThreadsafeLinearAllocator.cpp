@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -343,6 +344,20 @@ bool ThreadsafeLinearAllocator::ExtendChunk(Chunk& chunk, size_t needed)
     return true;
 }
 
+bool ThreadsafeLinearAllocator::MakeChunkRoom(ThreadState& state, size_t needed)
+{
+    if (ExtendChunk(*state.active, needed))
+        return true;
+    // Requests larger than what a chunk's blocks leave free alternate between the two
+    // chunks: the one before has room again once its blocks were freed.
+    if (ExtendChunk(*state.previous, needed))
+    {
+        std::swap(state.active, state.previous);
+        return true;
+    }
+    return AcquireChunk(state, needed);
+}
+
 void ThreadsafeLinearAllocator::ReviveIfIdle(int index, uint64_t value)
 {
     if (LiveOf(value) != 0 || m_Current.load(std::memory_order_acquire) >= 0)
@@ -449,7 +464,7 @@ void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
 {
     const size_t needed = size + alignment + 15;
     ThreadState* state = CurrentThreadState();
-    if (state != nullptr && needed <= m_ChunkRequestLimit && (ExtendChunk(*state->active, needed) || AcquireChunk(*state, needed)))
+    if (state != nullptr && needed <= m_ChunkRequestLimit && MakeChunkRoom(*state, needed))
     {
         Chunk& chunk = *state->active;
         char* region = chunk.cursor.load(std::memory_order_relaxed);

@@ -172,6 +172,9 @@ private:
     // bytes the rewinds took off its end are reserved in its block again, while the block
     // is current and has them. False when the chunk's memory or its block is used up.
     bool ExtendChunk(Chunk& chunk, size_t needed);
+    // Room for a request of `needed` bytes in the thread's active chunk, in the one before
+    // (which then becomes active) or in a new one; false when the current block has none.
+    bool MakeChunkRoom(ThreadState& state, size_t needed);
     void RetireChunk(Chunk& chunk);
     // Live allocations of block `index` and its bytes in use, less the unused credits and
     // bytes of the chunks out on it.
