@@ -228,6 +228,24 @@ char* ThreadsafeLinearAllocator::AllocateFromBlocks(size_t needed, int* blockInd
     return nullptr;
 }
 
+bool ThreadsafeLinearAllocator::ReserveBytes(Block& block, size_t least, size_t most, bool credited, uint32_t* start, uint32_t* length)
+{
+    const uint64_t size = block.size.load(std::memory_order_relaxed);
+    uint64_t value = block.usedAndLive.load(std::memory_order_acquire);
+    uint64_t taken;
+    do
+    {
+        // A block being reset reads as full.
+        const uint64_t used = UsedOf(value);
+        if (used + least > size)
+            return false;
+        taken = size - used < most ? size - used : most;
+    } while (!block.usedAndLive.compare_exchange_weak(value, value + taken + (credited ? (taken / kSmallestNeeded) * kLiveOne : 0), std::memory_order_acq_rel));
+    *start = UsedOf(value);
+    *length = static_cast<uint32_t>(taken);
+    return true;
+}
+
 bool ThreadsafeLinearAllocator::AcquireChunk(ThreadState& state, size_t needed)
 {
     Chunk& chunk = *state.previous;
@@ -236,28 +254,20 @@ bool ThreadsafeLinearAllocator::AcquireChunk(ThreadState& state, size_t needed)
     if (index < 0)
         return false;
     Block& block = m_Blocks[index];
-    const uint64_t size = block.size.load(std::memory_order_relaxed);
     // Under the lock that readers of the figures take, so that they see the chunk's
-    // reservation together with the chunk.
+    // reservation together with the chunk. The block's last bytes, when fewer than a chunk,
+    // make a shorter chunk, so that requests keep to the thread's own chunk up to the end.
     SpinLock::AutoLock lock(block.chunkLock);
-    uint64_t value = block.usedAndLive.load(std::memory_order_acquire);
-    size_t length;
-    do
-    {
-        // A block being reset reads as full. Its last bytes, when fewer than a chunk, make
-        // a shorter chunk, so that requests keep to the thread's own chunk up to the end.
-        const uint64_t used = UsedOf(value);
-        if (used + needed > size)
-            return false;
-        length = size - used < m_ChunkSize ? static_cast<size_t>(size - used) : m_ChunkSize;
-    } while (!block.usedAndLive.compare_exchange_weak(value, value + length + (length / kSmallestNeeded) * kLiveOne, std::memory_order_acq_rel));
-    char* begin = block.memory.load(std::memory_order_relaxed) + UsedOf(value);
+    uint32_t start, length;
+    if (!ReserveBytes(block, needed, m_ChunkSize, true, &start, &length))
+        return false;
+    char* begin = block.memory.load(std::memory_order_relaxed) + start;
     chunk.first = begin + 16;
     chunk.cursor.store(begin, std::memory_order_relaxed);
     chunk.end.store(begin + length, std::memory_order_relaxed);
     chunk.limit = begin + length;
-    chunk.reservationEnd = static_cast<uint32_t>(UsedOf(value) + length);
-    chunk.credits.store(static_cast<uint32_t>(length / kSmallestNeeded), std::memory_order_relaxed);
+    chunk.reservationEnd = start + length;
+    chunk.credits.store(length / kSmallestNeeded, std::memory_order_relaxed);
     chunk.taken.store(0, std::memory_order_relaxed);
     chunk.block.store(index, std::memory_order_relaxed);
     chunk.liveWord = LiveWordOf(static_cast<uint64_t>(index));
@@ -326,20 +336,11 @@ bool ThreadsafeLinearAllocator::ExtendChunk(Chunk& chunk, size_t needed)
     // The chunk's credits keep the block from being reset meanwhile: they cover every
     // allocation its memory can hold, however often it is rewound.
     Block& block = m_Blocks[index];
-    const uint64_t size = block.size.load(std::memory_order_relaxed);
-    const uint64_t missing = needed - static_cast<size_t>(end - cursor);
     SpinLock::AutoLock lock(block.chunkLock);
-    uint64_t value = block.usedAndLive.load(std::memory_order_acquire);
-    uint64_t grant;
-    do
-    {
-        const uint64_t used = UsedOf(value);
-        if (used + missing > size)
-            return false;
-        const uint64_t rewound = static_cast<uint64_t>(chunk.limit - end);
-        grant = size - used < rewound ? size - used : rewound;
-    } while (!block.usedAndLive.compare_exchange_weak(value, value + grant, std::memory_order_acq_rel));
-    chunk.reservationEnd = static_cast<uint32_t>(UsedOf(value) + grant);
+    uint32_t start, grant;
+    if (!ReserveBytes(block, needed - static_cast<size_t>(end - cursor), static_cast<size_t>(chunk.limit - end), false, &start, &grant))
+        return false;
+    chunk.reservationEnd = start + grant;
     chunk.end.store(end + grant, std::memory_order_relaxed);
     return true;
 }

@@ -168,6 +168,10 @@ private:
     // in its place (the block's last bytes when fewer than a chunk); false when that block
     // has no room for a request of `needed` bytes.
     bool AcquireChunk(ThreadState& state, size_t needed);
+    // Reserves as many bytes of the block's used bytes as it has, at least `least` and at
+    // most `most`, with a live-count credit per 16 bytes when `credited`; false when it has
+    // fewer than `least`. The caller holds the block's chunk lock.
+    static bool ReserveBytes(Block& block, size_t least, size_t most, bool credited, uint32_t* start, uint32_t* length);
     // Makes room for a request of `needed` bytes in the thread's chunk after rewinds: the
     // bytes the rewinds took off its end are reserved in its block again, while the block
     // is current and has them. False when the chunk's memory or its block is used up.
