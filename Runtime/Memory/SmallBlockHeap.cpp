@@ -67,6 +67,7 @@ SmallBlockHeap::Segment* SmallBlockHeap::NewSegment(int sizeClass)
 
 SmallBlockHeap::SmallBlockHeap()
     : m_Identifier(s_NextHeapIdentifier.fetch_add(1, std::memory_order_relaxed))
+    , m_HomeSlot(Slots::HomeOf(m_Identifier))
 {
     Slots::AddLive(this);
 }

@@ -219,7 +219,7 @@ private:
     ThreadCache* FindThreadCache() const { return Slots::Find(m_Identifier); }
     // The fast paths' lookup: a thread whose cache of this heap is not in the heap's home
     // slot takes the slow paths, which find it anyway.
-    ThreadCache* FindThreadCacheAtHome() const { return Slots::FindAtHome(m_Identifier); }
+    ThreadCache* FindThreadCacheAtHome() const { return Slots::FindAtHome(m_Identifier, m_HomeSlot); }
     // The cache holder's side of handing a block out and taking one back.
     static void TakeBlock(ThreadCache& cache, char* block, size_t size, bool* raisePeak)
     {
@@ -292,6 +292,7 @@ private:
 
     // Read by every fast path: the slow paths' writes below stay off their line.
     uint32_t m_Identifier;
+    uint32_t m_HomeSlot;
     // The start of the range (0 until it is reserved) and how many bytes from its start
     // are segments, which only grows: a header is written before its segment is counted.
     std::atomic<uintptr_t> m_RangeStart{0};

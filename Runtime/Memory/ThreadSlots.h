@@ -52,9 +52,11 @@ public:
     // The calling thread's state of the owner with this identifier when it sits in the
     // owner's home slot, else null: the whole lookup of a fast path, whose slow path then
     // calls Find.
-    static State* FindAtHome(uint32_t identifier)
+    static State* FindAtHome(uint32_t identifier) { return FindAtHome(identifier, HomeOf(identifier)); }
+    // The same with the home slot an owner keeps beside its identifier.
+    static constexpr unsigned HomeOf(uint32_t identifier) { return identifier % kSlotCount; }
+    static State* FindAtHome(uint32_t identifier, unsigned home)
     {
-        const unsigned home = identifier % kSlotCount;
         if (s_Identifiers[home] != identifier)
             return nullptr;
         // A slot with an identifier always holds a state: callers need not test it.
