@@ -446,6 +446,7 @@ TEST_F(ThreadsafeLinearAllocatorTest, FreedChunksAreReusedWhileTheirBlockCountsE
         ThreadsafeLinearAllocator allocator(kBlock, 64, true, "ALLOC_TEMP_JOB");
         int made = 0;
         int elsewhere = 0;
+        uint32_t usedWhileHeld = 0;
         std::thread([&] {
             void* const first = allocator.Allocate(kChunkedRequest, 16);
             allocator.Deallocate(first);
@@ -463,8 +464,10 @@ TEST_F(ThreadsafeLinearAllocatorTest, FreedChunksAreReusedWhileTheirBlockCountsE
                     ++elsewhere;
                 allocator.Deallocate(block);
             }
+            usedWhileHeld = allocator.GetBlockUsedBytes(0);
         }).join();
         EXPECT_EQ(0, elsewhere) << pairs;
+        EXPECT_EQ(made * kChunkedNeeded, usedWhileHeld) << pairs;
         if (pairs < 0)
         {
             EXPECT_EQ(static_cast<int>(kBlock / kChunkedNeeded), made) << "the request that no longer fits moves on";
