@@ -48,19 +48,12 @@ void BlockCacheWriter::WriteBulk(const void* source, size_t size)
 
 void BlockCacheWriter::Align()
 {
+    // Zeros up to the next multiple of 4 (blocks hold multiples of 4 bytes, so the
+    // padding never crosses a block's end into the next one).
+    static constexpr uint8_t kZeros[3] = {};
     const size_t padding = static_cast<size_t>(-(m_Current - m_Begin)) & 3;
-    if (padding == 0)
-        return;
-    // Zeros up to the next multiple of 4, in one go when they fit before the block end.
-    if (m_End - m_Current > static_cast<ptrdiff_t>(padding))
-    {
-        std::memset(m_Current, 0, padding);
-        m_Current += padding;
-        return;
-    }
-    const uint8_t zero = 0;
-    while ((m_Current - m_Begin) % 4 != 0)
-        Write<1>(&zero);
+    if (padding != 0)
+        WriteBulk(kZeros, padding);
 }
 
 bool BlockCacheWriter::Complete()
