@@ -254,15 +254,19 @@ void SortBySourceID(dynamic_array<ClonedObject>& objects)
 
 void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
 {
-    state.objects.reserve(kReservedPairs);
     state.resultSourceID = source.GetInstanceID();
     InstanceIDMap::Lock();
+    // A hierarchy reserves room for its whole island itself.
     if (Transform* root = TransformOf(source))
         CloneHierarchy(*root, parent, state);
-    else if (GameObject* gameObject = GameObjectOf(source))
-        CloneGameObjectShell(*gameObject, state);
     else
-        ProduceClone(source, state);
+    {
+        state.objects.reserve(kReservedPairs);
+        if (GameObject* gameObject = GameObjectOf(source))
+            CloneGameObjectShell(*gameObject, state);
+        else
+            ProduceClone(source, state);
+    }
     InstanceIDMap::Unlock();
     SortBySourceID(state.objects);
     state.table.reserve(state.objects.size());
