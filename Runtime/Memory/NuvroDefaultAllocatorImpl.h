@@ -348,7 +348,7 @@ template<typename LLAllocator>
 void* NuvroDefaultAllocator<LLAllocator>::AllocateSmall(size_t size)
 {
     bool raisePeak = false;
-    void* block = m_SmallBlocks.Allocate(size, &raisePeak);
+    void* block = m_SmallBlocks.AllocateSlow(size, &raisePeak);
     if (raisePeak)
         RaisePeak();
     // The small blocks' address range is used up or could not be reserved.

@@ -89,6 +89,9 @@ public:
         }
         return AllocateSlow(size, raisePeak);
     }
+    // What Allocate does once the thread's own list has no block for `size` (or `size` is
+    // 0): for callers that have just tried AllocateFromThreadList.
+    void* AllocateSlow(size_t size, bool* raisePeak);
     // The calling thread's path for a free: a live block of this heap goes to the thread's
     // own list; false (nothing written) for any other address, and for a block that
     // Deallocate would have to give back another way (the list is full, or the thread has
@@ -280,7 +283,6 @@ private:
         return *header <= kLargestSize * 2 ? segment : nullptr;
     }
 
-    void* AllocateSlow(size_t size, bool* raisePeak);
     void DeallocateSlow(char* block, size_t sizeClass, size_t size);
     // Under m_Lock: a segment from the range with its header written, or null.
     Segment* NewSegment(int sizeClass);
