@@ -92,7 +92,7 @@ public:
             if (s_Identifiers[slot] == 0 && free < 0)
                 free = slot;
         }
-        const int home = static_cast<int>(owner.SlotIdentifier() % kSlotCount);
+        const int home = static_cast<int>(HomeOf(owner.SlotIdentifier()));
         if (s_Identifiers[home] == 0)
             free = home;
         if (free < 0)
