@@ -178,8 +178,9 @@ inline void* AllocateLabeled(size_t size, MemLabelId label, size_t alignment, co
         }
         else if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount))
         {
-            // 1 to 256 bytes (zero wraps); the job labels are never served by a default
-            // allocator, so they skip the heap's test.
+            // 1 to 256 bytes (zero wraps). The temporary labels skip the heap's test: the
+            // job labels' allocators have no heap, and the other two reach the default
+            // allocator's heap through Allocate.
             if (id > kMemTempBackgroundJobAllocId && size - 1 < SmallBlockHeap::kLargestSize)
             {
                 if (SmallBlockHeap* heap = MemoryManager::InlineSmallBlocks(id))
