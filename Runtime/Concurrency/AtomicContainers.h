@@ -68,8 +68,6 @@ public:
     // Takes the whole chain; null when empty.
     AtomicNode* PopAll();
     bool IsEmpty() const;
-    // The head node, or null; it may be popped and reused meanwhile.
-    AtomicNode* Top() const { return static_cast<AtomicNode*>(m_Head.LoadPointer()); }
 
 private:
     AtomicStack() = default;
