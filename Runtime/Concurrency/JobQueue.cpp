@@ -879,8 +879,6 @@ bool JobQueue::ExecuteOneJob()
 bool JobQueue::ExecuteReadyJobs(uint32_t maxJobs)
 {
     const uint32_t threads = m_WorkerCount + 1;
-    if (m_ReadyJobs->IsEmpty())
-        return false;
     JobNode* rest = nullptr;
     bool usedRest = false;
     uint32_t count = 0;
