@@ -385,15 +385,15 @@ const Thread* JobQueue::GetWorker(uint32_t index) const
 
 JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, JobFence dependency)
 {
-    return CreateGroup(jobCount, dependency, nullptr, nullptr, 0, false);
+    return CreateGroup(jobCount, dependency, nullptr, nullptr, 0);
 }
 
 JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, uint32_t iterations, JobFence dependency)
 {
-    return CreateGroup(iterations, dependency, reinterpret_cast<void*>(function), userData, kFlagWithIndex, true);
+    return CreateGroup(iterations, dependency, reinterpret_cast<void*>(function), userData, kFlagWithIndex);
 }
 
-JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags, bool oneNode)
+JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags)
 {
     AtomicNode* allocNode = t_JobNodeCache.group;
     if (allocNode != nullptr)
@@ -421,16 +421,19 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* fu
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
-    if (oneNode && jobCount > 0)
+    if ((flags & kFlagWithIndex) != 0 && jobCount > 0)
         first = last = TakeJobNode(function, userData, group, flags, jobCount);
-    for (uint32_t i = 0; i < jobCount && !oneNode; ++i)
+    else
     {
-        JobNode* node = TakeJobNode(function, userData, group, flags | (i & kIndexMask));
-        if (last == nullptr)
-            first = node;
-        else
-            last->SetNext(node);
-        last = node;
+        for (uint32_t i = 0; i < jobCount; ++i)
+        {
+            JobNode* node = TakeJobNode(function, userData, group, flags | (i & kIndexMask));
+            if (last == nullptr)
+                first = node;
+            else
+                last->SetNext(node);
+            last = node;
+        }
     }
     group->lastJob = last;
     group->jobCount.store(jobCount, std::memory_order_relaxed);
@@ -570,7 +573,7 @@ void JobQueue::ScheduleGroups(JobGroup* firstGroup, JobGroup* lastGroup)
 
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int priority)
 {
-    return ScheduleGroup(CreateGroup(1, dependency, reinterpret_cast<void*>(function), userData, 0, false), priority);
+    return ScheduleGroup(CreateGroup(1, dependency, reinterpret_cast<void*>(function), userData, 0), priority);
 }
 
 JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t iterations, JobFunc completionFunction, JobFence dependency, int priority)
@@ -583,7 +586,7 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
 
 JobFence JobQueue::ScheduleDependencyGroup(JobFunc completionFunction, void* userData, const JobFence* fences, uint32_t count)
 {
-    JobGroup* group = CreateGroup(count, m_NoDependency, nullptr, nullptr, kFlagIndexedDependency, false);
+    JobGroup* group = CreateGroup(count, m_NoDependency, nullptr, nullptr, kFlagIndexedDependency);
     if (count > 0)
     {
         group->dependencies = static_cast<JobFence*>(AllocateLabeled(sizeof(JobFence) * count, kMemTempJobAlloc, alignof(JobFence), __FILE__, __LINE__));

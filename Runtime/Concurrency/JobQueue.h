@@ -110,9 +110,9 @@ private:
     void WorkerLoop();
 
     // A group whose job i calls `function` with `userData` and carries flags | i (a job
-    // without the index flag ignores the index); with oneNode, one node stands for all
-    // of them.
-    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags, bool oneNode);
+    // without the index flag ignores the index); jobs that take their index lie as one
+    // node that stands for all of them.
+    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency, void* function, void* userData, uint32_t flags);
     bool IsRealDependency(const JobFence& fence) const { return fence.group != nullptr && fence.group != m_NoDependency.group; }
     int Kick(JobGroup* group, JobNode* chain, uint64_t version, uint32_t release, bool runInline);
     void AddGroupJobsAsDependents(JobGroup* group, JobNode* chain);
