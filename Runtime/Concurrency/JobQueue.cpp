@@ -299,14 +299,24 @@ uint64_t VersionOf(const JobGroup* group)
     return group->state.LoadTag();
 }
 
+// A thread's share of `left` jobs: at most a part that leaves every thread more than as
+// much, at least one job, and at most `most` and maxJobs.
+uint32_t ShareOf(uint32_t left, uint32_t threads, uint32_t most, uint32_t maxJobs)
+{
+    uint32_t share = left / (2 * threads);
+    share = share < most ? (share > 0 ? share : 1) : most;
+    return share < maxJobs ? share : maxJobs;
+}
+
 // Where the run of ready jobs that a thread takes from the top of the ready stack ends:
 // jobs of the top's group only (none of them can then be what another waits for), at most
 // maxJobs, and at most a share of what is left that leaves every thread more than as
 // much, so that the shares shrink towards the end and the threads finish together.
-// Taking, counting and settling a run costs what one job did. A top that stands for more
-// jobs than are taken leaves `rest` in its place (taken from the node cache when null),
-// filled with the others (usedRest). The top may have been popped and reused meanwhile
-// (the pop's swap then fails): its group is then any group, or none.
+// Taking, counting and settling a run costs what one job did. A top that stands for
+// several jobs, of which a share is always fewer than all, leaves `rest` in its place
+// (taken from the node cache when null), filled with the others (usedRest). The top may
+// have been popped and reused meanwhile (the pop's swap then fails): its group is then
+// any group, or none.
 AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, JobNode*& rest, bool& usedRest, uint32_t& count)
 {
     count = 1;
@@ -317,12 +327,7 @@ AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, JobNode
     uint32_t jobs = top->Jobs();
     if (jobs > 1)
     {
-        uint32_t take = jobs / (2 * threads);
-        take = take < kMaxIterationsTaken ? (take > 0 ? take : 1) : kMaxIterationsTaken;
-        take = take < maxJobs ? take : maxJobs;
-        count = take < jobs ? take : jobs;
-        if (count == jobs)
-            return top->Next();
+        count = ShareOf(jobs, threads, kMaxIterationsTaken, maxJobs);
         if (rest == nullptr)
             rest = TakeJobNode(nullptr, nullptr, nullptr, 0);
         SetRest(rest, top, count);
@@ -333,9 +338,7 @@ AtomicNode* FindRunEnd(JobNode* top, uint32_t threads, uint32_t maxJobs, JobNode
     auto sameGroup = [group](const AtomicNode* node) { return node != nullptr && static_cast<const JobNode*>(node)->Group() == group && static_cast<const JobNode*>(node)->Jobs() == 1; };
     if (maxJobs == 1 || !sameGroup(next))
         return next;
-    uint32_t share = (group->jobCount.load(std::memory_order_relaxed) & kCountMask) / (2 * threads);
-    uint32_t limit = share < kMaxRunLength ? (share > 0 ? share : 1) : kMaxRunLength;
-    limit = limit < maxJobs ? limit : maxJobs;
+    const uint32_t limit = ShareOf(group->jobCount.load(std::memory_order_relaxed) & kCountMask, threads, kMaxRunLength, maxJobs);
     while (count < limit && sameGroup(next))
     {
         next = next->Next();
