@@ -409,7 +409,6 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, void* fu
         allocNode = AtomicQueue::AllocateNode(kMemThread);
         void* memory = AllocateLabeled(sizeof(JobGroup), kMemThread, alignof(JobGroup), __FILE__, __LINE__);
         group = new (memory) JobGroup();
-        group->state.Store(AtomicTaggedPointerValue{nullptr, 0});
         allocNode->SetData(0, group);
     }
     else
