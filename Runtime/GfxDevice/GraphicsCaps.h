@@ -68,6 +68,8 @@ struct GraphicsCaps
     int32_t maxStorageBufferBindings = 0;
     int32_t maxAtomicCounterBufferBindings = 0;
     uint32_t minBufferSize = 0;  // smallest buffer the GLES buffer pool hands out
+    // Largest compute buffer in bytes; larger ones are refused before they reach the device.
+    uint64_t maxComputeBufferSize = uint64_t(INT32_MAX);
 
     // Per vertex channel format: the component counts it may be used with (bit n-1 for n).
     int32_t vertexFormatMasks[14] = {};

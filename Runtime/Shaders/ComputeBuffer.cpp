@@ -1,10 +1,14 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -13,6 +17,25 @@ ComputeBuffer* s_FirstLive = nullptr;
 bool HasCounter(uint32_t type)
 {
     return (type & (kComputeBufferAppend | kComputeBufferCounter)) != 0;
+}
+
+// The byte size of count elements of stride bytes, or false with an error when it wraps,
+// when the stride does not fit the device buffer's 32-bit stride or when the device
+// cannot hold that many bytes.
+bool ComputeBufferByteSize(uint64_t count, uint64_t stride, size_t& size)
+{
+    uint64_t bytes = 0;
+    const uint64_t limit = std::min<uint64_t>(GetGraphicsCaps().maxComputeBufferSize, SIZE_MAX);
+    if (__builtin_mul_overflow(count, stride, &bytes) || stride > UINT32_MAX || bytes > limit)
+    {
+        ErrorString(FormatString("Compute buffer of %llu elements with a stride of %llu bytes is too large: at most %llu bytes are supported",
+                                 static_cast<unsigned long long>(count), static_cast<unsigned long long>(stride),
+                                 static_cast<unsigned long long>(limit))
+                        .c_str());
+        return false;
+    }
+    size = size_t(bytes);
+    return true;
 }
 } // namespace
 
@@ -56,7 +79,8 @@ ComputeBuffer* ComputeBuffer::GetFirstLive()
 
 void ComputeBuffer::CreateGPUBuffer()
 {
-    if (!GetGraphicsCaps().hasComputeShaders)
+    size_t size = 0;
+    if (!ComputeBufferByteSize(m_Count, m_Stride, size) || !GetGraphicsCaps().hasComputeShaders)
         return;
     GfxDevice* realDevice = GetUncheckedRealGfxDevice();
     GfxDevice* device = GetUncheckedGfxDevice();
@@ -66,7 +90,7 @@ void ComputeBuffer::CreateGPUBuffer()
     if (m_ID == 0)
         m_ID = realDevice->CreateBufferID();
     GfxBufferDesc desc;
-    desc.size = size_t(m_Count * m_Stride);
+    desc.size = size;
     desc.target = GetTargetForType(m_Type);
     desc.usage = 0;
     desc.reserved = 0;

@@ -34,7 +34,9 @@ public:
     // Copies the source's counter; an offset not a multiple of 4 is warned about.
     static void CopyCount(ComputeBuffer* source, ComputeBuffer* destination, uint32_t destinationOffset);
 
-    // Makes the device buffer when the device runs compute programs.
+    // Makes the device buffer when the device runs compute programs. A count x stride that
+    // wraps, a stride above 32 bits or more bytes than GraphicsCaps::maxComputeBufferSize is
+    // refused with an error (on every device), and the buffer stays without storage.
     void CreateGPUBuffer();
     void ReleaseGPUBuffer();
 

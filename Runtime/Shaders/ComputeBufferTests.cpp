@@ -66,6 +66,37 @@ TEST_F(ComputeBufferTest, CreatesItsDeviceBufferWithANonZeroIdAndReleasesBoth)
     EXPECT_EQ(0, m_Device.CountCalls("SetComputeBufferData") + m_Device.CountCalls("SetComputeBufferCounterValue"));
 }
 
+TEST_F(ComputeBufferTest, SizesThatWrapOrExceedTheDeviceLimitAreRefusedWithAnError)
+{
+    GetGraphicsCaps().maxComputeBufferSize = 1024;
+    const struct
+    {
+        uint64_t count;
+        uint64_t stride;
+        bool refused;
+    } cases[] = {
+        {1ull << 33, 1ull << 32, true},  // the product wraps to 0 bytes
+        {~0ull, 2, true},                // the product wraps to 2^64 - 2
+        {1, 1ull << 32, true},           // the stride does not fit 32 bits
+        {257, 4, true},                  // 1028 bytes, above the device's limit
+        {256, 4, false},                 // exactly the limit
+        {0, 16, false},
+    };
+    for (const auto& c : cases)
+    {
+        const int created = m_Device.CountCalls("CreateBuffer");
+        LogCapture log;
+        ComputeBuffer buffer(c.count, c.stride, kComputeBufferDefault);
+        EXPECT_EQ(c.refused, buffer.GetGfxBuffer() == nullptr) << c.count << " x " << c.stride;
+        EXPECT_EQ(c.refused ? 0 : 1, m_Device.CountCalls("CreateBuffer") - created) << c.count << " x " << c.stride;
+        EXPECT_EQ(c.refused ? 1 : 0, log.Count("is too large")) << c.count << " x " << c.stride;
+        if (!c.refused)
+        {
+            EXPECT_EQ(c.count * c.stride, buffer.GetGfxBuffer()->GetDesc().size);
+        }
+    }
+}
+
 TEST_F(ComputeBufferTest, GlobalListKeepsEveryLiveBuffer)
 {
     ComputeBuffer first(1, 4, 0);
