@@ -50,9 +50,11 @@ void GfxDevice::AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh)
         indexCount = uint32_t(ConvertQuadIndicesToTriangles(indices, indexCount, converted.data()));
         indices = converted.data();
     }
-    // A mesh past the chunk's room is left out rather than written beyond it.
-    const uint32_t stripExtra = setup.topology == kPrimitiveTriangleStrip ? 3 : 0;
-    if (batch.vertexCount + mesh.vertexCount > setup.vertexCapacity || batch.indexCount + indexCount + stripExtra > setup.indexCapacity)
+    // A mesh past the chunk's room is left out rather than written beyond it. The sums
+    // are taken in 64 bits: a huge count must not wrap around into the room.
+    const uint64_t stripExtra = setup.topology == kPrimitiveTriangleStrip ? 3 : 0;
+    if (uint64_t(batch.vertexCount) + mesh.vertexCount > setup.vertexCapacity ||
+        uint64_t(batch.indexCount) + indexCount + stripExtra > setup.indexCapacity)
         return;
     uint32_t written = 0;
     if (indices != nullptr && batch.indices != nullptr)

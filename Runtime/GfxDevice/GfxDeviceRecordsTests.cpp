@@ -256,6 +256,45 @@ TEST_F(GfxDeviceTest, DynamicBatchesTransformMeshesIntoOneChunk)
     SetDynamicVBOFactory(nullptr);
 }
 
+TEST_F(GfxDeviceTest, ADynamicBatchLeavesOutAMeshWhoseCountsWouldWrapPastItsRoom)
+{
+    SetDynamicVBOFactory(&CreateFakeVBO);
+    const struct
+    {
+        uint32_t vertexCount;
+        uint32_t indexCount;
+    } cases[] = {{0xFFFFFFFEu, 3}, {3, 0xFFFFFFFEu}};
+    for (const auto& c : cases)
+    {
+        RecordingGfxDevice device;
+        GfxDynamicBatchSetup setup;
+        setup.vertexStride = 12;
+        setup.vertexCapacity = 8;
+        setup.indexCapacity = 8;
+        setup.topology = kPrimitiveTriangles;
+        ASSERT_TRUE(device.BeginDynamicBatch(setup));
+        const float positions[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+        const uint16_t triangle[3] = {0, 1, 2};
+        GfxDynamicBatchMesh mesh;
+        mesh.vertices = reinterpret_cast<const uint8_t*>(positions);
+        mesh.vertexCount = 3;
+        mesh.indices = triangle;
+        mesh.indexCount = 3;
+        mesh.sourceLayout = PackBatchSourceLayout(12, 12, 0, 0);
+        mesh.localToWorld.SetIdentity();
+        device.AddDynamicBatchMesh(mesh);
+        // With 3 vertices and 3 indices in, either count wraps a 32-bit sum below the room.
+        mesh.vertexCount = c.vertexCount;
+        mesh.indexCount = c.indexCount;
+        device.AddDynamicBatchMesh(mesh);
+        EXPECT_EQ(device.GetDynamicBatchState().meshCount, 1u) << c.vertexCount << " " << c.indexCount;
+        device.EndDynamicBatch(0);
+        EXPECT_EQ(s_FakeVBO->released, 3);
+        EXPECT_EQ(s_FakeVBO->releasedIndices, 3);
+    }
+    SetDynamicVBOFactory(nullptr);
+}
+
 TEST(ImmediatePrimitiveCount, FollowsTheTopology)
 {
     struct Case { GfxPrimitiveType type; uint32_t vertices, primitives; };
