@@ -67,21 +67,26 @@ void WritePair(uint8_t*& cursor, const Matrix4x4f& output, const Vector3f& first
 
 uint32_t LineBuilder::CountVertices(int32_t pointCount, bool loop, int32_t numCornerVertices, int32_t numCapVertices)
 {
-    const int32_t corner = std::max(numCornerVertices, 0);
-    const int32_t cap = std::max(numCapVertices, 0);
+    // In 64 bits: stored point and corner counts can be large enough to wrap 32.
+    const uint64_t corner = uint64_t(std::max(numCornerVertices, 0));
+    const uint64_t cap = uint64_t(std::max(numCapVertices, 0));
+    const uint64_t perInterior = corner > 0 ? 2 * (corner + 1) : 2;
+    uint64_t count = 0;
     if (loop)
     {
         if (pointCount < 3)
             return 0;
         // Points 1..n visited, all interior; point 1 writes one pair.
-        const uint32_t visited = static_cast<uint32_t>(pointCount);
-        return 2 + (visited - 1) * (corner > 0 ? 2u * uint32_t(corner + 1) : 2u);
+        count = 2 + (uint64_t(pointCount) - 1) * perInterior;
     }
-    if (pointCount < 2)
-        return 0;
-    const uint32_t interior = static_cast<uint32_t>(pointCount - 2);
-    const uint32_t caps = cap > 0 ? 2u * 2u * uint32_t(cap + 2) : 0u;
-    return 4 + caps + interior * (corner > 0 ? 2u * uint32_t(corner + 1) : 2u);
+    else
+    {
+        if (pointCount < 2)
+            return 0;
+        const uint64_t caps = cap > 0 ? 2 * 2 * (cap + 2) : 0;
+        count = 4 + caps + (uint64_t(pointCount) - 2) * perInterior;
+    }
+    return count <= kLineMaxVertices ? uint32_t(count) : 0;
 }
 
 float LineBuilder::PreparePoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, float widthMultiplier)

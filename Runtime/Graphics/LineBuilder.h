@@ -24,6 +24,8 @@ struct LineParameters;
 
 inline constexpr uint32_t kLineVertexSize = 24;
 inline constexpr uint32_t kLineVertexLitSize = 52;
+// The most vertices one line may have: their lit vertices stay below 2 GB.
+inline constexpr uint32_t kLineMaxVertices = uint32_t(INT32_MAX / kLineVertexLitSize);
 
 // The working arrays of one line; e points (n + 2 for a loop, else n).
 struct LinePoints
@@ -42,7 +44,8 @@ struct LinePoints
 
 namespace LineBuilder
 {
-// Vertices Build writes for the line; 0 for fewer than two points (three for a loop).
+// Vertices Build writes for the line; 0 for fewer than two points (three for a loop) and
+// for a line of more than kLineMaxVertices, which is not built.
 uint32_t CountVertices(int32_t pointCount, bool loop, int32_t numCornerVertices, int32_t numCapVertices);
 
 // Writes the whole line at `cursor` (sized by the caller, see CountVertices) and advances

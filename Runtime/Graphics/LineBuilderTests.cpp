@@ -101,6 +101,10 @@ TEST(LineBuilder, VertexCountsFollowCornersCapsAndLoops)
     } cases[] = {
         {2, false, 0, 0, 4}, {1, false, 0, 0, 0}, {3, false, 0, 0, 6}, {3, false, 2, 0, 4 + 6}, {2, false, 0, 2, 4 + 2 * 8},
         {4, true, 0, 3, 8},  {4, true, 2, 0, 2 + 3 * 6}, {2, true, 0, 0, 0},
+        // Counts that wrap 32 bits, and the limit.
+        {3, false, INT32_MAX, 0, 0}, {INT32_MAX, false, 0, 0, 0}, {3, true, INT32_MAX, 0, 0}, {2, false, 0, INT32_MAX, 0},
+        {INT32_MAX, true, 90, 0, 0}, {int32_t(kLineMaxVertices / 2), false, 0, 0, kLineMaxVertices},
+        {int32_t(kLineMaxVertices / 2) + 1, false, 0, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.vertices, LineBuilder::CountVertices(c.points, c.loop, c.corners, c.caps)) << c.points << " " << c.loop << " " << c.corners << " " << c.caps;
