@@ -190,9 +190,13 @@ void WriteVector(BuiltinShaderParams& params, int index, float x, float y, float
     params.vectors[index][3] = w;
 }
 
+// A non-finite delta (NaN from a broken clock or time scale) takes the lower bound, so
+// the delta vector and its reciprocals stay finite.
 float ClampDelta(float delta)
 {
-    return delta < 0.005f ? 0.005f : delta > 0.2f ? 0.2f : delta;
+    if (!std::isfinite(delta) || delta < 0.005f)
+        return 0.005f;
+    return delta > 0.2f ? 0.2f : delta;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -164,6 +165,15 @@ TEST_F(ShaderPropertyLookupTest, TimeValuesClampTheirDeltas)
         EXPECT_FLOAT_EQ(c.clamped, params.vectors[80][0]) << c.delta;
         EXPECT_FLOAT_EQ(1.0f / c.clamped, params.vectors[80][1]) << c.delta;
         EXPECT_FLOAT_EQ(10.0f - c.delta, params.vectors[76][1]) << c.delta; // unclamped
+    }
+    // A non-finite delta or smooth delta takes the lower bound.
+    for (float delta : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+    {
+        BuiltinShaderParams params;
+        SetShaderTimeValues(params, -1.0f, 10.0f, delta, delta);
+        const float expected[4] = {0.005f, 200.0f, 0.005f, 200.0f};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(expected[k], params.vectors[80][k]) << delta << " component " << k;
     }
     BuiltinShaderParams params;
     SetShaderTimeValues(params, 2.0f, 10.0f, 0.0f, 0.0f);
