@@ -55,6 +55,15 @@ uint32_t FloatBits(float value)
     return bits;
 }
 
+// The float's bits as an unsigned key in the float's order, with negative NaNs below
+// -infinity and positive ones above +infinity: a total order, so a NaN distance cannot
+// make the sorts' comparisons disagree with each other.
+uint32_t OrderedFloatKey(float value)
+{
+    const uint32_t bits = FloatBits(value);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
 uint32_t LightmapWord(const RenderNode& node)
 {
     return uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.lightmapIndexDynamic) << 16);
@@ -104,7 +113,7 @@ int CompareBatchGroups(const ForwardSortContext& context, const ForwardRenderPas
     {
         if ((c = order(B.instancingKey, A.instancingKey)) != 0)
             return c;
-        if ((c = order(B.distanceKey, A.distanceKey)) != 0)
+        if ((c = order(OrderedFloatKey(B.distanceKey), OrderedFloatKey(A.distanceKey))) != 0)
             return c;
         if ((c = order(NB.reservedHalf, NA.reservedHalf)) != 0)
             return c;
@@ -222,8 +231,9 @@ bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardR
         return A.sortingKey < B.sortingKey;
     if (A.renderQueue != B.renderQueue)
         return A.renderQueue < B.renderQueue;
-    if (A.distanceKey != B.distanceKey)
-        return A.distanceKey < B.distanceKey;
+    const uint32_t distanceA = OrderedFloatKey(A.distanceKey), distanceB = OrderedFloatKey(B.distanceKey);
+    if (distanceA != distanceB)
+        return distanceA < distanceB;
     if ((A.sortingGroup < kNoSortingGroupFrom || B.sortingGroup < kNoSortingGroupFrom) && A.sortingGroup != B.sortingGroup)
         return A.sortingGroup < B.sortingGroup;
     const RenderNode& NA = context.nodes[A.nodeIndex];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -303,6 +305,50 @@ TEST_F(ForwardLoopTest, TransparentObjectsDrawFartherFirstAndEqualKeysKeepTheirL
     for (const RecordedDraw& draw : s_Draws)
         order.push_back(draw.node);
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3, 0}));
+}
+
+TEST_F(ForwardLoopTest, ANaNDistanceLeavesTheOtherObjectsInDistanceOrder)
+{
+    // Enough objects for the sort to partition; one of them at a NaN position, whose
+    // distance key then compares under the total order of its bits.
+    SharedMaterialData* material = MakeMaterial(0, {kLightModeAlways});
+    constexpr int kCount = 48;
+    constexpr uint32_t kNaNNode = 20;
+    std::vector<NodeSpec> specs;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const float z = float(1 + (i * 29) % kCount);
+        const Vector3f position = uint32_t(i) == kNaNNode ? Vector3f(std::numeric_limits<float>::quiet_NaN(), 0, z) : Vector3f(0, 0, z);
+        specs.push_back({material, position, 3000});
+        specs.push_back({material, position});
+    }
+    RenderLoopContext& context = MakeContext(specs);
+    ASSERT_EQ(context.transparent.size(), size_t(kCount));
+    ASSERT_EQ(context.opaque.size(), size_t(kCount));
+    // Transparent objects draw farther first; opaque ones, sorted without distance buckets,
+    // end with the distance, nearer first.
+    camera->SetOpaqueSortMode(2);
+    const struct
+    {
+        bool opaque;
+        bool fartherFirst;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases)
+    {
+        s_Draws.clear();
+        GetRenderLoopPasses()->DoForwardShaderRenderLoop(context, c.opaque ? context.opaque : context.transparent,
+                                                         c.opaque ? kForwardLoopOpaque : kForwardLoopTransparent, 0);
+        ASSERT_EQ(s_Draws.size(), size_t(kCount));
+        std::vector<float> depths;
+        for (const RecordedDraw& draw : s_Draws)
+            if (draw.node / 2 != kNaNNode)
+                depths.push_back(specs[draw.node].position.z);
+        std::vector<float> expected = depths;
+        std::sort(expected.begin(), expected.end());
+        if (c.fartherFirst)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(depths, expected) << (c.opaque ? "opaque" : "transparent");
+    }
 }
 
 TEST_F(ForwardLoopTest, OpaqueEntriesGroupByShaderAndEndWithTheObjectIndex)
