@@ -13,6 +13,10 @@ EngineRendererScene* s_EngineRendererScene = nullptr;
 constexpr uint8_t kVisibleNow = 1;
 constexpr uint8_t kVisibleBefore = 2;
 constexpr uint8_t kBecameVisibleSent = 4;
+
+// The text the occlusion glue gives for data it cannot use; here for data whose objects
+// name one renderer twice.
+const char* const kUnusableOcclusionDataWarning = "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.";
 } // namespace
 
 EngineRendererScene& GetEngineRendererScene()
@@ -289,6 +293,7 @@ void EngineRendererScene::RebuildStaticScene()
         return;
     m_OcclusionData = data;
     const int32_t objectCount = std::max(0, m_OcclusionSource->GetObjectCount(data));
+    bool warnedTaken = false;
     for (int32_t object = 0; object < objectCount; ++object)
     {
         // An object whose user number names no table entry gets an empty node all the same:
@@ -299,6 +304,15 @@ void EngineRendererScene::RebuildStaticScene()
         int32_t handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
         if (handle < 0 || handle >= GetNodeCount() || m_Nodes[static_cast<size_t>(handle)].renderer != renderer)
             handle = AddNode(nullptr, 0);
+        else if (m_Nodes[static_cast<size_t>(handle)].occlusionIndex != -1)
+        {
+            // A renderer an earlier object already took keeps that object; this one gets
+            // a placeholder, so that no other node is left standing in its static slot.
+            if (!warnedTaken)
+                WarningString(kUnusableOcclusionDataWarning);
+            warnedTaken = true;
+            handle = AddNode(nullptr, 0);
+        }
         m_Nodes[static_cast<size_t>(handle)].occlusionIndex = object;
     }
     // Put every node with an occlusion index at that index.

@@ -266,6 +266,36 @@ TEST_F(EngineRendererSceneTest, TheStaticPartFollowsTheOcclusionObjectOrderAndKe
     }
 }
 
+TEST_F(EngineRendererSceneTest, ARendererTwoObjectsNameStaysWithTheFirstAndTheSecondGetsAPlaceholder)
+{
+    FakeOcclusionSource source;
+    m_Scene.SetStaticOcclusionSource(&source);
+    SceneTestRenderer& staticA = Make();
+    SceneTestRenderer& dynamicOne = Make();
+    SceneTestRenderer& staticB = Make();
+    staticA.Join(), dynamicOne.Join(), staticB.Join();
+    source.renderers = {&staticA, &dynamicOne, &staticB};
+    // Objects 0 and 1 name the same user slot; table slots 1 and 2 hold one renderer too.
+    source.rendererIDs = {1, 3, 3};
+    source.userIndices = {0, 0, 1, 2};
+
+    LogCapture log;
+    m_Scene.InvalidateStaticScene();
+    m_Scene.PrepareForCulling();
+    EXPECT_EQ(1, log.Count("Please rebake the occlusion culling data."));
+    EXPECT_EQ(4, m_Scene.GetStaticCount());
+    EXPECT_EQ(NodeRenderers(), (std::vector<SceneRenderer*>{&staticA, nullptr, &staticB, nullptr, &dynamicOne}));
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(i, m_Scene.GetNodes()[i].occlusionIndex);
+    // The dynamic renderer stays outside the static range.
+    EXPECT_EQ(&dynamicOne, m_Scene.GetDynamicPartNodes()[0].renderer);
+    EXPECT_EQ(-1, m_Scene.GetDynamicPartNodes()[0].occlusionIndex);
+    EXPECT_EQ(4, dynamicOne.handle);
+    // The source goes before the scene: the scene lets go of its query data first.
+    m_Scene.ClearStaticScene();
+    m_Scene.SetStaticOcclusionSource(nullptr);
+}
+
 TEST_F(EngineRendererSceneTest, WithoutOcclusionDataThereIsNoStaticPart)
 {
     FakeOcclusionSource source;
