@@ -2,9 +2,11 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -173,6 +175,18 @@ void Renderer::SetSortingLayer(int16_t layerValue)
 {
     m_SortingLayer = layerValue;
     ApplySortingLayerAndOrder();
+}
+
+void Renderer::SetSortingLayerID(int32_t uniqueID)
+{
+    const TagManager* tags = GetTagManager();
+    if (uniqueID != 0 && (tags == nullptr || !tags->IsValidSortingLayerUniqueID(static_cast<uint32_t>(uniqueID))))
+    {
+        ErrorStringObject("Invalid layer id. Please use the unique id of the layer (which is not the same as its index in the list).", GetInstanceID());
+        return;
+    }
+    m_SortingLayerID = uniqueID;
+    SetSortingLayer(static_cast<int16_t>(tags != nullptr ? tags->GetSortingLayerValueFromUniqueID(static_cast<uint32_t>(uniqueID)) : 0));
 }
 
 void Renderer::SetShadowCastingMode(uint32_t mode)

@@ -134,6 +134,9 @@ public:
     void SetSortingOrder(int32_t order);
     int16_t GetSortingOrder() const { return m_SortingOrder; }
     void SetSortingLayer(int16_t layerValue);
+    // By the layer's unique id (0 is the default layer): the layer's value becomes the
+    // sorting layer. An id no layer has is an error and changes nothing.
+    void SetSortingLayerID(int32_t uniqueID);
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount);
     void ClearStaticBatchInfo()
     {

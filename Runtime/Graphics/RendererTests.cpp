@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -76,6 +78,39 @@ TEST_F(RendererTest, DefaultsAndSortingOrder)
     EXPECT_EQ(0x80000000u | uint16_t(4464 + 32768), renderer->GetRendererData().sortKey);
     renderer->SetShadowCastingMode(7);
     EXPECT_EQ(3u, renderer->GetShadowCastingMode());
+}
+
+TEST_F(RendererTest, ASortingLayerIDNamesALayerOrIsAnErrorThatChangesNothing)
+{
+    TagManager* tags = NewObject<TagManager>();
+    SetManagerInContext(kTagManager, tags);
+    dynamic_array<SortingLayerEntry> layers;
+    layers.push_back(SortingLayerEntry{"Back", 12});
+    layers.push_back(SortingLayerEntry{"Default", 0});
+    layers.push_back(SortingLayerEntry{"Front", 77});
+    tags->SetSortingLayers(layers);
+    TestRenderer* renderer = MakeRenderer(false);
+    renderer->SetSortingOrder(5);
+    const struct
+    {
+        int32_t id;
+        bool valid;
+        int32_t storedID;
+        int16_t layer;
+    } cases[] = {
+        {77, true, 77, 1}, {2, false, 77, 1}, {12, true, 12, -1}, {-5, false, 12, -1}, {0, true, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        renderer->SetSortingLayerID(c.id);
+        EXPECT_EQ(c.valid ? 0 : 1, log.Count("Invalid layer id. Please use the unique id of the layer (which is not the same as its index in the list).")) << c.id;
+        EXPECT_EQ(c.storedID, renderer->GetSortingLayerID()) << c.id;
+        EXPECT_EQ(c.layer, renderer->GetSortingLayer()) << c.id;
+        EXPECT_EQ(MakeRendererSortKey(c.layer, 5), renderer->GetRendererData().sortKey) << c.id;
+    }
+    Object::DestroyPersistentAware(tags);
+    SetManagerInContext(kTagManager, nullptr);
 }
 
 TEST_F(RendererTest, RegisteredOnlyWhenEnabledAllowedAndActive)
