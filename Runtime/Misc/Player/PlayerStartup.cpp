@@ -10,6 +10,7 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Graphics/Bindings/MeshRendererBindings.h"
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
 #include "Runtime/Graphics/ColorGamut.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -127,6 +128,7 @@ void PlayerAddScriptBindings()
     AddDeviceBindingsRegistrar();
     AddInputBindingsRegistrar();
     AddTextureBindingsRegistrar();
+    AddMeshRendererBindingsRegistrar();
     AddMaterialBindingsRegistrar();
     AddCameraBindingsRegistrar();
 }

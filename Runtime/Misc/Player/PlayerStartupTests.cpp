@@ -37,7 +37,8 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
                              "NuvroEngine.CrashReport::GetReportData", "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler",
                              "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
                              "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", "NuvroEngine.Texture2D::GetRawTextureData",
-                             "NuvroEngine.ParticleSystem::Play", "NuvroEngine.TerrainData::Internal_Create"})
+                             "NuvroEngine.ParticleSystem::Play", "NuvroEngine.TerrainData::Internal_Create",
+                             "NuvroEngine.MeshRenderer::get_additionalVertexStreams"})
         EXPECT_EQ(std::count(s_RegisteredCalls.begin(), s_RegisteredCalls.end(), name), 1) << name;
 
     // The legacy program class loads as the text asset it derives from.

@@ -1,0 +1,102 @@
+#include "Runtime/Graphics/Bindings/MeshRendererBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+namespace MeshRendererBindingsTestClasses
+{
+// The engine object wrapper of the script side: the native pointer comes first.
+class ObjectWrapper : public ScriptRuntime::Object
+{
+public:
+    void* m_CachedPtr;
+};
+} // namespace MeshRendererBindingsTestClasses
+
+using MeshRendererBindingsTestClasses::ObjectWrapper;
+
+NUVRO_SCRIPT_CLASS(ObjectWrapper, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "MeshRenderer") {}
+
+namespace
+{
+class MeshRendererBindingsTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterRendererClass();
+        RegisterMeshClass();
+        RegisterMeshRendererClass();
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        ResetGraphicsCaps();
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&m_Device);
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Mesh Renderer Binding Tests");
+        RegisterMeshRendererInternalCalls();
+    }
+    void TearDown() override
+    {
+        m_Wrappers.clear();
+        for (int32_t id : m_BoundIDs)
+            if (Object* native = Object::IDToPointer(id))
+                native->SetScriptWrapper(nullptr);
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        for (int32_t id : m_MeshIDs)
+            if (Object* mesh = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(mesh);
+        GameObjectTest::TearDown();
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        ResetGraphicsCaps();
+    }
+    // A wrapper bound both ways, as a script object made for the native object is.
+    ObjectWrapper* Bind(Object* native)
+    {
+        m_Wrappers.push_back(ScriptRuntime::New<ObjectWrapper>());
+        ObjectWrapper* wrapper = m_Wrappers.back().Get();
+        wrapper->m_CachedPtr = nullptr;
+        Scripting::ConnectScriptingWrapper(wrapper, native);
+        m_BoundIDs.push_back(native->GetInstanceID());
+        return wrapper;
+    }
+
+    RecordingGfxDevice m_Device;
+    std::vector<ScriptRuntime::Ref<ObjectWrapper>> m_Wrappers;
+    std::vector<int32_t> m_BoundIDs, m_MeshIDs;
+};
+
+TEST_F(MeshRendererBindingsTest, TheAdditionalVertexStreamsAreTheRenderersExtraMeshOrNull)
+{
+    using Getter = ScriptingObjectPtr(ScriptingObjectPtr);
+    Getter* get = ScriptRuntime::FindInternalCall<Getter>("NuvroEngine.MeshRenderer::get_additionalVertexStreams");
+    ASSERT_NE(get, nullptr);
+    MeshRenderer* renderer = Add<MeshRenderer>(MakeGameObject("renderer"));
+    ObjectWrapper* self = Bind(renderer);
+    EXPECT_EQ(nullptr, get(self));
+
+    Mesh* streams = NewObject<Mesh>();
+    m_MeshIDs.push_back(streams->GetInstanceID());
+    ObjectWrapper* streamsWrapper = Bind(streams);
+    renderer->SetAdditionalVertexStreams(streams);
+    EXPECT_EQ(streamsWrapper, get(self));
+    renderer->SetAdditionalVertexStreams(nullptr);
+    EXPECT_EQ(nullptr, get(self));
+}
+} // namespace
