@@ -110,8 +110,10 @@ void TransferTypeTreeNamed(const char* className, const char* name, const void* 
 
 int32_t TransferCheckedRead(int32_t instanceID, const TypeRecord* type, const char* name, CheckedReadTransfer& transfer)
 {
-    // The stored reference may name another class: its bytes are the same.
-    if (transfer.BeginField(name, ReferenceTypeName(type).c_str(), nullptr, true) == kFieldAbsent)
+    // The stored reference may name another class: its bytes are the same. The transfer
+    // keeps the type name while the field is open, so the text lives until EndField.
+    const core::string typeName = ReferenceTypeName(type);
+    if (transfer.BeginField(name, typeName.c_str(), nullptr, true) == kFieldAbsent)
         return instanceID;
     int32_t fileID = 0;
     int64_t pathID = 0;

@@ -105,3 +105,37 @@ TEST_F(ReferenceTransfer, StoredClassIDsConvertToClassesAndRenamesReachDerivedCl
     EXPECT_FALSE(IsRenamedSerializedField("NamedObject", "m_NewName", "m_Other"));
     ClearRenamedSerializedFields();
 }
+
+TEST_F(ReferenceTransfer, ARenamedStoredFieldOfAReferenceIsFoundUnderTheReferencesTypeName)
+{
+    // A reference whose file ID field is stored under its former name: the lookup by the
+    // rename goes through the type name the reference opened its field with.
+    TypeTree tree;
+    tree.SetName(tree.Root(), "Base");
+    tree.SetTypeName(tree.Root(), "PPtr<EditorExtension>");
+    const struct
+    {
+        const char* name;
+        const char* type;
+        int32_t size;
+    } fields[] = {{"m_OldFileID", "int", 4}, {"m_PathID", "SInt64", 8}};
+    for (const auto& field : fields)
+    {
+        const TypeTreeIterator node = tree.AddChild(tree.Root());
+        tree.SetName(node, field.name);
+        tree.SetTypeName(node, field.type);
+        tree.GetNode(node).m_ByteSize = field.size;
+    }
+    const int32_t storedFileID = -26;
+    dynamic_array<uint8_t> bytes(12, 0);
+    std::memcpy(bytes.data(), &storedFileID, 4);
+    RegisterRenamedSerializedField("PPtr<EditorExtension>", "m_OldFileID", "m_FileID");
+    MemoryCacheReader provider(bytes);
+    CheckedReadTransfer transfer;
+    transfer.Init(provider, tree.Root(), 0, bytes.size(), 0);
+    PPtr<EditorExtension> read;
+    read.TransferCheckedRead(transfer, "Base");
+    transfer.GetCachedReader().End();
+    ClearRenamedSerializedFields();
+    EXPECT_EQ(storedFileID, read.GetInstanceID());
+}
