@@ -26,6 +26,18 @@ const char* ClassNameOfOwnType(const Object& object)
     const TypeRecord* type = object.GetType();
     return type != nullptr ? type->className : "";
 }
+
+// The manager the file holds for the slot, loaded; null when the file has none, holds
+// an object of another class there, or its read ran out of the object's bytes: a slot
+// is never filled with what a damaged file put in its place.
+Object* LoadManagerForSlot(const char* path, int slot)
+{
+    const int32_t instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1);
+    Object* manager = PPtr<Object>::Dereference(instanceID);
+    if (manager == nullptr || !manager->IsDerivedFrom(s_ManagerSlots.expectedTypes[slot]) || GetPersistentManager().DidReadRunOutOfBounds(instanceID))
+        return nullptr;
+    return manager;
+}
 } // namespace
 
 void GameManager::CleanupBeforeDestroy()
@@ -92,13 +104,11 @@ core::string LoadGlobalManagersNoGraphics(const char* path)
     for (int slot : kSlots)
     {
         // A manager whose class this build does not hold cannot be in its data either.
-        const TypeRecord* expected = s_ManagerSlots.expectedTypes[slot];
-        if (expected == nullptr)
+        if (s_ManagerSlots.expectedTypes[slot] == nullptr)
             continue;
-        const int32_t instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1);
-        Object* manager = PPtr<Object>::Dereference(instanceID);
+        Object* manager = LoadManagerForSlot(path, slot);
         SetManagerInContext(slot, manager);
-        if (manager == nullptr || !manager->IsDerivedFrom(expected))
+        if (manager == nullptr)
         {
             return FormatString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.",
                                 kSlotClassNames[slot], slot);
@@ -113,8 +123,7 @@ core::string LoadGlobalManagers(const char* path, const char* assetsPath, uint32
     {
         if ((slotMask & (1u << slot)) == 0 || s_ManagerSlots.expectedTypes[slot] == nullptr)
             continue;
-        const int32_t instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1);
-        SetManagerInContext(slot, PPtr<Object>::Dereference(instanceID));
+        SetManagerInContext(slot, LoadManagerForSlot(path, slot));
     }
 
     Object* preloadData = PPtr<Object>::Dereference(GetPersistentManager().GetInstanceIDFromPathAndFileID(assetsPath, 1));

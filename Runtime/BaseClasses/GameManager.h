@@ -91,9 +91,11 @@ void SetManagerInContext(int slot, Object* manager);
 // Empties all slots and forgets their expected classes.
 void ClearManagerContext();
 
+// A slot takes only an object of its class whose read stayed inside its bytes; anything
+// else leaves it empty, as a manager missing from the file does.
 // Loads the managers needed before graphics exist (slots 0, 1, 10, 6, 11, 16, those
 // whose class the build registers); the empty text on success, else the error message
-// naming the first slot left empty or holding an object of another class.
+// naming the first slot left empty.
 core::string LoadGlobalManagersNoGraphics(const char* path);
 // Loads the other global managers of the slot mask and the assets they reference.
 core::string LoadGlobalManagers(const char* path, const char* assetsPath, uint32_t slotMask);

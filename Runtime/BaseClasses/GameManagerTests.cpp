@@ -151,6 +151,48 @@ TEST_F(GameManagerTest, ManagerOfTheWrongClassFailsTheLoad)
     Place<StandInManager<6>>("globalgamemanagers", 2); // where InputManager belongs
     const core::string error = LoadGlobalManagersNoGraphics("globalgamemanagers");
     EXPECT_EQ(error.rfind("Failed to load InputManager (internal index #1).", 0), 0u) << error.c_str();
+    EXPECT_FALSE(IsManagerPresent(kInputManager));
+}
+
+// What a damaged file holds in a slot's place never fills the slot: an object of another
+// class (a scene file in place of the managers) or a manager whose read ran out of its
+// bytes. Before graphics the load fails naming the slot; after, the slot stays empty
+// as for a missing manager.
+TEST_F(GameManagerTest, ObjectsOfAnotherClassAndManagersReadPastTheirBytesLeaveTheirSlotEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        bool wrongClass;
+        bool outOfBounds;
+    };
+    for (const Case& test : {Case{"another class", true, false}, Case{"read out of bounds", false, true}})
+    {
+        SCOPED_TRACE(test.name);
+        ClearManagerContext();
+        ManagerSlots::Resolve();
+        PlaceAllBeforeGraphicsManagersExcept(0);
+        Object* settings = test.wrongClass ? static_cast<Object*>(Place<StandInPreloadData>("globalgamemanagers", 1))
+                                           : static_cast<Object*>(Place<StandInManager<0>>("globalgamemanagers", 1));
+        if (test.outOfBounds)
+            m_Files.outOfBoundsReads.insert(settings->GetInstanceID());
+        EXPECT_EQ(LoadGlobalManagersNoGraphics("globalgamemanagers"),
+                  "Failed to load PlayerSettings (internal index #0).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.");
+        EXPECT_FALSE(IsManagerPresent(kPlayerSettings));
+
+        // After graphics: the same slot, and one loaded only then.
+        Place<StandInPreloadData>("globalgamemanagers.assets", 1);
+        const int32_t quality = Place<StandInManager<11>>("globalgamemanagers", 12)->GetInstanceID();
+        Object* input = test.wrongClass ? static_cast<Object*>(Place<StandInManager<6>>("globalgamemanagers", 2))
+                                        : static_cast<Object*>(Place<StandInManager<1>>("globalgamemanagers", 2));
+        if (test.outOfBounds)
+            m_Files.outOfBoundsReads.insert(input->GetInstanceID());
+        EXPECT_EQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu), "");
+        EXPECT_FALSE(IsManagerPresent(kPlayerSettings));
+        EXPECT_FALSE(IsManagerPresent(kInputManager));
+        EXPECT_EQ(GetManagerFromContext(kQualitySettings)->GetInstanceID(), quality);
+        m_Files.outOfBoundsReads.clear();
+    }
 }
 
 TEST_F(GameManagerTest, LoadingWithGraphicsNeedsPreloadDataAndLoadsItsAssets)

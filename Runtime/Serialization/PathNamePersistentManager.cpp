@@ -522,10 +522,11 @@ Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const P
     bool checkedRead = false;
     const int32_t savedLoadingFile = m_LoadingFile;
     m_LoadingFile = id.fileIndex;
-    file->ReadObject(id.pathID, kLoadModePersistentManager, persistent, &storedTree, &checkedRead, *object);
+    const bool inBounds = file->ReadObject(id.pathID, kLoadModePersistentManager, persistent, &storedTree, &checkedRead, *object);
     m_LoadingFile = savedLoadingFile;
 
     Mutex::AutoLock integration(m_IntegrationMutex);
+    NoteReadBounds(instanceID, inBounds);
     object->ApplyQualitySettings();
     auto found = m_Pending.find(instanceID);
     if (found != m_Pending.end())
@@ -609,6 +610,20 @@ Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lo
         return nullptr;
     SerializedFile* file = FileForObject(id);
     return file != nullptr ? GetOrProducePendingObject(*file, id, instanceID, false) : nullptr;
+}
+
+void PathNamePersistentManager::NoteReadBounds(int32_t instanceID, bool inBounds)
+{
+    if (inBounds)
+        m_OutOfBoundsReads.erase(instanceID);
+    else
+        m_OutOfBoundsReads.insert(instanceID);
+}
+
+bool PathNamePersistentManager::DidReadRunOutOfBounds(int32_t instanceID)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    return m_OutOfBoundsReads.count(instanceID) != 0;
 }
 
 bool PathNamePersistentManager::IsPendingOrRegistered(int32_t instanceID)
@@ -826,7 +841,11 @@ bool PathNamePersistentManager::ReloadFromDisk(Object* object)
     }
     const int32_t savedLoadingFile = m_LoadingFile;
     m_LoadingFile = id.fileIndex;
-    file->ReadObject(id.pathID, kLoadModePersistentManager, true, nullptr, nullptr, *object);
+    const bool inBounds = file->ReadObject(id.pathID, kLoadModePersistentManager, true, nullptr, nullptr, *object);
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        NoteReadBounds(instanceID, inBounds);
+    }
     object->ApplyQualitySettings();
     m_LoadingFile = savedLoadingFile;
     LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,7 @@ public:
     void LoadObjects(const int32_t* instanceIDs, int count) override;
     int32_t LoadFileCompletely(const char* path) override { return LoadFileCompletelyAndIntegrate(path) ? 0 : 1; }
     const TypeRecord* GetSerializedClass(int32_t instanceID) override { return GetStoredClass(instanceID); }
+    bool DidReadRunOutOfBounds(int32_t instanceID) override;
     // The main mutex.
     void LockManager() override { m_MainMutex.Lock(); }
     void UnlockManager() override { m_MainMutex.Unlock(); }
@@ -206,6 +208,8 @@ private:
     Object* GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
     Object* LoadPendingObject(int32_t instanceID, const PersistentObjectID& id, SerializedFile* file, bool persistent);
     bool IsPendingOrRegistered(int32_t instanceID);
+    // Under the integration mutex.
+    void NoteReadBounds(int32_t instanceID, bool inBounds);
     void ClearNameSpaces(int32_t fileIndex);
     static int32_t FindInNameSpace(const NameSpace& space, int32_t key);
     static void InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value);
@@ -221,6 +225,8 @@ private:
     int32_t m_LoadingFile = -1;
     int32_t m_WriteNameSpace = -1;
     core::hash_map<int32_t, PendingObject> m_Pending;
+    // Objects whose last read ran out of their bytes; under the integration mutex.
+    std::set<int32_t> m_OutOfBoundsReads;
     bool m_LoadDependencies = false;
     std::map<core::string, int32_t> m_PathToIndex;
     std::vector<core::string> m_Paths;

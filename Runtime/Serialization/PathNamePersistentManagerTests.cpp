@@ -78,6 +78,8 @@ struct StoredObject
     int32_t referenceFileID = 0;
     int64_t referencePathID = 0;
     int32_t classID = kAssetClassID;
+    // Fewer than 16 cut the object's bytes short of what its read takes.
+    size_t storedBytes = 16;
 };
 
 std::vector<uint8_t> AssetBytes(const StoredObject& object)
@@ -86,6 +88,7 @@ std::vector<uint8_t> AssetBytes(const StoredObject& object)
     std::memcpy(bytes.data(), &object.value, 4);
     std::memcpy(bytes.data() + 4, &object.referenceFileID, 4);
     std::memcpy(bytes.data() + 8, &object.referencePathID, 8);
+    bytes.resize(object.storedBytes);
     return bytes;
 }
 
@@ -667,6 +670,26 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredState)
     std::filesystem::remove(level);
     EXPECT_FALSE(m_Manager->ReloadFromDisk(loaded));
     EXPECT_TRUE(log.Contains("Trying to reload asset but can't find object on disk"));
+}
+
+TEST_F(PersistentManagerTest, AReadThatRanOutOfTheObjectsBytesIsRememberedForTheObject)
+{
+    const std::string level = WriteFile("level", {{1, 10}, {2, 20, 0, 0, kAssetClassID, 6}});
+    LogCapture log;
+    ASSERT_TRUE(m_Manager->LoadFileCompletelyAndIntegrate(level.c_str()));
+    EXPECT_TRUE(log.Contains("The file '" + level + "' is corrupted! Remove it and launch nuvro again!\n[Position out of bounds!]"));
+    ASSERT_NE(Registered(IDOf(level, 2)), nullptr);
+    EXPECT_EQ(Registered(IDOf(level, 2))->value, 20);
+    EXPECT_TRUE(GetPersistentManager().DidReadRunOutOfBounds(IDOf(level, 2)));
+    EXPECT_FALSE(GetPersistentManager().DidReadRunOutOfBounds(IDOf(level, 1)));
+    EXPECT_FALSE(GetPersistentManager().DidReadRunOutOfBounds(IDOf(level, 3)));
+
+    // A complete read of the object clears it again.
+    m_Manager->CloseFile(level.c_str(), false);
+    WriteFile("level", {{1, 10}, {2, 21}});
+    EXPECT_TRUE(m_Manager->ReloadFromDisk(Registered(IDOf(level, 2))));
+    EXPECT_EQ(Registered(IDOf(level, 2))->value, 21);
+    EXPECT_FALSE(GetPersistentManager().DidReadRunOutOfBounds(IDOf(level, 2)));
 }
 
 TEST_F(PersistentManagerTest, ScriptedObjectsAreGivenTheirScriptWhenProduced)

@@ -46,6 +46,13 @@ public:
         (void)instanceID;
         return nullptr;
     }
+    // True when the object's last read from its file ran out of its bytes: the object
+    // holds what could be read, the rest stays at its defaults.
+    virtual bool DidReadRunOutOfBounds(int32_t instanceID)
+    {
+        (void)instanceID;
+        return false;
+    }
 };
 
 // Knows no serialized file.

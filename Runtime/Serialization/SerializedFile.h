@@ -129,7 +129,8 @@ public:
     // Fills the object with the stored object of the path ID, by the fast stream read
     // when its type's stored layout equals the class layout and the data is
     // little-endian, else by the checked read. An unknown path ID leaves it untouched.
-    void ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object);
+    // False when the read ran out of the object's bytes (a corrupted file).
+    bool ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object);
     static void ReportLayoutMismatch(const TypeRecord* type, int32_t expected, int32_t read, Object* object);
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }

@@ -41,13 +41,13 @@ void SerializedFile::ReportLayoutMismatch(const TypeRecord* type, int32_t expect
         ErrorString(FormatString("Mismatched serialization in the unknown class with type id '%d'. (Read %d bytes but expected %d bytes)", type->persistentTypeID, read, expected).c_str());
 }
 
-void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object)
+bool SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object)
 {
     if (didCheckedRead != nullptr)
         *didCheckedRead = false;
     const SerializedObjectInfo* info = FindObject(pathID);
     if (info == nullptr)
-        return;
+        return true;
     SerializedType& type = m_Types[size_t(info->typeIndex)];
     if (m_TypeTreesEnabled && type.m_Comparable && type.m_DifferenceState == -1)
     {
@@ -72,6 +72,7 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
     const uint32_t size = info->byteSize;
     // The script host's per-thread values belong to the code that asked for the load.
     ScriptThreadValuesCleared scriptValuesCleared;
+    bool inBounds = true;
     if (type.m_OldType != nullptr && (type.m_DifferenceState != 0 || m_IsBigEndian))
     {
         CheckedReadTransfer transfer;
@@ -80,6 +81,7 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
         object.ResetToDefaults();
         object.ReadWithTypeTree(transfer);
         const uint64_t read = transfer.GetCachedReader().End() - start;
+        inBounds = !transfer.GetCachedReader().IsOutOfBounds();
         if (read > size)
             ReportLayoutMismatch(type.m_Type, int32_t(size), int32_t(read), &object);
         if (didCheckedRead != nullptr)
@@ -93,6 +95,7 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
         transfer.GetCachedReader().SetResourceImages(images);
         object.ReadFromStream(transfer);
         const uint64_t read = transfer.End();
+        inBounds = !transfer.HasFailed();
         if (read != size)
             ReportLayoutMismatch(type.m_Type, int32_t(size), int32_t(read), &object);
     }
@@ -100,4 +103,5 @@ void SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
         *storedTree = type.m_OldType.get();
     if (m_Options & kSerializedFileIsBuiltinResources)
         object.SetHideFlags(kAllHideFlags);
+    return inBounds;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,7 @@ public:
         completelyLoaded.push_back(path);
         return loadFileResult;
     }
+    bool DidReadRunOutOfBounds(int32_t instanceID) override { return outOfBoundsReads.count(instanceID) != 0; }
 
     int readCount = 0;
     // Every ID ReadObject was asked for, in order.
@@ -90,6 +92,8 @@ public:
     std::vector<std::pair<int32_t, int>> forgotten;
     std::vector<int32_t> loadedObjects;
     std::vector<std::string> completelyLoaded;
+    // Objects whose read "ran out of their bytes".
+    std::set<int32_t> outOfBoundsReads;
 
 private:
     std::map<std::pair<std::string, int64_t>, int32_t> m_FileObjects;
