@@ -140,6 +140,8 @@ public:
     int32_t GetSceneHandle() const;
 
     void WillDestroyGameObject();
+    // Sets the being-destroyed state alone, before the will-destroy messages go out.
+    void MarkBeingDestroyed() { m_ActivationState |= kBeingDestroyed; }
     void CopySettingsFrom(const GameObject& source);
 
 private:

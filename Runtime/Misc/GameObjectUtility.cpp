@@ -574,8 +574,24 @@ GameObject* FindMidActivation(GameObject& gameObject)
     return nullptr;
 }
 
+// The first game object of the hierarchy (pre-order) whose destruction is under way, or
+// null.
+GameObject* FindBeingDestroyed(GameObject& gameObject)
+{
+    if (gameObject.GetActivationState() & GameObject::kBeingDestroyed)
+        return &gameObject;
+    if (Transform* transform = GetGameObjectTransform(gameObject))
+        for (size_t i = 0; i < transform->GetChildCount(); ++i)
+            if (GameObject* child = transform->GetChild(int(i))->GetGameObject())
+                if (GameObject* found = FindBeingDestroyed(*child))
+                    return found;
+    return nullptr;
+}
+
 size_t PrepareHierarchyForDestroy(GameObject& gameObject)
 {
+    // Marked before its hook runs, so that a destroy of it from the hook is refused.
+    gameObject.MarkBeingDestroyed();
     if (s_WillDestroyHook != nullptr)
         s_WillDestroyHook(gameObject);
     gameObject.WillDestroyGameObject();
@@ -608,6 +624,14 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     if (GameObject* busy = FindMidActivation(gameObject))
     {
         ErrorStringObject(kMidActivation, busy->GetInstanceID());
+        return;
+    }
+    // A hierarchy that holds a game object whose destruction is under way (an ancestor
+    // destroyed from the will-destroy hook of a game object or of a component) is left
+    // to that destruction: a second one would free what the first still walks.
+    if (GameObject* destroying = FindBeingDestroyed(gameObject))
+    {
+        ErrorStringObject(kDestroyedTwice, destroying->GetInstanceID());
         return;
     }
     // Every component of the hierarchy gets its deactivation before anything goes.

@@ -369,6 +369,49 @@ TEST_F(GameObjectUtilityTest, AHierarchyWithADescendantMidActivationIsLeftWhole)
     EXPECT_EQ(nullptr, Object::IDToPointer(busyID));
 }
 
+// The will-destroy hook of each game object of a hierarchy destroys again what is already
+// being destroyed: itself, the root it belongs to, or the root's parent, which holds it.
+// Each is refused, and the first destroy takes the hierarchy as a whole.
+std::function<void(GameObject&)> s_WillDestroy;
+void RunWillDestroy(GameObject& gameObject)
+{
+    if (s_WillDestroy)
+        s_WillDestroy(gameObject);
+}
+
+TEST_F(GameObjectUtilityTest, ADestroyUnderWayIsNotStartedAgainFromAWillDestroyHook)
+{
+    auto transformOf = [](GameObject* go) { return static_cast<Transform*>(go->GetComponentAt(0)); };
+    GameObject* outside = Create("outside");
+    GameObject* root = Create("root", "Rigidbody");
+    GameObject* child = Create("child", "Rigidbody");
+    transformOf(root)->SetParent(transformOf(outside));
+    transformOf(child)->SetParent(transformOf(root));
+    const std::vector<int32_t> freed = {root->GetInstanceID(), child->GetInstanceID(), root->GetComponentAt(1)->GetInstanceID(),
+                                        child->GetComponentAt(1)->GetInstanceID()};
+    std::vector<std::string> refused;
+    s_WillDestroy = [&](GameObject& gameObject) {
+        for (GameObject* again : {&gameObject, root, outside})
+            if (!DestroyObjectImmediate(again))
+                refused.push_back(std::string(gameObject.GetName()) + " -> " + again->GetName());
+    };
+    SetWillDestroyGameObjectHook(&RunWillDestroy);
+    LogCapture log;
+    const bool destroyed = DestroyObjectImmediate(root);
+    SetWillDestroyGameObjectHook(nullptr);
+    s_WillDestroy = nullptr;
+
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(refused, (std::vector<std::string>{"root -> root", "root -> root", "root -> outside", "child -> child", "child -> root", "child -> outside"}));
+    EXPECT_EQ(log.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."), 6);
+    for (int32_t id : freed)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    EXPECT_EQ(outside, Object::IDToPointer(m_Created[0]));
+    EXPECT_EQ(0u, transformOf(outside)->GetChildCount());
+    // Each will-destroy message went out once.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Rigidbody:deactivate2", "Rigidbody:deactivate2", "Rigidbody:willDestroy", "Rigidbody:willDestroy"}));
+}
+
 class GameObjectLookupTest : public GameObjectUtilityTest
 {
 protected:
