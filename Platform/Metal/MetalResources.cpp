@@ -219,7 +219,7 @@ bool MTLCheckTextureDescriptor(const MTLTextureDescriptor& d, std::string* reaso
         return fail("invalid pixel format");
     if (d.width == 0 || d.height == 0 || d.depth == 0 || d.arrayLength == 0 || d.mipmapLevelCount == 0 || d.sampleCount == 0)
         return fail("zero size or count");
-    if (d.width > 16384 || d.height > 16384 || d.depth > 2048 || d.arrayLength > 2048)
+    if (d.width > kMTLMaxTextureDimension2D || d.height > kMTLMaxTextureDimension2D || d.depth > 2048 || d.arrayLength > 2048)
         return fail("size above the device limits");
     uint32_t largest = std::max(d.width, d.height);
     if (d.textureType == MTLTextureType3D)

@@ -75,6 +75,9 @@ struct MTLTextureDescriptor
     MTLCPUCacheMode cpuCacheMode = MTLCPUCacheModeDefaultCache;
 };
 
+// The largest width or height of a 2D texture.
+inline constexpr uint32_t kMTLMaxTextureDimension2D = 16384;
+
 // A descriptor Metal accepts: sizes, counts and the type's constraints (a cube is square
 // with one depth, a multisample texture has one level, ...). The reason when it does not.
 bool MTLCheckTextureDescriptor(const MTLTextureDescriptor& descriptor, std::string* reason);

@@ -41,6 +41,15 @@ uint32_t Truncated(double value)
     return value > 0.0 ? uint32_t(value) : 0u;
 }
 
+// A requested size in pixels as an integer: not a number or not positive is none (-1),
+// the screen's own size; a larger one than an integer holds is clamped with the rest.
+int32_t RequestedPixels(double size)
+{
+    if (!(size > 0.0))
+        return -1;
+    return size < double(INT32_MAX) ? int32_t(size) : INT32_MAX;
+}
+
 DisplayConnection* ConnectionOfHandle(void* handle)
 {
     DisplayManager* manager = DisplayManager::InstanceIfCreated();
@@ -59,6 +68,13 @@ void InstallEngineBridge()
     bridge.nextDrawableTexture = [](void* displaySurface) { return NextDrawableTextureMTL(static_cast<NuvroDisplaySurfaceMTL*>(displaySurface)); };
     SetRenderingShellBridge(bridge);
 }
+}
+
+int32_t ClampRenderingSize(const NuvroDisplaySurfaceBase& surface, int32_t size)
+{
+    if (surface.maxSize == 0 || size <= 0 || uint32_t(size) <= surface.maxSize)
+        return size;
+    return int32_t(std::min<uint32_t>(surface.maxSize, INT32_MAX));
 }
 
 float ScreenScaleFactor(UIScreen& screen)
@@ -183,6 +199,7 @@ void DisplayConnection::initRendering()
         surface->commandQueue = device->newCommandQueue();
         surface->drawableCommandQueue = device->newCommandQueue();
         surface->api = api;
+        surface->maxSize = kMTLMaxTextureDimension2D;
         m_Surface = std::move(surface);
         return;
     }
@@ -201,6 +218,7 @@ void DisplayConnection::initRendering()
     surface->layer = layer;
     surface->context = std::move(context);
     surface->api = api;
+    surface->maxSize = MaxSurfaceSizeGLES(*surface);
     m_Surface = std::move(surface);
 }
 
@@ -218,11 +236,13 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     m_ScreenSize = CGSizeD{double(m_RenderingView->boundsWidth()) * scale, double(m_RenderingView->boundsHeight()) * scale};
     const uint32_t systemW = Truncated(m_ScreenSize.width), systemH = Truncated(m_ScreenSize.height);
 
+    // The device builds no buffer larger than its maximum, whatever was asked for.
+    const int32_t renderW = ClampRenderingSize(*surface, params.renderW), renderH = ClampRenderingSize(*surface, params.renderH);
+
     const bool sizeChanged = systemW != surface->systemW || systemH != surface->systemH;
     const bool samplesChanged = IsMultisamplingSupported() && surface->msaaSamples != params.msaaSampleCount;
-    const bool targetChanged = (params.renderW > 0 && uint32_t(params.renderW) != surface->targetW) ||
-                               (params.renderH > 0 && uint32_t(params.renderH) != surface->targetH) ||
-                               (params.renderW <= 0 && surface->targetW != surface->systemW) || (params.renderH <= 0 && surface->targetH != surface->systemH);
+    const bool targetChanged = (renderW > 0 && uint32_t(renderW) != surface->targetW) || (renderH > 0 && uint32_t(renderH) != surface->targetH) ||
+                               (renderW <= 0 && surface->targetW != surface->systemW) || (renderH <= 0 && surface->targetH != surface->systemH);
     const bool cacheChanged = surface->useCVTextureCache != params.useCVTextureCache;
     const bool memorylessChanged = surface->memorylessDepth != params.metalMemorylessDepth;
     const bool depthDisableChanged = surface->disableDepthAndStencil != params.disableDepthAndStencil;
@@ -230,8 +250,8 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     surface->disableDepthAndStencil = params.disableDepthAndStencil;
     surface->systemW = systemW;
     surface->systemH = systemH;
-    surface->targetW = params.renderW > 0 ? uint32_t(params.renderW) : systemW;
-    surface->targetH = params.renderH > 0 ? uint32_t(params.renderH) : systemH;
+    surface->targetW = renderW > 0 ? uint32_t(renderW) : systemW;
+    surface->targetH = renderH > 0 ? uint32_t(renderH) : systemH;
     surface->msaaSamples = IsMultisamplingSupported() ? params.msaaSampleCount : 0;
     surface->srgb = params.srgb;
     surface->wideColor = params.wideColor;
@@ -280,8 +300,8 @@ void DisplayConnection::present()
         return;
     RenderingSurfaceParams params;
     params.msaaSampleCount = m_Surface->msaaSamples;
-    params.renderW = int32_t(m_RequestedRenderingSize.width);
-    params.renderH = int32_t(m_RequestedRenderingSize.height);
+    params.renderW = RequestedPixels(m_RequestedRenderingSize.width);
+    params.renderH = RequestedPixels(m_RequestedRenderingSize.height);
     params.srgb = m_Surface->srgb;
     params.wideColor = m_Surface->wideColor;
     params.metalFramebufferOnly = 0;

@@ -34,6 +34,10 @@ struct CGSizeD
 // the screen's.
 float ScreenScaleFactor(UIScreen& screen);
 
+// A requested rendering width or height for the surface: at most the surface's maximum
+// size once that is known; 0 and below (the screen's own size) stay as they are.
+int32_t ClampRenderingSize(const NuvroDisplaySurfaceBase& surface, int32_t size);
+
 class DisplayConnection
 {
 public:

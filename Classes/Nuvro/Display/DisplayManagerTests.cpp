@@ -1,5 +1,9 @@
 #include "Classes/Nuvro/Display/DisplayTestFixture.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "Classes/Nuvro/RenderPluginDelegate.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
@@ -16,6 +20,15 @@ void NoteDetachedColor(RenderSurfaceBase* color, RenderSurfaceBase*)
 {
     s_DetachedColor = color;
 }
+
+// Counts the main surface's rebuilds.
+class RebuildCountingDelegate : public RenderPluginDelegate
+{
+public:
+    bool respondsToRenderSelector(RenderPluginSelector selector) const override { return selector == kSelectorOnAfterMainDisplaySurfaceRecreate; }
+    void onAfterMainDisplaySurfaceRecreate() override { ++rebuilds; }
+    int rebuilds = 0;
+};
 
 void* HandleAt(int32_t index)
 {
@@ -108,6 +121,64 @@ TEST_F(DisplayTest, ARequestedResolutionAppliesAfterTheNextPresent)
         EXPECT_EQ(MainSurface().targetH, 1334u);
         EXPECT_EQ(MainSurface().targetFramebuffer, 0u);
     }
+}
+
+TEST_F(DisplayTest, ARequestedResolutionIsClampedToTheLargestSurfaceTheDeviceBuilds)
+{
+    StartGraphics();
+    DisplayConnection& main = *manager->mainDisplay();
+    NuvroDisplaySurfaceGLES& surface = MainSurface();
+    // The limit is the context's own.
+    GLint texture = 0, renderbuffer = 0;
+    {
+        ScopedCurrentContextGLES scope(surface);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    }
+    ASSERT_GT(std::min(texture, renderbuffer), 0);
+    EXPECT_EQ(surface.maxSize, uint32_t(std::min(texture, renderbuffer)));
+
+    // A lower limit keeps the buffers of the extremes small; the screen is 750 x 1334.
+    surface.maxSize = 1024;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        CGSizeD request;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {{1e9, 1e9}, 1024, 1024},
+        {{1025.0, 1024.9}, 1024, 1024},
+        {{2147483648.0, 300.0}, 1024, 300},
+        {{1e300, inf}, 1024, 1024},
+        {{nan, 200.0}, 750, 200},
+        {{-inf, -1e9}, 750, 1334},
+        {{nan, nan}, 750, 1334},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.request.width << " x " << test.request.height);
+        main.requestRenderingResolution(test.request);
+        main.present();
+        EXPECT_EQ(surface.targetW, test.width);
+        EXPECT_EQ(surface.targetH, test.height);
+        EXPECT_EQ(main.requestedRenderingSize().width, double(test.width));
+        EXPECT_EQ(main.requestedRenderingSize().height, double(test.height));
+    }
+
+    // A size the scripts request goes the same way, and once built it is kept.
+    IosScreenState& screen = GetIosScreenState();
+    screen.requestedWidth = INT32_MAX;
+    screen.requestedHeight = 2000;
+    view->recreateRenderingSurfaceIfNeeded();
+    EXPECT_EQ(surface.targetW, 1024u);
+    EXPECT_EQ(surface.targetH, 1024u);
+    RebuildCountingDelegate delegate;
+    NuvroSetRenderDelegate(&delegate);
+    view->recreateRenderingSurfaceIfNeeded();
+    NuvroSetRenderDelegate(nullptr);
+    EXPECT_EQ(delegate.rebuilds, 0);
 }
 
 TEST_F(DisplayTest, MisuseIsReported)

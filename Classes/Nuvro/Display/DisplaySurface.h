@@ -31,6 +31,9 @@ struct NuvroDisplaySurfaceBase
     void* cvPixelBuffer = nullptr;
     uint32_t targetW = 0, targetH = 0;
     uint32_t systemW = 0, systemH = 0;
+    // The largest width or height the device builds the surface's buffers with, taken
+    // when the surface is made: a requested rendering size is clamped to it.
+    uint32_t maxSize = 0;
     // 0 or 1: no multisampling.
     int32_t msaaSamples = 0;
     int32_t useCVTextureCache = 0;

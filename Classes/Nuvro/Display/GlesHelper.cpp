@@ -208,6 +208,15 @@ void ReleaseSystemSurfaceGLES(NuvroDisplaySurfaceGLES* surface)
     DeleteFramebuffer(surface->systemFramebuffer);
 }
 
+uint32_t MaxSurfaceSizeGLES(const NuvroDisplaySurfaceGLES& surface)
+{
+    ScopedCurrentContextGLES scope(surface);
+    GLint texture = 0, renderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    return uint32_t(std::max(0, std::min(texture, renderbuffer)));
+}
+
 void BuildTargetSurfaceGLES(NuvroDisplaySurfaceGLES* surface)
 {
     ReleaseTargetSurfaceGLES(surface);

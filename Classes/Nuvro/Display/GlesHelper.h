@@ -50,6 +50,9 @@ void PresentGLES(NuvroDisplaySurfaceGLES* surface);
 void StartFrameRenderingGLES(NuvroDisplaySurfaceGLES* surface);
 void EndFrameRenderingGLES(NuvroDisplaySurfaceGLES* surface);
 
+// The largest texture and renderbuffer side of the surface's context.
+uint32_t MaxSurfaceSizeGLES(const NuvroDisplaySurfaceGLES& surface);
+
 bool NuvroRenderbufferStorageFromLayer(NuvroDisplaySurfaceGLES* surface);
 bool NuvroRenderbufferStorageRelease(NuvroDisplaySurfaceGLES* surface);
 // A new context with the API and share group of the given one; with none, a new group.

@@ -139,7 +139,8 @@ void NuvroView::recreateRenderingSurfaceIfNeeded()
     DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
     const NuvroDisplaySurfaceBase* surface = main != nullptr ? main->surface() : nullptr;
     // The Metal framebuffer-only setting alone never asks for a rebuild.
-    if (!m_ShouldRecreateView && surface != nullptr && int32_t(surface->targetW) == width && int32_t(surface->targetH) == height &&
+    if (!m_ShouldRecreateView && surface != nullptr && int32_t(surface->targetW) == ClampRenderingSize(*surface, width) &&
+        int32_t(surface->targetH) == ClampRenderingSize(*surface, height) &&
         surface->disableDepthAndStencil == depthDisabled && (!IsMultisamplingSupported() || surface->msaaSamples == samples) && surface->srgb == srgb &&
         surface->wideColor == wideColor && surface->memorylessDepth == memoryless)
         return;
