@@ -1,6 +1,8 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Input/TimeManager.h"
@@ -20,8 +22,11 @@ void DelayedCallManager::CleanupBeforeDestroy()
 
 DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCall& call)
 {
-    // A multimap inserts after every record with an equal time.
-    return m_Calls.insert(CallSet::value_type(call.time, call));
+    // A multimap inserts after every record with an equal time. A time that is not a
+    // finite number (a delay or repeat rate of NaN or infinity) is never due: its record
+    // waits after every other at +infinity, where it cannot break the set's order.
+    const double key = std::isfinite(call.time) ? call.time : std::numeric_limits<double>::infinity();
+    return m_Calls.insert(CallSet::value_type(key, call));
 }
 
 void DelayedCallManager::Erase(CallSet::iterator record)
@@ -66,7 +71,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
     ++m_RunCounter;
 
     CallSet::iterator current = m_Calls.begin();
-    while (current != m_Calls.end() && current->first <= now)
+    while (current != m_Calls.end() && current->first <= now && std::isfinite(current->first))
     {
         m_Next = std::next(current);
         DelayedCall record = current->second;
@@ -95,8 +100,9 @@ void DelayedCallManager::Update(uint32_t modeMask)
                 copy.runStamp = m_RunCounter;
             CallSet::iterator inserted = Insert(copy);
             Erase(current);
-            // The copy is visited again in this run when it falls before the next record.
-            if (m_Next == m_Calls.end() || m_Next->first > copy.time)
+            // The copy is visited again in this run when it falls before the next record;
+            // one that is never due is not.
+            if (std::isfinite(copy.time) && (m_Next == m_Calls.end() || m_Next->first > copy.time))
                 m_Next = inserted;
             record.call(object, record.userData);
         }

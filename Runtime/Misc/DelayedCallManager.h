@@ -2,7 +2,8 @@
 // DelayedCallManager: runs native callbacks later, after a delay in seconds,
 // optionally repeating at a fixed rate, in the player-loop points the caller selects
 // by mode bits. Every call belongs to an object by instance ID and is dropped once
-// that object no longer exists.
+// that object no longer exists. A call whose time is not a finite number (a delay or
+// repeat rate of NaN or infinity) is never due; it stays pending until cancelled.
 
 #include <cstdint>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,46 @@ TEST_F(DelayedCallTest, LaterCallsWaitAndEqualTimesKeepTheirOrder)
     s_Manager->Update(kRunDynamicFrameRate);
     EXPECT_EQ(s_Log, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(s_Manager->GetPendingCount(), 1u);
+}
+
+// NaN and infinite delays or repeat rates are never due, and the calls around them keep
+// their order and run as before.
+TEST_F(DelayedCallTest, CallsWithNonFiniteTimesNeverComeDueAndTheOthersGoOn)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Settle();
+    Schedule("nan delay", kRunDynamicFrameRate, nan);
+    Schedule("first", kRunDynamicFrameRate, 0.1f);
+    Schedule("inf delay", kRunDynamicFrameRate, inf);
+    Schedule("-inf delay", kRunDynamicFrameRate, -inf);
+    Schedule("nan rate", kRunDynamicFrameRate, 0.1f, nan);
+    Schedule("inf rate", kRunDynamicFrameRate, 0.1f, inf);
+    Schedule("-inf rate", kRunDynamicFrameRate, 0.1f, -inf);
+    Schedule("second", kRunDynamicFrameRate, 0.15f);
+    Schedule("last", kRunDynamicFrameRate, 0.3f);
+    Step(0.2);
+    s_Manager->Update(kRunDynamicFrameRate);
+    // The repeating calls ran once, at their finite delay.
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"first", "nan rate", "inf rate", "-inf rate", "second"}));
+    s_Log.clear();
+    Schedule("next", kRunDynamicFrameRate, 0.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Step(0.2);
+        s_Manager->Update(kRunDynamicFrameRate);
+    }
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"next", "last"}));
+
+    s_Log.clear();
+    const auto named = [](void* data, void* name) { return std::string(Text(data)) == Text(name); };
+    for (const char* name : {"nan delay", "inf delay", "-inf delay", "nan rate", "inf rate", "-inf rate"})
+        EXPECT_TRUE(s_Manager->HasDelayedCall(m_Target->GetInstanceID(), &Record, named, const_cast<char*>(name))) << name;
+    EXPECT_EQ(s_Manager->GetPendingCount(), 6u);
+    s_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, named, const_cast<char*>("inf delay"));
+    s_Manager->ClearAll();
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"cleanup inf delay", "cleanup nan delay", "cleanup -inf delay", "cleanup nan rate", "cleanup inf rate",
+                                               "cleanup -inf rate"}));
 }
 
 TEST_F(DelayedCallTest, QueriesAndCancellationMatchObjectCallAndData)
