@@ -60,7 +60,7 @@ private:
 };
 
 const char* const kNames[] = {"Base", "m_Script", "m_Name", "m_Enabled", "data", "Array", "size", "m_Items"};
-const char* const kTypeNames[] = {"int", "PPtr<MonoScript>", "string", "vector", "float", "UInt8", "MonoBehaviour", "Generic"};
+const char* const kTypeNames[] = {"int", "PPtr<NovaScript>", "string", "vector", "float", "UInt8", "NovaBehaviour", "Generic"};
 
 // A tree of nodeCount nodes whose shape, names and sizes the pool picks.
 void BuildTree(TypeTree& tree, int nodeCount, Pool& pool)

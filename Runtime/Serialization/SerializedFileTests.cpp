@@ -39,14 +39,14 @@ int32_t Open(SerializedFile& file, const std::vector<uint8_t>& bytes, uint32_t o
     return file.InitializeRead(std::make_unique<OwningMemoryReader>(bytes), options, readOffset, -1);
 }
 
-// Root "MonoBehaviour" with a 4-byte field, an aligned bool, then m_Script.
+// Root "NovaBehaviour" with a 4-byte field, an aligned bool, then m_Script.
 std::unique_ptr<TypeTree> MakeScriptTree()
 {
     auto tree = std::make_unique<TypeTree>();
-    tree->SetTypeName(tree->Root(), "MonoBehaviour");
+    tree->SetTypeName(tree->Root(), "NovaBehaviour");
     tree->SetName(tree->Root(), "Base");
     struct Field { const char* type; const char* name; int32_t size; uint32_t flags; };
-    const Field fields[] = {{"int", "m_Enabled", 4, 0}, {"bool", "m_Flag", 1, kTypeTreeAlignBytesFlag}, {"PPtr<MonoScript>", "m_Script", 8, 0}, {"string", "m_Name", -1, 0}};
+    const Field fields[] = {{"int", "m_Enabled", 4, 0}, {"bool", "m_Flag", 1, kTypeTreeAlignBytesFlag}, {"PPtr<NovaScript>", "m_Script", 8, 0}, {"string", "m_Name", -1, 0}};
     for (const Field& field : fields)
     {
         TypeTreeIterator child = tree->AddChild(tree->Root());
@@ -556,10 +556,10 @@ TEST(SerializedFile, OldFilesNamingMoreScriptsThanAScriptIndexHoldsAreRefused)
 {
     // Just the script reference, at offset 0 of each object.
     TypeTree tree;
-    tree.SetTypeName(tree.Root(), "MonoBehaviour");
+    tree.SetTypeName(tree.Root(), "NovaBehaviour");
     tree.SetName(tree.Root(), "Base");
     const TypeTreeIterator script = tree.AddChild(tree.Root());
-    tree.SetTypeName(script, "PPtr<MonoScript>");
+    tree.SetTypeName(script, "PPtr<NovaScript>");
     tree.SetName(script, "m_Script");
     tree.GetNode(script).m_ByteSize = 8;
     const int derivable = int(SerializedFile::kMaxDerivedTypes);

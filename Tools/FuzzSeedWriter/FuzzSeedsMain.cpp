@@ -179,11 +179,11 @@ void AddField(TypeTree& tree, const TypeTreeIterator& parent, const char* type, 
 std::unique_ptr<TypeTree> MakeScriptTree()
 {
     auto tree = std::make_unique<TypeTree>();
-    tree->SetTypeName(tree->Root(), "MonoBehaviour");
+    tree->SetTypeName(tree->Root(), "NovaBehaviour");
     tree->SetName(tree->Root(), "Base");
     AddField(*tree, tree->Root(), "int", "m_Enabled", 4);
     AddField(*tree, tree->Root(), "bool", "m_Flag", 1, kTypeTreeAlignBytesFlag);
-    AddField(*tree, tree->Root(), "PPtr<MonoScript>", "m_Script", 8);
+    AddField(*tree, tree->Root(), "PPtr<NovaScript>", "m_Script", 8);
     AddField(*tree, tree->Root(), "string", "m_Name", -1);
     const TypeTreeIterator items = tree->AddChild(tree->Root());
     tree->SetTypeName(items, "vector");
