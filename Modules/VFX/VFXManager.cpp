@@ -164,10 +164,21 @@ int VFXManager::ComputeMaxStepsPerFrame(float maxDeltaTime, float fixedTimeStep)
 
 VFXFrameSteps VFXManager::ComputeFrameSteps(float deltaTime, float remainder, float fixedTimeStep, float maxDeltaTime, int maxStepsPerFrame)
 {
+    // A NaN or infinite frame counts as no time at all; otherwise the carried remainder
+    // would stay non-finite and no effect would get a step again.
+    if (!std::isfinite(deltaTime))
+        deltaTime = 0.0f;
+    if (!std::isfinite(remainder))
+        remainder = 0.0f;
     const float accumulated = deltaTime + remainder;
     const int n = FloorSteps(accumulated / fixedTimeStep + 0.5f);
     VFXFrameSteps steps;
     steps.remainder = accumulated - fixedTimeStep * float(n);
+    // What is carried is the part of a step the rounding left. More than a step is left only
+    // when the step count saturated (a frame of ages): dropped like the steps beyond the cap,
+    // so that later frames are not held at the cap by it.
+    if (!(std::fabs(steps.remainder) <= fixedTimeStep))
+        steps.remainder = 0.0f;
     steps.fixedDelta = fixedTimeStep * float(n < 0 ? 0 : std::min(n, maxStepsPerFrame));
     steps.clampedDelta = deltaTime < 0.0f ? 0.0f : std::min(deltaTime, maxDeltaTime);
     return steps;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,40 @@ TEST(VFXManagerStepsTest, FixedStepsRoundToTheNearestStepAndAreCapped)
         EXPECT_NEAR(c.newRemainder, steps.remainder, 1e-6f) << c.deltaTime;
     }
     EXPECT_NEAR(-0.002f, VFXManager::ComputeFrameSteps(0.024f, 0.024f - step, step, 0.05f, maxSteps).remainder, 1e-4f);
+}
+
+TEST(VFXManagerStepsTest, AFrameOfNoFiniteLengthOrOfAgesDoesNotStopLaterSteps)
+{
+    const float step = 1.0f / 60.0f;
+    const int maxSteps = VFXManager::ComputeMaxStepsPerFrame(0.05f, step);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float deltaTime;
+        float remainder;
+        float fixedDelta;
+        float clampedDelta;
+    };
+    // The bad frame itself: a non-finite delta is no time, a non-finite remainder is none.
+    const Case cases[] = {
+        {nan, 0.0f, 0.0f, 0.0f},
+        {infinity, 0.0f, 0.0f, 0.0f},
+        {-infinity, 0.0f, 0.0f, 0.0f},
+        {0.024f, nan, step, 0.024f},
+        {0.024f, infinity, step, 0.024f},
+        {1e30f, 0.0f, 3 * step, 0.05f},
+    };
+    for (const Case& c : cases)
+    {
+        const VFXFrameSteps bad = VFXManager::ComputeFrameSteps(c.deltaTime, c.remainder, step, 0.05f, maxSteps);
+        EXPECT_EQ(c.fixedDelta, bad.fixedDelta) << c.deltaTime << " " << c.remainder;
+        EXPECT_EQ(c.clampedDelta, bad.clampedDelta) << c.deltaTime << " " << c.remainder;
+        ASSERT_TRUE(std::isfinite(bad.remainder)) << c.deltaTime << " " << c.remainder;
+        // The next ordinary frame steps as if the bad one had not carried anything.
+        const VFXFrameSteps next = VFXManager::ComputeFrameSteps(step, bad.remainder, step, 0.05f, maxSteps);
+        EXPECT_NEAR(step, next.fixedDelta, 1e-6f) << c.deltaTime << " " << c.remainder;
+    }
 }
 
 TEST(VFXManagerStepsTest, DispatchSizesCoverEveryItem)
