@@ -123,6 +123,17 @@ float BinaryFloat(int32_t op, float a, float b)
     }
 }
 
+// A float as a uint32: toward zero, saturating outside the uint32 range, NaN as 0.
+uint32_t FloatToUint(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967296.0f)
+        return 0xFFFFFFFFu;
+    return uint32_t(value);
+}
+
+// Power goes through float and saturates where the result leaves the integer range.
 int32_t BinaryInt(int32_t op, int32_t a, int32_t b)
 {
     const uint32_t ua = uint32_t(a);
@@ -140,7 +151,7 @@ int32_t BinaryInt(int32_t op, int32_t a, int32_t b)
         case 24: return int32_t(ua - ub);
         case 25: return b < a ? b : a;
         case 26: return a < b ? b : a;
-        default: return int32_t(std::pow(float(a), float(b)));
+        default: return SaturatingFloatToInt(std::pow(float(a), float(b)));
     }
 }
 
@@ -154,19 +165,9 @@ uint32_t BinaryUint(int32_t op, uint32_t a, uint32_t b)
         case 24: return a - b;
         case 25: return b < a ? b : a;
         case 26: return a < b ? b : a;
-        default: return uint32_t(std::pow(float(a), float(b)));
+        default: return FloatToUint(std::pow(float(a), float(b)));
     }
 }
-
-uint32_t FloatToUint(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 4294967296.0f)
-        return 0xFFFFFFFFu;
-    return uint32_t(value);
-}
-
 
 Vector3f RgbToHsv(const Vector3f& rgb)
 {

@@ -88,6 +88,14 @@ TEST(VFXExpressionEvaluatorTest, IntegerAndConversionEdges)
         {17, kInt, uint32_t(-5), 0, 5},
         {17, kInt, intMin, 0, intMin},
         {18, kInt, uint32_t(-5), 0, uint32_t(-1)},
+        // Power saturates where the result leaves the integer range.
+        {27, kInt, uint32_t(-3), 3, uint32_t(-27)},
+        {27, kInt, 2, 40, intMax},
+        {27, kInt, uint32_t(-2), 41, intMin},
+        {27, kInt, 0, uint32_t(-1), intMax},
+        {27, kUint, 3, 4, 81},
+        {27, kUint, 2, 40, 0xFFFFFFFFu},
+        {27, kUint, 0xFFFFFFFFu, 2, 0xFFFFFFFFu},
     };
     for (const Case& c : cases)
     {
