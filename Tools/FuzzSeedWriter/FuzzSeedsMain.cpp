@@ -1860,8 +1860,9 @@ void WriteControllerSeeds(const std::filesystem::path& root)
     write("two-states", *controller);
 }
 
-// Avatars: a humanoid one over a three-node skeleton and an empty one; a clip muscle
-// constant; animation clips with rotation, float and object-reference curves and events.
+// Avatars: a humanoid one over a three-node skeleton, an empty one and one with a second
+// root; a clip muscle constant; animation clips with rotation, float and object-reference
+// curves and events.
 void WriteAnimationSeeds(const std::filesystem::path& root)
 {
     using namespace kolvex;
@@ -1894,6 +1895,10 @@ void WriteAnimationSeeds(const std::filesystem::path& root)
         write("human", *CreateAvatarConstant(skeleton, pose, pose, human, nullptr, -1, xform{}, allocator));
         write("generic", *CreateAvatarConstant(skeleton, pose, pose, nullptr, skeleton, 1, xform{}, allocator));
         write("empty", *CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform{}, allocator));
+        // A skeleton whose last node is a second root: the read refuses it before any pose
+        // pass would compose that node from a parent at index -1.
+        skeleton->m_Node[2].m_ParentId = -1;
+        write("second-root", *CreateAvatarConstant(skeleton, pose, pose, nullptr, nullptr, -1, xform{}, allocator));
     }
     {
         const SeedFolder seeds(root, "Runtime/Animation/Clip", "ClipMuscleConstantFuzz");

@@ -299,6 +299,9 @@ const char* ValidateSkeleton(const Skeleton& skeleton)
     for (uint32_t i = 0; i < skeleton.m_Count; ++i)
     {
         const Node& node = skeleton.m_Node.Get()[i];
+        // Node 0 is the one root: the pose passes compose every later node from its parent.
+        if (i != 0 && node.m_ParentId == -1)
+            return "skeleton has a second root";
         if (node.m_ParentId != -1 && !(node.m_ParentId >= 0 && uint32_t(node.m_ParentId) < i))
             return "skeleton node names a parent that does not come before it";
         if (!IsBoneIndex(node.m_AxesId, skeleton.m_AxesArray.m_Count))

@@ -283,6 +283,8 @@ TEST_F(StoredAvatar, ValidationRefusesIndicesOutsideTheSkeletons)
     } cases[] = {
         {"skeleton node names a parent that does not come before it", [](AvatarConstant& a) { a.m_AvatarSkeleton->m_Node.Get()[1].m_ParentId = 2; }},
         {"skeleton node names a parent that does not come before it", [](AvatarConstant& a) { a.m_Human->m_Skeleton->m_Node.Get()[0].m_ParentId = 0; }},
+        {"skeleton has a second root", [](AvatarConstant& a) { a.m_AvatarSkeleton->m_Node.Get()[2].m_ParentId = -1; }},
+        {"skeleton has a second root", [](AvatarConstant& a) { a.m_Human->m_Skeleton->m_Node.Get()[1].m_ParentId = -1; }},
         {"skeleton node names a joint frame beyond the skeleton's", [](AvatarConstant& a) { a.m_AvatarSkeleton->m_Node.Get()[2].m_AxesId = 1; }},
         {"avatar pose is shorter than the avatar skeleton", [](AvatarConstant& a) { a.m_DefaultPose->m_X.m_Count = 2; }},
         {"human bone names a node beyond the human skeleton", [](AvatarConstant& a) { a.m_Human->m_HumanBoneIndex[human::kJaw] = 2; }},
