@@ -87,14 +87,19 @@ int32_t DenseFrameCount(float beginTime, float stopTime, float sampleRate)
 bool BuildDenseClip(DenseClip& clip, uint32_t curveCount, float sampleRate, float beginTime, float stopTime,
     const std::vector<DenseCurveSource>& curves, memory::RuntimeBaseAllocator& allocator)
 {
-    clip.m_FrameCount = DenseFrameCount(beginTime, stopTime, sampleRate);
+    clip = DenseClip{};
+    const int32_t frameCount = DenseFrameCount(beginTime, stopTime, sampleRate);
+    // Frames are counted even without curves: each is evaluated.
+    const uint64_t sampleCount = uint64_t(frameCount) * curveCount;
+    if (uint64_t(frameCount) * std::max<uint64_t>(curveCount, 1) > kMaxDenseClipSamples)
+        return false;
+    clip.m_FrameCount = frameCount;
     clip.m_CurveCount = curveCount;
     clip.m_SampleRate = sampleRate;
     clip.m_BeginTime = beginTime;
-    const uint64_t sampleCount = uint64_t(clip.m_FrameCount) * curveCount;
-    if (sampleCount > std::numeric_limits<uint32_t>::max() || !AllocateCountedArray(clip.m_SampleArray, uint32_t(sampleCount), allocator, 4))
+    if (!AllocateCountedArray(clip.m_SampleArray, uint32_t(sampleCount), allocator, 4))
     {
-        clip.m_SampleArray = {};
+        clip = DenseClip{};
         return false;
     }
     float* samples = clip.m_SampleArray.begin();

@@ -22,7 +22,13 @@ struct DenseCurveSource
 // max(2, ceil((stop - begin) × rate) + 1).
 int32_t DenseFrameCount(float beginTime, float stopTime, float sampleRate);
 
-// Fills `clip` with frame count × curve count samples; false when the allocator is exhausted.
+// The most samples (frame count × curve count, a curve count of 0 counting as 1) a dense
+// table may hold: 64 MiB of floats, minutes of a thousand curves at 60 frames a second. A
+// stored clip's times and rate can ask for far more, up to 2^31 frames.
+inline constexpr uint64_t kMaxDenseClipSamples = uint64_t(1) << 24;
+
+// Fills `clip` with frame count × curve count samples. False, with `clip` left empty, when
+// the table would exceed kMaxDenseClipSamples or the allocator is exhausted.
 bool BuildDenseClip(DenseClip& clip, uint32_t curveCount, float sampleRate, float beginTime, float stopTime,
     const std::vector<DenseCurveSource>& curves, memory::RuntimeBaseAllocator& allocator);
 

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/BlobCopy.h"
 #include "Runtime/Animation/Evaluation/ClipBaking.h"
 #include "Runtime/Animation/Evaluation/ClipSampling.h"
+#include "Runtime/Animation/RuntimeMemoryTestSupport.h"
 
 using namespace kolvex;
 using namespace kolvex::memory;
@@ -227,6 +228,39 @@ TEST(ClipSampling, DenseInterpolationClampsAndConstants)
     DestroyClipOutput(output, heap);
     DestroyClipMemory(memory, heap);
     DestroyClip(clip, heap);
+}
+
+TEST(ClipSampling, DenseTablesBeyondTheBoundAreRefusedBeforeAnyAllocation)
+{
+    AnimationCurve ramp;
+    ramp.AddKey(Key(0, 0, 10, 10));
+    ramp.AddKey(Key(1, 10, 10, 10));
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float begin, stop, rate;
+        uint32_t curves;
+    };
+    // Times and rates as a stored clip can give them: each asks for up to 2^31 frames.
+    for (Case c : {Case{0, 1e30f, 30, 1}, Case{0, inf, 30, 1}, Case{0, 1, 1e30f, 1}, Case{-1e30f, 0, 30, 1}, Case{0, 1e30f, 30, 0},
+                   Case{0, 1, 30, uint32_t(kMaxDenseClipSamples / 31 + 1)}})
+    {
+        test_support::FailingAllocator none(0);
+        DenseClip clip;
+        clip.m_FrameCount = 5;
+        EXPECT_FALSE(BuildDenseClip(clip, c.curves, c.rate, c.begin, c.stop, {DenseCurveSource{&ramp, nullptr, nullptr, 0}}, none))
+            << c.begin << " " << c.stop << " " << c.rate << " " << c.curves;
+        EXPECT_EQ(0, none.m_Allowed) << "no allocation was asked for: " << c.stop << " " << c.rate;
+        EXPECT_EQ(0, clip.m_FrameCount);
+        EXPECT_EQ(0u, clip.m_CurveCount);
+    }
+    // At the bound the table is built.
+    HeapAllocator heap(kMemAnimation);
+    DenseClip clip;
+    ASSERT_TRUE(BuildDenseClip(clip, uint32_t(kMaxDenseClipSamples / 31), 30, 0, 1, {DenseCurveSource{&ramp, nullptr, nullptr, 0}}, heap));
+    EXPECT_EQ(31, clip.m_FrameCount);
+    EXPECT_FLOAT_EQ(10.0f, clip.m_SampleArray[size_t(30) * clip.m_CurveCount]);
+    DeallocateCountedArray(clip.m_SampleArray, heap);
 }
 
 TEST(ClipSampling, ValidationRefusesDataOutsideItsArrays)
