@@ -175,9 +175,16 @@ float Stepper::TimeState(int slot, bool jumpBegan)
     float parameterSpeed = 1;
     ReadStateFloat(parameters, state->m_SpeedParamID, parameterSpeed);
     speedModifier = parameterSpeed;
-    const float speed = m_Input.m_Speed * parameterSpeed * std::fabs(state->m_Speed);
+    // A speed that is not a finite number (a NaN parameter, an overflow) stops the state for
+    // the frame, and so does a step of no finite length: a NaN time would stay for good, and
+    // no exit time would be passed again.
+    float speed = m_Input.m_Speed * parameterSpeed * std::fabs(state->m_Speed);
+    if (!std::isfinite(speed))
+        speed = 0;
     duration = speed == 0 ? kInfiniteDuration : length / std::fabs(speed);
-    const float advance = speed * m_Input.m_DeltaTime / length;
+    float advance = speed * m_Input.m_DeltaTime / length;
+    if (!std::isfinite(advance))
+        advance = 0;
 
     float time;
     if (m_Memory.m_JumpPending && m_Request.m_StateID == 0)
@@ -366,9 +373,11 @@ bool Stepper::TryLists(bool& taken)
         listCount = uint32_t(ownerPosition) + 1;
 
     const TransitionTiming currentTiming{m_Memory.m_CurrentStatePreviousTime, m_CurrentTimeBefore, m_Memory.m_CurrentStateSpeedModifier};
-    const float nextAdvance = std::isinf(m_Memory.m_NextStateDuration) || m_Memory.m_NextStateDuration == 0
-                                  ? 0.0f
-                                  : SpeedSign(m_Memory.m_NextStateSpeedModifier) * m_Input.m_DeltaTime / m_Memory.m_NextStateDuration;
+    float nextAdvance = std::isinf(m_Memory.m_NextStateDuration) || m_Memory.m_NextStateDuration == 0
+                            ? 0.0f
+                            : SpeedSign(m_Memory.m_NextStateSpeedModifier) * m_Input.m_DeltaTime / m_Memory.m_NextStateDuration;
+    if (!std::isfinite(nextAdvance))
+        nextAdvance = 0;
     const TransitionTiming nextTiming{m_Memory.m_NextStatePreviousTime, m_Memory.m_NextStatePreviousTime - nextAdvance, m_Memory.m_NextStateSpeedModifier};
 
     for (uint32_t i = 0; i < listCount && !taken; ++i)
@@ -405,6 +414,8 @@ void Stepper::AdvanceTransition(bool takenFromList, bool jumpBegan)
         carry = fixed ? m_CarriedThisStep * (std::isinf(currentDuration) ? 1.0f : currentDuration) : m_CarriedThisStep;
     else
         step = m_Input.m_DeltaTime * m_Input.m_Speed / (fixed ? 1.0f : currentDuration == 0 ? 1.0f : currentDuration);
+    if (!std::isfinite(step))
+        step = 0;
     if (m_Memory.m_TransitionDuration == 0)
         m_Memory.m_TransitionTime += 1;
     else

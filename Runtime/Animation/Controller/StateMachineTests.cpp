@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ protected:
         b.Fill(m_Constants->m_ValueArray, {anim::ValueConstant{kMachineSpeed, anim::kFloatType, 0}, anim::ValueConstant{kMachineTrigger, anim::kTriggerType, 0},
                                            anim::ValueConstant{kMachineFlag, anim::kBoolType, 1}, anim::ValueConstant{kMachineRate, anim::kFloatType, 1},
                                            anim::ValueConstant{kMachineClock, anim::kFloatType, 2}});
-        m_Values = b.New<anim::ValueArray>();
+        m_Values = b.New<anim::ParameterValueArray>();
         b.Fill(m_Values->m_FloatValues, {0.0f, 1.0f, 0.0f});
         b.Fill(m_Values->m_BoolValues, {false, false});
     }
@@ -160,7 +161,7 @@ protected:
     anim::StateMachineConstant* m_Machine = nullptr;
     anim::StateConstant* m_States[3] = {};
     anim::ValueArrayConstant* m_Constants = nullptr;
-    anim::ValueArray* m_Values = nullptr;
+    anim::ParameterValueArray* m_Values = nullptr;
     float m_ClipLengths[3] = {1.0f, 2.0f, 4.0f};
     anim::StateMachineMemory* m_Memory = nullptr;
     anim::StateMachineOutput* m_Output = nullptr;
@@ -352,6 +353,62 @@ TEST_F(StateMachineTest, AnExitTimeFiresAcrossTheLoopEndAndCarriesTheOvershoot)
     // 0.05 of the 1 s state carried into the 2 s "run": 0.025 of it.
     EXPECT_NEAR(m_Memory->m_NextStatePreviousTime, 0.025f, 1e-5f);
     EXPECT_FALSE(m_Memory->m_JumpPending);
+}
+
+TEST_F(StateMachineTest, AFrameOfNoFiniteSpeedOrStepAdvancesNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float parameterSpeed;
+        float animatorSpeed;
+        float deltaTime;
+    } cases[] = {
+        {"NaN speed parameter", nan, 1, 0.25f},   {"infinite speed parameter", inf, 1, 0.25f}, {"NaN animator speed", 1, nan, 0.25f},
+        {"NaN step", 1, 1, nan},                  {"infinite step", 1, 1, inf},                {"negative infinite step", 1, 1, -inf},
+        {"speed times step overflows", 1e30f, 1, 1e30f},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        // "idle" (1 s) leaves for "run" at its exit time 0.75, in a blend of half a state.
+        anim::TransitionConstant* onExit = Transition(1, {}, 0.5f);
+        onExit->m_HasExitTime = true;
+        onExit->m_ExitTime = 0.75f;
+        b.Link(m_States[0]->m_TransitionConstantArray, {onExit});
+        m_States[0]->m_SpeedParamID = kMachineRate;
+        Begin();
+        Step(0.25f);
+
+        m_Values->m_FloatValues[1] = c.parameterSpeed;
+        m_Input.m_Speed = c.animatorSpeed;
+        Step(c.deltaTime);
+        EXPECT_FLOAT_EQ(0.25f, m_Memory->m_CurrentStatePreviousTime) << c.what;
+        EXPECT_FALSE(m_Memory->m_InTransition) << c.what;
+
+        m_Values->m_FloatValues[1] = 1;
+        m_Input.m_Speed = 1;
+        Step(0.6f);
+        ASSERT_TRUE(m_Memory->m_InTransition) << c.what << ": the exit time still fires";
+        EXPECT_NEAR(0.85f, m_Memory->m_CurrentStatePreviousTime, 1e-6f) << c.what;
+
+        // The same frame in the running blend leaves the blend where it was.
+        const float blend = m_Memory->m_TransitionTime;
+        m_Values->m_FloatValues[1] = c.parameterSpeed;
+        m_Input.m_Speed = c.animatorSpeed;
+        Step(c.deltaTime);
+        EXPECT_TRUE(std::isfinite(m_Memory->m_TransitionTime)) << c.what;
+        EXPECT_TRUE(std::isfinite(m_Memory->m_CurrentStatePreviousTime)) << c.what;
+        EXPECT_TRUE(std::isfinite(m_Memory->m_NextStatePreviousTime)) << c.what;
+        EXPECT_GE(m_Memory->m_TransitionTime, blend) << c.what;
+        m_Values->m_FloatValues[1] = 1;
+        m_Input.m_Speed = 1;
+        Step(0.5f);
+        EXPECT_FALSE(m_Memory->m_InTransition) << c.what << ": the blend completes";
+        EXPECT_EQ(m_Memory->m_CurrentStateIndex, 1u) << c.what;
+    }
 }
 
 TEST_F(StateMachineTest, TransitionsToTheCurrentStateNeedPermission)
