@@ -1,8 +1,11 @@
 #include "Runtime/Animation/RuntimeMemory.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace kolvex
 {
@@ -34,7 +37,13 @@ ChainedBlockHeader* ChainedAllocator::AllocateBlock(size_t capacity, size_t alig
     // The slack lets the data start be aligned to the request without shrinking the
     // usable capacity.
     const size_t blockAlignment = std::max<size_t>(alignment, 16);
-    const size_t total = capacity + sizeof(ChainedBlockHeader) + blockAlignment - 1;
+    const size_t overhead = sizeof(ChainedBlockHeader) + blockAlignment - 1;
+    if (capacity > std::numeric_limits<size_t>::max() - overhead)
+    {
+        ErrorString(FormatString("Animation memory: a block of %zu bytes cannot be allocated", capacity).c_str());
+        return nullptr;
+    }
+    const size_t total = capacity + overhead;
     void* memory = AllocateLabeledWithOptions(total, 16, m_Label, kAllocateOptionNone, "", __LINE__);
     if (memory == nullptr)
         return nullptr;
@@ -71,6 +80,17 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
     }
     m_Cursor = aligned + size;
     return aligned;
+}
+
+bool ChainedAllocator::Reserve(size_t size)
+{
+    if (size > std::numeric_limits<size_t>::max() - 47)
+    {
+        ErrorString(FormatString("Animation memory: a block of %zu bytes cannot be reserved", size).c_str());
+        return false;
+    }
+    m_NextBlockSize = ((size + 15) & ~size_t(15)) + 32;
+    return true;
 }
 
 void ChainedAllocator::Reset()

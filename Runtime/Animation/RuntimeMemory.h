@@ -139,8 +139,9 @@ public:
     void Deallocate(void*) override {}
     void Reset();
     // Makes the next block at least size (rounded up to 16) + 32 bytes, so that a record
-    // of known size and its arrays land in one block.
-    void Reserve(size_t size) { m_NextBlockSize = ((size + 15) & ~size_t(15)) + 32; }
+    // of known size and its arrays land in one block. False, with an error and the next
+    // block unchanged, for a size whose block cannot be counted in size_t.
+    bool Reserve(size_t size);
 
     const ChainedBlockHeader* GetFirstBlock() const { return m_FirstBlock; }
     const ChainedBlockHeader* GetCurrentBlock() const { return m_CurrentBlock; }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "Runtime/Animation/BlobCopy.h"
 #include "Runtime/Animation/RuntimeMemory.h"
+#include "Runtime/Logging/LogCapture.h"
 
 using namespace kolvex;
 using namespace kolvex::memory;
@@ -114,6 +116,50 @@ TEST(ChainedAllocator, ReserveSizesTheNextBlockOnce)
         allocator.Allocate(16, 4);
         EXPECT_EQ(4096u, allocator.GetCurrentBlock()->capacity) << c.reserved;
     }
+}
+
+TEST(ChainedAllocator, SizesWhoseBlockCannotBeCountedAreRefused)
+{
+    const size_t most = std::numeric_limits<size_t>::max();
+    const struct
+    {
+        size_t size;
+        size_t alignment;
+    } requests[] = {{most, 16}, {most - 8, 16}, {most - 38, 16}, {most - 300, 256}};
+    for (const auto& r : requests)
+    {
+        LogCapture log;
+        ChainedAllocator allocator(4096, kMemAnimation);
+        EXPECT_EQ(nullptr, allocator.Allocate(r.size, r.alignment)) << r.size;
+        EXPECT_EQ(1, log.CountOfType(kLogTypeError)) << r.size;
+        EXPECT_EQ(nullptr, allocator.GetFirstBlock());
+        // A block in the chain first, so the refused request is the second block.
+        ASSERT_NE(nullptr, allocator.Allocate(64, 16));
+        EXPECT_EQ(nullptr, allocator.Allocate(r.size, r.alignment)) << r.size;
+        EXPECT_EQ(nullptr, allocator.GetFirstBlock()->next) << "the chain is unchanged";
+        EXPECT_NE(nullptr, allocator.Allocate(64, 16));
+    }
+
+    // Reservations whose rounded block size cannot be counted are refused and leave the
+    // reservation before them.
+    ChainedAllocator allocator(4096, kMemAnimation);
+    ASSERT_TRUE(allocator.Reserve(10000));
+    for (size_t size : {most - 46, most - 15, most})
+    {
+        LogCapture log;
+        EXPECT_FALSE(allocator.Reserve(size)) << size;
+        EXPECT_EQ(1, log.CountOfType(kLogTypeError)) << size;
+    }
+    ASSERT_NE(nullptr, allocator.Allocate(64, 16));
+    EXPECT_EQ(10032u, allocator.GetFirstBlock()->capacity);
+
+    // The largest reservation that still counts; its block is then refused by the allocation.
+    ChainedAllocator largest(4096, kMemAnimation);
+    LogCapture log;
+    EXPECT_TRUE(largest.Reserve(most - 47));
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+    EXPECT_EQ(nullptr, largest.Allocate(64, 16));
+    EXPECT_EQ(1, log.CountOfType(kLogTypeError));
 }
 
 TEST(ChainedAllocator, BlocksOversizeRequestsAndReset)
