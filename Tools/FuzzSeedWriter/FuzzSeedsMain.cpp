@@ -1772,7 +1772,7 @@ void WriteControllerSeeds(const std::filesystem::path& root)
 
     ControllerConstant* bare = b.New<ControllerConstant>();
     bare->m_Values.Set(b.New<ValueArrayConstant>());
-    bare->m_DefaultValues.Set(b.New<ValueArray>());
+    bare->m_DefaultValues.Set(b.New<ParameterValueArray>());
     write("bare", *bare);
 
     ControllerConstant* controller = b.New<ControllerConstant>();
@@ -1780,7 +1780,7 @@ void WriteControllerSeeds(const std::filesystem::path& root)
     b.Fill(parameters->m_ValueArray, {ValueConstant{1, kFloatType, 0}, ValueConstant{2, kFloatType, 1}, ValueConstant{3, kTriggerType, 0},
                                     ValueConstant{4, kIntType, 0}});
     controller->m_Values.Set(parameters);
-    ValueArray* defaults = b.New<ValueArray>();
+    ParameterValueArray* defaults = b.New<ParameterValueArray>();
     b.Fill(defaults->m_FloatValues, {0.5f, 0.25f});
     b.Fill(defaults->m_BoolValues, {true});
     b.Fill(defaults->m_IntValues, {2});

@@ -225,7 +225,7 @@ bool ReadFloatParameter(const BlendTreeParameters& parameters, uint32_t id, floa
     if (found < 0)
         return false;
     const ValueConstant& parameter = parameters.m_Constants->m_ValueArray[uint32_t(found)];
-    const ValueArray& values = *parameters.m_Values;
+    const ParameterValueArray& values = *parameters.m_Values;
     if (parameter.m_Type == kFloatType && parameter.m_Index < values.m_FloatValues.m_Count)
     {
         value = values.m_FloatValues[parameter.m_Index];

@@ -58,7 +58,7 @@ struct BlendTreeWorkspace
 struct BlendTreeParameters
 {
     const ValueArrayConstant* m_Constants = nullptr;
-    const ValueArray* m_Values = nullptr;
+    const ParameterValueArray* m_Values = nullptr;
 };
 
 // The controller's clip lengths (stop minus start time) by clip index; a missing clip

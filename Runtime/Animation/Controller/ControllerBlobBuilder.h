@@ -79,11 +79,11 @@ struct ControllerBlobBuilder
     struct Parameters
     {
         ValueArrayConstant* constants;
-        ValueArray* values;
+        ParameterValueArray* values;
     };
     Parameters Floats(std::initializer_list<std::pair<uint32_t, float>> parameters)
     {
-        Parameters result{New<ValueArrayConstant>(), New<ValueArray>()};
+        Parameters result{New<ValueArrayConstant>(), New<ParameterValueArray>()};
         if (!AllocateCountedArray(result.constants->m_ValueArray, uint32_t(parameters.size()), allocator, 4) ||
             !AllocateCountedArray(result.values->m_FloatValues, uint32_t(parameters.size()), allocator, 4))
             return result;

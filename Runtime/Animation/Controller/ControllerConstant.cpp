@@ -18,7 +18,7 @@ int32_t FindValueIndex(const ValueArrayConstant& values, uint32_t id)
     return -1;
 }
 
-uint32_t ValueSlotCount(const ValueArray& values, uint32_t type)
+uint32_t ValueSlotCount(const ParameterValueArray& values, uint32_t type)
 {
     switch (type)
     {
@@ -33,7 +33,7 @@ uint32_t ValueSlotCount(const ValueArray& values, uint32_t type)
     }
 }
 
-bool TestCondition(const ConditionConstant& condition, const ValueArrayConstant& constants, const ValueArray& values)
+bool TestCondition(const ConditionConstant& condition, const ValueArrayConstant& constants, const ParameterValueArray& values)
 {
     const int32_t found = FindValueIndex(constants, condition.m_EventID);
     if (found < 0)
@@ -301,7 +301,7 @@ public:
         return true;
     }
 
-    bool Values(const ValueArrayConstant& constants, const ValueArray& values)
+    bool Values(const ValueArrayConstant& constants, const ParameterValueArray& values)
     {
         if (!Elements(constants.m_ValueArray, "parameters") || !Elements(values.m_PositionValues, "positions") ||
             !Elements(values.m_QuaternionValues, "quaternions") || !Elements(values.m_ScaleValues, "scales") ||

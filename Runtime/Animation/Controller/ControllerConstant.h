@@ -217,7 +217,7 @@ struct ValueArrayConstant
 
 // The parameter values, one array per storage kind; positions and scales use the first
 // three lanes of a four-float slot.
-struct ValueArray
+struct ParameterValueArray
 {
     CountedArray<float4> m_PositionValues;
     CountedArray<float4> m_QuaternionValues;
@@ -243,7 +243,7 @@ struct ControllerConstant
     CountedArray<OffsetPtr<LayerConstant>> m_LayerArray;
     CountedArray<OffsetPtr<StateMachineConstant>> m_StateMachineArray;
     OffsetPtr<ValueArrayConstant> m_Values;
-    OffsetPtr<ValueArray> m_DefaultValues;
+    OffsetPtr<ParameterValueArray> m_DefaultValues;
 };
 
 // The first parameter whose ID is `id`, or -1.
@@ -251,11 +251,11 @@ int32_t FindValueIndex(const ValueArrayConstant& values, uint32_t id);
 
 // The number of elements `type` takes from its storage array of `values`; 0 for a type
 // that reserves no slot.
-uint32_t ValueSlotCount(const ValueArray& values, uint32_t type);
+uint32_t ValueSlotCount(const ParameterValueArray& values, uint32_t type);
 
 // Whether the condition holds for the parameter it names. False for a mode without a
 // parameter test, a parameter of another type, or an ID not in the table.
-bool TestCondition(const ConditionConstant& condition, const ValueArrayConstant& constants, const ValueArray& values);
+bool TestCondition(const ConditionConstant& condition, const ValueArrayConstant& constants, const ParameterValueArray& values);
 
 // Checks every count and index of a blob read from a file before use: references are
 // set, layer state machines, default states, destinations, blend-tree indices, child

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (memory != nullptr && workspace != nullptr && input != nullptr && memory->m_Values.Get() != nullptr)
     {
         const float clipLengths[kFuzzClipCount] = {1.0f, 0.5f, 2.0f, 0.0f};
-        ValueArray& values = *memory->m_Values;
+        ParameterValueArray& values = *memory->m_Values;
         for (bool& flag : values.m_BoolValues)
             flag = true;
         for (uint32_t i = 0; i < values.m_FloatValues.m_Count; ++i)

@@ -48,7 +48,7 @@ struct ControllerBuilder : ControllerBlobBuilder
                                        ValueConstant{kGroundedID, kBoolType, 1}, ValueConstant{kModeID, kIntType, 0},
                                        ValueConstant{kUnusedID, kLastType, 99}});
         controller->m_Values.Set(constants);
-        ValueArray* defaults = New<ValueArray>();
+        ParameterValueArray* defaults = New<ParameterValueArray>();
         Fill(defaults->m_FloatValues, {0.5f});
         Fill(defaults->m_IntValues, {7});
         Fill(defaults->m_BoolValues, {false, true});
@@ -258,7 +258,7 @@ void ExpectTwoStates(const ControllerConstant& controller)
     EXPECT_EQ(1.0f, tree.m_NodeArray[0]->m_Blend1dData->m_ChildThresholdArray[1]);
     EXPECT_EQ(kSelectorStateBase, machine.m_AnyStateTransitionConstantArray[0]->m_DestinationState);
     EXPECT_TRUE(machine.m_SelectorStateConstantArray[0]->m_IsEntry);
-    const ValueArray& defaults = *controller.m_DefaultValues;
+    const ParameterValueArray& defaults = *controller.m_DefaultValues;
     EXPECT_EQ(7, defaults.m_IntValues[0]);
     EXPECT_TRUE(defaults.m_BoolValues[1]);
     EXPECT_EQ(3.0f, defaults.m_PositionValues[0].z);
@@ -327,7 +327,7 @@ TEST(ControllerConstant, BoolValuesArePaddedToFourBytesAndOtherArraysAreNot)
     for (const Case& c : cases)
     {
         ControllerConstant* controller = builder.New<ControllerConstant>();
-        ValueArray* values = builder.New<ValueArray>();
+        ParameterValueArray* values = builder.New<ParameterValueArray>();
         ASSERT_TRUE(AllocateCountedArray(values->m_BoolValues, c.bools, builder.allocator));
         ASSERT_TRUE(AllocateCountedArray(values->m_FloatValues, c.floats, builder.allocator));
         controller->m_DefaultValues.Set(values);
@@ -514,7 +514,7 @@ TEST(ControllerConstant, ParametersAreFoundByFirstIDAndUnknownTypesReserveNoSlot
     EXPECT_EQ(0, FindValueIndex(*controller->m_Values, kSpeedID));
     EXPECT_EQ(4, FindValueIndex(*controller->m_Values, kUnusedID));
     EXPECT_EQ(-1, FindValueIndex(*controller->m_Values, 0xDEAD));
-    const ValueArray& values = *controller->m_DefaultValues;
+    const ParameterValueArray& values = *controller->m_DefaultValues;
     EXPECT_EQ(2u, ValueSlotCount(values, kTriggerType));
     EXPECT_EQ(2u, ValueSlotCount(values, kBoolType));
     EXPECT_EQ(0u, ValueSlotCount(values, kLastType));

@@ -43,7 +43,7 @@ const char* RecordName(const Blend1dDataConstant*) { return "Blend1dDataConstant
 const char* RecordName(const Blend2dDataConstant*) { return "Blend2dDataConstant"; }
 const char* RecordName(const BlendDirectDataConstant*) { return "BlendDirectDataConstant"; }
 const char* RecordName(const ValueArrayConstant*) { return "ValueArrayConstant"; }
-const char* RecordName(const ValueArray*) { return "ValueArray"; }
+const char* RecordName(const ParameterValueArray*) { return "ValueArray"; }
 
 template<typename Fields>
 void TransferBoolArray(Fields& fields, const char* name, CountedArray<bool>& array, Context& context)
@@ -376,7 +376,7 @@ void TransferBody(Fields& fields, ValueArrayConstant& values, Context& context)
 }
 
 template<typename Fields>
-void TransferBody(Fields& fields, ValueArray& values, Context& context)
+void TransferBody(Fields& fields, ParameterValueArray& values, Context& context)
 {
     TransferPlainArray(fields, "m_PositionValues", values.m_PositionValues, 16, context, [&](float4& value) { TransferFloat3(fields, "data", value); });
     TransferPlainArray(fields, "m_QuaternionValues", values.m_QuaternionValues, 16, context, [&](float4& value) { TransferFloat4(fields, "data", value); });

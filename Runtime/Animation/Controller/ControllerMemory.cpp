@@ -67,7 +67,7 @@ bool IsBooleanParameter(uint32_t type)
 }
 } // namespace
 
-ValueArray* CreateParameterValues(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator)
+ParameterValueArray* CreateParameterValues(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator)
 {
     uint32_t counts[kParameterKindCount] = {};
     for (const ValueConstant& parameter : constant.m_ValueArray)
@@ -76,7 +76,7 @@ ValueArray* CreateParameterValues(const ValueArrayConstant& constant, memory::Ru
         if (kind >= 0 && parameter.m_Index >= counts[kind])
             counts[kind] = parameter.m_Index + 1;
     }
-    const size_t header = memory::AlignUp(sizeof(ValueArray), 16);
+    const size_t header = memory::AlignUp(sizeof(ParameterValueArray), 16);
     const size_t vectors = (size_t(counts[kParameterPositions]) + counts[kParameterQuaternions] + counts[kParameterScales]) * sizeof(float4);
     const size_t bytes = header + vectors + size_t(counts[kParameterFloats]) * sizeof(float) + size_t(counts[kParameterInts]) * sizeof(int32_t) +
                          counts[kParameterBools];
@@ -84,7 +84,7 @@ ValueArray* CreateParameterValues(const ValueArrayConstant& constant, memory::Ru
     if (block == nullptr)
         return nullptr;
     std::memset(block, 0, bytes);
-    ValueArray* values = new (block) ValueArray{};
+    ParameterValueArray* values = new (block) ParameterValueArray{};
     uint8_t* cursor = static_cast<uint8_t*>(block) + header;
     auto take = [&cursor](auto& array, uint32_t count) {
         using Element = std::remove_reference_t<decltype(*array.begin())>;
@@ -105,12 +105,12 @@ ValueArray* CreateParameterValues(const ValueArrayConstant& constant, memory::Ru
     return values;
 }
 
-void DestroyParameterValues(ValueArray* values, memory::RuntimeBaseAllocator& allocator)
+void DestroyParameterValues(ParameterValueArray* values, memory::RuntimeBaseAllocator& allocator)
 {
     memory::DeallocateIfNotNull(allocator, values);
 }
 
-void CopyParameterValues(const ValueArray& source, ValueArray& destination)
+void CopyParameterValues(const ParameterValueArray& source, ParameterValueArray& destination)
 {
     CopyCommon(source.m_PositionValues, destination.m_PositionValues);
     CopyCommon(source.m_QuaternionValues, destination.m_QuaternionValues);
@@ -143,12 +143,12 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, mem
     }
     if (const ValueArrayConstant* parameters = constant.m_Values.Get())
     {
-        ValueArray* values = CreateParameterValues(*parameters, allocator);
+        ParameterValueArray* values = CreateParameterValues(*parameters, allocator);
         if (values == nullptr)
             failed = true;
         else
         {
-            if (const ValueArray* defaults = constant.m_DefaultValues.Get())
+            if (const ParameterValueArray* defaults = constant.m_DefaultValues.Get())
                 CopyParameterValues(*defaults, *values);
             memory->m_Values.Set(values);
         }

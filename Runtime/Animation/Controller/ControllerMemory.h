@@ -23,7 +23,7 @@ struct ControllerMemory
     OffsetPtr<OffsetPtr<StateMachineMemory>> m_StateMachineMemory;
     uint32_t m_LayerCount = 0;
     OffsetPtr<float> m_LayerWeights;
-    OffsetPtr<ValueArray> m_Values;
+    OffsetPtr<ParameterValueArray> m_Values;
     // Owned by the controller playable; cleared at creation.
     int32_t m_FirstEval = 0;
     bool m_PlayableFlag = false;
@@ -63,10 +63,10 @@ struct ControllerInput
 // The parameter values a constant describes, in one 64-byte aligned block: positions
 // (0,0,0,0), rotations (0,0,0,1), scales (1,1,1,0), the rest 0. Each kind holds enough
 // slots for the highest index its parameters use. Null when the allocator is exhausted.
-ValueArray* CreateParameterValues(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator);
-void DestroyParameterValues(ValueArray* values, memory::RuntimeBaseAllocator& allocator);
+ParameterValueArray* CreateParameterValues(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator);
+void DestroyParameterValues(ParameterValueArray* values, memory::RuntimeBaseAllocator& allocator);
 // Element-wise over the smaller count of each kind.
-void CopyParameterValues(const ValueArray& source, ValueArray& destination);
+void CopyParameterValues(const ParameterValueArray& source, ParameterValueArray& destination);
 
 // Null when the allocator is exhausted (nothing is left allocated then).
 ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, memory::RuntimeBaseAllocator& allocator);

@@ -31,7 +31,7 @@ struct TwoLayerController
         else
             b.Fill(parameters->m_ValueArray, {anim::ValueConstant{kMemorySpeed, anim::kFloatType, 0}});
         constant->m_Values.Set(parameters);
-        anim::ValueArray* defaults = b.New<anim::ValueArray>();
+        anim::ParameterValueArray* defaults = b.New<anim::ParameterValueArray>();
         b.Fill(defaults->m_FloatValues, {0.5f});
         if (withBooleans)
         {
@@ -66,7 +66,7 @@ TEST(ControllerMemory, ParameterValuesAreOneAlignedBlockWithNeutralDefaults)
 {
     TwoLayerController controller;
     kolvex::memory::HeapAllocator heap(kMemAnimation);
-    anim::ValueArray* values = anim::CreateParameterValues(*controller.constant->m_Values, heap);
+    anim::ParameterValueArray* values = anim::CreateParameterValues(*controller.constant->m_Values, heap);
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(values) % 64, 0u);
     EXPECT_EQ(values->m_FloatValues.size(), 1u);
@@ -82,7 +82,7 @@ TEST(ControllerMemory, ParameterValuesAreOneAlignedBlockWithNeutralDefaults)
     // Every array lies inside the block, after the header.
     const uint8_t* begin = reinterpret_cast<const uint8_t*>(values);
     const uint8_t* bools = reinterpret_cast<const uint8_t*>(values->m_BoolValues.begin());
-    EXPECT_GT(bools, begin + sizeof(anim::ValueArray) - 1);
+    EXPECT_GT(bools, begin + sizeof(anim::ParameterValueArray) - 1);
     anim::DestroyParameterValues(values, heap);
 }
 
@@ -98,7 +98,7 @@ TEST(ControllerMemory, MemoryHoldsTheDefaultsOfTheConstant)
     EXPECT_EQ(memory->m_LayerWeights[1], 0.5f);
     EXPECT_EQ(memory->m_FirstEval, 0);
     EXPECT_FALSE(memory->m_PlayableFlag);
-    const anim::ValueArray& values = *memory->m_Values;
+    const anim::ParameterValueArray& values = *memory->m_Values;
     EXPECT_EQ(values.m_FloatValues[0], 0.5f);
     EXPECT_EQ(values.m_IntValues[0], 7);
     EXPECT_TRUE(values.m_BoolValues[1]);
@@ -181,7 +181,7 @@ TEST(ControllerMemory, ACopyIsOneIndependentBlock)
     EXPECT_EQ(second->m_SynchronizedLayerAutoWeightArray.GetOffset(), 0) << "no synchronized layers: a null array";
     EXPECT_TRUE(inside(copy->m_LayerWeights.Get()));
     EXPECT_EQ(copy->m_LayerWeights[1], 0.5f);
-    const anim::ValueArray& values = *copy->m_Values;
+    const anim::ParameterValueArray& values = *copy->m_Values;
     ASSERT_TRUE(inside(&values) && inside(values.m_QuaternionValues.begin()) && inside(values.m_BoolValues.begin()));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(values.m_QuaternionValues.begin()) % 16, 0u);
     EXPECT_EQ(values.m_IntValues[0], 7);

@@ -105,7 +105,7 @@ void AnimatorControllerPlayable::CreateControllerMemory()
         return;
     }
     m_Constant = constant;
-    const controller_data::ValueArray& defaults = *constant->m_DefaultValues;
+    const controller_data::ParameterValueArray& defaults = *constant->m_DefaultValues;
     CopyBlobArray(defaults.m_FloatValues, m_Floats);
     CopyBlobArray(defaults.m_IntValues, m_Integers);
     m_Bools.resize_initialized(defaults.m_BoolValues.m_Count, 0);
@@ -257,8 +257,8 @@ bool AnimatorControllerPlayable::RestoreControllerMemory(const controller_data::
     // A record of another controller would make the steps index past this one's records.
     if (recorded.m_StateMachineCount != m_Memory->m_StateMachineCount || recorded.m_LayerCount != m_Memory->m_LayerCount || recorded.m_Values.IsNull())
         return false;
-    const controller_data::ValueArray& values = *recorded.m_Values;
-    const controller_data::ValueArray& own = *m_Memory->m_Values;
+    const controller_data::ParameterValueArray& values = *recorded.m_Values;
+    const controller_data::ParameterValueArray& own = *m_Memory->m_Values;
     if (values.m_FloatValues.m_Count != own.m_FloatValues.m_Count || values.m_IntValues.m_Count != own.m_IntValues.m_Count ||
         values.m_BoolValues.m_Count != own.m_BoolValues.m_Count)
         return false;
@@ -289,7 +289,7 @@ bool AnimatorControllerPlayable::RestoreControllerMemory(const controller_data::
     }
     m_RestoredFromRecording = true;
     // The playable's own parameters and weights follow the recorded frame.
-    const controller_data::ValueArray& restored = *m_Memory->m_Values;
+    const controller_data::ParameterValueArray& restored = *m_Memory->m_Values;
     CopyBlobArray(restored.m_FloatValues, m_Floats);
     CopyBlobArray(restored.m_IntValues, m_Integers);
     for (uint32_t i = 0; i < restored.m_BoolValues.m_Count && i < m_Bools.size(); ++i)
@@ -558,7 +558,7 @@ void AnimatorControllerPlayable::GetParameters(dynamic_array<AnimatorControllerP
     parameters.clear();
     if (!IsValid())
         return;
-    const controller_data::ValueArray& defaults = *m_Constant->m_DefaultValues;
+    const controller_data::ParameterValueArray& defaults = *m_Constant->m_DefaultValues;
     for (const controller_data::ValueConstant& value : m_Constant->m_Values->m_ValueArray)
     {
         AnimatorControllerParameter& parameter = parameters.emplace_back();
@@ -684,7 +684,7 @@ void AnimatorControllerPlayable::StepStateMachines(float deltaTime)
     if (!IsValid() || m_Memory == nullptr)
         return;
     // The parameters as the playable holds them; the steps read this copy.
-    controller_data::ValueArray& values = *m_Memory->m_Values;
+    controller_data::ParameterValueArray& values = *m_Memory->m_Values;
     for (uint32_t i = 0; i < values.m_FloatValues.m_Count && i < m_Floats.size(); ++i)
         values.m_FloatValues[i] = m_Floats[i];
     for (uint32_t i = 0; i < values.m_IntValues.m_Count && i < m_Integers.size(); ++i)

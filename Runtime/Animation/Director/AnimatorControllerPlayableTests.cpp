@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Controller/ControllerMemory.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPosePlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Evaluation/ValueArray.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -31,7 +33,7 @@ struct ControllerFixtureBuilder : data::ControllerBlobBuilder
         Fill(values->m_ValueArray, {data::ValueConstant{kSpeed, data::kFloatType, 0}, data::ValueConstant{kJump, data::kTriggerType, 0},
                                     data::ValueConstant{kGrounded, data::kBoolType, 1}, data::ValueConstant{kMode, data::kIntType, 0}});
         controller->m_Values.Set(values);
-        data::ValueArray* defaults = New<data::ValueArray>();
+        data::ParameterValueArray* defaults = New<data::ParameterValueArray>();
         Fill(defaults->m_FloatValues, {0.5f});
         Fill(defaults->m_IntValues, {7});
         Fill(defaults->m_BoolValues, {false, true});
@@ -583,3 +585,14 @@ TEST_F(AnimatorControllerPlayableTest, RecordedMemoryReplacesTheStateMachinesAnd
     controller->GetFloat(kSpeed, speed);
     EXPECT_EQ(0.75f, speed) << "the parameters follow the recorded frame";
 }
+
+// The controller's parameter values and the evaluated values are two types that a file
+// using both namespaces names without qualifying either.
+namespace parameter_and_evaluated_values
+{
+using namespace kolvex;
+using namespace kolvex::animation;
+static_assert(!std::is_same_v<ParameterValueArray, ValueArray>);
+static_assert(std::is_same_v<ValueArray, kolvex::ValueArray>);
+static_assert(std::is_same_v<ParameterValueArray, kolvex::animation::ParameterValueArray>);
+} // namespace parameter_and_evaluated_values

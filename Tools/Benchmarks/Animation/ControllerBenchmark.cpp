@@ -55,7 +55,7 @@ struct LocomotionMachine : ControllerBlobBuilder
 {
     StateMachineConstant* machine = nullptr;
     ValueArrayConstant* constants = nullptr;
-    animation::ValueArray* values = nullptr;
+    animation::ParameterValueArray* values = nullptr;
     std::vector<float> clipLengths = std::vector<float>(kGridChildren, 1.2f);
 
     template<typename T>
@@ -72,7 +72,7 @@ struct LocomotionMachine : ControllerBlobBuilder
         parameters[0] = {kBenchX, kFloatType, 0};
         parameters[1] = {kBenchY, kFloatType, 1};
         parameters[2] = {kBenchGo, kTriggerType, 0};
-        values = New<animation::ValueArray>();
+        values = New<animation::ParameterValueArray>();
         float* floats = Array(values->m_FloatValues, 2);
         floats[0] = 0.3f;
         floats[1] = 0.6f;
