@@ -26,8 +26,8 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplicationDelegate.h"
 #include "Platform/UIKit/UITextInput.h"
-#include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/Clock.h"
+#include "Runtime/Input/ManualClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CommandLine.h"
@@ -40,7 +40,7 @@
 namespace
 {
 // The virtual clock of -fixed-step: each display refresh moves it on by one period.
-FakeClock s_VirtualClock(0.0);
+ManualClock s_VirtualClock(0.0);
 int s_FramesRun = 0;
 // The capture of the last frame: its file, and why it failed (empty when it did not).
 std::string s_CapturePath;

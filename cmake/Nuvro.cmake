@@ -1,7 +1,8 @@
 # Build helpers shared by every folder.
 #
 #   nuvro_module([NAME name] [GROUP group] [DEPENDS targets...] [LIBS libraries...]
-#                [SOURCES extra...] [TEST_SOURCES extra...] [TEST_DEPENDS ...] [TEST_LIBS ...])
+#                [SOURCES extra...] [TEST_SOURCES extra...] [TEST_DEPENDS ...] [TEST_LIBS ...]
+#                [TEST_SUPPORT files...])
 #     One static library from the folder's *.cpp (tests, fuzzers, benchmarks and
 #     mains excepted), named after the folder path ("Runtime/Memory" ->
 #     Runtime_Memory), and one test program from the folder's *Tests.cpp,
@@ -11,8 +12,16 @@
 #     GROUP: folders whose code calls each other both ways (the engine core's
 #     memory, log, threads and strings) put their sources into one library of
 #     that name instead; the folder's own name then stands for the group.
+#     Test doubles (recording devices, fakes, Test* implementations of interfaces,
+#     builders only tests use) are not product: the folder's *TestSupport, Test*,
+#     Fake* and Recording* files, and those TEST_SUPPORT names, build into a library
+#     of their own beside it, <library>_TestSupport (a group's into
+#     <group>_TestSupport). Test programs, fuzz targets and benchmarks link the test
+#     support of every module they reach; product libraries and the player never do.
 #
-#   nuvro_executable(name SOURCES files... DEPENDS modules... [LIBS ...])
+#   nuvro_executable(name SOURCES files... DEPENDS modules... [LIBS ...] [TEST_SUPPORT])
+#     TEST_SUPPORT: a tool that links the test support of the modules it reaches, as
+#     test programs do (the writer of the fuzz seeds uses the tests' builders).
 #   nuvro_benchmark(name SOURCES files... DEPENDS modules... [LIBS ...])
 #   nuvro_fuzzer(name SOURCES files... DEPENDS modules...)
 
@@ -125,8 +134,57 @@ function(nuvro_test_pch_target)
   target_precompile_headers(nuvro_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
+# True for the file of a test double by its name: FooTestSupport, TestFoo, FakeFoo,
+# RecordingFoo.
+function(nuvro_is_test_support_file out_var file)
+  get_filename_component(base ${file} NAME_WE)
+  get_filename_component(dir ${file} DIRECTORY)
+  get_filename_component(dir ${dir} NAME)
+  # The shared test main's folder is test code as a whole, linked only by test programs.
+  if(dir STREQUAL "TestSupport")
+    set(${out_var} FALSE PARENT_SCOPE)
+  elseif(base MATCHES "TestSupport$" OR base MATCHES "^(Test|Fake|Recording)[A-Z]")
+    set(${out_var} TRUE PARENT_SCOPE)
+  else()
+    set(${out_var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The test-support library of a module: the double's sources and headers (headers are
+# listed so that the check of the player finds the doubles they declare). It does not
+# link the module it stands beside: everything that links it reaches that module anyway,
+# and a second whole-archive link of the module would define its symbols twice.
+function(nuvro_test_support_library product)
+  set(files ${ARGN})
+  if(NOT files)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES files)
+  set(name ${product}_TestSupport)
+  set(compiled ${files})
+  list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
+  if(compiled)
+    add_library(${name} STATIC ${files})
+    nuvro_apply_flags(${name})
+    nuvro_unity_library(${name})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE Threads::Threads)
+  else()
+    # Header-only doubles: whoever reaches this library already links the module.
+    add_library(${name} INTERFACE ${files})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY NUVRO_TEST_SUPPORT_LIBRARIES ${name})
+  set_property(GLOBAL APPEND PROPERTY NUVRO_TEST_SUPPORT_FILES ${files})
+endfunction()
+
+# Test programs, fuzz targets, benchmarks and tools that link the test support of the
+# modules they reach (nuvro_finish_test_support).
+function(nuvro_test_support_consumer target)
+  set_property(GLOBAL APPEND PROPERTY NUVRO_TEST_SUPPORT_CONSUMERS ${target})
+endfunction()
+
 function(nuvro_module)
-  cmake_parse_arguments(ARG "" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT" ${ARGN})
   if(ARG_NAME)
     set(name ${ARG_NAME})
   else()
@@ -135,17 +193,56 @@ function(nuvro_module)
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   set(lib_sources "")
   set(test_sources "")
+  set(support_sources "")
+  set(support_names "")
+  foreach(src IN LISTS ARG_TEST_SUPPORT)
+    get_filename_component(base ${src} NAME_WE)
+    list(APPEND support_names ${base})
+  endforeach()
   foreach(src IN LISTS all_sources)
     get_filename_component(base ${src} NAME_WE)
+    nuvro_is_test_support_file(double ${src})
     if(base MATCHES "Tests$")
       list(APPEND test_sources ${src})
     elseif(base MATCHES "(Fuzz|Benchmark|Main)$")
       # built by nuvro_fuzzer / nuvro_benchmark / nuvro_executable
+    elseif(double OR base IN_LIST support_names)
+      list(APPEND support_sources ${src})
     else()
       list(APPEND lib_sources ${src})
     endif()
   endforeach()
-  list(APPEND lib_sources ${ARG_SOURCES})
+  # Sources of subfolders that belong to this folder's library.
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(base ${src} NAME_WE)
+    nuvro_is_test_support_file(double ${src})
+    if(double OR base IN_LIST support_names)
+      list(APPEND support_sources ${src})
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+  # Header-only doubles of the folder and of its subfolders that are no module of their own.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE sub_modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(header IN LISTS headers)
+    get_filename_component(base ${header} NAME_WE)
+    nuvro_is_test_support_file(double ${header})
+    if(NOT double AND NOT base IN_LIST support_names)
+      continue()
+    endif()
+    set(own TRUE)
+    foreach(list_file IN LISTS sub_modules)
+      get_filename_component(sub_dir ${list_file} DIRECTORY)
+      string(FIND ${header} ${sub_dir}/ at)
+      if(at EQUAL 0)
+        set(own FALSE)
+      endif()
+    endforeach()
+    if(own)
+      list(APPEND support_sources ${header})
+    endif()
+  endforeach()
   # Tests of subfolders that belong to this folder's library.
   list(APPEND test_sources ${ARG_TEST_SOURCES})
 
@@ -154,6 +251,7 @@ function(nuvro_module)
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_SOURCES ${lib_sources})
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_DEPENDS ${ARG_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_LIBS ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_TEST_SUPPORT ${support_sources})
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_GROUP}>")
     nuvro_record_modules(${name} ${ARG_GROUP})
@@ -171,12 +269,16 @@ function(nuvro_module)
     nuvro_link_modules(${name} INTERFACE ${ARG_DEPENDS})
     target_link_libraries(${name} INTERFACE ${ARG_LIBS} Threads::Threads)
   endif()
+  if(NOT ARG_GROUP)
+    nuvro_test_support_library(${name} ${support_sources})
+  endif()
 
   if(test_sources)
     add_executable(${name}_tests ${test_sources})
     nuvro_apply_flags(${name}_tests)
     if(ARG_GROUP)
       target_link_libraries(${name}_tests PRIVATE ${name})
+      nuvro_record_modules(${name}_tests ${name})
     else()
       nuvro_link_modules(${name}_tests PRIVATE ${name})
     endif()
@@ -199,18 +301,22 @@ function(nuvro_module)
       set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NUVRO_UNITY_TESTS_BATCH})
       target_compile_options(${name}_tests PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
     endif()
+    nuvro_test_support_consumer(${name}_tests)
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C;TZ=UTC")
   endif()
 endfunction()
 
 function(nuvro_executable name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_SUPPORT" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   nuvro_apply_flags(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   nuvro_link_modules(${name} PRIVATE ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(ARG_TEST_SUPPORT)
+    nuvro_test_support_consumer(${name})
+  endif()
 endfunction()
 
 function(nuvro_benchmark name)
@@ -223,6 +329,7 @@ function(nuvro_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   nuvro_link_modules(${name} PRIVATE ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  nuvro_test_support_consumer(${name})
   if(NUVRO_BENCHMARK_CODE_FLAGS)
     separate_arguments(benchmark_flags UNIX_COMMAND "${NUVRO_BENCHMARK_CODE_FLAGS}")
     target_compile_options(${name} PRIVATE ${benchmark_flags})
@@ -242,6 +349,7 @@ function(nuvro_fuzzer name)
   nuvro_link_modules(${name} PRIVATE ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_dependencies(fuzzers ${name})
+  nuvro_test_support_consumer(${name})
   set_property(GLOBAL APPEND PROPERTY NUVRO_FUZZERS ${name})
 endfunction()
 
@@ -265,7 +373,53 @@ function(nuvro_finish_groups)
       nuvro_link_modules(${group} PUBLIC ${depends})
     endif()
     target_link_libraries(${group} PUBLIC ${libs} Threads::Threads ${CMAKE_DL_LIBS})
+    get_property(support GLOBAL PROPERTY NUVRO_GROUP_${group}_TEST_SUPPORT)
+    nuvro_test_support_library(${group} ${support})
   endforeach()
+endfunction()
+
+# Called once after the groups are built: each test program, fuzz target, benchmark and
+# test-support tool links the test-support library of every module it reaches, and the
+# test player-doubles checks that the player links none of the doubles they declare.
+function(nuvro_finish_test_support)
+  get_property(consumers GLOBAL PROPERTY NUVRO_TEST_SUPPORT_CONSUMERS)
+  foreach(consumer IN LISTS consumers)
+    get_property(pending GLOBAL PROPERTY NUVRO_MODULES_OF_${consumer})
+    set(seen "")
+    set(support "")
+    while(pending)
+      list(POP_FRONT pending module)
+      if(module IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${module})
+      if(TARGET ${module}_TestSupport)
+        list(APPEND support ${module}_TestSupport)
+      endif()
+      get_property(deps GLOBAL PROPERTY NUVRO_MODULES_OF_${module})
+      list(APPEND pending ${deps})
+    endwhile()
+    foreach(library IN LISTS support)
+      get_target_property(type ${library} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        target_link_libraries(${consumer} PRIVATE ${library})
+        nuvro_record_modules(${consumer} ${library})
+      else()
+        nuvro_link_modules(${consumer} PRIVATE ${library})
+      endif()
+    endforeach()
+  endforeach()
+
+  get_property(files GLOBAL PROPERTY NUVRO_TEST_SUPPORT_FILES)
+  list(SORT files)
+  list(JOIN files "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-support-files.txt CONTENT "${text}\n")
+  find_package(Python3 COMPONENTS Interpreter)
+  find_program(NUVRO_CTAGS ctags)
+  if(TARGET nuvro-player AND Python3_Interpreter_FOUND AND NUVRO_CTAGS AND CMAKE_NM)
+    add_test(NAME player-doubles COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-player-doubles
+             ${CMAKE_NM} $<TARGET_FILE:nuvro-player> ${CMAKE_BINARY_DIR}/test-support-files.txt)
+  endif()
 endfunction()
 
 # Called once after the groups are built: compiles coverage into every library that a fuzz

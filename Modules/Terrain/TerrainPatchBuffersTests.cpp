@@ -84,7 +84,7 @@ TEST_F(TerrainPatchBuffersTest, VertexBuffersAreKeptWhileDrawnAndReusedOnlyFromT
         }
     // The child's vertices are the heightmap's, its positions on the samples it covers.
     const TerrainPatch& last = renderer.GetPatch(1, 1, 0);
-    const auto* vertices = reinterpret_cast<const float*>(static_cast<RecordingGfxBuffer*>(last.vertexBuffer)->Contents().data());
+    const auto* vertices = reinterpret_cast<const float*>(static_cast<NullGfxBuffer*>(last.vertexBuffer)->Contents().data());
     std::vector<Vector3f> expected(289);
     m_Map.FillPatchPositions(expected.data(), sizeof(Vector3f), 1, 1, 0);
     for (int v : {0, 17, 288})

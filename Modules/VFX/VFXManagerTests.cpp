@@ -135,7 +135,7 @@ public:
     void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
     {
         RecordingGfxDevice::SetComputeBufferData(buffer, data, size, offset);
-        std::memcpy(static_cast<RecordingGfxBuffer*>(buffer)->Bytes() + offset, data, size);
+        std::memcpy(static_cast<NullGfxBuffer*>(buffer)->Bytes() + offset, data, size);
     }
     void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override
     {
@@ -249,7 +249,7 @@ protected:
     }
     static std::vector<uint32_t> Words(ComputeBuffer& buffer, size_t count)
     {
-        const std::vector<uint8_t>& bytes = static_cast<RecordingGfxBuffer*>(buffer.GetGfxBuffer())->Contents();
+        const std::vector<uint8_t>& bytes = static_cast<NullGfxBuffer*>(buffer.GetGfxBuffer())->Contents();
         std::vector<uint32_t> words(count);
         std::memcpy(words.data(), bytes.data(), count * 4);
         return words;

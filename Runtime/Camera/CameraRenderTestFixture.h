@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 class CameraScriptRecorder : public Behaviour

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"

@@ -45,7 +45,7 @@ TEST_F(SkyboxTest, TheCubeIs36VerticesInOne864ByteBufferMadeOnce)
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(GetSkyboxCubeBuffer(), cube);
     EXPECT_EQ(skyDevice.CountCalls("CreateBuffer"), 1);
-    const std::vector<uint8_t>& bytes = static_cast<RecordingGfxBuffer*>(cube)->Contents();
+    const std::vector<uint8_t>& bytes = static_cast<NullGfxBuffer*>(cube)->Contents();
     ASSERT_EQ(bytes.size(), 864u);
     // Face 0, second triangle (c0, c2, c3): the fourth vertex is c0 = (-1, 1, 1) with uv (0, 1).
     float vertex[3], uv[2];

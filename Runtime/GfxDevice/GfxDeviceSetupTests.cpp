@@ -150,13 +150,13 @@ TEST_F(GfxDeviceSetupTest, NoRenderingAPIGivesTheNullDeviceOnlyWhenInstalled)
     EXPECT_EQ(device->GetRenderer(), kGfxRendererNull);
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
     EXPECT_EQ(&GetRealGfxDevice(), device);
-    // Frames leave no call log behind.
+    EXPECT_NE(dynamic_cast<NullGfxDevice*>(device), nullptr);
     for (int frame = 0; frame < 3; ++frame)
     {
         device->BeginFrame();
+        EXPECT_TRUE(device->IsInsideFrame());
         device->EndFrame();
     }
-    EXPECT_TRUE(static_cast<NullGfxDevice*>(device)->Calls().empty());
     DestroyGfxDevice();
     EXPECT_FALSE(HasGfxDevice());
 }

@@ -67,7 +67,7 @@ TEST_F(GfxDeviceTest, UnsupportedOperationsReportTheirErrors)
     device.IssuePluginCustomTextureUpdate(GfxPluginCustomTextureUpdateParams());
     EXPECT_EQ(capture.Count("CopyBuffer is not supported by this GfxDevice"), 1);
     EXPECT_EQ(capture.Count("IssuePluginCustomTextureUpdate is not supported by this GfxDevice"), 1);
-    EXPECT_EQ(static_cast<RecordingGfxBuffer*>(destination)->Contents(), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(static_cast<NullGfxBuffer*>(destination)->Contents(), std::vector<uint8_t>(4, 0));
     device.DeleteBuffer(source);
     device.DeleteBuffer(destination);
 }
@@ -96,7 +96,7 @@ TEST_F(GfxDeviceTest, QuadIndexBufferFollowsTheQuadPattern)
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->GetBufferSize(), 98304u * 2);
     EXPECT_EQ(buffer->GetStride(), 2u);
-    const uint16_t* indices = reinterpret_cast<const uint16_t*>(static_cast<RecordingGfxBuffer*>(buffer)->Contents().data());
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(static_cast<NullGfxBuffer*>(buffer)->Contents().data());
     const uint16_t firstTwelve[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     EXPECT_EQ(std::memcmp(indices, firstTwelve, sizeof(firstTwelve)), 0);
     EXPECT_EQ(indices[98303], 4 * 16383 + 3);
@@ -108,7 +108,7 @@ TEST_F(GfxDeviceTest, QuadIndexBufferFollowsTheQuadPattern)
     GfxBuffer* wide = device.GetQuadIndexBuffer(16385);
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->GetStride(), 4u);
-    EXPECT_EQ(reinterpret_cast<const uint32_t*>(static_cast<RecordingGfxBuffer*>(wide)->Contents().data())[16384 * 6 + 5], 16384u * 4 + 3);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(static_cast<NullGfxBuffer*>(wide)->Contents().data())[16384 * 6 + 5], 16384u * 4 + 3);
     EXPECT_EQ(device.GetQuadIndexBuffer(16385), wide);
     const int liveBefore = device.GetLiveBufferCount();
     GfxBuffer* wider = device.GetQuadIndexBuffer(20000);
@@ -129,7 +129,7 @@ TEST_F(GfxDeviceTest, UpdateBufferRangesWritesEachRangeIntoTheSpan)
     const GfxBufferRange ranges[3] = {{4, 2, a}, {9, 1, b}, {10, 8, tooLong}};
     LogCapture capture;
     device.UpdateBufferRanges(buffer, ranges, 3, 4, 12);
-    const std::vector<uint8_t>& bytes = static_cast<RecordingGfxBuffer*>(buffer)->Contents();
+    const std::vector<uint8_t>& bytes = static_cast<NullGfxBuffer*>(buffer)->Contents();
     EXPECT_EQ(bytes[4], 0xA1);
     EXPECT_EQ(bytes[5], 0xA2);
     EXPECT_EQ(bytes[9], 0xB1);
@@ -315,7 +315,7 @@ TEST_F(GfxDeviceTest, ThreadableRecordingDeviceKeepsWhatCallersReadBack)
     GfxBuffer* buffer = base.CreateBuffer(desc);
     const uint8_t bytes[4] = {1, 2, 3, 4};
     base.InitializeBuffer(buffer, bytes, 0);
-    EXPECT_EQ(static_cast<RecordingGfxBuffer*>(buffer)->Contents()[3], 4);
+    EXPECT_EQ(static_cast<NullGfxBuffer*>(buffer)->Contents()[3], 4);
     base.DeleteBuffer(buffer);
     base.CreateBuffer(desc);  // left for the destructor to free
 

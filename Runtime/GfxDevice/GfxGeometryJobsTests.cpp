@@ -26,7 +26,7 @@ public:
     void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
     {
         RecordingGfxDevice::SetComputeBufferData(buffer, data, size, offset);
-        std::memcpy(static_cast<RecordingGfxBuffer*>(buffer)->Bytes() + offset, data, size);
+        std::memcpy(static_cast<NullGfxBuffer*>(buffer)->Bytes() + offset, data, size);
     }
     uint32_t InsertCPUFence() override
     {
@@ -48,7 +48,7 @@ public:
         InitializeBuffer(buffer, nullptr, 0);
         return buffer;
     }
-    const std::vector<uint8_t>& Bytes(GfxBuffer* buffer) { return static_cast<RecordingGfxBuffer*>(buffer)->Contents(); }
+    const std::vector<uint8_t>& Bytes(GfxBuffer* buffer) { return static_cast<NullGfxBuffer*>(buffer)->Contents(); }
 
     GfxBuffer* drawnIndexBuffer = nullptr;
     std::vector<VertexStreamSource> drawnStreams;
@@ -197,7 +197,7 @@ TEST_F(GeometryJobsTest, DynamicJobsAreLaidOutByStrideAndDrawnAfterTheirFence)
     s_Completions = s_Combines = 0;
     device.ScheduleDynamicGeometryJobs(fence, &WriteRecord, &CountCompletion, &CountCombine, records, records, 3, vertexChunk, indexChunk);
     EXPECT_EQ(s_Combines, 1);
-    uint8_t* base = device.Bytes(vertexChunk).empty() ? nullptr : static_cast<RecordingGfxBuffer*>(vertexChunk)->Bytes();
+    uint8_t* base = device.Bytes(vertexChunk).empty() ? nullptr : static_cast<NullGfxBuffer*>(vertexChunk)->Bytes();
     EXPECT_EQ(records[0].vertices, base);
     EXPECT_EQ(records[1].vertices, nullptr);
     EXPECT_EQ(records[1].indices, nullptr);

@@ -34,7 +34,7 @@ public:
         draw.vertexBuffer = streamCount > 0 ? streams[0].buffer : nullptr;
         if (readChunks && rangeCount == 1)
         {
-            const uint8_t* vertices = static_cast<RecordingGfxBuffer*>(streams[0].buffer)->Bytes();
+            const uint8_t* vertices = static_cast<NullGfxBuffer*>(streams[0].buffer)->Bytes();
             for (uint32_t v = 0; v < ranges[0].vertexCount; ++v)
                 for (int c = 0; c < 3; ++c)
                 {
@@ -42,7 +42,7 @@ public:
                     std::memcpy(&value, vertices + size_t(v) * streams[0].stride + c * 4, 4);
                     draw.positions.push_back(value);
                 }
-            const uint8_t* indices = static_cast<RecordingGfxBuffer*>(indexBuffer)->Bytes();
+            const uint8_t* indices = static_cast<NullGfxBuffer*>(indexBuffer)->Bytes();
             draw.indices.resize(ranges[0].indexCount);
             std::memcpy(draw.indices.data(), indices, draw.indices.size() * 2);
         }

@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/NullGfxDeviceBaseImpl.h"
+
+template class NullDeviceBase<GfxDevice>;
 
 namespace
 {
@@ -10,10 +13,8 @@ GfxDevice* CreateNullGfxDevice()
 }
 } // namespace
 
-NullGfxDevice::NullGfxDevice()
+void NullGfxDevice::SetShadersMainThread(const GfxShaderProgramSet&, const ShaderPropertySheet*, const ShaderPropertySheet*)
 {
-    SetRenderer(kGfxRendererNull);
-    SetRecording(false);
 }
 
 void InstallNullGfxDevice()

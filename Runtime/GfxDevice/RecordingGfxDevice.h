@@ -1,14 +1,14 @@
 #pragma once
-// A device for tests: it implements every operation of GfxDevice, records the name of
-// each call in order, keeps the state callers read back (viewport, scissor, bound
-// targets, buffers in memory) and otherwise runs the shared default bodies. Later
-// subsystems' tests use it wherever a device is needed.
+// A device for tests: the null device (which keeps the state callers read back:
+// viewport, scissor, bound targets, buffers in memory) with every operation of GfxDevice
+// recording its name in order, and failure hooks for the tests. Later subsystems' tests
+// use it wherever a device is needed.
 
 #include <atomic>
 
 #include "Runtime/GfxDevice/RecordingGfxDeviceBase.h"
 
-class RecordingGfxDevice : public RecordingDeviceBase<GfxDevice>
+class RecordingGfxDevice : public RecordingDeviceBase<NullGfxDevice>
 {
 public:
     RecordingGfxDevice() = default;

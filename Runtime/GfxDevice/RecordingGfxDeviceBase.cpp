@@ -2,35 +2,13 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/NullGfxDeviceBaseImpl.h"
 #include "Runtime/Math/Color.h"
 
-template<class Base>
-RecordingDeviceBase<Base>::RecordingDeviceBase()
-{
-    this->m_MaxBufferedFrames = 1;
-}
+template class NullDeviceBase<GfxThreadableDevice>;
 
-template<class Base>
-RecordingDeviceBase<Base>::~RecordingDeviceBase()
-{
-    this->ReleaseSharedGeometryResources();
-    while (GfxBuffer* buffer = this->GetFirstLinkedBuffer())
-    {
-        this->UnlinkBuffer(buffer);
-        delete buffer;
-    }
-    for (DeviceBlendState* state : m_BlendStates)
-        delete state;
-    for (DeviceDepthState* state : m_DepthStates)
-        delete state;
-    for (DeviceStencilState* state : m_StencilStates)
-        delete state;
-    for (DeviceRasterState* state : m_RasterStates)
-        delete state;
-}
-
-template<class Base>
-int RecordingDeviceBase<Base>::CountCalls(const char* name) const
+template<class Null>
+int RecordingDeviceBase<Null>::CountCalls(const char* name) const
 {
     int count = 0;
     for (const char* call : m_Calls)
@@ -39,356 +17,356 @@ int RecordingDeviceBase<Base>::CountCalls(const char* name) const
     return count;
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+template<class Null>
+void RecordingDeviceBase<Null>::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
     Record("Clear"); m_LastClearFlags = clearFlags; m_LastClearColor[0] = color.r; m_LastClearColor[1] = color.g; m_LastClearColor[2] = color.b; m_LastClearColor[3] = color.a; m_LastClearDepth = depth; m_LastClearStencil = stencil;
+    Null::Clear(clearFlags, color, depth, stencil);
 }
 
-template<class Base>
-DeviceBlendState* RecordingDeviceBase<Base>::CreateBlendState(const GfxBlendState& state)
+template<class Null>
+DeviceBlendState* RecordingDeviceBase<Null>::CreateBlendState(const GfxBlendState& state)
 {
-    Record("CreateBlendState"); return KeepState<DeviceBlendState>(m_BlendStates, state);
+    Record("CreateBlendState"); return Null::CreateBlendState(state);
 }
 
-template<class Base>
-DeviceDepthState* RecordingDeviceBase<Base>::CreateDepthState(const GfxDepthState& state)
+template<class Null>
+DeviceDepthState* RecordingDeviceBase<Null>::CreateDepthState(const GfxDepthState& state)
 {
-    Record("CreateDepthState"); return KeepState<DeviceDepthState>(m_DepthStates, state);
+    Record("CreateDepthState"); return Null::CreateDepthState(state);
 }
 
-template<class Base>
-DeviceStencilState* RecordingDeviceBase<Base>::CreateStencilState(const GfxStencilState& state)
+template<class Null>
+DeviceStencilState* RecordingDeviceBase<Null>::CreateStencilState(const GfxStencilState& state)
 {
-    Record("CreateStencilState"); return KeepState<DeviceStencilState>(m_StencilStates, state);
+    Record("CreateStencilState"); return Null::CreateStencilState(state);
 }
 
-template<class Base>
-DeviceRasterState* RecordingDeviceBase<Base>::CreateRasterState(const GfxRasterState& state)
+template<class Null>
+DeviceRasterState* RecordingDeviceBase<Null>::CreateRasterState(const GfxRasterState& state)
 {
-    Record("CreateRasterState"); return KeepState<DeviceRasterState>(m_RasterStates, state);
+    Record("CreateRasterState"); return Null::CreateRasterState(state);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetBlendState(const DeviceBlendState* state)
+template<class Null>
+void RecordingDeviceBase<Null>::SetBlendState(const DeviceBlendState* state)
 {
-    Record("SetBlendState"); (void)state;
+    Record("SetBlendState"); Null::SetBlendState(state);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetRasterState(const DeviceRasterState* state)
+template<class Null>
+void RecordingDeviceBase<Null>::SetRasterState(const DeviceRasterState* state)
 {
-    Record("SetRasterState"); (void)state;
+    Record("SetRasterState"); Null::SetRasterState(state);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetDepthState(const DeviceDepthState* state)
+template<class Null>
+void RecordingDeviceBase<Null>::SetDepthState(const DeviceDepthState* state)
 {
-    Record("SetDepthState"); (void)state;
+    Record("SetDepthState"); Null::SetDepthState(state);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetStencilState(const DeviceStencilState* state, int stencilRef)
+template<class Null>
+void RecordingDeviceBase<Null>::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
-    Record("SetStencilState"); (void)state; (void)stencilRef;
+    Record("SetStencilState"); Null::SetStencilState(state, stencilRef);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetSRGBWrite(bool enable)
+template<class Null>
+void RecordingDeviceBase<Null>::SetSRGBWrite(bool enable)
 {
-    Record("SetSRGBWrite"); m_SRGBWrite = enable;
+    Record("SetSRGBWrite"); Null::SetSRGBWrite(enable);
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::GetSRGBWrite()
+template<class Null>
+bool RecordingDeviceBase<Null>::GetSRGBWrite()
 {
-    Record("GetSRGBWrite"); return m_SRGBWrite;
+    Record("GetSRGBWrite"); return Null::GetSRGBWrite();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetUserFlipWinding(bool enable)
+template<class Null>
+void RecordingDeviceBase<Null>::SetUserFlipWinding(bool enable)
 {
-    Record("SetUserFlipWinding"); this->m_UserFlipWinding = enable; this->m_StateChanged = true;
+    Record("SetUserFlipWinding"); Null::SetUserFlipWinding(enable);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetForceCullMode(int cullMode)
+template<class Null>
+void RecordingDeviceBase<Null>::SetForceCullMode(int cullMode)
 {
-    Record("SetForceCullMode"); this->m_ForceCullMode = cullMode; this->m_StateChanged = true;
+    Record("SetForceCullMode"); Null::SetForceCullMode(cullMode);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetWireframe(bool wireframe)
+template<class Null>
+void RecordingDeviceBase<Null>::SetWireframe(bool wireframe)
 {
-    Record("SetWireframe"); m_Wireframe = wireframe;
+    Record("SetWireframe"); Null::SetWireframe(wireframe);
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::GetWireframe() const
+template<class Null>
+bool RecordingDeviceBase<Null>::GetWireframe() const
 {
-    Record("GetWireframe"); return m_Wireframe;
+    Record("GetWireframe"); return Null::GetWireframe();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetObjectFlipWinding(bool enable)
+template<class Null>
+void RecordingDeviceBase<Null>::SetObjectFlipWinding(bool enable)
 {
-    Record("SetObjectFlipWinding"); this->m_ObjectFlipWinding = enable;
+    Record("SetObjectFlipWinding"); Null::SetObjectFlipWinding(enable);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetViewport(const RectInt& rect)
+template<class Null>
+void RecordingDeviceBase<Null>::SetViewport(const RectInt& rect)
 {
-    Record("SetViewport"); m_Viewport = rect;
+    Record("SetViewport"); Null::SetViewport(rect);
 }
 
-template<class Base>
-RectInt RecordingDeviceBase<Base>::GetViewport() const
+template<class Null>
+RectInt RecordingDeviceBase<Null>::GetViewport() const
 {
-    Record("GetViewport"); return m_Viewport;
+    Record("GetViewport"); return Null::GetViewport();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetScissorRect(const RectInt& rect)
+template<class Null>
+void RecordingDeviceBase<Null>::SetScissorRect(const RectInt& rect)
 {
-    Record("SetScissorRect"); m_Scissor = rect; m_ScissorEnabled = true;
+    Record("SetScissorRect"); Null::SetScissorRect(rect);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::DisableScissor()
+template<class Null>
+void RecordingDeviceBase<Null>::DisableScissor()
 {
-    Record("DisableScissor"); m_ScissorEnabled = false;
+    Record("DisableScissor"); Null::DisableScissor();
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::IsScissorEnabled() const
+template<class Null>
+bool RecordingDeviceBase<Null>::IsScissorEnabled() const
 {
-    Record("IsScissorEnabled"); return m_ScissorEnabled;
+    Record("IsScissorEnabled"); return Null::IsScissorEnabled();
 }
 
-template<class Base>
-RectInt RecordingDeviceBase<Base>::GetScissorRect() const
+template<class Null>
+RectInt RecordingDeviceBase<Null>::GetScissorRect() const
 {
-    Record("GetScissorRect"); return m_Scissor;
+    Record("GetScissorRect"); return Null::GetScissorRect();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)
+template<class Null>
+void RecordingDeviceBase<Null>::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)
 {
-    Record("SetTextures"); (void)shaderStage; (void)count; (void)bindings;
+    Record("SetTextures"); Null::SetTextures(shaderStage, count, bindings);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings)
+template<class Null>
+void RecordingDeviceBase<Null>::SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings)
 {
-    Record("SetTextureParams"); (void)texture; (void)dimension; (void)settings;
+    Record("SetTextureParams"); Null::SetTextureParams(texture, dimension, settings);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+template<class Null>
+void RecordingDeviceBase<Null>::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
     Record("SetShaderPropertiesCopied");
     m_LastCopiedProperties = &properties;
+    Null::SetShaderPropertiesCopied(properties);
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::IsShaderStageActive(int shaderStage) const
+template<class Null>
+bool RecordingDeviceBase<Null>::IsShaderStageActive(int shaderStage) const
 {
-    Record("IsShaderStageActive"); (void)shaderStage; return false;
+    Record("IsShaderStageActive"); return Null::IsShaderStageActive(shaderStage);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::DestroySubProgram(SubProgram* subProgram)
+template<class Null>
+void RecordingDeviceBase<Null>::DestroySubProgram(SubProgram* subProgram)
 {
-    Record("DestroySubProgram"); (void)subProgram;
+    Record("DestroySubProgram"); Null::DestroySubProgram(subProgram);
 }
 
-template<class Base>
-GfxBuffer* RecordingDeviceBase<Base>::CreateBuffer(const GfxBufferDesc& desc)
+template<class Null>
+GfxBuffer* RecordingDeviceBase<Null>::CreateBuffer(const GfxBufferDesc& desc)
 {
-    Record("CreateBuffer"); RecordingGfxBuffer* buffer = new RecordingGfxBuffer(desc); this->LinkBuffer(buffer); ++m_LiveBufferCount; return buffer;
+    Record("CreateBuffer"); ++m_LiveBufferCount; return Null::CreateBuffer(desc);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+template<class Null>
+void RecordingDeviceBase<Null>::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
 {
-    Record("InitializeBuffer"); (void)flags; static_cast<RecordingGfxBuffer*>(buffer)->Assign(data);
+    Record("InitializeBuffer"); Null::InitializeBuffer(buffer, data, flags);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+template<class Null>
+void RecordingDeviceBase<Null>::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
 {
-    Record("UpdateBuffer"); (void)flags; static_cast<RecordingGfxBuffer*>(buffer)->Assign(data);
+    Record("UpdateBuffer"); Null::UpdateBuffer(buffer, data, flags);
 }
 
-template<class Base>
-void* RecordingDeviceBase<Base>::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+template<class Null>
+void* RecordingDeviceBase<Null>::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
-    Record("BeginBufferWrite"); (void)size; return static_cast<RecordingGfxBuffer*>(buffer)->Bytes() + offset;
+    Record("BeginBufferWrite"); return Null::BeginBufferWrite(buffer, offset, size);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+template<class Null>
+void RecordingDeviceBase<Null>::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
-    Record("EndBufferWrite"); (void)buffer; m_LastBytesWritten = bytesWritten;
+    Record("EndBufferWrite"); m_LastBytesWritten = bytesWritten; Null::EndBufferWrite(buffer, bytesWritten);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::DeleteBuffer(GfxBuffer* buffer)
+template<class Null>
+void RecordingDeviceBase<Null>::DeleteBuffer(GfxBuffer* buffer)
 {
-    Record("DeleteBuffer"); if (buffer == nullptr) return; this->UnlinkBuffer(buffer); --m_LiveBufferCount; delete buffer;
+    Record("DeleteBuffer"); if (buffer != nullptr) --m_LiveBufferCount; Null::DeleteBuffer(buffer);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+template<class Null>
+void RecordingDeviceBase<Null>::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    Record("ResolveColorSurface"); (void)source; (void)destination;
+    Record("ResolveColorSurface"); Null::ResolveColorSurface(source, destination);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::DiscardContents(RenderSurfaceHandle& handle)
+template<class Null>
+void RecordingDeviceBase<Null>::DiscardContents(RenderSurfaceHandle& handle)
 {
-    Record("DiscardContents"); (void)handle;
+    Record("DiscardContents"); Null::DiscardContents(handle);
 }
 
-template<class Base>
-RenderSurfaceHandle RecordingDeviceBase<Base>::GetActiveRenderColorSurface(int index) const
+template<class Null>
+RenderSurfaceHandle RecordingDeviceBase<Null>::GetActiveRenderColorSurface(int index) const
 {
-    Record("GetActiveRenderColorSurface"); return RenderSurfaceHandle(index >= 0 && index < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index] : nullptr);
+    Record("GetActiveRenderColorSurface"); return Null::GetActiveRenderColorSurface(index);
 }
 
-template<class Base>
-RenderSurfaceHandle RecordingDeviceBase<Base>::GetActiveRenderDepthSurface() const
+template<class Null>
+RenderSurfaceHandle RecordingDeviceBase<Null>::GetActiveRenderDepthSurface() const
 {
-    Record("GetActiveRenderDepthSurface"); return RenderSurfaceHandle(m_ActiveTargets.depth);
+    Record("GetActiveRenderDepthSurface"); return Null::GetActiveRenderDepthSurface();
 }
 
-template<class Base>
-int RecordingDeviceBase<Base>::GetActiveRenderTargetCount() const
+template<class Null>
+int RecordingDeviceBase<Null>::GetActiveRenderTargetCount() const
 {
-    Record("GetActiveRenderTargetCount"); return m_ActiveTargets.colorCount;
+    Record("GetActiveRenderTargetCount"); return Null::GetActiveRenderTargetCount();
 }
 
-template<class Base>
-size_t RecordingDeviceBase<Base>::GetRenderSurfaceRecordSize(bool colorSurface) const
+template<class Null>
+size_t RecordingDeviceBase<Null>::GetRenderSurfaceRecordSize(bool colorSurface) const
 {
-    Record("GetRenderSurfaceRecordSize"); (void)colorSurface; return sizeof(RenderSurfaceBase);
+    Record("GetRenderSurfaceRecordSize"); return Null::GetRenderSurfaceRecordSize(colorSurface);
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
+template<class Null>
+bool RecordingDeviceBase<Null>::CreateColorSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
 {
-    Record("CreateColorSurfacePlatform"); (void)surface; (void)format; return !m_FailSurfacePlatforms;
+    Record("CreateColorSurfacePlatform"); return !m_FailSurfacePlatforms && Null::CreateColorSurfacePlatform(surface, format);
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+template<class Null>
+bool RecordingDeviceBase<Null>::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
 {
-    Record("CreateDepthSurfacePlatform"); (void)surface; (void)format; return !m_FailSurfacePlatforms;
+    Record("CreateDepthSurfacePlatform"); return !m_FailSurfacePlatforms && Null::CreateDepthSurfacePlatform(surface, format);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+template<class Null>
+void RecordingDeviceBase<Null>::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
-    Record("DestroyRenderSurfacePlatform"); (void)surface;
+    Record("DestroyRenderSurfacePlatform"); Null::DestroyRenderSurfacePlatform(surface);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format)
+template<class Null>
+void RecordingDeviceBase<Null>::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format)
 {
-    Record("UploadTextureSubData2D"); (void)texture; (void)data; (void)dataSize; (void)mipLevel; (void)x; (void)y; (void)width; (void)height; (void)format;
+    Record("UploadTextureSubData2D"); Null::UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+template<class Null>
+void RecordingDeviceBase<Null>::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
-    Record("UploadTexture2D"); (void)texture; (void)dimension; (void)data; (void)dataSize; (void)width; (void)height; (void)format; (void)mipCount; (void)uploadFlags;
+    Record("UploadTexture2D"); Null::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+template<class Null>
+void RecordingDeviceBase<Null>::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
-    Record("UploadTextureCube"); (void)texture; (void)data; (void)faceDataSize; (void)size; (void)format; (void)mipCount; (void)uploadFlags;
+    Record("UploadTextureCube"); Null::UploadTextureCube(texture, data, faceDataSize, size, format, mipCount, uploadFlags);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
+template<class Null>
+void RecordingDeviceBase<Null>::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
-    Record("UploadTexture3D"); (void)texture; (void)data; (void)dataSize; (void)width; (void)height; (void)depth; (void)format; (void)mipCount; (void)uploadFlags;
+    Record("UploadTexture3D"); Null::UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::DeleteTexture(TextureID texture)
+template<class Null>
+void RecordingDeviceBase<Null>::DeleteTexture(TextureID texture)
 {
-    Record("DeleteTexture"); (void)texture;
+    Record("DeleteTexture"); Null::DeleteTexture(texture);
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::ShouldPresentAfterDraw() const
+template<class Null>
+bool RecordingDeviceBase<Null>::ShouldPresentAfterDraw() const
 {
-    Record("ShouldPresentAfterDraw"); return false;
+    Record("ShouldPresentAfterDraw"); return Null::ShouldPresentAfterDraw();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::BeginFrame()
+template<class Null>
+void RecordingDeviceBase<Null>::BeginFrame()
 {
-    Record("BeginFrame");
-    this->m_InsideFrame = true;
+    Record("BeginFrame"); Null::BeginFrame();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::EndFrame()
+template<class Null>
+void RecordingDeviceBase<Null>::EndFrame()
 {
-    Record("EndFrame");
-    this->m_InsideFrame = false;
+    Record("EndFrame"); Null::EndFrame();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::PresentFrame()
+template<class Null>
+void RecordingDeviceBase<Null>::PresentFrame()
 {
-    Record("PresentFrame");
+    Record("PresentFrame"); Null::PresentFrame();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::Finish()
+template<class Null>
+void RecordingDeviceBase<Null>::Finish()
 {
-    Record("Finish");
+    Record("Finish"); Null::Finish();
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
+template<class Null>
+bool RecordingDeviceBase<Null>::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY)
 {
-    Record("ReadbackImage"); (void)image; (void)left; (void)bottom; (void)width; (void)height; (void)destinationX; (void)destinationY; return false;
+    Record("ReadbackImage"); return Null::ReadbackImage(image, left, bottom, width, height, destinationX, destinationY);
 }
 
-template<class Base>
-bool RecordingDeviceBase<Base>::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)
+template<class Null>
+bool RecordingDeviceBase<Null>::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)
 {
-    Record("ReadPixelsIntoImage"); (void)image; (void)left; (void)bottom; (void)width; (void)height; return false;
+    Record("ReadPixelsIntoImage"); return Null::ReadPixelsIntoImage(image, left, bottom, width, height);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height)
+template<class Null>
+void RecordingDeviceBase<Null>::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height)
 {
-    Record("GrabIntoRenderSurface"); (void)surface; (void)x; (void)y; (void)width; (void)height;
+    Record("GrabIntoRenderSurface"); Null::GrabIntoRenderSurface(surface, x, y, width, height);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::BeforeDrawCall()
+template<class Null>
+void RecordingDeviceBase<Null>::BeforeDrawCall()
 {
-    Record("BeforeDrawCall");
+    Record("BeforeDrawCall"); Null::BeforeDrawCall();
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::SetRenderTargets(const RenderTargetSetup& setup)
+template<class Null>
+void RecordingDeviceBase<Null>::SetRenderTargets(const RenderTargetSetup& setup)
 {
-    Record("SetRenderTargets"); m_ActiveTargets = setup; ++m_SetRenderTargetsCount;
+    Record("SetRenderTargets"); ++m_SetRenderTargetsCount; Null::SetRenderTargets(setup);
 }
 
-template<class Base>
-void RecordingDeviceBase<Base>::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params)
+template<class Null>
+void RecordingDeviceBase<Null>::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params)
 {
-    Record("IssuePluginCustomBlit"); m_LastPluginBlitCallback = callback; m_LastPluginBlit = params;
+    Record("IssuePluginCustomBlit"); m_LastPluginBlitCallback = callback; m_LastPluginBlit = params; Null::IssuePluginCustomBlit(callback, params);
 }
 
-template class RecordingDeviceBase<GfxDevice>;
-template class RecordingDeviceBase<GfxThreadableDevice>;
+template class RecordingDeviceBase<NullGfxDevice>;
+template class RecordingDeviceBase<NullGfxThreadableDevice>;

@@ -1,50 +1,35 @@
 #pragma once
-// The call recording and state keeping that the two test devices share: every call a
-// recording device implements appends its name to an ordered log, and the state callers
-// read back (viewport, scissor, bound targets, blend/depth/stencil/raster objects, buffer
-// contents in memory, the last clear) is kept here. RecordingGfxDevice builds on it over
-// GfxDevice, RecordingGfxThreadableDevice over GfxThreadableDevice; both instantiations
-// are compiled once in RecordingGfxDeviceBase.cpp.
+// The call log and failure hooks that the two test devices share, over the null devices'
+// state keeping: every call a recording device implements appends its name to an ordered
+// log and then runs the null device's body, and the last clear, plug-in blit and texture
+// update, copied property sheet and the counts of target changes and live buffers are
+// kept for the test to read. RecordingGfxDevice builds on it over NullGfxDevice,
+// RecordingGfxThreadableDevice over the threadable null device; both instantiations are
+// compiled once in RecordingGfxDeviceBase.cpp.
 
-#include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxBuffer.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/PluginTextureUpdate.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 
-class RecordingGfxBuffer : public GfxBuffer
+// The threadable sibling of the null device: the base of the tests' device behind the
+// render thread.
+using NullGfxThreadableDevice = NullDeviceBase<GfxThreadableDevice>;
+extern template class NullDeviceBase<GfxThreadableDevice>;
+
+template<class Null>
+class RecordingDeviceBase : public Null
 {
 public:
-    explicit RecordingGfxBuffer(const GfxBufferDesc& desc) : GfxBuffer(desc), m_Bytes(desc.size) {}
-    void Assign(const void* data)
-    {
-        if (data != nullptr && !m_Bytes.empty())
-            std::memcpy(m_Bytes.data(), data, m_Bytes.size());
-    }
-    uint8_t* Bytes() { return m_Bytes.data(); }
-    const std::vector<uint8_t>& Contents() const { return m_Bytes; }
-
-private:
-    std::vector<uint8_t> m_Bytes;
-};
-
-template<class Base>
-class RecordingDeviceBase : public Base
-{
-public:
-    ~RecordingDeviceBase() override;
+    ~RecordingDeviceBase() override = default;
 
     // Names of the recorded calls, in order.
     const std::vector<const char*>& Calls() const { return m_Calls; }
     int CountCalls(const char* name) const;
     void ClearCalls() { m_Calls.clear(); }
-    // Off: calls keep their state but leave no name in the log (a device that runs frames
-    // for the life of a process).
+    // Off: calls keep their state but leave no name in the log.
     void SetRecording(bool recording) { m_Recording = recording; }
     // Makes CreateColorSurfacePlatform and CreateDepthSurfacePlatform fail.
     void SetFailSurfacePlatforms(bool fail) { m_FailSurfacePlatforms = fail; }
-    const RenderTargetSetup& GetBoundTargets() const { return m_ActiveTargets; }
     int GetSetRenderTargetsCount() const { return m_SetRenderTargetsCount; }
     int GetLiveBufferCount() const { return m_LiveBufferCount; }
     uint32_t GetLastClearFlags() const { return m_LastClearFlags; }
@@ -121,37 +106,19 @@ public:
     void IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params) override;
 
 protected:
-    RecordingDeviceBase();
+    RecordingDeviceBase() = default;
 
     void Record(const char* name) const
     {
         if (m_Recording)
             m_Calls.push_back(name);
     }
-    template<typename State, typename Desc>
-    State* KeepState(std::vector<State*>& states, const Desc& desc)
-    {
-        State* state = new State();
-        state->sourceState = desc;
-        states.push_back(state);
-        return state;
-    }
 
     mutable std::vector<const char*> m_Calls;
-    std::vector<DeviceBlendState*> m_BlendStates;
-    std::vector<DeviceDepthState*> m_DepthStates;
-    std::vector<DeviceStencilState*> m_StencilStates;
-    std::vector<DeviceRasterState*> m_RasterStates;
-    RenderTargetSetup m_ActiveTargets;
     GfxPluginCustomBlitParams m_LastPluginBlit;
     NativePluginRenderEventAndDataFunc m_LastPluginBlitCallback = nullptr;
     GfxPluginCustomTextureUpdateParams m_LastPluginTextureUpdate;
-    RectInt m_Viewport;
-    RectInt m_Scissor;
-    bool m_ScissorEnabled = false;
     bool m_Recording = true;
-    bool m_SRGBWrite = false;
-    bool m_Wireframe = false;
     bool m_FailSurfacePlatforms = false;
     int m_SetRenderTargetsCount = 0;
     int m_LiveBufferCount = 0;
@@ -164,5 +131,5 @@ protected:
     const ShaderPropertySheet* m_LastCopiedProperties = nullptr;
 };
 
-extern template class RecordingDeviceBase<GfxDevice>;
-extern template class RecordingDeviceBase<GfxThreadableDevice>;
+extern template class RecordingDeviceBase<NullGfxDevice>;
+extern template class RecordingDeviceBase<NullGfxThreadableDevice>;

@@ -1,8 +1,8 @@
 #pragma once
 // The threadable sibling of RecordingGfxDevice, for tests of what a device behind the
-// render thread does: it derives from GfxThreadableDevice through the shared recording
-// base (ordered call names; viewport, scissor, bound targets, buffer contents, sRGB write
-// and wireframe kept) and leaves every other operation to the shared default bodies.
+// render thread does: the threadable null device (viewport, scissor, bound targets,
+// buffer contents, sRGB write and wireframe kept) through the shared recording base
+// (ordered call names), leaving every other operation to the shared default bodies.
 // SetShadersMainThread is not overridden, so the threadable device's own refusal runs.
 
 #include <vector>
@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/RecordingGfxDeviceBase.h"
 
-class RecordingGfxThreadableDevice : public RecordingDeviceBase<GfxThreadableDevice>
+class RecordingGfxThreadableDevice : public RecordingDeviceBase<NullGfxThreadableDevice>
 {
 public:
     RecordingGfxThreadableDevice() = default;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/CrunchKit/CrunchKit.h"
+#include "Platform/CrunchKit/TestCrunchCodec.h"
 #include "Runtime/Graphics/ImagePixels.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"

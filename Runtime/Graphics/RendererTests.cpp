@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"

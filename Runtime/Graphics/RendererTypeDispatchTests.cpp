@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/TransformPose.h"
 #include "Runtime/Transform/TransformTestSupport.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/CrunchKit/CrunchKit.h"
+#include "Platform/CrunchKit/TestCrunchCodec.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The source of platform seconds for everything that measures time. The engine uses
-// the process's monotonic clock; tests hand in a FakeClock instead.
+// the process's monotonic clock; the player's fixed step a ManualClock, tests a FakeClock.
 
 class Clock
 {

@@ -2,20 +2,16 @@
 // Test support shared by every test that steps time: a clock that moves only when
 // told to, and a frame stepper that advances it and runs the time manager's frame.
 
-#include "Runtime/Input/Clock.h"
+#include "Runtime/Input/ManualClock.h"
 
 class TimeManager;
 
-class FakeClock final : public Clock
+// The manual clock, which tests may also set to any reading.
+class FakeClock final : public ManualClock
 {
 public:
-    explicit FakeClock(double start = 0.0) : m_Now(start) {}
-    double GetElapsedSeconds() override { return m_Now; }
-    void Advance(double seconds) { m_Now += seconds; }
+    using ManualClock::ManualClock;
     void Set(double seconds) { m_Now = seconds; }
-
-private:
-    double m_Now;
 };
 
 class FrameStepper

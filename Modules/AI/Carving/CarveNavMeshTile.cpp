@@ -7,7 +7,6 @@
 
 #include "Modules/AI/Carving/DetailHulls.h"
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
-#include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -6,16 +6,6 @@
 
 #include "Runtime/Memory/MemoryManager.h"
 
-uint16_t NavMeshFanTriangleFlags(int triangle, int vertCount)
-{
-    uint16_t flags = 4;  // the edge (k + 1, k + 2) lies on the outline
-    if (triangle == 0)
-        flags |= 1;
-    if (triangle == vertCount - 3)
-        flags |= 16;
-    return flags;
-}
-
 void NavMeshTileBuilder::SetBounds(const Vector3f& bmin, const Vector3f& bmax)
 {
     m_HasBounds = true;

@@ -58,6 +58,3 @@ private:
     Vector3f m_Bmin{0.0f, 0.0f, 0.0f};
     Vector3f m_Bmax{0.0f, 0.0f, 0.0f};
 };
-
-// Detail triangle flags of a fan over n vertices: boundary edges get 1 in their two bits.
-uint16_t NavMeshFanTriangleFlags(int triangle, int vertCount);

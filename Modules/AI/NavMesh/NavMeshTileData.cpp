@@ -199,3 +199,13 @@ bool NavMeshDataSwapEndian(unsigned char* data, size_t dataSize)
     });
     return uint64_t(size) == uint64_t(dataSize);
 }
+
+uint16_t NavMeshFanTriangleFlags(int triangle, int vertCount)
+{
+    uint16_t flags = 4;  // the edge (k + 1, k + 2) lies on the outline
+    if (triangle == 0)
+        flags |= 1;
+    if (triangle == vertCount - 3)
+        flags |= 16;
+    return flags;
+}

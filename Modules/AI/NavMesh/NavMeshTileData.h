@@ -82,6 +82,9 @@ static_assert(sizeof(NavMeshDataHeader) == 72);
 static_assert(sizeof(NavMeshPoly) == 32);
 static_assert(sizeof(NavMeshPolyDetail) == 12);
 static_assert(sizeof(NavMeshDetailTri) == 8);
+
+// Detail triangle flags of a fan over n vertices: boundary edges get 1 in their two bits.
+uint16_t NavMeshFanTriangleFlags(int triangle, int vertCount);
 static_assert(sizeof(NavMeshBVNode) == 16);
 
 // Size of the block the header describes; -1 when a count is negative.

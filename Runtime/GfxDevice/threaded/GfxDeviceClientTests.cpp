@@ -404,7 +404,7 @@ TEST_F(GfxDeviceClientTest, MappedWritesOutsideTheBufferAreRefusedOnTheRenderThr
     client->EndBufferWrite(buffer, 16);
     client->Finish();
     EXPECT_EQ(capture.Count("Illegal offset/size in BeginBufferWrite()"), 1);
-    const std::vector<uint8_t>& contents = static_cast<RecordingGfxBuffer*>(buffer)->Contents();
+    const std::vector<uint8_t>& contents = static_cast<NullGfxBuffer*>(buffer)->Contents();
     EXPECT_EQ(contents, initial);
     client->DeleteBuffer(buffer);
     delete client;

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Logging/LogCapture.h"

@@ -12,7 +12,7 @@
 
 namespace
 {
-const RecordingGfxBuffer& Recorded(const GfxBuffer* buffer) { return *static_cast<const RecordingGfxBuffer*>(buffer); }
+const NullGfxBuffer& Recorded(const GfxBuffer* buffer) { return *static_cast<const NullGfxBuffer*>(buffer); }
 
 std::vector<uint16_t> IndicesOf(const GfxBuffer* buffer)
 {

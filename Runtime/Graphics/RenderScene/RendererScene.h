@@ -5,7 +5,6 @@
 // which adds it again. Removing a node moves the last node into the hole.
 
 #include <cstdint>
-#include <vector>
 
 #include "Runtime/Geometry/AABB.h"
 
@@ -72,27 +71,3 @@ public:
 
 RendererScene* GetRendererScene();
 void SetRendererScene(RendererScene* scene);
-
-// A complete in-memory scene for tests and tools, with the culling lock.
-class TestRendererScene : public RendererScene
-{
-public:
-    int32_t AddRenderer(SceneRenderer& renderer) override;
-    SceneRenderer* RemoveRenderer(int32_t handle) override;
-    void RemoveFromPendingAdd(SceneRenderer& renderer) override;
-    SceneNode& GetNode(int32_t handle) override { return m_Nodes[static_cast<size_t>(handle)]; }
-    AABB& GetWorldBounds(int32_t handle) override { return m_Bounds[static_cast<size_t>(handle)]; }
-    AABB* GetWorldBoundsArray() override { return m_Bounds.data(); }
-    int32_t GetNodeCount() const override { return static_cast<int32_t>(m_Nodes.size()); }
-
-    void Lock() { m_Locked = true; }
-    // Unlocks and refreshes every queued renderer.
-    void Unlock();
-    size_t GetPendingCount() const { return m_Pending.size(); }
-
-private:
-    std::vector<SceneNode> m_Nodes;
-    std::vector<AABB> m_Bounds;
-    std::vector<SceneRenderer*> m_Pending;
-    bool m_Locked = false;
-};

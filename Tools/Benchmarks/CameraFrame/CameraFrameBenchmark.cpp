@@ -36,7 +36,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderScene/RenderSceneTestSupport.h"
-#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Shaders/TestMaterialAccess.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
